@@ -1,0 +1,20 @@
+// The analysis program.
+
+#include <QApplication>
+#include <QMainWindow>
+
+#include "platform/qt/QtEventLoop.h"
+#include "platform/qt/QtMessageService.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QtEventLoop loop;
+    QtMessageService messages;
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("MIRVAS"));
+    window.resize(1024, 700);
+    messages.SetParent(&window);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,96 @@
+#pragma once
+// Little-endian field encodings of the own binary files, over a byte buffer.
+//
+// Integers are two's complement little-endian, reals IEEE 754 binary64 little-endian, Booleans
+// one byte (any non-zero byte reads as true). A reader never allocates more than the bytes that
+// are left: a length or count that runs past the end is a ReadError.
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+/// A read past the end of the data, or a length or count that the data cannot hold.
+class ReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// A file that could not be written (the previous file stays as it was).
+class WriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Appends encoded fields to a growing byte buffer.
+class ByteWriter {
+public:
+    void U8(uint8_t v) { buf_.push_back(v); }
+    void I8(int8_t v) { U8(static_cast<uint8_t>(v)); }
+    void Bool(bool v) { U8(v ? 1 : 0); }
+    void U16(uint16_t v);
+    void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
+    void U32(uint32_t v);
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void I64(int64_t v);
+    void F32(float v);
+    void F64(double v);
+    void Raw(const void* data, size_t n);
+    void Raw(std::string_view s) { Raw(s.data(), s.size()); }
+    void Raw(const Bytes& b) { Raw(b.data(), b.size()); }
+    void Zeros(size_t n) { buf_.insert(buf_.end(), n, 0); }
+
+    size_t Size() const { return buf_.size(); }
+    const Bytes& Data() const { return buf_; }
+    Bytes Take() { return std::move(buf_); }
+
+    /// Overwrites 4 bytes at a position already written (for counts known afterwards).
+    void PatchI32(size_t pos, int32_t v);
+
+private:
+    Bytes buf_;
+};
+
+/// Reads encoded fields from a byte range; throws ReadError past the end.
+class ByteReader {
+public:
+    ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    explicit ByteReader(const Bytes& b) : ByteReader(b.data(), b.size()) {}
+    explicit ByteReader(std::string_view s)
+        : ByteReader(reinterpret_cast<const uint8_t*>(s.data()), s.size()) {}
+
+    uint8_t U8();
+    int8_t I8() { return static_cast<int8_t>(U8()); }
+    bool Bool() { return U8() != 0; }
+    uint16_t U16();
+    int16_t I16() { return static_cast<int16_t>(U16()); }
+    uint32_t U32();
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    int64_t I64();
+    float F32();
+    double F64();
+    void Raw(void* out, size_t n);
+    std::string RawString(size_t n);
+    Bytes RawBytes(size_t n);
+    void Skip(size_t n);
+
+    /// Reads an item count and checks that `itemSize` bytes per item are still there.
+    /// A negative count is a ReadError.
+    int32_t Count(size_t minItemSize);
+
+    size_t Position() const { return pos_; }
+    size_t Remaining() const { return size_ - pos_; }
+    bool AtEnd() const { return pos_ >= size_; }
+
+    /// Throws ReadError unless n more bytes are there.
+    void Need(size_t n) const;
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};

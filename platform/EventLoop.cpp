@@ -1,0 +1,202 @@
+#include "platform/EventLoop.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+PollEventLoop& BuiltInLoop() {
+    static PollEventLoop loop;
+    return loop;
+}
+
+EventLoop* current = nullptr;
+
+// Calls the handler of every watched descriptor that is readable, once.
+template <class WatchMap>
+void DispatchReady(WatchMap& watches, int timeoutMs) {
+    std::vector<pollfd> fds;
+    std::vector<int> ids;
+    for (const auto& [id, w] : watches) {
+        fds.push_back({w.fd, POLLIN, 0});
+        ids.push_back(id);
+    }
+    if (fds.empty()) return;
+    if (::poll(fds.data(), fds.size(), timeoutMs) <= 0) return;
+    for (size_t i = 0; i < fds.size(); ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        auto it = watches.find(ids[i]);
+        if (it == watches.end()) continue;  // removed by an earlier handler
+        auto cb = it->second.cb;
+        cb();
+    }
+}
+
+// Fires one timer that is due at or before `limit`; returns false when none is.
+template <class TimerMap>
+bool FireOneDue(TimerMap& timers, int64_t limit, int64_t& now, bool moveClock) {
+    auto best = timers.end();
+    for (auto it = timers.begin(); it != timers.end(); ++it) {
+        if (it->second.running || it->second.due > limit) continue;
+        if (best == timers.end() || it->second.due < best->second.due) best = it;
+    }
+    if (best == timers.end()) return false;
+    const int id = best->first;
+    if (moveClock && best->second.due > now) now = best->second.due;
+    best->second.due += std::max(1, best->second.interval);
+    best->second.running = true;
+    auto cb = best->second.cb;
+    cb();
+    auto again = timers.find(id);
+    if (again != timers.end()) again->second.running = false;
+    return true;
+}
+
+}  // namespace
+
+EventLoop& AppLoop() { return current ? *current : BuiltInLoop(); }
+
+void SetAppLoop(EventLoop* loop) { current = loop; }
+
+void Delay(uint16_t ms) { AppLoop().Delay(ms); }
+
+// ---- Timer ----
+
+Timer::Timer(EventLoop* loop) : loop_(loop ? loop : &AppLoop()) {}
+
+Timer::Timer(int intervalMs, std::function<void()> onTimer, EventLoop* loop)
+    : OnTimer(std::move(onTimer)), loop_(loop ? loop : &AppLoop()), interval_(intervalMs) {}
+
+Timer::~Timer() {
+    if (id_) loop_->StopTimer(id_);
+}
+
+void Timer::SetInterval(int ms) {
+    if (ms == interval_) return;
+    interval_ = ms;
+    Restart();
+}
+
+void Timer::SetEnabled(bool on) {
+    if (on == enabled_) return;
+    enabled_ = on;
+    Restart();
+}
+
+void Timer::Restart() {
+    if (id_) {
+        loop_->StopTimer(id_);
+        id_ = 0;
+    }
+    if (enabled_ && interval_ > 0) {
+        id_ = loop_->StartTimer(interval_, [this] {
+            if (OnTimer) OnTimer();
+        });
+    }
+}
+
+// ---- VirtualEventLoop ----
+
+VirtualEventLoop::VirtualEventLoop() : previous_(current) { SetAppLoop(this); }
+
+VirtualEventLoop::~VirtualEventLoop() {
+    if (current == this) SetAppLoop(previous_);
+}
+
+int VirtualEventLoop::StartTimer(int intervalMs, Callback cb) {
+    const int id = nextId_++;
+    timers_[id] = {intervalMs, now_ + std::max(1, intervalMs), std::move(cb)};
+    return id;
+}
+
+void VirtualEventLoop::StopTimer(int id) { timers_.erase(id); }
+
+int VirtualEventLoop::WatchReadable(int fd, Callback cb) {
+    const int id = nextId_++;
+    watches_[id] = {fd, std::move(cb)};
+    return id;
+}
+
+void VirtualEventLoop::Unwatch(int id) { watches_.erase(id); }
+
+void VirtualEventLoop::PollDescriptors() { DispatchReady(watches_, 0); }
+
+bool VirtualEventLoop::FireNextDue(int64_t limit) { return FireOneDue(timers_, limit, now_, true); }
+
+void VirtualEventLoop::ProcessPending() {
+    PollDescriptors();
+    while (FireNextDue(now_)) {
+    }
+}
+
+void VirtualEventLoop::Advance(int64_t ms) {
+    const int64_t target = now_ + std::max<int64_t>(0, ms);
+    PollDescriptors();
+    while (FireNextDue(target)) PollDescriptors();
+    if (now_ < target) now_ = target;
+    PollDescriptors();
+}
+
+bool VirtualEventLoop::AdvanceUntil(const std::function<bool()>& pred, int64_t maxMs,
+                                    int64_t stepMs) {
+    const int64_t end = now_ + maxMs;
+    ProcessPending();
+    while (!pred()) {
+        if (now_ >= end) return false;
+        Advance(std::min(stepMs, end - now_));
+    }
+    return true;
+}
+
+// ---- PollEventLoop ----
+
+int64_t PollEventLoop::NowMs() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int PollEventLoop::StartTimer(int intervalMs, Callback cb) {
+    const int id = nextId_++;
+    timers_[id] = {intervalMs, NowMs() + std::max(1, intervalMs), std::move(cb)};
+    return id;
+}
+
+void PollEventLoop::StopTimer(int id) { timers_.erase(id); }
+
+int PollEventLoop::WatchReadable(int fd, Callback cb) {
+    const int id = nextId_++;
+    watches_[id] = {fd, std::move(cb)};
+    return id;
+}
+
+void PollEventLoop::Unwatch(int id) { watches_.erase(id); }
+
+void PollEventLoop::RunOnce(int maxWaitMs) {
+    int64_t now = NowMs();
+    int wait = maxWaitMs;
+    for (const auto& [id, t] : timers_)
+        if (!t.running) wait = static_cast<int>(std::min<int64_t>(wait, std::max<int64_t>(0, t.due - now)));
+    if (watches_.empty()) {
+        if (wait > 0) ::poll(nullptr, 0, wait);
+    } else {
+        DispatchReady(watches_, wait);
+    }
+    now = NowMs();
+    while (FireOneDue(timers_, now, now, false)) {
+    }
+}
+
+void PollEventLoop::Delay(unsigned ms) {
+    const int64_t end = NowMs() + ms;
+    do {
+        RunOnce(static_cast<int>(std::max<int64_t>(0, end - NowMs())));
+    } while (NowMs() < end);
+}
+
+void PollEventLoop::Run() {
+    quit_ = false;
+    while (!quit_) RunOnce(1000);
+}

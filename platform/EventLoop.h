@@ -1,0 +1,146 @@
+#pragma once
+// Time, timers, waits and file-descriptor readiness.
+//
+// Everything runs on one thread. The programs run on Qt's event loop; tests run on virtual
+// time, where a 15-second time-out passes in microseconds; small tools run on a poll() loop.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+class EventLoop {
+public:
+    using Callback = std::function<void()>;
+
+    virtual ~EventLoop() = default;
+
+    /// Monotonic time in milliseconds.
+    virtual int64_t NowMs() const = 0;
+
+    /// Starts a periodic timer; returns its id (> 0).
+    virtual int StartTimer(int intervalMs, Callback cb) = 0;
+    virtual void StopTimer(int id) = 0;
+
+    /// Calls cb whenever fd has data to read (or has hung up).
+    virtual int WatchReadable(int fd, Callback cb) = 0;
+    virtual void Unwatch(int id) = 0;
+
+    /// One pass over what is pending: ready descriptors, due timers, window events.
+    virtual void ProcessPending() = 0;
+
+    /// Returns after at least ms milliseconds, processing events meanwhile.
+    virtual void Delay(unsigned ms) = 0;
+};
+
+/// The loop the program runs on.
+EventLoop& AppLoop();
+/// Installs a loop (not owned); nullptr restores the built-in poll() loop.
+void SetAppLoop(EventLoop* loop);
+
+/// Waits at least ms milliseconds while the windows stay alive.
+void Delay(uint16_t ms);
+
+/// A periodic timer with an interval, an enabled switch and a handler.
+class Timer {
+public:
+    explicit Timer(EventLoop* loop = nullptr);
+    explicit Timer(int intervalMs, std::function<void()> onTimer = {}, EventLoop* loop = nullptr);
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    /// Changing the interval of a running timer restarts its period; 0 stops it.
+    void SetInterval(int ms);
+    int Interval() const { return interval_; }
+    /// Switching on a running timer changes nothing.
+    void SetEnabled(bool on);
+    bool Enabled() const { return enabled_; }
+
+    std::function<void()> OnTimer;
+
+private:
+    void Restart();
+
+    EventLoop* loop_;
+    int interval_ = 1000;
+    bool enabled_ = false;
+    int id_ = 0;
+};
+
+/// Virtual time for tests: time moves only through Advance (or Delay from the code under test).
+/// Descriptors are polled without waiting at every step.
+class VirtualEventLoop : public EventLoop {
+public:
+    VirtualEventLoop();
+    ~VirtualEventLoop() override;
+
+    int64_t NowMs() const override { return now_; }
+    int StartTimer(int intervalMs, Callback cb) override;
+    void StopTimer(int id) override;
+    int WatchReadable(int fd, Callback cb) override;
+    void Unwatch(int id) override;
+    void ProcessPending() override;
+    void Delay(unsigned ms) override { Advance(ms); }
+
+    /// Moves time forward, firing each timer at its due time in order.
+    void Advance(int64_t ms);
+    /// Advances in steps of stepMs until pred holds or maxMs passed; returns pred().
+    bool AdvanceUntil(const std::function<bool()>& pred, int64_t maxMs, int64_t stepMs = 1);
+    /// The number of timers running.
+    size_t ActiveTimers() const { return timers_.size(); }
+
+private:
+    struct TimerEntry {
+        int interval;
+        int64_t due;
+        Callback cb;
+        bool running = false;
+    };
+    struct Watch {
+        int fd;
+        Callback cb;
+    };
+    void PollDescriptors();
+    bool FireNextDue(int64_t limit);
+
+    int64_t now_ = 0;
+    int nextId_ = 1;
+    std::map<int, TimerEntry> timers_;
+    std::map<int, Watch> watches_;
+    EventLoop* previous_;
+};
+
+/// Real time on poll(): for the emulator programs and tools that have no windows.
+class PollEventLoop : public EventLoop {
+public:
+    int64_t NowMs() const override;
+    int StartTimer(int intervalMs, Callback cb) override;
+    void StopTimer(int id) override;
+    int WatchReadable(int fd, Callback cb) override;
+    void Unwatch(int id) override;
+    void ProcessPending() override { RunOnce(0); }
+    void Delay(unsigned ms) override;
+
+    /// Waits up to maxWaitMs for the next event and handles what is ready.
+    void RunOnce(int maxWaitMs);
+    /// Runs until Quit is called.
+    void Run();
+    void Quit() { quit_ = true; }
+
+private:
+    struct TimerEntry {
+        int interval;
+        int64_t due;
+        Callback cb;
+        bool running = false;
+    };
+    struct Watch {
+        int fd;
+        Callback cb;
+    };
+
+    int nextId_ = 1;
+    bool quit_ = false;
+    std::map<int, TimerEntry> timers_;
+    std::map<int, Watch> watches_;
+};

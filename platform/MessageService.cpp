@@ -1,0 +1,69 @@
+#include "platform/MessageService.h"
+
+#include <cstdio>
+
+namespace {
+
+class QuietMessages : public MessageService {
+public:
+    int Show(const std::string& text, const std::string&, MsgKind, unsigned buttons) override {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+        return FirstButtonResult(buttons);
+    }
+};
+
+QuietMessages quiet;
+MessageService* current = &quiet;
+
+}  // namespace
+
+int FirstButtonResult(unsigned buttons) {
+    if (buttons & mbOK) return mrOk;
+    if (buttons & mbYes) return mrYes;
+    if (buttons & mbAbort) return mrAbort;
+    if (buttons & mbRetry) return mrRetry;
+    if (buttons & mbNo) return mrNo;
+    if (buttons & mbIgnore) return mrIgnore;
+    if (buttons & mbCancel) return mrCancel;
+    return mrOk;
+}
+
+MessageService& Messages() { return *current; }
+
+void SetMessageService(MessageService* service) { current = service ? service : &quiet; }
+
+int ShowMessageBox(const std::string& text, MsgKind kind, unsigned buttons,
+                   const std::string& caption) {
+    return Messages().Show(text, caption, kind, buttons);
+}
+
+void ShowError(const std::string& text) { ShowMessageBox(text, MsgKind::Error); }
+void ShowWarning(const std::string& text) { ShowMessageBox(text, MsgKind::Warning); }
+void ShowInfo(const std::string& text) { ShowMessageBox(text, MsgKind::Information); }
+
+int AskQuestion(const std::string& text, unsigned buttons) {
+    return ShowMessageBox(text, MsgKind::Confirmation, buttons);
+}
+
+ScriptedMessages::ScriptedMessages() : previous_(&Messages()) { SetMessageService(this); }
+
+ScriptedMessages::~ScriptedMessages() {
+    if (&Messages() == this) SetMessageService(previous_ == this ? nullptr : previous_);
+}
+
+int ScriptedMessages::Show(const std::string& text, const std::string& caption, MsgKind kind,
+                           unsigned buttons) {
+    shown_.push_back({text, caption, kind, buttons});
+    if (!answers_.empty()) {
+        const int r = answers_.front();
+        answers_.pop_front();
+        return r;
+    }
+    return default_ != mrNone ? default_ : FirstButtonResult(buttons);
+}
+
+std::vector<std::string> ScriptedMessages::Texts() const {
+    std::vector<std::string> out;
+    for (const auto& s : shown_) out.push_back(s.text);
+    return out;
+}

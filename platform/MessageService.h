@@ -1,0 +1,91 @@
+#pragma once
+// Message boxes as a service: the windows answer them with real dialogs, tests from a script.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+enum class MsgKind { Error, Warning, Information, Confirmation };
+
+// Buttons, combined with |.
+enum MsgButton : unsigned {
+    mbOK = 1,
+    mbCancel = 2,
+    mbYes = 4,
+    mbNo = 8,
+    mbAbort = 16,
+    mbRetry = 32,
+    mbIgnore = 64,
+};
+constexpr unsigned mbOKCancel = mbOK | mbCancel;
+constexpr unsigned mbYesNo = mbYes | mbNo;
+constexpr unsigned mbYesNoCancel = mbYes | mbNo | mbCancel;
+
+// Modal results, with the values the dialog functions return.
+enum ModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+};
+
+/// Shows one modal message and returns the button pressed.
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    virtual int Show(const std::string& text, const std::string& caption, MsgKind kind,
+                     unsigned buttons) = 0;
+};
+
+/// The service the program uses; a quiet one that answers with the first button until a
+/// program or test installs its own.
+MessageService& Messages();
+/// Installs a service (not owned); nullptr restores the quiet default.
+void SetMessageService(MessageService* service);
+
+/// Shorthands.
+int ShowMessageBox(const std::string& text, MsgKind kind = MsgKind::Information,
+                   unsigned buttons = mbOK, const std::string& caption = {});
+void ShowError(const std::string& text);
+void ShowWarning(const std::string& text);
+void ShowInfo(const std::string& text);
+/// Asks a question; returns the button pressed.
+int AskQuestion(const std::string& text, unsigned buttons = mbYesNo);
+
+/// Records the messages shown and answers them from a queue (for tests). With an empty queue
+/// it answers with the default answer, or the first button when no default is set.
+class ScriptedMessages : public MessageService {
+public:
+    struct Shown {
+        std::string text;
+        std::string caption;
+        MsgKind kind;
+        unsigned buttons;
+    };
+
+    ScriptedMessages();
+    ~ScriptedMessages() override;
+
+    int Show(const std::string& text, const std::string& caption, MsgKind kind,
+             unsigned buttons) override;
+
+    void Answer(int result) { answers_.push_back(result); }
+    void SetDefaultAnswer(int result) { default_ = result; }
+    const std::vector<Shown>& All() const { return shown_; }
+    std::vector<std::string> Texts() const;
+    size_t Count() const { return shown_.size(); }
+    void Clear() { shown_.clear(); }
+
+private:
+    std::deque<int> answers_;
+    std::vector<Shown> shown_;
+    int default_ = mrNone;
+    MessageService* previous_;
+};
+
+/// The modal result of the first button of a set (OK, Yes, Abort, Retry ...).
+int FirstButtonResult(unsigned buttons);

@@ -1,0 +1,65 @@
+// Runs a fuzz target over its seed inputs and over inputs derived from them: each seed cut at
+// every length, and a fixed number of random byte flips, insertions and deletions. The
+// sanitizers of the test build catch what the target trips over.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+void Run(const std::vector<uint8_t>& input) { LLVMFuzzerTestOneInput(input.data(), input.size()); }
+
+std::vector<uint8_t> Mutate(std::vector<uint8_t> v, std::mt19937& rng) {
+    const int edits = 1 + static_cast<int>(rng() % 8);
+    for (int e = 0; e < edits; ++e) {
+        const unsigned kind = rng() % 4;
+        if (kind == 0 && !v.empty()) {
+            v[rng() % v.size()] = static_cast<uint8_t>(rng());
+        } else if (kind == 1) {
+            v.insert(v.begin() + (v.empty() ? 0 : rng() % (v.size() + 1)), static_cast<uint8_t>(rng()));
+        } else if (kind == 2 && !v.empty()) {
+            v.erase(v.begin() + rng() % v.size());
+        } else if (!v.empty()) {
+            // Overwrite four bytes with an extreme 32-bit value (lengths and counts).
+            static const uint32_t extremes[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x00010000u, 0};
+            const size_t at = rng() % v.size();
+            const uint32_t x = extremes[rng() % 5];
+            for (size_t k = 0; k < 4 && at + k < v.size(); ++k) v[at + k] = static_cast<uint8_t>(x >> (8 * k));
+        }
+    }
+    return v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::vector<uint8_t>> seeds;
+    if (argc > 1 && std::filesystem::is_directory(argv[1])) {
+        for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    seeds.emplace_back();
+    std::mt19937 rng(12345);
+    size_t runs = 0;
+    for (const auto& seed : seeds) {
+        for (size_t len = 0; len <= seed.size(); ++len) {
+            Run(std::vector<uint8_t>(seed.begin(), seed.begin() + static_cast<long>(len)));
+            ++runs;
+        }
+        for (int i = 0; i < 3000; ++i) {
+            Run(Mutate(seed, rng));
+            ++runs;
+        }
+    }
+    std::printf("%zu inputs from %zu seeds\n", runs, seeds.size());
+    return 0;
+}

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/FileIO.h"
+#include "tests/support/TempDir.h"
+
+TEST(FileIO, MissingFileIsNotAnError) {
+    TempDir dir;
+    EXPECT_FALSE(ReadWholeFile(dir.File("none.bin")).has_value());
+}
+
+TEST(FileIO, AtomicWriteReplacesTheFile) {
+    TempDir dir;
+    const auto path = dir.File("a.bin");
+    WriteFileAtomic(path, std::string("first"));
+    WriteFileAtomic(path, std::string("second"));
+    const auto data = ReadWholeFile(path);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(std::string(data->begin(), data->end()), "second");
+    EXPECT_FALSE(FileExists(path + ".tmp~"));
+}
+
+TEST(FileIO, FailedWriteLeavesTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    TempDir dir;
+    const auto path = dir.File("keep.bin");
+    WriteFileAtomic(path, std::string("old"));
+    chmod(dir.Path().c_str(), 0500);
+    EXPECT_THROW(WriteFileAtomic(path, std::string("new")), WriteError);
+    chmod(dir.Path().c_str(), 0700);
+    const auto data = ReadWholeFile(path);
+    EXPECT_EQ(std::string(data->begin(), data->end()), "old");
+}
+
+TEST(FileIO, WriteIntoMissingFolderFails) {
+    TempDir dir;
+    EXPECT_THROW(WriteFileAtomic(dir.File("no/such/x.bin"), std::string("x")), WriteError);
+}
+
+TEST(FileIO, ReadingAFolderIsAnOpenError) {
+    TempDir dir;
+    EXPECT_THROW(ReadWholeFile(dir.Path()), FileOpenError);
+}
+
+TEST(FileIO, PathParts) {
+    EXPECT_EQ(ExtractFileName("C:\\a\\b.lcg"), "b.lcg");
+    EXPECT_EQ(ExtractFileName("/x/y/z.cfc"), "z.cfc");
+    EXPECT_EQ(ExtractFilePath("/x/y/z.cfc"), "/x/y/");
+    EXPECT_EQ(ExtractFileExt("/x.d/file"), "");
+    EXPECT_EQ(ExtractFileExt("/x/file.Cfg"), ".Cfg");
+    EXPECT_EQ(ChangeFileExt("/x/rec.cfg", ".cfc"), "/x/rec.cfc");
+    EXPECT_EQ(ChangeFileExt("/x.d/rec", ".cfc"), "/x.d/rec.cfc");
+}
