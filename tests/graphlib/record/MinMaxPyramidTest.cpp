@@ -1,0 +1,64 @@
+#include "graphlib/MinMaxPyramid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace {
+
+TMinMax Scan(const std::vector<double>& v, size_t a, size_t b) {
+    TMinMax m;
+    for (size_t i = a; i <= b; ++i) {
+        if (m.Empty) {
+            m = {v[i], v[i], std::fabs(v[i]), false};
+            continue;
+        }
+        m.Min = std::min(m.Min, v[i]);
+        m.Max = std::max(m.Max, v[i]);
+        m.MinAbs = std::min(m.MinAbs, std::fabs(v[i]));
+    }
+    return m;
+}
+
+}  // namespace
+
+TEST(MinMaxPyramid, RangesMatchAPlainScan) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> val(-100, 100);
+    for (size_t n : {1u, 15u, 16u, 17u, 255u, 256u, 257u, 5000u, 70000u}) {
+        std::vector<double> v(n);
+        for (double& x : v) x = val(rng);
+        TMinMaxPyramid p;
+        p.Build(v);
+        std::uniform_int_distribution<size_t> idx(0, n - 1);
+        for (int k = 0; k < 300; ++k) {
+            size_t a = idx(rng), b = idx(rng);
+            if (a > b) std::swap(a, b);
+            const TMinMax got = p.Range(v, a, b), want = Scan(v, a, b);
+            ASSERT_FALSE(got.Empty);
+            ASSERT_EQ(got.Min, want.Min) << n << " " << a << " " << b;
+            ASSERT_EQ(got.Max, want.Max) << n << " " << a << " " << b;
+            ASSERT_EQ(got.MinAbs, want.MinAbs) << n << " " << a << " " << b;
+        }
+        const TMinMax all = p.Range(v, 0, n - 1), want = Scan(v, 0, n - 1);
+        EXPECT_EQ(all.Min, want.Min);
+        EXPECT_EQ(all.Max, want.Max);
+    }
+}
+
+TEST(MinMaxPyramid, EmptyAndOutOfRangeQueries) {
+    std::vector<double> v = {1, -2, 3};
+    TMinMaxPyramid p;
+    p.Build(v);
+    EXPECT_TRUE(p.Range(v, 2, 1).Empty);
+    EXPECT_TRUE(p.Range(v, 3, 5).Empty);
+    EXPECT_EQ(p.Range(v, 1, 99).Max, 3);  // the end is cut to the array
+    std::vector<double> none;
+    EXPECT_TRUE(p.Range(none, 0, 0).Empty);
+    // An array the pyramid was not built for is scanned.
+    std::vector<double> other(100, 5.0);
+    other[50] = -7;
+    EXPECT_EQ(p.Range(other, 0, 99).Min, -7);
+}
