@@ -1,0 +1,213 @@
+// The serial port over a pseudo-terminal pair: the test holds the master side, the port opens
+// the slave by its path, as the programs open /dev/ttyS* or /dev/ttyUSB*.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "platform/EventLoop.h"
+#include "platform/SerialPort.h"
+
+namespace {
+
+/// The master side of a pseudo-terminal; its slave path is free for the port to open.
+class PtyMaster {
+public:
+    PtyMaster() {
+        int slave = -1;
+        char name[256] = {};
+        if (::openpty(&fd_, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+        termios t{};
+        ::tcgetattr(fd_, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(fd_, TCSANOW, &t);
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+        ::close(slave);
+        path_ = name;
+    }
+    ~PtyMaster() { CloseMaster(); }
+    const std::string& SlavePath() const { return path_; }
+    void Write(const std::vector<uint8_t>& b) { ASSERT_EQ(::write(fd_, b.data(), b.size()), ssize_t(b.size())); }
+    std::vector<uint8_t> ReadAll() {
+        std::vector<uint8_t> out;
+        uint8_t buf[4096];
+        ssize_t n;
+        while ((n = ::read(fd_, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
+        return out;
+    }
+    void CloseMaster() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+std::vector<uint8_t> AllByteValues() {
+    std::vector<uint8_t> v(256);
+    std::iota(v.begin(), v.end(), 0);
+    return v;
+}
+
+}  // namespace
+
+TEST(SerialPortDevicePath, MapsPortNumbersToLinuxDevices) {
+    const struct {
+        int number;
+        const char* path;
+    } rows[] = {{1, "/dev/ttyS0"},     {4, "/dev/ttyS3"},     {99, "/dev/ttyS98"}, {101, "/dev/ttyUSB0"},
+                {102, "/dev/ttyUSB1"}, {201, "/dev/ttyACM0"}, {0, ""},             {-1, ""},
+                {100, ""},             {200, ""},             {300, ""}};
+    for (const auto& r : rows) EXPECT_EQ(SerialPortDevicePath(r.number), r.path) << r.number;
+}
+
+TEST(SerialPort, CarriesEveryByteValueBothWays) {
+    VirtualEventLoop loop;
+    PtyMaster master;
+    SerialPort port(&loop);
+    std::vector<uint8_t> received;
+    port.OnData = [&](const uint8_t* d, size_t n) { received.insert(received.end(), d, d + n); };
+    port.Open(master.SlavePath(), TestSetLineSettings(921600));
+    ASSERT_TRUE(port.IsOpen());
+
+    const auto all = AllByteValues();
+    port.PutBytes(all.data(), all.size());
+    loop.Advance(10);
+    EXPECT_EQ(master.ReadAll(), all);
+
+    master.Write(all);
+    loop.AdvanceUntil([&] { return received.size() >= all.size(); }, 1000);
+    EXPECT_EQ(received, all);
+}
+
+TEST(SerialPort, OpensWithEitherLineAndAgainWithTheSameSettings) {
+    // A pseudo-terminal refuses modem lines and answers EINVAL to an unchanged request.
+    VirtualEventLoop loop;
+    PtyMaster master;
+    SerialPort port(&loop);
+    EXPECT_NO_THROW(port.Open(master.SlavePath(), RelayLineSettings(9600)));
+    EXPECT_NO_THROW(port.Open(master.SlavePath(), TestSetLineSettings(115200)));
+    EXPECT_NO_THROW(port.SetBaud(115200));
+    EXPECT_NO_THROW(port.SetBaud(460800));
+    EXPECT_EQ(port.Settings().Baud, 460800);
+    EXPECT_EQ(port.Settings().Parity, SerialParity::Odd);
+    EXPECT_EQ(port.Settings().StopBits, 2);
+    EXPECT_THROW(port.SetBaud(12345), SerialPortError);
+    EXPECT_EQ(port.Settings().Baud, 460800);
+}
+
+TEST(SerialPort, DropsWhatWaitedInThePseudoTerminalBeforeOpening) {
+    VirtualEventLoop loop;
+    PtyMaster master;
+    {
+        // A first user leaves unread input behind.
+        SerialPort first(&loop);
+        first.Open(master.SlavePath(), TestSetLineSettings());
+        master.Write({1, 2, 3});
+        first.Close();
+    }
+    SerialPort port(&loop);
+    std::vector<uint8_t> received;
+    port.OnData = [&](const uint8_t* d, size_t n) { received.insert(received.end(), d, d + n); };
+    port.Open(master.SlavePath(), TestSetLineSettings());
+    loop.Advance(10);
+    EXPECT_TRUE(received.empty());
+    master.Write({7});
+    loop.Advance(10);
+    EXPECT_EQ(received, std::vector<uint8_t>{7});
+}
+
+TEST(SerialPort, OutputBufferFillsWhileNobodyReadsAndDrainsAfterwards) {
+    VirtualEventLoop loop;
+    PtyMaster master;
+    SerialPort port(&loop);
+    port.Open(master.SlavePath(), TestSetLineSettings());
+    EXPECT_EQ(port.OutBuffFree(), port.OutputBufferSize);
+
+    // The kernel takes some kilobytes, then the port's own buffer fills up.
+    const std::vector<uint8_t> block(12, 0x5A);
+    size_t sent = 0;
+    while (port.OutBuffFree() >= block.size() && sent < 1000000) {
+        port.PutBytes(block.data(), block.size());
+        sent += block.size();
+    }
+    ASSERT_LT(sent, 1000000u);
+    EXPECT_LT(port.OutBuffFree(), block.size());
+    EXPECT_THROW(port.PutBytes(block.data(), block.size()), SerialPortError);  // nothing queued
+
+    // The reader comes back: everything arrives once, in order, and the buffer empties.
+    std::vector<uint8_t> got;
+    loop.AdvanceUntil(
+        [&] {
+            auto part = master.ReadAll();
+            got.insert(got.end(), part.begin(), part.end());
+            return got.size() >= sent;
+        },
+        5000);
+    EXPECT_EQ(got.size(), sent);
+    EXPECT_EQ(got, std::vector<uint8_t>(sent, 0x5A));
+    EXPECT_EQ(port.OutBuffFree(), port.OutputBufferSize);
+}
+
+TEST(SerialPort, PurgeDropsQueuedOutput) {
+    VirtualEventLoop loop;
+    PtyMaster master;
+    SerialPort port(&loop);
+    port.Open(master.SlavePath(), TestSetLineSettings());
+    std::vector<uint8_t> big(64 * 1024, 1);
+    size_t put = 0;
+    while (port.OutBuffFree() > 0 && put < big.size()) {
+        const size_t n = std::min(port.OutBuffFree(), big.size() - put);
+        port.PutBytes(big.data() + put, n);
+        put += n;
+    }
+    ASSERT_LT(port.OutBuffFree(), port.OutputBufferSize);
+    port.FlushOutBuffer();
+    EXPECT_EQ(port.OutBuffFree(), port.OutputBufferSize);
+}
+
+TEST(SerialPort, ClosedPortRefusesToSendAndHasNoRoom) {
+    VirtualEventLoop loop;
+    SerialPort port(&loop);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.OutBuffFree(), 0u);
+    EXPECT_THROW(port.PutString("\x0D"), SerialPortError);
+    EXPECT_THROW(port.Open("", TestSetLineSettings()), SerialPortError);
+    EXPECT_THROW(port.Open("/dev/no-such-serial-device", TestSetLineSettings()), SerialPortError);
+    EXPECT_THROW(port.Open("/dev/null", TestSetLineSettings()), SerialPortError);  // not a tty
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(SerialPort, VanishingOtherEndClosesThePortAndReportsIt) {
+    VirtualEventLoop loop;
+    auto master = std::make_unique<PtyMaster>();
+    SerialPort port(&loop);
+    std::string reason;
+    port.OnFailure = [&](const std::string& r) { reason = r; };
+    port.Open(master->SlavePath(), TestSetLineSettings());
+    master->CloseMaster();
+    loop.Advance(10);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(reason.empty());
+    // Sending now raises, as the senders expect.
+    EXPECT_THROW(port.PutString("\x08"), SerialPortError);
+}
+
+TEST(SerialPort, AvailabilityTest) {
+    PtyMaster master;
+    EXPECT_TRUE(SerialPort::IsPortAvailable(master.SlavePath()));
+    VirtualEventLoop loop;
+    SerialPort port(&loop);
+    port.Open(master.SlavePath(), TestSetLineSettings());
+    EXPECT_TRUE(SerialPort::IsPortAvailable(master.SlavePath()));  // taken, but there
+    EXPECT_FALSE(SerialPort::IsPortAvailable("/dev/no-such-serial-device"));
+    EXPECT_FALSE(SerialPort::IsPortAvailable(""));
+}
