@@ -10,17 +10,23 @@ void TTripContact::ClearTrips() {
 void TTripContact::RemoveShortPulses(int OutputIndex, double OffLimit, double OnLimit) {
     if (OutputIndex < 0 || OutputIndex >= kContactCount) return;
     TTripList& l = TripsOut[OutputIndex];
+    // One pass: a pair that is too short is dropped and the walk goes on with the trip after
+    // it; otherwise the first trip stays and the second becomes the start of the next pair.
+    // Kept trips never come back into question, so this equals removing the pairs one by one.
+    size_t kept = 0;
     size_t i = 0;
-    while (l.size() >= 2 && i + 1 < l.size()) {
+    while (i + 1 < l.size()) {
         const TTrip& a = l[i];
         const TTrip& b = l[i + 1];
         const double limit = a.State == 1 ? OnLimit : OffLimit;
         if (b.Time - a.Time < limit / 1000) {
-            l.erase(l.begin() + static_cast<std::ptrdiff_t>(i), l.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            i += 2;
         } else {
-            ++i;
+            l[kept++] = l[i++];
         }
     }
+    while (i < l.size()) l[kept++] = l[i++];
+    l.resize(kept);
 }
 
 void DrawContactSymbol(int X, int Y, int State, Canvas& canvas) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/RecordingCanvas.h"
 #include "testsys/shell/DataObject.h"
 #include "testsys/shell/Trip.h"
@@ -49,6 +51,35 @@ TEST(RemoveShortPulses, Cases) {
         tc.TripsOut[3] = c.trips;
         tc.RemoveShortPulses(3, off, on);
         EXPECT_EQ(Times(tc.TripsOut[3]), c.left) << c.what;
+    }
+}
+
+TEST(RemoveShortPulses, SamePairsAsRemovingThemOneByOne) {
+    // The filter as a pair walk that erases in place, to compare the one-pass filter with.
+    auto reference = [](TTripList l, double off, double on) {
+        size_t i = 0;
+        while (l.size() >= 2 && i + 1 < l.size()) {
+            const double limit = l[i].State == 1 ? on : off;
+            if (l[i + 1].Time - l[i].Time < limit / 1000)
+                l.erase(l.begin() + static_cast<std::ptrdiff_t>(i), l.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            else
+                ++i;
+        }
+        return l;
+    };
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        TTripList l;
+        double t = 0;
+        const int n = static_cast<int>(rng() % 40);
+        for (int k = 0; k < n; ++k) {
+            t += (rng() % 12) / 1000.0;
+            l.push_back({static_cast<int32_t>(rng() % 2), t, t});
+        }
+        TTripContact tc;
+        tc.TripsOut[5] = l;
+        tc.RemoveShortPulses(5, 4.0, 5.0);
+        EXPECT_EQ(Times(tc.TripsOut[5]), Times(reference(l, 4.0, 5.0))) << "round " << round;
     }
 }
 
