@@ -1,6 +1,10 @@
 #include "testsys/shell/ConfigGeneral.h"
 
 #include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "graphlib/TextUtils.h"
 
 #include "testsys/shell/ConfigGeneralSeam.h"
 
@@ -317,4 +321,85 @@ Bytes BinaryInputConfigBlock(const MasContact8& inputs) {
         if (c.Action == InputActionStartDevice) startMask |= static_cast<uint8_t>(1u << i);
     }
     return {kCmdStopDeviceInputs, stopMask, stopMask, kCmdStartDeviceInputs, startMask, startMask};
+}
+
+namespace {
+
+double RioNumber(const std::string& value, const std::string& key) {
+    double v;
+    if (!TryStrToFloat(ExtractFieldSkipEmpty(1, ',', ' ', value), v))
+        throw RioConvertError("RIO " + key + ": \"" + value + "\" is not a number");
+    return v;
+}
+
+int32_t RioInteger(const std::string& value, const std::string& key) {
+    int32_t v;
+    if (!TryStrToInt(ExtractFieldSkipEmpty(1, ',', ' ', value), v))
+        throw RioConvertError("RIO " + key + ": \"" + value + "\" is not a whole number");
+    return v;
+}
+
+/// x when within lo..hi, else the fallback.
+double Within(double x, double lo, double hi, double fallback) { return x >= lo && x <= hi ? x : fallback; }
+
+using TextField = std::string TConfigParent::*;
+
+struct RioTextKey {
+    std::string_view key;
+    TextField field;
+};
+
+constexpr RioTextKey kRioTextKeys[] = {
+    {"NAME", &TConfigParent::NameDevice},
+    {"MANUFACTURER", &TConfigParent::Manufacturer},
+    {"SERIALNO", &TConfigParent::SerialNo},
+    {"DEVICE-TYPE", &TConfigParent::DeviceType},
+    {"DEVICE-ADDRESS", &TConfigParent::DeviceAddress},
+    {"SUBSTATION", &TConfigParent::NameStation},
+    {"SUBSTATION-ADDRESS", &TConfigParent::SubstationAddress},
+    {"BAY", &TConfigParent::Bay},
+    {"BAY-ADDRESS", &TConfigParent::BayAddress},
+    {"PROTECTED-OBJECT-NAME", &TConfigParent::NameFider},
+    {"ADDITIONAL-INFO2", &TConfigParent::AdditionalInfo2},
+};
+
+}  // namespace
+
+void TConfigGeneral::ReadRioDeviceParam(const std::string& Key, const std::string& Line) {
+    const std::string value = ExtractAfterFirstWord(Line);
+    for (const RioTextKey& k : kRioTextKeys) {
+        if (Key == k.key) {
+            this->*k.field = RemoveQuotes(value);
+            return;
+        }
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    const double uMax = DeviceRangeTable.UMaxAC;
+    const double iMax = DeviceRangeTable.IMaxAC;
+    if (Key == "PHASES") {
+        const int32_t n = RioInteger(value, Key);
+        Phases = n == 2 || n == 3 ? n : 3;
+    } else if (Key == "VNOM") {
+        RangeAC.URange.Default = Within(RioNumber(value, Key) / kSqrt3, 0, uMax / kSqrt3, uMax / kSqrt3);
+    } else if (Key == "VMAX-LL") {
+        RangeAC.URange.Max = Within(RioNumber(value, Key), 0, uMax, uMax);
+    } else if (Key == "VPRIM-LL") {
+        UPrimNom = Within(RioNumber(value, Key), 0, inf, 110000);
+    } else if (Key == "INOM") {
+        RangeAC.IRange.Default = Within(RioNumber(value, Key), 0, iMax, iMax);
+    } else if (Key == "IMAX") {
+        RangeAC.IRange.Max = Within(RioNumber(value, Key), 0, iMax, iMax);
+    } else if (Key == "IPRIM") {
+        IPrimNom = Within(RioNumber(value, Key), 0, inf, 1000);
+    } else if (Key == "FNOM") {
+        FreqNom = Within(RioNumber(value, Key), DeviceRangeTable.FreqMin, DeviceRangeTable.FreqMax, 50);
+    } else if (Key == "DEGLITCHTIME") {
+        DeglitchTime = Within(RioNumber(value, Key), 0, inf, 0);
+    } else if (Key == "DEBOUNCETIME") {
+        DebounceTime = Within(RioNumber(value, Key), 0, inf, 0);
+    } else if (Key == "ININOM") {
+        IniNom = RioNumber(value, Key);
+    } else if (Key == "VLNVN") {
+        VlnVn = RioNumber(value, Key);
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "graphlib/DataFileHeader.h"
@@ -97,6 +98,13 @@ enum : int32_t {
     OutputModeAnalogInput = 2,
 };
 
+/// A number in a RIO DEVICE line that does not convert; the importer that handed the line
+/// over decides what follows.
+class RioConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 /// The names of the object under test, and the identity texts a RIO DEVICE block brings in
 /// (kept in memory only).
 class TConfigParent {
@@ -162,6 +170,12 @@ public:
     /// Stores the switch and recomputes KU, KI, KZ and KS from the nominal values. When any
     /// of the nominal values is not above 0 the ratios are all 1 and the mode is secondary.
     void SetPrimaryMode(bool P);
+
+    /// Takes one line of a RIO DEVICE block: Key is the line's first word, Line the whole
+    /// line with its tabs already turned into blanks. Known keys (upper case, exactly) set
+    /// one field, numbers limited to the test set; other keys change nothing. The ratios
+    /// are not recomputed. A number that does not convert throws RioConvertError.
+    void ReadRioDeviceParam(const std::string& Key, const std::string& Line);
 
 private:
     void ReadBody(ByteReader& F, TFileVersion Layout);
