@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "graphlib/NumericUtils.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A signal of n + 1 samples from t0 to t1 inclusive.
+void Sample(double t0, double t1, int n, const std::function<double(double)>& fn, MasReal& t,
+            MasReal& v) {
+    t.clear();
+    v.clear();
+    for (int i = 0; i <= n; ++i) {
+        t.push_back(t0 + (t1 - t0) * i / n);
+        v.push_back(fn(t.back()));
+    }
+}
+
+MasInt SignsOf(const MasReal& v) {
+    MasInt s;
+    for (double x : v) s.push_back(x > 0 ? 1 : (x < 0 ? -1 : 0));
+    return s;
+}
+
+}  // namespace
+
+TEST(NormalizeAngle, EndsAndFarAngles) {
+    using Fn = double (*)(double);
+    struct Row {
+        Fn fn;
+        double in;
+        double out;
+    };
+    const std::vector<Row> rows = {
+        {NormalizeAngle360, 720, 360},          {NormalizeAngle360, 360, 360},
+        {NormalizeAngle360, -360, -360},        {NormalizeAngle360, -370, -10},
+        {NormalizeAngle360, 1e6, 280},          {NormalizeAngle360, -1e6, -280},
+        {NormalizeAngle360Open, 720, 0},        {NormalizeAngle360Open, -360, 0},
+        {NormalizeAngle360Open, 359, 359},      {NormalizeAnglePositive, 360, 360},
+        {NormalizeAnglePositive, -30, 330},     {NormalizeAnglePositive, 0, 0},
+        {NormalizeAnglePositiveOpen, 360, 0},   {NormalizeAnglePositiveOpen, -720, 0},
+        {NormalizeAngle180, 540, 180},          {NormalizeAngle180, -180, -180},
+        {NormalizeAngle180, 190, -170},         {NormalizeAngle180, 1e300, NormalizeAngle180(std::fmod(1e300, 360.0))},
+    };
+    for (const Row& r : rows) EXPECT_DOUBLE_EQ(r.fn(r.in), r.out) << r.in;
+    const double justBelow = NormalizeAnglePositiveOpen(-0.0001);
+    EXPECT_LT(justBelow, 360);
+    EXPECT_NEAR(justBelow, 359.9999, 1e-9);
+    EXPECT_LT(NormalizeAnglePositiveOpen(-1e-20), 360);  // never 360 itself
+    EXPECT_TRUE(std::isnan(NormalizeAngle360(NAN)));
+    EXPECT_EQ(NormalizeAngle180(INFINITY), INFINITY);
+}
+
+TEST(Complex, PolarFormsAndOperations) {
+    struct Row {
+        TComplex c;
+        double magnitude;
+        double angle;
+    };
+    const std::vector<Row> rows = {
+        {{0, 0}, 0, 270}, {{-1, 0}, 1, 180}, {{0, -1}, 1, 270}, {{0, 2}, 2, 90},
+        {{1, 1}, std::sqrt(2.0), 45}, {{-1, -1}, std::sqrt(2.0), 225}, {{1, -1}, std::sqrt(2.0), -45},
+    };
+    for (const Row& r : rows) {
+        const TComplexPolar p = ComplexToPolar(r.c);
+        EXPECT_DOUBLE_EQ(p.Magnitude, r.magnitude) << r.c.Re << "," << r.c.Im;
+        EXPECT_DOUBLE_EQ(p.Angle, r.angle) << r.c.Re << "," << r.c.Im;
+    }
+    EXPECT_DOUBLE_EQ(CalcComplexAngle({-1, -1}), -135);
+    const TComplex back = PolarToComplex({2, 30});
+    EXPECT_NEAR(back.Re, std::sqrt(3.0), 1e-15);
+    EXPECT_NEAR(back.Im, 1, 1e-15);
+
+    const TComplex a{1, 2}, b{3, -4};
+    struct Op {
+        char op;
+        TComplex expected;
+    };
+    for (const Op& o : std::vector<Op>{{'+', {4, -2}}, {'-', {-2, 6}}, {'*', {11, 2}}, {'/', {-0.2, 0.4}}}) {
+        TComplex r{9, 9};
+        CalcComplexOperation(a, o.op, b, r);
+        EXPECT_NEAR(r.Re, o.expected.Re, 1e-15) << o.op;
+        EXPECT_NEAR(r.Im, o.expected.Im, 1e-15) << o.op;
+    }
+    TComplex r{9, 9};
+    CalcComplexOperation(a, '/', {0, 0}, r);
+    EXPECT_EQ(r, (TComplex{0, 0}));
+    r = {9, 9};
+    CalcComplexOperation(a, '^', b, r);
+    EXPECT_EQ(r, (TComplex{9, 9}));
+}
+
+TEST(Interpolate, LinesAndDegenerateSteps) {
+    EXPECT_DOUBLE_EQ(InterpolateY(0, 0, 2, 10, 1), 5);
+    EXPECT_DOUBLE_EQ(InterpolateY(0, 0, 2, 10, 3), 15);  // extrapolates
+    EXPECT_DOUBLE_EQ(InterpolateY(1, 7, 1, 9, 5), 7);
+    EXPECT_DOUBLE_EQ(InterpolateX(0, -1, 1, 1, 0), 0.5);
+    EXPECT_DOUBLE_EQ(InterpolateX(3, 2, 5, 2, 0), 3);
+}
+
+TEST(ResampleSignal, GridCountShiftScaleAndUnbracketedPoints) {
+    const MasReal t = {0.0, 0.05, 0.1};
+    const MasReal v = {0.0, 5.0, 0.0};
+    MasReal ot, ov;
+    ResampleSignal(t, v, 0, 0.1, 0.001, 0, 1, ot, ov);
+    ASSERT_EQ(ot.size(), 101u);
+    EXPECT_NEAR(ov[25], 2.5, 1e-12);
+    EXPECT_NEAR(ot[100], 0.1, 1e-12);  // the last point still gets a value
+    EXPECT_NEAR(ov[50], 5, 1e-12);
+
+    // Shifted by 0.02 s and doubled: grid points before the first sample get 0, with their
+    // own grid time so that the times stay ascending.
+    ResampleSignal(t, v, 0, 0.1, 0.01, 0.02, 2, ot, ov);
+    ASSERT_EQ(ot.size(), 11u);
+    EXPECT_EQ(ov[0], 0);
+    EXPECT_NEAR(ot[1], 0.01, 1e-15);
+    EXPECT_EQ(ov[1], 0);
+    EXPECT_NEAR(ov[4], 2 * 5 * (0.04 - 0.02) / 0.05, 1e-12);
+    for (size_t i = 1; i < ot.size(); ++i) EXPECT_GT(ot[i], ot[i - 1]);
+
+    ResampleSignal(t, v, 0, 0.1, 0, 0, 1, ot, ov);  // no usable step
+    EXPECT_TRUE(ot.empty());
+    ResampleSignal(t, v, 1, 0, 0.1, 0, 1, ot, ov);  // end before start
+    EXPECT_TRUE(ov.empty());
+}
+
+TEST(ResampleStepSignal, HoldsThePreviousValue) {
+    const MasReal t = {0.0, 0.5, 1.0};
+    const MasReal v = {1, 2, 3};
+    MasReal out;
+    ResampleStepSignal(t, v, 0, 2, 0.25, 0, 10, -1, out);
+    // 0.0 is the first sample exactly at start; 0.25 and 0.5 hold it (0.5 is a sample time and
+    // still carries the previous value); 0.75 and 1.0 carry 2; nothing after the last sample.
+    EXPECT_EQ(out, (MasReal{10, 10, 10, 20, 20}));
+
+    ResampleStepSignal(t, v, -0.5, 2, 0.25, 0, 1, 7, out);  // before the first sample: initial
+    EXPECT_EQ(out, (MasReal{7, 7, 7, 1, 1, 2, 2}));
+    ResampleStepSignal(t, v, 0, 0.6, 0.25, 0.25, 1, 7, out);  // shifted; the grid ends first
+    EXPECT_EQ(out, (MasReal{7, 7, 1}));
+    ResampleStepSignal(t, v, 0, 1, -0.1, 0, 1, 7, out);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(CalcDefiniteIntegral, TrapezoidsAndSplitAtSignChange) {
+    const MasReal t = {0, 1, 2};
+    const MasReal y = {1, -1, -1};
+    // With the signs of y the first interval is split at 0.5: 0.5/2*1 + 0.5/2*(-1) = 0.
+    EXPECT_DOUBLE_EQ(CalcDefiniteIntegral(t, y, SignsOf(y)), -1);
+    // Without signs it is a plain trapezoid.
+    EXPECT_DOUBLE_EQ(CalcDefiniteIntegral(t, y, MasInt{0, 0, 0}), -1);
+    const MasReal y2 = {2, 4, 4};
+    EXPECT_DOUBLE_EQ(CalcDefiniteIntegral(t, y2, MasInt{1, 1, 1}), 7);
+    // Signs that differ over equal values split at the first time (c = t[i]).
+    EXPECT_DOUBLE_EQ(CalcDefiniteIntegral(MasReal{0, 2}, MasReal{3, 3}, MasInt{1, -1}), 3);
+    TMasCoord curve = {{0, 1}, {1, -1}, {2, -1}};
+    EXPECT_DOUBLE_EQ(CalcDefiniteIntegral(curve, SignsOf(y)), -1);
+    EXPECT_EQ(CalcDefiniteIntegral(MasReal{}, MasReal{}, MasInt{}), 0);
+    // Missing signs count as 0.
+    EXPECT_DOUBLE_EQ(CalcDefiniteIntegral(t, y, MasInt{1}), -1);
+}
+
+TEST(CalcIntegralAndDerivative, RunningIntegralAndBackwardDifference) {
+    MasReal out;
+    CalcIntegral(MasReal{0, 1, 3}, MasReal{2, 2, 4}, out);
+    EXPECT_EQ(out, (MasReal{0, 2, 8}));
+
+    CalcDerivative(MasReal{0, 1, 2}, MasReal{1, 2, 3}, out);
+    EXPECT_EQ(out, (MasReal{0, 0, 0}));
+
+    // The three-point difference is exact for a parabola, also with uneven steps.
+    const MasReal t = {0, 0.5, 1.5, 2, 3.5};
+    MasReal v;
+    for (double x : t) v.push_back(x * x - 3 * x);
+    CalcDerivative(t, v, out);
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], 0);
+    EXPECT_NEAR(out[2], 2 * 1.5 - 3, 1e-12);
+    EXPECT_NEAR(out[3], 2 * 2 - 3, 1e-12);
+    EXPECT_EQ(out[4], 0);  // the last entry is never computed
+
+    // Two equal times: that point is 0, the others go on.
+    CalcDerivative(MasReal{0, 1, 2, 2, 3, 4}, MasReal{0, 1, 2, 2, 3, 4}, out);
+    EXPECT_EQ(out[3], 0);
+    EXPECT_NEAR(out[4], 0, 1e-12);  // r = 1 there: degenerate as well
+}
+
+TEST(CalcFourier, HarmonicsMeanAndEffectiveOfOnePeriod) {
+    const double f = 50;
+    MasReal t, v;
+    Sample(0.1, 0.12, 4000, [&](double x) {
+        const double tau = x - 0.1;
+        return 3 + 2 * std::sin(2 * kPi * f * tau + 0.5) + std::cos(2 * kPi * 3 * f * tau);
+    }, t, v);
+    MasReal a, b, phase, amplitude;
+    double mean = 0, effective = 0;
+    CalcFourier(t, v, 3, f, a, b, phase, amplitude, mean, effective);
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_NEAR(amplitude[0], 2, 1e-5);
+    EXPECT_NEAR(phase[0], 0.5, 1e-5);
+    EXPECT_NEAR(b[0], 2 * std::cos(0.5), 1e-5);
+    EXPECT_NEAR(a[0], 2 * std::sin(0.5), 1e-5);
+    EXPECT_NEAR(amplitude[1], 0, 1e-5);
+    EXPECT_NEAR(amplitude[2], 1, 1e-5);
+    EXPECT_NEAR(phase[2], kPi / 2, 1e-5);
+    EXPECT_NEAR(mean, 3, 1e-5);
+    EXPECT_NEAR(effective, std::sqrt(9 + 2 + 0.5), 1e-4);
+
+    CalcFourier(MasReal{}, MasReal{}, 2, f, a, b, phase, amplitude, mean, effective);
+    EXPECT_EQ(a, (MasReal{0, 0}));
+    EXPECT_EQ(effective, 0);
+}
+
+TEST(CalcEffectiveCurve, SineGivesItsRmsFromOnePeriodOn) {
+    MasReal t, v;
+    Sample(0, 0.1, 10000, [](double x) { return std::sin(2 * kPi * 50 * x); }, t, v);
+    MasReal ot, ov;
+    CalcEffectiveCurve(t, v, 50, ot, ov);
+    ASSERT_FALSE(ot.empty());
+    EXPECT_NEAR(ot.front(), 0.02, 1e-12);
+    EXPECT_EQ(ot.size(), 8001u);  // windows ending at 0.02 .. 0.1
+    for (double x : ov) EXPECT_NEAR(x, std::sqrt(0.5), 1e-6);
+
+    TMasCoord curve, out;
+    for (size_t i = 0; i < t.size(); ++i) curve.push_back({t[i], v[i]});
+    CalcEffectiveCurve(curve, 50, out);
+    ASSERT_EQ(out.size(), ot.size());
+    EXPECT_EQ(out[123].Y, ov[123]);
+
+    // A span of exactly one period, or less, gives nothing.
+    Sample(0, 0.02, 100, [](double x) { return x; }, t, v);
+    CalcEffectiveCurve(t, v, 50, ot, ov);
+    EXPECT_TRUE(ot.empty());
+    CalcEffectiveCurve(t, v, 0, ot, ov);
+    EXPECT_TRUE(ot.empty());
+}
+
+TEST(CalcEffectiveCurve, EachWindowIsTheDefiniteIntegralOfItsSamples) {
+    // Uneven steps and sign changes: compare every window with a direct build of the window.
+    MasReal t, v;
+    double x = 0;
+    for (int i = 0; i < 300; ++i) {
+        t.push_back(x);
+        v.push_back(std::sin(x * 97.0) * 3 + std::cos(x * 13.0));
+        x += 0.0004 + 0.0003 * ((i * 7) % 5);
+    }
+    const double f = 50;
+    MasReal ot, ov;
+    CalcEffectiveCurve(t, v, f, ot, ov);
+    ASSERT_FALSE(ot.empty());
+    for (size_t i = 0; i < ot.size(); ++i) {
+        const double e = t[i] + 1 / f;
+        MasReal wt, wy;
+        MasInt ws;
+        size_t k = i;
+        for (; t[k] < e; ++k) {
+            wt.push_back(t[k]);
+            wy.push_back(v[k] * v[k]);
+            ws.push_back(v[k] > 0 ? 1 : (v[k] < 0 ? -1 : 0));
+        }
+        const double w = InterpolateY(t[k - 1], v[k - 1], t[k], v[k], e);
+        wt.push_back(e);
+        wy.push_back(w * w);
+        ws.push_back(w > 0 ? 1 : (w < 0 ? -1 : 0));
+        EXPECT_DOUBLE_EQ(ot[i], e);
+        EXPECT_NEAR(ov[i], std::sqrt(std::fabs(f * CalcDefiniteIntegral(wt, wy, ws))), 1e-12) << i;
+    }
+}
+
+TEST(CalcSymmetricalComponents, BalancedAndUnbalancedSets) {
+    // Sine-form phasors M*sin(wt + phi): b = M cos(phi), a = M sin(phi).
+    auto coefficients = [](const std::vector<std::pair<double, double>>& phasors, MasReal& a, MasReal& b) {
+        a.clear();
+        b.clear();
+        for (auto [m, phi] : phasors) {
+            a.push_back(m * std::sin(phi));
+            b.push_back(m * std::cos(phi));
+        }
+    };
+    const double deg = kPi / 180;
+    MasReal a, b;
+    coefficients({{100, 10 * deg}, {100, -110 * deg}, {100, 130 * deg}}, a, b);
+    const MasReal bIn = b;
+    std::vector<TComplexPolar> seq, ph;
+    MasReal sumRe, sumIm;
+    CalcSymmetricalComponents(b, a, seq, ph, sumRe, sumIm);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(b[i], -bIn[i]);  // negated in place
+    ASSERT_EQ(seq.size(), 3u);
+    EXPECT_NEAR(seq[0].Magnitude, 100, 1e-12);
+    EXPECT_NEAR(seq[0].Angle, 10 * deg, 1e-12);
+    EXPECT_NEAR(seq[1].Magnitude, 0, 1e-12);
+    EXPECT_NEAR(seq[2].Magnitude, 0, 1e-12);
+    EXPECT_NEAR(std::hypot(sumRe[0], sumIm[0]), 300, 1e-12);  // threefold
+
+    // Two groups; the second unbalanced: the phases rebuilt from the sequences are the inputs.
+    const std::vector<std::pair<double, double>> set = {
+        {100, 10 * deg}, {100, -110 * deg}, {100, 130 * deg}, {57, 0.3}, {12, -2.0}, {80, 1.9}};
+    coefficients(set, a, b);
+    CalcSymmetricalComponents(b, a, seq, ph, sumRe, sumIm);
+    ASSERT_EQ(ph.size(), 6u);
+    for (size_t i = 3; i < 6; ++i) {
+        EXPECT_NEAR(ph[i].Magnitude, set[i].first, 1e-12) << i;
+        EXPECT_NEAR(std::remainder(ph[i].Angle - set[i].second, 2 * kPi), 0, 1e-12) << i;
+    }
+    EXPECT_GT(seq[4].Magnitude, 1);
+    EXPECT_GT(seq[5].Magnitude, 1);
+}
+
+TEST(CalcImpedance, LimitAndZeroCurrent) {
+    struct Row {
+        double ire, iim, inom, percent;
+        bool ok;
+    };
+    const std::vector<Row> rows = {
+        {1, 0, 1, 100, true},   // exactly at the limit passes
+        {0.5, 0, 1, 100, false},
+        {0, 0, 0, 0, false},    // no current, no limit
+        {0, 2, 5, 10, true},
+    };
+    for (const Row& r : rows) {
+        double R = -9, X = -9;
+        EXPECT_EQ(CalcImpedance(10, r.ire, 5, r.iim, r.inom, r.percent, R, X), r.ok) << r.ire;
+        if (!r.ok) {
+            EXPECT_EQ(R, -9);
+            EXPECT_EQ(X, -9);
+        }
+    }
+    double R = 0, X = 0;
+    ASSERT_TRUE(CalcImpedance(10, 1, 5, 1, 0, 0, R, X));  // (10 + 5j) / (1 + 1j)
+    EXPECT_DOUBLE_EQ(R, 7.5);
+    EXPECT_DOUBLE_EQ(X, -2.5);
+}
+
+TEST(CalcImpedanceOverPeriod, FundamentalRatio) {
+    const double f = 50, w = 2 * kPi * f;
+    MasReal t, u, i;
+    Sample(0, 0.02, 2000, [&](double x) { return 10 * std::sin(w * x + kPi / 6); }, t, u);
+    Sample(0, 0.02, 2000, [&](double x) { return 2 * std::sin(w * x); }, t, i);
+    double T = 0, R = 0, X = 0;
+    ASSERT_TRUE(CalcImpedanceOverPeriod(t, u, i, 1, 10, f, T, R, X));
+    EXPECT_DOUBLE_EQ(T, 0.02);
+    EXPECT_NEAR(R, 5 * std::cos(kPi / 6), 1e-5);
+    EXPECT_NEAR(X, 2.5, 1e-5);
+    // A current below 300 % of 1 A: no impedance.
+    EXPECT_FALSE(CalcImpedanceOverPeriod(t, u, i, 1, 300, f, T, R, X));
+    EXPECT_EQ(R, 0);
+    EXPECT_EQ(X, 0);
+}
