@@ -1,0 +1,77 @@
+#include "analysis/AnalysisSettings.h"
+
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/FileIO.h"
+#include "platform/MessageService.h"
+
+namespace {
+
+constexpr size_t kMaxIniSize = size_t(1) << 20;
+
+/// The lines of a text; a line ends at LF, a CR before it is dropped, and a text that ends
+/// with a line end has no empty line after it.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const size_t lf = text.find('\n');
+        std::string_view line = text.substr(0, lf);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (lf == std::string_view::npos) break;
+        text.remove_prefix(lf + 1);
+    }
+    return lines;
+}
+
+}  // namespace
+
+OwnFileRead LoadConfigGraphFile(const std::string& folder, TConfigGraph& config) {
+    return ReadConfigGraphFile(folder + kGraphConfigFileName, GcfHeader(), config);
+}
+
+bool SaveConfigGraphFile(const std::string& folder, const TConfigGraph& config) {
+    return WriteConfigGraphFile(folder + kGraphConfigFileName, GcfHeader(), config);
+}
+
+void ParseAnalysisSettings(std::string_view text, bool& autoSave, std::string& workingDirectory) {
+    const auto lines = SplitLines(text);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] == "[AutoSaveConfig]") {
+            autoSave = lines[++i] == "true";
+        } else if (lines[i] == "[WorkingDirectory]") {
+            workingDirectory = FromCp1251(lines[++i]);
+        }
+    }
+}
+
+std::string FormatAnalysisSettings(bool autoSave, const std::string& workingDirectory) {
+    return std::string("[AutoSaveConfig]\r\n") + (autoSave ? "true" : "false") + "\r\n[WorkingDirectory]\r\n" +
+           ToCp1251(workingDirectory) + "\r\n";
+}
+
+void LoadAnalysisSettings(const std::string& folder, bool& autoSave, std::string& workingDirectory) {
+    const std::string path = folder + kAnalysisSettingsFileName;
+    std::optional<Bytes> data;
+    try {
+        data = ReadWholeFile(path, kMaxIniSize);
+    } catch (const FileOpenError&) {
+        ShowError(FileErrorText(kConfigReadError, path));
+        return;
+    }
+    if (!data) return;
+    ParseAnalysisSettings(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()), autoSave,
+                          workingDirectory);
+}
+
+bool SaveAnalysisSettings(const std::string& folder, bool autoSave, const std::string& workingDirectory) {
+    const std::string path = folder + kAnalysisSettingsFileName;
+    try {
+        WriteFileAtomic(path, FormatAnalysisSettings(autoSave, workingDirectory));
+        return true;
+    } catch (const WriteError&) {
+        ShowError(FileErrorText(kConfigWriteError, path));
+        return false;
+    }
+}

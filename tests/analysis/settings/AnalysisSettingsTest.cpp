@@ -1,0 +1,165 @@
+// The analysis program's settings files mirvas.gcf and mirvas.ini.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "analysis/AnalysisSettings.h"
+#include "platform/FileIO.h"
+#include "platform/MessageService.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+Bytes ReadFile(const std::string& path) {
+    const auto data = ReadWholeFile(path);
+    return data ? *data : Bytes{};
+}
+
+TConfigGraph AnalysisDefaults() {
+    DefaultRecordFormat = kAnalysisRecordFormat;
+    TConfigGraph c;
+    SetDefaultConfigGraph(c);
+    return c;
+}
+
+class AnalysisSettings : public ::testing::Test {
+protected:
+    void SetUp() override { InitConfigGraphUnit(kAnalysisRecordFormat); }
+    void TearDown() override { InitConfigGraphUnit(kTestSystemRecordFormat); }
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(AnalysisSettings, GraphConfigFileByteForByte) {
+    ConfigGraph.GridColor = 0x00112233;
+    ASSERT_TRUE(SaveConfigGraphFile(dir.Path()));
+    const Bytes f = ReadFile(dir.File("mirvas.gcf"));
+    ASSERT_EQ(f.size(), 635u);
+    EXPECT_EQ(std::string(f.begin(), f.begin() + 11), std::string("GCF\0V3.7\0\0\0", 11));
+    EXPECT_EQ(std::string(f.begin() + 11, f.begin() + 35), "Configuration of graphic");
+    EXPECT_EQ(f[35], 0);
+    for (size_t i = 91; i < 131; ++i) EXPECT_EQ(f[i], 0);
+    EXPECT_EQ(Bytes(f.begin() + 131, f.end()), ConfigGraphToBytes(ConfigGraph));
+
+    const TConfigGraph saved = ConfigGraph;
+    ConfigGraph = AnalysisDefaults();
+    EXPECT_EQ(LoadConfigGraphFile(dir.Path()), OwnFileRead::Read);
+    EXPECT_EQ(ConfigGraph, saved);
+}
+
+TEST_F(AnalysisSettings, BadGraphConfigFilesGiveTheDefaults) {
+    ASSERT_TRUE(SaveConfigGraphFile(dir.Path()));
+    const Bytes good = ReadFile(dir.File("mirvas.gcf"));
+    Bytes otherVersion = good;
+    otherVersion[7] = '6';  // V3.6
+    Bytes otherFreeText = good;
+    otherFreeText[60] = 'Z';
+    const char* readError = "Ошибка чтения файла конфигурации <mirvas.gcf>!";
+    const struct {
+        const char* what;
+        std::optional<Bytes> data;
+        OwnFileRead result;
+        const char* message;
+    } cases[] = {
+        {"missing", std::nullopt, OwnFileRead::Missing, nullptr},
+        {"version V3.6", otherVersion, OwnFileRead::Mismatch, nullptr},
+        {"634 bytes", Bytes(good.begin(), good.end() - 1), OwnFileRead::Failed, readError},
+        {"other free text", otherFreeText, OwnFileRead::Read, nullptr},
+    };
+    for (const auto& k : cases) {
+        ScriptedMessages messages;
+        if (k.data) {
+            WriteFileAtomic(dir.File("mirvas.gcf"), *k.data);
+        } else {
+            std::remove(dir.File("mirvas.gcf").c_str());
+        }
+        ConfigGraph.LineAngle = 11;
+        AutoSaveConfig = false;
+        WorkingDirectory = "/work/";
+        EXPECT_EQ(LoadConfigGraphFile(dir.Path()), k.result) << k.what;
+        EXPECT_EQ(ConfigGraph, AnalysisDefaults()) << k.what;
+        EXPECT_EQ(ConfigGraph.RecordFormat, 1);
+        EXPECT_EQ(messages.Texts(), k.message ? std::vector<std::string>{k.message} : std::vector<std::string>{})
+            << k.what;
+        // The settings kept in mirvas.ini are not the record's: they stay.
+        EXPECT_FALSE(AutoSaveConfig);
+        EXPECT_EQ(WorkingDirectory, "/work/");
+    }
+}
+
+TEST_F(AnalysisSettings, FailedGraphConfigWriteShowsTheError) {
+    ScriptedMessages messages;
+    EXPECT_FALSE(SaveConfigGraphFile(dir.File("none/")));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка записи файла конфигурации <mirvas.gcf>!"});
+}
+
+TEST_F(AnalysisSettings, IniFileIsFourLines) {
+    ASSERT_TRUE(SaveAnalysisSettings(dir.Path(), false, "C:\\Записи"));
+    const Bytes f = ReadFile(dir.File("mirvas.ini"));
+    EXPECT_EQ(std::string(f.begin(), f.end()),
+              "[AutoSaveConfig]\r\nfalse\r\n[WorkingDirectory]\r\nC:\\\xC7\xE0\xEF\xE8\xF1\xE8\r\n");
+    ASSERT_TRUE(SaveAnalysisSettings(dir.Path(), true, ""));
+    const Bytes g = ReadFile(dir.File("mirvas.ini"));
+    EXPECT_EQ(std::string(g.begin(), g.end()), "[AutoSaveConfig]\r\ntrue\r\n[WorkingDirectory]\r\n\r\n");
+
+    bool autoSave = false;
+    std::string folder = "x";
+    LoadAnalysisSettings(dir.Path(), autoSave, folder);
+    EXPECT_TRUE(autoSave);
+    EXPECT_EQ(folder, "");
+}
+
+TEST(AnalysisSettingsIni, Parsing) {
+    const struct {
+        const char* text;
+        bool autoSave;
+        const char* folder;
+    } cases[] = {
+        {"[AutoSaveConfig]\r\ntrue\r\n[WorkingDirectory]\r\n/rec\r\n", true, "/rec"},
+        {"[AutoSaveConfig]\r\nTrue\r\n", false, "-"},          // exact comparison
+        {"[AutoSaveConfig]\r\n", true, "-"},                    // a section as the last line
+        {"[AutoSaveConfig]", true, "-"},
+        {"[WorkingDirectory]\n/a b \n", true, "/a b "},         // LF only; no trimming
+        {"[AutoSaveConfig]\r\n[WorkingDirectory]\r\n/x\r\n", false, "-"},  // a value is never a section
+        {"x\r\n[autosaveconfig]\r\nfalse\r\n", true, "-"},     // case-sensitive
+        {"[WorkingDirectory]\r\n/a\r\n[WorkingDirectory]\r\n/b\r\n", true, "/b"},  // the later wins
+        {"[WorkingDirectory]\r\n\r\n", true, ""},
+        {"", true, "-"},
+    };
+    for (const auto& k : cases) {
+        bool autoSave = true;
+        std::string folder = "-";
+        ParseAnalysisSettings(k.text, autoSave, folder);
+        EXPECT_EQ(autoSave, k.autoSave) << k.text;
+        EXPECT_EQ(folder, k.folder) << k.text;
+    }
+}
+
+TEST_F(AnalysisSettings, StartWithoutFilesAndTheIniReadAfterTheGraphFile) {
+    // A missing mirvas.gcf gives the defaults; mirvas.ini read afterwards decides the flags.
+    LoadConfigGraphFile(dir.Path());
+    LoadAnalysisSettings(dir.Path());
+    EXPECT_EQ(ConfigGraph.RecordFormat, 1);
+    EXPECT_TRUE(AutoSaveConfig);
+
+    ASSERT_TRUE(SaveAnalysisSettings(dir.Path(), false, "/records/"));
+    LoadConfigGraphFile(dir.Path());
+    LoadAnalysisSettings(dir.Path());
+    EXPECT_FALSE(AutoSaveConfig);
+    EXPECT_EQ(WorkingDirectory, "/records/");
+}
+
+TEST_F(AnalysisSettings, UnreadableIniChangesNothing) {
+    ScriptedMessages messages;
+    ASSERT_EQ(::mkdir(dir.File("mirvas.ini").c_str(), 0700), 0);
+    AutoSaveConfig = false;
+    LoadAnalysisSettings(dir.Path());
+    EXPECT_FALSE(AutoSaveConfig);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка чтения файла конфигурации <mirvas.ini>!"});
+    EXPECT_FALSE(SaveAnalysisSettings(dir.Path()));
+    EXPECT_EQ(messages.Count(), 2u);
+}
