@@ -65,6 +65,7 @@ struct Font {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    bool strikeOut = false;
     int orientation = 0;  // tenths of a degree, counter-clockwise, about the text's top-left
 
     /// The character height in pixels.
@@ -115,6 +116,9 @@ public:
 
     /// Restricts drawing to a rectangle; nullopt removes the restriction.
     virtual void SetClip(const std::optional<TRect>& r) = 0;
+    /// The rectangle drawing is restricted to: the clip rectangle, or the whole surface when
+    /// there is none (an empty rectangle where the size is unknown).
+    virtual TRect ClipRect() { return {}; }
 
 private:
     TPoint penPos_;

@@ -80,7 +80,10 @@ void RecordingCanvas::SetClip(const std::optional<TRect>& r) {
     Op op = Make(OpKind::Clip);
     if (r) op.rect = *r;
     ops_.push_back(std::move(op));
+    clip_ = r;
 }
+
+TRect RecordingCanvas::ClipRect() { return clip_ ? *clip_ : TRect{0, 0, width_, height_}; }
 
 std::vector<RecordingCanvas::Op> RecordingCanvas::OpsOf(OpKind kind) const {
     std::vector<Op> out;

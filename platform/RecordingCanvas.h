@@ -38,6 +38,7 @@ public:
     void SetPixel(int x, int y, TColor c) override;
     TColor GetPixel(int x, int y) override;
     void SetClip(const std::optional<TRect>& r) override;
+    TRect ClipRect() override;
 
     const std::vector<Op>& Ops() const { return ops_; }
     std::vector<Op> OpsOf(OpKind kind) const;
@@ -53,5 +54,6 @@ private:
     int width_;
     int height_;
     std::vector<Op> ops_;
+    std::optional<TRect> clip_;
     std::map<std::pair<int, int>, TColor> pixels_;
 };

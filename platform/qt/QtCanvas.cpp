@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPaintDevice>
 #include <QPainterPath>
 #include <QPolygon>
 
@@ -65,6 +66,7 @@ void QtCanvas::ApplyFont() {
     f.setBold(font.bold);
     f.setItalic(font.italic);
     f.setUnderline(font.underline);
+    f.setStrikeOut(font.strikeOut);
     p_.setFont(f);
 }
 
@@ -158,4 +160,14 @@ void QtCanvas::SetClip(const std::optional<TRect>& r) {
         p_.setClipRect(QRect(r->left, r->top, r->Width(), r->Height()));
     else
         p_.setClipping(false);
+}
+
+TRect QtCanvas::ClipRect() {
+    QRect r;
+    if (p_.hasClipping())
+        r = p_.clipBoundingRect().toAlignedRect();
+    else if (p_.device())  // the device in the painter's (possibly scaled) coordinates
+        r = p_.combinedTransform().inverted().mapRect(
+            QRect(0, 0, p_.device()->width(), p_.device()->height()));
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }

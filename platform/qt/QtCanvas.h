@@ -28,6 +28,7 @@ public:
     void SetPixel(int x, int y, TColor c) override;
     TColor GetPixel(int x, int y) override;
     void SetClip(const std::optional<TRect>& r) override;
+    TRect ClipRect() override;
 
 private:
     void ApplyPen();
