@@ -80,7 +80,13 @@ public:
     int WatchReadable(int fd, Callback cb) override;
     void Unwatch(int id) override;
     void ProcessPending() override;
-    void Delay(unsigned ms) override { Advance(ms); }
+    /// Delay(0) is one pass over what is pending, like the other loops.
+    void Delay(unsigned ms) override {
+        if (ms == 0)
+            ProcessPending();
+        else
+            Advance(ms);
+    }
 
     /// Moves time forward, firing each timer at its due time in order.
     void Advance(int64_t ms);
