@@ -1,0 +1,100 @@
+#include "RelayEmulatorPty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+TRelayEmulatorPty::TRelayEmulatorPty(TRelayEmulator& relay, EventLoop* loop)
+    : relay_(relay), loop_(loop ? loop : &AppLoop()), reconnect_(50, nullptr, loop_) {
+    // While nobody has the slave side open the master reports a hang-up on every poll; look
+    // again now and then instead of spinning.
+    reconnect_.OnTimer = [this] {
+        pollfd p{master_, POLLIN, 0};
+        if (::poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP)) {
+            reconnect_.SetEnabled(false);
+            Watch();
+        }
+    };
+}
+
+TRelayEmulatorPty::~TRelayEmulatorPty() {
+    pending_.clear();
+    if (watch_) loop_->Unwatch(watch_);
+    if (master_ >= 0) ::close(master_);
+}
+
+bool TRelayEmulatorPty::Open() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+        error_ = std::string("posix_openpt: ") + std::strerror(errno);
+        return false;
+    }
+    char name[128] = {};
+    if (::ptsname_r(master_, name, sizeof name) != 0) {
+        error_ = std::string("ptsname: ") + std::strerror(errno);
+        return false;
+    }
+    slavePath_ = name;
+    // Settings made on the master apply to the slave side: no echo, no translation.
+    termios tio{};
+    if (::tcgetattr(master_, &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::tcsetattr(master_, TCSANOW, &tio);
+    }
+    Watch();
+    return true;
+}
+
+void TRelayEmulatorPty::Watch() { watch_ = loop_->WatchReadable(master_, [this] { OnReadable(); }); }
+
+size_t TRelayEmulatorPty::PendingReplies() const {
+    size_t n = 0;
+    for (const Late& l : pending_) n += l.timer->Enabled() ? 1 : 0;
+    return n;
+}
+
+void TRelayEmulatorPty::OnReadable() {
+    uint8_t buf[512];
+    for (;;) {
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EIO) {  // the slave side was closed
+            loop_->Unwatch(watch_);
+            watch_ = 0;
+            reconnect_.SetEnabled(true);
+            return;
+        }
+        if (n <= 0) return;
+        for (TRelayReply& reply : relay_.Receive(buf, static_cast<size_t>(n))) {
+            if (reply.DelayMs <= 0) {
+                Send(reply.Bytes);
+                continue;
+            }
+            // Timers that have fired are freed here, never inside their own handler.
+            pending_.remove_if([](const Late& l) { return !l.timer->Enabled(); });
+            auto timer = std::make_unique<Timer>(reply.DelayMs, nullptr, loop_);
+            Timer* raw = timer.get();
+            raw->OnTimer = [this, raw, bytes = std::move(reply.Bytes)] {
+                raw->SetEnabled(false);
+                Send(bytes);
+            };
+            raw->SetEnabled(true);
+            pending_.push_back({std::move(timer)});
+        }
+    }
+}
+
+void TRelayEmulatorPty::Send(const std::vector<uint8_t>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // line gone: the reply is lost, as on a cut cable
+        done += static_cast<size_t>(n);
+    }
+}

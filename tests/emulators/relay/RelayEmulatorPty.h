@@ -1,0 +1,44 @@
+#pragma once
+// Puts an emulated relay on a pseudo-terminal: the relay sits on the master side, the link
+// opens SlavePath() as it would open a serial port.
+
+#include <list>
+#include <memory>
+#include <string>
+
+#include "RelayEmulator.h"
+#include "platform/EventLoop.h"
+
+class TRelayEmulatorPty {
+public:
+    /// relay is not owned; loop nullptr: the program's loop.
+    explicit TRelayEmulatorPty(TRelayEmulator& relay, EventLoop* loop = nullptr);
+    ~TRelayEmulatorPty();
+    TRelayEmulatorPty(const TRelayEmulatorPty&) = delete;
+    TRelayEmulatorPty& operator=(const TRelayEmulatorPty&) = delete;
+
+    /// Creates the pty in raw mode; false with Error() set when it cannot.
+    bool Open();
+    const std::string& SlavePath() const { return slavePath_; }
+    const std::string& Error() const { return error_; }
+    int MasterFd() const { return master_; }
+    /// Late replies still waiting to be sent.
+    size_t PendingReplies() const;
+
+private:
+    void OnReadable();
+    void Watch();
+    void Send(const std::vector<uint8_t>& bytes);
+
+    TRelayEmulator& relay_;
+    EventLoop* loop_;
+    int master_ = -1;
+    int watch_ = 0;
+    Timer reconnect_;  // looks for a new user of the slave side after a hang-up
+    std::string slavePath_;
+    std::string error_;
+    struct Late {
+        std::unique_ptr<Timer> timer;  // switched off once its reply is sent
+    };
+    std::list<Late> pending_;
+};

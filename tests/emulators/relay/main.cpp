@@ -1,0 +1,67 @@
+// relay_emulator: an MRZS relay on a pseudo-terminal for trying the relay link by hand or from
+// tests. Prints the slave path on the first line and answers until SIGTERM or SIGINT.
+//
+//   relay_emulator [--address N] [--fill] [--crc] [--count] [--foreign] [--silent]
+//                  [--late MS] [--at N]
+//
+// --fill gives every register its own number as value; the fault switches spoil the replies
+// (all of them, or only the N-th request with --at).
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "RelayEmulator.h"
+#include "RelayEmulatorPty.h"
+#include "platform/EventLoop.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void OnSignal(int) { stopRequested = 1; }
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: relay_emulator [--address N] [--fill] [--crc] [--count] [--foreign] "
+                 "[--silent] [--late MS] [--at N]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TRelayEmulator relay;
+    TRelayFaults faults;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--address" && hasValue) relay.Address = static_cast<uint8_t>(std::atoi(argv[++i]));
+        else if (a == "--late" && hasValue) faults.LateMs = std::atoi(argv[++i]);
+        else if (a == "--at" && hasValue) faults.AtRequest = std::atoi(argv[++i]);
+        else if (a == "--fill") for (size_t r = 0; r < relay.Registers.size(); ++r) relay.Registers[r] = static_cast<uint16_t>(r);
+        else if (a == "--crc") faults.WrongCrc = true;
+        else if (a == "--count") faults.WrongCount = true;
+        else if (a == "--foreign") faults.ForeignAddress = true;
+        else if (a == "--silent") faults.Silent = true;
+        else return Usage();
+    }
+    relay.Arm(faults);
+
+    PollEventLoop loop;
+    SetAppLoop(&loop);
+    TRelayEmulatorPty pty(relay, &loop);
+    if (!pty.Open()) {
+        std::fprintf(stderr, "relay_emulator: %s\n", pty.Error().c_str());
+        return 1;
+    }
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGINT, OnSignal);
+    std::printf("%s\n", pty.SlavePath().c_str());
+    std::fflush(stdout);
+    while (!stopRequested) loop.RunOnce(100);
+    SetAppLoop(nullptr);
+    return 0;
+}

@@ -1,0 +1,120 @@
+// The relay link on a port that fails, is full, or delivers more than any reply can be.
+
+#include <gtest/gtest.h>
+
+#include "platform/MessageService.h"
+#include "testsys/shell/ModbusLink.h"
+
+namespace {
+
+struct MemoryTransport : TModbusTransport {
+    Receiver receiver;
+    bool open = true;
+    bool failWrites = false;
+    size_t outFree = 4096;
+    std::vector<std::vector<uint8_t>> sent;
+
+    void SetReceiver(Receiver r) override { receiver = std::move(r); }
+    bool IsOpen() const override { return open; }
+    size_t OutFree() const override { return outFree; }
+    bool Write(const uint8_t* d, size_t n) override {
+        if (failWrites) return false;
+        sent.emplace_back(d, d + n);
+        return true;
+    }
+    void FlushInput() override {}
+    void Close() override { open = false; }
+    void Deliver(const std::vector<uint8_t>& bytes) { receiver(bytes.data(), bytes.size()); }
+};
+
+struct PortFixture {
+    VirtualEventLoop loop;
+    ScriptedMessages messages;
+    MemoryTransport port;
+    TModbusLink link{&loop};
+
+    PortFixture() {
+        link.SetRelayPort(&port);
+        link.ModbusRequest = {.Address = 1, .Function = 3, .Start = 10, .Count = 2};
+    }
+    void Send() {
+        link.waitData.PacketSize = 9;
+        link.waitData.TimeOut = 50;
+        link.waitData.SetEnabled(true);
+        link.SetBusyCursor(true);
+        link.SendModbusRequest(link.ModbusRequest);
+    }
+};
+
+}  // namespace
+
+TEST(ModbusLinkPort, FailedSendClosesThePortAndNothingIsSentUntilTheWindowReopensIt) {
+    PortFixture f;
+    f.port.failWrites = true;
+    f.Send();
+    EXPECT_TRUE(f.link.RelayPortFailed);
+    EXPECT_FALSE(f.port.open);
+    EXPECT_TRUE(f.messages.Texts().empty());  // no message of the link's own for the port
+    f.loop.Advance(50 * 55);                  // the request times out
+    EXPECT_EQ(f.messages.Texts(), std::vector<std::string>{ModbusFailedText});
+    EXPECT_FALSE(f.link.BusyCursor());
+
+    f.port.open = true;
+    f.port.failWrites = false;
+    f.Send();
+    EXPECT_TRUE(f.port.sent.empty());  // still marked failed
+    f.link.RelayPortFailed = false;    // the window reopened the port
+    f.Send();
+    EXPECT_EQ(f.port.sent.size(), 1u);
+}
+
+TEST(ModbusLinkPort, FrameLargerThanTheFreeTransmitSpaceIsNotSentAndTimesOut) {
+    PortFixture f;
+    f.port.outFree = 7;  // the frame is 8 bytes
+    f.Send();
+    EXPECT_TRUE(f.port.sent.empty());
+    EXPECT_FALSE(f.link.RelayPortFailed);
+    f.loop.Advance(50 * 55 - 1);
+    EXPECT_TRUE(f.messages.Texts().empty());
+    f.loop.Advance(1);
+    EXPECT_EQ(f.messages.Texts(), std::vector<std::string>{ModbusFailedText});
+}
+
+TEST(ModbusLinkPort, RequestBeyondTheBuffersIsNotSent) {
+    PortFixture f;
+    f.link.ModbusRequest = {.Address = 1, .Function = 16, .Start = 0, .Count = 600};  // 1209 bytes
+    f.Send();
+    EXPECT_TRUE(f.port.sent.empty());
+    f.loop.Advance(50 * 55);
+    EXPECT_EQ(f.messages.Texts(), std::vector<std::string>{ModbusFailedText});
+}
+
+TEST(ModbusLinkPort, PacketLongerThanTheReceiveBufferIsRefusedUnread) {
+    PortFixture f;
+    f.link.ModbusRequest.Variant = 1;
+    f.link.RegisterImage.fill(0xDEAD);
+    f.Send();
+    f.link.waitData.PacketSize = 1500;
+    std::vector<uint8_t> flood(1500, 0x55);
+    f.port.Deliver(flood);
+    EXPECT_EQ(f.link.RxSize, 0);
+    EXPECT_EQ(f.messages.Texts(), std::vector<std::string>{ModbusFailedText});
+    EXPECT_EQ(f.link.RegisterImage[0x5555 % ModbusRegisterImageSize], 0xDEAD);
+}
+
+TEST(ModbusLinkPort, ReplyIsCheckedAgainstTheRequestHandedIn) {
+    PortFixture f;
+    TModbusRequest other{.Address = 5, .Function = 4, .Start = 70, .Count = 1};
+    f.link.waitData.PacketSize = 7;
+    f.link.waitData.SetEnabled(true);
+    f.link.SendModbusRequest(other);
+    ASSERT_EQ(f.port.sent.size(), 1u);
+    EXPECT_EQ(f.port.sent[0][0], 5);
+    std::vector<uint8_t> reply = {5, 4, 2, 0x12, 0x34};
+    const uint16_t crc = ModbusCRC(reply.data(), reply.size());
+    reply.push_back(static_cast<uint8_t>(crc));
+    reply.push_back(static_cast<uint8_t>(crc >> 8));
+    f.port.Deliver(reply);
+    EXPECT_TRUE(f.messages.Texts().empty());
+    EXPECT_EQ(f.link.RxSize, 7);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The reply collector of the relay link: gathers received bytes from the first one on and
+// delivers them as one packet when PacketSize bytes have arrived, or reports a time-out.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/EventLoop.h"
+
+/// Collects one reply packet by size with a time-out counted in ticks of 55 ms. Disabled it
+/// ignores what arrives; it disables itself when it delivers a packet or times out.
+class TModbusDataPacket {
+public:
+    static constexpr int TickMs = 55;
+
+    explicit TModbusDataPacket(EventLoop* loop = nullptr);
+
+    int PacketSize = 16;  ///< bytes that make a packet
+    int TimeOut = 100;    ///< ticks of 55 ms from enabling to the time-out; 0: no time-out
+
+    /// Enabling (again) empties the packet and starts the time-out afresh.
+    void SetEnabled(bool on);
+    bool Enabled() const { return enabled_; }
+
+    /// Bytes from the port. Bytes after a complete packet in the same call are dropped.
+    void Receive(const uint8_t* data, size_t size);
+    /// Bytes collected so far.
+    size_t Collected() const { return collected_.size(); }
+
+    std::function<void(const uint8_t* data, size_t size)> OnPacket;
+    std::function<void()> OnTimeout;
+
+private:
+    void TimedOut();
+
+    Timer timer_;
+    std::vector<uint8_t> collected_;
+    bool enabled_ = false;
+};

@@ -1,0 +1,128 @@
+#pragma once
+// The Modbus exchange of the link data module on the relay port: one request at a time, each
+// reply collected by size, checked, stored and chained to the next request of a read or write
+// sequence of an MRZS relay. The MRZS window starts a sequence with one request and hears of
+// its end through the hooks.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/EventLoop.h"
+#include "platform/SerialPort.h"
+#include "testsys/shell/ModbusChain.h"
+#include "testsys/shell/ModbusDataPacket.h"
+#include "testsys/shell/ModbusRequest.h"
+#include "testsys/shell/ModbusRtu.h"
+#include "testsys/shell/ModbusTransport.h"
+
+/// Texts of the exchange.
+inline constexpr const char* ModbusFailedText = "Ошибка передачи данных или неправильный номер устройства в сети!";
+inline constexpr const char* ModbusReadDoneText = "Данные успешно считаны!";
+inline constexpr const char* ModbusWrittenText = "Данные успешно записаны!";
+
+/// A text control of the MRZS window (its settings-update edit), cleared when a sequence ends.
+class TStatusControl {
+public:
+    virtual ~TStatusControl() = default;
+    virtual void SetText(const std::string& text) = 0;
+};
+
+/// The relay link's Modbus members and operations. The link data module holds one and binds it
+/// to its relay port with SetRelayPort; everything runs on the event loop's thread.
+class TModbusLink {
+public:
+    explicit TModbusLink(EventLoop* loop = nullptr);
+    ~TModbusLink();
+    TModbusLink(const TModbusLink&) = delete;
+    TModbusLink& operator=(const TModbusLink&) = delete;
+
+    /// Binds the relay port (not owned; nullptr unbinds): its received bytes go to waitData.
+    void SetRelayPort(TModbusTransport* port);
+    /// Binds the link data module's relay serial port (not owned) through an adapter.
+    void SetRelayPort(SerialPort& port);
+    TModbusTransport* RelayPort() const { return port_; }
+
+    // ---- state ----
+    TModbusRequest ModbusRequest;  ///< the request outstanding or last sent
+    TModbusDataPacket waitData;    ///< the reply collector; size and time-out set per request
+    int ModbusRetries = 0;         ///< failed attempts of the current request
+    int ModbusRetryLimit = 0;      ///< attempts allowed; 0: the first failure ends the sequence
+    bool RelayPortFailed = false;  ///< a send failed; nothing is sent until the window reopens the port
+
+    std::array<uint8_t, ModbusTxBufferSize> TxBuffer{};  ///< the frame last built
+    int TxSize = 0;
+    std::array<uint8_t, ModbusRxBufferSize> RxBuffer{};  ///< the last packet; cleared before every request
+    int RxSize = 0;
+    /// Register values of an MRZS-05L read by register number 0..3000; written only from good
+    /// read replies that fit.
+    std::array<uint16_t, ModbusRegisterImageSize> RegisterImage{};
+    std::array<uint16_t, ModbusWriteValuesSize> WriteValues{};  ///< values of a function-16 request
+
+    std::vector<uint16_t> WriteQueue;  ///< registers to be written one by one
+    int WriteIndex = 0;                ///< next entry of WriteQueue
+    bool DecodeReplies = false;        ///< call OnModbusDecode after every good read reply
+    bool WritePending = false;         ///< a queued write follows the read ending at register 256
+    bool StateRead = false;            ///< the device state was read before writing (MRZS-05M)
+    bool DeviceWriteMode = false;      ///< queued writes from register 256 on use function 31
+    uint8_t WriteResult = 0;           ///< handed to OnModbusWritten at the end of a queued write
+    bool ShowWrittenMessage = false;   ///< "Данные успешно записаны!" after a queued MRZS-05L write
+    uint16_t DeviceWordValue = 0;      ///< the extra word of a function-31 request
+    std::string RelayVersion;          ///< firmware text of the relay; "5.1" changes the chaining
+
+    Timer* RunTimer = nullptr;               ///< the window's run timer; on during an automatic test
+    TStatusControl* StatusControl = nullptr;  ///< the window's settings-update edit
+
+    // ---- hooks of the MRZS window ----
+    std::function<void(uint16_t start)> OnModbusDecode;
+    std::function<void(uint16_t reg)> OnModbusEncode;
+    std::function<void(int code)> OnModbusFailed;
+    std::function<void(uint8_t result)> OnModbusWritten;
+    std::function<void()> OnModbusWriteStart;
+    /// The busy (hourglass) cursor switched on or off.
+    std::function<void(bool busy)> OnBusyCursor;
+
+    // ---- operations ----
+    /// Builds the frame of request (which becomes ModbusRequest) and sends it when the port has
+    /// room for it. Nothing is sent while RelayPortFailed is set or when the request does not fit
+    /// the buffers; the reply's time-out then fails it. A failed send closes the port and sets
+    /// RelayPortFailed.
+    void SendModbusRequest(const TModbusRequest& request);
+    /// Appends a register to WriteQueue.
+    void AddRegister(uint16_t reg);
+    /// Checks RxBuffer (RxSize bytes) as the reply to request.
+    bool CheckModbusReply(const TModbusRequest& request) const;
+    /// The failure path: resends while retries remain, otherwise ends the sequence with
+    /// ModbusFailedText.
+    void ModbusRetryOrFail();
+    /// waitData's packet handler: stores, checks and chains.
+    void waitDataPacket(const uint8_t* data, size_t size);
+    /// waitData's time-out handler.
+    void waitDataTimeout() { ModbusRetryOrFail(); }
+
+    /// The hourglass cursor: on while a sequence runs.
+    void SetBusyCursor(bool busy);
+    bool BusyCursor() const { return busy_; }
+
+private:
+    bool RunTimerOn() const { return RunTimer && RunTimer->Enabled(); }
+    bool QueueAtEnd() const;
+    void Encode(uint16_t reg);
+    void Written(uint8_t result);
+    void ClearStatus();
+    void SendNext();
+    bool StoreRegisterImage();
+
+    void ChainAfterRead();
+    void ReadEndRule();
+    void ChainQueuedWrite05L();
+    void ChainQueuedWrite05M();
+    void ChainSequentialWrite05M();
+
+    TModbusTransport* port_ = nullptr;
+    std::unique_ptr<TModbusTransport> ownTransport_;  // the adapter of a bound SerialPort
+    bool busy_ = false;
+};

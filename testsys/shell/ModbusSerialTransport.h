@@ -1,0 +1,30 @@
+#pragma once
+// The relay link's transport over the program's serial port.
+
+#include "platform/SerialPort.h"
+#include "testsys/shell/ModbusTransport.h"
+
+/// Adapts a SerialPort (not owned) to the relay link: received bytes go to the link, a port
+/// error while sending becomes a failed write.
+class TModbusSerialTransport : public TModbusTransport {
+public:
+    explicit TModbusSerialTransport(SerialPort& port) : port_(port) {}
+    ~TModbusSerialTransport() override { port_.OnData = nullptr; }
+
+    void SetReceiver(Receiver receiver) override { port_.OnData = std::move(receiver); }
+    bool IsOpen() const override { return port_.IsOpen(); }
+    size_t OutFree() const override { return port_.OutBuffFree(); }
+    bool Write(const uint8_t* data, size_t size) override {
+        try {
+            port_.PutBytes(data, size);
+            return true;
+        } catch (const SerialPortError&) {
+            return false;
+        }
+    }
+    void FlushInput() override { port_.FlushInBuffer(); }
+    void Close() override { port_.Close(); }
+
+private:
+    SerialPort& port_;
+};
