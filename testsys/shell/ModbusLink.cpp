@@ -19,6 +19,18 @@ void TModbusLink::SetRelayPort(SerialPort& port) {
     ownTransport_ = std::move(transport);
 }
 
+bool TModbusLink::OpenRelayPort(SerialPort& port, const std::string& path, int baud) {
+    try {
+        port.Open(path, RelayLineSettings(baud));
+        RelayPortFailed = false;
+    } catch (const SerialPortError&) {
+        port.Close();
+        RelayPortFailed = true;
+    }
+    SetRelayPort(port);
+    return !RelayPortFailed;
+}
+
 void TModbusLink::SetRelayPort(TModbusTransport* port) {
     if (port_) port_->SetReceiver({});
     if (port != ownTransport_.get()) ownTransport_.reset();

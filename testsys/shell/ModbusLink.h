@@ -24,6 +24,11 @@ inline constexpr const char* ModbusFailedText = "Ошибка передачи �
 inline constexpr const char* ModbusReadDoneText = "Данные успешно считаны!";
 inline constexpr const char* ModbusWrittenText = "Данные успешно записаны!";
 
+/// The relay port until the MRZS settings file gives its own: the port after the test set's, at
+/// 115200 baud (8 data bits, no parity, 1 stop bit, DTR and RTS off).
+constexpr int RelayPortDefaultBaud = 115200;
+inline int DefaultRelayPortNumber(int testSetPortNumber) { return testSetPortNumber + 1; }
+
 /// A text control of the MRZS window (its settings-update edit), cleared when a sequence ends.
 class TStatusControl {
 public:
@@ -44,6 +49,10 @@ public:
     void SetRelayPort(TModbusTransport* port);
     /// Binds the link data module's relay serial port (not owned) through an adapter.
     void SetRelayPort(SerialPort& port);
+    /// (Re)opens the relay serial port on path at baud with the relay line settings (both
+    /// buffers emptied) and binds it. RelayPortFailed tells the outcome: cleared on success, set
+    /// when the port cannot be opened. Returns the success.
+    bool OpenRelayPort(SerialPort& port, const std::string& path, int baud);
     TModbusTransport* RelayPort() const { return port_; }
 
     // ---- state ----

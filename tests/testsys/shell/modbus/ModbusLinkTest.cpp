@@ -393,3 +393,42 @@ TEST(RelayEmulatorProgram, AnswersTheMrzs05MReadOverItsPty) {
     }
     SetAppLoop(nullptr);
 }
+
+TEST(RelayPort, OpensWithTheRelayLineAndCarriesAnExchangeOrMarksTheLinkFailed) {
+    SettlingLoop loop;
+    ScriptedMessages messages;
+    TRelayEmulator relay(1);
+    relay.Registers[10] = 0x1234;
+    TRelayEmulatorPty line(relay, &loop);
+    ASSERT_TRUE(line.Open()) << line.Error();
+    SerialPort port(&loop);
+    TModbusLink link(&loop);
+    std::vector<uint16_t> decoded;
+    link.DecodeReplies = true;
+    link.OnModbusDecode = [&](uint16_t) { decoded.push_back(MakeWordHiLo(link.RxBuffer[3], link.RxBuffer[4])); };
+
+    link.RelayPortFailed = true;
+    ASSERT_TRUE(link.OpenRelayPort(port, line.SlavePath(), RelayPortDefaultBaud));
+    EXPECT_FALSE(link.RelayPortFailed);
+    EXPECT_EQ(port.Settings().Baud, 115200);
+    EXPECT_EQ(port.Settings().Parity, SerialParity::None);
+    EXPECT_EQ(port.Settings().StopBits, 1);
+    EXPECT_FALSE(port.Settings().Dtr);
+    EXPECT_FALSE(port.Settings().Rts);
+    link.ModbusRequest = {.Address = 1, .Function = 3, .Start = 10, .Count = 1};
+    link.waitData.PacketSize = ModbusReadPacketSize(1);
+    link.waitData.SetEnabled(true);
+    link.SendModbusRequest(link.ModbusRequest);
+    ASSERT_TRUE(loop.Run([&] { return !link.waitData.Enabled(); }, 10000));
+    EXPECT_EQ(decoded, std::vector<uint16_t>{0x1234});
+    EXPECT_TRUE(messages.Texts().empty());
+
+    EXPECT_FALSE(link.OpenRelayPort(port, "/dev/no-such-relay-port", 9600));
+    EXPECT_TRUE(link.RelayPortFailed);
+    EXPECT_FALSE(port.IsOpen());
+    link.waitData.SetEnabled(true);
+    link.SendModbusRequest(link.ModbusRequest);
+    ASSERT_TRUE(loop.Run([&] { return !link.waitData.Enabled(); }, 10000));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusFailedText});
+    EXPECT_EQ(relay.Log.size(), 1u);
+}
