@@ -83,9 +83,11 @@ void CheckOrder(int order) {
 // out[q] = padded[(q - c) mod b].
 MasReal PeriodicFront(const MasReal& x, size_t b, size_t c) {
     MasReal out(b + c, 0);
-    for (size_t q = 0; q < b + c; ++q) {
+    const size_t n = std::min(x.size(), b);
+    std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), out.begin() + static_cast<std::ptrdiff_t>(c));
+    for (size_t q = 0; q < c; ++q) {
         const size_t k = (q + b - c % b) % b;
-        out[q] = k < x.size() ? x[k] : 0;
+        out[q] = k < n ? x[k] : 0;
     }
     return out;
 }
@@ -120,14 +122,14 @@ void WaveletDecomposeLevel(const MasReal& x, const MasReal& h, MasReal& approxim
     approximation.assign(a / 2, 0);
     detail.assign(a / 2, 0);
     for (size_t i = 0; i < a / 2; ++i) {
-        long double sa = 0, sd = 0;
+        double sa = 0, sd = 0;
         for (size_t j = 0; j < m; ++j) {
-            const long double v = e[2 * i + j];
+            const double v = e[2 * i + j];
             sa += v * h[j];
             sd += (j & 1 ? -v : v) * h[m - 1 - j];  // g[j] = (-1)^j h[m-1-j]
         }
-        approximation[i] = static_cast<double>(sa);
-        detail[i] = static_cast<double>(sd);
+        approximation[i] = sa;
+        detail[i] = sd;
     }
 }
 
@@ -142,15 +144,13 @@ void WaveletReconstructLevel(const MasReal& approximation, const MasReal& detail
     const MasReal de = PeriodicFront(detail, b, c);
     result.assign(2 * b, 0);
     for (size_t i = 0; i < b; ++i) {
-        long double even = 0, oddSum = 0;
+        double even = 0, oddSum = 0;
         for (size_t j = 0; j <= c; ++j) {
-            even += static_cast<long double>(ae[i + j]) * h[m - 2 - 2 * j] +
-                    static_cast<long double>(de[i + j]) * h[2 * j + 1];
-            oddSum += static_cast<long double>(ae[i + j]) * h[m - 1 - 2 * j] -
-                      static_cast<long double>(de[i + j]) * h[2 * j];
+            even += ae[i + j] * h[m - 2 - 2 * j] + de[i + j] * h[2 * j + 1];
+            oddSum += ae[i + j] * h[m - 1 - 2 * j] - de[i + j] * h[2 * j];
         }
-        result[2 * i] = static_cast<double>(even);
-        result[2 * i + 1] = static_cast<double>(oddSum);
+        result[2 * i] = even;
+        result[2 * i + 1] = oddSum;
     }
     if (odd) result.pop_back();
 }
