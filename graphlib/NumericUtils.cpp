@@ -12,15 +12,22 @@ using Ext = long double;  // intermediate results; stored results are Doubles
 constexpr Ext kPi = 3.1415926535897932385L;
 constexpr double kGridTolerance = 1.1e-5;  // [s] the last grid point may lie this far past the data
 
-int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int Sign(double v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 
-double Degrees(Ext radians) { return static_cast<double>(radians * 180 / kPi); }
-Ext Radians(double degrees) { return static_cast<Ext>(degrees) * kPi / 180; }
+double Degrees(Ext radians) {
+    return static_cast<double>(radians * 180 / kPi);
+}
+Ext Radians(double degrees) {
+    return static_cast<Ext>(degrees) * kPi / 180;
+}
 
 // The number of points of the grid start, start + step, ... up to end (with the tolerance);
 // 0 when the grid is unusable.
 size_t GridCount(double start, double end, double step) {
-    if (!(step > 0) || !std::isfinite(start) || !std::isfinite(end) || !std::isfinite(step)) return 0;
+    if (!(step > 0) || !std::isfinite(start) || !std::isfinite(end) || !std::isfinite(step))
+        return 0;
     const double n = std::trunc((end - start + kGridTolerance) / step) + 1;
     if (!(n >= 1) || n > std::numeric_limits<int32_t>::max()) return 0;
     return static_cast<size_t>(n);
@@ -56,7 +63,8 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Emit emit) {
     auto sq = [&](size_t i) { return v(i) * v(i); };
     std::vector<Ext> total(m, 0);  // total[k]: area of the intervals before sample k
     for (size_t k = 0; k + 1 < m; ++k)
-        total[k + 1] = total[k] + IntervalArea(t(k), sq(k), Sign(v(k)), t(k + 1), sq(k + 1), Sign(v(k + 1)));
+        total[k + 1] =
+            total[k] + IntervalArea(t(k), sq(k), Sign(v(k)), t(k + 1), sq(k + 1), Sign(v(k + 1)));
     size_t k = 1;
     for (size_t i = 0; i < m; ++i) {
         const double e = t(i) + period;
@@ -170,8 +178,7 @@ void ResampleSignal(const MasReal& times, const MasReal& values, double start, d
 }
 
 void ResampleStepSignal(const MasReal& times, const MasReal& values, double start, double end,
-                        double step, double timeShift, double scale, double initial,
-                        MasReal& out) {
+                        double step, double timeShift, double scale, double initial, MasReal& out) {
     out.clear();
     const size_t n = GridCount(start, end, step);
     if (n == 0) return;
@@ -207,7 +214,8 @@ void CalcIntegral(const MasReal& times, const MasReal& values, MasReal& out) {
     out.assign(m, 0);
     Ext sum = 0;
     for (size_t i = 0; i + 1 < m; ++i) {
-        sum += (static_cast<Ext>(times[i + 1]) - times[i]) * (static_cast<Ext>(values[i]) + values[i + 1]) / 2;
+        sum += (static_cast<Ext>(times[i + 1]) - times[i]) *
+               (static_cast<Ext>(values[i]) + values[i + 1]) / 2;
         out[i + 1] = static_cast<double>(sum);
     }
 }
@@ -225,7 +233,8 @@ void CalcDerivative(const MasReal& times, const MasReal& values, MasReal& out) {
         const Ext h = 1 / d;
         const Ext l = -r * r / d;
         const Ext mid = -l - h;
-        const double v = static_cast<double>(-(mid * values[p + 1] + l * values[p] + h * values[p - 1]) / step);
+        const double v =
+            static_cast<double>(-(mid * values[p + 1] + l * values[p] + h * values[p - 1]) / step);
         out[p + 1] = std::isfinite(v) ? v : 0;
     }
 }
@@ -246,11 +255,15 @@ void CalcFourier(const MasReal& times, const MasReal& values, int n, double f, M
     // formed in extended precision; its sine and cosine in Double are accurate to the last bit
     // and several times faster, which counts for the sliding-window analyses.
     std::vector<Ext> tau(m, 0);
-    for (size_t j = 0; j + 1 < m; ++j) tau[j + 1] = tau[j] + (static_cast<Ext>(times[j + 1]) - times[j]);
+    for (size_t j = 0; j + 1 < m; ++j)
+        tau[j + 1] = tau[j] + (static_cast<Ext>(times[j + 1]) - times[j]);
 
     MasReal y(m);
     MasInt s(m);
-    auto integrate = [&] { return DefiniteIntegral(m, t, [&](size_t j) { return y[j]; }, s); };
+    auto integrate = [&] {
+        return DefiniteIntegral(
+            m, t, [&](size_t j) { return y[j]; }, s);
+    };
     for (size_t k = 1; k <= count; ++k) {
         const Ext w = 2 * kPi * static_cast<Ext>(k) * f;
         for (size_t j = 0; j < m; ++j) {
@@ -279,8 +292,10 @@ void CalcFourier(const MasReal& times, const MasReal& values, int n, double f, M
 void CalcEffectiveCurve(const TMasCoord& curve, double f, TMasCoord& out) {
     out.clear();
     EffectiveCurve(
-        curve.size(), [&](size_t i) { return curve[i].X; }, [&](size_t i) { return curve[i].Y; },
-        f, [&](double t, double v) { out.push_back({t, v}); });
+        curve.size(), [&](size_t i) { return curve[i].X; }, [&](size_t i) { return curve[i].Y; }, f,
+        [&](double t, double v) {
+            out.push_back({t, v});
+        });
 }
 
 void CalcEffectiveCurve(const MasReal& times, const MasReal& values, double f, MasReal& outTimes,
@@ -289,7 +304,8 @@ void CalcEffectiveCurve(const MasReal& times, const MasReal& values, double f, M
     outValues.clear();
     EffectiveCurve(
         std::min(times.size(), values.size()), [&](size_t i) { return times[i]; },
-        [&](size_t i) { return values[i]; }, f, [&](double t, double v) {
+        [&](size_t i) { return values[i]; }, f,
+        [&](double t, double v) {
             outTimes.push_back(t);
             outValues.push_back(v);
         });
@@ -302,11 +318,15 @@ struct ExtComplex {
     Ext im = 0;
 };
 
-ExtComplex operator+(ExtComplex x, ExtComplex y) { return {x.re + y.re, x.im + y.im}; }
+ExtComplex operator+(ExtComplex x, ExtComplex y) {
+    return {x.re + y.re, x.im + y.im};
+}
 ExtComplex operator*(ExtComplex x, ExtComplex y) {
     return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re};
 }
-ExtComplex FromPolar(Ext m, Ext angle) { return {m * std::cos(angle), m * std::sin(angle)}; }
+ExtComplex FromPolar(Ext m, Ext angle) {
+    return {m * std::cos(angle), m * std::sin(angle)};
+}
 TComplexPolar ToPolarRadians(ExtComplex c, Ext scale = 1) {
     return {static_cast<double>(std::sqrt(c.re * c.re + c.im * c.im) * scale),
             static_cast<double>(std::atan2(c.im, c.re))};
@@ -339,7 +359,8 @@ void CalcSymmetricalComponents(MasReal& b, const MasReal& a, std::vector<TComple
         const TComplexPolar& p2 = sequences[k + 1];
         const TComplexPolar& p0 = sequences[k + 2];
         const ExtComplex zero = FromPolar(p0.Magnitude, p0.Angle);
-        phases[k] = ToPolarRadians(FromPolar(p1.Magnitude, p1.Angle) + FromPolar(p2.Magnitude, p2.Angle) + zero);
+        phases[k] = ToPolarRadians(FromPolar(p1.Magnitude, p1.Angle) +
+                                   FromPolar(p2.Magnitude, p2.Angle) + zero);
         phases[k + 1] = ToPolarRadians(FromPolar(p1.Magnitude, p1.Angle - third) +
                                        FromPolar(p2.Magnitude, p2.Angle + third) + zero);
         phases[k + 2] = ToPolarRadians(FromPolar(p1.Magnitude, p1.Angle + third) +
@@ -376,8 +397,10 @@ bool CalcImpedance(double ure, double ire, double uim, double iim, double inom, 
     const Ext den = static_cast<Ext>(ire) * ire + static_cast<Ext>(iim) * iim;
     if (std::sqrt(den) < static_cast<Ext>(inom) * minPercent / 100) return false;
     if (den == 0) return false;
-    const double rr = static_cast<double>((static_cast<Ext>(ure) * ire + static_cast<Ext>(uim) * iim) / den);
-    const double xx = static_cast<double>((static_cast<Ext>(uim) * ire - static_cast<Ext>(ure) * iim) / den);
+    const double rr =
+        static_cast<double>((static_cast<Ext>(ure) * ire + static_cast<Ext>(uim) * iim) / den);
+    const double xx =
+        static_cast<double>((static_cast<Ext>(uim) * ire - static_cast<Ext>(ure) * iim) / den);
     if (!std::isfinite(rr) || !std::isfinite(xx)) return false;
     r = rr;
     x = xx;
@@ -386,9 +409,13 @@ bool CalcImpedance(double ure, double ire, double uim, double iim, double inom, 
 
 // ---- complex numbers ----
 
-TComplex MakeComplex(double re, double im) { return {re, im}; }
+TComplex MakeComplex(double re, double im) {
+    return {re, im};
+}
 
-TComplexPolar MakeComplexPolar(double magnitude, double angle) { return {magnitude, angle}; }
+TComplexPolar MakeComplexPolar(double magnitude, double angle) {
+    return {magnitude, angle};
+}
 
 TComplexPolar ComplexToPolar(const TComplex& c) {
     double angle;
@@ -408,18 +435,26 @@ TComplex PolarToComplex(const TComplexPolar& p) {
 }
 
 double CalcComplexMagnitude(const TComplex& c) {
-    return static_cast<double>(std::sqrt(static_cast<Ext>(c.Re) * c.Re + static_cast<Ext>(c.Im) * c.Im));
+    return static_cast<double>(
+        std::sqrt(static_cast<Ext>(c.Re) * c.Re + static_cast<Ext>(c.Im) * c.Im));
 }
 
-double CalcComplexAngle(const TComplex& c) { return Degrees(std::atan2(static_cast<Ext>(c.Im), c.Re)); }
+double CalcComplexAngle(const TComplex& c) {
+    return Degrees(std::atan2(static_cast<Ext>(c.Im), c.Re));
+}
 
 void CalcComplexOperation(const TComplex& a, char op, const TComplex& b, TComplex& result) {
     switch (op) {
-        case '+': result = {a.Re + b.Re, a.Im + b.Im}; break;
-        case '-': result = {a.Re - b.Re, a.Im - b.Im}; break;
+        case '+':
+            result = {a.Re + b.Re, a.Im + b.Im};
+            break;
+        case '-':
+            result = {a.Re - b.Re, a.Im - b.Im};
+            break;
         case '*':
-            result = {static_cast<double>(static_cast<Ext>(a.Re) * b.Re - static_cast<Ext>(a.Im) * b.Im),
-                      static_cast<double>(static_cast<Ext>(a.Re) * b.Im + static_cast<Ext>(a.Im) * b.Re)};
+            result = {
+                static_cast<double>(static_cast<Ext>(a.Re) * b.Re - static_cast<Ext>(a.Im) * b.Im),
+                static_cast<double>(static_cast<Ext>(a.Re) * b.Im + static_cast<Ext>(a.Im) * b.Re)};
             break;
         case '/': {
             const Ext den = static_cast<Ext>(b.Re) * b.Re + static_cast<Ext>(b.Im) * b.Im;
@@ -427,10 +462,13 @@ void CalcComplexOperation(const TComplex& a, char op, const TComplex& b, TComple
                 result = {0, 0};
                 break;
             }
-            result = {static_cast<double>((static_cast<Ext>(a.Re) * b.Re + static_cast<Ext>(a.Im) * b.Im) / den),
-                      static_cast<double>((static_cast<Ext>(b.Re) * a.Im - static_cast<Ext>(a.Re) * b.Im) / den)};
+            result = {static_cast<double>(
+                          (static_cast<Ext>(a.Re) * b.Re + static_cast<Ext>(a.Im) * b.Im) / den),
+                      static_cast<double>(
+                          (static_cast<Ext>(b.Re) * a.Im - static_cast<Ext>(a.Re) * b.Im) / den)};
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }

@@ -45,8 +45,7 @@ void ResampleSignal(const MasReal& times, const MasReal& values, double start, d
 /// at start); no point is produced after the last sample's time, so out can be shorter than
 /// the grid.
 void ResampleStepSignal(const MasReal& times, const MasReal& values, double start, double end,
-                        double step, double timeShift, double scale, double initial,
-                        MasReal& out);
+                        double step, double timeShift, double scale, double initial, MasReal& out);
 
 // ---- integrals and derivative ----
 

@@ -20,7 +20,7 @@ const std::array<const char*, 5> kRecordFormats = {
 };
 
 const std::array<const char*, 7> kFaultTypes = {
-    "Трехфазное КЗ",  "Двухфазное AB", "Двухфазное BC", "Двухфазное CA",
+    "Трехфазное КЗ", "Двухфазное AB", "Двухфазное BC", "Двухфазное CA",
     "Однофазное AN", "Однофазное BN", "Однофазное CN",
 };
 
@@ -53,8 +53,12 @@ std::string GetFaultTypeName(int32_t code) {
     return kFaultTypes[static_cast<size_t>(code)];
 }
 
-int32_t MmToPixelsX(double mm) { return MmToPixels(SystemValue.PrinterPixelsX, mm); }
-int32_t MmToPixelsY(double mm) { return MmToPixels(SystemValue.PrinterPixelsY, mm); }
+int32_t MmToPixelsX(double mm) {
+    return MmToPixels(SystemValue.PrinterPixelsX, mm);
+}
+int32_t MmToPixelsY(double mm) {
+    return MmToPixels(SystemValue.PrinterPixelsY, mm);
+}
 
 bool TimeZoneBiasAt(int64_t unixSeconds, int32_t& biasMinutes) {
     tzset();  // the zone may have changed since the last query
@@ -79,14 +83,22 @@ TVerInfoRes::TVerInfoRes(std::string fileName) : fileName_(std::move(fileName)) 
 #endif
 }
 
-int TVerInfoRes::Major() const { return kBuildVersionMajor; }
-int TVerInfoRes::Minor() const { return kBuildVersionMinor; }
-int TVerInfoRes::Release() const { return kBuildVersionRelease; }
-int TVerInfoRes::Build() const { return kBuildVersionBuild; }
+int TVerInfoRes::Major() const {
+    return kBuildVersionMajor;
+}
+int TVerInfoRes::Minor() const {
+    return kBuildVersionMinor;
+}
+int TVerInfoRes::Release() const {
+    return kBuildVersionRelease;
+}
+int TVerInfoRes::Build() const {
+    return kBuildVersionBuild;
+}
 
 std::string TVerInfoRes::GetFileVersionText() const {
-    return std::to_string(Major()) + '.' + std::to_string(Minor()) + " (" + std::to_string(Release()) +
-           '.' + std::to_string(Build()) + ')';
+    return std::to_string(Major()) + '.' + std::to_string(Minor()) + " (" +
+           std::to_string(Release()) + '.' + std::to_string(Build()) + ')';
 }
 
 std::string TVerInfoRes::GetStringValue(uint8_t keyIndex) const {

@@ -19,9 +19,9 @@ struct TSystemValue {
     int32_t PrinterPixelsY = 0;  // [pixels per inch]
     std::string ProgramFolder;   // with a trailing '/'; set by the main window at creation
     std::string FontName = "Microsoft Sans Serif";  // axis labels, legends, zone diagrams
-    int32_t FontSize = 8;        // [pt] screen size of those texts
-    int32_t SmallFontSize = 6;   // [pt] zone diagram and characteristic preview
-    int32_t PrintFontSize = 6;   // [pt] printed record displays
+    int32_t FontSize = 8;                           // [pt] screen size of those texts
+    int32_t SmallFontSize = 6;                      // [pt] zone diagram and characteristic preview
+    int32_t PrintFontSize = 6;                      // [pt] printed record displays
     /// The stroke font "small.chr" of the program folder; created and freed by the main
     /// window, not owned here.
     TCHRFont* StrokeFont = nullptr;

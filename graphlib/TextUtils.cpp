@@ -14,7 +14,9 @@ namespace {
 constexpr int kSignificantDigits = 15;  // digits a Double carries reliably
 constexpr int kMaxFixedIntegerDigits = 18;
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 // The number of characters of a UTF-8 text.
 int CharCount(std::string_view s) {
@@ -86,7 +88,8 @@ void RoundDecimal(DecimalDigits& d, int decimals) {
     d.digits.resize(static_cast<size_t>(keep));
     if (!up) return;
     int i = keep - 1;
-    while (i >= 0 && d.digits[static_cast<size_t>(i)] == '9') d.digits[static_cast<size_t>(i--)] = '0';
+    while (i >= 0 && d.digits[static_cast<size_t>(i)] == '9')
+        d.digits[static_cast<size_t>(i--)] = '0';
     if (i >= 0) {
         ++d.digits[static_cast<size_t>(i)];
     } else {
@@ -96,8 +99,9 @@ void RoundDecimal(DecimalDigits& d, int decimals) {
 }
 
 char DigitAt(const DecimalDigits& d, int index) {
-    return index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(index)]
-                                                                   : '0';
+    return index >= 0 && index < static_cast<int>(d.digits.size())
+               ? d.digits[static_cast<size_t>(index)]
+               : '0';
 }
 
 std::string NonFiniteText(double x) {
@@ -108,7 +112,8 @@ std::string NonFiniteText(double x) {
 // "1.2E+08" style from to_chars, with a capital E.
 std::string ExponentText(double x, int precision) {
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, precision);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, precision);
     std::string s(buf, res.ptr);
     std::replace(s.begin(), s.end(), 'e', 'E');
     return s;
@@ -139,7 +144,9 @@ std::string OemToAnsiString(std::string_view oemBytes) {
     return FromCp866(oemBytes.substr(0, zero));
 }
 
-std::string GetProgramFolder() { return ExecutableFolder(); }
+std::string GetProgramFolder() {
+    return ExecutableFolder();
+}
 
 std::string AddTrailingBackslash(const std::string& path) {
     if (path.empty() || path.back() == '/') return path;
@@ -165,8 +172,9 @@ std::string ExtractField(int index, char sep, std::string_view line) {
         start = pos + 1;
     }
     const size_t n = fields.size();
-    const std::string_view f =
-        index >= 1 && static_cast<size_t>(index) <= n ? fields[static_cast<size_t>(index) - 1] : fields.back();
+    const std::string_view f = index >= 1 && static_cast<size_t>(index) <= n
+                                   ? fields[static_cast<size_t>(index) - 1]
+                                   : fields.back();
     return std::string(TrimSpaces(f));
 }
 
@@ -207,10 +215,18 @@ std::string ExtractAfterFirstWord(std::string_view line) {
 
 // ---- trimming and removing ----
 
-std::string RemoveSpaces(std::string_view s) { return RemoveChars(s, " "); }
-std::string RemovePoints(std::string_view s) { return RemoveChars(s, "."); }
-std::string RemoveCommas(std::string_view s) { return RemoveChars(s, ","); }
-std::string RemoveBrackets(std::string_view s) { return RemoveChars(s, "[]"); }
+std::string RemoveSpaces(std::string_view s) {
+    return RemoveChars(s, " ");
+}
+std::string RemovePoints(std::string_view s) {
+    return RemoveChars(s, ".");
+}
+std::string RemoveCommas(std::string_view s) {
+    return RemoveChars(s, ",");
+}
+std::string RemoveBrackets(std::string_view s) {
+    return RemoveChars(s, "[]");
+}
 
 std::string RemoveQuotes(std::string_view s) {
     if (!s.empty() && s.front() == '"') s.remove_prefix(1);
@@ -218,7 +234,9 @@ std::string RemoveQuotes(std::string_view s) {
     return std::string(s);
 }
 
-void TrimLeftSpaces(std::string& s) { s.erase(0, std::min(s.size(), s.find_first_not_of(' '))); }
+void TrimLeftSpaces(std::string& s) {
+    s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
+}
 
 void TrimRightSpaces(std::string& s) {
     const size_t last = s.find_last_not_of(' ');
@@ -344,7 +362,8 @@ bool TryStrToFloat(std::string_view text, double& value) {
     while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++mantissaDigits;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++mantissaDigits;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+            ++i, ++mantissaDigits;
     }
     if (mantissaDigits == 0) return false;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {

@@ -9,7 +9,9 @@ TEditResult Invalid(double def) {
     return {def, FormatFloatGeneral(def), {std::string(kInvalidValueText)}};
 }
 
-TEditResult Accepted(double value, int digits) { return {value, FormatFixed(value, digits), {}}; }
+TEditResult Accepted(double value, int digits) {
+    return {value, FormatFixed(value, digits), {}};
+}
 
 }  // namespace
 
@@ -34,7 +36,8 @@ TEditResult ValidateFloatEditRange(std::string_view text, int digits, std::strin
     min = RoundToDigits(min, digits);
     std::vector<std::string> messages;
     if (v > max) {
-        messages.push_back(std::string(kTooLargeText) + std::string(maxLabel) + FormatFixed(max, digits));
+        messages.push_back(std::string(kTooLargeText) + std::string(maxLabel) +
+                           FormatFixed(max, digits));
         v = max;
     }
     if (v < min) {
@@ -57,7 +60,8 @@ TIntEditResult ValidateIntEditRange(std::string_view text, int32_t min, int32_t 
     if (!TryStrToInt(text, v)) return {def, std::to_string(def), {std::string(kInvalidValueText)}};
     std::vector<std::string> messages;
     if (v > max) {
-        messages.push_back(std::string(kTooLargeText) + std::string(maxLabel) + std::to_string(max));
+        messages.push_back(std::string(kTooLargeText) + std::string(maxLabel) +
+                           std::to_string(max));
         v = max;
     }
     if (v < min) {

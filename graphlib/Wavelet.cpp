@@ -12,6 +12,7 @@ constexpr int kMaxOrder = 10;
 // (minimum-phase, largest taps first) orientation. Derived by spectral factorisation of the
 // Daubechies polynomial sum C(N-1+k, k) y^k, taking the roots inside the unit circle, in 64-bit
 // extended precision; orthonormality and the N vanishing moments hold to better than 1e-17.
+// clang-format off
 const std::vector<long double> kNormalisedFilters[kMaxOrder] = {
     {  // order 1
         5.00000000000000000000e-01L, 5.00000000000000000000e-01L,
@@ -74,6 +75,7 @@ const std::vector<long double> kNormalisedFilters[kMaxOrder] = {
         6.61771834255533828935e-05L, -9.37920781375020413146e-06L,
     },
 };
+// clang-format on
 
 void CheckOrder(int order) {
     if (order < 1 || order > kMaxOrder) throw EWaveletError(kWaveletOrderError);
@@ -84,7 +86,8 @@ void CheckOrder(int order) {
 MasReal PeriodicFront(const MasReal& x, size_t b, size_t c) {
     MasReal out(b + c, 0);
     const size_t n = std::min(x.size(), b);
-    std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), out.begin() + static_cast<std::ptrdiff_t>(c));
+    std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n),
+              out.begin() + static_cast<std::ptrdiff_t>(c));
     for (size_t q = 0; q < c; ++q) {
         const size_t k = (q + b - c % b) % b;
         out[q] = k < n ? x[k] : 0;
@@ -100,7 +103,8 @@ const MasReal& DaubechiesFilter(int order) {
         std::array<MasReal, kMaxOrder> f;
         const long double root2 = std::sqrt(2.0L);
         for (int n = 0; n < kMaxOrder; ++n)
-            for (long double v : kNormalisedFilters[n]) f[n].push_back(static_cast<double>(v * root2));
+            for (long double v : kNormalisedFilters[n])
+                f[n].push_back(static_cast<double>(v * root2));
         return f;
     }();
     return filters[static_cast<size_t>(order - 1)];

@@ -20,15 +20,16 @@ public:
 
 /// The message texts.
 inline constexpr const char* kWaveletOrderError = "Недопустимый порядок вейвлета";
-inline constexpr const char* kWaveletLengthError = "Длина сигнала не может быть меньше длины фильтра";
+inline constexpr const char* kWaveletLengthError =
+    "Длина сигнала не может быть меньше длины фильтра";
 inline constexpr const char* kWaveletResultError =
     "Длина восстановленного сигнала не соответствует исходному";
 
 /// A multi-level decomposition.
 struct TDecomposition {
-    int32_t FilterHalf = 0;     // N: the order, half the filter length
-    int32_t SourceLength = 0;   // samples of the decomposed signal
-    MasReal Approximation;      // of the deepest level done
+    int32_t FilterHalf = 0;        // N: the order, half the filter length
+    int32_t SourceLength = 0;      // samples of the decomposed signal
+    MasReal Approximation;         // of the deepest level done
     std::vector<MasReal> Details;  // one per level, level 1 first
 };
 

@@ -60,4 +60,6 @@ void SetTrayIcon(QWidget* window, const std::string& hint, int action, const QIc
     }
 }
 
-QSystemTrayIcon* CurrentTrayIcon() { return current.data(); }
+QSystemTrayIcon* CurrentTrayIcon() {
+    return current.data();
+}

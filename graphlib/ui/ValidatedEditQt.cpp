@@ -8,8 +8,12 @@
 
 namespace {
 
-std::string TextOf(const QLineEdit* edit) { return edit->text().toStdString(); }
-std::string TextOf(const QComboBox* combo) { return combo->currentText().toStdString(); }
+std::string TextOf(const QLineEdit* edit) {
+    return edit->text().toStdString();
+}
+std::string TextOf(const QComboBox* combo) {
+    return combo->currentText().toStdString();
+}
 
 void WriteBack(QLineEdit* edit, const std::string& text) {
     edit->setText(QString::fromStdString(text));

@@ -37,15 +37,24 @@ TEST(NormalizeAngle, EndsAndFarAngles) {
         double out;
     };
     const std::vector<Row> rows = {
-        {NormalizeAngle360, 720, 360},          {NormalizeAngle360, 360, 360},
-        {NormalizeAngle360, -360, -360},        {NormalizeAngle360, -370, -10},
-        {NormalizeAngle360, 1e6, 280},          {NormalizeAngle360, -1e6, -280},
-        {NormalizeAngle360Open, 720, 0},        {NormalizeAngle360Open, -360, 0},
-        {NormalizeAngle360Open, 359, 359},      {NormalizeAnglePositive, 360, 360},
-        {NormalizeAnglePositive, -30, 330},     {NormalizeAnglePositive, 0, 0},
-        {NormalizeAnglePositiveOpen, 360, 0},   {NormalizeAnglePositiveOpen, -720, 0},
-        {NormalizeAngle180, 540, 180},          {NormalizeAngle180, -180, -180},
-        {NormalizeAngle180, 190, -170},         {NormalizeAngle180, 1e300, NormalizeAngle180(std::fmod(1e300, 360.0))},
+        {NormalizeAngle360, 720, 360},
+        {NormalizeAngle360, 360, 360},
+        {NormalizeAngle360, -360, -360},
+        {NormalizeAngle360, -370, -10},
+        {NormalizeAngle360, 1e6, 280},
+        {NormalizeAngle360, -1e6, -280},
+        {NormalizeAngle360Open, 720, 0},
+        {NormalizeAngle360Open, -360, 0},
+        {NormalizeAngle360Open, 359, 359},
+        {NormalizeAnglePositive, 360, 360},
+        {NormalizeAnglePositive, -30, 330},
+        {NormalizeAnglePositive, 0, 0},
+        {NormalizeAnglePositiveOpen, 360, 0},
+        {NormalizeAnglePositiveOpen, -720, 0},
+        {NormalizeAngle180, 540, 180},
+        {NormalizeAngle180, -180, -180},
+        {NormalizeAngle180, 190, -170},
+        {NormalizeAngle180, 1e300, NormalizeAngle180(std::fmod(1e300, 360.0))},
     };
     for (const Row& r : rows) EXPECT_DOUBLE_EQ(r.fn(r.in), r.out) << r.in;
     const double justBelow = NormalizeAnglePositiveOpen(-0.0001);
@@ -63,8 +72,13 @@ TEST(Complex, PolarFormsAndOperations) {
         double angle;
     };
     const std::vector<Row> rows = {
-        {{0, 0}, 0, 270}, {{-1, 0}, 1, 180}, {{0, -1}, 1, 270}, {{0, 2}, 2, 90},
-        {{1, 1}, std::sqrt(2.0), 45}, {{-1, -1}, std::sqrt(2.0), 225}, {{1, -1}, std::sqrt(2.0), -45},
+        {{0, 0}, 0, 270},
+        {{-1, 0}, 1, 180},
+        {{0, -1}, 1, 270},
+        {{0, 2}, 2, 90},
+        {{1, 1}, std::sqrt(2.0), 45},
+        {{-1, -1}, std::sqrt(2.0), 225},
+        {{1, -1}, std::sqrt(2.0), -45},
     };
     for (const Row& r : rows) {
         const TComplexPolar p = ComplexToPolar(r.c);
@@ -81,7 +95,8 @@ TEST(Complex, PolarFormsAndOperations) {
         char op;
         TComplex expected;
     };
-    for (const Op& o : std::vector<Op>{{'+', {4, -2}}, {'-', {-2, 6}}, {'*', {11, 2}}, {'/', {-0.2, 0.4}}}) {
+    for (const Op& o :
+         std::vector<Op>{{'+', {4, -2}}, {'-', {-2, 6}}, {'*', {11, 2}}, {'/', {-0.2, 0.4}}}) {
         TComplex r{9, 9};
         CalcComplexOperation(a, o.op, b, r);
         EXPECT_NEAR(r.Re, o.expected.Re, 1e-15) << o.op;
@@ -193,10 +208,13 @@ TEST(CalcIntegralAndDerivative, RunningIntegralAndBackwardDifference) {
 TEST(CalcFourier, HarmonicsMeanAndEffectiveOfOnePeriod) {
     const double f = 50;
     MasReal t, v;
-    Sample(0.1, 0.12, 4000, [&](double x) {
-        const double tau = x - 0.1;
-        return 3 + 2 * std::sin(2 * kPi * f * tau + 0.5) + std::cos(2 * kPi * 3 * f * tau);
-    }, t, v);
+    Sample(
+        0.1, 0.12, 4000,
+        [&](double x) {
+            const double tau = x - 0.1;
+            return 3 + 2 * std::sin(2 * kPi * f * tau + 0.5) + std::cos(2 * kPi * 3 * f * tau);
+        },
+        t, v);
     MasReal a, b, phase, amplitude;
     double mean = 0, effective = 0;
     CalcFourier(t, v, 3, f, a, b, phase, amplitude, mean, effective);
@@ -218,7 +236,8 @@ TEST(CalcFourier, HarmonicsMeanAndEffectiveOfOnePeriod) {
 
 TEST(CalcEffectiveCurve, SineGivesItsRmsFromOnePeriodOn) {
     MasReal t, v;
-    Sample(0, 0.1, 10000, [](double x) { return std::sin(2 * kPi * 50 * x); }, t, v);
+    Sample(
+        0, 0.1, 10000, [](double x) { return std::sin(2 * kPi * 50 * x); }, t, v);
     MasReal ot, ov;
     CalcEffectiveCurve(t, v, 50, ot, ov);
     ASSERT_FALSE(ot.empty());
@@ -233,7 +252,8 @@ TEST(CalcEffectiveCurve, SineGivesItsRmsFromOnePeriodOn) {
     EXPECT_EQ(out[123].Y, ov[123]);
 
     // A span of exactly one period, or less, gives nothing.
-    Sample(0, 0.02, 100, [](double x) { return x; }, t, v);
+    Sample(
+        0, 0.02, 100, [](double x) { return x; }, t, v);
     CalcEffectiveCurve(t, v, 50, ot, ov);
     EXPECT_TRUE(ot.empty());
     CalcEffectiveCurve(t, v, 0, ot, ov);
@@ -274,7 +294,8 @@ TEST(CalcEffectiveCurve, EachWindowIsTheDefiniteIntegralOfItsSamples) {
 
 TEST(CalcSymmetricalComponents, BalancedAndUnbalancedSets) {
     // Sine-form phasors M*sin(wt + phi): b = M cos(phi), a = M sin(phi).
-    auto coefficients = [](const std::vector<std::pair<double, double>>& phasors, MasReal& a, MasReal& b) {
+    auto coefficients = [](const std::vector<std::pair<double, double>>& phasors, MasReal& a,
+                           MasReal& b) {
         a.clear();
         b.clear();
         for (auto [m, phi] : phasors) {
@@ -317,9 +338,9 @@ TEST(CalcImpedance, LimitAndZeroCurrent) {
         bool ok;
     };
     const std::vector<Row> rows = {
-        {1, 0, 1, 100, true},   // exactly at the limit passes
+        {1, 0, 1, 100, true},  // exactly at the limit passes
         {0.5, 0, 1, 100, false},
-        {0, 0, 0, 0, false},    // no current, no limit
+        {0, 0, 0, 0, false},  // no current, no limit
         {0, 2, 5, 10, true},
     };
     for (const Row& r : rows) {
@@ -339,8 +360,10 @@ TEST(CalcImpedance, LimitAndZeroCurrent) {
 TEST(CalcImpedanceOverPeriod, FundamentalRatio) {
     const double f = 50, w = 2 * kPi * f;
     MasReal t, u, i;
-    Sample(0, 0.02, 2000, [&](double x) { return 10 * std::sin(w * x + kPi / 6); }, t, u);
-    Sample(0, 0.02, 2000, [&](double x) { return 2 * std::sin(w * x); }, t, i);
+    Sample(
+        0, 0.02, 2000, [&](double x) { return 10 * std::sin(w * x + kPi / 6); }, t, u);
+    Sample(
+        0, 0.02, 2000, [&](double x) { return 2 * std::sin(w * x); }, t, i);
     double T = 0, R = 0, X = 0;
     ASSERT_TRUE(CalcImpedanceOverPeriod(t, u, i, 1, 10, f, T, R, X));
     EXPECT_DOUBLE_EQ(T, 0.02);

@@ -99,12 +99,12 @@ TEST(TVerInfoRes, VersionOfTheBuild) {
     const TVerInfoRes info("/opt/duzu/bin/duzu");
     EXPECT_TRUE(std::regex_match(info.GetFileVersionText(), std::regex(R"(\d+\.\d+ \(\d+\.\d+\))")))
         << info.GetFileVersionText();
-    EXPECT_EQ(info.GetFileVersionText(), std::to_string(info.Major()) + "." + std::to_string(info.Minor()) +
-                                             " (" + std::to_string(info.Release()) + "." +
-                                             std::to_string(info.Build()) + ")");
-    EXPECT_EQ(info.GetStringValue(2), std::to_string(info.Major()) + "." + std::to_string(info.Minor()) +
-                                          "." + std::to_string(info.Release()) + "." +
-                                          std::to_string(info.Build()));
+    EXPECT_EQ(info.GetFileVersionText(),
+              std::to_string(info.Major()) + "." + std::to_string(info.Minor()) + " (" +
+                  std::to_string(info.Release()) + "." + std::to_string(info.Build()) + ")");
+    EXPECT_EQ(info.GetStringValue(2),
+              std::to_string(info.Major()) + "." + std::to_string(info.Minor()) + "." +
+                  std::to_string(info.Release()) + "." + std::to_string(info.Build()));
     EXPECT_EQ(info.GetStringValue(6), "duzu");
     EXPECT_EQ(info.GetStringValue(0), "");
     EXPECT_EQ(info.GetStringValue(200), "");

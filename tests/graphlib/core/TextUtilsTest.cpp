@@ -15,12 +15,12 @@ TEST(ExtractField, Table) {
     const std::vector<Row> rows = {
         {2, '.', "V1.11", "11"},
         {1, '.', "V1.11", "V1"},
-        {3, ',', "a,b", "b"},       // past the last field: the last one
-        {0, ',', "a,b", "b"},       // below 1: the last one
+        {3, ',', "a,b", "b"},  // past the last field: the last one
+        {0, ',', "a,b", "b"},  // below 1: the last one
         {2, ',', "a,b,", "b"},
-        {3, ',', "a,b,", ""},       // the empty last field
-        {2, ',', "a,,c", ""},       // empty fields count
-        {1, ',', "  one  ", "one"}, // a line without a separator is one field
+        {3, ',', "a,b,", ""},         // the empty last field
+        {2, ',', "a,,c", ""},         // empty fields count
+        {1, ',', "  one  ", "one"},   // a line without a separator is one field
         {2, ',', "x,\t y ", "\t y"},  // only spaces are trimmed
         {1, ',', "", ""},
     };
@@ -36,12 +36,10 @@ TEST(ExtractFieldSkipEmpty, Table) {
         const char* expected;
     };
     const std::vector<Row> rows = {
-        {2, "  a ,, b", "b"},
-        {1, "  a ,, b", "a"},
-        {5, "  a ,, b", "b"},     // past the last: the last field
-        {5, "a,b,", ""},          // ... or empty when the line ends with a separator
-        {1, ",,,", ""},
-        {3, "a,b", "b"},
+        {2, "  a ,, b", "b"}, {1, "  a ,, b", "a"},
+        {5, "  a ,, b", "b"},  // past the last: the last field
+        {5, "a,b,", ""},       // ... or empty when the line ends with a separator
+        {1, ",,,", ""},       {3, "a,b", "b"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(ExtractFieldSkipEmpty(r.index, ' ', ',', r.line), r.expected)
@@ -95,10 +93,18 @@ TEST(FormatFixed, RoundsHalfAwayFromZero) {
         const char* expected;
     };
     const std::vector<Row> rows = {
-        {10, 2, "10.00"},      {0.125, 2, "0.13"},     {-0.125, 2, "-0.13"},
-        {2.675, 2, "2.68"},    {1.005, 2, "1.01"},     {0.5, 0, "1"},
-        {-0.001, 2, "0.00"},   {9.999, 2, "10.00"},    {0.006, 2, "0.01"},
-        {123.456, 1, "123.5"}, {-45, 3, "-45.000"},    {0, 0, "0"},
+        {10, 2, "10.00"},
+        {0.125, 2, "0.13"},
+        {-0.125, 2, "-0.13"},
+        {2.675, 2, "2.68"},
+        {1.005, 2, "1.01"},
+        {0.5, 0, "1"},
+        {-0.001, 2, "0.00"},
+        {9.999, 2, "10.00"},
+        {0.006, 2, "0.01"},
+        {123.456, 1, "123.5"},
+        {-45, 3, "-45.000"},
+        {0, 0, "0"},
         {1e17, 0, "100000000000000000"},
     };
     for (const Row& r : rows) EXPECT_EQ(FormatFixed(r.x, r.digits), r.expected) << r.x;
@@ -123,11 +129,8 @@ TEST(FormatFloat, AlignedWidthAndAuto) {
         const char* expected;
     };
     const std::vector<Row> widths = {
-        {123456789, 8, 2, "   1.2E8"},
-        {1e8, 8, 2, "    1.E8"},
-        {1.5, 8, 2, "    1.50"},
-        {-1.5e-10, 8, 12, "-1.5E-10"},
-        {-123456789, 3, 0, "###"},
+        {123456789, 8, 2, "   1.2E8"}, {1e8, 8, 2, "    1.E8"},   {1.5, 8, 2, "    1.50"},
+        {-1.5e-10, 8, 12, "-1.5E-10"}, {-123456789, 3, 0, "###"},
     };
     for (const Row& r : widths)
         EXPECT_EQ(FormatFloatWidth(r.x, r.width, r.decimals), r.expected) << r.x;
@@ -137,9 +140,9 @@ TEST(FormatFloat, AlignedWidthAndAuto) {
         const char* expected;
     };
     const std::vector<AutoRow> autos = {
-        {0.5, "0.5"},     {10, "10.0"},         {250, "250.0"},     {0.00012, "0.0001"},
-        {1.23456, "1.235"}, {0, "0.0"},         {-12.5, "-12.5"},   {1e-12, "0.0"},
-        {0.000000123, "0.0000001"},
+        {0.5, "0.5"},        {10, "10.0"},       {250, "250.0"},
+        {0.00012, "0.0001"}, {1.23456, "1.235"}, {0, "0.0"},
+        {-12.5, "-12.5"},    {1e-12, "0.0"},     {0.000000123, "0.0000001"},
     };
     for (const AutoRow& r : autos) EXPECT_EQ(FormatFloatAuto(r.x, true, 0), r.expected) << r.x;
     EXPECT_EQ(FormatFloatAuto(0.5, false, 3), "0.500");
@@ -152,10 +155,10 @@ TEST(ReadNumbers, AcceptAndReject) {
         double value;
     };
     const std::vector<Row> rows = {
-        {"12", true, 12},    {" -1.5 ", true, -1.5}, {"+2e3", true, 2000}, {".5", true, 0.5},
-        {"5.", true, 5},     {"1,5", false, 0},      {"", false, 0},       {"  ", false, 0},
-        {"inf", false, 0},   {"nan", false, 0},      {"1e", false, 0},     {"1e999", false, 0},
-        {"0x10", false, 0},  {"1 2", false, 0},      {"-", false, 0},      {"\t1", false, 0},
+        {"12", true, 12},   {" -1.5 ", true, -1.5}, {"+2e3", true, 2000}, {".5", true, 0.5},
+        {"5.", true, 5},    {"1,5", false, 0},      {"", false, 0},       {"  ", false, 0},
+        {"inf", false, 0},  {"nan", false, 0},      {"1e", false, 0},     {"1e999", false, 0},
+        {"0x10", false, 0}, {"1 2", false, 0},      {"-", false, 0},      {"\t1", false, 0},
     };
     for (const Row& r : rows) {
         double v = -7;

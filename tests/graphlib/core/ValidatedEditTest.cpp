@@ -20,11 +20,11 @@ TEST(ValidateFloatEditRange, Table) {
     };
     const std::vector<Row> rows = {
         {"12", 10, "10.00", {kUpper + "10.00"}},
-        {"10", 10, "10.00", {}},                      // a limit passes quietly
-        {"10.004", 10, "10.00", {}},                  // rounded first, then compared
+        {"10", 10, "10.00", {}},      // a limit passes quietly
+        {"10.004", 10, "10.00", {}},  // rounded first, then compared
         {"-3", -1, "-1.00", {kLower + "-1.00"}},
         {"2.345", 2.35, "2.35", {}},
-        {"1,5", 0.5, "0.5", {kInvalid}},              // default, unrounded
+        {"1,5", 0.5, "0.5", {kInvalid}},  // default, unrounded
         {"", 0.5, "0.5", {kInvalid}},
     };
     for (const Row& r : rows) {
@@ -36,7 +36,8 @@ TEST(ValidateFloatEditRange, Table) {
 }
 
 TEST(ValidateFloatEditRange, LabelLimitsRoundedAndCrossedLimits) {
-    const TEditResult labelled = ValidateFloatEditRange("300", 1, " Unom/Iфіксоване=", 173.205, 0, 1);
+    const TEditResult labelled =
+        ValidateFloatEditRange("300", 1, " Unom/Iфіксоване=", 173.205, 0, 1);
     EXPECT_EQ(labelled.Messages, std::vector<std::string>{kUpper + " Unom/Iфіксоване=173.2"});
     EXPECT_DOUBLE_EQ(labelled.Value, 173.2);
     // Max below min: the upper check takes max, the lower check then takes min.
@@ -75,8 +76,8 @@ TEST(ValidateIntEditRange, Table) {
         {"7", 7, "7", {}},
         {"11", 10, "10", {kUpper + " шт=10"}},
         {"0", 1, "1", {kLower + "1"}},
-        {"2.0", 4, "4", {kInvalid}},           // a decimal point is invalid
-        {"99999999999", 4, "4", {kInvalid}},   // past 32 bits
+        {"2.0", 4, "4", {kInvalid}},          // a decimal point is invalid
+        {"99999999999", 4, "4", {kInvalid}},  // past 32 bits
         {" 3 ", 3, "3", {}},
     };
     for (const Row& r : rows) {

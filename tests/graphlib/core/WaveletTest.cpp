@@ -93,7 +93,8 @@ TEST(WaveletSmooth, ConstantSignalStaysForEveryOrderAndLevel) {
                 MasReal out;
                 WaveletSmooth(order, levels, signal, out);
                 ASSERT_EQ(out.size(), n);
-                for (double v : out) ASSERT_NEAR(v, 4.25, 1e-12) << n << " " << order << " " << levels;
+                for (double v : out)
+                    ASSERT_NEAR(v, 4.25, 1e-12) << n << " " << order << " " << levels;
             }
         }
     }
@@ -114,7 +115,8 @@ TEST(WaveletDecompose, ReconstructionWithDetailsGivesTheSignalBack) {
             MasReal back;
             WaveletReconstruct(d, back);
             ASSERT_EQ(back.size(), n);
-            for (size_t i = 0; i < n; ++i) ASSERT_NEAR(back[i], signal[i], 1e-11) << n << " " << order << " " << i;
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_NEAR(back[i], signal[i], 1e-11) << n << " " << order << " " << i;
         }
     }
 }

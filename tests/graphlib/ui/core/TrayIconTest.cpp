@@ -28,8 +28,9 @@ TEST(TrayIcon, AddModifyDeleteAndActivation) {
     SetTrayIcon(&window, hint, tiModify, Icon(Qt::red));  // nothing to modify yet
     EXPECT_EQ(CurrentTrayIcon(), nullptr);
 
-    SetTrayIcon(&window, hint, tiAdd, Icon(Qt::red),
-                [&](QSystemTrayIcon::ActivationReason r) { activations += r == QSystemTrayIcon::Trigger; });
+    SetTrayIcon(&window, hint, tiAdd, Icon(Qt::red), [&](QSystemTrayIcon::ActivationReason r) {
+        activations += r == QSystemTrayIcon::Trigger;
+    });
     QSystemTrayIcon* icon = CurrentTrayIcon();
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->toolTip().size(), 63);  // the first 63 characters
