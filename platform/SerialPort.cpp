@@ -134,7 +134,8 @@ void SerialPort::ApplySettings() {
     if (settings_.StopBits == 2) t.c_cflag |= CSTOPB;
     t.c_iflag &= ~(IXON | IXOFF | IXANY);
     t.c_iflag |= IGNBRK;  // a break is reported through the counters, not as a 0 byte
-    t.c_cc[VMIN] = 0;
+    // VMIN 1 makes a read without data answer EAGAIN, so that 0 means a hang-up.
+    t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     const speed_t speed = BaudConstant(settings_.Baud);
     if (speed == 0) throw SerialPortError("unsupported speed " + std::to_string(settings_.Baud));

@@ -1,0 +1,540 @@
+#include "tests/emulators/testset/TestSetEmulator.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/CodePage.h"
+#include "testsys/shell/TestSetCommands.h"
+
+namespace testset {
+
+namespace {
+
+constexpr double kSqrt2 = 1.4142135623730951;
+constexpr size_t kRmsWindow = 198;  // samples in one 50 Hz period
+
+int32_t GetI32(const Bytes& b, size_t at) {
+    return static_cast<int32_t>(uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) |
+                                (uint32_t(b[at + 3]) << 24));
+}
+
+}  // namespace
+
+Emulator::Emulator(EventLoop* loop) : loop_(loop ? loop : &AppLoop()), tick_(1, {}, loop_) {
+    tick_.OnTimer = [this] { OnTick(); };
+}
+
+Emulator::~Emulator() { Vanish(); }
+
+std::string Emulator::OpenPty() {
+    Vanish();
+    const int fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 || ::grantpt(fd) != 0 || ::unlockpt(fd) != 0) {
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error("cannot open a pseudo-terminal");
+    }
+    char name[128] = {};
+    if (::ptsname_r(fd, name, sizeof name) != 0) {
+        ::close(fd);
+        throw std::runtime_error("cannot name the pseudo-terminal");
+    }
+    termios t{};
+    if (::tcgetattr(fd, &t) == 0) {
+        ::cfmakeraw(&t);
+        ::tcsetattr(fd, TCSANOW, &t);
+    }
+    fd_ = fd;
+    path_ = name;
+    lastTickMs_ = lastSentMs_ = loop_->NowMs();
+    Watch(true);
+    tick_.SetEnabled(true);
+    return path_;
+}
+
+void Emulator::Vanish() {
+    Watch(false);
+    tick_.SetEnabled(false);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void Emulator::Watch(bool on) {
+    if (on && !watch_ && fd_ >= 0) watch_ = loop_->WatchReadable(fd_, [this] { OnReadable(); });
+    if (!on && watch_) {
+        loop_->Unwatch(watch_);
+        watch_ = 0;
+    }
+}
+
+int64_t Emulator::ArrivalTime(size_t index) const {
+    auto it = std::upper_bound(arrivals_.begin(), arrivals_.end(), index,
+                               [](size_t i, const std::pair<size_t, int64_t>& a) { return i < a.first; });
+    return it == arrivals_.begin() ? -1 : std::prev(it)->second;
+}
+
+std::vector<uint8_t> Emulator::Codes() const {
+    std::vector<uint8_t> codes;
+    for (const auto& l : log_) codes.push_back(l.Cmd.Code);
+    return codes;
+}
+
+// ---- the line ----
+
+void Emulator::OnReadable() {
+    if (Paused) {
+        Watch(false);  // back at the next tick
+        return;
+    }
+    if (LineRate > 0) {
+        const size_t n = static_cast<size_t>(budget_);
+        if (n == 0) {
+            Watch(false);
+            return;
+        }
+        ReadFromLine(n);
+    } else {
+        ReadFromLine(SIZE_MAX);
+    }
+}
+
+void Emulator::ReadFromLine(size_t maxBytes) {
+    uint8_t buf[4096];
+    size_t taken = 0;
+    while (fd_ >= 0 && taken < maxBytes) {
+        const ssize_t n = ::read(fd_, buf, std::min(sizeof buf, maxBytes - taken));
+        if (n > 0) {
+            const int64_t now = loop_->NowMs();
+            if (KeepReceived) {
+                arrivals_.push_back({received_.size(), now});
+                received_.insert(received_.end(), buf, buf + n);
+            }
+            parser_.Feed(buf, static_cast<size_t>(n), now);
+            taken += static_cast<size_t>(n);
+            Command c;
+            while (parser_.Next(c)) {
+                if (KeepReceived) log_.push_back({now, c});
+                Execute(c);
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) Watch(false);  // nobody on the other side: look again at the tick
+        break;
+    }
+    if (LineRate > 0) budget_ = std::max(0.0, budget_ - static_cast<double>(taken));
+}
+
+void Emulator::SendRaw(const Bytes& bytes) {
+    if (fd_ < 0 || Mute || bytes.empty()) return;
+    // Nobody reading makes the line full: the bytes are lost, as on a real line.
+    [[maybe_unused]] const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    lastSentMs_ = loop_->NowMs();
+}
+
+void Emulator::Send(const TTestSetReply& reply) {
+    if (fd_ < 0 || Mute) return;
+    SendRaw(EncodeReply(reply));
+    ++repliesSent_;
+}
+
+// ---- time ----
+
+double Emulator::RunTime() const { return running_ ? (loop_->NowMs() - runStartMs_) / 1000.0 : 0.0; }
+
+uint32_t Emulator::Counts(double seconds) const {
+    return static_cast<uint32_t>(std::max(0.0, std::round(seconds / ReplyTimeUnit)));
+}
+
+void Emulator::OnTick() {
+    const int64_t now = loop_->NowMs();
+    if (LineRate > 0) {
+        // At most one second's worth in reserve.
+        budget_ = std::min(budget_ + LineRate * double(now - lastTickMs_) / 1000.0, LineRate + 1);
+    }
+    lastTickMs_ = now;
+    if (fd_ < 0) return;
+    if (!Paused) Watch(true);
+
+    parser_.Tick(now);
+    Command c;
+    while (parser_.Next(c)) {
+        if (KeepReceived) log_.push_back({now, c});
+        Execute(c);
+    }
+
+    const double t = RunTime();
+    UpdateOutputs(t);
+    const uint8_t before = inputs_;
+    inputs_ = Device.Step(t, effective_);
+    if (inputs_ != before) {
+        const uint8_t changed = inputs_ ^ before;
+        Send(TInputEventsReply{Counts(t), inputs_, changed});
+        const uint8_t rose = changed & inputs_;
+        if (running_ && (rose & stopMask_)) {
+            EndRun(RegimeEndReason::BinaryInput);
+        } else if (!running_ && loaded_ && (rose & startMask_)) {
+            StartRun(loadedOutput_);
+        } else if (running_ && output_ == Out::Composite && step_ < program_.size()) {
+            const int contact = program_[step_].Contact;
+            if (contact >= 0 && (changed & (1u << contact)) && contactAt_ < 0) contactAt_ = t;
+        }
+    }
+    if (running_) UpdateBinaryOutputs(t, inputs_);
+    if (running_ && now - lastRunTimeMs_ >= RunTimeReportMs) {
+        lastRunTimeMs_ = now;
+        Send(TRunTimeReply{Counts(t)});
+    }
+    if (now - lastSentMs_ >= HeartbeatMs) SendStatus();
+}
+
+// ---- outputs ----
+
+double Emulator::ChannelPhase(int k, int64_t nowMs) const {
+    const ACChannel& c = ac_[k];
+    return c.phase + 360.0 * c.frequency * (nowMs - c.refMs) / 1000.0;
+}
+
+std::array<double, 6> Emulator::ACMagnitude() const {
+    std::array<double, 6> v{};
+    for (int k = 0; k < 6; ++k) v[k] = ac_[k].magnitude;
+    return v;
+}
+
+std::array<double, 6> Emulator::ACFrequency() const {
+    std::array<double, 6> v{};
+    for (int k = 0; k < 6; ++k) v[k] = ac_[k].frequency;
+    return v;
+}
+
+std::array<double, 6> Emulator::ACPhaseNow() const {
+    std::array<double, 6> v{};
+    const int64_t now = loop_->NowMs();
+    for (int k = 0; k < 6; ++k) v[k] = NormalizeAngle180(ChannelPhase(k, now));
+    return v;
+}
+
+std::array<double, 6> Emulator::SampleValues(const std::array<uint8_t, 12>& frame) const {
+    // The amplifiers invert: the program sends every value negated.
+    auto v = UnpackSample(Scaling, frame.data());
+    for (double& x : v) x = -x;
+    return v;
+}
+
+void Emulator::StartAC(const TACOutputBlock& b) {
+    const int64_t now = loop_->NowMs();
+    for (int k = 0; k < 6; ++k)
+        ac_[k] = {b.Phasors.Magnitude[k], b.Phasors.Frequency[k], b.Phasors.Angle[k], now};
+}
+
+void Emulator::ApplyACChange(const TACOutputBlock& b) {
+    // The running phase goes on without a jump, turned by the step the block carries.
+    const int64_t now = loop_->NowMs();
+    for (int k = 0; k < 6; ++k) {
+        const double phase = ChannelPhase(k, now) + b.Phasors.Angle[k];
+        ac_[k] = {b.Phasors.Magnitude[k], b.Phasors.Frequency[k], NormalizeAngle180(phase), now};
+    }
+}
+
+void Emulator::UpdateOutputs(double t) {
+    effective_.fill(0);
+    if (!running_) return;
+    switch (output_) {
+        case Out::None: break;
+        case Out::AC:
+            for (int k = 0; k < 6; ++k) effective_[k] = ac_[k].magnitude;
+            break;
+        case Out::DC:
+            for (int k = 0; k < 6; ++k) effective_[k] = std::fabs(dc_[k]);
+            break;
+        case Out::Wave: {
+            if (wave_.empty()) break;
+            size_t i = static_cast<size_t>(t / DeviceSamplePeriod);
+            if (i >= wave_.size()) {
+                if (!waveLoop_) {
+                    EndRun(RegimeEndReason::Completed);
+                    return;
+                }
+                i %= wave_.size();
+            }
+            const size_t from = i + 1 >= kRmsWindow ? i + 1 - kRmsWindow : 0;
+            for (int k = 0; k < 6; ++k) {
+                const double sum = waveSquares_[i + 1][k] - waveSquares_[from][k];
+                effective_[k] = std::sqrt(std::max(0.0, sum / double(i + 1 - from)));
+            }
+            break;
+        }
+        case Out::Composite: {
+            while (step_ < program_.size()) {
+                const CompositeStep& s = program_[step_];
+                double length = 0;
+                if (s.kind == CompositeStep::Wave) {
+                    length = s.Samples.size() * DeviceSamplePeriod;
+                    if (contactAt_ >= 0) length = contactAt_ - stepStart_;
+                } else {
+                    length = s.DurationTicks * DeviceSamplePeriod;
+                    if (contactAt_ >= 0) length = std::min(length, contactAt_ - stepStart_) + s.AfterTicks * DeviceSamplePeriod;
+                }
+                if (t < stepStart_ + length) break;
+                stepStart_ += length;
+                ++step_;
+                contactAt_ = -1;
+                if (step_ < program_.size()) Send(TStepTimeReply{static_cast<uint8_t>(std::min<size_t>(step_ + 1, 255)), Counts(stepStart_)});
+            }
+            if (step_ >= program_.size()) {
+                EndRun(RegimeEndReason::Completed);
+                return;
+            }
+            const CompositeStep& s = program_[step_];
+            if (s.kind == CompositeStep::SteadyAC) {
+                const TACOutputBlock b = DecodeACOutputBlock(Scaling, s.Block.data());
+                effective_ = b.Phasors.Magnitude;
+            } else if (s.kind == CompositeStep::SteadyDC) {
+                std::array<uint8_t, 12> frame{};
+                std::copy(s.Block.begin(), s.Block.begin() + 12, frame.begin());
+                const auto v = SampleValues(frame);
+                for (int k = 0; k < 6; ++k) effective_[k] = std::fabs(v[k]);
+            } else if (!s.Samples.empty()) {
+                const size_t i = std::min(s.Samples.size() - 1, static_cast<size_t>((t - stepStart_) / DeviceSamplePeriod));
+                const size_t from = i + 1 >= kRmsWindow ? i + 1 - kRmsWindow : 0;
+                std::array<double, 6> sum{};
+                for (size_t j = from; j <= i; ++j) {
+                    const auto v = SampleValues(s.Samples[j]);
+                    for (int k = 0; k < 6; ++k) sum[k] += v[k] * v[k];
+                }
+                for (int k = 0; k < 6; ++k) effective_[k] = std::sqrt(sum[k] / double(i + 1 - from));
+            }
+            break;
+        }
+    }
+}
+
+void Emulator::SetOutputs(uint8_t states) {
+    if (states == outputs_) return;
+    outputs_ = states;
+    Send(TOutputStateReply{outputs_});
+}
+
+void Emulator::UpdateBinaryOutputs(double t, uint8_t inputs) {
+    const BinaryOutputConfig& c = outConfig_;
+    uint8_t states = c.StartMask;
+    const double ticks = t / DeviceSamplePeriod;
+    for (int i = 0; i < 8; ++i) {
+        const uint8_t bit = static_cast<uint8_t>(1u << i);
+        bool toggled = false;
+        if ((c.TimeMask & bit) && c.SwitchTicks[i] > 0 && ticks >= c.SwitchTicks[i]) toggled = true;
+        if ((c.PulseMask & bit) && c.PulseEndTicks[i] > 0 && ticks >= c.PulseEndTicks[i]) toggled = false;
+        for (int j = 0; j < 8; ++j)
+            if ((c.Table[j] & bit) && (inputs & (1u << j))) toggled = !toggled;
+        if (toggled) states ^= bit;
+    }
+    SetOutputs(states);
+}
+
+int Emulator::OutputKind() const {
+    if (output_ == Out::AC && running_) return 1;
+    if (output_ == Out::DC && running_) return 2;
+    if (loaded_ && loadedOutput_ == Out::Composite) return 7;
+    if (loaded_ && loadedOutput_ == Out::Wave) return 4;
+    return 0;
+}
+
+void Emulator::SendStatus() {
+    uint8_t flags = 0;
+    if (running_) flags |= StatusRegimeRunning;
+    if (loaded_) flags |= StatusRegimeLoaded;
+    if (multimeter_) flags |= StatusMultimeter;
+    if (parser_.Receiving()) flags |= StatusReceiving;
+    Send(TStatusReply{flags, static_cast<uint8_t>(OutputKind()), inputs_, outputs_});
+}
+
+void Emulator::StartRun(Out what) {
+    output_ = what;
+    running_ = true;
+    runStartMs_ = lastRunTimeMs_ = loop_->NowMs();
+    step_ = 0;
+    stepStart_ = 0;
+    contactAt_ = -1;
+    stepInputs_ = inputs_;
+    outputs_ = outConfig_.StartMask;
+    Device.Reset();
+    Send(TRegimeStartReply{});
+    if (what == Out::Composite && !program_.empty()) Send(TStepTimeReply{1, 0});
+    SendStatus();
+}
+
+void Emulator::EndRun(RegimeEndReason reason) {
+    const double t = RunTime();
+    const bool stopByInput = reason == RegimeEndReason::BinaryInput;
+    const uint8_t stoppedStep =
+        (stopByInput && output_ == Out::Composite) ? static_cast<uint8_t>(std::min<size_t>(step_ + 1, 255)) : 0;
+    const uint16_t passes = reason == RegimeEndReason::Completed ? 1 : 0;
+    running_ = false;
+    output_ = Out::None;
+    loaded_ = false;
+    effective_.fill(0);
+    Send(TRegimeEndReply{reason, stoppedStep, passes, Counts(t)});
+    SendStatus();
+}
+
+void Emulator::SendMeasurements() {
+    const int64_t now = loop_->NowMs();
+    Send(TMultimeterReply{0, static_cast<int32_t>(std::lround(effective_[0] * 1000))});
+    const int count = std::clamp<int>(Configuration.AnalogInputCount, 0, 6);
+    for (int c = 0; c < count; ++c) {
+        for (int f = 0; f < 5; ++f) {
+            if (!functions_[c][f]) continue;
+            double v = 0;
+            if (f == 1) v = effective_[c];
+            if (f == 2) v = effective_[c] * kSqrt2;
+            if (f == 3) v = -effective_[c] * kSqrt2;
+            if (f == 4) v = output_ == Out::AC ? ac_[c].frequency : 0;
+            Send(TAnalogValueReply{static_cast<uint8_t>(c + 1), static_cast<uint8_t>(f), static_cast<int32_t>(std::lround(v * 1000))});
+        }
+        for (int j = 0; j < count; ++j) {
+            if (j == c || !angles_[c][j]) continue;
+            const double a = NormalizeAngle180(ChannelPhase(c, now) - ChannelPhase(j, now));
+            Send(TAngleReply{static_cast<uint8_t>(c + 1), static_cast<uint8_t>(j + 1), static_cast<int32_t>(std::lround(a * 1000))});
+        }
+    }
+}
+
+// ---- commands ----
+
+void Emulator::Execute(const Command& c) {
+    const Bytes& d = c.Data;
+    switch (c.Code) {
+        case CmdPoll:
+        case CmdStateRequest: SendStatus(); return;
+        case CmdBinaryOutputConfig: {
+            if (d.size() != 85 || d[1] != CmdBinaryOutputTables || d[18] != CmdBinaryOutputTimes) return;
+            BinaryOutputConfig cfg;
+            cfg.StartMask = d[0];
+            std::copy(d.begin() + 2, d.begin() + 10, cfg.Table.begin());
+            cfg.TimeMask = d[19];
+            cfg.PulseMask = d[20];
+            for (int i = 0; i < 8; ++i) {
+                cfg.SwitchTicks[i] = GetI32(d, 21 + 4 * i);
+                cfg.PulseEndTicks[i] = GetI32(d, 53 + 4 * i);
+            }
+            outConfig_ = cfg;
+            if (!running_) SetOutputs(cfg.StartMask);
+            return;
+        }
+        case CmdStopDeviceInputs: stopMask_ = d[0]; return;
+        case CmdStartDeviceInputs: startMask_ = d[0]; return;
+        case CmdMultimeterMode:
+            multimeter_ = true;
+            SendStatus();
+            return;
+        case CmdMultimeterRead: SendMeasurements(); return;
+        case CmdWaveformTimed:
+        case CmdWaveform: {
+            if (!c.Complete) return;  // a cut stream loads nothing
+            wave_.clear();
+            waveSquares_.assign(1, std::array<double, 6>{});
+            for (size_t p = 0; p + 12 <= d.size(); p += 12) {
+                std::array<uint8_t, 12> frame{};
+                std::copy(d.begin() + long(p), d.begin() + long(p + 12), frame.begin());
+                const auto v = SampleValues(frame);
+                wave_.push_back(v);
+                auto sq = waveSquares_.back();
+                for (int k = 0; k < 6; ++k) sq[k] += v[k] * v[k];
+                waveSquares_.push_back(sq);
+            }
+            if (wave_.empty()) return;
+            if (c.Code == CmdWaveform) {
+                waveLoop_ = true;  // plays at once, over and over, until stopped
+                loaded_ = false;
+                StartRun(Out::Wave);
+            } else {
+                waveLoop_ = false;
+                loaded_ = true;
+                loadedOutput_ = Out::Wave;
+                SendStatus();
+            }
+            return;
+        }
+        case CmdCompositeRegime: {
+            if (!c.Complete) return;
+            auto program = DecodeCompositeProgram(d);
+            if (!program || program->empty()) return;
+            program_ = std::move(*program);
+            loaded_ = true;
+            loadedOutput_ = Out::Composite;
+            SendStatus();
+            return;
+        }
+        case CmdLaunch:
+        case CmdLaunchPlayback:
+            if (loaded_ && !running_)
+                StartRun(loadedOutput_);
+            else if (!running_)
+                Send(TRunResetReply{});  // nothing to launch
+            return;
+        case CmdStop:
+            if (running_) EndRun(RegimeEndReason::StopCommand);
+            loaded_ = false;
+            output_ = Out::None;
+            SendStatus();
+            return;
+        case CmdSoundOn: sound_ = true; return;
+        case CmdSoundOff: sound_ = false; return;
+        case CmdNetworkSyncOn: networkSync_ = true; return;
+        case CmdNetworkSyncOff: networkSync_ = false; return;
+        case CmdAboutDevice: Send(TDeviceInfoReply{DeviceInfoText}); return;
+        case CmdGetConfig: {
+            TConfigurationReply r = Configuration;
+            r.Flags = static_cast<uint8_t>((r.Flags & ~(ConfigSoundOn | ConfigNetworkSyncOn)) |
+                                           (sound_ ? ConfigSoundOn : 0) | (networkSync_ ? ConfigNetworkSyncOn : 0));
+            Send(r);
+            return;
+        }
+        case CmdPassword:
+            if (d.size() >= 2) password_ = FromCp1251(std::string(d.begin() + 1, d.end()));
+            return;
+        case CmdGpsStartTime: gps_ = {d[2], d[1], d[0]}; return;
+        case CmdRelayChannelMask: relayMask_ = d[0]; return;
+        case CmdACOutput: {
+            const TACOutputBlock b = DecodeACOutputBlock(Scaling, d.data());
+            if (b.Live && running_ && output_ == Out::AC) {
+                ApplyACChange(b);
+                Send(TOutputAppliedReply{1, Counts(RunTime())});
+                return;
+            }
+            StartAC(b);
+            StartRun(Out::AC);
+            Send(TOutputAppliedReply{1, 0});
+            return;
+        }
+        case CmdDCStep: {
+            std::array<uint8_t, 12> frame{};
+            std::copy(d.begin() + 1, d.begin() + 13, frame.begin());
+            dc_ = SampleValues(frame);
+            const bool live = (d[0] & OutputFlagLive) != 0;
+            if (live && running_ && output_ == Out::DC) {
+                Send(TOutputAppliedReply{2, Counts(RunTime())});
+                return;
+            }
+            StartRun(Out::DC);
+            Send(TOutputAppliedReply{2, 0});
+            return;
+        }
+        default: break;
+    }
+    int k = c.Code & 0x0F;
+    const int input = (c.Code >> 4) - 3;
+    if (c.Code >= 0x30 && c.Code <= 0x88 && input >= 0 && input < 6 && (k == AnalogInputOn || k == AnalogInputOff) && !d.empty()) {
+        const bool on = k == AnalogInputOn;
+        if (d[0] <= 4) functions_[input][d[0]] = on;
+        if (d[0] == 5 && d.size() >= 2 && d[1] < 6) angles_[input][d[1]] = on;
+    }
+}
+
+}  // namespace testset

@@ -1,0 +1,190 @@
+#pragma once
+// An emulated test set on a pseudo-terminal: it speaks the command protocol, answers with the
+// framed reports, holds the six outputs (AC phasors, DC values, waveform playback at the
+// sample period, composite programs), the binary outputs and the analog inputs, and carries a
+// programmable device under test whose contacts drive the binary inputs.
+//
+// It runs on an event loop: on virtual time in tests (the link and the emulator share one
+// VirtualEventLoop), on real time in the stand-alone program.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ByteStream.h"
+#include "platform/EventLoop.h"
+#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/TestSetReplies.h"
+#include "tests/emulators/testset/CommandParser.h"
+#include "tests/emulators/testset/DeviceUnderTest.h"
+
+namespace testset {
+
+/// A command as the emulator received it, with the time it was complete (ms of the loop).
+struct LoggedCommand {
+    int64_t TimeMs = 0;
+    Command Cmd;
+};
+
+/// The binary-output configuration as last received.
+struct BinaryOutputConfig {
+    uint8_t StartMask = 0;
+    std::array<uint8_t, 8> Table{};  ///< byte j: outputs controlled by input j+1
+    uint8_t TimeMask = 0;
+    uint8_t PulseMask = 0;
+    std::array<int32_t, 8> SwitchTicks{};  ///< sample periods from the launch
+    std::array<int32_t, 8> PulseEndTicks{};
+};
+
+class Emulator {
+public:
+    explicit Emulator(EventLoop* loop = nullptr);
+    ~Emulator();
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    /// Opens a new pseudo-terminal and serves its master side; returns the slave's path, the
+    /// device the program opens. Throws std::runtime_error.
+    std::string OpenPty();
+    /// Closes the line, as if the test set were switched off or its cable pulled.
+    void Vanish();
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string& SlavePath() const { return path_; }
+
+    // ---- behaviour ----
+    double LineRate = 0;        ///< bytes/s taken from the line; 0 as fast as they come
+    bool Paused = false;        ///< takes nothing from the line (its input stalls)
+    bool Mute = false;          ///< sends nothing
+    int HeartbeatMs = 500;      ///< a status report when nothing else was sent for this long
+    int RunTimeReportMs = 100;  ///< run-time reports while a regime runs
+    TConfigurationReply Configuration{6, ConfigAnalogFunctions | ConfigNetworkSyncAvailable |
+                                             ConfigGpsAvailable | ConfigAuxSupplyAvailable | ConfigOutputMask,
+                                      220};
+    std::string DeviceInfoText = "Испытательная установка (эмулятор), версия 1.0";
+    TOutputScaling Scaling;  ///< the converters: ideal, neutral coefficients
+    DeviceUnderTest Device;
+
+    // ---- what it received ----
+    const Bytes& Received() const { return received_; }
+    /// Loop time (ms) at which the received byte with this index arrived.
+    int64_t ArrivalTime(size_t index) const;
+    void ClearReceived() {
+        received_.clear();
+        arrivals_.clear();
+    }
+    /// Keeps every received byte and command for Received and Log (off for long runs).
+    bool KeepReceived = true;
+    const std::vector<LoggedCommand>& Log() const { return log_; }
+    void ClearLog() { log_.clear(); }
+    /// Codes of the logged commands, in order.
+    std::vector<uint8_t> Codes() const;
+
+    // ---- its state ----
+    int OutputKind() const;
+    bool Running() const { return running_; }
+    bool Loaded() const { return loaded_; }
+    bool MultimeterMode() const { return multimeter_; }
+    /// Effective values of the six outputs now, V and A.
+    std::array<double, 6> Effective() const { return effective_; }
+    /// The AC outputs: magnitude (V, A), frequency (Hz), and the phase now (degrees).
+    std::array<double, 6> ACMagnitude() const;
+    std::array<double, 6> ACFrequency() const;
+    std::array<double, 6> ACPhaseNow() const;
+    const std::array<double, 6>& DCValues() const { return dc_; }
+    size_t WaveformSamples() const { return wave_.size(); }
+    const std::vector<CompositeStep>& Program() const { return program_; }
+    uint8_t BinaryOutputs() const { return outputs_; }
+    const BinaryOutputConfig& OutputConfig() const { return outConfig_; }
+    uint8_t StopMask() const { return stopMask_; }
+    uint8_t StartMask() const { return startMask_; }
+    bool SoundOn() const { return sound_; }
+    bool NetworkSyncOn() const { return networkSync_; }
+    const std::string& Password() const { return password_; }
+    std::array<int, 3> GpsStartTime() const { return gps_; }  ///< h, m, s (UTC)
+    int RelayMask() const { return relayMask_; }
+    size_t RepliesSent() const { return repliesSent_; }
+
+    // ---- actions ----
+    /// Sends bytes as they are (noise, cut frames).
+    void SendRaw(const Bytes& bytes);
+    void Send(const TTestSetReply& reply);
+
+private:
+    enum class Out { None, AC, DC, Wave, Composite };
+    struct ACChannel {
+        double magnitude = 0, frequency = 50;
+        double phase = 0;       // degrees at refMs
+        int64_t refMs = 0;
+    };
+
+    void OnReadable();
+    void OnTick();
+    void ReadFromLine(size_t maxBytes);
+    void Execute(const Command& c);
+    void StartAC(const TACOutputBlock& b);
+    void ApplyACChange(const TACOutputBlock& b);
+    void StartRun(Out what);
+    void EndRun(RegimeEndReason reason);
+    void UpdateOutputs(double t);
+    void UpdateBinaryOutputs(double t, uint8_t inputs);
+    void SetOutputs(uint8_t states);
+    void SendStatus();
+    void SendMeasurements();
+    double RunTime() const;
+    uint32_t Counts(double seconds) const;
+    double ChannelPhase(int k, int64_t nowMs) const;
+    std::array<double, 6> SampleValues(const std::array<uint8_t, 12>& frame) const;
+    void Watch(bool on);
+
+    EventLoop* loop_;
+    int fd_ = -1;
+    int watch_ = 0;
+    std::string path_;
+    Timer tick_;
+    CommandParser parser_;
+    Bytes received_;
+    std::vector<std::pair<size_t, int64_t>> arrivals_;  // first index of a portion, its time
+    std::vector<LoggedCommand> log_;
+    double budget_ = 0;
+    int64_t lastTickMs_ = 0;
+    int64_t lastSentMs_ = 0;
+    int64_t lastRunTimeMs_ = 0;
+    size_t repliesSent_ = 0;
+
+    // outputs
+    Out output_ = Out::None;
+    Out loadedOutput_ = Out::None;
+    bool loaded_ = false;
+    bool running_ = false;
+    bool waveLoop_ = false;
+    int64_t runStartMs_ = 0;
+    std::array<ACChannel, 6> ac_{};
+    std::array<double, 6> dc_{};
+    std::vector<std::array<double, 6>> wave_;
+    std::vector<std::array<double, 6>> waveSquares_;  // prefix sums of squares
+    std::vector<CompositeStep> program_;
+    size_t step_ = 0;
+    double stepStart_ = 0;
+    double contactAt_ = -1;
+    uint8_t stepInputs_ = 0;
+    std::array<double, 6> effective_{};
+
+    // binary inputs and outputs
+    uint8_t inputs_ = 0;
+    uint8_t outputs_ = 0;
+    BinaryOutputConfig outConfig_;
+    uint8_t stopMask_ = 0, startMask_ = 0;
+
+    // service state
+    bool multimeter_ = false;
+    bool sound_ = false;
+    bool networkSync_ = false;
+    std::string password_;
+    std::array<int, 3> gps_{};
+    int relayMask_ = -1;
+    std::array<std::array<bool, 5>, 6> functions_{};
+    std::array<std::array<bool, 6>, 6> angles_{};
+};
+
+}  // namespace testset

@@ -1,0 +1,264 @@
+// Waveform and composite downloads over the pseudo-terminal: pacing, end sequences, aborts,
+// a stalled line and a vanished test set.
+
+#include <cmath>
+
+#include "tests/testsys/shell/link/LinkFixture.h"
+
+namespace {
+
+/// n samples of a 50 Hz sine on all six outputs (the values as the regimes hand them over).
+Bytes SineStream(size_t n, double amplitude = 10.0) {
+    Bytes data;
+    int pos = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double v = -amplitude * std::sin(2 * M_PI * 50 * i * DeviceSamplePeriod);
+        PackSample(data, pos, v, v, v, v / 10, v / 10, v / 10);
+    }
+    return data;
+}
+
+Bytes EndSequence() { return Bytes(WaveformEndSequence().begin(), WaveformEndSequence().end()); }
+
+struct Gauge {
+    int max = -1;
+    int steps = 0;
+    TDownloadProgress progress{[this](int m) { max = m; }, [this] { ++steps; }};
+};
+
+class DownloadFixture : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return link->ConfigurationReceived; }, 1000));
+        link->ComTimer.SetEnabled(false);  // a run switches polling off
+        Settle();
+        mark = emulator.Received().size();
+    }
+
+    /// Runs `action` once, `afterMs` after now, from a timer (as a button would, during a wait).
+    void At(int afterMs, std::function<void()> action) {
+        once = std::make_unique<Timer>(afterMs, nullptr, &loop);
+        once->OnTimer = [this, action] {
+            once->SetEnabled(false);
+            action();
+        };
+        once->SetEnabled(true);
+    }
+
+    void ExpectStoppedState() {
+        EXPECT_TRUE(link->DownloadAborted);
+        EXPECT_FALSE(link->Downloading);
+        EXPECT_FALSE(link->RegimeActive);
+        EXPECT_EQ(link->OutputKind, 0);
+        EXPECT_TRUE(link->ComTimer.Enabled());
+        EXPECT_FALSE(link->TimerControlConnectInActiveRegim.Enabled());
+    }
+
+    size_t mark = 0;
+    std::unique_ptr<Timer> once;
+};
+
+}  // namespace
+
+TEST_F(DownloadFixture, EmptyStreamsSendNothing) {
+    EXPECT_TRUE(link->DownloadWaveform({}, CmdWaveform));
+    EXPECT_TRUE(link->DownloadComposite({}));
+    Settle();
+    EXPECT_TRUE(ReceivedFrom(mark).empty());
+    EXPECT_FALSE(link->Downloading);
+}
+
+TEST_F(DownloadFixture, WaveformIsPacedByTheLineAndEnded) {
+    emulator.LineRate = 9600;  // 115200 baud, 12 bits per character
+    const Bytes stream = SineStream(10000);
+    Gauge gauge;
+    const int64_t start = loop.NowMs();
+    EXPECT_TRUE(link->DownloadWaveform(stream, CmdWaveform, &gauge.progress));
+    const int64_t took = loop.NowMs() - start;
+    EXPECT_FALSE(link->Downloading);
+    EXPECT_FALSE(link->DownloadAborted);
+    EXPECT_EQ(gauge.max, 10000);
+    EXPECT_EQ(gauge.steps, 10000);
+    // The link waited for the line: most of the 120 kB had to go at line speed (what the
+    // kernel and the port's buffer hold went at once).
+    EXPECT_GT(took, (120000 - 30000) * 1000 / 9600);
+
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return emulator.Running(); }, 5000));
+    loop.Advance(50);
+    EXPECT_EQ(ReceivedFrom(mark), Concat({{CmdWaveform}, stream, EndSequence()}));
+    EXPECT_EQ(emulator.WaveformSamples(), 10000u);
+    EXPECT_NEAR(emulator.Effective()[0], 10 / std::sqrt(2.0), 0.05);
+}
+
+TEST_F(DownloadFixture, CancelledWaveformEndsWithTheEndSequenceAndStop) {
+    emulator.LineRate = 9600;
+    const Bytes stream = SineStream(10000);
+    Gauge gauge;
+    int stepsAtCancel = -1;
+    At(2000, [&] {
+        stepsAtCancel = gauge.steps;
+        link->DownloadAborted = true;  // the progress window's Cancel
+    });
+    link->RegimeActive = true;
+    EXPECT_FALSE(link->DownloadWaveform(stream, CmdWaveformTimed, &gauge.progress));
+    ExpectStoppedState();
+    EXPECT_TRUE(link->StopSent);
+    EXPECT_LE(gauge.steps, stepsAtCancel + 1);  // at most one more portion after the cancel
+
+    link->ComTimer.SetEnabled(false);  // no polls behind, to compare the bytes
+    loop.Advance(5000);
+    const Bytes got = ReceivedFrom(mark);
+    const size_t sent = static_cast<size_t>(gauge.steps) * SampleSize;
+    ASSERT_LT(sent, stream.size());
+    EXPECT_EQ(got, Concat({{CmdWaveformTimed}, Bytes(stream.begin(), stream.begin() + long(sent)), EndSequence(), {CmdStop}}));
+    EXPECT_FALSE(emulator.Running());
+    EXPECT_FALSE(emulator.Loaded());
+}
+
+TEST_F(DownloadFixture, StopButtonDuringAWaveformAbortsIt) {
+    // The stop path sends 08 at once and clears Downloading; the download notices and sends
+    // the end sequence and 08 again. The test set finds its way through the stray byte.
+    emulator.LineRate = 9600;
+    const Bytes stream = SineStream(10000);
+    At(1500, [&] { link->StopOutput(); });
+    EXPECT_FALSE(link->DownloadWaveform(stream, CmdWaveform));
+    ExpectStoppedState();
+    link->ComTimer.SetEnabled(false);
+    loop.Advance(5000);
+    const Bytes got = ReceivedFrom(mark);
+    ASSERT_GE(got.size(), 37u);
+    EXPECT_EQ(Bytes(got.end() - 37, got.end()), Concat({EndSequence(), {CmdStop}}));
+    EXPECT_FALSE(emulator.Running());
+}
+
+TEST_F(DownloadFixture, StalledLineAbortsTheDownloadWithOneMessageAndKeepsTheLoopRunning) {
+    emulator.Paused = true;  // takes nothing: the line stalls
+    int ticks = 0;
+    Timer alive(100, [&] { ++ticks; }, &loop);
+    alive.SetEnabled(true);
+    const int64_t start = loop.NowMs();
+    EXPECT_FALSE(link->DownloadWaveform(SineStream(20000), CmdWaveform));
+    const int64_t took = loop.NowMs() - start;
+    EXPECT_GE(took, link->StallTimeoutMs);
+    EXPECT_LT(took, link->StallTimeoutMs + 1000);
+    EXPECT_GE(ticks, took / 100 - 1);  // the windows stayed alive during the wait
+    ExpectStoppedState();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Разрыв связи с COM-портом!"});
+    EXPECT_EQ(link->dComPort.OutBuffFree(), link->dComPort.OutputBufferSize);  // nothing stale left
+}
+
+TEST_F(DownloadFixture, VanishingTestSetEndsTheDownloadWithoutSendingMore) {
+    emulator.LineRate = 9600;
+    At(1000, [&] { emulator.Vanish(); });
+    EXPECT_FALSE(link->DownloadWaveform(SineStream(10000), CmdWaveform));
+    ExpectStoppedState();
+    EXPECT_TRUE(link->PortUnusable);
+}
+
+namespace {
+
+int32_t Ticks(double seconds) { return static_cast<int32_t>(std::lround(seconds / DeviceSamplePeriod)); }
+
+void PutI32(Bytes& b, int32_t v) {
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(uint32_t(v) >> (8 * k)));
+}
+
+/// The composite stream of three steps as the regimes build it: a vector diagram of 0.5 s
+/// ending on input 4 plus 0.1 s, a DC diagram of 0.2 s, and a recorded waveform of 496 samples
+/// ending on input 2.
+Bytes ThreeStepComposite(size_t waveSamples = 496) {
+    Bytes s;
+    s.push_back(0x55);
+    TOutputPhasors p;
+    p.Magnitude = {57.735, 57.735, 57.735, 1, 1, 1};
+    p.Angle = {0, -120, 120, 0, -120, 120};
+    p.Frequency.fill(50);
+    Bytes block;
+    PackVectorOutput(TOutputScaling{}, false, 0, p, {}, block);
+    s.insert(s.end(), block.begin(), block.end());
+    PutI32(s, Ticks(0.5));
+    PutI32(s, Ticks(0.1));
+    s.insert(s.end(), {0x08, 0x00, 0x08, 0x00});
+
+    s.push_back(0x5A);
+    Bytes sample;
+    int pos = 0;
+    PackSample(sample, pos, -100, 0, 0, 0, 0, 0);
+    s.insert(s.end(), sample.begin(), sample.end());
+    PutI32(s, Ticks(0.2));
+    PutI32(s, 0);
+    PutI32(s, 0);
+
+    s.push_back(0xAA);
+    const Bytes wave = SineStream(waveSamples);
+    s.insert(s.end(), wave.begin(), wave.end());
+    const Bytes end = EndSequence();
+    s.insert(s.end(), end.begin(), end.end());
+    s.insert(s.end(), {0x02, 0x02});
+    s.insert(s.end(), CompositeWaveTrailer().begin(), CompositeWaveTrailer().end());
+    return s;
+}
+
+}  // namespace
+
+TEST_F(DownloadFixture, CompositeEndsWithA5AndRunsStepByStep) {
+    const Bytes stream = ThreeStepComposite();
+    EXPECT_EQ(Ticks(0.5), 4958);
+    EXPECT_EQ(Ticks(0.1), 992);
+    Gauge gauge;
+    EXPECT_TRUE(link->DownloadComposite(stream, &gauge.progress));
+    EXPECT_EQ(gauge.max, int(stream.size() / 12));
+    EXPECT_EQ(gauge.steps, int((stream.size() + 11) / 12));
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return link->OutputKind == 7; }, 2000));
+    EXPECT_EQ(ReceivedFrom(mark), Concat({{CmdCompositeRegime}, stream, {CmdCompositeEnd}}));
+
+    const auto& program = emulator.Program();
+    ASSERT_EQ(program.size(), 3u);
+    EXPECT_EQ(program[0].DurationTicks, 4958);
+    EXPECT_EQ(program[0].AfterTicks, 992);
+    EXPECT_EQ(program[0].Contact, 3);
+    EXPECT_EQ(program[2].Samples.size(), 496u);
+    EXPECT_EQ(program[2].Contact, 1);
+
+    // The launch: steps are reported as they begin, the end as the test set finishes.
+    int ended = 0, started = 0;
+    link->OnRegimeEnd = [&] { ++ended; };
+    link->OnRegimeStart = [&] { ++started; };
+    link->RegimeActive = link->DeviceRunning = link->RunLaunched = true;
+    link->ArmWatchdog();
+    link->SendByte(CmdLaunch);
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return ended > 0; }, 3000));
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(link->RegimeActive);
+    EXPECT_FALSE(link->DeviceRunning);
+    EXPECT_FALSE(link->TimerControlConnectInActiveRegim.Enabled());
+    EXPECT_EQ(link->CompletedPasses, 1);
+    EXPECT_EQ(link->StepTimeCount, 3);
+    EXPECT_NEAR(link->GetStepTime(2), 4958 * DeviceSamplePeriod, 0.002);
+    EXPECT_NEAR(link->GetStepTime(3), (4958 + Ticks(0.2)) * DeviceSamplePeriod, 0.002);
+    EXPECT_NEAR(link->RunEndTime, (4958 + Ticks(0.2) + 496) * DeviceSamplePeriod, 0.003);
+}
+
+TEST_F(DownloadFixture, CancelledCompositeSendsA5WaitsFourSecondsThenStops) {
+    const Bytes stream = ThreeStepComposite(10000);
+    int steps = 0;
+    TDownloadProgress cancelAt100{nullptr, [&] {
+                                      if (++steps == 100) link->DownloadAborted = true;
+                                  }};
+    EXPECT_FALSE(link->DownloadComposite(stream, &cancelAt100));
+    EXPECT_EQ(steps, 100);
+    ExpectStoppedState();
+    link->ComTimer.SetEnabled(false);
+    loop.Advance(3000);
+    const Bytes got = ReceivedFrom(mark);
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[got.size() - 2], CmdCompositeEnd);
+    EXPECT_EQ(got.back(), CmdStop);
+    const size_t last = emulator.Received().size() - 1;
+    EXPECT_GE(emulator.ArrivalTime(last) - emulator.ArrivalTime(last - 1), 4000);
+    // The test set dropped the cut program and took the stop as a command.
+    EXPECT_FALSE(emulator.Loaded());
+    EXPECT_EQ(emulator.Codes().back(), CmdStop);
+}

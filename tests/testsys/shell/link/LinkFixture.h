@@ -1,0 +1,55 @@
+#pragma once
+// The real link module against the emulated test set over a pseudo-terminal pair, both on one
+// virtual clock.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/EventLoop.h"
+#include "platform/MessageService.h"
+#include "testsys/shell/DataModuleCom.h"
+#include "tests/emulators/testset/TestSetEmulator.h"
+
+class LinkFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = emulator.OpenPty();
+        link = std::make_unique<TDataModuleCom>(&loop);
+        link->PortDevice = [this](int) {
+            ++deviceLookups;
+            return path;
+        };
+    }
+
+    /// Advances until the link reports the test set as answering.
+    bool Connect(int64_t maxMs = 5000) {
+        return loop.AdvanceUntil([&] { return link->Connected; }, maxMs);
+    }
+
+    /// The bytes the emulator received from `mark` on.
+    Bytes ReceivedFrom(size_t mark) const {
+        const Bytes& all = emulator.Received();
+        return Bytes(all.begin() + static_cast<long>(std::min(mark, all.size())), all.end());
+    }
+
+    /// Lets the bytes sent so far reach the emulator.
+    void Settle(int64_t ms = 20) { loop.Advance(ms); }
+
+    VirtualEventLoop loop;
+    ScriptedMessages messages;
+    testset::Emulator emulator{&loop};
+    std::string path;
+    int deviceLookups = 0;
+    std::unique_ptr<TDataModuleCom> link;
+};
+
+inline Bytes Repeat(uint8_t b, size_t n) { return Bytes(n, b); }
+
+inline Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}

@@ -1,0 +1,217 @@
+// The link coming up, polling, reopening, dropping and the watchdog, against the emulator.
+
+#include "tests/testsys/shell/link/LinkFixture.h"
+
+TEST_F(LinkFixture, ComesUpByItselfAfterCreation) {
+    // Nothing else starts polling: the module does so itself.
+    EXPECT_TRUE(link->ComTimer.Enabled());
+    EXPECT_TRUE(link->PortUnusable);
+    ASSERT_TRUE(Connect());
+    EXPECT_FALSE(link->PortUnusable);
+    EXPECT_EQ(link->MissedPolls, 0);
+    // The answered link polls every second and asks once for the configuration.
+    const size_t mark = emulator.Received().size();
+    loop.Advance(3000);
+    const Bytes after = ReceivedFrom(mark);
+    EXPECT_GE(std::count(after.begin(), after.end(), CmdPoll), 2);
+    EXPECT_TRUE(link->Connected);
+    EXPECT_TRUE(link->ConfigurationReceived);
+    const auto codes = emulator.Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), CmdGetConfig), 1);
+}
+
+TEST_F(LinkFixture, ConfigurationReportSetsTheCapabilities) {
+    emulator.Configuration = {3, ConfigSoundOn | ConfigGpsAvailable, 110};
+    int heard = 0;
+    link->OnConfiguration = [&] { ++heard; };
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return link->ConfigurationReceived; }, 2000));
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(AnalogInputCount, 3);
+    EXPECT_FALSE(AnalogFunctionsAvailable);
+    EXPECT_EQ(link->DeviceConfig.AuxSupplyVoltage, 110);
+    EXPECT_TRUE(link->DeviceConfig.GpsAvailable);
+    EXPECT_FALSE(link->DeviceConfig.NetworkSyncAvailable);
+    EXPECT_FALSE(link->DeviceConfig.OutputMaskAvailable);
+    AnalogInputCount = 6;
+    AnalogFunctionsAvailable = true;
+}
+
+TEST_F(LinkFixture, SilentTestSetIsReopenedEveryTickAndNeverPolled) {
+    emulator.Mute = true;
+    loop.Advance(5500);
+    EXPECT_FALSE(link->Connected);
+    EXPECT_FALSE(link->PortUnusable);
+    EXPECT_EQ(link->MissedPolls, 0);  // counted, then cleared by the reopening
+    EXPECT_EQ(deviceLookups, 2 * 5);  // an availability test and a reopening per tick
+    const Bytes& got = emulator.Received();
+    EXPECT_EQ(std::count(got.begin(), got.end(), CmdPoll), 0);
+}
+
+TEST_F(LinkFixture, MissingPortMarksTheLinkUnusableWithoutAMessage) {
+    link->PortDevice = [](int) { return std::string("/dev/no-such-test-set"); };
+    int lost = 0;
+    link->OnLinkLost = [&] { ++lost; };
+    loop.Advance(1000);
+    EXPECT_TRUE(link->PortUnusable);
+    EXPECT_FALSE(link->dComPort.IsOpen());
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(messages.Count(), 0u);
+}
+
+TEST_F(LinkFixture, VanishedTestSetDropsTheLinkAndIsLookedForEveryTick) {
+    ASSERT_TRUE(Connect());
+    int aborted = 0, lost = 0;
+    link->OnRegimeAbort = [&] { ++aborted; };
+    link->OnLinkLost = [&] { ++lost; };
+    link->RegimeActive = true;
+
+    emulator.Vanish();
+    loop.Advance(10);
+    EXPECT_FALSE(link->Connected);
+    EXPECT_TRUE(link->PortUnusable);
+    EXPECT_FALSE(link->RegimeActive);
+    EXPECT_EQ(aborted, 1);
+
+    const int lookups = deviceLookups;
+    loop.Advance(4000);
+    EXPECT_EQ(deviceLookups - lookups, 4);  // every tick looks for the port again
+    EXPECT_EQ(lost, 4);                     // and finds it gone
+    EXPECT_TRUE(link->PortUnusable);
+
+    // The test set comes back on another device: the next ticks find it and it answers.
+    path = emulator.OpenPty();
+    ASSERT_TRUE(Connect(5000));
+    EXPECT_FALSE(link->PortUnusable);
+}
+
+TEST_F(LinkFixture, WatchdogAbortsARegimeAfterFifteenSilentSeconds) {
+    ASSERT_TRUE(Connect());
+    int aborted = 0, lost = 0;
+    link->OnRegimeAbort = [&] { ++aborted; };
+    link->OnLinkLost = [&] { ++lost; };
+    // A launch: the run stops polling and arms the watchdog.
+    link->ComTimer.SetEnabled(false);
+    link->RegimeActive = true;
+    link->ArmWatchdog();
+
+    // Reports keep it from firing.
+    loop.Advance(20000);
+    EXPECT_EQ(aborted, 0);
+    EXPECT_TRUE(link->RegimeActive);
+
+    // The last report came at most one heartbeat before it fell silent.
+    emulator.Mute = true;
+    loop.Advance(15000 - emulator.HeartbeatMs - 10);
+    EXPECT_EQ(aborted, 0);
+    loop.Advance(emulator.HeartbeatMs + 20);
+    EXPECT_EQ(aborted, 1);
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(link->RegimeActive);
+    EXPECT_TRUE(link->ComTimer.Enabled());
+    EXPECT_FALSE(link->TimerControlConnectInActiveRegim.Enabled());
+}
+
+TEST_F(LinkFixture, DisconnectClosesThePortAndAbortsOnlyARunningRegime) {
+    ASSERT_TRUE(Connect());
+    int aborted = 0;
+    link->OnRegimeAbort = [&] { ++aborted; };
+    link->Disconnect();
+    EXPECT_FALSE(link->Connected);
+    EXPECT_TRUE(link->PortUnusable);
+    EXPECT_FALSE(link->dComPort.IsOpen());
+    EXPECT_EQ(aborted, 0);
+
+    ASSERT_TRUE(Connect());
+    link->RegimeActive = true;
+    link->ArmWatchdog();
+    link->Disconnect();
+    EXPECT_EQ(aborted, 1);
+    EXPECT_FALSE(link->RegimeActive);
+    EXPECT_FALSE(link->TimerControlConnectInActiveRegim.Enabled());
+}
+
+namespace {
+
+/// A message box during which the serial events keep coming, as under a modal dialog.
+class ReentrantMessages : public MessageService {
+public:
+    std::function<void()> WhileShown;
+    std::vector<std::string> Shown;
+    MessageService* previous = &Messages();
+    ReentrantMessages() { SetMessageService(this); }
+    ~ReentrantMessages() override { SetMessageService(previous); }
+    int Show(const std::string& text, const std::string&, MsgKind, unsigned) override {
+        Shown.push_back(text);
+        if (WhileShown) WhileShown();
+        return mrOk;
+    }
+};
+
+}  // namespace
+
+TEST_F(LinkFixture, LineErrorsShowOneBoxAtATime) {
+    ASSERT_TRUE(Connect());
+    ReentrantMessages boxes;
+    int nested = 0;
+    boxes.WhileShown = [&] {
+        // Two more errors arrive while the first box is open.
+        ++nested;
+        if (nested < 3) link->dComPortTriggerLineError(LineErrorParity, false);
+    };
+    link->dComPortTriggerLineError(LineErrorFraming, false);
+    EXPECT_EQ(boxes.Shown, std::vector<std::string>{"Ошибка COM-порта!"});
+
+    // Once answered, the next error shows its box again; a break adds its own after it.
+    boxes.WhileShown = nullptr;
+    link->dComPortTriggerLineError(LineErrorOverrun, true);
+    const std::vector<std::string> expected = {"Ошибка COM-порта!", "Ошибка COM-порта!", "Разрыв связи с COM-портом!"};
+    EXPECT_EQ(boxes.Shown, expected);
+    EXPECT_TRUE(link->Connected);  // the link state stays as it was
+}
+
+TEST_F(LinkFixture, AnalogInputPollEntersMultimeterModeThenReads) {
+    ASSERT_TRUE(Connect());
+    std::string shown;
+    link->MultimeterPanel = [&](const std::string& t) { shown = t; };
+    link->TimerAInput.SetEnabled(true);
+    loop.Advance(1000);
+    EXPECT_TRUE(link->MultimeterMode);
+    loop.Advance(1000);
+    const auto codes = emulator.Codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), CmdMultimeterMode), codes.end());
+    EXPECT_NE(std::find(codes.begin(), codes.end(), CmdMultimeterRead), codes.end());
+    EXPECT_EQ(shown, "0.000 В");
+
+    // Silent while a download runs.
+    const size_t mark = emulator.Received().size();
+    link->Downloading = true;
+    loop.Advance(3000);
+    link->Downloading = false;
+    const Bytes after = ReceivedFrom(mark);
+    EXPECT_EQ(std::count(after.begin(), after.end(), CmdMultimeterRead), 0);
+}
+
+TEST_F(LinkFixture, DeferredCommandIsSentOnceAndAcknowledged) {
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return link->ConfigurationReceived; }, 1000));
+    Bytes sample(12, 0);
+    int pos = 0;
+    PackSample(sample, pos, -10, 0, 0, 0, 0, 0);
+    link->EndCommand.Pending = true;
+    link->EndCommand.Command = CmdDCStep;
+    link->EndCommand.Data = DCOutputBlock(sample, false);
+    link->EndCommand.Channels[0] = {0, -10, 0, 0};
+    const size_t mark = emulator.Received().size();
+    link->TimerNotRealize.SetEnabled(true);
+    loop.Advance(150);
+    EXPECT_FALSE(link->EndCommand.Pending);
+    EXPECT_FALSE(link->TimerNotRealize.Enabled());
+    ASSERT_EQ(link->OutputStepsDC.size(), 1u);
+    EXPECT_EQ(link->OutputStepsDC[0].Values[0], -10);
+    // The test set applied it and said so.
+    EXPECT_FALSE(link->EndCommandBusy);
+    EXPECT_EQ(link->OutputStepsDC[0].StartTime, 0);
+    EXPECT_EQ(ReceivedFrom(mark).front(), CmdDCStep);
+    EXPECT_NEAR(emulator.DCValues()[0], 10, 0.01);
+}

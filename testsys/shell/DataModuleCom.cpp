@@ -1,0 +1,618 @@
+#include "testsys/shell/DataModuleCom.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <type_traits>
+
+#include "platform/MessageService.h"
+
+TDataModuleCom* DataModuleCom = nullptr;
+int AnalogInputCount = 6;
+bool AnalogFunctionsAvailable = true;
+
+namespace {
+
+std::string Fixed(double value, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return buf;
+}
+
+double Seconds(uint32_t counts) { return counts * ReplyTimeUnit; }
+
+/// Clears a flag on every way out of a scope.
+struct FlagGuard {
+    bool& flag;
+    explicit FlagGuard(bool& f) : flag(f) { flag = true; }
+    ~FlagGuard() { flag = false; }
+};
+
+}  // namespace
+
+TDataModuleCom::TDataModuleCom(EventLoop* loop)
+    : dComPort(loop),
+      ComPortMRZS(loop),
+      ComTimer(1000, {}, loop),
+      TimerAInput(1000, {}, loop),
+      TimerControlConnectInActiveRegim(15000, {}, loop),
+      TimerNotRealize(100, {}, loop),
+      TimerGetConfig(100, {}, loop),
+      loop_(loop ? loop : &AppLoop()),
+      replyTimeout_(100, {}, loop) {
+    // SEAM until the settings unit is in the tree: its defaults, port 1 at 115200 baud.
+    PortNumberSetting = [] { return 1; };
+    PortSpeedSetting = [] { return 115200; };
+    PortDevice = [](int number) { return SerialPortDevicePath(number); };
+    PortNumber = PortNumberSetting();
+    PortSpeed = PortSpeedSetting();
+
+    ComTimer.OnTimer = [this] { ComTimerTimer(); };
+    TimerAInput.OnTimer = [this] { TimerAInputTimer(); };
+    TimerControlConnectInActiveRegim.OnTimer = [this] { TimerControlConnectInActiveRegimTimer(); };
+    TimerNotRealize.OnTimer = [this] { TimerNotRealizeTimer(); };
+    TimerGetConfig.OnTimer = [this] { TimerGetConfigTimer(); };
+    replyTimeout_.OnTimer = [this] {
+        if (!bytesSinceCheck_ && reader_.HasPartialFrame()) {
+            reader_.Expire();
+            DispatchReplies();
+        }
+        bytesSinceCheck_ = false;
+        if (!reader_.HasPartialFrame()) replyTimeout_.SetEnabled(false);
+    };
+
+    dComPort.OnData = [this](const uint8_t* d, size_t n) { OnPortData(d, n); };
+    dComPort.OnFailure = [this](const std::string&) { OnPortFailure(); };
+    dComPort.OnLineError = [this](int code, bool brk) { dComPortTriggerLineError(code, brk); };
+
+    AuxSupplyVoltage = 220;
+    PortUnusable = true;
+    // Polling starts with the module, so the link comes up without waiting for a first stop.
+    ComTimer.SetEnabled(true);
+    DataModuleCom = this;
+}
+
+TDataModuleCom::~TDataModuleCom() {
+    if (DataModuleCom == this) DataModuleCom = nullptr;
+}
+
+// ---- poll, reopen and the other timers ----
+
+void TDataModuleCom::ComTimerTimer() {
+    const bool wasConnected = Connected;
+    Connected = AliveFlag != 0;
+    if (Connected)
+        MissedPolls = 0;
+    else
+        ++MissedPolls;
+    AliveFlag = 0;
+    if (Connected && !wasConnected && !ConfigurationReceived) TimerGetConfig.SetEnabled(true);
+    // A poll byte or a reopening in the middle of a download would corrupt its stream.
+    if (Downloading) return;
+    try {
+        if (SerialPort::IsPortAvailable(PortDevice(PortNumber))) {
+            if (!PortUnusable && dComPort.IsOpen() && (Connected || MissedPolls < MissedPollLimit)) {
+                SendByte(CmdPoll);
+                return;
+            }
+            OpenTestSetPort();
+        } else {
+            PortUnusable = true;
+            dComPort.Close();
+            if (OnLinkLost) OnLinkLost();
+        }
+    } catch (const SerialPortError&) {
+        PortUnusable = true;
+        dComPort.Close();
+    }
+}
+
+void TDataModuleCom::OpenTestSetPort() {
+    try {
+        PortNumber = PortNumberSetting();
+        PortSpeed = PortSpeedSetting();
+        dComPort.Open(PortDevice(PortNumber), TestSetLineSettings(PortSpeed));
+        dComPort.FlushInBuffer();
+        dComPort.FlushOutBuffer();
+        reader_.Reset();
+        PortUnusable = false;
+        MissedPolls = 0;
+    } catch (const SerialPortError&) {
+        PortUnusable = true;
+    }
+}
+
+void TDataModuleCom::TimerAInputTimer() {
+    if (PortUnusable || !dComPort.IsOpen() || !Connected || Downloading) return;
+    try {
+        SendByte(MultimeterMode ? CmdMultimeterRead : CmdMultimeterMode);
+    } catch (const SerialPortError&) {
+    }
+}
+
+void TDataModuleCom::TimerControlConnectInActiveRegimTimer() {
+    TimerControlConnectInActiveRegim.SetEnabled(false);
+    RegimeActive = false;
+    if (OnRegimeAbort) OnRegimeAbort();
+    if (OnLinkLost) OnLinkLost();
+    ComTimer.SetEnabled(true);
+}
+
+void TDataModuleCom::TimerNotRealizeTimer() {
+    if (PortUnusable) return;
+    if (!EndCommand.Pending || EndCommandBusy) {
+        if (!EndCommandBusy) TimerNotRealize.SetEnabled(false);
+        return;
+    }
+    TimerNotRealize.SetEnabled(false);
+    EndCommand.Pending = false;
+    EndCommandBusy = true;
+    try {
+        SendByte(EndCommand.Command);
+        if (WaitForSpace(EndCommand.Data.size(), 55, false) != WaitResult::Ready)
+            throw SerialPortError("the output of the test-set port is stalled");
+        SendBytes(EndCommand.Data);
+        if (EndCommand.Command == CmdDCStep) {
+            TOutputStepDC step;
+            for (int k = 0; k < 6; ++k) step.Values[k] = EndCommand.Channels[k][1];
+            OutputStepsDC.push_back(step);
+        } else {
+            TOutputStepAC step;
+            for (int k = 0; k < 6; ++k)
+                step.Outputs[k] = {EndCommand.Channels[k][2], EndCommand.Channels[k][0], EndCommand.Channels[k][1]};
+            OutputStepsAC.push_back(step);
+        }
+    } catch (const SerialPortError&) {
+        Disconnect();
+    }
+}
+
+void TDataModuleCom::TimerGetConfigTimer() {
+    TimerGetConfig.SetEnabled(false);
+    if (ConfigurationReceived) return;
+    try {
+        SendByte(CmdGetConfig);
+    } catch (const SerialPortError&) {
+    }
+}
+
+void TDataModuleCom::dComPortTriggerLineError(int errorCode, bool lineBreak) {
+    // A box is modal and the loop runs under it: further errors meanwhile purge the buffers
+    // but show no second box on top of the first.
+    auto report = [this](const char* text) {
+        dComPort.FlushInBuffer();
+        dComPort.FlushOutBuffer();
+        if (lineErrorShown_) return;
+        FlagGuard shown(lineErrorShown_);
+        ShowError(text);
+    };
+    if (errorCode != 0) report(ComPortErrorText);
+    if (lineBreak) report(ComPortBreakText);
+}
+
+// ---- operations ----
+
+void TDataModuleCom::SendStateRequest() {
+    if (PortUnusable || !Connected) return;
+    try {
+        stateRequested_ = true;
+        SendByte(CmdStateRequest);
+    } catch (const SerialPortError&) {
+    }
+}
+
+void TDataModuleCom::ClearBinaryOutputConfig() {
+    if (!Connected) return;
+    try {
+        SendBytes(EmptyBinaryOutputConfig());
+    } catch (const SerialPortError&) {
+    }
+}
+
+void TDataModuleCom::ClearBinaryInputConfig() {
+    if (!Connected) return;
+    try {
+        SendBytes(EmptyBinaryInputConfig());
+    } catch (const SerialPortError&) {
+    }
+}
+
+double TDataModuleCom::GetStepTime(int step) const {
+    for (int i = 1; i <= 100; ++i)
+        if (StepTimes[i].Step == step) return StepTimes[i].Time;
+    return 0;
+}
+
+double TDataModuleCom::GetStepStartBefore(double time) const {
+    if (StepTimeCount <= 0) return 0;
+    const int last = std::min(StepTimeCount, 100);
+    for (int i = last; i >= 1; --i)
+        if (StepTimes[i].Time <= time) return StepTimes[i].Time;
+    return StepTimes[1].Time;
+}
+
+void TDataModuleCom::Disconnect() {
+    Connected = false;
+    dComPort.Close();
+    reader_.Reset();
+    PortUnusable = true;
+    if (RegimeActive) {
+        RegimeActive = false;
+        TimerControlConnectInActiveRegim.SetEnabled(false);
+        if (OnRegimeAbort) OnRegimeAbort();
+    }
+}
+
+void TDataModuleCom::ShowMultimeterText(const std::string& text) {
+    if (MultimeterPanel) MultimeterPanel(text);
+}
+
+void TDataModuleCom::ShowAnalogInputText(int channel, int quantity, const std::string& text) {
+    if (!AnalogInputPanel) return;
+    if (channel == 0) {
+        for (int input = 1; input <= 6; ++input)
+            for (int column = 0; column < 6; ++column) AnalogInputPanel(input, column, text);
+        return;
+    }
+    if (channel < 1 || channel > 6) return;
+    int column = -1;
+    if (quantity >= 0 && quantity <= 4) column = quantity;
+    if (quantity == 100) column = 5;
+    if (column >= 0) AnalogInputPanel(channel, column, text);
+}
+
+void TDataModuleCom::ShowAngleText(int row, int column, const std::string& text) {
+    if (!AnglePanel) return;
+    if (row == 0) {
+        for (int input = 1; input <= 6; ++input)
+            for (int other = 1; other <= 6; ++other)
+                if (other != input) AnglePanel(input, other, text);
+        return;
+    }
+    if (row < 1 || row > 6 || column < 0 || column > 5 || column + 1 == row) return;
+    AnglePanel(row, column + 1, text);
+}
+
+// ---- sending ----
+
+void TDataModuleCom::SendByte(uint8_t b) { dComPort.PutByte(b); }
+
+void TDataModuleCom::SendBytes(const Bytes& bytes) {
+    for (uint8_t b : bytes) dComPort.PutByte(b);
+}
+
+void TDataModuleCom::StopOutput(bool onlyWhenUsable) {
+    StopSent = true;
+    if (!onlyWhenUsable || !PortUnusable) {
+        try {
+            SendByte(CmdStop);
+        } catch (const SerialPortError&) {
+        }
+    }
+    AbortStateChanges();
+}
+
+void TDataModuleCom::AbortStateChanges() {
+    RegimeActive = false;
+    Downloading = false;
+    SetOutputKind(0);
+    ComTimer.SetEnabled(true);
+    TimerControlConnectInActiveRegim.SetEnabled(false);
+}
+
+void TDataModuleCom::FailDownload() {
+    DownloadAborted = true;
+    AbortStateChanges();
+}
+
+void TDataModuleCom::StallMessage() {
+    // What is still queued would reach the test set as a cut stream whenever the port moves.
+    dComPort.FlushOutBuffer();
+    if (lineErrorShown_) return;
+    FlagGuard shown(lineErrorShown_);
+    ShowError(ComPortBreakText);
+}
+
+TDataModuleCom::WaitResult TDataModuleCom::WaitForSpace(size_t bytes, unsigned stepMs, bool checkAbort) {
+    // Every step keeps the windows alive; a port whose output does not move for
+    // StallTimeoutMs is stalled.
+    const unsigned step = stepMs;
+    size_t best = dComPort.OutBuffFree();
+    int64_t lastMove = loop_->NowMs();
+    while (dComPort.OutBuffFree() < bytes) {
+        if (!dComPort.IsOpen()) throw SerialPortError("the test-set port is closed");
+        loop_->Delay(step);
+        if (checkAbort && (DownloadAborted || !Downloading)) return WaitResult::Aborted;
+        const size_t free = dComPort.OutBuffFree();
+        if (free > best) {
+            best = free;
+            lastMove = loop_->NowMs();
+        }
+        if (loop_->NowMs() - lastMove >= StallTimeoutMs) return WaitResult::Stalled;
+    }
+    return WaitResult::Ready;
+}
+
+bool TDataModuleCom::DownloadWaveform(const Bytes& stream, uint8_t command, const TDownloadProgress* progress) {
+    if (stream.empty()) return true;
+    if (progress && progress->SetMax) progress->SetMax(static_cast<int>(stream.size() / SampleSize));
+    const auto& endSequence = WaveformEndSequence();
+    try {
+        SendByte(command);
+        Downloading = true;
+        bool aborted = false;
+        for (size_t pos = 0; pos < stream.size() && !aborted; pos += SampleSize) {
+            const WaitResult w = WaitForSpace(SampleSize, 55, true);
+            if (w == WaitResult::Stalled) {
+                StallMessage();
+                FailDownload();
+                return false;
+            }
+            if (w == WaitResult::Aborted) break;
+            // The bytes of a portion go to the port together: the same bytes on the line,
+            // one write instead of twelve.
+            dComPort.PutBytes(stream.data() + pos, std::min(SampleSize, stream.size() - pos));
+            if (progress && progress->Step) progress->Step();
+            aborted = DownloadAborted || !Downloading;
+        }
+        if (!DownloadAborted && Downloading) {
+            loop_->Delay(55);
+            if (WaitForSpace(endSequence.size(), 5, false) != WaitResult::Ready) {
+                StallMessage();
+                FailDownload();
+                return false;
+            }
+            Downloading = false;
+            dComPort.PutBytes(endSequence.data(), endSequence.size());
+            return true;
+        }
+        // Abort: the end sequence and the stop command.
+        if (WaitForSpace(endSequence.size() + 1, 5, false) != WaitResult::Ready) {
+            StallMessage();
+            FailDownload();
+            return false;
+        }
+        DownloadAborted = true;
+        Downloading = false;
+        dComPort.PutBytes(endSequence.data(), endSequence.size());
+        StopSent = true;
+        SendByte(CmdStop);
+        AbortStateChanges();
+        return false;
+    } catch (const SerialPortError&) {
+        FailDownload();
+        return false;
+    }
+}
+
+bool TDataModuleCom::DownloadComposite(const Bytes& stream, const TDownloadProgress* progress) {
+    if (stream.empty()) return true;
+    if (progress && progress->SetMax) progress->SetMax(static_cast<int>(stream.size() / SampleSize));
+    try {
+        SendByte(CmdCompositeRegime);
+        Downloading = true;
+        bool aborted = false;
+        for (size_t pos = 0; pos < stream.size() && !aborted; pos += SampleSize) {
+            const WaitResult w = WaitForSpace(SampleSize, 55, true);
+            if (w == WaitResult::Stalled) {
+                StallMessage();
+                FailDownload();
+                return false;
+            }
+            if (w == WaitResult::Aborted) break;
+            // The bytes of a portion go to the port together: the same bytes on the line,
+            // one write instead of twelve.
+            dComPort.PutBytes(stream.data() + pos, std::min(SampleSize, stream.size() - pos));
+            if (progress && progress->Step) progress->Step();
+            aborted = DownloadAborted || !Downloading;
+        }
+        if (!DownloadAborted && Downloading) {
+            loop_->Delay(55);
+            if (WaitForSpace(1, 5, false) != WaitResult::Ready) {
+                StallMessage();
+                FailDownload();
+                return false;
+            }
+            Downloading = false;
+            SendByte(CmdCompositeEnd);
+            return true;
+        }
+        // Abort: A5, four seconds for the test set to drop the cut program, then the stop.
+        if (WaitForSpace(2, 5, false) != WaitResult::Ready) {
+            StallMessage();
+            FailDownload();
+            return false;
+        }
+        DownloadAborted = true;
+        Downloading = false;
+        SendByte(CmdCompositeEnd);
+        loop_->Delay(4000);
+        StopSent = true;
+        SendByte(CmdStop);
+        AbortStateChanges();
+        return false;
+    } catch (const SerialPortError&) {
+        FailDownload();
+        return false;
+    }
+}
+
+void TDataModuleCom::SendACOutput(const Bytes& data, bool live) {
+    if (data.size() != ACOutputBlockSize) return;
+    try {
+        SendByte(CmdACOutput);
+        SendBytes(data);
+    } catch (const SerialPortError&) {
+        Disconnect();
+        return;
+    }
+    if (!live) {
+        OutputStepsAC.clear();
+        OutputStepsDC.clear();
+    }
+    RecordACStep(data);
+}
+
+void TDataModuleCom::SendDCOutput(const Bytes& data, bool live) {
+    if (data.size() != SampleSize) return;
+    try {
+        SendByte(CmdDCStep);
+        SendBytes(DCOutputBlock(data, live));
+    } catch (const SerialPortError&) {
+        Disconnect();
+        return;
+    }
+    if (!live) {
+        OutputStepsAC.clear();
+        OutputStepsDC.clear();
+    }
+    RecordDCStep(data);
+}
+
+void TDataModuleCom::RecordACStep(const Bytes& data) {
+    const TACOutputBlock block = DecodeACOutputBlock(CurrentOutputScaling(), data.data());
+    TOutputStepAC step;
+    for (int k = 0; k < 6; ++k) {
+        double angle = block.Phasors.Angle[k];
+        // A change carries phase steps: the angle is the previous step's turned by it.
+        if (block.Live && !OutputStepsAC.empty()) angle = NormalizeAngle180(OutputStepsAC.back().Outputs[k].Angle + angle);
+        step.Outputs[k] = {block.Phasors.Frequency[k], block.Phasors.Magnitude[k], angle};
+    }
+    OutputStepsAC.push_back(step);
+}
+
+void TDataModuleCom::RecordDCStep(const Bytes& sample) {
+    TOutputStepDC step;
+    step.Values = UnpackSample(CurrentOutputScaling(), sample.data());
+    OutputStepsDC.push_back(step);
+}
+
+void TDataModuleCom::FillStepStart(int kind, double time) {
+    if (kind == 1) {
+        for (auto& s : OutputStepsAC)
+            if (s.StartTime < 0) {
+                s.StartTime = time;
+                return;
+            }
+    } else {
+        for (auto& s : OutputStepsDC)
+            if (s.StartTime < 0) {
+                s.StartTime = time;
+                return;
+            }
+    }
+}
+
+void TDataModuleCom::ArmWatchdog() {
+    TimerControlConnectInActiveRegim.SetEnabled(false);
+    TimerControlConnectInActiveRegim.SetEnabled(true);
+}
+
+// ---- the reply side ----
+
+void TDataModuleCom::OnPortData(const uint8_t* data, size_t size) {
+    reader_.Feed(data, size);
+    bytesSinceCheck_ = true;
+    if (reader_.HasPartialFrame()) replyTimeout_.SetEnabled(true);
+    DispatchReplies();
+}
+
+void TDataModuleCom::OnPortFailure() { Disconnect(); }
+
+void TDataModuleCom::DispatchReplies() {
+    // A hook may wait (and so read more) while it runs: those replies queue up behind.
+    if (dispatching_) return;
+    FlagGuard busy(dispatching_);
+    TTestSetReply reply;
+    while (reader_.Next(reply)) Handle(reply);
+}
+
+void TDataModuleCom::Handle(const TTestSetReply& reply) {
+    AliveFlag = 1;
+    if (RegimeActive) ArmWatchdog();
+    std::visit(
+        [this](const auto& r) {
+            using T = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<T, TStatusReply>) {
+                SetOutputKind(r.OutputKind);
+                MultimeterMode = (r.Flags & StatusMultimeter) != 0;
+                GpsStartPending = (r.Flags & StatusGpsStartPending) != 0;
+                const bool requested = stateRequested_;
+                stateRequested_ = false;
+                if (requested || r.Inputs != lastInputs_) {
+                    lastInputs_ = r.Inputs;
+                    if (OnBinaryInputState) OnBinaryInputState(r.Inputs);
+                }
+                if (requested || r.Outputs != lastOutputs_) {
+                    lastOutputs_ = r.Outputs;
+                    if (OnBinaryOutputState) OnBinaryOutputState(r.Outputs);
+                }
+            } else if constexpr (std::is_same_v<T, TRegimeStartReply>) {
+                DeviceRunning = true;
+                GpsStartPending = false;
+                if (OnRegimeStart) OnRegimeStart();
+            } else if constexpr (std::is_same_v<T, TRegimeEndReply>) {
+                RunEndTime = Seconds(r.EndTime);
+                StoppedStep = r.StoppedStep;
+                CompletedPasses = r.CompletedPasses;
+                DeviceStopped = r.Reason == RegimeEndReason::BinaryInput || r.Reason == RegimeEndReason::AnalogInput;
+                DeviceRunning = false;
+                RunLaunched = false;
+                // A stop the program sent itself is no news to the window.
+                if (r.Reason != RegimeEndReason::StopCommand) {
+                    RegimeActive = false;
+                    TimerControlConnectInActiveRegim.SetEnabled(false);
+                    if (OnRegimeEnd) OnRegimeEnd();
+                }
+            } else if constexpr (std::is_same_v<T, TRunResetReply>) {
+                if (OnRunReset) OnRunReset();
+            } else if constexpr (std::is_same_v<T, TRunTimeReply>) {
+                if (OnRunTime) OnRunTime(Seconds(r.Time));
+            } else if constexpr (std::is_same_v<T, TInputStateReply>) {
+                lastInputs_ = r.Inputs;
+                if (OnBinaryInputState) OnBinaryInputState(r.Inputs);
+            } else if constexpr (std::is_same_v<T, TInputEventsReply>) {
+                BinaryInputEvents.clear();
+                for (int i = 0; i < 8; ++i)
+                    if (r.Changed & (1 << i)) BinaryInputEvents.push_back({i, (r.Inputs >> i) & 1});
+                BinaryInputEventTime = Seconds(r.Time);
+                lastInputs_ = r.Inputs;
+                if (OnBinaryInputEvents) OnBinaryInputEvents();
+            } else if constexpr (std::is_same_v<T, TOutputStateReply>) {
+                lastOutputs_ = r.Outputs;
+                if (OnBinaryOutputState) OnBinaryOutputState(r.Outputs);
+            } else if constexpr (std::is_same_v<T, TStepTimeReply>) {
+                if (StepTimeCount < 100) {
+                    ++StepTimeCount;
+                    StepTimes[StepTimeCount] = {r.Step, Seconds(r.Time)};
+                }
+            } else if constexpr (std::is_same_v<T, TOutputAppliedReply>) {
+                FillStepStart(r.Kind, Seconds(r.Time));
+                EndCommandBusy = false;
+            } else if constexpr (std::is_same_v<T, TAnalogValueReply>) {
+                ShowAnalogInputText(r.Input, r.Quantity == 5 ? 100 : r.Quantity, Fixed(r.Value / 1000.0, 3));
+            } else if constexpr (std::is_same_v<T, TMultimeterReply>) {
+                MultimeterMode = true;
+                ShowMultimeterText(Fixed(r.Value / 1000.0, 3) + (r.Unit == 0 ? " В" : " А"));
+            } else if constexpr (std::is_same_v<T, TAngleReply>) {
+                ShowAngleText(r.Input, r.Other - 1, Fixed(r.Value / 1000.0, 2) + "°");
+            } else if constexpr (std::is_same_v<T, TDeviceInfoReply>) {
+                DeviceInfo = r.Text;
+                if (OnDeviceInfo) OnDeviceInfo(r.Text);
+            } else if constexpr (std::is_same_v<T, TConfigurationReply>) {
+                ConfigurationReceived = true;
+                DeviceConfig.AnalogInputCount = r.AnalogInputCount;
+                DeviceConfig.AnalogFunctionsAvailable = (r.Flags & ConfigAnalogFunctions) != 0;
+                DeviceConfig.SoundOn = (r.Flags & ConfigSoundOn) != 0;
+                DeviceConfig.NetworkSyncAvailable = (r.Flags & ConfigNetworkSyncAvailable) != 0;
+                DeviceConfig.NetworkSyncOn = (r.Flags & ConfigNetworkSyncOn) != 0;
+                DeviceConfig.GpsAvailable = (r.Flags & ConfigGpsAvailable) != 0;
+                DeviceConfig.AuxSupplyAvailable = (r.Flags & ConfigAuxSupplyAvailable) != 0;
+                DeviceConfig.OutputMaskAvailable = (r.Flags & ConfigOutputMask) != 0;
+                DeviceConfig.AuxSupplyVoltage = r.AuxSupplyVoltage;
+                AnalogInputCount = DeviceConfig.AnalogInputCount;
+                AnalogFunctionsAvailable = DeviceConfig.AnalogFunctionsAvailable;
+                if (OnConfiguration) OnConfiguration();
+            }
+        },
+        reply);
+}

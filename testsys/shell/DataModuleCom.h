@@ -1,0 +1,265 @@
+#pragma once
+// The link data module: the serial link to the test set and the relay port.
+//
+// It owns the test-set port `dComPort` and the relay port `ComPortMRZS`, the link state, the
+// run state that the module windows share with it, the timers of the link, and the hooks
+// through which the open module window hears the test set's reports. Everything runs on the
+// event loop's thread: the poll tick, the reply reader (driven by the port's readiness) and
+// the downloads, whose waits keep the windows alive.
+//
+// The program creates one instance after the main window; `DataModuleCom` points at it.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ByteStream.h"
+#include "platform/EventLoop.h"
+#include "platform/SerialPort.h"
+#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/TestSetReplies.h"
+
+/// One change of a binary input.
+struct TBinaryInputEvent {
+    int Input = 0;  ///< 0..7
+    int State = 0;  ///< > 0: active
+};
+
+/// One AC output of a recorded output step.
+struct TOutputStateAC {
+    double Frequency = 0;  ///< Hz
+    double Magnitude = 0;  ///< effective value, V or A
+    double Angle = 0;      ///< degrees
+};
+
+/// An AC output step of a run: the six outputs Ua, Ub, Uc, Ia, Ib, Ic.
+struct TOutputStepAC {
+    double StartTime = -1;  ///< s from the launch; -1 until the test set reports it
+    std::array<TOutputStateAC, 6> Outputs{};
+};
+
+/// A DC output step of a run: the six values as handed to the sample packer (negated), V and A.
+struct TOutputStepDC {
+    double StartTime = -1;  ///< s from the launch; -1 until the test set reports it
+    std::array<double, 6> Values{};
+};
+
+/// One entry of the step-time table.
+struct TStepTime {
+    int Step = 0;
+    double Time = 0;  ///< s from the launch
+};
+
+/// The deferred command: sent by TimerNotRealize, acknowledged by the test set.
+struct TBufferEndCommand {
+    bool Pending = false;
+    uint8_t Command = 0;
+    Bytes Data;  ///< the bytes after the command byte
+    /// Per output Ua..Ic four values: for an AC step [0] magnitude, [1] angle, [2] frequency;
+    /// for a DC step (CmdDCStep) [1] the value.
+    std::array<std::array<double, 4>, 6> Channels{};
+};
+
+/// What the test set reported of itself after the configuration request.
+struct TDeviceConfiguration {
+    int AnalogInputCount = 6;
+    bool AnalogFunctionsAvailable = true;
+    bool SoundOn = false;
+    bool NetworkSyncAvailable = true;
+    bool NetworkSyncOn = false;
+    bool GpsAvailable = true;
+    bool AuxSupplyAvailable = true;
+    bool OutputMaskAvailable = false;
+    int AuxSupplyVoltage = 220;  ///< V, as the test set runs it
+};
+
+/// The download progress window's gauge (Part of the test windows); either may be empty.
+struct TDownloadProgress {
+    std::function<void(int max)> SetMax;
+    std::function<void()> Step;
+};
+
+/// Number of analog inputs of the test set and whether they measure (6 and true until the
+/// test set reports otherwise).
+extern int AnalogInputCount;
+extern bool AnalogFunctionsAvailable;
+
+/// Texts of the link.
+inline constexpr const char* ComPortErrorText = "Ошибка COM-порта!";
+inline constexpr const char* ComPortBreakText = "Разрыв связи с COM-портом!";
+
+class TDataModuleCom {
+public:
+    /// Creates the module on `loop` (the program's loop when null) and starts polling.
+    explicit TDataModuleCom(EventLoop* loop = nullptr);
+    ~TDataModuleCom();
+    TDataModuleCom(const TDataModuleCom&) = delete;
+    TDataModuleCom& operator=(const TDataModuleCom&) = delete;
+
+    // ---- ports ----
+    SerialPort dComPort;     ///< the test set: 8 data bits, odd parity, 2 stop bits
+    SerialPort ComPortMRZS;  ///< the relay: no parity, 1 stop bit, DTR and RTS off; opened by the MRZS window
+    /// Port number and speed that the poll tick applies when it (re)opens the test-set port;
+    /// the settings record's by default.
+    std::function<int()> PortNumberSetting;
+    std::function<int()> PortSpeedSetting;
+    /// Device of a port number (SerialPortDevicePath by default; tests give a pseudo-terminal).
+    std::function<std::string(int portNumber)> PortDevice;
+    /// The port number and speed configured on dComPort (the settings' at creation).
+    int PortNumber = 1;
+    int PortSpeed = 115200;
+
+    // ---- timers ----
+    Timer ComTimer;                           ///< 1000 ms: poll and reopen
+    Timer TimerAInput;                        ///< 1000 ms: analog-input poll
+    Timer TimerControlConnectInActiveRegim;  ///< 15000 ms: in-regime watchdog
+    Timer TimerNotRealize;                    ///< 100 ms: deferred command
+    Timer TimerGetConfig;                     ///< 100 ms: configuration request
+
+    // ---- link state ----
+    bool PortUnusable = true;  ///< the test-set port is closed, failed or dropped
+    bool Connected = false;    ///< the test set answered during the last poll period
+    uint8_t AliveFlag = 0;     ///< set by every valid reply; read and cleared by the poll tick
+    int MissedPolls = 0;       ///< poll ticks in a row without an answer
+    int MissedPollLimit = 0;   ///< polls that may be missed before the port is reopened
+    int OutputKind = 0;        ///< 0 none, 1 AC output, 2 DC output, 4 swing loaded, 7 composite loaded
+
+    // ---- run state ----
+    bool RegimeActive = false;
+    bool Downloading = false;
+    bool DownloadAborted = false;
+    bool StopSent = false;
+    bool DeviceRunning = false;
+    bool RunLaunched = false;
+    bool DeviceStopped = false;     ///< the last regime was stopped by a binary or analog input
+    bool GpsStartPending = false;   ///< the test set waits for the GPS start time
+    int CompletedPasses = 0;
+    bool RampStepBlocked = false;
+    bool MultimeterMode = false;
+    double ElapsedTime = 0;  ///< s since the launch (written by the windows' 55 ms timers)
+    double RunEndTime = 0;   ///< s, end of the last output step
+    int StoppedStep = 0;     ///< step at which the test set stopped; 0 none
+    std::array<TStepTime, 101> StepTimes{};  ///< entries 1..100
+    int StepTimeCount = 0;                   ///< last filled entry; 0 empty
+    std::vector<TBinaryInputEvent> BinaryInputEvents;  ///< changes of the last report
+    double BinaryInputEventTime = 0;                   ///< s, time of those changes
+    std::vector<TOutputStepAC> OutputStepsAC;
+    std::vector<TOutputStepDC> OutputStepsDC;
+    TBufferEndCommand EndCommand;
+    bool EndCommandBusy = false;
+    int AuxSupplyVoltage = 220;  ///< V
+    int CTDirection = 0;
+
+    // ---- what the test set reported of itself ----
+    bool ConfigurationReceived = false;
+    TDeviceConfiguration DeviceConfig;
+    std::string DeviceInfo;  ///< the answer to the device-information command
+
+    // ---- hooks (installed by the open module window, cleared when it closes) ----
+    std::function<void()> OnLinkLost;
+    std::function<void()> OnRegimeAbort;
+    std::function<void()> OnRegimeEnd;
+    std::function<void()> OnRegimeStart;
+    std::function<void()> OnRunReset;
+    std::function<void(double time)> OnRunTime;
+    std::function<void(uint8_t states)> OnBinaryInputState;
+    std::function<void()> OnBinaryInputEvents;
+    std::function<void(uint8_t states)> OnBinaryOutputState;
+    /// The main window hears of the device information and of the configuration report.
+    std::function<void(const std::string& text)> OnDeviceInfo;
+    std::function<void()> OnConfiguration;
+    /// The measuring windows' panels (set while they exist): the multimeter's value; one panel
+    /// of the analog-inputs table (input 1..6, column 0..5: constant, variable, maximum,
+    /// minimum, frequency, time); one panel of the angles table (input 1..6 against input 1..6).
+    std::function<void(const std::string& text)> MultimeterPanel;
+    std::function<void(int input, int column, const std::string& text)> AnalogInputPanel;
+    std::function<void(int input, int other, const std::string& text)> AnglePanel;
+
+    // ---- operations ----
+    void SetOutputKind(int kind) { OutputKind = kind; }
+    /// F2 when the port is usable and the link is up; errors ignored.
+    void SendStateRequest();
+    /// The all-zero binary-output configuration when the link is up; errors ignored.
+    void ClearBinaryOutputConfig();
+    /// The binary-input configuration without inputs when the link is up; errors ignored.
+    void ClearBinaryInputConfig();
+    /// Time of the first step-table entry 1..100 whose step is `step`; 0 when none.
+    double GetStepTime(int step) const;
+    /// From the last entry down, the first entry time not later than `time`; entry 1's when
+    /// none is; 0 when the table is empty.
+    double GetStepStartBefore(double time) const;
+    /// Drops the test-set link: closes the port; a running regime is aborted.
+    void Disconnect();
+    void ShowMultimeterText(const std::string& text);
+    /// channel 1..6 (0: every panel); quantity 0..4, 100 time.
+    void ShowAnalogInputText(int channel, int quantity, const std::string& text);
+    /// row 1..6 (0: every panel) against input column + 1 (column 0..5).
+    void ShowAngleText(int row, int column, const std::string& text);
+
+    // ---- sending ----
+    /// Sends one byte as one put-string. Throws SerialPortError.
+    void SendByte(uint8_t b);
+    /// Sends the bytes one by one. Throws SerialPortError.
+    void SendBytes(const Bytes& bytes);
+    /// The stop path of the module windows, in its order: StopSent, 08, RegimeActive off,
+    /// Downloading off, output kind 0, poll timer on, watchdog off. With onlyWhenUsable the
+    /// byte is sent only while the port is usable; a send error is ignored.
+    void StopOutput(bool onlyWhenUsable = false);
+    /// Downloads a sample stream with command 05 or 06, paced by free output space, ended with
+    /// the end sequence, or aborted (DownloadAborted set, Downloading cleared from outside)
+    /// with the end sequence and 08. Returns false when it was aborted or failed.
+    bool DownloadWaveform(const Bytes& stream, uint8_t command, const TDownloadProgress* progress = nullptr);
+    /// Downloads a composite-regime stream with command 07, ended with A5; an abort sends A5,
+    /// waits 4 s and stops. Returns false when it was aborted or failed.
+    bool DownloadComposite(const Bytes& stream, const TDownloadProgress* progress = nullptr);
+    /// Sends a packed AC output block (F5 + block) and records the output step.
+    void SendACOutput(const Bytes& data, bool live);
+    /// Sends a packed DC sample as the DC output (F6 + flags + sample) and records the step.
+    void SendDCOutput(const Bytes& data, bool live);
+    /// Restarts the in-regime watchdog (a launch arms it; every report restarts it).
+    void ArmWatchdog();
+
+    /// A wait for output space gives up when the space has not grown for this long.
+    int StallTimeoutMs = 5000;
+
+    // ---- event handlers ----
+    void ComTimerTimer();
+    void TimerAInputTimer();
+    void TimerControlConnectInActiveRegimTimer();
+    void TimerNotRealizeTimer();
+    void TimerGetConfigTimer();
+    void dComPortTriggerLineError(int errorCode, bool lineBreak);
+
+    /// The reply reader (its counters tell how many frames were dropped).
+    const TestSetReplyReader& Replies() const { return reader_; }
+
+private:
+    enum class WaitResult { Ready, Aborted, Stalled };
+    WaitResult WaitForSpace(size_t bytes, unsigned stepMs, bool checkAbort);
+    void FailDownload();
+    void AbortStateChanges();
+    void StallMessage();
+    void OpenTestSetPort();
+    void OnPortData(const uint8_t* data, size_t size);
+    void OnPortFailure();
+    void DispatchReplies();
+    void Handle(const TTestSetReply& reply);
+    void RecordACStep(const Bytes& data);
+    void RecordDCStep(const Bytes& sample);
+    void FillStepStart(int kind, double time);
+
+    EventLoop* loop_;
+    TestSetReplyReader reader_;
+    Timer replyTimeout_;  // gives up a partial reply frame that never completes
+    bool bytesSinceCheck_ = false;
+    bool dispatching_ = false;
+    bool lineErrorShown_ = false;
+    bool stateRequested_ = false;
+    int lastInputs_ = -1, lastOutputs_ = -1;
+};
+
+/// The program's link module (null before it exists).
+extern TDataModuleCom* DataModuleCom;
