@@ -26,6 +26,7 @@
 struct TBinaryInputEvent {
     int Input = 0;  ///< 0..7
     int State = 0;  ///< > 0: active
+    friend bool operator==(const TBinaryInputEvent&, const TBinaryInputEvent&) = default;
 };
 
 /// One AC output of a recorded output step.

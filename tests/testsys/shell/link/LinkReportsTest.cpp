@@ -1,0 +1,183 @@
+// Reports of the test set reaching the hooks: output steps, binary-input events from the
+// device under test, run time, device information, and survival of line noise.
+
+#include <map>
+#include <random>
+
+#include "tests/testsys/shell/link/LinkFixture.h"
+
+namespace {
+
+class ReportsFixture : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return link->ConfigurationReceived; }, 1000));
+        link->OnBinaryInputEvents = [this] {
+            events.push_back(link->BinaryInputEvents);
+            eventTimes.push_back(link->BinaryInputEventTime);
+        };
+    }
+
+    /// Ua..Uc 57.735 V, Ia..Ic `current` A, balanced, 50 Hz, sent as the output.
+    void SendAC(double current, bool live) {
+        TOutputPhasors p;
+        p.Magnitude = {57.735, 57.735, 57.735, current, current, current};
+        p.Angle = {0, -120, 120, -30, -150, 90};
+        p.Frequency.fill(50);
+        Bytes data;
+        PackVectorOutput(TOutputScaling{}, false, live ? 1 : 0, p,
+                         {&running[0], &running[1], &running[2], &running[3], &running[4], &running[5]}, data);
+        link->SendACOutput(data, live);
+    }
+
+    std::vector<std::vector<TBinaryInputEvent>> events;
+    std::vector<double> eventTimes;
+    std::array<double, 6> running{};
+};
+
+}  // namespace
+
+TEST_F(ReportsFixture, DeviceUnderTestTripsAndTheEventReachesTheHookWithItsTime) {
+    // Input 2 closes 50 ms after Ia exceeds 1 A and opens again below 0.95 A.
+    emulator.Device.AddElement({1, 3, 1.0, false, 0.050, 0.95, 0.0});
+    int started = 0;
+    std::vector<double> runTimes;
+    link->OnRegimeStart = [&] { ++started; };
+    link->OnRunTime = [&](double t) { runTimes.push_back(t); };
+    link->RegimeActive = true;
+
+    SendAC(2.0, false);
+    loop.Advance(300);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(link->OutputKind, 1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], (std::vector<TBinaryInputEvent>{{1, 1}}));
+    EXPECT_NEAR(eventTimes[0], 0.050, 0.0015);
+    ASSERT_FALSE(runTimes.empty());
+    EXPECT_NEAR(runTimes.back(), 0.3, 0.11);
+
+    // The recorded output step: what was sent, and when the test set applied it.
+    ASSERT_EQ(link->OutputStepsAC.size(), 1u);
+    EXPECT_EQ(link->OutputStepsAC[0].StartTime, 0);
+    EXPECT_NEAR(link->OutputStepsAC[0].Outputs[3].Magnitude, 2.0, 0.001);
+    EXPECT_NEAR(link->OutputStepsAC[0].Outputs[3].Angle, -30, 0.01);
+    EXPECT_NEAR(link->OutputStepsAC[0].Outputs[0].Frequency, 50, 0.001);
+
+    // A live change below the return level: the contact opens again; the step is recorded
+    // with its time and the angles as they stand.
+    SendAC(0.5, true);
+    loop.Advance(100);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1], (std::vector<TBinaryInputEvent>{{1, 0}}));
+    ASSERT_EQ(link->OutputStepsAC.size(), 2u);
+    EXPECT_NEAR(link->OutputStepsAC[1].StartTime, 0.3, 0.002);
+    EXPECT_NEAR(link->OutputStepsAC[1].Outputs[3].Magnitude, 0.5, 0.001);
+    EXPECT_NEAR(link->OutputStepsAC[1].Outputs[5].Angle, 90, 0.01);
+    EXPECT_NEAR(emulator.ACMagnitude()[3], 0.5, 0.001);
+
+    // The stop: the test set confirms the end, which is no news for the window.
+    int ended = 0;
+    link->OnRegimeEnd = [&] { ++ended; };
+    link->StopOutput();
+    loop.Advance(110);
+    EXPECT_EQ(ended, 0);
+    EXPECT_NEAR(link->RunEndTime, 0.4, 0.002);
+    EXPECT_EQ(link->OutputKind, 0);
+    EXPECT_FALSE(emulator.Running());
+}
+
+TEST_F(ReportsFixture, LiveChangeKeepsTheRunningPhaseAndTurnsOnlyWhatChanged) {
+    SendAC(1.0, false);
+    loop.Advance(33);  // the phases run on
+    const auto before = emulator.ACPhaseNow();
+    // Ua turned by +10 degrees, everything else as it was.
+    TOutputPhasors p;
+    p.Magnitude = {57.735, 57.735, 57.735, 1, 1, 1};
+    p.Angle = {10, -120, 120, -30, -150, 90};
+    p.Frequency.fill(50);
+    Bytes data;
+    PackVectorOutput(TOutputScaling{}, false, 1, p,
+                     {&running[0], &running[1], &running[2], &running[3], &running[4], &running[5]}, data);
+    link->SendACOutput(data, true);
+    Settle(0);
+    loop.ProcessPending();
+    const auto after = emulator.ACPhaseNow();
+    EXPECT_NEAR(NormalizeAngle180(after[0] - before[0]), 10, 0.02);
+    for (int k = 1; k < 6; ++k) EXPECT_NEAR(NormalizeAngle180(after[k] - before[k]), 0, 0.02) << k;
+    EXPECT_NEAR(link->OutputStepsAC.back().Outputs[0].Angle, 10, 0.01);
+}
+
+TEST_F(ReportsFixture, StopOfTheDeviceByABinaryInputEndsTheRegime) {
+    emulator.Device.AddElement({0, 0, 50.0, false, 0.020, 0.95, 0.0});
+    link->SendBytes({CmdStopDeviceInputs, 0x01, 0x01, CmdStartDeviceInputs, 0, 0});
+    int ended = 0;
+    link->OnRegimeEnd = [&] { ++ended; };
+    link->RegimeActive = true;
+    link->ArmWatchdog();
+    SendAC(1.0, false);
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return ended > 0; }, 500));
+    EXPECT_FALSE(link->RegimeActive);
+    EXPECT_TRUE(link->DeviceStopped);
+    EXPECT_FALSE(link->TimerControlConnectInActiveRegim.Enabled());
+    EXPECT_NEAR(link->RunEndTime, 0.020, 0.002);
+}
+
+TEST_F(ReportsFixture, StateRequestReportsTheLampsEvenWhenNothingChanged) {
+    std::vector<int> inputs, outputs;
+    link->OnBinaryInputState = [&](uint8_t s) { inputs.push_back(s); };
+    link->OnBinaryOutputState = [&](uint8_t s) { outputs.push_back(s); };
+    loop.Advance(2000);  // polls and heartbeats: nothing changed, nothing reported
+    EXPECT_TRUE(inputs.empty());
+    link->SendStateRequest();
+    loop.Advance(20);
+    EXPECT_EQ(inputs, std::vector<int>{0});
+    EXPECT_EQ(outputs, std::vector<int>{0});
+    emulator.Device.ForceInput(4, 1);
+    loop.Advance(20);
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], (std::vector<TBinaryInputEvent>{{4, 1}}));
+}
+
+TEST_F(ReportsFixture, DeviceInformationIsHandedToTheMainWindow) {
+    std::string text;
+    link->OnDeviceInfo = [&](const std::string& t) { text = t; };
+    link->SendByte(CmdAboutDevice);
+    loop.Advance(20);
+    EXPECT_EQ(text, emulator.DeviceInfoText);
+    EXPECT_EQ(link->DeviceInfo, emulator.DeviceInfoText);
+}
+
+TEST_F(ReportsFixture, SurvivesABurstOfNoiseAndReadsOnCorrectly) {
+    std::mt19937 rng(2024);
+    Bytes noise(8192);
+    for (auto& b : noise) b = static_cast<uint8_t>(rng() % 5 == 0 ? ReplyStart : rng());
+    emulator.SendRaw(noise);
+    // A frame cut off after its length byte, then a good report right behind it.
+    const Bytes cut = EncodeReply(TDeviceInfoReply{std::string(40, 'x')});
+    emulator.SendRaw(Bytes(cut.begin(), cut.begin() + 10));
+    emulator.Send(TInputEventsReply{12345, 0x05, 0x05});
+    loop.Advance(300);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], (std::vector<TBinaryInputEvent>{{0, 1}, {2, 1}}));
+    EXPECT_DOUBLE_EQ(eventTimes[0], 0.12345);
+    EXPECT_GT(link->Replies().DroppedFrames(), 0u);
+    EXPECT_GT(link->Replies().SkippedBytes(), 0u);
+    loop.Advance(3000);
+    EXPECT_TRUE(link->Connected);
+    EXPECT_FALSE(link->PortUnusable);
+}
+
+TEST_F(ReportsFixture, MeasuringWindowsGetTheirTexts) {
+    std::map<std::pair<int, int>, std::string> panels, angles;
+    link->AnalogInputPanel = [&](int i, int c, const std::string& t) { panels[{i, c}] = t; };
+    link->AnglePanel = [&](int i, int o, const std::string& t) { angles[{i, o}] = t; };
+    emulator.Send(TAnalogValueReply{2, 4, 50012});
+    emulator.Send(TAnalogValueReply{4, 5, 1234});
+    emulator.Send(TAngleReply{1, 3, -120500});
+    loop.Advance(20);
+    EXPECT_EQ((panels[{2, 4}]), "50.012");
+    EXPECT_EQ((panels[{4, 5}]), "1.234");
+    EXPECT_EQ((angles[{1, 3}]), "-120.50°");
+}
