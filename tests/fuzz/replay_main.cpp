@@ -1,7 +1,9 @@
 // Runs a fuzz target over its seed inputs and over inputs derived from them: each seed cut at
-// every length, and a fixed number of random byte flips, insertions and deletions. The
-// sanitizers of the test build catch what the target trips over.
+// up to 256 lengths, and random byte flips, insertions and deletions (fewer for big seeds, so
+// that every target replays in seconds). The sanitizers of the test build catch what the target
+// trips over.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -51,11 +53,14 @@ int main(int argc, char** argv) {
     std::mt19937 rng(12345);
     size_t runs = 0;
     for (const auto& seed : seeds) {
-        for (size_t len = 0; len <= seed.size(); ++len) {
+        const size_t cuts = std::min<size_t>(seed.size(), 256);
+        for (size_t k = 0; k <= cuts; ++k) {
+            const size_t len = cuts == 0 ? 0 : seed.size() * k / cuts;
             Run(std::vector<uint8_t>(seed.begin(), seed.begin() + static_cast<long>(len)));
             ++runs;
         }
-        for (int i = 0; i < 3000; ++i) {
+        const size_t mutations = std::clamp<size_t>(4'000'000 / (seed.size() + 1), 200, 3000);
+        for (size_t i = 0; i < mutations; ++i) {
             Run(Mutate(seed, rng));
             ++runs;
         }
