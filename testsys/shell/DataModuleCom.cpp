@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "platform/MessageService.h"
+#include "testsys/shell/Settings.h"
 
 TDataModuleCom* DataModuleCom = nullptr;
 int AnalogInputCount = 6;
@@ -32,6 +33,7 @@ struct FlagGuard {
 TDataModuleCom::TDataModuleCom(EventLoop* loop)
     : dComPort(loop),
       ComPortMRZS(loop),
+      Modbus(loop),
       ComTimer(1000, {}, loop),
       TimerAInput(1000, {}, loop),
       TimerControlConnectInActiveRegim(15000, {}, loop),
@@ -39,9 +41,8 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
       TimerGetConfig(100, {}, loop),
       loop_(loop ? loop : &AppLoop()),
       replyTimeout_(100, {}, loop) {
-    // SEAM until the settings unit is in the tree: its defaults, port 1 at 115200 baud.
-    PortNumberSetting = [] { return 1; };
-    PortSpeedSetting = [] { return 115200; };
+    PortNumberSetting = [] { return Settings.PortNumber; };
+    PortSpeedSetting = [] { return Settings.PortSpeed; };
     PortDevice = [](int number) { return SerialPortDevicePath(number); };
     PortNumber = PortNumberSetting();
     PortSpeed = PortSpeedSetting();
@@ -63,6 +64,7 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
     dComPort.OnData = [this](const uint8_t* d, size_t n) { OnPortData(d, n); };
     dComPort.OnFailure = [this](const std::string&) { OnPortFailure(); };
     dComPort.OnLineError = [this](int code, bool brk) { dComPortTriggerLineError(code, brk); };
+    Modbus.SetRelayPort(ComPortMRZS);
 
     AuxSupplyVoltage = 220;
     PortUnusable = true;

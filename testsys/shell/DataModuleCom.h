@@ -18,6 +18,7 @@
 #include "platform/ByteStream.h"
 #include "platform/EventLoop.h"
 #include "platform/SerialPort.h"
+#include "testsys/shell/ModbusLink.h"
 #include "testsys/shell/TestSetCommands.h"
 #include "testsys/shell/TestSetPacking.h"
 #include "testsys/shell/TestSetReplies.h"
@@ -103,13 +104,15 @@ public:
     // ---- ports ----
     SerialPort dComPort;     ///< the test set: 8 data bits, odd parity, 2 stop bits
     SerialPort ComPortMRZS;  ///< the relay: no parity, 1 stop bit, DTR and RTS off; opened by the MRZS window
-    /// Port number and speed that the poll tick applies when it (re)opens the test-set port;
-    /// the settings record's by default.
+    TModbusLink Modbus;      ///< the Modbus exchange on ComPortMRZS
+    /// Port number and speed that the poll tick applies when it (re)opens the test-set port:
+    /// those of the settings record.
     std::function<int()> PortNumberSetting;
     std::function<int()> PortSpeedSetting;
     /// Device of a port number (SerialPortDevicePath by default; tests give a pseudo-terminal).
     std::function<std::string(int portNumber)> PortDevice;
-    /// The port number and speed configured on dComPort (the settings' at creation).
+    /// The port number and speed configured on dComPort (the settings' at creation; the port
+    /// dialog sets them).
     int PortNumber = 1;
     int PortSpeed = 115200;
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "testsys/shell/Settings.h"
+
 namespace {
 
 int16_t SampleCode(double value, double factor) {
@@ -51,9 +53,17 @@ bool IsVoltage(int k) { return k < 3; }
 }  // namespace
 
 TOutputScaling CurrentOutputScaling() {
-    // SEAM until the settings unit is in the tree: the factors of the 125 V / 25 A limits and
-    // neutral coefficients.
-    return TOutputScaling{};
+    TOutputScaling s;
+    s.DacFactorU = DacFactors.DacFactorU;
+    s.DacFactorI = DacFactors.DacFactorI;
+    s.DacFactorUPeak = DacFactors.DacFactorUPeak;
+    s.DacFactorIPeak = DacFactors.DacFactorIPeak;
+    const TCalibration& c = Calibration;
+    s.K = {c.KUa, c.KUb, c.KUc, c.KIa, c.KIb, c.KIc};
+    s.KFi = {c.KFiUa, c.KFiUb, c.KFiUc, c.KFiIa, c.KFiIb, c.KFiIc};
+    s.KF = c.KF;
+    s.KD = {c.KDUa, c.KDUb, c.KDUc, c.KDIa, c.KDIb, c.KDIc};
+    return s;
 }
 
 double NormalizeAngle180(double degrees) {

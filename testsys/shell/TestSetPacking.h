@@ -39,8 +39,9 @@ struct TOutputScaling {
     std::array<double, 6> KD{1, 1, 1, 1, 1, 1};  ///< sample (DC and waveform) coefficients Ua..Ic
 };
 
-/// The scaling of the program: the range table's factors and the calibration coefficients as
-/// they are now (the calibration window changes them while an output runs).
+/// The scaling of the program: the DAC factors of the range table and the coefficients of the
+/// calibration record as they are now (the calibration window changes them while an output
+/// runs).
 TOutputScaling CurrentOutputScaling();
 
 constexpr size_t ACOutputBlockSize = 49;

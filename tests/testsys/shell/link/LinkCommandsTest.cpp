@@ -112,6 +112,7 @@ TEST(DataModuleCom, StepTimeTable) {
     EXPECT_EQ(link.GetStepTime(2), 0.5);
     EXPECT_EQ(link.GetStepTime(7), 0);
     EXPECT_EQ(DataModuleCom, &link);
+    EXPECT_NE(link.Modbus.RelayPort(), nullptr);  // the Modbus exchange runs on the relay port
 }
 
 TEST(DataModuleCom, MeasuringWindowTexts) {

@@ -11,11 +11,15 @@
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
 #include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/Settings.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
 
 class LinkFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The program reads these at start-up: defaults, port 1 at 115200 baud, neutral coefficients.
+        Settings = DefaultSettings();
+        SetDefaultCalibration(Calibration);
         path = emulator.OpenPty();
         link = std::make_unique<TDataModuleCom>(&loop);
         link->PortDevice = [this](int) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "testsys/shell/Settings.h"
 #include "testsys/shell/TestSetPacking.h"
 
 namespace {
@@ -193,4 +194,28 @@ TEST(NormalizeAngle180, Table) {
         double in, out;
     } rows[] = {{0, 0}, {180, 180}, {-180, 180}, {181, -179}, {360, 0}, {-190, 170}, {725, 5}};
     for (const auto& r : rows) EXPECT_DOUBLE_EQ(NormalizeAngle180(r.in), r.out) << r.in;
+}
+
+TEST(CurrentOutputScaling, FollowsTheRangeTableAndTheCalibrationRecord) {
+    const TCalibration saved = Calibration;
+    SetDefaultCalibration(Calibration);
+    Calibration.KIb = 1.05;
+    Calibration.KFiUc = 2.0;
+    Calibration.KF = 0.999;
+    Calibration.KDUa = 0.9;
+    const TOutputScaling s = CurrentOutputScaling();
+    EXPECT_EQ(s.DacFactorU, DacFactors.DacFactorU);
+    EXPECT_EQ(s.DacFactorIPeak, DacFactors.DacFactorIPeak);
+    EXPECT_EQ(s.K[4], 1.05);
+    EXPECT_EQ(s.K[0], 1.0);
+    EXPECT_EQ(s.KFi[2], 2.0);
+    EXPECT_EQ(s.KF, 0.999);
+    EXPECT_EQ(s.KD[0], 0.9);
+
+    // The packers of the regime code take the coefficients as they are at the call.
+    Bytes data;
+    int pos = 0;
+    PackSample(data, pos, 100, 0, 0, 0, 0, 0);
+    EXPECT_EQ(CodeAt(data, 0), static_cast<int16_t>(std::lround(90 * DacFactors.DacFactorUPeak)));
+    Calibration = saved;
 }
