@@ -47,11 +47,12 @@ void ParseAnalysisSettings(std::string_view text, bool& autoSave, std::string& w
 }
 
 std::string FormatAnalysisSettings(bool autoSave, const std::string& workingDirectory) {
-    return std::string("[AutoSaveConfig]\r\n") + (autoSave ? "true" : "false") + "\r\n[WorkingDirectory]\r\n" +
-           ToCp1251(workingDirectory) + "\r\n";
+    return std::string("[AutoSaveConfig]\r\n") + (autoSave ? "true" : "false") +
+           "\r\n[WorkingDirectory]\r\n" + ToCp1251(workingDirectory) + "\r\n";
 }
 
-void LoadAnalysisSettings(const std::string& folder, bool& autoSave, std::string& workingDirectory) {
+void LoadAnalysisSettings(const std::string& folder, bool& autoSave,
+                          std::string& workingDirectory) {
     const std::string path = folder + kAnalysisSettingsFileName;
     std::optional<Bytes> data;
     try {
@@ -61,11 +62,13 @@ void LoadAnalysisSettings(const std::string& folder, bool& autoSave, std::string
         return;
     }
     if (!data) return;
-    ParseAnalysisSettings(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()), autoSave,
-                          workingDirectory);
+    ParseAnalysisSettings(
+        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()), autoSave,
+        workingDirectory);
 }
 
-bool SaveAnalysisSettings(const std::string& folder, bool autoSave, const std::string& workingDirectory) {
+bool SaveAnalysisSettings(const std::string& folder, bool autoSave,
+                          const std::string& workingDirectory) {
     const std::string path = folder + kAnalysisSettingsFileName;
     try {
         WriteFileAtomic(path, FormatAnalysisSettings(autoSave, workingDirectory));

@@ -27,7 +27,8 @@ bool SaveConfigGraphFile(const std::string& folder, const TConfigGraph& config =
 /// Applies the lines of a mirvas.ini text: the line after "[AutoSaveConfig]" sets autoSave
 /// (true only for "true"), the line after "[WorkingDirectory]" sets workingDirectory. Exact
 /// comparisons; a later pair wins; a section line that is the last line sets nothing.
-void ParseAnalysisSettings(std::string_view cp1251Text, bool& autoSave, std::string& workingDirectory);
+void ParseAnalysisSettings(std::string_view cp1251Text, bool& autoSave,
+                           std::string& workingDirectory);
 /// The four lines of mirvas.ini, code page 1251, each ended by CR LF.
 std::string FormatAnalysisSettings(bool autoSave, const std::string& workingDirectory);
 

@@ -16,7 +16,9 @@ struct FieldSpec {
     size_t align;
 };
 
-constexpr size_t AlignUp(size_t n, size_t a) { return (n + a - 1) / a * a; }
+constexpr size_t AlignUp(size_t n, size_t a) {
+    return (n + a - 1) / a * a;
+}
 
 template <size_t N>
 constexpr bool LaidOutNaturally(const FieldSpec (&fields)[N], size_t total, size_t recordAlign) {
@@ -32,31 +34,72 @@ namespace ax = ConfigAxisOffset;
 namespace cg = ConfigGraphOffset;
 
 constexpr FieldSpec kAxisFields[] = {
-    {ax::Name, 11, 1},         {ax::TickMode, 4, 4},      {ax::TickCount, 4, 4},
-    {ax::TickStep, 8, 8},      {ax::TicksAtSamples, 1, 1}, {ax::AutoPrecision, 1, 1},
-    {ax::Precision, 4, 4},     {ax::ScaleMode, 4, 4},     {ax::Scale, 8, 8},
-    {ax::UnitFactor, 8, 8},    {ax::Min, 8, 8},           {ax::Max, 8, 8},
-    {ax::IncludeZero, 1, 1},   {ax::View, 4, 4},
+    {ax::Name, 11, 1},
+    {ax::TickMode, 4, 4},
+    {ax::TickCount, 4, 4},
+    {ax::TickStep, 8, 8},
+    {ax::TicksAtSamples, 1, 1},
+    {ax::AutoPrecision, 1, 1},
+    {ax::Precision, 4, 4},
+    {ax::ScaleMode, 4, 4},
+    {ax::Scale, 8, 8},
+    {ax::UnitFactor, 8, 8},
+    {ax::Min, 8, 8},
+    {ax::Max, 8, 8},
+    {ax::IncludeZero, 1, 1},
+    {ax::View, 4, 4},
 };
 static_assert(LaidOutNaturally(kAxisFields, kConfigAxisSize, 8));
 
 constexpr FieldSpec kGraphFields[] = {
-    {cg::ChannelColors, 64, 4},      {cg::BackgroundColor, 4, 4},   {cg::ContrastColor, 4, 4},
-    {cg::AxesColor, 4, 4},           {cg::TextColor, 4, 4},         {cg::LeftMargin, 4, 4},
-    {cg::RightMargin, 4, 4},         {cg::WindowTopOffset, 4, 4},   {cg::LastWindowAxisBand, 4, 4},
-    {cg::WindowAxisBand, 4, 4},      {cg::MinWindowHeight, 4, 4},   {cg::HeightMode, 4, 4},
-    {cg::WindowHeight, 4, 4},        {cg::AxisX, kConfigAxisSize, 8}, {cg::AxisY, kConfigAxisSize, 8},
-    {cg::GridVisible, 1, 1},         {cg::GridColor, 4, 4},         {cg::GridStyle, 1, 1},
-    {cg::RangeStart, 8, 8},          {cg::RangeEnd, 8, 8},          {cg::HodographTimePoints, 4, 4},
-    {cg::ShowHodographTimePoints, 1, 1}, {cg::Reserved, 4, 4},      {cg::RecordFormat, 4, 4},
-    {cg::AllFormats, 1, 1},          {cg::MainFrequency, 8, 8},     {cg::HarmonicCount, 4, 4},
-    {cg::CurrentTolerance, 8, 8},    {cg::LineAngle, 8, 8},         {cg::FourierOption, 4, 4},
-    {cg::PrintMarginLeft, 8, 8},     {cg::PrintMarginTop, 8, 8},    {cg::PrintMarginRight, 8, 8},
-    {cg::PrintMarginBottom, 8, 8},   {cg::PrintLegendTransform, 32, 8}, {cg::ColorPrint, 1, 1},
-    {cg::PrintLineWidth, 4, 4},      {cg::ShowTimeScroll, 1, 1},    {cg::ComtradeCharset, 4, 4},
-    {cg::UnitI, 4, 4},               {cg::UnitU, 4, 4},             {cg::SplineOn, 1, 1},
-    {cg::SplineDivision, 4, 4},      {cg::ZeroDrift, 1, 1},         {cg::FilterOn, 1, 1},
-    {cg::FilterOrder, 4, 4},         {cg::FilterLevel, 4, 4},       {cg::ViewEffective, 4, 4},
+    {cg::ChannelColors, 64, 4},
+    {cg::BackgroundColor, 4, 4},
+    {cg::ContrastColor, 4, 4},
+    {cg::AxesColor, 4, 4},
+    {cg::TextColor, 4, 4},
+    {cg::LeftMargin, 4, 4},
+    {cg::RightMargin, 4, 4},
+    {cg::WindowTopOffset, 4, 4},
+    {cg::LastWindowAxisBand, 4, 4},
+    {cg::WindowAxisBand, 4, 4},
+    {cg::MinWindowHeight, 4, 4},
+    {cg::HeightMode, 4, 4},
+    {cg::WindowHeight, 4, 4},
+    {cg::AxisX, kConfigAxisSize, 8},
+    {cg::AxisY, kConfigAxisSize, 8},
+    {cg::GridVisible, 1, 1},
+    {cg::GridColor, 4, 4},
+    {cg::GridStyle, 1, 1},
+    {cg::RangeStart, 8, 8},
+    {cg::RangeEnd, 8, 8},
+    {cg::HodographTimePoints, 4, 4},
+    {cg::ShowHodographTimePoints, 1, 1},
+    {cg::Reserved, 4, 4},
+    {cg::RecordFormat, 4, 4},
+    {cg::AllFormats, 1, 1},
+    {cg::MainFrequency, 8, 8},
+    {cg::HarmonicCount, 4, 4},
+    {cg::CurrentTolerance, 8, 8},
+    {cg::LineAngle, 8, 8},
+    {cg::FourierOption, 4, 4},
+    {cg::PrintMarginLeft, 8, 8},
+    {cg::PrintMarginTop, 8, 8},
+    {cg::PrintMarginRight, 8, 8},
+    {cg::PrintMarginBottom, 8, 8},
+    {cg::PrintLegendTransform, 32, 8},
+    {cg::ColorPrint, 1, 1},
+    {cg::PrintLineWidth, 4, 4},
+    {cg::ShowTimeScroll, 1, 1},
+    {cg::ComtradeCharset, 4, 4},
+    {cg::UnitI, 4, 4},
+    {cg::UnitU, 4, 4},
+    {cg::SplineOn, 1, 1},
+    {cg::SplineDivision, 4, 4},
+    {cg::ZeroDrift, 1, 1},
+    {cg::FilterOn, 1, 1},
+    {cg::FilterOrder, 4, 4},
+    {cg::FilterLevel, 4, 4},
+    {cg::ViewEffective, 4, 4},
     {cg::Layout, 4, 4},
 };
 static_assert(LaidOutNaturally(kGraphFields, kConfigGraphSize, 8));
@@ -101,8 +144,10 @@ public:
     bool changed = false;
 
     void Clamp(int32_t& v, int32_t lo, int32_t hi) {
-        if (v < lo) Set(v, lo);
-        else if (v > hi) Set(v, hi);
+        if (v < lo)
+            Set(v, lo);
+        else if (v > hi)
+            Set(v, hi);
     }
     void Choice(int32_t& v, int32_t lo, int32_t hi, int32_t fallback) {
         if (v < lo || v > hi) Set(v, fallback);
@@ -112,8 +157,10 @@ public:
     }
     void Clamp(double& v, double lo, double hi, double fallback) {
         Finite(v, fallback);
-        if (v < lo) Set(v, lo);
-        else if (v > hi) Set(v, hi);
+        if (v < lo)
+            Set(v, lo);
+        else if (v > hi)
+            Set(v, hi);
     }
 
 private:
@@ -481,7 +528,9 @@ TColor ContrastColorFor(TColor background) {
     return background == clWhite ? RGB(64, 64, 64) : RGB(224, 224, 224);
 }
 
-void ApplyContrastColor(TConfigGraph& c) { c.ContrastColor = ContrastColorFor(c.BackgroundColor); }
+void ApplyContrastColor(TConfigGraph& c) {
+    c.ContrastColor = ContrastColorFor(c.BackgroundColor);
+}
 
 void ApplyContrastAndTextColor(TConfigGraph& c) {
     ApplyContrastColor(c);
@@ -510,7 +559,8 @@ constexpr const char* kMakerText = "Graph library";
 }
 
 const TDataFileHeader& GcfHeader() {
-    static const TDataFileHeader h = TDataFileHeader::Make("GCF", "V3.7", "Configuration of graphic", kMakerText);
+    static const TDataFileHeader h =
+        TDataFileHeader::Make("GCF", "V3.7", "Configuration of graphic", kMakerText);
     return h;
 }
 
@@ -521,7 +571,8 @@ const TDataFileHeader& LcgHeader() {
 }
 
 const TDataFileHeader& CfcHeader() {
-    static const TDataFileHeader h = TDataFileHeader::Make("CFC", "V1.0", "Configuration of chanels", kMakerText);
+    static const TDataFileHeader h =
+        TDataFileHeader::Make("CFC", "V1.0", "Configuration of chanels", kMakerText);
     return h;
 }
 
@@ -531,12 +582,13 @@ bool SaveConfigGraphLibrary(const std::string& fileName, const TConfigGraph& con
     return WriteConfigGraphFile(fileName, LcgHeader(), config);
 }
 
-OwnFileRead ReadConfigGraphData(const Bytes& data, const std::string& path, const TDataFileHeader& own,
-                                TConfigGraph& config) {
+OwnFileRead ReadConfigGraphData(const Bytes& data, const std::string& path,
+                                const TDataFileHeader& own, TConfigGraph& config) {
     TConfigGraph read;
     const OwnFileRead result = ReadOwnData(
         data, path, [&](const TDataFileHeader& h) { return HeaderMatchesExact(h, own); },
-        [&](ByteReader& r, const TDataFileHeader&) { read = ReadConfigGraph(r); }, kConfigReadError);
+        [&](ByteReader& r, const TDataFileHeader&) { read = ReadConfigGraph(r); },
+        kConfigReadError);
     if (result == OwnFileRead::Read) {
         config = read;
     } else {
@@ -545,7 +597,8 @@ OwnFileRead ReadConfigGraphData(const Bytes& data, const std::string& path, cons
     return result;
 }
 
-OwnFileRead ReadConfigGraphFile(const std::string& path, const TDataFileHeader& own, TConfigGraph& config) {
+OwnFileRead ReadConfigGraphFile(const std::string& path, const TDataFileHeader& own,
+                                TConfigGraph& config) {
     const auto data = ReadWholeFile(path);
     if (!data) {
         SetDefaultConfigGraph(config);
@@ -554,7 +607,8 @@ OwnFileRead ReadConfigGraphFile(const std::string& path, const TDataFileHeader& 
     return ReadConfigGraphData(*data, path, own, config);
 }
 
-bool WriteConfigGraphFile(const std::string& path, const TDataFileHeader& own, const TConfigGraph& config) {
+bool WriteConfigGraphFile(const std::string& path, const TDataFileHeader& own,
+                          const TConfigGraph& config) {
     return WriteOwnFile(
         path, own, [&](ByteWriter& w) { WriteConfigGraph(w, config); }, kConfigWriteError);
 }
@@ -568,19 +622,18 @@ std::string ConfigChanelsFileName(const std::string& recordFileName) {
 }
 
 bool SaveConfigChanels(const std::string& recordFileName, const TConfigChanels& chanels) {
-    return WriteOwnFile(
-        ConfigChanelsFileName(recordFileName), CfcHeader(),
-        [&](ByteWriter& w) {
-            w.I32(static_cast<int32_t>(chanels.size()));
-            for (const TConfigChanel& ch : chanels) {
-                w.Bool(ch.Selected);
-                w.Zeros(3);
-                w.I32(ch.Window);
-                w.F64(ch.Scale);
-                w.F64(ch.TimeShift);
-            }
-        },
-        {});
+    return WriteOwnFile(ConfigChanelsFileName(recordFileName), CfcHeader(),
+                        [&](ByteWriter& w) {
+                            w.I32(static_cast<int32_t>(chanels.size()));
+                            for (const TConfigChanel& ch : chanels) {
+                                w.Bool(ch.Selected);
+                                w.Zeros(3);
+                                w.I32(ch.Window);
+                                w.F64(ch.Scale);
+                                w.F64(ch.TimeShift);
+                            }
+                        },
+                        {});
 }
 
 TConfigChanels ReadConfigChanelsBody(ByteReader& r) {

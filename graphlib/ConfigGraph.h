@@ -13,23 +13,10 @@
 #include <vector>
 
 #include "graphlib/DataFileHeader.h"
+#include "graphlib/DrawTransform.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "platform/Color.h"
-
-// --- Seam: the world-to-pixel transform belongs to the drawing objects. Until their header
-// --- exists this stand-in with the same name and fields is used; delete it once it has landed.
-#if __has_include("graphlib/DrawTransform.h")
-#include "graphlib/DrawTransform.h"
-#else
-/// Linear world-to-pixel transform: pixel = Round(world * Scale + Offset).
-struct TDrawTransform {
-    double OffsetX = 0;
-    double OffsetY = 0;
-    double ScaleX = 1;
-    double ScaleY = 1;
-};
-#endif
 
 constexpr size_t kConfigGraphSize = 504;
 constexpr size_t kConfigAxisSize = 88;
@@ -45,13 +32,13 @@ struct TConfigAxis {
     bool TicksAtSamples = false;  // divisions at the real sample points (abscissa only)
     bool AutoPrecision = false;   // decimals of the labels chosen automatically
     int32_t Precision = 0;        // decimals of the labels, 0..15
-    int32_t ScaleMode = 0;        // 0 automatic, 1 by Scale, 2 by Min..Max, 3 each sub-window its own
-    double Scale = 0;             // scale factor of mode 1, 0..1000
-    double UnitFactor = 0;        // abscissa: 1 seconds, 1000 milliseconds
-    double Min = 0;               // lower limit of mode 2
-    double Max = 0;               // upper limit of mode 2
-    bool IncludeZero = false;     // an automatic range is widened to contain zero
-    int32_t View = 0;             // abscissa: 0 one common axis, 1 an axis under every sub-window
+    int32_t ScaleMode = 0;     // 0 automatic, 1 by Scale, 2 by Min..Max, 3 each sub-window its own
+    double Scale = 0;          // scale factor of mode 1, 0..1000
+    double UnitFactor = 0;     // abscissa: 1 seconds, 1000 milliseconds
+    double Min = 0;            // lower limit of mode 2
+    double Max = 0;            // upper limit of mode 2
+    bool IncludeZero = false;  // an automatic range is widened to contain zero
+    int32_t View = 0;          // abscissa: 0 one common axis, 1 an axis under every sub-window
 };
 
 /// The graph configuration. A value made anew is all zero (as a zero-filled record); the
@@ -82,30 +69,30 @@ struct TConfigGraph {
     int32_t Reserved = 0;      // carried unchanged, read by nothing (10)
     int32_t RecordFormat = 0;  // 0 text, 1 COMTRADE, 2 ZIRIZI, 3 RE, 4 tap-changer
     bool AllFormats = false;
-    double MainFrequency = 0;     // Hz
+    double MainFrequency = 0;  // Hz
     int32_t HarmonicCount = 0;
     double CurrentTolerance = 0;  // percent of the largest current of the record
     double LineAngle = 0;         // degrees
     int32_t FourierOption = 0;
-    double PrintMarginLeft = 0;   // millimetres
-    double PrintMarginTop = 0;    // millimetres
-    double PrintMarginRight = 0;  // millimetres
-    double PrintMarginBottom = 0; // millimetres
+    double PrintMarginLeft = 0;           // millimetres
+    double PrintMarginTop = 0;            // millimetres
+    double PrintMarginRight = 0;          // millimetres
+    double PrintMarginBottom = 0;         // millimetres
     TDrawTransform PrintLegendTransform;  // legends on the printer
     bool ColorPrint = false;
-    int32_t PrintLineWidth = 0;   // printer pixels
+    int32_t PrintLineWidth = 0;  // printer pixels
     bool ShowTimeScroll = false;
     int32_t ComtradeCharset = 0;  // 0 DOS (OEM), 1 Windows
     int32_t UnitI = 0;            // 0 mA, 1 A, 2 kA, 3 ADC codes
     int32_t UnitU = 0;            // 0 mV, 1 V, 2 kV, 3 ADC codes
     bool SplineOn = false;
-    int32_t SplineDivision = 0;   // 1..100
+    int32_t SplineDivision = 0;  // 1..100
     bool ZeroDrift = false;
     bool FilterOn = false;
-    int32_t FilterOrder = 0;      // 1..10
-    int32_t FilterLevel = 0;      // 1..7
-    int32_t ViewEffective = 0;    // 0 instantaneous values, 1 effective values
-    int32_t Layout = 0;           // 0 by window numbers, 1 one sub-window per channel, 2 all in one
+    int32_t FilterOrder = 0;    // 1..10
+    int32_t FilterLevel = 0;    // 1..7
+    int32_t ViewEffective = 0;  // 0 instantaneous values, 1 effective values
+    int32_t Layout = 0;         // 0 by window numbers, 1 one sub-window per channel, 2 all in one
 
     /// Equal when the 504 stored bytes are equal.
     friend bool operator==(const TConfigGraph& a, const TConfigGraph& b);
@@ -114,7 +101,7 @@ struct TConfigGraph {
 /// Display settings of one channel of a record (24 bytes in a .CFC file).
 struct TConfigChanel {
     bool Selected = false;
-    int32_t Window = 0;    // sub-window the channel is drawn in
+    int32_t Window = 0;  // sub-window the channel is drawn in
     double Scale = 0;
     double TimeShift = 0;  // seconds
     friend bool operator==(const TConfigChanel&, const TConfigChanel&) = default;
@@ -132,11 +119,11 @@ inline constexpr size_t ChannelColors = 0, BackgroundColor = 64, ContrastColor =
                         Reserved = 328, RecordFormat = 332, AllFormats = 336, MainFrequency = 344,
                         HarmonicCount = 352, CurrentTolerance = 360, LineAngle = 368,
                         FourierOption = 376, PrintMarginLeft = 384, PrintMarginTop = 392,
-                        PrintMarginRight = 400, PrintMarginBottom = 408,
-                        PrintLegendTransform = 416, ColorPrint = 448, PrintLineWidth = 452,
-                        ShowTimeScroll = 456, ComtradeCharset = 460, UnitI = 464, UnitU = 468,
-                        SplineOn = 472, SplineDivision = 476, ZeroDrift = 480, FilterOn = 481,
-                        FilterOrder = 484, FilterLevel = 488, ViewEffective = 492, Layout = 496;
+                        PrintMarginRight = 400, PrintMarginBottom = 408, PrintLegendTransform = 416,
+                        ColorPrint = 448, PrintLineWidth = 452, ShowTimeScroll = 456,
+                        ComtradeCharset = 460, UnitI = 464, UnitU = 468, SplineOn = 472,
+                        SplineDivision = 476, ZeroDrift = 480, FilterOn = 481, FilterOrder = 484,
+                        FilterLevel = 488, ViewEffective = 492, Layout = 496;
 }  // namespace ConfigGraphOffset
 
 /// Byte offsets inside the 88-byte axis block.
@@ -219,14 +206,16 @@ inline constexpr size_t kConfigGraphLibrarySize = kDataFileHeaderSize + kConfigG
 /// `own` (the exact check) the record is read into config; otherwise config gets the defaults,
 /// after "Ошибка чтения файла конфигурации <name>!" when the file is too short. Only config is
 /// touched.
-OwnFileRead ReadConfigGraphData(const Bytes& data, const std::string& path, const TDataFileHeader& own,
-                                TConfigGraph& config);
+OwnFileRead ReadConfigGraphData(const Bytes& data, const std::string& path,
+                                const TDataFileHeader& own, TConfigGraph& config);
 /// The same from a file; a missing file gives the defaults silently. A file that exists but
 /// cannot be opened throws FileOpenError.
-OwnFileRead ReadConfigGraphFile(const std::string& path, const TDataFileHeader& own, TConfigGraph& config);
+OwnFileRead ReadConfigGraphFile(const std::string& path, const TDataFileHeader& own,
+                                TConfigGraph& config);
 /// Writes `own` and the record; a failure shows "Ошибка записи файла конфигурации <name>!",
 /// leaves an older file intact and returns false.
-bool WriteConfigGraphFile(const std::string& path, const TDataFileHeader& own, const TConfigGraph& config);
+bool WriteConfigGraphFile(const std::string& path, const TDataFileHeader& own,
+                          const TConfigGraph& config);
 
 /// Writes a settings library (.LCG): header and the record, 635 bytes. A failure shows
 /// "Ошибка записи файла конфигурации <name>!", leaves an older file intact and returns false.

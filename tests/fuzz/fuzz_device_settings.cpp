@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         default: {
             bool autoSave = true;
             std::string folder;
-            ParseAnalysisSettings(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                  autoSave, folder);
+            ParseAnalysisSettings(
+                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                autoSave, folder);
             FormatAnalysisSettings(autoSave, folder);
             break;
         }

@@ -31,17 +31,17 @@ void ShowFileError(const char* message, const char* shownName) {
 
 // Fields 3..47 in file order.
 constexpr double TCalibration::*kCoefficientFields[] = {
-    &TCalibration::KUa,   &TCalibration::KFiUa, &TCalibration::KUb,     &TCalibration::KFiUb,
-    &TCalibration::KUc,   &TCalibration::KFiUc, &TCalibration::KIa,     &TCalibration::KFiIa,
-    &TCalibration::KIb,   &TCalibration::KFiIb, &TCalibration::KIc,     &TCalibration::KFiIc,
-    &TCalibration::KF,    &TCalibration::MUa,   &TCalibration::FiUa,    &TCalibration::MUb,
-    &TCalibration::FiUb,  &TCalibration::MUc,   &TCalibration::FiUc,    &TCalibration::MIa,
-    &TCalibration::FiIa,  &TCalibration::MIb,   &TCalibration::FiIb,    &TCalibration::MIc,
-    &TCalibration::FiIc,  &TCalibration::F,     &TCalibration::StepU,   &TCalibration::StepFiU,
-    &TCalibration::StepI, &TCalibration::StepFiI, &TCalibration::StepF, &TCalibration::KDUa,
-    &TCalibration::KDUb,  &TCalibration::KDUc,  &TCalibration::KDIa,    &TCalibration::KDIb,
-    &TCalibration::KDIc,  &TCalibration::DUa,   &TCalibration::DUb,     &TCalibration::DUc,
-    &TCalibration::DIa,   &TCalibration::DIb,   &TCalibration::DIc,     &TCalibration::StepU_d,
+    &TCalibration::KUa,     &TCalibration::KFiUa,   &TCalibration::KUb,   &TCalibration::KFiUb,
+    &TCalibration::KUc,     &TCalibration::KFiUc,   &TCalibration::KIa,   &TCalibration::KFiIa,
+    &TCalibration::KIb,     &TCalibration::KFiIb,   &TCalibration::KIc,   &TCalibration::KFiIc,
+    &TCalibration::KF,      &TCalibration::MUa,     &TCalibration::FiUa,  &TCalibration::MUb,
+    &TCalibration::FiUb,    &TCalibration::MUc,     &TCalibration::FiUc,  &TCalibration::MIa,
+    &TCalibration::FiIa,    &TCalibration::MIb,     &TCalibration::FiIb,  &TCalibration::MIc,
+    &TCalibration::FiIc,    &TCalibration::F,       &TCalibration::StepU, &TCalibration::StepFiU,
+    &TCalibration::StepI,   &TCalibration::StepFiI, &TCalibration::StepF, &TCalibration::KDUa,
+    &TCalibration::KDUb,    &TCalibration::KDUc,    &TCalibration::KDIa,  &TCalibration::KDIb,
+    &TCalibration::KDIc,    &TCalibration::DUa,     &TCalibration::DUb,   &TCalibration::DUc,
+    &TCalibration::DIa,     &TCalibration::DIb,     &TCalibration::DIc,   &TCalibration::StepU_d,
     &TCalibration::StepI_d,
 };
 static_assert(std::size(kCoefficientFields) == 45);
@@ -92,7 +92,8 @@ void ReadColors(ByteReader& r, TSignalColors& colors) {
 
 PenStyle ReadPenStyle(ByteReader& r) {
     const uint8_t v = r.U8();
-    return v <= static_cast<uint8_t>(PenStyle::InsideFrame) ? static_cast<PenStyle>(v) : PenStyle::Solid;
+    return v <= static_cast<uint8_t>(PenStyle::InsideFrame) ? static_cast<PenStyle>(v)
+                                                            : PenStyle::Solid;
 }
 
 namespace so = SettingsFileOffset;
@@ -150,7 +151,8 @@ OwnFileRead ReadOptionalData(const std::optional<Bytes>& data,
 // --- Calibrate.clb ----------------------------------------------------------------------------
 
 const TDataFileHeader& CalibrationHeader() {
-    static const TDataFileHeader h = TDataFileHeader::Make("CLB", "V3.1", "Calibrate koeficients", kMakerText);
+    static const TDataFileHeader h =
+        TDataFileHeader::Make("CLB", "V3.1", "Calibrate koeficients", kMakerText);
     return h;
 }
 
@@ -188,30 +190,31 @@ OwnFileRead ReadCalibrationFile(const std::string& folder, TCalibration& cal, do
 OwnFileRead ReadCalibrationData(const std::optional<Bytes>& data, TCalibration& cal, double today) {
     TCalibration read = cal;
     const OwnFileRead result = ReadOptionalData(
-        data,
-        [](const TDataFileHeader& h) { return LayoutOf(h) != CalibrationLayout::None; },
-        [&](ByteReader& r, const TDataFileHeader& h) { ReadCalibrationBody(r, LayoutOf(h), read); });
+        data, [](const TDataFileHeader& h) { return LayoutOf(h) != CalibrationLayout::None; },
+        [&](ByteReader& r, const TDataFileHeader& h) {
+            ReadCalibrationBody(r, LayoutOf(h), read);
+        });
     if (result == OwnFileRead::Read) {
         cal = std::move(read);
         return result;
     }
-    if (result == OwnFileRead::Failed) ShowFileError("Ошибка чтения коэффициентов калибровки", kCalibrationShownName);
+    if (result == OwnFileRead::Failed)
+        ShowFileError("Ошибка чтения коэффициентов калибровки", kCalibrationShownName);
     SetDefaultCalibration(cal);
     cal.CalibrationDate = today;
     return result;
 }
 
 bool WriteCalibrationFile(const std::string& folder, const TCalibration& c) {
-    const bool ok = WriteOwnFile(
-        folder + kCalibrationFileName, CalibrationHeader(),
-        [&](ByteWriter& w) {
-            w.F64(c.CalibrationDate);
-            WriteFileString(w, c.CalibratorName);
-            for (auto field : kCoefficientFields) w.F64(c.*field);
-            for (double t : c.TimeTripOut) w.F64(t);
-            for (double t : c.TimeReturnOut) w.F64(t);
-        },
-        {});
+    const bool ok = WriteOwnFile(folder + kCalibrationFileName, CalibrationHeader(),
+                                 [&](ByteWriter& w) {
+                                     w.F64(c.CalibrationDate);
+                                     WriteFileString(w, c.CalibratorName);
+                                     for (auto field : kCoefficientFields) w.F64(c.*field);
+                                     for (double t : c.TimeTripOut) w.F64(t);
+                                     for (double t : c.TimeReturnOut) w.F64(t);
+                                 },
+                                 {});
     if (!ok) ShowFileError("Ошибка записи файла коэффициентов калибровки", kCalibrationShownName);
     return ok;
 }
@@ -219,7 +222,8 @@ bool WriteCalibrationFile(const std::string& folder, const TCalibration& c) {
 // --- Duzu.cft ---------------------------------------------------------------------------------
 
 const TDataFileHeader& SettingsHeader() {
-    static const TDataFileHeader h = TDataFileHeader::Make("CFT", "V3.1", "Configuration file", kMakerText);
+    static const TDataFileHeader h =
+        TDataFileHeader::Make("CFT", "V3.1", "Configuration file", kMakerText);
     return h;
 }
 
@@ -302,9 +306,8 @@ OwnFileRead ReadSettingsData(const std::optional<Bytes>& data, TSettings& settin
 }
 
 bool WriteSettingsFile(const std::string& folder, const TSettings& settings) {
-    const bool ok = WriteOwnFile(
-        folder + kSettingsFileName, SettingsHeader(),
-        [&](ByteWriter& w) { WriteSettingsBody(w, settings); }, {});
+    const bool ok = WriteOwnFile(folder + kSettingsFileName, SettingsHeader(),
+                                 [&](ByteWriter& w) { WriteSettingsBody(w, settings); }, {});
     if (!ok) ShowFileError(kConfigWriteError, kSettingsShownName);
     return ok;
 }
@@ -312,7 +315,8 @@ bool WriteSettingsFile(const std::string& folder, const TSettings& settings) {
 // --- Duzu.cfn ---------------------------------------------------------------------------------
 
 const TDataFileHeader& NamesHeader() {
-    static const TDataFileHeader h = TDataFileHeader::Make("CFN", "V1.6", "Configuration file names", kMakerText);
+    static const TDataFileHeader h =
+        TDataFileHeader::Make("CFN", "V1.6", "Configuration file names", kMakerText);
     return h;
 }
 
@@ -337,19 +341,19 @@ OwnFileRead ReadNamesData(const std::optional<Bytes>& data, TNameObj& names) {
         names = std::move(read);
         return result;
     }
-    if (result == OwnFileRead::Failed) ShowFileError("Ошибка чтения файла наименований", kNamesShownName);
+    if (result == OwnFileRead::Failed)
+        ShowFileError("Ошибка чтения файла наименований", kNamesShownName);
     ClearNames(names);
     return result;
 }
 
 bool WriteNamesFile(const std::string& folder, const TNameObj& names) {
-    const bool ok = WriteOwnFile(
-        folder + kNamesFileName, NamesHeader(),
-        [&](ByteWriter& w) {
-            w.I32(static_cast<int32_t>(names.size()));
-            for (const std::string& n : names) WriteFileString(w, n);
-        },
-        {});
+    const bool ok = WriteOwnFile(folder + kNamesFileName, NamesHeader(),
+                                 [&](ByteWriter& w) {
+                                     w.I32(static_cast<int32_t>(names.size()));
+                                     for (const std::string& n : names) WriteFileString(w, n);
+                                 },
+                                 {});
     if (!ok) ShowFileError("Ошибка записи файла наименований", kNamesShownName);
     return ok;
 }
@@ -368,10 +372,11 @@ void InitDeviceSettings(const std::string& folder, double today) {
     };
     guarded([&] { ReadNamesFile(folder, NameObj); }, [] { ClearNames(NameObj); });
     guarded([&] { ReadSettingsFile(folder, Settings); }, [] { Settings = DefaultSettings(); });
-    guarded([&] { ReadCalibrationFile(folder, Calibration, today); }, [&] {
-        SetDefaultCalibration(Calibration);
-        Calibration.CalibrationDate = today;
-    });
+    guarded([&] { ReadCalibrationFile(folder, Calibration, today); },
+            [&] {
+                SetDefaultCalibration(Calibration);
+                Calibration.CalibrationDate = today;
+            });
     DeviceRangeTable = MakeDeviceRangeTable(kDeviceUMax, kDeviceIMax);
     DacFactors = MakeDacFactors(kDeviceUMax, kDeviceIMax);
 }

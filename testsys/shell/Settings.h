@@ -41,7 +41,8 @@ struct TDeviceRangeTable {
 /// The table derived from the two integer maxima.
 constexpr TDeviceRangeTable MakeDeviceRangeTable(int uMax = kDeviceUMax, int iMax = kDeviceIMax) {
     const double dc = uMax * 1.4;  // rounded to the nearest volt, not truncated (175, not 174)
-    return {double(uMax), double(iMax), double(static_cast<int64_t>(dc + 0.5)), iMax / 2.0, 1.0, 1000.0};
+    return {double(uMax), double(iMax), double(static_cast<int64_t>(dc + 0.5)),
+            iMax / 2.0,   1.0,          1000.0};
 }
 
 /// Scale factors from volts and amperes to converter codes.

@@ -83,7 +83,8 @@ TEST_F(AnalysisSettings, BadGraphConfigFilesGiveTheDefaults) {
         EXPECT_EQ(LoadConfigGraphFile(dir.Path()), k.result) << k.what;
         EXPECT_EQ(ConfigGraph, AnalysisDefaults()) << k.what;
         EXPECT_EQ(ConfigGraph.RecordFormat, 1);
-        EXPECT_EQ(messages.Texts(), k.message ? std::vector<std::string>{k.message} : std::vector<std::string>{})
+        EXPECT_EQ(messages.Texts(),
+                  k.message ? std::vector<std::string>{k.message} : std::vector<std::string>{})
             << k.what;
         // The settings kept in mirvas.ini are not the record's: they stay.
         EXPECT_FALSE(AutoSaveConfig);
@@ -94,17 +95,20 @@ TEST_F(AnalysisSettings, BadGraphConfigFilesGiveTheDefaults) {
 TEST_F(AnalysisSettings, FailedGraphConfigWriteShowsTheError) {
     ScriptedMessages messages;
     EXPECT_FALSE(SaveConfigGraphFile(dir.File("none/")));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка записи файла конфигурации <mirvas.gcf>!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка записи файла конфигурации <mirvas.gcf>!"});
 }
 
 TEST_F(AnalysisSettings, IniFileIsFourLines) {
     ASSERT_TRUE(SaveAnalysisSettings(dir.Path(), false, "C:\\Записи"));
     const Bytes f = ReadFile(dir.File("mirvas.ini"));
-    EXPECT_EQ(std::string(f.begin(), f.end()),
-              "[AutoSaveConfig]\r\nfalse\r\n[WorkingDirectory]\r\nC:\\\xC7\xE0\xEF\xE8\xF1\xE8\r\n");
+    EXPECT_EQ(
+        std::string(f.begin(), f.end()),
+        "[AutoSaveConfig]\r\nfalse\r\n[WorkingDirectory]\r\nC:\\\xC7\xE0\xEF\xE8\xF1\xE8\r\n");
     ASSERT_TRUE(SaveAnalysisSettings(dir.Path(), true, ""));
     const Bytes g = ReadFile(dir.File("mirvas.ini"));
-    EXPECT_EQ(std::string(g.begin(), g.end()), "[AutoSaveConfig]\r\ntrue\r\n[WorkingDirectory]\r\n\r\n");
+    EXPECT_EQ(std::string(g.begin(), g.end()),
+              "[AutoSaveConfig]\r\ntrue\r\n[WorkingDirectory]\r\n\r\n");
 
     bool autoSave = false;
     std::string folder = "x";
@@ -120,12 +124,13 @@ TEST(AnalysisSettingsIni, Parsing) {
         const char* folder;
     } cases[] = {
         {"[AutoSaveConfig]\r\ntrue\r\n[WorkingDirectory]\r\n/rec\r\n", true, "/rec"},
-        {"[AutoSaveConfig]\r\nTrue\r\n", false, "-"},          // exact comparison
-        {"[AutoSaveConfig]\r\n", true, "-"},                    // a section as the last line
+        {"[AutoSaveConfig]\r\nTrue\r\n", false, "-"},  // exact comparison
+        {"[AutoSaveConfig]\r\n", true, "-"},           // a section as the last line
         {"[AutoSaveConfig]", true, "-"},
-        {"[WorkingDirectory]\n/a b \n", true, "/a b "},         // LF only; no trimming
-        {"[AutoSaveConfig]\r\n[WorkingDirectory]\r\n/x\r\n", false, "-"},  // a value is never a section
-        {"x\r\n[autosaveconfig]\r\nfalse\r\n", true, "-"},     // case-sensitive
+        {"[WorkingDirectory]\n/a b \n", true, "/a b "},  // LF only; no trimming
+        {"[AutoSaveConfig]\r\n[WorkingDirectory]\r\n/x\r\n", false,
+         "-"},                                              // a value is never a section
+        {"x\r\n[autosaveconfig]\r\nfalse\r\n", true, "-"},  // case-sensitive
         {"[WorkingDirectory]\r\n/a\r\n[WorkingDirectory]\r\n/b\r\n", true, "/b"},  // the later wins
         {"[WorkingDirectory]\r\n\r\n", true, ""},
         {"", true, "-"},
@@ -159,7 +164,8 @@ TEST_F(AnalysisSettings, UnreadableIniChangesNothing) {
     AutoSaveConfig = false;
     LoadAnalysisSettings(dir.Path());
     EXPECT_FALSE(AutoSaveConfig);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка чтения файла конфигурации <mirvas.ini>!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка чтения файла конфигурации <mirvas.ini>!"});
     EXPECT_FALSE(SaveAnalysisSettings(dir.Path()));
     EXPECT_EQ(messages.Count(), 2u);
 }

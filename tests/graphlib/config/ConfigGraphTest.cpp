@@ -49,7 +49,9 @@ Bytes ReadFile(const std::string& path) {
     return data ? *data : Bytes{};
 }
 
-void WriteFile(const std::string& path, const Bytes& data) { WriteFileAtomic(path, data); }
+void WriteFile(const std::string& path, const Bytes& data) {
+    WriteFileAtomic(path, data);
+}
 
 }  // namespace
 
@@ -58,7 +60,8 @@ TEST(ConfigGraphRecord, DefaultsAtTheirOffsets) {
     namespace o = ConfigGraphOffset;
     namespace a = ConfigAxisOffset;
     Block g;
-    const int32_t palette[8] = {0x00FF00, 0x00FFFF, 0xFFFF00, 0xFF00FF, 0x0000FF, 0xFF0000, 0xFFFFFF, 0xC0C0C0};
+    const int32_t palette[8] = {0x00FF00, 0x00FFFF, 0xFFFF00, 0xFF00FF,
+                                0x0000FF, 0xFF0000, 0xFFFFFF, 0xC0C0C0};
     for (int i = 0; i < 16; ++i) g.I32(o::ChannelColors + 4 * i, palette[i % 8]);
     g.I32(o::BackgroundColor, 0).I32(o::ContrastColor, 0xE0E0E0).I32(o::AxesColor, 0x808080);
     g.I32(o::TextColor, 0xFFFFFF).I32(o::LeftMargin, 100).I32(o::RightMargin, 20);
@@ -252,30 +255,41 @@ TEST(ConfigGraphValidation, HostileValuesAreBroughtIntoRangeOnLoad) {
     const Case cases[] = {
         {"TickCount 1 would divide by zero", o::AxisX + a::TickCount, 4, 1,
          [](auto& c) { return c.AxisX.TickCount; }, 2},
-        {"TickCount huge", o::AxisY + a::TickCount, 4, 2e9, [](auto& c) { return c.AxisY.TickCount; }, 100},
-        {"TickMode unknown", o::AxisY + a::TickMode, 4, 7, [](auto& c) { return c.AxisY.TickMode; }, 1},
-        {"TickMode negative", o::AxisX + a::TickMode, 4, -1, [](auto& c) { return c.AxisX.TickMode; }, 1},
-        {"TickStep NaN", o::AxisX + a::TickStep, 8, nan, [](auto& c) { return c.AxisX.TickStep; }, 0.01},
-        {"TickStep infinite", o::AxisY + a::TickStep, 8, inf, [](auto& c) { return c.AxisY.TickStep; }, 0.01},
-        {"Precision", o::AxisY + a::Precision, 4, 99, [](auto& c) { return c.AxisY.Precision; }, 15},
+        {"TickCount huge", o::AxisY + a::TickCount, 4, 2e9,
+         [](auto& c) { return c.AxisY.TickCount; }, 100},
+        {"TickMode unknown", o::AxisY + a::TickMode, 4, 7, [](auto& c) { return c.AxisY.TickMode; },
+         1},
+        {"TickMode negative", o::AxisX + a::TickMode, 4, -1,
+         [](auto& c) { return c.AxisX.TickMode; }, 1},
+        {"TickStep NaN", o::AxisX + a::TickStep, 8, nan, [](auto& c) { return c.AxisX.TickStep; },
+         0.01},
+        {"TickStep infinite", o::AxisY + a::TickStep, 8, inf,
+         [](auto& c) { return c.AxisY.TickStep; }, 0.01},
+        {"Precision", o::AxisY + a::Precision, 4, 99, [](auto& c) { return c.AxisY.Precision; },
+         15},
         {"ScaleMode", o::AxisY + a::ScaleMode, 4, 4, [](auto& c) { return c.AxisY.ScaleMode; }, 1},
         {"Scale negative", o::AxisY + a::Scale, 8, -3, [](auto& c) { return c.AxisY.Scale; }, 0},
         {"Scale huge", o::AxisY + a::Scale, 8, 1e300, [](auto& c) { return c.AxisY.Scale; }, 1000},
         {"Scale NaN", o::AxisY + a::Scale, 8, nan, [](auto& c) { return c.AxisY.Scale; }, 0.9},
-        {"UnitFactor infinite", o::AxisX + a::UnitFactor, 8, -inf, [](auto& c) { return c.AxisX.UnitFactor; }, 1},
+        {"UnitFactor infinite", o::AxisX + a::UnitFactor, 8, -inf,
+         [](auto& c) { return c.AxisX.UnitFactor; }, 1},
         {"Min NaN", o::AxisY + a::Min, 8, nan, [](auto& c) { return c.AxisY.Min; }, 0},
         {"View", o::AxisX + a::View, 4, 5, [](auto& c) { return c.AxisX.View; }, 0},
-        {"WindowHeight below the minimum", o::WindowHeight, 4, 10, [](auto& c) { return c.WindowHeight; }, 25},
-        {"MinWindowHeight 0", o::MinWindowHeight, 4, 0, [](auto& c) { return c.MinWindowHeight; }, 1},
+        {"WindowHeight below the minimum", o::WindowHeight, 4, 10,
+         [](auto& c) { return c.WindowHeight; }, 25},
+        {"MinWindowHeight 0", o::MinWindowHeight, 4, 0, [](auto& c) { return c.MinWindowHeight; },
+         1},
         {"HeightMode", o::HeightMode, 4, 3, [](auto& c) { return c.HeightMode; }, 0},
         {"LeftMargin", o::LeftMargin, 4, -2e9, [](auto& c) { return c.LeftMargin; }, 0},
         {"GridStyle", o::GridStyle, 1, 200, [](auto& c) { return double(c.GridStyle); }, 0},
         {"RecordFormat", o::RecordFormat, 4, 5, [](auto& c) { return c.RecordFormat; }, 2},
         {"HarmonicCount", o::HarmonicCount, 4, 0, [](auto& c) { return c.HarmonicCount; }, 1},
         {"MainFrequency", o::MainFrequency, 8, 5000, [](auto& c) { return c.MainFrequency; }, 1000},
-        {"HodographTimePoints", o::HodographTimePoints, 4, -1, [](auto& c) { return c.HodographTimePoints; }, 0},
+        {"HodographTimePoints", o::HodographTimePoints, 4, -1,
+         [](auto& c) { return c.HodographTimePoints; }, 0},
         {"RangeEnd infinite", o::RangeEnd, 8, inf, [](auto& c) { return c.RangeEnd; }, 0},
-        {"PrintLineWidth", o::PrintLineWidth, 4, 1e6, [](auto& c) { return c.PrintLineWidth; }, 100},
+        {"PrintLineWidth", o::PrintLineWidth, 4, 1e6, [](auto& c) { return c.PrintLineWidth; },
+         100},
         {"UnitI indexes a list", o::UnitI, 4, 4, [](auto& c) { return c.UnitI; }, 2},
         {"SplineDivision", o::SplineDivision, 4, 0, [](auto& c) { return c.SplineDivision; }, 1},
         {"FilterOrder", o::FilterOrder, 4, 11, [](auto& c) { return c.FilterOrder; }, 10},
@@ -315,7 +329,8 @@ TEST(ConfigGraphLibrary, FileIsTheHeaderAndTheRecord) {
     ASSERT_EQ(file.size(), 635u);
     const uint8_t head[] = {0x4C, 0x43, 0x47, 0x00, 0x56, 0x31, 0x2E, 0x37, 0x00, 0x00, 0x00};
     EXPECT_TRUE(std::equal(std::begin(head), std::end(head), file.begin()));
-    EXPECT_EQ(std::string(file.begin() + 11, file.begin() + 43), "Library configuration of graphic");
+    EXPECT_EQ(std::string(file.begin() + 11, file.begin() + 43),
+              "Library configuration of graphic");
     EXPECT_EQ(file[43], 0);
     EXPECT_EQ(Bytes(file.begin() + 131, file.end()), ConfigGraphToBytes(c));
 
@@ -364,7 +379,8 @@ TEST(ConfigGraphLibrary, ShortFileShowsTheReadErrorAndGivesDefaults) {
         WriteFile(path, Bytes(full.begin(), full.begin() + static_cast<long>(size)));
         TConfigGraph target = c;
         EXPECT_EQ(LoadConfigGraphLibrary(path, target), OwnFileRead::Failed);
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка чтения файла конфигурации <short.LCG>!"});
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{"Ошибка чтения файла конфигурации <short.LCG>!"});
         EXPECT_EQ(target, Defaults()) << size;
     }
 }
@@ -373,7 +389,8 @@ TEST(ConfigGraphLibrary, FailedWriteShowsTheErrorAndKeepsTheOldFile) {
     ScriptedMessages messages;
     TempDir dir;
     EXPECT_FALSE(SaveConfigGraphLibrary(dir.File("no/such/folder/x.LCG"), Defaults()));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка записи файла конфигурации <x.LCG>!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка записи файла конфигурации <x.LCG>!"});
 }
 
 // --- .CFC -----------------------------------------------------------------------------------
@@ -388,11 +405,11 @@ TEST(ConfigChanels, FileOfTwoChannelsByteForByte) {
     ASSERT_EQ(file.size(), 183u);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 10), std::string("CFC\0V1.0\0\0", 10));
     EXPECT_EQ(std::string(file.begin() + 11, file.begin() + 35), "Configuration of chanels");
-    const Bytes body = {0x02, 0x00, 0x00, 0x00,
-                        0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                        0x00, 0x00, 0xF0, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                        0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                        0x00, 0x00, 0xE0, 0x3F, 0xFC, 0xA9, 0xF1, 0xD2, 0x4D, 0x62, 0x50, 0x3F};
+    const Bytes body = {0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,
+                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F, 0x00, 0x00,
+                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02,
+                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x3F,
+                        0xFC, 0xA9, 0xF1, 0xD2, 0x4D, 0x62, 0x50, 0x3F};
     EXPECT_EQ(Bytes(file.begin() + 131, file.end()), body);
 
     TConfigChanels back = {{true, 9, 9, 9}};
