@@ -1,10 +1,7 @@
 // The relay link's sequences against the relay emulator over a pseudo-terminal: both read
 // chains, the settings write, the queued writes, and each injected fault ending the chain
-// without touching the register image.
-//
-// The link opens the slave side with the descriptor transport of the test support for now:
-// the program's SerialPort takes an empty read of a non-blocking tty (VMIN 0) for a hang-up
-// and closes after the first reply.
+// without touching the register image. The link opens the slave side through the program's
+// serial port, as it opens a relay's COM port.
 
 #include <gtest/gtest.h>
 
@@ -34,7 +31,7 @@ protected:
     ScriptedMessages messages;
     TRelayEmulator relay{1};
     TRelayEmulatorPty line{relay, &loop};
-    std::unique_ptr<FdTransport> port;
+    SerialPort port{&loop};
     TModbusLink link{&loop};
     Timer runTimer{400, nullptr, &loop};
     HookLog hooks{link};
@@ -42,9 +39,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(line.Open()) << line.Error();
-        port = FdTransport::OpenPath(line.SlavePath(), loop);
-        ASSERT_TRUE(port);
-        link.SetRelayPort(port.get());
+        ASSERT_TRUE(link.OpenRelayPort(port, line.SlavePath(), RelayPortDefaultBaud));
         link.RunTimer = &runTimer;
         link.StatusControl = &status;
         for (size_t r = 0; r < relay.Registers.size(); ++r) relay.Registers[r] = Pattern(r);
@@ -376,10 +371,9 @@ TEST(RelayEmulatorProgram, AnswersTheMrzs05MReadOverItsPty) {
     SetAppLoop(&loop);
     {
         ScriptedMessages messages;
-        auto port = FdTransport::OpenPath(path, loop);
-        ASSERT_TRUE(port);
+        SerialPort port(&loop);
         TModbusLink link(&loop);
-        link.SetRelayPort(port.get());
+        ASSERT_TRUE(link.OpenRelayPort(port, path, RelayPortDefaultBaud));
         link.ModbusRequest = {.Address = 7, .Function = 1, .Start = 0, .Count = 5};
         link.DecodeReplies = true;
         link.waitData.PacketSize = 15;

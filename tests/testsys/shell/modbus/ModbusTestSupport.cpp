@@ -74,17 +74,6 @@ FdTransport::FdTransport(int fd, EventLoop& loop) : fd_(fd), loop_(loop) {
 
 FdTransport::~FdTransport() { Close(); }
 
-std::unique_ptr<FdTransport> FdTransport::OpenPath(const std::string& path, EventLoop& loop) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return nullptr;
-    termios t{};
-    ::tcgetattr(fd, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(fd, TCSANOW, &t);
-    ::tcflush(fd, TCIOFLUSH);
-    return std::make_unique<FdTransport>(fd, loop);
-}
-
 bool FdTransport::Write(const uint8_t* data, size_t size) {
     if (fd_ < 0 || FailWrites) return false;
     Sent.emplace_back(data, data + size);

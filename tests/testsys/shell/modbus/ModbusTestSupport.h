@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,8 +40,6 @@ class FdTransport : public TModbusTransport {
 public:
     FdTransport(int fd, EventLoop& loop);
     ~FdTransport() override;
-    /// Opens a tty (the slave side of a pty) raw; nullptr when it cannot.
-    static std::unique_ptr<FdTransport> OpenPath(const std::string& path, EventLoop& loop);
 
     void SetReceiver(Receiver receiver) override { receiver_ = std::move(receiver); }
     bool IsOpen() const override { return fd_ >= 0; }
