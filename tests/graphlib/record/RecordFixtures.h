@@ -1,0 +1,102 @@
+#pragma once
+// Records built in memory and a host without a window, for the record display tests.
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphlib/ConfigGraph.h"
+#include "graphlib/PoleCreate.h"
+#include "platform/RecordingCanvas.h"
+
+/// A host of fixed client size that records what the display asks of it.
+class FakeHost : public IPoleGraphHost {
+public:
+    explicit FakeHost(int width = 800, int height = 600) : client{width, height} {}
+
+    void Attach(TPoleGraph* d) override { attached = d; }
+    TSize ClientSize() const override { return client; }
+    void SetPaintBoxSize(int w, int h) override { paintBox = {w, h}; }
+    void ShowTimePanel(bool visible) override { timePanel = visible; }
+    void SetTimeScrollRange(double min, double max, double start, double end, double step, double) override {
+        scroll = {min, max, start, end, step};
+    }
+    void Invalidate() override { ++invalidations; }
+    Canvas& MeasureCanvas() override { return canvas; }
+    TColor OwnerColor() const override { return clBtnFace; }
+    std::string OwnerCaption() const override { return caption; }
+    void SetBoxCursor(int c) override { cursor = c; }
+    void ShowMarkerTable(bool visible) override { markerTable = visible; }
+    void Detach(TPoleGraph*) override { detached = true; }
+
+    TSize client;
+    TSize paintBox;
+    bool timePanel = false;
+    std::vector<double> scroll;
+    int invalidations = 0;
+    RecordingCanvas canvas{2000, 2000};
+    std::string caption = "Запись";
+    int cursor = 0;
+    bool markerTable = false;
+    bool detached = false;
+    TPoleGraph* attached = nullptr;
+};
+
+/// A channel of a record built in memory.
+inline TData MemoryChannel(const std::string& name, int window, MasReal times, MasReal values, int kind = 0,
+                           TColor colour = clLime) {
+    TData d;
+    d.Name = name;
+    d.Window = window;
+    d.Selected = 1;
+    d.Kind = kind;
+    d.Colour = colour;
+    d.Times = std::move(times);
+    d.Values = std::move(values);
+    return d;
+}
+
+/// Times 0, step, 2 step, ... (n samples).
+inline MasReal Ramp(int n, double step, double start = 0) {
+    MasReal t(n);
+    for (int i = 0; i < n; ++i) t[i] = start + i * step;
+    return t;
+}
+
+inline MasReal Sine(const MasReal& t, double amplitude, double f = 50) {
+    MasReal v(t.size());
+    for (size_t i = 0; i < t.size(); ++i) v[i] = amplitude * std::sin(2 * M_PI * f * t[i]);
+    return v;
+}
+
+/// Fills CreateHead() with the channels and makes a display of it (LoadData done, full range).
+inline std::unique_ptr<TPoleCreate> MakeDisplay(const MasData& channels, IPoleGraphHost* host = nullptr,
+                                                int layout = 0) {
+    TFileHeadCreate& head = CreateHead();
+    head.Clear();
+    head.RecordTitle = "Цифрограммы";
+    head.Channels = channels;
+    head.ChannelCount = static_cast<int32_t>(channels.size());
+    auto pole = std::make_unique<TPoleCreate>(host);
+    pole->Config.Layout = layout;
+    pole->LoadData();
+    pole->SetXStart(0);
+    pole->SetXEnd(0);
+    pole->ApplyXRange();
+    head.Clear();
+    return pole;
+}
+
+/// Default settings for the duration of a test.
+class DefaultConfig {
+public:
+    DefaultConfig() : saved_(ConfigGraph) {
+        ConfigGraph = TConfigGraph{};
+        SetDefaultConfigGraph(ConfigGraph);
+    }
+    ~DefaultConfig() { ConfigGraph = saved_; }
+
+private:
+    TConfigGraph saved_;
+};
