@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "graphlib/NumericUtils.h"
 #include "platform/MessageService.h"
 #include "testsys/shell/Settings.h"
 
@@ -65,6 +66,9 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
     dComPort.OnFailure = [this](const std::string&) { OnPortFailure(); };
     dComPort.OnLineError = [this](int code, bool brk) { dComPortTriggerLineError(code, brk); };
     Modbus.SetRelayPort(ComPortMRZS);
+    // Twice what the line takes in one 55 ms wait at 921600 baud (4224 bytes): the line stays
+    // busy while a download waits for room.
+    dComPort.OutputBufferSize = 8192;
 
     AuxSupplyVoltage = 220;
     PortUnusable = true;

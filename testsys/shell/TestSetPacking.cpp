@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "graphlib/NumericUtils.h"
 #include "testsys/shell/Settings.h"
 
 namespace {
@@ -64,13 +65,6 @@ TOutputScaling CurrentOutputScaling() {
     s.KF = c.KF;
     s.KD = {c.KDUa, c.KDUb, c.KDUc, c.KDIa, c.KDIb, c.KDIc};
     return s;
-}
-
-double NormalizeAngle180(double degrees) {
-    double a = std::fmod(degrees, 360.0);
-    if (a > 180.0) a -= 360.0;
-    if (a <= -180.0) a += 360.0;
-    return a;
 }
 
 void PackSample(Bytes& data, int& pos, double ua, double ub, double uc, double ia, double ib, double ic) {

@@ -93,6 +93,3 @@ TACOutputBlock DecodeACOutputBlock(const TOutputScaling& s, const uint8_t* block
 
 /// The DC output block: flags, then the 12-byte sample.
 Bytes DCOutputBlock(const Bytes& sample, bool live);
-
-/// Brings an angle into (-180, 180] degrees.
-double NormalizeAngle180(double degrees);

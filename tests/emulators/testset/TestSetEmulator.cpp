@@ -10,6 +10,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "graphlib/NumericUtils.h"
 #include "platform/CodePage.h"
 #include "testsys/shell/TestSetCommands.h"
 

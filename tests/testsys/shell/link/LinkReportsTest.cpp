@@ -4,6 +4,7 @@
 #include <map>
 #include <random>
 
+#include "graphlib/NumericUtils.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 
 namespace {

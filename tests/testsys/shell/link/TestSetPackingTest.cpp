@@ -189,12 +189,6 @@ TEST(PackVectorOutput, ArgumentOrderOfTheRegimeCode) {
     EXPECT_EQ(f, 130);
 }
 
-TEST(NormalizeAngle180, Table) {
-    const struct {
-        double in, out;
-    } rows[] = {{0, 0}, {180, 180}, {-180, 180}, {181, -179}, {360, 0}, {-190, 170}, {725, 5}};
-    for (const auto& r : rows) EXPECT_DOUBLE_EQ(NormalizeAngle180(r.in), r.out) << r.in;
-}
 
 TEST(CurrentOutputScaling, FollowsTheRangeTableAndTheCalibrationRecord) {
     const TCalibration saved = Calibration;
