@@ -539,11 +539,13 @@ void ApplyContrastAndTextColor(TConfigGraph& c) {
 
 // --- Program-wide state ---------------------------------------------------------------------
 
-TConfigGraph ConfigGraph;
+// The test system's defaults from the start; the analysis program's start-up calls
+// InitConfigGraphUnit with its own record format.
+int32_t DefaultRecordFormat = kTestSystemRecordFormat;
+TConfigGraph ConfigGraph = MakeDefaults();
 bool AutoSaveConfig = true;
 std::string WorkingDirectory;
 int32_t OutputPenWidth = 1;
-int32_t DefaultRecordFormat = kTestSystemRecordFormat;
 
 void InitConfigGraphUnit(int32_t defaultRecordFormat) {
     DefaultRecordFormat = defaultRecordFormat;

@@ -176,7 +176,8 @@ void ApplyContrastAndTextColor(TConfigGraph& config);
 
 // --- Program-wide state ---------------------------------------------------------------------
 
-/// The program-wide graph configuration; every record display copies it when created.
+/// The program-wide graph configuration (the test system's defaults before any start-up code
+/// runs); every record display copies it when created.
 extern TConfigGraph ConfigGraph;
 /// The analysis program stores ConfigGraph at exit when this is on.
 extern bool AutoSaveConfig;

@@ -511,8 +511,8 @@ QWidget* TFormConfig::BuildGeneralPage() {
     });
     edTolADC->setFixedWidth(kWideEditWidth);
     lbPImax = Named(Label("% Imax"), "lbPImax");
-    cboxFormat = List("cboxFormat", {"Текстовый (*.TGR)", "COMTRADE (*.DAT)", "ZIRIZI (*.FLS)",
-                                     "RE (*.FG)", "РПН (*.RPN)", "Все форматы (*.*)"});
+    cboxFormat = Named(new QComboBox, "cboxFormat");
+    FillFormats();
     connect(cboxFormat, &QComboBox::activated, this, [this](int i) { FormatChanged(i); });
 
     rgDos = Radio("rgDos", "DOS");
@@ -598,10 +598,14 @@ QWidget* TFormConfig::BuildButtons() {
 
 // --- Opening ----------------------------------------------------------------------------------
 
-void TFormConfig::Prepare(int sourceFormat, int kind, bool local) {
+void TFormConfig::FillFormats() {
     cboxFormat->clear();
     for (int32_t i = 0; i < 5; ++i) cboxFormat->addItem(Q(GetRecordFormatLabel(i)));
     cboxFormat->addItem("Все форматы (*.*)");
+}
+
+void TFormConfig::Prepare(int sourceFormat, int kind, bool local) {
+    FillFormats();
     Kind = kind;
 
     bool units = sourceFormat == 2;

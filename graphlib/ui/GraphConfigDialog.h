@@ -81,6 +81,8 @@ protected:
     QToolButton* AddColorRow(QGridLayout* grid, int row, int column, const QString& caption,
                              const QString& name, ColorPanel** panel);
     void FillGridTypes();
+    /// The record-format labels and "Все форматы (*.*)".
+    void FillFormats();
     /// Fixes the dialog's size: 473 by 483, or more when the controls need it.
     void FixSize();
 

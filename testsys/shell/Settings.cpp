@@ -10,8 +10,17 @@
 TDeviceRangeTable DeviceRangeTable = MakeDeviceRangeTable();
 TDacFactors DacFactors = MakeDacFactors();
 
-TCalibration Calibration;
-TSettings Settings;
+namespace {
+TCalibration DefaultCalibration() {
+    TCalibration c;
+    SetDefaultCalibration(c);
+    return c;
+}
+}  // namespace
+
+// The defaults from the start; InitDeviceSettings reads the files over them.
+TCalibration Calibration = DefaultCalibration();
+TSettings Settings = DefaultSettings();
 TNameObj NameObj;
 
 namespace {
@@ -183,11 +192,12 @@ void SetDefaultCalibration(TCalibration& c) {
     c.TimeReturnOut.fill(5.8);
 }
 
-OwnFileRead ReadCalibrationFile(const std::string& folder, TCalibration& cal, double today) {
+OwnFileRead ReadCalibrationFile(const std::string& folder, TCalibration& cal, TDateTime today) {
     return ReadCalibrationData(ReadWholeFile(folder + kCalibrationFileName), cal, today);
 }
 
-OwnFileRead ReadCalibrationData(const std::optional<Bytes>& data, TCalibration& cal, double today) {
+OwnFileRead ReadCalibrationData(const std::optional<Bytes>& data, TCalibration& cal,
+                                TDateTime today) {
     TCalibration read = cal;
     const OwnFileRead result = ReadOptionalData(
         data, [](const TDataFileHeader& h) { return LayoutOf(h) != CalibrationLayout::None; },
@@ -360,7 +370,7 @@ bool WriteNamesFile(const std::string& folder, const TNameObj& names) {
 
 // --- Start-up ---------------------------------------------------------------------------------
 
-void InitDeviceSettings(const std::string& folder, double today) {
+void InitDeviceSettings(const std::string& folder, TDateTime today) {
     // A file that cannot be opened must not keep the program from starting: its owner keeps
     // its defaults and the next file is read.
     const auto guarded = [](auto&& read, auto&& fallback) {
@@ -381,7 +391,7 @@ void InitDeviceSettings(const std::string& folder, double today) {
     DacFactors = MakeDacFactors(kDeviceUMax, kDeviceIMax);
 }
 
-double CurrentDate() {
+TDateTime CurrentDate() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

@@ -19,6 +19,7 @@
 
 #include "graphlib/ConfigGraph.h"
 #include "graphlib/DataFileHeader.h"
+#include "graphlib/TextUtils.h"
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 
@@ -73,8 +74,8 @@ extern TDacFactors DacFactors;
 /// Calibration coefficients, the test signals of the calibration window and the switching
 /// delays of the binary outputs. Angles in degrees, voltages in volts, currents in amperes.
 struct TCalibration {
-    double CalibrationDate = 0;  // date-time: days since 1899-12-30
-    std::string CalibratorName;  // UTF-8
+    TDateTime CalibrationDate = 0;  // days since 1899-12-30
+    std::string CalibratorName;     // UTF-8
     // AC magnitude coefficient and angle correction per output.
     double KUa = 0, KFiUa = 0, KUb = 0, KFiUb = 0, KUc = 0, KFiUc = 0;
     double KIa = 0, KFiIa = 0, KIb = 0, KFiIb = 0, KIc = 0, KFiIc = 0;
@@ -104,9 +105,10 @@ void SetDefaultCalibration(TCalibration& cal);
 /// file gives the defaults with CalibrationDate = today; a read error also shows
 /// "Ошибка чтения коэффициентов калибровки <calibrate.clb>!". Delays an older version does not
 /// carry keep the values cal held.
-OwnFileRead ReadCalibrationFile(const std::string& folder, TCalibration& cal, double today);
+OwnFileRead ReadCalibrationFile(const std::string& folder, TCalibration& cal, TDateTime today);
 /// The same over the bytes of the file (nothing: the file is missing).
-OwnFileRead ReadCalibrationData(const std::optional<Bytes>& data, TCalibration& cal, double today);
+OwnFileRead ReadCalibrationData(const std::optional<Bytes>& data, TCalibration& cal,
+                                TDateTime today);
 
 /// Writes folder + "Calibrate.clb" (version V3.1). A failure shows
 /// "Ошибка записи файла коэффициентов калибровки <calibrate.clb>!" and leaves the old file.
@@ -189,13 +191,14 @@ bool WriteNamesFile(const std::string& folder, const TNameObj& names);
 
 // --- Program-wide state ----------------------------------------------------------------------
 
+/// The program-wide records (their defaults until InitDeviceSettings has read the files).
 extern TCalibration Calibration;
 extern TSettings Settings;
 extern TNameObj NameObj;
 
 /// Start-up: reads Duzu.cfn, Duzu.cft and Calibrate.clb from the folder (a file that cannot be
 /// opened does not stop the next one), then fills DeviceRangeTable and DacFactors.
-void InitDeviceSettings(const std::string& folder, double today);
+void InitDeviceSettings(const std::string& folder, TDateTime today);
 
 /// Today's local date as a date-time (days since 1899-12-30, no time of day).
-double CurrentDate();
+TDateTime CurrentDate();
