@@ -553,6 +553,12 @@ void TDataModuleCom::Handle(const TTestSetReply& reply) {
                     if (OnBinaryOutputState) OnBinaryOutputState(r.Outputs);
                 }
             } else if constexpr (std::is_same_v<T, TRegimeStartReply>) {
+                // A new run: what the last one reported goes.
+                StepTimes = {};
+                StepTimeCount = 0;
+                StoppedStep = 0;
+                CompletedPasses = 0;
+                DeviceStopped = false;
                 DeviceRunning = true;
                 GpsStartPending = false;
                 if (OnRegimeStart) OnRegimeStart();

@@ -239,6 +239,15 @@ TEST_F(DownloadFixture, CompositeEndsWithA5AndRunsStepByStep) {
     EXPECT_NEAR(link->GetStepTime(2), 4958 * DeviceSamplePeriod, 0.002);
     EXPECT_NEAR(link->GetStepTime(3), (4958 + Ticks(0.2)) * DeviceSamplePeriod, 0.002);
     EXPECT_NEAR(link->RunEndTime, (4958 + Ticks(0.2) + 496) * DeviceSamplePeriod, 0.003);
+
+    // The same program once more: the table starts again from its first entry.
+    ASSERT_TRUE(link->DownloadComposite(stream));
+    link->RegimeActive = true;
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return link->OutputKind == 7; }, 2000));
+    link->SendByte(CmdLaunch);
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return ended > 1; }, 3000));
+    EXPECT_EQ(link->StepTimeCount, 3);
+    EXPECT_EQ(link->StepTimes[1].Step, 1);
 }
 
 TEST_F(DownloadFixture, CancelledCompositeSendsA5WaitsFourSecondsThenStops) {
