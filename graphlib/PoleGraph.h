@@ -214,6 +214,12 @@ public:
     void SetValueView(int View);
     void GetProcessingCaption(std::string& S) const;
 
+    /// The printer's own resolution [dots per inch] while the printer canvas counts units of
+    /// 1/SystemValue.PrinterPixelsX inch instead of printer dots; 0 when it counts dots.
+    int PrinterDotsPerInch = 0;
+    /// The curve pen width on paper: PrintLineWidth printer dots, in canvas units (at least 1).
+    int PrinterLineWidth() const;
+
     /// The target the last layout was made for.
     PaintTarget Target() const { return target_; }
 

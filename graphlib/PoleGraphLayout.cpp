@@ -571,6 +571,12 @@ void TPoleGraph::BoxMouseUp(int x, int y) {
 
 // --- Printer ---------------------------------------------------------------------------------
 
+int TPoleGraph::PrinterLineWidth() const {
+    if (PrinterDotsPerInch <= 0 || SystemValue.PrinterPixelsX <= 0) return Config.PrintLineWidth;
+    const double units = static_cast<double>(Config.PrintLineWidth) * SystemValue.PrinterPixelsX / PrinterDotsPerInch;
+    return std::max(1, Round(units));
+}
+
 void TPoleGraph::ArrangeForPrinter(Canvas& canvas, int pageWidth, int pageHeight) {
     if (Windows.empty()) return;
     target_ = PaintTarget::Printer;

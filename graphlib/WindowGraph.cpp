@@ -260,7 +260,7 @@ TColor TWindowGraph::ShownColour(TColor c, PaintTarget target) const {
 TDrawPen TWindowGraph::CurvePen(const TGraph& curve) const {
     TDrawPen pen = curve.Pen;
     pen.Colour = ShownColour(curve.Pen.Colour, target_);
-    pen.Width = target_ == PaintTarget::Printer ? Pole->Config.PrintLineWidth : OutputPenWidth;
+    pen.Width = target_ == PaintTarget::Printer ? Pole->PrinterLineWidth() : OutputPenWidth;
     return pen;
 }
 
@@ -289,12 +289,11 @@ void TWindowGraph::DrawToMetafile(Canvas& canvas) {
 void TWindowGraph::PaintContent(Canvas& canvas, PaintTarget target) {
     const TConfigGraph& cfg = Pole->Config;
     const TRect box{BoxLeft, BoxTop, BoxLeft + BoxWidth, BoxTop + BoxHeight};
-    canvas.SetClip(box);
-
     if (target == PaintTarget::Printer) {
         AxisX.Draw(canvas);
         AxisY.Draw(canvas);
     }
+    canvas.SetClip(box);
     if (target == PaintTarget::Screen) {
         canvas.brush = Brush{cfg.BackgroundColor, BrushStyle::Solid};
         canvas.FillRect(box);
