@@ -44,6 +44,16 @@ TEST(Processing, SplineReplacesAnalogSamplesOnly) {
     EXPECT_EQ(Curve(*shortOne, 0).Values, (MasReal{1, 2, 3}));
 }
 
+TEST(Processing, ASplineBeyondTheSampleLimitKeepsTheSamples) {
+    DefaultConfig cfg;
+    const int n = 400000;  // at 100 points per segment: 40 million points
+    auto p = MakeDisplay({MemoryChannel("long", 1, Ramp(n, 1e-4), MasReal(n, 1.0))});
+    p->Config.SplineOn = true;
+    p->Config.SplineDivision = 100;
+    p->ApplySpline();
+    EXPECT_EQ(Curve(*p, 0).Count, n);
+}
+
 TEST(Processing, ZeroCorrectionSubtractsTheMeanOfAnalogCurves) {
     DefaultConfig cfg;
     auto p = MakeDisplay({MemoryChannel("a", 1, {0, 1, 2}, {1, 2, 6}), MemoryChannel("d", 2, {0, 1}, {1, 1}, 1)});

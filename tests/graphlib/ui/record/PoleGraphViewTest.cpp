@@ -204,3 +204,18 @@ TEST_F(PoleGraphViewTest, CopiesAVectorPictureBesideABitmap) {
     EXPECT_GT(CountColour(image, kIb), 100);
     EXPECT_EQ(OutputPenWidth, 1);
 }
+
+TEST(PoleGraphView, EitherCanGoFirst) {
+    auto view = std::make_unique<PoleGraphView>();
+    auto pole = std::make_unique<TPoleCreate>(view.get());
+    EXPECT_EQ(view->Display(), pole.get());
+    view.reset();  // the display loses its host
+    EXPECT_EQ(pole->Host, nullptr);
+    pole->Arrange();
+    pole.reset();
+
+    PoleGraphView other;
+    { TPoleCreate p(&other); }
+    EXPECT_EQ(other.Display(), nullptr);
+    other.PaintArea()->repaint();
+}
