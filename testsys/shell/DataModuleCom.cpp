@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <type_traits>
 
 #include "graphlib/NumericUtils.h"
 #include "platform/MessageService.h"
@@ -338,6 +337,26 @@ TDataModuleCom::WaitResult TDataModuleCom::WaitForSpace(size_t bytes, unsigned s
     return WaitResult::Ready;
 }
 
+TDataModuleCom::PortionsResult TDataModuleCom::SendPortions(const Bytes& stream, const TDownloadProgress* progress) {
+    for (size_t pos = 0; pos < stream.size(); pos += SampleSize) {
+        const WaitResult w = WaitForSpace(SampleSize, 55, true);
+        if (w == WaitResult::Stalled) return PortionsResult::Stalled;
+        if (w == WaitResult::Aborted) return PortionsResult::Aborted;
+        // The bytes of a portion go to the port together: the same bytes on the line, one
+        // write instead of twelve.
+        dComPort.PutBytes(stream.data() + pos, std::min(SampleSize, stream.size() - pos));
+        if (progress && progress->Step) progress->Step();
+        if (DownloadAborted || !Downloading) return PortionsResult::Aborted;
+    }
+    return PortionsResult::Sent;
+}
+
+bool TDataModuleCom::Stalled() {
+    StallMessage();
+    FailDownload();
+    return false;
+}
+
 bool TDataModuleCom::DownloadWaveform(const Bytes& stream, uint8_t command, const TDownloadProgress* progress) {
     if (stream.empty()) return true;
     if (progress && progress->SetMax) progress->SetMax(static_cast<int>(stream.size() / SampleSize));
@@ -345,38 +364,17 @@ bool TDataModuleCom::DownloadWaveform(const Bytes& stream, uint8_t command, cons
     try {
         SendByte(command);
         Downloading = true;
-        bool aborted = false;
-        for (size_t pos = 0; pos < stream.size() && !aborted; pos += SampleSize) {
-            const WaitResult w = WaitForSpace(SampleSize, 55, true);
-            if (w == WaitResult::Stalled) {
-                StallMessage();
-                FailDownload();
-                return false;
-            }
-            if (w == WaitResult::Aborted) break;
-            // The bytes of a portion go to the port together: the same bytes on the line,
-            // one write instead of twelve.
-            dComPort.PutBytes(stream.data() + pos, std::min(SampleSize, stream.size() - pos));
-            if (progress && progress->Step) progress->Step();
-            aborted = DownloadAborted || !Downloading;
-        }
-        if (!DownloadAborted && Downloading) {
+        const PortionsResult sent = SendPortions(stream, progress);
+        if (sent == PortionsResult::Stalled) return Stalled();
+        if (sent == PortionsResult::Sent) {
             loop_->Delay(55);
-            if (WaitForSpace(endSequence.size(), 5, false) != WaitResult::Ready) {
-                StallMessage();
-                FailDownload();
-                return false;
-            }
+            if (WaitForSpace(endSequence.size(), 5, false) != WaitResult::Ready) return Stalled();
             Downloading = false;
             dComPort.PutBytes(endSequence.data(), endSequence.size());
             return true;
         }
         // Abort: the end sequence and the stop command.
-        if (WaitForSpace(endSequence.size() + 1, 5, false) != WaitResult::Ready) {
-            StallMessage();
-            FailDownload();
-            return false;
-        }
+        if (WaitForSpace(endSequence.size() + 1, 5, false) != WaitResult::Ready) return Stalled();
         DownloadAborted = true;
         Downloading = false;
         dComPort.PutBytes(endSequence.data(), endSequence.size());
@@ -396,38 +394,17 @@ bool TDataModuleCom::DownloadComposite(const Bytes& stream, const TDownloadProgr
     try {
         SendByte(CmdCompositeRegime);
         Downloading = true;
-        bool aborted = false;
-        for (size_t pos = 0; pos < stream.size() && !aborted; pos += SampleSize) {
-            const WaitResult w = WaitForSpace(SampleSize, 55, true);
-            if (w == WaitResult::Stalled) {
-                StallMessage();
-                FailDownload();
-                return false;
-            }
-            if (w == WaitResult::Aborted) break;
-            // The bytes of a portion go to the port together: the same bytes on the line,
-            // one write instead of twelve.
-            dComPort.PutBytes(stream.data() + pos, std::min(SampleSize, stream.size() - pos));
-            if (progress && progress->Step) progress->Step();
-            aborted = DownloadAborted || !Downloading;
-        }
-        if (!DownloadAborted && Downloading) {
+        const PortionsResult sent = SendPortions(stream, progress);
+        if (sent == PortionsResult::Stalled) return Stalled();
+        if (sent == PortionsResult::Sent) {
             loop_->Delay(55);
-            if (WaitForSpace(1, 5, false) != WaitResult::Ready) {
-                StallMessage();
-                FailDownload();
-                return false;
-            }
+            if (WaitForSpace(1, 5, false) != WaitResult::Ready) return Stalled();
             Downloading = false;
             SendByte(CmdCompositeEnd);
             return true;
         }
         // Abort: A5, four seconds for the test set to drop the cut program, then the stop.
-        if (WaitForSpace(2, 5, false) != WaitResult::Ready) {
-            StallMessage();
-            FailDownload();
-            return false;
-        }
+        if (WaitForSpace(2, 5, false) != WaitResult::Ready) return Stalled();
         DownloadAborted = true;
         Downloading = false;
         SendByte(CmdCompositeEnd);
@@ -535,96 +512,121 @@ void TDataModuleCom::DispatchReplies() {
 void TDataModuleCom::Handle(const TTestSetReply& reply) {
     AliveFlag = 1;
     if (RegimeActive) ArmWatchdog();
-    std::visit(
-        [this](const auto& r) {
-            using T = std::decay_t<decltype(r)>;
-            if constexpr (std::is_same_v<T, TStatusReply>) {
-                SetOutputKind(r.OutputKind);
-                MultimeterMode = (r.Flags & StatusMultimeter) != 0;
-                GpsStartPending = (r.Flags & StatusGpsStartPending) != 0;
-                const bool requested = stateRequested_;
-                stateRequested_ = false;
-                if (requested || r.Inputs != lastInputs_) {
-                    lastInputs_ = r.Inputs;
-                    if (OnBinaryInputState) OnBinaryInputState(r.Inputs);
-                }
-                if (requested || r.Outputs != lastOutputs_) {
-                    lastOutputs_ = r.Outputs;
-                    if (OnBinaryOutputState) OnBinaryOutputState(r.Outputs);
-                }
-            } else if constexpr (std::is_same_v<T, TRegimeStartReply>) {
-                // A new run: what the last one reported goes.
-                StepTimes = {};
-                StepTimeCount = 0;
-                StoppedStep = 0;
-                CompletedPasses = 0;
-                DeviceStopped = false;
-                DeviceRunning = true;
-                GpsStartPending = false;
-                if (OnRegimeStart) OnRegimeStart();
-            } else if constexpr (std::is_same_v<T, TRegimeEndReply>) {
-                RunEndTime = Seconds(r.EndTime);
-                StoppedStep = r.StoppedStep;
-                CompletedPasses = r.CompletedPasses;
-                DeviceStopped = r.Reason == RegimeEndReason::BinaryInput || r.Reason == RegimeEndReason::AnalogInput;
-                DeviceRunning = false;
-                RunLaunched = false;
-                // A stop the program sent itself is no news to the window.
-                if (r.Reason != RegimeEndReason::StopCommand) {
-                    RegimeActive = false;
-                    TimerControlConnectInActiveRegim.SetEnabled(false);
-                    if (OnRegimeEnd) OnRegimeEnd();
-                }
-            } else if constexpr (std::is_same_v<T, TRunResetReply>) {
-                if (OnRunReset) OnRunReset();
-            } else if constexpr (std::is_same_v<T, TRunTimeReply>) {
-                if (OnRunTime) OnRunTime(Seconds(r.Time));
-            } else if constexpr (std::is_same_v<T, TInputStateReply>) {
-                lastInputs_ = r.Inputs;
-                if (OnBinaryInputState) OnBinaryInputState(r.Inputs);
-            } else if constexpr (std::is_same_v<T, TInputEventsReply>) {
-                BinaryInputEvents.clear();
-                for (int i = 0; i < 8; ++i)
-                    if (r.Changed & (1 << i)) BinaryInputEvents.push_back({i, (r.Inputs >> i) & 1});
-                BinaryInputEventTime = Seconds(r.Time);
-                lastInputs_ = r.Inputs;
-                if (OnBinaryInputEvents) OnBinaryInputEvents();
-            } else if constexpr (std::is_same_v<T, TOutputStateReply>) {
-                lastOutputs_ = r.Outputs;
-                if (OnBinaryOutputState) OnBinaryOutputState(r.Outputs);
-            } else if constexpr (std::is_same_v<T, TStepTimeReply>) {
-                if (StepTimeCount < 100) {
-                    ++StepTimeCount;
-                    StepTimes[StepTimeCount] = {r.Step, Seconds(r.Time)};
-                }
-            } else if constexpr (std::is_same_v<T, TOutputAppliedReply>) {
-                FillStepStart(r.Kind, Seconds(r.Time));
-                EndCommandBusy = false;
-            } else if constexpr (std::is_same_v<T, TAnalogValueReply>) {
-                ShowAnalogInputText(r.Input, r.Quantity == 5 ? 100 : r.Quantity, Fixed(r.Value / 1000.0, 3));
-            } else if constexpr (std::is_same_v<T, TMultimeterReply>) {
-                MultimeterMode = true;
-                ShowMultimeterText(Fixed(r.Value / 1000.0, 3) + (r.Unit == 0 ? " В" : " А"));
-            } else if constexpr (std::is_same_v<T, TAngleReply>) {
-                ShowAngleText(r.Input, r.Other - 1, Fixed(r.Value / 1000.0, 2) + "°");
-            } else if constexpr (std::is_same_v<T, TDeviceInfoReply>) {
-                DeviceInfo = r.Text;
-                if (OnDeviceInfo) OnDeviceInfo(r.Text);
-            } else if constexpr (std::is_same_v<T, TConfigurationReply>) {
-                ConfigurationReceived = true;
-                DeviceConfig.AnalogInputCount = r.AnalogInputCount;
-                DeviceConfig.AnalogFunctionsAvailable = (r.Flags & ConfigAnalogFunctions) != 0;
-                DeviceConfig.SoundOn = (r.Flags & ConfigSoundOn) != 0;
-                DeviceConfig.NetworkSyncAvailable = (r.Flags & ConfigNetworkSyncAvailable) != 0;
-                DeviceConfig.NetworkSyncOn = (r.Flags & ConfigNetworkSyncOn) != 0;
-                DeviceConfig.GpsAvailable = (r.Flags & ConfigGpsAvailable) != 0;
-                DeviceConfig.AuxSupplyAvailable = (r.Flags & ConfigAuxSupplyAvailable) != 0;
-                DeviceConfig.OutputMaskAvailable = (r.Flags & ConfigOutputMask) != 0;
-                DeviceConfig.AuxSupplyVoltage = r.AuxSupplyVoltage;
-                AnalogInputCount = DeviceConfig.AnalogInputCount;
-                AnalogFunctionsAvailable = DeviceConfig.AnalogFunctionsAvailable;
-                if (OnConfiguration) OnConfiguration();
-            }
-        },
-        reply);
+    std::visit([this](const auto& r) { On(r); }, reply);
+}
+
+void TDataModuleCom::On(const TStatusReply& r) {
+    SetOutputKind(r.OutputKind);
+    MultimeterMode = (r.Flags & StatusMultimeter) != 0;
+    GpsStartPending = (r.Flags & StatusGpsStartPending) != 0;
+    // The lamps hear of the states when they changed, and after a state request.
+    const bool requested = stateRequested_;
+    stateRequested_ = false;
+    if (requested || r.Inputs != lastInputs_) {
+        lastInputs_ = r.Inputs;
+        if (OnBinaryInputState) OnBinaryInputState(r.Inputs);
+    }
+    if (requested || r.Outputs != lastOutputs_) {
+        lastOutputs_ = r.Outputs;
+        if (OnBinaryOutputState) OnBinaryOutputState(r.Outputs);
+    }
+}
+
+void TDataModuleCom::On(const TRegimeStartReply&) {
+    // A new run: what the last one reported goes.
+    StepTimes = {};
+    StepTimeCount = 0;
+    StoppedStep = 0;
+    CompletedPasses = 0;
+    DeviceStopped = false;
+    DeviceRunning = true;
+    GpsStartPending = false;
+    if (OnRegimeStart) OnRegimeStart();
+}
+
+void TDataModuleCom::On(const TRegimeEndReply& r) {
+    RunEndTime = Seconds(r.EndTime);
+    StoppedStep = r.StoppedStep;
+    CompletedPasses = r.CompletedPasses;
+    DeviceStopped = r.Reason == RegimeEndReason::BinaryInput || r.Reason == RegimeEndReason::AnalogInput;
+    DeviceRunning = false;
+    RunLaunched = false;
+    // A stop the program sent itself is no news to the window.
+    if (r.Reason == RegimeEndReason::StopCommand) return;
+    RegimeActive = false;
+    TimerControlConnectInActiveRegim.SetEnabled(false);
+    if (OnRegimeEnd) OnRegimeEnd();
+}
+
+void TDataModuleCom::On(const TRunResetReply&) {
+    if (OnRunReset) OnRunReset();
+}
+
+void TDataModuleCom::On(const TRunTimeReply& r) {
+    if (OnRunTime) OnRunTime(Seconds(r.Time));
+}
+
+void TDataModuleCom::On(const TInputStateReply& r) {
+    lastInputs_ = r.Inputs;
+    if (OnBinaryInputState) OnBinaryInputState(r.Inputs);
+}
+
+void TDataModuleCom::On(const TInputEventsReply& r) {
+    BinaryInputEvents.clear();
+    for (int i = 0; i < 8; ++i)
+        if (r.Changed & (1 << i)) BinaryInputEvents.push_back({i, (r.Inputs >> i) & 1});
+    BinaryInputEventTime = Seconds(r.Time);
+    lastInputs_ = r.Inputs;
+    if (OnBinaryInputEvents) OnBinaryInputEvents();
+}
+
+void TDataModuleCom::On(const TOutputStateReply& r) {
+    lastOutputs_ = r.Outputs;
+    if (OnBinaryOutputState) OnBinaryOutputState(r.Outputs);
+}
+
+void TDataModuleCom::On(const TStepTimeReply& r) {
+    if (StepTimeCount >= 100) return;
+    ++StepTimeCount;
+    StepTimes[StepTimeCount] = {r.Step, Seconds(r.Time)};
+}
+
+void TDataModuleCom::On(const TOutputAppliedReply& r) {
+    FillStepStart(r.Kind, Seconds(r.Time));
+    EndCommandBusy = false;
+}
+
+void TDataModuleCom::On(const TAnalogValueReply& r) {
+    ShowAnalogInputText(r.Input, r.Quantity == 5 ? 100 : r.Quantity, Fixed(r.Value / 1000.0, 3));
+}
+
+void TDataModuleCom::On(const TMultimeterReply& r) {
+    MultimeterMode = true;
+    ShowMultimeterText(Fixed(r.Value / 1000.0, 3) + (r.Unit == 0 ? " В" : " А"));
+}
+
+void TDataModuleCom::On(const TAngleReply& r) {
+    ShowAngleText(r.Input, r.Other - 1, Fixed(r.Value / 1000.0, 2) + "°");
+}
+
+void TDataModuleCom::On(const TDeviceInfoReply& r) {
+    DeviceInfo = r.Text;
+    if (OnDeviceInfo) OnDeviceInfo(r.Text);
+}
+
+void TDataModuleCom::On(const TConfigurationReply& r) {
+    ConfigurationReceived = true;
+    TDeviceConfiguration& c = DeviceConfig;
+    c.AnalogInputCount = r.AnalogInputCount;
+    c.AnalogFunctionsAvailable = (r.Flags & ConfigAnalogFunctions) != 0;
+    c.SoundOn = (r.Flags & ConfigSoundOn) != 0;
+    c.NetworkSyncAvailable = (r.Flags & ConfigNetworkSyncAvailable) != 0;
+    c.NetworkSyncOn = (r.Flags & ConfigNetworkSyncOn) != 0;
+    c.GpsAvailable = (r.Flags & ConfigGpsAvailable) != 0;
+    c.AuxSupplyAvailable = (r.Flags & ConfigAuxSupplyAvailable) != 0;
+    c.OutputMaskAvailable = (r.Flags & ConfigOutputMask) != 0;
+    c.AuxSupplyVoltage = r.AuxSupplyVoltage;
+    AnalogInputCount = c.AnalogInputCount;
+    AnalogFunctionsAvailable = c.AnalogFunctionsAvailable;
+    if (OnConfiguration) OnConfiguration();
 }

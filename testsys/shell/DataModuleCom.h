@@ -243,6 +243,11 @@ public:
 private:
     enum class WaitResult { Ready, Aborted, Stalled };
     WaitResult WaitForSpace(size_t bytes, unsigned stepMs, bool checkAbort);
+    enum class PortionsResult { Sent, Aborted, Stalled };
+    /// Sends the stream in 12-byte portions paced by free output space.
+    PortionsResult SendPortions(const Bytes& stream, const TDownloadProgress* progress);
+    /// The end of a download whose port stalled: the message and the failure state; false.
+    bool Stalled();
     void FailDownload();
     void AbortStateChanges();
     void StallMessage();
@@ -251,6 +256,21 @@ private:
     void OnPortFailure();
     void DispatchReplies();
     void Handle(const TTestSetReply& reply);
+    void On(const TStatusReply& r);
+    void On(const TRegimeStartReply& r);
+    void On(const TRegimeEndReply& r);
+    void On(const TRunResetReply& r);
+    void On(const TRunTimeReply& r);
+    void On(const TInputStateReply& r);
+    void On(const TInputEventsReply& r);
+    void On(const TOutputStateReply& r);
+    void On(const TStepTimeReply& r);
+    void On(const TOutputAppliedReply& r);
+    void On(const TAnalogValueReply& r);
+    void On(const TMultimeterReply& r);
+    void On(const TAngleReply& r);
+    void On(const TDeviceInfoReply& r);
+    void On(const TConfigurationReply& r);
     void RecordACStep(const Bytes& data);
     void RecordDCStep(const Bytes& sample);
     void FillStepStart(int kind, double time);

@@ -271,48 +271,50 @@ void Emulator::UpdateOutputs(double t) {
             }
             break;
         }
-        case Out::Composite: {
-            while (step_ < program_.size()) {
-                const CompositeStep& s = program_[step_];
-                double length = 0;
-                if (s.kind == CompositeStep::Wave) {
-                    length = s.Samples.size() * DeviceSamplePeriod;
-                    if (contactAt_ >= 0) length = contactAt_ - stepStart_;
-                } else {
-                    length = s.DurationTicks * DeviceSamplePeriod;
-                    if (contactAt_ >= 0) length = std::min(length, contactAt_ - stepStart_) + s.AfterTicks * DeviceSamplePeriod;
-                }
-                if (t < stepStart_ + length) break;
-                stepStart_ += length;
-                ++step_;
-                contactAt_ = -1;
-                if (step_ < program_.size()) Send(TStepTimeReply{static_cast<uint8_t>(std::min<size_t>(step_ + 1, 255)), Counts(stepStart_)});
-            }
-            if (step_ >= program_.size()) {
-                EndRun(RegimeEndReason::Completed);
-                return;
-            }
-            const CompositeStep& s = program_[step_];
-            if (s.kind == CompositeStep::SteadyAC) {
-                const TACOutputBlock b = DecodeACOutputBlock(Scaling, s.Block.data());
-                effective_ = b.Phasors.Magnitude;
-            } else if (s.kind == CompositeStep::SteadyDC) {
-                std::array<uint8_t, 12> frame{};
-                std::copy(s.Block.begin(), s.Block.begin() + 12, frame.begin());
-                const auto v = SampleValues(frame);
-                for (int k = 0; k < 6; ++k) effective_[k] = std::fabs(v[k]);
-            } else if (!s.Samples.empty()) {
-                const size_t i = std::min(s.Samples.size() - 1, static_cast<size_t>((t - stepStart_) / DeviceSamplePeriod));
-                const size_t from = i + 1 >= kRmsWindow ? i + 1 - kRmsWindow : 0;
-                std::array<double, 6> sum{};
-                for (size_t j = from; j <= i; ++j) {
-                    const auto v = SampleValues(s.Samples[j]);
-                    for (int k = 0; k < 6; ++k) sum[k] += v[k] * v[k];
-                }
-                for (int k = 0; k < 6; ++k) effective_[k] = std::sqrt(sum[k] / double(i + 1 - from));
-            }
-            break;
+        case Out::Composite: UpdateComposite(t); break;
+    }
+}
+
+void Emulator::UpdateComposite(double t) {
+    // Steps end after their time, or after their contact acted (steady steps go on for dT).
+    while (step_ < program_.size()) {
+        const CompositeStep& s = program_[step_];
+        double length = 0;
+        if (s.kind == CompositeStep::Wave) {
+            length = s.Samples.size() * DeviceSamplePeriod;
+            if (contactAt_ >= 0) length = contactAt_ - stepStart_;
+        } else {
+            length = s.DurationTicks * DeviceSamplePeriod;
+            if (contactAt_ >= 0) length = std::min(length, contactAt_ - stepStart_) + s.AfterTicks * DeviceSamplePeriod;
         }
+        if (t < stepStart_ + length) break;
+        stepStart_ += length;
+        ++step_;
+        contactAt_ = -1;
+        if (step_ < program_.size())
+            Send(TStepTimeReply{static_cast<uint8_t>(std::min<size_t>(step_ + 1, 255)), Counts(stepStart_)});
+    }
+    if (step_ >= program_.size()) {
+        EndRun(RegimeEndReason::Completed);
+        return;
+    }
+    const CompositeStep& s = program_[step_];
+    if (s.kind == CompositeStep::SteadyAC) {
+        effective_ = DecodeACOutputBlock(Scaling, s.Block.data()).Phasors.Magnitude;
+    } else if (s.kind == CompositeStep::SteadyDC) {
+        std::array<uint8_t, 12> frame{};
+        std::copy(s.Block.begin(), s.Block.begin() + 12, frame.begin());
+        const auto v = SampleValues(frame);
+        for (int k = 0; k < 6; ++k) effective_[k] = std::fabs(v[k]);
+    } else if (!s.Samples.empty()) {
+        const size_t i = std::min(s.Samples.size() - 1, static_cast<size_t>((t - stepStart_) / DeviceSamplePeriod));
+        const size_t from = i + 1 >= kRmsWindow ? i + 1 - kRmsWindow : 0;
+        std::array<double, 6> sum{};
+        for (size_t j = from; j <= i; ++j) {
+            const auto v = SampleValues(s.Samples[j]);
+            for (int k = 0; k < 6; ++k) sum[k] += v[k] * v[k];
+        }
+        for (int k = 0; k < 6; ++k) effective_[k] = std::sqrt(sum[k] / double(i + 1 - from));
     }
 }
 
@@ -408,6 +410,33 @@ void Emulator::SendMeasurements() {
 
 // ---- commands ----
 
+void Emulator::LoadWaveform(const Command& c) {
+    if (!c.Complete) return;  // a cut stream loads nothing
+    const Bytes& d = c.Data;
+    wave_.clear();
+    waveSquares_.assign(1, std::array<double, 6>{});
+    for (size_t p = 0; p + 12 <= d.size(); p += 12) {
+        std::array<uint8_t, 12> frame{};
+        std::copy(d.begin() + long(p), d.begin() + long(p + 12), frame.begin());
+        const auto v = SampleValues(frame);
+        wave_.push_back(v);
+        auto sq = waveSquares_.back();
+        for (int k = 0; k < 6; ++k) sq[k] += v[k] * v[k];
+        waveSquares_.push_back(sq);
+    }
+    if (wave_.empty()) return;
+    if (c.Code == CmdWaveform) {
+        waveLoop_ = true;  // plays at once, over and over, until stopped
+        loaded_ = false;
+        StartRun(Out::Wave);
+    } else {
+        waveLoop_ = false;
+        loaded_ = true;
+        loadedOutput_ = Out::Wave;
+        SendStatus();
+    }
+}
+
 void Emulator::Execute(const Command& c) {
     const Bytes& d = c.Data;
     switch (c.Code) {
@@ -436,32 +465,7 @@ void Emulator::Execute(const Command& c) {
             return;
         case CmdMultimeterRead: SendMeasurements(); return;
         case CmdWaveformTimed:
-        case CmdWaveform: {
-            if (!c.Complete) return;  // a cut stream loads nothing
-            wave_.clear();
-            waveSquares_.assign(1, std::array<double, 6>{});
-            for (size_t p = 0; p + 12 <= d.size(); p += 12) {
-                std::array<uint8_t, 12> frame{};
-                std::copy(d.begin() + long(p), d.begin() + long(p + 12), frame.begin());
-                const auto v = SampleValues(frame);
-                wave_.push_back(v);
-                auto sq = waveSquares_.back();
-                for (int k = 0; k < 6; ++k) sq[k] += v[k] * v[k];
-                waveSquares_.push_back(sq);
-            }
-            if (wave_.empty()) return;
-            if (c.Code == CmdWaveform) {
-                waveLoop_ = true;  // plays at once, over and over, until stopped
-                loaded_ = false;
-                StartRun(Out::Wave);
-            } else {
-                waveLoop_ = false;
-                loaded_ = true;
-                loadedOutput_ = Out::Wave;
-                SendStatus();
-            }
-            return;
-        }
+        case CmdWaveform: LoadWaveform(c); return;
         case CmdCompositeRegime: {
             if (!c.Complete) return;
             auto program = DecodeCompositeProgram(d);

@@ -127,6 +127,8 @@ private:
     void StartRun(Out what);
     void EndRun(RegimeEndReason reason);
     void UpdateOutputs(double t);
+    void UpdateComposite(double t);
+    void LoadWaveform(const Command& c);
     void UpdateBinaryOutputs(double t, uint8_t inputs);
     void SetOutputs(uint8_t states);
     void SendStatus();
