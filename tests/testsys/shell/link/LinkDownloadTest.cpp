@@ -92,6 +92,23 @@ TEST_F(DownloadFixture, WaveformIsPacedByTheLineAndEnded) {
     EXPECT_NEAR(emulator.Effective()[0], 10 / std::sqrt(2.0), 0.05);
 }
 
+TEST_F(DownloadFixture, TimedWaveformWaitsForItsLaunchAndPlaysOnce) {
+    ASSERT_TRUE(link->DownloadWaveform(SineStream(2000), CmdWaveformTimed));
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return link->OutputKind == 4; }, 1000));  // loaded
+    loop.Advance(500);
+    EXPECT_FALSE(emulator.Running());
+    int started = 0, ended = 0;
+    link->OnRegimeStart = [&] { ++started; };
+    link->OnRegimeEnd = [&] { ++ended; };
+    link->RegimeActive = true;
+    link->SendByte(CmdLaunchPlayback);
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return ended > 0; }, 1000));
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(link->CompletedPasses, 1);
+    EXPECT_NEAR(link->RunEndTime, 2000 * DeviceSamplePeriod, 0.002);
+    EXPECT_FALSE(link->RegimeActive);
+}
+
 TEST_F(DownloadFixture, CancelledWaveformEndsWithTheEndSequenceAndStop) {
     emulator.LineRate = 9600;
     const Bytes stream = SineStream(10000);
