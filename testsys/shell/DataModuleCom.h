@@ -78,7 +78,7 @@ struct TDeviceConfiguration {
     int AuxSupplyVoltage = 220;  ///< V, as the test set runs it
 };
 
-/// The download progress window's gauge (Part of the test windows); either may be empty.
+/// The gauge of the test windows' download progress window; either may be empty.
 struct TDownloadProgress {
     std::function<void(int max)> SetMax;
     std::function<void()> Step;
