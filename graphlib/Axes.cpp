@@ -115,9 +115,9 @@ void TAxes::LayOut(Canvas& canvas, const Layout& in) {
         auto value = [&vals, f = in.factor](int i) { return vals[i] * f; };
         const double target = in.min + range / (tickCount - 1);
         int u = -1;
-        for (int i = std::max(in.firstValue, -1) + 1; i < n; ++i)
-            if (value(i) >= target) {
-                u = i;
+        for (int64_t i = std::max<int64_t>(in.firstValue, -1) + 1; i < n; ++i)
+            if (value(static_cast<int>(i)) >= target) {
+                u = static_cast<int>(i);
                 break;
             }
         if (u >= 0) {

@@ -5,7 +5,8 @@
 
 #include "graphlib/CHRFont.h"
 #include "graphlib/CHRText.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/CodePage.h"
+#include "tests/fuzz/CountingCanvas.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TCHRFont font;
@@ -15,13 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int c = 0x20; c < 0x100; ++c) all += static_cast<char>(c);
     text.SetPosition({10, 10});
     text.SetAngleScale(30, 1.3, 0.7);
-    RecordingCanvas canvas;
-    for (const std::string& s : {all + "~Ab", std::string("Всё ~ ABC 123")}) {
-        text.SetText(s);  // raw bytes among them: invalid UTF-8 becomes '?'
+    CountingCanvas canvas;
+    // Every code once, raw bytes (invalid UTF-8, drawn as '?'), and Cyrillic over two lines.
+    for (const std::string& s : {FromCp866(all), all, std::string("Всё~ABC 123")}) {
+        text.SetText(s);
         text.Draw(canvas, MakeDrawTransform(0, 0, 1, 1));
         text.GetTextWidth();
         text.GetTextHeight();
     }
-    for (int c = 0; c < 256; ++c) font.CharStrokes(static_cast<uint8_t>(c));
     return 0;
 }

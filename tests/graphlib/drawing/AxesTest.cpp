@@ -209,6 +209,7 @@ TEST(AxesCalcTicks, UnusableRangesGiveNoTicks) {
     s.TicksAtSamples = true;
     EXPECT_EQ(Calc(x, s, 0, 1, {0, 1e300, -1e300, 0.5}).labels.front(), "0");
     EXPECT_EQ(Calc(x, s, 0, 1, {0, 0.5, 1}, 99).labels, (MasStr{"0", "1"}));
+    EXPECT_EQ(Calc(x, s, 0, 1, {0, 0.5, 1}, std::numeric_limits<int>::max()).labels, (MasStr{"0", "1"}));
 }
 
 TEST(AxesCalcTicks, PlaceholderTicks) {
