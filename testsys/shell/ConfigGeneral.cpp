@@ -5,19 +5,14 @@
 #include <string_view>
 
 #include "graphlib/TextUtils.h"
-
-#include "testsys/shell/ConfigGeneralSeam.h"
+#include "platform/MessageService.h"
+#include "platform/SerialPort.h"
+#include "testsys/shell/AnalogInputs.h"
+#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/Settings.h"
+#include "testsys/shell/TestSetCommands.h"
 
 namespace {
-
-// Commands of the test set used by the configuration messages.
-constexpr uint8_t kCmdBinaryOutputConfig = 0x03;
-constexpr uint8_t kCmdBinaryOutputTables = 0x21;
-constexpr uint8_t kCmdBinaryOutputTimes = 0x22;
-constexpr uint8_t kCmdStopDeviceInputs = 0x23;
-constexpr uint8_t kCmdStartDeviceInputs = 0x24;
-
-constexpr double kSamplePeriod = 12.0 / 119000.0;  // 0.00010084033613445378 s
 
 constexpr double kSqrt3 = 1.7320508075688772;
 constexpr double kNominalPhaseVoltage = 57.735026918962575;  // 100/sqrt(3) V, as stored
@@ -36,7 +31,7 @@ void LimitTo(double& value, double limit) {
 
 /// Whole sample periods in `seconds` (> 0), halves to even, limited to what an Int32 holds.
 int32_t StepsOf(double seconds) {
-    const double steps = std::nearbyint(seconds / kSamplePeriod);
+    const double steps = std::nearbyint(seconds / DeviceSamplePeriod);
     if (!(steps >= 0)) return 0;
     if (steps >= 2147483647.0) return 2147483647;
     return static_cast<int32_t>(steps);
@@ -288,12 +283,12 @@ Bytes BinaryOutputConfigBlock(const MasContact48& outputs, const TOutputRelayTim
         }
     }
     ByteWriter w;
-    w.U8(kCmdBinaryOutputConfig);
+    w.U8(CmdBinaryOutputConfig);
     w.U8(startMask);
-    w.U8(kCmdBinaryOutputTables);
+    w.U8(CmdBinaryOutputTables);
     w.Raw(inputTable.data(), inputTable.size());
     w.Raw(inputTable.data(), inputTable.size());
-    w.U8(kCmdBinaryOutputTimes);
+    w.U8(CmdBinaryOutputTimes);
     w.U8(timeMask);
     w.U8(pulseMask);
     for (int i = 0; i < 8; ++i) w.I32(OutputSwitchSteps(outputs[i], times.Operate[i], times.Release[i]));
@@ -320,7 +315,7 @@ Bytes BinaryInputConfigBlock(const MasContact8& inputs) {
         if (c.Action == InputActionStopDevice) stopMask |= static_cast<uint8_t>(1u << i);
         if (c.Action == InputActionStartDevice) startMask |= static_cast<uint8_t>(1u << i);
     }
-    return {kCmdStopDeviceInputs, stopMask, stopMask, kCmdStartDeviceInputs, startMask, startMask};
+    return {CmdStopDeviceInputs, stopMask, stopMask, CmdStartDeviceInputs, startMask, startMask};
 }
 
 namespace {
@@ -402,4 +397,44 @@ void TConfigGeneral::ReadRioDeviceParam(const std::string& Key, const std::strin
     } else if (Key == "VLNVN") {
         VlnVn = RioNumber(value, Key);
     }
+}
+
+namespace {
+
+/// Sends a message byte by byte; a port error ends it and shows `failureText`.
+bool SendConfigMessage(const Bytes& message, const char* failureText) {
+    try {
+        for (uint8_t b : message) DataModuleCom->SendByte(b);
+    } catch (const SerialPortError&) {
+        // The test set now holds part of the configuration: the user must know.
+        ShowError(std::string(ComPortErrorText) + " " + failureText);
+        return false;
+    }
+    return true;
+}
+
+bool LinkUp() { return DataModuleCom != nullptr && DataModuleCom->Connected; }
+
+}  // namespace
+
+Bytes TConfigGeneral::BinaryOutputConfigMessage() const {
+    const TOutputRelayTimes times{Calibration.TimeTripOut, Calibration.TimeReturnOut};
+    Bytes message = BinaryOutputConfigBlock(BinaryOut, times);
+    for (int a = 0; a < AnalogInputCount; ++a) {
+        const Bytes part = AnalogOutputsMessage(AnalogInputConfig, a, AnalogInputOutputFlags(BinaryOut, a));
+        message.insert(message.end(), part.begin(), part.end());
+    }
+    return message;
+}
+
+bool TConfigGeneral::SendBinaryOutputConfig(bool ResetRunStates) {
+    if (!LinkUp()) return true;
+    if (ResetRunStates)
+        for (TContact& o : BinaryOut) o.RunState = 0;
+    return SendConfigMessage(BinaryOutputConfigMessage(), "Настройки бинарных выходов не переданы в устройство.");
+}
+
+bool TConfigGeneral::SendBinaryInputConfig() {
+    if (!LinkUp()) return true;
+    return SendConfigMessage(BinaryInputConfigBlock(BinaryIn), "Настройки бинарных входов не переданы в устройство.");
 }

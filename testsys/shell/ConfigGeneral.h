@@ -177,6 +177,19 @@ public:
     /// are not recomputed. A number that does not convert throws RioConvertError.
     void ReadRioDeviceParam(const std::string& Key, const std::string& Line);
 
+    /// The binary-output message as it goes to the test set: the 86-byte block with the
+    /// calibrated relay delays, then for every analog input the binary outputs it drives.
+    Bytes BinaryOutputConfigMessage() const;
+    /// Sends the binary-output message when the link is up (nothing otherwise). With
+    /// ResetRunStates the outputs' run states go back to waiting first. A port error ends the
+    /// message at once and is shown; the result is false then.
+    bool SendBinaryOutputConfig(bool ResetRunStates = false);
+    /// SendBinaryOutputConfig keeping the outputs' run states.
+    bool UpdateBinaryOutputConfig() { return SendBinaryOutputConfig(false); }
+    /// Sends the 6-byte binary-input message when the link is up; a port error ends it and is
+    /// shown, the result is false then.
+    bool SendBinaryInputConfig();
+
 private:
     void ReadBody(ByteReader& F, TFileVersion Layout);
     void LimitRanges();

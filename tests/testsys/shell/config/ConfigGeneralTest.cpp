@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/ConfigGeneralSeam.h"
+#include "testsys/shell/Settings.h"
 
 namespace {
 

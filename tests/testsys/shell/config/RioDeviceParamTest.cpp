@@ -9,7 +9,7 @@
 
 #include "graphlib/TextUtils.h"
 #include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/ConfigGeneralSeam.h"
+#include "testsys/shell/Settings.h"
 
 namespace {
 

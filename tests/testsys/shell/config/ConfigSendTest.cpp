@@ -1,0 +1,199 @@
+// The binary-input and binary-output settings sent through the real link to the emulated test
+// set, byte for byte, and what the test set makes of them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/EventLoop.h"
+#include "platform/MessageService.h"
+#include "testsys/shell/AnalogInputs.h"
+#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/Settings.h"
+#include "tests/emulators/testset/TestSetEmulator.h"
+
+namespace {
+
+class ConfigSend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // As the program has them after start-up: port 1 at 115200 baud, default relay delays.
+        Settings = DefaultSettings();
+        SetDefaultCalibration(Calibration);
+        AnalogInputConfig = {};
+        AnalogInputCount = 6;
+        path = emulator.OpenPty();
+        link = std::make_unique<TDataModuleCom>(&loop);
+        link->PortDevice = [this](int) { return path; };
+    }
+    void TearDown() override {
+        link.reset();
+        Calibration = {};
+        Settings = {};
+        AnalogInputCount = 6;
+    }
+
+    bool Connect() { return loop.AdvanceUntil([&] { return link->Connected; }, 5000); }
+    /// Everything sent so far has reached the emulator.
+    void Settle() { loop.Advance(20); }
+    Bytes ReceivedFrom(size_t mark) const {
+        const Bytes& all = emulator.Received();
+        return Bytes(all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())), all.end());
+    }
+
+    /// Inputs 1 and 8 stop the device, 4 starts it; output 2 timed (T 0.1 s, P 0.05 s), outputs
+    /// 1 and 3 driven by binary input 2 (output 3 starts closed), output 7 by analog input 3.
+    static TConfigGeneral Example() {
+        TConfigGeneral c;
+        for (int i : {0, 7}) c.BinaryIn[i] = {.Enabled = true, .Action = InputActionStopDevice};
+        c.BinaryIn[3] = {.Enabled = true, .Action = InputActionStartDevice};
+        c.BinaryIn[5] = {.Enabled = true, .Action = InputActionStopRegime};
+        c.BinaryOut[1] = {.Enabled = true, .Mode = OutputModeTime, .Value = 0.1, .Pulse = 0.05};
+        c.BinaryOut[0] = {.Enabled = true, .Mode = OutputModeBinaryInput, .Value = 1};
+        c.BinaryOut[2] = {.Enabled = true, .State = 1, .Mode = OutputModeBinaryInput, .Value = 1};
+        c.BinaryOut[6] = {.Enabled = true, .Mode = OutputModeAnalogInput, .Value = 2};
+        return c;
+    }
+
+    VirtualEventLoop loop;
+    ScriptedMessages messages;
+    testset::Emulator emulator{&loop};
+    std::string path;
+    std::unique_ptr<TDataModuleCom> link;
+};
+
+}  // namespace
+
+TEST_F(ConfigSend, InputsThenOutputsReachTheTestSet) {
+    ASSERT_TRUE(Connect());
+    const size_t mark = emulator.Received().size();
+    emulator.ClearLog();
+    TConfigGeneral c = Example();
+    EXPECT_TRUE(c.SendBinaryInputConfig());
+    EXPECT_TRUE(c.SendBinaryOutputConfig());
+    Settle();
+
+    Bytes want = {0x23, 0x81, 0x81, 0x24, 0x08, 0x08,  // inputs
+                  0x03, 0x04, 0x21};                   // outputs: start mask (output 3)
+    const Bytes table = {0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    want.insert(want.end(), table.begin(), table.end());
+    want.insert(want.end(), table.begin(), table.end());
+    want.insert(want.end(), {0x22, 0x02, 0x02});
+    for (int32_t steps : {0, 944, 0, 0, 0, 0, 0, 0, 0, 1430, 0, 0, 0, 0, 0, 0})
+        for (int k = 0; k < 4; ++k) want.push_back(static_cast<uint8_t>(steps >> (8 * k)));
+    ASSERT_EQ(want.size(), 6 + kBinaryOutputConfigSize);
+    // Then per analog input the outputs it starts: output 7 on input 3 with the mode byte of
+    // the (zero) binary-output condition, 1, and two thresholds of 0 (0x8000, low byte first).
+    for (int a = 0; a < 6; ++a) {
+        want.push_back(static_cast<uint8_t>(0x37 + 0x10 * a));
+        for (int o = 0; o < 8; ++o) {
+            if (a == 2 && o == 6)
+                want.insert(want.end(), {0x01, 0x00, 0x80, 0x00, 0x80});
+            else
+                want.insert(want.end(), 5, 0x00);
+        }
+    }
+    EXPECT_EQ(ReceivedFrom(mark), want);
+    EXPECT_EQ(emulator.Codes(), (std::vector<uint8_t>{0x23, 0x24, 0x03, 0x37, 0x47, 0x57, 0x67, 0x77, 0x87}));
+
+    // What the test set understood.
+    EXPECT_EQ(emulator.StopMask(), 0x81);
+    EXPECT_EQ(emulator.StartMask(), 0x08);
+    const testset::BinaryOutputConfig& cfg = emulator.OutputConfig();
+    EXPECT_EQ(cfg.StartMask, 0x04);
+    EXPECT_EQ(cfg.Table, (std::array<uint8_t, 8>{0, 0x05, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(cfg.TimeMask, 0x02);
+    EXPECT_EQ(cfg.PulseMask, 0x02);
+    EXPECT_EQ(cfg.SwitchTicks[1], 944);
+    EXPECT_EQ(cfg.PulseEndTicks[1], 1430);
+    EXPECT_EQ(emulator.BinaryOutputs(), 0x04);  // idle: the outputs take their start states
+    EXPECT_EQ(messages.Count(), 0u);
+}
+
+TEST_F(ConfigSend, CalibratedDelaysAndAnalogInputCount) {
+    ASSERT_TRUE(Connect());
+    TConfigGeneral c = Example();
+    Calibration.TimeTripOut[1] = 10.0;
+    Calibration.TimeReturnOut[1] = 20.0;
+    AnalogInputCount = 2;
+    const size_t mark = emulator.Received().size();
+    emulator.ClearLog();
+    EXPECT_TRUE(c.SendBinaryOutputConfig());
+    Settle();
+    EXPECT_EQ(emulator.Codes(), (std::vector<uint8_t>{0x03, 0x37, 0x47}));
+    EXPECT_EQ(ReceivedFrom(mark).size(), kBinaryOutputConfigSize + 2 * 41);
+    EXPECT_EQ(emulator.OutputConfig().SwitchTicks[1], 893);    // Round((0.1 - 0.010) / step)
+    EXPECT_EQ(emulator.OutputConfig().PulseEndTicks[1], 1289);  // Round((0.15 - 0.020) / step)
+
+    AnalogInputCount = 0;
+    emulator.ClearLog();
+    EXPECT_TRUE(c.SendBinaryOutputConfig());
+    Settle();
+    EXPECT_EQ(emulator.Codes(), (std::vector<uint8_t>{0x03}));
+}
+
+TEST_F(ConfigSend, NothingIsSentWhileTheLinkIsDown) {
+    TConfigGeneral c = Example();
+    c.BinaryOut[1].RunState = 2;
+    loop.Advance(50);
+    ASSERT_FALSE(link->Connected);
+    const size_t mark = emulator.Received().size();
+    EXPECT_TRUE(c.SendBinaryInputConfig());
+    EXPECT_TRUE(c.SendBinaryOutputConfig(true));
+    Settle();
+    EXPECT_TRUE(ReceivedFrom(mark).empty());
+    EXPECT_EQ(c.BinaryOut[1].RunState, 2);  // nothing happened at all
+
+    // Once the test set answers, the next call sends everything.
+    ASSERT_TRUE(Connect());
+    emulator.ClearLog();
+    EXPECT_TRUE(c.SendBinaryOutputConfig(true));
+    Settle();
+    EXPECT_EQ(emulator.Codes().front(), CmdBinaryOutputConfig);
+    EXPECT_EQ(c.BinaryOut[1].RunState, 0);
+}
+
+TEST_F(ConfigSend, PortErrorInTheMiddleIsReported) {
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return link->ConfigurationReceived; }, 1000));
+    link->ComTimer.SetEnabled(false);  // nothing else goes out meanwhile
+    // The test set stops taking bytes; fill the line until the port itself has to hold them,
+    // then leave room for 40 more bytes only.
+    Settle();
+    const size_t mark = emulator.Received().size();
+    emulator.Paused = true;
+    SerialPort& port = link->dComPort;
+    const Bytes polls(1000, CmdPoll);
+    for (int k = 0; k < 1000 && port.OutBuffUsed() == 0; ++k) port.PutBytes(polls.data(), polls.size());
+    ASSERT_GT(port.OutBuffUsed(), 0u);
+    port.OutputBufferSize = port.OutBuffUsed() + 40;
+
+    TConfigGeneral c = Example();
+    const Bytes message = c.BinaryOutputConfigMessage();
+    EXPECT_FALSE(c.SendBinaryOutputConfig());
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
+    EXPECT_EQ(messages.Texts()[0], "Ошибка COM-порта! Настройки бинарных выходов не переданы в устройство.");
+
+    // After the polls the test set gets the start of the message and nothing after the
+    // byte that failed.
+    port.OutputBufferSize = 1 << 20;
+    emulator.Paused = false;
+    loop.Advance(200);
+    const Bytes& got = emulator.Received();
+    const auto start = std::find_if(got.begin() + static_cast<std::ptrdiff_t>(mark), got.end(),
+                                    [](uint8_t b) { return b != CmdPoll; });
+    const Bytes sent(start, got.end());
+    EXPECT_GE(sent.size(), 40u);
+    EXPECT_LT(sent.size(), kBinaryOutputConfigSize);
+    EXPECT_EQ(sent, Bytes(message.begin(), message.begin() + static_cast<std::ptrdiff_t>(sent.size())));
+
+    // The line gone altogether: the input message is reported the same way.
+    port.Close();
+    link->Connected = true;  // the poll tick has not noticed yet
+    EXPECT_FALSE(c.SendBinaryInputConfig());
+    ASSERT_EQ(messages.Count(), 2u);
+    EXPECT_EQ(messages.Texts()[1], "Ошибка COM-порта! Настройки бинарных входов не переданы в устройство.");
+}
