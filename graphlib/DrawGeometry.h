@@ -5,6 +5,21 @@
 #include "graphlib/Arrays.h"
 #include "graphlib/DrawTransform.h"
 
+/// A straight element of a polyline zone: its end point (world units).
+struct TLinePoint {
+    double X = 0;
+    double Y = 0;
+};
+
+/// An arc element of a polyline zone: a point the arc passes through and its end point; the arc
+/// starts at the previous element's end (world units).
+struct TArcPoint {
+    double X1 = 0;
+    double Y1 = 0;
+    double X2 = 0;
+    double Y2 = 0;
+};
+
 /// True when (x, y) lies inside the polygon or on one of its edges; false for no points. The
 /// polygon closes by itself; a last point equal to the first changes nothing.
 bool IsPointInPolygon(const TDrawPoints& points, double x, double y);
