@@ -103,10 +103,6 @@ def by_ascii(glyphs):
     return {32 + i: g for i, g in enumerate(glyphs)}
 
 
-def shifted(strokes, dx, dy):
-    return [[(x + dx, y + dy) for x, y in s] for s in strokes]
-
-
 def centre_x(glyph):
     return (glyph.left + glyph.right) / 2.0
 
@@ -193,7 +189,6 @@ def cyrillic_capitals(latin):
     g["Щ"] = Glyph(-13, 14, [[(-9, -12), (-9, 9), (11, 9), (11, 13)], [(9, -12), (9, 9)], [(0, -12), (0, 9)]])
     g["Ь"] = Glyph(-11, 10, [[(-7, -12)] + bowl_right[::-1]])
     g["Ъ"] = Glyph(-12, 10, [[(-9, -12), (-5, -12)] + [(x + 2, y) for x, y in bowl_right[::-1]]])
-    g["Ъ"].strokes[0][2:] = [(x + 2, y) for x, y in bowl_right[::-1]]
     g["Ы"] = Glyph(-11, 13, [[(-7, -12)] + [(x, y) if x <= -7 else (x - 3, y) for x, y in bowl_right[::-1]],
                              [(9, -12), (9, 9)]])
     c = latin[ord("C")]
