@@ -6,9 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 
@@ -39,4 +47,133 @@ TEST(Programs, StartAndStayUp) {
     setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
     EXPECT_TRUE(RunsFor(DUZU_PATH, 1500));
     EXPECT_TRUE(RunsFor(MIRVAS_PATH, 1500));
+}
+
+namespace {
+
+/// A copy of duzu in its own program folder, its standard output read line by line.
+class DuzuCopy {
+public:
+    explicit DuzuCopy(const std::string& program) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        out_ = fds[0];
+    }
+    ~DuzuCopy() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) close(out_);
+    }
+
+    pid_t Pid() const { return pid_; }
+
+    /// Reads output until a line containing every one of `parts` arrives; false after ms.
+    bool WaitForLine(const std::vector<std::string>& parts, int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            for (size_t nl; (nl = buffer_.find('\n')) != std::string::npos;) {
+                const std::string line = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                bool all = true;
+                for (const auto& p : parts) all = all && line.find(p) != std::string::npos;
+                if (all) return true;
+            }
+            const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  end - std::chrono::steady_clock::now())
+                                                  .count());
+            if (left <= 0) return false;
+            pollfd p{out_, POLLIN, 0};
+            if (poll(&p, 1, left) <= 0) return false;
+            char chunk[512];
+            const ssize_t n = read(out_, chunk, sizeof chunk);
+            if (n <= 0) return false;
+            buffer_.append(chunk, static_cast<size_t>(n));
+        }
+    }
+
+    /// Waits for the copy to end; its exit status, or -1 when it still runs after ms.
+    int WaitForExit(int ms) {
+        for (int waited = 0; waited <= ms; waited += 20) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_ = 0;
+    int out_ = -1;
+    bool exited_ = false;
+    std::string buffer_;
+};
+
+std::string FileHead(const std::string& path, size_t n) {
+    std::ifstream f(path, std::ios::binary);
+    std::string s(n, '\0');
+    f.read(s.data(), static_cast<std::streamsize>(n));
+    s.resize(static_cast<size_t>(f.gcount()));
+    return s;
+}
+
+}  // namespace
+
+TEST(Programs, DuzuKeepsOneCopyAndWritesItsSettingsAtExit) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string program = dir.File("duzu");
+    fs::copy_file(DUZU_PATH, program);
+    fs::copy_file(fs::path(DUZU_PATH).parent_path() / "small.chr", dir.File("small.chr"));
+    const std::string runtime = dir.File("run");
+    mkdir(runtime.c_str(), 0700);
+    setenv("HOME", dir.Path().c_str(), 1);
+    setenv("TMPDIR", dir.Path().c_str(), 1);  // the guard's lock and socket stay in this test
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("DUZU_REPORT_STATE", "1", 1);
+
+    DuzuCopy first(program);
+    ASSERT_GT(first.Pid(), 0);
+    ASSERT_TRUE(first.WaitForLine({"title=DUZU ", "visible=1"}, 20000));
+
+    // A second copy asks the first to show itself and ends, writing nothing.
+    {
+        DuzuCopy second(program);
+        EXPECT_EQ(second.WaitForExit(20000), 0);
+        EXPECT_TRUE(first.WaitForLine({"visible=1", "shown-for-other-copy"}, 5000));
+    }
+    EXPECT_FALSE(fs::exists(dir.File("Duzu.cft")));
+    EXPECT_FALSE(fs::exists(dir.File("Duzu.cfn")));
+
+    // A first copy that cannot answer (stopped) does not keep a second one waiting for ever.
+    kill(first.Pid(), SIGSTOP);
+    {
+        DuzuCopy second(program);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(second.WaitForExit(20000), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    }
+    kill(first.Pid(), SIGCONT);
+    EXPECT_FALSE(fs::exists(dir.File("Duzu.cft")));
+
+    // Ending the first copy runs its close sequence: both settings files, with their headers.
+    kill(first.Pid(), SIGTERM);
+    EXPECT_EQ(first.WaitForExit(20000), 0);
+    EXPECT_EQ(fs::file_size(dir.File("Duzu.cft")), 845u);
+    EXPECT_EQ(FileHead(dir.File("Duzu.cft"), 32), std::string("CFT\0V3.1\0\0\0Configuration file\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 32));
+    EXPECT_EQ(FileHead(dir.File("Duzu.cfn"), 35), std::string("CFN\0V1.6\0\0\0Configuration file names", 35));
+    unsetenv("DUZU_REPORT_STATE");
+    unsetenv("TMPDIR");
 }

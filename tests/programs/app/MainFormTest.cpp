@@ -1,0 +1,332 @@
+// The main window built in the test process: captions, enabling, module switching, the
+// primary/secondary switch, the close sequence and the service commands that need no test set.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/ChildProcess.h"
+#include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
+#include "platform/qt/QtEventLoop.h"
+#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/Settings.h"
+#include "testsys/shell/app/MainForm.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/WidgetGrab.h"
+
+namespace {
+
+QStringList Texts(const QList<QAction*>& actions) {
+    QStringList out;
+    for (QAction* a : actions) out << (a->isSeparator() ? QString("-") : a->text());
+    return out;
+}
+
+QStringList VisibleTexts(const QList<QAction*>& actions) {
+    QStringList out;
+    for (QAction* a : actions)
+        if (a->isVisible()) out << (a->isSeparator() ? QString("-") : a->text());
+    return out;
+}
+
+/// Records the starts and ends of the analysis program.
+class FakeProcess : public ChildProcess {
+public:
+    std::vector<std::string>* log;
+    bool fail = false;
+    bool running = false;
+    explicit FakeProcess(std::vector<std::string>* l) : log(l) {}
+    bool Start(const std::string& program, const std::vector<std::string>& args, int& error) override {
+        log->push_back("start " + program + " " + (args.empty() ? "" : args[0]));
+        error = fail ? 2 : 0;
+        running = !fail;
+        return !fail;
+    }
+    bool Running() const override { return running; }
+    void Terminate() override {
+        if (running) log->push_back("terminate");
+        running = false;
+    }
+};
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Settings = DefaultSettings();
+        Settings.AutoSave = false;  // every close asks
+        ClearNames(NameObj);
+        std::filesystem::copy_file(ExecutableFolder() + "small.chr", dir.File("small.chr"));
+        form = std::make_unique<TFormMainDArorore>(dir.Path());
+        form->resize(1000, 700);
+        form->show();
+    }
+    void TearDown() override {
+        messages.SetDefaultAnswer(mrNo);
+        form.reset();
+    }
+
+    TempDir dir;
+    QtEventLoop loop;
+    ScriptedMessages messages;
+    std::unique_ptr<TFormMainDArorore> form;
+};
+
+}  // namespace
+
+TEST_F(MainFormTest, MenusToolBarAndStatusBarCarryTheProgramTexts) {
+    EXPECT_EQ(form->windowTitle(), "DUZU");
+    EXPECT_EQ(Texts(form->menuBar()->actions()),
+              (QStringList{"Модуль", "Объект", "Протокол", "Конфигурация", "Справка"}));
+    EXPECT_EQ(Texts(form->miRegim->actions()),
+              (QStringList{"Независимый источник", "Дистанционная защита", "Токовая защита", "Простые реле",
+                           "Синхронизатор", "Специализированные программы", "-", "Осциллограф", "-", "Выход"}));
+    EXPECT_EQ(Texts(form->miSimpleRele->actions()),
+              (QStringList{"Промежуточные реле", "Реле напряжения", "Реле тока", "Реле частоты", "Реле мощности",
+                           "Дифференциальные реле"}));
+    EXPECT_EQ(Texts(form->miSpecial->actions()), (QStringList{"Независимая частота", "МРЗС-05М", "МРЗС-05Л"}));
+    EXPECT_EQ(Texts(form->miObj->actions()), (QStringList{"Новый...", "Загрузить...", "Сохранить", "Сохранить как..."}));
+    EXPECT_EQ(Texts(form->miReport->actions()), (QStringList{"Добавить...", "Показать", "Очистить", "-", "Архив протоколов"}));
+    EXPECT_EQ(VisibleTexts(form->miConfig1->actions()),
+              (QStringList{"Без связи", "-", "Системные функции...", "-", "Мультиметр", "Окно аналоговых входов",
+                           "Окно взаимных углов", "Аналоговые входы...", "-", "Калибровка...", "Порт обмена...",
+                           "Графика...", "-", "Автосохранение", "Формирование результатов", "Звук",
+                           "Синхронизация от сети", "Синхронизация от GPS", "-", "Время старта режима по GPS...",
+                           "-", "-", "Первичные координаты", "Вторичные координаты", "-"}));
+    EXPECT_EQ(Texts(form->miHelp->actions()), (QStringList{"Содержание справки", "-", "О программе...", "Об устройстве..."}));
+    EXPECT_EQ(form->miExitTest->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
+    EXPECT_FALSE(form->miLanguage->menuAction()->isVisible());
+    EXPECT_TRUE(form->miRus->isChecked());
+    EXPECT_FALSE(form->miUkr->isEnabled());
+
+    // Design state.
+    for (QAction* a : {form->acNewObj, form->acOpenObj, form->acSaveObj, form->acSaveAsObj, form->acAddReport,
+                       form->acViewReport, form->acClearReport, form->acPrimary, form->acSecondary})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_TRUE(form->acSecondary->isChecked());
+    EXPECT_TRUE(form->miVolume->isChecked());
+    EXPECT_FALSE(form->miVolume->isEnabled());
+    EXPECT_FALSE(form->miSynchroNet->isEnabled());
+    EXPECT_FALSE(form->miTimeStartForGPS->isEnabled());
+    EXPECT_FALSE(form->miOperCurrent->isVisible());
+
+    // Tool bar, left to right.
+    EXPECT_EQ(Texts(form->tbDuzu->actions()),
+              (QStringList{"Новый...", "Загрузить...", "Сохранить", "Сохранить как...", "-", "Добавить...", "Показать",
+                           "Очистить", "-", "Без связи", "Мультиметр", "Формирование результатов", "-",
+                           "Первичные координаты", "Вторичные координаты", "-", "Содержание справки"}));
+
+    // Hints go into the first of the three status panels.
+    EXPECT_EQ(form->stbDuzu[0]->width(), 300);
+    EXPECT_EQ(form->stbDuzu[1]->width(), 200);
+    EXPECT_EQ(form->stbDuzu[2]->width(), 50);
+    EXPECT_EQ(form->acConect->statusTip(), "Связь устройства с ПК");
+    EXPECT_EQ(form->acAddResult->statusTip(), "Формирование результатов испытаний");
+    form->acCfgGraph->showStatusText(form.get());
+    EXPECT_EQ(form->stbDuzu[0]->text(), "Конфигурация графики");
+    form->ShowHint("Кратко|Подробно");
+    EXPECT_EQ(form->stbDuzu[0]->text(), "Подробно");
+
+    form->ModuleCommand(mkGeneral);
+    form->miConfig1->popup(form->mapToGlobal(QPoint(200, 20)));
+    GrabToPng(*form->miConfig1, "duzu_menu_config.png");
+    form->miConfig1->hide();
+    form->miRegim->popup(form->mapToGlobal(QPoint(0, 20)));
+    GrabToPng(*form->miRegim, "duzu_menu_module.png");
+    form->miRegim->hide();
+    GrabToPng(*form, "duzu_main_window.png");
+}
+
+TEST_F(MainFormTest, ModuleOpensWithItsLastObjectAndClosesBackToNoModule) {
+    NameObj[0] = "/objects/line.gnr";
+    form->ModuleCommand(mkGeneral);
+    TFormModuleStub* w = form->Module(mkGeneral);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->FileName(), "/objects/line.gnr");
+    EXPECT_EQ(form->windowTitle(), "DUZU - Независимый источник [/objects/line.gnr]");
+    EXPECT_TRUE(form->miAnyVect->isChecked());
+    EXPECT_TRUE(form->acNewObj->isEnabled());
+    EXPECT_TRUE(form->acAddReport->isEnabled());
+    EXPECT_FALSE(form->acViewReport->isEnabled());
+    EXPECT_TRUE(form->acPrimary->isEnabled());
+    EXPECT_FALSE(form->miCalibrate->isEnabled());
+
+    // The same item again only focuses the window: no question, same window.
+    form->ModuleCommand(mkGeneral);
+    EXPECT_EQ(form->Module(mkGeneral), w);
+    EXPECT_EQ(messages.Count(), 0u);
+
+    // The window's own close: save question, names entry, caption, ticks and actions back.
+    messages.Answer(mrNo);
+    ASSERT_TRUE(w->close());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Сохранить изменения в объекте: line.gnr?"});
+    EXPECT_EQ(form->Module(mkGeneral), nullptr);
+    EXPECT_EQ(form->windowTitle(), "DUZU");
+    EXPECT_FALSE(form->miAnyVect->isChecked());
+    EXPECT_FALSE(form->acNewObj->isEnabled());
+    EXPECT_FALSE(form->acPrimary->isEnabled());
+    EXPECT_TRUE(form->miCalibrate->isEnabled());
+    EXPECT_EQ(NameObj[0], "/objects/line.gnr");
+}
+
+TEST_F(MainFormTest, CancelInTheSaveQuestionKeepsTheOpenModule) {
+    form->ModuleCommand(mkDistance);
+    TFormModuleStub* distance = form->Module(mkDistance);
+    ASSERT_NE(distance, nullptr);
+    messages.Answer(mrCancel);
+    form->miIRele->trigger();  // the menu ticks the item at once; the command must undo it
+    EXPECT_EQ(form->Module(mkDistance), distance);
+    EXPECT_EQ(form->Module(mkIRele), nullptr);
+    EXPECT_TRUE(form->miProtectDyst->isChecked());
+    EXPECT_FALSE(form->miIRele->isChecked());
+    EXPECT_FALSE(form->miSimpleRele->menuAction()->isChecked());
+    EXPECT_TRUE(form->acPrimary->isEnabled());
+
+    messages.Answer(mrNo);
+    form->miIRele->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(form->Module(mkIRele), nullptr);
+    EXPECT_EQ(form->Module(mkDistance), nullptr);
+    EXPECT_TRUE(form->miIRele->isChecked());
+    EXPECT_TRUE(form->miSimpleRele->menuAction()->isChecked());
+    EXPECT_FALSE(form->miProtectDyst->isChecked());
+    EXPECT_FALSE(form->acPrimary->isEnabled());
+    EXPECT_EQ(form->windowTitle(), "DUZU - Реле тока []");
+    EXPECT_EQ(form->mdiArea->subWindowList().size(), 1);
+}
+
+TEST_F(MainFormTest, MrzsVariantsShareOneWindowAndSwitchAfterAPause) {
+    NameObj[11] = "a.mrz";
+    NameObj[12] = "b.mrl";
+    form->ModuleCommand(mkMRZC);
+    ASSERT_NE(form->Module(mkMRZC), nullptr);
+    EXPECT_EQ(form->Module(mkMRZC05L), nullptr);
+    EXPECT_TRUE(form->miMRZC->isChecked());
+    EXPECT_TRUE(form->miSpecial->menuAction()->isChecked());
+
+    messages.Answer(mrNo);
+    const auto start = std::chrono::steady_clock::now();
+    form->ModuleCommand(mkMRZC05L);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    ASSERT_NE(form->Module(mkMRZC05L), nullptr);
+    EXPECT_EQ(form->Module(mkMRZC05L)->FileName(), "b.mrl");
+    EXPECT_FALSE(form->miMRZC->isChecked());
+    EXPECT_TRUE(form->miMRZC_05L->isChecked());
+    EXPECT_TRUE(form->miSpecial->menuAction()->isChecked());
+    EXPECT_EQ(NameObj[11], "a.mrz");
+}
+
+TEST_F(MainFormTest, PrimarySecondaryFollowsTheOpenModulesConfiguration) {
+    form->ModuleCommand(mkAnyFreq);
+    TFormModuleStub* w = form->Module(mkAnyFreq);
+    ASSERT_NE(w, nullptr);
+    form->acPrimary->trigger();
+    EXPECT_TRUE(w->Config.Primary);
+    EXPECT_TRUE(form->acPrimary->isChecked());
+    const double ku = w->Config.KU;
+    form->acPrimary->trigger();  // the same way twice changes nothing
+    EXPECT_TRUE(w->Config.Primary);
+    EXPECT_EQ(w->Config.KU, ku);
+    form->acSecondary->trigger();
+    EXPECT_FALSE(w->Config.Primary);
+    EXPECT_TRUE(form->acSecondary->isChecked());
+
+    // Opening a module shows its configuration's state.
+    messages.Answer(mrNo);
+    form->ModuleCommand(mkOvercurrent);
+    EXPECT_FALSE(form->acPrimary->isEnabled());
+    EXPECT_TRUE(form->acSecondary->isChecked());
+}
+
+TEST_F(MainFormTest, ClosingWritesSettingsAndNamesAndEndsTheAnalysisProgram) {
+    std::vector<std::string> log;
+    form->SetAnalysisProcess(std::make_unique<FakeProcess>(&log));
+    form->miOscylographClick();
+    form->miOscylographClick();  // the first copy is ended before the next starts
+    const std::string start = "start " + dir.Path() + "mirvas {$WN}";
+    EXPECT_EQ(log, (std::vector<std::string>{start, "terminate", start}));
+
+    NameObj[7] = "p.pwr";
+    form->ModuleCommand(mkPRele);
+    Settings.AutoSave = false;
+    form->acAutoSave->trigger();
+    EXPECT_TRUE(Settings.AutoSave);
+    EXPECT_TRUE(form->acAutoSave->isChecked());
+
+    // Cancel in the module's question keeps the program.
+    Settings.AutoSave = false;
+    messages.Answer(mrCancel);
+    EXPECT_FALSE(form->close());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Duzu.cft")));
+
+    messages.Answer(mrYes);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(log.back(), "terminate");
+    TSettings read;
+    TNameObj names;
+    EXPECT_EQ(ReadSettingsFile(dir.Path(), read), OwnFileRead::Read);
+    EXPECT_EQ(ReadNamesFile(dir.Path(), names), OwnFileRead::Read);
+    EXPECT_EQ(names[7], "p.pwr");
+}
+
+TEST_F(MainFormTest, AnalysisProgramAndHelpReportWhatIsMissing) {
+    std::vector<std::string> log;
+    auto fake = std::make_unique<FakeProcess>(&log);
+    fake->fail = true;
+    form->SetAnalysisProcess(std::move(fake));
+    form->miOscylographClick();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка загрузки модуля \"Осциллограф\". Код ошибки 2"});
+    messages.Clear();
+
+    QString opened;
+    form->OpenDocument = [&](const QString& path) {
+        opened = path;
+        return true;
+    };
+    form->acHelp->trigger();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Файл справки не найден <DUZU_HELP_rus.pdf>!"});
+    std::ofstream(dir.File("DUZU_HELP_rus.pdf")) << "%PDF-1.4\n";
+    form->acHelp->trigger();
+    EXPECT_EQ(opened.toStdString(), dir.File("DUZU_HELP_rus.pdf"));
+}
+
+TEST_F(MainFormTest, ConfigurationMenuWithoutTheLink) {
+    SoundOn = 0;
+    GpsSyncOn = false;
+    form->RefreshConfigMenu();
+    EXPECT_FALSE(form->miVolume->isChecked());
+    EXPECT_FALSE(form->miVolume->isEnabled());
+    EXPECT_TRUE(form->miSynchroNet->isVisible());
+    EXPECT_TRUE(form->miSynchroGPS->isEnabled());
+    EXPECT_TRUE(form->miOperCurrent->isVisible());
+    EXPECT_FALSE(form->miTimeStartForGPS->isEnabled());
+    form->miSynchroGPS->trigger();
+    EXPECT_TRUE(GpsSyncOn);
+    EXPECT_TRUE(form->miTimeStartForGPS->isEnabled());
+    form->miSynchroGPS->trigger();
+    EXPECT_FALSE(GpsSyncOn);
+
+    // Commands that need the test set say so.
+    form->acConect->trigger();
+    EXPECT_EQ(form->acConect->text(), "Без связи");
+    EXPECT_FALSE(LinkEnabled);
+    form->miSystemFunc->trigger();
+    form->miAboutDevice->trigger();
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Нет связи с устройством!", "Нет связи с устройством!",
+                                                          "Нет связи с устройством!"}));
+    EXPECT_EQ(messages.All()[0].kind, MsgKind::Warning);
+    EXPECT_EQ(messages.All()[1].kind, MsgKind::Error);
+}

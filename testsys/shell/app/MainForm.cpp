@@ -1,0 +1,99 @@
+#include "testsys/shell/app/MainForm.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QStatusTipEvent>
+#include <QUrl>
+
+#include "graphlib/CHRFont.h"
+#include "graphlib/ConfigGraph.h"
+#include "graphlib/SystemValue.h"
+#include "graphlib/ui/TrayIcon.h"
+#include "platform/qt/QtChildProcess.h"
+#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/Settings.h"
+
+TFormMainDArorore::TFormMainDArorore(const std::string& programFolder, QWidget* parent)
+    : QMainWindow(parent), folder_(programFolder), analysis_(std::make_unique<QtChildProcess>()) {
+    OpenDocument = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    mdiArea = new QMdiArea(this);
+    mdiArea->setBackground(palette().brush(QPalette::Dark));  // the application-workspace colour
+    setCentralWidget(mdiArea);
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+    FormCreate();
+}
+
+TFormMainDArorore::~TFormMainDArorore() {
+    if (SystemValue.StrokeFont == strokeFont_.get()) SystemValue.StrokeFont = nullptr;
+}
+
+void TFormMainDArorore::FormCreate() {
+    OscCommand = 0;
+    setWindowTitle(kProgramTitle);
+    acAutoSave->setChecked(Settings.AutoSave);
+    acAddResult->setChecked(Settings.AddResult);
+    // The displays draw in the contrast colour what would vanish into their background.
+    ApplyContrastColor(Settings.StoredConfigGraph);
+    ConfigGraph = Settings.StoredConfigGraph;
+    QLocale::setDefault(QLocale::c());  // '.' in every number the windows convert
+    SystemValue.ProgramFolder = folder_;
+    QDir::setCurrent(QString::fromStdString(folder_));
+    SetLinkMode(LinkEnabled);
+    strokeFont_ = std::make_unique<TCHRFont>(folder_ + "small.chr");
+    SystemValue.StrokeFont = strokeFont_.get();
+}
+
+bool TFormMainDArorore::FormCloseQuery() {
+    CloseAllowed = true;
+    CloseOtherWindows();
+    return CloseAllowed;
+}
+
+void TFormMainDArorore::FormClose() {
+    WriteSettingsFile(folder_, Settings);
+    WriteNamesFile(folder_, NameObj);
+    analysis_->Terminate();
+}
+
+void TFormMainDArorore::closeEvent(QCloseEvent* e) {
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    FormClose();
+    e->accept();
+}
+
+bool TFormMainDArorore::event(QEvent* e) {
+    if (e->type() == QEvent::StatusTip) {
+        ShowHint(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void TFormMainDArorore::ShowHint(const QString& hint) {
+    const qsizetype bar = hint.indexOf('|');
+    stbDuzu[0]->setText(bar >= 0 ? hint.mid(bar + 1) : hint);
+}
+
+void TFormMainDArorore::ShowForOtherCopy() {
+    if (isMinimized() || !isVisible()) {
+        SetTrayIcon(this, "DUZU Test System", tiDelete, windowIcon());
+        show();  // a plain show: a minimised window stays minimised
+    }
+    raise();
+    activateWindow();
+}
+
+void TFormMainDArorore::SetAnalysisProcess(std::unique_ptr<ChildProcess> process) {
+    analysis_->Terminate();
+    analysis_ = std::move(process);
+}

@@ -1,0 +1,135 @@
+#pragma once
+// The test system's main window: the MDI frame with its menus, tool bar and status bar, the
+// switching between the thirteen test modules, the primary/secondary switch, the graphics,
+// port and settings commands, and the service commands of the "Конфигурация" and "Справка"
+// menus. The bodies are split by role: MainForm.cpp (creation and close), MainFormMenus.cpp
+// (actions, menus, tool bar, hints), MainFormModules.cpp (module switching and the settings
+// commands), MainFormService.cpp (service commands).
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "testsys/shell/app/ModuleStub.h"
+#include "testsys/shell/app/ModuleTable.h"
+
+class ChildProcess;
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+class TCHRFont;
+class TConfigGeneral;
+
+class TFormMainDArorore : public QMainWindow {
+    Q_OBJECT
+public:
+    /// Creates the window on the program folder (with its trailing '/'), where the settings,
+    /// the stroke font, the help document and the analysis program live.
+    explicit TFormMainDArorore(const std::string& programFolder, QWidget* parent = nullptr);
+    ~TFormMainDArorore() override;
+
+    // ---- menus and actions (captions and hints are the program's Russian texts) ----
+    QMdiArea* mdiArea = nullptr;
+    QToolBar* tbDuzu = nullptr;
+    std::array<QLabel*, 3> stbDuzu{};  ///< status panels 300, 200 and 50 px; 0 shows hints
+    QMenu *miRegim = nullptr, *miObj = nullptr, *miReport = nullptr, *miConfig1 = nullptr, *miHelp = nullptr;
+    QMenu *miSimpleRele = nullptr, *miSpecial = nullptr, *miLanguage = nullptr;
+    QAction *acNewObj = nullptr, *acOpenObj = nullptr, *acSaveObj = nullptr, *acSaveAsObj = nullptr;
+    QAction *acAddReport = nullptr, *acViewReport = nullptr, *acClearReport = nullptr, *acArhivReport = nullptr;
+    QAction *acConect = nullptr, *acAnalog = nullptr, *acCalibrate = nullptr, *acComPort = nullptr;
+    QAction *acCfgGraph = nullptr, *acAutoSave = nullptr, *acAddResult = nullptr;
+    QAction *acPrimary = nullptr, *acSecondary = nullptr, *acHelp = nullptr, *acAbout = nullptr;
+    QAction *miAnyVect = nullptr, *miProtectDyst = nullptr, *miOvercurrent = nullptr, *miPromRele = nullptr;
+    QAction *miURele = nullptr, *miIRele = nullptr, *miFRele = nullptr, *miPRele = nullptr;
+    QAction *miDiffRele = nullptr, *miSynchro = nullptr, *miAnyFreq = nullptr, *miMRZC = nullptr;
+    QAction *miMRZC_05L = nullptr, *miOscylograph = nullptr, *miExitTest = nullptr;
+    QAction *miSystemFunc = nullptr, *miWindowAInput = nullptr, *miWindowAngle = nullptr, *miAI = nullptr;
+    QAction *miVolume = nullptr, *miSynchroNet = nullptr, *miSynchroGPS = nullptr;
+    QAction *miTimeStartForGPS = nullptr, *miOperCurrent = nullptr, *miUkr = nullptr, *miRus = nullptr;
+    QAction* miAboutDevice = nullptr;
+    QAction* miCalibrate = nullptr;  ///< the calibration item (bound to acCalibrate)
+
+    // ---- module switching ----
+    /// The module menu command: focus the open window of that module, or close the others and
+    /// open it with its last object file.
+    void ModuleCommand(TModuleKind kind);
+    /// The open window of a module (for MRZS only when its variant matches); null when closed.
+    TFormModuleStub* Module(TModuleKind kind) const;
+    /// The open module in the object commands' lookup order; null when none is open.
+    TFormModuleStub* OpenModule() const;
+    /// Closes the module windows through their own close questions.
+    void CloseOtherWindows();
+    void EnableObjectActions(bool enabled, bool primaryEnabled);
+    void ShowPrimaryState(const TConfigGeneral& config);
+    void ModuleClosed(TModuleKind kind);
+    /// Writes the long part of a hint (after '|') into status panel 0.
+    void ShowHint(const QString& hint);
+    void SwitchPrimarySecondary(bool primary);
+
+    // ---- configuration commands ----
+    void acCfgGraphExecute();
+    void acComPortExecute();
+    void acAutoSaveExecute();
+    void acAddResultExecute();
+
+    // ---- service commands ----
+    void miOscylographClick();
+    void acHelpContecstExecute();
+    void acAboutExecute();
+    void acConectExecute();
+    void SetLinkMode(bool on);
+    void RefreshConfigMenu();
+    void miVolumeClick();
+    void miSynchroNetClick();
+    void miSynchroGPSClick();
+    void miTimeStartForGPSClick();
+    void miAboutDeviceClick();
+    void miSystemFuncClick();
+    void miOperCurrentClick();
+    void acAnalogExecute();
+    void miWindowAInputClick();
+    void miWindowAngleClick();
+    void miAIClick();
+
+    /// A later copy of the program asked this one to show itself.
+    void ShowForOtherCopy();
+
+    /// The analysis program started from this copy (replaceable in tests).
+    void SetAnalysisProcess(std::unique_ptr<ChildProcess> process);
+    ChildProcess& AnalysisProcess() { return *analysis_; }
+    /// Opens a document with the desktop's viewer (replaceable in tests).
+    std::function<bool(const QString& path)> OpenDocument;
+
+    const std::string& ProgramFolder() const { return folder_; }
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void FormCreate();
+    bool FormCloseQuery();
+    void FormClose();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    QAction* NewAction(const QString& caption, const QString& hint = {});
+    void TickModule(TModuleKind kind, bool on);
+    void ShowModuleTicks();
+    /// Sends the binary configuration of the open independent-source or distance window.
+    void SendOpenModuleBinaryConfig();
+
+    std::string folder_;
+    std::array<QPointer<TFormModuleStub>, kModuleSlots> modules_{};
+    std::unique_ptr<TCHRFont> strokeFont_;
+    std::unique_ptr<ChildProcess> analysis_;
+    QActionGroup* primaryGroup_ = nullptr;
+};
