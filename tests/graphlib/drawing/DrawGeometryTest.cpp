@@ -74,8 +74,12 @@ TEST(PolygonW, OutlineLeftEmptyForFewPointsOrNoWidth) {
     p.SetOuterWidth(0);
     p.BuildOutline(+1);
     EXPECT_TRUE(p.OuterOutline.empty());
+}
+
+TEST(PolygonW, CollinearFirstVertexStillGivesTheOuterSide) {
     // A vertex between collinear edges stays on the polygon; with P1 such a vertex the side is
     // decided at the next vertex, so the outer outline still lies outside.
+    TPolygonW p;
     p.Points = {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}};
     p.SetOuterWidth(0.5);
     p.BuildOutline(+1);
