@@ -35,7 +35,8 @@ QGuiApplication& App() {
 /// A host of fixed size whose paint area is a bitmap.
 class BitmapHost : public IPoleGraphHost {
 public:
-    BitmapHost() : image(kWidth, kHeight, QImage::Format_RGB32), measure(8, 8, QImage::Format_RGB32) {
+    BitmapHost()
+        : image(kWidth, kHeight, QImage::Format_RGB32), measure(8, 8, QImage::Format_RGB32) {
         measurePainter = std::make_unique<QPainter>(&measure);
         measureCanvas = std::make_unique<QtCanvas>(*measurePainter);
     }
@@ -84,7 +85,8 @@ struct LongRecord {
             d.Times = times;
             d.Values.resize(kSamples);
             for (int i = 0; i < kSamples; ++i)
-                d.Values[i] = d.Kind == 0 ? (c + 1) * std::sin(2 * M_PI * 50 * times[i] + c) + 0.1 * std::sin(i * 0.7)
+                d.Values[i] = d.Kind == 0 ? (c + 1) * std::sin(2 * M_PI * 50 * times[i] + c) +
+                                                0.1 * std::sin(i * 0.7)
                                           : ((i / (5000 * (c - 10))) % 2);
             head.Channels.push_back(std::move(d));
         }

@@ -16,11 +16,11 @@ public:
     explicit TDataMarker(int32_t kind) : Kind(kind) {}
     virtual ~TDataMarker() = default;
 
-    double Time = 0;         // [s] on the record's time axis
-    std::string Name;        // label; user markers "M" + number
-    int32_t LabelLeft = 0;   // 0 label right of the line, 1 left
+    double Time = 0;        // [s] on the record's time axis
+    std::string Name;       // label; user markers "M" + number
+    int32_t LabelLeft = 0;  // 0 label right of the line, 1 left
     TColor Colour = clBlack;
-    int32_t Number = 0;      // running number given by the creator
+    int32_t Number = 0;  // running number given by the creator
     int32_t Kind;
     uint8_t Visible = 1;
     int32_t ColumnWidth = 120;  // column width in the marker table [px]
@@ -32,8 +32,8 @@ class TDataMarkerPeriod : public TDataMarker {
 public:
     using TDataMarker::TDataMarker;
 
-    int32_t Count = 0;       // harmonics analysed (kind 4); 1 for kind 3
-    double Frequency = 0;    // [Hz]
+    int32_t Count = 0;             // harmonics analysed (kind 4); 1 for kind 3
+    double Frequency = 0;          // [Hz]
     void* ResultWindow = nullptr;  // the analysis window opened for it (not owned)
 };
 

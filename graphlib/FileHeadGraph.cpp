@@ -48,8 +48,8 @@ void TFileHeadGraph::Clear() {
 }
 
 int TFileHeadGraph::CountSelected() const {
-    return static_cast<int>(
-        std::count_if(Channels.begin(), Channels.end(), [](const TData& d) { return d.Selected != 0; }));
+    return static_cast<int>(std::count_if(Channels.begin(), Channels.end(),
+                                          [](const TData& d) { return d.Selected != 0; }));
 }
 
 void RenumberWindows(std::vector<int32_t>& windows) {
@@ -62,7 +62,9 @@ void RenumberWindows(std::vector<int32_t>& windows) {
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     for (int32_t& w : windows)
-        w = static_cast<int32_t>(std::lower_bound(distinct.begin(), distinct.end(), w) - distinct.begin()) + 1;
+        w = static_cast<int32_t>(std::lower_bound(distinct.begin(), distinct.end(), w) -
+                                 distinct.begin()) +
+            1;
 }
 
 void TFileHeadGraph::BuildSelectedChannels() {

@@ -55,13 +55,13 @@ public:
     int32_t ChannelCount = 0;
     int32_t AnalogCount = 0;
     int32_t DiscreteCount = 0;
-    MasData Channels;          // ChannelCount entries, in the record's own order
-    MasData SelectedChannels;  // one entry per selected channel, windows renumbered
-    int32_t SampleCount = 0;   // samples of the common time base
-    MasReal CommonTimes;       // [s] the common time base
-    TColor HodographColour;    // curve colour of a hodograph built from this header
-    int32_t HodographX = -1;   // index in Channels of the hodograph's X signal; -1 unset
-    int32_t HodographY = -1;   // index in Channels of the hodograph's Y signal; -1 unset
+    MasData Channels;                  // ChannelCount entries, in the record's own order
+    MasData SelectedChannels;          // one entry per selected channel, windows renumbered
+    int32_t SampleCount = 0;           // samples of the common time base
+    MasReal CommonTimes;               // [s] the common time base
+    TColor HodographColour;            // curve colour of a hodograph built from this header
+    int32_t HodographX = -1;           // index in Channels of the hodograph's X signal; -1 unset
+    int32_t HodographY = -1;           // index in Channels of the hodograph's Y signal; -1 unset
     std::unique_ptr<TZonaData> Zones;  // owned; never null
 
     /// Copies Source into this header: the strings, counts and the channel table with deep

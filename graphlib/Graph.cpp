@@ -13,7 +13,8 @@ TGraph::TGraph(TWindowGraph* window) : Window(window) {}
 TGraph::~TGraph() = default;
 
 int TGraph::SampleCount() const {
-    const size_t n = std::min({static_cast<size_t>(std::max(Count, 0)), Times.size(), Values.size()});
+    const size_t n =
+        std::min({static_cast<size_t>(std::max(Count, 0)), Times.size(), Values.size()});
     return static_cast<int>(n);
 }
 
@@ -41,7 +42,9 @@ void TGraph::SwapAlternate() {
     DataChanged();
 }
 
-void TGraph::DataChanged() { stale_ = true; }
+void TGraph::DataChanged() {
+    stale_ = true;
+}
 
 void TGraph::Refresh() const {
     if (!stale_ && pyramidData_ == Values.data() && pyramidSize_ == Values.size() &&
@@ -124,7 +127,8 @@ void TGraph::Draw(Canvas& canvas, const TDrawTransform& transform) {
     std::vector<TPoint> pts;
     if (Kind == 0) {
         pts.reserve(Points.size());
-        for (const TDrawPoint& p : Points) pts.push_back({RoundToPixel(p.X) + dx, RoundToPixel(p.Y) + dy});
+        for (const TDrawPoint& p : Points)
+            pts.push_back({RoundToPixel(p.X) + dx, RoundToPixel(p.Y) + dy});
     } else {
         // Steps: along the current level to the new column, then up or down to the new level.
         pts.reserve(Points.size() * 2);
@@ -161,7 +165,8 @@ void TGraph::Read(ByteReader& r) {
     Pen.Colour = r.I32();
     Pen.Width = std::clamp(r.I32(), 1, 50);
     const uint8_t style = r.U8();
-    Pen.Style = style <= static_cast<uint8_t>(PenStyle::InsideFrame) ? static_cast<PenStyle>(style) : PenStyle::Solid;
+    Pen.Style = style <= static_cast<uint8_t>(PenStyle::InsideFrame) ? static_cast<PenStyle>(style)
+                                                                     : PenStyle::Solid;
     Kind = r.I32();
     Scale = r.F64();
     TimeShift = r.F64();

@@ -23,7 +23,7 @@ class TWindowGraph;
 
 /// The uniform grid the filter resamples curves onto, when it must.
 struct TFilterGrid {
-    bool resample = false;  // false: the curves already share one even time base
+    bool resample = false;                // false: the curves already share one even time base
     double start = 0, end = 0, step = 0;  // [s]
 };
 
@@ -47,10 +47,10 @@ public:
     int32_t Count = 0;               // samples in Times and Values
     MasReal Times;                   // [s] ascending
     MasReal Values;
-    MasReal AltTimes;                // [s] the pair not shown; empty when there is none
+    MasReal AltTimes;  // [s] the pair not shown; empty when there is none
     MasReal AltValues;
-    double TimeShift = 0;            // [s] added to every time
-    bool EffectiveView = false;      // the shown pair holds effective values
+    double TimeShift = 0;        // [s] added to every time
+    bool EffectiveView = false;  // the shown pair holds effective values
 
     void Draw(Canvas& canvas, const TDrawTransform& transform) override;
 

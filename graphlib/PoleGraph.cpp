@@ -51,7 +51,8 @@ void TPoleGraph::ApplyLayoutToSelection(TFileHeadGraph& head) const {
 }
 
 static std::string TrimRight(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.pop_back();
     return s;
 }
@@ -92,8 +93,9 @@ void TPoleGraph::BuildWindows(TFileHeadGraph& head, bool WithArrays) {
     const size_t n = static_cast<size_t>(std::max(head.SampleCount, 0));
     for (auto& w : Windows)
         for (auto& c : w->Curves) {
-            MasReal times(head.CommonTimes.begin(),
-                          head.CommonTimes.begin() + static_cast<long>(std::min(n, head.CommonTimes.size())));
+            MasReal times(
+                head.CommonTimes.begin(),
+                head.CommonTimes.begin() + static_cast<long>(std::min(n, head.CommonTimes.size())));
             c->SetSamples(std::move(times), MasReal(n, 0.0));
             c->Count = static_cast<int32_t>(n);
         }
@@ -111,7 +113,9 @@ void TPoleGraph::RebuildWindows(int OldLayout) {
     std::vector<Saved> saved(sel.size());
     std::vector<size_t> taken(Windows.size(), 0);
     for (size_t i = 0; i < sel.size(); ++i) {
-        size_t w = OldLayout == 1 ? i : OldLayout == 2 ? 0 : static_cast<size_t>(std::max(sel[i].Window - 1, 0));
+        size_t w = OldLayout == 1   ? i
+                   : OldLayout == 2 ? 0
+                                    : static_cast<size_t>(std::max(sel[i].Window - 1, 0));
         if (w >= Windows.size()) continue;
         const size_t k = taken[w]++;
         if (k >= Windows[w]->Curves.size()) continue;
@@ -267,12 +271,15 @@ void TPoleGraph::CountCurveKinds(int& Analog, int& Discrete) const {
 std::string TPoleGraph::CoordinatesText(double DT, double Y, double T) const {
     const double factor = Config.AxisX.UnitFactor;
     // Both units begin with a Latin c, as the program always wrote them.
-    const char* unit = factor != 1 ? "\xD0\xBC" "c\xD0\xB5\xD0\xBA" : "c\xD0\xB5\xD0\xBA";
+    const char* unit = factor != 1 ? "\xD0\xBC"
+                                     "c\xD0\xB5\xD0\xBA"
+                                   : "c\xD0\xB5\xD0\xBA";
     char buf[160];
     std::snprintf(buf, sizeof buf, "T=%-8.4f %-s     Y=%-12.4f", T * factor, unit, Y);
     std::string s = buf;
     if (DT >= 0) {
-        std::snprintf(buf, sizeof buf, "     dT=%-8.4f \xD0\xBC\xD1\x81\xD0\xB5\xD0\xBA", DT * 1000);
+        std::snprintf(buf, sizeof buf, "     dT=%-8.4f \xD0\xBC\xD1\x81\xD0\xB5\xD0\xBA",
+                      DT * 1000);
         s += buf;
     }
     return s;

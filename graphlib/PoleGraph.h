@@ -85,10 +85,10 @@ public:
     std::string Name;         // shown as the record window's caption
     uint8_t LayoutValid = 0;  // 1 when the last layout fitted; while 0 nothing is painted
     int32_t WindowCount = 0;
-    MasWindowGraph Windows;   // top to bottom
-    double PrevXStart = 0, PrevXEnd = 0;  // [s] visible range before its last change
-    double XStart = 0, XEnd = 0;          // [s] visible range; both 0: the full range
-    std::vector<std::unique_ptr<TDataMarker>> Markers;       // user markers
+    MasWindowGraph Windows;                             // top to bottom
+    double PrevXStart = 0, PrevXEnd = 0;                // [s] visible range before its last change
+    double XStart = 0, XEnd = 0;                        // [s] visible range; both 0: the full range
+    std::vector<std::unique_ptr<TDataMarker>> Markers;  // user markers
     std::vector<std::unique_ptr<TDataMarker>> FixedMarkers;  // placed by the program
     std::vector<std::unique_ptr<TDataMarker2>> Markers2;     // two-point markers, measurements
     int32_t ActiveMarker = -1;  // reference user marker of the marker table; -1 none
@@ -99,16 +99,16 @@ public:
     std::unique_ptr<TDataMarkerPeriod> VectorPeriod;
     IStatusBar* StatusBar = nullptr;  // not owned
     uint8_t MouseArmed = 0;
-    TConfigGraph Config;                    // the display's own settings
-    std::unique_ptr<TFileHeadGraph> Head;   // the record shown; null without a header
-    int32_t Kind = 0;          // 1 graphs over time, 2 hodograph
-    int32_t SubKind = 0;       // 1 record, 2 harmonic analysis; 101, 102 hodographs
+    TConfigGraph Config;                   // the display's own settings
+    std::unique_ptr<TFileHeadGraph> Head;  // the record shown; null without a header
+    int32_t Kind = 0;                      // 1 graphs over time, 2 hodograph
+    int32_t SubKind = 0;                   // 1 record, 2 harmonic analysis; 101, 102 hodographs
     int32_t SourceFormat = 0;  // 0 text .. 5 synthesised, 100 own graph file, 255 built here
     int32_t ValueView = 0;     // 0 instantaneous, 1 effective values shown
     int32_t ActiveWindow = 0;  // sub-window clicked or resized last
     bool UserResized = false;  // only while the layout after a height drag runs
     bool BorderDragEnabled = true;
-    int32_t DragWindow = -1;   // window whose lower border is under the mouse; -1 none
+    int32_t DragWindow = -1;  // window whose lower border is under the mouse; -1 none
     bool Dragging = false;
     int32_t DragStartY = 0, DragLastY = 0;
 
@@ -233,7 +233,8 @@ protected:
     void SetupTitles(TColor text, TColor background);
     void UpdateTimeScroll();
     void DrawFrame(Canvas& canvas, const TWindowGraph& w, PaintTarget target);
-    void DrawLegend(Canvas& canvas, TWindowGraph& w, PaintTarget target, const TDrawTransform& transform);
+    void DrawLegend(Canvas& canvas, TWindowGraph& w, PaintTarget target,
+                    const TDrawTransform& transform);
     Canvas& LayoutCanvas();
 
     PaintTarget target_ = PaintTarget::Screen;
@@ -242,4 +243,3 @@ protected:
     int labelGap_ = PoleGraphLayout::kScreenLabelGap;  // pixels between plot and axes
     std::unique_ptr<Canvas> fallbackCanvas_;
 };
-

@@ -3,29 +3,33 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphlib/NumericUtils.h"
 #include "graphlib/PoleGraph.h"
 #include "graphlib/SystemValue.h"
-#include "graphlib/NumericUtils.h"
 #include "graphlib/TextUtils.h"
 
 namespace {
 
-int Round(double v) { return RoundToPixel(v); }
+int Round(double v) {
+    return RoundToPixel(v);
+}
 
 /// Pascal's div: truncation towards zero.
-int Div(int a, int b) { return b == 0 ? 0 : a / b; }
+int Div(int a, int b) {
+    return b == 0 ? 0 : a / b;
+}
 
 constexpr TColor kFrameGrey = RGB(128, 128, 128);
 constexpr TColor kDragLineColour = RGB(192, 192, 192);
 
 }  // namespace
 
-
 // --- Screen layout ---------------------------------------------------------------------------
 
 void TPoleGraph::LayoutHeights(int H) {
     const int n = WindowCount;
-    const int top = Config.WindowTopOffset, bottom = Config.LastWindowAxisBand, g = Config.WindowAxisBand;
+    const int top = Config.WindowTopOffset, bottom = Config.LastWindowAxisBand,
+              g = Config.WindowAxisBand;
     const int m = ConfigGraph.MinWindowHeight;
     const int gaps = g * (n - 1);
     switch (Config.HeightMode) {
@@ -55,7 +59,8 @@ void TPoleGraph::LayoutHeights(int H) {
                 }
                 const long long T = S + top + bottom + gaps;
                 if (S != 0 && T < H) {
-                    for (auto& w : Windows) w->ExtraHeight = static_cast<int>(w->Height * (H - T) / S);
+                    for (auto& w : Windows)
+                        w->ExtraHeight = static_cast<int>(w->Height * (H - T) / S);
                     PaintBoxHeight = H;
                 } else {
                     PaintBoxHeight = static_cast<int>(T);
@@ -75,7 +80,9 @@ void TPoleGraph::LayoutHeights(int H) {
                 const long long T = S + top + bottom + gaps + Windows[active]->Height;
                 if (S != 0 && T < H) {
                     for (int i = 0; i < n; ++i)
-                        if (i != active) Windows[i]->Height += static_cast<int>(Windows[i]->Height * (H - T) / S);
+                        if (i != active)
+                            Windows[i]->Height +=
+                                static_cast<int>(Windows[i]->Height * (H - T) / S);
                     PaintBoxHeight = H;
                 } else {
                     PaintBoxHeight = static_cast<int>(T);
@@ -107,9 +114,11 @@ void TPoleGraph::MeasureWindows(Canvas& canvas, int& labelWidth, int& legendWidt
 void TPoleGraph::CalcYTicks(Canvas& canvas, TWindowGraph& w) {
     w.AxisY.Visible = true;
     if (w.DiscreteOnly == 1)
-        w.AxisY.CalcTicks(canvas, false, w.CurveCount, true, 0, 0, {}, w.AxisSettings, w.YPerPixel, w.YMax, w.YMin);
+        w.AxisY.CalcTicks(canvas, false, w.CurveCount, true, 0, 0, {}, w.AxisSettings, w.YPerPixel,
+                          w.YMax, w.YMin);
     else
-        w.AxisY.CalcTicks(canvas, false, 0, false, 0, 0, {}, w.AxisSettings, w.YPerPixel, w.YMax, w.YMin);
+        w.AxisY.CalcTicks(canvas, false, 0, false, 0, 0, {}, w.AxisSettings, w.YPerPixel, w.YMax,
+                          w.YMin);
 }
 
 void TPoleGraph::PlaceWindow(TWindowGraph& w, int left, int top, int width, int height) {
@@ -151,7 +160,8 @@ void TPoleGraph::Arrange() {
     Canvas& canvas = LayoutCanvas();
     for (auto& w : Windows)
         PlaceWindow(*w, Config.LeftMargin, w->BoxTop,
-                    PaintBoxWidth - Config.LeftMargin - Config.RightMargin, w->Height + w->ExtraHeight);
+                    PaintBoxWidth - Config.LeftMargin - Config.RightMargin,
+                    w->Height + w->ExtraHeight);
     int L = 0, G = 0;
     MeasureWindows(canvas, L, G);
     Config.LeftMargin = G + L + 20;
@@ -167,7 +177,8 @@ void TPoleGraph::Arrange() {
         for (auto& w : Windows) {
             const int h = w->Height + w->ExtraHeight;
             PlaceWindow(*w, Config.LeftMargin, PaintBoxTop + Config.WindowTopOffset + y, W, h);
-            w->Legend.SetPosition(MakeDrawPoint(PoleGraphLayout::kLegendX, Config.WindowTopOffset + y));
+            w->Legend.SetPosition(
+                MakeDrawPoint(PoleGraphLayout::kLegendX, Config.WindowTopOffset + y));
             w->Legend.HeightLimit = h;
             w->CalcRanges();
             w->CalcScale();
@@ -216,8 +227,8 @@ void TPoleGraph::ArrangeAxes(Canvas& canvas, bool Absolute) {
         w->Grid.SetRect(w->BoxLeft, w->BoxTop, w->BoxWidth, w->BoxHeight);
         w->Grid.Visible = Config.GridVisible;
         w->Grid.PenStyle = Config.GridStyle;
-        const bool blackGrid =
-            target_ == PaintTarget::Printer && (!Config.ColorPrint || ResolveColor(Config.GridColor) == clWhite);
+        const bool blackGrid = target_ == PaintTarget::Printer &&
+                               (!Config.ColorPrint || ResolveColor(Config.GridColor) == clWhite);
         w->Grid.Colour = blackGrid ? clBlack : Config.GridColor;
     }
     UpdateAxes(canvas);
@@ -249,7 +260,8 @@ void TPoleGraph::UpdateAxes(Canvas& canvas) {
             }
         }
         w.AxisX.Visible = true;
-        w.AxisX.CalcTicks(canvas, true, 0, false, count, first, *values, Config.AxisX, w.XPerPixel, w.XMax, w.XMin);
+        w.AxisX.CalcTicks(canvas, true, 0, false, count, first, *values, Config.AxisX, w.XPerPixel,
+                          w.XMax, w.XMin);
         // Labels under every window, or only under the last one; the ticks stay for the grid.
         if (Config.AxisX.View != 1 && i + 1 != n)
             for (std::string& s : w.AxisX.TickLabels) s.clear();
@@ -276,22 +288,31 @@ int FirstAtOrAbove(const MasReal& T, int from, int to, double edge, double meanS
     const bool found = (g == to || T[g] >= edge) && (g == from + 1 || T[g - 1] < edge);
     if (found) return g;
     // A poor guess: bisect the whole interval.
-    return static_cast<int>(std::lower_bound(T.begin() + from + 1, T.begin() + to, edge) - T.begin());
+    return static_cast<int>(std::lower_bound(T.begin() + from + 1, T.begin() + to, edge) -
+                            T.begin());
 }
 
 /// Computes the screen points of one curve in a window.
 class PointMaker {
 public:
     PointMaker(const TWindowGraph& w, TGraph& c, int ox, int oy, int lane, int baseline)
-        : w_(w), c_(c), ox_(ox), oy_(oy), lane_(lane), baseline_(baseline),
-          discrete_(w.DiscreteOnly == 1 && c.Kind != 0), scale_(c.GetScale()) {
+        : w_(w),
+          c_(c),
+          ox_(ox),
+          oy_(oy),
+          lane_(lane),
+          baseline_(baseline),
+          discrete_(w.DiscreteOnly == 1 && c.Kind != 0),
+          scale_(c.GetScale()) {
         if (discrete_) {
             const TMinMax all = c.ValueRange(0, c.SampleCount() - 1);
             M_ = all.Empty ? 0 : std::max(std::fabs(all.Min), std::fabs(all.Max));
         }
     }
 
-    double X(double t) const { return w_.XPerPixel == 0 ? ox_ : (t - w_.XMin) / w_.XPerPixel + ox_; }
+    double X(double t) const {
+        return w_.XPerPixel == 0 ? ox_ : (t - w_.XMin) / w_.XPerPixel + ox_;
+    }
 
     double Y(double v) const {
         if (discrete_) {
@@ -332,7 +353,8 @@ public:
         if (last == f) return;
 
         const int inner = last - f - 1;
-        const bool dense = w_.XPerPixel > 0 && inner > 2 * std::max(w_.BoxWidth, 1) && c_.TimesAscending();
+        const bool dense =
+            w_.XPerPixel > 0 && inner > 2 * std::max(w_.BoxWidth, 1) && c_.TimesAscending();
         if (dense)
             AddEnvelope(f + 1, last - 1);
         else
@@ -341,7 +363,8 @@ public:
         // The last visible sample, cut at the right edge.
         double t1 = t(last), v1 = V[last];
         if (last >= 1 && t(last - 1) < w_.XMax && w_.XMax < t(last)) {
-            v1 = discrete_ ? V[last - 1] : InterpolateY(t(last - 1), V[last - 1], t(last), V[last], w_.XMax);
+            v1 = discrete_ ? V[last - 1]
+                           : InterpolateY(t(last - 1), V[last - 1], t(last), V[last], w_.XMax);
             t1 = w_.XMax;
         }
         Add(t1, v1);
@@ -430,7 +453,8 @@ void TPoleGraph::DrawLegend(Canvas& canvas, TWindowGraph& w, PaintTarget target,
 }
 
 void TPoleGraph::DrawFrame(Canvas& canvas, const TWindowGraph& w, PaintTarget target) {
-    const TRect r{w.BoxLeft - 1, w.BoxTop - 1, w.BoxLeft + w.BoxWidth + 1, w.BoxTop + w.BoxHeight + 1};
+    const TRect r{w.BoxLeft - 1, w.BoxTop - 1, w.BoxLeft + w.BoxWidth + 1,
+                  w.BoxTop + w.BoxHeight + 1};
     canvas.brush.style = BrushStyle::Clear;
     if (target == PaintTarget::Screen && OutputPenWidth == 1) {
         canvas.pen = Pen{kFrameGrey, 1, PenStyle::Solid, PenMode::Copy};
@@ -441,7 +465,8 @@ void TPoleGraph::DrawFrame(Canvas& canvas, const TWindowGraph& w, PaintTarget ta
         canvas.DrawLine({r.right - 1, r.bottom - 1}, {r.left - 1, r.bottom - 1});
         return;
     }
-    canvas.pen = Pen{target == PaintTarget::Metafile ? kFrameGrey : clBlack, 1, PenStyle::Solid, PenMode::Copy};
+    canvas.pen = Pen{target == PaintTarget::Metafile ? kFrameGrey : clBlack, 1, PenStyle::Solid,
+                     PenMode::Copy};
     canvas.Rectangle(r);
 }
 
@@ -475,7 +500,8 @@ void TPoleGraph::DrawMarkerValues(int WindowIndex, int Left, Canvas& canvas, int
     canvas.font.name = fontName_;
     canvas.font.size = fontSize_;
     canvas.font.height = 0;
-    canvas.brush = Brush{target_ == PaintTarget::Printer ? clWhite : Config.BackgroundColor, BrushStyle::Solid};
+    canvas.brush = Brush{target_ == PaintTarget::Printer ? clWhite : Config.BackgroundColor,
+                         BrushStyle::Solid};
     const int th = canvas.TextHeight("M");
     int row = WindowIndex == 0 ? 2 * th : 0;
 
@@ -501,7 +527,8 @@ void TPoleGraph::DrawMarkerValues(int WindowIndex, int Left, Canvas& canvas, int
             std::string text = FormatFixed(v * c.GetScale(), 2);
             double alt = 0;
             if (ValueView == 0 && !c.AltTimes.empty() &&
-                SampleValueAt(c.AltTimes, c.AltValues, static_cast<int>(std::min(c.AltTimes.size(), c.AltValues.size())),
+                SampleValueAt(c.AltTimes, c.AltValues,
+                              static_cast<int>(std::min(c.AltTimes.size(), c.AltValues.size())),
                               c.TimeShift, t, alt))
                 text += " (" + FormatFixed(alt * c.GetScale(), 2) + ")";
             canvas.font.color = w.ShownColour(c.Pen.Colour, target_);
@@ -539,7 +566,8 @@ void TPoleGraph::BoxMouseMove(int x, int y) {
     for (size_t i = 0; i < Windows.size(); ++i) {
         const TWindowGraph& w = *Windows[i];
         const int bottom = w.BoxTop + w.BoxHeight;
-        if (x >= w.BoxLeft && x < w.BoxLeft + w.BoxWidth && y >= bottom && y <= bottom + PoleGraphLayout::kBorderGrip) {
+        if (x >= w.BoxLeft && x < w.BoxLeft + w.BoxWidth && y >= bottom &&
+            y <= bottom + PoleGraphLayout::kBorderGrip) {
             DragWindow = static_cast<int32_t>(i);
             break;
         }
@@ -573,7 +601,8 @@ void TPoleGraph::BoxMouseUp(int x, int y) {
 
 int TPoleGraph::PrinterLineWidth() const {
     if (PrinterDotsPerInch <= 0 || SystemValue.PrinterPixelsX <= 0) return Config.PrintLineWidth;
-    const double units = static_cast<double>(Config.PrintLineWidth) * SystemValue.PrinterPixelsX / PrinterDotsPerInch;
+    const double units = static_cast<double>(Config.PrintLineWidth) * SystemValue.PrinterPixelsX /
+                         PrinterDotsPerInch;
     return std::max(1, Round(units));
 }
 
@@ -585,8 +614,10 @@ void TPoleGraph::ArrangeForPrinter(Canvas& canvas, int pageWidth, int pageHeight
     labelGap_ = MmToPixelsX(1);
 
     const int n = WindowCount;
-    const int left = MmToPixelsX(Config.PrintMarginLeft), right = MmToPixelsX(Config.PrintMarginRight);
-    const int top = MmToPixelsY(Config.PrintMarginTop), bottom = MmToPixelsY(Config.PrintMarginBottom);
+    const int left = MmToPixelsX(Config.PrintMarginLeft),
+              right = MmToPixelsX(Config.PrintMarginRight);
+    const int top = MmToPixelsY(Config.PrintMarginTop),
+              bottom = MmToPixelsY(Config.PrintMarginBottom);
     const int printable = pageWidth - left - right;
     const int band = MmToPixelsY(10);
     const int gap = MmToPixelsY(Config.AxisX.View == 1 ? 6 : 3);
@@ -627,7 +658,8 @@ void TPoleGraph::PrintWindows(Canvas& canvas, const std::function<bool()>& abort
         const std::string caption = Host ? Host->OwnerCaption() : Name;
         const TSize ts = canvas.TextExtent(caption);
         const int x = first.BoxLeft + (first.BoxWidth - ts.cx) / 2;
-        const int top = first.BoxWidth > 0 ? first.BoxTop : MmToPixelsY(Config.PrintMarginTop) + MmToPixelsY(10);
+        const int top = first.BoxWidth > 0 ? first.BoxTop
+                                           : MmToPixelsY(Config.PrintMarginTop) + MmToPixelsY(10);
         canvas.TextOut(std::max(x, 0), top - MmToPixelsY(3) - ts.cy, caption);
     }
     if (LayoutValid != 1) return;
@@ -654,8 +686,10 @@ void TPoleGraph::ArrangeForSize(Canvas& canvas, int Width, int Height) {
     PaintBoxHeight = Height;
     const int n = WindowCount;
     const int band = Config.WindowAxisBand;
-    const int h = Div(Height - Config.WindowTopOffset - Config.LastWindowAxisBand - band * (n - 1), n);
-    for (auto& w : Windows) PlaceWindow(*w, Config.LeftMargin, 0, Width - Config.LeftMargin - Config.RightMargin, h);
+    const int h =
+        Div(Height - Config.WindowTopOffset - Config.LastWindowAxisBand - band * (n - 1), n);
+    for (auto& w : Windows)
+        PlaceWindow(*w, Config.LeftMargin, 0, Width - Config.LeftMargin - Config.RightMargin, h);
     int L = 0, G = 0;
     MeasureWindows(canvas, L, G);
     Config.LeftMargin = G + L + 20;

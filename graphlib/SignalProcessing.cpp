@@ -120,7 +120,8 @@ void TPoleGraph::CheckTimeArrays(bool& SameTime, bool& EvenStep) const {
                 return;
             }
             for (int i = 0; i < n; ++i)
-                if (std::fabs(c->Times[i] + c->TimeShift - (ref.Times[i] + ref.TimeShift)) > kTimeTolerance) {
+                if (std::fabs(c->Times[i] + c->TimeShift - (ref.Times[i] + ref.TimeShift)) >
+                    kTimeTolerance) {
                     SameTime = false;
                     return;
                 }
@@ -137,7 +138,8 @@ void TPoleGraph::CalcEffectiveValues() {
             MasReal t, v;
             const int n = c->SampleCount();
             CalcEffectiveCurve(MasReal(c->Times.begin(), c->Times.begin() + n),
-                               MasReal(c->Values.begin(), c->Values.begin() + n), Config.MainFrequency, t, v);
+                               MasReal(c->Values.begin(), c->Values.begin() + n),
+                               Config.MainFrequency, t, v);
             if (t.empty()) continue;
             c->AltTimes = std::move(t);
             c->AltValues = std::move(v);
@@ -169,7 +171,8 @@ void TPoleGraph::GetProcessingCaption(std::string& S) const {
     };
     if (Config.ZeroDrift) add("коррекция нуля");
     if (Config.FilterOn)
-        add("цифровой фильтр (" + std::to_string(Config.FilterOrder) + "," + std::to_string(Config.FilterLevel) + ")");
+        add("цифровой фильтр (" + std::to_string(Config.FilterOrder) + "," +
+            std::to_string(Config.FilterLevel) + ")");
     if (Config.SplineOn) add("сплайн (" + std::to_string(Config.SplineDivision) + ")");
     S = items.empty() ? "" : " [" + items + "]";
 }

@@ -4,43 +4,61 @@
 #include <cmath>
 
 #include "graphlib/DataFileHeader.h"
+#include "graphlib/NumericUtils.h"
 #include "graphlib/PoleGraph.h"
 #include "graphlib/SystemValue.h"
-#include "graphlib/NumericUtils.h"
 #include "graphlib/TextUtils.h"
 
 namespace {
 
 constexpr double kRangeStartMin = 1.7e308;
 
-int Round(double v) { return RoundToPixel(v); }
+int Round(double v) {
+    return RoundToPixel(v);
+}
 
 }  // namespace
 
 int TimeGraphToolCursor(int mode) {
     switch (mode) {
-        case 0: return 6;
-        case 1: return 8;
-        case 2: return 11;
-        case 3: return 12;
-        case 4: return 13;
-        case 5: return 9;
-        case 8: return 14;
-        case 11: return 10;
-        case 12: return 7;
-        case 13: return 4;
-        case 14: return 1;
-        case 15: return 15;
-        case 16: return 16;
-        case 17: return 17;
-        default: return 0;
+        case 0:
+            return 6;
+        case 1:
+            return 8;
+        case 2:
+            return 11;
+        case 3:
+            return 12;
+        case 4:
+            return 13;
+        case 5:
+            return 9;
+        case 8:
+            return 14;
+        case 11:
+            return 10;
+        case 12:
+            return 7;
+        case 13:
+            return 4;
+        case 14:
+            return 1;
+        case 15:
+            return 15;
+        case 16:
+            return 16;
+        case 17:
+            return 17;
+        default:
+            return 0;
     }
 }
 
 TWindowGraph::TWindowGraph(TPoleGraph* pole, int index) : Pole(pole), Index(index) {
     const TConfigGraph& cfg = Pole->Config;
     SetToolCursor(GraphToolMode);
-    const TDrawFont font = MakeDrawFont(cfg.ContrastColor, SystemValue.FontName, 0, SystemValue.FontSize);
+    const TDrawFont font =
+        MakeDrawFont(cfg.ContrastColor, SystemValue.FontName, 0, SystemValue.FontSize);
     for (TRectText* t : {&TitleX, &TitleY}) {
         t->Pen = MakeDrawPen(cfg.ContrastColor, 1, PenStyle::Solid);
         t->Brush = MakeDrawBrush(cfg.BackgroundColor, BrushStyle::Solid);
@@ -220,7 +238,9 @@ void TWindowGraph::MakeScalesEqual() {
     }
 }
 
-void TWindowGraph::SetToolCursor(int mode) { Cursor = TimeGraphToolCursor(mode); }
+void TWindowGraph::SetToolCursor(int mode) {
+    Cursor = TimeGraphToolCursor(mode);
+}
 
 void TWindowGraph::GetCurveValuesAt(double X, MasReal& Values) const {
     for (size_t i = 0; i < Curves.size() && i < Values.size(); ++i) {
@@ -240,8 +260,9 @@ void TWindowGraph::GetCurveValuesAt(double X, MasReal& Values) const {
                 }
         }
         if (j < 0) continue;
-        const double v = c.Kind != 0 ? std::min(c.Values[j], c.Values[j + 1])
-                                     : InterpolateY(c.Times[j], c.Values[j], c.Times[j + 1], c.Values[j + 1], x);
+        const double v =
+            c.Kind != 0 ? std::min(c.Values[j], c.Values[j + 1])
+                        : InterpolateY(c.Times[j], c.Values[j], c.Times[j + 1], c.Values[j + 1], x);
         Values[i] = v * c.GetScale();
     }
 }
@@ -305,7 +326,8 @@ void TWindowGraph::PaintContent(Canvas& canvas, PaintTarget target) {
     if (DiscreteOnly == 1) {
         const int lane = Round(static_cast<double>(BoxHeight) / (CurveCount + 1));
         for (int k = 1; k <= CurveCount; ++k) {
-            const int y = target == PaintTarget::Metafile ? BoxTop + BoxHeight - k * lane : BoxTop + k * lane;
+            const int y =
+                target == PaintTarget::Metafile ? BoxTop + BoxHeight - k * lane : BoxTop + k * lane;
             canvas.DrawLine({BoxLeft, y}, {BoxLeft + BoxWidth, y});
         }
     } else if (YMin < 0 && 0 < YMax && YPerPixel > 0) {
@@ -320,7 +342,8 @@ void TWindowGraph::PaintContent(Canvas& canvas, PaintTarget target) {
     }
 
     target_ = target;
-    const TDrawTransform curves = MakeDrawTransform(BoxLeft - PointsOriginX, BoxTop - PointsOriginY, 1, 1);
+    const TDrawTransform curves =
+        MakeDrawTransform(BoxLeft - PointsOriginX, BoxTop - PointsOriginY, 1, 1);
     for (auto& c : Curves) c->Draw(canvas, curves);
 
     // Titles.
@@ -344,7 +367,8 @@ void TWindowGraph::PaintContent(Canvas& canvas, PaintTarget target) {
             t->Placement = 0;
             const int inset = target == PaintTarget::Metafile ? 3 : 0;
             if (t == &TitleX)
-                t->SetPosition(MakeDrawPoint(BoxLeft + BoxWidth - ts.cx - inset, BoxTop + BoxHeight - ts.cy - inset));
+                t->SetPosition(MakeDrawPoint(BoxLeft + BoxWidth - ts.cx - inset,
+                                             BoxTop + BoxHeight - ts.cy - inset));
             else
                 t->SetPosition(MakeDrawPoint(BoxLeft, BoxTop));
             t->Draw(canvas, IdentityTransform());
@@ -384,7 +408,8 @@ void TWindowGraph::DrawMarkers(Canvas& canvas, PaintTarget target) {
         for (size_t i = 0; i < Pole->Markers.size(); ++i) {
             const TDataMarker& m = *Pole->Markers[i];
             if (!m.Visible) continue;
-            const TColor c = TargetColor(static_cast<int>(i) == Pole->ActiveMarker ? clRed : cfg.ContrastColor, target);
+            const TColor c = TargetColor(
+                static_cast<int>(i) == Pole->ActiveMarker ? clRed : cfg.ContrastColor, target);
             const int x = line(m.Time, c, PenStyle::Solid);
             label(m.Name, x, m.LabelLeft != 0, c);
         }
@@ -411,10 +436,12 @@ void TWindowGraph::DrawMarkers(Canvas& canvas, PaintTarget target) {
         fixedMarkers();
     }
 
-    const TColor dimensionBackground = target == PaintTarget::Printer ? clWhite : cfg.BackgroundColor;
+    const TColor dimensionBackground =
+        target == PaintTarget::Printer ? clWhite : cfg.BackgroundColor;
     for (const auto& pm : Pole->Markers2) {
         const TDataMarker2& m = *pm;
-        const TColor c = TargetColor(m.Colour == cfg.BackgroundColor ? cfg.ContrastColor : m.Colour, target);
+        const TColor c =
+            TargetColor(m.Colour == cfg.BackgroundColor ? cfg.ContrastColor : m.Colour, target);
         if (m.Visible1) label(m.Name1, line(m.Time1, c, PenStyle::Solid), m.LabelLeft1 != 0, c);
         if (m.Visible2) label(m.Name2, line(m.Time2, c, PenStyle::Solid), m.LabelLeft2 != 0, c);
         if (m.ShowBar && m.BarVisible && m.WindowIndex == Index && YPerPixel > 0) {
@@ -443,7 +470,8 @@ std::string TimeDimensionText(double TA, double TB) {
     return FormatFixed(d * 1000, d < 0.01 ? 1 : 0) + " мс";
 }
 
-void DrawTimeDimension(Canvas& canvas, TColor background, int X1, double TA, double TB, int Y, int X2) {
+void DrawTimeDimension(Canvas& canvas, TColor background, int X1, double TA, double TB, int Y,
+                       int X2) {
     if (X1 > X2) std::swap(X1, X2);
     const int d = X2 - X1 >= 15 ? 1 : -1;
     canvas.brush = Brush{canvas.pen.color, BrushStyle::Solid};
@@ -475,9 +503,20 @@ void TWindowGraph::Write(ByteWriter& w) const {
 }
 
 namespace {
-constexpr size_t kMinLegendLine = 4 + 4;          // empty text, colour
+constexpr size_t kMinLegendLine = 4 + 4;                           // empty text, colour
 constexpr size_t kMinCurveRecord = 4 + 4 + 4 + 1 + 4 + 8 + 8 + 4;  // no name, no points
 }  // namespace
+
+std::unique_ptr<TGraph> TWindowGraph::NewCurve() {
+    switch (Pole->SubKind) {
+        case 1:
+            return std::make_unique<TGraph>(this);
+        case 2:
+            return std::make_unique<TGraphGar>(this);
+        default:
+            return nullptr;
+    }
+}
 
 void TWindowGraph::Read(ByteReader& r) {
     TitleX.Text = ReadFileString(r);
@@ -493,12 +532,10 @@ void TWindowGraph::Read(ByteReader& r) {
     const int32_t c = r.Count(kMinCurveRecord);
     Curves.clear();
     CurveCount = 0;
-    const int sub = Pole->SubKind;
-    if (c > 0 && sub != 1 && sub != 2) throw ReadError("no curve class for this display");
     bool allDiscrete = c > 0;
     for (int32_t i = 0; i < c; ++i) {
-        std::unique_ptr<TGraph> curve =
-            sub == 2 ? std::make_unique<TGraphGar>(this) : std::make_unique<TGraph>(this);
+        std::unique_ptr<TGraph> curve = NewCurve();
+        if (!curve) throw ReadError("no curve class for this display");
         curve->Read(r);
         if (curve->Kind == 0) allDiscrete = false;
         AddCurve(std::move(curve));

@@ -16,9 +16,9 @@
 
 #include "graphlib/Axes.h"
 #include "graphlib/ConfigGraph.h"
+#include "graphlib/Graph.h"
 #include "graphlib/RectText.h"
 #include "graphlib/RectTexts.h"
-#include "graphlib/Graph.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 
@@ -47,9 +47,9 @@ public:
     int BoxHeight = 0;
     int Cursor = 0;  // cursor identifier of the current tool (0 arrow, -3 cross, 1..17 shapes)
 
-    TRectText TitleX;  // X-axis title, bottom-right of the box
-    TRectText TitleY;  // Y-axis title, top-left of the box
-    TRectTexts Legend; // one line (name, colour) per curve
+    TRectText TitleX;   // X-axis title, bottom-right of the box
+    TRectText TitleY;   // Y-axis title, top-left of the box
+    TRectTexts Legend;  // one line (name, colour) per curve
 
     int32_t CurveCount = 0;
     MasGraph Curves;
@@ -75,10 +75,10 @@ public:
     int32_t AnchorX = 0, AnchorY = 0;
     int32_t LastX = 0, LastY = 0;
 
-    int32_t Index;               // position in the display, 0 = top
-    TConfigAxis AxisSettings;    // copy of the display's ordinate block
-    int32_t Height = 0;          // base strip height [px]
-    int32_t ExtraHeight = 0;     // added height [px]
+    int32_t Index;             // position in the display, 0 = top
+    TConfigAxis AxisSettings;  // copy of the display's ordinate block
+    int32_t Height = 0;        // base strip height [px]
+    int32_t ExtraHeight = 0;   // added height [px]
 
     // Origin of the curves' screen points: (0, 0) when they are relative to the box, the box's
     // left and top when they are absolute (one canvas for all windows).
@@ -104,8 +104,11 @@ public:
     void DrawToMetafile(Canvas& canvas);
     /// The window block of the own graph file.
     virtual void Write(ByteWriter& w) const;
-    /// Reads a window block; curves are created by the display's subkind.
+    /// Reads a window block; curves are created by NewCurve.
     virtual void Read(ByteReader& r);
+    /// A new curve of the class the display's subkind reads (1 TGraph, 2 TGraphGar); null for
+    /// a subkind whose curves this window cannot hold. Hodograph windows override it.
+    virtual std::unique_ptr<TGraph> NewCurve();
 
     /// Smallest and largest shown value over every sample of every curve.
     double GetMinValue() const;
@@ -145,6 +148,7 @@ int TimeGraphToolCursor(int mode);
 
 /// The dimension line of a two-point marker between columns X1 and X2 at row Y, labelled with
 /// |TA - TB| in milliseconds.
-void DrawTimeDimension(Canvas& canvas, TColor background, int X1, double TA, double TB, int Y, int X2);
+void DrawTimeDimension(Canvas& canvas, TColor background, int X1, double TA, double TB, int Y,
+                       int X2);
 /// The text of a time dimension: "7.5 мс", "12 мс".
 std::string TimeDimensionText(double TA, double TB);

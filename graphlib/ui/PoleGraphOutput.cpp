@@ -51,7 +51,8 @@ bool PrintPoleGraphPage(TPoleGraph& pole, QPrinter& printer, QPainter& painter) 
     painter.translate(paper.left() - page.left(), paper.top() - page.top());
     painter.scale(scale, scale);
     QtCanvas canvas(painter);
-    pole.ArrangeForPrinter(canvas, static_cast<int>(paper.width() / scale), static_cast<int>(paper.height() / scale));
+    pole.ArrangeForPrinter(canvas, static_cast<int>(paper.width() / scale),
+                           static_cast<int>(paper.height() / scale));
     pole.PrintWindows(canvas, [&] { return printer.printerState() == QPrinter::Aborted; });
     pole.PrinterDotsPerInch = 0;
     painter.restore();

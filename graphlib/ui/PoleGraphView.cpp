@@ -30,15 +30,18 @@ protected:
         }
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        if (TPoleGraph* d = view_->display_) d->BoxMouseMove(e->position().toPoint().x(), e->position().toPoint().y());
+        if (TPoleGraph* d = view_->display_)
+            d->BoxMouseMove(e->position().toPoint().x(), e->position().toPoint().y());
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return;
-        if (TPoleGraph* d = view_->display_) d->BoxMouseDown(e->position().toPoint().x(), e->position().toPoint().y());
+        if (TPoleGraph* d = view_->display_)
+            d->BoxMouseDown(e->position().toPoint().x(), e->position().toPoint().y());
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return;
-        if (TPoleGraph* d = view_->display_) d->BoxMouseUp(e->position().toPoint().x(), e->position().toPoint().y());
+        if (TPoleGraph* d = view_->display_)
+            d->BoxMouseUp(e->position().toPoint().x(), e->position().toPoint().y());
     }
 
 private:
@@ -77,9 +80,13 @@ PoleGraphView::~PoleGraphView() {
     if (measurePainter_) measurePainter_->end();
 }
 
-QWidget* PoleGraphView::PaintArea() const { return area_; }
+QWidget* PoleGraphView::PaintArea() const {
+    return area_;
+}
 
-void PoleGraphView::Attach(TPoleGraph* display) { display_ = display; }
+void PoleGraphView::Attach(TPoleGraph* display) {
+    display_ = display;
+}
 
 void PoleGraphView::Detach(TPoleGraph* display) {
     if (display_ == display) display_ = nullptr;
@@ -101,20 +108,28 @@ void PoleGraphView::ShowTimePanel(bool visible) {
     if (QLayout* l = layout()) l->activate();
 }
 
-void PoleGraphView::SetTimeScrollRange(double min, double max, double start, double end, double step,
-                                       double page) {
+void PoleGraphView::SetTimeScrollRange(double min, double max, double start, double end,
+                                       double step, double page) {
     TScrollTime& bar = timeScroll_->Bar();
     bar.SetBounds(0, 0, std::min(ClientSize().cx + 4, std::max(width(), 1)));
     bar.SetRange(min, max, start, end, step, page);
 }
 
-void PoleGraphView::Invalidate() { area_->update(); }
+void PoleGraphView::Invalidate() {
+    area_->update();
+}
 
-Canvas& PoleGraphView::MeasureCanvas() { return *measureCanvas_; }
+Canvas& PoleGraphView::MeasureCanvas() {
+    return *measureCanvas_;
+}
 
-TColor PoleGraphView::OwnerColor() const { return FromQColor(palette().color(QPalette::Window)); }
+TColor PoleGraphView::OwnerColor() const {
+    return FromQColor(palette().color(QPalette::Window));
+}
 
-std::string PoleGraphView::OwnerCaption() const { return window()->windowTitle().toStdString(); }
+std::string PoleGraphView::OwnerCaption() const {
+    return window()->windowTitle().toStdString();
+}
 
 void PoleGraphView::SetBoxCursor(int cursor) {
     if (cursor == 1)
@@ -127,7 +142,8 @@ void PoleGraphView::ShowMarkerTable(bool) {}
 
 bool PoleGraphView::eventFilter(QObject* watched, QEvent* event) {
     // A new viewport size (window resize, the vertical bar shown or hidden) lays out again.
-    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && display_ && !arranging_) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && display_ &&
+        !arranging_) {
         arranging_ = true;
         display_->Arrange();
         arranging_ = false;

@@ -77,7 +77,8 @@ TEST(CurveRecord, UnknownPenStyleAndWidthAreKeptDrawable) {
 
 TEST(WindowRecord, RoundTripOfTitlesLegendAndCurves) {
     DefaultConfig cfg;
-    auto p = MakeDisplay({MemoryChannel("a", 1, {0, 1}, {2, 3}, 0, clRed), MemoryChannel("b", 1, {0, 2}, {4, 5}, 1, clBlue)});
+    auto p = MakeDisplay({MemoryChannel("a", 1, {0, 1}, {2, 3}, 0, clRed),
+                          MemoryChannel("b", 1, {0, 2}, {4, 5}, 1, clBlue)});
     TWindowGraph& w = *p->Windows[0];
     w.TitleX.Text = "мс";
     w.TitleY.Text = "кВ";

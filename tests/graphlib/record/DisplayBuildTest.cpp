@@ -20,7 +20,8 @@ std::vector<std::string> CurveNames(const TWindowGraph& w) {
 
 TEST(PoleCreate, ChannelsInWindowsOneOneThreeGiveTwoWindows) {
     DefaultConfig cfg;
-    auto p = MakeDisplay({MemoryChannel("Ua", 1, {0, 1}, {1, 2}), MemoryChannel("Ub  ", 1, {0, 1}, {3, 4}),
+    auto p = MakeDisplay({MemoryChannel("Ua", 1, {0, 1}, {1, 2}),
+                          MemoryChannel("Ub  ", 1, {0, 1}, {3, 4}),
                           MemoryChannel("Ic", 3, {0, 1, 2}, {5, 6, 7})});
     EXPECT_EQ(p->Kind, 1);
     EXPECT_EQ(p->SubKind, 1);
@@ -64,7 +65,8 @@ TEST(PoleCreate, HeaderIsACopyOfTheTemplate) {
 
 TEST(PoleCreate, EmptyAndShortChannels) {
     DefaultConfig cfg;
-    auto p = MakeDisplay({MemoryChannel("empty", 1, {}, {}), MemoryChannel("short", 2, {0, 1, 2}, {5})});
+    auto p =
+        MakeDisplay({MemoryChannel("empty", 1, {}, {}), MemoryChannel("short", 2, {0, 1, 2}, {5})});
     ASSERT_EQ(p->WindowCount, 2);
     EXPECT_EQ(p->Windows[0]->Curves[0]->Count, 0);
     const TGraph& s = *p->Windows[1]->Curves[0];
@@ -138,8 +140,9 @@ TEST(BuildWindows, WithArraysGivesCommonTimesAndZeroValues) {
 
 TEST(RebuildWindows, KeepsSamplesAndEffectivePairsAcrossLayouts) {
     DefaultConfig cfg;
-    auto p = MakeDisplay({MemoryChannel("a", 1, {0, 1}, {1, 2}), MemoryChannel("b", 2, {0, 1}, {3, 4}),
-                          MemoryChannel("c", 1, {0, 1}, {5, 6})});
+    auto p =
+        MakeDisplay({MemoryChannel("a", 1, {0, 1}, {1, 2}), MemoryChannel("b", 2, {0, 1}, {3, 4}),
+                     MemoryChannel("c", 1, {0, 1}, {5, 6})});
     TGraph& a = *p->Windows[0]->Curves[0];
     a.AltTimes = {0.5};
     a.AltValues = {0.7};
@@ -198,9 +201,9 @@ TEST(PoleGraph, TakesTheGlobalSettingsAndRange) {
 TEST(PoleGraph, ToolCursorsByMode) {
     DefaultConfig cfg;
     auto p = MakeDisplay({MemoryChannel("a", 1, {0}, {0}), MemoryChannel("b", 2, {0}, {0})});
-    const std::vector<std::pair<int, int>> table = {{0, 6},   {1, 8},   {2, 11},  {3, 12}, {4, 13}, {5, 9},
-                                                    {8, 14},  {11, 10}, {12, 7},  {13, 4}, {14, 1}, {15, 15},
-                                                    {16, 16}, {17, 17}, {6, 0},   {99, 0}};
+    const std::vector<std::pair<int, int>> table = {
+        {0, 6},  {1, 8},  {2, 11}, {3, 12},  {4, 13},  {5, 9},   {8, 14}, {11, 10},
+        {12, 7}, {13, 4}, {14, 1}, {15, 15}, {16, 16}, {17, 17}, {6, 0},  {99, 0}};
     for (auto [mode, cursor] : table) {
         p->SetToolCursor(mode);
         for (const auto& w : p->Windows) EXPECT_EQ(w->Cursor, cursor) << "mode " << mode;

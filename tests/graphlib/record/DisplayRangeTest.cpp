@@ -12,7 +12,9 @@ std::unique_ptr<TPoleCreate> TwoCurves() {
                         MemoryChannel("b", 2, Ramp(11, 0.1, 0.5), Ramp(11, -1))});
 }
 
-const TGraph& Curve(const TPoleGraph& p, int w, int c = 0) { return *p.Windows[w]->Curves[c]; }
+const TGraph& Curve(const TPoleGraph& p, int w, int c = 0) {
+    return *p.Windows[w]->Curves[c];
+}
 
 void Show(TPoleGraph& p, double start, double end) {
     p.SetXStart(start);
@@ -41,10 +43,10 @@ TEST(ApplyXRange, SwapsAndClampsTheRange) {
         double start, end, wantStart, wantEnd;
     };
     const std::vector<Case> cases = {
-        {0.8, 0.3, 0.3, 0.8},    // backwards
-        {-5, 0.4, 0, 0.4},       // start before the data
-        {0.2, 99, 0.2, 1.5},     // end past the data
-        {7, 9, 0, 1.5},          // both past the data
+        {0.8, 0.3, 0.3, 0.8},  // backwards
+        {-5, 0.4, 0, 0.4},     // start before the data
+        {0.2, 99, 0.2, 1.5},   // end past the data
+        {7, 9, 0, 1.5},        // both past the data
     };
     for (const Case& c : cases) {
         Show(*p, c.start, c.end);
@@ -72,10 +74,10 @@ TEST(FindVisibleRange, IncludesTheBracketingSamplesAndMarksNone) {
         int first, last;
     };
     const std::vector<Case> cases = {
-        {0, 1.5, 2.5, 1, 3},   {0, 1, 3, 1, 3},      {0, -1, 10, 0, 4},  {0, 0.5, 0.7, 0, 1},
-        {0, 5, 6, -1, -2},     // the curve ends before the start
-        {0, -3, -1, -1, -2},   // starts after the end
-        {10, 11.5, 12.5, 1, 3},  // shifted times
+        {0, 1.5, 2.5, 1, 3},    {0, 1, 3, 1, 3},   {0, -1, 10, 0, 4},
+        {0, 0.5, 0.7, 0, 1},    {0, 5, 6, -1, -2},  // the curve ends before the start
+        {0, -3, -1, -1, -2},                        // starts after the end
+        {10, 11.5, 12.5, 1, 3},                     // shifted times
         {0, 2, 2, 2, 2},
     };
     for (const Case& k : cases) {
@@ -151,9 +153,9 @@ TEST(GetCurveValuesAt, InterpolatesAnalogTakesTheLowerDiscreteScaled) {
     auto p = MakeDisplay({a, d, late});
     MasReal v = {-1, -1, -1};
     p->Windows[0]->GetCurveValuesAt(0.25, v);
-    EXPECT_DOUBLE_EQ(v[0], 5);    // 2.5 * 2
-    EXPECT_DOUBLE_EQ(v[1], 0);    // min(1, 0)
-    EXPECT_DOUBLE_EQ(v[2], -1);   // not bracketed: left alone
+    EXPECT_DOUBLE_EQ(v[0], 5);              // 2.5 * 2
+    EXPECT_DOUBLE_EQ(v[1], 0);              // min(1, 0)
+    EXPECT_DOUBLE_EQ(v[2], -1);             // not bracketed: left alone
     p->Windows[0]->GetCurveValuesAt(2, v);  // at the last sample nothing brackets
     EXPECT_DOUBLE_EQ(v[0], 5);
 }
@@ -164,7 +166,8 @@ TEST(PoleGraph, CoordinateReadout) {
     p.Config.AxisX.UnitFactor = 1;
     EXPECT_EQ(p.CoordinatesText(-1, 2.5, 0.125), "T=0.1250   cек     Y=2.5000      ");
     p.Config.AxisX.UnitFactor = 1000;
-    EXPECT_EQ(p.CoordinatesText(0.002, -1, 0.125), "T=125.0000 мcек     Y=-1.0000          dT=2.0000   мсек");
+    EXPECT_EQ(p.CoordinatesText(0.002, -1, 0.125),
+              "T=125.0000 мcек     Y=-1.0000          dT=2.0000   мсек");
 
     struct Bar : IStatusBar {
         int PanelCount() const override { return panels; }
@@ -229,7 +232,8 @@ TEST(CalcRanges, AutomaticUsesTheScaleAndEffectiveAbsoluteScale) {
 
 TEST(CalcRanges, AutomaticWithNothingVisibleFallsBackToTheDataOrUnitRange) {
     DefaultConfig cfg;
-    auto p = MakeDisplay({MemoryChannel("a", 1, {0, 1}, {3, 7}), MemoryChannel("b", 2, {5, 6}, {0, 0})});
+    auto p =
+        MakeDisplay({MemoryChannel("a", 1, {0, 1}, {3, 7}), MemoryChannel("b", 2, {5, 6}, {0, 0})});
     for (auto& w : p->Windows)
         for (auto& c : w->Curves) {
             c->FirstVisible = -1;
@@ -277,7 +281,8 @@ TEST(CalcRanges, ByFactorManualAndPerWindow) {
 
 TEST(CalcRanges, LaneWindowTakesTheDataRangeAndZeroSizeGivesZeroScales) {
     DefaultConfig cfg;
-    auto p = MakeDisplay({MemoryChannel("d", 1, {0, 1}, {0, 1}, 1), MemoryChannel("e", 1, {0, 1}, {4, 0}, 1)});
+    auto p = MakeDisplay(
+        {MemoryChannel("d", 1, {0, 1}, {0, 1}, 1), MemoryChannel("e", 1, {0, 1}, {4, 0}, 1)});
     TWindowGraph& w = RangeWindow(*p, 2, false);
     EXPECT_DOUBLE_EQ(w.YMin, 0);
     EXPECT_DOUBLE_EQ(w.YMax, 4);

@@ -101,8 +101,8 @@ TEST(FileHeadGraph, AssignCopiesDeeplyAndLeavesCommonTimesAndSelection) {
     EXPECT_EQ(dst.HodographX, 0);
     EXPECT_EQ(dst.HodographY, 1);
     EXPECT_EQ(dst.HodographColour, clYellow);
-    EXPECT_EQ(dst.CommonTimes, MasReal{9});       // not copied
-    EXPECT_TRUE(dst.SelectedChannels.empty());    // not copied
+    EXPECT_EQ(dst.CommonTimes, MasReal{9});     // not copied
+    EXPECT_TRUE(dst.SelectedChannels.empty());  // not copied
 }
 
 TEST(FileHeadGraph, AssignCopiesNoMoreChannelsThanTheSourceHolds) {

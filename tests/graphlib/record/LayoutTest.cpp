@@ -17,7 +17,8 @@ std::vector<int> Heights(const TPoleGraph& p) {
 MasData Channels(int n) {
     MasData ch;
     for (int i = 0; i < n; ++i)
-        ch.push_back(MemoryChannel("c" + std::to_string(i), i + 1, Ramp(101, 0.001), Sine(Ramp(101, 0.001), i + 1)));
+        ch.push_back(MemoryChannel("c" + std::to_string(i), i + 1, Ramp(101, 0.001),
+                                   Sine(Ramp(101, 0.001), i + 1)));
     return ch;
 }
 
@@ -49,7 +50,8 @@ TEST(Arrange, AutomaticHeightsWithTooLittleRoomScroll) {
     const TConfigGraph& c = p->Config;
     const int m = ConfigGraph.MinWindowHeight;
     EXPECT_EQ(Heights(*p), (std::vector<int>(4, m)));
-    EXPECT_EQ(p->PaintBoxHeight, c.WindowTopOffset + 4 * m + c.LastWindowAxisBand + 3 * c.WindowAxisBand);
+    EXPECT_EQ(p->PaintBoxHeight,
+              c.WindowTopOffset + 4 * m + c.LastWindowAxisBand + 3 * c.WindowAxisBand);
     EXPECT_GT(host.paintBox.cy, host.client.cy);
 }
 
@@ -132,7 +134,7 @@ TEST(Arrange, TimeScrollPanelFollowsTheSetting) {
     p->Arrange();
     EXPECT_TRUE(host.timePanel);
     ASSERT_EQ(host.scroll.size(), 5u);
-    EXPECT_DOUBLE_EQ(host.scroll[1], 0.1);   // data end
+    EXPECT_DOUBLE_EQ(host.scroll[1], 0.1);      // data end
     EXPECT_NEAR(host.scroll[4], 0.001, 1e-12);  // step
     p->Config.ShowTimeScroll = false;
     p->Arrange();
@@ -188,7 +190,7 @@ TEST(CalcCurvePoints, EdgesAreCutAtTheWindowAndPointsAreInPixels) {
     const TDrawPoints& pts = w.Curves[0]->Points;
     ASSERT_EQ(pts.size(), 4u);
     EXPECT_DOUBLE_EQ(pts[0].X, 0);
-    EXPECT_DOUBLE_EQ(pts[0].Y, 40 - 5);   // 5 at t = 0.5
+    EXPECT_DOUBLE_EQ(pts[0].Y, 40 - 5);  // 5 at t = 0.5
     EXPECT_DOUBLE_EQ(pts[1].X, 50);
     EXPECT_DOUBLE_EQ(pts[3].X, 200);
     EXPECT_DOUBLE_EQ(pts[3].Y, 40 - 25);  // 25 at t = 2.5
@@ -202,7 +204,8 @@ TEST(CalcCurvePoints, EdgesAreCutAtTheWindowAndPointsAreInPixels) {
 
 TEST(CalcCurvePoints, DiscreteLanesOfAQuarterHeight) {
     DefaultConfig cfg;
-    auto p = MakeDisplay({MemoryChannel("d1", 1, {0, 1, 2}, {0, 5, 0}, 1), MemoryChannel("d2", 1, {0, 1, 2}, {2, 2, 2}, 1),
+    auto p = MakeDisplay({MemoryChannel("d1", 1, {0, 1, 2}, {0, 5, 0}, 1),
+                          MemoryChannel("d2", 1, {0, 1, 2}, {2, 2, 2}, 1),
                           MemoryChannel("d3", 1, {0, 1, 2}, {-3, 1, 0}, 1)});
     TWindowGraph& w = *p->Windows[0];
     ASSERT_EQ(w.DiscreteOnly, 1);

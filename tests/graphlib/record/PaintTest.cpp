@@ -10,7 +10,9 @@ namespace {
 using Op = RecordingCanvas::Op;
 using OpKind = RecordingCanvas::OpKind;
 
-std::vector<Op> Polylines(const RecordingCanvas& c) { return c.OpsOf(OpKind::Polyline); }
+std::vector<Op> Polylines(const RecordingCanvas& c) {
+    return c.OpsOf(OpKind::Polyline);
+}
 
 bool HasText(const RecordingCanvas& c, const std::string& text) {
     const auto t = c.Texts();
@@ -40,8 +42,9 @@ TEST(Paint, CurveInTheBackgroundColourIsDrawnInTheContrastColour) {
     FakeHost host;
     ConfigGraph.BackgroundColor = clBlack;
     ConfigGraph.ContrastColor = RGB(224, 224, 224);
-    auto p = Arranged(host, {MemoryChannel("black", 1, Ramp(50, 0.01), Sine(Ramp(50, 0.01), 1), 0, clBlack),
-                             MemoryChannel("red", 1, Ramp(50, 0.01), Sine(Ramp(50, 0.01), 2), 0, clRed)});
+    auto p = Arranged(
+        host, {MemoryChannel("black", 1, Ramp(50, 0.01), Sine(Ramp(50, 0.01), 1), 0, clBlack),
+               MemoryChannel("red", 1, Ramp(50, 0.01), Sine(Ramp(50, 0.01), 2), 0, clRed)});
     RecordingCanvas c(1000, 1000);
     p->Paint(c);
     std::vector<TColor> pens;
@@ -172,9 +175,10 @@ TEST(Print, PageLayoutInMillimetresAndBlackAndWhite) {
     DefaultConfig cfg;
     SystemValue.PrinterPixelsX = SystemValue.PrinterPixelsY = 254;  // 10 pixels per millimetre
     FakeHost host;
-    auto p = MakeDisplay({MemoryChannel("a", 1, Ramp(100, 0.001), Sine(Ramp(100, 0.001), 1), 0, clRed),
-                          MemoryChannel("b", 2, Ramp(100, 0.001), Sine(Ramp(100, 0.001), 2), 0, clWhite)},
-                         &host);
+    auto p = MakeDisplay(
+        {MemoryChannel("a", 1, Ramp(100, 0.001), Sine(Ramp(100, 0.001), 1), 0, clRed),
+         MemoryChannel("b", 2, Ramp(100, 0.001), Sine(Ramp(100, 0.001), 2), 0, clWhite)},
+        &host);
     p->Config.AxisX.View = 0;
     RecordingCanvas page(2100, 2970);
     p->ArrangeForPrinter(page, 2100, 2970);
@@ -221,7 +225,8 @@ TEST(Print, PageLayoutInMillimetresAndBlackAndWhite) {
 
 TEST(ArrangeForSize, EqualWindowsInTheGivenArea) {
     DefaultConfig cfg;
-    auto p = MakeDisplay({MemoryChannel("a", 1, {0, 1}, {0, 1}), MemoryChannel("b", 2, {0, 1}, {1, 0})});
+    auto p =
+        MakeDisplay({MemoryChannel("a", 1, {0, 1}, {0, 1}), MemoryChannel("b", 2, {0, 1}, {1, 0})});
     RecordingCanvas c;
     p->ArrangeForSize(c, 600, 300);
     ASSERT_EQ(p->LayoutValid, 1);

@@ -12,7 +12,9 @@ std::unique_ptr<TPoleCreate> Record(double shiftOfB = 0, int nB = 64) {
     return MakeDisplay({a, b, d});
 }
 
-const TGraph& Curve(const TPoleGraph& p, int w) { return *p.Windows[w]->Curves[0]; }
+const TGraph& Curve(const TPoleGraph& p, int w) {
+    return *p.Windows[w]->Curves[0];
+}
 
 }  // namespace
 
@@ -56,7 +58,8 @@ TEST(Processing, ASplineBeyondTheSampleLimitKeepsTheSamples) {
 
 TEST(Processing, ZeroCorrectionSubtractsTheMeanOfAnalogCurves) {
     DefaultConfig cfg;
-    auto p = MakeDisplay({MemoryChannel("a", 1, {0, 1, 2}, {1, 2, 6}), MemoryChannel("d", 2, {0, 1}, {1, 1}, 1)});
+    auto p = MakeDisplay(
+        {MemoryChannel("a", 1, {0, 1, 2}, {1, 2, 6}), MemoryChannel("d", 2, {0, 1}, {1, 1}, 1)});
     p->Config.ZeroDrift = true;
     p->ApplyZeroCorrection();
     EXPECT_EQ(Curve(*p, 0).Values, (MasReal{-2, -1, 3}));
@@ -75,7 +78,8 @@ TEST(CheckTimeArrays, SameEvenBaseAndWhatBreaksIt) {
     EXPECT_FALSE(same);
     Record(0, 63)->CheckTimeArrays(same, even);
     EXPECT_FALSE(same);
-    auto uneven = MakeDisplay({MemoryChannel("a", 1, {0, 0.001, 0.001, 0.0015, 0.003}, {0, 0, 0, 0, 0})});
+    auto uneven =
+        MakeDisplay({MemoryChannel("a", 1, {0, 0.001, 0.001, 0.0015, 0.003}, {0, 0, 0, 0, 0})});
     uneven->CheckTimeArrays(same, even);
     EXPECT_FALSE(even);
     auto none = MakeDisplay({});
@@ -121,7 +125,8 @@ TEST(Processing, FilterLeavesASignalTooShortForIt) {
 TEST(EffectiveValues, OnlyRecordFormatsGetAlternatePairsAndSwitchViews) {
     DefaultConfig cfg;
     MasReal t = Ramp(400, 0.0005);
-    auto p = MakeDisplay({MemoryChannel("a", 1, t, Sine(t, 10)), MemoryChannel("d", 2, t, MasReal(400, 1), 1)});
+    auto p = MakeDisplay(
+        {MemoryChannel("a", 1, t, Sine(t, 10)), MemoryChannel("d", 2, t, MasReal(400, 1), 1)});
     p->CalcEffectiveValues();  // built in memory: nothing
     EXPECT_TRUE(Curve(*p, 0).AltTimes.empty());
     for (int format : {4, 5, 100, 255}) {

@@ -19,7 +19,8 @@ public:
     TSize ClientSize() const override { return client; }
     void SetPaintBoxSize(int w, int h) override { paintBox = {w, h}; }
     void ShowTimePanel(bool visible) override { timePanel = visible; }
-    void SetTimeScrollRange(double min, double max, double start, double end, double step, double) override {
+    void SetTimeScrollRange(double min, double max, double start, double end, double step,
+                            double) override {
         scroll = {min, max, start, end, step};
     }
     void Invalidate() override { ++invalidations; }
@@ -44,8 +45,8 @@ public:
 };
 
 /// A channel of a record built in memory.
-inline TData MemoryChannel(const std::string& name, int window, MasReal times, MasReal values, int kind = 0,
-                           TColor colour = clLime) {
+inline TData MemoryChannel(const std::string& name, int window, MasReal times, MasReal values,
+                           int kind = 0, TColor colour = clLime) {
     TData d;
     d.Name = name;
     d.Window = window;
@@ -71,8 +72,8 @@ inline MasReal Sine(const MasReal& t, double amplitude, double f = 50) {
 }
 
 /// Fills CreateHead() with the channels and makes a display of it (LoadData done, full range).
-inline std::unique_ptr<TPoleCreate> MakeDisplay(const MasData& channels, IPoleGraphHost* host = nullptr,
-                                                int layout = 0) {
+inline std::unique_ptr<TPoleCreate> MakeDisplay(const MasData& channels,
+                                                IPoleGraphHost* host = nullptr, int layout = 0) {
     TFileHeadCreate& head = CreateHead();
     head.Clear();
     head.RecordTitle = "Цифрограммы";

@@ -63,7 +63,8 @@ void FillRecord() {
         d.Colour = k == 0 ? kK1 : ConfigGraph.ChannelColors[k + 4];
         d.Times = t;
         d.Values.resize(n);
-        for (int i = 0; i < n; ++i) d.Values[i] = t[i] > 0.02 * (k + 1) && t[i] < 0.1 + 0.05 * k ? 1 : 0;
+        for (int i = 0; i < n; ++i)
+            d.Values[i] = t[i] > 0.02 * (k + 1) && t[i] < 0.1 + 0.05 * k ? 1 : 0;
         head.Channels.push_back(std::move(d));
     }
     head.ChannelCount = static_cast<int32_t>(head.Channels.size());
@@ -127,7 +128,8 @@ TEST_F(PoleGraphViewTest, ShowsAnalogAndDiscreteWindows) {
     EXPECT_GT(CountColour(image, kIb), 200);
     EXPECT_GT(CountColour(image, kK1), 100);
     // The black background of the plots.
-    EXPECT_EQ(image.pixel(pole_->Windows[0]->BoxLeft + 3, pole_->Windows[0]->BoxTop + 3) & 0xFFFFFF, 0u);
+    EXPECT_EQ(image.pixel(pole_->Windows[0]->BoxLeft + 3, pole_->Windows[0]->BoxTop + 3) & 0xFFFFFF,
+              0u);
 }
 
 TEST_F(PoleGraphViewTest, BorderDragWithTheMouse) {
@@ -178,7 +180,8 @@ TEST_F(PoleGraphViewTest, PrintsATwoPagePdfInColourAndBlackAndWhite) {
     QProcess info;
     info.start("pdfinfo", {QString::fromStdString(pdf)});
     ASSERT_TRUE(info.waitForFinished(20000));
-    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+2")));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression("Pages:\\s+2")));
     QProcess text;
     text.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
     ASSERT_TRUE(text.waitForFinished(20000));
