@@ -21,10 +21,12 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtEventLoop.h"
+#include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/app/MainForm.h"
 #include "tests/support/TempDir.h"
+#include "tests/emulators/testset/TestSetEmulator.h"
 #include "tests/support/qt/WidgetGrab.h"
 
 namespace {
@@ -329,4 +331,84 @@ TEST_F(MainFormTest, ConfigurationMenuWithoutTheLink) {
                                                           "Нет связи с устройством!"}));
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Warning);
     EXPECT_EQ(messages.All()[1].kind, MsgKind::Error);
+}
+
+// ---- with the emulated test set ----
+
+
+namespace {
+
+class MainFormLinkTest : public MainFormTest {
+protected:
+    void SetUp() override {
+        MainFormTest::SetUp();
+        path = emulator.OpenPty();
+        link = std::make_unique<TDataModuleCom>(&virtualLoop);
+        link->PortDevice = [this](int) { return path; };
+        ASSERT_TRUE(virtualLoop.AdvanceUntil([&] { return link->ConfigurationReceived; }, 5000));
+        link->ComTimer.SetEnabled(false);
+        virtualLoop.Advance(20);
+        mark = emulator.Received().size();
+        SoundOn = NetworkSyncOn = 0;
+        LinkEnabled = false;
+    }
+    void TearDown() override {
+        link.reset();
+        MainFormTest::TearDown();
+    }
+    Bytes Sent() {
+        virtualLoop.Advance(20);
+        const Bytes& all = emulator.Received();
+        Bytes out(all.begin() + static_cast<long>(mark), all.end());
+        mark = all.size();
+        return out;
+    }
+
+    VirtualEventLoop virtualLoop;
+    testset::Emulator emulator{&virtualLoop};
+    std::string path;
+    std::unique_ptr<TDataModuleCom> link;
+    size_t mark = 0;
+};
+
+}  // namespace
+
+TEST_F(MainFormLinkTest, LinkSwitchSendsTheOpenModulesBinarySettings) {
+    form->ModuleCommand(mkGeneral);
+    TFormModuleStub* w = form->Module(mkGeneral);
+    ASSERT_NE(w, nullptr);
+    w->Config.BinaryIn[2].Enabled = true;
+    Sent();
+    form->acConect->trigger();
+    EXPECT_TRUE(LinkEnabled);
+    EXPECT_EQ(form->acConect->text(), "Связь");
+    Bytes expected = BinaryInputConfigBlock(w->Config.BinaryIn);
+    const Bytes out = w->Config.BinaryOutputConfigMessage();
+    expected.insert(expected.end(), out.begin(), out.end());
+    EXPECT_EQ(Sent(), expected);
+    form->acConect->trigger();
+    EXPECT_FALSE(LinkEnabled);
+    EXPECT_EQ(form->acConect->text(), "Без связи");
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(MainFormLinkTest, ConfigurationMenuSendsSoundAndMains) {
+    form->RefreshConfigMenu();
+    EXPECT_TRUE(form->miVolume->isEnabled());
+    EXPECT_TRUE(form->miSynchroNet->isEnabled());
+    form->miVolume->trigger();
+    EXPECT_TRUE(form->miVolume->isChecked());
+    form->miSynchroNet->trigger();
+    EXPECT_TRUE(form->miSynchroNet->isChecked());
+    EXPECT_EQ(Sent(), (Bytes{0x27, 0x29}));
+    EXPECT_TRUE(emulator.SoundOn());
+    EXPECT_TRUE(emulator.NetworkSyncOn());
+    form->miAboutDevice->trigger();
+    EXPECT_EQ(Sent(), Bytes{0xE1});
+
+    // A port that fails keeps the tick where the test set's sound really is.
+    link->dComPort.Close();
+    form->miVolume->trigger();
+    EXPECT_TRUE(form->miVolume->isChecked());
+    EXPECT_EQ(SoundOn, 1);
 }

@@ -11,7 +11,6 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/MessageService.h"
-#include "platform/SerialPort.h"
 #include "testsys/shell/AnalogInputs.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"
@@ -64,16 +63,9 @@ void TFormMainDArorore::SetLinkMode(bool on) {
 void TFormMainDArorore::SendOpenModuleBinaryConfig() {
     TFormModuleStub* w = Module(mkGeneral);
     if (!w) w = Module(mkDistance);
-    if (!w || !DataModuleCom) return;
-    // SEAM until TConfigGeneral sends its own binary configurations: the same two blocks.
-    TOutputRelayTimes times;
-    times.Operate = Calibration.TimeTripOut;
-    times.Release = Calibration.TimeReturnOut;
-    try {
-        DataModuleCom->SendBytes(BinaryInputConfigBlock(w->Config.BinaryIn));
-        DataModuleCom->SendBytes(BinaryOutputConfigBlock(w->Config.BinaryOut, times));
-    } catch (const SerialPortError&) {
-    }
+    if (!w) return;
+    w->Config.SendBinaryInputConfig();
+    w->Config.SendBinaryOutputConfig(false);
 }
 
 void TFormMainDArorore::acConectExecute() {
