@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(back == text);  // an accepted time writes back as typed
     }
     const TTimeOfDay d = TimeOfDay(t);
-    Check(d.Hours >= 0 && d.Hours < 24 && d.Minutes >= 0 && d.Minutes < 60 && d.Seconds >= 0 && d.Seconds < 60);
+    Check(d.Hours >= 0 && d.Hours < 24 && d.Minutes >= 0 && d.Minutes < 60 && d.Seconds >= 0 &&
+          d.Seconds < 60);
 
     if (size >= 9) {
         double T;

@@ -172,8 +172,10 @@ TEST(Programs, DuzuKeepsOneCopyAndWritesItsSettingsAtExit) {
     kill(first.Pid(), SIGTERM);
     EXPECT_EQ(first.WaitForExit(20000), 0);
     EXPECT_EQ(fs::file_size(dir.File("Duzu.cft")), 845u);
-    EXPECT_EQ(FileHead(dir.File("Duzu.cft"), 32), std::string("CFT\0V3.1\0\0\0Configuration file\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 32));
-    EXPECT_EQ(FileHead(dir.File("Duzu.cfn"), 35), std::string("CFN\0V1.6\0\0\0Configuration file names", 35));
+    EXPECT_EQ(FileHead(dir.File("Duzu.cft"), 32),
+              std::string("CFT\0V3.1\0\0\0Configuration file\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 32));
+    EXPECT_EQ(FileHead(dir.File("Duzu.cfn"), 35),
+              std::string("CFN\0V1.6\0\0\0Configuration file names", 35));
     unsetenv("DUZU_REPORT_STATE");
     unsetenv("TMPDIR");
 }

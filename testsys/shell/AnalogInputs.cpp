@@ -11,7 +11,9 @@ TAnalogInputConfig AnalogInputConfig{};
 
 namespace {
 
-bool ValidInput(int c) { return c >= 0 && c < 6; }
+bool ValidInput(int c) {
+    return c >= 0 && c < 6;
+}
 
 void PutWord(Bytes& out, uint16_t w) {
     out.push_back(static_cast<uint8_t>(w & 0xFF));
@@ -27,7 +29,9 @@ void Send(const Bytes& message) {
     }
 }
 
-int InputCount() { return std::clamp(AnalogInputCount, 0, 6); }
+int InputCount() {
+    return std::clamp(AnalogInputCount, 0, 6);
+}
 
 }  // namespace
 
@@ -81,7 +85,8 @@ Bytes AnalogAngleMessage(const TAnalogInputConfig& config, int c, int j) {
     return {AnalogInputCommand(c, k), 0x05, static_cast<uint8_t>(j)};
 }
 
-Bytes AnalogOutputsMessage(const TAnalogInputConfig& config, int c, const std::array<bool, 8>& outputs) {
+Bytes AnalogOutputsMessage(const TAnalogInputConfig& config, int c,
+                           const std::array<bool, 8>& outputs) {
     if (!ValidInput(c)) return {};
     const TAnalogInputChannel& ch = config[c];
     const TAnalogInputCondition& cond = ch.Conditions[acStartOutput];
@@ -98,7 +103,8 @@ Bytes AnalogOutputsMessage(const TAnalogInputConfig& config, int c, const std::a
     return out;
 }
 
-Bytes AnalogStepListMessage(const TAnalogInputConfig& config, int c, const std::vector<int>& steps) {
+Bytes AnalogStepListMessage(const TAnalogInputConfig& config, int c,
+                            const std::vector<int>& steps) {
     if (!ValidInput(c)) return {};
     const TAnalogInputChannel& ch = config[c];
     const TAnalogInputCondition& cond = ch.Conditions[acStopRegime];
@@ -112,11 +118,17 @@ Bytes AnalogStepListMessage(const TAnalogInputConfig& config, int c, const std::
     return out;
 }
 
-void SendAnalogInputCondition(int c, int b) { Send(AnalogConditionMessage(AnalogInputConfig, c, b)); }
+void SendAnalogInputCondition(int c, int b) {
+    Send(AnalogConditionMessage(AnalogInputConfig, c, b));
+}
 
-void SendAnalogFunction(int c, int j) { Send(AnalogFunctionMessage(AnalogInputConfig, c, j)); }
+void SendAnalogFunction(int c, int j) {
+    Send(AnalogFunctionMessage(AnalogInputConfig, c, j));
+}
 
-void SendAnalogAngle(int c, int j) { Send(AnalogAngleMessage(AnalogInputConfig, c, j)); }
+void SendAnalogAngle(int c, int j) {
+    Send(AnalogAngleMessage(AnalogInputConfig, c, j));
+}
 
 void SendAnalogInputConfig(bool clearWindows) {
     const int count = InputCount();

@@ -23,11 +23,11 @@ struct TAnalogInputCondition {
 
 /// Conditions of an input, in this order.
 enum TAnalogCondition : int {
-    acStartDevice = 0,   ///< "Запуск устройства"
-    acStopDevice = 1,    ///< "Остановка устройства"
-    acFixTime = 2,       ///< "Фиксация времени"
-    acStopRegime = 3,    ///< "Остановка режима"
-    acStartOutput = 4,   ///< "Запуск бинарного выхода"
+    acStartDevice = 0,  ///< "Запуск устройства"
+    acStopDevice = 1,   ///< "Остановка устройства"
+    acFixTime = 2,      ///< "Фиксация времени"
+    acStopRegime = 3,   ///< "Остановка режима"
+    acStartOutput = 4,  ///< "Запуск бинарного выхода"
 };
 
 /// One analog input.
@@ -48,7 +48,9 @@ using TAnalogInputConfig = std::array<TAnalogInputChannel, 6>;
 extern TAnalogInputConfig AnalogInputConfig;
 
 /// Whether input c (0..5) is a current input.
-constexpr bool IsCurrentInput(int c) { return c >= 3 && c <= 5; }
+constexpr bool IsCurrentInput(int c) {
+    return c >= 3 && c <= 5;
+}
 
 /// The largest threshold (in magnitude) of input c: 512 V for voltages; 512 for a current
 /// input with Divide10, else 51.2 A.
@@ -73,7 +75,8 @@ Bytes AnalogFunctionMessage(const TAnalogInputConfig& config, int c, int j);
 Bytes AnalogAngleMessage(const TAnalogInputConfig& config, int c, int j);
 /// The binary outputs started by input c (k = 7): for each output the mode byte of the
 /// binary-output condition and its two threshold words, or five 00 bytes.
-Bytes AnalogOutputsMessage(const TAnalogInputConfig& config, int c, const std::array<bool, 8>& outputs);
+Bytes AnalogOutputsMessage(const TAnalogInputConfig& config, int c,
+                           const std::array<bool, 8>& outputs);
 /// The composite steps that end on input c (k = 8): the count (at most 255 steps are sent),
 /// then per step its number, the mode byte and threshold word of the stop-regime condition.
 Bytes AnalogStepListMessage(const TAnalogInputConfig& config, int c, const std::vector<int>& steps);

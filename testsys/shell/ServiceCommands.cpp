@@ -41,11 +41,15 @@ bool Toggle(int& state, uint8_t onByte, uint8_t offByte) {
     return true;
 }
 
-int Digit(char ch) { return ch >= '0' && ch <= '9' ? ch - '0' : -1; }
+int Digit(char ch) {
+    return ch >= '0' && ch <= '9' ? ch - '0' : -1;
+}
 
 }  // namespace
 
-bool LinkConnected() { return DataModuleCom && DataModuleCom->Connected; }
+bool LinkConnected() {
+    return DataModuleCom && DataModuleCom->Connected;
+}
 
 void RefreshCapabilities() {
     NetworkSyncAvailable = true;
@@ -57,9 +61,13 @@ void RefreshCapabilities() {
     }
 }
 
-bool ToggleSound() { return Toggle(SoundOn, CmdSoundOn, CmdSoundOff); }
+bool ToggleSound() {
+    return Toggle(SoundOn, CmdSoundOn, CmdSoundOff);
+}
 
-bool ToggleNetworkSync() { return Toggle(NetworkSyncOn, CmdNetworkSyncOn, CmdNetworkSyncOff); }
+bool ToggleNetworkSync() {
+    return Toggle(NetworkSyncOn, CmdNetworkSyncOn, CmdNetworkSyncOff);
+}
 
 TTimeOfDay TimeOfDay(TDateTime t) {
     if (!std::isfinite(t)) return {};

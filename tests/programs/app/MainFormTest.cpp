@@ -21,13 +21,13 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtEventLoop.h"
+#include "tests/emulators/testset/TestSetEmulator.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/WidgetGrab.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/app/MainForm.h"
-#include "tests/support/TempDir.h"
-#include "tests/emulators/testset/TestSetEmulator.h"
-#include "tests/support/qt/WidgetGrab.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ public:
     bool fail = false;
     bool running = false;
     explicit FakeProcess(std::vector<std::string>* l) : log(l) {}
-    bool Start(const std::string& program, const std::vector<std::string>& args, int& error) override {
+    bool Start(const std::string& program, const std::vector<std::string>& args,
+               int& error) override {
         log->push_back("start " + program + " " + (args.empty() ? "" : args[0]));
         error = fail ? 2 : 0;
         running = !fail;
@@ -93,29 +94,55 @@ TEST_F(MainFormTest, MenusToolBarAndStatusBarCarryTheProgramTexts) {
     EXPECT_EQ(Texts(form->menuBar()->actions()),
               (QStringList{"Модуль", "Объект", "Протокол", "Конфигурация", "Справка"}));
     EXPECT_EQ(Texts(form->miRegim->actions()),
-              (QStringList{"Независимый источник", "Дистанционная защита", "Токовая защита", "Простые реле",
-                           "Синхронизатор", "Специализированные программы", "-", "Осциллограф", "-", "Выход"}));
+              (QStringList{"Независимый источник", "Дистанционная защита", "Токовая защита",
+                           "Простые реле", "Синхронизатор", "Специализированные программы", "-",
+                           "Осциллограф", "-", "Выход"}));
     EXPECT_EQ(Texts(form->miSimpleRele->actions()),
-              (QStringList{"Промежуточные реле", "Реле напряжения", "Реле тока", "Реле частоты", "Реле мощности",
-                           "Дифференциальные реле"}));
-    EXPECT_EQ(Texts(form->miSpecial->actions()), (QStringList{"Независимая частота", "МРЗС-05М", "МРЗС-05Л"}));
-    EXPECT_EQ(Texts(form->miObj->actions()), (QStringList{"Новый...", "Загрузить...", "Сохранить", "Сохранить как..."}));
-    EXPECT_EQ(Texts(form->miReport->actions()), (QStringList{"Добавить...", "Показать", "Очистить", "-", "Архив протоколов"}));
+              (QStringList{"Промежуточные реле", "Реле напряжения", "Реле тока", "Реле частоты",
+                           "Реле мощности", "Дифференциальные реле"}));
+    EXPECT_EQ(Texts(form->miSpecial->actions()),
+              (QStringList{"Независимая частота", "МРЗС-05М", "МРЗС-05Л"}));
+    EXPECT_EQ(Texts(form->miObj->actions()),
+              (QStringList{"Новый...", "Загрузить...", "Сохранить", "Сохранить как..."}));
+    EXPECT_EQ(Texts(form->miReport->actions()),
+              (QStringList{"Добавить...", "Показать", "Очистить", "-", "Архив протоколов"}));
     EXPECT_EQ(VisibleTexts(form->miConfig1->actions()),
-              (QStringList{"Без связи", "-", "Системные функции...", "-", "Мультиметр", "Окно аналоговых входов",
-                           "Окно взаимных углов", "Аналоговые входы...", "-", "Калибровка...", "Порт обмена...",
-                           "Графика...", "-", "Автосохранение", "Формирование результатов", "Звук",
-                           "Синхронизация от сети", "Синхронизация от GPS", "-", "Время старта режима по GPS...",
-                           "-", "-", "Первичные координаты", "Вторичные координаты", "-"}));
-    EXPECT_EQ(Texts(form->miHelp->actions()), (QStringList{"Содержание справки", "-", "О программе...", "Об устройстве..."}));
+              (QStringList{"Без связи",
+                           "-",
+                           "Системные функции...",
+                           "-",
+                           "Мультиметр",
+                           "Окно аналоговых входов",
+                           "Окно взаимных углов",
+                           "Аналоговые входы...",
+                           "-",
+                           "Калибровка...",
+                           "Порт обмена...",
+                           "Графика...",
+                           "-",
+                           "Автосохранение",
+                           "Формирование результатов",
+                           "Звук",
+                           "Синхронизация от сети",
+                           "Синхронизация от GPS",
+                           "-",
+                           "Время старта режима по GPS...",
+                           "-",
+                           "-",
+                           "Первичные координаты",
+                           "Вторичные координаты",
+                           "-"}));
+    EXPECT_EQ(Texts(form->miHelp->actions()),
+              (QStringList{"Содержание справки", "-", "О программе...", "Об устройстве..."}));
     EXPECT_EQ(form->miExitTest->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
     EXPECT_FALSE(form->miLanguage->menuAction()->isVisible());
     EXPECT_TRUE(form->miRus->isChecked());
     EXPECT_FALSE(form->miUkr->isEnabled());
 
     // Design state.
-    for (QAction* a : {form->acNewObj, form->acOpenObj, form->acSaveObj, form->acSaveAsObj, form->acAddReport,
-                       form->acViewReport, form->acClearReport, form->acPrimary, form->acSecondary})
+    for (QAction* a :
+         {form->acNewObj, form->acOpenObj, form->acSaveObj, form->acSaveAsObj, form->acAddReport,
+          form->acViewReport, form->acClearReport, form->acPrimary, form->acSecondary})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     EXPECT_TRUE(form->acSecondary->isChecked());
     EXPECT_TRUE(form->miVolume->isChecked());
@@ -126,9 +153,10 @@ TEST_F(MainFormTest, MenusToolBarAndStatusBarCarryTheProgramTexts) {
 
     // Tool bar, left to right.
     EXPECT_EQ(Texts(form->tbDuzu->actions()),
-              (QStringList{"Новый...", "Загрузить...", "Сохранить", "Сохранить как...", "-", "Добавить...", "Показать",
-                           "Очистить", "-", "Без связи", "Мультиметр", "Формирование результатов", "-",
-                           "Первичные координаты", "Вторичные координаты", "-", "Содержание справки"}));
+              (QStringList{"Новый...", "Загрузить...", "Сохранить", "Сохранить как...", "-",
+                           "Добавить...", "Показать", "Очистить", "-", "Без связи", "Мультиметр",
+                           "Формирование результатов", "-", "Первичные координаты",
+                           "Вторичные координаты", "-", "Содержание справки"}));
 
     // Hints go into the first of the three status panels.
     EXPECT_EQ(form->stbDuzu[0]->width(), 300);
@@ -173,7 +201,8 @@ TEST_F(MainFormTest, ModuleOpensWithItsLastObjectAndClosesBackToNoModule) {
     // The window's own close: save question, names entry, caption, ticks and actions back.
     messages.Answer(mrNo);
     ASSERT_TRUE(w->close());
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Сохранить изменения в объекте: line.gnr?"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Сохранить изменения в объекте: line.gnr?"});
     EXPECT_EQ(form->Module(mkGeneral), nullptr);
     EXPECT_EQ(form->windowTitle(), "DUZU");
     EXPECT_FALSE(form->miAnyVect->isChecked());
@@ -289,7 +318,8 @@ TEST_F(MainFormTest, AnalysisProgramAndHelpReportWhatIsMissing) {
     fake->fail = true;
     form->SetAnalysisProcess(std::move(fake));
     form->miOscylographClick();
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка загрузки модуля \"Осциллограф\". Код ошибки 2"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка загрузки модуля \"Осциллограф\". Код ошибки 2"});
     messages.Clear();
 
     QString opened;
@@ -299,7 +329,8 @@ TEST_F(MainFormTest, AnalysisProgramAndHelpReportWhatIsMissing) {
     };
     form->acHelp->trigger();
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Файл справки не найден <DUZU_HELP_rus.pdf>!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Файл справки не найден <DUZU_HELP_rus.pdf>!"});
     std::ofstream(dir.File("DUZU_HELP_rus.pdf")) << "%PDF-1.4\n";
     form->acHelp->trigger();
     EXPECT_EQ(opened.toStdString(), dir.File("DUZU_HELP_rus.pdf"));
@@ -327,14 +358,14 @@ TEST_F(MainFormTest, ConfigurationMenuWithoutTheLink) {
     EXPECT_FALSE(LinkEnabled);
     form->miSystemFunc->trigger();
     form->miAboutDevice->trigger();
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Нет связи с устройством!", "Нет связи с устройством!",
-                                                          "Нет связи с устройством!"}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{"Нет связи с устройством!", "Нет связи с устройством!",
+                                        "Нет связи с устройством!"}));
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Warning);
     EXPECT_EQ(messages.All()[1].kind, MsgKind::Error);
 }
 
 // ---- with the emulated test set ----
-
 
 namespace {
 

@@ -19,7 +19,9 @@
 
 TFormMainDArorore::TFormMainDArorore(const std::string& programFolder, QWidget* parent)
     : QMainWindow(parent), folder_(programFolder), analysis_(std::make_unique<QtChildProcess>()) {
-    OpenDocument = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    OpenDocument = [](const QString& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
     mdiArea = new QMdiArea(this);
     mdiArea->setBackground(palette().brush(QPalette::Dark));  // the application-workspace colour
     setCentralWidget(mdiArea);

@@ -39,20 +39,25 @@ public:
     QMdiArea* mdiArea = nullptr;
     QToolBar* tbDuzu = nullptr;
     std::array<QLabel*, 3> stbDuzu{};  ///< status panels 300, 200 and 50 px; 0 shows hints
-    QMenu *miRegim = nullptr, *miObj = nullptr, *miReport = nullptr, *miConfig1 = nullptr, *miHelp = nullptr;
+    QMenu *miRegim = nullptr, *miObj = nullptr, *miReport = nullptr, *miConfig1 = nullptr,
+          *miHelp = nullptr;
     QMenu *miSimpleRele = nullptr, *miSpecial = nullptr, *miLanguage = nullptr;
     QAction *acNewObj = nullptr, *acOpenObj = nullptr, *acSaveObj = nullptr, *acSaveAsObj = nullptr;
-    QAction *acAddReport = nullptr, *acViewReport = nullptr, *acClearReport = nullptr, *acArhivReport = nullptr;
+    QAction *acAddReport = nullptr, *acViewReport = nullptr, *acClearReport = nullptr,
+            *acArhivReport = nullptr;
     QAction *acConect = nullptr, *acAnalog = nullptr, *acCalibrate = nullptr, *acComPort = nullptr;
     QAction *acCfgGraph = nullptr, *acAutoSave = nullptr, *acAddResult = nullptr;
     QAction *acPrimary = nullptr, *acSecondary = nullptr, *acHelp = nullptr, *acAbout = nullptr;
-    QAction *miAnyVect = nullptr, *miProtectDyst = nullptr, *miOvercurrent = nullptr, *miPromRele = nullptr;
+    QAction *miAnyVect = nullptr, *miProtectDyst = nullptr, *miOvercurrent = nullptr,
+            *miPromRele = nullptr;
     QAction *miURele = nullptr, *miIRele = nullptr, *miFRele = nullptr, *miPRele = nullptr;
     QAction *miDiffRele = nullptr, *miSynchro = nullptr, *miAnyFreq = nullptr, *miMRZC = nullptr;
     QAction *miMRZC_05L = nullptr, *miOscylograph = nullptr, *miExitTest = nullptr;
-    QAction *miSystemFunc = nullptr, *miWindowAInput = nullptr, *miWindowAngle = nullptr, *miAI = nullptr;
+    QAction *miSystemFunc = nullptr, *miWindowAInput = nullptr, *miWindowAngle = nullptr,
+            *miAI = nullptr;
     QAction *miVolume = nullptr, *miSynchroNet = nullptr, *miSynchroGPS = nullptr;
-    QAction *miTimeStartForGPS = nullptr, *miOperCurrent = nullptr, *miUkr = nullptr, *miRus = nullptr;
+    QAction *miTimeStartForGPS = nullptr, *miOperCurrent = nullptr, *miUkr = nullptr,
+            *miRus = nullptr;
     QAction* miAboutDevice = nullptr;
     QAction* miCalibrate = nullptr;  ///< the calibration item (bound to acCalibrate)
 

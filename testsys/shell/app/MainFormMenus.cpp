@@ -79,8 +79,8 @@ void TFormMainDArorore::CreateActions() {
     primaryGroup_->addAction(acPrimary);
     primaryGroup_->addAction(acSecondary);
     acSecondary->setChecked(true);
-    for (QAction* a : {acNewObj, acOpenObj, acSaveObj, acSaveAsObj, acAddReport, acViewReport, acClearReport,
-                       acPrimary, acSecondary})
+    for (QAction* a : {acNewObj, acOpenObj, acSaveObj, acSaveAsObj, acAddReport, acViewReport,
+                       acClearReport, acPrimary, acSecondary})
         a->setEnabled(false);
 
     connect(acCfgGraph, &QAction::triggered, this, &TFormMainDArorore::acCfgGraphExecute);
@@ -123,11 +123,13 @@ void TFormMainDArorore::CreateMenus() {
     miMRZC_05L = module(miSpecial, "МРЗС-05Л", mkMRZC05L);
     // Radio items: the top of "Модуль" down to "Синхронизатор", and the first five relays.
     auto* topGroup = new QActionGroup(this);
-    for (QAction* a : {miAnyVect, miProtectDyst, miOvercurrent, miSimpleRele->menuAction(), miSynchro})
+    for (QAction* a :
+         {miAnyVect, miProtectDyst, miOvercurrent, miSimpleRele->menuAction(), miSynchro})
         topGroup->addAction(a);
     auto* releGroup = new QActionGroup(this);
     for (QAction* a : {miPromRele, miURele, miIRele, miFRele, miPRele}) releGroup->addAction(a);
-    for (QActionGroup* g : {topGroup, releGroup}) g->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (QActionGroup* g : {topGroup, releGroup})
+        g->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     miRegim->addSeparator();
     miOscylograph = miRegim->addAction("Осциллограф", this, &TFormMainDArorore::miOscylographClick);
     miRegim->addSeparator();
@@ -146,11 +148,14 @@ void TFormMainDArorore::CreateMenus() {
     connect(miConfig1, &QMenu::aboutToShow, this, &TFormMainDArorore::RefreshConfigMenu);
     miConfig1->addAction(acConect);
     miConfig1->addSeparator();
-    miSystemFunc = miConfig1->addAction("Системные функции...", this, &TFormMainDArorore::miSystemFuncClick);
+    miSystemFunc =
+        miConfig1->addAction("Системные функции...", this, &TFormMainDArorore::miSystemFuncClick);
     miConfig1->addSeparator();
     miConfig1->addAction(acAnalog);
-    miWindowAInput = miConfig1->addAction("Окно аналоговых входов", this, &TFormMainDArorore::miWindowAInputClick);
-    miWindowAngle = miConfig1->addAction("Окно взаимных углов", this, &TFormMainDArorore::miWindowAngleClick);
+    miWindowAInput = miConfig1->addAction("Окно аналоговых входов", this,
+                                          &TFormMainDArorore::miWindowAInputClick);
+    miWindowAngle =
+        miConfig1->addAction("Окно взаимных углов", this, &TFormMainDArorore::miWindowAngleClick);
     miAI = miConfig1->addAction("Аналоговые входы...", this, &TFormMainDArorore::miAIClick);
     miConfig1->addSeparator();
     miCalibrate = acCalibrate;
@@ -158,8 +163,10 @@ void TFormMainDArorore::CreateMenus() {
     miConfig1->addSeparator();
     miConfig1->addActions({acAutoSave, acAddResult});
     miVolume = miConfig1->addAction("Звук", this, &TFormMainDArorore::miVolumeClick);
-    miSynchroNet = miConfig1->addAction("Синхронизация от сети", this, &TFormMainDArorore::miSynchroNetClick);
-    miSynchroGPS = miConfig1->addAction("Синхронизация от GPS", this, &TFormMainDArorore::miSynchroGPSClick);
+    miSynchroNet =
+        miConfig1->addAction("Синхронизация от сети", this, &TFormMainDArorore::miSynchroNetClick);
+    miSynchroGPS =
+        miConfig1->addAction("Синхронизация от GPS", this, &TFormMainDArorore::miSynchroGPSClick);
     for (QAction* a : {miVolume, miSynchroNet, miSynchroGPS}) a->setCheckable(true);
     miVolume->setChecked(true);
     miVolume->setEnabled(false);
@@ -170,7 +177,8 @@ void TFormMainDArorore::CreateMenus() {
                                              &TFormMainDArorore::miTimeStartForGPSClick);
     miTimeStartForGPS->setEnabled(false);
     miConfig1->addSeparator();
-    miOperCurrent = miConfig1->addAction("Источник оперативного тока...", this, &TFormMainDArorore::miOperCurrentClick);
+    miOperCurrent = miConfig1->addAction("Источник оперативного тока...", this,
+                                         &TFormMainDArorore::miOperCurrentClick);
     miOperCurrent->setVisible(false);
     miConfig1->addSeparator();
     miConfig1->addActions({acPrimary, acSecondary});
@@ -187,7 +195,8 @@ void TFormMainDArorore::CreateMenus() {
     miHelp->addAction(acHelp);
     miHelp->addSeparator();
     miHelp->addAction(acAbout);
-    miAboutDevice = miHelp->addAction("Об устройстве...", this, &TFormMainDArorore::miAboutDeviceClick);
+    miAboutDevice =
+        miHelp->addAction("Об устройстве...", this, &TFormMainDArorore::miAboutDeviceClick);
 }
 
 void TFormMainDArorore::CreateToolBar() {

@@ -14,7 +14,9 @@
 
 namespace {
 
-bool IsMrzs(TModuleKind kind) { return kind == mkMRZC || kind == mkMRZC05L; }
+bool IsMrzs(TModuleKind kind) {
+    return kind == mkMRZC || kind == mkMRZC05L;
+}
 
 }  // namespace
 
@@ -40,7 +42,8 @@ void TFormMainDArorore::CloseOtherWindows() {
 }
 
 void TFormMainDArorore::EnableObjectActions(bool enabled, bool primaryEnabled) {
-    for (QAction* a : {acNewObj, acOpenObj, acSaveObj, acSaveAsObj, acAddReport}) a->setEnabled(enabled);
+    for (QAction* a : {acNewObj, acOpenObj, acSaveObj, acSaveAsObj, acAddReport})
+        a->setEnabled(enabled);
     acPrimary->setEnabled(primaryEnabled);
     acSecondary->setEnabled(primaryEnabled);
     miCalibrate->setEnabled(!enabled);  // calibration only while no module is open
@@ -52,10 +55,12 @@ void TFormMainDArorore::ShowPrimaryState(const TConfigGeneral& config) {
 
 void TFormMainDArorore::TickModule(TModuleKind kind, bool on) {
     static QAction* TFormMainDArorore::*const kItems[mkModuleCount] = {
-        &TFormMainDArorore::miAnyVect, &TFormMainDArorore::miProtectDyst, &TFormMainDArorore::miOvercurrent,
-        &TFormMainDArorore::miPromRele, &TFormMainDArorore::miURele,       &TFormMainDArorore::miIRele,
-        &TFormMainDArorore::miFRele,    &TFormMainDArorore::miPRele,       &TFormMainDArorore::miDiffRele,
-        &TFormMainDArorore::miSynchro,  &TFormMainDArorore::miAnyFreq,     &TFormMainDArorore::miMRZC,
+        &TFormMainDArorore::miAnyVect,     &TFormMainDArorore::miProtectDyst,
+        &TFormMainDArorore::miOvercurrent, &TFormMainDArorore::miPromRele,
+        &TFormMainDArorore::miURele,       &TFormMainDArorore::miIRele,
+        &TFormMainDArorore::miFRele,       &TFormMainDArorore::miPRele,
+        &TFormMainDArorore::miDiffRele,    &TFormMainDArorore::miSynchro,
+        &TFormMainDArorore::miAnyFreq,     &TFormMainDArorore::miMRZC,
         &TFormMainDArorore::miMRZC_05L};
     (this->*kItems[kind])->setChecked(on);
     const TModuleMenu menu = ModuleInfo(kind).Menu;
@@ -121,7 +126,8 @@ void TFormMainDArorore::acCfgGraphExecute() {
     // relay modules its relay kind.
     TFormModuleStub* w = OpenModule();
     int kind = 0;
-    if (w && (w->Kind() == mkPromRele || w->Kind() == mkURele || w->Kind() == mkIRele || w->Kind() == mkFRele))
+    if (w && (w->Kind() == mkPromRele || w->Kind() == mkURele || w->Kind() == mkIRele ||
+              w->Kind() == mkFRele))
         kind = 1;
     ExecuteConfigTest(Settings, kind, this);
 }

@@ -38,7 +38,8 @@ void TFormMainDArorore::miOscylographClick() {
     int error = 0;
     if (!analysis_->Start(folder_ + kAnalysisProgram, {"{$WN}"}, error)) {
         char text[160];
-        std::snprintf(text, sizeof text, "Ошибка загрузки модуля \"Осциллограф\". Код ошибки %d", error);
+        std::snprintf(text, sizeof text, "Ошибка загрузки модуля \"Осциллограф\". Код ошибки %d",
+                      error);
         ShowError(text);
     }
 }
@@ -52,12 +53,15 @@ void TFormMainDArorore::acHelpContecstExecute() {
     OpenDocument(path);
 }
 
-void TFormMainDArorore::acAboutExecute() { ShowAboutBox(this); }
+void TFormMainDArorore::acAboutExecute() {
+    ShowAboutBox(this);
+}
 
 void TFormMainDArorore::SetLinkMode(bool on) {
     LinkEnabled = on;
     acConect->setText(on ? "Связь" : "Без связи");
-    acConect->setIcon(style()->standardIcon(on ? QStyle::SP_DialogYesButton : QStyle::SP_DialogNoButton));
+    acConect->setIcon(
+        style()->standardIcon(on ? QStyle::SP_DialogYesButton : QStyle::SP_DialogNoButton));
 }
 
 void TFormMainDArorore::SendOpenModuleBinaryConfig() {
@@ -123,7 +127,9 @@ void TFormMainDArorore::miTimeStartForGPSClick() {
     SendGpsStartTime(GpsStartTime);
 }
 
-void TFormMainDArorore::miAboutDeviceClick() { SendAboutDevice(); }
+void TFormMainDArorore::miAboutDeviceClick() {
+    SendAboutDevice();
+}
 
 void TFormMainDArorore::miSystemFuncClick() {
     if (!LinkConnected()) {
@@ -139,11 +145,17 @@ void TFormMainDArorore::miOperCurrentClick() {
     if (DataModuleCom) ExecuteAuxSupplyDialog(DataModuleCom->AuxSupplyVoltage, this);
 }
 
-void TFormMainDArorore::acAnalogExecute() { ShowMultimeter(this); }
+void TFormMainDArorore::acAnalogExecute() {
+    ShowMultimeter(this);
+}
 
-void TFormMainDArorore::miWindowAInputClick() { ShowAnalogInputsWindow(this); }
+void TFormMainDArorore::miWindowAInputClick() {
+    ShowAnalogInputsWindow(this);
+}
 
-void TFormMainDArorore::miWindowAngleClick() { ShowAnglesWindow(this); }
+void TFormMainDArorore::miWindowAngleClick() {
+    ShowAnglesWindow(this);
+}
 
 void TFormMainDArorore::miAIClick() {
     if (ExecuteAnalogInputConfig(AnalogInputConfig, this) != mrOk) return;

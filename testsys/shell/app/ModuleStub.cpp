@@ -16,16 +16,18 @@ TFormModuleStub::TFormModuleStub(TModuleKind kind, std::string fileName, QWidget
     auto* body = new QLabel(this);
     body->setAlignment(Qt::AlignCenter);
     body->setText(QString("<b>%1</b><br>%2")
-                      .arg(ModuleInfo(kind_).Name,
-                           fileName_.empty() ? QString("Новый объект") : QString::fromStdString(fileName_)));
+                      .arg(ModuleInfo(kind_).Name, fileName_.empty()
+                                                       ? QString("Новый объект")
+                                                       : QString::fromStdString(fileName_)));
     setWidget(body);
     resize(480, 300);
 }
 
 void TFormModuleStub::SetMainCaption() {
     if (QWidget* main = window(); main && main != this)
-        main->setWindowTitle(QString("%1 - %2 [%3]").arg(kProgramTitle, ModuleInfo(kind_).Name,
-                                                       QString::fromStdString(fileName_)));
+        main->setWindowTitle(
+            QString("%1 - %2 [%3]")
+                .arg(kProgramTitle, ModuleInfo(kind_).Name, QString::fromStdString(fileName_)));
 }
 
 bool TFormModuleStub::CloseQuery() {

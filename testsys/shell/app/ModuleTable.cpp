@@ -22,4 +22,6 @@ constexpr std::array<TModuleInfo, mkModuleCount> kModules = {{
 
 }  // namespace
 
-const TModuleInfo& ModuleInfo(TModuleKind kind) { return kModules.at(static_cast<size_t>(kind)); }
+const TModuleInfo& ModuleInfo(TModuleKind kind) {
+    return kModules.at(static_cast<size_t>(kind));
+}

@@ -10,8 +10,9 @@
 namespace {
 
 void Report(QWidget* w, const char* reason = "") {
-    std::printf("window title=%s visible=%d minimized=%d%s%s\n", w->windowTitle().toUtf8().constData(),
-                w->isVisible() ? 1 : 0, w->isMinimized() ? 1 : 0, *reason ? " " : "", reason);
+    std::printf("window title=%s visible=%d minimized=%d%s%s\n",
+                w->windowTitle().toUtf8().constData(), w->isVisible() ? 1 : 0,
+                w->isMinimized() ? 1 : 0, *reason ? " " : "", reason);
     std::fflush(stdout);
 }
 
@@ -24,8 +25,11 @@ public:
             case QEvent::Hide:
             case QEvent::WindowTitleChange:
             case QEvent::WindowStateChange:
-            case QEvent::WindowActivate: Report(static_cast<QWidget*>(o)); break;
-            default: break;
+            case QEvent::WindowActivate:
+                Report(static_cast<QWidget*>(o));
+                break;
+            default:
+                break;
         }
         return false;
     }

@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QSocketNotifier>
 
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "graphlib/ConfigGraph.h"
 #include "platform/ProgramFolder.h"
@@ -21,7 +21,9 @@
 namespace {
 
 /// The name of the guard: one running copy per user.
-QString InstanceKey() { return QString("ZDH.O_kq_szv_IKOW!-%1").arg(getuid()); }
+QString InstanceKey() {
+    return QString("ZDH.O_kq_szv_IKOW!-%1").arg(getuid());
+}
 
 int signalPipe[2] = {-1, -1};
 

@@ -40,10 +40,15 @@ QPixmap AboutPicture() {
 }  // namespace
 
 QString AboutVersionText(const TVerInfoRes& v) {
-    return QString("Версия %1.%2 (%3.%4)").arg(v.Major()).arg(v.Minor()).arg(v.Release()).arg(v.Build());
+    return QString("Версия %1.%2 (%3.%4)")
+        .arg(v.Major())
+        .arg(v.Minor())
+        .arg(v.Release())
+        .arg(v.Build());
 }
 
-TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent), version_(std::make_unique<TVerInfoRes>("duzu")) {
+TFormAbout::TFormAbout(QWidget* parent)
+    : QDialog(parent), version_(std::make_unique<TVerInfoRes>("duzu")) {
     setWindowTitle("О DUZU Test System");
     auto* main = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -56,11 +61,14 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent), version_(std::make_un
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 2);
     lbNameProgram->setFont(bold);
-    lbFullNameProgram = new QLabel("Система испытаний устройств\nрелейной защиты и автоматики", this);
+    lbFullNameProgram =
+        new QLabel("Система испытаний устройств\nрелейной защиты и автоматики", this);
     lbVersion = new QLabel(this);
-    lbMail = new QLabel(QString("e-mail: <a href=\"mailto:%1?subject=DUZU\">%1</a>").arg(kSupportAddress), this);
+    lbMail = new QLabel(
+        QString("e-mail: <a href=\"mailto:%1?subject=DUZU\">%1</a>").arg(kSupportAddress), this);
     lbMail->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(lbMail, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    connect(lbMail, &QLabel::linkActivated, this,
+            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
     for (QLabel* l : {lbNameProgram, lbFullNameProgram, lbVersion, lbMail}) texts->addWidget(l);
     top->addLayout(texts, 1);
     main->addLayout(top);

@@ -22,10 +22,11 @@
 
 namespace {
 
-const char* const kConditionNames[5] = {"Запуск устройства", "Остановка устройства", "Фиксация времени",
-                                        "Остановка режима", "Запуск бинарного выхода"};
-const char* const kFunctionNames[5] = {"Постоянная составляющая", "Переменная составляющая", "Максимальное",
-                                       "Минимальное", "Частота"};
+const char* const kConditionNames[5] = {"Запуск устройства", "Остановка устройства",
+                                        "Фиксация времени", "Остановка режима",
+                                        "Запуск бинарного выхода"};
+const char* const kFunctionNames[5] = {"Постоянная составляющая", "Переменная составляющая",
+                                       "Максимальное", "Минимальное", "Частота"};
 
 /// The pictures of the three modes: the value crossing the threshold upwards, downwards, or
 /// either way.
@@ -52,7 +53,9 @@ QString PageCaption(int c) {
     return QString("%1 № %2").arg(IsCurrentInput(c) ? "Тока" : "Напряжения").arg(c % 3 + 1);
 }
 
-int InputCount() { return std::clamp(AnalogInputCount, 0, 6); }
+int InputCount() {
+    return std::clamp(AnalogInputCount, 0, 6);
+}
 
 }  // namespace
 
@@ -88,20 +91,25 @@ QWidget* TFormCfgAnalogInput::BuildPage(int c) {
         for (int m = 0; m < 3; ++m) pg.cbMode[b]->addItem(ModePicture(m), QString());
         pg.cbMode[b]->setIconSize(QSize(28, 16));
         grid->addWidget(pg.cbMode[b], b + 1, 3);
-        connect(pg.cbEnabled[b], &QCheckBox::toggled, this, [this, c, b](bool on) { config_[c].Conditions[b].Enabled = on; });
-        connect(pg.edThreshold1[b], &QLineEdit::editingFinished, this, [this, c, b] { ThresholdEdited(c, b, 1); });
-        connect(pg.cbMode[b], &QComboBox::activated, this, [this, c, b](int m) { config_[c].Conditions[b].Mode = m; });
+        connect(pg.cbEnabled[b], &QCheckBox::toggled, this,
+                [this, c, b](bool on) { config_[c].Conditions[b].Enabled = on; });
+        connect(pg.edThreshold1[b], &QLineEdit::editingFinished, this,
+                [this, c, b] { ThresholdEdited(c, b, 1); });
+        connect(pg.cbMode[b], &QComboBox::activated, this,
+                [this, c, b](int m) { config_[c].Conditions[b].Mode = m; });
     }
     pg.edThreshold2 = new QLineEdit(pg.Page);
     pg.edThreshold2->setMaximumWidth(80);
     grid->addWidget(pg.edThreshold2, 5, 2);
-    connect(pg.edThreshold2, &QLineEdit::editingFinished, this, [this, c] { ThresholdEdited(c, acStartOutput, 2); });
+    connect(pg.edThreshold2, &QLineEdit::editingFinished, this,
+            [this, c] { ThresholdEdited(c, acStartOutput, 2); });
     grid->setColumnStretch(4, 1);
     layout->addLayout(grid);
     if (IsCurrentInput(c)) {
         pg.cbDivide10 = new QCheckBox("/ 10", pg.Page);
         layout->addWidget(pg.cbDivide10);
-        connect(pg.cbDivide10, &QCheckBox::toggled, this, [this, c](bool on) { config_[c].Divide10 = on; });
+        connect(pg.cbDivide10, &QCheckBox::toggled, this,
+                [this, c](bool on) { config_[c].Divide10 = on; });
     }
 
     auto* measure = new QGroupBox("Измерения", pg.Page);
@@ -110,7 +118,8 @@ QWidget* TFormCfgAnalogInput::BuildPage(int c) {
     for (int j = 0; j < 5; ++j) {
         pg.cbFunction[j] = new QCheckBox(kFunctionNames[j], measure);
         mgrid->addWidget(pg.cbFunction[j], j / 2, j % 2);
-        connect(pg.cbFunction[j], &QCheckBox::toggled, this, [this, c, j](bool on) { config_[c].Functions[j] = on; });
+        connect(pg.cbFunction[j], &QCheckBox::toggled, this,
+                [this, c, j](bool on) { config_[c].Functions[j] = on; });
     }
     auto* angleRow = new QHBoxLayout;
     angleRow->addWidget(new QLabel("Взаимный угол с входами:", measure));
@@ -119,7 +128,8 @@ QWidget* TFormCfgAnalogInput::BuildPage(int c) {
         pg.cbAngle[j] = new QCheckBox(QString::number(j + 1), measure);
         angleRow->addWidget(pg.cbAngle[j]);
         pg.cbAngle[j]->setVisible(j < InputCount());
-        connect(pg.cbAngle[j], &QCheckBox::toggled, this, [this, c, j](bool on) { config_[c].Angles[j] = on; });
+        connect(pg.cbAngle[j], &QCheckBox::toggled, this,
+                [this, c, j](bool on) { config_[c].Angles[j] = on; });
     }
     angleRow->addStretch(1);
     mgrid->addLayout(angleRow, 3, 0, 1, 2);
@@ -134,10 +144,12 @@ void TFormCfgAnalogInput::Fill(int c) {
     const TAnalogInputChannel ch = config_[c];  // the handlers write while the boxes are set
     for (int b = 0; b < 5; ++b) {
         pg.cbEnabled[b]->setChecked(ch.Conditions[b].Enabled);
-        pg.edThreshold1[b]->setText(QString::fromStdString(FormatFixed(ch.Conditions[b].Threshold1, 2)));
+        pg.edThreshold1[b]->setText(
+            QString::fromStdString(FormatFixed(ch.Conditions[b].Threshold1, 2)));
         pg.cbMode[b]->setCurrentIndex(std::clamp(ch.Conditions[b].Mode, 0, 2));
     }
-    pg.edThreshold2->setText(QString::fromStdString(FormatFixed(ch.Conditions[acStartOutput].Threshold2, 2)));
+    pg.edThreshold2->setText(
+        QString::fromStdString(FormatFixed(ch.Conditions[acStartOutput].Threshold2, 2)));
     if (pg.cbDivide10) pg.cbDivide10->setChecked(ch.Divide10);
     for (int j = 0; j < 5; ++j) pg.cbFunction[j]->setChecked(ch.Functions[j]);
     for (int j = 0; j < 6; ++j)

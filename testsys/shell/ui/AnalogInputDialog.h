@@ -28,8 +28,8 @@ public:
         std::array<QLineEdit*, 5> edThreshold1{};
         QLineEdit* edThreshold2 = nullptr;  ///< the binary-output condition's second threshold
         std::array<QComboBox*, 5> cbMode{};
-        QCheckBox* cbDivide10 = nullptr;    ///< current inputs only
-        QWidget* gbMeasure = nullptr;       ///< the measurement boxes' panel
+        QCheckBox* cbDivide10 = nullptr;  ///< current inputs only
+        QWidget* gbMeasure = nullptr;     ///< the measurement boxes' panel
         std::array<QCheckBox*, 5> cbFunction{};
         std::array<QCheckBox*, 6> cbAngle{};  ///< the page's own entry is null
     };

@@ -19,14 +19,17 @@ namespace {
 constexpr int kRowHeight = 23;
 constexpr int kAngleColumnWidth = 82;
 
-int InputCount() { return std::clamp(AnalogInputCount, 0, 6); }
+int InputCount() {
+    return std::clamp(AnalogInputCount, 0, 6);
+}
 
 /// White panels on a white graph background, black ones on any other; the multimeter writes
 /// lime on either.
 QString PanelStyle(bool lime) {
     const bool white = ConfigGraph.BackgroundColor == 0x00FFFFFF;
     const char* text = lime || !white ? "lime" : "black";
-    return QString("QLabel { background: %1; color: %2; border: 1px solid gray; }").arg(white ? "white" : "black", text);
+    return QString("QLabel { background: %1; color: %2; border: 1px solid gray; }")
+        .arg(white ? "white" : "black", text);
 }
 
 QLabel* NewPanel(QWidget* parent, int width) {
@@ -41,7 +44,8 @@ QLabel* NewPanel(QWidget* parent, int width) {
 QPoint ClientOrigin(QWidget* owner) {
     if (!owner) return {0, 0};
     int top = 0;
-    if (auto* mw = qobject_cast<QMainWindow*>(owner); mw && mw->menuBar()) top = mw->menuBar()->height();
+    if (auto* mw = qobject_cast<QMainWindow*>(owner); mw && mw->menuBar())
+        top = mw->menuBar()->height();
     return owner->mapToGlobal(QPoint(0, top));
 }
 
@@ -81,7 +85,9 @@ TFormAInput::TFormAInput(QWidget* owner) : QWidget(owner) {
     grid->addWidget(pnValue, 0, 0);
     Instance = this;
     if (DataModuleCom) {
-        DataModuleCom->MultimeterPanel = [this](const std::string& t) { pnValue->setText(QString::fromStdString(t)); };
+        DataModuleCom->MultimeterPanel = [this](const std::string& t) {
+            pnValue->setText(QString::fromStdString(t));
+        };
         DataModuleCom->TimerAInput.SetEnabled(true);
     }
 }
@@ -99,7 +105,8 @@ TFormAInput::~TFormAInput() {
 
 TFormAInputU::TFormAInputU(QWidget* owner) : QWidget(owner) {
     SetUpTool(this, owner, "Аналоговые входы", {2, 102});
-    static const char* const kColumns[6] = {"Постоянная", "Переменная", "Максимальное", "Минимальное", "Частота", "Время"};
+    static const char* const kColumns[6] = {"Постоянная",  "Переменная", "Максимальное",
+                                            "Минимальное", "Частота",    "Время"};
     auto* grid = new QGridLayout(this);
     grid->setSpacing(3);
     grid->setContentsMargins(4, 4, 4, 4);
@@ -183,6 +190,12 @@ QLabel* TFormAngleU::Panel(int input, int other) const {
     return panels_[input - 1][other - 1];
 }
 
-void ShowMultimeter(QWidget* owner) { ShowOrFocus<TFormAInput>(owner); }
-void ShowAnalogInputsWindow(QWidget* owner) { ShowOrFocus<TFormAInputU>(owner); }
-void ShowAnglesWindow(QWidget* owner) { ShowOrFocus<TFormAngleU>(owner); }
+void ShowMultimeter(QWidget* owner) {
+    ShowOrFocus<TFormAInput>(owner);
+}
+void ShowAnalogInputsWindow(QWidget* owner) {
+    ShowOrFocus<TFormAInputU>(owner);
+}
+void ShowAnglesWindow(QWidget* owner) {
+    ShowOrFocus<TFormAngleU>(owner);
+}

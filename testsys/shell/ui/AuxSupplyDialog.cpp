@@ -40,7 +40,9 @@ TFormOperCurrent::TFormOperCurrent(int volts, QWidget* parent) : QDialog(parent)
     connect(sbDown, &QToolButton::clicked, this, [this] { Step(-1); });
 }
 
-void TFormOperCurrent::CommitEdit() { volts_ = ValidateIntEditRange(edVoltage, 0, 255, volts_, ""); }
+void TFormOperCurrent::CommitEdit() {
+    volts_ = ValidateIntEditRange(edVoltage, 0, 255, volts_, "");
+}
 
 void TFormOperCurrent::Step(int delta) {
     if ((delta < 0 && volts_ > 1) || (delta > 0 && volts_ < 255)) volts_ += delta;

@@ -18,9 +18,9 @@ public:
     int PortNumber() const { return number_; }
     int PortSpeed() const { return speed_; }
 
-    QLineEdit* edPort = nullptr;   ///< the number; editable only after "..."
-    QComboBox* cbSpeed = nullptr;  ///< "115200", "460800", "921600"
-    QPushButton* btPort = nullptr; ///< "...": stops the link so that another port can be chosen
+    QLineEdit* edPort = nullptr;    ///< the number; editable only after "..."
+    QComboBox* cbSpeed = nullptr;   ///< "115200", "460800", "921600"
+    QPushButton* btPort = nullptr;  ///< "...": stops the link so that another port can be chosen
     QPushButton* btOk = nullptr;
     QPushButton* btCancel = nullptr;
 

@@ -12,10 +12,10 @@ TEST(AnalogThresholdWord, SignMagnitudeWithinFifteenBits) {
         uint16_t word;
     };
     const Case cases[] = {
-        {-1.5, 0, false, 0x7F9F},     // 96 xor 0x7FFF
-        {10.0, 3, true, 0x8040},      // 64 with "/ 10"
-        {10.0, 3, false, 0x8280},     // 640 without
-        {10.0, 0, true, 0x8280},      // "/ 10" means nothing on a voltage input
+        {-1.5, 0, false, 0x7F9F},  // 96 xor 0x7FFF
+        {10.0, 3, true, 0x8040},   // 64 with "/ 10"
+        {10.0, 3, false, 0x8280},  // 640 without
+        {10.0, 0, true, 0x8280},   // "/ 10" means nothing on a voltage input
         {0.0, 0, false, 0x8000},
         {1.0 / 128, 1, false, 0x8000},  // 0.5: halves to even
         {3.0 / 128, 1, false, 0x8002},  // 1.5
@@ -23,7 +23,7 @@ TEST(AnalogThresholdWord, SignMagnitudeWithinFifteenBits) {
         // The limits stay apart from zero and from each other.
         {512.0, 0, false, 0xFFFF},
         {-512.0, 2, false, 0x0000},
-        {512.0, 4, true, 0x8CCD},       // 3276.8
+        {512.0, 4, true, 0x8CCD},  // 3276.8
         {1e9, 0, false, 0xFFFF},
         {-1e9, 0, false, 0x0000},
     };
@@ -73,7 +73,8 @@ TEST(AnalogMessages, ConditionsFunctionsAnglesOutputsAndSteps) {
 
     EXPECT_EQ(AnalogStepListMessage(cfg, 1, {}), (Bytes{0x48, 0}));
     cfg[1].Conditions[acStopRegime] = {true, 2.0, 0, 0};
-    EXPECT_EQ(AnalogStepListMessage(cfg, 1, {3, 7}), (Bytes{0x48, 2, 3, 1, 0x80, 0x80, 7, 1, 0x80, 0x80}));
+    EXPECT_EQ(AnalogStepListMessage(cfg, 1, {3, 7}),
+              (Bytes{0x48, 2, 3, 1, 0x80, 0x80, 7, 1, 0x80, 0x80}));
     EXPECT_EQ(AnalogStepListMessage(cfg, 1, std::vector<int>(300, 1))[1], 255);
 }
 
@@ -139,6 +140,8 @@ TEST_F(ServiceFixture, AnalogConfigurationAfterTheDialogNeedsTheLink) {
     link->Connected = false;
     SendAnalogInputConfigOrReport();
     EXPECT_TRUE(Sent().empty());
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
-                                    "Нет связи с устройством! Изменение режимов по аналоговым входам не было выполнено!"});
+    EXPECT_EQ(
+        messages.Texts(),
+        std::vector<std::string>{
+            "Нет связи с устройством! Изменение режимов по аналоговым входам не было выполнено!"});
 }

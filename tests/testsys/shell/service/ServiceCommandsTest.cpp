@@ -52,8 +52,8 @@ TEST_F(ServiceFixture, GpsStartTimeIsSentInUtcAndWrapsAroundMidnight) {
     };
     const Case cases[] = {
         {"XXX-2", 12 * kHour + 30 * kMinute + 15 * kSecond, {10, 30, 15}},
-        {"XXX-2", 0 * kHour + 30 * kMinute, {22, 30, 0}},   // back over midnight
-        {"XXX+3", 23 * kHour + 15 * kMinute, {2, 15, 0}},   // forward over midnight
+        {"XXX-2", 0 * kHour + 30 * kMinute, {22, 30, 0}},  // back over midnight
+        {"XXX+3", 23 * kHour + 15 * kMinute, {2, 15, 0}},  // forward over midnight
         {"XXX+0", 23 * kHour + 59 * kMinute + 59 * kSecond, {23, 59, 59}},
     };
     for (const Case& c : cases) {
@@ -129,9 +129,8 @@ TEST(TimeText, FormatsAndParsesHoursMinutesSeconds) {
         TTimeOfDay time;
     };
     const Case cases[] = {
-        {"23:59:59", true, {23, 59, 59}}, {"00:00:00", true, {0, 0, 0}},
-        {"24:00:00", false, {}},          {"12:60:00", false, {}},
-        {"12:00:60", false, {}},          {"1_:00:00", false, {}},
+        {"23:59:59", true, {23, 59, 59}}, {"00:00:00", true, {0, 0, 0}}, {"24:00:00", false, {}},
+        {"12:60:00", false, {}},          {"12:00:60", false, {}},       {"1_:00:00", false, {}},
         {"12-00-00", false, {}},          {"12:00:0", false, {}},
     };
     for (const Case& c : cases) {

@@ -6,9 +6,9 @@
 #include <ctime>
 #include <string>
 
+#include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/shell/AnalogInputs.h"
 #include "testsys/shell/ServiceCommands.h"
-#include "tests/testsys/shell/link/LinkFixture.h"
 
 class ServiceFixture : public LinkFixture {
 protected:

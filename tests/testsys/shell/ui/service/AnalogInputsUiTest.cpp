@@ -10,12 +10,12 @@
 #include <QTimer>
 
 #include "platform/MessageService.h"
+#include "tests/support/qt/WidgetGrab.h"
+#include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/shell/AnalogInputs.h"
 #include "testsys/shell/TestSetPacking.h"
 #include "testsys/shell/ui/AnalogInputDialog.h"
 #include "testsys/shell/ui/AnalogInputWindows.h"
-#include "tests/support/qt/WidgetGrab.h"
-#include "tests/testsys/shell/link/LinkFixture.h"
 
 namespace {
 
@@ -94,7 +94,8 @@ TEST(AnalogInputDialog, WithoutMeasuringFunctionsOnlyConditionsShow) {
 class MeasuringWindows : public LinkFixture {
 protected:
     void TearDown() override {
-        for (QWidget* w : {static_cast<QWidget*>(TFormAInput::Instance), static_cast<QWidget*>(TFormAInputU::Instance),
+        for (QWidget* w : {static_cast<QWidget*>(TFormAInput::Instance),
+                           static_cast<QWidget*>(TFormAInputU::Instance),
                            static_cast<QWidget*>(TFormAngleU::Instance)})
             delete w;
         LinkFixture::TearDown();

@@ -11,10 +11,15 @@
 
 #include <functional>
 
+#include <QLabel>
+
+#include "graphlib/SystemValue.h"
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
+#include "tests/support/qt/WidgetGrab.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/ui/AboutBox.h"
 #include "testsys/shell/ui/AuxSupplyDialog.h"
 #include "testsys/shell/ui/GpsStartDialog.h"
 #include "testsys/shell/ui/PasswordDialog.h"
@@ -115,7 +120,8 @@ TEST(GpsStartDialog, ImpossibleTimeIsRefusedAndTheLastGoodOneReturns) {
     });
     EXPECT_EQ(ExecuteGpsStartTimeDialog(time), mrOk);
     EXPECT_EQ(TimeOfDay(time), (TTimeOfDay{7, 5, 9}));
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Не правильно задано время!", "Не правильно задано время!"}));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Не правильно задано время!",
+                                                          "Не правильно задано время!"}));
 
     WhenShown<TFormTimeStartForGPS>([](TFormTimeStartForGPS* d) {
         d->edTime->setText("01:02:03");
@@ -149,4 +155,18 @@ TEST(AuxSupplyDialog, SpinStopsAtOneAndTheEditTakesZeroTo255) {
     EXPECT_EQ(volts, 255);
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.Texts()[0].rfind("Значение не может быть больше, чем ", 0), 0u);
+}
+
+TEST(AboutBox, CaptionNamesAndTheVersionOfTheBuild) {
+    TFormAbout box;
+    EXPECT_EQ(box.windowTitle(), "О DUZU Test System");
+    EXPECT_EQ(box.lbNameProgram->text(), "DUZU Test System");
+    EXPECT_TRUE(box.lbNameProgram->font().bold());
+    box.show();
+    const TVerInfoRes v;
+    EXPECT_EQ(box.lbVersion->text().toStdString(),
+              "Версия " + std::to_string(v.Major()) + "." + std::to_string(v.Minor()) + " (" +
+                  std::to_string(v.Release()) + "." + std::to_string(v.Build()) + ")");
+    EXPECT_TRUE(box.lbMail->text().contains("mailto:"));
+    GrabToPng(box, "about_box.png");
 }
