@@ -45,8 +45,10 @@ TEST(Programs, StartAndStayUp) {
     TempDir home;
     setenv("HOME", home.Path().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+    setenv("TMPDIR", home.Path().c_str(), 1);  // a copy running elsewhere does not count as ours
     EXPECT_TRUE(RunsFor(DUZU_PATH, 1500));
     EXPECT_TRUE(RunsFor(MIRVAS_PATH, 1500));
+    unsetenv("TMPDIR");
 }
 
 namespace {
