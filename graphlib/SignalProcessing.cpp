@@ -11,6 +11,7 @@
 #include "graphlib/NumericUtils.h"
 #include "graphlib/PoleGraph.h"
 #include "graphlib/Wavelet.h"
+#include "platform/BusyCursor.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ void TPoleGraph::CalcEffectiveValues() {
     if (Kind != 1 || SourceFormat >= 4 || Windows.empty()) return;
     ValueView = ConfigGraph.ViewEffective;
     if (SubKind != 1 || !(Config.MainFrequency > 0)) return;
+    BusyCursor busy;
     for (auto& w : Windows)
         for (auto& c : w->Curves) {
             if (c->Kind != 0) continue;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/BusyCursor.h"
+
 #include "RecordFixtures.h"
 
 namespace {
@@ -191,4 +193,16 @@ TEST(ProcessingCaption, EnabledItemsInOrder) {
     p.Config.ZeroDrift = true;
     p.GetProcessingCaption(s);
     EXPECT_EQ(s, " [коррекция нуля, цифровой фильтр (4,3), сплайн (5)]");
+}
+
+TEST(EffectiveValues, ComputedUnderTheHourglass) {
+    DefaultConfig cfg;
+    std::vector<bool> shown;
+    BusyCursor::SetHandler([&](bool busy) { shown.push_back(busy); });
+    MasReal t = Ramp(400, 0.0005);
+    auto p = MakeDisplay({MemoryChannel("a", 1, t, Sine(t, 10))});
+    p->SourceFormat = 1;
+    p->CalcEffectiveValues();
+    BusyCursor::SetHandler(nullptr);
+    EXPECT_EQ(shown, (std::vector<bool>{true, false}));
 }

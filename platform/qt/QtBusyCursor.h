@@ -1,0 +1,3 @@
+#pragma once
+/// Makes BusyCursor scopes show Qt's wait cursor over the whole application.
+void InstallQtBusyCursor();
