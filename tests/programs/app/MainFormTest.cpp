@@ -443,3 +443,12 @@ TEST_F(MainFormLinkTest, ConfigurationMenuSendsSoundAndMains) {
     EXPECT_TRUE(form->miVolume->isChecked());
     EXPECT_EQ(SoundOn, 1);
 }
+
+TEST_F(MainFormTest, ShownForAnotherCopyUnlessItHasClosed) {
+    form->hide();
+    form->ShowForOtherCopy();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->close());
+    form->ShowForOtherCopy();  // a request that was on its way while the program ended
+    EXPECT_FALSE(form->isVisible());
+}

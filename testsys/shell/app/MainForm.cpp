@@ -59,6 +59,7 @@ bool TFormMainDArorore::FormCloseQuery() {
 }
 
 void TFormMainDArorore::FormClose() {
+    closed_ = true;
     WriteSettingsFile(folder_, Settings);
     WriteNamesFile(folder_, NameObj);
     analysis_->Terminate();
@@ -87,6 +88,7 @@ void TFormMainDArorore::ShowHint(const QString& hint) {
 }
 
 void TFormMainDArorore::ShowForOtherCopy() {
+    if (closed_) return;  // a request that arrives while the program ends must not revive it
     if (isMinimized() || !isVisible()) {
         SetTrayIcon(this, "DUZU Test System", tiDelete, windowIcon());
         show();  // a plain show: a minimised window stays minimised

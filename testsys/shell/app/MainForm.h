@@ -103,7 +103,8 @@ public:
     void miWindowAngleClick();
     void miAIClick();
 
-    /// A later copy of the program asked this one to show itself.
+    /// A later copy of the program asked this one to show itself (nothing once the window has
+    /// closed).
     void ShowForOtherCopy();
 
     /// The analysis program started from this copy (replaceable in tests).
@@ -137,4 +138,5 @@ private:
     std::unique_ptr<TCHRFont> strokeFont_;
     std::unique_ptr<ChildProcess> analysis_;
     QActionGroup* primaryGroup_ = nullptr;
+    bool closed_ = false;  // the close sequence has run
 };
