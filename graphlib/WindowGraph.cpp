@@ -120,27 +120,20 @@ void WidenScaled(double& lo, double& hi, double min, double max, double scale) {
 
 }  // namespace
 
-double TWindowGraph::GetMinValue() const {
-    if (Curves.empty()) return 0;
+std::pair<double, double> TWindowGraph::ValueSpan() const {
+    if (Curves.empty()) return {0, 0};
     double lo = Curves[0]->SampleCount() > 0 ? Curves[0]->Values[0] * Curves[0]->GetScale() : 0;
     double hi = lo;
     for (const auto& c : Curves) {
         const TMinMax m = c->ValueRange(0, c->SampleCount() - 1);
         if (!m.Empty) WidenScaled(lo, hi, m.Min, m.Max, c->GetScale());
     }
-    return lo;
+    return {lo, hi};
 }
 
-double TWindowGraph::GetMaxValue() const {
-    if (Curves.empty()) return 0;
-    double lo = Curves[0]->SampleCount() > 0 ? Curves[0]->Values[0] * Curves[0]->GetScale() : 0;
-    double hi = lo;
-    for (const auto& c : Curves) {
-        const TMinMax m = c->ValueRange(0, c->SampleCount() - 1);
-        if (!m.Empty) WidenScaled(lo, hi, m.Min, m.Max, c->GetScale());
-    }
-    return hi;
-}
+double TWindowGraph::GetMinValue() const { return ValueSpan().first; }
+
+double TWindowGraph::GetMaxValue() const { return ValueSpan().second; }
 
 void TWindowGraph::CalcRanges() {
     XMin = Pole->XStart;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "graphlib/Axes.h"
@@ -113,6 +114,8 @@ public:
     /// Smallest and largest shown value over every sample of every curve.
     double GetMinValue() const;
     double GetMaxValue() const;
+    /// The smallest and the largest scaled value of all curves.
+    std::pair<double, double> ValueSpan() const;
     void MakeScalesEqual();
     /// Entry i of Values := curve i's shown value at time X; curves that do not bracket X
     /// leave their entry alone. Values must have one entry per curve.

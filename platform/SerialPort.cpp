@@ -175,39 +175,37 @@ void SerialPort::PutBytes(const uint8_t* data, size_t size) {
     if (size == 0) return;
     if (size > OutBuffFree()) throw SerialPortError("the output buffer of " + path_ + " is full");
     out_.insert(out_.end(), data, data + size);
-    while (outHead_ < out_.size()) {
-        const ssize_t n = ::write(fd_, out_.data() + outHead_, out_.size() - outHead_);
-        if (n > 0) {
-            outHead_ += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            break;
-        } else {
-            const std::string text = ErrorText("cannot write to", path_, n < 0 ? errno : EIO);
-            Close();
-            throw SerialPortError(text);
-        }
+    const std::string error = WritePending();
+    if (!error.empty()) {
+        Close();
+        throw SerialPortError(error);
     }
     UpdateFlushTimer();
 }
 
 void SerialPort::Pump() {
     if (!IsOpen()) return;
-    while (outHead_ < out_.size()) {
-        const ssize_t n = ::write(fd_, out_.data() + outHead_, out_.size() - outHead_);
-        if (n > 0) {
-            outHead_ += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            break;
-        } else {
-            Fail(ErrorText("cannot write to", path_, n < 0 ? errno : EIO));
-            return;
-        }
+    const std::string error = WritePending();
+    if (!error.empty()) {
+        Fail(error);
+        return;
     }
     UpdateFlushTimer();
+}
+
+std::string SerialPort::WritePending() {
+    while (outHead_ < out_.size()) {
+        const ssize_t n = ::write(fd_, out_.data() + outHead_, out_.size() - outHead_);
+        if (n > 0)
+            outHead_ += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else if (n < 0 && errno == EAGAIN)
+            break;
+        else
+            return ErrorText("cannot write to", path_, n < 0 ? errno : EIO);
+    }
+    return {};
 }
 
 void SerialPort::UpdateFlushTimer() {

@@ -120,6 +120,9 @@ public:
     void Pump();
 
 private:
+    /// Writes what the output buffer holds as far as the line takes it; returns an error text
+    /// when the write failed.
+    std::string WritePending();
     void ApplySettings();
     void SetModemLines();
     void ReadAvailable();

@@ -428,10 +428,7 @@ void TDataModuleCom::SendACOutput(const Bytes& data, bool live) {
         Disconnect();
         return;
     }
-    if (!live) {
-        OutputStepsAC.clear();
-        OutputStepsDC.clear();
-    }
+    if (!live) ClearOutputSteps();
     RecordACStep(data);
 }
 
@@ -444,10 +441,7 @@ void TDataModuleCom::SendDCOutput(const Bytes& data, bool live) {
         Disconnect();
         return;
     }
-    if (!live) {
-        OutputStepsAC.clear();
-        OutputStepsDC.clear();
-    }
+    if (!live) ClearOutputSteps();
     RecordDCStep(data);
 }
 

@@ -271,6 +271,11 @@ private:
     void On(const TAngleReply& r);
     void On(const TDeviceInfoReply& r);
     void On(const TConfigurationReply& r);
+    /// A new steady output (not a live change) starts the step lists anew.
+    void ClearOutputSteps() {
+        OutputStepsAC.clear();
+        OutputStepsDC.clear();
+    }
     void RecordACStep(const Bytes& data);
     void RecordDCStep(const Bytes& sample);
     void FillStepStart(int kind, double time);

@@ -7,31 +7,7 @@
 
 #include "graphlib/SystemValue.h"
 #include "platform/EventLoop.h"
-
-namespace {
-
-// Sets TZ for one test and puts the previous zone back.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) old_ = old, hadOld_ = true;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (hadOld_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string old_;
-    bool hadOld_ = false;
-};
-
-}  // namespace
+#include "tests/support/ScopedTimeZone.h"
 
 TEST(SystemValue, Defaults) {
     const TSystemValue v;

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/shell/AnalogInputs.h"
 #include "testsys/shell/ServiceCommands.h"
@@ -36,23 +37,4 @@ protected:
     size_t mark = 0;
 };
 
-/// Sets the time zone for one scope (POSIX form: "XXX-2" is two hours east of UTC).
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* tz) {
-        if (const char* old = std::getenv("TZ")) old_ = old, had_ = true;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ZoneScope() {
-        if (had_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string old_;
-    bool had_ = false;
-};
+using ZoneScope = ScopedTimeZone;
