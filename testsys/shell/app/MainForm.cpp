@@ -12,10 +12,15 @@
 #include "graphlib/CHRFont.h"
 #include "graphlib/ConfigGraph.h"
 #include "graphlib/SystemValue.h"
+#include "graphlib/ui/ScreenCursors.h"
 #include "graphlib/ui/TrayIcon.h"
 #include "platform/qt/QtChildProcess.h"
+#include "testsys/regimes/LibHarmonics.h"
+#include "testsys/regimes/LibProcess.h"
+#include "testsys/regimes/LibRegimsGeneral.h"
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
+#include "testsys/shell/app/ProgramCursors.h"
 
 TFormMainDArorore::TFormMainDArorore(const std::string& programFolder, QWidget* parent)
     : QMainWindow(parent), folder_(programFolder), analysis_(std::make_unique<QtChildProcess>()) {
@@ -34,6 +39,7 @@ TFormMainDArorore::TFormMainDArorore(const std::string& programFolder, QWidget* 
 
 TFormMainDArorore::~TFormMainDArorore() {
     if (SystemValue.StrokeFont == strokeFont_.get()) SystemValue.StrokeFont = nullptr;
+    FreeRegimeLibraries();
 }
 
 void TFormMainDArorore::FormCreate() {
@@ -44,12 +50,39 @@ void TFormMainDArorore::FormCreate() {
     // The displays draw in the contrast colour what would vanish into their background.
     ApplyContrastColor(Settings.StoredConfigGraph);
     ConfigGraph = Settings.StoredConfigGraph;
+    CreateRegimeLibraries();
     QLocale::setDefault(QLocale::c());  // '.' in every number the windows convert
     SystemValue.ProgramFolder = folder_;
     QDir::setCurrent(QString::fromStdString(folder_));
     SetLinkMode(LinkEnabled);
     strokeFont_ = std::make_unique<TCHRFont>(folder_ + "small.chr");
     SystemValue.StrokeFont = strokeFont_.get();
+    RegisterProgramCursors();
+}
+
+void TFormMainDArorore::CreateRegimeLibraries() {
+    libHarmonics_ = std::make_unique<TLibHarmonics>();
+    libRegimsGeneral_ = std::make_unique<TLibRegimsGeneral>();
+    libProcess_ = std::make_unique<TLibProcess>();
+    LibHarmonics = libHarmonics_.get();
+    LibRegimsGeneral = libRegimsGeneral_.get();
+    LibProcess = libProcess_.get();
+}
+
+void TFormMainDArorore::FreeRegimeLibraries() {
+    if (LibHarmonics == libHarmonics_.get()) LibHarmonics = nullptr;
+    if (LibRegimsGeneral == libRegimsGeneral_.get()) LibRegimsGeneral = nullptr;
+    if (LibProcess == libProcess_.get()) LibProcess = nullptr;
+    // The composites refer to single regimes: they go first.
+    libProcess_.reset();
+    libRegimsGeneral_.reset();
+    libHarmonics_.reset();
+}
+
+void TFormMainDArorore::RegisterProgramCursors() {
+    // They replace what the oscillograph registered under the same numbers.
+    for (int i = 0; i < static_cast<int>(kProgramCursors.size()); ++i)
+        RegisterScreenCursor(i + 1, LoadProgramCursor(kProgramCursors[i]));
 }
 
 bool TFormMainDArorore::FormCloseQuery() {
@@ -60,6 +93,7 @@ bool TFormMainDArorore::FormCloseQuery() {
 
 void TFormMainDArorore::FormClose() {
     closed_ = true;
+    FreeRegimeLibraries();
     WriteSettingsFile(folder_, Settings);
     WriteNamesFile(folder_, NameObj);
     analysis_->Terminate();

@@ -26,6 +26,9 @@ class QMenu;
 class QToolBar;
 class TCHRFont;
 class TConfigGeneral;
+class TLibHarmonics;
+class TLibProcess;
+class TLibRegimsGeneral;
 
 class TFormMainDArorore : public QMainWindow {
     Q_OBJECT
@@ -123,6 +126,11 @@ private:
     void FormCreate();
     bool FormCloseQuery();
     void FormClose();
+    /// Creates the three empty regime libraries and points the program-wide ones at them.
+    void CreateRegimeLibraries();
+    void FreeRegimeLibraries();
+    /// Registers the program's five cursors as the screen cursors 1 to 5.
+    void RegisterProgramCursors();
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
@@ -136,6 +144,9 @@ private:
     std::string folder_;
     std::array<QPointer<TFormModuleStub>, kModuleSlots> modules_{};
     std::unique_ptr<TCHRFont> strokeFont_;
+    std::unique_ptr<TLibHarmonics> libHarmonics_;
+    std::unique_ptr<TLibRegimsGeneral> libRegimsGeneral_;
+    std::unique_ptr<TLibProcess> libProcess_;
     std::unique_ptr<ChildProcess> analysis_;
     QActionGroup* primaryGroup_ = nullptr;
     bool closed_ = false;  // the close sequence has run

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "graphlib/ConfigGraph.h"
+#include "oscillograph/ui/DataModuleOsc.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtMessageService.h"
@@ -17,6 +18,7 @@
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/app/MainForm.h"
 #include "testsys/shell/app/StateReport.h"
+#include "testsys/testwin/ui/DataModPreview.h"
 
 namespace {
 
@@ -69,12 +71,14 @@ int main(int argc, char* argv[]) {
     const SingleInstance::Role role = guard.Start(3000);
     if (role == SingleInstance::Role::Second || role == SingleInstance::Role::NoAnswer) return 0;
 
+    TDataModuleOsc oscillograph;  // registers the record display's tool cursors
     TFormMainDArorore main(folder);
     messages.SetParent(&main);
     TDataModuleCom link;
     link.PortNumberSetting = [] { return Settings.PortNumber; };
     link.PortSpeedSetting = [] { return Settings.PortSpeed; };
     link.OnDeviceInfo = [](const std::string& text) { ShowInfo(text); };
+    TDataModPreview preview;
     main.SetLinkMode(false);
     guard.OnShowRequest = [&main] {
         main.ShowForOtherCopy();

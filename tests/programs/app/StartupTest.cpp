@@ -1,0 +1,96 @@
+// What the program block and the main window's creation set up beside the window itself: the
+// screen cursors of the oscillograph module and of the program, and the three regime
+// libraries, which live until the main window closes.
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QImage>
+#include <QPixmap>
+
+#include <filesystem>
+
+#include "graphlib/ui/ScreenCursors.h"
+#include "oscillograph/ui/DataModuleOsc.h"
+#include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
+#include "platform/qt/QtEventLoop.h"
+#include "tests/support/TempDir.h"
+#include "testsys/regimes/LibHarmonics.h"
+#include "testsys/regimes/LibProcess.h"
+#include "testsys/regimes/LibRegimsGeneral.h"
+#include "testsys/shell/Settings.h"
+#include "testsys/shell/app/MainForm.h"
+#include "testsys/shell/app/ProgramCursors.h"
+
+namespace {
+
+bool SameCursor(const QCursor& a, const QCursor& b) {
+    return a.hotSpot() == b.hotSpot() && a.pixmap().toImage() == b.pixmap().toImage();
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Settings = DefaultSettings();
+        Settings.AutoSave = false;
+        ClearNames(NameObj);
+        ClearScreenCursors();
+        std::filesystem::copy_file(ExecutableFolder() + "small.chr", dir.File("small.chr"));
+    }
+    void TearDown() override { messages.SetDefaultAnswer(mrNo); }
+
+    TempDir dir;
+    QtEventLoop loop;
+    ScriptedMessages messages;
+};
+
+}  // namespace
+
+TEST_F(StartupTest, ProgramCursorsReplaceTheOscillographsUnderOneToFive) {
+    TDataModuleOsc oscillograph;
+    ASSERT_TRUE(SameCursor(ScreenCursor(1), OscillographCursor("CRSELECTRECT")));
+    TFormMainDArorore form(dir.Path());
+
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_TRUE(SameCursor(ScreenCursor(n), LoadProgramCursor(kProgramCursors[n - 1]))) << n;
+    EXPECT_FALSE(SameCursor(ScreenCursor(1), OscillographCursor("CRSELECTRECT")));
+    EXPECT_FALSE(SameCursor(ScreenCursor(4), OscillographCursor("CRMOVE")));
+    for (const TOscToolCursor& c : kOscToolCursors) {
+        if (c.Id > 5) {
+            EXPECT_TRUE(SameCursor(ScreenCursor(c.Id), OscillographCursor(c.Resource))) << c.Id;
+        }
+    }
+}
+
+TEST_F(StartupTest, RegimeLibrariesLiveFromCreationUntilTheMainWindowCloses) {
+    auto form = std::make_unique<TFormMainDArorore>(dir.Path());
+    ASSERT_NE(LibHarmonics, nullptr);
+    ASSERT_NE(LibRegimsGeneral, nullptr);
+    ASSERT_NE(LibProcess, nullptr);
+    EXPECT_TRUE(LibHarmonics->Signals.empty());
+    EXPECT_TRUE(LibRegimsGeneral->Entries.empty());
+    EXPECT_TRUE(LibProcess->Composites.empty());
+    LibRegimsGeneral->Entries.push_back(std::make_unique<TGeneral>());
+
+    // A close that the open module's question cancels keeps them.
+    form->show();
+    form->ModuleCommand(mkGeneral);
+    messages.Answer(mrCancel);
+    EXPECT_FALSE(form->close());
+    ASSERT_NE(LibRegimsGeneral, nullptr);
+    EXPECT_EQ(LibRegimsGeneral->Entries.size(), 1u);
+
+    messages.Answer(mrNo);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(LibHarmonics, nullptr);
+    EXPECT_EQ(LibRegimsGeneral, nullptr);
+    EXPECT_EQ(LibProcess, nullptr);
+    form.reset();
+
+    // A window freed without its close sequence leaves no library behind either.
+    form = std::make_unique<TFormMainDArorore>(dir.Path());
+    ASSERT_NE(LibProcess, nullptr);
+    form.reset();
+    EXPECT_EQ(LibProcess, nullptr);
+}

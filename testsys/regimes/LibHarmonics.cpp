@@ -1,0 +1,3 @@
+#include "testsys/regimes/LibHarmonics.h"
+
+TLibHarmonics* LibHarmonics = nullptr;

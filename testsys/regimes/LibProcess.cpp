@@ -1,0 +1,3 @@
+#include "testsys/regimes/LibProcess.h"
+
+TLibProcess* LibProcess = nullptr;

@@ -1,0 +1,3 @@
+#include "testsys/regimes/LibRegimsGeneral.h"
+
+TLibRegimsGeneral* LibRegimsGeneral = nullptr;
