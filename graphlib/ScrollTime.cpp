@@ -93,9 +93,11 @@ void TScrollTime::SetRange(double min, double max, double start, double end, dou
         Max = max;
         Start = start;
         End = end;
-        Step = step == 0 ? (max - min) / 100 : step;
         if (Min > Max) std::swap(Min, Max);
         if (Start > End) std::swap(Start, End);
+        // A step of 0 is a hundredth of the range, taken after the swap so that a reversed
+        // range does not turn the arrows round.
+        Step = step == 0 ? (Max - Min) / 100 : step;
         Span = End - Start;
     } else {
         if (!relayout && min == Min && max == Max && start == Start && step == Step && page == Page) return;
@@ -103,9 +105,9 @@ void TScrollTime::SetRange(double min, double max, double start, double end, dou
         Max = max;
         Start = start;
         End = start;
-        Step = step == 0 ? (max - min) / 100 : step;
-        Page = page == 0 ? (max - min) / 100 : page;
         if (Min > Max) std::swap(Min, Max);
+        Step = step == 0 ? (Max - Min) / 100 : step;
+        Page = page == 0 ? (Max - Min) / 100 : page;
         Span = Page;
     }
     const int track = TrackRight - TrackLeft;
@@ -335,7 +337,9 @@ void TScrollTime::MouseDown(int x, int y, bool shift, bool ctrl) {
 
 void TScrollTime::MouseMove(int x, int y) {
     if (!ThumbDragging) {
-        if (!Proportional) return;
+        // While an arrow or the track is held the press keeps its state: a hover over the
+        // thumb's edge then would leave the arrow drawn pressed and the release unreported.
+        if (!Proportional || (PressState >= 1 && PressState <= 4)) return;
         const bool inRows = y > Thumb.Top && y < Thumb.Top + Thumb.Height - 1;
         if (inRows && x >= Thumb.Left - 1 && x <= Thumb.Left + 1) {
             SetCursor(true);

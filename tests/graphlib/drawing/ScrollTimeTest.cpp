@@ -93,6 +93,40 @@ TEST_F(ScrollTimeTest, SetRangeSwapsReversedPairsAndSkipsRepeats) {
     EXPECT_EQ(repaints, 1);
 }
 
+TEST_F(ScrollTimeTest, ZeroStepOfAReversedRangeStillPointsTheArrowsTheirWay) {
+    Range(10, 0, 4, 6);
+    EXPECT_DOUBLE_EQ(bar.Step, 0.1);
+    bar.MouseDown(5, 8, false, false);  // the left arrow moves to smaller values
+    bar.MouseUp(5, 8);
+    EXPECT_DOUBLE_EQ(bar.Start, 3.9);
+    bar.SetProportional(false);
+    Range(360, 0, 90, 90);
+    EXPECT_DOUBLE_EQ(bar.Step, 3.6);
+    EXPECT_DOUBLE_EQ(bar.Page, 3.6);
+}
+
+TEST_F(ScrollTimeTest, HoverOverAThumbEdgeWhileAButtonIsHeldKeepsThePress) {
+    Range(0, 10, 0, 2, 0.5);  // thumb 16..56, its left edge next to the left arrow
+    bar.MouseDown(14, 8, false, false);
+    bar.MouseMove(15, 8);  // within a pixel of the thumb's left edge
+    EXPECT_EQ(bar.PressState, 1);
+    EXPECT_FALSE(bar.ResizeCursor);
+    bar.MouseUp(15, 8);
+    EXPECT_EQ(bar.LeftArrow.Raised, 1);
+    EXPECT_FALSE(bar.RepeatTimer.Enabled());
+    EXPECT_EQ(changes.size(), 2u);  // the press and the release
+
+    Range(0, 10, 0, 1);
+    bar.MouseDown(Column(5.5), 8, false, false);  // paging right
+    loop.Advance(220 * 3);                        // the thumb now ends under the pointer
+    bar.MouseMove(bar.Thumb.Left + bar.Thumb.Width - 1, 8);
+    EXPECT_EQ(bar.PressState, 4);
+    loop.Advance(220 * 3);  // paging goes on to the pressed point
+    bar.MouseUp(bar.Thumb.Left + bar.Thumb.Width - 1, 8);
+    EXPECT_EQ(bar.PressState, 0);
+    EXPECT_DOUBLE_EQ(bar.End, 6);
+}
+
 TEST_F(ScrollTimeTest, ArrowStepsAndRepeatEvery220Milliseconds) {
     Range(0, 10, 4, 6, 0.5);
     bar.MouseDown(5, 8, false, false);
