@@ -114,6 +114,23 @@ TEST(Processing, FilterKeepsAnEvenSharedBaseAndResamplesOtherwise) {
     EXPECT_EQ(Curve(*shifted, 1).Count, 64);
 }
 
+TEST(Processing, FilterGridBeyondTheSampleLimitKeepsEveryCurve) {
+    DefaultConfig cfg;
+    // The curves need resampling (different lengths), and one close pair of samples makes the
+    // step 1 ns: a grid of a billion points over the second of data.
+    const MasReal ta = {0, 1e-9, 0.5, 1.0}, tb = {0, 0.5, 1.0};
+    auto p = MakeDisplay(
+        {MemoryChannel("a", 1, ta, {1, 2, 3, 4}), MemoryChannel("b", 2, tb, {5, 6, 7})});
+    p->Config.FilterOn = true;
+    p->Config.FilterOrder = 1;
+    p->Config.FilterLevel = 1;
+    p->ApplyDigitalFilter();
+    EXPECT_EQ(Curve(*p, 0).Times, ta);
+    EXPECT_EQ(Curve(*p, 0).Values, (MasReal{1, 2, 3, 4}));
+    EXPECT_EQ(Curve(*p, 1).Times, tb);
+    EXPECT_EQ(Curve(*p, 1).Values, (MasReal{5, 6, 7}));
+}
+
 TEST(Processing, FilterLeavesASignalTooShortForIt) {
     DefaultConfig cfg;
     auto p = MakeDisplay({MemoryChannel("a", 1, {0, 1, 2, 3}, {1, 2, 3, 4})});
