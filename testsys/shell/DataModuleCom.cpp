@@ -91,8 +91,12 @@ void TDataModuleCom::ComTimerTimer() {
         ++MissedPolls;
     AliveFlag = 0;
     if (Connected && !wasConnected && !ConfigurationReceived) TimerGetConfig.SetEnabled(true);
-    // A poll byte or a reopening in the middle of a download would corrupt its stream.
-    if (Downloading) return;
+    // Reports restart the watchdog; a run launched at a test set that never reports again is
+    // guarded from the next tick on.
+    if (RegimeActive && !TimerControlConnectInActiveRegim.Enabled()) ArmWatchdog();
+    // A poll byte or a reopening in the middle of a download would corrupt its stream, and so
+    // would one in the pause between a cut composite stream and its stop.
+    if (Downloading || streaming_) return;
     try {
         if (SerialPort::IsPortAvailable(PortDevice(PortNumber))) {
             if (!PortUnusable && dComPort.IsOpen() && (Connected || MissedPolls < MissedPollLimit)) {
@@ -105,7 +109,8 @@ void TDataModuleCom::ComTimerTimer() {
             dComPort.Close();
             if (OnLinkLost) OnLinkLost();
         }
-    } catch (const SerialPortError&) {
+    } catch (...) {
+        // Whatever went wrong, the link is down until a later tick opens the port again.
         PortUnusable = true;
         dComPort.Close();
     }
@@ -121,13 +126,13 @@ void TDataModuleCom::OpenTestSetPort() {
         reader_.Reset();
         PortUnusable = false;
         MissedPolls = 0;
-    } catch (const SerialPortError&) {
+    } catch (...) {
         PortUnusable = true;
     }
 }
 
 void TDataModuleCom::TimerAInputTimer() {
-    if (PortUnusable || !dComPort.IsOpen() || !Connected || Downloading) return;
+    if (PortUnusable || !dComPort.IsOpen() || !Connected || Downloading || streaming_) return;
     try {
         SendByte(MultimeterMode ? CmdMultimeterRead : CmdMultimeterMode);
     } catch (const SerialPortError&) {
@@ -361,6 +366,7 @@ bool TDataModuleCom::DownloadWaveform(const Bytes& stream, uint8_t command, cons
     if (stream.empty()) return true;
     if (progress && progress->SetMax) progress->SetMax(static_cast<int>(stream.size() / SampleSize));
     const auto& endSequence = WaveformEndSequence();
+    FlagGuard streaming(streaming_);
     try {
         SendByte(command);
         Downloading = true;
@@ -391,6 +397,7 @@ bool TDataModuleCom::DownloadWaveform(const Bytes& stream, uint8_t command, cons
 bool TDataModuleCom::DownloadComposite(const Bytes& stream, const TDownloadProgress* progress) {
     if (stream.empty()) return true;
     if (progress && progress->SetMax) progress->SetMax(static_cast<int>(stream.size() / SampleSize));
+    FlagGuard streaming(streaming_);
     try {
         SendByte(CmdCompositeRegime);
         Downloading = true;

@@ -285,6 +285,7 @@ private:
     Timer replyTimeout_;  // gives up a partial reply frame that never completes
     bool bytesSinceCheck_ = false;
     bool dispatching_ = false;
+    bool streaming_ = false;  // a download procedure runs, its end or abort pause included
     bool lineErrorShown_ = false;
     bool stateRequested_ = false;
     int lastInputs_ = -1, lastOutputs_ = -1;

@@ -288,3 +288,25 @@ TEST_F(DownloadFixture, CancelledCompositeSendsA5WaitsFourSecondsThenStops) {
     EXPECT_FALSE(emulator.Loaded());
     EXPECT_EQ(emulator.Codes().back(), CmdStop);
 }
+
+TEST_F(DownloadFixture, NoPollReachesACutCompositeDuringItsAbortPause) {
+    // The poll runs on: the window did not switch it off. Nothing may follow A5 but the stop,
+    // or the test set would take the stray bytes as more of the cut stream and the stop too.
+    link->ComTimer.SetEnabled(true);
+    link->TimerAInput.SetEnabled(true);
+    const Bytes stream = ThreeStepComposite(10000);
+    int steps = 0;
+    TDownloadProgress cancelAt100{nullptr, [&] {
+                                      if (++steps == 100) link->DownloadAborted = true;
+                                  }};
+    EXPECT_FALSE(link->DownloadComposite(stream, &cancelAt100));
+    link->TimerAInput.SetEnabled(false);
+    Settle();
+    const Bytes got = ReceivedFrom(mark);
+    const auto a5 = std::find(got.rbegin(), got.rend(), CmdCompositeEnd);
+    ASSERT_NE(a5, got.rend());
+    EXPECT_EQ(Bytes(a5.base() - 1, got.end()), (Bytes{CmdCompositeEnd, CmdStop}));
+    EXPECT_EQ(emulator.Codes().back(), CmdStop);
+    EXPECT_FALSE(emulator.Loaded());
+    EXPECT_FALSE(emulator.Running());
+}

@@ -59,6 +59,17 @@ TEST_F(LinkFixture, MissingPortMarksTheLinkUnusableWithoutAMessage) {
     EXPECT_EQ(messages.Count(), 0u);
 }
 
+TEST_F(LinkFixture, AnyFailureInThePollTickLeavesTheLinkDownAndTheProgramRunning) {
+    ASSERT_TRUE(Connect());
+    link->PortDevice = [](int) -> std::string { throw std::runtime_error("no device table"); };
+    loop.Advance(1000);
+    EXPECT_TRUE(link->PortUnusable);
+    EXPECT_FALSE(link->dComPort.IsOpen());
+    // The next ticks try again and find the test set once its device can be named.
+    link->PortDevice = [this](int) { return path; };
+    ASSERT_TRUE(Connect());
+}
+
 TEST_F(LinkFixture, VanishedTestSetDropsTheLinkAndIsLookedForEveryTick) {
     ASSERT_TRUE(Connect());
     int aborted = 0, lost = 0;
@@ -109,6 +120,22 @@ TEST_F(LinkFixture, WatchdogAbortsARegimeAfterFifteenSilentSeconds) {
     EXPECT_EQ(lost, 1);
     EXPECT_FALSE(link->RegimeActive);
     EXPECT_TRUE(link->ComTimer.Enabled());
+    EXPECT_FALSE(link->TimerControlConnectInActiveRegim.Enabled());
+}
+
+TEST_F(LinkFixture, RegimeLaunchedAtASilentTestSetIsAbortedByTheWatchdog) {
+    // The launch sets RegimeActive and nothing more; the test set never reports again.
+    ASSERT_TRUE(Connect());
+    int aborted = 0;
+    link->OnRegimeAbort = [&] { ++aborted; };
+    emulator.Mute = true;
+    link->RegimeActive = true;
+    loop.Advance(1000 + 15000 - 50);
+    EXPECT_EQ(aborted, 0);
+    EXPECT_TRUE(link->RegimeActive);
+    loop.Advance(1100);
+    EXPECT_EQ(aborted, 1);
+    EXPECT_FALSE(link->RegimeActive);
     EXPECT_FALSE(link->TimerControlConnectInActiveRegim.Enabled());
 }
 
