@@ -40,6 +40,10 @@ void TModbusLink::SetRelayPort(TModbusTransport* port) {
 
 void TModbusLink::SetBusyCursor(bool busy) {
     busy_ = busy;
+    if (busy && !cursor_)
+        cursor_.emplace();
+    else if (!busy)
+        cursor_.reset();
     if (OnBusyCursor) OnBusyCursor(busy);
 }
 

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/BusyCursor.h"
 #include "platform/EventLoop.h"
 #include "platform/SerialPort.h"
 #include "testsys/shell/ModbusChain.h"
@@ -112,7 +114,8 @@ public:
     /// waitData's time-out handler.
     void waitDataTimeout() { ModbusRetryOrFail(); }
 
-    /// The hourglass cursor: on while a sequence runs.
+    /// The hourglass cursor: on while a sequence runs. The link holds the program's busy cursor
+    /// (platform/BusyCursor.h) from the start of a sequence to its end.
     void SetBusyCursor(bool busy);
     bool BusyCursor() const { return busy_; }
 
@@ -134,4 +137,5 @@ private:
     TModbusTransport* port_ = nullptr;
     std::unique_ptr<TModbusTransport> ownTransport_;  // the adapter of a bound SerialPort
     bool busy_ = false;
+    std::optional<::BusyCursor> cursor_;  // open while busy_
 };

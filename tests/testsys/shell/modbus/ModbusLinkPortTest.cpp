@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/BusyCursor.h"
 #include "platform/MessageService.h"
 #include "testsys/shell/ModbusLink.h"
 
@@ -117,4 +118,23 @@ TEST(ModbusLinkPort, ReplyIsCheckedAgainstTheRequestHandedIn) {
     f.port.Deliver(reply);
     EXPECT_TRUE(f.messages.Texts().empty());
     EXPECT_EQ(f.link.RxSize, 7);
+}
+
+TEST(ModbusLinkPort, SequenceHoldsTheProgramsHourglassUntilItEnds) {
+    std::vector<bool> shown;
+    BusyCursor::SetHandler([&](bool busy) { shown.push_back(busy); });
+    {
+        PortFixture f;
+        f.Send();
+        f.link.SetBusyCursor(true);  // a second start shows it once
+        EXPECT_EQ(shown, std::vector<bool>{true});
+        f.loop.Advance(50 * 55);  // the failure ends the sequence
+        EXPECT_EQ(f.messages.Texts(), std::vector<std::string>{ModbusFailedText});
+        EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+
+        f.Send();  // a link freed in mid-sequence gives the cursor back
+    }
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(BusyCursor::Depth(), 0);
+    BusyCursor::SetHandler(nullptr);
 }

@@ -10,6 +10,7 @@
 #include "ModbusTestSupport.h"
 #include "RelayEmulator.h"
 #include "RelayEmulatorPty.h"
+#include "platform/BusyCursor.h"
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
 #include "testsys/shell/ModbusLink.h"
@@ -267,6 +268,7 @@ TEST_F(RelayLinkTest, Mrzs05MQueuedWriteReadsTheDeviceStateThenWritesWithFunctio
         EXPECT_EQ(hooks.Only("written"), automatic ? std::vector<std::string>{"written 3"} : std::vector<std::string>{});
         EXPECT_EQ(status.texts, automatic ? std::vector<std::string>{} : std::vector<std::string>{""});
         EXPECT_FALSE(link.BusyCursor());  // the write is over in both cases
+        EXPECT_EQ(BusyCursor::Depth(), 0);
         EXPECT_EQ(hooks.events.back(), automatic ? "written 3" : "busy 0");
     }
 }
