@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/FileIO.h"
 #include "tests/support/TempDir.h"
@@ -21,15 +22,26 @@ TEST(FileIO, AtomicWriteReplacesTheFile) {
 }
 
 TEST(FileIO, FailedWriteLeavesTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
     TempDir dir;
     const auto path = dir.File("keep.bin");
     WriteFileAtomic(path, std::string("old"));
-    chmod(dir.Path().c_str(), 0500);
+    const auto content = [&] {
+        const auto data = ReadWholeFile(path);
+        return data ? std::string(data->begin(), data->end()) : std::string("<missing>");
+    };
+
+    // A folder where the temporary file goes: it cannot be created (for root as well).
+    ASSERT_EQ(mkdir((path + ".tmp~").c_str(), 0700), 0);
     EXPECT_THROW(WriteFileAtomic(path, std::string("new")), WriteError);
-    chmod(dir.Path().c_str(), 0700);
-    const auto data = ReadWholeFile(path);
-    EXPECT_EQ(std::string(data->begin(), data->end()), "old");
+    EXPECT_EQ(content(), "old");
+    rmdir((path + ".tmp~").c_str());
+
+    if (geteuid() != 0) {  // root ignores folder permissions
+        chmod(dir.Path().c_str(), 0500);
+        EXPECT_THROW(WriteFileAtomic(path, std::string("new")), WriteError);
+        chmod(dir.Path().c_str(), 0700);
+        EXPECT_EQ(content(), "old");
+    }
 }
 
 TEST(FileIO, WriteIntoMissingFolderFails) {
