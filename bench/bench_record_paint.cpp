@@ -121,6 +121,25 @@ static void BM_RecordFullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordFullRepaint)->Unit(benchmark::kMillisecond);
 
+// The same with every channel shifted in time (recorder skew, aligned records).
+static void BM_RecordFullRepaintShifted(benchmark::State& state) {
+    LongRecord& r = Record();
+    auto shift = [&](double s) {
+        for (auto& w : r.pole->Windows)
+            for (auto& c : w->Curves) c->TimeShift = s;
+        r.pole->SetXStart(0);
+        r.pole->SetXEnd(0);
+        r.pole->ApplyXRange();
+    };
+    shift(0.0013);
+    for (auto _ : state) {
+        r.pole->Rescale();
+        r.host.Paint(*r.pole);
+    }
+    shift(0);
+}
+BENCHMARK(BM_RecordFullRepaintShifted)->Unit(benchmark::kMillisecond);
+
 // Scrolling a window of half the record across it, one step per repaint.
 static void BM_RecordScrollRepaint(benchmark::State& state) {
     LongRecord& r = Record();

@@ -21,6 +21,7 @@ struct TAxes::Layout {
     double min = 0, max = 0;
     double unitsPerPixel = 0;
     double factor = 1;  // applied to the sample values
+    double shift = 0;   // added to the sample values before the factor
     int valueCount = 0;
     int firstValue = 0;
     const MasReal* values = nullptr;
@@ -48,7 +49,7 @@ static void ApplyAxisFont(Canvas& canvas, const std::string& name, int size, TFo
 
 void TAxes::CalcTicks(Canvas& canvas, bool scaleByUnit, int placeholderCount, bool placeholder,
                       int valueCount, int firstValue, const MasReal& values, const TConfigAxis& settings,
-                      double unitsPerPixel, double max, double min) {
+                      double unitsPerPixel, double max, double min, double valueShift) {
     ClearTicks();
     ApplyAxisFont(canvas, FontName, FontSize, FontStyle, TextColour);
     if (placeholder) {
@@ -73,6 +74,7 @@ void TAxes::CalcTicks(Canvas& canvas, bool scaleByUnit, int placeholderCount, bo
     in.valueCount = std::min<int>(std::max(valueCount, 0), static_cast<int>(values.size()));
     in.firstValue = firstValue;
     in.values = &values;
+    in.shift = valueShift;
     in.settings = &settings;
     LayOut(canvas, in);
     TickCount = static_cast<int>(TickPositions.size());
@@ -112,7 +114,7 @@ void TAxes::LayOut(Canvas& canvas, const Layout& in) {
     if (atSamples) {
         const MasReal& vals = *in.values;
         const int n = in.valueCount;
-        auto value = [&vals, f = in.factor](int i) { return vals[i] * f; };
+        auto value = [&vals, f = in.factor, d = in.shift](int i) { return (vals[i] + d) * f; };
         const double target = in.min + range / (tickCount - 1);
         int u = -1;
         for (int64_t i = std::max<int64_t>(in.firstValue, -1) + 1; i < n; ++i)

@@ -239,29 +239,21 @@ void TPoleGraph::UpdateAxes(Canvas& canvas) {
     for (size_t i = 0; i < n; ++i) {
         TWindowGraph& w = *Windows[i];
         CalcYTicks(canvas, w);
-        // Tick times at the samples of the window's first curve.
+        // Tick times at the samples of the window's first curve (times plus its shift).
         static const MasReal kNone;
         const MasReal* values = &kNone;
-        MasReal shifted;
         int first = 0, count = 0;
+        double shift = 0;
         if (!w.Curves.empty()) {
             const TGraph& c = *w.Curves[0];
+            values = &c.Times;
             count = c.SampleCount();
             first = std::max(c.FirstVisible, 0);
-            if (c.TimeShift == 0) {
-                values = &c.Times;
-            } else if (count > 0) {
-                const int last = c.LastVisible >= first ? c.LastVisible : count - 1;
-                shifted.assign(c.Times.begin() + first, c.Times.begin() + last + 1);
-                for (double& t : shifted) t += c.TimeShift;
-                values = &shifted;
-                count = static_cast<int>(shifted.size());
-                first = 0;
-            }
+            shift = c.TimeShift;
         }
         w.AxisX.Visible = true;
         w.AxisX.CalcTicks(canvas, true, 0, false, count, first, *values, Config.AxisX, w.XPerPixel,
-                          w.XMax, w.XMin);
+                          w.XMax, w.XMin, shift);
         // Labels under every window, or only under the last one; the ticks stay for the grid.
         if (Config.AxisX.View != 1 && i + 1 != n)
             for (std::string& s : w.AxisX.TickLabels) s.clear();

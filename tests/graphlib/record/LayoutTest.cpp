@@ -171,6 +171,32 @@ TEST(Arrange, LeftMarginHoldsLegendAndLabels) {
     EXPECT_EQ(p->Windows[0]->BoxWidth, 800 - p->Config.LeftMargin - p->Config.RightMargin);
 }
 
+TEST(Arrange, TimeTicksOfAShiftedCurveSitAtItsShiftedSamples) {
+    DefaultConfig cfg;
+    ConfigGraph.AxisX.TickMode = 1;
+    ConfigGraph.AxisX.TicksAtSamples = true;
+    const MasReal t = Ramp(101, 0.0013);
+    MasReal shiftedTimes = t;
+    for (double& x : shiftedTimes) x += 0.0004;
+    TData shifted = MemoryChannel("a", 1, t, Sine(t, 1));
+    shifted.TimeShift = 0.0004;
+    FakeHost host1, host2;
+    auto a = MakeDisplay({shifted}, &host1);
+    auto b = MakeDisplay({MemoryChannel("a", 1, shiftedTimes, Sine(t, 1))}, &host2);
+    for (double start : {0.0, 0.05}) {
+        for (TPoleGraph* p : {a.get(), b.get()}) {
+            p->SetXStart(start);
+            p->SetXEnd(start == 0 ? 0 : 0.11);
+            p->ApplyXRange();
+            p->Arrange();
+        }
+        const TAxesX& x = a->Windows[0]->AxisX;
+        EXPECT_GT(x.TickCount, 2);
+        EXPECT_EQ(x.TickLabels, b->Windows[0]->AxisX.TickLabels) << start;
+        EXPECT_EQ(x.TickPositions, b->Windows[0]->AxisX.TickPositions) << start;
+    }
+}
+
 // --- Curve points ------------------------------------------------------------------------------
 
 TEST(CalcCurvePoints, EdgesAreCutAtTheWindowAndPointsAreInPixels) {
