@@ -242,35 +242,16 @@ void SetDefaultSettings(TSettings& s) {
     s.AutoSave = true;
     s.AddResult = true;
 
+    // The graph library's defaults, with the test system's own values over them: a taller
+    // abscissa strip, an unnamed time axis with evenly spaced divisions and a flatter ordinate
+    // of five divisions.
     TConfigGraph& g = s.StoredConfigGraph;
+    SetDefaultConfigGraph(g);
     g.LastWindowAxisBand = 27;
-    g.HeightMode = 0;
-    TConfigAxis& x = g.AxisX;
-    x.Name.clear();
-    x.TickMode = 1;
-    x.TickCount = 10;
-    x.TickStep = 0.01;
-    x.TicksAtSamples = false;
-    x.AutoPrecision = true;
-    x.Precision = 4;
-    x.ScaleMode = 1;
-    x.Scale = 1.0;
-    x.UnitFactor = 1.0;
-    x.Min = 0.0;
-    x.Max = 0.0;
-    TConfigAxis& y = g.AxisY;
-    y.Name.clear();
-    y.TickMode = 1;
-    y.TickCount = 5;
-    y.TickStep = 0.01;
-    y.AutoPrecision = true;
-    y.Precision = 4;
-    y.ScaleMode = 1;
-    y.Scale = 0.75;
-    y.UnitFactor = 1.0;
-    y.Min = 0.0;
-    y.Max = 0.0;
-    y.IncludeZero = true;
+    g.AxisX.Name.clear();
+    g.AxisX.TicksAtSamples = false;
+    g.AxisY.TickCount = 5;
+    g.AxisY.Scale = 0.75;
 
     s.DisplayColors = {0x0000FFFF, 0x0000FF00, 0x000000FF, 0x0000FFFF, 0x0000FF00, 0x000000FF,
                        0x0000FFFF, 0x0000FF00, 0x000000FF, 0x00FFFF00, 0x00FF00FF, 0x00FF0000,
@@ -291,7 +272,6 @@ void SetDefaultSettings(TSettings& s) {
 
 TSettings DefaultSettings() {
     TSettings s;
-    SetDefaultConfigGraph(s.StoredConfigGraph);
     SetDefaultSettings(s);
     return s;
 }
@@ -310,7 +290,6 @@ OwnFileRead ReadSettingsData(const std::optional<Bytes>& data, TSettings& settin
         return result;
     }
     if (result == OwnFileRead::Failed) ShowFileError(kConfigReadError, kSettingsShownName);
-    SetDefaultConfigGraph(settings.StoredConfigGraph);
     SetDefaultSettings(settings);
     return result;
 }

@@ -151,8 +151,10 @@ inline constexpr size_t PortNumber = 131, AutoSave = 135, AddResult = 136, Store
 constexpr size_t kSettingsFileSize = 845;
 constexpr size_t kSettingsFileSizeWithoutSpeed = 841;
 
-/// The settings defaults, including the test system's values in StoredConfigGraph; call it
-/// after SetDefaultConfigGraph(settings.StoredConfigGraph).
+/// The settings defaults. StoredConfigGraph gets the graph library's defaults
+/// (SetDefaultConfigGraph, which leaves the fields without a default as they were) and then the
+/// test system's own values: LastWindowAxisBand 27, an empty abscissa name, abscissa divisions
+/// not at the samples, five ordinate divisions and the ordinate scale 0.75.
 void SetDefaultSettings(TSettings& settings);
 /// A record made anew with every default.
 TSettings DefaultSettings();

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -268,6 +269,26 @@ TEST(SettingsFile, DefaultsByteForByte) {
     EXPECT_EQ(g.AxisY.TickCount, 5);
     EXPECT_EQ(g.AxisY.Scale, 0.75);
     EXPECT_EQ(g.RecordFormat, 2);
+    // Every other byte of the block is the library's default.
+    namespace go = ConfigGraphOffset;
+    namespace ao = ConfigAxisOffset;
+    TConfigGraph library;
+    SetDefaultConfigGraph(library);
+    const Bytes own = ConfigGraphToBytes(g), lib = ConfigGraphToBytes(library);
+    const struct {
+        size_t at, size;
+    } ownFields[] = {{go::LastWindowAxisBand, 4},
+                     {go::AxisX + ao::Name, 11},
+                     {go::AxisX + ao::TicksAtSamples, 1},
+                     {go::AxisY + ao::TickCount, 4},
+                     {go::AxisY + ao::Scale, 8}};
+    for (size_t i = 0; i < kConfigGraphSize; ++i) {
+        const bool isOwn = std::any_of(std::begin(ownFields), std::end(ownFields),
+                                       [i](auto f) { return i >= f.at && i < f.at + f.size; });
+        if (!isOwn) {
+            EXPECT_EQ(own[i], lib[i]) << "byte " << i;
+        }
+    }
 }
 
 TEST(SettingsFile, RoundTripAndAFileWithoutThePortSpeed) {
