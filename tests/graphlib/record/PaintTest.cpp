@@ -111,6 +111,59 @@ TEST(Paint, MarkersAndLabels) {
     EXPECT_TRUE(HasText(picture, "T0"));
 }
 
+TEST(Paint, TimeZeroLineExceptOnASpectrum) {
+    DefaultConfig cfg;
+    ConfigGraph.AxesColor = RGB(1, 2, 3);
+    TPoleCreate p;
+    for (int subKind : {1, 2}) {
+        p.SubKind = subKind;
+        TWindowGraph w(&p, 0);
+        w.AddCurve(subKind == 1 ? std::make_unique<TGraph>(&w) : std::make_unique<TGraphGar>(&w));
+        w.BoxLeft = 10;
+        w.BoxWidth = 200;
+        w.BoxHeight = 50;
+        w.XMin = -1;
+        w.XMax = 3;
+        w.XPerPixel = 4.0 / 200;
+        RecordingCanvas c;
+        w.PaintScreen(c);
+        const std::vector<int> xs = VerticalLinesAt(c, w, RGB(1, 2, 3));
+        if (subKind == 1)
+            EXPECT_EQ(xs, std::vector<int>{10 + 50});
+        else
+            EXPECT_TRUE(xs.empty());
+    }
+}
+
+TEST(Paint, TwoPointDimensionOnlyInItsOwnWindow) {
+    DefaultConfig cfg;
+    FakeHost host;
+    auto p = Arranged(host, {MemoryChannel("a", 1, Ramp(101, 0.01), Sine(Ramp(101, 0.01), 1)),
+                             MemoryChannel("b", 2, Ramp(101, 0.01), Sine(Ramp(101, 0.01), 1))});
+    auto m = std::make_unique<TDataMarker2>();
+    m->Name1 = "M1-1";
+    m->Name2 = "M1-2";
+    m->Time1 = 0.2;
+    m->Time2 = 0.6;
+    m->ShowBar = 1;
+    m->WindowIndex = 1;
+    m->BarY = 0;
+    p->Markers2.push_back(std::move(m));
+    RecordingCanvas c;
+    p->Paint(c);
+    const TWindowGraph& w1 = *p->Windows[1];
+    const auto arrows = c.OpsOf(OpKind::Polygon);
+    ASSERT_EQ(arrows.size(), 2u);
+    for (const Op& a : arrows) {
+        EXPECT_GE(a.points[0].y, w1.BoxTop);
+        EXPECT_LE(a.points[0].y, w1.BoxTop + w1.BoxHeight);
+    }
+    int dims = 0;
+    for (const std::string& t : c.Texts()) dims += t == "400 мс";
+    EXPECT_EQ(dims, 1);
+    EXPECT_TRUE(HasText(c, "M1-1"));
+}
+
 TEST(Paint, MarkerValuesBesideTheMarker) {
     DefaultConfig cfg;
     FakeHost host;
