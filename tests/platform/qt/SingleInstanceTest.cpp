@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QSysInfo>
 #include <QThread>
+
+#include <fstream>
 
 #include "platform/qt/QtChildProcess.h"
 #include "platform/qt/SingleInstance.h"
@@ -48,6 +52,34 @@ TEST(SingleInstance, LockIsFreeAgainWhenTheFirstCopyEnds) {
     }
     SingleInstance again("TestGuard.3", folder);
     EXPECT_EQ(again.Start(), SingleInstance::Role::Sole);
+}
+
+TEST(SingleInstance, LockOfAKilledCopyIsTakenOver) {
+    TempDir dir;
+    const QString folder = QString::fromStdString(dir.Path());
+    // A copy that ended without unlocking: its lock file names a process that is gone.
+    QProcess gone;
+    gone.start("/bin/sleep", {"30"});
+    ASSERT_TRUE(gone.waitForStarted(5000));
+    const qint64 pid = gone.processId();
+    gone.kill();
+    ASSERT_TRUE(gone.waitForFinished(5000));
+    {
+        std::ofstream lock(dir.File("TestGuard_4.lock"));
+        lock << pid << "\nduzu\n" << QSysInfo::machineHostName().toStdString() << "\n";
+    }
+    SingleInstance next("TestGuard.4", folder);
+    EXPECT_EQ(next.Start(300), SingleInstance::Role::Sole);
+}
+
+TEST(SingleInstance, CopyRunsUnguardedWhenTheLockCannotBeMade) {
+    TempDir dir;
+    std::ofstream(dir.File("file")) << "x";
+    const QString folder = QString::fromStdString(dir.File("file") + "/below");
+    SingleInstance first("TestGuard.5", folder);
+    EXPECT_EQ(first.Start(300), SingleInstance::Role::Unguarded);
+    SingleInstance second("TestGuard.5", folder);
+    EXPECT_EQ(second.Start(300), SingleInstance::Role::Unguarded);
 }
 
 TEST(QtChildProcess, StartsTerminatesAndReportsAMissingProgram) {

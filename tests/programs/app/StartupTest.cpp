@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+#include "graphlib/ConfigGraph.h"
+#include "graphlib/SystemValue.h"
 #include "graphlib/ui/ScreenCursors.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 #include "platform/MessageService.h"
@@ -61,6 +63,29 @@ TEST_F(StartupTest, ProgramCursorsReplaceTheOscillographsUnderOneToFive) {
             EXPECT_TRUE(SameCursor(ScreenCursor(c.Id), OscillographCursor(c.Resource))) << c.Id;
         }
     }
+}
+
+TEST_F(StartupTest, CreationWorksInTheProgramFolderWithTheStoredGraphSettings) {
+    // Start somewhere else than the program folder.
+    std::filesystem::current_path(ExecutableFolder());
+    struct Case {
+        TColor background, contrast;
+    };
+    for (const Case& c : {Case{clWhite, RGB(64, 64, 64)}, Case{clBlack, RGB(224, 224, 224)},
+                          Case{RGB(255, 255, 254), RGB(224, 224, 224)}}) {
+        Settings.StoredConfigGraph.BackgroundColor = c.background;
+        Settings.StoredConfigGraph.ContrastColor = 0x123456;
+        Settings.StoredConfigGraph.GridColor = 0x654321;
+        ConfigGraph = TConfigGraph{};
+        TFormMainDArorore form(dir.Path());
+        EXPECT_EQ(ConfigGraph.BackgroundColor, c.background);
+        EXPECT_EQ(ConfigGraph.ContrastColor, c.contrast) << c.background;
+        EXPECT_EQ(ConfigGraph.GridColor, 0x654321u);
+        EXPECT_EQ(SystemValue.ProgramFolder, dir.Path());
+        EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir.Path()).parent_path());
+        EXPECT_NE(SystemValue.StrokeFont, nullptr);
+    }
+    std::filesystem::current_path(ExecutableFolder());
 }
 
 TEST_F(StartupTest, RegimeLibrariesLiveFromCreationUntilTheMainWindowCloses) {

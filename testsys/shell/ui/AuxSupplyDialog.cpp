@@ -45,6 +45,8 @@ void TFormOperCurrent::CommitEdit() {
 }
 
 void TFormOperCurrent::Step(int delta) {
+    // The arrows take no focus: a value typed into the edit is taken before it is stepped.
+    CommitEdit();
     if ((delta < 0 && volts_ > 1) || (delta > 0 && volts_ < 255)) volts_ += delta;
     edVoltage->setText(QString::number(volts_));
 }

@@ -149,10 +149,15 @@ TEST(AuxSupplyDialog, SpinStopsAtOneAndTheEditTakesZeroTo255) {
         EXPECT_EQ(d->Volts(), 255);
         d->sbUp->click();
         EXPECT_EQ(d->Volts(), 255);
+        // An arrow steps from what was typed, even before the edit is left.
+        d->edVoltage->setText("100");
+        d->sbUp->click();
+        EXPECT_EQ(d->Volts(), 101);
+        EXPECT_EQ(d->edVoltage->text(), "101");
         d->accept();
     });
     EXPECT_EQ(ExecuteAuxSupplyDialog(volts), mrOk);
-    EXPECT_EQ(volts, 255);
+    EXPECT_EQ(volts, 101);
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.Texts()[0].rfind("Значение не может быть больше, чем ", 0), 0u);
 }
