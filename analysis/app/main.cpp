@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "graphlib/ui/ProgramIcon.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtMessageService.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(ProgramIcon(TProgramIcon::Analysis));
     QtEventLoop loop;
     QtMessageService messages;
 

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <memory>
 
+#include "graphlib/ui/ProgramIcon.h"
 #include "platform/ChildProcess.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -28,6 +29,7 @@
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/app/MainForm.h"
+#include "testsys/shell/ui/AnalogInputWindows.h"
 
 namespace {
 
@@ -169,7 +171,11 @@ TEST_F(MainFormTest, MenusToolBarAndStatusBarCarryTheProgramTexts) {
     form->ShowHint("Кратко|Подробно");
     EXPECT_EQ(form->stbDuzu[0]->text(), "Подробно");
 
+    // The program's icon, not the toolkit's, in the title bar of the module window.
+    QApplication::setWindowIcon(ProgramIcon(TProgramIcon::TestSystem));
     form->ModuleCommand(mkGeneral);
+    EXPECT_EQ(form->Module(mkGeneral)->windowIcon().pixmap(16).toImage(),
+              ProgramIcon(TProgramIcon::TestSystem).pixmap(16).toImage());
     form->miConfig1->popup(form->mapToGlobal(QPoint(200, 20)));
     GrabToPng(*form->miConfig1, "duzu_menu_config.png");
     form->miConfig1->hide();
@@ -236,6 +242,23 @@ TEST_F(MainFormTest, CancelInTheSaveQuestionKeepsTheOpenModule) {
     EXPECT_FALSE(form->acPrimary->isEnabled());
     EXPECT_EQ(form->windowTitle(), "DUZU - Реле тока []");
     EXPECT_EQ(form->mdiArea->subWindowList().size(), 1);
+
+    // The measuring windows stay open through a module switch.
+    form->acAnalog->trigger();
+    form->miWindowAInput->trigger();
+    form->miWindowAngle->trigger();
+    messages.Answer(mrNo);
+    form->miSynchro->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(form->Module(mkSynchro), nullptr);
+    EXPECT_EQ(form->Module(mkIRele), nullptr);
+    for (QWidget* w : {static_cast<QWidget*>(TFormAInput::Instance),
+                       static_cast<QWidget*>(TFormAInputU::Instance),
+                       static_cast<QWidget*>(TFormAngleU::Instance)}) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        delete w;
+    }
 }
 
 TEST_F(MainFormTest, MrzsVariantsShareOneWindowAndSwitchAfterAPause) {

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "graphlib/ConfigGraph.h"
+#include "graphlib/ui/ProgramIcon.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtEventLoop.h"
@@ -57,6 +58,7 @@ void CloseOnTerminate(QWidget* window) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("DUZU Test System");
+    QApplication::setWindowIcon(ProgramIcon(TProgramIcon::TestSystem));
     QtEventLoop loop;
     QtMessageService messages;
 

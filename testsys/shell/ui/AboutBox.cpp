@@ -3,41 +3,12 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 #include "graphlib/SystemValue.h"
-
-namespace {
-
-/// A sine wave in a frame: the picture of the box.
-QPixmap AboutPicture() {
-    QPixmap pm(64, 64);
-    pm.fill(Qt::white);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0, 0, 128), 2));
-    p.drawRect(2, 2, 59, 59);
-    QPainterPath wave;
-    for (int x = 6; x <= 57; ++x) {
-        const double y = 32 - 18 * std::sin((x - 6) * 2 * M_PI / 51);
-        if (x == 6)
-            wave.moveTo(x, y);
-        else
-            wave.lineTo(x, y);
-    }
-    p.setPen(QPen(QColor(192, 0, 0), 2));
-    p.drawPath(wave);
-    return pm;
-}
-
-}  // namespace
+#include "graphlib/ui/ProgramIcon.h"
 
 QString AboutVersionText(const TVerInfoRes& v) {
     return QString("Версия %1.%2 (%3.%4)")
@@ -53,7 +24,7 @@ TFormAbout::TFormAbout(QWidget* parent)
     auto* main = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     auto* picture = new QLabel(this);
-    picture->setPixmap(AboutPicture());
+    picture->setPixmap(ProgramIcon(TProgramIcon::TestSystem).pixmap(64, 64));
     top->addWidget(picture, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     lbNameProgram = new QLabel("DUZU Test System", this);
