@@ -1,5 +1,5 @@
 // The configuration block of the object files on hostile bytes, in both layouts; whatever is
-// read must write and read back.
+// read must write and read back, and a block written once is written again unchanged.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteReader back(w.Data());
     again.Read(back, {2, 0});
     if (!back.AtEnd()) __builtin_trap();
+    ByteWriter w2;
+    again.Write(w2);
+    if (w2.Data() != w.Data()) __builtin_trap();
     BinaryOutputConfigBlock(again.BinaryOut, TOutputRelayTimes{});
     BinaryInputConfigBlock(again.BinaryIn);
     return 0;

@@ -161,8 +161,9 @@ public:
     /// Reads the configuration block at the reader's position. `Layout.Major` >= 2 is the
     /// current layout, else the earlier one without the primary flag and primary nominal
     /// values (these then keep their values). Current maxima are limited to the test set, and
-    /// voltage maxima too; contact modes outside their tables become mode 0, value 0. A short
-    /// or damaged block throws ReadError and leaves the configuration as it was.
+    /// voltage maxima too; contact modes outside their tables become mode 0, value 0, and a
+    /// trip input other than 0..8 becomes 0. A short or damaged block throws ReadError and
+    /// leaves the configuration as it was.
     void Read(ByteReader& F, TFileVersion Layout);
     /// Writes the block in the current layout.
     void Write(ByteWriter& F) const;
