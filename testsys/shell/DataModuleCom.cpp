@@ -177,6 +177,7 @@ void TDataModuleCom::TimerNotRealizeTimer() {
 }
 
 void TDataModuleCom::TimerGetConfigTimer() {
+    if (Downloading || streaming_) return;  // asked once the stream has ended
     TimerGetConfig.SetEnabled(false);
     if (ConfigurationReceived) return;
     try {

@@ -150,6 +150,21 @@ TEST_F(DownloadFixture, StopButtonDuringAWaveformAbortsIt) {
     EXPECT_FALSE(emulator.Running());
 }
 
+TEST_F(DownloadFixture, ConfigurationRequestWaitsForTheEndOfAStream) {
+    // The link came up (again) in the middle of a download: E2 must not land in the samples.
+    emulator.LineRate = 9600;
+    link->ConfigurationReceived = false;
+    const Bytes stream = SineStream(10000);
+    At(1500, [&] { link->TimerGetConfig.SetEnabled(true); });
+    EXPECT_TRUE(link->DownloadWaveform(stream, CmdWaveform));
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return link->ConfigurationReceived; }, 5000));
+    const Bytes got = ReceivedFrom(mark);
+    const Bytes download = Concat({{CmdWaveform}, stream, EndSequence()});
+    ASSERT_GT(got.size(), download.size());
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + long(download.size())), download);
+    EXPECT_EQ(got[download.size()], CmdGetConfig);
+}
+
 TEST_F(DownloadFixture, StalledLineAbortsTheDownloadWithOneMessageAndKeepsTheLoopRunning) {
     emulator.Paused = true;  // takes nothing: the line stalls
     int ticks = 0;
