@@ -223,7 +223,8 @@ public:
     void SendACOutput(const Bytes& data, bool live);
     /// Sends a packed DC sample as the DC output (F6 + flags + sample) and records the step.
     void SendDCOutput(const Bytes& data, bool live);
-    /// Restarts the in-regime watchdog (a launch arms it; every report restarts it).
+    /// Restarts the in-regime watchdog. Every report restarts it while a regime runs, and the
+    /// poll tick arms it when it finds a regime running without it.
     void ArmWatchdog();
 
     /// A wait for output space gives up when the space has not grown for this long.
