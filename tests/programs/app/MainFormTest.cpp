@@ -446,6 +446,18 @@ TEST_F(MainFormLinkTest, LinkSwitchSendsTheOpenModulesBinarySettings) {
     EXPECT_TRUE(Sent().empty());
 }
 
+TEST_F(MainFormLinkTest, LinkSwitchReportsALostPortOnce) {
+    form->ModuleCommand(mkGeneral);
+    ASSERT_NE(form->Module(mkGeneral), nullptr);
+    messages.Clear();
+    link->dComPort.Close();
+    link->Connected = true;  // the poll tick has not noticed yet
+    form->acConect->trigger();
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Texts()[0],
+              "Ошибка COM-порта! Настройки бинарных входов не переданы в устройство.");
+}
+
 TEST_F(MainFormLinkTest, ConfigurationMenuSendsSoundAndMains) {
     form->RefreshConfigMenu();
     EXPECT_TRUE(form->miVolume->isEnabled());

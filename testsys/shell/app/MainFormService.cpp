@@ -68,8 +68,8 @@ void TFormMainDArorore::SendOpenModuleBinaryConfig() {
     TFormModuleStub* w = Module(mkGeneral);
     if (!w) w = Module(mkDistance);
     if (!w) return;
-    w->Config.SendBinaryInputConfig();
-    w->Config.SendBinaryOutputConfig(false);
+    // One failure, one message: the output settings go only after the input settings went.
+    if (w->Config.SendBinaryInputConfig()) w->Config.SendBinaryOutputConfig(false);
 }
 
 void TFormMainDArorore::acConectExecute() {
