@@ -1,0 +1,183 @@
+#include "testsys/shell/DataResult.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphlib/NumericUtils.h"
+#include "graphlib/PoleCreate.h"
+#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/ResultPole.h"
+#include "testsys/shell/Settings.h"
+#include "testsys/shell/Trip.h"
+
+namespace {
+
+constexpr int kSignalCount = 6;
+constexpr int kInputColorBase = 6;    // DisplayColors: Ua..Ic, inputs 1..8, outputs 1..8
+constexpr int kOutputColorBase = 14;
+/// A pulse is kept when it is at least this much shorter than the relay's own time, ms.
+constexpr double kPulseMargin = 0.8;
+/// The picture goes on this long after the last sample, s.
+constexpr double kEndMargin = 0.01;
+
+std::string ChannelName(int n, const std::string& contactName) {
+    return std::to_string(n) + ": " + contactName;
+}
+
+TBinarInOut InputChannel(const TConfigGeneral& config, int i, const TTripContact* trips) {
+    const TContact& in = config.BinaryIn[i];
+    TBinarInOut ch;
+    ch.Name = ChannelName(i + 1, in.Name);
+    ch.Color = Settings.DisplayColors[kInputColorBase + i];
+    ch.StartState = in.State;
+    ch.Action = in.Action;
+    if (trips)
+        for (const TTrip& t : trips->TripsIn[i]) ch.Steps.push_back({t.Time, t.State});
+    return ch;
+}
+
+TBinarInOut OutputChannel(const TConfigGeneral& config, int j, const TTripContact* trips) {
+    const TContact& out = config.BinaryOut[j];
+    TBinarInOut ch;
+    ch.Name = ChannelName(j + 1, out.Name);
+    ch.Color = Settings.DisplayColors[kOutputColorBase + j];
+    ch.StartState = out.State;
+    ch.Action = 0;
+    if (!trips) return ch;
+    const double operate = Calibration.TimeTripOut[j];
+    const double release = Calibration.TimeReturnOut[j];
+    // The trips are commands; a pulse shorter than the relay can follow never reached the
+    // contact. Filter a copy: the run's trip lists stay as recorded.
+    TTripContact filtered;
+    filtered.TripsOut[j] = trips->TripsOut[j];
+    filtered.RemoveShortPulses(j, operate - kPulseMargin, release - kPulseMargin);
+    for (const TTrip& t : filtered.TripsOut[j])
+        ch.Steps.push_back({t.Time + (t.State != 0 ? operate : release) / 1000, t.State});
+    if (!ch.Steps.empty() && ch.Steps.front().State == ch.StartState)
+        ch.StartState = ch.StartState != 0 ? 0 : 1;
+    return ch;
+}
+
+/// Analog channel k of the display: the curve, then down to 0 at its last time and on to E.
+void FillAnalogChannel(TData& d, const TMasCoord& curve, double E) {
+    d.Times.clear();
+    d.Values.clear();
+    for (const TCoord& p : curve) {
+        d.Times.push_back(p.X);
+        d.Values.push_back(p.Y);
+    }
+    const double last = curve.empty() ? 0 : curve.back().X;
+    d.Times.insert(d.Times.end(), {last, E});
+    d.Values.insert(d.Values.end(), {0, 0});
+}
+
+void FillBinaryChannel(TData& d, const TBinarInOut& ch, double E) {
+    d.Name = ch.Name;
+    d.Colour = ch.Color;
+    d.Times.clear();
+    d.Values.clear();
+    const double first = ch.Steps.empty() ? ch.StartState : (ch.Steps.front().State == 0 ? 1 : 0);
+    d.Times.push_back(0);
+    d.Values.push_back(first);
+    for (const TTimeTrip& s : ch.Steps) {
+        d.Times.push_back(s.Time);
+        d.Values.push_back(s.State);
+    }
+    d.Times.push_back(E);
+    d.Values.push_back(ch.Steps.empty() ? ch.StartState : ch.Steps.back().State);
+}
+
+}  // namespace
+
+void TDataResult::Clear() {
+    Name.clear();
+    for (TMasCoord& c : Coords) c.clear();
+    Channels.clear();
+}
+
+void TDataResult::CalcEffectiveValues() {
+    for (int i = 0; i < kSignalCount; ++i) {
+        Coords[i + kSignalCount].clear();
+        CalcEffectiveCurve(Coords[i], kEffectiveFrequency, Coords[i + kSignalCount]);
+    }
+}
+
+void TDataResult::BuildBinaryResults(const TConfigGeneral& Config, const TTripContact* Trips) {
+    Channels.clear();
+    for (int i = 0; i < 8; ++i)
+        if (Config.BinaryIn[i].Enabled) Channels.push_back(InputChannel(Config, i, Trips));
+    for (int j = 0; j < 8; ++j)
+        if (Config.BinaryOut[j].Enabled) Channels.push_back(OutputChannel(Config, j, Trips));
+}
+
+double TDataResult::GetEndTime() const {
+    double e = 0;
+    bool any = false;
+    for (int i = 0; i < kSignalCount; ++i) {
+        if (Coords[i].empty()) continue;
+        e = any ? std::max(e, Coords[i].back().X) : Coords[i].back().X;
+        any = true;
+    }
+    return any ? e : 0;
+}
+
+bool TDataResult::GetStopTime(double& T) const {
+    bool found = false;
+    T = 0;
+    for (const TBinarInOut& ch : Channels) {
+        if (ch.Action != InputActionStopDevice || ch.Steps.empty()) continue;
+        found = true;
+        T = std::max(T, ch.Steps.front().Time);
+    }
+    return found;
+}
+
+void TDataResult::CutAt(double T) {
+    for (TMasCoord& c : Coords) {
+        auto later = std::find_if(c.begin(), c.end(), [T](const TCoord& p) { return p.X > T; });
+        c.erase(later, c.end());
+    }
+}
+
+void TDataResult::ShowResultGraph(bool FullRange, bool WithEffective) {
+    if (!Display) return;
+    const int analog = WithEffective ? kCurveCount : kSignalCount;
+    InitResultHead(analog, static_cast<int>(Channels.size()));
+    TFileHeadGraph& head = *Display->Head;
+    head.Assign(CreateHead());
+
+    double E = GetEndTime();
+    double T = 0;
+    const double elapsed = DataModuleCom ? DataModuleCom->ElapsedTime : 0;
+    if (elapsed > 0 && GetStopTime(T) && T > 0 && T < E) {
+        // The picture ends where a binary input stopped the device.
+        E = T;
+        CutAt(T);
+    }
+
+    if (E > 0) {
+        E += kEndMargin;
+        for (int k = 0; k < analog; ++k) FillAnalogChannel(head.Channels[k], Coords[k], E);
+        for (size_t j = 0; j < Channels.size(); ++j)
+            FillBinaryChannel(head.Channels[analog + j], Channels[j], E);
+    } else {
+        for (size_t j = 0; j < Channels.size(); ++j) {
+            head.Channels[analog + j].Name = Channels[j].Name;
+            head.Channels[analog + j].Colour = Channels[j].Color;
+        }
+        // NameResultChannels gave every channel the two points (0, 0), (0, 0).
+    }
+
+    const double xStart = Display->XStart, xEnd = Display->XEnd;
+    Display->ClearWindows();
+    Display->LoadData();
+    Display->SetFullXRange();
+    if (!FullRange && !(xStart == 0 && xEnd == 0)) {
+        Display->SetXStart(xStart);
+        Display->SetXEnd(xEnd);
+        Display->ApplyXRange();
+    }
+    Display->Arrange();
+    Display->Repaint();
+}
