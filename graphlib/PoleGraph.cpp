@@ -18,6 +18,7 @@ TPoleGraph::TPoleGraph(IPoleGraphHost* host) : Host(host) {
 }
 
 TPoleGraph::~TPoleGraph() {
+    if (Host && MarkerTable) Host->MarkerTableChanged(nullptr);
     if (Host) Host->Detach(this);
 }
 

@@ -12,13 +12,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "graphlib/ConfigGraph.h"
 #include "graphlib/DataMarker.h"
 #include "graphlib/FileHeadGraph.h"
+#include "graphlib/MarkerTable.h"
+#include "graphlib/MouseTools.h"
 #include "graphlib/WindowGraph.h"
+#include "graphlib/XorOverlay.h"
 #include "platform/Canvas.h"
 
 class TPoleGraph;
@@ -52,6 +56,16 @@ public:
     virtual void ShowMarkerTable(bool visible) = 0;
     /// The display is going away.
     virtual void Detach(TPoleGraph* display) = 0;
+
+    /// The marker table was created or changed (shown above the graphs, its size applied at
+    /// once so that the next layout sees the room left), or removed (null).
+    virtual void MarkerTableChanged(TMarkerTable* table) { (void)table; }
+    /// Puts the text of an edit in progress in the marker table into its cell.
+    virtual void EndMarkerTableEdit() {}
+    /// Only the rubber bands of the mouse tools changed.
+    virtual void InvalidateOverlay() { Invalidate(); }
+    /// A point of the paint area in screen coordinates.
+    virtual TPoint AreaToScreen(TPoint p) const { return p; }
 };
 
 /// A status bar with panels (the coordinate read-out goes into the second).
@@ -82,6 +96,7 @@ public:
     TPoleGraph& operator=(const TPoleGraph&) = delete;
 
     IPoleGraphHost* Host;     // the hosting window; null for a display without controls
+    void* Owner = nullptr;    // the form hosting the display, handed to the period events
     std::string Name;         // shown as the record window's caption
     uint8_t LayoutValid = 0;  // 1 when the last layout fitted; while 0 nothing is painted
     int32_t WindowCount = 0;
@@ -92,9 +107,9 @@ public:
     std::vector<std::unique_ptr<TDataMarker>> FixedMarkers;  // placed by the program
     std::vector<std::unique_ptr<TDataMarker2>> Markers2;     // two-point markers, measurements
     int32_t ActiveMarker = -1;  // reference user marker of the marker table; -1 none
-    int32_t PopupMarker = -1;
-    int32_t PopupMarker2 = -1;
-    int32_t PopupMarker2Point = 0;
+    int32_t PopupMarker = -1;   // user marker under the mouse (its popup menu); -1 none
+    int32_t PopupMarker2 = -1;  // two-point marker under the mouse; -1 none
+    int32_t PopupMarker2Point = 0;  // its line under the mouse: 1 first, otherwise second
     std::unique_ptr<TDataMarkerPeriod> HarmonicPeriod;
     std::unique_ptr<TDataMarkerPeriod> VectorPeriod;
     IStatusBar* StatusBar = nullptr;  // not owned
@@ -118,6 +133,8 @@ public:
     int PaintBoxHeight = 0;
     bool TimePanelVisible = false;
     bool MarkerTableVisible = false;
+    std::unique_ptr<TMarkerTable> MarkerTable;  // null while there is no table
+    TXorOverlay Overlay;                        // rubber bands of the mouse tools
 
     // Events; each fired only when set.
     std::function<void()> OnRangeChange;
@@ -204,6 +221,88 @@ public:
     void BoxMouseDown(int x, int y);
     void BoxMouseUp(int x, int y);
 
+    // --- Markers and the marker table (PoleGraphMarkers.cpp) -----------------------------
+    // The marker commands work on the marker under the popup menu (PopupMarker, else
+    // PopupMarker2 with PopupMarker2Point).
+
+    /// Asks for the time of that marker (or point); on OK stores it and refreshes.
+    void EditMarkerTime();
+    /// Asks for its name and label side; on OK stores them and refreshes.
+    void EditMarkerName();
+    /// Makes the user marker under the menu the reference of the table.
+    void SetActiveMarker();
+    /// Deletes the marker under the menu; the table goes when it has nothing left to list.
+    void DeleteMarker();
+    /// After "Удалить все маркеры?": every user marker (menu on a user marker) or every
+    /// two-point marker and time measurement (menu on a two-point marker).
+    void DeleteAllMarkers();
+    /// Inverts whether the curve values are written beside that marker; returns the new state
+    /// (the menu item's check mark).
+    bool ToggleMarkerValues();
+    bool ToggleMarker2Values();
+    /// Frees the markers the program placed (trigger, fault-location instants, regime
+    /// boundaries) before a result or preview is built again. The user's markers stay.
+    void ClearFixedMarkers();
+    /// Creates the table when there is something to list, and lays out its columns; true when
+    /// this call created it. Nothing while the time-measurement tool is in force.
+    bool BuildMarkerTable();
+    /// Fills the table's cells from the markers and curves.
+    void UpdateMarkerTable();
+    /// Two-point markers that are not time measurements (those the table lists).
+    int CountListedMarkers2() const;
+    /// The title of the time row, of the time-difference row.
+    std::string MarkerTableTimeTitle() const;
+    std::string MarkerTableDeltaTitle() const;
+
+    // Events of the marker table.
+    /// A cell became current; true when it may be edited in place.
+    bool MarkerTableSelectCell(int col, int row);
+    /// Enter in the table or the table left: the edited marker times are taken.
+    void MarkerTableReadBack();
+    /// The mouse was released on the table: the column widths go back into the markers.
+    void MarkerTableMouseUp(const std::vector<int>& widths);
+    /// The cell gets the red frame of the reference marker's column.
+    bool MarkerTableCellFramed(int col, int row) const;
+
+    // --- Mouse tools (PoleGraphMouse.cpp, WindowGraphMouse.cpp) --------------------------
+
+    /// A vertical rubber-band line at column X over every sub-window.
+    void DrawCursorLine(int X, PenStyle style);
+    /// A horizontal rubber-band line from X1 to X2 at row Y of one sub-window.
+    void DrawCursorBar(int X1, int X2, PenStyle style, int WindowIndex, int Y);
+    /// The rubber band of a one-period window ending at column X: solid at X, dotted one
+    /// period earlier.
+    void DrawPeriodCursor(int X, double Frequency);
+    /// The rubber-band pen colour: the contrast colour where it crosses the background.
+    TColor RubberBandColour() const;
+    /// Removes every rubber band.
+    void ClearRubberBands();
+    /// Paints the rubber bands over the painted display (the host's paint handler, after
+    /// Paint).
+    void PaintOverlay(Canvas& canvas);
+
+    // Mouse events of the paint area (its pixels): a press in a sub-window's box goes to that
+    // sub-window, which gets every event up to the release; elsewhere the border drag.
+    void AreaMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void AreaMouseMove(TShiftState shift, int x, int y);
+    void AreaMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    /// The second press of a double click (the up event follows as usual).
+    void AreaDoubleClick(TShiftState shift, int x, int y);
+    /// The sub-window whose box holds the point; -1 none.
+    int WindowAt(int x, int y) const;
+    /// The cursor identifier for the point (a tool cursor, a split cursor or the default).
+    int AreaCursor(int x, int y) const;
+    /// The popup menu for the point; none outside the sub-windows.
+    std::optional<TPopupKind> AreaPopup(int x, int y) const;
+    /// A mouse tool of a sub-window is being dragged.
+    bool ToolDragging() const;
+    /// The record window lost the activation: the next release only arms the display.
+    void Disarm();
+    /// Rescale, Repaint and OnRangeChange; with range, ApplyXRange first.
+    void Refresh(bool range);
+    /// The value read-out of tool 2 is open.
+    bool ValueFormOpen = false;
+
     // --- Signal processing (SignalProcessing.cpp) ----------------------------------------
 
     void ApplySpline();
@@ -236,6 +335,14 @@ protected:
     void DrawLegend(Canvas& canvas, TWindowGraph& w, PaintTarget target,
                     const TDrawTransform& transform);
     Canvas& LayoutCanvas();
+    void FreeMarkerTable();
+    void LayoutMarkerTableColumns();
+    /// Reads one edited time cell back; true when the marker time changed.
+    bool ReadBackTimeCell(int col, double& time);
+    void MarkerListsChanged();
+
+    int captureWindow_ = -2;  // receiver of the mouse up to the release: -2 none, -1 border
+    bool readingBack_ = false;
 
     PaintTarget target_ = PaintTarget::Screen;
     std::string fontName_ = "MS Sans Serif";  // axis, legend and title font of the last layout

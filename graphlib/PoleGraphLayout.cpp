@@ -144,6 +144,7 @@ void TPoleGraph::SetupTitles(TColor text, TColor background) {
 
 void TPoleGraph::Arrange() {
     if (Windows.empty()) return;
+    if (!ToolDragging()) Overlay.Clear();
     target_ = PaintTarget::Screen;
     fontName_ = SystemValue.FontName;
     fontSize_ = SystemValue.FontSize;
@@ -211,6 +212,9 @@ void TPoleGraph::Rescale() {
 }
 
 void TPoleGraph::Repaint() {
+    // A repaint draws the picture anew: the rubber bands drawn on the old one are gone, unless
+    // a tool is being dragged, which removes its own bands when it ends.
+    if (!ToolDragging()) Overlay.Clear();
     if (LayoutValid == 1 && Host) Host->Invalidate();
 }
 

@@ -156,13 +156,14 @@ void TPoleGraph::CalcEffectiveValues() {
 void TPoleGraph::SetValueView(int View) {
     if (View == ValueView || Kind != 1 || SourceFormat >= 4 || Windows.empty()) return;
     ValueView = View;
-    if (SubKind != 1) return;
-    for (auto& w : Windows)
-        for (auto& c : w->Curves) {
-            if (c->Kind != 0 || c->AltTimes.empty()) continue;
-            c->SwapAlternate();
-            c->EffectiveView = View == 1;
-        }
+    if (SubKind == 1)
+        for (auto& w : Windows)
+            for (auto& c : w->Curves) {
+                if (c->Kind != 0 || c->AltTimes.empty()) continue;
+                c->SwapAlternate();
+                c->EffectiveView = View == 1;
+            }
+    UpdateMarkerTable();
 }
 
 void TPoleGraph::GetProcessingCaption(std::string& S) const {

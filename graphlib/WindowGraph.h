@@ -18,6 +18,7 @@
 #include "graphlib/Axes.h"
 #include "graphlib/ConfigGraph.h"
 #include "graphlib/Graph.h"
+#include "graphlib/MouseTools.h"
 #include "graphlib/RectText.h"
 #include "graphlib/RectTexts.h"
 #include "platform/ByteStream.h"
@@ -75,6 +76,7 @@ public:
     bool HotVectorPeriod = false;
     int32_t AnchorX = 0, AnchorY = 0;
     int32_t LastX = 0, LastY = 0;
+    TPopupKind Popup = TPopupKind::Graph;  // the popup menu offered under the mouse
 
     int32_t Index;             // position in the display, 0 = top
     TConfigAxis AxisSettings;  // copy of the display's ordinate block
@@ -111,6 +113,26 @@ public:
     /// a subkind whose curves this window cannot hold. Hodograph windows override it.
     virtual std::unique_ptr<TGraph> NewCurve();
 
+    // The mouse tools (WindowGraphMouse.cpp), in the pixels of the window's box; they act by
+    // GraphToolMode. The hodograph windows override them.
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void DblClick();
+    /// The zoom rectangle's rubber band between two corners.
+    void DrawZoomRect(int X1, int Y1, int Y2, int X2);
+    /// Forgets the markers under the mouse (their lists changed).
+    void ResetHover();
+
+    /// Time [s] of pixel column X, value of pixel row Y.
+    double TimeAt(int X) const { return X * XPerPixel + XMin; }
+    double ValueAt(int Y) const { return YMax - Y * YPerPixel; }
+    /// Pixel column of time t, pixel row of value v (rounded).
+    int ColumnOf(double t) const;
+    int RowOf(double v) const;
+    /// A harmonic-spectrum window (its first curve a spectrum): no tools but the double click.
+    bool IsSpectrum() const;
+
     /// Smallest and largest shown value over every sample of every curve.
     double GetMinValue() const;
     double GetMaxValue() const;
@@ -139,6 +161,33 @@ protected:
     void DrawMarkers(Canvas& canvas, PaintTarget target);
     TColor TargetColor(TColor c, PaintTarget target) const;
     PaintTarget target_ = PaintTarget::Screen;
+
+    // Mouse tools.
+    void Hover(int X);
+    void HoverBar(int X, int Y);
+    void SwitchTool(int32_t tool);
+    void PressTool(TShiftState Shift, int X, int Y);
+    void PressPeriod(bool harmonic, int X, int Y);
+    void PressMarker(int X, int Y);
+    void DragTool(int X, int Y);
+    void DragPeriod(bool harmonic, int X, int Y);
+    void DragMarker(int X, int Y);
+    void DragTime(int X);
+    void DragValues(int Y);
+    void ReleaseTool(int X, int Y);
+    void ReleaseMarker(int X);
+    void ReleaseMarker2(int X, int Y);
+    void ReleasePeriod(bool harmonic, int X);
+    void ReleaseInterval(bool power, int X);
+    void ReleaseFrequency(int X);
+    /// The bar of a two-point marker as a rubber band in its own window.
+    void ToggleMarkerBar(int marker, int row);
+    double PeriodFrequency(bool harmonic) const;
+    int ClampX(int X) const;
+    int ClampY(int Y) const;
+    bool toolSwitched_ = false;  // the press switched the tool for one drag
+    bool eventFired_ = false;    // an analysis took the range: its lines stay
+    MasReal readout_;            // values of the instantaneous read-out
 };
 
 /// The value of a sampled signal at time t (times plus shift), by straight-line interpolation
