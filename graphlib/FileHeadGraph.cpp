@@ -27,10 +27,10 @@ void TFileHeadGraph::Assign(const TFileHeadGraph& Source) {
     HodographX = Source.HodographX;
     HodographY = Source.HodographY;
     HodographColour = Source.HodographColour;
+    // The zones are copied into the own set, so that whoever holds it keeps a valid one.
     if (Source.Zones) {
-        auto zones = std::make_unique<TZonaData>();
-        zones->Assign(*Source.Zones);
-        Zones = std::move(zones);
+        if (!Zones) Zones = std::make_unique<TZonaData>();
+        Zones->Assign(*Source.Zones);
     }
 }
 

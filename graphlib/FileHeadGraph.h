@@ -12,16 +12,8 @@
 #include <vector>
 
 #include "graphlib/Arrays.h"
+#include "graphlib/ZonaData.h"
 #include "platform/Color.h"
-
-// SEAM(zones): the protection-zone set lives in its own unit once it is built. Until then the
-// header carries an empty set that copies as empty. Replace this block by the include of the
-// zone unit when it lands.
-class TZonaData {
-public:
-    virtual ~TZonaData() = default;
-    void Assign(const TZonaData&) {}
-};
 
 /// One channel of a record.
 struct TData {
