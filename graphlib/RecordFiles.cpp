@@ -102,12 +102,12 @@ bool MatchesFileMask(std::string_view name, std::string_view mask) {
     size_t i = 0, j = 0;
     size_t starJ = std::u32string::npos, starI = 0;
     while (i < n.size()) {
-        if (j < m.size() && (m[j] == U'?' || FoldCase(m[j]) == FoldCase(n[i]))) {
-            ++i;
-            ++j;
-        } else if (j < m.size() && m[j] == U'*') {
+        if (j < m.size() && m[j] == U'*') {
             starJ = j++;
             starI = i;
+        } else if (j < m.size() && (m[j] == U'?' || FoldCase(m[j]) == FoldCase(n[i]))) {
+            ++i;
+            ++j;
         } else if (starJ != std::u32string::npos) {
             j = starJ + 1;
             i = ++starI;

@@ -112,7 +112,7 @@ TEST(MatchesFileMask, WildcardsIgnoreCase) {
         {"x.fa2", "*.FA?", true},     {"x.fa", "*.FA?", false},      {"abc", "a*c", true},
         {"abcbc", "a*bc", true},      {"abcbd", "a*bc", false},      {"anything", "*", true},
         {"", "*", true},              {"", "?", false},              {"ЗАПИСЬ.tgr", "запись.TGR", true},
-        {"ё.tgr", "Ё.TGR", true},     {"я.tgr", "?.tgr", true},      {"a", "", false},
+        {"ё.tgr", "Ё.TGR", true},     {"я.tgr", "?.tgr", true},      {"a", "", false},   {"*x", "*", true},  {"*x", "*y", false},
         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false},
     };
     for (const Case& c : cases) EXPECT_EQ(MatchesFileMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
