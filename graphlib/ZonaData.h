@@ -170,6 +170,8 @@ public:
     /// reads (Read); a missing file, another header (Mismatch) or a damaged or unreadable
     /// file (Failed) leave the set as it was. Shows no message.
     OwnFileRead LoadLibrary(const std::string& FileName);
+    /// The same over the bytes of a library file already read.
+    OwnFileRead LoadLibraryData(const Bytes& Data);
     /// The zone-set block: ellipses, polylines, default tolerances, ShowTolerance, AutoScale,
     /// Bounds.
     void Write(ByteWriter& w) const;

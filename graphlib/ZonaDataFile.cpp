@@ -8,6 +8,7 @@
 // TripTime, FaultLoop, ZoneType and the five tolerances.
 
 #include <memory>
+#include <optional>
 
 #include "graphlib/ZonaData.h"
 #include "platform/FileIO.h"
@@ -159,16 +160,22 @@ bool TZonaData::SaveLibrary(const std::string& FileName) const {
 }
 
 OwnFileRead TZonaData::LoadLibrary(const std::string& FileName) {
-    TZonaData loaded;
-    OwnFileRead result;
+    std::optional<Bytes> data;
     try {
-        result = ReadOwnFile(
-            FileName,
-            [](const TDataFileHeader& h) { return HeaderMatchesExact(h, ZoneLibraryHeader()); },
-            [&](ByteReader& r, const TDataFileHeader&) { ReadZones(r, loaded); }, {});
+        data = ReadWholeFile(FileName);
     } catch (const FileOpenError&) {
         return OwnFileRead::Failed;
     }
+    if (!data) return OwnFileRead::Missing;
+    return LoadLibraryData(*data);
+}
+
+OwnFileRead TZonaData::LoadLibraryData(const Bytes& Data) {
+    // The file is read into a set of its own; this one changes only when all of it was read.
+    TZonaData loaded;
+    const OwnFileRead result = ReadOwnData(
+        Data, {}, [](const TDataFileHeader& h) { return HeaderMatchesExact(h, ZoneLibraryHeader()); },
+        [&](ByteReader& r, const TDataFileHeader&) { ReadZones(r, loaded); }, {});
     if (result != OwnFileRead::Read) return result;
     ClearZones();
     TakeZones(loaded);
