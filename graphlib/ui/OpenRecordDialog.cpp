@@ -128,7 +128,8 @@ TFormOpenFileCmt::TFormOpenFileCmt(QWidget* parent) : QDialog(parent) {
     layout->addLayout(folders, 4);
     layout->addLayout(right, 5);
 
-    connect(dcbDrives, &QComboBox::activated, this, &TFormOpenFileCmt::dcbDrivesChange);
+    connect(dcbDrives, &QComboBox::currentIndexChanged, this,
+            &TFormOpenFileCmt::dcbDrivesChange);
     connect(dolDirectories, &QListWidget::itemActivated, this,
             &TFormOpenFileCmt::dolDirectoriesChange);
     connect(cbFilterFile, &QComboBox::currentIndexChanged, this,

@@ -71,6 +71,25 @@ TEST(ApplyConfigChanels, OnlyAChannelFileOfTheRecordsChannelCountApplies) {
     EXPECT_FALSE(ApplyConfigChanels(head, Entries(9, true)));
 }
 
+TEST(LoadAndApplyConfigChanels, ChannelFileWithACountItCannotHoldIsIgnored) {
+    ScriptedMessages messages;
+    TempDir dir;
+    FixtureHead head;
+    ReadFixture(head, dir, "r.CFG", 2);
+    ASSERT_TRUE(SaveConfigChanels(dir.File("r.CFG"), Entries(2, true)));
+    Bytes bytes = *ReadWholeFile(dir.File("r.CFC"));
+    for (const uint32_t count : {0x7FFFFFFFu, 0x80000000u, 3u}) {
+        for (int k = 0; k < 4; ++k) bytes[131 + k] = static_cast<uint8_t>(count >> (8 * k));
+        WriteFileAtomic(dir.File("r.CFC"), bytes);
+        EXPECT_FALSE(LoadAndApplyConfigChanels(head)) << count;
+        EXPECT_EQ(head.CountSelected(), 0);
+    }
+    std::filesystem::remove(dir.File("r.CFC"));
+    std::filesystem::create_directory(dir.File("r.CFC"));  // exists but cannot be read
+    EXPECT_FALSE(LoadAndApplyConfigChanels(head));
+    EXPECT_EQ(messages.Count(), 0u);
+}
+
 TEST(SignalSelection, ChoosingWithAHeaderAppliesItsChannelFileButNotForAnOwnGraphFile) {
     TempDir dir;
     FixtureHead head;
