@@ -44,7 +44,9 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
-bool IsLeapYear(int32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeapYear(int32_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int32_t DaysInMonth(int32_t y, int32_t m) {
     static constexpr int32_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -139,8 +141,9 @@ bool TryEncodeDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, i
         day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
         second < 0 || second > 59 || millisecond < 0 || millisecond > 999)
         return false;
-    const int64_t days = DaysFromCivil(year, static_cast<unsigned>(month),
-                                       static_cast<unsigned>(day)) - kDateTimeEpoch;
+    const int64_t days =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+        kDateTimeEpoch;
     const double ms = ((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + millisecond;
     result = static_cast<double>(days) + ms / 86400000.0;
     return true;
@@ -156,8 +159,7 @@ bool ParseRecordFileNameTime(std::string_view fileName, TDateTime& time) {
     const std::string msText = ExtractField(4, '_', base);
     if (date.empty() || clock.empty() || msText.empty()) return false;
     int32_t ymd[3], hms[3], ms = 0;
-    if (!ReadTriple(date, ymd) || !ReadTriple(clock, hms) || !TryStrToInt(msText, ms))
-        return false;
+    if (!ReadTriple(date, ymd) || !ReadTriple(clock, hms) || !TryStrToInt(msText, ms)) return false;
     return TryEncodeDateTime(ymd[0], ymd[1], ymd[2], hms[0], hms[1], hms[2], ms, time);
 }
 

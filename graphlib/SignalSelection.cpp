@@ -97,7 +97,9 @@ TSignalSelection::TSignalSelection(TFileHeadGraph* head, bool choose)
     caption_ = choose_ ? "Выбор сигналов" : "Редактирование сигналов";
 }
 
-std::string TSignalSelection::FileName() const { return head_ ? head_->FileName : std::string(); }
+std::string TSignalSelection::FileName() const {
+    return head_ ? head_->FileName : std::string();
+}
 
 int TSignalSelection::RowCount() const {
     if (!head_) return 0;
@@ -105,7 +107,9 @@ int TSignalSelection::RowCount() const {
                                              head_->Channels.size()));
 }
 
-bool TSignalSelection::NeedsValues() const { return head_ && head_->CountSelected() > 0; }
+bool TSignalSelection::NeedsValues() const {
+    return head_ && head_->CountSelected() > 0;
+}
 
 void TSignalSelection::ToggleSelected(int row) {
     if (row < 0 || row >= RowCount()) return;

@@ -59,8 +59,14 @@ struct TSignalValues {
 };
 
 /// The column of the grid of each editable cell.
-enum SignalColumn : int { scMark = 0, scColour = 1, scName = 2, scWindow = 3, scScale = 4,
-                          scTimeShift = 5 };
+enum SignalColumn : int {
+    scMark = 0,
+    scColour = 1,
+    scName = 2,
+    scWindow = 3,
+    scScale = 4,
+    scTimeShift = 5
+};
 
 /// The cell texts of a channel: the window as an integer, scale and time shift with 6
 /// decimals.

@@ -59,8 +59,7 @@ TFormComent::TFormComent(QWidget* parent) : QDialog(parent) {
     if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
-int ExecuteCommentDialog(const std::string& fileName, const std::string& caption,
-                         QWidget* parent) {
+int ExecuteCommentDialog(const std::string& fileName, const std::string& caption, QWidget* parent) {
     TFormComent form(parent ? parent : QApplication::activeWindow());
     form.setWindowTitle(QString::fromStdString(caption));
     std::vector<std::string> lines;

@@ -42,8 +42,12 @@ W* Named(W* widget, const char* name) {
     return widget;
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-QString Colon(const char* text) { return QString::fromUtf8(text) + ":"; }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+QString Colon(const char* text) {
+    return QString::fromUtf8(text) + ":";
+}
 
 /// The folder of the process when nothing better is known (read, never changed).
 std::string ProcessFolder() {
@@ -128,8 +132,7 @@ TFormOpenFileCmt::TFormOpenFileCmt(QWidget* parent) : QDialog(parent) {
     layout->addLayout(folders, 4);
     layout->addLayout(right, 5);
 
-    connect(dcbDrives, &QComboBox::currentIndexChanged, this,
-            &TFormOpenFileCmt::dcbDrivesChange);
+    connect(dcbDrives, &QComboBox::currentIndexChanged, this, &TFormOpenFileCmt::dcbDrivesChange);
     connect(dolDirectories, &QListWidget::itemActivated, this,
             &TFormOpenFileCmt::dolDirectoriesChange);
     connect(cbFilterFile, &QComboBox::currentIndexChanged, this,
@@ -160,7 +163,8 @@ TFormOpenFileCmt::TFormOpenFileCmt(QWidget* parent) : QDialog(parent) {
 void TFormOpenFileCmt::SetFilter(const std::string& filter, int index) {
     const QSignalBlocker block(cbFilterFile);
     cbFilterFile->clear();
-    for (const TFileFilter& e : ParseFilterList(filter)) cbFilterFile->addItem(Q(e.Label), Q(e.Masks));
+    for (const TFileFilter& e : ParseFilterList(filter))
+        cbFilterFile->addItem(Q(e.Label), Q(e.Masks));
     const int i = index >= 1 && index <= cbFilterFile->count() ? index - 1 : 0;
     cbFilterFile->setCurrentIndex(i);
     masks_ = cbFilterFile->count() ? cbFilterFile->itemData(i).toString().toStdString() : "";
@@ -180,7 +184,9 @@ std::string TFormOpenFileCmt::ResultName() const {
     return AddTrailingBackslash(chosenFolder_) + chosenName_;
 }
 
-int TFormOpenFileCmt::ResultIndex() const { return cbFilterFile->currentIndex() + 1; }
+int TFormOpenFileCmt::ResultIndex() const {
+    return cbFilterFile->currentIndex() + 1;
+}
 
 void TFormOpenFileCmt::FillDrives() {
     QStringList roots{QDir::rootPath()};
@@ -290,7 +296,8 @@ void TFormOpenFileCmt::lbFilesClick(QListWidgetItem* item) {
 void TFormOpenFileCmt::LoadComment() {
     if (chosenName_.empty()) return;
     std::vector<std::string> lines;
-    if (LoadCommentFile(RecordCommentFile(AddTrailingBackslash(chosenFolder_) + chosenName_), lines))
+    if (LoadCommentFile(RecordCommentFile(AddTrailingBackslash(chosenFolder_) + chosenName_),
+                        lines))
         mmComent->setPlainText(Q(JoinMemoLines(lines)));
 }
 
@@ -300,7 +307,9 @@ void TFormOpenFileCmt::btWriteCmtClick() {
     SaveCommentFile(RecordCommentFile(AddTrailingBackslash(chosenFolder_) + chosenName_), lines);
 }
 
-void TFormOpenFileCmt::lbFilesDblClick(QListWidgetItem*) { accept(); }
+void TFormOpenFileCmt::lbFilesDblClick(QListWidgetItem*) {
+    accept();
+}
 
 int ExecuteOpenRecordDialog(std::string& fileName, const std::string& filter, int& filterIndex,
                             QWidget* parent) {

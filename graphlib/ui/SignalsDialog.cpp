@@ -30,8 +30,8 @@ constexpr int kClientHeight = 530;
 constexpr int kFontPixels = 11;  // the 8-point dialog font at 96 pixels per inch
 constexpr int kRowHeight = 16;
 constexpr int kColumnWidths[6] = {16, 16, 147, 73, 75, 109};
-constexpr TColor kFrameColour = 0x000000FF;   // red: a scale or shift that is not neutral
-constexpr TColor kSilver = 0x00C0C0C0;        // outline of a white colour cell
+constexpr TColor kFrameColour = 0x000000FF;  // red: a scale or shift that is not neutral
+constexpr TColor kSilver = 0x00C0C0C0;       // outline of a white colour cell
 
 template <class W>
 W* Named(W* widget, const char* name) {
@@ -154,8 +154,7 @@ TFormData::TFormData(TFileHeadGraph* head, bool choose, QWidget* parent)
     sgGraph->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     sgGraph->setSelectionMode(QAbstractItemView::SingleSelection);
     sgGraph->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                             QAbstractItemView::EditKeyPressed |
-                             QAbstractItemView::AnyKeyPressed);
+                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     sgGraph->setItemDelegate(new SignalGridDelegate(selection_, sgGraph));
     sgGraph->setFixedWidth(gridWidth + sgGraph->verticalScrollBar()->sizeHint().width() +
                            2 * sgGraph->frameWidth());

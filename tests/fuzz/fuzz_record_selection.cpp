@@ -50,14 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TSignalCells c;
         size_t a = line.find('\t'), b = a == std::string::npos ? a : line.find('\t', a + 1);
         c.Window = line.substr(0, a);
-        if (a != std::string::npos) c.Scale = line.substr(a + 1, b == std::string::npos ? b : b - a - 1);
+        if (a != std::string::npos)
+            c.Scale = line.substr(a + 1, b == std::string::npos ? b : b - a - 1);
         if (b != std::string::npos) c.TimeShift = line.substr(b + 1);
         cells.push_back(c);
     }
     TCellError error;
     if (const auto values = ParseSignalCells(cells, &error)) {
         Check(values->size() == cells.size());
-        for (const TSignalValues& v : *values) Check(std::isfinite(v.Scale) && std::isfinite(v.TimeShift));
+        for (const TSignalValues& v : *values)
+            Check(std::isfinite(v.Scale) && std::isfinite(v.TimeShift));
     } else {
         Check(error.Row >= 0 && static_cast<size_t>(error.Row) < cells.size());
         Check(error.Column >= scWindow && error.Column <= scTimeShift);

@@ -34,18 +34,19 @@ TEST(CommentLines, LineBreaksOfEveryKindAndCodePage1251) {
     const Case cases[] = {
         {"", {}},
         {"a", {"a"}},
-        {"a\r\n", {"a"}},                      // the final break adds no line
+        {"a\r\n", {"a"}},  // the final break adds no line
         {"a\r\n\r\n", {"a", ""}},
         {"a\nb\rc\r\nd", {"a", "b", "c", "d"}},
         {"\r\n", {""}},
         {"\r\r\n", {"", ""}},
-        {"\xCA\xE7 \xB8", {"Кз ё"}},          // code page 1251
+        {"\xCA\xE7 \xB8", {"Кз ё"}},  // code page 1251
     };
     for (const Case& c : cases) EXPECT_EQ(CommentLinesFromBytes(c.bytes), c.lines) << c.bytes;
 
     const std::vector<std::string> lines = {"Кз на линии", "", "  отступ"};
     const std::string bytes = CommentBytesFromLines(lines);
-    EXPECT_EQ(bytes, "\xCA\xE7 \xED\xE0 \xEB\xE8\xED\xE8\xE8\r\n\r\n  \xEE\xF2\xF1\xF2\xF3\xEF\r\n");
+    EXPECT_EQ(bytes,
+              "\xCA\xE7 \xED\xE0 \xEB\xE8\xED\xE8\xE8\r\n\r\n  \xEE\xF2\xF1\xF2\xF3\xEF\r\n");
     EXPECT_EQ(CommentLinesFromBytes(bytes), lines);
 }
 
@@ -74,9 +75,9 @@ TEST(SaveCommentFile, WritesOnlyWithALineAndKeepsTheOldFileOnFailure) {
     std::filesystem::create_directory(dir.File("d.cmt"));
     EXPECT_FALSE(SaveCommentFile(dir.File("d.cmt"), {"a"}));
     EXPECT_FALSE(SaveCommentFile(dir.File("missing/x.cmt"), {"a"}));
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{
-                                    "Ошибка записи файла комментария <d.cmt>!",
-                                    "Ошибка записи файла комментария <x.cmt>!"}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{"Ошибка записи файла комментария <d.cmt>!",
+                                        "Ошибка записи файла комментария <x.cmt>!"}));
 }
 
 TEST(LoadCommentFile, MissingIsQuietAndUnreadableIsReported) {
@@ -87,7 +88,8 @@ TEST(LoadCommentFile, MissingIsQuietAndUnreadableIsReported) {
     EXPECT_EQ(messages.Count(), 0u);
     std::filesystem::create_directory(dir.File("d.cmt"));
     EXPECT_FALSE(LoadCommentFile(dir.File("d.cmt"), lines));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка чтения файла комментария <d.cmt>!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка чтения файла комментария <d.cmt>!"});
     EXPECT_EQ(lines, std::vector<std::string>{"kept"});
 
     WriteFileAtomic(dir.File("x.cmt"), std::string("one\r\ntwo"));

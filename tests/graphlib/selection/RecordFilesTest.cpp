@@ -68,23 +68,23 @@ TEST(ParseRecordFileNameTime, ReadsTheRecorderStampAndRejectsEverythingElse) {
     const Case cases[] = {
         {"/rec_1/a_2/st1_2012-03-05_14-07-09_250.cfg", true},  // folders do not count
         {"C:\\rec_1\\st1_2012-03-05_14-07-09_250.cfg", true},
-        {"st1_2012-03-05_14-07-09_250_more.cfg", true},        // later fields are ignored
-        {"st1_2012-03-05_14-07-09_250", false},                // no dot: no stamp
-        {"st1_2012-03-05_14-07-09_250.x.cfg", false},          // "250.x" is no number
-        {"st1_2012-03-05_14-07-09.cfg", false},                // no milliseconds field
-        {"st1__14-07-09_250.cfg", false},                      // empty date field
-        {"st1_2012-13-05_14-07-09_250.cfg", false},            // month 13
-        {"st1_2011-02-29_14-07-09_250.cfg", false},            // no such day
-        {"st1_2012-03-05_24-00-00_0.cfg", false},              // hour 24
-        {"st1_2012-03-05_14-07-09_1000.cfg", false},           // ms 1000
-        {"st1_2012-03-05_14-07-09_-1.cfg", false},             // negative ms
-        {"st1_2012-03-05_14-07-09_ 25 .cfg", true},            // blanks around a field
+        {"st1_2012-03-05_14-07-09_250_more.cfg", true},  // later fields are ignored
+        {"st1_2012-03-05_14-07-09_250", false},          // no dot: no stamp
+        {"st1_2012-03-05_14-07-09_250.x.cfg", false},    // "250.x" is no number
+        {"st1_2012-03-05_14-07-09.cfg", false},          // no milliseconds field
+        {"st1__14-07-09_250.cfg", false},                // empty date field
+        {"st1_2012-13-05_14-07-09_250.cfg", false},      // month 13
+        {"st1_2011-02-29_14-07-09_250.cfg", false},      // no such day
+        {"st1_2012-03-05_24-00-00_0.cfg", false},        // hour 24
+        {"st1_2012-03-05_14-07-09_1000.cfg", false},     // ms 1000
+        {"st1_2012-03-05_14-07-09_-1.cfg", false},       // negative ms
+        {"st1_2012-03-05_14-07-09_ 25 .cfg", true},      // blanks around a field
         {"fault.cfg", false},
         {".cfg", false},
         {"", false},
         {"_____.cfg", false},
-        {"st1_99999-03-05_14-07-09_250.cfg", false},           // year past 9999
-        {"st1_2012-03-05_14-07-99999999999_250.cfg", false},   // does not fit an integer
+        {"st1_99999-03-05_14-07-09_250.cfg", false},          // year past 9999
+        {"st1_2012-03-05_14-07-99999999999_250.cfg", false},  // does not fit an integer
     };
     for (const Case& c : cases) EXPECT_EQ(ParseRecordFileNameTime(c.name, t), c.parsed) << c.name;
 }
@@ -107,15 +107,30 @@ TEST(MatchesFileMask, WildcardsIgnoreCase) {
         bool match;
     };
     const Case cases[] = {
-        {"a.cfg", "*.CFG", true},     {"A.CFG", "*.cfg", true},      {"a.cfg.bak", "*.CFG", false},
-        {"a.dat", "*.CFG", false},    {"cfg", "*.CFG", false},       {".cfg", "*.CFG", true},
-        {"x.fa2", "*.FA?", true},     {"x.fa", "*.FA?", false},      {"abc", "a*c", true},
-        {"abcbc", "a*bc", true},      {"abcbd", "a*bc", false},      {"anything", "*", true},
-        {"", "*", true},              {"", "?", false},              {"ЗАПИСЬ.tgr", "запись.TGR", true},
-        {"ё.tgr", "Ё.TGR", true},     {"я.tgr", "?.tgr", true},      {"a", "", false},   {"*x", "*", true},  {"*x", "*y", false},
+        {"a.cfg", "*.CFG", true},
+        {"A.CFG", "*.cfg", true},
+        {"a.cfg.bak", "*.CFG", false},
+        {"a.dat", "*.CFG", false},
+        {"cfg", "*.CFG", false},
+        {".cfg", "*.CFG", true},
+        {"x.fa2", "*.FA?", true},
+        {"x.fa", "*.FA?", false},
+        {"abc", "a*c", true},
+        {"abcbc", "a*bc", true},
+        {"abcbd", "a*bc", false},
+        {"anything", "*", true},
+        {"", "*", true},
+        {"", "?", false},
+        {"ЗАПИСЬ.tgr", "запись.TGR", true},
+        {"ё.tgr", "Ё.TGR", true},
+        {"я.tgr", "?.tgr", true},
+        {"a", "", false},
+        {"*x", "*", true},
+        {"*x", "*y", false},
         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(MatchesFileMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchesFileMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
 }
 
 TEST(RecordOpenFilter, SixEntriesWithTheFormatsInOrderAndAllFormatsLast) {
@@ -137,11 +152,12 @@ TEST(RecordOpenFilter, SixEntriesWithTheFormatsInOrderAndAllFormatsLast) {
 
 TEST(RecordFormatOfExtension, EachFormatByItsExtensionsInAnyCase) {
     const std::pair<const char*, int32_t> cases[] = {
-        {"a.TGR", 0}, {"a.tgr", 0}, {"a.CFG", 1}, {"a.Fls", 2}, {"a.FA2", 2}, {"a.a32", 2},
-        {"a.FG", 3},  {"a.EPK", 4}, {"a.DAT", -1}, {"a.PRV", -1}, {"a", -1}, {"a.FG.bak", -1},
-        {"dir.cfg/a", -1},
+        {"a.TGR", 0}, {"a.tgr", 0},     {"a.CFG", 1},      {"a.Fls", 2},  {"a.FA2", 2},
+        {"a.a32", 2}, {"a.FG", 3},      {"a.EPK", 4},      {"a.DAT", -1}, {"a.PRV", -1},
+        {"a", -1},    {"a.FG.bak", -1}, {"dir.cfg/a", -1},
     };
-    for (const auto& [name, format] : cases) EXPECT_EQ(RecordFormatOfExtension(name), format) << name;
+    for (const auto& [name, format] : cases)
+        EXPECT_EQ(RecordFormatOfExtension(name), format) << name;
     EXPECT_TRUE(IsOwnGraphFile("x.prv"));
     EXPECT_TRUE(IsOwnGraphFile("/a/x.PRV"));
     EXPECT_FALSE(IsOwnGraphFile("x.prv.cfg"));
@@ -158,9 +174,10 @@ TEST(ListRecordFiles, NewestFirstByNameStampOrModificationTime) {
     Touch(dir.File(".hidden.cfg"), 2010, 1, 1, 0, 0, 0);
     std::filesystem::create_directory(dir.File("folder.cfg"));  // folders are not listed
 
-    EXPECT_EQ(ListRecordFiles(dir.Path(), "*.CFG"),
-              (std::vector<std::string>{"b_2012-01-01_00-00-00_0.cfg", "a_2011-12-31_23-59-59_0.cfg",
-                                        "fault.CFG", ".hidden.cfg"}));
+    EXPECT_EQ(
+        ListRecordFiles(dir.Path(), "*.CFG"),
+        (std::vector<std::string>{"b_2012-01-01_00-00-00_0.cfg", "a_2011-12-31_23-59-59_0.cfg",
+                                  "fault.CFG", ".hidden.cfg"}));
     EXPECT_TRUE(ListRecordFiles(dir.File("missing"), "*.CFG").empty());
     EXPECT_TRUE(ListRecordFiles("", "*.CFG").empty());  // never the process's folder
 }

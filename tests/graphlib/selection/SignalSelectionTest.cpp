@@ -155,8 +155,9 @@ TEST(SignalSelection, EditingWithoutASelectionOrCancelledPutsMarksAndColoursBack
             EXPECT_EQ(head.Channels[i].Selected, before[i].Selected);
             EXPECT_EQ(head.Channels[i].Colour, before[i].Colour);
         }
-        EXPECT_EQ(messages.Texts(), modal == mrOk ? std::vector<std::string>{"Нет выбранных сигналов!"}
-                                                  : std::vector<std::string>{});
+        EXPECT_EQ(messages.Texts(), modal == mrOk
+                                        ? std::vector<std::string>{"Нет выбранных сигналов!"}
+                                        : std::vector<std::string>{});
     }
     EXPECT_FALSE(FileExists(dir.File("r.CFC")));
 }
@@ -180,16 +181,11 @@ TEST(ParseSignalCells, EveryCellIsCheckedBeforeAnyValueIsTaken) {
         int column;  // of the bad cell, -1 when valid
     };
     const Case cases[] = {
-        {{"2", "1.000000", "0.000000"}, -1},
-        {{" -3 ", " 1e3 ", "-0.5"}, -1},
-        {{"1.5", "1", "0"}, scWindow},
-        {{"", "1", "0"}, scWindow},
-        {{"2147483648", "1", "0"}, scWindow},
-        {{"1", "1,5", "0"}, scScale},
-        {{"1", "inf", "0"}, scScale},
-        {{"1", "1e999", "0"}, scScale},
-        {{"1", "1", "abc"}, scTimeShift},
-        {{"1", "1", ""}, scTimeShift},
+        {{"2", "1.000000", "0.000000"}, -1},  {{" -3 ", " 1e3 ", "-0.5"}, -1},
+        {{"1.5", "1", "0"}, scWindow},        {{"", "1", "0"}, scWindow},
+        {{"2147483648", "1", "0"}, scWindow}, {{"1", "1,5", "0"}, scScale},
+        {{"1", "inf", "0"}, scScale},         {{"1", "1e999", "0"}, scScale},
+        {{"1", "1", "abc"}, scTimeShift},     {{"1", "1", ""}, scTimeShift},
     };
     for (const Case& c : cases) {
         // The bad row comes after a good one: nothing of either is given back.

@@ -54,8 +54,9 @@ protected:
         WriteFileAtomic(dir.File("st1_2012-03-05_14-07-09_250.cfg"), std::string("a\n"));
         WriteFileAtomic(dir.File("st1_2013-03-05_14-07-09_250.CFG"), std::string("a\n"));
         WriteFileAtomic(dir.File("X.FA2"), std::string("a\n"));
-        WriteFileAtomic(dir.File("st1_2012-03-05_14-07-09_250.cmt"),
-                        std::string("\xCA\xE7 \xED\xE0 \xEB\xE8\xED\xE8\xE8\r\n\xF4\xE0\xE7\xE0 A\r\n"));
+        WriteFileAtomic(
+            dir.File("st1_2012-03-05_14-07-09_250.cmt"),
+            std::string("\xCA\xE7 \xED\xE0 \xEB\xE8\xED\xE8\xE8\r\n\xF4\xE0\xE7\xE0 A\r\n"));
         std::filesystem::create_directory(dir.File("sub"));
         WriteFileAtomic(dir.File("sub/inner.cfg"), std::string("a\n"));
         RecordFolder = dir.Path();
@@ -141,7 +142,7 @@ TEST_F(OpenRecordDialogTest, CommentPaneShowsAndWritesTheChosenRecordsComment) {
         ClickItem(files, 0);
         ClickItem(files, 1);
         EXPECT_EQ(memo.toPlainText(), "");  // not shown while off
-        visible.click();  // on: loaded again
+        visible.click();                    // on: loaded again
         EXPECT_EQ(memo.toPlainText(), "Кз на линии\nфаза A");
         EXPECT_TRUE(memo.isEnabled());
 
@@ -205,9 +206,9 @@ TEST_F(OpenRecordDialogTest, CommentEditorWritesOnlyAConfirmedNonEmptyComment) {
         std::string expected;  // the file afterwards
     };
     const Run runs[] = {
-        {"btOk", "", old},                                  // emptied: kept
-        {"btCancel", "другой", old},                        // cancelled: kept
-        {"btOk", "A\n\nB", "A\r\n\r\nB\r\n"},               // confirmed: replaced
+        {"btOk", "", old},                     // emptied: kept
+        {"btCancel", "другой", old},           // cancelled: kept
+        {"btOk", "A\n\nB", "A\r\n\r\nB\r\n"},  // confirmed: replaced
     };
     for (const Run& run : runs) {
         WhenOpen<TFormComent>([&](TFormComent& f) {

@@ -96,8 +96,8 @@ TEST_F(SignalsDialogTest, ChoosingARecordAndItsSignalsFillsTheFormatsHeaderAndIt
         EXPECT_EQ(f.size(), QSize(713, 530));
         EXPECT_TRUE(Find<QPushButton>(f, "btFile")->isEnabled());
         EXPECT_EQ(f.Grid()->rowCount(), 0);
-        const QStringList headers = {"", "", "Наименование", "№ подокна", "Масштаб",
-                                     "Коррекция времени"};
+        const QStringList headers = {"",          "",        "Наименование",
+                                     "№ подокна", "Масштаб", "Коррекция времени"};
         for (int c = 0; c < 6; ++c)
             EXPECT_EQ(f.Grid()->horizontalHeaderItem(c)->text(), headers[c]);
 
@@ -285,10 +285,12 @@ TEST_F(SignalsDialogTest, GridShowsMarksColoursAndFramesValuesThatAreNotNeutral)
         EXPECT_EQ(QColor(PixelAt(f, view, cell(3, scColour).topLeft() + QPoint(2, 2))),
                   QColor(0xC0, 0xC0, 0xC0));
         // Red frames: scale not 1, time shift not 0; none on neutral values.
-        EXPECT_EQ(QColor(PixelAt(f, view, cell(1, scScale).topLeft() + QPoint(3, 0))), QColor(Qt::red));
+        EXPECT_EQ(QColor(PixelAt(f, view, cell(1, scScale).topLeft() + QPoint(3, 0))),
+                  QColor(Qt::red));
         EXPECT_EQ(QColor(PixelAt(f, view, cell(2, scTimeShift).topLeft() + QPoint(3, 0))),
                   QColor(Qt::red));
-        EXPECT_NE(QColor(PixelAt(f, view, cell(0, scScale).topLeft() + QPoint(3, 0))), QColor(Qt::red));
+        EXPECT_NE(QColor(PixelAt(f, view, cell(0, scScale).topLeft() + QPoint(3, 0))),
+                  QColor(Qt::red));
         GrabToPng(f, "signals_dialog_edit.png");
         Click(f, "btCancel");
     });
