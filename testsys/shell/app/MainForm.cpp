@@ -21,6 +21,7 @@
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/app/ProgramCursors.h"
+#include "testsys/shell/ui/ReportPreview.h"
 
 TFormMainDArorore::TFormMainDArorore(const std::string& programFolder, QWidget* parent)
     : QMainWindow(parent), folder_(programFolder), analysis_(std::make_unique<QtChildProcess>()) {
@@ -34,6 +35,8 @@ TFormMainDArorore::TFormMainDArorore(const std::string& programFolder, QWidget* 
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
+    ConnectProtocolActions();
+    ConnectObjectActions();
     FormCreate();
 }
 
@@ -86,6 +89,7 @@ void TFormMainDArorore::RegisterProgramCursors() {
 }
 
 bool TFormMainDArorore::FormCloseQuery() {
+    if (!ProtocolCloseQuery()) return false;
     CloseAllowed = true;
     CloseOtherWindows();
     return CloseAllowed;

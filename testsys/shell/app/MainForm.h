@@ -12,10 +12,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "testsys/shell/ReportPage.h"
 #include "testsys/shell/app/ModuleStub.h"
 #include "testsys/shell/app/ModuleTable.h"
+#include "testsys/shell/ui/FileDialogs.h"
 
 class ChildProcess;
 class QAction;
@@ -29,6 +33,7 @@ class TConfigGeneral;
 class TLibHarmonics;
 class TLibProcess;
 class TLibRegimsGeneral;
+class TReportPreview;
 
 class TFormMainDArorore : public QMainWindow {
     Q_OBJECT
@@ -106,6 +111,33 @@ public:
     void miWindowAngleClick();
     void miAIClick();
 
+    // ---- protocol (MainFormProtocol.cpp) ----
+    TReportPages ReportPages;  ///< the protocol's pages in the order they were added
+    int ReportModule = 0;      ///< module code of the last add command (0: none)
+    int ReportPage = 0;        ///< page code of the last add command (0: nothing to add)
+    /// Finds the window whose page the add command reports (ReportModule, ReportPage).
+    void GetReportTarget();
+    void acAddReportExecute();
+    void acViewReportExecute();
+    void acClearReportExecute();
+    void acArhivReportExecute();
+    /// The unsaved-protocol question at exit; false keeps the program running.
+    bool ProtocolCloseQuery();
+    /// The preview of the protocol and the archive window while they are open.
+    TReportPreview* ProtocolPreview() const;
+    TReportPreview* ArchivePreview() const;
+    void acCalibrateExecute();
+    /// The comment dialog and the file dialogs (replaceable in tests).
+    std::function<int(const std::string& caption, std::optional<std::vector<std::string>>& lines)>
+        AskComment;
+    TAskFileName AskFileName;
+
+    // ---- object commands (MainFormObjects.cpp) ----
+    void acNewObjExecute();
+    void acOpenObjExecute();
+    void acSaveObjExecute();
+    void acSaveAsObjExecute();
+
     /// A later copy of the program asked this one to show itself (nothing once the window has
     /// closed).
     void ShowForOtherCopy();
@@ -140,6 +172,13 @@ private:
     void ShowModuleTicks();
     /// Sends the binary configuration of the open independent-source or distance window.
     void SendOpenModuleBinaryConfig();
+    /// The steps of the module command after the other windows closed: ticks, object actions,
+    /// the opener with `fileName`, the primary state and the close notification.
+    void OpenModuleWindow(TModuleKind kind, const std::string& fileName);
+    void ConnectProtocolActions();
+    void ConnectObjectActions();
+    /// Rebuilds the open protocol preview from the pages, on sheet 1 at 100 %.
+    void RefreshProtocolPreview();
 
     std::string folder_;
     std::array<QPointer<TFormModuleStub>, kModuleSlots> modules_{};
@@ -149,5 +188,7 @@ private:
     std::unique_ptr<TLibProcess> libProcess_;
     std::unique_ptr<ChildProcess> analysis_;
     QActionGroup* primaryGroup_ = nullptr;
+    QPointer<TReportPreview> preview_;
+    QPointer<TReportPreview> archive_;
     bool closed_ = false;  // the close sequence has run
 };

@@ -9,6 +9,7 @@
 #include "platform/MessageService.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/app/MainForm.h"
+#include "testsys/shell/ui/CalibrationWindow.h"
 #include "testsys/shell/ui/ConfigTestDialog.h"
 #include "testsys/shell/ui/PortDialog.h"
 
@@ -39,6 +40,7 @@ TFormModuleStub* TFormMainDArorore::OpenModule() const {
 
 void TFormMainDArorore::CloseOtherWindows() {
     for (QMdiSubWindow* w : mdiArea->subWindowList()) w->close();
+    if (FormCalibr) FormCalibr->close();
 }
 
 void TFormMainDArorore::EnableObjectActions(bool enabled, bool primaryEnabled) {
@@ -88,11 +90,16 @@ void TFormMainDArorore::ModuleCommand(TModuleKind kind) {
         ShowModuleTicks();
         return;
     }
+    OpenModuleWindow(kind, NameObj[static_cast<size_t>(info.NameIndex)]);
+}
+
+void TFormMainDArorore::OpenModuleWindow(TModuleKind kind, const std::string& fileName) {
+    const TModuleInfo& info = ModuleInfo(kind);
     ShowModuleTicks();
     TickModule(kind, true);
     EnableObjectActions(true, info.PrimaryEnabled);
-    // Opener: the module's window with its last object file (an empty name is a new object).
-    auto* w = new TFormModuleStub(kind, NameObj[static_cast<size_t>(info.NameIndex)]);
+    // Opener: the module's window with the object file (an empty name is a new object).
+    auto* w = new TFormModuleStub(kind, fileName);
     modules_[static_cast<size_t>(info.Slot)] = w;
     mdiArea->addSubWindow(w);
     // It fills the frame without being maximised, which would put its own title into the

@@ -3,11 +3,23 @@
 #include <QCloseEvent>
 #include <QLabel>
 
+#include "graphlib/DataFileHeader.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "testsys/shell/ReportConfig.h"
 #include "testsys/shell/Settings.h"
 
 bool CloseAllowed = true;
+
+namespace {
+
+/// The stand-in object file: the common header, the module number, the configuration block.
+const TDataFileHeader& StandInHeader() {
+    static const TDataFileHeader h = TDataFileHeader::Make("OBJ", "V1.0", "Test object");
+    return h;
+}
+
+}  // namespace
 
 TFormModuleStub::TFormModuleStub(TModuleKind kind, std::string fileName, QWidget* parent)
     : QMdiSubWindow(parent), kind_(kind), fileName_(std::move(fileName)) {
@@ -15,12 +27,85 @@ TFormModuleStub::TFormModuleStub(TModuleKind kind, std::string fileName, QWidget
     setWindowTitle(ModuleInfo(kind_).Name);
     auto* body = new QLabel(this);
     body->setAlignment(Qt::AlignCenter);
-    body->setText(QString("<b>%1</b><br>%2")
-                      .arg(ModuleInfo(kind_).Name, fileName_.empty()
-                                                       ? QString("Новый объект")
-                                                       : QString::fromStdString(fileName_)));
     setWidget(body);
+    LoadFromFile();
+    ShowBody();
     resize(480, 300);
+}
+
+void TFormModuleStub::ShowBody() {
+    static_cast<QLabel*>(widget())->setText(
+        QString("<b>%1</b><br>%2")
+            .arg(ModuleInfo(kind_).Name, fileName_.empty() ? QString("Новый объект")
+                                                           : QString::fromStdString(fileName_)));
+}
+
+void TFormModuleStub::LoadFromFile() {
+    if (fileName_.empty() || !FileExists(fileName_)) return;
+    TConfigGeneral read;
+    OwnFileRead result = OwnFileRead::Failed;
+    try {
+        result = ReadOwnFile(
+            fileName_, [](const TDataFileHeader& h) { return HeaderMatchesExact(h, StandInHeader()); },
+            [&](ByteReader& r, const TDataFileHeader&) {
+                r.I32();  // the module it was written by
+                read.Read(r, {2, 0});
+            },
+            "Ошибка чтения файла объекта");
+    } catch (const FileOpenError&) {
+        ShowError(FileErrorText("Ошибка чтения файла объекта", fileName_));
+    }
+    if (result == OwnFileRead::Read)
+        Config = read;
+    else
+        fileName_.clear();
+}
+
+void TFormModuleStub::SetFileName(const std::string& fileName) {
+    fileName_ = fileName;
+    ShowBody();
+}
+
+bool TFormModuleStub::SaveToFile() {
+    return WriteOwnFile(
+        fileName_, StandInHeader(),
+        [&](ByteWriter& w) {
+            w.I32(kind_);
+            Config.Write(w);
+        },
+        "Ошибка записи файла объекта");
+}
+
+int TFormModuleStub::ReportPage() const {
+    switch (kind_) {
+        case mkGeneral:
+        case mkDistance:
+        case mkAnyFreq:
+            return 1;
+        case mkPromRele:
+        case mkURele:
+        case mkIRele:
+        case mkFRele:
+            return 12;
+        case mkOvercurrent:
+            return 13;
+        case mkPRele:
+            return 16;
+        case mkSynchro:
+            return 17;
+        case mkDiffRele:
+            return 20;
+        case mkMRZC:
+        case mkMRZC05L:
+            return 23;
+        default:
+            return 0;
+    }
+}
+
+void TFormModuleStub::AddReport(TReportComment comment, const std::string& moduleName,
+                                TReportPages& pages) const {
+    AddConfigReport(Config, comment, moduleName, pages, kind_ == mkGeneral);
 }
 
 void TFormModuleStub::SetMainCaption() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/ReportPage.h"
 #include "testsys/shell/app/ModuleTable.h"
 
 class TFormModuleStub : public QMdiSubWindow {
@@ -31,10 +32,26 @@ public:
     /// "DUZU - <module> [<object file>]" into the main window's caption.
     void SetMainCaption();
 
+    /// The object takes another file name (Save, Save As).
+    void SetFileName(const std::string& fileName);
+    /// Writes the object under its file name: the stand-in keeps its test-set configuration
+    /// there. A failure shows its message and leaves an older file as it was.
+    bool SaveToFile();
+
+    /// The protocol's page code of what the window shows: the stand-in shows its module's
+    /// configuration page.
+    int ReportPage() const;
+    /// Adds the configuration page of its test-set configuration to the protocol.
+    void AddReport(TReportComment comment, const std::string& moduleName, TReportPages& pages) const;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    /// Reads the object file named at opening; a file that cannot be read leaves the defaults
+    /// and no file name.
+    void LoadFromFile();
+    void ShowBody();
     /// The module's save question: false when the user cancels (CloseAllowed is cleared).
     bool CloseQuery();
     void FormClose();
