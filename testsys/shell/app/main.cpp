@@ -19,6 +19,7 @@
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/app/MainForm.h"
 #include "testsys/shell/app/StateReport.h"
+#include "testsys/shell/ui/ReportOutput.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 
 namespace {
@@ -61,6 +62,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(ProgramIcon(TProgramIcon::TestSystem));
     QtEventLoop loop;
     QtMessageService messages;
+    InstallReportTextMetrics();
 
     // What the units read before any window exists.
     const std::string folder = ExecutableFolder();

@@ -1,0 +1,58 @@
+#include "testsys/shell/ReportResult.h"
+
+#include "graphlib/ConfigGraph.h"
+#include "graphlib/PoleCreate.h"
+#include "testsys/shell/DataResult.h"
+#include "testsys/shell/ResultPole.h"
+#include "testsys/shell/Settings.h"
+
+TFormReportResult::TFormReportResult() {
+    rlbNameRegim->Text = "\"Результаты\"";
+    rbandBinarTrip->Enabled = false;
+    rbandDetail->AddLabel("rlbOsc", 1, 2, "Осциллограммы:", BaseFont(10, true, true));
+    // 665 x 824 pixels of the form, in millimetres of the sheet.
+    rimgResult = &rbandDetail->AddImage("rimgResult", 8, 8, 170, 170.0 * kResultPictureHeight /
+                                                                       kResultPictureWidth);
+}
+
+void DrawPoleToReportImage(TPoleCreate& pole, const TConfigGeneral& config, TReportItem& image,
+                           int widthPx, int heightPx) {
+    auto picture = std::make_shared<TReportMetafile>();
+    const double savedStart = pole.XStart, savedEnd = pole.XEnd;
+    const TConfigGraph savedConfig = pole.Config;
+
+    pole.Config.BackgroundColor = Settings.ReportBackgroundColor;
+    pole.Config.AxesColor = Settings.ReportAxesColor;
+    pole.Config.TextColor = Settings.ReportTextColor;
+    pole.Config.GridVisible = Settings.ReportGridVisible;
+    pole.Config.GridColor = Settings.ReportGridColor;
+    pole.Config.GridStyle = Settings.ReportGridStyle;
+    pole.Config.ContrastColor = RGB(64, 64, 64);
+    ApplyResultPoleColors(pole, config, true);
+    pole.SetFullXRange();
+    {
+        OutputPenWidth = 2;
+        TMetafileCanvas canvas(*picture, widthPx, heightPx);
+        pole.ArrangeForSize(canvas, widthPx, heightPx);
+        pole.DrawToMetafile(canvas);
+        OutputPenWidth = 1;
+    }
+    pole.SetXStart(savedStart);
+    pole.SetXEnd(savedEnd);
+    ApplyResultPoleColors(pole, config, false);
+    pole.Config = savedConfig;
+    pole.ApplyXRange();
+    pole.Arrange();
+    image.Picture = std::move(picture);
+}
+
+void AddResultReport(const TDataResult& result, TReportComment comment,
+                     const std::string& moduleName, TReportPages& reports,
+                     const TConfigGeneral& config) {
+    auto page = std::make_unique<TFormReportResult>();
+    page->rlbNameModul->Text = moduleName;
+    page->SetComment(comment);
+    page->StampDateTime();
+    if (result.Display) DrawPoleToReportImage(*result.Display, config, *page->rimgResult);
+    reports.push_back(std::move(page));
+}
