@@ -1,0 +1,29 @@
+#pragma once
+// The progress window of a recorder flash download. ShowFlashGauge opens it (not modal) and
+// keeps it in a program-wide reference; the download sets the bar's maximum and position
+// through FlashGauge(); CloseFlashGauge fills the bar, waits a second and closes it.
+
+#include <QDialog>
+
+class QProgressBar;
+
+class TFormGauge : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormGauge(QWidget* parent = nullptr);
+
+    QProgressBar* Gauge() const { return gauge_; }
+    void SetMax(int max);
+    void SetPosition(int position);
+
+private:
+    QProgressBar* gauge_ = nullptr;
+};
+
+/// Creates and shows the progress window (one at a time).
+void ShowFlashGauge();
+/// When a progress window is open: the bar to its maximum, 1000 ms, then hidden and freed.
+/// Nothing otherwise.
+void CloseFlashGauge();
+/// The open progress window, or nullptr.
+TFormGauge* FlashGauge();
