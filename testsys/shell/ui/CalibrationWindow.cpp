@@ -228,7 +228,7 @@ void TFormCalibr::BuildPages() {
     for (int i = 0; i < 3; ++i) {
         row(gbU, i, 0, QString("U%1").arg(phl[i]), std::string("edU") + ph[i], "В");
         row(gbU, i, 3, "φ", std::string("edFiU") + ph[i], "°");
-        row(gbI, i, 0, QString("I%1").arg(phl[i]), std::string("edI") + phl[i], "A");
+        row(gbI, i, 0, QString("I%1").arg(phl[i]), std::string("edI") + phl[i], "А");
         row(gbI, i, 3, "φ", std::string("edFiI") + phl[i], "°");
     }
     QGroupBox* gbF = Group("Частота", sheetKVar);
@@ -267,7 +267,7 @@ void TFormCalibr::BuildPages() {
     for (int i = 0; i < 3; ++i) {
         const std::string p = phl[i];
         row(gbUConst, i, 0, QString("U%1").arg(phl[i]), "edU" + p + "_d", "В");
-        row(gbIConst, i, 0, QString("I%1").arg(phl[i]), "edI" + p + "_d", "A");
+        row(gbIConst, i, 0, QString("I%1").arg(phl[i]), "edI" + p + "_d", "А");
         row(gbKUConst, i, 0, QString("KU%1").arg(phl[i]), "edKU" + p + "_d", "", ("sbU" + p + "_d").c_str());
         row(gbKIConst, i, 0, QString("KI%1").arg(phl[i]), "edKI" + p + "_d", "", ("sbI" + p + "_d").c_str());
     }

@@ -250,7 +250,6 @@ void TReportPreview::Open() {
             ShowError("Файл не создан");
             return;
         case OwnFileRead::Read:
-            archiveLoaded_ = true;
             SetReport(std::move(loaded));
             setWindowTitle(QString("Архів протоколів [%1]").arg(QString::fromStdString(answer.FileName)));
             return;

@@ -84,6 +84,5 @@ private:
     double percent_ = 100;
     double pxPerMm_ = 96 / 25.4;
     bool archive_ = false;
-    bool archiveLoaded_ = false;
     int lastProgress_ = -100;
 };
