@@ -1,0 +1,81 @@
+// The protocol: laying out a long protocol on sheets, writing and reading its archive, and
+// drawing a sheet with a recorded oscillogram.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "platform/RecordingCanvas.h"
+#include "testsys/shell/CalibrationReport.h"
+#include "testsys/shell/Protocol.h"
+#include "testsys/shell/ReportArchive.h"
+#include "testsys/shell/ReportConfig.h"
+#include "testsys/shell/ReportRender.h"
+
+namespace {
+
+/// `pages` pages: configuration pages, and every fourth a page with a picture of six curves of
+/// `points` points each.
+TReportPages LongProtocol(int pages, int points) {
+    TReportPages out;
+    TConfigGeneral config;
+    const std::vector<std::string> comment = FitCommentLines({"Проверка", "после ремонта"});
+    for (int i = 0; i < pages; ++i) {
+        if (i % 4 != 3) {
+            AddConfigReport(config, &comment, "(Независимый источник)", out, true);
+            continue;
+        }
+        auto page = std::make_unique<TFormReport>();
+        auto meta = std::make_shared<TReportMetafile>();
+        {
+            TMetafileCanvas c(*meta, 665, 824);
+            for (int k = 0; k < 6; ++k) {
+                std::vector<TPoint> curve;
+                for (int p = 0; p < points; ++p)
+                    curve.push_back({p * 665 / points,
+                                     400 + static_cast<int>(300 * std::sin(p * 0.01 + k))});
+                c.Polyline(curve);
+            }
+        }
+        page->rbandDetail->AddImage("img", 5, 5, 170, 210).Picture = meta;
+        out.push_back(std::move(page));
+    }
+    return out;
+}
+
+void BM_PrepareProtocol(benchmark::State& state) {
+    const TReportPages pages = LongProtocol(static_cast<int>(state.range(0)), 2000);
+    for (auto _ : state) benchmark::DoNotOptimize(PrepareProtocol(pages));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PrepareProtocol)->Arg(20)->Arg(200);
+
+void BM_ArchiveWriteRead(benchmark::State& state) {
+    const TPreparedReport report = PrepareProtocol(LongProtocol(100, static_cast<int>(state.range(0))));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        ByteWriter w;
+        WriteArchiveBody(w, report);
+        ByteReader r(w.Data());
+        benchmark::DoNotOptimize(ReadArchiveBody(r));
+        bytes = w.Size();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_ArchiveWriteRead)->Arg(2000)->Arg(20000);
+
+void BM_DrawSheetWithPicture(benchmark::State& state) {
+    const TPreparedReport report = PrepareProtocol(LongProtocol(4, static_cast<int>(state.range(0))));
+    const TPreparedPage* sheet = &report.Pages.front();
+    for (const TPreparedPage& p : report.Pages)
+        for (const TPreparedOp& op : p.Ops)
+            if (op.kind == TPreparedOp::OpPicture) sheet = &p;
+    for (auto _ : state) {
+        RecordingCanvas canvas(10000, 14000);
+        DrawPreparedPage(*sheet, canvas, 47.24);  // 1200 dpi
+        benchmark::DoNotOptimize(canvas.Ops().size());
+    }
+}
+BENCHMARK(BM_DrawSheetWithPicture)->Arg(2000)->Arg(20000);
+
+}  // namespace
