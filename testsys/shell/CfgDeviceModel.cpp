@@ -93,7 +93,8 @@ std::vector<std::string> InputTimeItems(const TConfigGeneral& config, int i) {
 std::vector<std::string> OutputModeItems(const TConfigGeneral& config) {
     std::vector<std::string> items;
     for (int n = 0; n < kContacts; ++n)
-        if (config.BinaryIn[n].Enabled) items.push_back(ContactComboItem(n + 1, config.BinaryIn[n].Name));
+        if (config.BinaryIn[n].Enabled)
+            items.push_back(ContactComboItem(n + 1, config.BinaryIn[n].Name));
     const int analog = std::clamp(AnalogInputCount, 0, kAnalogInputs);
     for (int a = 0; a < analog; ++a)
         if (AnalogStartsOutput(a)) items.push_back(AnalogComboItem(a + 1));
@@ -124,7 +125,8 @@ TModeChoice ParseOutputModeChoice(std::string_view text, const std::vector<std::
     if (!IsItem(text, items)) return Reset(true);
     int n = 0;
     if (text.substr(0, kNumberSign.size()) == kNumberSign) {
-        if (ItemNumber(text, n) && n >= 1 && n <= kContacts) return {1, double(n - 1), std::string(text), {}};
+        if (ItemNumber(text, n) && n >= 1 && n <= kContacts)
+            return {1, double(n - 1), std::string(text), {}};
         return Reset(true);
     }
     if (text.substr(0, kAnalogPrefix.size()) == kAnalogPrefix) {
@@ -138,28 +140,44 @@ TModeChoice ParseOutputModeChoice(std::string_view text, const std::vector<std::
 TTripTimeText InputTripTimeText(const std::vector<TTrip>& trips) {
     if (trips.empty()) return {};
     const TTrip& t = trips.front();
-    return {FormatFixed(t.RelTime, 3), t.RelTime != t.Time ? kRelativeTimeColor : kAbsoluteTimeColor};
+    return {FormatFixed(t.RelTime, 3),
+            t.RelTime != t.Time ? kRelativeTimeColor : kAbsoluteTimeColor};
 }
 
 // ---- numeric edits ---------------------------------------------------------------------------
 
 double CfgRangeEditValue(const TConfigGeneral& c, int edit) {
     switch (edit) {
-        case reUnomL: return c.RangeAC.URange.Default * kSqrt3;
-        case reUnomF: return c.RangeAC.URange.Default;
-        case reUnomLP: return c.UPrimNom / 1000;
-        case reUnomFP: return c.UPrimNom / kSqrt3 / 1000;
-        case reUmax: return c.RangeAC.URange.Max;
-        case reINom: return c.RangeAC.IRange.Default;
-        case reINomP: return c.IPrimNom / 1000;
-        case reImax: return c.RangeAC.IRange.Max;
-        case reUmaxC: return c.RangeDC.URange.Max;
-        case reUnomC: return c.RangeDC.URange.Default;
-        case reImaxC: return c.RangeDC.IRange.Max;
-        case reInomC: return c.RangeDC.IRange.Default;
-        case reF: return c.FreqNom;
-        case redF: return c.FreqDeviation;
-        default: return 0;
+        case reUnomL:
+            return c.RangeAC.URange.Default * kSqrt3;
+        case reUnomF:
+            return c.RangeAC.URange.Default;
+        case reUnomLP:
+            return c.UPrimNom / 1000;
+        case reUnomFP:
+            return c.UPrimNom / kSqrt3 / 1000;
+        case reUmax:
+            return c.RangeAC.URange.Max;
+        case reINom:
+            return c.RangeAC.IRange.Default;
+        case reINomP:
+            return c.IPrimNom / 1000;
+        case reImax:
+            return c.RangeAC.IRange.Max;
+        case reUmaxC:
+            return c.RangeDC.URange.Max;
+        case reUnomC:
+            return c.RangeDC.URange.Default;
+        case reImaxC:
+            return c.RangeDC.IRange.Max;
+        case reInomC:
+            return c.RangeDC.IRange.Default;
+        case reF:
+            return c.FreqNom;
+        case redF:
+            return c.FreqDeviation;
+        default:
+            return 0;
     }
 }
 
@@ -170,24 +188,52 @@ namespace {
 void EditLimits(const TConfigGeneral& c, int edit, double& min, double& max) {
     min = 0;
     switch (edit) {
-        case reUnomL: max = c.RangeAC.URange.Max * kSqrt3; break;
-        case reUnomF: max = c.RangeAC.URange.Max; break;
-        case reUnomLP: max = kHugeValue / 1000; break;
-        case reUnomFP: max = kHugeValue / 1000 / kSqrt3; break;
-        case reUmax: max = DeviceRangeTable.UMaxAC; break;
-        case reINom: max = c.RangeAC.IRange.Max; break;
-        case reINomP: max = kHugeValue / 1000; break;
-        case reImax: max = DeviceRangeTable.IMaxAC; break;
-        case reUmaxC: max = DeviceRangeTable.UMaxDC; break;
-        case reUnomC: max = c.RangeDC.URange.Max; break;
-        case reImaxC: max = DeviceRangeTable.IMaxDC; break;
-        case reInomC: max = c.RangeDC.IRange.Max; break;
+        case reUnomL:
+            max = c.RangeAC.URange.Max * kSqrt3;
+            break;
+        case reUnomF:
+            max = c.RangeAC.URange.Max;
+            break;
+        case reUnomLP:
+            max = kHugeValue / 1000;
+            break;
+        case reUnomFP:
+            max = kHugeValue / 1000 / kSqrt3;
+            break;
+        case reUmax:
+            max = DeviceRangeTable.UMaxAC;
+            break;
+        case reINom:
+            max = c.RangeAC.IRange.Max;
+            break;
+        case reINomP:
+            max = kHugeValue / 1000;
+            break;
+        case reImax:
+            max = DeviceRangeTable.IMaxAC;
+            break;
+        case reUmaxC:
+            max = DeviceRangeTable.UMaxDC;
+            break;
+        case reUnomC:
+            max = c.RangeDC.URange.Max;
+            break;
+        case reImaxC:
+            max = DeviceRangeTable.IMaxDC;
+            break;
+        case reInomC:
+            max = c.RangeDC.IRange.Max;
+            break;
         case reF:
             min = DeviceRangeTable.FreqMin;
             max = DeviceRangeTable.FreqMax;
             break;
-        case redF: max = DeviceRangeTable.FreqMax; break;
-        default: max = 0; break;
+        case redF:
+            max = DeviceRangeTable.FreqMax;
+            break;
+        default:
+            max = 0;
+            break;
     }
 }
 
@@ -274,7 +320,9 @@ TCfgRangeEditResult TCfgDeviceModel::EditRange(int edit, std::string_view text) 
             }
             DCRangeChanged = true;
             break;
-        case reUnomC: c.RangeDC.URange.Default = v; break;
+        case reUnomC:
+            c.RangeDC.URange.Default = v;
+            break;
         case reImaxC:
             c.RangeDC.IRange.Max = v;
             if (c.RangeDC.IRange.Default > v) {
@@ -283,10 +331,17 @@ TCfgRangeEditResult TCfgDeviceModel::EditRange(int edit, std::string_view text) 
             }
             DCRangeChanged = true;
             break;
-        case reInomC: c.RangeDC.IRange.Default = v; break;
-        case reF: c.FreqNom = v; break;
-        case redF: c.FreqDeviation = v; break;
-        default: break;
+        case reInomC:
+            c.RangeDC.IRange.Default = v;
+            break;
+        case reF:
+            c.FreqNom = v;
+            break;
+        case redF:
+            c.FreqDeviation = v;
+            break;
+        default:
+            break;
     }
     return out;
 }
@@ -324,15 +379,18 @@ std::string TCfgDeviceModel::OutputModeText(int j) {
     TContact& o = Config->BinaryOut[j];
     int ref = 0;
     switch (o.Mode) {
-        case OutputModeTime: return FormatFixed(o.Value, 4);
+        case OutputModeTime:
+            return FormatFixed(o.Value, 4);
         case OutputModeBinaryInput:
             if (IndexOf(o.Value, kContacts, ref) && Config->BinaryIn[ref].Enabled)
                 return ContactComboItem(ref + 1, Config->BinaryIn[ref].Name);
             break;
         case OutputModeAnalogInput:
-            if (IndexOf(o.Value, kAnalogInputs, ref) && AnalogStartsOutput(ref)) return AnalogComboItem(ref + 1);
+            if (IndexOf(o.Value, kAnalogInputs, ref) && AnalogStartsOutput(ref))
+                return AnalogComboItem(ref + 1);
             break;
-        default: break;
+        default:
+            break;
     }
     o.Mode = 0;
     o.Value = 0;
@@ -464,7 +522,8 @@ void TCfgDeviceModel::SwitchDrivenOutputs(int InputIndex, int S) {
     for (int j = 0; j < kContacts; ++j) {
         TContact& o = Config->BinaryOut[j];
         int ref = 0;
-        if (!o.Enabled || o.Mode != OutputModeBinaryInput || !IndexOf(o.Value, kContacts, ref) || ref != InputIndex)
+        if (!o.Enabled || o.Mode != OutputModeBinaryInput || !IndexOf(o.Value, kContacts, ref) ||
+            ref != InputIndex)
             continue;
         o.Present = (On(S) != On(o.State)) ? 1 : 0;
         if (ActiveTrips && RegimeActive()) AddOutputTrip(j, link->BinaryInputEventTime, o.Present);
@@ -496,7 +555,8 @@ void TCfgDeviceModel::RecordInputTrips() {
         int ref = 0;
         if (in.Mode == 0 && in.Value != 0) {
             t.RelTime = time - in.Value;
-        } else if (in.Mode == 1 && IndexOf(in.Value, kContacts, ref) && !ActiveTrips->TripsIn[ref].empty()) {
+        } else if (in.Mode == 1 && IndexOf(in.Value, kContacts, ref) &&
+                   !ActiveTrips->TripsIn[ref].empty()) {
             t.RelTime = time - ActiveTrips->TripsIn[ref].front().Time;
         }
         TTripList& list = ActiveTrips->TripsIn[e.Input];
@@ -505,7 +565,8 @@ void TCfgDeviceModel::RecordInputTrips() {
         // The first trip of this input: the inputs measured from it learn their times now.
         for (int k = 0; k < kContacts; ++k) {
             const TContact& other = Config->BinaryIn[k];
-            if (k == e.Input || other.Mode != 1 || !IndexOf(other.Value, kContacts, ref) || ref != e.Input)
+            if (k == e.Input || other.Mode != 1 || !IndexOf(other.Value, kContacts, ref) ||
+                ref != e.Input)
                 continue;
             for (TTrip& earlier : ActiveTrips->TripsIn[k]) earlier.RelTime = earlier.Time - time;
         }
@@ -529,7 +590,8 @@ void TCfgDeviceModel::UpdateTimedOutputs(double Elapsed) {
             if (ActiveTrips) {
                 // The command went so much earlier that the contact moves at T (not before
                 // the test set can switch it).
-                const double t = std::max(T, kEarliestOutputSwitch) - (o.Present == 1 ? operate : release);
+                const double t =
+                    std::max(T, kEarliestOutputSwitch) - (o.Present == 1 ? operate : release);
                 AddOutputTrip(j, t, o.Present);
                 o.RunTime = t;
             }
@@ -553,7 +615,8 @@ void TCfgDeviceModel::RunTimeReported(double E) {
         if (!((P > 0 && T < E && E < T + P) || (P == 0 && E > T))) continue;
         o.RunState = 2;
         o.Present = On(o.Present) ? 0 : 1;
-        const double delay = (o.Present == 0 ? Calibration.TimeReturnOut[j] : Calibration.TimeTripOut[j]) / 1000;
+        const double delay =
+            (o.Present == 0 ? Calibration.TimeReturnOut[j] : Calibration.TimeTripOut[j]) / 1000;
         AddOutputTrip(j, E + delay, o.Present);
     }
 }

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kSignalCount = 6;
-constexpr int kInputColorBase = 6;    // DisplayColors: Ua..Ic, inputs 1..8, outputs 1..8
+constexpr int kInputColorBase = 6;  // DisplayColors: Ua..Ic, inputs 1..8, outputs 1..8
 constexpr int kOutputColorBase = 14;
 /// A pulse is kept when it is at least this much shorter than the relay's own time, ms.
 constexpr double kPulseMargin = 0.8;
@@ -141,7 +141,7 @@ void TDataResult::CutAt(double T) {
 }
 
 void TDataResult::ShowResultGraph(bool FullRange, bool WithEffective) {
-    if (!Display) return;
+    if (!Display || !Display->Head) return;
     const int analog = WithEffective ? kCurveCount : kSignalCount;
     InitResultHead(analog, static_cast<int>(Channels.size()));
     TFileHeadGraph& head = *Display->Head;

@@ -23,10 +23,10 @@ struct TTimeTrip {
 
 /// One binary input or output of a result.
 struct TBinarInOut {
-    std::string Name;        // "n: <contact name>", n = 1..8
-    TColor Color = clLime;   // display colour of the input or output
-    int32_t StartState = 0;  // level before the first step, 0 or 1
-    int32_t Action = 0;      // inputs: the input's action; outputs: 0
+    std::string Name;              // "n: <contact name>", n = 1..8
+    TColor Color = clLime;         // display colour of the input or output
+    int32_t StartState = 0;        // level before the first step, 0 or 1
+    int32_t Action = 0;            // inputs: the input's action; outputs: 0
     std::vector<TTimeTrip> Steps;  // in time order
 };
 

@@ -181,7 +181,8 @@ QWidget* TFormCfgDevice::BuildConfigPage() {
 QGroupBox* TFormCfgDevice::BuildDeviceGroup() {
     auto* g = new QGroupBox("Устройство");
     auto* grid = new QGridLayout(g);
-    const char* const labels[4] = {"Станция / подстанция", "Присоединение", "Устройство", "Проверяющий"};
+    const char* const labels[4] = {"Станция / подстанция", "Присоединение", "Устройство",
+                                   "Проверяющий"};
     QLineEdit** edits[4] = {&edNameStation, &edNameFider, &edNameDevice, &edNameControl};
     for (int k = 0; k < 4; ++k) {
         *edits[k] = new QLineEdit(g);
@@ -205,14 +206,20 @@ QGroupBox* TFormCfgDevice::BuildACGroup() {
     auto* grid = new QGridLayout(g);
     gbF = EditGroup("Частота, Гц", {{"fном:", RangeEdit(reF)}, {"D", RangeEdit(redF)}}, g);
     grid->addWidget(gbF, 0, 0);
-    grid->addWidget(EditGroup("Первичные U, кВ", {{"Uном.л:", RangeEdit(reUnomLP)}, {"Uном.ф:", RangeEdit(reUnomFP)}}, g),
-                    0, 1);
+    grid->addWidget(
+        EditGroup("Первичные U, кВ",
+                  {{"Uном.л:", RangeEdit(reUnomLP)}, {"Uном.ф:", RangeEdit(reUnomFP)}}, g),
+        0, 1);
     grid->addWidget(EditGroup("Вторичные U, В",
-                              {{"Uном.л:", RangeEdit(reUnomL)}, {"Uном.ф:", RangeEdit(reUnomF)}, {"Umax ф:", RangeEdit(reUmax)}},
+                              {{"Uном.л:", RangeEdit(reUnomL)},
+                               {"Uном.ф:", RangeEdit(reUnomF)},
+                               {"Umax ф:", RangeEdit(reUmax)}},
                               g),
                     1, 1);
     grid->addWidget(EditGroup("Первичные I, кА", {{"Iном:", RangeEdit(reINomP)}}, g), 0, 2);
-    grid->addWidget(EditGroup("Вторичные I, А", {{"Iном:", RangeEdit(reINom)}, {"Imax:", RangeEdit(reImax)}}, g), 1, 2);
+    grid->addWidget(EditGroup("Вторичные I, А",
+                              {{"Iном:", RangeEdit(reINom)}, {"Imax:", RangeEdit(reImax)}}, g),
+                    1, 2);
     eddUFi = NumberEdit(g);
     eddUFi->setVisible(false);
     eddUFi->setReadOnly(true);
@@ -222,8 +229,10 @@ QGroupBox* TFormCfgDevice::BuildACGroup() {
 QGroupBox* TFormCfgDevice::BuildDCGroup() {
     auto* g = new QGroupBox("Постоянный ток");
     auto* h = new QHBoxLayout(g);
-    h->addWidget(EditGroup("U, В", {{"Umax:", RangeEdit(reUmaxC)}, {"Uном:", RangeEdit(reUnomC)}}, g));
-    h->addWidget(EditGroup("I, А", {{"Imax:", RangeEdit(reImaxC)}, {"Iном:", RangeEdit(reInomC)}}, g));
+    h->addWidget(
+        EditGroup("U, В", {{"Umax:", RangeEdit(reUmaxC)}, {"Uном:", RangeEdit(reUnomC)}}, g));
+    h->addWidget(
+        EditGroup("I, А", {{"Imax:", RangeEdit(reImaxC)}, {"Iном:", RangeEdit(reInomC)}}, g));
     h->addStretch(1);
     return g;
 }
@@ -252,12 +261,14 @@ QGroupBox* TFormCfgDevice::BuildOutputsGroup() {
         cbStanOut[j]->addItem(QIcon(ContactSymbolPixmap(0)), QString(), QStringLiteral("0"));
         cbStanOut[j]->addItem(QIcon(ContactSymbolPixmap(1)), QString(), QStringLiteral("1"));
         grid->addWidget(cbStanOut[j], r, 2);
-        connect(cbStanOut[j], &QComboBox::activated, this, [this, j](int index) { BinarOutChange(j, index); });
+        connect(cbStanOut[j], &QComboBox::activated, this,
+                [this, j](int index) { BinarOutChange(j, index); });
 
         cbRegOut[j] = EditableCombo(g);
         grid->addWidget(cbRegOut[j], r, 3);
         connect(cbRegOut[j], &QComboBox::activated, this, [this, j](int) { cbRegOutExit(j); });
-        connect(cbRegOut[j]->lineEdit(), &QLineEdit::editingFinished, this, [this, j] { cbRegOutExit(j); });
+        connect(cbRegOut[j]->lineEdit(), &QLineEdit::editingFinished, this,
+                [this, j] { cbRegOutExit(j); });
 
         edTimeOut[j] = NumberEdit(g);
         grid->addWidget(edTimeOut[j], r, 4);
@@ -287,14 +298,15 @@ QGroupBox* TFormCfgDevice::BuildInputsGroup() {
         grid->addWidget(edNameIn[i], r, 1);
         connect(edNameIn[i], &QLineEdit::editingFinished, this, [this, i] { edNameInExit(i); });
 
-        pbStanIn[i] = new TContactStateBox(
-            [this, i] { return Config ? Config->BinaryIn[i].State : 0; }, g);
+        pbStanIn[i] =
+            new TContactStateBox([this, i] { return Config ? Config->BinaryIn[i].State : 0; }, g);
         grid->addWidget(pbStanIn[i], r, 2);
 
         cbTime[i] = EditableCombo(g);
         grid->addWidget(cbTime[i], r, 3);
         connect(cbTime[i], &QComboBox::activated, this, [this, i](int) { cbFixTimeExit(i); });
-        connect(cbTime[i]->lineEdit(), &QLineEdit::editingFinished, this, [this, i] { cbFixTimeExit(i); });
+        connect(cbTime[i]->lineEdit(), &QLineEdit::editingFinished, this,
+                [this, i] { cbFixTimeExit(i); });
 
         cbReg[i] = new QComboBox(g);
         for (const char* action : kInputActionNames) cbReg[i]->addItem(action);

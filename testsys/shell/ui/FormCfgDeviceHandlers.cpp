@@ -117,7 +117,8 @@ void TFormCfgDevice::UpdateGeneralPage() {
         pnLampIn[i]->setVisible(in.Enabled);
         pnTimeIn[i]->setVisible(in.Enabled);
         pnNameIn[i]->setText(in.Enabled ? Q(in.Name) : QString());
-        pnNameIn[i]->setFixedWidth(ScaledWidth(pnNameIn[i], in.Enabled ? kNameEnabledWidth : kNameDisabledWidth));
+        pnNameIn[i]->setFixedWidth(
+            ScaledWidth(pnNameIn[i], in.Enabled ? kNameEnabledWidth : kNameDisabledWidth));
         pnNameIn[i]->setToolTip(in.Enabled ? Q(in.Name) : QString());
         SetPanelColor(pnNameIn[i], in.Enabled ? QPalette::Base : QPalette::Button);
     }
@@ -176,7 +177,8 @@ void TFormCfgDevice::pageConfigShow() {
 
 void TFormCfgDevice::edNameExit(int field) {
     if (!Config) return;
-    std::string* names[4] = {&Config->NameStation, &Config->NameFider, &Config->NameDevice, &Config->NameControl};
+    std::string* names[4] = {&Config->NameStation, &Config->NameFider, &Config->NameDevice,
+                             &Config->NameControl};
     QLineEdit* edits[4] = {edNameStation, edNameFider, edNameDevice, edNameControl};
     if (field < 0 || field > 3) return;
     *names[field] = S(edits[field]->text());

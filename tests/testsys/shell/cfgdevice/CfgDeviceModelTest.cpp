@@ -71,7 +71,8 @@ TEST_F(ModelFixture, ComboItems) {
     AnalogInputConfig[1].Conditions[acStartOutput].Enabled = true;
     AnalogInputConfig[4].Conditions[acStartOutput].Enabled = true;
     AnalogInputConfig[5].Conditions[acStopDevice].Enabled = true;  // another condition: no item
-    EXPECT_EQ(OutputModeItems(config), (std::vector<std::string>{"№1: A", "№3: C", "№6: F", "АВх №2", "АВх №5"}));
+    EXPECT_EQ(OutputModeItems(config),
+              (std::vector<std::string>{"№1: A", "№3: C", "№6: F", "АВх №2", "АВх №5"}));
     AnalogInputCount = 3;  // the test set has three analog inputs
     EXPECT_EQ(OutputModeItems(config).back(), "АВх №2");
     AnalogInputCount = 0;
@@ -173,7 +174,7 @@ TEST(ComboChoice, OutputMode) {
         {"АВх №2", 2, 1, "АВх №2", ""},
         {"№12: X", 0, 0, "0.0000", "Некорректное значение!"},  // no binary input 12
         {"АВх №", 0, 0, "0.0000", "Некорректное значение!"},   // no number
-        {"Прочее", 0, 0, "0.0000", ""},                         // another item: reset quietly
+        {"Прочее", 0, 0, "0.0000", ""},                        // another item: reset quietly
         {"АВх №3", 0, 0, "0.0000", "Некорректное значение!"},  // not an item
     };
     for (const Case& c : cases) {
@@ -199,7 +200,7 @@ TEST_F(ModelFixture, PickingAnInputAsOutputModeFollowsItsPresentState) {
     EXPECT_EQ(config.BinaryOut[4].Mode, 1);
     EXPECT_EQ(config.BinaryOut[4].Value, 1);
     EXPECT_EQ(config.BinaryOut[4].Present, 0);  // start 1 XOR input 1
-    model.ApplyOutputMode(4, "№2: B", &sent);  // the same again (select, then exit)
+    model.ApplyOutputMode(4, "№2: B", &sent);   // the same again (select, then exit)
     EXPECT_FALSE(sent);
     model.ApplyOutputMode(4, "0.5", &sent);
     EXPECT_TRUE(sent);
@@ -246,15 +247,50 @@ TEST_F(ModelFixture, RangeEditsAndTheirFlags) {
         {"nominal phase voltage, secondary", false, reUnomF, "60", {reUnomL}, false, false, false},
         {"nominal phase voltage, primary", true, reUnomF, "60", {reUnomL}, false, false, true},
         {"primary line voltage, primary", true, reUnomLP, "220", {reUnomFP}, true, false, true},
-        {"primary line voltage, secondary", false, reUnomLP, "220", {reUnomFP}, false, false, false},
+        {"primary line voltage, secondary",
+         false,
+         reUnomLP,
+         "220",
+         {reUnomFP},
+         false,
+         false,
+         false},
         {"primary phase voltage", true, reUnomFP, "127", {reUnomLP}, true, false, true},
         {"maximum voltage above the nominal", true, reUmax, "110", {}, true, false, false},
-        {"maximum voltage below the nominal", true, reUmax, "50", {reUnomL, reUnomF}, true, false, true},
-        {"maximum current below the nominal, primary", true, reImax, "2", {reINom}, true, false, true},
-        {"maximum current below the nominal, secondary", false, reImax, "2", {reINom}, true, false, false},
+        {"maximum voltage below the nominal",
+         true,
+         reUmax,
+         "50",
+         {reUnomL, reUnomF},
+         true,
+         false,
+         true},
+        {"maximum current below the nominal, primary",
+         true,
+         reImax,
+         "2",
+         {reINom},
+         true,
+         false,
+         true},
+        {"maximum current below the nominal, secondary",
+         false,
+         reImax,
+         "2",
+         {reINom},
+         true,
+         false,
+         false},
         {"nominal current", true, reINom, "1", {}, false, false, true},
         {"primary current", true, reINomP, "2", {}, true, false, true},
-        {"DC maximum voltage below the nominal", false, reUmaxC, "10", {reUnomC}, false, true, false},
+        {"DC maximum voltage below the nominal",
+         false,
+         reUmaxC,
+         "10",
+         {reUnomC},
+         false,
+         true,
+         false},
         {"DC maximum current", false, reImaxC, "10", {}, false, true, false},
         {"DC nominal voltage", false, reUnomC, "1", {}, false, false, false},
         {"frequency", true, reF, "60", {}, false, false, false},

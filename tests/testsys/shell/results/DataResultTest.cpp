@@ -23,7 +23,8 @@ TTrip Trip(double t, int s) {
 
 std::vector<std::pair<double, double>> Points(const TData& d) {
     std::vector<std::pair<double, double>> p;
-    for (size_t k = 0; k < d.Times.size() && k < d.Values.size(); ++k) p.emplace_back(d.Times[k], d.Values[k]);
+    for (size_t k = 0; k < d.Times.size() && k < d.Values.size(); ++k)
+        p.emplace_back(d.Times[k], d.Values[k]);
     return p;
 }
 

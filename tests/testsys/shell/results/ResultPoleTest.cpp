@@ -34,7 +34,8 @@ TEST_F(PoleFixture, HeaderLayoutOfAResult) {
     EXPECT_EQ(h.DiscreteCount, 2);
     EXPECT_EQ(h.SampleCount, 2);
     ASSERT_EQ(h.Channels.size(), 14u);
-    const char* names[12] = {"ua", "ub", "uc", "ia", "ib", "ic", "Ua", "Ub", "Uc", "Ia", "Ib", "Ic"};
+    const char* names[12] = {"ua", "ub", "uc", "ia", "ib", "ic",
+                             "Ua", "Ub", "Uc", "Ia", "Ib", "Ic"};
     for (int k = 0; k < 12; ++k) {
         const TData& d = h.Channels[k];
         EXPECT_EQ(d.Name, names[k]);
@@ -225,7 +226,7 @@ TEST_F(PoleFixture, HostileBlocks) {
 
     // Not-a-number scale, shift and range are not taken.
     Bytes b = full.Data();
-    for (int k = 0; k < 8; ++k) b[9 + k] = 0xFF;   // channel 0 scale
+    for (int k = 0; k < 8; ++k) b[9 + k] = 0xFF;    // channel 0 scale
     for (int k = 0; k < 8; ++k) b[150 + k] = 0xFF;  // range start
     ByteReader rn(b);
     ReadResultPoleSettings(rn, *pole);

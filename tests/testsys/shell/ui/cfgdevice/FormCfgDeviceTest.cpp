@@ -72,8 +72,9 @@ protected:
         p.Frequency.fill(50);
         Bytes data;
         std::array<double, 6> running{};
-        PackVectorOutput(TOutputScaling{}, false, 0, p,
-                         {&running[0], &running[1], &running[2], &running[3], &running[4], &running[5]}, data);
+        PackVectorOutput(
+            TOutputScaling{}, false, 0, p,
+            {&running[0], &running[1], &running[2], &running[3], &running[4], &running[5]}, data);
         link->SendACOutput(data, false);
     }
 
@@ -170,7 +171,8 @@ TEST_F(FormFixture, ManualOutputSwitchRecordsATripWithTheRelayDelay) {
         for (int s = 0; s <= 150; ++s) {
             const double time = s * 0.01;
             const double amp = k < 3 ? 57.735 : 2.0;
-            result.Coords[k].push_back({time, amp * std::sqrt(2.0) * std::sin(2 * M_PI * 50 * time / 7 - k * 2.094)});
+            result.Coords[k].push_back(
+                {time, amp * std::sqrt(2.0) * std::sin(2 * M_PI * 50 * time / 7 - k * 2.094)});
         }
     panel.show();
     result.ShowResultGraph(false);
@@ -184,7 +186,8 @@ TEST_F(FormFixture, LineVoltageEditClampsAndRefreshesThePhaseVoltage) {
     config.RangeAC.URange.Max = 100;
     form->ShowConfig();
     Edit(form->edRange[reUnomL], "200");
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Значение не может быть больше, чем 173.21"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Значение не может быть больше, чем 173.21"});
     EXPECT_EQ(form->edRange[reUnomL]->text(), "173.21");
     EXPECT_EQ(form->edRange[reUnomF]->text(), "100.00");
     EXPECT_LE(config.RangeAC.URange.Default, config.RangeAC.URange.Max);
@@ -302,7 +305,8 @@ TEST_F(FormFixture, CaptionsAndPictures) {
     form->show();
     GrabToPng(*form, "cfgdevice_general.png");
     // A name of nine letters fits its panel on the General page.
-    EXPECT_GE(form->pnNameIn[3]->contentsRect().width(), form->pnNameIn[3]->sizeHint().width() - 2 * form->pnNameIn[3]->frameWidth());
+    EXPECT_GE(form->pnNameIn[3]->contentsRect().width(),
+              form->pnNameIn[3]->sizeHint().width() - 2 * form->pnNameIn[3]->frameWidth());
     form->pageMain->setCurrentWidget(form->pageConfig);
     GrabToPng(*form, "cfgdevice_config.png");
     // Nothing on the Configuration page is cut: every control fits the page.
