@@ -57,8 +57,20 @@ public:
     /// |Scale| in effective view, else Scale: the factor from a stored to a shown value.
     double GetScale() const { return EffectiveView ? (Scale < 0 ? -Scale : Scale) : Scale; }
     /// Time of the first (last) visible sample plus the time shift; 0 when none is visible.
-    double GetFirstVisibleX() const;
-    double GetLastVisibleX() const;
+    /// A hodograph curve gives the time of its first (last) visible point.
+    virtual double GetFirstVisibleX() const;
+    virtual double GetLastVisibleX() const;
+    /// The times of the samples (Times); a hodograph curve's own point times, its Times
+    /// holding X coordinates.
+    virtual const MasReal& SampleTimes() const { return Times; }
+    /// A curve that places its screen points itself (a hodograph: both coordinates from its
+    /// value arrays) computes them for the window's current ranges and returns true; the
+    /// default returns false and the display computes them.
+    virtual bool CalcOwnPoints(int OriginX, int OriginY) {
+        (void)OriginX;
+        (void)OriginY;
+        return false;
+    }
     /// Marks the samples visible in TStart..TEnd (shifted times): the sample at or before
     /// TStart and the one at or after TEnd are included; -1 / -2 when nothing is visible.
     void FindVisibleRange(double TStart, double TEnd);

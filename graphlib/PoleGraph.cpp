@@ -230,8 +230,8 @@ void TPoleGraph::TimeScrollChange(double TStart, double TEnd) {
 double TPoleGraph::GetMinTimeStep() const {
     if (Kind == 2) {
         if (Windows.empty() || Windows[0]->Curves.empty()) return 0;
-        const TGraph& c = *Windows[0]->Curves[0];
-        return c.SampleCount() >= 2 ? c.Times[1] - c.Times[0] : 0;
+        const MasReal& t = Windows[0]->Curves[0]->SampleTimes();  // the points' own times
+        return t.size() >= 2 ? t[1] - t[0] : 0;
     }
     double best = 0;
     for (const auto& w : Windows)

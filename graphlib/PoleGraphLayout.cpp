@@ -256,8 +256,9 @@ void TPoleGraph::UpdateAxes(Canvas& canvas) {
             shift = c.TimeShift;
         }
         w.AxisX.Visible = true;
-        w.AxisX.CalcTicks(canvas, true, 0, false, count, first, *values, Config.AxisX, w.XPerPixel,
-                          w.XMax, w.XMin, shift);
+        const bool time = w.TimeAbscissa();
+        w.AxisX.CalcTicks(canvas, time, 0, false, time ? count : 0, first, *values, Config.AxisX,
+                          w.XPerPixel, w.XMax, w.XMin, shift);
         // Labels under every window, or only under the last one; the ticks stay for the grid.
         if (Config.AxisX.View != 1 && i + 1 != n)
             for (std::string& s : w.AxisX.TickLabels) s.clear();
@@ -421,6 +422,7 @@ void TPoleGraph::CalcCurvePoints(bool Absolute) {
         w.PointsOriginY = Absolute ? w.BoxTop : 0;
         const int lane = Round(static_cast<double>(w.BoxHeight) / (w.CurveCount + 1));
         for (int k = 0; k < static_cast<int>(w.Curves.size()); ++k) {
+            if (w.Curves[k]->CalcOwnPoints(w.PointsOriginX, w.PointsOriginY)) continue;
             const int baseline = w.PointsOriginY + (k + 1) * lane;
             PointMaker(w, *w.Curves[k], w.PointsOriginX, w.PointsOriginY, lane, baseline).Make();
         }

@@ -4,6 +4,7 @@
 // Discrete curves are never processed. Each step works curve by curve through the curve's own
 // operations, so that curves holding more than one value array process all of them.
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -102,10 +103,12 @@ void TPoleGraph::CheckTimeArrays(bool& SameTime, bool& EvenStep) const {
     if (Windows.empty() || Windows[0]->Curves.empty()) return;
     const TGraph& ref = *Windows[0]->Curves[0];
     const int n = ref.SampleCount();
-    if (n >= 2) {
-        const double step = ref.Times[1] - ref.Times[0];
-        for (int i = 1; i < n; ++i) {
-            const double d = ref.Times[i] - ref.Times[i - 1];
+    const MasReal& T = ref.SampleTimes();  // a hodograph's own point times
+    const int nt = std::min(n, static_cast<int>(T.size()));
+    if (nt >= 2) {
+        const double step = T[1] - T[0];
+        for (int i = 1; i < nt; ++i) {
+            const double d = T[i] - T[i - 1];
             if (d > 0 && std::fabs(d - step) > kTimeTolerance) {
                 EvenStep = false;
                 break;

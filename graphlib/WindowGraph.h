@@ -112,6 +112,9 @@ public:
     /// A new curve of the class the display's subkind reads (1 TGraph, 2 TGraphGar); null for
     /// a subkind whose curves this window cannot hold. Hodograph windows override it.
     virtual std::unique_ptr<TGraph> NewCurve();
+    /// False for a window whose abscissa is not time (a hodograph): its X axis shows plain
+    /// values, without the time unit factor or ticks at the samples.
+    virtual bool TimeAbscissa() const { return true; }
 
     // The mouse tools (WindowGraphMouse.cpp), in the pixels of the window's box; they act by
     // GraphToolMode. The hodograph windows override them.
