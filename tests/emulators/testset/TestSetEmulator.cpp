@@ -188,10 +188,6 @@ void Emulator::OnTick() {
         }
     }
     if (running_) UpdateBinaryOutputs(t, inputs_);
-    if (running_ && now - lastRunTimeMs_ >= RunTimeReportMs) {
-        lastRunTimeMs_ = now;
-        Send(TRunTimeReply{Counts(t)});
-    }
     if (now - lastSentMs_ >= HeartbeatMs) SendStatus();
 }
 
@@ -360,7 +356,7 @@ void Emulator::SendStatus() {
 void Emulator::StartRun(Out what) {
     output_ = what;
     running_ = true;
-    runStartMs_ = lastRunTimeMs_ = loop_->NowMs();
+    runStartMs_ = loop_->NowMs();
     step_ = 0;
     stepStart_ = 0;
     contactAt_ = -1;
@@ -382,6 +378,8 @@ void Emulator::EndRun(RegimeEndReason reason) {
     output_ = Out::None;
     loaded_ = false;
     effective_.fill(0);
+    // The run's own time first: the program returns its time-controlled outputs at it.
+    Send(TRunTimeReply{Counts(t)});
     Send(TRegimeEndReply{reason, stoppedStep, passes, Counts(t)});
     SendStatus();
 }

@@ -57,7 +57,6 @@ public:
     bool Paused = false;        ///< takes nothing from the line (its input stalls)
     bool Mute = false;          ///< sends nothing
     int HeartbeatMs = 500;      ///< a status report when nothing else was sent for this long
-    int RunTimeReportMs = 100;  ///< run-time reports while a regime runs
     TConfigurationReply Configuration{6, ConfigAnalogFunctions | ConfigNetworkSyncAvailable |
                                              ConfigGpsAvailable | ConfigAuxSupplyAvailable | ConfigOutputMask,
                                       220};
@@ -151,7 +150,6 @@ private:
     double budget_ = 0;
     int64_t lastTickMs_ = 0;
     int64_t lastSentMs_ = 0;
-    int64_t lastRunTimeMs_ = 0;
     size_t repliesSent_ = 0;
 
     // outputs

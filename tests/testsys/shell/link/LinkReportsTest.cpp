@@ -56,8 +56,7 @@ TEST_F(ReportsFixture, DeviceUnderTestTripsAndTheEventReachesTheHookWithItsTime)
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], (std::vector<TBinaryInputEvent>{{1, 1}}));
     EXPECT_NEAR(eventTimes[0], 0.050, 0.0015);
-    ASSERT_FALSE(runTimes.empty());
-    EXPECT_NEAR(runTimes.back(), 0.3, 0.11);
+    EXPECT_TRUE(runTimes.empty());  // the run time comes with the end of the run
 
     // The recorded output step: what was sent, and when the test set applied it.
     ASSERT_EQ(link->OutputStepsAC.size(), 1u);
@@ -85,6 +84,8 @@ TEST_F(ReportsFixture, DeviceUnderTestTripsAndTheEventReachesTheHookWithItsTime)
     loop.Advance(110);
     EXPECT_EQ(ended, 0);
     EXPECT_NEAR(link->RunEndTime, 0.4, 0.002);
+    ASSERT_EQ(runTimes.size(), 1u);
+    EXPECT_NEAR(runTimes[0], 0.4, 0.002);
     EXPECT_EQ(link->OutputKind, 0);
     EXPECT_FALSE(emulator.Running());
 }
