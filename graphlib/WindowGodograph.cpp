@@ -54,31 +54,47 @@ std::unique_ptr<TWindowGraph> NewHodographWindow(TPoleGraph* pole, int index) {
     }
 }
 
+namespace {
+
+/// Floor of a / b for b > 0.
+int64_t FloorDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+}  // namespace
+
 bool SegmentCoversPixel(TPoint a, TPoint b, int width, TPoint p) {
+    if (a == b) return false;
     if (width > 1) {
-        // A wide pen: the pixel centre within half the width of the segment (round ends).
-        const double ax = a.x, ay = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        // A wide pen with flat ends: the pixel's centre inside the band along the segment.
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
         const double len2 = dx * dx + dy * dy;
-        double u = len2 > 0 ? ((p.x - ax) * dx + (p.y - ay) * dy) / len2 : 0;
-        u = std::clamp(u, 0.0, 1.0);
-        const double ex = ax + u * dx - p.x, ey = ay + u * dy - p.y;
-        return ex * ex + ey * ey <= width * width / 4.0;
+        const double cx = p.x + 0.5 - a.x, cy = p.y + 0.5 - a.y;
+        const double along = (cx * dx + cy * dy) / len2;
+        if (along < 0 || along > 1) return false;
+        const double across = cx * dy - cy * dx;
+        return across * across <= width * width / 4.0 * len2;
     }
-    // A thin pen: the Bresenham line from a towards b, its last pixel left out.
-    const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
-    const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
-    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-    if (adx == 0 && ady == 0) return false;
-    if (adx >= ady) {
-        const int64_t k = (int64_t(p.x) - a.x) * sx;  // step along X
-        if (k < 0 || k >= adx) return false;
-        const int64_t off = (2 * k * ady + adx) / (2 * adx);
-        return int64_t(p.y) == a.y + sy * off;
+    // A thin pen: one pixel per column (per row on a steep line) from the end with the smaller
+    // coordinate, the other end left out; the line's position at the column is rounded down,
+    // a tie on a rising line to the pixel below.
+    int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+    const bool steep = std::llabs(dy) > std::llabs(dx);
+    int64_t u0 = steep ? a.y : a.x, v0 = steep ? a.x : a.y;  // along, across
+    int64_t du = steep ? dy : dx, dv = steep ? dx : dy;
+    const int64_t pu = steep ? p.y : p.x, pv = steep ? p.x : p.y;
+    if (du < 0) {
+        u0 += du;
+        v0 += dv;
+        du = -du;
+        dv = -dv;
     }
-    const int64_t k = (int64_t(p.y) - a.y) * sy;  // step along Y
-    if (k < 0 || k >= ady) return false;
-    const int64_t off = (2 * k * adx + ady) / (2 * ady);
-    return int64_t(p.x) == a.x + sx * off;
+    const int64_t k = pu - u0;
+    if (k < 0 || k >= du) return false;
+    const int64_t off =
+        dv > 0 ? FloorDiv(2 * k * dv + dv - 1, 2 * du) : FloorDiv(2 * k * dv, 2 * du);
+    return pv == v0 + off;
 }
 
 // --- TWindowGodograph ------------------------------------------------------------------------

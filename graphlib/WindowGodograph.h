@@ -88,7 +88,8 @@ std::unique_ptr<TWindowGraph> NewHodographWindow(TPoleGraph* pole, int index);
 /// The tool cursor of a hodograph sub-window for a tool mode.
 int HodographToolCursor(int mode);
 
-/// Does the segment a-b drawn with a pen `width` pixels wide cover pixel p? A line of width 1
-/// or less covers the pixels of its Bresenham line without its last pixel; a wider pen covers
-/// the pixels whose centres lie within width / 2 of the segment.
+/// Does the segment a-b drawn with a pen `width` pixels wide cover pixel p, as the screen's
+/// painter draws it? A thin pen covers one pixel per column (per row on a steep line) from the
+/// end with the smaller coordinate, the other end left out; a wider pen with flat ends covers
+/// the pixels whose centres lie within width / 2 of the segment, between its ends.
 bool SegmentCoversPixel(TPoint a, TPoint b, int width, TPoint p);

@@ -38,7 +38,7 @@ void Click(HodographPole& p, TPoint at, TMouseButton button = TMouseButton::Left
 
 }  // namespace
 
-TEST(SegmentCoversPixel, ThinAndWidePens) {
+TEST(SegmentCoversPixel, PixelsOfThinAndWidePens) {
     struct Case {
         TPoint a, b;
         int width;
@@ -48,17 +48,23 @@ TEST(SegmentCoversPixel, ThinAndWidePens) {
     const Case cases[] = {
         {{0, 0}, {10, 0}, 1, {0, 0}, true},
         {{0, 0}, {10, 0}, 1, {9, 0}, true},
-        {{0, 0}, {10, 0}, 1, {10, 0}, false},  // the last pixel is not drawn
+        {{0, 0}, {10, 0}, 1, {10, 0}, false},  // the far end is not drawn
+        {{10, 0}, {0, 0}, 1, {0, 0}, true},    // whichever way the segment runs
+        {{10, 0}, {0, 0}, 1, {10, 0}, false},
         {{0, 0}, {10, 0}, 1, {5, 1}, false},
-        {{0, 0}, {0, -10}, 1, {0, -4}, true},
+        {{0, 0}, {0, -10}, 1, {0, -10}, true},
+        {{0, 0}, {0, -10}, 1, {0, 0}, false},
+        {{0, 0}, {10, 5}, 1, {1, 0}, true},  // a tie on a rising line goes below
         {{0, 0}, {10, 5}, 1, {4, 2}, true},
         {{0, 0}, {10, 5}, 1, {4, 3}, false},
-        {{10, 5}, {0, 0}, 1, {6, 3}, true},
+        {{0, 5}, {10, 0}, 1, {1, 4}, true},  // on a falling line the position rounds down
+        {{0, 5}, {10, 0}, 1, {2, 4}, true},
         {{0, 0}, {2, 10}, 1, {1, 5}, true},
+        {{2, 0}, {0, 10}, 1, {1, 1}, true},
         {{3, 3}, {3, 3}, 1, {3, 3}, false},  // a line of no length draws nothing
         {{0, 0}, {10, 0}, 3, {5, 1}, true},
         {{0, 0}, {10, 0}, 3, {5, 2}, false},
-        {{0, 0}, {10, 0}, 3, {11, 0}, true},  // round ends
+        {{0, 0}, {10, 0}, 3, {10, 0}, false},  // flat ends
         {{-1000000000, 0}, {1000000000, 1}, 1, {-500000000, 0}, true},
     };
     for (const Case& k : cases)
