@@ -37,7 +37,12 @@ int64_t RoundToInt(long double x) {
     constexpr long double kLimit = 9.2e18L;
     if (x >= kLimit) return static_cast<int64_t>(kLimit);
     if (x <= -kLimit) return -static_cast<int64_t>(kLimit);
-    return static_cast<int64_t>(std::nearbyintl(x));
+    // Adding and taking away 1.5 * 2^63 leaves x rounded to an integer by the default rounding
+    // (to nearest, ties to even), as nearbyintl would, without a library call. Beyond 2^62
+    // every value is an integer already.
+    constexpr long double kShift = 0x1.8p63L;
+    if (std::fabs(x) < 0x1p62L) x = (x + kShift) - kShift;
+    return static_cast<int64_t>(x);
 }
 
 /// Appends v right-aligned in `width` characters (never cut).

@@ -23,6 +23,17 @@ struct TStoredDisplay {
     MasWindowGraph Windows;
 };
 
+/// The size of a file of the display, give or take its texts [bytes].
+size_t EstimatedSize(const TPoleGraph& d) {
+    size_t n = kDataFileHeaderSize + kConfigGraphSize + 64;
+    for (const auto& window : d.Windows) {
+        n += 64 + 32 * window->Legend.Lines.size();
+        for (const auto& curve : window->Curves)
+            n += 64 + curve->Name.size() + 24 * static_cast<size_t>(curve->SampleCount());
+    }
+    return n;
+}
+
 void WriteDisplay(ByteWriter& w, const TPoleGraph& d) {
     WriteFileString(w, d.Name);
     w.I32(d.Kind);
@@ -92,6 +103,7 @@ std::unique_ptr<TWindowGraph> NewGraphFileWindow(TPoleGraph& Display, int32_t Ki
 
 Bytes GraphFileBytes(const TPoleGraph& Display) {
     ByteWriter w;
+    w.Reserve(EstimatedSize(Display));
     w.Raw(PrvHeader().Bytes.data(), PrvHeader().Bytes.size());
     WriteDisplay(w, Display);
     return w.Take();
@@ -109,9 +121,13 @@ bool SaveToFile(const TPoleGraph& Display, const std::string& FileName) {
     }
     if (FileExists(FileName) && AskQuestion(kOverwriteQuestionText, mbYesNo) != mrYes)
         return false;
-    return WriteOwnFile(
-        FileName, PrvHeader(), [&](ByteWriter& w) { WriteDisplay(w, Display); },
-        kPrvWriteErrorText);
+    try {
+        WriteFileAtomic(FileName, GraphFileBytes(Display));
+    } catch (const WriteError&) {
+        ShowError(FileErrorText(kPrvWriteErrorText, FileName));
+        return false;
+    }
+    return true;
 }
 
 bool LoadFromData(TPoleGraph& Display, const Bytes& Data) {

@@ -44,6 +44,9 @@ public:
     void Raw(const Bytes& b) { Raw(b.data(), b.size()); }
     void Zeros(size_t n) { buf_.insert(buf_.end(), n, 0); }
 
+    /// Makes room for n bytes in all, so that a long body is not copied as it grows.
+    void Reserve(size_t n) { buf_.reserve(n); }
+
     size_t Size() const { return buf_.size(); }
     const Bytes& Data() const { return buf_; }
     Bytes Take() { return std::move(buf_); }

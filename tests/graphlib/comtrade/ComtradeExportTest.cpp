@@ -128,6 +128,23 @@ TEST(ComtradeExport, ScaleOffsetAndANegativeStart) {
               "         3,    -98000,    10,3\r\n");
 }
 
+TEST(ComtradeExport, HalvesRoundToTheEvenInteger) {
+    DefaultConfig cfg;
+    MasData ch = {MemoryChannel("a", 1, {0, 1, 2, 3}, {2.5, 3.5, -2.5, 1e17 + 0.5}),
+                  MemoryChannel("d", 2, {0, 1, 2, 3}, {1, 1, 3, 5}, 1)};
+    ch[1].Scale = 0.5;
+    auto p = MakeDisplay(ch);
+    TDataComtrade d;
+    d.FillFromPole(*p);
+    d.SampleRate = 1;
+    d.Analogs[0].A = 1;
+    EXPECT_EQ(ComtradeDataText(*p, d),
+              "         1,         0,     2,0\r\n"
+              "         2,   1000000,     4,0\r\n"
+              "         3,   2000000,    -2,0\r\n"
+              "         4,   3000000,100000000000000000,2\r\n");
+}
+
 TEST(FormatComtradeReal, DefaultFormOfAnExtendedReal) {
     const std::pair<double, const char*> cases[] = {
         {0.001, " 1.00000000000000E-0003"},  {50, " 5.00000000000000E+0001"},
