@@ -42,8 +42,10 @@ void TWindowGodographZ::CalcImpedanceLocus() {
     for (int k = 0; k < N; ++k)
         if (std::isfinite(c->Values[k])) imax = std::max(imax, std::fabs(c->Values[k]));
 
+    // The window slides one sample at a time until its last sample is the record's last
+    // (f is 0 on ascending times).
     const int m = l - f + 1;  // samples per window
-    const int n = N - (l - f);
+    const int n = N - l;
     MasReal R(static_cast<size_t>(n)), X(static_cast<size_t>(n)), T(static_cast<size_t>(n));
     MasByte flags(static_cast<size_t>(n));
     MasReal wt(static_cast<size_t>(m)), wu(static_cast<size_t>(m)), wi(static_cast<size_t>(m));
