@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "graphlib/ConfigGraph.h"
+#include "graphlib/WindowGodograph.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 
@@ -96,8 +97,9 @@ std::unique_ptr<TWindowGraph> NewGraphFileWindow(TPoleGraph& Display, int32_t Ki
                                                  int32_t SubKind, int Index) {
     if (Kind == 1 && (SubKind == 1 || SubKind == 2))
         return std::make_unique<TWindowGraph>(&Display, Index);
-    // Kind 2 (hodographs): SubKind 101 reads into a TWindowGodograph, 102 into a
-    // TWindowGodographZ; both are added here with the hodograph windows.
+    // Hodographs: 101 TWindowGodograph, 102 TWindowGodographZ (chosen by the display's SubKind).
+    if (Kind == 2 && (SubKind == 101 || SubKind == 102) && Display.SubKind == SubKind)
+        return NewHodographWindow(&Display, Index);
     return nullptr;
 }
 

@@ -54,9 +54,9 @@ bool LoadFromFile(TPoleGraph& Display, const std::string& FileName);
 bool LoadFromData(TPoleGraph& Display, const Bytes& Data);
 
 /// The sub-window of a stored display type, created for reading its window block: Kind 1 with
-/// SubKind 1 or 2 gives a TWindowGraph (whose curves follow the display's SubKind). Null for
-/// a type with no window class, which the reader treats as a read error. The hodograph
-/// windows (Kind 2: SubKind 101 TWindowGodograph, 102 TWindowGodographZ) are created here once
-/// they exist.
+/// SubKind 1 or 2 gives a TWindowGraph (whose curves follow the display's SubKind), Kind 2
+/// with SubKind 101 a TWindowGodograph and with 102 a TWindowGodographZ (the display must
+/// carry that SubKind already). Null for any other type, which the reader treats as a read
+/// error.
 std::unique_ptr<TWindowGraph> NewGraphFileWindow(TPoleGraph& Display, int32_t Kind,
                                                  int32_t SubKind, int Index);

@@ -13,6 +13,7 @@
 #include "graphlib/GraphFile.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "tests/graphlib/hodograph/HodographFixtures.h"
 #include "tests/graphlib/record/RecordFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -235,6 +236,37 @@ TEST(GraphFile, HarmonicSpectrumReopensWithItsBars) {
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(bars->Fundamental, 100);
     ExpectSamePicture(Picture(loaded), Picture(*p));
+}
+
+TEST(GraphFile, HodographsReopenWithTheirWindowsAndCurves) {
+    DefaultConfig cfg;
+    auto z = MakeHodograph(102, {0.5, 0.6, 0.7}, {1, 2, 3}, {-1, -2, -3});
+    z->WindowZ().ValidFlags = {1, 0, 1};
+    auto xy = MakeHodograph(101, {0.1, 0.2}, {5, 6}, {7, 8});
+    for (HodographPole* saved : {z.get(), xy.get()}) {
+        saved->ApplyWindowSettings();
+        TPoleCreate loaded;
+        const Bytes file = GraphFileBytes(*saved);
+        ASSERT_TRUE(LoadFromData(loaded, file)) << saved->SubKind;
+        EXPECT_EQ(loaded.Kind, 2);
+        EXPECT_EQ(loaded.SubKind, saved->SubKind);
+        ASSERT_EQ(loaded.WindowCount, 1);
+        const TWindowGraph* w = loaded.Windows[0].get();
+        if (saved->SubKind == 102) {
+            const auto* zw = dynamic_cast<const TWindowGodographZ*>(w);
+            ASSERT_NE(zw, nullptr);
+            EXPECT_EQ(zw->ValidFlags, (MasByte{1, 0, 1}));
+            EXPECT_NE(dynamic_cast<const TGodographZ*>(zw->Curves[0].get()), nullptr);
+        } else {
+            ASSERT_NE(dynamic_cast<const TWindowGodograph*>(w), nullptr);
+            EXPECT_EQ(dynamic_cast<const TWindowGodographZ*>(w), nullptr);
+            const auto* c = dynamic_cast<const TGodograph*>(w->Curves[0].get());
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->PointTimes, (MasReal{0.1, 0.2}));
+        }
+        EXPECT_EQ(GraphFileBytes(loaded), file);
+        ExpectSamePicture(Picture(loaded), Picture(*saved));
+    }
 }
 
 TEST(GraphFile, FileWithTwoDisplaysShowsTheLast) {
