@@ -38,8 +38,8 @@ std::unique_ptr<TPoleCreate> LongDisplay(int samples) {
         d.Times = times;
         d.Values.resize(samples);
         for (int i = 0; i < samples; ++i)
-            d.Values[i] = d.Kind == 0 ? (c + 1) * std::sin(2 * M_PI * 50 * times[i] + c)
-                                      : ((i / 5000) % 2);
+            d.Values[i] =
+                d.Kind == 0 ? (c + 1) * std::sin(2 * M_PI * 50 * times[i] + c) : ((i / 5000) % 2);
         head.Channels.push_back(std::move(d));
     }
     head.ChannelCount = kChannels;

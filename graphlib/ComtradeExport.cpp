@@ -70,8 +70,8 @@ public:
         while (j_ < n_ && times_[j_] + shift_ < t) ++j_;  // the first sample at or after t
         if (j_ == 0) return values_[0] * scale_;
         if (j_ == n_) return values_[n_ - 1] * scale_;
-        return InterpolateY(times_[j_ - 1] + shift_, values_[j_ - 1] * scale_,
-                            times_[j_] + shift_, values_[j_] * scale_, t);
+        return InterpolateY(times_[j_ - 1] + shift_, values_[j_ - 1] * scale_, times_[j_] + shift_,
+                            values_[j_] * scale_, t);
     }
 
 private:
@@ -170,9 +170,9 @@ std::string ComtradeConfigText(const TPoleGraph& Display, const TDataComtrade& D
                 I(Data.DigitalCount) + "D");
     for (size_t i = 0; i < Data.Analogs.size(); ++i) {
         const TAnalog& a = Data.Analogs[i];
-        Line(s, I(static_cast<int64_t>(i) + 1) + "," + a.Name + "," + a.Phase + "," +
-                    a.Component + "," + a.Units + "," + R(a.A) + "," + R(a.B) + "," + R(a.Skew) +
-                    "," + I(a.Min) + "," + I(a.Max));
+        Line(s, I(static_cast<int64_t>(i) + 1) + "," + a.Name + "," + a.Phase + "," + a.Component +
+                    "," + a.Units + "," + R(a.A) + "," + R(a.B) + "," + R(a.Skew) + "," + I(a.Min) +
+                    "," + I(a.Max));
     }
     for (size_t i = 0; i < Data.Digitals.size(); ++i)
         Line(s, I(static_cast<int64_t>(i) + 1) + "," + Data.Digitals[i].Name + "," +

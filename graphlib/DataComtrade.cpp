@@ -62,8 +62,7 @@ TComtradeDialogTexts ComtradeDialogTexts(const TDataComtrade& Data) {
         t.Analogs.push_back({a.Name, a.Phase, a.Units, a.Component, FormatFixed(a.Skew, 2),
                              FormatFixed(a.A, 8), FormatFixed(a.B, 8), std::to_string(a.Min),
                              std::to_string(a.Max)});
-    for (const TDyscret& d : Data.Digitals)
-        t.Digitals.push_back({d.Name, std::to_string(d.State)});
+    for (const TDyscret& d : Data.Digitals) t.Digitals.push_back({d.Name, std::to_string(d.State)});
     return t;
 }
 

@@ -62,7 +62,17 @@ inline constexpr const char* kComtradeZeroAText = "Коэффициент A не
 inline constexpr const char* kComtradeRateText = "Частота дискретизации должна быть больше нуля!";
 
 /// Columns of an analog row of the dialog after its number column.
-enum TComtradeAnalogColumn { acName, acPhase, acUnits, acComponent, acSkew, acA, acB, acMin, acMax };
+enum TComtradeAnalogColumn {
+    acName,
+    acPhase,
+    acUnits,
+    acComponent,
+    acSkew,
+    acA,
+    acB,
+    acMin,
+    acMax
+};
 /// Columns of a digital row after its number column.
 enum TComtradeDigitalColumn { dcName, dcState };
 

@@ -93,8 +93,8 @@ const TDataFileHeader& PrvHeader() {
     return header;
 }
 
-std::unique_ptr<TWindowGraph> NewGraphFileWindow(TPoleGraph& Display, int32_t Kind,
-                                                 int32_t SubKind, int Index) {
+std::unique_ptr<TWindowGraph> NewGraphFileWindow(TPoleGraph& Display, int32_t Kind, int32_t SubKind,
+                                                 int Index) {
     if (Kind == 1 && (SubKind == 1 || SubKind == 2))
         return std::make_unique<TWindowGraph>(&Display, Index);
     // Hodographs: 101 TWindowGodograph, 102 TWindowGodographZ (chosen by the display's SubKind).
@@ -121,8 +121,7 @@ bool SaveToFile(const TPoleGraph& Display, const std::string& FileName) {
         ShowError(std::string(kNoFolderText) + " <" + folder + ">!");
         return false;
     }
-    if (FileExists(FileName) && AskQuestion(kOverwriteQuestionText, mbYesNo) != mrYes)
-        return false;
+    if (FileExists(FileName) && AskQuestion(kOverwriteQuestionText, mbYesNo) != mrYes) return false;
     try {
         WriteFileAtomic(FileName, GraphFileBytes(Display));
     } catch (const WriteError&) {

@@ -58,5 +58,5 @@ bool LoadFromData(TPoleGraph& Display, const Bytes& Data);
 /// with SubKind 101 a TWindowGodograph and with 102 a TWindowGodographZ (the display must
 /// carry that SubKind already). Null for any other type, which the reader treats as a read
 /// error.
-std::unique_ptr<TWindowGraph> NewGraphFileWindow(TPoleGraph& Display, int32_t Kind,
-                                                 int32_t SubKind, int Index);
+std::unique_ptr<TWindowGraph> NewGraphFileWindow(TPoleGraph& Display, int32_t Kind, int32_t SubKind,
+                                                 int Index);

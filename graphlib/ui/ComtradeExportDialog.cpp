@@ -102,8 +102,8 @@ TFormComtrade::TFormComtrade(const TDataComtrade& data, QWidget* parent)
     g->addWidget(edSampleRate, 3, 1);
     g->addWidget(new QLabel("Гц"), 3, 2);
 
-    auto* stamps = Named(new QGroupBox("Дата/время в формате:  mm/dd/yy,hh:mm:ss.ssssss"),
-                         "gbStamps");
+    auto* stamps =
+        Named(new QGroupBox("Дата/время в формате:  mm/dd/yy,hh:mm:ss.ssssss"), "gbStamps");
     edStartStamp = Edit("edStartStamp", t.StartStamp);
     edTriggerStamp = Edit("edTriggerStamp", t.TriggerStamp);
     auto* s = new QGridLayout(stamps);
@@ -160,8 +160,7 @@ TComtradeDialogTexts TFormComtrade::Texts() const {
     t.StartStamp = edStartStamp->text().toStdString();
     t.TriggerStamp = edTriggerStamp->text().toStdString();
     for (int r = 0; r < sgAnalog->rowCount(); ++r) t.Analogs.push_back(RowTexts<9>(sgAnalog, r));
-    for (int r = 0; r < sgDigital->rowCount(); ++r)
-        t.Digitals.push_back(RowTexts<2>(sgDigital, r));
+    for (int r = 0; r < sgDigital->rowCount(); ++r) t.Digitals.push_back(RowTexts<2>(sgDigital, r));
     return t;
 }
 

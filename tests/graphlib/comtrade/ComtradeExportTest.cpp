@@ -147,10 +147,10 @@ TEST(ComtradeExport, HalvesRoundToTheEvenInteger) {
 
 TEST(FormatComtradeReal, DefaultFormOfAnExtendedReal) {
     const std::pair<double, const char*> cases[] = {
-        {0.001, " 1.00000000000000E-0003"},  {50, " 5.00000000000000E+0001"},
-        {-2.5, "-2.50000000000000E+0000"},   {0, " 0.00000000000000E+0000"},
-        {-0.0, " 0.00000000000000E+0000"},   {1e300, " 1.00000000000000E+0300"},
-        {1.0 / 3, " 3.33333333333333E-0001"}, {123456789012345678.0, " 1.23456789012346E+0017"},
+        {0.001, " 1.00000000000000E-0003"},     {50, " 5.00000000000000E+0001"},
+        {-2.5, "-2.50000000000000E+0000"},      {0, " 0.00000000000000E+0000"},
+        {-0.0, " 0.00000000000000E+0000"},      {1e300, " 1.00000000000000E+0300"},
+        {1.0 / 3, " 3.33333333333333E-0001"},   {123456789012345678.0, " 1.23456789012346E+0017"},
         {-4.9e-324, "-4.94065645841247E-0324"},
     };
     for (const auto& [x, text] : cases) {
@@ -192,10 +192,8 @@ TEST(CheckComtradeExport, ParametersThatCannotBeExported) {
          kComtradeRateText},
         {"A = 0", [](TDataComtrade& d) { d.Analogs[1].A = 0; }, kComtradeZeroAText},
         {"huge rate", [](TDataComtrade& d) { d.SampleRate = 1e15; }, kComtradeTooLongText},
-        {"a channel less", [](TDataComtrade& d) { d.Analogs.pop_back(); },
-         kComtradeChannelsText},
-        {"count not the list", [](TDataComtrade& d) { d.DigitalCount = 2; },
-         kComtradeChannelsText},
+        {"a channel less", [](TDataComtrade& d) { d.Analogs.pop_back(); }, kComtradeChannelsText},
+        {"count not the list", [](TDataComtrade& d) { d.DigitalCount = 2; }, kComtradeChannelsText},
     };
     for (const Case& c : cases) {
         TDataComtrade d = SmallParameters(*p);
@@ -272,9 +270,8 @@ TEST(ComtradeDialogTexts, ShowTheParametersAndTakeThemBack) {
     EXPECT_EQ(t.SampleRate, "333.33");
     EXPECT_EQ(t.StartStamp, "01/01/00,00:00:00.000000");
     EXPECT_EQ(t.TriggerStamp, "02/03/24,10:00:00.000000");
-    EXPECT_EQ(t.Analogs[0],
-              (std::array<std::string, 9>{"Ua", "", "", "", "1.50", "0.00100000", "-2.00000000",
-                                          "0", "10"}));
+    EXPECT_EQ(t.Analogs[0], (std::array<std::string, 9>{"Ua", "", "", "", "1.50", "0.00100000",
+                                                        "-2.00000000", "0", "10"}));
     EXPECT_EQ(t.Digitals[0], (std::array<std::string, 2>{"Пуск", "1"}));
 
     t.StationName = "ПС, 1";

@@ -66,11 +66,10 @@ RecordingCanvas Screen(TPoleGraph& p) {
 
 bool SameOp(const Op& a, const Op& b) {
     return a.kind == b.kind && a.points == b.points && a.rect == b.rect && a.text == b.text &&
-           a.pen.color == b.pen.color && a.pen.width == b.pen.width &&
-           a.pen.style == b.pen.style && a.brush.color == b.brush.color &&
-           a.brush.style == b.brush.style && a.font.color == b.font.color &&
-           a.font.name == b.font.name && a.font.PixelHeight() == b.font.PixelHeight() &&
-           a.color == b.color;
+           a.pen.color == b.pen.color && a.pen.width == b.pen.width && a.pen.style == b.pen.style &&
+           a.brush.color == b.brush.color && a.brush.style == b.brush.style &&
+           a.font.color == b.font.color && a.font.name == b.font.name &&
+           a.font.PixelHeight() == b.font.PixelHeight() && a.color == b.color;
 }
 
 std::string Describe(const Op& o) {
@@ -92,7 +91,8 @@ void ExpectSamePicture(const RecordingCanvas& a, const RecordingCanvas& b) {
     ASSERT_FALSE(a.Ops().empty());
     for (size_t i = 0; i < a.Ops().size(); ++i)
         EXPECT_TRUE(SameOp(a.Ops()[i], b.Ops()[i]))
-            << "operation " << i << "\n  " << Describe(a.Ops()[i]) << "\n  " << Describe(b.Ops()[i]);
+            << "operation " << i << "\n  " << Describe(a.Ops()[i]) << "\n  "
+            << Describe(b.Ops()[i]);
 }
 
 Bytes Head() {
@@ -317,7 +317,8 @@ TEST(SaveToFile, NoNameNoFolderOrAFailedWriteIsReportedAndLeavesNothingBehind) {
     msgs.Clear();
     const std::string nowhere = dir.File("нет/r.prv");
     EXPECT_FALSE(SaveToFile(*p, nowhere));
-    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Папка не существует <" + dir.File("нет/") + ">!"});
+    EXPECT_EQ(msgs.Texts(),
+              std::vector<std::string>{"Папка не существует <" + dir.File("нет/") + ">!"});
     EXPECT_FALSE(DirectoryExists(dir.File("нет")));
 
     // A folder in the way of the file: the write fails and is reported; the folder stays.
@@ -424,7 +425,8 @@ TEST(LoadFromFile, HostileCountsAndUnknownDisplayTypesAreReadErrors) {
          }},
         {"name length", [](ByteWriter& w) { w.I32(kHuge); }},
         {"kind 3", [](ByteWriter& w) { DisplayStart(w, 3, 1, 0); }},
-        {"subkind 7", [&](ByteWriter& w) {
+        {"subkind 7",
+         [&](ByteWriter& w) {
              DisplayStart(w, 1, 7, 1);
              emptyWindowHead(w);
              w.I32(0);

@@ -69,16 +69,17 @@ TEST(ComtradeDialog, ShowsTheParametersUnderTheirCaptions) {
     EXPECT_EQ(form.windowTitle(), "Параметры формата Comtrade");
     QStringList groups;
     for (QGroupBox* g : form.findChildren<QGroupBox*>()) groups << g->title();
-    EXPECT_EQ(groups, (QStringList{"Общие параметры",
-                                   "Дата/время в формате:  mm/dd/yy,hh:mm:ss.ssssss",
-                                   "Аналоговые сигналы", "Дискретные сигналы"}));
+    EXPECT_EQ(groups,
+              (QStringList{"Общие параметры", "Дата/время в формате:  mm/dd/yy,hh:mm:ss.ssssss",
+                           "Аналоговые сигналы", "Дискретные сигналы"}));
     QStringList labels;
     for (QLabel* l : form.findChildren<QLabel*>()) labels << l->text();
     for (const char* caption : {"Наименование:", "Номер устройства:", "Частота сети:",
                                 "Частота дискретизации:", "Гц", "Записи:", "Срабатывания:"})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(caption))) << caption;
-    EXPECT_TRUE(labels.contains("Преобразование сигнала: Y = int ((X - B) / A), где X - входной "
-                                "сигнал;  A, B - коэффициенты преобразования"));
+    EXPECT_TRUE(
+        labels.contains("Преобразование сигнала: Y = int ((X - B) / A), где X - входной "
+                        "сигнал;  A, B - коэффициенты преобразования"));
 
     EXPECT_EQ(form.SampleRateEdit()->text(), "2000.00");
     EXPECT_EQ(form.findChild<QLineEdit*>("edStartStamp")->text(), "01/01/00,00:00:00.000000");
