@@ -28,6 +28,7 @@
 
 #include "graphlib/GraphFile.h"
 #include "graphlib/PoleCreate.h"
+#include "graphlib/RecordWindowCommands.h"
 #include "graphlib/SystemValue.h"
 #include "graphlib/WindowGodograph.h"
 #include "graphlib/ui/CommentDialog.h"
@@ -220,6 +221,7 @@ protected:
 TEST_F(RecordWindow, MenusCarryTheirCaptionsInOrder) {
     TFormChild fresh;
     EXPECT_EQ(fresh.windowTitle(), "Noname");
+    EXPECT_EQ(form->Host()->OwnerCaption(), "Запись") << "printed above the graphs";
     EXPECT_EQ(
         Captions(form->pmenuGraph),
         (QStringList{"Редактирование сигналов...", "-", "Комментарий...", "Диапазон...",
@@ -556,6 +558,20 @@ TEST_F(RecordWindow, ClosingARecordClosesItsAnalysisWindows) {
     EXPECT_TRUE(area->subWindowList().isEmpty());
 }
 
+TEST_F(RecordWindow, ResultWindowsAlreadyGoneAreLeftAlone) {
+    auto* gone = new QWidget;
+    void* stale = static_cast<QWidget*>(gone);
+    delete gone;
+    D().VectorPeriod = std::make_unique<TDataMarkerPeriod>(3);
+    D().VectorPeriod->ResultWindow = stale;
+    TFormChild* other = OpenRecord("Другая");
+    QPointer<TFormChild> o(other);
+    form->close();
+    Flush();
+    EXPECT_FALSE(o.isNull());
+    EXPECT_EQ(area->subWindowList().size(), 1);
+}
+
 TEST_F(RecordWindow, ClosingAHarmonicWindowGivesThePeriodBack) {
     TFormChild* harmonic = Open<TypedDisplay>("Гармонический анализ", 1, 2, 255, false);
     TPoleGraph* harmonicDisplay = harmonic->Display();
@@ -717,4 +733,23 @@ TEST_F(RecordWindow, ResizingTheWindowLaysTheDisplayOut) {
     EXPECT_LT(D().PaintBoxWidth, before);
     EXPECT_EQ(D().PaintBoxWidth, form->View()->ClientSize().cx);
     GrabToPng(*area, "record_window.png");
+}
+
+TEST(RecordWindowFiles, CommentAndOwnGraphFileNames) {
+    struct Case {
+        const char* folder;
+        const char* file;
+        const char* comment;
+    };
+    for (const Case& c : std::vector<Case>{{"/data/", "rec.tgr", "/data/rec.cmt"},
+                                           {"/data/v1.2/", "A0315", "/data/v1.2/A0315.cmt"},
+                                           {"/data/", "two.dots.cfg", "/data/two.dots.cmt"},
+                                           {"/data/", "", ""}}) {
+        TFileHeadCreate head;
+        head.Folder = c.folder;
+        head.FileName = c.file;
+        EXPECT_EQ(CommentFileName(head), c.comment) << c.file;
+    }
+    EXPECT_EQ(PrvFileName("/a.b/copy"), "/a.b/copy.prv");
+    EXPECT_EQ(PrvFileName("/a/copy.PRV"), "/a/copy.prv");
 }
