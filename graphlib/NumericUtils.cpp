@@ -371,14 +371,72 @@ void CalcSymmetricalComponents(MasReal& b, const MasReal& a, std::vector<TComple
     for (TComplexPolar& p : phases) p.Angle += quarter;
 }
 
+namespace {
+
+// The sines and cosines of the fundamental at the sample offsets of one window. A sliding
+// analysis over an evenly sampled record meets the same offsets window after window, so they are
+// kept and taken again while the offsets and the frequency stay the same; the values are the
+// very ones CalcFourier computes, so the results do not change by a bit.
+struct FundamentalTable {
+    Ext w = 0;
+    std::vector<Ext> tau;
+    MasReal sin, cos;
+    MasReal y;  // work arrays of the integrals
+    MasInt s;
+
+    void Prepare(const MasReal& times, size_t m, double f) {
+        const Ext newW = 2 * kPi * f;
+        bool same = newW == w && tau.size() == m;
+        Ext running = 0;
+        for (size_t j = 0; same && j + 1 < m; ++j) {
+            running += static_cast<Ext>(times[j + 1]) - times[j];
+            same = tau[j + 1] == running;
+        }
+        if (same) return;
+        w = newW;
+        tau.assign(m, 0);
+        for (size_t j = 0; j + 1 < m; ++j)
+            tau[j + 1] = tau[j] + (static_cast<Ext>(times[j + 1]) - times[j]);
+        sin.resize(m);
+        cos.resize(m);
+        for (size_t j = 0; j < m; ++j) {
+            sin[j] = std::sin(static_cast<double>(w * tau[j]));
+            cos[j] = std::cos(static_cast<double>(w * tau[j]));
+        }
+        y.resize(m);
+        s.resize(m);
+    }
+
+    // The fundamental's sine (b) and cosine (a) coefficients of values, as CalcFourier gives them.
+    void Coefficients(const MasReal& times, const MasReal& values, size_t m, double f, Ext& a,
+                      Ext& b) {
+        auto t = [&](size_t j) { return times[j]; };
+        auto yAt = [&](size_t j) { return y[j]; };
+        for (size_t j = 0; j < m; ++j) {
+            y[j] = sin[j] * values[j];
+            s[j] = Sign(y[j]);
+        }
+        b = 2 * f * DefiniteIntegral(m, t, yAt, s);
+        for (size_t j = 0; j < m; ++j) {
+            y[j] = cos[j] * values[j];
+            s[j] = Sign(y[j]);
+        }
+        a = 2 * f * DefiniteIntegral(m, t, yAt, s);
+    }
+};
+
+}  // namespace
+
 bool CalcImpedanceOverPeriod(const MasReal& times, const MasReal& u, const MasReal& i, double inom,
                              double minPercent, double f, double& t, double& r, double& x) {
-    MasReal a, b, phase, amplitude;
-    double mean = 0, effective = 0;
-    CalcFourier(times, u, 1, f, a, b, phase, amplitude, mean, effective);
-    const Ext au = a[0], bu = b[0];
-    CalcFourier(times, i, 1, f, a, b, phase, amplitude, mean, effective);
-    const Ext ai = a[0], bi = b[0];
+    static thread_local FundamentalTable table;
+    Ext au = 0, bu = 0, ai = 0, bi = 0;
+    const size_t mu = std::min(times.size(), u.size());
+    const size_t mi = std::min(times.size(), i.size());
+    table.Prepare(times, mu, f);
+    table.Coefficients(times, u, mu, f, au, bu);
+    table.Prepare(times, mi, f);
+    table.Coefficients(times, i, mi, f, ai, bi);
     t = times.empty() ? 0 : times.back();
     r = x = 0;
     const Ext den = ai * ai + bi * bi;

@@ -374,3 +374,33 @@ TEST(CalcImpedanceOverPeriod, FundamentalRatio) {
     EXPECT_EQ(R, 0);
     EXPECT_EQ(X, 0);
 }
+
+TEST(CalcImpedanceOverPeriod, SlidingWindowsGiveExactlyTheFourierRatio) {
+    // Windows over an evenly sampled record share their sines; an uneven window does not. Every
+    // window must give exactly what the coefficients of CalcFourier give.
+    const double f = 50;
+    MasReal t, u, i;
+    for (int k = 0; k < 260; ++k) {
+        const double x = k * 0.0002 + (k == 230 ? 0.00005 : 0);
+        t.push_back(x);
+        u.push_back(57 * std::sin(2 * kPi * f * x + 0.3) + 0.7 * std::sin(2 * kPi * 150 * x));
+        i.push_back(4 * std::sin(2 * kPi * f * x - 1.1) + 0.1 * k / 260.0);
+    }
+    const size_t m = 101;
+    for (size_t start = 0; start + m <= t.size(); start += 7) {
+        const MasReal wt(t.begin() + start, t.begin() + start + m);
+        const MasReal wu(u.begin() + start, u.begin() + start + m);
+        const MasReal wi(i.begin() + start, i.begin() + start + m);
+        MasReal a, b, phase, amplitude;
+        double mean = 0, effective = 0;
+        CalcFourier(wt, wu, 1, f, a, b, phase, amplitude, mean, effective);
+        const long double au = a[0], bu = b[0];
+        CalcFourier(wt, wi, 1, f, a, b, phase, amplitude, mean, effective);
+        const long double ai = a[0], bi = b[0];
+        const long double den = ai * ai + bi * bi;
+        double T = 0, R = 0, X = 0;
+        ASSERT_TRUE(CalcImpedanceOverPeriod(wt, wu, wi, 1, 1, f, T, R, X));
+        EXPECT_EQ(R, static_cast<double>((au * ai + bu * bi) / den)) << start;
+        EXPECT_EQ(X, static_cast<double>((au * bi - bu * ai) / den)) << start;
+    }
+}
