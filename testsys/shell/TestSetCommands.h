@@ -54,6 +54,10 @@ constexpr int AnalogInputOn = 0, AnalogInputOff = 1, AnalogInputTimeCondition = 
 /// The output sample period of the test set, s (exactly 12/119000 s). Switch times of the
 /// binary outputs and step durations of composite regimes are counted in it too.
 constexpr double DeviceSamplePeriod = 12.0 / 119000.0;
+/// The sample step of synthesised previews and run results, s.
+constexpr double PreviewSampleStep = 0.001;
+/// The base sample step of the harmonic regime's preview and result, s.
+constexpr double HarmonicPreviewStep = 0.001;
 
 /// Bytes of one output sample (six 16-bit values).
 constexpr size_t SampleSize = 12;
