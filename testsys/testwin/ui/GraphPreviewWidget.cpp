@@ -1,0 +1,126 @@
+#include "testsys/testwin/ui/GraphPreviewWidget.h"
+
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "graphlib/ui/ScreenCursors.h"
+#include "platform/qt/QtCanvas.h"
+
+namespace {
+
+TMouseButton ButtonOf(Qt::MouseButton b) {
+    return b == Qt::RightButton    ? TMouseButton::Right
+           : b == Qt::MiddleButton ? TMouseButton::Middle
+                                   : TMouseButton::Left;
+}
+
+TShiftState ShiftOf(const QMouseEvent* e) {
+    TShiftState s = 0;
+    const Qt::KeyboardModifiers m = e->modifiers();
+    if (m & Qt::ShiftModifier) s |= ssShift;
+    if (m & Qt::AltModifier) s |= ssAlt;
+    if (m & Qt::ControlModifier) s |= ssCtrl;
+    const Qt::MouseButtons b = e->buttons();
+    if (b & Qt::LeftButton) s |= ssLeft;
+    if (b & Qt::RightButton) s |= ssRight;
+    if (b & Qt::MiddleButton) s |= ssMiddle;
+    return s;
+}
+
+}  // namespace
+
+GraphPreviewWidget::GraphPreviewWidget(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+GraphPreviewWidget::~GraphPreviewWidget() = default;
+
+TSize GraphPreviewWidget::ClientSize() const {
+    return {width(), height()};
+}
+
+void GraphPreviewWidget::PaintPicture(const std::function<void(Canvas&, int, int)>& draw) {
+    const qreal ratio = devicePixelRatioF();
+    auto picture =
+        std::make_unique<QImage>((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+    picture->setDevicePixelRatio(ratio);
+    picture->fill(Qt::white);
+    {
+        QPainter painter(picture.get());
+        QtCanvas canvas(painter, picture.get());
+        draw(canvas, width(), height());
+    }
+    picture_ = std::move(picture);
+    if (!inPaintEvent_) update();
+}
+
+void GraphPreviewWidget::InvalidateOverlay() {
+    update();
+}
+
+void GraphPreviewWidget::SetBoxCursor(int cursor) {
+    cursor_ = cursor;
+    setCursor(ScreenCursor(cursor));
+}
+
+void GraphPreviewWidget::SetPopupMenu(QMenu* menu) {
+    popup_ = menu;
+}
+
+QMenu* GraphPreviewWidget::PopupMenu() const {
+    return popup_;
+}
+
+void GraphPreviewWidget::paintEvent(QPaintEvent*) {
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    if ((!picture_ || picture_->size() != pixels) && OnPaint) {
+        inPaintEvent_ = true;
+        OnPaint();
+        inPaintEvent_ = false;
+    }
+    QPainter painter(this);
+    if (picture_)
+        painter.drawImage(0, 0, *picture_);
+    else
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+    if (!Overlay.Empty()) {
+        QtCanvas canvas(painter);
+        Overlay.Paint(canvas, [this](int) { return TRect{0, 0, width(), height()}; });
+    }
+}
+
+void GraphPreviewWidget::mousePressEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    if (OnMouseDown) OnMouseDown(ButtonOf(e->button()), ShiftOf(e), p.x(), p.y());
+}
+
+void GraphPreviewWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    if (OnMouseDown) OnMouseDown(ButtonOf(e->button()), ShiftOf(e) | ssDouble, p.x(), p.y());
+}
+
+void GraphPreviewWidget::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    if (OnMouseMove) OnMouseMove(ShiftOf(e), p.x(), p.y());
+}
+
+void GraphPreviewWidget::mouseReleaseEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    if (OnMouseUp) OnMouseUp(ButtonOf(e->button()), ShiftOf(e), p.x(), p.y());
+}
+
+void GraphPreviewWidget::contextMenuEvent(QContextMenuEvent* e) {
+    if (QMenu* menu = popup_) menu->popup(e->globalPos());
+}
+
+TPreviewReadout LineEditReadout(QLineEdit* edit) {
+    if (!edit) return {};
+    return [ref = QPointer<QLineEdit>(edit)](const std::string& text) {
+        if (ref) ref->setText(QString::fromStdString(text));
+    };
+}
