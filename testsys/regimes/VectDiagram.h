@@ -9,7 +9,7 @@
 // itself to the test set, synthesises its waveforms and rebuilds a run's result from the output
 // states the link recorded.
 //
-// Stream inside object and library files (little-endian), 672 bytes (720 with per-phase
+// Stream inside object and library files (little-endian), 640 bytes (688 with per-phase
 // frequencies; PerPhaseFrequency itself is not stored, the owner sets it before both):
 //   Frequency (double, Hz); URange, UAngleRange, IRange, IAngleRange (32 bytes each);
 //   Ua, Ub, Uc, Ia, Ib, Ic (84-byte phasor blocks); [the six phase frequencies (doubles)].
@@ -43,8 +43,8 @@ using TVectInputMode = int32_t;
 enum : int32_t { vimPhase = 0, vimSequence = 1, vimPower = 2 };
 
 /// The stream sizes.
-inline constexpr size_t kVectDiagramBlockSize = 8 + 4 * 32 + 6 * kVectorBlockSize;  // 672
-inline constexpr size_t kVectDiagramBlockSizePerPhase = kVectDiagramBlockSize + 6 * 8;  // 720
+inline constexpr size_t kVectDiagramBlockSize = 8 + 4 * 32 + 6 * kVectorBlockSize;  // 640
+inline constexpr size_t kVectDiagramBlockSizePerPhase = kVectDiagramBlockSize + 6 * 8;  // 688
 
 /// The names of the display modes of the popup menu, then the power item.
 inline constexpr const char* kDisplayModeNames[4] = {"Без отображения", "Фазные U, I",

@@ -4,8 +4,8 @@
 // library. It adds a name and a coupling mode per side, which decides how the other phasors
 // follow a change of one.
 //
-// Stream (object files and library records, little-endian): the TVectDiagram block (672 bytes,
-// 720 with per-phase frequencies), the name (int32 length, characters in code page 1251),
+// Stream (object files and library records, little-endian): the TVectDiagram block (640 bytes,
+// 688 with per-phase frequencies), the name (int32 length, characters in code page 1251),
 // UCoupling (int32), ICoupling (int32).
 
 #include <string>
