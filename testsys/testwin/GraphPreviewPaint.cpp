@@ -313,7 +313,8 @@ void TGraphPreview::DrawTickLabels(Canvas& canvas, int width, int height) {
     canvas.font.height = 0;
     if (PreviewLogX(AxisKind)) {
         int labelled = 0;
-        const std::vector<double> xs = PreviewLogXGridValues(Range.MinX, Range.MaxX, &labelled);
+        const std::vector<double> xs =
+            PreviewLogXGridValues(Range.MinX, Range.MaxX, &labelled, true);
         int right = 0;  // right end of the last label written
         for (int i = 0; i < labelled; ++i) {
             const std::string text = FormatFixed(xs[i], 0);
@@ -338,7 +339,8 @@ void TGraphPreview::DrawTickLabels(Canvas& canvas, int width, int height) {
     }
     if (PreviewLogY(AxisKind)) {
         int labelled = 0;
-        const std::vector<double> ys = PreviewLogYGridValues(Range.MinY, Range.MaxY, &labelled);
+        const std::vector<double> ys =
+            PreviewLogYGridValues(Range.MinY, Range.MaxY, &labelled, true);
         int limit = height;  // labels are written only above the last one
         for (int i = 0; i < labelled; ++i) {
             const std::string text = FormatFixed(ys[i], 1);

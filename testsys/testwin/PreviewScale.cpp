@@ -86,7 +86,8 @@ std::vector<double> PreviewLinearGridValues(double min, double max, double step)
     return out;
 }
 
-std::vector<double> PreviewLogXGridValues(double min, double max, int* labelCount) {
+std::vector<double> PreviewLogXGridValues(double min, double max, int* labelCount,
+                                          bool labelledOnly) {
     std::vector<double> out;
     if (labelCount) *labelCount = 0;
     if (!Finite(min, max)) return out;
@@ -98,11 +99,13 @@ std::vector<double> PreviewLogXGridValues(double min, double max, int* labelCoun
         if (v / inc >= 10) inc *= 10;
     }
     if (labelCount) *labelCount = static_cast<int>(out.size());
+    if (labelledOnly) return out;
     Walk(out, 0.9, -0.1, min, max, max, [min](double x) { return x >= min; });
     return out;
 }
 
-std::vector<double> PreviewLogYGridValues(double min, double max, int* labelCount) {
+std::vector<double> PreviewLogYGridValues(double min, double max, int* labelCount,
+                                          bool labelledOnly) {
     std::vector<double> out;
     if (labelCount) *labelCount = 0;
     if (!Finite(min, max)) return out;
@@ -113,6 +116,7 @@ std::vector<double> PreviewLogYGridValues(double min, double max, int* labelCoun
         if (std::nearbyint(v / inc) >= 10) inc *= 10;
     }
     if (labelCount) *labelCount = static_cast<int>(out.size());
+    if (labelledOnly) return out;
     Walk(out, -0.1, -0.1, min, max, max, [min](double x) { return x >= min; });
     return out;
 }

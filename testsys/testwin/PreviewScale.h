@@ -34,8 +34,9 @@ double PreviewInverse(bool logarithmic, double t);
 void PreviewTickStep(double& step, int& pixelStep, double max, double min, double scale);
 
 /// No grid loop draws more lines than this: a range far beyond what a box can show ends
-/// there instead of drawing for ever.
-inline constexpr int kMaxPreviewGridLines = 100000;
+/// there instead of drawing for ever. (The tenths below a logarithmic axis's 1 thus reach
+/// down to about -2000.)
+inline constexpr int kMaxPreviewGridLines = 20000;
 
 /// The grid values of a linear axis in drawing order: step, 2 step, ... up to max, then
 /// -step, -2 step, ... down to min, only those within min..max and never 0. A range far from 0
@@ -45,9 +46,11 @@ std::vector<double> PreviewLinearGridValues(double min, double max, double step)
 
 /// The grid values of a logarithmic X axis in drawing order, those within min..max: 1 ... 9,
 /// 10 ... 90, 100 ... up to max, then 0.9, 0.8, ... down to min. `labelCount` receives how many
-/// of them belong to the first (labelled) run.
-std::vector<double> PreviewLogXGridValues(double min, double max, int* labelCount = nullptr);
+/// of them belong to the first (labelled) run; with `labelledOnly` the list ends there.
+std::vector<double> PreviewLogXGridValues(double min, double max, int* labelCount = nullptr,
+                                          bool labelledOnly = false);
 
 /// The grid values of a logarithmic Y axis in drawing order, those within min..max: 0.1 ... 1.0,
 /// 2 ... 10, 20 ... up to max, then -0.1, -0.2, ... down to min. `labelCount` as above.
-std::vector<double> PreviewLogYGridValues(double min, double max, int* labelCount = nullptr);
+std::vector<double> PreviewLogYGridValues(double min, double max, int* labelCount = nullptr,
+                                          bool labelledOnly = false);

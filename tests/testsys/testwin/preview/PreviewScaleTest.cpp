@@ -107,6 +107,7 @@ TEST(PreviewLogGridValues, DecadesUpwardThenTenthsDownward) {
     // 0.9, 0.8, ... 0.1 and the walk's last step at about 0.
     ASSERT_EQ(xs.size(), 29u);
     for (int i = 0; i < 10; ++i) EXPECT_NEAR(xs[19 + i], 0.9 - 0.1 * i, 1e-12);
+    EXPECT_EQ(PreviewLogXGridValues(0, 100, nullptr, true).size(), 19u);  // the labelled run
 
     const auto ys = PreviewLogYGridValues(0, 10, &labelled);
     ASSERT_EQ(labelled, 19);
