@@ -262,8 +262,9 @@ public:
     std::function<void()> OnChange;  ///< after a user change was applied
     bool GeneralUse = true;
 
-    /// The most points a run result keeps per curve; a longer run is sampled more coarsely.
-    static constexpr size_t kMaxResultPoints = 2'000'000;
+    /// The most points a run result keeps per curve (about 33 minutes at 1 ms); a longer run
+    /// is sampled more coarsely. 2,000,000 in the program; tests lower it.
+    static inline size_t MaxResultPoints = 2'000'000;
 
 protected:
     /// Applies a user change of phasor v (value, or angle when angleChanged): saves the

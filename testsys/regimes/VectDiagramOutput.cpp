@@ -162,7 +162,7 @@ void TVectDiagram::FillResultFrom(TDataResult& result, const TTripContact* conta
     // A run too long to hold at the preview step is sampled more coarsely.
     double total = 0;
     for (size_t i = 0; i < steps.size(); ++i) total += std::max(0.0, segmentEnd(i) - steps[i]->StartTime);
-    const double minStep = std::isfinite(total) ? total / static_cast<double>(kMaxResultPoints) : 0;
+    const double minStep = std::isfinite(total) ? total / static_cast<double>(MaxResultPoints) : 0;
 
     for (size_t i = 0; i < steps.size(); ++i) {
         const TOutputStepAC& s = *steps[i];
