@@ -1,14 +1,17 @@
 // The stored blocks of the distance object on hostile bytes: the fault model, the impedance-plane
 // data (both reading modes) and the zone-determination parameters. The first input byte
 // chooses the block. What reads writes again and reads back to the same bytes; what does not
-// read leaves the object as it was.
+// read leaves the object as it was. A model that reads is calculated and every vector edited:
+// nothing may come out that is not a number.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 #include "testsys/modules/distance/DataAutoZones.h"
 #include "testsys/modules/distance/ImpendansZona.h"
 #include "testsys/modules/distance/ParamDyst.h"
+#include "testsys/modules/distance/VectDiagramDyst.h"
 #include "testsys/shell/ConfigGeneral.h"
 
 namespace {
@@ -22,6 +25,38 @@ Bytes Stream(const T& block) {
 
 void Check(bool ok) {
     if (!ok) __builtin_trap();
+}
+
+bool Finite(const TVectDiagramDyst& d, const TParamDyst& m) {
+    for (int k = 0; k < 6; ++k)
+        if (!std::isfinite(d.Phase(k).Value) || !std::isfinite(d.Phase(k).Angle)) return false;
+    return std::isfinite(m.ZTest.Re) && std::isfinite(m.ZTest.Im) && std::isfinite(m.EAAngle) &&
+           std::isfinite(m.RealCurrent) && std::isfinite(m.ZSForCurrent.Re) &&
+           std::isfinite(m.ZSForCurrent.Im);
+}
+
+void Calculate(TParamDyst& m) {
+    TConfigGeneral config;
+    TVectDiagramDyst d(&config);
+    d.SetMaxRange();
+    d.Model = &m;
+    d.CalcVectors();
+    Check(Finite(d, m));
+    const TParamDyst start = m;
+    for (int k = 0; k < 6; ++k)
+        for (bool angle : {false, true}) {
+            m = start;
+            d.CalcVectors();
+            TVector& v = d.Phase(k);
+            v.PrevValue = v.Value;
+            v.PrevAngle = v.Angle;
+            if (angle)
+                v.SetAngle(v.Angle + 17);
+            else
+                v.SetValue(v.Value * 1.3 + 0.5);
+            d.ApplyCoupling(&v, angle, 0, 0);
+            Check(Finite(d, m));
+        }
 }
 
 void Model(const Bytes& bytes) {
@@ -42,6 +77,7 @@ void Model(const Bytes& bytes) {
     TConfigGeneral config;
     config.SetPrimaryMode(true);
     m.SwitchPrimarySecondary(&config);
+    Calculate(m);
 }
 
 void Impedance(const Bytes& bytes, int32_t mode) {
