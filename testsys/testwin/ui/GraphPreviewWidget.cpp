@@ -46,8 +46,9 @@ TSize GraphPreviewWidget::ClientSize() const {
 
 void GraphPreviewWidget::PaintPicture(const std::function<void(Canvas&, int, int)>& draw) {
     const qreal ratio = devicePixelRatioF();
-    auto picture =
-        std::make_unique<QImage>((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+    // A box squeezed to nothing still gets its scales computed, on a one-pixel picture.
+    const QSize pixels = (QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1));
+    auto picture = std::make_unique<QImage>(pixels, QImage::Format_RGB32);
     picture->setDevicePixelRatio(ratio);
     picture->fill(Qt::white);
     {
@@ -77,7 +78,7 @@ QMenu* GraphPreviewWidget::PopupMenu() const {
 }
 
 void GraphPreviewWidget::paintEvent(QPaintEvent*) {
-    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize().expandedTo(QSize(1, 1));
     if ((!picture_ || picture_->size() != pixels) && OnPaint) {
         inPaintEvent_ = true;
         OnPaint();

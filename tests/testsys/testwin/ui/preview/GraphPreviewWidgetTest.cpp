@@ -78,6 +78,30 @@ TEST(GraphPreviewWidget, PaintsOnShowAndOnResizeAndReadsOutTheMouse) {
     QTest::mouseMove(&f.box, QPoint(185, 135));
     EXPECT_EQ(f.xEdit.text(), "50.00");
     EXPECT_EQ(f.yEdit.text(), "5.00");
+
+    // A box squeezed to nothing, and points and ranges out of all proportion, paint quietly.
+    f.box.resize(0, 0);
+    f.preview->Paint();
+    ASSERT_NE(f.box.Picture(), nullptr);
+    f.box.resize(270, 170);
+    auto s = std::make_unique<TDataGraph>();
+    TPreviewPoint far;
+    far.X = 1e300;
+    far.Y = -1e300;
+    far.Code = 12;
+    far.Angle = 100;
+    s->Points = {far, far};
+    f.preview->Series.push_back(std::move(s));
+    f.preview->ShowGrid = true;
+    for (TPreviewAxisKind kind = 0; kind <= 3; ++kind)
+        for (const TDrawBounds& r : {TDrawBounds{0, 0, 100, 10}, TDrawBounds{-1e6, -1e6, 20, 10},
+                                     TDrawBounds{1e15, 1e15, 1e15 + 1, 1e15 + 1}}) {
+            f.preview->AxisKind = kind;
+            f.preview->Range = r;
+            f.preview->Paint();
+            f.box.repaint();
+        }
+    EXPECT_EQ(f.box.Picture()->size(), QSize(270, 170));
 }
 
 TEST(GraphPreviewWidget, ZoomFrameShowsInvertedAndZoomsOnRelease) {
