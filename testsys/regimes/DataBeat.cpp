@@ -67,7 +67,7 @@ double TDataBeat::GetDuration() const {
     }
     const double d = std::fabs(3 / (System1.F * Slip));
     // A slip of 0 (or a frequency of 0) has no period of the slip: one second.
-    return std::isfinite(d) ? d : 1.0;
+    return std::isfinite(d) && d > 0 ? d : 1.0;
 }
 
 void TDataBeat::CalcDuration() {

@@ -9,21 +9,27 @@
 void TNameDigram::ReadSamples(const std::string& path, const TConfigGeneral& config,
                               bool forDownload, TDigramSamples& samples, MasReal& times,
                               double startTime) {
-    for (auto& s : samples) s.clear();
-    times.clear();
     std::optional<TDigramFile> file = ReadDigramFile(path);
-    if (!file) return;
+    if (!file) {
+        for (auto& s : samples) s.clear();
+        times.clear();
+        return;
+    }
+    SamplesOf(std::move(*file), config, forDownload, samples, times, startTime);
+}
 
+void TNameDigram::SamplesOf(TDigramFile file, const TConfigGeneral& config, bool forDownload,
+                            TDigramSamples& samples, MasReal& times, double startTime) {
     const bool primary = config.Primary && !forDownload;
     const TOutputPeakLimits limits = OutputPeakLimits(config, !primary);
     // Saved files hold channels of one length; a shorter or empty channel is filled with
     // zeros up to the longest.
     size_t n = 0;
-    for (const MasReal& v : file->Values) n = std::max(n, v.size());
+    for (const MasReal& v : file.Values) n = std::max(n, v.size());
     for (int i = 0; i < kDigramChannelCount; ++i) {
         const auto k = static_cast<size_t>(i);
         MasReal& v = samples[k];
-        v = std::move(file->Values[k]);
+        v = std::move(file.Values[k]);
         v.resize(n, 0.0);
         const double ratio = primary ? (i < 3 ? config.KU : config.KI) : 1.0;
         const double limit = limits.ForChannel(i);

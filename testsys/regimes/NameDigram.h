@@ -29,6 +29,9 @@ public:
     /// file throws ReadError with the message to show.
     static void ReadSamples(const std::string& path, const TConfigGeneral& config, bool forDownload,
                             TDigramSamples& samples, MasReal& times, double startTime);
+    /// The same from a data file already read.
+    static void SamplesOf(TDigramFile file, const TConfigGeneral& config, bool forDownload,
+                          TDigramSamples& samples, MasReal& times, double startTime);
     /// The output frames of the samples: 12 bytes per sample, the six values negated.
     static void PackFrames(Bytes& data, const TDigramSamples& samples);
 };
