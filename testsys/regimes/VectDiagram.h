@@ -261,6 +261,11 @@ public:
     std::vector<std::unique_ptr<TVectDiagramObject>> Objects;
     std::function<void()> OnChange;  ///< after a user change was applied
     bool GeneralUse = true;
+    /// The angles of Ua .. Ic as last handed to the output packer, which turns a live change
+    /// into phase steps from them and keeps them up to date. Kept apart from the phasors'
+    /// PrevAngle, so that a change that was not sent (no AC output running yet, the link
+    /// switch off) does not shift the reference of the next one.
+    std::array<double, 6> OutputAngles{};
 
     /// The most points a run result keeps per curve (about 33 minutes at 1 ms); a longer run
     /// is sampled more coarsely. 2,000,000 in the program; tests lower it.

@@ -99,9 +99,10 @@ void TVectDiagram::BuildOutputBlock(Bytes& block, uint8_t code, bool limitToRang
     }
     std::array<double, 6> f{};
     for (int k = 0; k < 6; ++k) f[static_cast<size_t>(k)] = PerPhaseFrequency ? Phase(k).Frequency : Frequency;
-    PackVectorOutput(PerPhaseFrequency, code, Ua.PrevAngle, m[0], m[1], m[2], m[3], m[4], m[5], Ua.Angle,
-                     Ub.Angle, Uc.Angle, Ia.Angle, Ib.Angle, Ic.Angle, f[0], f[1], f[2], f[3], f[4], f[5],
-                     Ub.PrevAngle, Uc.PrevAngle, Ia.PrevAngle, Ib.PrevAngle, Ic.PrevAngle, block);
+    auto& a = OutputAngles;
+    PackVectorOutput(PerPhaseFrequency, code, a[0], m[0], m[1], m[2], m[3], m[4], m[5], Ua.Angle, Ub.Angle,
+                     Uc.Angle, Ia.Angle, Ib.Angle, Ic.Angle, f[0], f[1], f[2], f[3], f[4], f[5], a[1], a[2],
+                     a[3], a[4], a[5], block);
 }
 
 void TVectDiagram::SendOutputs(bool live) {

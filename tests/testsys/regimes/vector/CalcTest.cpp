@@ -113,7 +113,7 @@ TEST_F(OutputBlock, PhasorsFrequenciesAndTheLiveFlag) {
     EXPECT_NEAR(b.Phasors.Angle[2], 120, 0.01);
     EXPECT_NEAR(b.Phasors.Angle[4], -90, 0.01);
     for (double f : b.Phasors.Frequency) EXPECT_NEAR(f, 55.5, 0.001);
-    EXPECT_EQ(diagram->Uc.PrevAngle, 120);  // the running angles the packer keeps
+    EXPECT_EQ(diagram->OutputAngles[2], 120);  // the running angles the packer keeps
 
     diagram->PerPhaseFrequency = true;
     diagram->Ib.Frequency = 60;
