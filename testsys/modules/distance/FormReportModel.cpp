@@ -17,7 +17,7 @@ constexpr double kValueGap = 7 * kMmPerPixel;
 TReportItem& OneRowTable(TReportBand& band, const char* name, double top,
                          const std::vector<const char*>& headers) {
     std::vector<TReportColumn> cols;
-    for (const char* h : headers) cols.push_back({18, TReportAlign::Right, h});
+    for (const char* h : headers) cols.push_back({17, TReportAlign::Right, h});
     return band.AddTable(name, 6, top, std::move(cols), 1, 5, TFormReport::TableFont());
 }
 

@@ -13,7 +13,7 @@ constexpr int kZlRight = 256;
 constexpr int kFaultX = 318;   // the fault point
 constexpr int kReturnY = 214;  // the return path
 constexpr int kPhaseY[3] = {36, 84, 132};
-constexpr int kMeterX[3] = {124, 140, 156};  // where each phase voltage is measured
+constexpr int kMeterX[3] = {118, 140, 162};  // where each phase voltage is measured
 
 void Text(Canvas& c, int x, int y, const std::string& s) {
     c.brush.style = BrushStyle::Clear;

@@ -1,6 +1,8 @@
 // The distance diagram's stream (the vector diagram and its name), copying, and its protocol
 // page.
 
+#include <algorithm>
+
 #include "graphlib/SystemValue.h"
 #include "tests/testsys/modules/distance/diagram/DiagramFixture.h"
 #include "testsys/modules/distance/FormReportDystanceAC.h"
@@ -97,6 +99,14 @@ TEST_F(DiagramFixture, ReportPage) {
     EXPECT_EQ(p->rtabZ->Cells[0][TFormReportDystanceAC::colZ], "   5.000");
     EXPECT_EQ(p->rtabZ->Cells[0][TFormReportDystanceAC::colZAngle], "  53.130");
     EXPECT_EQ(p->rlbTypKZ->Text, "Двухфазное AB");
+    const TPreparedReport prepared = PrepareReports({p});
+    ASSERT_FALSE(prepared.Pages.empty());
+    const std::vector<std::string> texts = prepared.Pages[0].Texts();
+    for (const char* t :
+         {"Вид повреждения:", "Двухфазное AB", "Фиксированный параметр:", "I = 2.00 А",
+          "Сопротивление повреждения:", "R, Ом", "Z, °", "  53.130", "Бинарные входы:"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "Режим:"), texts.end());
     auto* q = dynamic_cast<TFormReportDystanceAC*>(pages[3].get());
     EXPECT_EQ(q->rlbTypKZ->Text, "");
     EXPECT_EQ(q->rlbM[0]->Text.substr(q->rlbM[0]->Text.size() - 5), " кВ");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -249,6 +250,14 @@ TEST(ParamDyst, ReportShowsTheModel) {
     EXPECT_EQ(p->rlbTypModel->Text, "Модель KL");
     EXPECT_EQ(p->rlbAngleLine->Text, "80.00°");
     EXPECT_EQ(p->rlbDirectTA->Text, "В линию");
+    // Laid out on paper: one sheet with the captions and values.
+    const TPreparedReport prepared = PrepareReports({p});
+    ASSERT_EQ(prepared.Pages.size(), 1u);
+    const std::vector<std::string> texts = prepared.Pages[0].Texts();
+    for (const char* t :
+         {"\"Модель\"", "Рассчетная схема:", "Система:", "Линия:", "Тип модели:", "Модель KL",
+          "Угол линии:", "80.00°", "Направление трансформаторов тока:", "EA, В", "   1.414"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
 
     config.SetPrimaryMode(true);
     m.EarthModel = kEarthModelRERL;
