@@ -8,7 +8,7 @@ TFormReportGenAC::TFormReportGenAC() {
 
     const TReportFont head = BaseFont(10, true, true);
     const TReportFont font = TableFont(10);
-    const double picLeft = 105;
+    const double picLeft = 185 - kVectPictureMm;
     TReportBand& d = *rbandDetail;
 
     // Two blocks of a table and a picture: the start coordinates, then those reached.
@@ -36,7 +36,7 @@ TFormReportGenAC::TFormReportGenAC() {
         d.AddLabel(std::string("rlbLF") + b.suffix, 6, top + 36, "f", font);
         *b.f = &d.AddLabel(std::string("rlbF") + b.suffix, 14, top + 36, "", font, TReportAlign::Right, 28);
         *b.image = &d.AddImage(b.imageName, picLeft, top + 4, kVectPictureMm, kVectPictureMm);
-        top += 70;
+        top += kVectPictureMm + 8;
     }
 
     rlbSpeedChange = &d.AddLabel("rlbSpeedChange", 1, top, "Скорость:", head);

@@ -26,7 +26,7 @@ TFormReportGeneralAC::TFormReportGeneralAC() {
 
     const TReportFont head = BaseFont(10, true, true);
     const TReportFont font = TableFont(10);
-    const double picLeft = 105;
+    const double picLeft = 185 - kVectPictureMm;
 
     TReportBand& d = *rbandDetail;
     rlbCoord = &d.AddLabel("rlbCoord", 1, 2, "Координаты режима:", head);

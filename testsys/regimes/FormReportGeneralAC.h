@@ -10,9 +10,10 @@
 
 #include "testsys/shell/ReportPage.h"
 
-/// Size of the vector-diagram pictures of the protocol pages, pixels (a 63.5 mm square).
-inline constexpr int kVectPicturePx = 240;
-inline constexpr double kVectPictureMm = kVectPicturePx * 25.4 / 96;
+/// Size of the vector-diagram pictures of the protocol pages: 360 pixels in an 80 mm square,
+/// room for the value texts on both sides of the circle.
+inline constexpr int kVectPicturePx = 360;
+inline constexpr double kVectPictureMm = 80;
 
 /// The row names of the AC tables.
 inline constexpr const char* kPhaseRowNames[6] = {"Ua", "Ub", "Uc", "Ia", "Ib", "Ic"};
