@@ -20,8 +20,10 @@
 #include "testsys/regimes/DataBeat.h"
 #include "testsys/regimes/Digram.h"
 #include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/Protocol.h"
 #include "testsys/shell/ResultPole.h"
 #include "testsys/shell/Settings.h"
+#include "testsys/shell/ui/ReportOutput.h"
 
 namespace {
 
@@ -86,6 +88,20 @@ TEST_F(Pictures, RecordedWaveformPreview) {
     EXPECT_NEAR(largest, 10 * std::sqrt(2.0), 1e-9);
     const QImage shot = view.grab().toImage();
     for (int k = 0; k < 3; ++k) EXPECT_GT(CountColour(shot, Settings.DisplayColors[k]), 200) << k;
+
+    // Its protocol page, drawn as the preview window shows a sheet.
+    config.BinaryIn[0].Enabled = true;
+    config.BinaryIn[0].Name = "Отключение";
+    digram.Trips.TripsIn[0].push_back({1, 0.0734, 0.0734});
+    TReportPages pages;
+    const std::vector<std::string> comment{"Проверка по записи аварии"};
+    digram.AddReport(&comment, "Независимый источник", pages, config);
+    InstallReportTextMetrics();
+    const TPreparedReport report = PrepareProtocol(pages);
+    ASSERT_EQ(report.Pages.size(), 1u);
+    const QImage sheet = RenderReportPage(report, 0, 96 / 25.4);
+    EXPECT_FALSE(SaveImage(sheet, "digram_protocol.png").empty());
+    EXPECT_GT(CountColour(sheet, Settings.ReportColors[3]), 100);  // ia in the protocol colour
 }
 
 TEST_F(Pictures, AsynchronousRunPreviewAndLocus) {
