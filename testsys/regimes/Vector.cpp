@@ -87,7 +87,9 @@ void TVector::SetAngle(double x) {
             RangeLimitHit = true;
         }
     } else {
-        Angle = NormalizeAngle360(Angle);
+        // Folded by whole turns, then held on the decimal grid the angle is shown with (a turn
+        // taken off a large angle leaves binary residue in the last digits).
+        Angle = RoundToDigits(NormalizeAngle360(Angle), 2);
     }
     ShowAngle();
     Notify();

@@ -107,6 +107,8 @@ TEST(PhasorSetAngle, FoldsNonPowerAnglesAndLimitsPowers) {
         EXPECT_FALSE(RangeLimitHit);
     }
     Phasors p;
+    p.u.SetAngle(1080.37);  // folded onto the decimal grid, so it reads back the same
+    EXPECT_EQ(p.u.Angle, 0.37);
     p.s.SetAngle(-600);  // Q below its range
     EXPECT_EQ(p.s.Angle, -500);
     EXPECT_TRUE(RangeLimitHit);
