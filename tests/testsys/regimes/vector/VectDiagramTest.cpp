@@ -399,6 +399,23 @@ TEST_F(DiagramPage, PopupRadioItemsAndPowerSwitch) {
     EXPECT_EQ(page.box.invalidations, before + 3);
 }
 
+TEST_F(DiagramPage, DiagramsTakingTurnsOnOnePageRebindTheirHandlers) {
+    TVectDiagramGeneral other(&config);
+    other.SetRangeFromConfig(true);
+    FakePage second;
+    TVectDiagramControls c = second.Controls();
+    c.PaintBox = &page.box;  // the picture and slider are shared, the edits are not
+    c.Slider = &page.slider;
+    other.BindControls(c);
+    page.box.OnPopupClick(1);
+    EXPECT_EQ(other.DisplayMode, 1);
+    EXPECT_EQ(diagram->DisplayMode, 0);
+    diagram->RebindControls();
+    page.box.OnPopupClick(2);
+    EXPECT_EQ(diagram->DisplayMode, 2);
+    EXPECT_EQ(other.DisplayMode, 1);
+}
+
 TEST_F(DiagramPage, ControlsOutlivingTheDiagramCallNothing) {
     diagram.reset();
     page.box.OnMouseDown(150, 150, {});
