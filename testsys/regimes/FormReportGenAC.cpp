@@ -24,17 +24,18 @@ TFormReportGenAC::TFormReportGenAC() {
         const char* imageName;
     };
     const Block blocks[2] = {
-        {&rlbCoord1, "rlbCoord1", "Начальные координаты:", "", &rlbF, &rlbM, &rlbFi, &rimVectDiagram,
-         "rimVectDiagram"},
-        {&rlbCoord2, "rlbCoord2", "Конечные координаты:", "2", &rlbF2, &rlbM2, &rlbFi2, &rimVectDiagram2,
-         "rimVectDiagram2"},
+        {&rlbCoord1, "rlbCoord1", "Начальные координаты:", "", &rlbF, &rlbM, &rlbFi,
+         &rimVectDiagram, "rimVectDiagram"},
+        {&rlbCoord2, "rlbCoord2", "Конечные координаты:", "2", &rlbF2, &rlbM2, &rlbFi2,
+         &rimVectDiagram2, "rimVectDiagram2"},
     };
     double top = 2;
     for (const Block& b : blocks) {
         *b.caption = &d.AddLabel(b.name, 1, top, b.text, head);
         AddACTableRows(d, 6, top + 6, b.suffix, *b.m, *b.fi);
         d.AddLabel(std::string("rlbLF") + b.suffix, 6, top + 36, "f", font);
-        *b.f = &d.AddLabel(std::string("rlbF") + b.suffix, 14, top + 36, "", font, TReportAlign::Right, 28);
+        *b.f = &d.AddLabel(std::string("rlbF") + b.suffix, 14, top + 36, "", font,
+                           TReportAlign::Right, 28);
         *b.image = &d.AddImage(b.imageName, picLeft, top + 4, kVectPictureMm, kVectPictureMm);
         top += kVectPictureMm + 8;
     }

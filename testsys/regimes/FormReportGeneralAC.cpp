@@ -13,8 +13,10 @@ void AddACTableRows(TReportBand& band, double left, double top, const std::strin
         const double y = top + kRow * static_cast<double>(k);
         const std::string row = kPhaseRowNames[k];
         band.AddLabel("rlbL" + row + suffix, left, y, row, font);
-        magnitudes[k] = &band.AddLabel("rlbM" + row + suffix, left + 8, y, "", font, TReportAlign::Right, 28);
-        angles[k] = &band.AddLabel("rlbFi" + row + suffix, left + 38, y, "", font, TReportAlign::Right, 24);
+        magnitudes[k] =
+            &band.AddLabel("rlbM" + row + suffix, left + 8, y, "", font, TReportAlign::Right, 28);
+        angles[k] =
+            &band.AddLabel("rlbFi" + row + suffix, left + 38, y, "", font, TReportAlign::Right, 24);
     }
 }
 
@@ -57,8 +59,9 @@ TFormReportGeneralAC::TFormReportGeneralAC() {
     rlbCoord1 = &d1.AddLabel("rlbCoord1", 1, 2, "Координаты режима:", head);
     AddACTableRows(d1, 6, 8, "1", rlbM1, rlbFi1);
     for (size_t k = 0; k < 6; ++k)
-        rlbF1[k] = &d1.AddLabel(std::string("rlbF") + kPhaseRowNames[k] + "1", 72, 8 + kRow * static_cast<double>(k),
-                                "", font, TReportAlign::Right, 26);
+        rlbF1[k] =
+            &d1.AddLabel(std::string("rlbF") + kPhaseRowNames[k] + "1", 72,
+                         8 + kRow * static_cast<double>(k), "", font, TReportAlign::Right, 26);
     rlbVectDiagram1 = &d1.AddLabel("rlbVectDiagram1", picLeft - 5, 2, "Векторная диаграмма:", head);
     rimVectDiagram1 = &d1.AddImage("rimVectDiagram1", picLeft, 8, kVectPictureMm, kVectPictureMm);
 }

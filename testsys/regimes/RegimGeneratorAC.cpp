@@ -120,8 +120,8 @@ void TRegimGeneratorAC::ToPrimary() {
 
 // ---- stepping --------------------------------------------------------------------------------
 
-void TRegimGeneratorAC::StepValue(bool simulate, double& value, bool& reached, double dt, double speed,
-                                  double end, double start) {
+void TRegimGeneratorAC::StepValue(bool simulate, double& value, bool& reached, double dt,
+                                  double speed, double end, double start) {
     if (!simulate && reached) return;
     const double d = speed * dt;
     if (end > start) {
@@ -139,8 +139,8 @@ void TRegimGeneratorAC::StepValue(bool simulate, double& value, bool& reached, d
     if (!simulate) reached = true;
 }
 
-void TRegimGeneratorAC::StepAngle(int direction, bool simulate, bool& reached, double& angle, double dt,
-                                  double speed, double end, double start) {
+void TRegimGeneratorAC::StepAngle(int direction, bool simulate, bool& reached, double& angle,
+                                  double dt, double speed, double end, double start) {
     if (direction != 1 && direction != 2) {
         StepValue(simulate, angle, reached, dt, speed, end, start);
         return;
@@ -159,11 +159,13 @@ void TRegimGeneratorAC::StepAngle(int direction, bool simulate, bool& reached, d
     if (!simulate) reached = true;
 }
 
-void TRegimGeneratorAC::SynthesizeRamp(bool limitOn, int direction, MasReal& magnitudes, MasReal& values,
-                                       MasReal& times, double limit, double dt, double tEnd, double tStart,
-                                       double angleSpeed, double frequencySpeed, double magnitudeSpeed,
+void TRegimGeneratorAC::SynthesizeRamp(bool limitOn, int direction, MasReal& magnitudes,
+                                       MasReal& values, MasReal& times, double limit, double dt,
+                                       double tEnd, double tStart, double angleSpeed,
+                                       double frequencySpeed, double magnitudeSpeed,
                                        double endAngle, double startAngle, double endFrequency,
-                                       double startFrequency, double endMagnitude, double startMagnitude) {
+                                       double startFrequency, double endMagnitude,
+                                       double startMagnitude) {
     magnitudes.clear();
     values.clear();
     times.clear();
@@ -180,7 +182,8 @@ void TRegimGeneratorAC::SynthesizeRamp(bool limitOn, int direction, MasReal& mag
         if (!(t <= tEnd)) break;
         times.push_back(t);
         if (limitOn && m > limit) m = limit;
-        values.push_back(m * std::numbers::sqrt2 * std::sin(phi * kDegToRad + 2 * std::numbers::pi * f * t));
+        values.push_back(m * std::numbers::sqrt2 *
+                         std::sin(phi * kDegToRad + 2 * std::numbers::pi * f * t));
         magnitudes.push_back(m);
         StepValue(true, m, unused, dt, magnitudeSpeed, endMagnitude, startMagnitude);
         StepValue(true, f, unused, dt, frequencySpeed, endFrequency, startFrequency);
@@ -196,7 +199,9 @@ double TRegimGeneratorAC::Duration() const {
         const double span = std::fabs(Coordinate(*StartDiagram, c) - Coordinate(*EndDiagram, c));
         if (span == 0) continue;
         const bool voltage = c < 6;
-        const double speed = c == kRampFrequency ? dFdt : c % 2 == 0 ? (voltage ? dUdt : dIdt) : (voltage ? dPhiUdt : dPhiIdt);
+        const double speed = c == kRampFrequency ? dFdt
+                             : c % 2 == 0        ? (voltage ? dUdt : dIdt)
+                                                 : (voltage ? dPhiUdt : dPhiIdt);
         d = std::max(d, speed > 0 ? span / speed : HUGE_VAL);
     }
     return d;
@@ -212,7 +217,8 @@ void TRegimGeneratorAC::SynthesisDirections(int& uDirection, int& iDirection) co
 }
 
 bool TRegimGeneratorAC::CalcSamples(double& tEnd, const TConfigGeneral* config, bool secondary,
-                                    MatrReal& samples, MasReal& times, double tStart, double step) const {
+                                    MatrReal& samples, MasReal& times, double tStart,
+                                    double step) const {
     const bool scale = !secondary && config && config->Primary;
     const double ku = scale ? config->KU : 1, ki = scale ? config->KI : 1;
     const double uLimit = (config ? config->RangeAC.URange.Max : DeviceRangeTable.UMaxAC) * ku;
@@ -237,9 +243,9 @@ bool TRegimGeneratorAC::CalcSamples(double& tEnd, const TConfigGeneral* config, 
         const TVector& s = StartDiagram->Phase(k);
         const TVector& e = EndDiagram->Phase(k);
         SynthesizeRamp(true, voltage ? uDirection : iDirection, samples[static_cast<size_t>(k + 6)],
-                       samples[static_cast<size_t>(k)], times, voltage ? uLimit : iLimit, dt, tEnd, tStart,
-                       voltage ? dPhiUdt : dPhiIdt, dFdt, (voltage ? dUdt : dIdt) * r, e.Angle, s.Angle, fEnd,
-                       fStart, e.Value * r, s.Value * r);
+                       samples[static_cast<size_t>(k)], times, voltage ? uLimit : iLimit, dt, tEnd,
+                       tStart, voltage ? dPhiUdt : dPhiIdt, dFdt, (voltage ? dUdt : dIdt) * r,
+                       e.Angle, s.Angle, fEnd, fStart, e.Value * r, s.Value * r);
     }
     return cut;
 }
@@ -252,11 +258,12 @@ void PackACRampSamples(Bytes& data, const MatrReal& samples) {
     data.resize(12 * n);
     int pos = 0;
     for (size_t i = 0; i < n; ++i)
-        PackSample(data, pos, -samples[0][i], -samples[1][i], -samples[2][i], -samples[3][i], -samples[4][i],
-                   -samples[5][i]);
+        PackSample(data, pos, -samples[0][i], -samples[1][i], -samples[2][i], -samples[3][i],
+                   -samples[4][i], -samples[5][i]);
 }
 
-void TRegimGeneratorAC::FillResult(const TConfigGeneral& config, TDataResult& result, double duration) {
+void TRegimGeneratorAC::FillResult(const TConfigGeneral& config, TDataResult& result,
+                                   double duration) {
     if (result.Display) result.Display->ClearFixedMarkers();
     result.Clear();
     int uDirection = 0, iDirection = 0;
@@ -264,15 +271,16 @@ void TRegimGeneratorAC::FillResult(const TConfigGeneral& config, TDataResult& re
     const double fStart = StartDiagram->Frequency, fEnd = CurrentDiagram->Frequency;
     const double fMax = std::max(fStart, fEnd);
     double dt = fMax > 0 ? 0.001 * 50 / fMax : 0.001;
-    if (std::isfinite(duration)) dt = std::max(dt, duration / static_cast<double>(TVectDiagram::MaxResultPoints));
+    if (std::isfinite(duration))
+        dt = std::max(dt, duration / static_cast<double>(TVectDiagram::MaxResultPoints));
     MasReal magnitudes, values, times;
     for (int k = 0; k < 6; ++k) {
         const bool voltage = k < 3;
         const TVector& s = StartDiagram->Phase(k);
         const TVector& e = CurrentDiagram->Phase(k);
-        SynthesizeRamp(false, voltage ? uDirection : iDirection, magnitudes, values, times, 0, dt, duration, 0,
-                       voltage ? dPhiUdt : dPhiIdt, dFdt, voltage ? dUdt : dIdt, e.Angle, s.Angle, fEnd, fStart,
-                       e.Value, s.Value);
+        SynthesizeRamp(false, voltage ? uDirection : iDirection, magnitudes, values, times, 0, dt,
+                       duration, 0, voltage ? dPhiUdt : dPhiIdt, dFdt, voltage ? dUdt : dIdt,
+                       e.Angle, s.Angle, fEnd, fStart, e.Value, s.Value);
         TMasCoord& inst = result.Coords[static_cast<size_t>(k)];
         TMasCoord& eff = result.Coords[static_cast<size_t>(k + 6)];
         inst.resize(times.size());
@@ -297,7 +305,8 @@ void TRegimGeneratorAC::PrepareLiveRun() {
         cur.Phase(k).SetAngle(StartDiagram->Phase(k).Angle);
     }
     cur.Frequency = StartDiagram->Frequency;
-    for (int c = 0; c < kRampCoordinates; ++c) position_[static_cast<size_t>(c)] = Coordinate(*StartDiagram, c);
+    for (int c = 0; c < kRampCoordinates; ++c)
+        position_[static_cast<size_t>(c)] = Coordinate(*StartDiagram, c);
     positionSet_ = true;
 }
 
@@ -308,7 +317,8 @@ bool TRegimGeneratorAC::AllReached() const {
 bool TRegimGeneratorAC::AdvanceLive(double dt, TVectEdit* frequencyEdit) {
     TVectDiagramGeneratorC& cur = *CurrentDiagram;
     if (!positionSet_) {
-        for (int c = 0; c < kRampCoordinates; ++c) position_[static_cast<size_t>(c)] = Coordinate(cur, c);
+        for (int c = 0; c < kRampCoordinates; ++c)
+            position_[static_cast<size_t>(c)] = Coordinate(cur, c);
         positionSet_ = true;
     }
     auto& pos = position_;
@@ -317,8 +327,8 @@ bool TRegimGeneratorAC::AdvanceLive(double dt, TVectEdit* frequencyEdit) {
         StepValue(false, pos[m], Reached[m], dt, magnitudeSpeed, Coordinate(*EndDiagram, 2 * k),
                   Coordinate(*StartDiagram, 2 * k));
         cur.Phase(k).SetValue(pos[m]);
-        StepAngle(angleDirection, false, Reached[a], pos[a], dt, angleSpeed, Coordinate(*EndDiagram, 2 * k + 1),
-                  Coordinate(*StartDiagram, 2 * k + 1));
+        StepAngle(angleDirection, false, Reached[a], pos[a], dt, angleSpeed,
+                  Coordinate(*EndDiagram, 2 * k + 1), Coordinate(*StartDiagram, 2 * k + 1));
         cur.Phase(k).SetAngle(pos[a]);
     };
     {
@@ -332,7 +342,8 @@ bool TRegimGeneratorAC::AdvanceLive(double dt, TVectEdit* frequencyEdit) {
             if (Reached[static_cast<size_t>(2 * base + 1)] && direction != 0)
                 for (int k : {base + 1, base + 2}) Reached[static_cast<size_t>(2 * k + 1)] = true;
             if (cur.RampMode == rmIndependent) {
-                for (int k : {base + 1, base + 2}) stepPhase(k, direction, magnitudeSpeed, angleSpeed);
+                for (int k : {base + 1, base + 2})
+                    stepPhase(k, direction, magnitudeSpeed, angleSpeed);
             } else {
                 cur.ApplyCoupling(&cur.Phase(base), false, vimPhase, vimPhase);
                 for (int k : {base + 1, base + 2}) {
@@ -345,8 +356,8 @@ bool TRegimGeneratorAC::AdvanceLive(double dt, TVectEdit* frequencyEdit) {
             }
         }
         const double before = cur.Frequency;
-        StepValue(false, pos[kRampFrequency], Reached[kRampFrequency], dt, dFdt, EndDiagram->Frequency,
-                  StartDiagram->Frequency);
+        StepValue(false, pos[kRampFrequency], Reached[kRampFrequency], dt, dFdt,
+                  EndDiagram->Frequency, StartDiagram->Frequency);
         if (pos[kRampFrequency] != before) {
             cur.Frequency = pos[kRampFrequency];
             if (frequencyEdit) frequencyEdit->SetText(FormatFixed(cur.Frequency, 2));
@@ -373,7 +384,8 @@ void TRegimGeneratorAC::AddReport(TReportComment comments, const TConfigGeneral&
         f->Text = FormatFixed(d.Frequency, 2) + " Гц";
         for (int k = 0; k < 6; ++k) {
             const TVector& v = d.Phase(k);
-            m[static_cast<size_t>(k)]->Text = FormatFixed(v.Value, k < 3 ? 2 : 3) + (k < 3 ? uUnit : iUnit);
+            m[static_cast<size_t>(k)]->Text =
+                FormatFixed(v.Value, k < 3 ? 2 : 3) + (k < 3 ? uUnit : iUnit);
             fi[static_cast<size_t>(k)]->Text = FormatFixed(v.Angle, 2) + "°";
         }
         auto picture = std::make_shared<TReportMetafile>();

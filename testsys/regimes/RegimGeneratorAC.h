@@ -106,11 +106,11 @@ public:
 
     TConfigGeneral* Config = nullptr;
     std::array<bool, kRampCoordinates> Reached{};
-    double dUdt = 1.0;     ///< V/s (kV/s in primary display)
-    double dPhiUdt = 1.0;  ///< degrees/s
-    double dIdt = 1.0;     ///< A/s (kA/s)
-    double dPhiIdt = 1.0;  ///< degrees/s
-    double dFdt = 0.01;    ///< Hz/s
+    double dUdt = 1.0;            ///< V/s (kV/s in primary display)
+    double dPhiUdt = 1.0;         ///< degrees/s
+    double dIdt = 1.0;            ///< A/s (kA/s)
+    double dPhiIdt = 1.0;         ///< degrees/s
+    double dFdt = 0.01;           ///< Hz/s
     int32_t UAngleDirection = 0;  ///< live angle direction of Ub, Uc: 0 automatic, 1 up, 2 down
     int32_t IAngleDirection = 0;
     std::unique_ptr<TVectDiagramGenerator> StartDiagram;

@@ -68,13 +68,13 @@ const TVector& TVectDiagram::Phase(int k) const {
 }
 
 std::array<TVector*, 18> TVectDiagram::Vectors() {
-    return {&Ua, &Ub, &Uc, &Ia, &Ib, &Ic, &U1, &U2, &U0, &I1, &I2, &I0,
-            &PowersU.A, &PowersU.B, &PowersU.C, &PowersI.A, &PowersI.B, &PowersI.C};
+    return {&Ua, &Ub, &Uc, &Ia,        &Ib,        &Ic,        &U1,        &U2,        &U0,
+            &I1, &I2, &I0, &PowersU.A, &PowersU.B, &PowersU.C, &PowersI.A, &PowersI.B, &PowersI.C};
 }
 
 std::array<const TVector*, 18> TVectDiagram::Vectors() const {
-    return {&Ua, &Ub, &Uc, &Ia, &Ib, &Ic, &U1, &U2, &U0, &I1, &I2, &I0,
-            &PowersU.A, &PowersU.B, &PowersU.C, &PowersI.A, &PowersI.B, &PowersI.C};
+    return {&Ua, &Ub, &Uc, &Ia,        &Ib,        &Ic,        &U1,        &U2,        &U0,
+            &I1, &I2, &I0, &PowersU.A, &PowersU.B, &PowersU.C, &PowersI.A, &PowersI.B, &PowersI.C};
 }
 
 std::array<TVector*, 3> TVectDiagram::VoltageSet(TVectInputMode mode) {
@@ -99,10 +99,13 @@ int TVectDiagram::PhaseIndex(const TVector* v) {
     if (!v) return 0;
     switch (v->Letter) {
         case 'b':
-        case '2': return 1;
+        case '2':
+            return 1;
         case 'c':
-        case '0': return 2;
-        default: return 0;
+        case '0':
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -158,13 +161,15 @@ void TVectDiagram::SetMaxRange() {
 }
 
 void TVectDiagram::ApplyRangeToVectors() {
-    for (TVector* v : {static_cast<TVector*>(&Ua), static_cast<TVector*>(&Ub), static_cast<TVector*>(&Uc),
-                       static_cast<TVector*>(&U1), static_cast<TVector*>(&U2), static_cast<TVector*>(&U0)}) {
+    for (TVector* v :
+         {static_cast<TVector*>(&Ua), static_cast<TVector*>(&Ub), static_cast<TVector*>(&Uc),
+          static_cast<TVector*>(&U1), static_cast<TVector*>(&U2), static_cast<TVector*>(&U0)}) {
         v->SetRange(URange);
         v->AngleRange = UAngleRange;
     }
-    for (TVector* v : {static_cast<TVector*>(&Ia), static_cast<TVector*>(&Ib), static_cast<TVector*>(&Ic),
-                       static_cast<TVector*>(&I1), static_cast<TVector*>(&I2), static_cast<TVector*>(&I0)}) {
+    for (TVector* v :
+         {static_cast<TVector*>(&Ia), static_cast<TVector*>(&Ib), static_cast<TVector*>(&Ic),
+          static_cast<TVector*>(&I1), static_cast<TVector*>(&I2), static_cast<TVector*>(&I0)}) {
         v->SetRange(IRange);
         v->AngleRange = IAngleRange;
     }
@@ -223,13 +228,16 @@ void TVectDiagram::ResetVectors(bool allZero) {
     }
 }
 
-void TVectDiagram::ClearObjectList() { Objects.clear(); }
+void TVectDiagram::ClearObjectList() {
+    Objects.clear();
+}
 
 // ---- units -----------------------------------------------------------------------------------
 
 void TVectDiagram::DeriveVoltageFromSequence() {
     double a, pa, b, pb, c, pc;
-    CalcPhasesFromSequence(U1.Value, U1.Angle, U2.Value, U2.Angle, U0.Value, U0.Angle, a, pa, b, pb, c, pc);
+    CalcPhasesFromSequence(U1.Value, U1.Angle, U2.Value, U2.Angle, U0.Value, U0.Angle, a, pa, b, pb,
+                           c, pc);
     Ua.SetValue(a), Ua.SetAngle(pa);
     Ub.SetValue(b), Ub.SetAngle(pb);
     Uc.SetValue(c), Uc.SetAngle(pc);
@@ -237,7 +245,8 @@ void TVectDiagram::DeriveVoltageFromSequence() {
 
 void TVectDiagram::DeriveCurrentFromSequence() {
     double a, pa, b, pb, c, pc;
-    CalcPhasesFromSequence(I1.Value, I1.Angle, I2.Value, I2.Angle, I0.Value, I0.Angle, a, pa, b, pb, c, pc);
+    CalcPhasesFromSequence(I1.Value, I1.Angle, I2.Value, I2.Angle, I0.Value, I0.Angle, a, pa, b, pb,
+                           c, pc);
     Ia.SetValue(a), Ia.SetAngle(pa);
     Ib.SetValue(b), Ib.SetAngle(pb);
     Ic.SetValue(c), Ic.SetAngle(pc);
@@ -252,14 +261,16 @@ void TVectDiagram::SwitchPrimarySecondary(bool reselect) {
     if (UInputMode == vimSequence) DeriveVoltageFromSequence();
     if (UInputMode == vimPower)
         for (int k = 0; k < 3; ++k) {
-            CalcFromPower(true, PowersU[k].Value, PowersU[k].Angle, Phase(3 + k).Value, Phase(3 + k).Angle, m, a);
+            CalcFromPower(true, PowersU[k].Value, PowersU[k].Angle, Phase(3 + k).Value,
+                          Phase(3 + k).Angle, m, a);
             Phase(k).SetValue(m);
             Phase(k).SetAngle(a);
         }
     if (IInputMode == vimSequence) DeriveCurrentFromSequence();
     if (IInputMode == vimPower)
         for (int k = 0; k < 3; ++k) {
-            CalcFromPower(false, PowersI[k].Value, PowersI[k].Angle, Phase(k).Value, Phase(k).Angle, m, a);
+            CalcFromPower(false, PowersI[k].Value, PowersI[k].Angle, Phase(k).Value, Phase(k).Angle,
+                          m, a);
             Phase(3 + k).SetValue(m);
             Phase(3 + k).SetAngle(a);
         }
@@ -339,10 +350,12 @@ void TVectDiagram::BindSide(bool voltage) {
             if (m == mode) {
                 const bool phases = m == vimPhase;
                 v.BindControls(phases ? controls_.PaintBox : nullptr, controls_.Slider,
-                               controls_.ValueEdits[r], controls_.AngleEdits[r], controls_.UnitLabels[r],
-                               controls_.AngleUnitLabels[r], phases ? std::function<void(TVector*)>(repaint) : nullptr);
+                               controls_.ValueEdits[r], controls_.AngleEdits[r],
+                               controls_.UnitLabels[r], controls_.AngleUnitLabels[r],
+                               phases ? std::function<void(TVector*)>(repaint) : nullptr);
             } else if (m == vimPhase) {
-                v.BindControls(controls_.PaintBox, nullptr, nullptr, nullptr, nullptr, nullptr, repaint);
+                v.BindControls(controls_.PaintBox, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               repaint);
             } else {
                 v.BindControls(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
             }
@@ -354,16 +367,21 @@ void TVectDiagram::InstallHandlers() {
     const std::weak_ptr<TVectDiagram*> self = alive_;
     auto call = [self](auto f) {
         return [self, f](auto&&... args) {
-            using R = decltype(f(std::declval<TVectDiagram&>(), std::forward<decltype(args)>(args)...));
+            using R =
+                decltype(f(std::declval<TVectDiagram&>(), std::forward<decltype(args)>(args)...));
             if (auto p = self.lock()) return f(**p, std::forward<decltype(args)>(args)...);
             return R();
         };
     };
     if (TVectPaintBox* box = controls_.PaintBox) {
-        box->OnPaint = call([](TVectDiagram& d, Canvas& c, int w, int h) { return d.PaintPicture(c, w, h); });
-        box->OnMouseDown = call([](TVectDiagram& d, int x, int y, TVectShiftState s) { d.MouseDown(x, y, s); });
-        box->OnMouseUp = call([](TVectDiagram& d, int x, int y, TVectShiftState s) { d.MouseUp(x, y, s); });
-        box->OnMouseMove = call([](TVectDiagram& d, int x, int y, TVectShiftState s) { d.MouseMove(x, y, s); });
+        box->OnPaint =
+            call([](TVectDiagram& d, Canvas& c, int w, int h) { return d.PaintPicture(c, w, h); });
+        box->OnMouseDown =
+            call([](TVectDiagram& d, int x, int y, TVectShiftState s) { d.MouseDown(x, y, s); });
+        box->OnMouseUp =
+            call([](TVectDiagram& d, int x, int y, TVectShiftState s) { d.MouseUp(x, y, s); });
+        box->OnMouseMove =
+            call([](TVectDiagram& d, int x, int y, TVectShiftState s) { d.MouseMove(x, y, s); });
         if (controls_.PopupEnabled) {
             box->OnPopupItems = call([](TVectDiagram& d) { return d.PopupItems(); });
             box->OnPopupClick = call([](TVectDiagram& d, int i) { d.PopupClick(i); });
@@ -373,7 +391,8 @@ void TVectDiagram::InstallHandlers() {
         }
     }
     if (controls_.Slider && controls_.Slider->Bar)
-        controls_.Slider->Bar->OnChange = call([](TVectDiagram& d, double p, double) { d.SliderChange(p); });
+        controls_.Slider->Bar->OnChange =
+            call([](TVectDiagram& d, double p, double) { d.SliderChange(p); });
     if (TVectEdit* e = controls_.StepEdit) {
         e->OnExit = call([](TVectDiagram& d) { d.ApplyStepEdit(); });
         e->OnReturn = e->OnExit;
@@ -405,7 +424,9 @@ void TVectDiagram::BindControls(const TVectDiagramControls& controls) {
     PositionAngleLabel = controls.PositionAngleLabel;
 }
 
-void TVectDiagram::RebindControls() { InstallHandlers(); }
+void TVectDiagram::RebindControls() {
+    InstallHandlers();
+}
 
 // ---- editing ---------------------------------------------------------------------------------
 
@@ -494,7 +515,8 @@ void TVectDiagram::ApplyStepEdit() {
         for (int i = 0; i < 3; ++i) (magnitude ? set[i].ValueRange : set[i].AngleRange).Step = step;
     } else {
         const bool voltage = v->IsVoltage();
-        TValueRange& range = magnitude ? (voltage ? URange : IRange) : (voltage ? UAngleRange : IAngleRange);
+        TValueRange& range =
+            magnitude ? (voltage ? URange : IRange) : (voltage ? UAngleRange : IAngleRange);
         range.Step = step;
         for (TVector* s : voltage ? VoltageSet(UInputMode) : CurrentSet(IInputMode))
             (magnitude ? s->ValueRange : s->AngleRange).Step = step;
@@ -543,7 +565,9 @@ void TVectDiagram::MouseDown(int x, int y, TVectShiftState) {
         if (Phase(k).HitTest(x, y)) Dragged = &Phase(k);
 }
 
-void TVectDiagram::MouseUp(int, int, TVectShiftState) { Dragged = nullptr; }
+void TVectDiagram::MouseUp(int, int, TVectShiftState) {
+    Dragged = nullptr;
+}
 
 void TVectDiagram::MouseMove(int x, int y, TVectShiftState shift) {
     if (!PaintBox) return;
@@ -562,7 +586,8 @@ void TVectDiagram::MouseMove(int x, int y, TVectShiftState shift) {
         UpdatingScope scope(Updating);
         v.PrevValue = v.Value;
         v.PrevAngle = v.Angle;
-        if (!shift.Alt && scale > 0) v.SetValue(RoundToDigits(std::hypot(dx, dy) / scale, v.Decimals));
+        if (!shift.Alt && scale > 0)
+            v.SetValue(RoundToDigits(std::hypot(dx, dy) / scale, v.Decimals));
         if (!shift.Ctrl) v.SetAngle(RoundToDigits(-std::atan2(dy, dx) * 180 / std::numbers::pi, 2));
         // A dragged phase phasor is always a phase edit.
         ApplyCoupling(&v, false, vimPhase, vimPhase);

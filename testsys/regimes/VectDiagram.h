@@ -43,7 +43,7 @@ using TVectInputMode = int32_t;
 enum : int32_t { vimPhase = 0, vimSequence = 1, vimPower = 2 };
 
 /// The stream sizes.
-inline constexpr size_t kVectDiagramBlockSize = 8 + 4 * 32 + 6 * kVectorBlockSize;  // 640
+inline constexpr size_t kVectDiagramBlockSize = 8 + 4 * 32 + 6 * kVectorBlockSize;      // 640
 inline constexpr size_t kVectDiagramBlockSizePerPhase = kVectDiagramBlockSize + 6 * 8;  // 688
 
 /// The names of the display modes of the popup menu, then the power item.
@@ -64,9 +64,13 @@ public:
     TVectorSA A;
     TVectorSB B;
     TVectorSC C;
-    TVectorS& operator[](int i) { return i == 0 ? static_cast<TVectorS&>(A) : i == 1 ? static_cast<TVectorS&>(B) : C; }
+    TVectorS& operator[](int i) {
+        return i == 0 ? static_cast<TVectorS&>(A) : i == 1 ? static_cast<TVectorS&>(B) : C;
+    }
     const TVectorS& operator[](int i) const {
-        return i == 0 ? static_cast<const TVectorS&>(A) : i == 1 ? static_cast<const TVectorS&>(B) : C;
+        return i == 0   ? static_cast<const TVectorS&>(A)
+               : i == 1 ? static_cast<const TVectorS&>(B)
+                        : C;
     }
 };
 
@@ -84,7 +88,7 @@ struct TVectDiagramControls {
     TVectLabel* PositionLabel = nullptr;       ///< the quantity the slider moves
     TVectEdit* PositionEdit = nullptr;         ///< the slider's value
     TVectEdit* StepEdit = nullptr;
-    TVectEdit* MaxEdit = nullptr;              ///< kept disabled
+    TVectEdit* MaxEdit = nullptr;  ///< kept disabled
 };
 
 /// The six-output AC regime.

@@ -52,7 +52,8 @@ void TVectDiagramGeneral::CouplePhases(std::array<TVector*, 3> p, int from, TCou
             if (from == 1) Set(*p[0], m, phi + turn);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -60,8 +61,8 @@ void TVectDiagramGeneral::SequenceFromPhases(bool voltage) {
     auto p = voltage ? VoltageSet(vimPhase) : CurrentSet(vimPhase);
     auto s = voltage ? VoltageSet(vimSequence) : CurrentSet(vimSequence);
     double m[3], a[3];
-    CalcSequenceFromPhases(p[0]->Value, p[0]->Angle, p[1]->Value, p[1]->Angle, p[2]->Value, p[2]->Angle, m[0],
-                           a[0], m[1], a[1], m[2], a[2]);
+    CalcSequenceFromPhases(p[0]->Value, p[0]->Angle, p[1]->Value, p[1]->Angle, p[2]->Value,
+                           p[2]->Angle, m[0], a[0], m[1], a[1], m[2], a[2]);
     for (size_t k = 0; k < 3; ++k) Set(*s[k], m[k], a[k]);
 }
 
@@ -69,8 +70,8 @@ void TVectDiagramGeneral::PhasesFromSequence(bool voltage) {
     auto p = voltage ? VoltageSet(vimPhase) : CurrentSet(vimPhase);
     auto s = voltage ? VoltageSet(vimSequence) : CurrentSet(vimSequence);
     double m[3], a[3];
-    CalcPhasesFromSequence(s[0]->Value, s[0]->Angle, s[1]->Value, s[1]->Angle, s[2]->Value, s[2]->Angle, m[0],
-                           a[0], m[1], a[1], m[2], a[2]);
+    CalcPhasesFromSequence(s[0]->Value, s[0]->Angle, s[1]->Value, s[1]->Angle, s[2]->Value,
+                           s[2]->Angle, m[0], a[0], m[1], a[1], m[2], a[2]);
     for (size_t k = 0; k < 3; ++k) Set(*p[k], m[k], a[k]);
 }
 
@@ -106,14 +107,17 @@ void TVectDiagramGeneral::CoupleVoltageSide(TVector* x, TVectInputMode uInputMod
             break;
         case cmPower:
             if (uInputMode != vimPhase) {
-                CalcFromPower(true, x->Value, x->Angle, Phase(3 + k).Value, Phase(3 + k).Angle, m, a);
+                CalcFromPower(true, x->Value, x->Angle, Phase(3 + k).Value, Phase(3 + k).Angle, m,
+                              a);
                 Set(Phase(k), m, a);
             } else {
-                CalcFromPower(false, PowersU[k].Value, PowersU[k].Angle, Phase(k).Value, Phase(k).Angle, m, a);
+                CalcFromPower(false, PowersU[k].Value, PowersU[k].Angle, Phase(k).Value,
+                              Phase(k).Angle, m, a);
                 Set(Phase(3 + k), m, a);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -141,14 +145,16 @@ void TVectDiagramGeneral::CoupleCurrentSide(TVector* x, TVectInputMode iInputMod
             break;
         case cmPower:
             if (iInputMode == vimPhase) {
-                CalcFromPower(true, PowersI[k].Value, PowersI[k].Angle, Phase(3 + k).Value, Phase(3 + k).Angle, m, a);
+                CalcFromPower(true, PowersI[k].Value, PowersI[k].Angle, Phase(3 + k).Value,
+                              Phase(3 + k).Angle, m, a);
                 Set(Phase(k), m, a);
             } else {
                 CalcFromPower(false, x->Value, x->Angle, Phase(k).Value, Phase(k).Angle, m, a);
                 Set(Phase(3 + k), m, a);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -185,9 +191,14 @@ void TVectDiagramGeneral::ApplyUCoupling() {
             Set(Ub, Ua.Value, Ua.Angle - 180);
             Uc.SetValue(0);
             break;
-        case cmSequence: SequenceFromPhases(true); break;
-        case cmPower: PowersFromPhases(PowersU); break;
-        default: break;
+        case cmSequence:
+            SequenceFromPhases(true);
+            break;
+        case cmPower:
+            PowersFromPhases(PowersU);
+            break;
+        default:
+            break;
     }
 }
 
@@ -204,9 +215,14 @@ void TVectDiagramGeneral::ApplyICoupling() {
             Set(Ib, Ia.Value, Ia.Angle);
             Ic.SetValue(0);
             break;
-        case cmSequence: SequenceFromPhases(false); break;
-        case cmPower: PowersFromPhases(PowersI); break;
-        default: break;
+        case cmSequence:
+            SequenceFromPhases(false);
+            break;
+        case cmPower:
+            PowersFromPhases(PowersI);
+            break;
+        default:
+            break;
     }
 }
 
@@ -267,7 +283,8 @@ void TVectDiagramGeneral::AddReport(TReportComment comments, const TConfigGenera
     auto fill = [&](std::array<TReportItem*, 6>& m, std::array<TReportItem*, 6>& fi) {
         for (int k = 0; k < 6; ++k) {
             const TVector& v = Phase(k);
-            m[static_cast<size_t>(k)]->Text = FormatFixed(v.Value, k < 3 ? 2 : 3) + (k < 3 ? uUnit : iUnit);
+            m[static_cast<size_t>(k)]->Text =
+                FormatFixed(v.Value, k < 3 ? 2 : 3) + (k < 3 ? uUnit : iUnit);
             fi[static_cast<size_t>(k)]->Text = FormatFixed(v.Angle, 2) + "°";
         }
     };
@@ -277,7 +294,8 @@ void TVectDiagramGeneral::AddReport(TReportComment comments, const TConfigGenera
         p.rbandDetail->Enabled = false;
         p.rbandDetail1->Enabled = true;
         fill(p.rlbM1, p.rlbFi1);
-        for (int k = 0; k < 6; ++k) p.rlbF1[static_cast<size_t>(k)]->Text = FormatFixed(Phase(k).Frequency, 2) + " Гц";
+        for (int k = 0; k < 6; ++k)
+            p.rlbF1[static_cast<size_t>(k)]->Text = FormatFixed(Phase(k).Frequency, 2) + " Гц";
         p.rimVectDiagram1->Picture = picture;
     } else {
         p.rbandDetail1->Enabled = false;

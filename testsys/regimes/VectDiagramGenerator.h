@@ -7,7 +7,7 @@
 
 /// Ramp modes.
 enum : int32_t {
-    rmSymmetric = 0,    ///< "Симметричный": the phases follow phase A as a positive sequence
+    rmSymmetric = 0,  ///< "Симметричный": the phases follow phase A as a positive sequence
     rmIndependent = 1,  ///< "Независимый"
 };
 

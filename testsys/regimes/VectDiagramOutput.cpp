@@ -18,7 +18,9 @@ namespace {
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 using Complex = std::complex<double>;
 
-Complex Polar(double m, double degrees) { return std::polar(m, degrees * kDegToRad); }
+Complex Polar(double m, double degrees) {
+    return std::polar(m, degrees * kDegToRad);
+}
 
 void ToPolar(Complex c, double& m, double& degrees) {
     m = std::abs(c);
@@ -27,7 +29,9 @@ void ToPolar(Complex c, double& m, double& degrees) {
 
 /// The step of the result and the preview: `step` scaled to f so that each period has as many
 /// samples as at 50 Hz; the step unscaled when f is not above 0.
-double StepFor(double step, double f) { return f > 0 && std::isfinite(f) ? step * 50 / f : step; }
+double StepFor(double step, double f) {
+    return f > 0 && std::isfinite(f) ? step * 50 / f : step;
+}
 
 /// Number of points of [t0, t1] at a step, the end included within 1e-6 s; 0 when none.
 size_t PointCount(double t0, double t1, double step) {
@@ -64,8 +68,8 @@ void TVectDiagram::CalcPower(double u, double phiU, double i, double phiI, doubl
     q = u * i * std::sin(d);
 }
 
-void TVectDiagram::CalcFromPower(bool forVoltage, double p, double q, double known, double knownAngle,
-                                 double& magnitude, double& angle) {
+void TVectDiagram::CalcFromPower(bool forVoltage, double p, double q, double known,
+                                 double knownAngle, double& magnitude, double& angle) {
     if (known == 0 || (p == 0 && q == 0)) {
         magnitude = 0;
         angle = 0;
@@ -88,21 +92,25 @@ void TVectDiagram::BuildOutputBlock(Bytes& block, uint8_t code, bool limitToRang
     for (int k = 0; k < 6; ++k) m[static_cast<size_t>(k)] = Phase(k).Value;
     if (limitToRange && Config) {
         for (int k = 0; k < 6; ++k)
-            m[static_cast<size_t>(k)] = std::min(m[static_cast<size_t>(k)],
-                                                 k < 3 ? Config->RangeAC.URange.Max : Config->RangeAC.IRange.Max);
+            m[static_cast<size_t>(k)] =
+                std::min(m[static_cast<size_t>(k)],
+                         k < 3 ? Config->RangeAC.URange.Max : Config->RangeAC.IRange.Max);
     } else if (!limitToRange && Config && Config->Primary) {
-        if (Config->KU == 0 || Config->KI == 0 || !std::isfinite(Config->KU) || !std::isfinite(Config->KI)) {
+        if (Config->KU == 0 || Config->KI == 0 || !std::isfinite(Config->KU) ||
+            !std::isfinite(Config->KI)) {
             m.fill(0);
         } else {
-            for (int k = 0; k < 6; ++k) m[static_cast<size_t>(k)] /= k < 3 ? Config->KU : Config->KI;
+            for (int k = 0; k < 6; ++k)
+                m[static_cast<size_t>(k)] /= k < 3 ? Config->KU : Config->KI;
         }
     }
     std::array<double, 6> f{};
-    for (int k = 0; k < 6; ++k) f[static_cast<size_t>(k)] = PerPhaseFrequency ? Phase(k).Frequency : Frequency;
+    for (int k = 0; k < 6; ++k)
+        f[static_cast<size_t>(k)] = PerPhaseFrequency ? Phase(k).Frequency : Frequency;
     auto& a = OutputAngles;
-    PackVectorOutput(PerPhaseFrequency, code, a[0], m[0], m[1], m[2], m[3], m[4], m[5], Ua.Angle, Ub.Angle,
-                     Uc.Angle, Ia.Angle, Ib.Angle, Ic.Angle, f[0], f[1], f[2], f[3], f[4], f[5], a[1], a[2],
-                     a[3], a[4], a[5], block);
+    PackVectorOutput(PerPhaseFrequency, code, a[0], m[0], m[1], m[2], m[3], m[4], m[5], Ua.Angle,
+                     Ub.Angle, Uc.Angle, Ia.Angle, Ib.Angle, Ic.Angle, f[0], f[1], f[2], f[3], f[4],
+                     f[5], a[1], a[2], a[3], a[4], a[5], block);
 }
 
 void TVectDiagram::SendOutputs(bool live) {
@@ -130,13 +138,15 @@ void TVectDiagram::BuildSamples(double tStart, double tEnd, double step, MasReal
     for (int k = 0; k < 6; ++k) {
         const bool voltage = k < 3;
         double a = Phase(k).Value;
-        if (Config) a = std::min(a, voltage ? Config->RangeAC.URange.Max : Config->RangeAC.IRange.Max);
+        if (Config)
+            a = std::min(a, voltage ? Config->RangeAC.URange.Max : Config->RangeAC.IRange.Max);
         if (primary) a *= voltage ? Config->KU : Config->KI;
         const double amplitude = a * std::numbers::sqrt2;
         const double phi = Phase(k).Angle * kDegToRad;
         MasReal& row = samples[static_cast<size_t>(k)];
         row.resize(n);
-        for (size_t i = 0; i < n; ++i) row[i] = amplitude * std::sin(phi + 2 * std::numbers::pi * f * (times[i] - tStart));
+        for (size_t i = 0; i < n; ++i)
+            row[i] = amplitude * std::sin(phi + 2 * std::numbers::pi * f * (times[i] - tStart));
     }
 }
 
@@ -145,7 +155,8 @@ void TVectDiagram::BuildSamples(double tStart, double tEnd, double step, MasReal
 void TVectDiagram::FillResult(TDataResult& result, const TTripContact* contacts) {
     static const std::vector<TOutputStepAC> none;
     const TDataModuleCom* link = DataModuleCom;
-    FillResultFrom(result, contacts, link ? link->OutputStepsAC : none, link ? link->RunEndTime : 0);
+    FillResultFrom(result, contacts, link ? link->OutputStepsAC : none,
+                   link ? link->RunEndTime : 0);
 }
 
 void TVectDiagram::FillResultFrom(TDataResult& result, const TTripContact* contacts,
@@ -158,11 +169,14 @@ void TVectDiagram::FillResultFrom(TDataResult& result, const TTripContact* conta
     std::vector<const TOutputStepAC*> steps;
     for (const TOutputStepAC& s : states)
         if (s.StartTime >= 0 && std::isfinite(s.StartTime)) steps.push_back(&s);
-    auto segmentEnd = [&](size_t i) { return i + 1 < steps.size() ? steps[i + 1]->StartTime : runEndTime; };
+    auto segmentEnd = [&](size_t i) {
+        return i + 1 < steps.size() ? steps[i + 1]->StartTime : runEndTime;
+    };
 
     // A run too long to hold at the preview step is sampled more coarsely.
     double total = 0;
-    for (size_t i = 0; i < steps.size(); ++i) total += std::max(0.0, segmentEnd(i) - steps[i]->StartTime);
+    for (size_t i = 0; i < steps.size(); ++i)
+        total += std::max(0.0, segmentEnd(i) - steps[i]->StartTime);
     const double minStep = std::isfinite(total) ? total / static_cast<double>(MaxResultPoints) : 0;
 
     for (size_t i = 0; i < steps.size(); ++i) {

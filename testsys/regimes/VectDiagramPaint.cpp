@@ -13,20 +13,25 @@ namespace {
 
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 
-std::complex<double> ToComplex(const TVector& v) { return std::polar(v.Value, v.Angle * kDegToRad); }
+std::complex<double> ToComplex(const TVector& v) {
+    return std::polar(v.Value, v.Angle * kDegToRad);
+}
 
-double AngleOf(std::complex<double> c) { return std::atan2(c.imag(), c.real()) / kDegToRad; }
+double AngleOf(std::complex<double> c) {
+    return std::atan2(c.imag(), c.real()) / kDegToRad;
+}
 
 /// "Ua=57.74 В 0.00 °".
-std::string ValueText(const std::string& label, double magnitude, int decimals, const std::string& unit,
-                      double angle) {
-    return label + FormatFixed(magnitude, decimals) + " " + unit + " " + FormatFixed(angle, 2) + " °";
+std::string ValueText(const std::string& label, double magnitude, int decimals,
+                      const std::string& unit, double angle) {
+    return label + FormatFixed(magnitude, decimals) + " " + unit + " " + FormatFixed(angle, 2) +
+           " °";
 }
 
 /// The dotted axes and the four angle labels of both pictures; `inset` is the circle's margin
 /// and `labelInset` where the labels stand.
-void DrawAxesAndLabels(Canvas& canvas, int w, int h, int inset, TColor textColor, int right, int left,
-                       int top, int bottom) {
+void DrawAxesAndLabels(Canvas& canvas, int w, int h, int inset, TColor textColor, int right,
+                       int left, int top, int bottom) {
     canvas.pen.style = PenStyle::Dot;
     canvas.MoveTo(w / 2, inset);
     canvas.LineTo(w / 2, h - inset);
@@ -63,7 +68,8 @@ void TVectDiagram::DrawBackground(Canvas& canvas, int w, int h) {
         canvas.pen = Pen{g.GridColor, 1, g.GridStyle, PenMode::Copy};
         canvas.brush.style = BrushStyle::Clear;
         const int k = (w - 60) / 6;
-        for (int i = 1; i <= 3; ++i) canvas.Ellipse({30 + i * k, 30 + i * k, w - 30 - i * k, h - 30 - i * k});
+        for (int i = 1; i <= 3; ++i)
+            canvas.Ellipse({30 + i * k, 30 + i * k, w - 30 - i * k, h - 30 - i * k});
         const int length = (w - 60) / 2;
         for (int degrees : {30, 60, 120, 150, 210, 240, 300, 330}) {
             const double a = degrees * kDegToRad;
@@ -133,8 +139,8 @@ void TVectDiagram::DrawValues(Canvas& canvas, int width, bool forReport, int hei
     const int rows[3] = {height - 3 * t - 3, height - 2 * t - 2, height - t - 1};
 
     if (DisplayMode >= 1 && DisplayMode <= 3) {
-        static const char* const samples[4] = {"", "Ia=10.000 A -360.00 °", "Ia-Ib=10.000 A -360.00 °",
-                                               "I0=10.000 A -360.00 °"};
+        static const char* const samples[4] = {"", "Ia=10.000 A -360.00 °",
+                                               "Ia-Ib=10.000 A -360.00 °", "I0=10.000 A -360.00 °"};
         const int xi = width - canvas.TextWidth(samples[DisplayMode]) - 2;
         std::array<std::string, 3> u, i;
         if (DisplayMode == 1) {
@@ -152,18 +158,21 @@ void TVectDiagram::DrawValues(Canvas& canvas, int width, bool forReport, int hei
                 const auto du = ToComplex(Phase(k)) - ToComplex(Phase(n));
                 const auto di = ToComplex(Phase(3 + k)) - ToComplex(Phase(3 + n));
                 u[k] = ValueText(uLabels[k], std::abs(du), Phase(k).Decimals, uUnit, AngleOf(du));
-                i[k] = ValueText(iLabels[k], std::abs(di), Phase(3 + k).Decimals, iUnit, AngleOf(di));
+                i[k] =
+                    ValueText(iLabels[k], std::abs(di), Phase(3 + k).Decimals, iUnit, AngleOf(di));
             }
         } else {
             double m[3], a[3];
-            CalcSequenceFromPhases(Ua.Value, Ua.Angle, Ub.Value, Ub.Angle, Uc.Value, Uc.Angle, m[0], a[0],
-                                   m[1], a[1], m[2], a[2]);
+            CalcSequenceFromPhases(Ua.Value, Ua.Angle, Ub.Value, Ub.Angle, Uc.Value, Uc.Angle, m[0],
+                                   a[0], m[1], a[1], m[2], a[2]);
             static const char* const uLabels[3] = {"U1=", "U2=", "U0="};
             static const char* const iLabels[3] = {"I1=", "I2=", "I0="};
-            for (int k = 0; k < 3; ++k) u[k] = ValueText(uLabels[k], m[k], Phase(k).Decimals, uUnit, a[k]);
-            CalcSequenceFromPhases(Ia.Value, Ia.Angle, Ib.Value, Ib.Angle, Ic.Value, Ic.Angle, m[0], a[0],
-                                   m[1], a[1], m[2], a[2]);
-            for (int k = 0; k < 3; ++k) i[k] = ValueText(iLabels[k], m[k], Phase(3 + k).Decimals, iUnit, a[k]);
+            for (int k = 0; k < 3; ++k)
+                u[k] = ValueText(uLabels[k], m[k], Phase(k).Decimals, uUnit, a[k]);
+            CalcSequenceFromPhases(Ia.Value, Ia.Angle, Ib.Value, Ib.Angle, Ic.Value, Ic.Angle, m[0],
+                                   a[0], m[1], a[1], m[2], a[2]);
+            for (int k = 0; k < 3; ++k)
+                i[k] = ValueText(iLabels[k], m[k], Phase(3 + k).Decimals, iUnit, a[k]);
         }
         for (int k = 0; k < 3; ++k) {
             canvas.TextOut(2, rows[k], u[k]);
@@ -174,18 +183,24 @@ void TVectDiagram::DrawValues(Canvas& canvas, int width, bool forReport, int hei
     if (ShowPower) {
         double p[4] = {}, q[4] = {};
         for (int k = 0; k < 3; ++k) {
-            CalcPower(Phase(k).Value, Phase(k).Angle, Phase(3 + k).Value, Phase(3 + k).Angle, p[k], q[k]);
+            CalcPower(Phase(k).Value, Phase(k).Angle, Phase(3 + k).Value, Phase(3 + k).Angle, p[k],
+                      q[k]);
             p[3] += p[k];
             q[3] += q[k];
         }
         static const char* const labels[4] = {"Sa=", "Sb=", "Sc=", "S="};
         const int xs = width - canvas.TextWidth(std::string("Sa=1000.0 ") + "ВА" + " -360.0 °") - 2;
         for (int k = 0; k < 4; ++k) {
-            const double angle = p[k] != 0 ? std::atan2(q[k], p[k]) / kDegToRad : q[k] > 0 ? 90 : q[k] < 0 ? -90 : 0;
-            const std::string left = std::string(labels[k]) + FormatFixed(p[k], 1) + (q[k] >= 0 ? " +j " : " -j ") +
+            const double angle = p[k] != 0  ? std::atan2(q[k], p[k]) / kDegToRad
+                                 : q[k] > 0 ? 90
+                                 : q[k] < 0 ? -90
+                                            : 0;
+            const std::string left = std::string(labels[k]) + FormatFixed(p[k], 1) +
+                                     (q[k] >= 0 ? " +j " : " -j ") +
                                      FormatFixed(std::fabs(q[k]), 1) + " " + sUnit;
-            const std::string right = std::string(labels[k]) + FormatFixed(std::hypot(p[k], q[k]), 1) + " " + sUnit +
-                                      " " + FormatFixed(angle, 1) + " °";
+            const std::string right = std::string(labels[k]) +
+                                      FormatFixed(std::hypot(p[k], q[k]), 1) + " " + sUnit + " " +
+                                      FormatFixed(angle, 1) + " °";
             canvas.TextOut(0, k * t, left);
             canvas.TextOut(xs, k * t, right);
         }

@@ -156,9 +156,12 @@ namespace {
 
 double Ratio(const TConfigGeneral& c, TVectorKind kind) {
     switch (kind) {
-        case TVectorKind::Voltage: return c.KU;
-        case TVectorKind::Current: return c.KI;
-        case TVectorKind::Power: return c.KS;
+        case TVectorKind::Voltage:
+            return c.KU;
+        case TVectorKind::Current:
+            return c.KI;
+        case TVectorKind::Power:
+            return c.KS;
     }
     return 1;
 }
@@ -207,7 +210,8 @@ void TVector::DrawArrow(Canvas& canvas, int width, int height, int margin, int h
         canvas.brush = Brush{Color, BrushStyle::Solid};
         auto corner = [&](double degrees) {
             const double r = degrees * kDegToRad;
-            return TPoint{tip.x - RoundToPixel(head * std::cos(r)), tip.y + RoundToPixel(head * std::sin(r))};
+            return TPoint{tip.x - RoundToPixel(head * std::cos(r)),
+                          tip.y + RoundToPixel(head * std::sin(r))};
         };
         canvas.Polygon({tip, corner(Angle - halfAngle), corner(Angle + halfAngle)});
     }
@@ -284,18 +288,48 @@ constexpr TColor kPhaseA = 0x00FFFF, kPhaseB = 0x00FF00, kPhaseC = 0x0000FF;
 
 }  // namespace
 
-TVectorUA::TVectorUA() { Init(*this, "Ua", 'a', kPhaseA, 2); }
-TVectorUB::TVectorUB() { Init(*this, "Ub", 'b', kPhaseB, 2); }
-TVectorUC::TVectorUC() { Init(*this, "Uc", 'c', kPhaseC, 2); }
-TVectorU1::TVectorU1() { Init(*this, "U1", '1', kPhaseA, 2); }
-TVectorU2::TVectorU2() { Init(*this, "U2", '2', kPhaseB, 2); }
-TVectorU0::TVectorU0() { Init(*this, "U0", '0', kPhaseC, 2); }
-TVectorIA::TVectorIA() { Init(*this, "Ia", 'a', kPhaseA, 3); }
-TVectorIB::TVectorIB() { Init(*this, "Ib", 'b', kPhaseB, 3); }
-TVectorIC::TVectorIC() { Init(*this, "Ic", 'c', kPhaseC, 3); }
-TVectorI1::TVectorI1() { Init(*this, "I1", '1', kPhaseA, 3); }
-TVectorI2::TVectorI2() { Init(*this, "I2", '2', kPhaseB, 3); }
-TVectorI0::TVectorI0() { Init(*this, "I0", '0', kPhaseC, 3); }
-TVectorSA::TVectorSA() { Init(*this, "Sa", 'a', kPhaseA, 1); }
-TVectorSB::TVectorSB() { Init(*this, "Sb", 'b', kPhaseB, 1); }
-TVectorSC::TVectorSC() { Init(*this, "Sc", 'c', kPhaseC, 1); }
+TVectorUA::TVectorUA() {
+    Init(*this, "Ua", 'a', kPhaseA, 2);
+}
+TVectorUB::TVectorUB() {
+    Init(*this, "Ub", 'b', kPhaseB, 2);
+}
+TVectorUC::TVectorUC() {
+    Init(*this, "Uc", 'c', kPhaseC, 2);
+}
+TVectorU1::TVectorU1() {
+    Init(*this, "U1", '1', kPhaseA, 2);
+}
+TVectorU2::TVectorU2() {
+    Init(*this, "U2", '2', kPhaseB, 2);
+}
+TVectorU0::TVectorU0() {
+    Init(*this, "U0", '0', kPhaseC, 2);
+}
+TVectorIA::TVectorIA() {
+    Init(*this, "Ia", 'a', kPhaseA, 3);
+}
+TVectorIB::TVectorIB() {
+    Init(*this, "Ib", 'b', kPhaseB, 3);
+}
+TVectorIC::TVectorIC() {
+    Init(*this, "Ic", 'c', kPhaseC, 3);
+}
+TVectorI1::TVectorI1() {
+    Init(*this, "I1", '1', kPhaseA, 3);
+}
+TVectorI2::TVectorI2() {
+    Init(*this, "I2", '2', kPhaseB, 3);
+}
+TVectorI0::TVectorI0() {
+    Init(*this, "I0", '0', kPhaseC, 3);
+}
+TVectorSA::TVectorSA() {
+    Init(*this, "Sa", 'a', kPhaseA, 1);
+}
+TVectorSB::TVectorSB() {
+    Init(*this, "Sb", 'b', kPhaseB, 1);
+}
+TVectorSC::TVectorSC() {
+    Init(*this, "Sc", 'c', kPhaseC, 1);
+}

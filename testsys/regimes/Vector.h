@@ -105,8 +105,8 @@ public:
     void Read(ByteReader& f);
     void Write(ByteWriter& f) const;
 
-    double Value = 0;      ///< V or A (kV, kA in primary); powers: P in W (MW)
-    double Angle = 0;      ///< degrees counter-clockwise; powers: Q in var (Mvar)
+    double Value = 0;       ///< V or A (kV, kA in primary); powers: P in W (MW)
+    double Angle = 0;       ///< degrees counter-clockwise; powers: Q in var (Mvar)
     double Frequency = 50;  ///< Hz; used when the diagram has a frequency per phase
     TColor Color = 0;
     TValueRange ValueRange;
@@ -166,18 +166,63 @@ public:
 };
 
 // The concrete phasors: name, letter, colour and decimals.
-class TVectorUA : public TVectorU { public: TVectorUA(); };
-class TVectorUB : public TVectorU { public: TVectorUB(); };
-class TVectorUC : public TVectorU { public: TVectorUC(); };
-class TVectorU1 : public TVectorU { public: TVectorU1(); };
-class TVectorU2 : public TVectorU { public: TVectorU2(); };
-class TVectorU0 : public TVectorU { public: TVectorU0(); };
-class TVectorIA : public TVectorI { public: TVectorIA(); };
-class TVectorIB : public TVectorI { public: TVectorIB(); };
-class TVectorIC : public TVectorI { public: TVectorIC(); };
-class TVectorI1 : public TVectorI { public: TVectorI1(); };
-class TVectorI2 : public TVectorI { public: TVectorI2(); };
-class TVectorI0 : public TVectorI { public: TVectorI0(); };
-class TVectorSA : public TVectorS { public: TVectorSA(); };
-class TVectorSB : public TVectorS { public: TVectorSB(); };
-class TVectorSC : public TVectorS { public: TVectorSC(); };
+class TVectorUA : public TVectorU {
+public:
+    TVectorUA();
+};
+class TVectorUB : public TVectorU {
+public:
+    TVectorUB();
+};
+class TVectorUC : public TVectorU {
+public:
+    TVectorUC();
+};
+class TVectorU1 : public TVectorU {
+public:
+    TVectorU1();
+};
+class TVectorU2 : public TVectorU {
+public:
+    TVectorU2();
+};
+class TVectorU0 : public TVectorU {
+public:
+    TVectorU0();
+};
+class TVectorIA : public TVectorI {
+public:
+    TVectorIA();
+};
+class TVectorIB : public TVectorI {
+public:
+    TVectorIB();
+};
+class TVectorIC : public TVectorI {
+public:
+    TVectorIC();
+};
+class TVectorI1 : public TVectorI {
+public:
+    TVectorI1();
+};
+class TVectorI2 : public TVectorI {
+public:
+    TVectorI2();
+};
+class TVectorI0 : public TVectorI {
+public:
+    TVectorI0();
+};
+class TVectorSA : public TVectorS {
+public:
+    TVectorSA();
+};
+class TVectorSB : public TVectorS {
+public:
+    TVectorSB();
+};
+class TVectorSC : public TVectorS {
+public:
+    TVectorSC();
+};

@@ -12,10 +12,13 @@
 
 namespace {
 
-QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString ToQ(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 TVectShiftState Keys(Qt::KeyboardModifiers m) {
-    return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::AltModifier), m.testFlag(Qt::ControlModifier)};
+    return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::AltModifier),
+            m.testFlag(Qt::ControlModifier)};
 }
 
 }  // namespace
@@ -28,9 +31,13 @@ TVectLineEdit::TVectLineEdit(QWidget* parent) : QLineEdit(parent) {
     });
 }
 
-std::string TVectLineEdit::Text() const { return text().toStdString(); }
+std::string TVectLineEdit::Text() const {
+    return text().toStdString();
+}
 
-void TVectLineEdit::SetText(const std::string& t) { setText(ToQ(t)); }
+void TVectLineEdit::SetText(const std::string& t) {
+    setText(ToQ(t));
+}
 
 void TVectLineEdit::SetColor(TColor color) {
     if (color == clWindow) {
@@ -40,7 +47,9 @@ void TVectLineEdit::SetColor(TColor color) {
     setStyleSheet(QString("QLineEdit { background-color: %1; }").arg(ToQColor(color).name()));
 }
 
-void TVectLineEdit::SetEnabled(bool enabled) { setEnabled(enabled); }
+void TVectLineEdit::SetEnabled(bool enabled) {
+    setEnabled(enabled);
+}
 
 void TVectLineEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
@@ -56,7 +65,9 @@ void TVectLineEdit::focusOutEvent(QFocusEvent* event) {
 
 TVectQLabel::TVectQLabel(QWidget* parent) : QLabel(parent) {}
 
-void TVectQLabel::SetText(const std::string& t) { setText(ToQ(t)); }
+void TVectQLabel::SetText(const std::string& t) {
+    setText(ToQ(t));
+}
 
 void TVectQLabel::SetColor(TColor color) {
     QPalette p = palette();
@@ -64,7 +75,9 @@ void TVectQLabel::SetColor(TColor color) {
     setPalette(p);
 }
 
-void TVectQLabel::SetVisible(bool visible) { setVisible(visible); }
+void TVectQLabel::SetVisible(bool visible) {
+    setVisible(visible);
+}
 
 // ---- paint box -------------------------------------------------------------------------------
 
@@ -73,9 +86,13 @@ TVectDiagramBox::TVectDiagramBox(QWidget* parent) : QWidget(parent), picture_(ne
     setCursor(Qt::CrossCursor);
 }
 
-TVectDiagramBox::~TVectDiagramBox() { delete picture_; }
+TVectDiagramBox::~TVectDiagramBox() {
+    delete picture_;
+}
 
-const QImage& TVectDiagramBox::Picture() const { return *picture_; }
+const QImage& TVectDiagramBox::Picture() const {
+    return *picture_;
+}
 
 void TVectDiagramBox::SetCursor(TVectCursor cursor) {
     setCursor(cursor == TVectCursor::SizeAll ? Qt::SizeAllCursor : Qt::CrossCursor);

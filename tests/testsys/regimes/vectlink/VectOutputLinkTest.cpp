@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "graphlib/NumericUtils.h"
+#include "tests/testsys/regimes/vector/VectFakes.h"
+#include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/regimes/RegimGeneratorAC.h"
 #include "testsys/shell/DataResult.h"
 #include "testsys/shell/ServiceCommands.h"
-#include "tests/testsys/regimes/vector/VectFakes.h"
-#include "tests/testsys/shell/link/LinkFixture.h"
 
 namespace {
 

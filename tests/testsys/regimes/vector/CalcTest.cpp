@@ -5,10 +5,10 @@
 
 #include <cmath>
 
+#include "tests/testsys/regimes/vector/VectFakes.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/DataResult.h"
 #include "testsys/shell/TestSetPacking.h"
-#include "tests/testsys/regimes/vector/VectFakes.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ TEST(SymmetricalComponents, TableAndInverse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         double m1, p1, m2, p2, m0, p0;
-        TVectDiagram::CalcSequenceFromPhases(c.a.m, c.a.a, c.b.m, c.b.a, c.c.m, c.c.a, m1, p1, m2, p2, m0, p0);
+        TVectDiagram::CalcSequenceFromPhases(c.a.m, c.a.a, c.b.m, c.b.a, c.c.m, c.c.a, m1, p1, m2,
+                                             p2, m0, p0);
         ExpectPolar(m1, p1, c.s1, "1");
         ExpectPolar(m2, p2, c.s2, "2");
         ExpectPolar(m0, p0, c.s0, "0");
@@ -60,11 +61,11 @@ TEST(PhasePower, PowerAndThePhasorThatGivesIt) {
         double p, q, k, ka;
         Polar expected;
     } cases[] = {
-        {true, 0, 100, 5, 10, {20, 100}},    // Q > 0: the voltage 90 degrees ahead of the current
-        {false, 0, 100, 20, 10, {5, -80}},   // the current 90 degrees behind the voltage
+        {true, 0, 100, 5, 10, {20, 100}},   // Q > 0: the voltage 90 degrees ahead of the current
+        {false, 0, 100, 20, 10, {5, -80}},  // the current 90 degrees behind the voltage
         {false, 0, -100, 20, 10, {5, 100}},
-        {true, 0, 0, 5, 10, {0, 0}},         // no power
-        {true, 300, 400, 0, 10, {0, 0}},     // no known phasor
+        {true, 0, 0, 5, 10, {0, 0}},      // no power
+        {true, 300, 400, 0, 10, {0, 0}},  // no known phasor
         {true, 300, 400, 5, 0, {100, 53.1301023541559787}},
         {false, -300, 400, 100, 0, {5, -126.869897645844}},
     };
@@ -185,7 +186,8 @@ TOutputStepAC State(double time, double f, double m, double a) {
 TEST_F(OutputBlock, ResultFromRecordedStates) {
     TDataResult result;
     result.Name = "old";
-    std::vector<TOutputStepAC> states{State(0, 50, 10, 90), State(-1, 50, 99, 0), State(0.1, 100, 2, 0)};
+    std::vector<TOutputStepAC> states{State(0, 50, 10, 90), State(-1, 50, 99, 0),
+                                      State(0.1, 100, 2, 0)};
     states[2].Outputs[5].Frequency = 25;
     config.BinaryIn[0].Enabled = true;
     diagram->FillResultFrom(result, nullptr, states, 0.15);

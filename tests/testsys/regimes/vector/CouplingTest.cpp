@@ -12,7 +12,8 @@ namespace {
 class Coupling : public DiagramFixture {
 protected:
     /// A user change of phasor v as the page applies it.
-    bool Change(TVector& v, double value, double angle, TVectInputMode u = vimPhase, TVectInputMode i = vimPhase) {
+    bool Change(TVector& v, double value, double angle, TVectInputMode u = vimPhase,
+                TVectInputMode i = vimPhase) {
         v.PrevValue = v.Value;
         v.PrevAngle = v.Angle;
         v.SetValue(value);
@@ -44,7 +45,8 @@ TEST_F(Coupling, ThreePhaseSinglePhaseAndABCPerChange) {
         diagram->UCoupling = c.mode;
         EXPECT_TRUE(Change(diagram->Phase(c.changed), c.m, c.a));
         for (int k = 0; k < 3; ++k)
-            if (c.mode != cmABC || k != 2) ExpectPhasor(diagram->Phase(k), c.expected[k][0], c.expected[k][1]);
+            if (c.mode != cmABC || k != 2)
+                ExpectPhasor(diagram->Phase(k), c.expected[k][0], c.expected[k][1]);
     }
 }
 
@@ -127,7 +129,8 @@ TEST_F(Coupling, PowerModes) {
     ExpectPhasor(diagram->Ua, 20, 30);  // 100 W at 5 A in phase with the current
     // A phase voltage changed by dragging: the current follows from the powers.
     EXPECT_TRUE(Change(diagram->Ub, 100, -120, vimPhase));
-    EXPECT_NEAR(diagram->Ib.Value, std::hypot(diagram->PowersU.B.Value, diagram->PowersU.B.Angle) / 100, 0.01);
+    EXPECT_NEAR(diagram->Ib.Value,
+                std::hypot(diagram->PowersU.B.Value, diagram->PowersU.B.Angle) / 100, 0.01);
 
     // With Ia = 0 the voltage from the powers is 0 at 0 degrees.
     diagram->Ia.SetValue(0);

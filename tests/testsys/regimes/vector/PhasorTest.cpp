@@ -63,13 +63,13 @@ TEST(PhasorSetValue, RoundsLimitsAndFlagsOnlyTheMaximum) {
         bool flag;
         int changes;
     } cases[] = {
-        {10, 12.345, 12.35, false, 1},   // rounded to two decimals
-        {10, 10.00004, 10, false, 0},    // no change after rounding
-        {10, 10.004, 10, false, 0},      // rounds back to the same value
-        {10, -5, 0, false, 1},           // below Min: Min, no flag
-        {10, 150, 100, true, 1},         // above Max: Max and the flag
-        {10, 100, 100, false, 1},        // at Max: no flag
-        {10, NAN, 10, false, 0},         // not a number: ignored
+        {10, 12.345, 12.35, false, 1},  // rounded to two decimals
+        {10, 10.00004, 10, false, 0},   // no change after rounding
+        {10, 10.004, 10, false, 0},     // rounds back to the same value
+        {10, -5, 0, false, 1},          // below Min: Min, no flag
+        {10, 150, 100, true, 1},        // above Max: Max and the flag
+        {10, 100, 100, false, 1},       // at Max: no flag
+        {10, NAN, 10, false, 0},        // not a number: ignored
         {10, INFINITY, 10, false, 0},
     };
     for (const Case& c : cases) {
@@ -98,7 +98,8 @@ TEST(PhasorSetValue, LockedOutAndLockedPhasors) {
 TEST(PhasorSetAngle, FoldsNonPowerAnglesAndLimitsPowers) {
     struct Case {
         double x, expected;
-    } folds[] = {{725, 5}, {-400, -40}, {360, 360}, {-360, -360}, {720, 360}, {12.345, 12.35}, {1e12, 280}};
+    } folds[] = {{725, 5},   {-400, -40},     {360, 360}, {-360, -360},
+                 {720, 360}, {12.345, 12.35}, {1e12, 280}};
     for (const Case& c : folds) {
         SCOPED_TRACE(c.x);
         Phasors p;
@@ -253,7 +254,11 @@ TEST_F(DrawFixture, HitTestIsStrictWithinThreePixels) {
     struct Case {
         int x, y;
         bool hit;
-    } cases[] = {{250, 150, true}, {252, 152, true}, {253, 150, false}, {247, 150, false}, {250, 147, false}};
+    } cases[] = {{250, 150, true},
+                 {252, 152, true},
+                 {253, 150, false},
+                 {247, 150, false},
+                 {250, 147, false}};
     for (const Case& c : cases) EXPECT_EQ(v.HitTest(c.x, c.y), c.hit) << c.x << "," << c.y;
     TVectorUA unbound;
     unbound.SetRange({0, 0, 120, 1});
@@ -322,7 +327,8 @@ TEST(PhasorUnits, SwitchScalesBoundValuesAndLabels) {
     s.BindControls(nullptr, nullptr, &se, &sq, &sl, &sql, nullptr);
 
     config.Primary = true;
-    for (TVector* v : {static_cast<TVector*>(&u), static_cast<TVector*>(&i), static_cast<TVector*>(&s)})
+    for (TVector* v :
+         {static_cast<TVector*>(&u), static_cast<TVector*>(&i), static_cast<TVector*>(&s)})
         v->SwitchPrimarySecondary(&config);
     EXPECT_EQ(u.Value, 20);  // not limited by the range
     EXPECT_EQ(ue.text, "20.00");

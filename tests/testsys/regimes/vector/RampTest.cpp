@@ -5,10 +5,10 @@
 
 #include <cmath>
 
+#include "tests/testsys/regimes/vector/VectFakes.h"
 #include "testsys/regimes/RegimGeneratorAC.h"
 #include "testsys/shell/DataResult.h"
 #include "testsys/shell/TestSetPacking.h"
-#include "tests/testsys/regimes/vector/VectFakes.h"
 
 namespace {
 
@@ -20,12 +20,12 @@ TEST(RampStep, ValuesMoveTowardsTheEndAndLandOnIt) {
         bool reached;
     } cases[] = {
         {false, 10, 20, 10, 1, 0.5, 10.5, false},
-        {false, 19.8, 20, 10, 1, 0.5, 20, true},   // lands exactly on the end
-        {false, 20, 10, 20, 2, 1, 18, false},      // downwards
+        {false, 19.8, 20, 10, 1, 0.5, 20, true},  // lands exactly on the end
+        {false, 20, 10, 20, 2, 1, 18, false},     // downwards
         {false, 10.5, 10, 20, 2, 1, 10, true},
-        {false, 7, 5, 5, 1, 1, 7, true},           // start equals end: reached at once
-        {true, 19.8, 20, 10, 1, 0.5, 20, false},   // a simulated step sets no flag
-        {false, 25, 20, 10, 1, 0.5, 20, true},     // the direction comes from start and end
+        {false, 7, 5, 5, 1, 1, 7, true},          // start equals end: reached at once
+        {true, 19.8, 20, 10, 1, 0.5, 20, false},  // a simulated step sets no flag
+        {false, 25, 20, 10, 1, 0.5, 20, true},    // the direction comes from start and end
     };
     for (const Case& c : cases) {
         double v = c.value;
@@ -94,9 +94,9 @@ TEST_F(Ramp, CompositeStepSamples) {
     ASSERT_EQ(s.size(), 12u);
     ASSERT_EQ(t.size(), 5775u);
     EXPECT_EQ(t.front(), 2.0);
-    EXPECT_NEAR(s[6][1000], 10.0, 1e-9);   // the magnitude after 1 s
+    EXPECT_NEAR(s[6][1000], 10.0, 1e-9);  // the magnitude after 1 s
     EXPECT_NEAR(s[6].back(), 57.74, 1e-9);
-    EXPECT_EQ(s[7][3000], 0);              // Ub stays at 0 V
+    EXPECT_EQ(s[7][3000], 0);  // Ub stays at 0 V
     // The value uses the absolute time: at t = 2.005 s, 2 pi 50 t is a quarter turn.
     EXPECT_NEAR(s[0][5], std::sqrt(2.0) * 0.05 * std::sin(2 * M_PI * 50 * 2.005), 1e-9);
 
@@ -144,7 +144,7 @@ TEST_F(Ramp, PrimaryScalingAndTheDurationCap) {
     double tEnd = 0;
     ramp->CalcSamples(tEnd, &config, false, s, t, 0, 0.01);
     EXPECT_NEAR(s[6].back(), 2, 1e-9);  // 1 kV library value shown as 2 units
-    EXPECT_DOUBLE_EQ(tEnd, 1);           // duration from the stored values
+    EXPECT_DOUBLE_EQ(tEnd, 1);          // duration from the stored values
 
     ramp->EndDiagram->Ua.SetValue(120);
     ramp->dUdt = 0.01;  // 12,000 s

@@ -461,7 +461,7 @@ TEST_F(DiagramPage, PrimarySwitchWithVoltagesFromPowers) {
     MakePrimary(2, 0.5);
     diagram->SwitchPrimarySecondary(false);
     EXPECT_NEAR(diagram->PowersU.A.Value, p, 1e-9);  // KS = 1
-    EXPECT_NEAR(diagram->Ia.Value, 2.5, 1e-9);      // the currents' own set, 5 A to 2.5 kA
+    EXPECT_NEAR(diagram->Ia.Value, 2.5, 1e-9);       // the currents' own set, 5 A to 2.5 kA
     // Ua from P, Q and the current in kA: 57.74 V x 2 = 115.47 kV at 0 degrees.
     EXPECT_NEAR(diagram->Ua.Value, 115.47, 0.02);
     EXPECT_NEAR(diagram->Ua.Angle, 0, 0.01);
@@ -483,7 +483,9 @@ TEST_F(DiagramPage, PictureTextsFollowTheDisplayMode) {
     diagram->PaintPicture(c, 300, 300);
     EXPECT_EQ(c.OpsOf(RecordingCanvas::OpKind::Ellipse).size(), 4u);
     const auto texts = c.Texts();
-    auto has = [&](const std::string& s) { return std::find(texts.begin(), texts.end(), s) != texts.end(); };
+    auto has = [&](const std::string& s) {
+        return std::find(texts.begin(), texts.end(), s) != texts.end();
+    };
     EXPECT_TRUE(has("Ua=57.74 В 0.00 °"));
     EXPECT_TRUE(has("Ic=5.000 А 150.00 °"));
     // Phase a: 57.74 V x 5 A at -30 degrees.

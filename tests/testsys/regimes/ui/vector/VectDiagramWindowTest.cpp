@@ -16,13 +16,13 @@
 
 #include "graphlib/ui/ScrollTimeWidget.h"
 #include "platform/qt/QtCanvas.h"
+#include "tests/support/qt/WidgetGrab.h"
+#include "tests/testsys/regimes/vector/VectFakes.h"
 #include "testsys/regimes/FormReportGeneralAC.h"
 #include "testsys/regimes/RegimGeneratorAC.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
-#include "testsys/shell/ui/ReportOutput.h"
-#include "tests/support/qt/WidgetGrab.h"
-#include "tests/testsys/regimes/vector/VectFakes.h"
 #include "testsys/shell/ReportMetafile.h"
+#include "testsys/shell/ui/ReportOutput.h"
 
 namespace {
 
@@ -104,7 +104,8 @@ protected:
         diagram->ShowPower = true;
         diagram->BindControls(page.Controls());
         for (int k = 0; k < 6; ++k)
-            QObject::connect(page.value[k], &TVectLineEdit::entered, [this, k] { diagram->SelectEdit(page.value[k]); });
+            QObject::connect(page.value[k], &TVectLineEdit::entered,
+                             [this, k] { diagram->SelectEdit(page.value[k]); });
         page.show();
         QApplication::processEvents();
     }
@@ -194,7 +195,8 @@ TEST_F(VectWindow, ProtocolPagesAsSheets) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "\"Переменный ток\""), texts.end());
     for (int i = 0; i < 2; ++i) {
         const QImage sheet = RenderReportPage(report, i, 4);
-        std::printf("sheet: %s\n", SaveImage(sheet, "vect_protocol_" + std::to_string(i + 1) + ".png").c_str());
+        std::printf("sheet: %s\n",
+                    SaveImage(sheet, "vect_protocol_" + std::to_string(i + 1) + ".png").c_str());
     }
     // The picture alone, enlarged, to look at the stroke-font names and arrow heads.
     TReportMetafile meta;
