@@ -1,0 +1,3 @@
+#include "testsys/regimes/DownloadProgress.h"
+
+TDownloadProgress* DownloadProgressGauge = nullptr;
