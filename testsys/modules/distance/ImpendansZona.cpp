@@ -166,7 +166,11 @@ void TImpendansZona::SwitchPrimarySecondary(const TConfigGeneral* config) {
     const double kz = UsableRatio(config->KZ);
     const double ku = UsableRatio(config->KU);
     const double ki = UsableRatio(config->KI);
-    auto scale = [primary](double& x, double k) { x = primary ? x * k : x / k; };
+    // A value too large to scale stays as it is rather than becoming infinite.
+    auto scale = [primary](double& x, double k) {
+        const double y = primary ? x * k : x / k;
+        if (std::isfinite(y)) x = y;
+    };
     auto convert = [&](TPointList& list) {
         for (auto& p : list) {
             scale(p->R, kz);

@@ -137,7 +137,11 @@ void TParamDyst::SwitchPrimarySecondary(const TConfigGeneral* config) {
     const double ki = UsableRatio(config->KI);
     const double kz = UsableRatio(config->KZ);
     const bool primary = config->Primary;
-    auto scale = [primary](double& x, double k) { x = primary ? x * k : x / k; };
+    // A value too large to scale stays as it is rather than becoming infinite.
+    auto scale = [primary](double& x, double k) {
+        const double y = primary ? x * k : x / k;
+        if (std::isfinite(y)) x = y;
+    };
     scale(EA, ku);
     scale(ZS.Re, kz);
     scale(ZS.Im, kz);

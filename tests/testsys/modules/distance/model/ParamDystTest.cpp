@@ -211,6 +211,13 @@ TEST(ParamDyst, PrimaryAndBackRestoresValuesAndKeepsSteps) {
     EXPECT_NEAR(m.ZTest.Im, original.ZTest.Im, 1e-12);
     EXPECT_EQ(m.StepR, original.StepR);
 
+    // A value too large to scale stays finite.
+    TParamDyst huge;
+    huge.ZTest = {0, -1.7e308};
+    config.SetPrimaryMode(true);
+    huge.SwitchPrimarySecondary(&config);
+    EXPECT_EQ(huge.ZTest.Im, -1.7e308);
+
     TParamDyst untouched = original;
     untouched.SwitchPrimarySecondary(nullptr);
     EXPECT_EQ(Stream(untouched), Stream(original));
