@@ -274,3 +274,17 @@ TEST_F(DiagramFixture, WithoutAModelNothingIsCoupled) {
     EXPECT_TRUE(UserEdit(d, d.Ua, Edit::Value, 40));
     EXPECT_EQ(d.Ub.Value, 10);
 }
+
+TEST_F(DiagramFixture, LockedQuantitiesCannotBeEdited) {
+    Calc(kFaultAB, kFixedCurrent);
+    const TComplex z = m.ZTest;
+    UserEdit(d, d.Ia, Edit::Value, 5);   // the fixed current
+    UserEdit(d, d.Ic, Edit::Angle, 45);  // the healthy phase carries no current
+    UserEdit(d, d.Uc, Edit::Value, 40);  // the healthy phase keeps its EMF
+    EXPECT_EQ(d.Ia.Value, 2);
+    EXPECT_EQ(d.Ic.Angle, 0);
+    EXPECT_NEAR(d.Uc.Value, 57.74, 1e-9);
+    // Solved again from the stored (rounded) angles: the same point.
+    EXPECT_NEAR(m.ZTest.Re, z.Re, 1e-3);
+    EXPECT_NEAR(m.ZTest.Im, z.Im, 1e-3);
+}
