@@ -10,6 +10,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/Digram.h"
+#include "testsys/regimes/DownloadProgress.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/DataResult.h"
@@ -337,11 +338,12 @@ void TDataBeat::BuildFrames(Bytes& data, const TConfigGeneral& config) const {
     }
 }
 
-bool TDataBeat::SendWaveform(const TConfigGeneral& config, const TDownloadProgress* progress) {
+bool TDataBeat::SendWaveform(const TConfigGeneral& config) {
     Bytes frames;
     BuildFrames(frames, config);
-    if (frames.empty() || !DataModuleCom) return true;
-    return DataModuleCom->DownloadWaveform(frames, CmdWaveformTimed, progress);
+    if (frames.empty()) return true;
+    if (!DataModuleCom) return false;
+    return DataModuleCom->DownloadWaveform(frames, CmdWaveformTimed, DownloadProgressGauge);
 }
 
 void TDataBeat::FillResult(TDataResult& result, const TConfigGeneral& config,

@@ -29,7 +29,6 @@ class TConfigGeneral;
 class TDataResult;
 class TPoleCreate;
 class TZonaData;
-struct TDownloadProgress;
 
 /// Longest swing the regime synthesises, s.
 inline constexpr double kSwingMaxDuration = 100.0;
@@ -115,9 +114,10 @@ public:
     /// test set's peaks; 12 bytes per sample.
     void BuildFrames(Bytes& data, const TConfigGeneral& config) const;
     /// Downloads the frames of the regime's waveforms (synthesised with the test set's sample
-    /// period by the caller) as a timed waveform. True when the download completed or there
-    /// was nothing to send; false when it was cancelled, lost the link or met a port error.
-    bool SendWaveform(const TConfigGeneral& config, const TDownloadProgress* progress = nullptr);
+    /// period by the caller) as a timed waveform, under the download progress window's gauge
+    /// when it is open. True when the download completed or there was nothing to send; false
+    /// without a link, or when it was cancelled, lost the link or met a port error.
+    bool SendWaveform(const TConfigGeneral& config);
     /// Synthesises the run again with the preview step and shows it as the run result, time
     /// counted from the start time, with the trips.
     void FillResult(TDataResult& result, const TConfigGeneral& config, const TTripContact* trips);

@@ -6,6 +6,7 @@
 
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/regimes/DataBeat.h"
+#include "testsys/regimes/DownloadProgress.h"
 #include "testsys/shell/ConfigGeneral.h"
 
 namespace {
@@ -56,7 +57,9 @@ TEST_F(SwingDownload, TimedDownloadOfSecondaryFramesThenPlaybackOnLaunch) {
     int gaugeMax = -1, gaugeSteps = 0;
     TDownloadProgress progress{[&](int m) { gaugeMax = m; }, [&] { ++gaugeSteps; }};
 
-    EXPECT_TRUE(swing.SendWaveform(config, &progress));
+    DownloadProgressGauge = &progress;  // the progress window is open
+    EXPECT_TRUE(swing.SendWaveform(config));
+    DownloadProgressGauge = nullptr;
     EXPECT_FALSE(link->DownloadAborted);
     EXPECT_EQ(gaugeMax, static_cast<int>(n));
     EXPECT_EQ(gaugeSteps, static_cast<int>(n));

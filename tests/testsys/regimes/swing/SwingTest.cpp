@@ -363,6 +363,7 @@ TEST_F(SwingOutputs, FramesHoldSecondaryNegatedLimitedValues) {
     empty.BuildFrames(frames, config);
     EXPECT_TRUE(frames.empty());
     EXPECT_TRUE(empty.SendWaveform(config));  // nothing to send
+    EXPECT_FALSE(b.SendWaveform(config));     // no link
 }
 
 TEST_F(SwingOutputs, ResultCarriesLimitedWaveformsAndTrips) {
