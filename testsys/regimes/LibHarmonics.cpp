@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/FileIO.h"
+#include "platform/MessageService.h"
 
 TLibHarmonics* LibHarmonics = nullptr;
 
@@ -103,4 +104,26 @@ void TLibHarmonics::LoadFromFile(const std::string& path) {
     const std::optional<Bytes> data = ReadWholeFile(path);
     if (!data) return;
     LoadFromData(*data);
+}
+
+bool LoadHarmonicLibraryFile(TLibHarmonics& lib, const std::string& objectFile) {
+    try {
+        lib.LoadFromFile(HarmonicLibraryFile(objectFile));
+        return true;
+    } catch (const ReadError& e) {
+        ShowError(e.what());
+    } catch (const FileOpenError& e) {
+        ShowError(e.what());
+    }
+    return false;
+}
+
+bool SaveHarmonicLibraryFile(const TLibHarmonics& lib, const std::string& objectFile) {
+    try {
+        lib.SaveToFile(HarmonicLibraryFile(objectFile));
+        return true;
+    } catch (const WriteError& e) {
+        ShowError(e.what());
+    }
+    return false;
 }

@@ -56,5 +56,13 @@ public:
     std::vector<std::unique_ptr<TListHarmonic>> Signals;
 };
 
+/// The commands' load of an object's library: the library file beside the object appended to
+/// `lib`. A file that cannot be read or is damaged shows the error's message in an error box,
+/// leaves the library as it was and gives false; the program goes on.
+bool LoadHarmonicLibraryFile(TLibHarmonics& lib, const std::string& objectFile);
+/// The commands' save beside the object: a failure shows the error's message and gives false;
+/// the file that was there stays.
+bool SaveHarmonicLibraryFile(const TLibHarmonics& lib, const std::string& objectFile);
+
 /// The program's harmonic library; null while the main window does not exist.
 extern TLibHarmonics* LibHarmonics;

@@ -122,9 +122,9 @@ THarmonicSample TVectHarmonic::SampleAt(double t, double amplitude, double phase
     double v = 0, squares = 0;
     for (const THarmonic& c : signal->Components) {
         const double share = amplitude * c.A / 100;
-        v += kRoot2 * share *
-             std::sin(2 * M_PI * frequency * c.N * t + (c.N * phase + c.Phi) * M_PI / 180) *
-             std::exp(-c.k * t);
+        const double wave =
+            std::sin(2 * M_PI * frequency * c.N * t + (c.N * phase + c.Phi) * M_PI / 180);
+        v += kRoot2 * share * (c.k == 0 ? wave : wave * std::exp(-c.k * t));
         squares += share * share;
     }
     const double peak = kRoot2 * limit;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/FileIO.h"
+#include "platform/MessageService.h"
 #include "platform/RecordingCanvas.h"
 #include "tests/support/TempDir.h"
 #include "testsys/regimes/LibHarmonics.h"
@@ -121,6 +122,30 @@ TEST(HarmonicLibraryFile, ForeignMissingAndDamagedFilesLoadNothing) {
     TLibHarmonics none;
     none.LoadFromFile(dir.File("none.HAR"));
     EXPECT_TRUE(none.Signals.empty());
+}
+
+TEST(HarmonicLibraryFile, CommandsShowReadAndWriteErrorsAndGoOn) {
+    ScriptedMessages messages;
+    TempDir dir;
+    const std::string object = dir.File("obj.gnr");
+    TLibHarmonics lib;
+    Fill(lib);
+    ASSERT_TRUE(SaveHarmonicLibraryFile(lib, object));
+    Bytes damaged = *ReadWholeFile(dir.File("obj.HAR"));
+    damaged.resize(damaged.size() - 5);
+    WriteFileAtomic(dir.File("obj.HAR"), damaged);
+
+    TLibHarmonics target;
+    EXPECT_FALSE(LoadHarmonicLibraryFile(target, object));
+    EXPECT_TRUE(target.Signals.empty());
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_FALSE(messages.Texts()[0].empty());
+
+    // A folder that cannot be written: the message, and the program goes on.
+    EXPECT_FALSE(SaveHarmonicLibraryFile(lib, dir.File("no/such/folder/obj.gnr")));
+    EXPECT_EQ(messages.Count(), 2u);
+    EXPECT_TRUE(LoadHarmonicLibraryFile(target, dir.File("missing.gnr")));
+    EXPECT_TRUE(target.Signals.empty());
 }
 
 TEST(HarmonicLibrary, LookupsByObjectAndExactName) {
