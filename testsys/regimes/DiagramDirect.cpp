@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "graphlib/DataFileHeader.h"
 #include "graphlib/PoleCreate.h"
@@ -60,13 +61,24 @@ TDiagramDirect::TDiagramDirect()
 }
 
 TDiagramDirect::~TDiagramDirect() {
-    // Controls the page still holds must not call back into a freed diagram.
-    if (Controls.PaintBox && Controls.PaintBox->OnPaint) {
-        Controls.PaintBox->OnPaint = nullptr;
-        Controls.PaintBox->OnMouseDown = nullptr;
-        Controls.PaintBox->OnMouseMove = nullptr;
-        Controls.PaintBox->OnMouseUp = nullptr;
+    // Controls the page keeps must not call back into a freed diagram.
+    if (TDirectPaintBox* box = Controls.PaintBox; box && box->Owner == this) {
+        box->OnPaint = nullptr;
+        box->OnMouseDown = box->OnMouseMove = box->OnMouseUp = nullptr;
+        box->Owner = nullptr;
     }
+    if (TDirectSlider* slider = Controls.Slider; slider && slider->Owner == this) {
+        if (slider->Bar) slider->Bar->OnChange = nullptr;
+        slider->Owner = nullptr;
+        slider->Edit = nullptr;
+    }
+    std::vector<TDirectEdit*> edits(Controls.ValueEdits.begin(), Controls.ValueEdits.end());
+    edits.push_back(Controls.StepEdit);
+    for (TDirectEdit* e : edits)
+        if (e && e->Owner == this) {
+            e->OnExit = nullptr;
+            e->Owner = nullptr;
+        }
 }
 
 std::array<TVectorDirect*, 6> TDiagramDirect::Vectors() const {
@@ -89,7 +101,10 @@ void TDiagramDirect::BindControls(const TDiagramDirectControls& controls) {
     for (size_t i = 0; i < vectors.size(); ++i) {
         vectors[i]->BindControls(Controls.PaintBox, Controls.SignBoxes[i], Controls.ValueEdits[i],
                                  Controls.Slider, [this] { Paint(); });
-        if (Controls.ValueEdits[i]) Controls.ValueEdits[i]->OnExit = [this] { ValueEditExit(); };
+        if (TDirectEdit* e = Controls.ValueEdits[i]) {
+            e->OnExit = [this] { ValueEditExit(); };
+            e->Owner = this;
+        }
     }
     RebindControls();
     if (Controls.MaxEdit) Controls.MaxEdit->SetEnabled(false);
@@ -103,10 +118,16 @@ void TDiagramDirect::RebindControls() {
         box->OnMouseDown = [this](int x, int y) { MouseDown(x, y); };
         box->OnMouseMove = [this](int x, int y) { MouseMove(x, y); };
         box->OnMouseUp = [this](int x, int y) { MouseUp(x, y); };
+        box->Owner = this;
     }
-    if (Controls.Slider && Controls.Slider->Bar)
+    if (Controls.Slider && Controls.Slider->Bar) {
         Controls.Slider->Bar->OnChange = [this](double start, double) { SliderChange(start); };
-    if (Controls.StepEdit) Controls.StepEdit->OnExit = [this] { StepEditExit(); };
+        Controls.Slider->Owner = this;
+    }
+    if (Controls.StepEdit) {
+        Controls.StepEdit->OnExit = [this] { StepEditExit(); };
+        Controls.StepEdit->Owner = this;
+    }
 }
 
 void TDiagramDirect::SelectEdit(TDirectEdit* edit) {

@@ -25,6 +25,8 @@ public:
 
     /// Installed by a diagram: the edit was left, or Enter was pressed in it.
     std::function<void()> OnExit;
+    /// The diagram whose handler is installed (it removes it when it goes).
+    const void* Owner = nullptr;
 };
 
 /// The mouse cursors a diagram asks for over its paint box.
@@ -45,6 +47,8 @@ public:
     std::function<void(int x, int y)> OnMouseDown;
     std::function<void(int x, int y)> OnMouseMove;
     std::function<void(int x, int y)> OnMouseUp;
+    /// The diagram whose handlers are installed (it removes them when it goes).
+    const void* Owner = nullptr;
 };
 
 /// The page's slider and the value edit whose quantity it moves now (none at first). The
@@ -52,6 +56,8 @@ public:
 struct TDirectSlider {
     TScrollTime* Bar = nullptr;
     TDirectEdit* Edit = nullptr;
+    /// The diagram whose handler the bar calls (it removes it when it goes).
+    const void* Owner = nullptr;
 };
 
 /// What BindControls hands to a DC diagram. Any control may be null: the diagram then skips

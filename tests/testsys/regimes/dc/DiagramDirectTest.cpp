@@ -446,3 +446,36 @@ TEST_F(DiagramDirectTest, ProtocolPageShowsSignedValuesModesAndPicture) {
     EXPECT_TRUE(page->rbandBinarTrip->NewPageAfter);
     ReportClock = CurrentDateTime;
 }
+
+TEST(DiagramDirectBinding, AFreedDiagramLeavesNoHandlerOnThePageButTheOwnersOnes) {
+    Settings = DefaultSettings();
+    DeviceRangeTable = MakeDeviceRangeTable();
+    FakeDirectPage page;
+    auto start = std::make_unique<TDiagramDirect>();
+    auto end = std::make_unique<TDiagramDirect>();
+    start->SetMaxRange();
+    end->SetMaxRange();
+    start->BindControls(page.Controls());
+    // The ramp page's second diagram: its own value edits, the shared box, slider and step.
+    FakeDirectPage own;
+    TDiagramDirectControls c = page.Controls();
+    for (size_t i = 0; i < 6; ++i) c.ValueEdits[i] = &own.values[i];
+    end->BindControls(c);  // bound last: it holds the shared controls now
+
+    start.reset();
+    EXPECT_TRUE(page.box.OnPaint);  // still the end diagram's
+    EXPECT_TRUE(page.bar.OnChange);
+    EXPECT_FALSE(page.values[0].OnExit);
+    end->SelectEdit(&own.values[0]);
+    own.values[0].Type("12");
+    EXPECT_DOUBLE_EQ(end->Ua->Value, 12);
+
+    end.reset();
+    EXPECT_FALSE(page.box.OnPaint);
+    EXPECT_FALSE(page.box.OnMouseMove);
+    EXPECT_FALSE(page.bar.OnChange);
+    EXPECT_FALSE(page.step.OnExit);
+    EXPECT_FALSE(own.values[0].OnExit);
+    EXPECT_EQ(page.slider.Edit, nullptr);
+    page.bar.SetPosition(5000);  // nothing left to call
+}
