@@ -8,9 +8,14 @@
 #include "platform/qt/QtCanvas.h"
 
 TDirectEditQt::TDirectEditQt(QLineEdit* edit) : edit_(edit) {
-    QObject::connect(edit_, &QLineEdit::editingFinished, edit_, [this] {
+    finished_ = QObject::connect(edit_, &QLineEdit::editingFinished, edit_, [this] {
         if (OnExit) OnExit();
     });
+}
+
+// The line edit may outlive its adapter (it goes with its window).
+TDirectEditQt::~TDirectEditQt() {
+    QObject::disconnect(finished_);
 }
 
 std::string TDirectEditQt::Text() const {

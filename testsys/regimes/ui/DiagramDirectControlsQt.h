@@ -15,6 +15,9 @@ class QPaintEvent;
 class TDirectEditQt : public TDirectEdit {
 public:
     explicit TDirectEditQt(QLineEdit* edit);
+    ~TDirectEditQt() override;
+    TDirectEditQt(const TDirectEditQt&) = delete;
+    TDirectEditQt& operator=(const TDirectEditQt&) = delete;
     std::string Text() const override;
     void SetText(const std::string& text) override;
     void SetColor(TColor colour) override;
@@ -25,6 +28,7 @@ public:
 private:
     void ApplyColours();
     QLineEdit* edit_;
+    QMetaObject::Connection finished_;
     TColor colour_ = clWindow;
     TColor fontColour_ = clWindowText;
 };
