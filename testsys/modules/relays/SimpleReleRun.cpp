@@ -1,0 +1,458 @@
+#include "testsys/modules/relays/SimpleReleRun.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "graphlib/TextUtils.h"
+#include "platform/BusyCursor.h"
+#include "platform/MessageService.h"
+#include "platform/SerialPort.h"
+#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/Settings.h"
+#include "testsys/shell/TestSetCommands.h"
+
+namespace {
+
+constexpr int kStepMs = 55;
+constexpr int kBlinkOnMs = 400, kBlinkOffMs = 100;
+constexpr int64_t kLongestPauseMs = 1000000;  // 1000 s
+constexpr int64_t kPauseSliceMs = 50;          // a stop ends a pause within this
+
+/// The link's hooks of one run, recognisable when they are removed.
+struct RunHook {
+    enum Kind { Events, Abort, Reset };
+    TSimpleReleRun* Run;
+    Kind Which;
+    void operator()() const {
+        switch (Which) {
+            case Events: Run->ContactEvents(); break;
+            case Abort: Run->RegimeAbort(); break;
+            case Reset: Run->RunReset(); break;
+        }
+    }
+};
+
+bool IsHookOf(const std::function<void()>& hook, const TSimpleReleRun* run) {
+    const auto* h = hook.target<RunHook>();
+    return h && h->Run == run;
+}
+
+int ClampToInt(double x) {
+    if (!(x == x)) return 0;
+    return static_cast<int>(std::clamp(std::round(x), double(INT_MIN), double(INT_MAX)));
+}
+
+bool LinkUsable() { return DataModuleCom && !DataModuleCom->PortUnusable; }
+
+void SendStopByte() {
+    if (!LinkUsable()) return;
+    try {
+        DataModuleCom->SendByte(CmdStop);
+    } catch (const SerialPortError&) {
+    }
+}
+
+}  // namespace
+
+TProgressRange ProgressRangeFor(double valueBegin, double valueEnd) {
+    TProgressRange r;
+    const double lo = std::min(valueBegin, valueEnd), hi = std::max(valueBegin, valueEnd);
+    if (hi > lo) {
+        r.Scale = 1000 / (hi - lo);
+        r.Min = ClampToInt(lo * r.Scale);
+        r.Max = ClampToInt(hi * r.Scale);
+    } else if (hi != 0) {
+        r.Scale = 1000 / std::fabs(hi);
+        r.Min = std::min(0, ClampToInt(hi * r.Scale));
+        r.Max = std::max(0, ClampToInt(hi * r.Scale));
+    }
+    return r;
+}
+
+double PhaseTimeoutFor(const TDataSimpleRele& rele) {
+    // A ramp passes its end (or comes within 1 % of it) in five time constants; a relay under
+    // test may take its set times and some.
+    const double times = std::max({0.0, rele.SetPickupTime, rele.SetDropoutTime});
+    const double t = 5 * std::max(0.0, rele.RampTime) + 10 + 2 * times;
+    return std::isfinite(t) ? std::min(t, 1e6) : 1e6;
+}
+
+TSimpleReleRun::TSimpleReleRun() : tmTimePn(kStepMs), tmBlincBt(kBlinkOnMs) {
+    tmTimePn.OnTimer = [this] { tmTimePnTimer(); };
+    tmBlincBt.OnTimer = [this] { tmBlincBtTimer(); };
+}
+
+TSimpleReleRun::~TSimpleReleRun() { RemoveLinkHooks(); }
+
+int64_t TSimpleReleRun::Now() const { return AppLoop().NowMs(); }
+
+TTripList& TSimpleReleRun::ContactTrips() {
+    return Rele->Trips.TripsIn[static_cast<size_t>(std::clamp(Rele->Contact, 0, 7))];
+}
+
+bool TSimpleReleRun::LastPhase() const {
+    return Rele->PhaseIndex >= Rele->PhaseCount - 1 &&
+           Rele->ExperimentIndex >= Rele->ExperimentCount - 1;
+}
+
+bool TSimpleReleRun::Pause(double seconds) {
+    const unsigned run = generation_;
+    const double ms = std::isfinite(seconds) ? std::round(seconds * 1000) : 0;
+    const int64_t end = Now() + static_cast<int64_t>(std::clamp(ms, 0.0, double(kLongestPauseMs)));
+    do {
+        const int64_t left = end - Now();
+        AppLoop().Delay(static_cast<unsigned>(std::clamp<int64_t>(left, 0, kPauseSliceMs)));
+        if (Stopped || run != generation_) return false;
+    } while (Now() < end);
+    return true;
+}
+
+// ---- start and stop -------------------------------------------------------------------------
+
+void TSimpleReleRun::btStartClick() {
+    if (Running)
+        StopRun(false);
+    else
+        StartRun();
+}
+
+bool TSimpleReleRun::StartRun() {
+    if (!Rele || Running) return false;
+    if (Rele->EnabledCharacteristics() == 0) {
+        ShowWarning(kNoCharacteristicText);
+        return false;
+    }
+    if (!LinkUsable()) {
+        ShowWarning(kNoLinkText);
+        return false;
+    }
+    TDataSimpleRele& r = *Rele;
+    ++generation_;
+    Running = true;
+    Stopped = false;
+    PhaseDone = true;
+    MaskMode = false;
+    r.ExperimentCount = std::clamp(r.ExperimentCount, 1, kMaxExperimentCount);
+    r.PhaseCount = r.EnabledCharacteristics();
+    r.ExperimentIndex = 0;
+    r.PhaseIndex = -1;  // NextPhase advances to the first characteristic
+    r.ClearExperiments();
+    ShowExperiments();
+
+    PhaseTimeout = PhaseTimeoutFor(r);
+    const TProgressRange range = ProgressRangeFor(r.ValueBegin, r.ValueEnd);
+    ProgressScale = range.Scale;
+    SetProgressRange(range.Min, range.Max);
+    RunStart = PhaseStart = Now();
+    PhaseElapsed = PhaseSeconds = 0;
+
+    PagesUnlocked = false;
+    LockForRun(true);
+    StartCaption = kStopCaption;
+    ShowStartCaption(StartCaption, true);
+    ShowExperimentNumber("1");
+
+    TDataModuleCom& link = *DataModuleCom;
+    link.StopSent = false;
+    link.RegimeActive = true;
+    link.SetOutputKind(r.IsAC == 1 ? 1 : 2);
+    link.ComTimer.SetEnabled(false);
+    link.ArmWatchdog();
+
+    // The first output starts the test set's run: the initial value of the first measurement,
+    // with the angles of a line connection (later changes keep them).
+    r.PhaseIndex = 0;
+    r.SelectCharacteristic();
+    r.Value = 0;
+    r.StepValue(TValueStep::vsInitial);
+    r.SendOutput(false);
+    r.PhaseIndex = -1;
+    UpdateValueView();
+    if (!Running) return false;  // the link dropped at the first output
+
+    tmTimePn.SetEnabled(true);
+    tmBlincBt.SetInterval(kBlinkOnMs);
+    tmBlincBt.SetEnabled(true);
+    NextPhase();
+    return true;
+}
+
+void TSimpleReleRun::StopRun(bool Complete) {
+    Stopped = true;
+    Running = false;
+    tmBlincBt.SetEnabled(false);
+    tmTimePn.SetEnabled(false);
+    if (DataModuleCom) DataModuleCom->StopOutput(true);
+    PagesUnlocked = true;
+    LockForRun(false);
+    ShowExperimentNumber("");
+    ShowCharacteristicName("");
+    StartCaption = kStartCaption;
+    ShowStartCaption(StartCaption, false);
+    if (Rele) {
+        Rele->Value = 0;
+        UpdateValueView();
+    }
+    ShowValueText("");
+    ShowElapsed("");
+    if (Complete && Settings.AddResult) {
+        BusyCursor busy;
+        ShowRunResult();
+    }
+}
+
+void TSimpleReleRun::RegimeAbort() {
+    if (Running) StopRun(false);
+}
+
+void TSimpleReleRun::RunReset() {
+    tmBlincBt.SetEnabled(false);
+    tmTimePn.SetEnabled(false);
+    StartCaption = kStartCaption;
+    ShowStartCaption(StartCaption, false);
+    ShowElapsed("");
+}
+
+void TSimpleReleRun::InstallLinkHooks() {
+    if (!DataModuleCom) return;
+    DataModuleCom->OnBinaryInputEvents = RunHook{this, RunHook::Events};
+    DataModuleCom->OnRegimeAbort = RunHook{this, RunHook::Abort};
+    DataModuleCom->OnRunReset = RunHook{this, RunHook::Reset};
+    DataModuleCom->OnRegimeEnd = nullptr;
+    DataModuleCom->OnRunTime = nullptr;
+    DataModuleCom->OnRegimeStart = nullptr;
+}
+
+void TSimpleReleRun::RemoveLinkHooks() {
+    if (!DataModuleCom) return;
+    for (auto* hook : {&DataModuleCom->OnBinaryInputEvents, &DataModuleCom->OnRegimeAbort,
+                       &DataModuleCom->OnRunReset})
+        if (IsHookOf(*hook, this)) *hook = nullptr;
+}
+
+// ---- the tick -------------------------------------------------------------------------------
+
+void TSimpleReleRun::tmTimePnTimer() {
+    if (!Running || !Rele) return;
+    TDataSimpleRele& r = *Rele;
+    const double previous = PhaseElapsed;
+    PhaseElapsed = (Now() - PhaseStart) / 1000.0;
+    PhaseSeconds = PhaseElapsed;
+    ShowElapsed(FormatFixed((Now() - RunStart) / 1000.0, 3) + " c");
+    CheckContact();
+    if (PhaseDone) return;
+
+    if (!EventSeen && PhaseSeconds < PhaseTimeout) {
+        r.StepValue(TValueStep::vsRamp, PhaseElapsed - previous, PhaseElapsed);
+        if (RoundToDigits(r.Value, 5) != RoundToDigits(r.PrevValue, 5)) {
+            r.SendOutput(true);
+            UpdateValueView();
+        }
+        return;
+    }
+    if (EventSeen) {
+        StorePhaseResult();
+        const bool frequency = r.Kind == skFrequency;
+        const bool falling = r.ValueBegin > r.ValueEnd;
+        if (r.Characteristic == rcPickup) {
+            r.StepValue(falling && !frequency ? TValueStep::vsZero : TValueStep::vsEnd);
+            r.SendOutput(true);
+            UpdateValueView();
+        } else if (r.Characteristic == rcDropout) {
+            r.StepValue(falling || frequency ? TValueStep::vsBegin : TValueStep::vsZero);
+            r.SendOutput(true);
+            UpdateValueView();
+        }
+        PhaseDone = true;
+        if (!Pause(r.PauseTime)) return;
+        if (LastPhase())
+            StopRun(true);
+        else
+            NextPhase();
+        return;
+    }
+    // The phase time limit passed without a switching.
+    const bool pickup = r.Characteristic == rcPickup || r.Characteristic == rcPickupTime;
+    StopRun(false);
+    ShowWarning(pickup ? kNotPickedUpText : kNotDroppedOutText);
+}
+
+void TSimpleReleRun::tmBlincBtTimer() {
+    if (StartCaption == kStopCaption) {
+        StartCaption.clear();
+        tmBlincBt.SetInterval(kBlinkOffMs);
+    } else {
+        StartCaption = kStopCaption;
+        tmBlincBt.SetInterval(kBlinkOnMs);
+    }
+    ShowStartCaption(StartCaption, true);
+}
+
+void TSimpleReleRun::UpdateValueView() {
+    if (!Rele) return;
+    ShowProgress(ClampToInt(Rele->Value * ProgressScale));
+    ShowValueText(FormatFixed(Rele->Value, Rele->ValueDecimals()));
+}
+
+// ---- switchings -----------------------------------------------------------------------------
+
+void TSimpleReleRun::AcceptTrip(const TTrip& trip) {
+    EventTime = trip.Time;
+    EventSeen = true;
+    PendingTicks = 0;
+}
+
+void TSimpleReleRun::CheckContact() {
+    if (!Rele || PhaseDone) return;
+    TTripList& L = ContactTrips();
+    const size_t i = static_cast<size_t>(std::max(0, TripIndex));
+    if (i >= L.size()) return;
+    ++PendingTicks;
+    if (!Rele->BounceFilter) {
+        AcceptTrip(L[i]);
+        return;
+    }
+    // A switching followed within the bounce time by another is a bounce: both go. What stands
+    // alone at the end must wait one tick more for a follower.
+    if (i + 1 < L.size()) {
+        const double bounce = Rele->BounceTime / 1000;
+        while (i + 1 < L.size()) {
+            if (L[i + 1].Time - L[i].Time >= bounce) {
+                AcceptTrip(L[i]);
+                return;
+            }
+            L.erase(L.begin() + static_cast<long>(i), L.begin() + static_cast<long>(i + 2));
+        }
+        if (i >= L.size()) PendingTicks = 0;
+        return;
+    }
+    if (PendingTicks >= 2) AcceptTrip(L[i]);
+}
+
+void TSimpleReleRun::ContactEvents() {
+    if (!DataModuleCom || !Rele) return;
+    const int contact = std::clamp(Rele->Contact, 0, 7);
+    const auto& events = DataModuleCom->BinaryInputEvents;
+    if (DataModuleCom->RegimeActive) {
+        const auto it = std::find_if(events.begin(), events.end(),
+                                     [contact](const TBinaryInputEvent& e) { return e.Input == contact; });
+        if (it == events.end()) return;
+        if (PhaseDone) ++TripIndex;  // a switching of the preparation does not count
+        const int32_t state = it->State >= 1 ? 1 : 0;
+        const double t = DataModuleCom->BinaryInputEventTime;
+        ContactTrips().push_back({state, t, t});
+        ShowLamp(state == 1);
+        return;
+    }
+    if (!TestPageActive()) return;
+    for (const TBinaryInputEvent& e : events)
+        if (e.Input == contact) ShowLamp(e.State > 0);
+}
+
+// ---- results and phases ---------------------------------------------------------------------
+
+void TSimpleReleRun::StorePhaseResult() {
+    TDataSimpleRele& r = *Rele;
+    if (r.PhaseIndex == 0) r.Experiments.push_back(std::make_unique<TResultControl>());
+    if (r.Experiments.empty()) return;
+    TResultControl& e = *r.Experiments.back();
+    switch (r.Characteristic) {
+        case rcPickup:
+            e.Pickup = r.GetValueAtTime(EventTime);
+            break;
+        case rcDropout:
+            e.Dropout = r.GetValueAtTime(EventTime);
+            if (e.Pickup != 0 && e.Dropout != 0) e.KReturn = e.Dropout / e.Pickup;
+            break;
+        case rcPickupTime:
+            e.PickupTime = EventTime - r.GetStepStartAtTime(EventTime);
+            break;
+        case rcDropoutTime:
+            e.DropoutTime = EventTime - r.GetStepStartAtTime(EventTime);
+            break;
+        default:
+            break;
+    }
+    ShowExperiments();
+}
+
+void TSimpleReleRun::NextPhase() {
+    TDataSimpleRele& r = *Rele;
+    if (MaskMode) {
+        // The relay was switched off with the output mask: the test set starts afresh.
+        SendStopByte();
+        MaskMode = false;
+        if (!Pause(r.PauseTime)) return;
+        r.StepValue(TValueStep::vsZero);
+        r.SendOutput(false);
+        if (!Pause(0.5)) return;
+    }
+
+    std::string name;
+    if (r.PhaseIndex < r.PhaseCount - 1) {
+        ++r.PhaseIndex;
+        r.SelectCharacteristic();
+        r.GetCharacteristicName(name);
+        ShowCharacteristicName(name);
+    } else if (r.ExperimentIndex < r.ExperimentCount - 1) {
+        ++r.ExperimentIndex;
+        r.PhaseIndex = 0;
+        r.SelectCharacteristic();
+        ShowExperimentNumber(std::to_string(r.ExperimentIndex + 1));
+        r.GetCharacteristicName(name);
+        ShowCharacteristicName(name);
+    }
+
+    r.Trips.ClearTrips();
+    EventTime = 0;
+    EventSeen = false;
+    PendingTicks = 0;
+    TripIndex = 0;
+    r.Value = 0;
+    PhaseStart = Now();
+    PhaseElapsed = 0;
+
+    r.StepValue(TValueStep::vsInitial);
+    r.SendOutput(true);
+    UpdateValueView();
+    if (!Pause(r.PauseTime)) return;
+
+    PhaseStart = Now();
+    PhaseElapsed = 0;
+    PhaseDone = false;
+    StartMeasurement();
+}
+
+void TSimpleReleRun::StartMeasurement() {
+    TDataSimpleRele& r = *Rele;
+    const bool frequency = r.Kind == skFrequency;
+    const bool falling = r.ValueBegin > r.ValueEnd;
+    r.PrevValue = r.Value;
+    switch (r.Characteristic) {
+        case rcPickup:
+            r.Value = r.ValueBegin;
+            break;
+        case rcDropout:
+            r.Value = r.ValueEnd;
+            break;
+        case rcPickupTime:
+            r.Value = falling && !frequency ? 0 : r.ValueEnd;
+            break;
+        case rcDropoutTime:
+            r.Value = falling || frequency ? r.ValueBegin : 0;
+            break;
+        default:
+            return;
+    }
+    if (r.Characteristic == rcDropoutTime && r.Value == 0 && DataModuleCom &&
+        DataModuleCom->DeviceConfig.OutputMaskAvailable) {
+        OutputMask = OutputMaskFor(r.Kind, r.Connection);
+        r.SendOutputMask(OutputMask);
+        MaskMode = true;
+    } else {
+        r.SendOutput(true);
+    }
+    UpdateValueView();
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The run of the simple-relay tests: ExperimentCount experiments, each measuring the enabled
+// characteristics (pick-up value, drop-out value, pick-up time, drop-out time) in that order.
+// A measurement (a phase) brings the relay into a known state with an initial value, waits
+// the pause, then changes the quantity by the change law or by a step until the relay's
+// contact switches, takes the value or the time at the switching from the link's records and
+// waits the pause again. The run is paced by a 55 ms step timer and fed by the link's
+// binary-input events; every wait keeps the windows alive.
+//
+// The module window derives from this class and shows what the virtual hooks report.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/EventLoop.h"
+#include "testsys/modules/relays/DataSimpleRele.h"
+
+inline constexpr const char* kNotPickedUpText = "Реле не сработало. Проверте заданные параметры!";
+inline constexpr const char* kNotDroppedOutText = "Реле не возвратилось. Проверте заданные параметры!";
+/// Shown when Start finds no characteristic to measure.
+inline constexpr const char* kNoCharacteristicText = "Не выбрана ни одна характеристика реле!";
+inline constexpr const char* kStartCaption = "Старт";
+inline constexpr const char* kStopCaption = "Стоп";
+
+/// The range of the progress bar for a run between ValueBegin and ValueEnd.
+struct TProgressRange {
+    int Min = 0, Max = 1000;
+    double Scale = 0;  ///< bar units per unit of the working value
+};
+TProgressRange ProgressRangeFor(double valueBegin, double valueEnd);
+
+/// The phase time limit of a run of that object, s.
+double PhaseTimeoutFor(const TDataSimpleRele& rele);
+
+class TSimpleReleRun {
+public:
+    TSimpleReleRun();
+    virtual ~TSimpleReleRun();
+    TSimpleReleRun(const TSimpleReleRun&) = delete;
+    TSimpleReleRun& operator=(const TSimpleReleRun&) = delete;
+
+    /// The object under test (not owned).
+    TDataSimpleRele* Rele = nullptr;
+
+    // ---- run state ----
+    int64_t RunStart = 0;      ///< ms of the event loop
+    int64_t PhaseStart = 0;    ///< ms of the event loop
+    double PhaseElapsed = 0;   ///< s since PhaseStart
+    double PhaseSeconds = 0;   ///< s
+    bool Stopped = false;
+    double EventTime = 0;      ///< s from the launch
+    int32_t PendingTicks = 0;
+    double PhaseTimeout = 0;   ///< s
+    bool PhaseDone = false;
+    int32_t TripIndex = 0;
+    double ProgressScale = 0;
+    bool EventSeen = false;
+    uint8_t OutputMask = 0;
+    bool MaskMode = false;
+    bool PagesUnlocked = true;
+    /// A run is going (from the start until StopRun).
+    bool Running = false;
+    /// The text on the Start button.
+    std::string StartCaption = kStartCaption;
+
+    Timer tmTimePn;   ///< 55 ms step timer
+    Timer tmBlincBt;  ///< the Start button's blink: 400 ms "Стоп", 100 ms blank
+
+    // ---- operations ----
+    /// The Start button: starts a run, or stops the one that goes (not complete).
+    void btStartClick();
+    /// Starts a run; false (with its message) when there is nothing to measure or no link.
+    bool StartRun();
+    void tmTimePnTimer();
+    void tmBlincBtTimer();
+    void CheckContact();
+    void StorePhaseResult();
+    void NextPhase();
+    void StopRun(bool Complete);
+    void UpdateValueView();
+
+    // ---- the link's hooks ----
+    void ContactEvents();
+    void RegimeAbort();
+    void RunReset();
+    /// Installs ContactEvents, RegimeAbort and RunReset in the link, and clears its regime-end,
+    /// run-time and regime-start hooks. The binary-input state hook is left to the window.
+    void InstallLinkHooks();
+    /// Clears the hooks installed by InstallLinkHooks while they are still this run's.
+    void RemoveLinkHooks();
+
+protected:
+    // ---- the view ----
+    virtual void SetProgressRange(int /*min*/, int /*max*/) {}
+    virtual void ShowProgress(int /*position*/) {}
+    virtual void ShowValueText(const std::string& /*text*/) {}
+    virtual void ShowElapsed(const std::string& /*text*/) {}
+    virtual void ShowExperimentNumber(const std::string& /*text*/) {}
+    virtual void ShowCharacteristicName(const std::string& /*text*/) {}
+    virtual void ShowLamp(bool /*on*/) {}
+    /// The Start button's caption; `red` while a run goes.
+    virtual void ShowStartCaption(const std::string& /*text*/, bool /*red*/) {}
+    /// The experiments of the run (FillResultGrid).
+    virtual void ShowExperiments() {}
+    /// Locks (true) or unlocks the main window, the pages, the edit groups and the tester's
+    /// name, and shows or hides the working-value label.
+    virtual void LockForRun(bool /*locked*/) {}
+    /// The results page after a complete run (only with the result-forming setting).
+    virtual void ShowRunResult() {}
+    virtual bool TestPageActive() const { return true; }
+
+private:
+    /// Waits `seconds` while events are processed; false when the run was stopped meanwhile.
+    bool Pause(double seconds);
+    void StartMeasurement();
+    bool LastPhase() const;
+    TTripList& ContactTrips();
+    void AcceptTrip(const TTrip& trip);
+    int64_t Now() const;
+
+    unsigned generation_ = 0;  // counts the runs: a wait resumed after a newer start ends
+};
