@@ -1,0 +1,122 @@
+#pragma once
+// The run of the power-relay module: the selected automatic tests one after another, or one
+// manual test, on the test set. A 55 ms step timer drives the tests; each applies voltage and
+// current at an angle, changes one quantity step by step, watches the relay's contact on its
+// binary input and stores what it finds as a result of the test object.
+//
+// The run keeps what the window shows (time panel, progress, the running test's name, lamps,
+// the Start buttons) and tells the window through Changed which part to show again; the
+// window derives nothing from it but the controls.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/EventLoop.h"
+#include "testsys/modules/relays/DataPowerRele.h"
+
+/// The parts of the window a run changes.
+enum class TPrPart {
+    Elapsed,      // the active time panel
+    Progress,     // progress bar and the three read-outs
+    Quantity,     // lbVar / lbUnitVar
+    TestName,     // edHaracter
+    Graph,        // repaint of the graph panel
+    GraphKind,    // the graph chooser and the graph
+    Results,      // the results grid
+    Lamp,         // the contact lamps
+    StartButton,  // text and colour of the Start buttons
+    Controls,     // a run started or ended: what is enabled
+};
+
+/// Which Start button runs: the automatic run or the manual test.
+enum : int { prAutomatic = 0, prManual = 1 };
+
+class TPowerReleRun {
+public:
+    /// The run of `data` (not owned) on the program's event loop.
+    explicit TPowerReleRun(TDataPowerRele* data);
+    virtual ~TPowerReleRun();
+    TPowerReleRun(const TPowerReleRun&) = delete;
+    TPowerReleRun& operator=(const TPowerReleRun&) = delete;
+
+    TDataPowerRele* Data;
+
+    // ---- run state ----
+    bool Active = false;    // a run is going: Start stops it, the window cannot close
+    bool Stopped = false;   // set by every stop, cleared by Start
+    bool Paused = false;    // ticks only update the time and check the contact
+    bool TripSeen = false;
+    double TripTime = 0;    // s, link time of the trip
+    int32_t TripState = 0;  // contact state at the trip
+    double ElapsedSec = 0;  // s since the running test started
+    double ProgressScale = 0;  // bar units per unit of the shown quantity
+    int ActiveButton = prAutomatic;
+
+    // ---- what the window shows ----
+    std::array<std::string, 2> TimeText{};  // pnTime, pnTimeManual
+    std::array<std::string, 2> StartText{"Старт", "Старт"};
+    bool StartRed = false;                  // the active Start button's font while a run goes
+    std::array<bool, 2> LampRed{};          // imLamp, imLampManual
+    int ProgressMin = 0, ProgressMax = 0, ProgressPosition = 0;
+    std::string ViewMinText, ViewMaxText, ViewValueText;
+    std::string QuantityName, QuantityUnit;
+    bool QuantityVisible = false;
+    std::string TestName;
+
+    Timer tmTimePn;   // 55 ms step timer
+    Timer tmBlincBt;  // blinks the active Start button
+
+    // ---- operations ----
+    /// btStart (tag 0) or btStartManual (tag 1): stops a running run, else starts one. An
+    /// automatic run without a selected test does not start.
+    void btStartClick(int tag);
+    void StartNextTest();
+    void StopRun();
+    void SwitchOffOutputs();
+    /// Waits `seconds` with the pause flag on, processing events.
+    void PauseRun(double seconds);
+    void SetupProgress();
+    void UpdateProgress();
+    void SetQuantityLabel();
+    void CheckContactTrip();
+    void tmTimePnTimer();
+    void tmBlincBtTimer();
+
+    // ---- the link's hooks ----
+    void RecordBinaryInputEvents();
+    void ShowBinaryInputState(uint8_t states);
+    void AbortRun();
+    void ResetStartButton();
+    /// Installs the four hooks above in the link and clears OnRegimeStart, OnRunTime and
+    /// OnRegimeEnd.
+    void InstallLinkHandlers();
+    /// Clears the hooks that InstallLinkHandlers set, and OnBinaryOutputState.
+    void RemoveLinkHandlers();
+
+    /// The start of the output step in force at a link time: the last AC output step the
+    /// test set started not later than `time`, else the link's step-time table.
+    static double StepStartBefore(double time);
+
+protected:
+    virtual void Changed(TPrPart) {}
+    /// Whether the "Проверка" page is shown (the lamp follows the contact outside a run).
+    virtual bool ControlPageShown() const { return false; }
+
+private:
+    void Next();
+    void SetGraphKind(int32_t kind);
+    void ClearContactTrips();
+    void SetLamp(bool red);
+    void TickMove(int32_t kind);
+    void TickZona(double dt);
+    void TickZonaEndOfSweep(bool rising);
+    void TickKReturn(double dt);
+    void TickTime(int32_t kind);
+    void TickDownS2();
+    void TickCharacteristic(int32_t kind, double dt);
+
+    int64_t startMs_ = 0;
+    int64_t lastTickMs_ = 0;
+    bool handlersInstalled_ = false;
+};
