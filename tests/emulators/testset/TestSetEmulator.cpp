@@ -246,9 +246,11 @@ void Emulator::UpdateOutputs(double t) {
         case Out::None: break;
         case Out::AC:
             for (int k = 0; k < 6; ++k) effective_[k] = ac_[k].magnitude;
+            MaskOutputs();
             break;
         case Out::DC:
             for (int k = 0; k < 6; ++k) effective_[k] = std::fabs(dc_[k]);
+            MaskOutputs();
             break;
         case Out::Wave: {
             if (wave_.empty()) break;
@@ -353,7 +355,14 @@ void Emulator::SendStatus() {
     Send(TStatusReply{flags, static_cast<uint8_t>(OutputKind()), inputs_, outputs_});
 }
 
+void Emulator::MaskOutputs() {
+    if (!maskActive_) return;
+    for (int k = 0; k < 6; ++k)
+        if (!(relayMask_ & (1 << (k + 1)))) effective_[k] = 0;
+}
+
 void Emulator::StartRun(Out what) {
+    maskActive_ = false;
     output_ = what;
     running_ = true;
     runStartMs_ = loop_->NowMs();
@@ -482,6 +491,7 @@ void Emulator::Execute(const Command& c) {
                 Send(TRunResetReply{});  // nothing to launch
             return;
         case CmdStop:
+            maskActive_ = false;
             if (running_) EndRun(RegimeEndReason::StopCommand);
             loaded_ = false;
             output_ = Out::None;
@@ -503,7 +513,15 @@ void Emulator::Execute(const Command& c) {
             if (d.size() >= 2) password_ = FromCp1251(std::string(d.begin() + 1, d.end()));
             return;
         case CmdGpsStartTime: gps_ = {d[2], d[1], d[0]}; return;
-        case CmdRelayChannelMask: relayMask_ = d[0]; return;
+        case CmdRelayChannelMask:
+            relayMask_ = d[0];
+            // A running output switches the relay's outputs off at once, and the moment is
+            // reported as a step time.
+            if (running_ && (output_ == Out::AC || output_ == Out::DC)) {
+                maskActive_ = true;
+                Send(TStepTimeReply{1, Counts(RunTime())});
+            }
+            return;
         case CmdACOutput: {
             const TACOutputBlock b = DecodeACOutputBlock(Scaling, d.data());
             if (b.Live && running_ && output_ == Out::AC) {

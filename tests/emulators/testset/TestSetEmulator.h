@@ -101,6 +101,8 @@ public:
     bool NetworkSyncOn() const { return networkSync_; }
     const std::string& Password() const { return password_; }
     std::array<int, 3> GpsStartTime() const { return gps_; }  ///< h, m, s (UTC)
+    /// The last relay output mask (-1 none). While an AC or DC output runs, a mask holds the
+    /// outputs whose bit (1..6 = Ua..Ic) is 0 at zero until the next stop or new run.
     int RelayMask() const { return relayMask_; }
     size_t RepliesSent() const { return repliesSent_; }
 
@@ -126,6 +128,7 @@ private:
     void StartRun(Out what);
     void EndRun(RegimeEndReason reason);
     void UpdateOutputs(double t);
+    void MaskOutputs();
     void UpdateComposite(double t);
     void LoadWaveform(const Command& c);
     void UpdateBinaryOutputs(double t, uint8_t inputs);
@@ -183,6 +186,7 @@ private:
     std::string password_;
     std::array<int, 3> gps_{};
     int relayMask_ = -1;
+    bool maskActive_ = false;  // the relay mask holds the outputs whose bit is 0 at zero
     std::array<std::array<bool, 5>, 6> functions_{};
     std::array<std::array<bool, 6>, 6> angles_{};
 };

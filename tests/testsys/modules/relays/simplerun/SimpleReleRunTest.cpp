@@ -1,0 +1,439 @@
+// The simple-relay run against the emulated test set on virtual time: an intermediate relay on
+// DC and an undervoltage relay on a line connection measured over several experiments (pick-up
+// and drop-out values, return ratio, operate times from the contact's trips), the output mask,
+// a relay that never operates, a stop during a pause, a dropped link, and the acceptance of
+// switchings with and without the bounce filter.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphlib/NumericUtils.h"
+#include "tests/testsys/shell/link/LinkFixture.h"
+#include "testsys/modules/relays/DataSimpleRele.h"
+#include "testsys/modules/relays/DataVoltageRele.h"
+#include "testsys/modules/relays/SimpleReleRun.h"
+#include "testsys/shell/TestSetCommands.h"
+
+namespace {
+
+/// The run with a view that remembers what it was told.
+class RecordingRun : public TSimpleReleRun {
+public:
+    int ExperimentViews = 0;
+    std::vector<bool> Locks;
+    std::vector<std::string> Names;
+    std::vector<std::string> Numbers;
+    std::string Value;
+    bool Lamp = false;
+    int RunResults = 0;
+
+protected:
+    void ShowValueText(const std::string& t) override { Value = t; }
+    void ShowExperimentNumber(const std::string& t) override {
+        if (!t.empty()) Numbers.push_back(t);
+    }
+    void ShowCharacteristicName(const std::string& t) override {
+        if (!t.empty()) Names.push_back(t);
+    }
+    void ShowLamp(bool on) override { Lamp = on; }
+    void ShowExperiments() override { ++ExperimentViews; }
+    void LockForRun(bool locked) override { Locks.push_back(locked); }
+    void ShowRunResult() override { ++RunResults; }
+};
+
+class SimpleReleRunTest : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        DeviceRangeTable = MakeDeviceRangeTable();
+        DacFactors = MakeDacFactors();
+        Settings.AddResult = false;
+    }
+    void TearDown() override {
+        run.reset();
+        DataModuleCom = nullptr;
+    }
+
+    /// Connects with or without the test set's output-mask capability and starts the run.
+    void Start(TDataSimpleRele& rele, bool maskCapable = false) {
+        Prepare(rele, maskCapable);
+        run->btStartClick();
+    }
+
+    void Prepare(TDataSimpleRele& rele, bool maskCapable = false) {
+        if (!maskCapable) emulator.Configuration.Flags &= static_cast<uint8_t>(~ConfigOutputMask);
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return link->ConfigurationReceived; }, 2000));
+        DataModuleCom = link.get();
+        run = std::make_unique<RecordingRun>();
+        run->Rele = &rele;
+        run->InstallLinkHooks();
+    }
+
+    /// Lets the run go on until it ends (false when it did not within maxMs).
+    bool Finish(int64_t maxMs = 300000) {
+        return loop.AdvanceUntil([&] { return !run->Running; }, maxMs, 10);
+    }
+
+    std::vector<testset::Command> Commands(uint8_t code) const {
+        std::vector<testset::Command> out;
+        for (const auto& c : emulator.Log())
+            if (c.Cmd.Code == code) out.push_back(c.Cmd);
+        return out;
+    }
+
+    std::unique_ptr<RecordingRun> run;
+};
+
+/// An intermediate relay on DC, Ua to input 3: operates above 70 V after 20 ms, releases below
+/// 35 V after 15 ms; measured rising from 10 V to 110 V, linear over 5 s.
+void IntermediateRelay(TDataSimpleRele& r, testset::Emulator& e) {
+    r.Kind = skVoltage;
+    r.IsAC = 0;
+    r.Connection = 0;
+    r.Contact = 2;
+    r.Law = clLinear;
+    r.RampTime = 5;
+    r.ValueBegin = 10;
+    r.ValueEnd = 110;
+    r.PauseTime = 0.5;
+    r.ExperimentCount = 3;
+    e.Device.AddElement({2, 0, 70, false, 0.020, 0.5, 0.015});
+}
+
+TEST_F(SimpleReleRunTest, IntermediateRelayOverThreeExperiments) {
+    TDataSimpleRele rele;
+    IntermediateRelay(rele, emulator);
+    Start(rele);
+    ASSERT_TRUE(run->Running);
+    EXPECT_TRUE(link->RegimeActive);
+    EXPECT_FALSE(link->ComTimer.Enabled());
+    EXPECT_EQ(run->Locks, std::vector<bool>{true});
+    ASSERT_TRUE(Finish());
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+
+    // Three experiments of four measurements each.
+    ASSERT_EQ(rele.Experiments.size(), 3u);
+    EXPECT_EQ(run->Numbers, (std::vector<std::string>{"1", "2", "3"}));
+    ASSERT_EQ(run->Names.size(), 12u);
+    EXPECT_EQ(run->Names[0], "Срабатывание");
+    EXPECT_EQ(run->Names[3], "Время возврата");
+    EXPECT_EQ(run->Names[4], "Срабатывание");
+    for (const auto& e : rele.Experiments) {
+        // The value of the step in force when the contact closed: the 70 V crossing, 20 ms of
+        // the relay's delay and at most one tick of the ramp (1.1 V) above it.
+        EXPECT_GT(e->Pickup, 70);
+        EXPECT_LT(e->Pickup, 72);
+        EXPECT_LT(e->Dropout, 35);
+        EXPECT_GT(e->Dropout, 33);
+        EXPECT_NEAR(e->KReturn, e->Dropout / e->Pickup, 1e-12);
+        EXPECT_NEAR(e->PickupTime, 0.020, 0.002);
+        EXPECT_NEAR(e->DropoutTime, 0.015, 0.002);
+    }
+
+    // The end: outputs stopped, the link idle again, the window unlocked.
+    EXPECT_FALSE(link->RegimeActive);
+    EXPECT_TRUE(link->ComTimer.Enabled());
+    EXPECT_FALSE(link->TimerControlConnectInActiveRegim.Enabled());
+    EXPECT_EQ(link->OutputKind, 0);
+    EXPECT_FALSE(emulator.Running());
+    EXPECT_EQ(Commands(CmdStop).size(), 1u);
+    EXPECT_EQ(run->Locks.back(), false);
+    EXPECT_EQ(run->StartCaption, "Старт");
+    EXPECT_FALSE(run->tmTimePn.Enabled());
+    EXPECT_EQ(run->RunResults, 0);  // the result-forming setting is off
+
+    // Averaged into a saved row.
+    const auto row = rele.MakeSummary();
+    EXPECT_GT(row->Pickup, 70);
+    EXPECT_NEAR(row->PickupTime, 0.020, 0.002);
+}
+
+TEST_F(SimpleReleRunTest, TheRampIsSentOnlyWhenItChanges) {
+    TDataSimpleRele rele;
+    IntermediateRelay(rele, emulator);
+    rele.ExperimentCount = 1;
+    rele.MeasurePickup = rele.MeasureDropout = false;  // two times: the value only steps
+    Start(rele);
+    ASSERT_TRUE(Finish());
+    // The first output, then per phase the initial value and the step.
+    const auto dc = Commands(CmdDCStep);
+    EXPECT_EQ(dc.size(), 5u);
+    EXPECT_EQ(dc[0].Data[0] & OutputFlagLive, 0);
+    for (size_t i = 1; i < dc.size(); ++i) EXPECT_EQ(dc[i].Data[0] & OutputFlagLive, OutputFlagLive);
+    ASSERT_EQ(rele.Experiments.size(), 1u);
+    EXPECT_EQ(rele.Experiments[0]->Pickup, 0);
+    EXPECT_EQ(rele.Experiments[0]->KReturn, 0);
+    EXPECT_NEAR(rele.Experiments[0]->PickupTime, 0.020, 0.002);
+}
+
+TEST_F(SimpleReleRunTest, UndervoltageRelayOnALineConnection) {
+    // An undervoltage relay between A and B: operates below 70 V (35 V on each output) after
+    // 50 ms, releases above 77 V after 30 ms; measured falling from 100 V to 40 V.
+    TDataVoltageRele rele;
+    rele.Connection = 3;
+    rele.Contact = 0;
+    rele.Law = clNonLinear;
+    rele.RampTime = 2;
+    rele.ValueBegin = 100;
+    rele.ValueEnd = 40;
+    rele.PauseTime = 0.3;
+    rele.ExperimentCount = 2;
+    rele.SetPickup = 70;
+    emulator.Device.AddElement({0, 0, 35, true, 0.050, 1.1, 0.030});
+    Settings.AddResult = true;
+    Start(rele);
+    // Half way through the first measurement the two outputs run in opposition.
+    loop.Advance(500);
+    ASSERT_TRUE(run->Running);
+    const auto phase = emulator.ACPhaseNow();
+    EXPECT_NEAR(std::fabs(NormalizeAngle180(phase[1] - phase[0])), 180, 0.05);
+    EXPECT_NEAR(emulator.ACMagnitude()[0], emulator.ACMagnitude()[1], 1e-3);
+    ASSERT_TRUE(Finish());
+    EXPECT_TRUE(messages.Texts().empty());
+    ASSERT_EQ(rele.Experiments.size(), 2u);
+    for (const auto& e : rele.Experiments) {
+        EXPECT_LT(e->Pickup, 70);
+        EXPECT_GT(e->Pickup, 68);
+        EXPECT_GT(e->Dropout, 77);
+        EXPECT_LT(e->Dropout, 80);
+        EXPECT_NEAR(e->KReturn, 1.12, 0.03);
+        EXPECT_NEAR(e->PickupTime, 0.050, 0.002);
+        EXPECT_NEAR(e->DropoutTime, 0.030, 0.002);
+    }
+    EXPECT_EQ(run->RunResults, 1);
+}
+
+TEST_F(SimpleReleRunTest, DropoutTimeWithTheOutputMask) {
+    TDataSimpleRele rele;
+    IntermediateRelay(rele, emulator);
+    rele.Connection = 1;  // Ub
+    emulator.Device.Clear();
+    emulator.Device.AddElement({2, 1, 70, false, 0.020, 0.5, 0.015});
+    rele.ExperimentCount = 2;
+    rele.MeasurePickup = rele.MeasureDropout = false;
+    Start(rele, true);
+    ASSERT_TRUE(Finish());
+    EXPECT_TRUE(messages.Texts().empty());
+    const auto masks = Commands(CmdRelayChannelMask);
+    ASSERT_EQ(masks.size(), 2u);
+    EXPECT_EQ(masks[0].Data, Bytes{122});
+    ASSERT_EQ(rele.Experiments.size(), 2u);
+    for (const auto& e : rele.Experiments) {
+        EXPECT_NEAR(e->PickupTime, 0.020, 0.002);
+        EXPECT_NEAR(e->DropoutTime, 0.015, 0.002);  // from the moment the mask acted
+    }
+    // After the mask the test set was stopped and started afresh with a zero output.
+    std::vector<uint8_t> codes;
+    for (const auto& c : emulator.Log())
+        if (c.Cmd.Code == CmdRelayChannelMask || c.Cmd.Code == CmdStop ||
+            (c.Cmd.Code == CmdDCStep && !(c.Cmd.Data[0] & OutputFlagLive)))
+            codes.push_back(c.Cmd.Code);
+    EXPECT_EQ(codes, (std::vector<uint8_t>{CmdDCStep, CmdRelayChannelMask, CmdStop, CmdDCStep,
+                                           CmdRelayChannelMask, CmdStop}));
+}
+
+TEST_F(SimpleReleRunTest, SwitchingDuringThePreparationDoesNotCount) {
+    // Only the drop-out: its initial value picks the relay up during the pause.
+    TDataSimpleRele rele;
+    IntermediateRelay(rele, emulator);
+    rele.ExperimentCount = 1;
+    rele.MeasurePickup = rele.MeasurePickupTime = rele.MeasureDropoutTime = false;
+    Start(rele);
+    ASSERT_TRUE(Finish());
+    ASSERT_EQ(rele.Experiments.size(), 1u);
+    EXPECT_LT(rele.Experiments[0]->Dropout, 35);
+    EXPECT_GT(rele.Experiments[0]->Dropout, 33);
+}
+
+TEST_F(SimpleReleRunTest, RelayThatNeverOperatesStopsTheRunWithAWarning) {
+    TDataSimpleRele rele;
+    IntermediateRelay(rele, emulator);
+    emulator.Device.Clear();
+    rele.RampTime = 1;
+    Start(rele);
+    ASSERT_TRUE(Finish(60000));
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Texts()[0], "Реле не сработало. Проверте заданные параметры!");
+    EXPECT_TRUE(rele.Experiments.empty());
+    EXPECT_FALSE(link->RegimeActive);
+    Settle();
+    EXPECT_FALSE(emulator.Running());
+    // The phase limit: five ramp times and ten seconds after the pause.
+    EXPECT_NEAR(run->PhaseSeconds, 15, 0.1);
+
+    // A relay that picks up but never returns.
+    messages = ScriptedMessages();
+    emulator.Device.AddElement({2, 0, 70, false, 0.02, 0.0, 0});
+    run->btStartClick();
+    ASSERT_TRUE(Finish(60000));
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Texts()[0], "Реле не возвратилось. Проверте заданные параметры!");
+    EXPECT_EQ(rele.Experiments.size(), 1u);  // the pick-up was recorded
+}
+
+TEST_F(SimpleReleRunTest, StopDuringAPauseStartsNothingMore) {
+    TDataSimpleRele rele;
+    IntermediateRelay(rele, emulator);
+    rele.PauseTime = 100;  // long pauses
+    Prepare(rele);
+    Timer stop(1000, {}, &loop);
+    int clicks = 0;
+    stop.OnTimer = [&] {
+        stop.SetEnabled(false);
+        ++clicks;
+        run->btStartClick();  // the blinking "Стоп"
+    };
+    stop.SetEnabled(true);
+    const int64_t t0 = loop.NowMs();
+    run->btStartClick();  // returns when the stopped pause gives up
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(run->Running);
+    EXPECT_TRUE(run->Stopped);
+    EXPECT_LT(loop.NowMs() - t0, 2000);  // the stop did not wait out the 100 s pause
+    const size_t outputs = Commands(CmdDCStep).size();
+    loop.Advance(5000);
+    EXPECT_EQ(Commands(CmdDCStep).size(), outputs);
+    EXPECT_TRUE(rele.Experiments.empty());
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST_F(SimpleReleRunTest, DroppedLinkStopsTheRunWithoutAMessage) {
+    TDataSimpleRele rele;
+    IntermediateRelay(rele, emulator);
+    Start(rele);
+    loop.Advance(1500);
+    ASSERT_TRUE(run->Running);
+    link->Disconnect();
+    EXPECT_FALSE(run->Running);
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(run->Locks.back(), false);
+}
+
+TEST_F(SimpleReleRunTest, StartNeedsACharacteristicAndTheLink) {
+    TDataSimpleRele rele;
+    rele.MeasurePickup = rele.MeasureDropout = rele.MeasurePickupTime = rele.MeasureDropoutTime = false;
+    run = std::make_unique<RecordingRun>();
+    run->Rele = &rele;
+    EXPECT_FALSE(run->StartRun());
+    EXPECT_EQ(messages.Texts().back(), "Не выбрана ни одна характеристика реле!");
+    rele.MeasurePickup = true;
+    EXPECT_FALSE(run->StartRun());  // no link
+    EXPECT_EQ(messages.Texts().back(), "Нет связи с устройством!");
+    EXPECT_FALSE(run->Running);
+    EXPECT_TRUE(run->Locks.empty());
+}
+
+// ---- acceptance of switchings ----------------------------------------------------------------
+
+class Acceptance : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rele.Contact = 4;
+        run.Rele = &rele;
+        run.PhaseDone = false;
+    }
+    void Trips(std::initializer_list<std::pair<int, double>> t) {
+        for (auto [state, time] : t) rele.Trips.TripsIn[4].push_back({state, time, time});
+    }
+    TDataSimpleRele rele;
+    RecordingRun run;
+};
+
+TEST_F(Acceptance, WithoutTheFilterTheFirstSwitchingCountsAtOnce) {
+    Trips({{1, 1.000}, {0, 1.002}, {1, 1.004}});
+    run.CheckContact();
+    EXPECT_TRUE(run.EventSeen);
+    EXPECT_EQ(run.EventTime, 1.000);
+}
+
+TEST_F(Acceptance, TheFilterKeepsTheLastOfABurst) {
+    rele.BounceFilter = true;
+    rele.BounceTime = 5;
+    Trips({{1, 1.000}, {0, 1.002}, {1, 1.004}});
+    run.CheckContact();
+    EXPECT_FALSE(run.EventSeen);
+    EXPECT_EQ(rele.Trips.TripsIn[4].size(), 1u);
+    run.CheckContact();  // the second tick on which it stands alone
+    EXPECT_TRUE(run.EventSeen);
+    EXPECT_EQ(run.EventTime, 1.004);
+}
+
+TEST_F(Acceptance, TheFilterAcceptsASwitchingFollowedLater) {
+    rele.BounceFilter = true;
+    rele.BounceTime = 5;
+    Trips({{1, 1.000}, {0, 1.006}});
+    run.CheckContact();
+    EXPECT_TRUE(run.EventSeen);
+    EXPECT_EQ(run.EventTime, 1.000);
+}
+
+TEST_F(Acceptance, ABurstThatCancelsOutLeavesNothing) {
+    rele.BounceFilter = true;
+    rele.BounceTime = 5;
+    Trips({{1, 1.000}, {0, 1.001}});
+    run.CheckContact();
+    run.CheckContact();
+    EXPECT_FALSE(run.EventSeen);
+    EXPECT_EQ(run.PendingTicks, 0);
+    EXPECT_TRUE(rele.Trips.TripsIn[4].empty());
+}
+
+TEST_F(Acceptance, NothingWhileAResultIsRecorded) {
+    Trips({{1, 1.000}});
+    run.PhaseDone = true;
+    run.CheckContact();
+    EXPECT_FALSE(run.EventSeen);
+    EXPECT_EQ(run.PendingTicks, 0);
+}
+
+TEST_F(Acceptance, EventsBecomeTripsWhileARegimeRuns) {
+    VirtualEventLoop loop;
+    TDataModuleCom link(&loop);
+    DataModuleCom = &link;
+    link.RegimeActive = true;
+    link.BinaryInputEvents = {{1, 1}, {4, 1}};
+    link.BinaryInputEventTime = 0.75;
+    run.PhaseDone = true;  // a switching of the preparation
+    run.ContactEvents();
+    EXPECT_EQ(run.TripIndex, 1);
+    ASSERT_EQ(rele.Trips.TripsIn[4].size(), 1u);
+    EXPECT_EQ(rele.Trips.TripsIn[4][0].Time, 0.75);
+    EXPECT_EQ(rele.Trips.TripsIn[4][0].State, 1);
+    EXPECT_TRUE(run.Lamp);
+
+    run.PhaseDone = false;
+    link.BinaryInputEvents = {{4, 0}};
+    run.ContactEvents();
+    EXPECT_EQ(run.TripIndex, 1);
+    EXPECT_EQ(rele.Trips.TripsIn[4].size(), 2u);
+    EXPECT_FALSE(run.Lamp);
+
+    // Outside a run only the lamp follows.
+    link.RegimeActive = false;
+    link.BinaryInputEvents = {{4, 1}};
+    run.ContactEvents();
+    EXPECT_TRUE(run.Lamp);
+    EXPECT_EQ(rele.Trips.TripsIn[4].size(), 2u);
+    DataModuleCom = nullptr;
+}
+
+TEST(SimpleReleRunValues, ProgressRangeAndPhaseLimit) {
+    const TProgressRange r = ProgressRangeFor(50, 45);
+    EXPECT_EQ(r.Min, 9000);
+    EXPECT_EQ(r.Max, 10000);
+    EXPECT_DOUBLE_EQ(r.Scale, 200);
+    const TProgressRange flat = ProgressRangeFor(20, 20);
+    EXPECT_EQ(flat.Max, 1000);
+    EXPECT_EQ(ProgressRangeFor(0, 0).Scale, 0);
+    TDataSimpleRele rele;
+    rele.RampTime = 2;
+    rele.SetPickupTime = 1;
+    EXPECT_DOUBLE_EQ(PhaseTimeoutFor(rele), 22);
+    rele.RampTime = 1e308;
+    EXPECT_DOUBLE_EQ(PhaseTimeoutFor(rele), 1e6);
+}
+
+}  // namespace
