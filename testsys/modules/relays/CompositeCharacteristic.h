@@ -83,5 +83,8 @@ public:
     static std::string KindName(int code);
 };
 
+/// A library of composite characteristics (owned), as the overcurrent and MRZS objects keep it.
+using THITLibrary = std::vector<std::unique_ptr<TDataComplexHIT>>;
+
 /// The header of the overcurrent object file: "OVC", "V1.11", "Data of current protect".
 const TDataFileHeader& OvercurrentFileHeader();
