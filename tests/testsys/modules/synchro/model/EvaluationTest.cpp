@@ -1,0 +1,94 @@
+// Verdicts of synchronizer points: the expected outcome of window-mode points, the angle test
+// and the result by mode.
+
+#include <gtest/gtest.h>
+
+#include "testsys/modules/synchro/SynchroEvaluation.h"
+
+namespace {
+
+/// A window whose edges and tolerances are binary fractions, so that the edges are exact.
+void ExactWindow(TObjSynchro& o) {
+    o.dfmin = -0.125;
+    o.dfmax = 0.125;
+    o.UTolAbs = 0.0625;       // above 3 % of 2 V
+    o.FTolAbs = 0.00390625;   // above 3 % of 0.125 Hz
+}
+
+TEST(ExpectedOutcome, InsideOutsideAndTheBand) {
+    TObjSynchro o;
+    ExactWindow(o);
+    struct Case {
+        double dU, df;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {0, 0, 1},              {1.9, 0.12, 1},          {1.9375, 0, 0},        {0, 0.12109375, 0},
+        {2.0625, 0, 0},         {2.078125, 0, -1},       {0, -0.1328125, -1},   {-1.9, -0.05, 1},
+        {-2.0625, 0, 0},        {0, -0.12890625, 0},     {5, 5, -1},            {-1.9375, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TPointControl p(o.U1 + c.dU, 0, o.F1 + c.df);
+        EXPECT_EQ(ExpectedOutcome(o, p), c.expected) << c.dU << " " << c.df;
+    }
+}
+
+TEST(PointResult, WindowMode) {
+    TObjSynchro o;  // CloseAngle 20, TolAngle 0.6: the sector is +-10.6
+    struct Case {
+        int32_t expected;
+        bool cmd;
+        double angle;
+        TPointResult result;
+    };
+    const Case cases[] = {
+        {1, false, kNoAngle, prFail},  {1, true, 10.6, prPass},  {1, true, -10.6, prPass},
+        {1, true, 10.61, prFail},      {-1, false, kNoAngle, prPass}, {-1, true, 0, prFail},
+        {0, false, kNoAngle, prPass},  {0, true, 3, prPass},     {0, true, 30, prFail},
+        {1, true, 359, prPass},        // -1 degree
+        {1, true, 190, prFail},        // -170 degrees
+        {1, true, -355, prPass},
+    };
+    for (const Case& c : cases) {
+        TPointControl p(100, 0, 50);
+        p.Expected = c.expected;
+        p.CmdCame = c.cmd;
+        p.AngleAtCmd = c.angle;
+        EXPECT_EQ(PointResult(o, p), c.result) << c.expected << " " << c.angle;
+    }
+}
+
+TEST(PointResult, ModelModesTestTheValuesAtTheCommandStrictly) {
+    TObjSynchro o;
+    ExactWindow(o);
+    o.Mode = smNonlinearModel;
+    struct Case {
+        bool cmd;
+        double dU, df, angle;
+        TPointResult result;
+    };
+    const Case cases[] = {
+        {false, 0, 0, kNoAngle, prFail},
+        {true, 0, 0, 5, prPass},
+        {true, 0, 0.12890625, 5, prFail},  // df exactly dfmax + TolF
+        {true, 0, 0.125, 5, prPass},
+        {true, -2.0625, 0, 5, prFail},
+        {true, -2.05, 0, 5, prPass},
+        {true, 0, 0, 11, prFail},
+    };
+    for (const Case& c : cases) {
+        o.U2Run = o.U1 + c.dU;
+        o.F2Run = o.F1 + c.df;
+        TPointControl p(100, 0, 50);
+        p.CmdCame = c.cmd;
+        p.AngleAtCmd = c.angle;
+        EXPECT_EQ(PointResult(o, p), c.result) << c.dU << " " << c.df << " " << c.angle;
+    }
+    o.Mode = smTrajectory;
+    TPointControl p(100, 0, 50);
+    EXPECT_EQ(PointResult(o, p), prRecorded);
+    p.CmdCame = true;
+    EXPECT_EQ(PointResult(o, p), prRecorded);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The linear model and the turbine-generator model of system 2.
+
+#include "testsys/modules/synchro/GeneratorModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "testsys/modules/synchro/ObjSynchro.h"
+#include "testsys/shell/Settings.h"
+
+std::array<double, TModelParams::kCount> TModelParams::ToArray() const {
+    return {Tj, Tt, Kro, MuMin, MuMax, Kop, Td0, K0u, K1u, UrMin, UrMax};
+}
+
+TModelParams TModelParams::FromArray(const std::array<double, kCount>& v) {
+    return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
+}
+
+double TObjSynchro::NominalFrequency() const { return Config.FreqNom; }
+double TObjSynchro::NominalVoltage() const { return Config.RangeAC.URange.Default; }
+
+void TObjSynchro::InitGeneratorModel() {
+    const TModelParams& m = ModelParams;
+    const double fnom = NominalFrequency(), unom = NominalVoltage();
+    // Per-unit values need nominal values above 0; without them the model keeps its state.
+    if (!(fnom > 0) || !(unom > 0)) return;
+    TurbineTorque = m.Kop * F2Run / fnom;
+    // With a zero gain the setpoint has no influence, and the steady state cannot name one.
+    if (m.Kro != 0) SpeedSetpoint = F2Run / fnom - TurbineTorque / m.Kro;
+    F2Prev = F2Run;
+    if (m.K0u != 0) VoltageSetpoint = (U2Run / unom) * (1 - 1 / m.K0u);
+    U2Prev = U2Run;
+}
+
+void TObjSynchro::StepGeneratorModel(double dt) {
+    if (!(dt > 0)) return;  // two ticks in the same millisecond: nothing has passed
+    const TModelParams& m = ModelParams;
+    const double h = dt;
+    const double fnom = NominalFrequency(), unom = NominalVoltage();
+
+    // Frequency part.
+    {
+        const double w0 = F2Prev / fnom, M0 = TurbineTorque, s = SpeedSetpoint;
+        const double a = m.Tj / h, b = m.Tt / h + 1;
+        const double muc = m.Kro * (F2Run / fnom - s);
+        double w;
+        if (m.MuMin < muc && muc < m.MuMax) {
+            w = (a * w0 * b + (m.Tt / h) * M0 - m.Kro * s) / ((a + m.Kop) * b - m.Kro);
+        } else {
+            const double muL = muc >= m.MuMax ? m.MuMax : m.MuMin;
+            w = (a * w0 * b + (m.Tt / h) * M0 + muL) / ((a + m.Kop) * b);
+        }
+        const double f = fnom * w;
+        const double torque = a * (f - F2Prev) / fnom + m.Kop * f / fnom;
+        if (std::isfinite(f) && std::isfinite(torque)) {
+            F2Run = f;
+            TurbineTorque = torque;
+        } else {
+            F2Run = 50;
+            TurbineTorque = 0;
+        }
+        F2Prev = F2Run;
+    }
+
+    // Voltage part.
+    {
+        const double u = U2Run / unom, u0 = U2Prev / unom, v = VoltageSetpoint;
+        const double c = m.Td0 / h;
+        const double Ec = m.K0u * (u - v) + m.K1u * (u - u0) / h;
+        double un;
+        if (m.UrMin < Ec && Ec < m.UrMax) {
+            un = (c * u0 - m.K0u * v - m.K1u * u0 / h) / (c + 1 - m.K0u - m.K1u / h);
+        } else {
+            const double EL = Ec >= m.UrMax ? m.UrMax : m.UrMin;
+            un = (c * u0 + EL) / (c + 1);
+        }
+        const double U = unom * un;
+        U2Run = std::isfinite(U) ? U : 0;
+        U2Prev = U2Run;
+    }
+}
+
+void TObjSynchro::ApplyModelCommands(const TSynchroCommands& cmd, double dt) {
+    if (Mode == smLinearModel) {
+        if (cmd.UUp) U2Run += dUdt * dt;
+        if (cmd.UDown) U2Run -= dUdt * dt;
+        if (cmd.FUp) F2Run += dfdt * dt;
+        if (cmd.FDown) F2Run -= dfdt * dt;
+        // What the test set cannot output is not sent to it.
+        U2Run = std::clamp(U2Run, 0.0, DeviceRangeTable.UMaxAC);
+        F2Run = std::clamp(F2Run, DeviceRangeTable.FreqMin, DeviceRangeTable.FreqMax);
+    } else if (Mode == smNonlinearModel) {
+        const double unom = NominalVoltage(), fnom = NominalFrequency();
+        const auto move = [](double& setpoint, double delta) {
+            setpoint = std::isfinite(setpoint + delta) ? setpoint + delta : 0;
+        };
+        if (cmd.UUp) move(VoltageSetpoint, dUdt * dt / unom);
+        if (cmd.UDown) move(VoltageSetpoint, -dUdt * dt / unom);
+        if (cmd.FUp) move(SpeedSetpoint, dfdt * dt / fnom);
+        if (cmd.FDown) move(SpeedSetpoint, -dfdt * dt / fnom);
+        StepGeneratorModel(dt);
+    }
+}

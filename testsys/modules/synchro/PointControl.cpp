@@ -1,0 +1,10 @@
+#include "testsys/modules/synchro/PointControl.h"
+
+void TPointControl::ClearOutcome() {
+    AngleAtCmd = kNoAngle;
+    AngleAtClose = kNoAngle;
+    Result = prNotTested;
+    Expected = 0;
+    CmdCame = false;
+    Trajectory.clear();
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The verdicts of the synchronizer test: what a window-mode point expects of the synchronizer,
+// the angle test of a close command and the result of a point that has run.
+
+#include "testsys/modules/synchro/ObjSynchro.h"
+
+/// A window-mode point's expected outcome from its distance to the window: 1 (it must close)
+/// strictly inside the window shrunk by the tolerances, -1 (it must not) strictly outside the
+/// window widened by them, 0 in the tolerance band, its edges included.
+int32_t ExpectedOutcome(const TObjSynchro& o, const TPointControl& p);
+
+/// The slip angle at the command, brought into -180..180, lies within
+/// +-(CloseAngle / 2 + TolAngle), ends included.
+bool AngleTestPasses(const TObjSynchro& o, double angleAtCmd);
+
+/// The result of the point that has run, from its CmdCame, AngleAtCmd and Expected and from
+/// system 2's present values (the model modes' window test, strict limits).
+TPointResult PointResult(const TObjSynchro& o, const TPointControl& p);
