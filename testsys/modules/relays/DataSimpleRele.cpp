@@ -157,15 +157,17 @@ void TDataSimpleRele::StepValue(TValueStep Step, double Dt, double T) {
             const double target = pickup ? ValueEnd : ValueBegin;
             if (Law == clLinear) {
                 // A ramp time that is no time jumps to the end at once.
-                if (RampTime > 0) {
-                    const double from = pickup ? ValueBegin : ValueEnd;
-                    Value = from + (target - from) * T / RampTime;
-                } else {
-                    Value = target;
-                }
+                const double from = pickup ? ValueBegin : ValueEnd;
+                const double share = RampTime > 0 ? T / RampTime : 1;
+                Value = share == 0 ? from : from + (target - from) * share;
+                if (std::isnan(Value)) Value = target;  // 0 x infinity of extreme values
             } else if (Dt > 0) {
+                // (k Value + target) / (k + 1), written so that a huge k keeps the value.
                 const double k = std::max(0.0, RampTime / Dt);
-                Value = (k * Value + target) / (k + 1);
+                if (std::isfinite(k)) {
+                    const double next = Value + (target - Value) / (k + 1);
+                    if (!std::isnan(next)) Value = next;
+                }
             }
             break;
         }

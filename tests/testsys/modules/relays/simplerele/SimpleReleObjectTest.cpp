@@ -206,6 +206,15 @@ TEST_F(SimpleRele, LinearLawPassesTheEndUpToTheMaximumAndFallsBelowZero) {
     r.StepValue(TValueStep::vsRamp, 0.055, 1);
     EXPECT_DOUBLE_EQ(r.Value, 60);
 
+    // The largest ramp time the edit takes: the value stands still, it does not become NaN.
+    r.RampTime = 1.7e308;
+    r.Value = 33;
+    r.StepValue(TValueStep::vsRamp, 0.055, 1);
+    EXPECT_EQ(r.Value, 33);
+    r.Law = clLinear;
+    r.StepValue(TValueStep::vsRamp, 0.055, 1);
+    EXPECT_DOUBLE_EQ(r.Value, 20);
+
     r.StepValue(TValueStep::vsZero);
     EXPECT_EQ(r.Value, 0);
     r.StepValue(TValueStep::vsBegin);
