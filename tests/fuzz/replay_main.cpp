@@ -1,9 +1,12 @@
 // Runs a fuzz target over its seed inputs and over inputs derived from them: each seed cut at
-// up to 256 lengths, and random byte flips, insertions and deletions (fewer for big seeds, so
-// that every target replays in seconds). The sanitizers of the test build catch what the target
-// trips over.
+// up to 256 lengths, then random byte flips, insertions and deletions from a fixed random
+// sequence until the target's time share is used (FUZZ_REPLAY_SECONDS, 8 s by default, split
+// among the seeds), so that every target replays in seconds on any machine. The sanitizers of the
+// test build catch what the target trips over.
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -44,14 +47,20 @@ std::vector<uint8_t> Mutate(std::vector<uint8_t> v, std::mt19937& rng) {
 int main(int argc, char** argv) {
     std::vector<std::vector<uint8_t>> seeds;
     if (argc > 1 && std::filesystem::is_directory(argv[1])) {
-        for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
-            std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<std::filesystem::path> paths;
+        for (const auto& entry : std::filesystem::directory_iterator(argv[1])) paths.push_back(entry.path());
+        std::sort(paths.begin(), paths.end());  // the same order on every machine
+        for (const auto& path : paths) {
+            std::ifstream in(path, std::ios::binary);
             seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
     }
     seeds.emplace_back();
     std::mt19937 rng(12345);
     size_t runs = 0;
+    const char* budgetText = std::getenv("FUZZ_REPLAY_SECONDS");
+    const double budget = budgetText ? std::atof(budgetText) : 8.0;
+    const auto perSeed = std::chrono::duration<double>(budget / static_cast<double>(seeds.size()));
     for (const auto& seed : seeds) {
         const size_t cuts = std::min<size_t>(seed.size(), 256);
         for (size_t k = 0; k <= cuts; ++k) {
@@ -60,7 +69,9 @@ int main(int argc, char** argv) {
             ++runs;
         }
         const size_t mutations = std::clamp<size_t>(4'000'000 / (seed.size() + 1), 200, 3000);
+        const auto start = std::chrono::steady_clock::now();
         for (size_t i = 0; i < mutations; ++i) {
+            if (i % 16 == 0 && std::chrono::steady_clock::now() - start > perSeed) break;
             Run(Mutate(seed, rng));
             ++runs;
         }
