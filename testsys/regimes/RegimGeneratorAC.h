@@ -17,6 +17,7 @@
 
 #include "graphlib/Arrays.h"
 #include "platform/ByteStream.h"
+#include "testsys/regimes/RampSpeed.h"
 #include "testsys/regimes/VectDiagramGenerator.h"
 #include "testsys/shell/DataObject.h"
 #include "testsys/shell/ReportPage.h"
@@ -28,8 +29,6 @@ class TDataResult;
 inline constexpr int kRampCoordinates = 13;
 inline constexpr int kRampFrequency = 12;
 
-/// The slowest speed a ramp runs at: slower ones read from a file are raised to it.
-inline constexpr double kMinRampSpeed = 0.01;
 /// The longest ramp a composite step synthesises, s (the test set's download holds no longer
 /// regime; a power swing is cut at the same time).
 inline constexpr double kMaxRampDuration = 100.0;

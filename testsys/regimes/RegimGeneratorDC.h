@@ -14,6 +14,7 @@
 
 #include "graphlib/Arrays.h"
 #include "platform/ByteStream.h"
+#include "testsys/regimes/RampSpeed.h"
 #include "testsys/regimes/DiagramDirectGenerator.h"
 #include "testsys/shell/DataObject.h"
 #include "testsys/shell/ReportPage.h"
@@ -21,8 +22,6 @@
 class TConfigGeneral;
 class TDataResult;
 
-/// The smallest speed a ramp runs at (V/s, A/s); smaller or unreadable speeds become it.
-inline constexpr double kMinRampSpeed = 0.01;
 /// The most points one synthesis gives (about 400 s at the test set's sample period, 67 min
 /// at 1 ms); a longer ramp is cut there and the synthesis reports it.
 inline constexpr size_t kMaxRampSamples = 4'000'000;
