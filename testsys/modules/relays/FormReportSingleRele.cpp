@@ -23,7 +23,7 @@ double TFormReportSingleRele::ColumnsWidth(int chars) { return chars * kCharWidt
 
 TReportItem& TFormReportSingleRele::AddHeading(const std::string& name, const std::string& text,
                                                int first, int chars, double top) {
-    return rbandRes->AddLabel(name, ColumnLeft(first), top, text, BaseFont(9),
+    return rbandRes->AddLabel(name, ColumnLeft(first), top, text, BaseFont(8),
                               TReportAlign::Center, ColumnsWidth(chars));
 }
 

@@ -121,7 +121,7 @@ void TSimpleReleRun::btStartClick() {
 bool TSimpleReleRun::StartRun() {
     if (!Rele || Running) return false;
     if (Rele->EnabledCharacteristics() == 0) {
-        ShowWarning(kNoCharacteristicText);
+        ShowWarning(kNoReleCharacteristicText);
         return false;
     }
     if (!LinkUsable()) {
@@ -150,7 +150,7 @@ bool TSimpleReleRun::StartRun() {
 
     PagesUnlocked = false;
     LockForRun(true);
-    StartCaption = kStopCaption;
+    StartCaption = kReleStopCaption;
     ShowStartCaption(StartCaption, true);
     ShowExperimentNumber("1");
 
@@ -189,7 +189,7 @@ void TSimpleReleRun::StopRun(bool Complete) {
     LockForRun(false);
     ShowExperimentNumber("");
     ShowCharacteristicName("");
-    StartCaption = kStartCaption;
+    StartCaption = kReleStartCaption;
     ShowStartCaption(StartCaption, false);
     if (Rele) {
         Rele->Value = 0;
@@ -210,7 +210,7 @@ void TSimpleReleRun::RegimeAbort() {
 void TSimpleReleRun::RunReset() {
     tmBlincBt.SetEnabled(false);
     tmTimePn.SetEnabled(false);
-    StartCaption = kStartCaption;
+    StartCaption = kReleStartCaption;
     ShowStartCaption(StartCaption, false);
     ShowElapsed("");
 }
@@ -280,11 +280,11 @@ void TSimpleReleRun::tmTimePnTimer() {
 }
 
 void TSimpleReleRun::tmBlincBtTimer() {
-    if (StartCaption == kStopCaption) {
+    if (StartCaption == kReleStopCaption) {
         StartCaption.clear();
         tmBlincBt.SetInterval(kBlinkOffMs);
     } else {
-        StartCaption = kStopCaption;
+        StartCaption = kReleStopCaption;
         tmBlincBt.SetInterval(kBlinkOnMs);
     }
     ShowStartCaption(StartCaption, true);

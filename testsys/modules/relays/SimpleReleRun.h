@@ -18,9 +18,9 @@
 inline constexpr const char* kNotPickedUpText = "Реле не сработало. Проверте заданные параметры!";
 inline constexpr const char* kNotDroppedOutText = "Реле не возвратилось. Проверте заданные параметры!";
 /// Shown when Start finds no characteristic to measure.
-inline constexpr const char* kNoCharacteristicText = "Не выбрана ни одна характеристика реле!";
-inline constexpr const char* kStartCaption = "Старт";
-inline constexpr const char* kStopCaption = "Стоп";
+inline constexpr const char* kNoReleCharacteristicText = "Не выбрана ни одна характеристика реле!";
+inline constexpr const char* kReleStartCaption = "Старт";
+inline constexpr const char* kReleStopCaption = "Стоп";
 
 /// The range of the progress bar for a run between ValueBegin and ValueEnd.
 struct TProgressRange {
@@ -61,7 +61,7 @@ public:
     /// A run is going (from the start until StopRun).
     bool Running = false;
     /// The text on the Start button.
-    std::string StartCaption = kStartCaption;
+    std::string StartCaption = kReleStartCaption;
 
     Timer tmTimePn;   ///< 55 ms step timer
     Timer tmBlincBt;  ///< the Start button's blink: 400 ms "Стоп", 100 ms blank
