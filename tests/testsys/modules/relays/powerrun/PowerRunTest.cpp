@@ -1,0 +1,386 @@
+// Each test of the power-relay run against the emulated test set, with a directional relay of
+// known zone and sensitivity on binary input 1, on virtual time.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "graphlib/NumericUtils.h"
+#include "tests/testsys/modules/relays/powerrun/PowerRunFixture.h"
+
+namespace {
+
+using PowerRun = PowerRunFixture;
+
+}  // namespace
+
+// ---- creep ----
+
+TEST_F(PowerRun, NoCreepGoesOnWithoutAQuestion) {
+    ZoneRelay();
+    d.TestFlags[ptkMoveU] = d.TestFlags[ptkMoveI] = true;
+    d.TMax = 1;
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_EQ(d.Results.size(), 2u);
+    EXPECT_EQ(Verdict(ptkMoveU), "Самоход отсутствует!");
+    EXPECT_EQ(Verdict(ptkMoveI), "Самоход отсутствует!");
+    EXPECT_EQ(messages.Count(), 0u);
+    // The run ended with the stop byte after its last output.
+    loop.Advance(20);
+    const auto codes = emulator.Codes();
+    const auto lastOutput = std::find(codes.rbegin(), codes.rend(), CmdACOutput);
+    ASSERT_NE(lastOutput, codes.rend());
+    EXPECT_NE(std::find(codes.rbegin(), lastOutput, CmdStop), lastOutput);
+    EXPECT_FALSE(link->RegimeActive);
+    EXPECT_TRUE(run->Stopped);
+    EXPECT_EQ(run->StartText[prAutomatic], "Старт");
+    EXPECT_FALSE(run->QuantityVisible);
+}
+
+TEST_F(PowerRun, CreepFoundAsksWhetherToGoOn) {
+    ZoneRelay();
+    relay->CreepVoltage = 100;
+    d.TestFlags[ptkMoveU] = d.TestFlags[ptkMoveI] = true;
+    d.TMax = 1;
+    messages.Answer(mrNo);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Реле имеет самоход по напряжению! Продолжать?"});
+    ASSERT_EQ(d.Results.size(), 1u);
+    EXPECT_EQ(Verdict(ptkMoveU), "Существует самоход!");
+
+    // Yes goes on with the next test.
+    messages.Clear();
+    messages.Answer(mrYes);
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_EQ(d.Results.size(), 2u);
+    EXPECT_EQ(Verdict(ptkMoveI), "Самоход отсутствует!");
+}
+
+// ---- zone of action ----
+
+TEST_F(PowerRun, ZoneThroughZeroFromBothSweeps) {
+    ZoneRelay();
+    d.TestFlags[ptkZona] = true;
+    d.dFi = 2;
+    ASSERT_TRUE(RunToEnd());
+    auto* z = Result<TResZona>(ptkZona);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->Error, 0);
+    // Operates at 300 and returns at 64 rising; returns at 296 and operates at 60 falling.
+    EXPECT_EQ(z->OperateUp, 300);
+    EXPECT_EQ(z->ReturnUp, 64);
+    EXPECT_EQ(z->OperateDown, 60);
+    EXPECT_EQ(z->ReturnDown, 296);
+    EXPECT_EQ(Verdict(ptkZona), "Рабочая зона: -60.00° ..  60.00°; угол м.ч:   0.00°");
+    EXPECT_EQ(d.ParamZona.Messages,
+              (std::vector<std::string>{"1--я проверка [0..360°]:", "Угол возврата:  64.00°",
+                                        "Угол срабатывания: 300.00°", "2--я проверка [360..0°]:",
+                                        "Угол возврата: 296.00°", "Угол срабатывания:  60.00°"}));
+    EXPECT_EQ(d.GraphKind, 0);
+    // Every angle step went to the test set as a live change.
+    const auto blocks = ACBlocks();
+    ASSERT_GT(blocks.size(), 360u);
+    for (const Bytes& b : blocks) EXPECT_EQ(b[0] & OutputFlagLive, OutputFlagLive);
+}
+
+TEST_F(PowerRun, ZoneAboveZeroGivesItsMaxTorqueAngle) {
+    relay->MaxTorqueAngle = 90;
+    relay->Setting = 70;  // cos 45 at 100 V, 1 A: 45 .. 135 degrees
+    relay->ReturnRatio = 1;
+    d.TestFlags[ptkZona] = true;
+    d.dFi = 5;
+    ASSERT_TRUE(RunToEnd());
+    auto* z = Result<TResZona>(ptkZona);
+    ASSERT_NE(z, nullptr);
+    z->CalcZone();
+    EXPECT_EQ(z->OperateUp, 45);
+    EXPECT_EQ(z->OperateDown, 135);
+    EXPECT_EQ(z->MaxTorqueAngle, 90);
+}
+
+TEST_F(PowerRun, ChatterWithinTheVibrationToleranceCountsOnce) {
+    ZoneRelay();
+    relay->Bounces = 2;  // back and forth again 60 and 120 ms after each change
+    d.TestFlags[ptkZona] = true;
+    d.dFi = 2;  // 2 degrees a tick: the chatter stays within 5 degrees
+    ASSERT_TRUE(RunToEnd());
+    auto* z = Result<TResZona>(ptkZona);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->Error, 0);
+    EXPECT_EQ(z->OperateUp, 300);
+    EXPECT_EQ(z->ReturnUp, 64);
+    EXPECT_EQ(d.ParamZona.Messages.size(), 6u);
+}
+
+TEST_F(PowerRun, ZoneWithoutOperationEndsTheRun) {
+    relay->Setting = 1000;  // never reached
+    d.TestFlags[ptkZona] = d.TestFlags[ptkKReturn] = true;
+    d.dFi = 5;
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_EQ(d.Results.size(), 1u);
+    EXPECT_EQ(Verdict(ptkZona), "Реле не сработало!");
+}
+
+TEST_F(PowerRun, ZoneBoundariesOfOneStateAreAnError) {
+    relay->FlickerAngles = {100, 200};  // closed throughout, opening for a moment twice
+    d.TestFlags[ptkZona] = true;
+    d.dFi = 5;
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Verdict(ptkZona), "Реле не возвратилось в исходное положение!");
+}
+
+// ---- sensitivity ----
+
+TEST_F(PowerRun, SensitivityOperatesRisingAndReturnsFalling) {
+    relay->Setting = 30;  // at 1 A and 0 degrees: operates at 30 V, returns below 27 V
+    d.AutoFiMax = false;
+    d.FiMax = 0;
+    d.TestFlags[ptkKReturn] = true;
+    d.dUdt = 5;
+    ASSERT_TRUE(RunToEnd());
+    auto* k = Result<TResKReturn>(ptkKReturn);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->Error, 0);
+    // One tick of ramp is 0.275 V.
+    EXPECT_NEAR(k->UOperate, 30, 0.3);
+    EXPECT_NEAR(k->UReturn, 27, 0.3);
+    EXPECT_NEAR(k->KReturn, 0.9, 0.02);
+    EXPECT_LT(k->UReturn, k->UOperate);
+}
+
+TEST_F(PowerRun, SensitivityWithoutOperation) {
+    relay->Setting = 200;
+    d.AutoFiMax = false;
+    d.TestFlags[ptkKReturn] = true;
+    d.dUdt = 50;
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Verdict(ptkKReturn), "Реле не сработало!");
+}
+
+// ---- times and reset ----
+
+TEST_F(PowerRun, OperateAndReturnTimesFromTheOutputStep) {
+    relay->Setting = 30;
+    relay->OperateDelay = 0.12;
+    relay->ReturnDelay = 0.3;
+    d.AutoFiMax = false;
+    d.TestFlags[ptkTimeTrip] = d.TestFlags[ptkTimeReturn] = true;
+    ASSERT_TRUE(RunToEnd());
+    auto* trip = Result<TResTime>(ptkTimeTrip);
+    auto* ret = Result<TResTime>(ptkTimeReturn);
+    ASSERT_NE(trip, nullptr);
+    ASSERT_NE(ret, nullptr);
+    EXPECT_NEAR(trip->Time, 0.12, 0.005);
+    EXPECT_NEAR(ret->Time, 0.3, 0.005);
+}
+
+TEST_F(PowerRun, TimesBeyondTMax) {
+    relay->Setting = 30;
+    relay->OperateDelay = 3;
+    relay->ReturnDelay = 3;
+    d.AutoFiMax = false;
+    d.TMax = 1;
+    d.TestFlags[ptkTimeTrip] = true;
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Verdict(ptkTimeTrip), "Реле не сработало!");
+}
+
+TEST_F(PowerRun, ResetOfReversePower) {
+    relay->Setting = 30;
+    d.AutoFiMax = false;
+    d.TMax = 3;
+    d.TestFlags[ptkDownS2] = true;
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Verdict(ptkDownS2), "Реле ложно не сработало!");
+
+    relay->FalseOnReverseDrop = true;
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Verdict(ptkDownS2), "Реле ложно сработало!");
+}
+
+// ---- characteristics ----
+
+TEST_F(PowerRun, SUforFiMeasuresTheEndAngleExactly) {
+    ZoneRelay();
+    d.TestFlags[ptkZona] = d.TestFlags[ptkSUforFi] = true;
+    d.dFi = 25;  // -60, -35, -10, 15, 40 and the end, 60
+    d.ParamZona.TPause = 0.01;
+    d.IFixSforFi = 2;  // the relay operates at 25 V / cos(phi)
+    d.dUdt = 40;
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_NE(Result<TResZona>(ptkZona), nullptr);
+    auto* s = Result<TResSUforFi>(ptkSUforFi);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->Points.size(), 6u);
+    const double angles[] = {-60, -35, -10, 15, 40, 60};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_NEAR(s->Points[i].X, angles[i], 1e-9) << i;
+        // S = U * 2 A at operation: 50 VA / cos(phi), within one tick of ramp (2.2 V * 2 A).
+        EXPECT_NEAR(s->Points[i].Y, 50 / std::cos(angles[i] * std::numbers::pi / 180), 4.5) << i;
+    }
+    EXPECT_EQ(d.GraphKind, 2);
+    EXPECT_EQ(Verdict(ptkSUforFi), "Характеристика S = I · U ( Phi ) снята");
+}
+
+TEST_F(PowerRun, SIforFiRampsTheCurrent) {
+    ZoneRelay();
+    d.TestFlags[ptkZona] = d.TestFlags[ptkSIforFi] = true;
+    d.dFi = 30;  // -60, -30, 0, 30, 60
+    d.UFixSforFi = 120;
+    d.dIdt = 2;
+    ASSERT_TRUE(RunToEnd());
+    auto* s = Result<TResSIforFi>(ptkSIforFi);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->Points.size(), 5u);
+    for (const TCoord& p : s->Points) EXPECT_NEAR(p.Y, 50 / std::cos(p.X * std::numbers::pi / 180), 15) << p.X;
+}
+
+TEST_F(PowerRun, UforIAtTheWorkingAngle) {
+    ZoneRelay();
+    d.AutoFiMax = false;
+    d.FiMax = 0;
+    d.TestFlags[ptkUforI] = true;
+    d.UforIImin = 1, d.UforIImax = 2, d.UforIdI = 0.5;
+    d.dUdt = 20;
+    ASSERT_TRUE(RunToEnd());
+    auto* s = Result<TResUforI>(ptkUforI);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->Points.size(), 3u);
+    const double currents[] = {1, 1.5, 2};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(s->Points[i].X, currents[i], 1e-9);
+        EXPECT_NEAR(s->Points[i].Y, 50 / currents[i], 1.2);
+    }
+}
+
+TEST_F(PowerRun, CharacteristicWithoutOperationHasNoPoints) {
+    relay->Setting = 1000;
+    d.AutoFiMax = false;
+    d.TestFlags[ptkUforI] = true;
+    d.UforIImin = 1, d.UforIImax = 1;
+    d.dUdt = 100;
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Verdict(ptkUforI), "Реле не работало!");
+}
+
+TEST_F(PowerRun, ManualTestEndsAfterItsLastPoint) {
+    ZoneRelay();
+    d.TestFlags[ptkMoveU] = true;  // not run by the manual test
+    d.MTKind = 1;                  // S = I·U(Phi)
+    d.MTMin = -30, d.MTMax = 30, d.MTDelta = 30, d.MTValue = 2;
+    d.dUdt = 40;
+    ASSERT_TRUE(RunToEnd(prManual));
+    ASSERT_EQ(d.Results.size(), 1u);
+    auto* s = Result<TResManualUforFi>(ptkManualUforFi);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->Points.size(), 3u);
+    EXPECT_EQ(s->Points[2].X, 30);
+    EXPECT_TRUE(d.ManualRun);
+    EXPECT_EQ(d.GetManualKind(), 1);
+    EXPECT_EQ(d.GraphKind, 5);
+    EXPECT_FALSE(run->LampRed[prManual]);
+    EXPECT_EQ(run->ActiveButton, prAutomatic);
+}
+
+// ---- run control ----
+
+TEST_F(PowerRun, StopDuringThePauseBeforeATestStartsNothing) {
+    ZoneRelay();
+    d.TestFlags[ptkMoveU] = true;
+    Timer stop(1000, {}, &loop);
+    stop.OnTimer = [&] {
+        stop.SetEnabled(false);
+        run->btStartClick(prAutomatic);  // Start again is Stop
+    };
+    stop.SetEnabled(true);
+    emulator.ClearLog();
+    ASSERT_TRUE(RunToEnd(prAutomatic, 10000));
+    EXPECT_TRUE(d.Results.empty());
+    EXPECT_TRUE(ACBlocks().empty());
+    EXPECT_TRUE(run->TestName.empty());
+    loop.Advance(3000);
+    EXPECT_TRUE(ACBlocks().empty());
+}
+
+TEST_F(PowerRun, KindsWithoutStepsNeverHoldARun) {
+    ZoneRelay();
+    d.TestFlags[ptkPowerI] = true;
+    run->btStartClick(prAutomatic);
+    EXPECT_FALSE(run->Active);
+    EXPECT_FALSE(link->RegimeActive);
+
+    d.TestFlags[ptkMoveI] = true;
+    d.TMax = 0.5;
+    ASSERT_TRUE(RunToEnd(prAutomatic, 20000));
+    EXPECT_EQ(d.Results.size(), 1u);
+}
+
+TEST_F(PowerRun, LostLinkAbortsTheRun) {
+    ZoneRelay();
+    d.TestFlags[ptkZona] = true;
+    run->btStartClick(prAutomatic);
+    loop.Advance(5000);
+    ASSERT_TRUE(run->Active);
+    link->Disconnect();
+    EXPECT_FALSE(run->Active);
+    EXPECT_TRUE(run->Stopped);
+    loop.Advance(3000);
+    EXPECT_FALSE(run->Active);
+}
+
+TEST_F(PowerRun, LineConnectionKeepsItsPhasesInAntiphase) {
+    relay->VoltageChannel = 4;  // U B-C
+    relay->Setting = 1e9;
+    d.TypConectU = 4;
+    d.TestFlags[ptkKReturn] = true;
+    d.AutoFiMax = false;
+    d.KReturnUmax = 200;
+    run->btStartClick(prAutomatic);
+    // Through the 2 s pause, then ramp for a while: every change was live.
+    loop.Advance(6000);
+    ASSERT_TRUE(run->Active);
+    const auto mag = emulator.ACMagnitude();
+    const auto ph = emulator.ACPhaseNow();
+    EXPECT_GT(mag[1], 10);
+    EXPECT_EQ(mag[1], mag[2]);
+    EXPECT_EQ(mag[0], 0);
+    EXPECT_NEAR(std::fabs(NormalizeAngle180(ph[1] - ph[2])), 180, 0.02);
+    // The relay sees the whole line voltage.
+    EXPECT_NEAR(relay->Voltage(), 2 * mag[1], 0.01);
+    run->btStartClick(prAutomatic);
+    EXPECT_FALSE(run->Active);
+}
+
+TEST_F(PowerRun, ThreePhaseCurrentSumsToTheSetCurrent) {
+    ZoneRelay();
+    relay->CurrentChannel = 3;
+    d.TypConectI = 3;
+    d.TestFlags[ptkZona] = true;
+    d.dFi = 5;
+    ASSERT_TRUE(RunToEnd());
+    auto* z = Result<TResZona>(ptkZona);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->OperateUp, 300);
+    EXPECT_EQ(z->OperateDown, 60);
+}
+
+TEST_F(PowerRun, ProgressAndLabelsOfTheRunningTest) {
+    d.TestFlags[ptkMoveU] = true;
+    d.MoveUMax = 120;
+    relay->Setting = 1e9;
+    run->btStartClick(prAutomatic);
+    loop.Advance(2500);
+    EXPECT_EQ(run->TestName, "Самоход по U");
+    EXPECT_EQ(run->QuantityName, "U =");
+    EXPECT_EQ(run->QuantityUnit, "В");
+    EXPECT_NEAR(run->ProgressScale, 500.0 / 120, 1e-12);
+    EXPECT_EQ(run->ProgressMax, 500);
+    EXPECT_EQ(run->ProgressPosition, 500);
+    EXPECT_EQ(run->ViewMaxText, "120.00");
+    EXPECT_EQ(run->ViewValueText, "120.00");
+    EXPECT_TRUE(run->StartText[prAutomatic] == "Стоп" || run->StartText[prAutomatic].empty());
+    EXPECT_EQ(run->TimeText[prAutomatic].substr(run->TimeText[prAutomatic].size() - 2), " c");
+    run->btStartClick(prAutomatic);
+    EXPECT_EQ(run->ViewValueText, "");
+    EXPECT_EQ(run->TimeText[prAutomatic], "");
+}
