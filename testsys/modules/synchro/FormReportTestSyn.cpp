@@ -40,13 +40,14 @@ TFormReportSynBase::TFormReportSynBase() {
     d.AddLabel("rlbWindow", 1, 2, "Окно синхронизации:", Head());
     rimWindowSynchro = &d.AddImage("rimWindowSynchro", kPictureLeft, kPictureTop,
                                    kSynchroPictureWidthMm, kSynchroPictureHeightMm);
+    rlbNameRegim->Text = "\"Проверка\"";
+    rlbNameModul->Text = "(Синхронизатор)";
     sideLeft_ = kPictureLeft + kSynchroPictureWidthMm + 4;
     sideY_ = kPictureTop;
-    TReportItem& mode = d.AddLabel("rlbRegim", sideLeft_, sideY_, "Режим проверки:", Head());
-    rlbRegimTest = &d.AddLabel("rlbRegimTest", 0, sideY_, "", BaseFont(10));
+    TReportItem& mode = d.AddLabel("rlbRegim", 70, 2, "Режим проверки:", Head());
+    rlbRegimTest = &d.AddLabel("rlbRegimTest", 0, 2, "", BaseFont(10));
     rlbRegimTest->AnchorRightOf = mode.Name;
     rlbRegimTest->AnchorGap = kValueGap;
-    sideY_ += kRow + 2;
     SideCaption("rlbSys1", "Система 1:", true);
     SideCaption("rlbLU1", "U1, В");
     rlbU1 = &SideValue("rlbU1");

@@ -136,8 +136,11 @@ void TSynchroPlane::BuildTrajectoryGraphs(bool ForReport) {
                  series.end());
     TrajectoryGraphs.clear();
     const TObjSynchro& o = Object;
-    if (!o.ActivePoints) return;
-    for (const auto& point : *o.ActivePoints) {
+    std::vector<const TPointControl*> points;
+    if (o.ActivePoints)
+        for (const auto& p : *o.ActivePoints) points.push_back(p.get());
+    if (ExtraPoint) points.push_back(ExtraPoint);
+    for (const TPointControl* point : points) {
         const TPointControl& p = *point;
         TDataGraph* s = AddSeries(::PenStyle::Dot, 0);
         if (p.Result == prNotTested) {
@@ -184,6 +187,16 @@ void TSynchroPlane::ApplyColors(bool ForReport) {
         colour(s, ForReport ? sciToleranceReport : sciTolerance);
     BuildPointsGraph(ForReport);
     BuildTrajectoryGraphs(ForReport);
+}
+
+TDataGraph* TSynchroPlane::SeriesOf(const TPointControl* p) const {
+    if (!p) return nullptr;
+    if (p == ExtraPoint) return TrajectoryGraphs.empty() ? nullptr : TrajectoryGraphs.back();
+    const TObjSynchro& o = Object;
+    if (!o.ActivePoints) return nullptr;
+    for (size_t i = 0; i < o.ActivePoints->size() && i < TrajectoryGraphs.size(); ++i)
+        if ((*o.ActivePoints)[i].get() == p) return TrajectoryGraphs[i];
+    return nullptr;
 }
 
 void TSynchroPlane::SelectPoint(int index) {

@@ -34,7 +34,9 @@ public:
     TDataGraph* OuterBandGraph;
     TDataGraph* InnerBandGraph;
     TDataGraph* PointsGraph;
-    std::vector<TDataGraph*> TrajectoryGraphs;  // one per point of the active list
+    std::vector<TDataGraph*> TrajectoryGraphs;  // one per point of the active list, then ExtraPoint's
+    /// A point outside the active list whose path is drawn too (a single-point run); not owned.
+    const TPointControl* ExtraPoint = nullptr;
 
     /// The window, range, dead-zone and band series from the present settings, and the
     /// operating-point crosses at system 2's begin and end.
@@ -49,6 +51,8 @@ public:
     /// The colours of the display set (the screen) or the report set (protocol pictures),
     /// then the points and trajectories rebuilt in them.
     void ApplyColors(bool ForReport);
+    /// The trajectory series of a point of the active list or of ExtraPoint; null otherwise.
+    TDataGraph* SeriesOf(const TPointControl* p) const;
     /// The selected-point circle at a point of the active list, or off for an index outside it.
     void SelectPoint(int index);
 

@@ -1,0 +1,284 @@
+// The synchronizer's closed-loop run against the emulated test set on virtual time, with an
+// emulated synchronizer that regulates system 2 and closes its breaker output inside its window.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "graphlib/NumericUtils.h"
+#include "testsys/modules/synchro/SynchroRun.h"
+#include "tests/testsys/modules/synchro/run/SynchronizerDevice.h"
+#include "tests/testsys/shell/link/LinkFixture.h"
+
+namespace {
+
+/// Records what the run asks of its window.
+class FakeView : public TSynchroRunView {
+public:
+    std::string caption;
+    std::vector<std::string> captions;
+    bool enabled = true;
+    std::vector<int> rows;
+    int refreshes = 0, system2Shown = 0, planeRepaints = 0, scopes = 0;
+    std::string elapsed, runTime;
+    std::array<bool, 8> lamps{};
+    std::function<void()> onRefresh;
+
+    void SetStartCaption(TSynchroStart, const std::string& c) override {
+        caption = c;
+        captions.push_back(c);
+    }
+    void EnableRunControls(bool on, bool) override { enabled = on; }
+    void SelectRow(int row) override { rows.push_back(row); }
+    void ShowRunSystem2() override {}
+    void ShowSystem2() override { ++system2Shown; }
+    void ShowRunTime(const std::string& t) override { runTime = t; }
+    void ShowElapsed(const std::string& t) override { elapsed = t; }
+    void RefreshPoints() override {
+        ++refreshes;
+        if (onRefresh) onRefresh();
+    }
+    void RepaintPlane() override { ++planeRepaints; }
+    void DrawSynchronoscope() override { ++scopes; }
+    void SetLamp(int input, bool on) override { lamps[input] = on; }
+};
+
+class SynchroRun : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        DeviceRangeTable = MakeDeviceRangeTable();
+        ASSERT_TRUE(Connect());
+        DataModuleCom = link.get();
+        emulator.KeepReceived = false;  // long runs
+        object.PauseTime = 0.5;
+        run = std::make_unique<TSynchroRun>(object, &plane, view, &loop);
+        // As the window does: the marks (and the expected outcomes) and the paths anew.
+        view.onRefresh = [this] {
+            plane.BuildPointsGraph(false);
+            plane.BuildTrajectoryGraphs(false);
+        };
+        link->OnBinaryInputEvents = [this] { run->RecordInputEvents(); };
+        link->OnBinaryInputState = [this](uint8_t s) { run->ShowInputStates(s); };
+        link->OnRegimeAbort = [this] { run->AbortRun(); };
+    }
+    void TearDown() override {
+        run.reset();
+        DataModuleCom = nullptr;
+    }
+
+    TPointControl& AddPoint(double dU, double dPhi, double df) {
+        object.Points.push_back(std::make_unique<TPointControl>(object.U1 + dU, object.Phi1 + dPhi, object.F1 + df));
+        return *object.Points.back();
+    }
+
+    /// Runs the point set to its end (or until maxMs passed).
+    bool RunAll(int64_t maxMs) {
+        run->StartClick(TSynchroStart::PointSet);
+        return loop.AdvanceUntil([&] { return run->RunIdle; }, maxMs, 5);
+    }
+
+    TObjSynchro object;
+    TGraphPreview preview{nullptr, {}, {}, {}};
+    TSynchroPlane plane{preview, object};
+    FakeView view;
+    SynchronizerDevice device{emulator, loop};
+    std::unique_ptr<TSynchroRun> run;
+};
+
+TEST_F(SynchroRun, WindowModeEvaluatesEachCloseCommandAgainstTheTolerances) {
+    object.SlipPeriods = 1;
+    TPointControl& inside = AddPoint(0.5, 30, -0.08);   // inside: must close
+    TPointControl& outside = AddPoint(5, 30, 0.2);      // outside: must not
+    TPointControl& band = AddPoint(1.97, -20, 0.09);    // in the tolerance band
+    ASSERT_TRUE(RunAll(60000));
+
+    EXPECT_EQ(inside.Expected, 1);
+    EXPECT_TRUE(inside.CmdCame);
+    EXPECT_EQ(inside.Result, prPass);
+    ASSERT_GE(device.CommandAngles.size(), 1u);
+    // Measured at the test set's time of the command: within a step of the device's angle.
+    EXPECT_NEAR(inside.AngleAtCmd, device.CommandAngles[0], 0.1);
+    EXPECT_NEAR(inside.AngleAtClose, inside.AngleAtCmd + 360 * -0.08 * object.CBCloseTime, 0.01);
+    EXPECT_NEAR(inside.UAtCmd, object.U1 + 0.5, 1e-9);
+    EXPECT_NEAR(inside.FAtCmd, object.F1 - 0.08, 1e-9);
+
+    EXPECT_EQ(outside.Expected, -1);
+    EXPECT_FALSE(outside.CmdCame);
+    EXPECT_EQ(outside.Result, prPass);
+    EXPECT_EQ(outside.AngleAtCmd, kNoAngle);
+
+    EXPECT_EQ(band.Expected, 0);
+    EXPECT_TRUE(band.CmdCame);  // the device's window reaches into the band
+    EXPECT_EQ(band.Result, prPass);
+
+    EXPECT_EQ(view.rows, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(view.enabled);
+    EXPECT_EQ(view.caption, "Старт");
+    EXPECT_FALSE(link->RegimeActive);
+    EXPECT_EQ(emulator.OutputKind(), 0);  // stopped
+    EXPECT_FALSE(object.PointerLive);
+    EXPECT_EQ(object.LastCmdAngle, band.AngleAtCmd);
+}
+
+TEST_F(SynchroRun, AWindowCommandOutsideTheSectorFails) {
+    object.SlipPeriods = 1;
+    device.CloseAngle = 60;  // the device's sector is far too wide
+    device.LeadTime = -0.5;  // and it closes late: 0.5 s after the zero crossing
+    TPointControl& p = AddPoint(0, 30, -0.08);
+    ASSERT_TRUE(RunAll(60000));
+    EXPECT_TRUE(p.CmdCame);
+    EXPECT_NEAR(p.AngleAtCmd, -14.4, 0.2);  // 360 x 0.08 x 0.5
+    EXPECT_EQ(p.Result, prFail);
+}
+
+TEST_F(SynchroRun, ACloseCommandShorterThanATickIsCaught) {
+    object.SlipPeriods = 1;
+    device.PulseMs = 5;
+    TPointControl& p = AddPoint(0, 30, -0.08);
+    ASSERT_TRUE(RunAll(60000));
+    EXPECT_TRUE(p.CmdCame);
+    EXPECT_EQ(p.Result, prPass);
+}
+
+TEST_F(SynchroRun, WindowPointWithoutSlipRunsItsLongestTime) {
+    object.MaxTime = 10;
+    TPointControl& p = AddPoint(0, 90, 0);  // standing at 90 degrees: never in the sector
+    ASSERT_TRUE(RunAll(60000));
+    EXPECT_EQ(p.Expected, 1);
+    EXPECT_FALSE(p.CmdCame);
+    EXPECT_EQ(p.Result, prFail);
+    EXPECT_NEAR(run->ElapsedSeconds(), 10, 0.1);
+}
+
+TEST_F(SynchroRun, LinearModelFollowsTheRaiseAndLowerCommands) {
+    object.Mode = smLinearModel;
+    object.MaxTime = 120;
+    device.Regulate = true;
+    TPointControl& p = AddPoint(6, 0, -0.3);
+    ASSERT_TRUE(RunAll(200000));
+    EXPECT_TRUE(p.CmdCame);
+    EXPECT_EQ(p.Result, prPass);
+    EXPECT_LE(std::fabs(p.UAtCmd - object.U1), 2);
+    EXPECT_LE(std::fabs(p.FAtCmd - object.F1), 0.1);
+    // The path on the plane starts at the point and ends at the command.
+    ASSERT_GT(p.Trajectory.size(), 10u);
+    EXPECT_NEAR(p.Trajectory.front().Y, 6, 0.1);
+    EXPECT_NEAR(p.Trajectory.back().Y, p.UAtCmd - object.U1, 1e-9);
+    // System 2 is back at the point's values after the run.
+    EXPECT_EQ(object.U2Begin, p.U);
+    EXPECT_EQ(object.F2Begin, p.F);
+    EXPECT_GE(view.system2Shown, 1);
+}
+
+TEST_F(SynchroRun, LinearModelWithoutCommandFailsAtMaxTime) {
+    object.Mode = smLinearModel;
+    object.MaxTime = 10;
+    TPointControl& p = AddPoint(6, 0, -0.3);  // the device does not regulate: never inside
+    ASSERT_TRUE(RunAll(60000));
+    EXPECT_FALSE(p.CmdCame);
+    EXPECT_EQ(p.Result, prFail);
+    EXPECT_TRUE(p.Trajectory.empty());  // system 2 never moved
+}
+
+TEST_F(SynchroRun, NonlinearModelReachesTheWindow) {
+    object.Mode = smNonlinearModel;
+    object.MaxTime = 200;
+    object.dUdt = 2;
+    object.dfdt = 0.2;
+    device.Regulate = true;
+    TPointControl& p = AddPoint(4, 0, -0.25);
+    ASSERT_TRUE(RunAll(300000));
+    EXPECT_TRUE(p.CmdCame);
+    EXPECT_EQ(p.Result, prPass);
+    EXPECT_GT(p.Trajectory.size(), 10u);
+}
+
+TEST_F(SynchroRun, TrajectoryPointsAreRecordedWithoutVerdict) {
+    object.Mode = smTrajectory;
+    object.ActivePoints = &object.ManualPoints;
+    auto m = std::make_unique<TPointControlManual>(103, 0, 49.8);
+    m->UEnd = 99;
+    m->FEnd = 50.2;
+    m->dUdt = 0.5;
+    m->dfdt = 0.05;
+    TPointControlManual& p = *m;
+    object.ManualPoints.push_back(std::move(m));
+    auto still = std::make_unique<TPointControlManual>(110, 0, 50);  // no rates: time 0
+    still->UEnd = 110;
+    still->FEnd = 50;
+    object.ManualPoints.push_back(std::move(still));
+    ASSERT_TRUE(RunAll(60000));
+    EXPECT_EQ(p.Result, prRecorded);
+    EXPECT_EQ(object.ManualPoints[1]->Result, prRecorded);
+    EXPECT_FALSE(object.ManualPoints[1]->CmdCame);
+    EXPECT_EQ(object.ManualPoints[1]->Trajectory.size(), 1u);  // the end position only
+    EXPECT_EQ(preview.TestPointKind, 14);
+    EXPECT_EQ(view.runTime, "");
+    ASSERT_FALSE(p.Trajectory.empty());
+}
+
+TEST_F(SynchroRun, AStopDuringThePauseLeavesThePointUntested) {
+    object.PauseTime = 5;
+    TPointControl& p = AddPoint(0.5, 30, -0.08);
+    object.U2Begin = 123;
+    // A Stop press while the run waits before its first point.
+    Timer stop(1000, {}, &loop);
+    stop.OnTimer = [&] {
+        stop.SetEnabled(false);
+        run->StartClick(TSynchroStart::PointSet);
+    };
+    stop.SetEnabled(true);
+    run->StartClick(TSynchroStart::PointSet);
+    loop.AdvanceUntil([&] { return run->RunIdle; }, 10000, 5);
+    loop.Advance(500);
+    EXPECT_TRUE(run->RunIdle);
+    EXPECT_EQ(p.Result, prNotTested);
+    EXPECT_EQ(object.U2Begin, 123);  // the user's values are back
+    EXPECT_EQ(emulator.OutputKind(), 0);
+    EXPECT_TRUE(view.rows.empty());
+}
+
+TEST_F(SynchroRun, ADroppedLinkStopsTheRun) {
+    object.SlipPeriods = 3;
+    AddPoint(5, 30, 0.05);  // 60 s without a command
+    run->StartClick(TSynchroStart::PointSet);
+    loop.Advance(2000);
+    ASSERT_FALSE(run->RunIdle);
+    emulator.Vanish();
+    EXPECT_TRUE(loop.AdvanceUntil([&] { return run->RunIdle; }, 30000, 5));
+    EXPECT_EQ(view.caption, "Старт");
+}
+
+TEST_F(SynchroRun, SinglePointRunTakesSystemTwosPresentValues) {
+    object.SlipPeriods = 1;
+    object.U2Begin = object.U1 + 0.5;
+    object.Phi2Begin = 30;
+    object.F2Begin = object.F1 - 0.08;
+    AddPoint(5, 0, 0.2);  // the point set is left alone
+    run->StartClick(TSynchroStart::Single);
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return run->RunIdle; }, 60000, 5));
+    ASSERT_TRUE(run->SinglePoint);
+    EXPECT_EQ(run->SinglePoint->Result, prPass);
+    EXPECT_TRUE(run->SinglePoint->CmdCame);
+    EXPECT_EQ(object.Points[0]->Result, prNotTested);
+    EXPECT_TRUE(view.rows.empty());
+    EXPECT_NE(object.LastCmdAngle, kNoAngle);
+    EXPECT_EQ(plane.ExtraPoint, run->SinglePoint.get());
+}
+
+TEST_F(SynchroRun, BlinkingAndTheTimePanel) {
+    object.SlipPeriods = 1;
+    AddPoint(5, 30, 0.2);
+    run->StartClick(TSynchroStart::PointSet);
+    loop.Advance(1000);
+    EXPECT_NE(std::find(view.captions.begin(), view.captions.end(), ""), view.captions.end());
+    EXPECT_NE(view.elapsed.find(" c"), std::string::npos);
+    // A second press of the running button stops the run.
+    run->StartClick(TSynchroStart::PointSet);
+    loop.Advance(200);
+    EXPECT_TRUE(run->RunIdle);
+    EXPECT_EQ(view.caption, "Старт");
+}
+
+}  // namespace

@@ -1,0 +1,450 @@
+#include "testsys/modules/synchro/SynchroRun.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphlib/TextUtils.h"
+#include "testsys/modules/synchro/SynchroEvaluation.h"
+#include "testsys/modules/synchro/SynchroTrajectory.h"
+#include "testsys/shell/DataModuleCom.h"
+
+namespace {
+
+constexpr int kTickMs = 55;
+constexpr int kBlinkOnMs = 400;
+constexpr int kBlinkOffMs = 100;
+constexpr double kStateRequestWaitMs = 110;
+constexpr const char* kStop = "Стоп";
+constexpr const char* kStart = "Старт";
+
+}  // namespace
+
+TSynchroRun::TSynchroRun(TObjSynchro& object, TSynchroPlane* plane, TSynchroRunView& view,
+                         EventLoop* loop)
+    : Object(object),
+      Plane(plane),
+      View(view),
+      tmTimePn(kTickMs, {}, loop),
+      tmBlincBt(kBlinkOnMs, {}, loop),
+      loop_(loop ? loop : &AppLoop()) {
+    tmTimePn.OnTimer = [this] { tmTimePnTimer(); };
+    tmBlincBt.OnTimer = [this] { tmBlincBtTimer(); };
+}
+
+TSynchroRun::~TSynchroRun() {
+    *alive_ = false;
+    if (Plane && Plane->ExtraPoint == SinglePoint.get()) Plane->ExtraPoint = nullptr;
+}
+
+TPointControl* TSynchroRun::CurrentPoint() const {
+    const int i = Object.PointIndex;
+    return i >= 0 && static_cast<size_t>(i) < runPoints_.size() ? runPoints_[static_cast<size_t>(i)] : nullptr;
+}
+
+std::array<int32_t, 5> TSynchroRun::Inputs() const {
+    const TObjSynchro& o = Object;
+    return {o.InUUp, o.InUDown, o.InFUp, o.InFDown, o.InCBClose};
+}
+
+bool TSynchroRun::InputActive(int32_t input) const {
+    return input >= 0 && input < 8 && Object.Config.BinaryIn[static_cast<size_t>(input)].Present == 1;
+}
+
+bool TSynchroRun::Wait(double ms) {
+    const auto alive = alive_;
+    loop_->Delay(static_cast<unsigned>(std::lround(std::clamp(ms, 0.0, 4e9))));
+    return *alive;
+}
+
+void TSynchroRun::StopLink() {
+    if (TDataModuleCom* link = DataModuleCom) {
+        link->RegimeActive = false;
+        link->Downloading = false;
+        link->SetOutputKind(0);
+        link->ComTimer.SetEnabled(true);
+        link->TimerControlConnectInActiveRegim.SetEnabled(false);
+    }
+}
+
+// ---- start and stop ----------------------------------------------------------------------------
+
+void TSynchroRun::StartClick(TSynchroStart button) {
+    if (!RunIdle) {
+        if (button == ActiveStartButton) StopRun();
+        return;
+    }
+    TObjSynchro& o = Object;
+    const bool single = button != TSynchroStart::PointSet;
+    std::vector<TPointControl*> points;
+    std::unique_ptr<TPointControl> singlePoint;
+    if (single) {
+        // The values the system-2 group shows make the point.
+        if (o.Mode == smTrajectory) {
+            auto m = std::make_unique<TPointControlManual>(o.U2Begin, o.Phi2Begin, o.F2Begin);
+            m->UEnd = o.U2End;
+            m->PhiEnd = o.Phi2End;
+            m->FEnd = o.F2End;
+            m->dUdt = o.dUdt;
+            m->dfdt = o.dfdt;
+            singlePoint = std::move(m);
+        } else {
+            singlePoint = std::make_unique<TPointControl>(o.U2Begin, o.Phi2Begin, o.F2Begin);
+            if (o.Mode == smWindow) singlePoint->Expected = ExpectedOutcome(o, *singlePoint);
+        }
+        points.push_back(singlePoint.get());
+    } else {
+        if (!o.ActivePoints || o.ActivePoints->empty()) return;
+        for (auto& p : *o.ActivePoints) points.push_back(p.get());
+    }
+    if (Plane) Plane->ExtraPoint = singlePoint.get();
+    SinglePoint = std::move(singlePoint);
+    runPoints_ = std::move(points);
+    ActiveStartButton = button;
+    SinglePointRun = single;
+    RunIdle = false;
+    StopRequested = false;
+    View.EnableRunControls(false, single);
+    if (!single) o.ResetResults(0);
+    View.RefreshPoints();
+    SaveSystem2();
+    o.PointIndex = -1;
+    NextPoint();
+    if (!RunIdle) tmTimePn.SetEnabled(true);
+}
+
+void TSynchroRun::NextPoint() {
+    TObjSynchro& o = Object;
+    Busy = true;
+    tmBlincBt.SetEnabled(false);
+    Caption(kStop);
+    if (TDataModuleCom* link = DataModuleCom; link && !link->PortUnusable) {
+        link->StopSent = true;
+        try {
+            link->SendByte(CmdStop);
+        } catch (const SerialPortError&) {
+            const auto alive = alive_;
+            StopRun();
+            if (!*alive) return;
+        }
+    }
+    StopLink();
+    PauseBetweenPoints(o.PauseTime);
+    if (!*alive_ || StopRequested) return;
+
+    ++o.PointIndex;
+    TPointControl* p = CurrentPoint();
+    if (!p) {
+        StopRun();
+        return;
+    }
+    if (!SinglePointRun) View.SelectRow(o.PointIndex + 1);
+    o.U2Run = p->U;
+    o.Phi2Run = p->Phi;
+    o.F2Run = p->F;
+    o.F2Begin = o.F2Run;
+    o.U2Begin = o.U2Run;
+    if (o.Mode == smTrajectory) {
+        const TPointControlManual* m = AsManual(p);
+        const TPointControlManual none;
+        if (!m) m = &none;
+        o.U2Target = o.U2End = m->UEnd;
+        o.F2Target = o.F2End = m->FEnd;
+        o.dUdtRun = m->dUdt;
+        o.dfdtRun = m->dfdt;
+    }
+    SaveSystem2();
+    View.ShowRunSystem2();
+    if (Plane) {
+        Plane->Preview.TestPointKind = 6;
+        Plane->PlaceCrosses();
+    }
+    o.SlipAngleBase = o.Phi2Run - o.Phi1;
+    o.SlipAngleTime = 0;
+    o.UpdateSlipAngle(0);
+    View.RepaintPlane();
+    CalcRunTime();
+    if (o.Mode == smTrajectory) View.ShowRunTime(FormatFixed(RunTimeLimit, 2));
+    o.PointerLive = true;
+    View.DrawSynchronoscope();
+    StopRequested = false;
+    o.CommandCaught = false;
+    cmdTime_ = -1;
+    if (o.InCBClose >= 0 && o.InCBClose < 8) o.Trips.TripsIn[static_cast<size_t>(o.InCBClose)].clear();
+    View.ShowElapsed("");
+    RunStart = loop_->NowMs();
+    Elapsed = 0;
+
+    if (DataModuleCom) DataModuleCom->SendStateRequest();
+    if (!Wait(kStateRequestWaitMs) || StopRequested) return;
+    o.SendVoltageOutput(false);
+    // The test set runs the point's output from now on: its event times and the slip angle
+    // count from here, and the close command is recorded as a trip.
+    RunStart = loop_->NowMs();
+    Elapsed = 0;
+    if (TDataModuleCom* link = DataModuleCom; link && !link->PortUnusable) {
+        link->RegimeActive = true;
+        link->ArmWatchdog();
+    }
+    tmBlincBt.SetInterval(kBlinkOnMs);
+    tmBlincBt.SetEnabled(true);
+    Busy = false;
+}
+
+void TSynchroRun::PauseBetweenPoints(double Seconds) {
+    Busy = true;
+    Wait(Seconds * 1000);
+}
+
+void TSynchroRun::CalcRunTime() {
+    TObjSynchro& o = Object;
+    switch (o.Mode) {
+        case smWindow: {
+            const double slip = std::fabs(o.F1 - o.F2Run);
+            // Without a slip the angle stands still: the point runs as long as a model point.
+            RunTimeLimit = slip > 0 ? o.SlipPeriods / slip : o.MaxTime;
+            break;
+        }
+        case smLinearModel:
+            RunTimeLimit = o.MaxTime;
+            break;
+        case smNonlinearModel:
+            RunTimeLimit = o.MaxTime;
+            o.InitGeneratorModel();
+            break;
+        default:
+            RunTimeLimit = TrajectoryTime({o.U2Run, o.U2Target, o.F2Run, o.F2Target}, o.dUdtRun, o.dfdtRun);
+            break;
+    }
+}
+
+void TSynchroRun::StopRun() {
+    TObjSynchro& o = Object;
+    StopRequested = true;
+    Busy = true;
+    tmBlincBt.SetEnabled(false);
+    tmTimePn.SetEnabled(false);
+    if (TDataModuleCom* link = DataModuleCom; link && !link->PortUnusable) {
+        link->StopSent = true;
+        try {
+            link->SendByte(CmdStop);
+        } catch (const SerialPortError&) {
+        }
+    }
+    StopLink();
+    o.PointerLive = false;
+    View.DrawSynchronoscope();
+    View.RefreshPoints();
+    View.RepaintPlane();
+    RunIdle = true;
+    View.EnableRunControls(true, SinglePointRun);
+    if (o.Mode == smTrajectory) {
+        if (Plane) Plane->Preview.TestPointKind = 14;
+        View.ShowRunTime("");
+    }
+    Caption(kStart);
+    if (DataModuleCom) DataModuleCom->SendStateRequest();
+    if (!Wait(kStateRequestWaitMs)) return;
+    RestoreSystem2();
+}
+
+void TSynchroRun::SaveSystem2() {
+    const TObjSynchro& o = Object;
+    saved_ = {o.F2Begin, o.U2Begin, o.Phi2Begin, o.U2Target, o.F2Target, o.U2End, o.F2End};
+}
+
+void TSynchroRun::RestoreSystem2() {
+    TObjSynchro& o = Object;
+    o.F2Begin = saved_[0];
+    o.U2Begin = saved_[1];
+    o.Phi2Begin = saved_[2];
+    o.U2Target = saved_[3];
+    o.F2Target = saved_[4];
+    o.U2End = saved_[5];
+    o.F2End = saved_[6];
+    View.ShowSystem2();
+    if (Plane) Plane->BuildWindowGraphs();
+    View.RepaintPlane();
+}
+
+// ---- the closed loop ---------------------------------------------------------------------------
+
+void TSynchroRun::tmTimePnTimer() {
+    TObjSynchro& o = Object;
+    const int64_t previous = Elapsed;
+    Elapsed = loop_->NowMs() - RunStart;
+    const double dt = (Elapsed - previous) / 1000.0;
+    if (DataModuleCom) DataModuleCom->ElapsedTime = ElapsedSeconds();
+    View.ShowElapsed(FormatFixed(ElapsedSeconds(), 3) + " c");
+    if (Busy) return;
+
+    ReadCloseCommand();
+    if (!o.CommandCaught && o.Mode != smWindow) MoveSystem2(dt);
+    if (o.F2Begin != o.F2Run || o.U2Begin != o.U2Run) FollowSystem2();
+    o.UpdateSlipAngle(ElapsedSeconds());
+    View.DrawSynchronoscope();
+    if (!o.CommandCaught && ElapsedSeconds() < RunTimeLimit) return;
+
+    // The point ends.
+    TPointControl* p = CurrentPoint();
+    if (p && o.Mode == smTrajectory) p->Trajectory.push_back({o.F2Begin - o.F1, o.U2Begin - o.U1});
+    Busy = true;
+    const auto alive = alive_;
+    EvaluatePoint();
+    if (!*alive) return;
+    if (static_cast<size_t>(o.PointIndex + 1) >= runPoints_.size())
+        StopRun();
+    else
+        NextPoint();
+}
+
+void TSynchroRun::MoveSystem2(double dt) {
+    TObjSynchro& o = Object;
+    if (o.Mode == smTrajectory) {
+        // The sign against the present value: system 2 swings about its end once it is there.
+        o.U2Run += (o.U2End > o.U2Begin ? 1 : -1) * o.dUdtRun * dt;
+        o.F2Run += (o.F2End > o.F2Begin ? 1 : -1) * o.dfdtRun * dt;
+        return;
+    }
+    TSynchroCommands cmd;
+    cmd.UUp = InputActive(o.InUUp);
+    cmd.UDown = InputActive(o.InUDown);
+    cmd.FUp = InputActive(o.InFUp);
+    cmd.FDown = InputActive(o.InFDown);
+    o.ApplyModelCommands(cmd, dt);
+}
+
+void TSynchroRun::FollowSystem2() {
+    TObjSynchro& o = Object;
+    o.F2Begin = o.F2Run;
+    o.U2Begin = o.U2Run;
+    o.SendVoltageOutput(true);
+    View.ShowRunSystem2();
+    if (!Plane) return;
+    TGraphPreview& pv = Plane->Preview;
+    const int height = pv.PaintBox ? pv.PaintBox->ClientSize().cy : 0;
+    const int x0 = pv.ValueToPixelX(pv.TestPointX), y0 = pv.ValueToPixelY(height, pv.TestPointY);
+    Plane->PlaceCrosses();
+    const TDrawPoint here{o.F2Begin - o.F1, o.U2Begin - o.U1};
+    if (o.Mode != smTrajectory) {
+        if (TPointControl* p = CurrentPoint()) p->Trajectory.push_back(here);
+        if (TDataGraph* s = Plane->SeriesOf(CurrentPoint())) {
+            TPreviewPoint point;
+            point.X = here.X;
+            point.Y = here.Y;
+            point.Color = s->Color;
+            s->Points.push_back(point);
+        }
+    }
+    if (pv.ValueToPixelX(pv.TestPointX) != x0 || pv.ValueToPixelY(height, pv.TestPointY) != y0)
+        View.RepaintPlane();
+}
+
+void TSynchroRun::ReadCloseCommand() {
+    TObjSynchro& o = Object;
+    cmdTime_ = -1;
+    if (o.InCBClose < 0 || o.InCBClose >= 8) {
+        o.CommandCaught = false;
+        return;
+    }
+    TTripList& trips = o.Trips.TripsIn[static_cast<size_t>(o.InCBClose)];
+    if (!trips.empty()) {
+        const auto close = std::find_if(trips.begin(), trips.end(), [](const TTrip& t) { return t.State == 1; });
+        o.CommandCaught = close != trips.end();
+        if (o.CommandCaught) cmdTime_ = close->Time;
+        trips.clear();
+    } else {
+        o.CommandCaught = InputActive(o.InCBClose);
+    }
+}
+
+void TSynchroRun::EvaluatePoint() {
+    TObjSynchro& o = Object;
+    TPointControl* p = CurrentPoint();
+    if (!p) return;
+    if (o.CommandCaught) {
+        p->UAtCmd = p->UAtClose = o.U2Run;
+        p->FAtCmd = p->FAtClose = o.F2Run;
+        p->CmdCame = true;
+        o.PointerLive = false;
+        // The test set's time of the command when it reported one, else this tick's.
+        const double t = cmdTime_ >= 0 ? cmdTime_ : ElapsedSeconds();
+        o.UpdateSlipAngle(t);
+        p->AngleAtCmd = o.SlipAngle;
+        o.UpdateSlipAngle(t + o.CBCloseTime);
+        p->AngleAtClose = o.SlipAngle;
+        o.LastCmdAngle = p->AngleAtCmd;
+        o.LastCloseAngle = p->AngleAtClose;
+        View.DrawSynchronoscope();
+    } else {
+        p->CmdCame = false;
+    }
+    p->Result = PointResult(o, *p);
+    View.RefreshPoints();
+    View.RepaintPlane();
+}
+
+void TSynchroRun::tmBlincBtTimer() {
+    if (caption_ == kStop) {
+        Caption("");
+        tmBlincBt.SetInterval(kBlinkOffMs);
+    } else if (caption_.empty()) {
+        Caption(kStop);
+        tmBlincBt.SetInterval(kBlinkOnMs);
+    }
+}
+
+// ---- the link's reports ------------------------------------------------------------------------
+
+void TSynchroRun::ShowInputStates(uint8_t States) {
+    TConfigGeneral& c = Object.Config;
+    for (int32_t input : Inputs()) {
+        if (input < 0 || input >= 8) continue;
+        const int bit = (States >> input) & 1;
+        TContact& in = c.BinaryIn[static_cast<size_t>(input)];
+        if (bit != in.Present) {
+            in.Present = bit;
+            View.SetLamp(input, bit == 1);
+        }
+    }
+}
+
+void TSynchroRun::RecordInputEvents() {
+    TDataModuleCom* link = DataModuleCom;
+    if (!link) return;
+    // A copy: the lamps may let the link take new reports.
+    const std::vector<TBinaryInputEvent> events = link->BinaryInputEvents;
+    const double time = link->BinaryInputEventTime;
+    const auto inputs = Inputs();
+    for (const TBinaryInputEvent& e : events) {
+        if (std::find(inputs.begin(), inputs.end(), e.Input) == inputs.end() || e.Input < 0 || e.Input >= 8)
+            continue;
+        const int state = e.State > 0 ? 1 : 0;
+        TContact& in = Object.Config.BinaryIn[static_cast<size_t>(e.Input)];
+        if (state != in.Present) {
+            in.Present = state;
+            View.SetLamp(e.Input, state == 1);
+        }
+    }
+    if (!link->RegimeActive) return;
+    for (const TBinaryInputEvent& e : events) {
+        if (std::find(inputs.begin(), inputs.end(), e.Input) == inputs.end() || e.Input < 0 || e.Input >= 8)
+            continue;
+        Object.Trips.TripsIn[static_cast<size_t>(e.Input)].push_back({e.State >= 1 ? 1 : 0, time, time});
+    }
+}
+
+void TSynchroRun::AbortRun() {
+    if (!RunIdle) StopRun();
+}
+
+void TSynchroRun::ResetStartButton() {
+    tmBlincBt.SetEnabled(false);
+    tmTimePn.SetEnabled(false);
+    Caption(kStart);
+    View.ShowElapsed("");
+}
+
+void TSynchroRun::Caption(const std::string& text) {
+    caption_ = text;
+    View.SetStartCaption(ActiveStartButton, text);
+}
