@@ -21,10 +21,14 @@ namespace {
 
 std::unique_ptr<TDataSimpleRele> Make(uint8_t which) {
     switch (which % 4) {
-        case 1: return std::make_unique<TDataVoltageRele>();
-        case 2: return std::make_unique<TDataCurrentRele>();
-        case 3: return std::make_unique<TDataFreqRele>();
-        default: return std::make_unique<TDataSimpleRele>();
+        case 1:
+            return std::make_unique<TDataVoltageRele>();
+        case 2:
+            return std::make_unique<TDataCurrentRele>();
+        case 3:
+            return std::make_unique<TDataFreqRele>();
+        default:
+            return std::make_unique<TDataSimpleRele>();
     }
 }
 
@@ -52,7 +56,8 @@ void Exercise(TDataSimpleRele& r) {
     PaintLawPreview(canvas, 320, 160, r, clWhite);
     TReportPages pages;
     r.AddReport(nullptr, pages);
-    if (auto* u = dynamic_cast<TDataVoltageRele*>(&r)) u->AddReport(r.Kind, nullptr, pages, r.FixedVoltage);
+    if (auto* u = dynamic_cast<TDataVoltageRele*>(&r))
+        u->AddReport(r.Kind, nullptr, pages, r.FixedVoltage);
     std::vector<const TReport*> reports;
     for (const auto& p : pages) reports.push_back(p.get());
     PrepareReports(reports);

@@ -27,9 +27,13 @@ double ReadNumber(ByteReader& r) {
     return x;
 }
 
-int32_t InRange(int32_t v, int32_t lo, int32_t hi) { return v < lo || v > hi ? lo : v; }
+int32_t InRange(int32_t v, int32_t lo, int32_t hi) {
+    return v < lo || v > hi ? lo : v;
+}
 
-bool LinkUsable() { return DataModuleCom && !DataModuleCom->PortUnusable; }
+bool LinkUsable() {
+    return DataModuleCom && !DataModuleCom->PortUnusable;
+}
 
 }  // namespace
 
@@ -51,11 +55,15 @@ std::vector<std::string> ConnectionItems(int32_t Kind) {
     return {"U A-N", "U B-N", "U C-N", "U A-B", "U B-C", "U C-A"};
 }
 
-int ConnectionCount(int32_t Kind) { return Kind == skCurrent ? 4 : 6; }
+int ConnectionCount(int32_t Kind) {
+    return Kind == skCurrent ? 4 : 6;
+}
 
 // ---- object ---------------------------------------------------------------------------------
 
-TDataSimpleRele::TDataSimpleRele() { ApplyBaseDefaults(); }
+TDataSimpleRele::TDataSimpleRele() {
+    ApplyBaseDefaults();
+}
 
 TDataSimpleRele::~TDataSimpleRele() = default;
 
@@ -74,7 +82,9 @@ void TDataSimpleRele::ApplyBaseDefaults() {
     BounceTime = 5;
 }
 
-void TDataSimpleRele::SetDefaults() { ApplyBaseDefaults(); }
+void TDataSimpleRele::SetDefaults() {
+    ApplyBaseDefaults();
+}
 
 double TDataSimpleRele::GetMinValue() const {
     return Kind == skFrequency ? DeviceRangeTable.FreqMin : 0.0;
@@ -205,9 +215,9 @@ void TDataSimpleRele::PackOutput(Bytes& Data, bool Live) {
         // A live change passes angles equal to the running angles: the test set keeps the
         // phases it runs, the opposition of a line connection included.
         std::array<double, 6> running{};
-        PackVectorOutput(CurrentOutputScaling(), false, Live ? 1 : 0, p,
-                         {&running[0], &running[1], &running[2], &running[3], &running[4], &running[5]},
-                         Data);
+        PackVectorOutput(
+            CurrentOutputScaling(), false, Live ? 1 : 0, p,
+            {&running[0], &running[1], &running[2], &running[3], &running[4], &running[5]}, Data);
         return;
     }
     if (Kind == skVoltage) {
@@ -442,8 +452,8 @@ Bytes TDataSimpleRele::SaveToData() const {
 
 bool TDataSimpleRele::SaveToFile() {
     const TSimpleReleFileFormat f = FileFormat();
-    return WriteOwnFile(FileName, *f.Header, [this](ByteWriter& w) { WriteBody(w); },
-                        f.WriteError);
+    return WriteOwnFile(
+        FileName, *f.Header, [this](ByteWriter& w) { WriteBody(w); }, f.WriteError);
 }
 
 namespace {

@@ -122,7 +122,7 @@ public:
     bool MeasurePickup = true, MeasureDropout = true, MeasurePickupTime = true,
          MeasureDropoutTime = true;
     bool BounceFilter = false;
-    double BounceTime = 5;   ///< ms, 0..50
+    double BounceTime = 5;    ///< ms, 0..50
     double FixedVoltage = 0;  ///< V, applied to a frequency relay
     std::array<uint8_t, 4> LawPadding{};
     std::array<uint8_t, 7> FlagPadding{};

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr double kMemoLeft = 2;       // mm from the band's left edge
-constexpr double kMemoFontSize = 9;   // points, Courier New
+constexpr double kMemoLeft = 2;                                 // mm from the band's left edge
+constexpr double kMemoFontSize = 9;                             // points, Courier New
 constexpr double kCharWidth = kMemoFontSize * 0.6 * 25.4 / 72;  // mm per character
 constexpr double kHeadTop = 1.5, kHeadSecondRow = 6.5, kHeadHeight = 11.5;
 
@@ -17,14 +17,18 @@ std::string Value(double x, int decimals) {
 
 }  // namespace
 
-double TFormReportSingleRele::ColumnLeft(int column) { return kMemoLeft + column * kCharWidth; }
+double TFormReportSingleRele::ColumnLeft(int column) {
+    return kMemoLeft + column * kCharWidth;
+}
 
-double TFormReportSingleRele::ColumnsWidth(int chars) { return chars * kCharWidth; }
+double TFormReportSingleRele::ColumnsWidth(int chars) {
+    return chars * kCharWidth;
+}
 
 TReportItem& TFormReportSingleRele::AddHeading(const std::string& name, const std::string& text,
                                                int first, int chars, double top) {
-    return rbandRes->AddLabel(name, ColumnLeft(first), top, text, BaseFont(8),
-                              TReportAlign::Center, ColumnsWidth(chars));
+    return rbandRes->AddLabel(name, ColumnLeft(first), top, text, BaseFont(8), TReportAlign::Center,
+                              ColumnsWidth(chars));
 }
 
 TFormReportSingleRele::TFormReportSingleRele() {

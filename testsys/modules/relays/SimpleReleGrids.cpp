@@ -5,11 +5,17 @@
 
 namespace {
 
-std::string Cell(double x, int decimals) { return x == 0 ? std::string() : FormatFixed(x, decimals); }
+std::string Cell(double x, int decimals) {
+    return x == 0 ? std::string() : FormatFixed(x, decimals);
+}
 
-const char* Letter(int kind) { return kind == skCurrent ? "I" : kind == skFrequency ? "f" : "U"; }
+const char* Letter(int kind) {
+    return kind == skCurrent ? "I" : kind == skFrequency ? "f" : "U";
+}
 
-void EmptyRow(TGridTexts& g) { g.Rows.assign(1, std::vector<std::string>(g.Header.size())); }
+void EmptyRow(TGridTexts& g) {
+    g.Rows.assign(1, std::vector<std::string>(g.Header.size()));
+}
 
 }  // namespace
 
@@ -23,8 +29,8 @@ std::string ValueWithError(double value, int decimals, double setting) {
 TGridTexts PromReleResultGrid(const TDataSimpleRele& rele) {
     TGridTexts g;
     const std::string letter = Letter(rele.Kind);
-    g.Header = {"№", letter + " срабатывания", letter + " возврата", "K возврата", "T срабатывания",
-                "T возврата"};
+    g.Header = {"№",          letter + " срабатывания", letter + " возврата",
+                "K возврата", "T срабатывания",         "T возврата"};
     g.Widths = {20, 100, 100, 100, 100, 100};
     if (rele.Experiments.empty()) {
         EmptyRow(g);
@@ -41,8 +47,8 @@ TGridTexts PromReleResultGrid(const TDataSimpleRele& rele) {
 
 TGridTexts PromReleAllResultGrid(const TDataSimpleRele& rele) {
     TGridTexts g;
-    g.Header = {"№",       "Тип реле",     "Обозначение", "Размещение",     "Номинал",
-                "Срабатывание", "Возврат", "K возврата",  "T срабатывания", "T возврата"};
+    g.Header = {"№",       "Тип реле",   "Обозначение",    "Размещение", "Номинал", "Срабатывание",
+                "Возврат", "K возврата", "T срабатывания", "T возврата"};
     g.Widths = {20, 79, 79, 81, 69, 84, 79, 79, 90, 79};
     if (rele.Summaries.empty()) {
         EmptyRow(g);
@@ -61,7 +67,8 @@ TGridTexts PromReleAllResultGrid(const TDataSimpleRele& rele) {
 
 TGridTexts UIFReleResultGrid(const TDataSimpleRele& rele) {
     TGridTexts g;
-    g.Header = {"№", "Уставка", "Срабатывания", "Возврата", "K возврата", "Срабатывания", "Возврата"};
+    g.Header = {"№",          "Уставка",      "Срабатывания", "Возврата",
+                "K возврата", "Срабатывания", "Возврата"};
     g.Widths = {20, 50, 90, 70, 96, 96, 96};
     if (rele.Experiments.empty()) {
         EmptyRow(g);
@@ -81,8 +88,10 @@ TGridTexts UIFReleResultGrid(const TDataSimpleRele& rele) {
 
 TGridTexts UIFReleAllResultGrid(const TDataSimpleRele& rele, bool frequency) {
     TGridTexts g;
-    g.Header = {"№",       "Тип реле", "Обозначение", "Размещение", frequency ? "U реле" : "Номинал",
-                "Уставка", "Срабатывание", "Возврат", "K возврата", "T срабатывания", "T возврата"};
+    g.Header = {
+        "№",         "Тип реле",     "Обозначение", "Размещение", frequency ? "U реле" : "Номинал",
+        "Уставка",   "Срабатывание", "Возврат",     "K возврата", "T срабатывания",
+        "T возврата"};
     g.Widths = {20, 60, 75, 82, 53, 50, 81, 72, 75, 90, 76};
     if (rele.Summaries.empty()) {
         EmptyRow(g);

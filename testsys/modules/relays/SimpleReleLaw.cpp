@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr int kLeft = 40;       // pixels from the left to the value axis
-constexpr int kRightGap = 20;   // the axis' right end and the end line
-constexpr int kBottom = 15;     // the time axis above the bottom
-constexpr int kTop = 15;        // the larger value's level below the top
+constexpr int kLeft = 40;      // pixels from the left to the value axis
+constexpr int kRightGap = 20;  // the axis' right end and the end line
+constexpr int kBottom = 15;    // the time axis above the bottom
+constexpr int kTop = 15;       // the larger value's level below the top
 constexpr int kCurvePoints = 100;
 constexpr TColor kAxisColor = 0x00808080;  // RGB 128,128,128
 constexpr TColor kCurveColor = clBlue;
@@ -29,7 +29,9 @@ std::vector<TLawPoint> NonLinear(double from, double to, double rampTime) {
     return points;
 }
 
-const char* Letter(int kind) { return kind == skCurrent ? "I" : kind == skFrequency ? "f" : "U"; }
+const char* Letter(int kind) {
+    return kind == skCurrent ? "I" : kind == skFrequency ? "f" : "U";
+}
 
 }  // namespace
 

@@ -18,7 +18,7 @@ namespace {
 constexpr int kStepMs = 55;
 constexpr int kBlinkOnMs = 400, kBlinkOffMs = 100;
 constexpr int64_t kLongestPauseMs = 1000000;  // 1000 s
-constexpr int64_t kPauseSliceMs = 50;          // a stop ends a pause within this
+constexpr int64_t kPauseSliceMs = 50;         // a stop ends a pause within this
 
 /// The link's hooks of one run, recognisable when they are removed.
 struct RunHook {
@@ -27,9 +27,15 @@ struct RunHook {
     Kind Which;
     void operator()() const {
         switch (Which) {
-            case Events: Run->ContactEvents(); break;
-            case Abort: Run->RegimeAbort(); break;
-            case Reset: Run->RunReset(); break;
+            case Events:
+                Run->ContactEvents();
+                break;
+            case Abort:
+                Run->RegimeAbort();
+                break;
+            case Reset:
+                Run->RunReset();
+                break;
         }
     }
 };
@@ -44,7 +50,9 @@ int ClampToInt(double x) {
     return static_cast<int>(std::clamp(std::round(x), double(INT_MIN), double(INT_MAX)));
 }
 
-bool LinkUsable() { return DataModuleCom && !DataModuleCom->PortUnusable; }
+bool LinkUsable() {
+    return DataModuleCom && !DataModuleCom->PortUnusable;
+}
 
 void SendStopByte() {
     if (!LinkUsable()) return;
@@ -84,9 +92,13 @@ TSimpleReleRun::TSimpleReleRun() : tmTimePn(kStepMs), tmBlincBt(kBlinkOnMs) {
     tmBlincBt.OnTimer = [this] { tmBlincBtTimer(); };
 }
 
-TSimpleReleRun::~TSimpleReleRun() { RemoveLinkHooks(); }
+TSimpleReleRun::~TSimpleReleRun() {
+    RemoveLinkHooks();
+}
 
-int64_t TSimpleReleRun::Now() const { return AppLoop().NowMs(); }
+int64_t TSimpleReleRun::Now() const {
+    return AppLoop().NowMs();
+}
 
 TTripList& TSimpleReleRun::ContactTrips() {
     return Rele->Trips.TripsIn[static_cast<size_t>(std::clamp(Rele->Contact, 0, 7))];
@@ -336,8 +348,9 @@ void TSimpleReleRun::ContactEvents() {
     const int contact = std::clamp(Rele->Contact, 0, 7);
     const auto& events = DataModuleCom->BinaryInputEvents;
     if (DataModuleCom->RegimeActive) {
-        const auto it = std::find_if(events.begin(), events.end(),
-                                     [contact](const TBinaryInputEvent& e) { return e.Input == contact; });
+        const auto it =
+            std::find_if(events.begin(), events.end(),
+                         [contact](const TBinaryInputEvent& e) { return e.Input == contact; });
         if (it == events.end()) return;
         if (PhaseDone) ++TripIndex;  // a switching of the preparation does not count
         const int32_t state = it->State >= 1 ? 1 : 0;

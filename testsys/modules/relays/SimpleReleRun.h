@@ -16,7 +16,8 @@
 #include "testsys/modules/relays/DataSimpleRele.h"
 
 inline constexpr const char* kNotPickedUpText = "Реле не сработало. Проверте заданные параметры!";
-inline constexpr const char* kNotDroppedOutText = "Реле не возвратилось. Проверте заданные параметры!";
+inline constexpr const char* kNotDroppedOutText =
+    "Реле не возвратилось. Проверте заданные параметры!";
 /// Shown when Start finds no characteristic to measure.
 inline constexpr const char* kNoReleCharacteristicText = "Не выбрана ни одна характеристика реле!";
 inline constexpr const char* kReleStartCaption = "Старт";
@@ -43,14 +44,14 @@ public:
     TDataSimpleRele* Rele = nullptr;
 
     // ---- run state ----
-    int64_t RunStart = 0;      ///< ms of the event loop
-    int64_t PhaseStart = 0;    ///< ms of the event loop
-    double PhaseElapsed = 0;   ///< s since PhaseStart
-    double PhaseSeconds = 0;   ///< s
+    int64_t RunStart = 0;     ///< ms of the event loop
+    int64_t PhaseStart = 0;   ///< ms of the event loop
+    double PhaseElapsed = 0;  ///< s since PhaseStart
+    double PhaseSeconds = 0;  ///< s
     bool Stopped = false;
-    double EventTime = 0;      ///< s from the launch
+    double EventTime = 0;  ///< s from the launch
     int32_t PendingTicks = 0;
-    double PhaseTimeout = 0;   ///< s
+    double PhaseTimeout = 0;  ///< s
     bool PhaseDone = false;
     int32_t TripIndex = 0;
     double ProgressScale = 0;

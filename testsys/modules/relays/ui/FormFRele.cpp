@@ -38,7 +38,9 @@ void TFormFRele::FillControls() {
     edU->setText(QString::fromStdString(FormatFixed(Object->FixedVoltage, 2)));
 }
 
-void TFormFRele::FillAllResultGrid() { ShowGrid(sgAllResult, UIFReleAllResultGrid(*Object, true), false); }
+void TFormFRele::FillAllResultGrid() {
+    ShowGrid(sgAllResult, UIFReleAllResultGrid(*Object, true), false);
+}
 
 void TFormFRele::ClampValuesToRange() {
     TFormURele::ClampValuesToRange();

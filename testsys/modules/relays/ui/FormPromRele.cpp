@@ -113,7 +113,7 @@ TFormPromRele::~TFormPromRele() {
 
 void TFormPromRele::AdaptConfigPage() {
     // The ranges and the binary inputs and outputs of the test set are not this module's.
-    gbF->parentWidget()->setVisible(false);                        // AC ranges
+    gbF->parentWidget()->setVisible(false);                               // AC ranges
     edRange[reUmaxC]->parentWidget()->parentWidget()->setVisible(false);  // DC ranges
     cbOut[0]->parentWidget()->setVisible(false);
     cbIn[0]->parentWidget()->setVisible(false);
@@ -148,8 +148,8 @@ void TFormPromRele::ConnectEdit(QLineEdit* edit) {
 QGroupBox* TFormPromRele::BuildGeneralGroup() {
     auto* g = new QGroupBox("Общие характеристики реле");
     auto* grid = new QGridLayout(g);
-    const char* labels[4] = {"Тип реле:", "Обозначение на схеме:", "Место установки:",
-                             "Номинальный параметр:"};
+    const char* labels[4] = {
+        "Тип реле:", "Обозначение на схеме:", "Место установки:", "Номинальный параметр:"};
     QLineEdit** edits[4] = {&edTypRele, &edNoteRele, &edLocationRele, &edNomValue};
     for (int k = 0; k < 4; ++k) {
         *edits[k] = new QLineEdit(g);

@@ -35,9 +35,15 @@ namespace {
 
 constexpr double kLargestRampTime = 1.7e308;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QLineEdit* e) { return e->text().toStdString(); }
-QString Fixed(double x, int digits) { return Q(FormatFixed(x, digits)); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+std::string S(const QLineEdit* e) {
+    return e->text().toStdString();
+}
+QString Fixed(double x, int digits) {
+    return Q(FormatFixed(x, digits));
+}
 
 /// The link's binary-input state hook of one window.
 struct StateHook {
@@ -227,7 +233,8 @@ void TFormPromRele::ClampValuesToRange() {
     TDataSimpleRele& r = *Object;
     const double max = r.GetMaxValue(), min = r.GetMinValue();
     const int d = r.ValueDecimals();
-    for (auto [value, edit] : {std::pair{&r.ValueBegin, edValueBegin}, std::pair{&r.ValueEnd, edValueEnd}}) {
+    for (auto [value, edit] :
+         {std::pair{&r.ValueBegin, edValueBegin}, std::pair{&r.ValueEnd, edValueEnd}}) {
         if (*value > max) *value = max;
         if (*value < min) *value = min;
         edit->setText(Fixed(*value, d));
@@ -319,7 +326,9 @@ void TFormPromRele::cbTypHChange(int index) {
     pbH->update();
 }
 
-void TFormPromRele::cbNumContactChange(int index) { Object->Contact = index; }
+void TFormPromRele::cbNumContactChange(int index) {
+    Object->Contact = index;
+}
 
 void TFormPromRele::cbFlagClick(QCheckBox* box) {
     TDataSimpleRele& r = *Object;
@@ -356,17 +365,29 @@ void TFormPromRele::cbResNumAChange(int index) {
 
 // ---- the run's view -------------------------------------------------------------------------
 
-void TFormPromRele::SetProgressRange(int min, int max) { pbProcess->setRange(min, max); }
+void TFormPromRele::SetProgressRange(int min, int max) {
+    pbProcess->setRange(min, max);
+}
 
-void TFormPromRele::ShowProgress(int position) { pbProcess->setValue(position); }
+void TFormPromRele::ShowProgress(int position) {
+    pbProcess->setValue(position);
+}
 
-void TFormPromRele::ShowValueText(const std::string& text) { edViewValue->setText(Q(text)); }
+void TFormPromRele::ShowValueText(const std::string& text) {
+    edViewValue->setText(Q(text));
+}
 
-void TFormPromRele::ShowElapsed(const std::string& text) { pnTime->setText(Q(text)); }
+void TFormPromRele::ShowElapsed(const std::string& text) {
+    pnTime->setText(Q(text));
+}
 
-void TFormPromRele::ShowExperimentNumber(const std::string& text) { edNumAnalys->setText(Q(text)); }
+void TFormPromRele::ShowExperimentNumber(const std::string& text) {
+    edNumAnalys->setText(Q(text));
+}
 
-void TFormPromRele::ShowCharacteristicName(const std::string& text) { edHaracter->setText(Q(text)); }
+void TFormPromRele::ShowCharacteristicName(const std::string& text) {
+    edHaracter->setText(Q(text));
+}
 
 void TFormPromRele::ShowLamp(bool on) {
     lampOn_ = on;
@@ -380,7 +401,9 @@ void TFormPromRele::ShowStartCaption(const std::string& text, bool red) {
     btStart->setPalette(p);
 }
 
-void TFormPromRele::ShowExperiments() { FillResultGrid(); }
+void TFormPromRele::ShowExperiments() {
+    FillResultGrid();
+}
 
 void TFormPromRele::LockForRun(bool locked) {
     mainFormDisabled_ = locked;
@@ -399,7 +422,9 @@ void TFormPromRele::ShowRunResult() {
     pnPreviewRes->setText(lines.join('\n'));
 }
 
-bool TFormPromRele::TestPageActive() const { return pageMain->currentWidget() == pageControl; }
+bool TFormPromRele::TestPageActive() const {
+    return pageMain->currentWidget() == pageControl;
+}
 
 // ---- closing --------------------------------------------------------------------------------
 
@@ -415,8 +440,9 @@ bool TFormPromRele::FormCloseQuery() {
     if (!Object) return true;
     int answer = mrYes;
     if (!(Settings.AutoSave && !Object->FileName.empty()))
-        answer = AskQuestion("Сохранить изменения в объекте: " + ExtractFileName(Object->FileName) + "?",
-                             mbYesNoCancel);
+        answer =
+            AskQuestion("Сохранить изменения в объекте: " + ExtractFileName(Object->FileName) + "?",
+                        mbYesNoCancel);
     if (answer == mrCancel) {
         if (PromReleHost.RefuseModuleChange) PromReleHost.RefuseModuleChange();
         return false;
@@ -431,8 +457,8 @@ bool TFormPromRele::SaveBeforeClose() {
     request.Save = true;
     request.DefaultExt = SaveExtension();
     request.Filter = SaveFilter();
-    const TFileDialogAnswer file =
-        PromReleHost.AskFileName ? PromReleHost.AskFileName(request) : ExecuteFileDialog(request, this);
+    const TFileDialogAnswer file = PromReleHost.AskFileName ? PromReleHost.AskFileName(request)
+                                                            : ExecuteFileDialog(request, this);
     if (RemoveSpaces(file.FileName).empty()) return false;
     Object->FileName = file.FileName;
     return Object->SaveToFile();
@@ -445,7 +471,8 @@ void TFormPromRele::FormClose() {
     SetHostCaption(this, PromReleHost.ProgramTitle);
     RemoveLinkHooks();
     if (DataModuleCom) {
-        if (const auto* h = DataModuleCom->OnBinaryInputState.target<StateHook>(); h && h->Form == this)
+        if (const auto* h = DataModuleCom->OnBinaryInputState.target<StateHook>();
+            h && h->Form == this)
             DataModuleCom->OnBinaryInputState = nullptr;
         DataModuleCom->OnBinaryOutputState = nullptr;
     }

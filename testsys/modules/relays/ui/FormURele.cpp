@@ -1,7 +1,6 @@
 #include "testsys/modules/relays/ui/FormURele.h"
 
 #include <QBoxLayout>
-#include <algorithm>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QWidget>
+#include <algorithm>
 
 #include "graphlib/TextUtils.h"
 #include "graphlib/ui/ValidatedEditQt.h"
@@ -20,7 +20,9 @@ TFormURele* FormURele = nullptr;
 
 namespace {
 
-QString Fixed(double x, int digits) { return QString::fromStdString(FormatFixed(x, digits)); }
+QString Fixed(double x, int digits) {
+    return QString::fromStdString(FormatFixed(x, digits));
+}
 
 QLabel* Heading(const QString& text, int width, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -46,10 +48,12 @@ TFormURele* OpenUReleModule(const std::string& FileName) {
 TFormURele::TFormURele(int kind, QWidget* parent) : TFormPromRele(parent), kind_(kind) {
     setWindowTitle(QString::fromStdString(ModuleName()));
     // Always AC, and the kind is the module's: only the connection is chosen.
-    for (QWidget* w : std::initializer_list<QWidget*>{lbTypCurrent, cbTypCurrent, lbKindRele, cbKindRele})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lbTypCurrent, cbTypCurrent, lbKindRele, cbKindRele})
         w->setVisible(false);
     if (kind_ == skFrequency)
-        for (QWidget* w : std::initializer_list<QWidget*>{lbFS, edFS, sbFS, lbFSUnit}) w->setVisible(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{lbFS, edFS, sbFS, lbFSUnit})
+            w->setVisible(false);
     FillConnectionItems(kind_);
 
     const char* letter = kind_ == skCurrent ? "I" : kind_ == skFrequency ? "f" : "U";
@@ -63,7 +67,7 @@ TFormURele::TFormURele(int kind, QWidget* parent) : TFormPromRele(parent), kind_
     testLeft_->layout()->addWidget(gbUst);
 
     // Headings over the value and the time columns of the experiment grid.
-    const char* value = kind_ == skCurrent    ? "Ток, А (Погрешность, %)"
+    const char* value = kind_ == skCurrent     ? "Ток, А (Погрешность, %)"
                         : kind_ == skFrequency ? "Частота, Гц (Погрешность, %)"
                                                : "Напряжение, В (Погрешность, %)";
     auto* h = qobject_cast<QBoxLayout*>(gridHeader_->layout());
@@ -85,22 +89,28 @@ void TFormURele::ForgetSingleton() {
 }
 
 std::string TFormURele::ModuleName() const {
-    return kind_ == skCurrent ? "Реле тока" : kind_ == skFrequency ? "Реле частоты" : "Реле напряжения";
+    return kind_ == skCurrent     ? "Реле тока"
+           : kind_ == skFrequency ? "Реле частоты"
+                                  : "Реле напряжения";
 }
 
-int TFormURele::NameIndex() const { return kind_ == skCurrent ? 4 : kind_ == skFrequency ? 6 : 3; }
+int TFormURele::NameIndex() const {
+    return kind_ == skCurrent ? 4 : kind_ == skFrequency ? 6 : 3;
+}
 
 std::string TFormURele::SaveExtension() const {
     return kind_ == skCurrent ? "crr" : kind_ == skFrequency ? "FRR" : "vtr";
 }
 
 std::string TFormURele::SaveFilter() const {
-    return kind_ == skCurrent    ? "Реле тока (*.crr)|*.crr"
+    return kind_ == skCurrent     ? "Реле тока (*.crr)|*.crr"
            : kind_ == skFrequency ? "Реле частоты (*.frr)|*.frr"
                                   : "Реле напряжения (*.vtr)|*.vtr";
 }
 
-void TFormURele::ShowConnection() { cbTypConect->setCurrentIndex(Object->Connection); }
+void TFormURele::ShowConnection() {
+    cbTypConect->setCurrentIndex(Object->Connection);
+}
 
 void TFormURele::FillControls() {
     TFormPromRele::FillControls();
@@ -116,12 +126,15 @@ void TFormURele::FillResultGrid() {
     ShowGrid(sgResult, UIFReleResultGrid(*Object), any);
 }
 
-void TFormURele::FillAllResultGrid() { ShowGrid(sgAllResult, UIFReleAllResultGrid(*Object, false), false); }
+void TFormURele::FillAllResultGrid() {
+    ShowGrid(sgAllResult, UIFReleAllResultGrid(*Object, false), false);
+}
 
 void TFormURele::ClampValuesToRange() {
     TFormPromRele::ClampValuesToRange();
     TDataSimpleRele& r = *Object;
-    r.SetPickup = std::clamp(r.SetPickup, r.GetMinValue(), std::max(r.GetMinValue(), r.GetMaxValue()));
+    r.SetPickup =
+        std::clamp(r.SetPickup, r.GetMinValue(), std::max(r.GetMinValue(), r.GetMaxValue()));
     edUUst->setText(Fixed(r.SetPickup, 2));
 }
 
@@ -130,7 +143,8 @@ void TFormURele::edParamExit(QLineEdit* e) {
     if (!Object) return;
     TDataSimpleRele& r = *Object;
     if (e == edUUst)
-        r.SetPickup = ValidateFloatEditRange(e, 2, "", r.GetMaxValue(), r.GetMinValue(), r.SetPickup);
+        r.SetPickup =
+            ValidateFloatEditRange(e, 2, "", r.GetMaxValue(), r.GetMinValue(), r.SetPickup);
     else if (e == edKUst)
         r.SetKReturn = ValidateFloatEdit(e, 3, r.SetKReturn);
     else if (e == edTimeTripUst)

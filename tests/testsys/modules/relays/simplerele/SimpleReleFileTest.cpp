@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cmath>
+#include <cstring>
 
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
@@ -177,20 +177,24 @@ TEST_F(SimpleReleFile, VersionsEachReaderTakes) {
         bool layout1;
         bool accepted;
     } cases[] = {
-        {0, "V1.5", false, true}, {0, "V1.4", true, true},  {0, "V1.3", true, false},
+        {0, "V1.5", false, true},  {0, "V1.4", true, true},  {0, "V1.3", true, false},
         {0, "V2.0", false, false}, {0, "V2.5", false, true}, {0, "V0.9", false, false},
         {0, "Vx.5", false, false}, {1, "V1.3", false, true}, {1, "V1.2", true, true},
-        {1, "V1.1", true, false}, {2, "V1.8", false, true},  {2, "V1.7", true, true},
-        {2, "V1.6", true, false}, {3, "V1.2", true, true},   {3, "V1.1", true, false},
+        {1, "V1.1", true, false},  {2, "V1.8", false, true}, {2, "V1.7", true, true},
+        {2, "V1.6", true, false},  {3, "V1.2", true, true},  {3, "V1.1", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.object << " " << c.version);
         auto make = [&]() -> std::unique_ptr<TDataSimpleRele> {
             switch (c.object) {
-                case 1: return std::make_unique<TDataVoltageRele>();
-                case 2: return std::make_unique<TDataCurrentRele>();
-                case 3: return std::make_unique<TDataFreqRele>();
-                default: return std::make_unique<TDataSimpleRele>();
+                case 1:
+                    return std::make_unique<TDataVoltageRele>();
+                case 2:
+                    return std::make_unique<TDataCurrentRele>();
+                case 3:
+                    return std::make_unique<TDataFreqRele>();
+                default:
+                    return std::make_unique<TDataSimpleRele>();
             }
         };
         auto written = make();
@@ -262,12 +266,12 @@ TEST_F(SimpleReleFile, HostileValuesAreRefusedOrBroughtIntoRange) {
     Bytes file = written.SaveToData();
     const size_t n = file.size();
     auto put32 = [&](size_t at, int32_t v) { std::memcpy(file.data() + at, &v, 4); };
-    put32(n - 120, 7);      // IsAC
-    put32(n - 116, -4);     // Kind
-    put32(n - 112, 9);      // Connection
-    put32(n - 108, 99);     // Contact
-    put32(n - 104, 5);      // Law
-    put32(n - 64, -2);      // ExperimentCount
+    put32(n - 120, 7);   // IsAC
+    put32(n - 116, -4);  // Kind
+    put32(n - 112, 9);   // Connection
+    put32(n - 108, 99);  // Contact
+    put32(n - 104, 5);   // Law
+    put32(n - 64, -2);   // ExperimentCount
     TDataSimpleRele r;
     ASSERT_TRUE(r.LoadFromData(file));
     EXPECT_EQ(r.IsAC, 0);

@@ -87,10 +87,10 @@ TEST_F(SimpleRele, LimitsFollowKindConnectionAndOutputs) {
         int kind, isAC, connection;
         double min, max, maxFixed;
     } cases[] = {
-        {skVoltage, 1, 0, 0, 125, 125},   {skVoltage, 0, 2, 0, 175, 175},
-        {skVoltage, 1, 3, 0, 250, 250},   {skVoltage, 0, 5, 0, 350, 350},
-        {skCurrent, 1, 1, 0, 25, 125},    {skCurrent, 0, 0, 0, 12.5, 175},
-        {skCurrent, 1, 3, 0, 75, 250},    {skFrequency, 1, 0, 1, 1000, 125},
+        {skVoltage, 1, 0, 0, 125, 125},    {skVoltage, 0, 2, 0, 175, 175},
+        {skVoltage, 1, 3, 0, 250, 250},    {skVoltage, 0, 5, 0, 350, 350},
+        {skCurrent, 1, 1, 0, 25, 125},     {skCurrent, 0, 0, 0, 12.5, 175},
+        {skCurrent, 1, 3, 0, 75, 250},     {skFrequency, 1, 0, 1, 1000, 125},
         {skFrequency, 1, 4, 1, 1000, 250},
     };
     for (const Case& c : cases) {
@@ -132,8 +132,8 @@ TEST_F(SimpleRele, InitialValueByCharacteristicDirectionAndKind) {
         double begin, end;
         double pickup, dropout, pickupTime, dropoutTime;
     } cases[] = {
-        {skVoltage, 10, 30, 0, 30, 0, 30},     // rising
-        {skCurrent, 20, 10, 20, 0, 20, 0},     // falling
+        {skVoltage, 10, 30, 0, 30, 0, 30},      // rising
+        {skCurrent, 20, 10, 20, 0, 20, 0},      // falling
         {skFrequency, 50, 45, 50, 45, 50, 45},  // either direction
         {skFrequency, 45, 50, 45, 50, 45, 50},
     };
@@ -292,9 +292,12 @@ TEST_F(SimpleRele, DCOutputsAreNegatedSamples) {
         int kind, connection;
         std::array<double, 6> sent;  // as the sample carries them
     } cases[] = {
-        {skVoltage, 0, {-100, 0, 0, 0, 0, 0}},  {skVoltage, 3, {-50, 50, 0, 0, 0, 0}},
-        {skVoltage, 4, {0, -50, 50, 0, 0, 0}},  {skVoltage, 5, {50, 0, -50, 0, 0, 0}},
-        {skCurrent, 1, {0, 0, 0, 0, -10, 0}},   {skCurrent, 3, {0, 0, 0, -10 / 3.0, -10 / 3.0, -10 / 3.0}},
+        {skVoltage, 0, {-100, 0, 0, 0, 0, 0}},
+        {skVoltage, 3, {-50, 50, 0, 0, 0, 0}},
+        {skVoltage, 4, {0, -50, 50, 0, 0, 0}},
+        {skVoltage, 5, {50, 0, -50, 0, 0, 0}},
+        {skCurrent, 1, {0, 0, 0, 0, -10, 0}},
+        {skCurrent, 3, {0, 0, 0, -10 / 3.0, -10 / 3.0, -10 / 3.0}},
     };
     for (const Case& c : cases) {
         TDataSimpleRele r;
@@ -303,7 +306,8 @@ TEST_F(SimpleRele, DCOutputsAreNegatedSamples) {
         r.Value = c.kind == skCurrent ? 10 : 100;
         const auto v = PackedDC(r);
         for (int k = 0; k < 6; ++k)
-            EXPECT_NEAR(v[k], c.sent[k], k < 3 ? 0.006 : 0.001) << c.kind << "/" << c.connection << " " << k;
+            EXPECT_NEAR(v[k], c.sent[k], k < 3 ? 0.006 : 0.001)
+                << c.kind << "/" << c.connection << " " << k;
     }
 }
 
@@ -342,7 +346,7 @@ TEST_F(LinkRecords, MeasuredValueOfTheStepInForce) {
     EXPECT_EQ(r.GetValueAtTime(1), 0);  // no step
     AddAC(0.5, {10, 10, 0, 0, 0, 0});
     AddAC(1.0, {40, 40, 0, 1, 2, 3}, 47);
-    AddAC(-1, {90, 90, 0, 0, 0, 0});  // sent, not yet reported by the test set
+    AddAC(-1, {90, 90, 0, 0, 0, 0});      // sent, not yet reported by the test set
     EXPECT_EQ(r.GetValueAtTime(0.4), 0);  // earlier than every step
     EXPECT_NEAR(r.GetValueAtTime(0.7), 20, 1e-12);
     EXPECT_NEAR(r.GetValueAtTime(1.0), 80, 1e-12);
@@ -375,7 +379,7 @@ TEST_F(LinkRecords, MeasuredDCValueUndoesTheNegation) {
         int kind, connection;
         double value;
     } cases[] = {{skVoltage, 0, -30}, {skVoltage, 1, 20}, {skVoltage, 3, -50}, {skVoltage, 4, 20},
-                 {skVoltage, 5, 30},  {skCurrent, 2, 3},   {skCurrent, 3, 6}};
+                 {skVoltage, 5, 30},  {skCurrent, 2, 3},  {skCurrent, 3, 6}};
     for (const auto& c : cases) {
         r.Kind = c.kind;
         r.Connection = c.connection;

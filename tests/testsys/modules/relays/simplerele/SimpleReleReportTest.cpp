@@ -40,14 +40,17 @@ TEST(SimpleReleReport, LinesOfTheIntermediateRelayPage) {
 }
 
 TEST(SimpleReleReport, LinesOfTheVoltageCurrentAndFrequencyPages) {
-    EXPECT_EQ(UIFReleReportLine(1, Row(), skVoltage, 60, 0),
-              " 1|РП-23 |KL1      |Шкаф 7     |220 В |  60.00|  61.50| 0.0500|-      | 0.0412|0.900");
-    EXPECT_EQ(UIFReleReportLine(2, Row(), skCurrent, 60, 0),
-              " 2|РП-23 |KL1      |Шкаф 7     |220 В |  60.00| 61.500| 0.0500|-      | 0.0412|0.900");
+    EXPECT_EQ(
+        UIFReleReportLine(1, Row(), skVoltage, 60, 0),
+        " 1|РП-23 |KL1      |Шкаф 7     |220 В |  60.00|  61.50| 0.0500|-      | 0.0412|0.900");
+    EXPECT_EQ(
+        UIFReleReportLine(2, Row(), skCurrent, 60, 0),
+        " 2|РП-23 |KL1      |Шкаф 7     |220 В |  60.00| 61.500| 0.0500|-      | 0.0412|0.900");
     TSumResultControl r = Row();
     r.KReturn = 0;
-    EXPECT_EQ(UIFReleReportLine(3, r, skFrequency, 0, 100),
-              " 3|РП-23 |KL1      |Шкаф 7     |100.00|-      |  61.50| 0.0500|-      | 0.0412|-    ");
+    EXPECT_EQ(
+        UIFReleReportLine(3, r, skFrequency, 0, 100),
+        " 3|РП-23 |KL1      |Шкаф 7     |100.00|-      |  61.50| 0.0500|-      | 0.0412|-    ");
 }
 
 TEST(SimpleReleReport, IntermediateRelayPage) {
@@ -118,7 +121,8 @@ TEST(SimpleReleReport, VoltageCurrentAndFrequencyPages) {
         EXPECT_EQ(page->rlbKpov->Text, "Kв");
         EXPECT_FALSE(page->rlbKReturn->Visible);
         ASSERT_EQ(page->rmResult->Lines.size(), 1u);
-        EXPECT_EQ(ExtractField(5, '|', page->rmResult->Lines[0]), c.fifth) << page->rmResult->Lines[0];
+        EXPECT_EQ(ExtractField(5, '|', page->rmResult->Lines[0]), c.fifth)
+            << page->rmResult->Lines[0];
     }
 }
 

@@ -162,7 +162,8 @@ TEST_F(SimpleReleRunTest, TheRampIsSentOnlyWhenItChanges) {
     const auto dc = Commands(CmdDCStep);
     EXPECT_EQ(dc.size(), 5u);
     EXPECT_EQ(dc[0].Data[0] & OutputFlagLive, 0);
-    for (size_t i = 1; i < dc.size(); ++i) EXPECT_EQ(dc[i].Data[0] & OutputFlagLive, OutputFlagLive);
+    for (size_t i = 1; i < dc.size(); ++i)
+        EXPECT_EQ(dc[i].Data[0] & OutputFlagLive, OutputFlagLive);
     ASSERT_EQ(rele.Experiments.size(), 1u);
     EXPECT_EQ(rele.Experiments[0]->Pickup, 0);
     EXPECT_EQ(rele.Experiments[0]->KReturn, 0);
@@ -314,7 +315,8 @@ TEST_F(SimpleReleRunTest, DroppedLinkStopsTheRunWithoutAMessage) {
 
 TEST_F(SimpleReleRunTest, StartNeedsACharacteristicAndTheLink) {
     TDataSimpleRele rele;
-    rele.MeasurePickup = rele.MeasureDropout = rele.MeasurePickupTime = rele.MeasureDropoutTime = false;
+    rele.MeasurePickup = rele.MeasureDropout = rele.MeasurePickupTime = rele.MeasureDropoutTime =
+        false;
     run = std::make_unique<RecordingRun>();
     run->Rele = &rele;
     EXPECT_FALSE(run->StartRun());

@@ -62,7 +62,8 @@ protected:
         messages.SetDefaultAnswer(mrNo);
     }
     void TearDown() override {
-        for (TFormPromRele* w : std::initializer_list<TFormPromRele*>{FormURele, FormIRele, FormFRele})
+        for (TFormPromRele* w :
+             std::initializer_list<TFormPromRele*>{FormURele, FormIRele, FormFRele})
             if (w) w->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         PromReleHost = {};
@@ -235,13 +236,14 @@ TEST(SimpleReleProtocol, PagesPrintedToPdf) {
     const std::string pdf = dir.File("relays.pdf");
     ASSERT_TRUE(ExportReportPdf(prepared, QString::fromStdString(pdf)));
     for (int sheet = 1; sheet <= 3; ++sheet)
-        SaveImage(RenderReportPage(prepared, sheet - 1, 4), "simplerele_protocol_" + std::to_string(sheet) + ".png");
+        SaveImage(RenderReportPage(prepared, sheet - 1, 4),
+                  "simplerele_protocol_" + std::to_string(sheet) + ".png");
 
     const std::string first = Shell("pdftotext -f 1 -l 1 -layout '" + pdf + "' -");
-    for (const char* t : {"\"Промежуточные реле\"", "Комментарий:", "Проверка после ремонта",
-                          "Станция / подстанция", "ПС Южная", "Ввод 10 кВ", "Результаты проверки:",
-                          "Срабатывание", "K возврата", "U, В", "Проверяющий:", "Иванов И.И.",
-                          "61.50", "0.0412", "0.900"})
+    for (const char* t :
+         {"\"Промежуточные реле\"", "Комментарий:", "Проверка после ремонта",
+          "Станция / подстанция", "ПС Южная", "Ввод 10 кВ", "Результаты проверки:", "Срабатывание",
+          "K возврата", "U, В", "Проверяющий:", "Иванов И.И.", "61.50", "0.0412", "0.900"})
         EXPECT_NE(first.find(t), std::string::npos) << t << "\n" << first;
     const std::string second = Shell("pdftotext -f 2 -l 2 -layout '" + pdf + "' -");
     for (const char* t : {"Реле тока", "Уставка", "Kв", "Номинал", "I, A", "5.00", "5.125"})
