@@ -14,8 +14,8 @@ QTableWidget* MakeRegimeListGrid(QWidget* parent,
     for (int i = 0; i < static_cast<int>(columns.size()); ++i)
         grid->setColumnWidth(i, columns[static_cast<size_t>(i)].second);
     grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(16);
     grid->verticalHeader()->setMinimumSectionSize(16);
+    grid->verticalHeader()->setDefaultSectionSize(16);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
