@@ -52,13 +52,13 @@ bool StepFrequency(double& frequency, double step, bool up, double min, double m
 
 const TPageShowRule& PageShowRule(TRegimePage page) {
     static const TPageShowRule rules[] = {
-        {5, 320, 5, 427, true, true, false},     // AC diagram
-        {5, 320, 5, 427, true, true, false},     // DC diagram
-        {5, 320, 5, 427, true, false, false},    // harmonics
-        {375, 6, 375, 113, false, false, false}, // recorded waveforms
-        {5, 368, 5, 475, true, false, true},     // AC ramp
-        {5, 368, 5, 475, true, false, true},     // DC ramp
-        {458, 6, 458, 113, false, false, false}, // composite regime
+        {5, 320, 5, 427, true, true, false},      // AC diagram
+        {5, 320, 5, 427, true, true, false},      // DC diagram
+        {5, 320, 5, 427, true, false, false},     // harmonics
+        {375, 6, 375, 113, false, false, false},  // recorded waveforms
+        {5, 368, 5, 475, true, false, true},      // AC ramp
+        {5, 368, 5, 475, true, false, true},      // DC ramp
+        {458, 6, 458, 113, false, false, false},  // composite regime
     };
     return rules[static_cast<int>(page)];
 }

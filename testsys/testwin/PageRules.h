@@ -31,9 +31,9 @@ TFrequencyTexts RampFrequencyTexts();
 
 /// A frequency typed into a page's frequency edit.
 struct TFrequencyEdit {
-    bool Changed = false;  ///< differs from the current frequency: take Value
-    double Value = 0;      ///< Hz, 2 decimals, within the limits
-    std::optional<std::string> Text;   ///< written back into the edit when set
+    bool Changed = false;               ///< differs from the current frequency: take Value
+    double Value = 0;                   ///< Hz, 2 decimals, within the limits
+    std::optional<std::string> Text;    ///< written back into the edit when set
     std::vector<std::string> Messages;  ///< error boxes, in order
 };
 

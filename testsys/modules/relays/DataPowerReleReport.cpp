@@ -198,6 +198,7 @@ void TDataPowerRele::AddReport(TReportComment comment, TReportPages& list) const
             }
             for (size_t i = 0; i < r->Points.size(); ++i)
                 memo->Lines.push_back(F(double(i + 1), 3, 0) + " " + line(r->Points[i]));
+            table->Height = memo->ExtentHeight() + 2;
             picture(image, kPReleCurvePictureWidth, kPReleCurvePictureHeight, [&](Canvas& c) {
                 DrawCharacteristic(c, kPReleCurvePictureWidth, kPReleCurvePictureHeight, true, kind);
             });
@@ -266,6 +267,7 @@ void TDataPowerRele::AddReport(TReportComment comment, TReportPages& list) const
                         line += F(pt.X, 7, 2) + " " + Quotient(pt.Y, MTValue, 7, 3) + " " + F(pt.Y, 7, 2);
                     p.rmManual->Lines.push_back(line);
                 }
+                p.rbandManualRes->Height = p.rmManual->ExtentHeight() + 2;
                 picture(p.rimManual, kPReleCurvePictureWidth, kPReleCurvePictureHeight, [&](Canvas& c) {
                     DrawCharacteristic(c, kPReleCurvePictureWidth, kPReleCurvePictureHeight, true, kind);
                 });

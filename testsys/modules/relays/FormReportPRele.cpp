@@ -9,12 +9,12 @@ constexpr double kLine = 5;  // mm between text lines
 
 TReportFont TitleFont() { return TFormReport::BaseFont(10, true); }
 TReportFont CaptionFont() { return TFormReport::BaseFont(10, false, true); }
-TReportFont ValueFont() { return TFormReport::TableFont(10); }
+TReportFont ValueFont() { return TFormReport::BaseFont(10); }
 
 /// A caption with a value label right of it.
 TReportItem& CaptionValue(TReportBand& band, const std::string& name, const std::string& caption,
-                          double left, double top) {
-    TReportItem& cap = band.AddLabel(name + "Caption", left, top, caption, CaptionFont());
+                          double left, double top, const TReportFont& font = CaptionFont()) {
+    TReportItem& cap = band.AddLabel(name + "Caption", left, top, caption, font);
     TReportItem& value = band.AddLabel(name, 0, top, "", ValueFont());
     value.AnchorRightOf = cap.Name;
     value.AnchorGap = kValueGap;
@@ -62,13 +62,13 @@ TFormReportPRele::TFormReportPRele() {
     // ---- the relay ----
     TReportBand& d = *rbandDetail;
     d.AddLabel("rlbGeneral", 1, 2, "Общие характеристики реле:", TitleFont());
-    rlbTypRele = &CaptionValue(d, "rlbTypRele", "Тип реле", 6, 8);
-    rlbNoteRele = &CaptionValue(d, "rlbNoteRele", "Обозначение", 6, 8 + kLine);
-    rlbLocationRele = &CaptionValue(d, "rlbLocationRele", "Размещение", 96, 8);
-    rlbNomValue = &CaptionValue(d, "rlbNomValue", "Номинальный параметр", 96, 8 + kLine);
-    rlbStation = &CaptionValue(d, "rlbStation", "Станция / подстанция", 6, 8 + 2 * kLine);
-    rlbFider = &CaptionValue(d, "rlbFider", "Присоединение", 6, 8 + 3 * kLine);
-    rlbDevice = &CaptionValue(d, "rlbDevice", "Устройство", 6, 8 + 4 * kLine);
+    rlbTypRele = &CaptionValue(d, "rlbTypRele", "Тип реле", 6, 8, BaseFont(10));
+    rlbNoteRele = &CaptionValue(d, "rlbNoteRele", "Обозначение", 6, 8 + kLine, BaseFont(10));
+    rlbLocationRele = &CaptionValue(d, "rlbLocationRele", "Размещение", 96, 8, BaseFont(10));
+    rlbNomValue = &CaptionValue(d, "rlbNomValue", "Номинальный параметр", 96, 8 + kLine, BaseFont(10));
+    rlbStation = &CaptionValue(d, "rlbStation", "Станция / подстанция", 6, 8 + 2 * kLine, BaseFont(10));
+    rlbFider = &CaptionValue(d, "rlbFider", "Присоединение", 6, 8 + 3 * kLine, BaseFont(10));
+    rlbDevice = &CaptionValue(d, "rlbDevice", "Устройство", 6, 8 + 4 * kLine, BaseFont(10));
     d.AddLabel("rlbNominal", 1, 35, "Номинальные параметры реле:", TitleFont());
     rtabNominal = &d.AddTable("rtabNominal", 2, 41,
                               {{15, TReportAlign::Right, "Uном, В"},

@@ -38,9 +38,9 @@ public:
     QWidget* pageDigram = nullptr;
     QGroupBox* gbUDG = nullptr;
     QGroupBox* gbIDG = nullptr;
-    std::array<QLabel*, 6> lbNameDg{};      ///< lbUaDg .. lbIcDg
-    std::array<QLineEdit*, 6> edSignal{};   ///< edUas .. edIcs
-    std::array<QPushButton*, 6> btSignal{}; ///< btUas .. btIcs
+    std::array<QLabel*, 6> lbNameDg{};       ///< lbUaDg .. lbIcDg
+    std::array<QLineEdit*, 6> edSignal{};    ///< edUas .. edIcs
+    std::array<QPushButton*, 6> btSignal{};  ///< btUas .. btIcs
     QWidget* pnPreviewDigram = nullptr;
     QPushButton* btStartDG = nullptr;
     QPushButton* btStopDG = nullptr;

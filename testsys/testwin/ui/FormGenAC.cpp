@@ -269,9 +269,9 @@ void TFormGenAC::edFGExit(int which) {
     if (!RegimGeneratorAC || (which != 1 && which != 2)) return;
     TVectDiagram& d = which == 1 ? *RegimGeneratorAC->StartDiagram : *RegimGeneratorAC->EndDiagram;
     TVectLineEdit* edit = which == 1 ? StartSet.Frequency : EndSet.Frequency;
-    const TFrequencyEdit r = EditFrequency(edit->text().toStdString(), d.Frequency,
-                                           DeviceRangeTable.FreqMin, DeviceRangeTable.FreqMax,
-                                           RampFrequencyTexts());
+    const TFrequencyEdit r =
+        EditFrequency(edit->text().toStdString(), d.Frequency, DeviceRangeTable.FreqMin,
+                      DeviceRangeTable.FreqMax, RampFrequencyTexts());
     if (r.Text) edit->setText(Q(*r.Text));
     for (const std::string& m : r.Messages) ShowError(m);
     if (r.Changed) d.Frequency = r.Value;
@@ -298,8 +298,8 @@ void TFormGenAC::edSpeedExit(int which) {
     TRegimGeneratorAC& r = *RegimGeneratorAC;
     double* speeds[5] = {&r.dUdt, &r.dPhiUdt, &r.dIdt, &r.dPhiIdt, &r.dFdt};
     double& v = *speeds[which];
-    v = ValidateFloatEditRange(edSpeed[static_cast<size_t>(which)], 2, "", kMaxSpeed,
-                               kMinRampSpeed, v);
+    v = ValidateFloatEditRange(edSpeed[static_cast<size_t>(which)], 2, "", kMaxSpeed, kMinRampSpeed,
+                               v);
 }
 
 void TFormGenAC::cbRegimChange() {

@@ -41,6 +41,7 @@ public:
     /// Mode and speeds from the ramp.
     void ShowRampRegime();
     void ApplyLabelColors();
+
     /// As TFormGenAC::DisableRampEditing for the DC ramp page.
     void DisableRampEditingDC();
 
@@ -68,8 +69,8 @@ public:
         QGroupBox* gbI = nullptr;   ///< gbI1_d ...
         std::array<QLabel*, 6> Name{};
         std::array<QFrame*, 6> SignPanel{};
-        std::array<TSignBox*, 6> Sign{};     ///< pbSignUa1_d ...
-        std::array<QLineEdit*, 6> Value{};   ///< edUa1_d ...
+        std::array<TSignBox*, 6> Sign{};    ///< pbSignUa1_d ...
+        std::array<QLineEdit*, 6> Value{};  ///< edUa1_d ...
         std::array<std::unique_ptr<TDirectEditQt>, 6> Adapter;
     };
     QWidget* pageGenDC = nullptr;

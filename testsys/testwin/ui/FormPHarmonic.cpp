@@ -109,7 +109,8 @@ void TFormPHarmonic::BuildPage() {
     pbGarU->OnPaint = [this](Canvas& c) { pbGarUPaint(c); };
     pbGarI->OnPaint = [this](Canvas& c) { pbGarIPaint(c); };
     for (int k = 0; k < 6; ++k)
-        lbLegend[k] = PlaceLabel(k < 3 ? pnNameU : pnNameI, kLegendNames[k], 60 + (k % 3) * 90, 2, 30);
+        lbLegend[k] =
+            PlaceLabel(k < 3 ? pnNameU : pnNameI, kLegendNames[k], 60 + (k % 3) * 90, 2, 30);
     for (QFrame* legend : {pnNameU, pnNameI}) SetPanelColors(legend, clBlack);
 
     pageMain->addTab(pageHarmonic, "Гармоники");
@@ -133,7 +134,8 @@ void TFormPHarmonic::ShowGroupCoupling(bool voltages) {
 void TFormPHarmonic::ShowHarmonicRegime() {
     if (!VectHarmonic) return;
     const bool primary = Config && Config->Primary;
-    for (int k = 0; k < 6; ++k) lbUnitG[k]->setText(k < 3 ? (primary ? "кВ" : "В") : (primary ? "кА" : "А"));
+    for (int k = 0; k < 6; ++k)
+        lbUnitG[k]->setText(k < 3 ? (primary ? "кВ" : "В") : (primary ? "кА" : "А"));
 
     const TVectHarmonic& h = *VectHarmonic;
     edFH->setText(Q(FormatFixed(h.Frequency, 2)));
@@ -195,8 +197,8 @@ void TFormPHarmonic::edUIHExit(int k, bool angle) {
 void TFormPHarmonic::edFHExit() {
     if (!VectHarmonic) return;
     const TFrequencyEdit r =
-        EditFrequency(edFH->text().toStdString(), VectHarmonic->Frequency,
-                      DeviceRangeTable.FreqMin, DeviceRangeTable.FreqMax, RussianFrequencyTexts());
+        EditFrequency(edFH->text().toStdString(), VectHarmonic->Frequency, DeviceRangeTable.FreqMin,
+                      DeviceRangeTable.FreqMax, RussianFrequencyTexts());
     if (r.Text) edFH->setText(Q(*r.Text));
     for (const std::string& m : r.Messages) ShowError(m);
     if (r.Changed) VectHarmonic->Frequency = r.Value;

@@ -117,8 +117,8 @@ bool TFormResult::eventFilter(QObject* watched, QEvent* event) {
 // ---- pages -----------------------------------------------------------------------------------
 
 bool TFormResult::IsRegimePage(const QWidget* page) const {
-    for (const QWidget* p : {pageVectorsAC, pageVectorsDC, pageHarmonic, pageDigram, pageGenAC,
-                             pageGenDC, pageRegims})
+    for (const QWidget* p :
+         {pageVectorsAC, pageVectorsDC, pageHarmonic, pageDigram, pageGenAC, pageGenDC, pageRegims})
         if (p == page) return true;
     return false;
 }

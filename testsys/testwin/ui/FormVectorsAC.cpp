@@ -172,8 +172,8 @@ void TFormVectorsAC::ApplyFrequency(double f) {
 void TFormVectorsAC::edFVDExit() {
     if (!VectDiagram) return;
     const TFrequencyEdit r =
-        EditFrequency(edFVD->text().toStdString(), VectDiagram->Frequency,
-                      DeviceRangeTable.FreqMin, DeviceRangeTable.FreqMax, RussianFrequencyTexts());
+        EditFrequency(edFVD->text().toStdString(), VectDiagram->Frequency, DeviceRangeTable.FreqMin,
+                      DeviceRangeTable.FreqMax, RussianFrequencyTexts());
     if (r.Text) edFVD->setText(QString::fromStdString(*r.Text));
     ShowMessages(r.Messages);
     if (r.Changed) ApplyFrequency(r.Value);

@@ -82,11 +82,11 @@ public:
     QWidget* pageVectorsAC = nullptr;
     QGroupBox* gbU = nullptr;
     QGroupBox* gbI = nullptr;
-    std::array<QLabel*, 6> lbName{};        ///< lbUA, lbUb, lbUc, lbIa, lbIb, lbIc
+    std::array<QLabel*, 6> lbName{};          ///< lbUA, lbUb, lbUc, lbIa, lbIb, lbIc
     std::array<TVectLineEdit*, 6> edValue{};  ///< edUA .. edIC
     std::array<TVectQLabel*, 6> lbUnit{};
-    std::array<QLabel*, 6> lbFi{};     ///< the angle sign
-    std::array<QLabel*, 6> lbPhase{};  ///< the phase letter
+    std::array<QLabel*, 6> lbFi{};            ///< the angle sign
+    std::array<QLabel*, 6> lbPhase{};         ///< the phase letter
     std::array<TVectLineEdit*, 6> edAngle{};  ///< edFiUA .. edFiIC
     std::array<TVectQLabel*, 6> lbDegree{};
     QGroupBox* gbFVD = nullptr;

@@ -69,7 +69,7 @@ public:
     QGroupBox* gbIDC = nullptr;
     std::array<QLabel*, 6> lbNameD{};  ///< lbUAD .. lbICD
     std::array<QFrame*, 6> pnSign{};
-    std::array<TSignBox*, 6> pbSign{};  ///< pbSignUa .. pbSignIc
+    std::array<TSignBox*, 6> pbSign{};     ///< pbSignUa .. pbSignIc
     std::array<QLineEdit*, 6> edValueD{};  ///< edUAD .. edICD
     std::array<QLabel*, 6> lbUnitD{};
     QLabel* lbRegimUD = nullptr;

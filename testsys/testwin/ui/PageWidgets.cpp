@@ -51,10 +51,10 @@ QFrame* PlacePicturePanel(QWidget* parent, int x, int y, int w, int h) {
 
 void SetEditColors(QLineEdit* edit, TColor background, TColor text) {
     QPalette p = edit->palette();
-    p.setColor(QPalette::Base, background == clWindow ? QPalette().color(QPalette::Base)
-                                                      : ToQColor(background));
-    p.setColor(QPalette::Text, text == clWindowText ? QPalette().color(QPalette::Text)
-                                                    : ToQColor(text));
+    p.setColor(QPalette::Base,
+               background == clWindow ? QPalette().color(QPalette::Base) : ToQColor(background));
+    p.setColor(QPalette::Text,
+               text == clWindowText ? QPalette().color(QPalette::Text) : ToQColor(text));
     edit->setPalette(p);
 }
 

@@ -47,6 +47,8 @@ TFormLibIT::TFormLibIT(THITLibrary& library, int axisKind, TColor color, double 
     sgLib->setColumnWidth(0, 22);
     sgLib->horizontalHeader()->setStretchLastSection(true);
     sgLib->setMinimumWidth(240);
+    sgLib->setMinimumHeight(170);
+    sgLib->verticalHeader()->setDefaultSectionSize(20);
     g->addWidget(sgLib);
     auto* buttons = new QHBoxLayout;
     btAdd = new QPushButton(U("Добавить") + "...", group);

@@ -57,6 +57,8 @@ TFormHTable::TFormHTable(const TDataParentHIT& curve, int axisKind, TColor color
     sgPoints->setSelectionMode(QAbstractItemView::SingleSelection);
     sgPoints->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgPoints->setColumnWidth(0, 40);
+    sgPoints->verticalHeader()->setDefaultSectionSize(20);
+    sgPoints->setMinimumHeight(170);
     l->addWidget(sgPoints);
     auto* buttons = new QHBoxLayout;
     btAdd = new QPushButton(U("Добавить") + "...", group);

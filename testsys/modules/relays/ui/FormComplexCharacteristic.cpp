@@ -92,6 +92,8 @@ TFormComplexHIT::TFormComplexHIT(const TDataComplexHIT& composite, int axisKind,
     sgHIT->setColumnWidth(kColISet, 70);
     sgHIT->setColumnWidth(kColTSet, 75);
     sgHIT->setMinimumWidth(420);
+    sgHIT->setMinimumHeight(170);
+    sgHIT->verticalHeader()->setDefaultSectionSize(20);
     g->addWidget(sgHIT);
     auto* buttons = new QHBoxLayout;
     btAdd = new QPushButton(U("Добавить") + "...", group);
@@ -119,9 +121,12 @@ TFormComplexHIT::TFormComplexHIT(const TDataComplexHIT& composite, int axisKind,
     connect(btCopy, &QPushButton::clicked, this, &TFormComplexHIT::btCopyClick);
     connect(btImport, &QPushButton::clicked, this, &TFormComplexHIT::btImportClick);
     // An edited cell is checked as soon as the edit is committed (Enter, another cell, or the
-    // focus leaving the grid).
+    // focus leaving the grid), once the cell's editor has closed: the check refills the grid.
     connect(sgHIT, &QTableWidget::itemChanged, this, [this] {
-        if (!filling_) CheckSettings();
+        if (filling_ || checkPending_) return;
+        checkPending_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { if (checkPending_) CheckSettings(); }, Qt::QueuedConnection);
     });
     connect(sgHIT, &QTableWidget::cellClicked, this, &TFormComplexHIT::sgHITClick);
     FillGrid();
@@ -160,6 +165,7 @@ void TFormComplexHIT::RefreshPreview() {
 }
 
 void TFormComplexHIT::CheckSettings() {
+    checkPending_ = false;
     if (Copy.Stages.empty()) return;
     filling_ = true;
     double prevISet = 0;
@@ -297,6 +303,7 @@ void TFormComplexHIT::btImportClick() {
 }
 
 void TFormComplexHIT::btOkClick() {
+    if (checkPending_) CheckSettings();  // a cell committed by this very click
     if (Copy.Name.empty()) {
         ShowError(kNoNameText);
         return;

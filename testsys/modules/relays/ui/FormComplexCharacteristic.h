@@ -73,6 +73,7 @@ private:
     TColor color_ = 0;
     double tLimit_ = 0;
     bool filling_ = false;
+    bool checkPending_ = false;  // a committed cell waits for its check
 };
 
 /// Edits the characteristic in a copy; on "Ok" (1) the copy goes to `composite`; 2 otherwise.

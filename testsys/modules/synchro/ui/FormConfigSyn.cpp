@@ -40,9 +40,10 @@ const RowSpec kRowSpecs[TFormConfigSyn::kRows] = {
 
 TFormConfigSyn::TFormConfigSyn(QWidget* parent) : TFormConfigTest(parent) {
     PrepareTest(1);
-    auto* columns = new QHBoxLayout;
+    // The four groups two by two.
+    auto* columns = new QGridLayout;
     QGridLayout* grid = nullptr;
-    int row = 0;
+    int row = 0, groups = 0;
     for (int r = 0; r < kRows; ++r) {
         const RowSpec& spec = kRowSpecs[r];
         if (spec.Group) {
@@ -50,17 +51,22 @@ TFormConfigSyn::TFormConfigSyn(QWidget* parent) : TFormConfigTest(parent) {
             box->setObjectName(QString("gb") + spec.Name);
             grid = new QGridLayout(box);
             row = 0;
-            columns->addWidget(box);
+            columns->addWidget(box, groups / 2, groups % 2);
+            ++groups;
         }
         Buttons[static_cast<size_t>(r)] =
             AddColorRow(grid, row, 0, QString(spec.Caption) + ":", spec.Name, &Panels[static_cast<size_t>(r)]);
         Labels[static_cast<size_t>(r)] = qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget());
+        Labels[static_cast<size_t>(r)]->setMinimumWidth(Labels[static_cast<size_t>(r)]->sizeHint().width());
         ++row;
     }
     graphicsPage_->insertLayout(graphicsPage_->count() - 1, columns);
     for (const char* name : {"rbColorDisplay", "rbColorReport"})
         if (auto* rb = findChild<QRadioButton*>(name))
             connect(rb, &QRadioButton::clicked, this, [this] { SetChanged(); });
+    // The size the inherited dialog fixed is made again with the groups added.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     FixSize();
 }
 

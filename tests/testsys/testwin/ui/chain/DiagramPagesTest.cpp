@@ -58,7 +58,8 @@ TEST_F(DiagramPages, ACFrequencyKeepsToTheTestSetsLimits) {
     TVectDiagramGeneral& d = object.vect;
     EXPECT_EQ(window->edFVD->text().toStdString(), "50.00");
     TypeEnter(window->edFVD, "0.5");
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Значение не может быть меньше, чем 1.00"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Значение не может быть меньше, чем 1.00"});
     EXPECT_EQ(d.Frequency, 1.0);
     EXPECT_EQ(window->edFVD->text().toStdString(), "1.00");
     messages.Clear();

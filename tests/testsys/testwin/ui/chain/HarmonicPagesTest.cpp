@@ -5,8 +5,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "tests/testsys/testwin/ui/chain/ChainFixture.h"
 #include "platform/qt/QtCanvas.h"
+#include "tests/testsys/testwin/ui/chain/ChainFixture.h"
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/testwin/PageRules.h"
 #include "testsys/testwin/ui/PageWidgets.h"
@@ -85,7 +85,8 @@ TEST_F(HarmonicPage, FrequencyLimitsAndSteps) {
     TypeEnter(window->edFH, "50.00");
     EXPECT_EQ(messages.Count(), 0u);
     TypeEnter(window->edFH, "0.5");
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Значение не может быть меньше, чем 1.00"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Значение не может быть меньше, чем 1.00"});
     EXPECT_EQ(h.Frequency, 1);
     EXPECT_EQ(window->edFH->text().toStdString(), "1.00");
     h.Frequency = 1.05;

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tests/testsys/testwin/ui/chain/ChainFixture.h"
 #include "platform/qt/QtCanvas.h"
+#include "tests/testsys/testwin/ui/chain/ChainFixture.h"
 #include "testsys/shell/Trip.h"
 #include "testsys/testwin/ui/PageWidgets.h"
 
@@ -55,8 +55,9 @@ std::vector<std::string> ClippedTexts(QWidget* page, const std::vector<QWidget*>
         if (skipped(parent)) continue;
         if (!parent->rect().contains(w->geometry()))
             clipped.push_back("geometry of " + std::string(w->metaObject()->className()) + " " +
-                              (qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text().toStdString()
-                                                        : std::string()));
+                              (qobject_cast<QLabel*>(w)
+                                   ? qobject_cast<QLabel*>(w)->text().toStdString()
+                                   : std::string()));
     }
     // The boxes the page shows must not cover its own controls.
     for (QWidget* box : skip) {
@@ -121,9 +122,12 @@ TEST_F(Pages, PicturesOfEveryPageShowAllTheirTexts) {
 
     const std::vector<QWidget*> boxes = {window->gbBinarIn, window->gbBinarOut};
     const std::vector<std::pair<QWidget*, std::string>> pages = {
-        {window->pageVectorsAC, "chain_vectors_ac.png"}, {window->pageHarmonic, "chain_harmonic.png"},
-        {window->pageDigram, "chain_digram.png"},        {window->pageGenAC, "chain_ramp_ac.png"},
-        {window->pageRegims, "chain_regims.png"},        {window->pageResult, "chain_result.png"},
+        {window->pageVectorsAC, "chain_vectors_ac.png"},
+        {window->pageHarmonic, "chain_harmonic.png"},
+        {window->pageDigram, "chain_digram.png"},
+        {window->pageGenAC, "chain_ramp_ac.png"},
+        {window->pageRegims, "chain_regims.png"},
+        {window->pageResult, "chain_result.png"},
     };
     for (const auto& [page, file] : pages) {
         ShowPage(page);
@@ -249,7 +253,8 @@ TEST_F(Pages, DCRampKindShowsTheDCStartDiagram) {
     EXPECT_EQ(object.config.CurrentKindRamp, 1);
     EXPECT_EQ(window->pageMain->currentWidget(), window->pageGenDC);
     EXPECT_EQ(window->ActiveRampDiagramDC, 1);  // its first start edit took the focus
-    EXPECT_EQ(window->pbDiagram_d->Owner, static_cast<const void*>(object.rampDC.StartDiagram.get()));
+    EXPECT_EQ(window->pbDiagram_d->Owner,
+              static_cast<const void*>(object.rampDC.StartDiagram.get()));
     EXPECT_EQ(window->windowTitle().toStdString(), "Независимый источник - изменение координат []");
 }
 
@@ -267,15 +272,19 @@ TEST_F(Pages, WhiteBackgroundTurnsTheTimePanelsWhite) {
     EXPECT_EQ(PanelColor(window->pnTimeVD), clWhite);
     EXPECT_EQ(PanelColor(window->pnTimeRegims), clWhite);
     EXPECT_EQ(PanelColor(window->pnTimeIn[4]), clWhite);
-    EXPECT_EQ(FromQColor(window->pnTimeIn[4]->palette().color(QPalette::WindowText)), RGB(0, 128, 0));
+    EXPECT_EQ(FromQColor(window->pnTimeIn[4]->palette().color(QPalette::WindowText)),
+              RGB(0, 128, 0));
     EXPECT_EQ(PanelColor(window->pnNameU), RGB(255, 255, 255));
     Settings.StoredConfigGraph.BackgroundColor = clBlack;
     Settings.DisplayColors[1] = RGB(10, 20, 30);
     window->ApplyColors();
     EXPECT_EQ(PanelColor(window->pnTimeGenDC), clBlack);
-    EXPECT_EQ(FromQColor(window->pnTimeIn[0]->palette().color(QPalette::WindowText)), RGB(0, 255, 0));
-    EXPECT_EQ(FromQColor(window->lbName[1]->palette().color(QPalette::WindowText)), RGB(10, 20, 30));
-    EXPECT_EQ(FromQColor(window->lbLegend[1]->palette().color(QPalette::WindowText)), RGB(10, 20, 30));
+    EXPECT_EQ(FromQColor(window->pnTimeIn[0]->palette().color(QPalette::WindowText)),
+              RGB(0, 255, 0));
+    EXPECT_EQ(FromQColor(window->lbName[1]->palette().color(QPalette::WindowText)),
+              RGB(10, 20, 30));
+    EXPECT_EQ(FromQColor(window->lbLegend[1]->palette().color(QPalette::WindowText)),
+              RGB(10, 20, 30));
     EXPECT_EQ(object.vect.Ub.Color, RGB(10, 20, 30));
     EXPECT_EQ(object.rampDC.EndDiagram->Ub->Colour, RGB(10, 20, 30));
 }
@@ -301,9 +310,9 @@ TEST_F(Pages, RunButtonsCallTheRunControlByCaption) {
         int32_t kind;
     };
     const std::vector<Press> starts = {
-        {window->btStartVD, prkVectorAC},    {window->btStartDC, prkVectorDC},
-        {window->btStartH, prkHarmonic},     {window->btStartDG, prkDigram},
-        {window->btStartGenAC, prkRampAC},   {window->btStartGenDC, prkRampDC},
+        {window->btStartVD, prkVectorAC},        {window->btStartDC, prkVectorDC},
+        {window->btStartH, prkHarmonic},         {window->btStartDG, prkDigram},
+        {window->btStartGenAC, prkRampAC},       {window->btStartGenDC, prkRampDC},
         {window->btRegimsVD, prkVectorACRegime}, {window->btStartRegims, prkComposite},
     };
     for (const Press& p : starts) emit p.button->clicked();

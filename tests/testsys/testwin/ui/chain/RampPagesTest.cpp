@@ -90,7 +90,8 @@ TEST_F(RampAC, SymmetricModeMakesBothDiagramsSymmetric) {
 TEST_F(RampAC, SpeedsAndFrequenciesKeepToTheirLimits) {
     TRegimGeneratorAC& r = object.rampAC;
     TypeEnter(window->edSpeed[0], "0.001");
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Значение не может быть меньше, чем 0.01"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Значение не может быть меньше, чем 0.01"});
     EXPECT_EQ(r.dUdt, 0.01);
     EXPECT_EQ(window->edSpeed[0]->text().toStdString(), "0.01");
     TypeEnter(window->edSpeed[4], "2.5");
@@ -100,7 +101,8 @@ TEST_F(RampAC, SpeedsAndFrequenciesKeepToTheirLimits) {
 
     messages.Clear();
     TypeEnter(window->EndSet.Frequency, "1500");
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Значення не може бути більше, ніж 1000.00"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Значення не може бути більше, ніж 1000.00"});
     EXPECT_EQ(r.EndDiagram->Frequency, 1000);
     EXPECT_EQ(window->EndSet.Frequency->text().toStdString(), "1000.00");
     EXPECT_EQ(r.StartDiagram->Frequency, 50);
@@ -174,7 +176,8 @@ TEST_F(RampDC, SpeedsAndMode) {
     TRegimGeneratorDC& r = object.rampDC;
     TypeEnter(window->eddIdt_d, "0.001");
     EXPECT_EQ(r.dIdt, 0.01);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Значение не может быть меньше, чем 0.01"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Значение не может быть меньше, чем 0.01"});
     TypeEnter(window->eddUdt_d, "12.345");
     EXPECT_EQ(r.dUdt, 12.35);
     Choose(window->cbRegim_d, rmdcIndependent);
