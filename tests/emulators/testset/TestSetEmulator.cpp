@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 #include "graphlib/NumericUtils.h"
@@ -22,8 +23,8 @@ constexpr double kSqrt2 = 1.4142135623730951;
 constexpr size_t kRmsWindow = 198;  // samples in one 50 Hz period
 
 int32_t GetI32(const Bytes& b, size_t at) {
-    return static_cast<int32_t>(uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) |
-                                (uint32_t(b[at + 3]) << 24));
+    return static_cast<int32_t>(uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) |
+                                (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24));
 }
 
 }  // namespace
@@ -32,7 +33,9 @@ Emulator::Emulator(EventLoop* loop) : loop_(loop ? loop : &AppLoop()), tick_(1, 
     tick_.OnTimer = [this] { OnTick(); };
 }
 
-Emulator::~Emulator() { Vanish(); }
+Emulator::~Emulator() {
+    Vanish();
+}
 
 std::string Emulator::OpenPty() {
     Vanish();
@@ -75,8 +78,9 @@ void Emulator::Watch(bool on) {
 }
 
 int64_t Emulator::ArrivalTime(size_t index) const {
-    auto it = std::upper_bound(arrivals_.begin(), arrivals_.end(), index,
-                               [](size_t i, const std::pair<size_t, int64_t>& a) { return i < a.first; });
+    auto it =
+        std::upper_bound(arrivals_.begin(), arrivals_.end(), index,
+                         [](size_t i, const std::pair<size_t, int64_t>& a) { return i < a.first; });
     return it == arrivals_.begin() ? -1 : std::prev(it)->second;
 }
 
@@ -126,7 +130,8 @@ void Emulator::ReadFromLine(size_t maxBytes) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) Watch(false);  // nobody on the other side: look again at the tick
+        if (n < 0 && errno != EAGAIN)
+            Watch(false);  // nobody on the other side: look again at the tick
         break;
     }
     if (LineRate > 0) budget_ = std::max(0.0, budget_ - static_cast<double>(taken));
@@ -147,7 +152,9 @@ void Emulator::Send(const TTestSetReply& reply) {
 
 // ---- time ----
 
-double Emulator::RunTime() const { return running_ ? (loop_->NowMs() - runStartMs_) / 1000.0 : 0.0; }
+double Emulator::RunTime() const {
+    return running_ ? (loop_->NowMs() - runStartMs_) / 1000.0 : 0.0;
+}
 
 uint32_t Emulator::Counts(double seconds) const {
     return static_cast<uint32_t>(std::max(0.0, std::round(seconds / ReplyTimeUnit)));
@@ -239,15 +246,42 @@ void Emulator::ApplyACChange(const TACOutputBlock& b) {
     }
 }
 
+template <class SampleAt>
+void Emulator::FourierPhasors(size_t from, size_t to, SampleAt sampleAt) {
+    // Sample times count from the start of the source, so every window shares one reference.
+    const double period = 1.0 / std::max(Frequency, 1e-3);
+    const size_t n =
+        std::max<size_t>(1, static_cast<size_t>(std::lround(period / DeviceSamplePeriod)));
+    if (to - from > n) from = to - n;
+    std::array<std::complex<double>, 6> sum{};
+    const double w = 2 * std::numbers::pi * Frequency * DeviceSamplePeriod;
+    for (size_t j = from; j < to; ++j) {
+        const std::array<double, 6> v = sampleAt(j);
+        const std::complex<double> e = std::polar(1.0, -w * double(j));
+        for (int k = 0; k < 6; ++k) sum[k] += v[k] * e;
+    }
+    const double scale =
+        kSqrt2 / double(std::max<size_t>(1, to - from));  // peak 2/N, effective /sqrt2
+    for (int k = 0; k < 6; ++k) phasors_[k] = sum[k] * scale;
+}
+
 void Emulator::UpdateOutputs(double t) {
     effective_.fill(0);
+    phasors_.fill({});
     if (!running_) return;
     switch (output_) {
-        case Out::None: break;
-        case Out::AC:
-            for (int k = 0; k < 6; ++k) effective_[k] = ac_[k].magnitude;
+        case Out::None:
+            break;
+        case Out::AC: {
+            const int64_t now = loop_->NowMs();
+            for (int k = 0; k < 6; ++k) {
+                effective_[k] = ac_[k].magnitude;
+                phasors_[k] =
+                    std::polar(ac_[k].magnitude, ChannelPhase(k, now) * std::numbers::pi / 180);
+            }
             MaskOutputs();
             break;
+        }
         case Out::DC:
             for (int k = 0; k < 6; ++k) effective_[k] = std::fabs(dc_[k]);
             MaskOutputs();
@@ -267,9 +301,12 @@ void Emulator::UpdateOutputs(double t) {
                 const double sum = waveSquares_[i + 1][k] - waveSquares_[from][k];
                 effective_[k] = std::sqrt(std::max(0.0, sum / double(i + 1 - from)));
             }
+            FourierPhasors(from, i + 1, [this](size_t j) { return wave_[j]; });
             break;
         }
-        case Out::Composite: UpdateComposite(t); break;
+        case Out::Composite:
+            UpdateComposite(t);
+            break;
     }
 }
 
@@ -283,14 +320,17 @@ void Emulator::UpdateComposite(double t) {
             if (contactAt_ >= 0) length = contactAt_ - stepStart_;
         } else {
             length = s.DurationTicks * DeviceSamplePeriod;
-            if (contactAt_ >= 0) length = std::min(length, contactAt_ - stepStart_) + s.AfterTicks * DeviceSamplePeriod;
+            if (contactAt_ >= 0)
+                length =
+                    std::min(length, contactAt_ - stepStart_) + s.AfterTicks * DeviceSamplePeriod;
         }
         if (t < stepStart_ + length) break;
         stepStart_ += length;
         ++step_;
         contactAt_ = -1;
         if (step_ < program_.size())
-            Send(TStepTimeReply{static_cast<uint8_t>(std::min<size_t>(step_ + 1, 255)), Counts(stepStart_)});
+            Send(TStepTimeReply{static_cast<uint8_t>(std::min<size_t>(step_ + 1, 255)),
+                                Counts(stepStart_)});
     }
     if (step_ >= program_.size()) {
         EndRun(RegimeEndReason::Completed);
@@ -298,14 +338,18 @@ void Emulator::UpdateComposite(double t) {
     }
     const CompositeStep& s = program_[step_];
     if (s.kind == CompositeStep::SteadyAC) {
-        effective_ = DecodeACOutputBlock(Scaling, s.Block.data()).Phasors.Magnitude;
+        const TOutputPhasors p = DecodeACOutputBlock(Scaling, s.Block.data()).Phasors;
+        effective_ = p.Magnitude;
+        for (int k = 0; k < 6; ++k)
+            phasors_[k] = std::polar(p.Magnitude[k], p.Angle[k] * std::numbers::pi / 180);
     } else if (s.kind == CompositeStep::SteadyDC) {
         std::array<uint8_t, 12> frame{};
         std::copy(s.Block.begin(), s.Block.begin() + 12, frame.begin());
         const auto v = SampleValues(frame);
         for (int k = 0; k < 6; ++k) effective_[k] = std::fabs(v[k]);
     } else if (!s.Samples.empty()) {
-        const size_t i = std::min(s.Samples.size() - 1, static_cast<size_t>((t - stepStart_) / DeviceSamplePeriod));
+        const size_t i = std::min(s.Samples.size() - 1,
+                                  static_cast<size_t>((t - stepStart_) / DeviceSamplePeriod));
         const size_t from = i + 1 >= kRmsWindow ? i + 1 - kRmsWindow : 0;
         std::array<double, 6> sum{};
         for (size_t j = from; j <= i; ++j) {
@@ -313,6 +357,7 @@ void Emulator::UpdateComposite(double t) {
             for (int k = 0; k < 6; ++k) sum[k] += v[k] * v[k];
         }
         for (int k = 0; k < 6; ++k) effective_[k] = std::sqrt(sum[k] / double(i + 1 - from));
+        FourierPhasors(from, i + 1, [this, &s](size_t j) { return SampleValues(s.Samples[j]); });
     }
 }
 
@@ -330,7 +375,8 @@ void Emulator::UpdateBinaryOutputs(double t, uint8_t inputs) {
         const uint8_t bit = static_cast<uint8_t>(1u << i);
         bool toggled = false;
         if ((c.TimeMask & bit) && c.SwitchTicks[i] > 0 && ticks >= c.SwitchTicks[i]) toggled = true;
-        if ((c.PulseMask & bit) && c.PulseEndTicks[i] > 0 && ticks >= c.PulseEndTicks[i]) toggled = false;
+        if ((c.PulseMask & bit) && c.PulseEndTicks[i] > 0 && ticks >= c.PulseEndTicks[i])
+            toggled = false;
         for (int j = 0; j < 8; ++j)
             if ((c.Table[j] & bit) && (inputs & (1u << j))) toggled = !toggled;
         if (toggled) states ^= bit;
@@ -358,7 +404,10 @@ void Emulator::SendStatus() {
 void Emulator::MaskOutputs() {
     if (!maskActive_) return;
     for (int k = 0; k < 6; ++k)
-        if (!(relayMask_ & (1 << (k + 1)))) effective_[k] = 0;
+        if (!(relayMask_ & (1 << (k + 1)))) {
+            effective_[k] = 0;
+            phasors_[k] = {};
+        }
 }
 
 void Emulator::StartRun(Out what) {
@@ -380,13 +429,15 @@ void Emulator::StartRun(Out what) {
 void Emulator::EndRun(RegimeEndReason reason) {
     const double t = RunTime();
     const bool stopByInput = reason == RegimeEndReason::BinaryInput;
-    const uint8_t stoppedStep =
-        (stopByInput && output_ == Out::Composite) ? static_cast<uint8_t>(std::min<size_t>(step_ + 1, 255)) : 0;
+    const uint8_t stoppedStep = (stopByInput && output_ == Out::Composite)
+                                    ? static_cast<uint8_t>(std::min<size_t>(step_ + 1, 255))
+                                    : 0;
     const uint16_t passes = reason == RegimeEndReason::Completed ? 1 : 0;
     running_ = false;
     output_ = Out::None;
     loaded_ = false;
     effective_.fill(0);
+    phasors_.fill({});
     // The run's own time first: the program returns its time-controlled outputs at it.
     Send(TRunTimeReply{Counts(t)});
     Send(TRegimeEndReply{reason, stoppedStep, passes, Counts(t)});
@@ -405,12 +456,14 @@ void Emulator::SendMeasurements() {
             if (f == 2) v = effective_[c] * kSqrt2;
             if (f == 3) v = -effective_[c] * kSqrt2;
             if (f == 4) v = output_ == Out::AC ? ac_[c].frequency : 0;
-            Send(TAnalogValueReply{static_cast<uint8_t>(c + 1), static_cast<uint8_t>(f), static_cast<int32_t>(std::lround(v * 1000))});
+            Send(TAnalogValueReply{static_cast<uint8_t>(c + 1), static_cast<uint8_t>(f),
+                                   static_cast<int32_t>(std::lround(v * 1000))});
         }
         for (int j = 0; j < count; ++j) {
             if (j == c || !angles_[c][j]) continue;
             const double a = NormalizeAngle180(ChannelPhase(c, now) - ChannelPhase(j, now));
-            Send(TAngleReply{static_cast<uint8_t>(c + 1), static_cast<uint8_t>(j + 1), static_cast<int32_t>(std::lround(a * 1000))});
+            Send(TAngleReply{static_cast<uint8_t>(c + 1), static_cast<uint8_t>(j + 1),
+                             static_cast<int32_t>(std::lround(a * 1000))});
         }
     }
 }
@@ -448,9 +501,12 @@ void Emulator::Execute(const Command& c) {
     const Bytes& d = c.Data;
     switch (c.Code) {
         case CmdPoll:
-        case CmdStateRequest: SendStatus(); return;
+        case CmdStateRequest:
+            SendStatus();
+            return;
         case CmdBinaryOutputConfig: {
-            if (d.size() != 85 || d[1] != CmdBinaryOutputTables || d[18] != CmdBinaryOutputTimes) return;
+            if (d.size() != 85 || d[1] != CmdBinaryOutputTables || d[18] != CmdBinaryOutputTimes)
+                return;
             BinaryOutputConfig cfg;
             cfg.StartMask = d[0];
             std::copy(d.begin() + 2, d.begin() + 10, cfg.Table.begin());
@@ -464,15 +520,23 @@ void Emulator::Execute(const Command& c) {
             if (!running_) SetOutputs(cfg.StartMask);
             return;
         }
-        case CmdStopDeviceInputs: stopMask_ = d[0]; return;
-        case CmdStartDeviceInputs: startMask_ = d[0]; return;
+        case CmdStopDeviceInputs:
+            stopMask_ = d[0];
+            return;
+        case CmdStartDeviceInputs:
+            startMask_ = d[0];
+            return;
         case CmdMultimeterMode:
             multimeter_ = true;
             SendStatus();
             return;
-        case CmdMultimeterRead: SendMeasurements(); return;
+        case CmdMultimeterRead:
+            SendMeasurements();
+            return;
         case CmdWaveformTimed:
-        case CmdWaveform: LoadWaveform(c); return;
+        case CmdWaveform:
+            LoadWaveform(c);
+            return;
         case CmdCompositeRegime: {
             if (!c.Complete) return;
             auto program = DecodeCompositeProgram(d);
@@ -497,22 +561,35 @@ void Emulator::Execute(const Command& c) {
             output_ = Out::None;
             SendStatus();
             return;
-        case CmdSoundOn: sound_ = true; return;
-        case CmdSoundOff: sound_ = false; return;
-        case CmdNetworkSyncOn: networkSync_ = true; return;
-        case CmdNetworkSyncOff: networkSync_ = false; return;
-        case CmdAboutDevice: Send(TDeviceInfoReply{DeviceInfoText}); return;
+        case CmdSoundOn:
+            sound_ = true;
+            return;
+        case CmdSoundOff:
+            sound_ = false;
+            return;
+        case CmdNetworkSyncOn:
+            networkSync_ = true;
+            return;
+        case CmdNetworkSyncOff:
+            networkSync_ = false;
+            return;
+        case CmdAboutDevice:
+            Send(TDeviceInfoReply{DeviceInfoText});
+            return;
         case CmdGetConfig: {
             TConfigurationReply r = Configuration;
             r.Flags = static_cast<uint8_t>((r.Flags & ~(ConfigSoundOn | ConfigNetworkSyncOn)) |
-                                           (sound_ ? ConfigSoundOn : 0) | (networkSync_ ? ConfigNetworkSyncOn : 0));
+                                           (sound_ ? ConfigSoundOn : 0) |
+                                           (networkSync_ ? ConfigNetworkSyncOn : 0));
             Send(r);
             return;
         }
         case CmdPassword:
             if (d.size() >= 2) password_ = FromCp1251(std::string(d.begin() + 1, d.end()));
             return;
-        case CmdGpsStartTime: gps_ = {d[2], d[1], d[0]}; return;
+        case CmdGpsStartTime:
+            gps_ = {d[2], d[1], d[0]};
+            return;
         case CmdRelayChannelMask:
             relayMask_ = d[0];
             // A running output switches the relay's outputs off at once, and the moment is
@@ -547,11 +624,13 @@ void Emulator::Execute(const Command& c) {
             Send(TOutputAppliedReply{2, 0});
             return;
         }
-        default: break;
+        default:
+            break;
     }
     int k = c.Code & 0x0F;
     const int input = (c.Code >> 4) - 3;
-    if (c.Code >= 0x30 && c.Code <= 0x88 && input >= 0 && input < 6 && (k == AnalogInputOn || k == AnalogInputOff) && !d.empty()) {
+    if (c.Code >= 0x30 && c.Code <= 0x88 && input >= 0 && input < 6 &&
+        (k == AnalogInputOn || k == AnalogInputOff) && !d.empty()) {
         const bool on = k == AnalogInputOn;
         if (d[0] <= 4) functions_[input][d[0]] = on;
         if (d[0] == 5 && d.size() >= 2 && d[1] < 6) angles_[input][d[1]] = on;

@@ -8,16 +8,17 @@
 // VirtualEventLoop), on real time in the stand-alone program.
 
 #include <array>
+#include <complex>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/ByteStream.h"
 #include "platform/EventLoop.h"
-#include "testsys/shell/TestSetPacking.h"
-#include "testsys/shell/TestSetReplies.h"
 #include "tests/emulators/testset/CommandParser.h"
 #include "tests/emulators/testset/DeviceUnderTest.h"
+#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/TestSetReplies.h"
 
 namespace testset {
 
@@ -53,12 +54,14 @@ public:
     const std::string& SlavePath() const { return path_; }
 
     // ---- behaviour ----
-    double LineRate = 0;        ///< bytes/s taken from the line; 0 as fast as they come
-    bool Paused = false;        ///< takes nothing from the line (its input stalls)
-    bool Mute = false;          ///< sends nothing
-    int HeartbeatMs = 500;      ///< a status report when nothing else was sent for this long
-    TConfigurationReply Configuration{6, ConfigAnalogFunctions | ConfigNetworkSyncAvailable |
-                                             ConfigGpsAvailable | ConfigAuxSupplyAvailable | ConfigOutputMask,
+    double LineRate = 0;    ///< bytes/s taken from the line; 0 as fast as they come
+    bool Paused = false;    ///< takes nothing from the line (its input stalls)
+    bool Mute = false;      ///< sends nothing
+    int HeartbeatMs = 500;  ///< a status report when nothing else was sent for this long
+    TConfigurationReply Configuration{6,
+                                      ConfigAnalogFunctions | ConfigNetworkSyncAvailable |
+                                          ConfigGpsAvailable | ConfigAuxSupplyAvailable |
+                                          ConfigOutputMask,
                                       220};
     std::string DeviceInfoText = "Испытательная установка (эмулятор), версия 1.0";
     TOutputScaling Scaling;  ///< the converters: ideal, neutral coefficients
@@ -91,6 +94,13 @@ public:
     std::array<double, 6> ACFrequency() const;
     std::array<double, 6> ACPhaseNow() const;
     const std::array<double, 6>& DCValues() const { return dc_; }
+    /// Fundamental phasors of the six outputs now, for protection-device models: effective
+    /// magnitude (V, A) and angle against one reference common to the six. AC outputs and
+    /// steady AC steps of a composite regime give their set phasors; waveforms a one-period
+    /// Fourier of their last samples at the fundamental `Frequency`; DC and idle outputs zero.
+    std::array<std::complex<double>, 6> Phasors() const { return phasors_; }
+    /// The fundamental of waveform outputs, Hz.
+    double Frequency = 50;
     size_t WaveformSamples() const { return wave_.size(); }
     const std::vector<CompositeStep>& Program() const { return program_; }
     uint8_t BinaryOutputs() const { return outputs_; }
@@ -115,7 +125,7 @@ private:
     enum class Out { None, AC, DC, Wave, Composite };
     struct ACChannel {
         double magnitude = 0, frequency = 50;
-        double phase = 0;       // degrees at refMs
+        double phase = 0;  // degrees at refMs
         int64_t refMs = 0;
     };
 
@@ -129,6 +139,9 @@ private:
     void EndRun(RegimeEndReason reason);
     void UpdateOutputs(double t);
     void MaskOutputs();
+    /// One-period Fourier of samples [from, to) of a sample source, into phasors_.
+    template <class SampleAt>
+    void FourierPhasors(size_t from, size_t to, SampleAt sampleAt);
     void UpdateComposite(double t);
     void LoadWaveform(const Command& c);
     void UpdateBinaryOutputs(double t, uint8_t inputs);
@@ -172,6 +185,7 @@ private:
     double contactAt_ = -1;
     uint8_t stepInputs_ = 0;
     std::array<double, 6> effective_{};
+    std::array<std::complex<double>, 6> phasors_{};
 
     // binary inputs and outputs
     uint8_t inputs_ = 0;

@@ -325,3 +325,15 @@ TEST_F(DownloadFixture, NoPollReachesACutCompositeDuringItsAbortPause) {
     EXPECT_FALSE(emulator.Loaded());
     EXPECT_FALSE(emulator.Running());
 }
+
+TEST_F(DownloadFixture, EmulatorSeesTheFundamentalPhasorsOfAPlayingWaveform) {
+    // Protection-device models read these: magnitude and the angle between outputs.
+    ASSERT_TRUE(link->DownloadWaveform(SineStream(4000, 10.0), CmdWaveform));
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return emulator.Running(); }, 1000));
+    loop.Advance(100);
+    ASSERT_TRUE(emulator.Running());
+    const auto p = emulator.Phasors();
+    EXPECT_NEAR(std::abs(p[0]), 10.0 / std::sqrt(2.0), 0.1);
+    EXPECT_NEAR(std::abs(p[3]), 1.0 / std::sqrt(2.0), 0.01);
+    EXPECT_NEAR(std::abs(std::arg(p[3] / p[0])), 0, 0.02);
+}

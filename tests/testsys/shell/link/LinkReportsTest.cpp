@@ -183,3 +183,15 @@ TEST_F(ReportsFixture, MeasuringWindowsGetTheirTexts) {
     EXPECT_EQ((panels[{4, 5}]), "1.234");
     EXPECT_EQ((angles[{1, 3}]), "-120.50°");
 }
+
+TEST_F(ReportsFixture, EmulatorSeesTheSetPhasorsOfAnACOutput) {
+    link->RegimeActive = true;
+    SendAC(2.0, false);
+    loop.Advance(100);
+    const auto p = emulator.Phasors();
+    EXPECT_NEAR(std::abs(p[0]), 57.735, 0.01);
+    EXPECT_NEAR(std::abs(p[3]), 2.0, 0.001);
+    // Ia lags Ua by 30 degrees whatever the running phase.
+    EXPECT_NEAR(std::arg(p[3] / p[0]) * 180 / M_PI, -30, 0.05);
+    EXPECT_NEAR(std::arg(p[1] / p[0]) * 180 / M_PI, -120, 0.05);
+}
