@@ -1,0 +1,40 @@
+#pragma once
+// Two-ended fault location: the records of both line ends, each shifted by its own time shift.
+// Unsymmetrical faults are located from the negative-sequence voltages and currents of both
+// ends, three-phase faults from the positive-sequence impedance seen at substation 1; the
+// distance counts from substation 1 along its sections.
+
+#include "faultloc/DataKZ.h"
+
+class TDataKZ2 : public TDataKZ {
+public:
+    TDataKZ2() { SetDefaults(); }
+
+    TCfgSystem Substation1;  // its sections run from substation 1 to substation 2
+    TCfgSystem Substation2;  // record and channels of the far end; its sections are not used
+
+    void SetDefaults() override;
+    void Assign(const TDataKZ2& Source);
+
+    int CalcLocation() override;
+    std::vector<TCfgSystem*> Substations() override { return {&Substation1, &Substation2}; }
+    using TDataKZ::Calculate;
+    /// Calculate in mode 2: substation 1, substation 2, and substation 2's configuration with
+    /// an empty record.
+    int Calculate() override;
+
+    const char* WorkingFileName() const override { return "mirvas.kz2"; }
+
+protected:
+    const TDataFileHeader& WorkingHeader() const override;
+    const TDataFileHeader& UserHeader() const override;
+    bool UserVersionChecked() const override { return false; }
+    /// Common block, substation 1's block, substation 2's block.
+    void WriteBody(ByteWriter& W) const override;
+    void ReadBody(ByteReader& R) override;
+    void ResetAfterRead() override;
+};
+
+/// The line end with the largest fault-instant phase current among `ends` (phases A, B, C of
+/// each in turn; the first on a tie), and that current's magnitude.
+size_t LargestCurrentEnd(const std::vector<const TCfgSystem*>& ends, double& Imax);
