@@ -270,6 +270,20 @@ bool TDataKZ::SaveUserFile(const std::string& fileName) const {
         fileName, UserHeader(), [this](ByteWriter& w) { WriteBody(w); }, kWriteError);
 }
 
+Bytes TDataKZ::WorkingFileBytes() const {
+    ByteWriter w;
+    w.Raw(WorkingHeader().Bytes.data(), kDataFileHeaderSize);
+    WriteBody(w);
+    return w.Take();
+}
+
+Bytes TDataKZ::UserFileBytes() const {
+    ByteWriter w;
+    w.Raw(UserHeader().Bytes.data(), kDataFileHeaderSize);
+    WriteBody(w);
+    return w.Take();
+}
+
 OwnFileRead TDataKZ::LoadWorkingFile(const std::string& folder) {
     const std::string path = folder + WorkingFileName();
     try {

@@ -122,6 +122,10 @@ public:
     /// changes.
     OwnFileRead LoadUserFile(const std::string& fileName);
 
+    /// The bytes the writers above write.
+    Bytes WorkingFileBytes() const;
+    Bytes UserFileBytes() const;
+
     /// The readers over a file's bytes already read (`path` names it in messages).
     OwnFileRead LoadWorkingData(const Bytes& data, const std::string& path);
     OwnFileRead LoadUserData(const Bytes& data, const std::string& path);

@@ -114,10 +114,9 @@ int TDataKZ3::LocateThreeRecords(double Imax, double& X) {
     if (NearlyCancel(Largest({I2[0], I2[1], I2[2]}), sum)) return kzOutside;
     // Each hypothesis i (fault on branch i) estimates the impedance from substation i to the
     // fault twice, through the tap voltage seen from each of the other two ends; the faulted
-    // branch is the one whose two estimates agree best. A hypothesis with a negative estimate
-    // does not hold.
+    // branch is the one whose two estimates agree best. A negative estimate puts the fault
+    // behind that hypothesis's substation.
     double best = std::numeric_limits<double>::max();
-    int firstNegative = 0;
     for (size_t i = 0; i < 3; ++i) {
         const size_t j = (i + 1) % 3, c = (i + 2) % 3;
         TKZComplex A, B;
@@ -128,8 +127,8 @@ int TDataKZ3::LocateThreeRecords(double Imax, double& X) {
             return kzOutside;
         }
         if (A.imag() < 0 || B.imag() < 0) {
-            if (firstNegative == 0) firstNegative = static_cast<int>(i + 1);
-            continue;
+            ReferenceSystem = static_cast<int32_t>(i + 1);
+            return kzOutside;
         }
         const double d = std::abs(A.imag() - B.imag());
         if (d < best) {
@@ -137,10 +136,6 @@ int TDataKZ3::LocateThreeRecords(double Imax, double& X) {
             ReferenceSystem = static_cast<int32_t>(i + 1);
             X = std::abs(A.imag() + B.imag()) / 2;
         }
-    }
-    if (ReferenceSystem == 0) {
-        ReferenceSystem = firstNegative;
-        return kzOutside;
     }
     return kzFound;
 }

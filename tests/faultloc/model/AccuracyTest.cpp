@@ -160,6 +160,8 @@ TEST_F(Accuracy, LineFedFromBothEnds) {
                     if (rf == 0 || (type <= 2 && net.homogeneous)) {
                         EXPECT_EQ(c1, kzFound) << what;
                         EXPECT_NEAR(one.Distance, km, tolerance) << "one-ended " << what;
+                        if (type <= 2 && net.homogeneous)  // the resistance is found too
+                            EXPECT_NEAR(one.FaultResistance, rf, 0.01 + 0.005 * rf) << what;
                     }
                     if (rf == 0 || type != kzThreePhase) {
                         EXPECT_NEAR(two.Distance, km, tolerance) << "two-ended " << what;
