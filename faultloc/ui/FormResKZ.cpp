@@ -1,0 +1,63 @@
+#include "faultloc/ui/FormResKZ.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "faultloc/KZDialogRules.h"
+#include "faultloc/ui/KZWidgets.h"
+#include "graphlib/TextUtils.h"
+#include "graphlib/ui/DialogKit.h"
+
+TFormResKZ::TFormResKZ(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Расстояние к месту повреждения");
+    DialogKit::ApplyDialogFont(this);
+    setFixedSize(440, 164);
+    auto readOnly = [this](const char* name, int x, int y, int w) {
+        QLineEdit* e = KZEdit(this, name, x, y, w);
+        e->setReadOnly(true);
+        return e;
+    };
+    KZLabel(this, "Вид повреждения:", 10, 15);
+    edTypKZ = readOnly("edTypKZ", 125, 12, 305);
+    edTypKZ->setAlignment(Qt::AlignLeft);
+    KZLabel(this, "Расстояние к месту повреждения:", 10, 47);
+    edLkm = readOnly("edLkm", 230, 44, 80);
+    KZLabel(this, "км", 316, 47);
+    edLPercent = readOnly("edLPercent", 230, 70, 80);
+    KZLabel(this, "%", 316, 73);
+    lbNRp = KZLabel(this, "Переходное сопротивление в месте повреждения:", 10, 103);
+    lbNRp->setObjectName("lbNRp");
+    lbNRp->setWordWrap(true);
+    lbNRp->setFixedWidth(215);
+    lbNRp->adjustSize();
+    edRp = readOnly("edRp", 230, 100, 80);
+    lbURp = KZLabel(this, "Ом", 316, 103);
+    lbURp->setObjectName("lbURp");
+    QPushButton* ok = KZButton(this, "Ok", "btOk", 355, 132);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void FillFaultLocationResult(TFormResKZ& form, const std::string& TypeName, bool HasResistance,
+                             double Resistance, double LineLength, double Distance) {
+    form.edTypKZ->setText(QString::fromStdString(TypeName));
+    form.edLkm->setText(QString::fromStdString(FormatFixed(Distance, 2)));
+    form.edLPercent->setText(QString::fromStdString(DistancePercentText(Distance, LineLength)));
+    if (HasResistance) {
+        form.edRp->setText(QString::fromStdString(FormatFixed(Resistance, 3)));
+    } else {
+        for (QWidget* w : {static_cast<QWidget*>(form.lbNRp), static_cast<QWidget*>(form.edRp),
+                           static_cast<QWidget*>(form.lbURp)})
+            w->setEnabled(false);
+    }
+}
+
+void ShowFaultLocationResult(const std::string& TypeName, bool HasResistance, double Resistance,
+                             double LineLength, double Distance, QWidget* parent) {
+    TFormResKZ form(parent ? parent : QApplication::activeWindow());
+    FillFaultLocationResult(form, TypeName, HasResistance, Resistance, LineLength, Distance);
+    DialogKit::CentreDialog(&form, false);
+    form.exec();
+}
