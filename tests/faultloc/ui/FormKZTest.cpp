@@ -6,8 +6,11 @@
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
+#include "faultloc/FaultLocation.h"
+#include "faultloc/ui/FaultLocationActions.h"
 #include "faultloc/ui/FormCfgDeviceKZ.h"
 #include "faultloc/ui/FormDelAvar.h"
 #include "faultloc/ui/FormKZ1.h"
@@ -17,6 +20,7 @@
 #include "faultloc/ui/KZPreview.h"
 #include "graphlib/ConfigGraph.h"
 #include "graphlib/SystemValue.h"
+#include "graphlib/ui/FormRangeGraph.h"
 #include "platform/MessageService.h"
 #include "tests/faultloc/ui/KZUiFixtures.h"
 #include "tests/support/TempDir.h"
@@ -267,4 +271,81 @@ TEST_F(KZDialogs, ConfigurationOfASubstationRereadsItsChannels) {
     ASSERT_EQ(ia.size(), rec.Values[0].size());
     for (size_t i = 0; i < ia.size(); i += 50)
         EXPECT_EQ(ia[i], rec.Values[0][i] + rec.Values[1][i] + rec.Values[2][i]);
+}
+
+TEST_F(KZDialogs, OkWritesTheWorkingFileAndCancelLeavesIt) {
+    const auto ends = synth::SolveEnds({{kS1, {kOverhead}}, {kS2, {}}}, {8, 0, 15, 0, false});
+    AddRecord(dir.File("a.cfg"), ends[0], Recorder());
+    AddRecord(dir.File("b.cfg"), ends[1], Recorder());
+    InitFaultLocation(dir.Path());
+    Recorded(DataKZ2().Substation1.Device, true);
+    Recorded(DataKZ2().Substation2.Device, false);
+    DataKZ2().TPred = 0.02;
+    ASSERT_FALSE(FileExists(dir.File("mirvas.kz2")));
+
+    // Cancel after choosing both records: neither the object nor the folder changes.
+    OnModal<TFormKZ2>([&](TFormKZ2* f) {
+        files.queue = {{dir.File("a.cfg"), 2}, {dir.File("b.cfg"), 2}};
+        f->btFileAvarClick(0);
+        f->btFileAvarClick(1);
+        f->btCancel->click();
+    });
+    EXPECT_EQ(LocalKZ2Action(), mrCancel);
+    EXPECT_TRUE(DataKZ2().Substation1.RecordFileName.empty());
+    EXPECT_FALSE(FileExists(dir.File("mirvas.kz2")));
+
+    // OK: the object and its working file hold the records; a later start reads them.
+    OnModal<TFormKZ2>([&](TFormKZ2* f) {
+        files.queue = {{dir.File("a.cfg"), 2}, {dir.File("b.cfg"), 2}};
+        f->btFileAvarClick(0);
+        f->btFileAvarClick(1);
+        f->btCalculate->click();
+        f->btOk->click();
+    });
+    EXPECT_EQ(LocalKZ2Action(), mrOk);
+    EXPECT_EQ(
+        messages.Texts().back(),
+        "Двухфазное КЗ на землю фаз B-C. Віддаль до місця КЗ становить 15.00 км від системи С1");
+    ASSERT_TRUE(FileExists(dir.File("mirvas.kz2")));
+    const Bytes written = *ReadWholeFile(dir.File("mirvas.kz2"));
+    EXPECT_EQ(written, DataKZ2().WorkingFileBytes());
+    DataKZ2().SetDefaults();
+    InitFaultLocation(dir.Path());
+    EXPECT_EQ(DataKZ2().Substation2.RecordFileName, dir.File("b.cfg"));
+    EXPECT_EQ(DataKZ2().Substation1.Device.Sections.size(), 1u);
+
+    // Cancel again: the file stays byte for byte.
+    OnModal<TFormKZ2>([&](TFormKZ2* f) {
+        Edit(f->edF, "60");
+        f->btCancel->click();
+    });
+    EXPECT_EQ(LocalKZ2Action(), mrCancel);
+    EXPECT_EQ(*ReadWholeFile(dir.File("mirvas.kz2")), written);
+    DataKZ2().Substation1.Device.ClearSections();
+    DataKZ2().SetDefaults();
+}
+
+TEST_F(KZDialogs, PreviewMenuCommands) {
+    const auto ends = synth::SolveEnds({{kS1, {kOverhead}}, {kS2, {}}}, {1, 0, 30, 0, false});
+    AddRecord(dir.File("s1.cfg"), ends[0], Recorder());
+    TFormKZ1 f;
+    f.Copy.Substation.RecordFileName = dir.File("s1.cfg");
+    f.Prepare();
+    EXPECT_EQ(f.pmenuGraph->actions().size(), 6);  // three commands, a separator, two tools
+    EXPECT_EQ(f.miSelect->text().toStdString(), "Редактирование сигналов...");
+    f.miCurrentValue->trigger();
+    EXPECT_EQ(GraphToolMode, 2);
+    EXPECT_TRUE(f.miCurrentValue->isChecked());
+    EXPECT_FALSE(f.miSelectRange->isChecked());
+    f.miSelectRange->trigger();
+    EXPECT_EQ(GraphToolMode, 0);
+    // The range dialog within the data: a narrower range is applied to the preview.
+    OnModal<TFormRangeGraph>([](TFormRangeGraph* d) {
+        Edit(d->StartEdit(), "0.05");
+        Edit(d->EndEdit(), "0.15");
+        d->accept();
+    });
+    f.miRange->trigger();
+    EXPECT_DOUBLE_EQ(f.Copy.Preview->XStart, 0.05);
+    EXPECT_DOUBLE_EQ(f.Copy.Preview->XEnd, 0.15);
 }
