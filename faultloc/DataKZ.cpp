@@ -261,25 +261,25 @@ void TDataKZ::RefreshPreview(bool FullRange) {
 
 bool TDataKZ::SaveWorkingFile(const std::string& folder) const {
     return WriteOwnFile(
-        folder + WorkingFileName(), WorkingHeader(), [this](ByteWriter& w) { WriteBody(w); },
+        folder + WorkingFileName(), files_.Working, [this](ByteWriter& w) { WriteBody(w); },
         kWriteError);
 }
 
 bool TDataKZ::SaveUserFile(const std::string& fileName) const {
     return WriteOwnFile(
-        fileName, UserHeader(), [this](ByteWriter& w) { WriteBody(w); }, kWriteError);
+        fileName, files_.User, [this](ByteWriter& w) { WriteBody(w); }, kWriteError);
 }
 
 Bytes TDataKZ::WorkingFileBytes() const {
     ByteWriter w;
-    w.Raw(WorkingHeader().Bytes.data(), kDataFileHeaderSize);
+    w.Raw(files_.Working.Bytes.data(), kDataFileHeaderSize);
     WriteBody(w);
     return w.Take();
 }
 
 Bytes TDataKZ::UserFileBytes() const {
     ByteWriter w;
-    w.Raw(UserHeader().Bytes.data(), kDataFileHeaderSize);
+    w.Raw(files_.User.Bytes.data(), kDataFileHeaderSize);
     WriteBody(w);
     return w.Take();
 }
@@ -302,7 +302,7 @@ OwnFileRead TDataKZ::LoadWorkingFile(const std::string& folder) {
 }
 
 OwnFileRead TDataKZ::LoadWorkingData(const Bytes& data, const std::string& path) {
-    const TDataFileHeader& own = WorkingHeader();
+    const TDataFileHeader& own = files_.Working;
     const OwnFileRead result = ReadOwnData(
         data, path, [&](const TDataFileHeader& h) { return HeaderMatchesExact(h, own); },
         [this](ByteReader& r, const TDataFileHeader&) { ReadBody(r); }, kReadError);
@@ -326,8 +326,8 @@ OwnFileRead TDataKZ::LoadUserFile(const std::string& fileName) {
 }
 
 OwnFileRead TDataKZ::LoadUserData(const Bytes& data, const std::string& path) {
-    const TDataFileHeader& own = UserHeader();
-    const bool exact = UserVersionChecked();
+    const TDataFileHeader& own = files_.User;
+    const bool exact = files_.UserVersionChecked;
     const OwnFileRead result = ReadOwnData(
         data, path,
         [&](const TDataFileHeader& h) {

@@ -51,9 +51,18 @@ struct TKZDetection {
 /// The fault type from the detection quantities and the I1 setting (0: relative thresholds).
 TKZFaultType ClassifyFault(const TKZDetection& d, double i1Setting);
 
+/// The files of a method: the working file's name and the headers of its working and user
+/// files, and whether a user file's version must match too.
+struct TKZFileKind {
+    const char* WorkingFileName;
+    TDataFileHeader Working;
+    TDataFileHeader User;
+    bool UserVersionChecked;
+};
+
 class TDataKZ {
 public:
-    TDataKZ() = default;
+    explicit TDataKZ(const TKZFileKind& files) : files_(files) {}
     virtual ~TDataKZ() = default;
     TDataKZ(const TDataKZ&) = delete;
     TDataKZ& operator=(const TDataKZ&) = delete;
@@ -131,19 +140,18 @@ public:
     OwnFileRead LoadUserData(const Bytes& data, const std::string& path);
 
     /// The working file's name ("mirvas.kz1" ...).
-    virtual const char* WorkingFileName() const = 0;
+    const char* WorkingFileName() const { return files_.WorkingFileName; }
 
 protected:
-    /// The two headers of the method's files and whether a user file's version is checked.
-    virtual const TDataFileHeader& WorkingHeader() const = 0;
-    virtual const TDataFileHeader& UserHeader() const = 0;
-    virtual bool UserVersionChecked() const = 0;
     /// The method's body after the header.
     virtual void WriteBody(ByteWriter& W) const = 0;
     virtual void ReadBody(ByteReader& R) = 0;
     /// After a user file that is not the method's or could not be read: fault data emptied,
     /// the sections of the devices that carry the line dropped, the defaults.
     virtual void ResetAfterRead() = 0;
+
+private:
+    const TKZFileKind& files_;
 };
 
 /// Negates the current entries (I1, I2, I0, Ia, Ib, Ic) of both phasor records of a line end.

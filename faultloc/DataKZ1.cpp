@@ -2,6 +2,25 @@
 
 #include <cmath>
 
+namespace {
+
+/// Built on first use: the headers convert their texts with tables of their own.
+const TKZFileKind& Files() {
+    static const TKZFileKind files = {
+        "mirvas.kz1",
+        TDataFileHeader::Make("KZ1", "V1.2", "Data of KZ1", "Fault location"),
+        TDataFileHeader::Make("LK1", "V1.2", "Lib of KZ1", "Fault location"),
+        true,
+    };
+    return files;
+}
+
+}  // namespace
+
+TDataKZ1::TDataKZ1() : TDataKZ(Files()) {
+    SetDefaults();
+}
+
 void TDataKZ1::SetDefaults() {
     TDataKZ::SetDefaults();
     RSys1 = XSys1 = RSys2 = XSys2 = 0;
@@ -84,18 +103,6 @@ int TDataKZ1::CalcLocation() {
         return kzImpossible;
     }
     return DistanceFromReactance(S, d * Z1.imag());
-}
-
-const TDataFileHeader& TDataKZ1::WorkingHeader() const {
-    static const TDataFileHeader h =
-        TDataFileHeader::Make("KZ1", "V1.2", "Data of KZ1", "Fault location");
-    return h;
-}
-
-const TDataFileHeader& TDataKZ1::UserHeader() const {
-    static const TDataFileHeader h =
-        TDataFileHeader::Make("LK1", "V1.2", "Lib of KZ1", "Fault location");
-    return h;
 }
 
 void TDataKZ1::WriteBody(ByteWriter& W) const {

@@ -8,7 +8,7 @@
 
 class TDataKZ1 : public TDataKZ {
 public:
-    TDataKZ1() { SetDefaults(); }
+    TDataKZ1();
 
     double RSys1 = 0, XSys1 = 0;  // [ohm] source impedance behind substation 1 (recording end)
     double RSys2 = 0, XSys2 = 0;  // [ohm] source impedance behind the far line end
@@ -24,12 +24,7 @@ public:
     /// Calculate in mode 0 with the substation in all three slots.
     int Calculate() override;
 
-    const char* WorkingFileName() const override { return "mirvas.kz1"; }
-
 protected:
-    const TDataFileHeader& WorkingHeader() const override;
-    const TDataFileHeader& UserHeader() const override;
-    bool UserVersionChecked() const override { return true; }
     /// Common block, system 1 R, X, system 2 R, X, the substation block.
     void WriteBody(ByteWriter& W) const override;
     void ReadBody(ByteReader& R) override;

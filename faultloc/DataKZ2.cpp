@@ -16,6 +16,25 @@ size_t LargestCurrentEnd(const std::vector<const TCfgSystem*>& ends, double& Ima
     return ref;
 }
 
+namespace {
+
+/// Built on first use: the headers convert their texts with tables of their own.
+const TKZFileKind& Files() {
+    static const TKZFileKind files = {
+        "mirvas.kz2",
+        TDataFileHeader::Make("KZ2", "V1.2", "Data of KZ2", "Fault location"),
+        TDataFileHeader::Make("LK2", "V1.2", "Lib of KZ2", "Fault location"),
+        false,
+    };
+    return files;
+}
+
+}  // namespace
+
+TDataKZ2::TDataKZ2() : TDataKZ(Files()) {
+    SetDefaults();
+}
+
 void TDataKZ2::SetDefaults() {
     TDataKZ::SetDefaults();
     Substation1.SetDefaults();
@@ -68,18 +87,6 @@ int TDataKZ2::CalcLocation() {
     }
     ReferenceSystem = 1;
     return DistanceFromReactance(S1, std::abs(X));
-}
-
-const TDataFileHeader& TDataKZ2::WorkingHeader() const {
-    static const TDataFileHeader h =
-        TDataFileHeader::Make("KZ2", "V1.2", "Data of KZ2", "Fault location");
-    return h;
-}
-
-const TDataFileHeader& TDataKZ2::UserHeader() const {
-    static const TDataFileHeader h =
-        TDataFileHeader::Make("LK2", "V1.2", "Lib of KZ2", "Fault location");
-    return h;
 }
 
 void TDataKZ2::WriteBody(ByteWriter& W) const {

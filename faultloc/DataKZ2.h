@@ -8,7 +8,7 @@
 
 class TDataKZ2 : public TDataKZ {
 public:
-    TDataKZ2() { SetDefaults(); }
+    TDataKZ2();
 
     TCfgSystem Substation1;  // its sections run from substation 1 to substation 2
     TCfgSystem Substation2;  // record and channels of the far end; its sections are not used
@@ -23,12 +23,7 @@ public:
     /// an empty record.
     int Calculate() override;
 
-    const char* WorkingFileName() const override { return "mirvas.kz2"; }
-
 protected:
-    const TDataFileHeader& WorkingHeader() const override;
-    const TDataFileHeader& UserHeader() const override;
-    bool UserVersionChecked() const override { return false; }
     /// Common block, substation 1's block, substation 2's block.
     void WriteBody(ByteWriter& W) const override;
     void ReadBody(ByteReader& R) override;

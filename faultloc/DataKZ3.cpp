@@ -25,6 +25,25 @@ bool NearlyCancel(double largest, TKZComplex sum) {
 
 }  // namespace
 
+namespace {
+
+/// Built on first use: the headers convert their texts with tables of their own.
+const TKZFileKind& Files() {
+    static const TKZFileKind files = {
+        "mirvas.kz3",
+        TDataFileHeader::Make("KZ3", "V1.1", "Data of KZ3", "Fault location"),
+        TDataFileHeader::Make("LK3", "V1.1", "Lib of KZ3", "Fault location"),
+        false,
+    };
+    return files;
+}
+
+}  // namespace
+
+TDataKZ3::TDataKZ3() : TDataKZ(Files()) {
+    SetDefaults();
+}
+
 void TDataKZ3::SetDefaults() {
     TDataKZ::SetDefaults();
     SystemZ.fill({});
@@ -177,18 +196,6 @@ int TDataKZ3::LocateTwoRecords(size_t P, size_t Q, double& X) {
         if (X > branchX) X = branchX;
     }
     return kzFound;
-}
-
-const TDataFileHeader& TDataKZ3::WorkingHeader() const {
-    static const TDataFileHeader h =
-        TDataFileHeader::Make("KZ3", "V1.1", "Data of KZ3", "Fault location");
-    return h;
-}
-
-const TDataFileHeader& TDataKZ3::UserHeader() const {
-    static const TDataFileHeader h =
-        TDataFileHeader::Make("LK3", "V1.1", "Lib of KZ3", "Fault location");
-    return h;
 }
 
 void TDataKZ3::WriteBody(ByteWriter& W) const {

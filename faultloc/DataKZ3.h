@@ -12,7 +12,7 @@
 
 class TDataKZ3 : public TDataKZ {
 public:
-    TDataKZ3() { SetDefaults(); }
+    TDataKZ3();
 
     /// [ohm] source impedance (R, X) of the network behind substation 1, 2, 3.
     std::array<TKZComplex, 3> SystemZ{};
@@ -31,12 +31,7 @@ public:
     /// Calculate in mode 1 with substations 1, 2, 3.
     int Calculate() override;
 
-    const char* WorkingFileName() const override { return "mirvas.kz3"; }
-
 protected:
-    const TDataFileHeader& WorkingHeader() const override;
-    const TDataFileHeader& UserHeader() const override;
-    bool UserVersionChecked() const override { return false; }
     /// Common block, system impedances 1, 2, 3 (R, X each), substation blocks 1, 2, 3.
     void WriteBody(ByteWriter& W) const override;
     void ReadBody(ByteReader& R) override;

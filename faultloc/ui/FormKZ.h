@@ -143,7 +143,7 @@ protected:
     bool OpenRecord(int k, const std::string& path);
     /// Reads substation k's channels from its open record into its fault data.
     void MapChannels(int k);
-    /// The lowest control of the left column, above which the dialog's extra button sits.
+    /// A button that keeps its place 3 pixels above Save and Load when the window is resized.
     QPushButton* ExtraButton = nullptr;
 
     void resizeEvent(QResizeEvent* event) override;
