@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 
 #include <exception>
 
@@ -192,6 +193,8 @@ void TFormKZ::Prepare() {
     for (int k = 0; k < ends; ++k) OpenStoredRecord(k);
     Data().RefreshPreview(true);
     GraphToolMode = 0;
+    if (QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     prepared_ = true;
     QResizeEvent e(size(), size());
     resizeEvent(&e);
