@@ -1,6 +1,6 @@
 #include "faultloc/CfgDevice.h"
 
-#include "graphlib/DataFileHeader.h"
+#include "graphlib/core/DataFileHeader.h"
 
 void TCfgDevice::SetDefaults() {
     Name.clear();

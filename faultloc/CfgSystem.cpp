@@ -1,6 +1,6 @@
 #include "faultloc/CfgSystem.h"
 
-#include "graphlib/DataFileHeader.h"
+#include "graphlib/core/DataFileHeader.h"
 
 bool TDataAvar::IsComplete() const {
     for (const MasReal& t : Times)

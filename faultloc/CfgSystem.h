@@ -8,7 +8,7 @@
 
 #include "faultloc/CfgDevice.h"
 #include "faultloc/KZComplex.h"
-#include "graphlib/Arrays.h"
+#include "graphlib/core/Arrays.h"
 
 /// The fifteen phasor quantities of one line end at one instant. Entries 0..5 are U1, I1, U2,
 /// I2, U0, I0 built from the cosine-referenced phasors X = A - jB of the fundamental; entries

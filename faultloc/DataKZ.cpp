@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "faultloc/KZPhasors.h"
-#include "graphlib/PoleGraph.h"
+#include "graphlib/record/PoleGraph.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "faultloc/CfgSystem.h"
-#include "graphlib/DataFileHeader.h"
+#include "graphlib/core/DataFileHeader.h"
 #include "platform/ByteStream.h"
 
 class TPoleGraph;

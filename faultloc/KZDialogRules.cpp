@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "faultloc/DataKZ.h"
-#include "graphlib/RecordFiles.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/files/RecordFiles.h"
 
 long RoundHalfEven(double x) {
     return static_cast<long>(std::nearbyint(x));  // the default rounding mode: to even

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/NumericUtils.h"
 
 bool PeriodPhasor(const MasReal& times, const MasReal& values, double shift, double coefficient,
                   double t0, double f, TKZFourier& out) {

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "faultloc/CfgSystem.h"
-#include "graphlib/Arrays.h"
+#include "graphlib/core/Arrays.h"
 
 /// Cosine and sine coefficients of the fundamental of one signal over one period.
 struct TKZFourier {

@@ -3,9 +3,9 @@
 #include <array>
 #include <exception>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/RecordFiles.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/files/RecordFiles.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/FileIO.h"
 
 namespace {

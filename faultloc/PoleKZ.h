@@ -8,7 +8,7 @@
 #include <string>
 
 #include "faultloc/CfgSystem.h"
-#include "graphlib/FileHeadGraph.h"
+#include "graphlib/record/FileHeadGraph.h"
 
 /// Makes an empty header of a record format (0 text, 1 COMTRADE, 2 ZIRIZI, 3 RE,
 /// 4 tap-changer); nullptr for a format without a reader.

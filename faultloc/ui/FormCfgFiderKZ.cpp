@@ -8,9 +8,9 @@
 
 #include <tuple>
 #include "faultloc/ui/KZWidgets.h"
-#include "graphlib/TextUtils.h"
-#include "graphlib/ui/DialogKit.h"
-#include "graphlib/ui/ValidatedEditQt.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ui/DialogKit.h"
+#include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
 
 using DialogKit::Named;

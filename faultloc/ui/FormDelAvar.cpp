@@ -7,7 +7,7 @@
 #include <QRadioButton>
 
 #include "faultloc/ui/KZWidgets.h"
-#include "graphlib/ui/DialogKit.h"
+#include "graphlib/core/ui/DialogKit.h"
 #include "platform/MessageService.h"
 
 TFormDelAvar::TFormDelAvar(QWidget* parent) : QDialog(parent) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "faultloc/DataKZ.h"
-#include "graphlib/FileHeadGraph.h"
+#include "graphlib/record/FileHeadGraph.h"
 
 class QAction;
 class QGroupBox;

@@ -6,9 +6,9 @@
 #include "faultloc/KZDialogRules.h"
 #include "faultloc/ui/FormResKZ.h"
 #include "faultloc/ui/KZWidgets.h"
-#include "graphlib/TextUtils.h"
-#include "graphlib/ui/DialogKit.h"
-#include "graphlib/ui/ValidatedEditQt.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ui/DialogKit.h"
+#include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
 
 namespace {

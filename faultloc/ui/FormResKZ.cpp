@@ -7,8 +7,8 @@
 
 #include "faultloc/KZDialogRules.h"
 #include "faultloc/ui/KZWidgets.h"
-#include "graphlib/TextUtils.h"
-#include "graphlib/ui/DialogKit.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ui/DialogKit.h"
 
 TFormResKZ::TFormResKZ(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Расстояние к месту повреждения");

@@ -5,11 +5,11 @@
 #include <QVBoxLayout>
 
 #include "faultloc/DataKZ.h"
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/SystemValue.h"
-#include "graphlib/ui/FormDataCreate.h"
-#include "graphlib/ui/FormRangeGraph.h"
-#include "graphlib/ui/GraphConfigDialog.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/config/ui/GraphConfigDialog.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/files/ui/FormDataCreate.h"
+#include "graphlib/markers/ui/FormRangeGraph.h"
 #include "platform/MessageService.h"
 
 TKZPreviewView::TKZPreviewView(QWidget* parent) : PoleGraphView(parent) {}

@@ -10,7 +10,7 @@
 #include "faultloc/DataKZ2.h"
 #include "faultloc/DataKZ3.h"
 #include "faultloc/KZPhasors.h"
-#include "graphlib/PoleCreate.h"
+#include "graphlib/record/PoleCreate.h"
 #include "tests/faultloc/SyntheticNetwork.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "faultloc/DataKZ1.h"
 #include "faultloc/KZDialogRules.h"
 #include "faultloc/PoleKZ.h"
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
 
 namespace {
 
