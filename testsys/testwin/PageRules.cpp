@@ -117,3 +117,14 @@ std::string WindowCaption(std::string_view module, TCaptionPage page, std::strin
     if (page != TCaptionPage::Config) s += " [" + std::string(name) + "]";
     return s;
 }
+
+std::optional<std::string> LimitQuestion(double u, double uMax, double i, double iMax) {
+    if (u <= uMax && i <= iMax) return std::nullopt;
+    std::string text = "Будут наложены ограничения, поскольку ";
+    if (u > uMax) text += " U=" + FormatFixed(u, 2) + " > " + "Umax=" + FormatFixed(uMax, 2);
+    text += " ";
+    if (i > iMax) text += " I=" + FormatFixed(i, 2) + " > " + "Imax=" + FormatFixed(iMax, 2);
+    text += "! ";
+    text += "Продолжать?";
+    return text;
+}

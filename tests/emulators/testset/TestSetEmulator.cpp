@@ -435,7 +435,9 @@ void Emulator::EndRun(RegimeEndReason reason) {
     const uint16_t passes = reason == RegimeEndReason::Completed ? 1 : 0;
     running_ = false;
     output_ = Out::None;
-    loaded_ = false;
+    // A downloaded regime that ran stays loaded: the next launch plays it again. A stop
+    // unloads it.
+    if (reason == RegimeEndReason::StopCommand) loaded_ = false;
     effective_.fill(0);
     phasors_.fill({});
     // The run's own time first: the program returns its time-controlled outputs at it.
