@@ -58,7 +58,7 @@ const TPageShowRule& PageShowRule(TRegimePage page) {
         {375, 6, 375, 113, false, false, false},  // recorded waveforms
         {5, 368, 5, 475, true, false, true},      // AC ramp
         {5, 368, 5, 475, true, false, true},      // DC ramp
-        {458, 6, 458, 113, false, false, false},  // composite regime
+        {516, 6, 516, 113, false, false, false},  // composite regime, beside its step grid
     };
     return rules[static_cast<int>(page)];
 }

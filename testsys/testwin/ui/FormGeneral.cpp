@@ -39,7 +39,7 @@ namespace {
 
 /// The module's entry in the names file (its last object).
 constexpr size_t kNameIndex = 0;
-constexpr int kGroupWidth = 480;
+constexpr int kGroupWidth = 500;
 
 /// Where the row texts of a side go for each coupling mode.
 struct TSideLabels {
@@ -54,8 +54,8 @@ TFormGeneral::TFormGeneral(QWidget* parent) : TFormResult(parent) {
     pageMain->setTabVisible(pageMain->indexOf(pageGeneral), false);
     for (QGroupBox* g : {gbU, gbI}) g->resize(kGroupWidth, g->height());
     auto build = [this](QGroupBox* g, QLabel*& label, QComboBox*& combo, const char* const* items) {
-        label = PlaceLabel(g, "Режим изменения:", 372, 18, 104);
-        combo = Place(new QComboBox, g, 372, 38, 100, 22);
+        label = PlaceLabel(g, "Режим изменения:", 366, 18, 128);
+        combo = Place(new QComboBox, g, 366, 38, 126, 22);
         for (int k = 0; k < 6; ++k) combo->addItem(items[k]);
     };
     build(gbU, lbRegimU, cbRegimU, kCouplingItemsU);

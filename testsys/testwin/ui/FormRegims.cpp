@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kColumnWidths[kStepColumns] = {14, 17, 103, 80, 52, 90, 50};
+constexpr int kColumnWidths[kStepColumns] = {16, 22, 96, 86, 60, 112, 60};
 constexpr int kRowHeight = 16;
 constexpr const char* kRowMarker = "►";
 
@@ -46,14 +46,15 @@ TFormRegims::TFormRegims(QWidget* parent) : TFormGenDC(parent) {
 void TFormRegims::BuildPage() {
     pageRegims = new QWidget;
     QWidget* p = pageRegims;
-    gbRegims = PlaceGroup(p, "Формирование режима", 5, 5, 448, 258);
+    gbRegims = PlaceGroup(p, "Формирование режима", 5, 5, 506, 258);
 
-    sgrRegims = Place(new QTableWidget(1, kStepColumns), gbRegims, 8, 20, 432, 196);
+    sgrRegims = Place(new QTableWidget(1, kStepColumns), gbRegims, 8, 20, 490, 196);
     sgrRegims->verticalHeader()->hide();
     sgrRegims->verticalHeader()->setDefaultSectionSize(kRowHeight);
     sgrRegims->verticalHeader()->setMinimumSectionSize(kRowHeight);
     sgrRegims->horizontalHeader()->setFixedHeight(18);
     sgrRegims->horizontalHeader()->setHighlightSections(false);
+    sgrRegims->horizontalHeader()->setStretchLastSection(true);
     sgrRegims->setSelectionMode(QAbstractItemView::SingleSelection);
     sgrRegims->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     sgrRegims->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -218,6 +219,7 @@ void TFormRegims::sgrRegimsExit() {
             }
             if (column == scT && std::fabs(*v - value) > 1e-6) changed = true;
             value = *v;
+            item->setText(QString::fromStdString(FormatFixed(value, 4)));
         }
     }
     filling_ = false;

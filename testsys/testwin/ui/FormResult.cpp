@@ -1,5 +1,7 @@
 #include "testsys/testwin/ui/FormResult.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -186,11 +188,19 @@ void TFormResult::ShowRegimePage(TRegimePage which, QWidget* page, TGeneral* reg
     const TPageShowRule& rule = PageShowRule(which);
     for (QGroupBox* box : {gbBinarIn, gbBinarOut}) {
         if (box->parentWidget() != page) box->setParent(page);
-        box->resize(box->sizeHint());
+        const int left = box == gbBinarIn ? rule.InLeft : rule.OutLeft;
+        const int top = box == gbBinarIn ? rule.InTop : rule.OutTop;
+        // A box with long input names stays clear of the page's right-hand group.
+        if (box->layout()) box->layout()->activate();
+        int width = box->sizeHint().width();
+        for (QWidget* c : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c != gbBinarIn && c != gbBinarOut && !c->isHidden() && c->x() > left &&
+                c->x() >= kRightColumnX - 1 && c->geometry().bottom() > top)
+                width = std::min(width, c->x() - 5 - left);
+        box->setGeometry(left, top, std::max(width, box->minimumSizeHint().width()),
+                         box->sizeHint().height());
         box->show();
     }
-    gbBinarIn->move(rule.InLeft, rule.InTop);
-    gbBinarOut->move(rule.OutLeft, rule.OutTop);
     if (rule.ClearTimePanel && timePanel) timePanel->clear();
     ActiveTrips = regime ? &regime->Trips : nullptr;
     if (ActiveTrips) {

@@ -276,13 +276,18 @@ void TFormResult::PrepareGeneralRun() {
             return;
         case prkRampAC:
         case prkRampDC:
+            // The picture shows the coordinates the run reaches.
             if (kind == prkRampAC && RegimGeneratorAC) {
                 RegimGeneratorAC->PrepareLiveRun();
+                TFormGenAC::BindRampDiagrams();
                 DisableRampEditing();
+                CurrentSet.Frequency->setText(QString::fromStdString(
+                    FormatFixed(RegimGeneratorAC->CurrentDiagram->Frequency, 2)));
                 RegimGeneratorAC->CurrentDiagram->Paint();
             }
             if (kind == prkRampDC && RegimGeneratorDC) {
                 RegimGeneratorDC->PrepareRun();
+                TFormGenDC::BindRampDiagrams();
                 DisableRampEditingDC();
                 RegimGeneratorDC->CurrentDiagram->Paint();
             }

@@ -145,6 +145,7 @@ TEST_F(CompositeRun, ThreeStepsRunTheContactStepEndsEarlyAndTheRunReArms) {
     EXPECT_EQ(steps[1]->dT, 0.2);
     EXPECT_EQ(steps[0]->T, 0.5);
     EXPECT_EQ(Text(w->btStartRegims), "Режим");
+    EXPECT_FALSE(GrabToPng(*w, "run_composite_page.png").empty());
 
     emulator.ClearLog();
     QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
