@@ -168,14 +168,22 @@ public:
     virtual void StopRun(bool keep);
     /// "Пуск" on a loaded regime of the kind (3, 5 or 8).
     virtual void LaunchPressed(int32_t kind);
-    /// Launches the regime loaded into the test set with `command`.
-    void LaunchRun(uint8_t command, TTripContact* trips);
+    /// Launches the regime loaded into the test set with `command`; the trips are emptied and
+    /// their panels cleared with `showTrips` (ShowInputTripTimes when empty).
+    void LaunchRun(uint8_t command, TTripContact* trips,
+                   const std::function<void(TTripContact*, bool)>& showTrips = {});
     /// Before a Cancel: true to stop; finished tells whether the regime completed a pass.
     virtual bool ConfirmStop(bool& finished);
     /// The run's time in seconds as the 55 ms tick last counted it.
     double RunTimeSeconds() const { return runTime_; }
+    /// The run's clock from now: start time now, elapsed 0.
+    void ResetRunClock();
+    /// ResetRunClock, then both timers on.
+    void StartRunTimers();
+    /// Enables or disables the main window's commands (through the host).
+    void EnableMainForm(bool enabled);
 
-    void tmTimePnTimer();
+    virtual void tmTimePnTimer();
     void tmBlincBtTimer();
     /// One step of the AC (DC) ramp over dt seconds.
     void StepRampAC(double dt);
@@ -186,9 +194,9 @@ public:
     /// them again.
     void InstallLinkHandlers(bool regimeStart = true);
     void RemoveLinkHandlers();
-    void RecordBinaryInputEvents();
+    virtual void RecordBinaryInputEvents();
     void RunStarted();
-    void EndRunByDevice();
+    virtual void EndRunByDevice();
     void AbortRun();
     void ResetStartButton();
 
@@ -297,8 +305,6 @@ private:
     void SetRunControls(int32_t kind);
     void EnableKindControls(int32_t kind, bool enabled);
     void ShowRunButton(const char* caption, bool red);
-    void StartTimers();
-    void EnableMainForm(bool enabled);
     bool DownloadRegime(int32_t kind);
     void ArmAfterDownload(int32_t kind);
     void BuildResult(int32_t kind);

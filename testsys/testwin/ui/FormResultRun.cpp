@@ -172,10 +172,14 @@ void TFormResult::ShowRunButton(const char* caption, bool red) {
     SetButtonTextColor(RunButton, red);
 }
 
-void TFormResult::StartTimers() {
+void TFormResult::ResetRunClock() {
     startMs_ = loop_->NowMs();
     elapsedMs_ = prevElapsedMs_ = 0;
     runTime_ = 0;
+}
+
+void TFormResult::StartRunTimers() {
+    ResetRunClock();
     tmBlincBt.SetEnabled(true);
     tmTimePn.SetEnabled(true);
 }
@@ -268,7 +272,7 @@ void TFormResult::PrepareGeneralRun() {
         case prkVectorAC:
         case prkVectorDC:
             ShowRunButton(kStopCaption, true);
-            StartTimers();
+            StartRunTimers();
             // The trips of a steady output count from its start.
             link->RegimeActive = true;
             if (kind == prkVectorAC && VectDiagram) VectDiagram->SendOutputs(false);
@@ -292,7 +296,7 @@ void TFormResult::PrepareGeneralRun() {
                 RegimGeneratorDC->CurrentDiagram->Paint();
             }
             ShowRunButton(kStopCaption, true);
-            StartTimers();
+            StartRunTimers();
             link->RegimeActive = true;
             if (kind == prkRampAC && RegimGeneratorAC)
                 RegimGeneratorAC->CurrentDiagram->SendOutputs(false);
@@ -306,7 +310,7 @@ void TFormResult::PrepareGeneralRun() {
             }
             ShowRunButton(kStopCaption, true);
             link->RegimeActive = true;
-            StartTimers();
+            StartRunTimers();
             return;
         }
         case prkDigram:
@@ -388,7 +392,8 @@ void TFormResult::ArmAfterDownload(int32_t kind) {
 
 // ---- launch ----------------------------------------------------------------------------------
 
-void TFormResult::LaunchRun(uint8_t command, TTripContact* trips) {
+void TFormResult::LaunchRun(uint8_t command, TTripContact* trips,
+                            const std::function<void(TTripContact*, bool)>& showTrips) {
     TDataModuleCom* link = DataModuleCom;
     if (!link || link->PortUnusable) {
         // Nothing was sent: the regime stays armed.
@@ -399,10 +404,13 @@ void TFormResult::LaunchRun(uint8_t command, TTripContact* trips) {
     link->DeviceRunning = true;
     link->RegimeActive = true;
     if (trips) trips->ClearTrips();
-    ShowInputTripTimes(trips, false);
+    if (showTrips)
+        showTrips(trips, false);
+    else
+        ShowInputTripTimes(trips, false);
     if (Config)
         for (TContact& out : Config->BinaryOut) out.RunState = 0;
-    StartTimers();
+    StartRunTimers();
     link->RunLaunched = true;
     try {
         link->SendByte(command);
@@ -638,7 +646,7 @@ void TFormResult::RunStarted() {
         RunRegime->Trips.ClearTrips();
         ShowInputTripTimes(&RunRegime->Trips, false);
     }
-    StartTimers();
+    StartRunTimers();
     if (DataModuleCom) DataModuleCom->RunLaunched = true;
 }
 
