@@ -134,6 +134,7 @@ void TFormResult::miRangeClick() {
         graph->Rescale();
         graph->Repaint();
     }
+    if (graph->OnRangeChange) graph->OnRangeChange();
 }
 
 void TFormResult::SetGraphTool(int tool) {
