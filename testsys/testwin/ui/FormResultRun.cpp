@@ -46,6 +46,7 @@ constexpr uint16_t kAfterDownloadMs = 1100;
 constexpr int kLoadedWaveform = 4;
 constexpr int kLoadedComposite = 7;
 
+inline constexpr const char* kNotLoadedText = "Режим не загружен в устройство!";
 inline constexpr const char* kNotInCompositeText = "Диаграмма не используется в составном режиме!";
 
 bool IsDownloadKind(int32_t kind) {
@@ -381,6 +382,13 @@ void TFormResult::ArmAfterDownload(int32_t kind) {
     if (RunKind != kind) return;  // stopped meanwhile
     const int loaded = kind == prkDigram ? kLoadedWaveform : kLoadedComposite;
     if (link.DownloadAborted || link.OutputKind != loaded) {
+        // The test set did not take the regime: the user learns why nothing runs.
+        if (!link.DownloadAborted) {
+            if (link.PortUnusable || !link.Connected)
+                ShowWarning(kNoLinkText);
+            else
+                ShowError(kNotLoadedText);
+        }
         StopRun(false);
         return;
     }

@@ -274,3 +274,24 @@ TEST_F(ModuleWindows, IndependentFrequencyRunsTwoFrequenciesAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModuleWindows, AnObjectThatCannotBeWrittenKeepsItsWindowOpen) {
+    TFormAnyFreq* w = OpenAnyFreqModule("");
+    w->Object->FileName = dir.File("missing/folder/x.anf");
+    messages.Answer(mrYes);
+    w->close();
+    FreeClosed();
+    ASSERT_EQ(FormAnyFreq, w);
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{
+                  "Сохранить изменения в объекте: " + dir.File("missing/folder/x.anf") + "?",
+                  "Ошибка записи данных в файл <x.anf>!"}));
+    messages.SetDefaultAnswer(mrNo);
+    w->close();
+    FreeClosed();
+    EXPECT_EQ(FormAnyFreq, nullptr);
+}
+
+}  // namespace

@@ -191,3 +191,34 @@ TEST_F(RunKinds, ALaunchWithoutThePortStaysArmed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunKinds, ADownloadCutByTheLinkSaysSoAndEndsTheRun) {
+    TFormGeneral* w = Open();
+    auto d = std::make_unique<TVectDiagramGeneral>(w->Config);
+    d->SetRangeFromConfig(true);
+    d->SetNominal();
+    TGeneral* entry = d.get();
+    regimes.Entries.push_back(std::move(d));
+    for (int k = 0; k < 3; ++k) {
+        auto step = std::make_unique<TRegimGeneral>();
+        step->Regime = entry;
+        step->T = 0.5;
+        w->Object->Composite->StepsAC.push_back(std::move(step));
+    }
+    w->ShowCompositeRegime(true);
+    ShowPage(w->pageRegims);
+    emulator.LineRate = 200;  // the download takes a while
+    Timer cut(
+        300, [&] { emulator.Vanish(); }, &loop);
+    cut.SetEnabled(true);
+    QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+    cut.SetEnabled(false);
+    EXPECT_EQ(w->RunKind, -1);
+    EXPECT_EQ(Text(w->btStartRegims), "Режим");
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
+    EXPECT_TRUE(w->isEnabled());
+}
+
+}  // namespace
