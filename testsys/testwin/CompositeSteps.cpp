@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 #include "testsys/regimes/DataBeat.h"
 #include "testsys/regimes/DiagramDirect.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/VectDiagramGeneral.h"

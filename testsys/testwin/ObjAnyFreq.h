@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "graphlib/DataFileHeader.h"
+#include "graphlib/core/DataFileHeader.h"
 #include "platform/ByteStream.h"
 #include "testsys/shell/DataObject.h"
 

@@ -8,8 +8,8 @@
 #include <QMdiSubWindow>
 #include <QTabWidget>
 
-#include "graphlib/PoleCreate.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/DiagramDirect.h"
 #include "testsys/regimes/Digram.h"

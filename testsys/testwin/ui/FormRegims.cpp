@@ -11,9 +11,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/Digram.h"

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "graphlib/Arrays.h"
+#include "graphlib/core/Arrays.h"
 #include "platform/Color.h"
 #include "platform/EventLoop.h"
 #include "testsys/shell/ui/FileDialogs.h"

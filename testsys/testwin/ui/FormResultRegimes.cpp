@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QTabWidget>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/DiagramDirect.h"

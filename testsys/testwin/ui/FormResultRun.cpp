@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "graphlib/PoleCreate.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/DiagramDirect.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "graphlib/DataFileHeader.h"
+#include "graphlib/core/DataFileHeader.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"

@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 #include "tests/testsys/testwin/ui/run/RunFixture.h"
 #include "testsys/regimes/NameDigram.h"

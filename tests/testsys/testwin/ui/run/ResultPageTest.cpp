@@ -4,8 +4,8 @@
 #include <QAction>
 #include <QMenu>
 
-#include "graphlib/PoleCreate.h"
-#include "graphlib/SystemValue.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/core/SystemValue.h"
 #include "platform/FileIO.h"
 #include "tests/testsys/testwin/ui/run/RunFixture.h"
 #include "testsys/regimes/Digram.h"

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "tests/testsys/testwin/ui/run/RunFixture.h"
 #include "testsys/regimes/DiagramDirect.h"
 #include "testsys/regimes/ListRegimsGeneral.h"

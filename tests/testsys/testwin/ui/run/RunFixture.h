@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/CHRFont.h"
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/SystemValue.h"
+#include "graphlib/drawing/CHRFont.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/SystemValue.h"
 #include "platform/ProgramFolder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "tests/testsys/testwin/ui/run/RunFixture.h"
 #include "testsys/regimes/Digram.h"
 #include "testsys/regimes/ListHarmonic.h"
