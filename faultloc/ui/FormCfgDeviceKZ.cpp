@@ -19,6 +19,7 @@
 #include "graphlib/core/ui/DialogKit.h"
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 
 using DialogKit::Named;
 
@@ -29,7 +30,7 @@ constexpr int kNameTop = 8, kSignalTop = 63, kSystemTop = 179, kFiderTop = 249, 
 constexpr const char* kQuantity[6] = {"Ua", "Ub", "Uc", "Ia", "Ib", "Ic"};
 
 QString Fixed(double v, int digits) {
-    return QString::fromStdString(FormatFixed(v, digits));
+    return Q(FormatFixed(v, digits));
 }
 
 }  // namespace
@@ -110,7 +111,7 @@ void TFormCfgDeviceKZ::SetMode(int Mode, const std::string& Title) {
     const char* caption = Mode == kzDeviceSignals ? "Конфигурация устройства"
                           : Mode == kzDeviceLine  ? "Параметры присоединения"
                                                  : "Конфигурация устройства и параметры сети";
-    setWindowTitle(QString::fromUtf8(caption) + " " + QString::fromStdString(Title));
+    setWindowTitle(Q(caption) + " " + Q(Title));
     gbNameFider->setVisible(Mode != kzDeviceSignals);
     gbSygnal->setVisible(Mode != kzDeviceLine);
     gbParamSys->setVisible(Mode == kzDeviceBranched);
@@ -138,7 +139,7 @@ void TFormCfgDeviceKZ::SetMode(int Mode, const std::string& Title) {
 }
 
 void TFormCfgDeviceKZ::ShowDevice() {
-    edNameFider->setText(QString::fromStdString(Device.Name));
+    edNameFider->setText(Q(Device.Name));
     for (size_t k = 0; k < 6; ++k) {
         edNum[k]->setText(QString::number(Device.Channels[k]));
         edScale[k]->setText(Fixed(Device.Coefficients[k], 6));
@@ -188,7 +189,7 @@ void TFormCfgDeviceKZ::ConvertSections() {
 }
 
 void TFormCfgDeviceKZ::edNameFiderExit() {
-    Device.Name = edNameFider->text().toStdString();
+    Device.Name = S(edNameFider->text());
 }
 
 void TFormCfgDeviceKZ::edParamExit(QLineEdit* edit) {

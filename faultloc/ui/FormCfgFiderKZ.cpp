@@ -12,6 +12,7 @@
 #include "graphlib/core/ui/DialogKit.h"
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 
 using DialogKit::Named;
 
@@ -44,8 +45,8 @@ void TFormCfgFiderKZ::ShowParams() {
     const double v[] = {perKm ? Fider.R1km : Fider.R1, perKm ? Fider.X1km : Fider.X1,
                         perKm ? Fider.R0km : Fider.R0, perKm ? Fider.X0km : Fider.X0};
     QLineEdit* e[] = {edR1, edX1, edR0, edX0};
-    for (int k = 0; k < 4; ++k) e[k]->setText(QString::fromStdString(FormatFixed(v[k], 3)));
-    edL->setText(QString::fromStdString(FormatFixed(Fider.L, 3)));
+    for (int k = 0; k < 4; ++k) e[k]->setText(Q(FormatFixed(v[k], 3)));
+    edL->setText(Q(FormatFixed(Fider.L, 3)));
     for (QLabel* u : {lbUR1, lbUX1, lbUR0, lbUX0}) u->setText(perKm ? "Ом / км" : "Ом");
 }
 

@@ -27,19 +27,20 @@
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
 constexpr int kLeft = 8, kColumn = 368, kPreviewLeft = 384, kPreviewTop = 8;
 
 QString Fixed(double v, int digits) {
-    return QString::fromStdString(FormatFixed(v, digits));
+    return Q(FormatFixed(v, digits));
 }
 
 /// The filter pairs as the toolkit's name filters: the label without its own pattern list,
 /// then the masks in both cases (file systems here tell them apart).
 QStringList NameFilters(const std::string& filter) {
-    const QStringList parts = QString::fromStdString(filter).split('|');
+    const QStringList parts = Q(filter).split('|');
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString text = parts[i].trimmed();
@@ -60,11 +61,11 @@ TKZFileAnswer ExecuteKZFileDialog(const TKZFileRequest& request, QWidget* parent
     dialog.setNameFilters(filters);
     if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.FilterIndex - 1]);
-    dialog.setDefaultSuffix(QString::fromStdString(request.DefaultExt));
+    dialog.setDefaultSuffix(Q(request.DefaultExt));
     dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return {dialog.selectedFiles().front().toStdString(),
+    return {S(dialog.selectedFiles().front()),
             static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
 
@@ -110,7 +111,7 @@ TFormKZ::TFormKZ(const TKZFormTexts& texts, int ends, bool timeShifts, int top, 
     for (int k = 0; k < ends; ++k) {
         TSubstationControls c;
         const std::string caption = "п/ст " + std::to_string(k + 1);
-        c.Group = new QGroupBox(QString::fromStdString(caption), this);
+        c.Group = new QGroupBox(Q(caption), this);
         c.Group->setObjectName(ends == 1 ? "gbObj" : QString("gbSys%1").arg(k + 1));
         c.Group->setGeometry(kLeft, top + 82 * k, kColumn, 76);
         const QString index = ends == 1 ? "" : QString::number(k + 1);
@@ -209,8 +210,8 @@ void TFormKZ::ShowParams() {
     const auto subs = d.Substations();
     for (size_t k = 0; k < Subs.size() && k < subs.size(); ++k) {
         const std::string& path = subs[k]->RecordFileName;
-        Subs[k].edNameAvar->setText(QString::fromStdString(ExtractFileName(path)));
-        Subs[k].edNameAvar->setToolTip(QString::fromStdString(path));
+        Subs[k].edNameAvar->setText(Q(ExtractFileName(path)));
+        Subs[k].edNameAvar->setToolTip(Q(path));
         if (Subs[k].eddT) Subs[k].eddT->setText(Fixed(subs[k]->TimeShift, 4));
         ShowGroupCaption(static_cast<int>(k));
     }
@@ -219,7 +220,7 @@ void TFormKZ::ShowParams() {
 void TFormKZ::ShowGroupCaption(int k) {
     const TCfgSystem* s = Data().Substations()[static_cast<size_t>(k)];
     Subs[static_cast<size_t>(k)].Group->setTitle(
-        QString::fromStdString("п/ст " + std::to_string(k + 1) + " (" + s->Device.Name + ")"));
+        Q("п/ст " + std::to_string(k + 1) + " (" + s->Device.Name + ")"));
 }
 
 void TFormKZ::PlaceMarkers() {
@@ -331,8 +332,8 @@ void TFormKZ::btFileAvarClick(int k) {
     ConfigGraph.RecordFormat = format;
     if (OpenRecord(k, answer.FileName)) {
         TSubstationControls& c = Subs[static_cast<size_t>(k)];
-        c.edNameAvar->setText(QString::fromStdString(ExtractFileName(answer.FileName)));
-        c.edNameAvar->setToolTip(QString::fromStdString(answer.FileName));
+        c.edNameAvar->setText(Q(ExtractFileName(answer.FileName)));
+        c.edNameAvar->setToolTip(Q(answer.FileName));
         Data().Substations()[static_cast<size_t>(k)]->RecordFileName = answer.FileName;
         MapChannels(k);
     }

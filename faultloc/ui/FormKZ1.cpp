@@ -10,6 +10,7 @@
 #include "graphlib/core/ui/DialogKit.h"
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void TFormKZ1::ShowParams() {
     TFormKZ::ShowParams();
     const double v[] = {Copy.RSys1, Copy.XSys1, Copy.RSys2, Copy.XSys2};
     QLineEdit* e[] = {edRSys1, edXSys1, edRSys2, edXSys2};
-    for (int k = 0; k < 4; ++k) e[k]->setText(QString::fromStdString(FormatFixed(v[k], 3)));
+    for (int k = 0; k < 4; ++k) e[k]->setText(Q(FormatFixed(v[k], 3)));
 }
 
 void TFormKZ1::edSysExit(QLineEdit* edit) {

@@ -9,6 +9,7 @@
 #include "faultloc/ui/KZWidgets.h"
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ui/DialogKit.h"
+#include "platform/qt/QtText.h"
 
 TFormResKZ::TFormResKZ(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Расстояние к месту повреждения");
@@ -42,11 +43,11 @@ TFormResKZ::TFormResKZ(QWidget* parent) : QDialog(parent) {
 
 void FillFaultLocationResult(TFormResKZ& form, const std::string& TypeName, bool HasResistance,
                              double Resistance, double LineLength, double Distance) {
-    form.edTypKZ->setText(QString::fromStdString(TypeName));
-    form.edLkm->setText(QString::fromStdString(FormatFixed(Distance, 2)));
-    form.edLPercent->setText(QString::fromStdString(DistancePercentText(Distance, LineLength)));
+    form.edTypKZ->setText(Q(TypeName));
+    form.edLkm->setText(Q(FormatFixed(Distance, 2)));
+    form.edLPercent->setText(Q(DistancePercentText(Distance, LineLength)));
     if (HasResistance) {
-        form.edRp->setText(QString::fromStdString(FormatFixed(Resistance, 3)));
+        form.edRp->setText(Q(FormatFixed(Resistance, 3)));
     } else {
         for (QWidget* w : {static_cast<QWidget*>(form.lbNRp), static_cast<QWidget*>(form.edRp),
                            static_cast<QWidget*>(form.lbURp)})
