@@ -515,11 +515,11 @@ TEST_F(MainFormLinkTest, StatusBarShowsTheLossWhileTheSwitchStaysOn) {
     EXPECT_EQ(form->stbDuzu[1]->text(), "Нет связи с устройством!");
     EXPECT_TRUE(LinkEnabled);
     EXPECT_EQ(form->acConect->text(), "Связь");
+    GrabToPng(*form, "duzu_link_lost.png");
     emulator.Mute = false;
     ASSERT_TRUE(virtualLoop.AdvanceUntil([&] { return link->Connected; }, 5000));
     form->ShowLinkState();
     EXPECT_EQ(form->stbDuzu[1]->text(), "");
-    GrabToPng(*form, "duzu_link_state.png");
 }
 
 TEST_F(MainFormLinkTest, AnotherPortCountsOnlyOnceItAnswers) {
