@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +179,59 @@ TEST(Programs, DuzuKeepsOneCopyAndWritesItsSettingsAtExit) {
               std::string("CFT\0V3.1\0\0\0Configuration file\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 32));
     EXPECT_EQ(FileHead(dir.File("Duzu.cfn"), 35),
               std::string("CFN\0V1.6\0\0\0Configuration file names", 35));
+    unsetenv("DUZU_REPORT_STATE");
+    unsetenv("TMPDIR");
+}
+
+TEST(Programs, DuzuStartsOnTheFaultLocationWorkingFilesAndLeavesThem) {
+    // The program folder holds a working file of each method: a sound one, one of another
+    // version (read as the defaults, silently) and one of another kind.
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string program = dir.File("duzu");
+    fs::copy_file(DUZU_PATH, program);
+    fs::copy_file(fs::path(DUZU_PATH).parent_path() / "small.chr", dir.File("small.chr"));
+    const std::string runtime = dir.File("run");
+    mkdir(runtime.c_str(), 0700);
+    setenv("HOME", dir.Path().c_str(), 1);
+    setenv("TMPDIR", dir.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("DUZU_REPORT_STATE", "1", 1);
+    auto header = [](const char* tag, const char* version, const char* title) {
+        std::string h(131, '\0');
+        h.replace(0, 3, tag);
+        h.replace(4, std::string(version).size(), version);
+        h.replace(11, std::string(title).size(), title);
+        return h;
+    };
+    auto i32 = [](int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    auto f64 = [](double v) { return std::string(reinterpret_cast<const char*>(&v), 8); };
+    std::string device = i32(0);
+    for (int k = 0; k < 2; ++k) {
+        for (int c = 0; c < 3; ++c) device += i32(1 + c + 4 * k);
+        for (int c = 0; c < 3; ++c) device += f64(1);
+    }
+    device += i32(0) + i32(0);
+    const std::string common = i32(0) + f64(50) + f64(0.1) + f64(0) + f64(0);
+    const std::string substation = i32(0) + f64(0) + device;
+    const std::map<std::string, std::string> files = {
+        {"mirvas.kz1", header("KZ1", "V1.2", "Data of KZ1") + common + f64(0) + f64(1) + f64(0) +
+                           f64(2) + substation},
+        {"mirvas.kz2", header("KZ2", "V1.0", "Data of KZ2") + common + substation + substation},
+        {"mirvas.kz3", header("LK3", "V1.1", "Lib of KZ3") + "\x01\x02"},
+    };
+    for (const auto& [name, bytes] : files)
+        std::ofstream(dir.File(name), std::ios::binary) << bytes;
+
+    DuzuCopy copy(program);
+    ASSERT_GT(copy.Pid(), 0);
+    EXPECT_TRUE(copy.WaitForLine({"title=DUZU ", "visible=1"}, 20000));
+    kill(copy.Pid(), SIGTERM);
+    EXPECT_EQ(copy.WaitForExit(20000), 0);
+    for (const auto& [name, bytes] : files) {
+        std::ifstream in(dir.File(name), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << name;
+    }
     unsetenv("DUZU_REPORT_STATE");
     unsetenv("TMPDIR");
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <csignal>
 
+#include "faultloc/FaultLocation.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/ui/ProgramIcon.h"
 #include "oscillograph/ui/DataModuleOsc.h"
@@ -16,10 +17,10 @@
 #include "platform/qt/QtMessageService.h"
 #include "platform/qt/QtTranslations.h"
 #include "platform/qt/SingleInstance.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Settings.h"
 #include "testsys/app/MainForm.h"
 #include "testsys/app/StateReport.h"
+#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/Settings.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 
 namespace {
@@ -68,6 +69,7 @@ int main(int argc, char* argv[]) {
     const std::string folder = ExecutableFolder();
     SetDefaultConfigGraph(ConfigGraph);
     InitDeviceSettings(folder, CurrentDate());
+    InitFaultLocation(folder);  // the fault-location working files mirvas.kz1..kz3
 
     // A later copy asks the running one to show itself and ends without writing anything, also
     // when the running copy does not answer in time.
