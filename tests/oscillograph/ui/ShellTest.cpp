@@ -7,10 +7,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QPrinter>
 #include <QTimer>
 
@@ -25,10 +27,12 @@
 #include "graphlib/SignalSelection.h"
 #include "graphlib/SystemValue.h"
 #include "graphlib/WindowGodograph.h"
+#include "graphlib/ui/ComtradeExportDialog.h"
 #include "graphlib/ui/FormChild.h"
 #include "graphlib/ui/SignalsDialog.h"
 #include "oscillograph/FileHeadCom.h"
 #include "oscillograph/PoleCom.h"
+#include "oscillograph/readers/ComtradeReader.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 #include "platform/EventLoop.h"
 #include "platform/FileIO.h"
@@ -476,4 +480,45 @@ TEST_F(Shell, AutoSaveSwitch) {
     module->miAutoSaveCfg->trigger();
     EXPECT_TRUE(AutoSaveConfig);
     EXPECT_TRUE(module->miAutoSaveCfg->isChecked());
+}
+
+TEST_F(Shell, ExportedRecordReadsBack) {
+    TFormChild* w = OpenShown("rec");
+    ASSERT_NE(w, nullptr);
+    area->setActiveSubWindow(w);
+    module->UpdateMenuState();
+    ASSERT_TRUE(module->miComtrade->isEnabled());
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<TFormComtrade*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        form->accept();
+    });
+    module->SaveDialogComtrade = [this] { return dir.File("export"); };
+    module->miComtrade->trigger();
+    ASSERT_TRUE(FileExists(dir.File("export.CFG")));
+
+    // The reader takes back what the export wrote.
+    const TReadResult res = TComtradeReader().Read(dir.File("export.CFG"), {});
+    ASSERT_TRUE(res.Ok()) << res.Error;
+    const TRecord& r = res.Record;
+    ASSERT_EQ(r.Channels.size(), 3u);
+    EXPECT_EQ(r.Channels[0].Name.rfind("Ua-A", 0), 0u) << r.Channels[0].Name;
+    EXPECT_EQ(r.Channels[2].Kind, 1);
+    ASSERT_EQ(r.SampleCount, 10);
+    EXPECT_NEAR(r.Channels[0].A * r.Columns[0].Raw(4) + r.Channels[0].B, 9.51, 0.001);
+    EXPECT_NEAR(r.Times[9], 0.009, 1e-9);
+    EXPECT_EQ(r.Columns[2].Raw(3), 0);
+    EXPECT_EQ(r.Columns[2].Raw(7), 1);
+}
+
+TEST_F(Shell, CopyPutsThePictureOnTheClipboard) {
+    TFormChild* w = OpenShown("rec");
+    ASSERT_NE(w, nullptr);
+    area->setActiveSubWindow(w);
+    QApplication::clipboard()->clear();
+    module->miCopy->trigger();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasImage());
+    EXPECT_EQ(OutputPenWidth, 1);
 }
