@@ -51,6 +51,7 @@ void TPoleRecord::LoadData() {
         c.SetSamples(r.Times, std::move(values));
     }
     Head->SelectedChannels.clear();
+    ClearFixedMarkers();  // a reload after the signals were edited marks the record once
     AddRecordMarkers(r);
     ApplyZeroCorrection();
     ApplyDigitalFilter();

@@ -131,6 +131,13 @@ TEST_F(ComtradeRecord, CurvesOfTheSelectedChannelsAndTheTriggerMarker) {
     EXPECT_NEAR(pole.TriggerTime, 0.005, 1e-12);
     // The program-wide header keeps its choice for the next window.
     EXPECT_EQ(h.CountSelected(), 3);
+
+    // Loaded again (the signals edited): one trigger marker still.
+    pole.Head->Channels[0].Selected = 0;
+    pole.ClearWindows();
+    pole.LoadData();
+    EXPECT_EQ(pole.Windows.size(), 1u);
+    EXPECT_EQ(pole.FixedMarkers.size(), 1u);
 }
 
 TEST_F(ComtradeRecord, TriggerAtOneTenthOfASecond) {
