@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <variant>
 #include <vector>
 
 #include "graphlib/Arrays.h"
@@ -38,7 +39,7 @@ public:
     /// How the samples are stored: the file's integer or float width, or one bit per sample.
     enum class TStorage : uint8_t { Empty, Int16, Int32, Float32, Float64, Bits };
 
-    TStorage Storage() const { return storage_; }
+    TStorage Storage() const { return static_cast<TStorage>(data_.index()); }
     size_t Size() const { return size_; }
     bool Empty() const { return size_ == 0; }
 
@@ -49,21 +50,22 @@ public:
     /// The same into an array that keeps its place in memory when it is large enough.
     void ValuesInto(MasReal& out, double A = 1, double B = 0) const;
 
-    /// Makes the column hold n samples of the given storage, their values undefined; returns
-    /// the first (for Bits: the first 64-bit word, sample i in bit i % 64 of word i / 64).
-    int16_t* MakeInt16(size_t n);
-    int32_t* MakeInt32(size_t n);
-    float* MakeFloat32(size_t n);
-    double* MakeFloat64(size_t n);
+    /// Makes the column hold n samples of the given storage, their values undefined (bits 0);
+    /// returns the first (for Bits: the first 64-bit word, sample i in bit i % 64 of word
+    /// i / 64).
+    int16_t* MakeInt16(size_t n) { return Make<int16_t>(n, n); }
+    int32_t* MakeInt32(size_t n) { return Make<int32_t>(n, n); }
+    float* MakeFloat32(size_t n) { return Make<float>(n, n); }
+    double* MakeFloat64(size_t n) { return Make<double>(n, n); }
     uint64_t* MakeBits(size_t n);
     /// The samples of a column of that storage (for Bits its 64-bit words).
-    int16_t* Int16Data() { return i16_.data(); }
-    int32_t* Int32Data() { return i32_.data(); }
-    float* Float32Data() { return f32_.data(); }
-    double* Float64Data() { return f64_.data(); }
-    uint64_t* BitWords() { return bits_.data(); }
+    int16_t* Int16Data() { return std::get<RawVector<int16_t>>(data_).data(); }
+    int32_t* Int32Data() { return std::get<RawVector<int32_t>>(data_).data(); }
+    float* Float32Data() { return std::get<RawVector<float>>(data_).data(); }
+    double* Float64Data() { return std::get<RawVector<double>>(data_).data(); }
+    uint64_t* BitWords() { return std::get<RawVector<uint64_t>>(data_).data(); }
     /// Room for n samples of a Float64 column before it moves in memory.
-    void Reserve(size_t n) { f64_.reserve(n); }
+    void Reserve(size_t n) { std::get<RawVector<double>>(data_).reserve(n); }
     /// Keeps the first n samples (n <= Size()).
     void Truncate(size_t n);
     /// Appends one sample to a Float64 or Bits column (made with size 0 first).
@@ -76,11 +78,17 @@ public:
     size_t MemoryBytes() const;
 
 private:
-    TStorage storage_ = TStorage::Empty;
+    /// One typed array per storage, in the order of TStorage; Bits keeps 64 samples a word.
+    using TData = std::variant<std::monostate, RawVector<int16_t>, RawVector<int32_t>,
+                               RawVector<float>, RawVector<double>, RawVector<uint64_t>>;
+
+    template <class T>
+    T* Make(size_t samples, size_t elements) {
+        data_ = RawVector<T>(elements);
+        size_ = samples;
+        return std::get<RawVector<T>>(data_).data();
+    }
+
+    TData data_;
     size_t size_ = 0;
-    RawVector<int16_t> i16_;
-    RawVector<int32_t> i32_;
-    RawVector<float> f32_;
-    RawVector<double> f64_;
-    RawVector<uint64_t> bits_;
 };

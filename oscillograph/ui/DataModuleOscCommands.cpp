@@ -93,38 +93,45 @@ void TDataModuleOsc::ViewLayoutExecute(int layout) {
     }
 }
 
-void TDataModuleOsc::acFullRangeXExecute() {
-    TFormChild* w = ActiveRecordWindow();
-    if (!w) return;
-    TPoleGraph& d = *w->Display();
-    d.SetFullXRange();
+namespace {
+
+/// The display of the active record window after its visible range changed: redrawn, and the
+/// analyses that follow the range told.
+void RangeChanged(TPoleGraph& d) {
     d.Rescale();
     d.Repaint();
     if (d.OnRangeChange) d.OnRangeChange();
+}
+
+}  // namespace
+
+void TDataModuleOsc::acFullRangeXExecute() {
+    if (TFormChild* w = ActiveRecordWindow()) {
+        w->Display()->SetFullXRange();
+        RangeChanged(*w->Display());
+    }
 }
 
 void TDataModuleOsc::acZoomPredExecute() {
-    TFormChild* w = ActiveRecordWindow();
-    if (!w) return;
-    TPoleGraph& d = *w->Display();
-    // Each setter remembers the value it replaces: a second use goes back again.
-    d.SetXStart(d.PrevXStart);
-    d.SetXEnd(d.PrevXEnd);
-    d.ApplyXRange();
-    d.Rescale();
-    d.Repaint();
-    if (d.OnRangeChange) d.OnRangeChange();
+    if (TFormChild* w = ActiveRecordWindow()) {
+        TPoleGraph& d = *w->Display();
+        // Each setter remembers the value it replaces: a second use goes back again.
+        d.SetXStart(d.PrevXStart);
+        d.SetXEnd(d.PrevXEnd);
+        d.ApplyXRange();
+        RangeChanged(d);
+    }
 }
 
 void TDataModuleOsc::acFullRangeYExecute() {
-    TFormChild* w = ActiveRecordWindow();
-    if (!w) return;
-    TPoleGraph& d = *w->Display();
-    d.Config.AxisY.ScaleMode = 0;
-    d.ApplyWindowSettings();
-    d.ApplyXRange();
-    d.Arrange();
-    d.Repaint();
+    if (TFormChild* w = ActiveRecordWindow()) {
+        TPoleGraph& d = *w->Display();
+        d.Config.AxisY.ScaleMode = 0;
+        d.ApplyWindowSettings();
+        d.ApplyXRange();
+        d.Arrange();
+        d.Repaint();
+    }
 }
 
 // --- Configuration, help, the program ----------------------------------------------------------

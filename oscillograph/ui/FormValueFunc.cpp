@@ -11,10 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <exception>
-
 #include "graphlib/FileHeadGraph.h"
-#include "graphlib/RecordFiles.h"
 #include "graphlib/SignalSelection.h"
 #include "graphlib/ui/OpenRecordDialog.h"
 #include "platform/FileIO.h"
@@ -183,31 +180,11 @@ void TFormValueFunc::btFileClick() {
 }
 
 void TFormValueFunc::OpenRecord(const std::string& path, int filterIndex) {
-    RecordFolder = ExtractFilePath(path);
-    config_.AllFormats = false;
-    if (head_) head_->Clear();
-    int32_t format = -1;
-    if (filterIndex >= 1 && filterIndex < kAllFormatsFilterIndex) {
-        format = filterIndex - 1;
-    } else if (filterIndex == kAllFormatsFilterIndex) {
-        config_.AllFormats = true;
-        format = RecordFormatOfExtension(path);
-    }
-    if (format >= 0) {
-        config_.RecordFormat = format;
-        head_ = RecordFormatHead(format);
-        if (head_) {
-            head_->Clear();
-            head_->Folder = ExtractFilePath(path);
-            head_->FileName = ExtractFileName(path);
-            try {
-                head_->ReadHead();
-            } catch (const std::exception& e) {
-                ShowError(e.what());
-            }
-        }
-    }
-    // After an unknown extension the record held so far is gone: the list shows nothing of it.
+    // The record dialogs' choice of the format by the filter or the extension: the header held
+    // so far is emptied first, also when the new file cannot be read.
+    TSignalSelection selection(head_, true);
+    selection.OpenRecord(path, filterIndex, config_);
+    head_ = selection.Head();
     FillSignalList();
 }
 

@@ -38,17 +38,12 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/qt/Events.h"
 #include "tests/support/qt/WidgetGrab.h"
 
 namespace {
 
 const std::string kData = TEST_DATA_DIR "/comtrade/";
-
-void Flush() {
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-}
 
 QStringList Captions(const QMenu* menu) {
     QStringList texts;
@@ -70,7 +65,7 @@ protected:
     }
     void TearDown() override {
         area.reset();
-        Flush();
+        FlushEvents();
         module.reset();
         GraphToolMode = 0;
         OscCommand = 0;
@@ -98,7 +93,7 @@ protected:
         WriteChannelFile(path, 5, {0, 1, 3});
         const size_t before = module->RecordWindows().size();
         module->OpenRecordFile(path);
-        Flush();
+        FlushEvents();
         const auto windows = module->RecordWindows();
         return windows.size() > before ? windows.back() : nullptr;
     }
@@ -197,7 +192,7 @@ TEST_F(Shell, RecordNamedOnTheCommandLineOpensAtTheFirstTick) {
     loop.Advance(999);
     EXPECT_TRUE(module->RecordWindows().empty());
     loop.Advance(1);
-    Flush();
+    FlushEvents();
     EXPECT_EQ(OscCommand, 0);
     ASSERT_EQ(module->RecordWindows().size(), 1u);
     TFormChild* w = module->RecordWindows()[0];
@@ -239,7 +234,7 @@ TEST_F(Shell, ChannelFileOfAnotherCountOpensTheSignalEditing) {
         form->accept();
     });
     module->OpenRecordFile(path);
-    Flush();
+    FlushEvents();
     EXPECT_TRUE(asked);
     ASSERT_EQ(module->RecordWindows().size(), 1u);
     const TPoleGraph& d = *module->RecordWindows()[0]->Display();
@@ -263,7 +258,7 @@ TEST_F(Shell, DamagedRecordsOpenNoWindow) {
     std::filesystem::copy_file(kData + "ascii_1999.cfg", dir.File("nodata.cfg"));
     WriteChannelFile(dir.File("nodata.cfg"), 5, {0});
     module->OpenRecordFile(dir.File("nodata.cfg"));
-    Flush();
+    FlushEvents();
     EXPECT_TRUE(module->RecordWindows().empty());
     EXPECT_EQ(messages.Texts().back(), "Файл не найден! <nodata.DAT>");
     module->OpenRecordFile(dir.File("unknown.xyz"));
@@ -361,7 +356,7 @@ TEST_F(Shell, MenuStateFollowsTheActiveWindow) {
     EXPECT_TRUE(module->acFullRangeX->isEnabled());
 
     module->acWindowCloseAll->trigger();
-    Flush();
+    FlushEvents();
     EXPECT_TRUE(area->subWindowList().isEmpty());
     EXPECT_FALSE(module->acWindowCloseAll->isEnabled());
     EXPECT_FALSE(module->acPrint->isEnabled());
@@ -377,7 +372,7 @@ TEST_F(Shell, OwnGraphFileSavedAndLoadedFromTheMenu) {
 
     module->OpenDialog = [this] { return dir.File("copy.prv"); };
     module->miLoadGraph->trigger();
-    Flush();
+    FlushEvents();
     const auto windows = module->RecordWindows();
     ASSERT_EQ(windows.size(), 2u);
     TFormChild* loaded = windows.back();
@@ -395,7 +390,7 @@ TEST_F(Shell, OwnGraphFileSavedAndLoadedFromTheMenu) {
     std::ofstream(dir.File("bad.prv")) << "garbage";
     module->OpenDialog = [this] { return dir.File("bad.prv"); };
     module->miLoadGraph->trigger();
-    Flush();
+    FlushEvents();
     EXPECT_EQ(module->RecordWindows().size(), 2u);
 }
 
@@ -453,7 +448,7 @@ TEST_F(Shell, HodographsOfTheOpenRecordAndTheToleranceKept) {
     EXPECT_TRUE(module->miOpenGodograph->isEnabled());
     ConfigGraph.CurrentTolerance = 10;
     module->miOpenGodograph->trigger();
-    Flush();
+    FlushEvents();
     auto windows = module->RecordWindows();
     ASSERT_EQ(windows.size(), 2u);
     const TPoleGraph& h = *windows.back()->Display();
@@ -464,7 +459,7 @@ TEST_F(Shell, HodographsOfTheOpenRecordAndTheToleranceKept) {
 
     ConfigGraph.CurrentTolerance = 10;
     module->miGodographZ->trigger();
-    Flush();
+    FlushEvents();
     windows = module->RecordWindows();
     ASSERT_EQ(windows.size(), 3u);
     EXPECT_EQ(windows.back()->Display()->Name, "Годограф сопротивления: Ua-A,kV / Ia-A,A");

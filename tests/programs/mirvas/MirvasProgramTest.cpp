@@ -39,17 +39,12 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/qt/Events.h"
 #include "tests/support/qt/WidgetGrab.h"
 
 namespace {
 
 const std::string kData = TEST_DATA_DIR "/comtrade/";
-
-void Flush() {
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-}
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -89,7 +84,7 @@ protected:
     }
     void TearDown() override {
         mirvas.reset();
-        Flush();
+        FlushEvents();
         std::filesystem::current_path(cwd);
         InitConfigGraphUnit(kTestSystemRecordFormat);
         GraphToolMode = 0;
@@ -100,7 +95,7 @@ protected:
     void Start(std::vector<std::string> parameters) {
         mirvas = std::make_unique<TMirvasProgram>(std::move(parameters), program.Path());
         Main().ShowAsAsked();
-        Flush();
+        FlushEvents();
     }
     TFormMainOscylograph& Main() const { return mirvas->MainWindow(); }
     TDataModuleOsc& Shell() const { return mirvas->Module(); }
@@ -124,7 +119,7 @@ TEST_F(Mirvas, RecordOfTheCommandLineOpenedMarkedPrintedAndSaved) {
     bool asked = false;
     ChooseSignals({}, {0, 1, 2, 3}, &asked);
     loop.Advance(1000);  // the command timer's first tick opens the record
-    Flush();
+    FlushEvents();
     ASSERT_TRUE(asked);  // no channel file yet: the signals are chosen first
     ASSERT_EQ(Shell().RecordWindows().size(), 1u);
     TFormChild* first = Shell().RecordWindows()[0];
@@ -137,7 +132,7 @@ TEST_F(Mirvas, RecordOfTheCommandLineOpenedMarkedPrintedAndSaved) {
     asked = false;
     ChooseSignals(records.File("binary_1999_padded.cfg"), {0, 1, 2 + 9, 2 + 17}, &asked);
     Shell().acOpenFile->trigger();
-    Flush();
+    FlushEvents();
     ASSERT_TRUE(asked);
     ASSERT_EQ(Shell().RecordWindows().size(), 2u);
     TFormChild* second = Shell().RecordWindows()[1];
@@ -146,7 +141,7 @@ TEST_F(Mirvas, RecordOfTheCommandLineOpenedMarkedPrintedAndSaved) {
     EXPECT_EQ(ConfigGraph.RecordFormat, 1);
     EXPECT_TRUE(ConfigGraph.AllFormats);
     Shell().acWindowTileHorizontal->trigger();  // both captions in sight
-    Flush();
+    FlushEvents();
     EXPECT_FALSE(first->isMaximized());
     GrabToPng(Main(), "mirvas_two_records_tiled.png");
 
@@ -154,14 +149,14 @@ TEST_F(Mirvas, RecordOfTheCommandLineOpenedMarkedPrintedAndSaved) {
     Shell().acMarker->trigger();
     EXPECT_EQ(GraphToolMode, 5);
     Main().mdiArea->setActiveSubWindow(second);
-    Flush();
+    FlushEvents();
     TPoleGraph& d = *second->Display();
     QWidget* paint = second->View()->PaintArea();
     const QPoint at(d.Windows[0]->BoxLeft + d.Windows[0]->BoxWidth / 2,
                     d.Windows[0]->BoxTop + d.Windows[0]->BoxHeight / 2);
     for (int i = 0; i < 2 && d.Markers.empty(); ++i) {  // the first click may only arm it
         QTest::mouseClick(paint, Qt::LeftButton, {}, at);
-        Flush();
+        FlushEvents();
     }
     ASSERT_EQ(d.Markers.size(), 1u);
     EXPECT_EQ(d.Markers[0]->Name, "M1");
@@ -188,7 +183,7 @@ TEST_F(Mirvas, RecordOfTheCommandLineOpenedMarkedPrintedAndSaved) {
     ASSERT_TRUE(FileExists(records.File("marked.prv")));
     Shell().OpenDialog = [&] { return records.File("marked.prv"); };
     Shell().miLoadGraph->trigger();
-    Flush();
+    FlushEvents();
     ASSERT_EQ(Shell().RecordWindows().size(), 3u);
     EXPECT_EQ(Shell().RecordWindows()[2]->windowTitle().toStdString(),
               "Feeder 12,Relay 3,1999 01/02/2021,23:59:59.999000 <marked.prv>");
