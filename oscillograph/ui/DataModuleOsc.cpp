@@ -21,8 +21,10 @@
 #include "graphlib/RecordWindowCommands.h"
 #include "graphlib/SystemValue.h"
 #include "graphlib/ui/FormChild.h"
+#include "graphlib/ui/OscillographServices.h"
 #include "graphlib/ui/ScreenCursors.h"
 #include "oscillograph/RecordFormats.h"
+#include "oscillograph/ui/FormValueFunc.h"
 #include "oscillograph/ui/OscImages.h"
 
 TDataModuleOsc* DataModuleOsc = nullptr;
@@ -187,6 +189,11 @@ void TDataModuleOsc::DataModuleCreate() {
     for (const TOscToolCursor& c : kOscToolCursors)
         RegisterScreenCursor(c.Id, OscillographCursor(c.Resource));
     InitRecordFormats();
+    // The test modules of the test system take recorded waveforms through this dialog.
+    OscillographServices().ExecuteSignalChoiceDialog = [](int& index, int mode,
+                                                          TConfigGraph& config, QWidget* parent) {
+        return ExecuteSignalChoiceDialog(index, mode, config, parent);
+    };
     CreateActions();
     CreateMenus();
     SyncViewActions();

@@ -4,6 +4,7 @@
 
 #include "graphlib/ConfigGraph.h"
 #include "graphlib/SignalSelection.h"
+#include "graphlib/ui/OscillographServices.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/Digram.h"
 
@@ -17,7 +18,7 @@ constexpr int kLastWaveformFormat = 3;
 int ChooseDigramSignal(TDigram& digram, int channel, TConfigGraph& graphConfig,
                        const TConfigGeneral& config, QWidget* parent) {
     int index = -1;
-    const int result = ExecuteSignalChoiceDialog(index, 2, graphConfig, parent);
+    const int result = RunSignalChoiceDialog(index, 2, graphConfig, parent);
     if (result != mrOk) return result;
     const int32_t format = graphConfig.RecordFormat;
     TFileHeadGraph* head =

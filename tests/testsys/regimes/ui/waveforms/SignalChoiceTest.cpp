@@ -1,5 +1,6 @@
 // The choice of a record signal for an output of a recorded-waveform regime, through the
-// signal choice dialog on a record header in memory registered as the ZIRIZI format.
+// oscillograph's signal choice dialog on a record header in memory registered as the ZIRIZI
+// format; without the dialog installed nothing is chosen.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "graphlib/ConfigGraph.h"
 #include "graphlib/PoleCreate.h"
 #include "graphlib/SignalSelection.h"
+#include "graphlib/ui/OscillographServices.h"
+#include "oscillograph/ui/FormValueFunc.h"
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"
 #include "testsys/regimes/Digram.h"
@@ -51,6 +54,7 @@ class SignalChoice : public ::testing::Test {
 protected:
     void SetUp() override {
         Settings = DefaultSettings();
+        OscillographServices().ExecuteSignalChoiceDialog = ExecuteSignalChoiceDialog;
         RecordFormatHead(2) = &record;
         RecordFormatHead(4) = &tapChanger;
         record.Clear();
@@ -62,6 +66,7 @@ protected:
         digram.Preview = preview.get();
     }
     void TearDown() override {
+        OscillographServices().ExecuteSignalChoiceDialog = nullptr;
         RecordFormatHead(2) = nullptr;
         RecordFormatHead(4) = nullptr;
     }
@@ -154,4 +159,10 @@ TEST_F(SignalChoice, OnlyModeTwoOffersNoSignal) {
     EXPECT_EQ(ExecuteSignalChoiceDialog(index, 2, graphConfig), mrOk);
     EXPECT_EQ(index, 2);
     EXPECT_EQ(ConfigGraph.RecordFormat, 1);
+}
+
+TEST_F(SignalChoice, NothingWithoutTheDialog) {
+    OscillographServices().ExecuteSignalChoiceDialog = nullptr;
+    EXPECT_EQ(Choose(1), kServiceNotAvailable);
+    EXPECT_TRUE(digram.Data.IsEmpty(1));
 }
