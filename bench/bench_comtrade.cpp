@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "graphlib/ConfigGraph.h"
+#include "graphlib/config/ConfigGraph.h"
 #include "oscillograph/readers/ComtradeReader.h"
 #include "tests/support/TempDir.h"
 

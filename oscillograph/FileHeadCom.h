@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "oscillograph/FileHeadRecord.h"
 
 /// The conversion of one channel: value = A * stored + B (digital channels 1 and 0).

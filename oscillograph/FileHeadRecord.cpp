@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "graphlib/ConfigGraph.h"
+#include "graphlib/config/ConfigGraph.h"
 #include "oscillograph/readers/RecordReaders.h"
 #include "platform/ByteStream.h"
 #include "platform/FileIO.h"

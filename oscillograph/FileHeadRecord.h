@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/FileHeadGraph.h"
+#include "graphlib/record/FileHeadGraph.h"
 #include "oscillograph/readers/RecordReader.h"
 
 class TFileHeadRecord : public TFileHeadGraph {

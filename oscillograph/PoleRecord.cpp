@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "graphlib/SignalSelection.h"
+#include "graphlib/files/SignalSelection.h"
 #include "oscillograph/RecordFormats.h"
 #include "platform/MessageService.h"
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "graphlib/PoleGraph.h"
+#include "graphlib/record/PoleGraph.h"
 #include "oscillograph/FileHeadRecord.h"
 
 class TPoleRecord : public TPoleGraph {

@@ -1,7 +1,7 @@
 #include "oscillograph/PoleRecordGod.h"
 
-#include "graphlib/WindowGodograph.h"
-#include "graphlib/WindowGodographZ.h"
+#include "graphlib/hodograph/WindowGodograph.h"
+#include "graphlib/hodograph/WindowGodographZ.h"
 #include "oscillograph/RecordFormats.h"
 #include "platform/CodePage.h"
 

@@ -3,7 +3,7 @@
 // (subkind 101), or the impedance locus of a voltage and a current (subkind 102), from the
 // header's HodographX and HodographY channels.
 
-#include "graphlib/PoleGraph.h"
+#include "graphlib/record/PoleGraph.h"
 #include "oscillograph/FileHeadRecord.h"
 
 class TPoleRecordGod : public TPoleGraph {

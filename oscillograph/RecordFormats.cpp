@@ -1,6 +1,6 @@
 #include "oscillograph/RecordFormats.h"
 
-#include "graphlib/SignalSelection.h"
+#include "graphlib/files/SignalSelection.h"
 #include "oscillograph/FileHeadCom.h"
 #include "oscillograph/PoleCom.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "graphlib/PoleGraph.h"
+#include "graphlib/record/PoleGraph.h"
 #include "oscillograph/FileHeadRecord.h"
 
 /// Creates the program-wide header of every format with a reader and registers it for the

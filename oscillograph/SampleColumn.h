@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "graphlib/Arrays.h"
+#include "graphlib/core/Arrays.h"
 
 /// An allocator whose containers leave new elements uninitialised: a column about to be
 /// overwritten by the decoder is not zero-filled first.

@@ -8,8 +8,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "graphlib/SystemValue.h"
-#include "graphlib/ui/ProgramIcon.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/core/ui/ProgramIcon.h"
 
 namespace {
 

@@ -17,12 +17,13 @@
 #include <cmath>
 
 #include "analysis/AnalysisSettings.h"
-#include "graphlib/CHRFont.h"
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/SystemValue.h"
-#include "graphlib/ui/StatusBarPanels.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/drawing/CHRFont.h"
+#include "graphlib/record/ui/StatusBarPanels.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 #include "platform/FileIO.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ constexpr int kDesignHeight = 648;
 
 bool HasNormalWindowSwitch(const std::vector<std::string>& parameters) {
     for (const std::string& p : parameters)
-        if (QString::fromStdString(p).toUpper() == kNormalWindowSwitch) return true;
+        if (Q(p).toUpper() == kNormalWindowSwitch) return true;
     return false;
 }
 
@@ -104,7 +105,7 @@ void TFormMainOscylograph::FormCreate() {
     QLocale::setDefault(QLocale::c());  // '.' in every number the windows convert
     SystemValue.ProgramFolder = folder_;
     if (!DirectoryExists(WorkingDirectory)) WorkingDirectory = folder_;
-    QDir::setCurrent(QString::fromStdString(WorkingDirectory));
+    QDir::setCurrent(Q(WorkingDirectory));
     LoadConfigGraphFile(folder_);
     LoadAnalysisSettings(folder_);
     shell_.SyncViewActions();

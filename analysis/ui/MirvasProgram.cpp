@@ -4,8 +4,8 @@
 
 #include "analysis/ui/FormAbout.h"
 #include "analysis/ui/FormMainOscylograph.h"
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/ui/ProgramIcon.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/ui/ProgramIcon.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 
 TMirvasProgram::TMirvasProgram(std::vector<std::string> parameters,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "graphlib/core/CivilDate.h"
 #include "oscillograph/readers/ReaderText.h"
 #include "platform/CodePage.h"
 
@@ -120,15 +121,6 @@ bool ParseDataType(std::string_view text, TComtradeDataType& type) {
     return true;
 }
 
-/// Days from 0001-01-01 of a valid date (proleptic Gregorian).
-int64_t DayNumber(int64_t y, int64_t m, int64_t d) {
-    if (m <= 2) {
-        --y;
-        m += 12;
-    }
-    return 365 * y + y / 4 - y / 100 + y / 400 + (153 * (m - 3) + 2) / 5 + d - 307;
-}
-
 bool ParseDate(std::string_view text, int32_t revision, int64_t& day) {
     const std::vector<std::string_view> f = SplitFields(text, '/');
     int64_t a = 0, b = 0, y = 0;
@@ -139,8 +131,9 @@ bool ParseDate(std::string_view text, int32_t revision, int64_t& day) {
     int64_t m = revision == 1991 ? a : b;
     if (m > 12 && d <= 12) std::swap(d, m);
     if (TrimField(f[2]).size() <= 2) y += y < 70 ? 2000 : 1900;
-    if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1 || y > 9999) return false;
-    day = DayNumber(y, m, d);
+    if (m < 1 || m > 12 || y < 1 || y > 9999 || d < 1 || d > DaysInMonth(y, static_cast<int>(m)))
+        return false;
+    day = DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
     return true;
 }
 

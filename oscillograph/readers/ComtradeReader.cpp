@@ -11,7 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "graphlib/ConfigGraph.h"
+#include "graphlib/config/ConfigGraph.h"
 #include "oscillograph/readers/ReaderText.h"
 #include "platform/FileIO.h"
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graphlib/Arrays.h"
+#include "graphlib/core/Arrays.h"
 #include "oscillograph/SampleColumn.h"
 
 class TConfigGraph;

@@ -17,23 +17,20 @@
 #include <QPrinter>
 #include <QUrl>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/RecordWindowCommands.h"
-#include "graphlib/SystemValue.h"
-#include "graphlib/ui/FormChild.h"
-#include "graphlib/ui/OscillographServices.h"
-#include "graphlib/ui/ScreenCursors.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/core/ui/ScreenCursors.h"
+#include "graphlib/recwin/RecordWindowCommands.h"
+#include "graphlib/recwin/ui/FormChild.h"
+#include "graphlib/recwin/ui/OscillographServices.h"
 #include "oscillograph/RecordFormats.h"
 #include "oscillograph/ui/FormValueFunc.h"
 #include "oscillograph/ui/OscImages.h"
+#include "platform/qt/QtText.h"
 
 TDataModuleOsc* DataModuleOsc = nullptr;
 
 namespace {
-
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 /// One action of the action table: caption, hint (short part, then long part; no short part:
 /// the long part alone) and pictures.
@@ -174,7 +171,7 @@ TDataModuleOsc::TDataModuleOsc(QObject* parent) : QObject(parent), tmCommand(100
         return dialog.exec() == QDialog::Accepted;
     };
     OpenDocument = [](const std::string& path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
     };
     DataModuleCreate();
 }

@@ -2,9 +2,9 @@
 // The oscillograph's shell: one non-visual module that both programs create first, before their
 // main window. Its creation registers the cursors of the record display's tools, creates the
 // program-wide record headers and installs the signal choice dialog for the record windows and
-// the test modules (OscillographServices); it owns the record viewer's menus, actions, pictures, dialogs
-// and command timer. The analysis program's main window shows its menus and tool bar, hands it
-// the MDI frame, the status bar and the command line, and leaves command 12 for its timer; the
+// the test modules (OscillographServices); it owns the record viewer's menus, actions, pictures,
+// dialogs and command timer. The analysis program's main window shows its menus and tool bar, hands
+// it the MDI frame, the status bar and the command line, and leaves command 12 for its timer; the
 // test-system program binds none of it.
 //
 // The services of later parts of the viewer (range analyses, table windows, hodograph and
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/PoleGraph.h"
+#include "graphlib/record/PoleGraph.h"
 #include "platform/EventLoop.h"
 
 class QAction;

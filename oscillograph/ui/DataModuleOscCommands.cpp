@@ -8,14 +8,15 @@
 
 #include <exception>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/SystemValue.h"
-#include "graphlib/ui/FormChild.h"
-#include "graphlib/ui/GraphConfigDialog.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/config/ui/GraphConfigDialog.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/recwin/ui/FormChild.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 #include "platform/BusyCursor.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 
 // --- The command timer -------------------------------------------------------------------------
 
@@ -34,8 +35,7 @@ void TDataModuleOsc::tmCommandTimer() {
             if (TFormChild* w = ActiveRecordWindow()) w->Display()->SetToolCursor(GraphToolMode);
         } else if (command == 12) {
             const std::string name = CommandLineRecordName(commandLine_);
-            if (!name.empty() && QString::fromStdString(ExtractFileExt(name)).toUpper() != ".PRV")
-                OpenRecordFile(name);
+            if (!name.empty() && Q(ExtractFileExt(name)).toUpper() != ".PRV") OpenRecordFile(name);
         }
     } catch (const std::exception& e) {
         ShowError(e.what());

@@ -7,25 +7,26 @@
 #include <algorithm>
 #include <exception>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/GraphFile.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/RecordFiles.h"
-#include "graphlib/RecordWindowCommands.h"
-#include "graphlib/SignalSelection.h"
-#include "graphlib/SystemValue.h"
-#include "graphlib/ui/FormChild.h"
-#include "graphlib/ui/SignalsDialog.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/files/GraphFile.h"
+#include "graphlib/files/RecordFiles.h"
+#include "graphlib/files/SignalSelection.h"
+#include "graphlib/files/ui/SignalsDialog.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/recwin/RecordWindowCommands.h"
+#include "graphlib/recwin/ui/FormChild.h"
 #include "oscillograph/RecordFormats.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 #include "platform/BusyCursor.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
 std::string Lower(const std::string& s) {
-    return QString::fromStdString(s).toLower().toStdString();
+    return Q(s).toLower().toStdString();
 }
 
 }  // namespace
@@ -85,7 +86,7 @@ TFormChild* TDataModuleOsc::CreateRecordWindow(int32_t format) {
         delete w;
         return nullptr;
     }
-    w->setWindowTitle(QString::fromStdString(RecordWindowCaption(d, head->FileName, format != 4)));
+    w->setWindowTitle(Q(RecordWindowCaption(d, head->FileName, format != 4)));
     d.ApplyXRange();
     w->ShowIn(*mdiArea_);
     d.Arrange();
@@ -172,8 +173,7 @@ void TDataModuleOsc::miLoadGraphClick() {
     }
     if (d.Kind == 1 && d.SubKind == 1) {
         RebuildPrvHeader(d, name);
-        w->setWindowTitle(
-            QString::fromStdString(RecordWindowCaption(d, ExtractFileName(name), false)));
+        w->setWindowTitle(Q(RecordWindowCaption(d, ExtractFileName(name), false)));
     }
     w->acTableForm->setEnabled(static_cast<bool>(TableWindow));
     w->ShowIn(*mdiArea_);
@@ -221,7 +221,7 @@ void TDataModuleOsc::OpenHodographs(int subKind) {
             delete w;
             continue;
         }
-        w->setWindowTitle(QString::fromStdString(RecordWindowCaption(d, head->FileName)));
+        w->setWindowTitle(Q(RecordWindowCaption(d, head->FileName)));
         d.Config.AxisX.TicksAtSamples = false;
         if (subKind == 102)
             d.SetFullXRange();

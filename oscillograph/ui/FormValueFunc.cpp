@@ -11,11 +11,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "graphlib/FileHeadGraph.h"
-#include "graphlib/SignalSelection.h"
-#include "graphlib/ui/OpenRecordDialog.h"
+#include "graphlib/files/SignalSelection.h"
+#include "graphlib/files/ui/OpenRecordDialog.h"
+#include "graphlib/record/FileHeadGraph.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ int TFormValueFunc::ChannelRows() const {
 }
 
 void TFormValueFunc::FillSignalList() {
-    edFile->setText(head_ ? QString::fromStdString(head_->FileName) : QString());
+    edFile->setText(head_ ? Q(head_->FileName) : QString());
     const int channels = ChannelRows();
     const int offset = mode_ - 1;  // "Сигнал отсутствует" before the signals in mode 2
     sgGraph->setRowCount(channels == 0 ? 1 : channels + offset);
@@ -131,7 +132,7 @@ void TFormValueFunc::FillSignalList() {
         if (mode_ == 2 && r == 0)
             name = kNoSignalRowText;
         else if (r - offset < channels)
-            name = QString::fromStdString(head_->Channels[static_cast<size_t>(r - offset)].Name);
+            name = Q(head_->Channels[static_cast<size_t>(r - offset)].Name);
         auto* marker = Cell({});
         marker->setBackground(Qt::white);
         sgGraph->setItem(r, 0, marker);

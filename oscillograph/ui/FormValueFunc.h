@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "graphlib/ConfigGraph.h"
+#include "graphlib/config/ConfigGraph.h"
 
 class QGroupBox;
 class QLineEdit;

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-#include "graphlib/ui/ScreenCursors.h"
+#include "graphlib/core/ui/ScreenCursors.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/SignalSelection.h"
-#include "graphlib/WindowGodograph.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/files/SignalSelection.h"
+#include "graphlib/hodograph/WindowGodograph.h"
 #include "oscillograph/FileHeadCom.h"
 #include "oscillograph/PoleCom.h"
 #include "oscillograph/RecordFormats.h"

@@ -10,9 +10,9 @@
 #include <set>
 #include <vector>
 
-#include "graphlib/WindowGraph.h"
-#include "graphlib/ui/OscillographServices.h"
-#include "graphlib/ui/ScreenCursors.h"
+#include "graphlib/core/ui/ScreenCursors.h"
+#include "graphlib/record/WindowGraph.h"
+#include "graphlib/recwin/ui/OscillographServices.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 
 TEST(DataModuleOsc, RegistersACursorForEveryToolOfTheRecordDisplay) {

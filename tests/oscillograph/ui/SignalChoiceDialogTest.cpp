@@ -13,8 +13,8 @@
 #include <fstream>
 #include <functional>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/SignalSelection.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/files/SignalSelection.h"
 #include "oscillograph/FileHeadCom.h"
 #include "oscillograph/RecordFormats.h"
 #include "oscillograph/ui/FormValueFunc.h"

@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/SignalSelection.h"
-#include "graphlib/ui/OscillographServices.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/files/SignalSelection.h"
+#include "graphlib/recwin/ui/OscillographServices.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/Digram.h"
 

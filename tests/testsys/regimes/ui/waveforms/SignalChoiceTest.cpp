@@ -11,10 +11,10 @@
 #include <fstream>
 #include <functional>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/SignalSelection.h"
-#include "graphlib/ui/OscillographServices.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/files/SignalSelection.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/recwin/ui/OscillographServices.h"
 #include "oscillograph/ui/FormValueFunc.h"
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"

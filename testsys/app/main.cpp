@@ -1,0 +1,68 @@
+// The test-system program: settings, the single-instance guard, the main window and the link.
+
+#include <QApplication>
+#include <QDir>
+
+#include <unistd.h>
+
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/ui/ProgramIcon.h"
+#include "oscillograph/ui/DataModuleOsc.h"
+#include "platform/ProgramFolder.h"
+#include "platform/qt/EndOfSession.h"
+#include "platform/qt/QtEventLoop.h"
+#include "platform/qt/QtMessageService.h"
+#include "platform/qt/SingleInstance.h"
+#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/Settings.h"
+#include "testsys/app/MainForm.h"
+#include "testsys/app/StateReport.h"
+#include "testsys/shell/ui/ReportOutput.h"
+#include "testsys/testwin/ui/DataModPreview.h"
+
+namespace {
+
+/// The name of the guard: one running copy per user.
+QString InstanceKey() {
+    return QString("ZDH.O_kq_szv_IKOW!-%1").arg(getuid());
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("DUZU Test System");
+    QApplication::setWindowIcon(ProgramIcon(TProgramIcon::TestSystem));
+    QtEventLoop loop;
+    QtMessageService messages;
+    InstallReportTextMetrics();
+
+    // What the units read before any window exists.
+    const std::string folder = ExecutableFolder();
+    SetDefaultConfigGraph(ConfigGraph);
+    InitDeviceSettings(folder, CurrentDate());
+
+    // A later copy asks the running one to show itself and ends without writing anything, also
+    // when the running copy does not answer in time.
+    SingleInstance guard(InstanceKey(), QDir::tempPath());
+    const SingleInstance::Role role = guard.Start(3000);
+    if (role == SingleInstance::Role::Second || role == SingleInstance::Role::NoAnswer) return 0;
+
+    TDataModuleOsc oscillograph;  // registers the record display's tool cursors
+    TFormMainDArorore main(folder);
+    messages.SetParent(&main);
+    TDataModuleCom link;
+    link.PortNumberSetting = [] { return Settings.PortNumber; };
+    link.PortSpeedSetting = [] { return Settings.PortSpeed; };
+    link.OnDeviceInfo = [](const std::string& text) { ShowInfo(text); };
+    TDataModPreview preview;
+    main.SetLinkMode(false);
+    guard.OnShowRequest = [&main] {
+        main.ShowForOtherCopy();
+        ReportWindowState(&main, "shown-for-other-copy");
+    };
+    CloseOnEndOfSession(&main);
+    WatchWindowState(&main);
+    main.showMaximized();
+    return app.exec();
+}
