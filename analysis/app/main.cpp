@@ -12,9 +12,11 @@
 #include "platform/qt/QtBusyCursor.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtMessageService.h"
+#include "platform/qt/QtTranslations.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    InstallRussianQtTranslations(app);
     QtEventLoop loop;
     QtMessageService messages;
     InstallQtBusyCursor();
