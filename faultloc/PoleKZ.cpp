@@ -6,6 +6,7 @@
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/files/RecordFiles.h"
 #include "graphlib/record/PoleCreate.h"
+#include "oscillograph/RecordFormats.h"
 #include "platform/FileIO.h"
 
 namespace {
@@ -50,8 +51,9 @@ void SetRecordHeaderFactory(TRecordHeaderFactory factory) {
 
 std::unique_ptr<TFileHeadGraph> OpenRecordHeader(const std::string& FileName) {
     const int32_t format = RecordFormatOfExtension(ExtractFileName(FileName));
-    if (format < 0 || !Factory()) return nullptr;
-    std::unique_ptr<TFileHeadGraph> head = Factory()(format);
+    if (format < 0) return nullptr;
+    std::unique_ptr<TFileHeadGraph> head =
+        Factory() ? Factory()(format) : std::unique_ptr<TFileHeadGraph>(NewFormatHead(format));
     if (!head) return nullptr;
     head->Folder = ExtractFilePath(FileName);
     head->FileName = ExtractFileName(FileName);

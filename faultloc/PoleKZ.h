@@ -14,12 +14,13 @@
 /// 4 tap-changer); nullptr for a format without a reader.
 using TRecordHeaderFactory = std::function<std::unique_ptr<TFileHeadGraph>(int32_t format)>;
 
-/// The readers fault location opens records with (the program sets them at start-up).
+/// Another maker of record headers than the oscillograph's record formats (tests); an empty
+/// one restores the record formats.
 void SetRecordHeaderFactory(TRecordHeaderFactory factory);
 
 /// The header for a record file by its extension (".TGR", ".CFG", ".FLS", ".FA2", ".A32",
-/// ".EPK", ".FG" in any case), with its folder and file name set; nullptr for any other
-/// extension or a format without a reader. The file is not read.
+/// ".EPK", ".FG" in any case) from the oscillograph's record formats, with its folder and file
+/// name set; nullptr for any other extension. The file is not read.
 std::unique_ptr<TFileHeadGraph> OpenRecordHeader(const std::string& FileName);
 
 /// The number of channels of the preview of a method with `ends` line ends (6 per end).

@@ -4,6 +4,8 @@
 
 #include "analysis/ui/FormAbout.h"
 #include "analysis/ui/FormMainOscylograph.h"
+#include "faultloc/FaultLocation.h"
+#include "faultloc/ui/FaultLocationActions.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/ui/ProgramIcon.h"
 #include "oscillograph/ui/DataModuleOsc.h"
@@ -13,9 +15,14 @@ TMirvasProgram::TMirvasProgram(std::vector<std::string> parameters,
     QApplication::setApplicationName("MIRVAS");
     QApplication::setWindowIcon(ProgramIcon(TProgramIcon::Analysis));
     InitConfigGraphUnit(kAnalysisRecordFormat);
+    InitFaultLocation(programFolder);
     module_ = std::make_unique<TDataModuleOsc>();
     main_ = std::make_unique<TFormMainOscylograph>(*module_, std::move(parameters), programFolder);
     module_->ShowAboutBox = [this] { ShowAnalysisAboutBox(main_.get()); };
+    module_->FaultLocation = {[this] { LocalKZ1Action(main_.get()); },
+                              [this] { LocalKZ2Action(main_.get()); },
+                              [this] { LocalKZ3Action(main_.get()); }};
+    module_->UpdateServices();
 }
 
 TMirvasProgram::~TMirvasProgram() {

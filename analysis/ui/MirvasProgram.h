@@ -1,7 +1,8 @@
 #pragma once
 // The analysis program as its entry builds it, in the order of its start-up: the application's
 // title "MIRVAS" and icon, the units' initialisation (the graph configuration's defaults of this
-// program, the record formats), the oscillograph's data module, then the main window, which reads
+// program, the record formats, the fault-location objects with their working files), the
+// oscillograph's data module with the fault-location commands, then the main window, which reads
 // the settings files and leaves the record named on the command line for the module's command
 // timer.
 

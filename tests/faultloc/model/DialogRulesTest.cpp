@@ -152,7 +152,9 @@ TEST(MapDeviceChannels, ReadsTheMappedChannels) {
 
 TEST(OpenRecordHeader, ByExtensionThroughTheProgramsReaders) {
     SetRecordHeaderFactory({});
-    EXPECT_EQ(OpenRecordHeader("/r/a.cfg"), nullptr);  // no readers yet
+    auto comtrade = OpenRecordHeader("/r/a.cfg");  // the oscillograph's record formats
+    ASSERT_NE(comtrade, nullptr);
+    EXPECT_EQ(comtrade->Folder, "/r/");
     std::vector<int> asked;
     SetRecordHeaderFactory([&](int32_t format) -> std::unique_ptr<TFileHeadGraph> {
         asked.push_back(format);
