@@ -132,20 +132,28 @@ std::string FileHead(const std::string& path, size_t n) {
     return s;
 }
 
-}  // namespace
-
-TEST(Programs, DuzuKeepsOneCopyAndWritesItsSettingsAtExit) {
+/// A copy of duzu with its stroke font in `dir`, which is also its home, temporary and runtime
+/// folder (the guard's lock and socket stay in the test), reporting its window state.
+std::string DuzuInItsOwnFolder(const TempDir& dir) {
     namespace fs = std::filesystem;
-    TempDir dir;
     const std::string program = dir.File("duzu");
     fs::copy_file(DUZU_PATH, program);
     fs::copy_file(fs::path(DUZU_PATH).parent_path() / "small.chr", dir.File("small.chr"));
     const std::string runtime = dir.File("run");
     mkdir(runtime.c_str(), 0700);
     setenv("HOME", dir.Path().c_str(), 1);
-    setenv("TMPDIR", dir.Path().c_str(), 1);  // the guard's lock and socket stay in this test
+    setenv("TMPDIR", dir.Path().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     setenv("DUZU_REPORT_STATE", "1", 1);
+    return program;
+}
+
+}  // namespace
+
+TEST(Programs, DuzuKeepsOneCopyAndWritesItsSettingsAtExit) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string program = DuzuInItsOwnFolder(dir);
 
     DuzuCopy first(program);
     ASSERT_GT(first.Pid(), 0);
@@ -186,17 +194,8 @@ TEST(Programs, DuzuKeepsOneCopyAndWritesItsSettingsAtExit) {
 TEST(Programs, DuzuStartsOnTheFaultLocationWorkingFilesAndLeavesThem) {
     // The program folder holds a working file of each method: a sound one, one of another
     // version (read as the defaults, silently) and one of another kind.
-    namespace fs = std::filesystem;
     TempDir dir;
-    const std::string program = dir.File("duzu");
-    fs::copy_file(DUZU_PATH, program);
-    fs::copy_file(fs::path(DUZU_PATH).parent_path() / "small.chr", dir.File("small.chr"));
-    const std::string runtime = dir.File("run");
-    mkdir(runtime.c_str(), 0700);
-    setenv("HOME", dir.Path().c_str(), 1);
-    setenv("TMPDIR", dir.Path().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("DUZU_REPORT_STATE", "1", 1);
+    const std::string program = DuzuInItsOwnFolder(dir);
     auto header = [](const char* tag, const char* version, const char* title) {
         std::string h(131, '\0');
         h.replace(0, 3, tag);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -189,70 +190,79 @@ void Branched(TDataKZ3& m, const std::vector<synth::EndPhasors>& ends, std::vect
 
 }  // namespace
 
-TEST_F(Accuracy, BranchedLineWithThreeRecords) {
+namespace {
+
+/// A fault of the branched network as the checks see it.
+struct BranchFault {
+    int branch, type;
+    double km, rf, L;
+    std::vector<synth::EndPhasors> ends;
+    std::string what;
+};
+
+/// Calls `check` for faults of `types` at 10, 50 and 90 % of every branch, bolted and through
+/// 10 ohm.
+void ForEachBranchFault(std::initializer_list<int> types,
+                        const std::function<void(const BranchFault&)>& check) {
     for (int branch = 0; branch < 3; ++branch) {
         const double L = LineKm(kBranch[branch]);
-        for (int type : {0, 4, 8, 6})
+        for (int type : types)
             for (double frac : {0.1, 0.5, 0.9})
                 for (double rf : {0.0, 10.0}) {
                     const double km = frac * L;
-                    const auto ends =
-                        synth::SolveEnds(BranchedEnds(), {type, branch, km, rf, false});
-                    TDataKZ3 m;
-                    Branched(m, ends, {0, 1, 2});
-                    const int code = m.Calculate();
-                    const std::string what = std::string(kTypeShort[type]) + " on branch " +
-                                             std::to_string(branch + 1) + " at " +
-                                             std::to_string(km) + " km, Rf " + std::to_string(rf);
-                    Rows().push_back({"branched 3", "branch " + std::to_string(branch + 1),
-                                      kTypeShort[type], km, rf, code, m.Distance,
-                                      std::abs(m.Distance - km), L});
-                    EXPECT_EQ(m.FaultType, type) << what;
-                    if (rf == 0 || type != kzThreePhase) {
-                        EXPECT_EQ(code, kzFound) << what;
-                        EXPECT_EQ(m.ReferenceSystem, branch + 1) << what;
-                        EXPECT_NEAR(m.Distance, km, 0.005 * L) << what;
-                        EXPECT_FALSE(m.BranchFlag) << what;
-                    }
+                    check({branch, type, km, rf, L,
+                           synth::SolveEnds(BranchedEnds(), {type, branch, km, rf, false}),
+                           std::string(kTypeShort[type]) + " on branch " +
+                               std::to_string(branch + 1) + " at " + std::to_string(km) +
+                               " km, Rf " + std::to_string(rf)});
                 }
     }
+}
+
+}  // namespace
+
+TEST_F(Accuracy, BranchedLineWithThreeRecords) {
+    ForEachBranchFault({0, 4, 8, 6}, [](const BranchFault& f) {
+        TDataKZ3 m;
+        Branched(m, f.ends, {0, 1, 2});
+        const int code = m.Calculate();
+        Rows().push_back({"branched 3", "branch " + std::to_string(f.branch + 1),
+                          kTypeShort[f.type], f.km, f.rf, code, m.Distance,
+                          std::abs(m.Distance - f.km), f.L});
+        EXPECT_EQ(m.FaultType, f.type) << f.what;
+        if (f.rf == 0 || f.type != kzThreePhase) {
+            EXPECT_EQ(code, kzFound) << f.what;
+            EXPECT_EQ(m.ReferenceSystem, f.branch + 1) << f.what;
+            EXPECT_NEAR(m.Distance, f.km, 0.005 * f.L) << f.what;
+            EXPECT_FALSE(m.BranchFlag) << f.what;
+        }
+    });
 }
 
 TEST_F(Accuracy, BranchedLineWithTwoRecords) {
     // Records of substations 1 and 2; a fault on the third branch shows as one at the tap,
     // flagged.
-    for (int branch = 0; branch < 3; ++branch) {
-        const double L = LineKm(kBranch[branch]);
-        for (int type : {0, 4, 8})
-            for (double frac : {0.1, 0.5, 0.9})
-                for (double rf : {0.0, 10.0}) {
-                    const double km = frac * L;
-                    const auto ends =
-                        synth::SolveEnds(BranchedEnds(), {type, branch, km, rf, false});
-                    TDataKZ3 m;
-                    Branched(m, ends, {0, 1});
-                    const int code = m.Calculate();
-                    const std::string what = std::string(kTypeShort[type]) + " on branch " +
-                                             std::to_string(branch + 1) + " at " +
-                                             std::to_string(km) + " km";
-                    EXPECT_EQ(code, kzFound) << what;
-                    EXPECT_EQ(m.FaultType, type) << what;
-                    if (branch < 2) {
-                        Rows().push_back({"branched 2", "branch " + std::to_string(branch + 1),
-                                          kTypeShort[type], km, rf, code, m.Distance,
-                                          std::abs(m.Distance - km), L});
-                        EXPECT_EQ(m.ReferenceSystem, branch + 1) << what;
-                        EXPECT_NEAR(m.Distance, km, 0.005 * L) << what;
-                    } else {
-                        // At the tap: the whole branch of the chosen substation.
-                        const double tap = LineKm(kBranch[m.ReferenceSystem - 1]);
-                        Rows().push_back({"branched 2", "branch 3 (tap)", kTypeShort[type], km, rf,
-                                          code, m.Distance, std::abs(m.Distance - tap), tap});
-                        EXPECT_TRUE(m.BranchFlag) << what;
-                        EXPECT_NEAR(m.Distance, tap, 0.005 * tap) << what;
-                    }
-                }
-    }
+    ForEachBranchFault({0, 4, 8}, [](const BranchFault& f) {
+        TDataKZ3 m;
+        Branched(m, f.ends, {0, 1});
+        const int code = m.Calculate();
+        EXPECT_EQ(code, kzFound) << f.what;
+        EXPECT_EQ(m.FaultType, f.type) << f.what;
+        if (f.branch < 2) {
+            Rows().push_back({"branched 2", "branch " + std::to_string(f.branch + 1),
+                              kTypeShort[f.type], f.km, f.rf, code, m.Distance,
+                              std::abs(m.Distance - f.km), f.L});
+            EXPECT_EQ(m.ReferenceSystem, f.branch + 1) << f.what;
+            EXPECT_NEAR(m.Distance, f.km, 0.005 * f.L) << f.what;
+        } else {
+            // At the tap: the whole branch of the chosen substation.
+            const double tap = LineKm(kBranch[m.ReferenceSystem - 1]);
+            Rows().push_back({"branched 2", "branch 3 (tap)", kTypeShort[f.type], f.km, f.rf, code,
+                              m.Distance, std::abs(m.Distance - tap), tap});
+            EXPECT_TRUE(m.BranchFlag) << f.what;
+            EXPECT_NEAR(m.Distance, tap, 0.005 * tap) << f.what;
+        }
+    });
 }
 
 TEST_F(Accuracy, FaultsBehindALineEndAreOutside) {
