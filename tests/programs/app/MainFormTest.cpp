@@ -21,7 +21,7 @@
 #include <functional>
 #include <memory>
 
-#include "graphlib/ui/ProgramIcon.h"
+#include "graphlib/core/ui/ProgramIcon.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
@@ -35,7 +35,7 @@
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
-#include "testsys/shell/app/MainForm.h"
+#include "testsys/app/MainForm.h"
 #include "testsys/shell/ui/AnalogInputWindows.h"
 #include "testsys/shell/ui/PasswordDialog.h"
 #include "testsys/shell/ui/PortDialog.h"

@@ -40,7 +40,7 @@
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Protocol.h"
 #include "testsys/shell/Settings.h"
-#include "testsys/shell/app/MainForm.h"
+#include "testsys/app/MainForm.h"
 #include "testsys/shell/ui/ReportPreview.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 

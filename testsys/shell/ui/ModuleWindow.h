@@ -2,7 +2,7 @@
 // What the main window reaches of a module window, and what it lends every module window.
 //
 // The main window knows no module's classes. It opens a module through the opener in that
-// module's row of the module table (testsys/shell/app/ModuleTable.cpp) and from then on talks
+// module's row of the module table (testsys/app/ModuleTable.cpp) and from then on talks
 // to the window only through TModuleWindow: the object commands New, Open, Save and Save As,
 // the protocol's add command, add-result, the primary/secondary switch, the graphics dialog,
 // the caption and the close question. A module window reaches the main window only through

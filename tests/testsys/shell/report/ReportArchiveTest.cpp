@@ -101,7 +101,7 @@ TEST(ProtocolArchive, MissingForeignDamagedAndUnwritableFiles) {
 TEST(ProtocolArchive, TheFuzzSeedIsAReadableArchive) {
     // The fuzz target starts from it: it must reach the sheets, not stop at the header.
     const std::string seed =
-        std::string(TEST_DATA_DIR) + "/../fuzz/corpus/protocol_archive/two_sheets.QRP";
+        std::string(TEST_SOURCE_DIR) + "/tests/fuzz/corpus/protocol_archive/two_sheets.QRP";
     ScriptedMessages messages;
     TPreparedReport report;
     ASSERT_EQ(LoadProtocolArchive(seed, report), OwnFileRead::Read);
