@@ -16,8 +16,8 @@
 #include <QTabWidget>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "graphlib/record/PoleCreate.h"
 #include "graphlib/drawing/ui/ScrollTimeWidget.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/qt/QtCanvas.h"
 #include "testsys/regimes/DiagramDirect.h"
 #include "testsys/regimes/Digram.h"
@@ -50,8 +50,6 @@ constexpr int kKindBoxWidth = 128;
 constexpr int kKindBoxHeight = 52;
 
 }  // namespace
-
-TTestWindowHost TestWindowHost;
 
 TFormResult::TFormResult(QWidget* parent)
     : TFormRegims(parent), tmTimePn(55), tmBlincBt(400), loop_(&AppLoop()) {

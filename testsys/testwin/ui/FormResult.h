@@ -60,23 +60,6 @@ inline constexpr const char* kStopCaption = "Стоп";
 inline constexpr const char* kGpsCaption = "GPS";
 inline constexpr const char* kNotFinishedText = "Не отработан режим! Отменить?";
 
-/// What the main window lends a module window of the chain. Left empty, the window stands
-/// alone: it is shown as a top-level window and writes no other window's caption.
-struct TTestWindowHost {
-    std::string ProgramTitle = "DUZU";
-    /// Places a newly opened window (in the main window's MDI area) and shows it.
-    std::function<void(QWidget* window)> ShowWindow;
-    /// Sets the main window's caption.
-    std::function<void(const std::string& caption)> SetMainCaption;
-    /// Disables the main window's commands for a run and enables them again.
-    std::function<void(bool enabled)> EnableMainForm;
-    /// Clears the main window's module-change permission (a close the user cancelled).
-    std::function<void()> RefuseModuleChange;
-    /// The file dialogs (ExecuteFileDialog when empty).
-    TAskFileName AskFileName;
-};
-extern TTestWindowHost TestWindowHost;
-
 class TFormResult : public TFormRegims {
     Q_OBJECT
 public:
@@ -147,8 +130,6 @@ public:
     std::function<void()> RunStartEvent;
     /// The distance window locks its vector page during a run (locked, with a test point).
     std::function<void(bool locked, bool withTestPoint)> OnLockVectPage;
-    /// The main window lent to the window (its caption, its commands, the file dialogs).
-    TTestWindowHost Host;
     /// The 55 ms tick and the 400 ms blink; the blink's hold flag suspends the end detection.
     Timer tmTimePn;
     Timer tmBlincBt;
@@ -180,7 +161,7 @@ public:
     void ResetRunClock();
     /// ResetRunClock, then both timers on.
     void StartRunTimers();
-    /// Enables or disables the main window's commands (through the host).
+    /// Enables or disables the main window's commands (through the module host).
     void EnableMainForm(bool enabled);
 
     virtual void tmTimePnTimer();

@@ -83,7 +83,7 @@ TEST_F(ModuleWindows, ObjectSavedWithItsLibrariesOpensAgain) {
     // The close question: Yes on an unnamed object asks for a file; a cancelled dialog keeps
     // the window and its edits.
     std::string answer;
-    w->Host.AskFileName = [&](const TFileDialogRequest& r) {
+    ModuleHost.AskFileName = [&](const TFileDialogRequest& r) {
         EXPECT_EQ(r.Filter, "*.gnr|*.gnr");
         return TFileDialogAnswer{answer, 0};
     };
@@ -266,7 +266,7 @@ TEST_F(ModuleWindows, IndependentFrequencyRunsTwoFrequenciesAtOnce) {
     QApplication::processEvents();
     EXPECT_TRUE(w->miRegim->isEnabled());
     EXPECT_FALSE(w->miSaveRegim->isVisible());
-    EXPECT_TRUE(w->HasReport());
+    EXPECT_TRUE(w->HasReportContent());
     messages.SetDefaultAnswer(mrNo);
     w->close();
     FreeClosed();
@@ -284,10 +284,8 @@ TEST_F(ModuleWindows, AnObjectThatCannotBeWrittenKeepsItsWindowOpen) {
     w->close();
     FreeClosed();
     ASSERT_EQ(FormAnyFreq, w);
-    EXPECT_EQ(messages.Texts(),
-              (std::vector<std::string>{
-                  "Сохранить изменения в объекте: " + dir.File("missing/folder/x.anf") + "?",
-                  "Ошибка записи данных в файл <x.anf>!"}));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Сохранить изменения в объекте: x.anf?",
+                                                          "Ошибка записи данных в файл <x.anf>!"}));
     messages.SetDefaultAnswer(mrNo);
     w->close();
     FreeClosed();

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/drawing/CHRFont.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/SystemValue.h"
+#include "graphlib/drawing/CHRFont.h"
 #include "platform/ProgramFolder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
@@ -77,6 +77,7 @@ protected:
             FormGeneral->close();
         }
         FreeClosed();
+        ModuleHost = {};
         DataModuleCom = nullptr;
         LinkEnabled = false;
         LibHarmonics = nullptr;
