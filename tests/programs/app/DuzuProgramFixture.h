@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QPrinter>
 
 #include <filesystem>
 #include <memory>
@@ -14,15 +16,18 @@
 #include <vector>
 
 #include "oscillograph/ui/DataModuleOsc.h"
+#include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtEventLoop.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/qt/WidgetGrab.h"
 #include "testsys/app/MainForm.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Protocol.h"
 #include "testsys/shell/Settings.h"
+#include "testsys/shell/ui/ReportPreview.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 
 /// duzu's main window as the program builds it (oscillograph module, main window, link,
@@ -81,6 +86,27 @@ protected:
         const bool closed = form->Module(kind)->CloseModule();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return closed;
+    }
+
+    /// The protocol shown (at least minPages sheets) and printed to TestOutputDir() + name as a
+    /// PDF file.
+    void PrintProtocol(const std::string& name, int minPages) {
+        form->acViewReport->trigger();
+        TReportPreview* protocol = form->ProtocolPreview();
+        ASSERT_NE(protocol, nullptr);
+        EXPECT_GE(protocol->PageCount(), minPages);
+        const std::string pdf = TestOutputDir() + name;
+        std::filesystem::remove(pdf);
+        protocol->AskPrinter = [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        };
+        protocol->acPrint->trigger();
+        const auto bytes = ReadWholeFile(pdf);
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + 5), "%PDF-");
+        protocol->close();
     }
 
     TempDir dir;

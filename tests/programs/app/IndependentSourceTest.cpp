@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -19,6 +18,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 #include "tests/programs/app/DuzuProgramFixture.h"
+#include "tests/support/qt/Typing.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "testsys/regimes/LibProcess.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
@@ -29,22 +29,12 @@
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataResult.h"
 #include "testsys/shell/ServiceCommands.h"
-#include "testsys/shell/ui/ReportPreview.h"
 #include "testsys/testwin/ObjAnyFreq.h"
 #include "testsys/testwin/ObjGeneral.h"
 #include "testsys/testwin/ui/FormAnyFreq.h"
 #include "testsys/testwin/ui/FormGeneral.h"
 
 namespace {
-
-void TypeEnter(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    QApplication::processEvents();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-    QApplication::processEvents();
-}
 
 class IndependentSource : public DuzuProgramTest {
 protected:
@@ -223,21 +213,7 @@ TEST_F(IndependentSource, RunsFromTheMainWindowReachTheTestSetTheResultsAndThePr
     ASSERT_EQ(form->ReportPages.size(), 4u);
 
     // The protocol printed.
-    form->acViewReport->trigger();
-    TReportPreview* protocol = form->ProtocolPreview();
-    ASSERT_NE(protocol, nullptr);
-    const std::string pdf = TestOutputDir() + "duzu_protocol_independent_source.pdf";
-    std::filesystem::remove(pdf);
-    protocol->AskPrinter = [&](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf));
-        return true;
-    };
-    protocol->acPrint->trigger();
-    const auto bytes = ReadWholeFile(pdf);
-    ASSERT_TRUE(bytes.has_value());
-    EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + 5), "%PDF-");
-    protocol->close();
+    PrintProtocol("duzu_protocol_independent_source.pdf", 4);
     ASSERT_TRUE(CloseModule(mkAnyFreq, mrNo));
 }
 

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -41,7 +40,6 @@
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Protocol.h"
 #include "testsys/shell/Settings.h"
-#include "testsys/shell/ui/ReportPreview.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 
 namespace {
@@ -301,21 +299,6 @@ TEST_F(ModuleWindows, RunsFromTheWindowsReachTheProtocolAndThePaper) {
     ASSERT_EQ(form->ReportPages.size(), 3u);
 
     // The protocol of the three modules, printed.
-    form->acViewReport->trigger();
-    TReportPreview* protocol = form->ProtocolPreview();
-    ASSERT_NE(protocol, nullptr);
-    EXPECT_GE(protocol->PageCount(), 3);
-    const std::string pdf = TestOutputDir() + "duzu_protocol_relays_synchro.pdf";
-    std::filesystem::remove(pdf);
-    protocol->AskPrinter = [&](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf));
-        return true;
-    };
-    protocol->acPrint->trigger();
-    const auto bytes = ReadWholeFile(pdf);
-    ASSERT_TRUE(bytes.has_value());
-    EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + 5), "%PDF-");
-    protocol->close();
+    PrintProtocol("duzu_protocol_relays_synchro.pdf", 3);
     ASSERT_TRUE(CloseModule(mkSynchro, mrNo));
 }

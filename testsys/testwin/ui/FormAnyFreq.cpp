@@ -146,13 +146,6 @@ void TFormAnyFreq::ConfigureGraphics(QWidget* parent) {
     ApplyAllGraphSettings();
 }
 
-void TFormAnyFreq::ClearRunResult() {
-    if (!DataResult) return;
-    if (DataResult->Display) DataResult->Display->ClearFixedMarkers();
-    DataResult->Clear();
-    DataResult->ShowResultGraph(true, false);
-}
-
 void TFormAnyFreq::SwitchPrimarySecondary(bool primary) {
     if (!Object) return;
     if (Object->Config->Primary != primary) {

@@ -105,13 +105,6 @@ void TFormGeneral::ConfigureGraphics(QWidget* parent) {
     ApplyAllGraphSettings();
 }
 
-void TFormGeneral::ClearRunResult() {
-    if (!DataResult) return;
-    if (DataResult->Display) DataResult->Display->ClearFixedMarkers();
-    DataResult->Clear();
-    DataResult->ShowResultGraph(true, false);
-}
-
 bool TFormGeneral::SaveObject(const std::string& previous) {
     if (!Object) return false;
     const bool written = Object->SaveToFile();

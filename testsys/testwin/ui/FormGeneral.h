@@ -53,7 +53,7 @@ public:
     void ConfigureGraphics(QWidget* parent) override;
     /// The configuration switched to primary or secondary values, the pages converted.
     void SwitchPrimarySecondary(bool primary) override;
-    void ClearRunResult() override;
+    void ClearRunResult() override { ClearResult(); }
     void AnalogInputConfigChanged() override { BuildContactCombos(); }
 
     using TModuleWindow::SaveObject;

@@ -161,6 +161,8 @@ public:
     void ResetRunClock();
     /// ResetRunClock, then both timers on.
     void StartRunTimers();
+    /// The result emptied and shown empty (its program markers go too).
+    void ClearResult();
     /// Enables or disables the main window's commands (through the module host).
     void EnableMainForm(bool enabled);
 

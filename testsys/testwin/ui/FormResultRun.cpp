@@ -443,14 +443,17 @@ void TFormResult::StopRun(bool keep) {
         ClearMeasuringWindows();
         ShowInputTripTimes(RunRegime ? &RunRegime->Trips : nullptr, true);
         if (RunTimePanel) RunTimePanel->clear();
-        if (!keep && DataResult) {
-            if (DataResult->Display) DataResult->Display->ClearFixedMarkers();
-            DataResult->Clear();
-            DataResult->ShowResultGraph(true, false);
-        }
+        if (!keep) ClearResult();
     }
     if (RunEndEvent) RunEndEvent(keep);
     RunKind = -1;
+}
+
+void TFormResult::ClearResult() {
+    if (!DataResult) return;
+    if (DataResult->Display) DataResult->Display->ClearFixedMarkers();
+    DataResult->Clear();
+    DataResult->ShowResultGraph(true, false);
 }
 
 bool TFormResult::ConfirmStop(bool& finished) {

@@ -25,6 +25,7 @@
 #include "graphlib/drawing/CHRFont.h"
 #include "platform/ProgramFolder.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/qt/Typing.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/regimes/DiagramDirect.h"
@@ -41,16 +42,6 @@
 /// Lets closed windows free themselves.
 inline void FreeClosed() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-/// Types a text into an edit and presses Enter.
-inline void TypeEnter(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    QApplication::processEvents();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-    QApplication::processEvents();
 }
 
 class RunWindow : public LinkFixture {
