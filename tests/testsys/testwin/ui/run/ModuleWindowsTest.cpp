@@ -89,14 +89,14 @@ TEST_F(ModuleWindows, ObjectSavedWithItsLibrariesOpensAgain) {
     };
     messages.Answer(mrYes);
     w->close();
-    FreeClosed();
+    FlushEvents();
     ASSERT_EQ(FormGeneral, w);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Сохранить изменения в объекте: ?"});
 
     answer = dir.File("obj.gnr");
     messages.Answer(mrYes);
     w->close();
-    FreeClosed();
+    FlushEvents();
     EXPECT_EQ(FormGeneral, nullptr);
     EXPECT_TRUE(FileExists(dir.File("obj.gnr")));
     EXPECT_TRUE(FileExists(dir.File("obj.LRG")));
@@ -113,7 +113,7 @@ TEST_F(ModuleWindows, ObjectSavedWithItsLibrariesOpensAgain) {
     messages.Clear();
     w->VectDiagram->Ib.SetValue(1.5);
     w->close();
-    FreeClosed();
+    FlushEvents();
     EXPECT_TRUE(messages.Texts().empty());
     TObjGeneral check;
     check.FileName = dir.File("obj.gnr");
@@ -132,7 +132,7 @@ TEST_F(ModuleWindows, AnsweringNoDeletesTheWorkingCopiesOfRecordedWaveforms) {
     WriteFileAtomic(saved, Bytes{2});
     messages.Answer(mrNo);
     w->close();
-    FreeClosed();
+    FlushEvents();
     EXPECT_FALSE(FileExists(working));
     EXPECT_TRUE(FileExists(saved));
 }
@@ -154,7 +154,7 @@ TEST_F(ModuleWindows, ARegimeSavedInOneObjectLoadsIntoAnotherUnchanged) {
     ASSERT_TRUE(w->SaveObject(w->Object->FileName));
     messages.Answer(mrNo);
     w->close();
-    FreeClosed();
+    FlushEvents();
 
     // Object B with A's library beside it takes the regime onto its page and saves it back.
     std::filesystem::copy_file(dir.File("a.LRG"), dir.File("b.LRG"));
@@ -269,7 +269,7 @@ TEST_F(ModuleWindows, IndependentFrequencyRunsTwoFrequenciesAtOnce) {
     EXPECT_TRUE(w->HasReportContent());
     messages.SetDefaultAnswer(mrNo);
     w->close();
-    FreeClosed();
+    FlushEvents();
     EXPECT_EQ(FormAnyFreq, nullptr);
 }
 
@@ -282,13 +282,13 @@ TEST_F(ModuleWindows, AnObjectThatCannotBeWrittenKeepsItsWindowOpen) {
     w->Object->FileName = dir.File("missing/folder/x.anf");
     messages.Answer(mrYes);
     w->close();
-    FreeClosed();
+    FlushEvents();
     ASSERT_EQ(FormAnyFreq, w);
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Сохранить изменения в объекте: x.anf?",
                                                           "Ошибка записи данных в файл <x.anf>!"}));
     messages.SetDefaultAnswer(mrNo);
     w->close();
-    FreeClosed();
+    FlushEvents();
     EXPECT_EQ(FormAnyFreq, nullptr);
 }
 

@@ -25,6 +25,7 @@
 #include "graphlib/drawing/CHRFont.h"
 #include "platform/ProgramFolder.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/qt/Events.h"
 #include "tests/support/qt/Typing.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
@@ -38,11 +39,6 @@
 #include "testsys/shell/Settings.h"
 #include "testsys/testwin/ObjGeneral.h"
 #include "testsys/testwin/ui/FormGeneral.h"
-
-/// Lets closed windows free themselves.
-inline void FreeClosed() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 class RunWindow : public LinkFixture {
 protected:
@@ -67,7 +63,7 @@ protected:
             messages.SetDefaultAnswer(mrNo);
             FormGeneral->close();
         }
-        FreeClosed();
+        FlushEvents();
         ModuleHost = {};
         DataModuleCom = nullptr;
         LinkEnabled = false;
