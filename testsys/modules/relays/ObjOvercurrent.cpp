@@ -134,6 +134,7 @@ void TObjOvercurrent::ClearResults(int fromIndex) {
     for (size_t k = static_cast<size_t>(std::max(fromIndex, 0)); k < Points.size(); ++k) {
         Points[k].TimeMeasured = 0;
         Points[k].Result = ocNotTested;
+        Points[k].OperatedBeforeFault = false;
     }
 }
 
@@ -329,8 +330,8 @@ void TObjOvercurrent::EvaluatePoint(TPointITRange& p) const {
     const double t = p.TimeMeasured;
     const bool minSet = p.TimeMin >= 0, maxSet = p.TimeMax >= 0;
     const bool minNone = p.TimeMin == -1, maxNone = p.TimeMax == -1;
-    if (t < 0) {
-        // The protection operated during the pre-fault regime, before the fault.
+    if (p.OperatedBeforeFault) {
+        // The protection operated on the pre-fault regime, before the fault was applied.
         p.Result = ocFail;
     } else if (t > 0) {
         if (minNone && maxNone)

@@ -12,7 +12,8 @@
 // The MRZS module derives its test object from this class and calls SetDefaults, ClearResults,
 // WriteBody and ReadBody directly (its own file holds this object's body first); those keep the
 // contracts documented here. SetDefaults, WriteBody and ReadBody are virtual so that a derived
-// object extends them, calling the base first.
+// object extends them, calling the base first; SaveToFile and LoadFromFile are virtual so that
+// the window, which opens and saves through them, works on a derived object's own file.
 //
 // Quantities: currents in A (test points always in amperes), voltages in V, angles in degrees,
 // times in s. Binary inputs are numbered 0..7 here and shown as 1..8.
@@ -48,11 +49,19 @@ struct TPointITRange {
     double TimeNom = 0;  // [s] nominal operate time at Current; -1 no operation
     double TimeMin = 0;  // [s] lower band; -1 no operation
     double TimeMax = 0;  // [s] upper band; -1 no operation
-    /// [s] measured operate time from the fault's start; 0 nothing measured; below 0 the
-    /// protection operated that long before the fault, during the pre-fault regime.
+    /// [s] measured operate time from the fault's start; 0 (or below) nothing measured, unless
+    /// OperatedBeforeFault: then the protection operated that long before the fault.
     double TimeMeasured = 0;
     TPointResult Result = ocNotTested;
+    /// The protection operated during the pre-fault regime, before the fault was applied (a
+    /// result of the run; not stored).
+    bool OperatedBeforeFault = false;
 };
+
+/// Whether a point's measured time is shown: an operation, or one before the fault.
+inline bool MeasuredTimeShown(const TPointITRange& p) {
+    return p.TimeMeasured > 0 || p.OperatedBeforeFault;
+}
 
 /// Texts of the file errors (followed by " <file>!").
 inline constexpr const char* kOvercurrentReadErrorText = "Ошибка чтения данных токовой защиты";
@@ -181,7 +190,7 @@ public:
     /// ShownGroup and the run state stay.
     virtual void SetDefaults();
     /// HasResults := false; the measured time and the verdict of every point from `fromIndex`
-    /// on go back to 0.
+    /// on go back to 0 (and the operation before the fault).
     void ClearResults(int fromIndex);
     void ClearPoints() { Points.clear(); }
     /// Frees every characteristic of the library; the references to them become none.
@@ -224,7 +233,8 @@ public:
     /// Nominal, lower and upper operate times of the active characteristic at the point's
     /// current (absolute units, MaxTime as time limit); all -1 without a characteristic.
     void CalcPointTimes(TPointITRange& point) const;
-    /// The verdict of the point's measured time against its band.
+    /// The verdict of the point's measured time against its band; an operation before the
+    /// fault fails.
     void EvaluatePoint(TPointITRange& point) const;
     /// Whether the test set can feed the point's current (not above the configuration's
     /// maximum). Points beyond it are kept in the list and skipped by a run.
@@ -262,11 +272,11 @@ public:
     /// came from a ".rio" file and the .ovc file exists, it asks before writing over it; a No
     /// keeps the old name and writes nothing. A failure shows its message and leaves an older
     /// file as it was. The result tells whether the file was written.
-    bool SaveToFile();
+    virtual bool SaveToFile();
     /// Loads FileName (.ovc, or a .rio import). False, with FileName emptied, for a missing
     /// file, another extension or a foreign header (the object as it was, no message), or a
     /// read error (its message, defaults).
-    bool LoadFromFile();
+    virtual bool LoadFromFile();
     /// LoadFromFile on the file's bytes already read (FileName still names the file).
     bool LoadFromData(const Bytes& data);
     /// Reads a RIO text (code page 1251) into this object: the DEVICE block into the

@@ -77,7 +77,7 @@ std::vector<std::string> OvercurrentResultLines(const TObjOvercurrent& o) {
             o.ActiveHIT && std::isfinite(relative) ? W(relative, 7, 3) : Blank(7),
             W(p.Current, 8, 2),
             p.TimeNom >= 0 ? W(p.TimeNom, 11, 4) : Blank(11),
-            p.TimeMeasured != 0 ? W(p.TimeMeasured, 11, 4) : Blank(11),
+            MeasuredTimeShown(p) ? W(p.TimeMeasured, 11, 4) : Blank(11),
             deviation ? W((p.TimeMeasured - p.TimeNom) / p.TimeNom * 100, 9, 2) : Blank(9),
             p.TimeMin >= 0 ? W(p.TimeMin, 10, 4) : Blank(10),
             p.TimeMax >= 0 ? W(p.TimeMax, 10, 4) : Blank(10),

@@ -149,6 +149,7 @@ void TOvercurrentRun::PreparePoint() {
     SetLamp(false);
     View.ShowElapsed("");
     MeasuredTime = 0;
+    TrippedBeforeFault = false;
     o.Tripped = false;
     startMs_ = AppLoop().NowMs();
     ElapsedTime = 0;
@@ -198,7 +199,10 @@ void TOvercurrentRun::tmTimePnTimer() {
     CheckTrip();
     const double limit = (std::isfinite(o.MaxTime) ? o.MaxTime : 0) + std::max(o.PreFaultTime, 0.0);
     if (!o.Tripped && ElapsedTime < limit) return;
-    if (!o.Tripped) MeasuredTime = 0;  // time-out: no operation
+    if (!o.Tripped) {
+        MeasuredTime = 0;  // time-out: no operation
+        TrippedBeforeFault = false;
+    }
 
     tmTimePn.SetEnabled(false);
     const auto alive = alive_;
@@ -233,10 +237,11 @@ void TOvercurrentRun::CheckTrip() {
     const double start = FaultStartTime();
     if (!std::isfinite(start)) {
         MeasuredTime = std::min(closing->Time - o.PreFaultTime, kPreFaultTripTime);
+        TrippedBeforeFault = true;
     } else {
         MeasuredTime = closing->Time - start;
-        if (MeasuredTime <= 0 && o.PreFaultTime > 0)
-            MeasuredTime = std::min(MeasuredTime, kPreFaultTripTime);
+        TrippedBeforeFault = MeasuredTime <= 0 && o.PreFaultTime > 0;
+        if (TrippedBeforeFault) MeasuredTime = std::min(MeasuredTime, kPreFaultTripTime);
     }
     o.Tripped = true;
 }
@@ -250,6 +255,7 @@ bool TOvercurrentRun::StorePointResult() {
         TPointITRange& p = o.Points[static_cast<size_t>(o.CurrentPoint)];
         o.CalcPointTimes(p);
         p.TimeMeasured = MeasuredTime;
+        p.OperatedBeforeFault = TrippedBeforeFault;
         o.EvaluatePoint(p);
         result = p.Result;
         View.ShowPointStored(false, o.CurrentPoint);
@@ -257,6 +263,7 @@ bool TOvercurrentRun::StorePointResult() {
         TPointITRange p;
         p.Current = o.TestCurrent;
         p.TimeMeasured = MeasuredTime;
+        p.OperatedBeforeFault = TrippedBeforeFault;
         o.CalcPointTimes(p);
         o.EvaluatePoint(p);
         result = p.Result;

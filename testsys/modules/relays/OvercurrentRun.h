@@ -63,6 +63,9 @@ public:
     bool PreFaultPhase = false;  // the pre-fault regime is being output
     double ElapsedTime = 0;      // [s] since the point's output was sent
     double MeasuredTime = 0;     // [s] operate time of the point; 0 no trip
+    /// The trip contact closed during the pre-fault regime (MeasuredTime then counts back from
+    /// the fault, below 0).
+    bool TrippedBeforeFault = false;
 
     Timer tmTimePn;   // 55 ms step timer
     Timer tmBlincBt;  // blinks the Start button of the mode
@@ -84,13 +87,14 @@ public:
     /// One step of the point under test.
     void tmTimePnTimer();
     /// The first closing of the contact input becomes MeasuredTime (from the start of the
-    /// fault; negative for a closing during the pre-fault regime) and sets Tripped.
+    /// fault; a closing during the pre-fault regime sets TrippedBeforeFault and counts back)
+    /// and sets Tripped.
     void CheckTrip();
     /// Ends the point and, after the pause, starts the next one of the series.
     void NextPoint();
-    /// Stores MeasuredTime as the result of the point (a series) or as a new point (single
-    /// mode) and judges it; false when the verdict is -1. The MRZS run calls it for its own
-    /// points.
+    /// Stores MeasuredTime (and TrippedBeforeFault) as the result of the point (a series) or
+    /// as a new point (single mode) and judges it; false when the verdict is -1. The MRZS run
+    /// calls it for its own points after setting MeasuredTime.
     bool StorePointResult();
     void tmBlincBtTimer();
 

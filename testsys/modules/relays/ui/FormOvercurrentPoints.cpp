@@ -142,7 +142,7 @@ void TFormOvercurrent::FillPointRow(int row) {
     set(ocgTimeNom, Time4(p.TimeNom, characteristic && p.TimeNom >= 0));
     set(ocgTimeMin, Time4(p.TimeMin, characteristic && p.TimeMin >= 0));
     set(ocgTimeMax, Time4(p.TimeMax, characteristic && p.TimeMax >= 0));
-    set(ocgMeasured, Time4(p.TimeMeasured, p.TimeMeasured != 0));
+    set(ocgMeasured, Time4(p.TimeMeasured, MeasuredTimeShown(p)));
     ShowMark(row);
 }
 
@@ -189,7 +189,7 @@ void TFormOvercurrent::FillMeasuredColumn() {
          ++row) {
         const TPointITRange& p = Object->Points[static_cast<size_t>(row)];
         if (column >= 0) {
-            auto* item = new QTableWidgetItem(Q(Time4(p.TimeMeasured, p.TimeMeasured != 0)));
+            auto* item = new QTableWidgetItem(Q(Time4(p.TimeMeasured, MeasuredTimeShown(p))));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             sgIT->setItem(row, column, item);
         }
@@ -284,6 +284,7 @@ void TFormOvercurrent::btEditClick() {
     // The point was never tested at its new current: its verdict goes with its time.
     p.TimeMeasured = 0;
     p.Result = ocNotTested;
+    p.OperatedBeforeFault = false;
     FillPointsGrid();
     BuildCharacteristicGraphs(false);
     RepaintPreview();

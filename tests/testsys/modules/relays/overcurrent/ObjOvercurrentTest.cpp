@@ -242,12 +242,18 @@ TEST(ObjOvercurrent, Verdicts) {
         TPointResult result;
     };
     const Case cases[] = {
-        {1.2, 1.5, 1.4, ocPass},     {1.2, 1.5, 1.6, ocFail},
-        {1.2, 1.5, 1.1, ocFail},     {1.2, 1.5, 0, ocFail},  // should have operated
-        {-1, -1, 0, ocUndetermined}, {-1, -1, 0.3, ocFail},  // below pick-up
-        {3, -1, 5, ocPass},          {3, -1, 2, ocFail},
-        {3, -1, 0, ocUndetermined},  {-1, 2, 1, ocUndetermined},  // an odd band
-        {1.2, 1.5, -0.2, ocFail},  // operated during the pre-fault regime
+        {1.2, 1.5, 1.4, ocPass},
+        {1.2, 1.5, 1.6, ocFail},
+        {1.2, 1.5, 1.1, ocFail},
+        {1.2, 1.5, 0, ocFail},  // should have operated
+        {-1, -1, 0, ocUndetermined},
+        {-1, -1, 0.3, ocFail},  // below pick-up
+        {3, -1, 5, ocPass},
+        {3, -1, 2, ocFail},
+        {3, -1, 0, ocUndetermined},
+        {-1, 2, 1, ocUndetermined},  // an odd band
+        {1.2, 1.5, -0.2, ocFail},    // a negative time is no operation either
+        {-1, -1, -0.2, ocUndetermined},
     };
     TObjOvercurrent o;
     o.ActiveHIT = AddToLibrary(o, Definite(1, 1));
@@ -258,6 +264,12 @@ TEST(ObjOvercurrent, Verdicts) {
         o.EvaluatePoint(p);
         EXPECT_EQ(p.Result, c.result) << c.min << " " << c.max << " " << c.measured;
     }
+    // An operation during the pre-fault regime fails whatever the band.
+    TPointITRange before = Point(3, -0.2);
+    before.TimeMin = before.TimeMax = -1;
+    before.OperatedBeforeFault = true;
+    o.EvaluatePoint(before);
+    EXPECT_EQ(before.Result, ocFail);
     o.ActiveHIT = nullptr;
     TPointITRange p = Point(3, 1.4);
     p.TimeMin = 1.2;

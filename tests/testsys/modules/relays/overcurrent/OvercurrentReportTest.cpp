@@ -61,6 +61,7 @@ TEST(OvercurrentReportLines, ResultLines) {
     o.Points = {Point(12, 2.0, 2.1, 1.9, 2.2, ocPass), Point(8, -1, 0, -1, -1, ocUndetermined),
                 Point(15, 2.0, 0, 1.9, 2.2, ocFail), Point(20, 2.0, -0.25, 1.9, 2.2, ocFail),
                 Point(11, 2.0, 0, 1.9, 2.2, ocNotTested)};
+    o.Points[3].OperatedBeforeFault = true;
     const auto lines = OvercurrentResultLines(o);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0],

@@ -234,6 +234,7 @@ TEST_F(OvercurrentRunTest, OperationDuringThePreFaultRegimeFails) {
     ASSERT_TRUE(RunToEnd());
     const TPointITRange& p = o.Points[0];
     EXPECT_EQ(p.Result, ocFail);
+    EXPECT_TRUE(p.OperatedBeforeFault);
     EXPECT_LT(p.TimeMeasured, 0);
     EXPECT_NEAR(p.TimeMeasured, -0.9, 0.06);
 }

@@ -506,7 +506,9 @@ TEST_F(FormOvercurrentTest, RunFromTheWindowWithPicturesAndProtocol) {
     const TPointResult expected[5] = {ocUndetermined, ocPass, ocPass, ocPass, ocPass};
     for (size_t k = 0; k < 5; ++k) {
         EXPECT_EQ(o.Points[k].Result, expected[k]) << o.Points[k].Current;
-        if (k > 0) EXPECT_NEAR(o.Points[k].TimeMeasured, o.Points[k].TimeNom, 0.005);
+        if (k > 0) {
+            EXPECT_NEAR(o.Points[k].TimeMeasured, o.Points[k].TimeNom, 0.005);
+        }
     }
     EXPECT_FALSE(Cell(w->sgIT, 2, 5).empty());
     EXPECT_EQ(w->sgIT->item(2, 1)->data(Qt::UserRole).toInt(), 1);  // the successful image
