@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "graphlib/NumericUtils.h"
-#include "graphlib/PoleCreate.h"
+#include "graphlib/core/NumericUtils.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/BusyCursor.h"
 #include "platform/FileIO.h"
 #include "testsys/regimes/ReportDigram.h"

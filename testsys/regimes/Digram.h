@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
-#include "graphlib/Arrays.h"
-#include "graphlib/DataFileHeader.h"
+#include "graphlib/core/Arrays.h"
+#include "graphlib/core/DataFileHeader.h"
 #include "platform/ByteStream.h"
 #include "testsys/shell/DataObject.h"
 #include "testsys/shell/ReportPage.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "graphlib/TextUtils.h"
-#include "graphlib/ValidatedEdit.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ValidatedEdit.h"
 #include "testsys/regimes/VectHarmonic.h"
 
 // ---- frequency edits -------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/NumericUtils.h"
 #include "platform/CodePage.h"
 #include "testsys/shell/TestSetCommands.h"
 

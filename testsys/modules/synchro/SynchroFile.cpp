@@ -19,8 +19,8 @@
 
 #include <algorithm>
 
-#include "graphlib/RioZones.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/zones/RioZones.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/modules/synchro/ObjSynchro.h"

@@ -13,9 +13,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/ui/ScrollTimeWidget.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "platform/qt/QtCanvas.h"
 #include "testsys/regimes/DiagramDirect.h"
 #include "testsys/regimes/Digram.h"
