@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graphlib/DataFileHeader.h"
+#include "graphlib/core/DataFileHeader.h"
 #include "platform/ByteStream.h"
 #include "platform/Color.h"
 #include "testsys/modules/relays/CompositeCharacteristic.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "graphlib/TextUtils.h"
-#include "graphlib/ValidatedEdit.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ValidatedEdit.h"
 #include "testsys/modules/relays/ObjOvercurrent.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/modules/relays/ObjOvercurrent.h"

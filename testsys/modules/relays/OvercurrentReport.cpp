@@ -6,7 +6,7 @@
 #include <memory>
 #include <numbers>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/modules/relays/FormReportConfigOC.h"
 #include "testsys/modules/relays/FormReportTestOC.h"
 #include "testsys/shell/ReportMetafile.h"

@@ -13,8 +13,8 @@
 #include <cmath>
 #include <memory>
 
-#include "graphlib/RioZones.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/zones/RioZones.h"
 #include "testsys/modules/relays/ObjOvercurrent.h"
 
 namespace {

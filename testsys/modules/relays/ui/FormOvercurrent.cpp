@@ -22,7 +22,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "graphlib/ui/ScrollTimeWidget.h"
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "testsys/modules/relays/ui/FormCharacteristicLibrary.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
 #include "testsys/shell/ui/ContactStateBox.h"

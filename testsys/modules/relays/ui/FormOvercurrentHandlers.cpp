@@ -18,9 +18,9 @@
 
 #include <numbers>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/TextUtils.h"
-#include "graphlib/ui/ScrollTimeWidget.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/modules/relays/OvercurrentGraphs.h"

@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
 #include "testsys/modules/relays/OvercurrentGraphs.h"
 #include "testsys/modules/relays/ui/FormMultiPIT.h"

@@ -24,7 +24,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "graphlib/ConfigGraph.h"
+#include "graphlib/config/ConfigGraph.h"
 #include "platform/CodePage.h"
 #include "platform/FileIO.h"
 #include "tests/emulators/testset/OvercurrentRelay.h"
