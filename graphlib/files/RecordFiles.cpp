@@ -1,5 +1,7 @@
 #include "graphlib/files/RecordFiles.h"
 
+#include "graphlib/core/CivilDate.h"
+
 #include <sys/stat.h>
 #include <time.h>
 
@@ -34,27 +36,6 @@ char32_t FoldCase(char32_t c) {
     return c;
 }
 
-/// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-bool IsLeapYear(int32_t y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int32_t DaysInMonth(int32_t y, int32_t m) {
-    static constexpr int32_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
-}
-
-/// 1899-12-30, day 0 of TDateTime, counted from 1970-01-01.
-constexpr int64_t kDateTimeEpoch = -25569;
 
 /// Year, month and day from a field "YYYY-MM-DD" (or hour, minute, second from "hh-mm-ss").
 bool ReadTriple(const std::string& field, int32_t (&out)[3]) {
@@ -143,7 +124,7 @@ bool TryEncodeDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, i
         return false;
     const int64_t days =
         DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
-        kDateTimeEpoch;
+        kDateTimeEpochDays;
     const double ms = ((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + millisecond;
     result = static_cast<double>(days) + ms / 86400000.0;
     return true;

@@ -133,6 +133,12 @@ public:
     void SetChannelFromRecord(int channel, TFileHeadGraph* head, int index,
                               const TConfigGeneral& config);
 
+    /// What a run of the page plays: the range the preview shows (the data's span without a
+    /// preview) resampled at the test set's sample period from 0, with the preview's scales
+    /// and time shifts, in secondary values limited to the outputs' peaks, as output frames
+    /// (12 bytes per sample, values negated). Empty when there is nothing to play.
+    Bytes PlayFrames(const TConfigGeneral& config) const;
+
     /// Rebuilds the run result from the data and the regime's trips and shows it.
     void FillResult(const TConfigGeneral& config, TDataResult& result);
     /// Appends the regime's protocol page to `reports`.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/qt/QtText.h"
+
 class QDialog;
 class QHBoxLayout;
 class QLineEdit;
@@ -14,13 +16,8 @@ class QWidget;
 
 namespace DialogKit {
 
-inline QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-/// A string-table caption followed by ":".
-inline QString Colon(const char* text) {
-    return QString::fromUtf8(text) + ":";
-}
+using ::Colon;
+using ::Q;
 
 template <class W>
 W* Named(W* widget, const char* name) {
