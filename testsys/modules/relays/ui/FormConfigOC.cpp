@@ -8,14 +8,7 @@
 #include <QToolButton>
 
 #include "platform/MessageService.h"
-
-namespace {
-
-QString Colon(const char* text) {
-    return QString(text) + ":";
-}
-
-}  // namespace
+#include "platform/qt/QtText.h"
 
 TFormConfigOC::TFormConfigOC(QWidget* parent) : TFormConfigTest(parent) {
     gbHIT = new QGroupBox("Характеристика защиты");

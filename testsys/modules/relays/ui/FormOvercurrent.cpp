@@ -2,6 +2,7 @@
 // the controls to the handlers (FormOvercurrentHandlers.cpp, FormOvercurrentPoints.cpp).
 
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
+#include "platform/qt/QtText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,9 +33,6 @@ namespace {
 
 constexpr int kEditWidth = 72;
 
-QString Colon(const char* text) {
-    return QString(text) + ":";
-}
 QString Dots(const char* text) {
     return QString(text) + "...";
 }

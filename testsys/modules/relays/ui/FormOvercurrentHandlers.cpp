@@ -23,6 +23,7 @@
 #include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 #include "testsys/modules/relays/OvercurrentGraphs.h"
 #include "testsys/modules/relays/ui/FormCharacteristicLibrary.h"
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
@@ -40,10 +41,6 @@ namespace {
 
 constexpr int kNameIndex = 5;  // the overcurrent module's entry of the names file
 constexpr double kMaxTimeDefault = 200;
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 void SetHostCaption(QWidget* form, const std::string& caption) {
     if (OvercurrentHost.SetMainCaption) {

@@ -20,6 +20,7 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 #include "testsys/modules/relays/OvercurrentGraphs.h"
 #include "testsys/modules/relays/ui/FormMultiPIT.h"
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
@@ -28,10 +29,6 @@
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 struct TColumnDesign {
     const char* Heading;
