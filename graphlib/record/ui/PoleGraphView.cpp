@@ -11,31 +11,13 @@
 #include <QVBoxLayout>
 
 #include "graphlib/markers/ui/MarkerTableWidget.h"
+#include "graphlib/markers/ui/QtMouse.h"
 #include "graphlib/markers/ui/RecordDialogsQt.h"
 #include "graphlib/core/ui/ScreenCursors.h"
 #include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "platform/qt/QtCanvas.h"
 
 namespace {
-
-TMouseButton ButtonOf(Qt::MouseButton b) {
-    return b == Qt::RightButton    ? TMouseButton::Right
-           : b == Qt::MiddleButton ? TMouseButton::Middle
-                                   : TMouseButton::Left;
-}
-
-TShiftState ShiftOf(const QMouseEvent* e) {
-    TShiftState s = 0;
-    const Qt::KeyboardModifiers m = e->modifiers();
-    if (m & Qt::ShiftModifier) s |= ssShift;
-    if (m & Qt::AltModifier) s |= ssAlt;
-    if (m & Qt::ControlModifier) s |= ssCtrl;
-    const Qt::MouseButtons b = e->buttons();
-    if (b & Qt::LeftButton) s |= ssLeft;
-    if (b & Qt::RightButton) s |= ssRight;
-    if (b & Qt::MiddleButton) s |= ssMiddle;
-    return s;
-}
 
 QCursor CursorOf(int id) {
     switch (id) {

@@ -7,31 +7,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "graphlib/markers/ui/QtMouse.h"
 #include "graphlib/core/ui/ScreenCursors.h"
 #include "platform/qt/QtCanvas.h"
-
-namespace {
-
-TMouseButton ButtonOf(Qt::MouseButton b) {
-    return b == Qt::RightButton    ? TMouseButton::Right
-           : b == Qt::MiddleButton ? TMouseButton::Middle
-                                   : TMouseButton::Left;
-}
-
-TShiftState ShiftOf(const QMouseEvent* e) {
-    TShiftState s = 0;
-    const Qt::KeyboardModifiers m = e->modifiers();
-    if (m & Qt::ShiftModifier) s |= ssShift;
-    if (m & Qt::AltModifier) s |= ssAlt;
-    if (m & Qt::ControlModifier) s |= ssCtrl;
-    const Qt::MouseButtons b = e->buttons();
-    if (b & Qt::LeftButton) s |= ssLeft;
-    if (b & Qt::RightButton) s |= ssRight;
-    if (b & Qt::MiddleButton) s |= ssMiddle;
-    return s;
-}
-
-}  // namespace
 
 GraphPreviewWidget::GraphPreviewWidget(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
