@@ -6,11 +6,10 @@
 // regime on the base's AC vector page (read-only). The run itself is TOvercurrentRun; the
 // window is its view.
 //
-// The main window opens it with OpenOvercurrentModule and reaches it through SetMainCaption,
-// ApplyColors, the object's SaveToFile and its protocol builders (AddConfigReport,
-// AddTestReport with the window's Preview). What the main window lends the module (its
-// caption, its enabled state, the module-change permission, where the window is shown) comes
-// through OvercurrentHost.
+// The main window opens it with OpenOvercurrentModule and reaches it as a TModuleWindow (the
+// object's file, the protocol pages, the display dialog, the caption, the close question); what
+// the main window lends it (its caption, its enabled state, the module-change permission, where
+// the window is shown, the file dialogs) comes through ModuleHost.
 //
 // The MRZS module derives its window from this class: it replaces the object by its own (an
 // overcurrent object with more settings) through OpenWith, and uses the point grid, the
@@ -27,6 +26,7 @@
 #include "testsys/modules/relays/OvercurrentEdits.h"
 #include "testsys/modules/relays/OvercurrentRun.h"
 #include "testsys/shell/ui/FileDialogs.h"
+#include "testsys/shell/ui/ModuleWindow.h"
 #include "testsys/testwin/GraphPreview.h"
 #include "testsys/testwin/ui/FormVectorsAC.h"
 
@@ -43,23 +43,6 @@ class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
-
-/// What the main window lends the overcurrent window. Left empty, the window stands alone: it
-/// shows itself as a top-level window and writes no caption of another window.
-struct TOvercurrentHost {
-    std::string ProgramTitle = "DUZU";
-    /// Places a newly opened window (in the main window's MDI area) and shows it.
-    std::function<void(QWidget* window)> ShowWindow;
-    /// Sets the main window's caption.
-    std::function<void(const std::string& caption)> SetMainCaption;
-    /// Disables the main window for a run and enables it again.
-    std::function<void(bool enabled)> EnableMainForm;
-    /// Clears the main window's module-change permission (a close the user cancelled).
-    std::function<void()> RefuseModuleChange;
-    /// The save dialog (ExecuteFileDialog when empty).
-    TAskFileName AskFileName;
-};
-extern TOvercurrentHost OvercurrentHost;
 
 /// The kinds of the point grid's columns; their visibility is kept in the colour block.
 enum TOcGridColumn : int {
@@ -79,8 +62,13 @@ inline constexpr const char* kOcCurrentTooLargeText = "Значение тока
 inline constexpr const char* kOcWrongArrayText = "Не правильно заданы данные!";
 inline constexpr const char* kOcDeleteAllText = "Вы действительно хотите удалить все точки?";
 inline constexpr const char* kOcSaveFilter = "Токовая защита (*.ovc)|*.ovc";
+inline constexpr const char* kOcRioFilter = "|Формат RIO (*.rio)|*.rio";
 
-class TFormOvercurrent : public TFormVectorsAC, public TOvercurrentRunView {
+/// Page codes of the protocol's add command: the configuration page and the test page.
+inline constexpr int kOcReportConfig = 13;
+inline constexpr int kOcReportTest = 14;
+
+class TFormOvercurrent : public TFormVectorsAC, public TOvercurrentRunView, public TModuleWindow {
     Q_OBJECT
 public:
     /// FormCreate: the pages with their captions. The window deletes itself when it closes.
@@ -95,8 +83,6 @@ public:
     std::unique_ptr<TGraphPreview> PreviewKZ;
     /// The run.
     std::unique_ptr<TOvercurrentRun> Run;
-    /// The main window's notification, called when the window has closed.
-    std::function<void()> OnModuleClose;
 
     /// Seams of the dialogs the window opens (tests answer them); the program's dialogs by
     /// default.
@@ -105,10 +91,25 @@ public:
     std::function<int(double& current)> PointDialog;
     std::function<int(double& start, double& end, double& step)> ArrayDialog;
 
-    // ---- what the main window calls ----
+    // ---- what the main window calls (TModuleWindow) ----
 
+    QWidget* ModuleWidget() override { return this; }
+    TConfigGeneral* ModuleConfig() override { return Object ? &Object->Config : nullptr; }
+    /// .ovc files; Open also takes RIO files, and Save asks for a name for an imported one.
+    TModuleFiles ObjectFiles() const override;
+    std::string ObjectFileName() const override;
+    /// The name with the extension ".ovc", which the object's writer forces.
+    std::string WrittenFileName(const std::string& fileName) const override;
+    bool WriteObject(const std::string& fileName) override;
     /// "<program title> - Токовая защита [<file>]" as the main window's caption.
-    void SetMainCaption();
+    void SetMainCaption() override;
+    /// 13 on the configuration page, 14 on the test page, 0 on the others.
+    int ReportPageCode() const override;
+    /// The configuration page, or the results page with the preview's picture in the report
+    /// colours.
+    void AddReport(TReportComment comment, TReportPages& pages) override;
+    /// The display configuration dialog; on OK the window takes the new colours.
+    void ConfigureGraphics(QWidget* parent) override;
     /// ForReport false: the screen colours on both previews, the AC diagram and the panels, the
     /// graphs rebuilt; true: the report colours on the characteristic preview and its graphs
     /// rebuilt for a protocol picture (the caller calls ApplyColors(false) afterwards).
@@ -257,6 +258,8 @@ public:
 protected:
     void closeEvent(class QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// The object's name with the extension ".OVC" (also for an imported RIO file).
+    std::string SaveQuestionFileName() const override;
 
 private:
     void AdaptConfigPage();
@@ -275,7 +278,6 @@ private:
     void PlaceSelectedCircle();
     void ShowEditResult(QLineEdit* edit, const TOcEditResult& r);
     void ApplyEditRefresh(QLineEdit* edit, const TOcEditResult& r);
-    bool SaveBeforeClose();
     QAbstractButton* GroupButton(int32_t group) const;
 
     bool closed_ = false;

@@ -26,6 +26,7 @@
 #include "platform/qt/QtText.h"
 #include "testsys/modules/relays/OvercurrentGraphs.h"
 #include "testsys/modules/relays/ui/FormCharacteristicLibrary.h"
+#include "testsys/modules/relays/ui/FormConfigOC.h"
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
 #include "testsys/regimes/VectDiagram.h"
 #include "testsys/shell/DataModuleCom.h"
@@ -34,37 +35,12 @@
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 #include "testsys/testwin/ui/PageWidgets.h"
 
-TOvercurrentHost OvercurrentHost;
 TFormOvercurrent* FormOvercurrent = nullptr;
 
 namespace {
 
 constexpr int kNameIndex = 5;  // the overcurrent module's entry of the names file
 constexpr double kMaxTimeDefault = 200;
-
-void SetHostCaption(QWidget* form, const std::string& caption) {
-    if (OvercurrentHost.SetMainCaption) {
-        OvercurrentHost.SetMainCaption(caption);
-        return;
-    }
-    if (QWidget* main = form->window(); main && main != form) main->setWindowTitle(Q(caption));
-}
-
-bool IsRio(const std::string& path) {
-    std::string ext = ExtractFileExt(path);
-    for (char& c : ext)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return ext == ".RIO";
-}
-
-void Focus(QWidget* window) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
-        if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
-        return;
-    }
-    window->raise();
-    window->activateWindow();
-}
 
 }  // namespace
 
@@ -82,7 +58,7 @@ TFormOvercurrent::~TFormOvercurrent() {
 
 TFormOvercurrent* OpenOvercurrentModule(const std::string& fileName) {
     if (FormOvercurrent) {
-        Focus(FormOvercurrent);
+        FocusModuleWindow(FormOvercurrent);
         return FormOvercurrent;
     }
     auto* w = new TFormOvercurrent();
@@ -112,8 +88,8 @@ void TFormOvercurrent::OpenWith(std::unique_ptr<TObjOvercurrent> object,
 
     SetupPointsGrid();
     SetMainCaption();
-    if (OvercurrentHost.ShowWindow)
-        OvercurrentHost.ShowWindow(this);
+    if (ModuleHost.ShowWindow)
+        ModuleHost.ShowWindow(this);
     else
         show();
 
@@ -152,8 +128,56 @@ void TFormOvercurrent::CreatePreviews() {
 }
 
 void TFormOvercurrent::SetMainCaption() {
-    SetHostCaption(this, OvercurrentHost.ProgramTitle + " - Токовая защита [" +
-                             (Object ? Object->FileName : std::string()) + "]");
+    SetHostCaption(this, ModuleHost.ProgramTitle + " - Токовая защита [" + ObjectFileName() + "]");
+}
+
+TModuleFiles TFormOvercurrent::ObjectFiles() const {
+    TModuleFiles files = TModuleFiles::Plain("Токовая защита", "ovc");
+    files.OpenFilter += kOcRioFilter;
+    files.RioAsksForName = true;
+    return files;
+}
+
+std::string TFormOvercurrent::ObjectFileName() const {
+    return Object ? Object->FileName : std::string();
+}
+
+std::string TFormOvercurrent::WrittenFileName(const std::string& fileName) const {
+    return ChangeFileExt(fileName, ".ovc");
+}
+
+bool TFormOvercurrent::WriteObject(const std::string& fileName) {
+    if (!Object) return false;
+    // The shared save asked before a file would be replaced: the object writes at once.
+    Object->FileName = WrittenFileName(fileName);
+    return Object->SaveToFile();
+}
+
+std::string TFormOvercurrent::SaveQuestionFileName() const {
+    return ChangeFileExt(ObjectFileName(), ".OVC");
+}
+
+int TFormOvercurrent::ReportPageCode() const {
+    QWidget* page = pageMain->currentWidget();
+    if (page == pageConfig) return kOcReportConfig;
+    if (page == pageTest) return kOcReportTest;
+    return 0;
+}
+
+void TFormOvercurrent::AddReport(TReportComment comment, TReportPages& pages) {
+    if (!Object) return;
+    const int code = ReportPageCode();
+    if (code == kOcReportConfig) {
+        Object->AddConfigReport(comment, pages);
+    } else if (code == kOcReportTest) {
+        ApplyColors(true);
+        Object->AddTestReport(comment, Preview.get(), pages);
+        ApplyColors(false);
+    }
+}
+
+void TFormOvercurrent::ConfigureGraphics(QWidget* parent) {
+    if (Object && ExecuteConfigOC(Settings, Object->Colors, parent) == mrOk) ApplyColors(false);
 }
 
 bool TFormOvercurrent::ConfigurationShown() const {
@@ -450,45 +474,14 @@ bool TFormOvercurrent::eventFilter(QObject* watched, QEvent* event) {
 bool TFormOvercurrent::FormCloseQuery() {
     // No close while a run goes (the main window is disabled then).
     if (Run && Run->Running) return false;
-    if (!Object) return true;
-    const std::string& name = Object->FileName;
-    int answer = mrYes;
-    if (!(Settings.AutoSave && !name.empty() && !IsRio(name)))
-        answer = AskQuestion(
-            "Сохранить изменения в объекте: " + ExtractFileName(ChangeFileExt(name, ".OVC")) + "?",
-            mbYesNoCancel);
-    if (answer == mrCancel) {
-        if (OvercurrentHost.RefuseModuleChange) OvercurrentHost.RefuseModuleChange();
-        return false;
-    }
-    if (answer == mrYes) SaveBeforeClose();
-    return true;
-}
-
-bool TFormOvercurrent::SaveBeforeClose() {
-    TObjOvercurrent& o = *Object;
-    if (!o.FileName.empty()) {
-        if (o.SaveToFile()) return true;
-        // Declined to write over the .ovc of an imported object: it gets a name of its own.
-        if (!IsRio(o.FileName)) return false;
-    }
-    TFileDialogRequest request;
-    request.Save = true;
-    request.DefaultExt = "ovc";
-    request.Filter = kOcSaveFilter;
-    const TFileDialogAnswer file = OvercurrentHost.AskFileName
-                                       ? OvercurrentHost.AskFileName(request)
-                                       : ExecuteFileDialog(request, this);
-    if (RemoveSpaces(file.FileName).empty()) return false;
-    o.FileName = file.FileName;
-    return o.SaveToFile();
+    return !Object || ModuleCloseQuery();
 }
 
 void TFormOvercurrent::FormClose() {
     closed_ = true;
     if (FormOvercurrent == this) FormOvercurrent = nullptr;
     const std::string name = Object ? Object->FileName : std::string();
-    NameObj[kNameIndex] = IsRio(name) ? std::string() : name;
+    NameObj[kNameIndex] = IsRioFileName(name) ? std::string() : name;
     if (Run) {
         Run->tmTimePn.SetEnabled(false);
         Run->tmBlincBt.SetEnabled(false);
@@ -498,7 +491,7 @@ void TFormOvercurrent::FormClose() {
         DataModuleCom->ClearBinaryInputConfig();
         DataModuleCom->ClearBinaryOutputConfig();
     }
-    SetHostCaption(this, OvercurrentHost.ProgramTitle);
+    SetHostCaption(this, ModuleHost.ProgramTitle);
     if (OnModuleClose) OnModuleClose();
 }
 

@@ -371,7 +371,7 @@ void TFormOvercurrent::EvaluatePoint(TPointITRange& point) {
 }
 
 void TFormOvercurrent::EnableRunControls(bool enabled, bool single) {
-    if (OvercurrentHost.EnableMainForm) OvercurrentHost.EnableMainForm(enabled);
+    if (ModuleHost.EnableMainForm) ModuleHost.EnableMainForm(enabled);
     PageChangeAllowed = enabled;
     miClose->setEnabled(enabled);
     mainMenu->setEnabled(enabled);

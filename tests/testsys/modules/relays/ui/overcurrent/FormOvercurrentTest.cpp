@@ -33,6 +33,8 @@
 #include "tests/testsys/modules/relays/overcurrent/OvercurrentFixtures.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
+#include "testsys/modules/relays/FormReportConfigOC.h"
+#include "testsys/modules/relays/FormReportTestOC.h"
 #include "testsys/modules/relays/OvercurrentGraphs.h"
 #include "testsys/modules/relays/ui/FormCharacteristicLibrary.h"
 #include "testsys/modules/relays/ui/FormComplexCharacteristic.h"
@@ -84,11 +86,11 @@ protected:
         InstallReportTextMetrics();
         savedGraph = ConfigGraph;
         ClearNames(NameObj);
-        OvercurrentHost = {};
-        OvercurrentHost.SetMainCaption = [this](const std::string& c) { caption = c; };
-        OvercurrentHost.EnableMainForm = [this](bool on) { mainEnabled = on; };
-        OvercurrentHost.RefuseModuleChange = [this] { ++refused; };
-        OvercurrentHost.AskFileName = [this](const TFileDialogRequest& r) {
+        ModuleHost = {};
+        ModuleHost.SetMainCaption = [this](const std::string& c) { caption = c; };
+        ModuleHost.EnableMainForm = [this](bool on) { mainEnabled = on; };
+        ModuleHost.RefuseModuleChange = [this] { ++refused; };
+        ModuleHost.AskFileName = [this](const TFileDialogRequest& r) {
             request = r;
             return TFileDialogAnswer{answerName, 0};
         };
@@ -102,7 +104,7 @@ protected:
             FormOvercurrent->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        OvercurrentHost = {};
+        ModuleHost = {};
         ConfigGraph = savedGraph;
         DataModuleCom = nullptr;
         LinkEnabled = false;
@@ -438,6 +440,53 @@ TEST_F(FormOvercurrentTest, CloseQuestionAndSave) {
     EXPECT_EQ(NameObj[5], dir.File("new.ovc"));
     EXPECT_EQ(caption, "DUZU");
     EXPECT_EQ(DataModuleCom->OnBinaryInputEvents, nullptr);
+}
+
+TEST_F(FormOvercurrentTest, WhatTheMainWindowReaches) {
+    WriteFileAtomic(dir.File("relay.rio"),
+                    ToCp1251("BEGIN OVERCURRENT\nBEGIN GROUP\nNAME LL\nBEGIN UNIT\n"
+                             "PREDEFCHAR INVERSE\nEND UNIT\nEND GROUP\nEND OVERCURRENT\n"));
+    WriteFileAtomic(dir.File("relay.ovc"), std::string("an older object"));
+    TFormOvercurrent* w = Open(dir.File("relay.rio"));
+    TModuleWindow& m = *w;
+    EXPECT_EQ(m.ModuleWidget(), w);
+    EXPECT_EQ(m.ModuleConfig(), &w->Object->Config);
+    EXPECT_EQ(m.ObjectFiles().OpenFilter, "Токовая защита (*.ovc)|*.ovc|Формат RIO (*.rio)|*.rio");
+    EXPECT_EQ(m.WrittenFileName(dir.File("a.rio")), dir.File("a.ovc"));
+
+    // The protocol: the configuration page, the test page, nothing on the other pages.
+    w->pageMain->setCurrentWidget(w->pageParam);
+    EXPECT_EQ(m.ReportPageCode(), 0);
+    w->pageMain->setCurrentWidget(w->pageConfig);
+    EXPECT_EQ(m.ReportPageCode(), 13);
+    TReportPages pages;
+    m.AddReport(nullptr, pages);
+    w->pageMain->setCurrentWidget(w->pageTest);
+    EXPECT_EQ(m.ReportPageCode(), 14);
+    m.AddReport(nullptr, pages);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(dynamic_cast<TFormReportConfigOC*>(pages[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<TFormReportTestOC*>(pages[1].get()), nullptr);
+
+    // Save of an imported object asks for a name; the .ovc beside it is kept unless the user
+    // agrees to replace it.
+    answerName = dir.File("relay.ovc");
+    messages.Answer(mrNo);
+    EXPECT_FALSE(m.SaveObject());
+    EXPECT_EQ(request.InitialName, dir.File("relay.ovc"));
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Файл с таким именем уже существует. Переписать?"});
+    const std::string older = "an older object";
+    EXPECT_EQ(*ReadWholeFile(dir.File("relay.ovc")), Bytes(older.begin(), older.end()));
+    EXPECT_EQ(w->Object->FileName, dir.File("relay.rio"));
+    answerName = dir.File("mine");
+    EXPECT_TRUE(m.SaveObject());
+    EXPECT_EQ(w->Object->FileName, dir.File("mine.ovc"));
+    EXPECT_EQ(caption, "DUZU - Токовая защита [" + dir.File("mine.ovc") + "]");
+    TObjOvercurrent back;
+    back.FileName = dir.File("mine.ovc");
+    ASSERT_TRUE(back.LoadFromFile());
+    EXPECT_EQ(back.Library.size(), 1u);
 }
 
 TEST_F(FormOvercurrentTest, DisplayConfigurationDialog) {
