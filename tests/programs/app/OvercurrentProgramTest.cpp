@@ -29,6 +29,7 @@
 #include "platform/qt/QtEventLoop.h"
 #include "tests/emulators/testset/OvercurrentRelay.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
+#include "tests/programs/app/DuzuProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
@@ -74,62 +75,10 @@ void AddStageInEditor(TFormComplexHIT* e, THITKind kind, const QString& iSet, co
     Settle();
 }
 
-/// duzu's main window as the program builds it, its link on the emulated test set.
-class OvercurrentProgram : public ::testing::Test {
+/// The main window with the overcurrent module's window as its own class.
+class OvercurrentProgram : public DuzuProgram {
 protected:
-    void SetUp() override {
-        Settings = DefaultSettings();
-        Settings.AutoSave = false;
-        SetDefaultCalibration(Calibration);
-        DeviceRangeTable = MakeDeviceRangeTable();
-        DacFactors = MakeDacFactors();
-        ClearNames(NameObj);
-        ProtocolUnsaved = false;
-        std::filesystem::copy_file(ExecutableFolder() + "small.chr", dir.File("small.chr"));
-        form = std::make_unique<TFormMainDArorore>(dir.Path());
-        form->AskFileName = [this](const TFileDialogRequest&) {
-            return TFileDialogAnswer{fileAnswer, 0};
-        };
-        form->AskComment = [](const std::string&, std::optional<std::vector<std::string>>& lines) {
-            lines = std::vector<std::string>{"Проверка МТЗ ввода 10 кВ"};
-            return int(mrOk);
-        };
-        path = emulator.OpenPty();
-        link = std::make_unique<TDataModuleCom>(&loop);
-        link->PortNumberSetting = [] { return Settings.PortNumber; };
-        link->PortSpeedSetting = [] { return Settings.PortSpeed; };
-        link->PortDevice = [this](int) { return path; };
-        preview = std::make_unique<TDataModPreview>();
-        form->resize(1500, 980);
-        form->show();
-        ASSERT_TRUE(loop.AdvanceUntil(
-            [&] { return link->Connected && link->ConfigurationReceived; }, 5000));
-        emulator.KeepReceived = false;
-    }
-    void TearDown() override {
-        messages.SetDefaultAnswer(mrNo);
-        ProtocolUnsaved = false;
-        form.reset();
-        preview.reset();
-        link.reset();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    TFormOvercurrent* Window() {
-        TModuleWindow* m = form->Module(mkOvercurrent);
-        return m ? dynamic_cast<TFormOvercurrent*>(m->ModuleWidget()) : nullptr;
-    }
-
-    TempDir dir;
-    QtEventLoop qtLoop;
-    VirtualEventLoop loop;  // the program's loop in this test: waits pass on virtual time
-    ScriptedMessages messages;
-    testset::Emulator emulator{&loop};
-    std::string path;
-    TDataModuleOsc oscillograph;
-    std::unique_ptr<TDataModuleCom> link;
-    std::unique_ptr<TDataModPreview> preview;
-    std::unique_ptr<TFormMainDArorore> form;
-    std::string fileAnswer;
+    TFormOvercurrent* Window() { return DuzuProgram::Window<TFormOvercurrent>(mkOvercurrent); }
 };
 
 }  // namespace
