@@ -27,8 +27,15 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 
 }  // namespace
 
-OwnFileRead LoadConfigGraphFile(const std::string& folder, TConfigGraph& config) {
-    return ReadConfigGraphFile(folder + kGraphConfigFileName, GcfHeader(), config);
+OwnFileRead LoadConfigGraphFile(const std::string& folder, TConfigGraph& config, bool& autoSave,
+                                std::string& workingDirectory) {
+    const OwnFileRead read =
+        ReadConfigGraphFile(folder + kGraphConfigFileName, GcfHeader(), config);
+    if (read != OwnFileRead::Read) {
+        autoSave = true;
+        workingDirectory.clear();
+    }
+    return read;
 }
 
 bool SaveConfigGraphFile(const std::string& folder, const TConfigGraph& config) {

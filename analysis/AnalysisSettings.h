@@ -17,8 +17,13 @@ inline constexpr size_t kGraphConfigFileSize = kDataFileHeaderSize + kConfigGrap
 
 /// Reads folder + "mirvas.gcf" into config. A missing file or another header gives the
 /// defaults silently; a read error shows "Ошибка чтения файла конфигурации <mirvas.gcf>!" and
-/// gives the defaults. Only config is touched. A file that cannot be opened throws FileOpenError.
-OwnFileRead LoadConfigGraphFile(const std::string& folder, TConfigGraph& config = ConfigGraph);
+/// gives the defaults. The defaults also switch autoSave on and empty workingDirectory (so a
+/// first start without settings files writes mirvas.ini with an empty folder line); mirvas.ini,
+/// read afterwards, sets both again where it holds them. A file that cannot be opened throws
+/// FileOpenError.
+OwnFileRead LoadConfigGraphFile(const std::string& folder, TConfigGraph& config = ConfigGraph,
+                                bool& autoSave = AutoSaveConfig,
+                                std::string& workingDirectory = WorkingDirectory);
 
 /// Writes folder + "mirvas.gcf" (635 bytes). A failure shows
 /// "Ошибка записи файла конфигурации <mirvas.gcf>!" and leaves the old file.

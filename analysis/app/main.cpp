@@ -1,9 +1,15 @@
 // The analysis program.
 
 #include <QApplication>
-#include <QMainWindow>
 
-#include "graphlib/core/ui/ProgramIcon.h"
+#include <string>
+#include <vector>
+
+#include "analysis/ui/FormMainOscylograph.h"
+#include "analysis/ui/MirvasProgram.h"
+#include "platform/ProgramFolder.h"
+#include "platform/qt/EndOfSession.h"
+#include "platform/qt/QtBusyCursor.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtMessageService.h"
 #include "platform/qt/QtTranslations.h"
@@ -11,14 +17,15 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     InstallRussianQtTranslations(app);
-    QApplication::setWindowIcon(ProgramIcon(TProgramIcon::Analysis));
     QtEventLoop loop;
     QtMessageService messages;
+    InstallQtBusyCursor();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("MIRVAS"));
-    window.resize(1024, 700);
+    const std::vector<std::string> parameters(argv + 1, argv + argc);
+    TMirvasProgram program(parameters, ExecutableFolder());
+    TFormMainOscylograph& window = program.MainWindow();
     messages.SetParent(&window);
-    window.show();
+    CloseOnEndOfSession(&window);
+    window.ShowAsAsked();
     return app.exec();
 }

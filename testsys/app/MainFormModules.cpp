@@ -9,9 +9,10 @@
 
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
+#include "testsys/app/MainForm.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/Settings.h"
-#include "testsys/app/MainForm.h"
 #include "testsys/shell/ui/CalibrationWindow.h"
 #include "testsys/shell/ui/ConfigTestDialog.h"
 #include "testsys/shell/ui/PortDialog.h"
@@ -140,9 +141,7 @@ void TFormMainDArorore::InstallModuleHost() {
         sub->show();
         mdiArea->setActiveSubWindow(sub);
     };
-    ModuleHost.SetMainCaption = [this](const std::string& caption) {
-        setWindowTitle(QString::fromStdString(caption));
-    };
+    ModuleHost.SetMainCaption = [this](const std::string& caption) { setWindowTitle(Q(caption)); };
     ModuleHost.EnableMainForm = [this](bool enabled) { EnableMainForm(enabled); };
     ModuleHost.RefuseModuleChange = [] { CloseAllowed = false; };
     ModuleHost.AskFileName = [this](const TFileDialogRequest& r) {

@@ -10,6 +10,7 @@
 #include "graphlib/core/DataFileHeader.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 #include "testsys/shell/ReportConfig.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/ui/ConfigTestDialog.h"
@@ -64,9 +65,8 @@ TFormModuleStub::~TFormModuleStub() = default;
 void TFormModuleStub::ShowBody() {
     body_->setText(QString("<b>%1</b><br>%2<br><br>Окно этого модуля ещё не готово: объект "
                            "хранит только конфигурацию испытательной установки.")
-                       .arg(ModuleInfo(kind_).Name, fileName_.empty()
-                                                        ? QString("Новый объект")
-                                                        : QString::fromStdString(fileName_)));
+                       .arg(ModuleInfo(kind_).Name,
+                            fileName_.empty() ? QString("Новый объект") : Q(fileName_)));
 }
 
 void TFormModuleStub::LoadFromFile() {

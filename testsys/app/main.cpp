@@ -2,16 +2,14 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QSocketNotifier>
 
-#include <sys/socket.h>
 #include <unistd.h>
-#include <csignal>
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/ui/ProgramIcon.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 #include "platform/ProgramFolder.h"
+#include "platform/qt/EndOfSession.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtMessageService.h"
 #include "platform/qt/QtTranslations.h"
@@ -27,31 +25,6 @@ namespace {
 /// The name of the guard: one running copy per user.
 QString InstanceKey() {
     return QString("ZDH.O_kq_szv_IKOW!-%1").arg(getuid());
-}
-
-int signalPipe[2] = {-1, -1};
-
-void OnTerminate(int) {
-    const char b = 1;
-    [[maybe_unused]] ssize_t n = write(signalPipe[1], &b, 1);
-}
-
-/// A request to end (the session ends, or a kill without force) closes the main window as the
-/// user would, with its questions and the settings written.
-void CloseOnTerminate(QWidget* window) {
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
-        char b;
-        [[maybe_unused]] ssize_t n = read(signalPipe[0], &b, 1);
-        window->close();
-    });
-    struct sigaction sa {};
-    sa.sa_handler = OnTerminate;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
 }
 
 }  // namespace
@@ -88,7 +61,7 @@ int main(int argc, char* argv[]) {
         main.ShowForOtherCopy();
         ReportWindowState(&main, "shown-for-other-copy");
     };
-    CloseOnTerminate(&main);
+    CloseOnEndOfSession(&main);
     WatchWindowState(&main);
     main.showMaximized();
     return app.exec();

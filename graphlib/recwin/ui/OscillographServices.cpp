@@ -36,3 +36,8 @@ std::vector<bool>* VisibleHarmonicsOf(TPoleGraph& Display) {
     const auto& f = OscillographServices().VisibleHarmonics;
     return f ? f(Display) : nullptr;
 }
+
+int RunSignalChoiceDialog(int& Index, int Mode, TConfigGraph& Config, QWidget* Parent) {
+    const auto& f = OscillographServices().ExecuteSignalChoiceDialog;
+    return f ? f(Index, Mode, Config, Parent) : kServiceNotAvailable;
+}

@@ -1,6 +1,7 @@
 #pragma once
-// What a record window asks of the oscillograph, which sets these hooks when it starts: the
-// dialogs of the synthesised signals and of the hodographs, the channel rebuild of a
+// What a record window and the test modules ask of the oscillograph, which sets these hooks
+// when it starts: the signal choice dialog, the dialogs of the synthesised signals and of the
+// hodographs, the channel rebuild of a
 // synthesised-signal header, and what the window needs to know of a harmonic-analysis
 // display. Until the oscillograph sets a hook the window finds the service not available and
 // leaves its display as it is.
@@ -36,6 +37,12 @@ struct TOscillographServices {
     /// The visible harmonic orders of a harmonic-analysis display (one flag per order from
     /// 0); nullptr for any other display.
     std::function<std::vector<bool>*(TPoleGraph& Display)> VisibleHarmonics;
+    /// The signal choice dialog: one signal of a record file of any format (mode 2 offers no
+    /// signal first). On OK Index is the chosen channel (-1 none) of the program-wide header
+    /// of Config's record format; returns the modal result. The test modules take recorded
+    /// waveforms through it.
+    std::function<int(int& Index, int Mode, TConfigGraph& Config, QWidget* Parent)>
+        ExecuteSignalChoiceDialog;
 };
 
 /// The hooks in force (all unset until the oscillograph sets them).
@@ -49,3 +56,4 @@ int RunHodographDialog(TFileHeadGraph& Head, QWidget* Parent);
 int RunImpedanceHodographDialog(TFileHeadGraph& Head, TConfigGraph& Config, QWidget* Parent);
 TFormChild* HarmonicSourceWindowOf(const TPoleGraph& Display);
 std::vector<bool>* VisibleHarmonicsOf(TPoleGraph& Display);
+int RunSignalChoiceDialog(int& Index, int Mode, TConfigGraph& Config, QWidget* Parent);

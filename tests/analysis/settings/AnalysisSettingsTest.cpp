@@ -86,9 +86,11 @@ TEST_F(AnalysisSettings, BadGraphConfigFilesGiveTheDefaults) {
         EXPECT_EQ(messages.Texts(),
                   k.message ? std::vector<std::string>{k.message} : std::vector<std::string>{})
             << k.what;
-        // The settings kept in mirvas.ini are not the record's: they stay.
-        EXPECT_FALSE(AutoSaveConfig);
-        EXPECT_EQ(WorkingDirectory, "/work/");
+        // The defaults switch auto-save on and empty the working folder; a file that was
+        // read leaves both to mirvas.ini.
+        const bool defaults = k.result != OwnFileRead::Read;
+        EXPECT_EQ(AutoSaveConfig, defaults) << k.what;
+        EXPECT_EQ(WorkingDirectory, defaults ? "" : "/work/") << k.what;
     }
 }
 

@@ -1,4 +1,5 @@
-// The oscillograph module's creation registers the tool cursors of the record display.
+// The oscillograph module's creation registers the tool cursors of the record display and
+// installs the signal choice dialog.
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,19 @@
 #include <set>
 #include <vector>
 
-#include "graphlib/record/WindowGraph.h"
 #include "graphlib/core/ui/ScreenCursors.h"
+#include "graphlib/record/WindowGraph.h"
+#include "graphlib/recwin/ui/OscillographServices.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 
 TEST(DataModuleOsc, RegistersACursorForEveryToolOfTheRecordDisplay) {
     ClearScreenCursors();
+    OscillographServices() = TOscillographServices{};
     {
         TDataModuleOsc module;
         EXPECT_EQ(DataModuleOsc, &module);
+        // The test modules find the signal choice dialog through the services.
+        EXPECT_TRUE(OscillographServices().ExecuteSignalChoiceDialog);
     }
     EXPECT_EQ(DataModuleOsc, nullptr);
 

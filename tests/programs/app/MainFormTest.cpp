@@ -30,6 +30,7 @@
 #include "tests/emulators/testset/TestSetEmulator.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
+#include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ServiceCommands.h"
@@ -467,24 +468,8 @@ TEST_F(MainFormLinkTest, LinkSwitchReportsALostPortOnce) {
               "Ошибка COM-порта! Настройки бинарных входов не переданы в устройство.");
 }
 
-namespace {
-
-/// Acts on the first visible dialog of that class once the event loop shows it.
-template <class Dialog>
-void WhenShown(std::function<void(Dialog*)> act) {
-    QTimer::singleShot(0, [act] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible()) {
-                act(d);
-                return;
-            }
-    });
-}
-
-}  // namespace
-
 TEST_F(MainFormLinkTest, PasswordGoesOnlyToATestSetThatStillAnswers) {
-    WhenShown<TFormPasswordDlg>([](TFormPasswordDlg* d) {
+    OnModal<TFormPasswordDlg>([](TFormPasswordDlg* d) {
         d->edPassword->setText("12345");
         d->accept();
     });
@@ -492,7 +477,7 @@ TEST_F(MainFormLinkTest, PasswordGoesOnlyToATestSetThatStillAnswers) {
     EXPECT_EQ(Sent(), (Bytes{0xE3, 5, '1', '2', '3', '4', '5'}));
 
     // The test set stops answering while the dialog is open: nothing goes, and the user is told.
-    WhenShown<TFormPasswordDlg>([this](TFormPasswordDlg* d) {
+    OnModal<TFormPasswordDlg>([this](TFormPasswordDlg* d) {
         d->edPassword->setText("12345");
         link->Connected = false;
         d->accept();
@@ -525,7 +510,7 @@ TEST_F(MainFormLinkTest, StatusBarShowsTheLossWhileTheSwitchStaysOn) {
 TEST_F(MainFormLinkTest, AnotherPortCountsOnlyOnceItAnswers) {
     link->PortDevice = [this](int n) { return n == 7 ? std::string("/nonexistent/tty7") : path; };
     ASSERT_TRUE(link->Connected);
-    WhenShown<TFormCfgPort>([](TFormCfgPort* d) {
+    OnModal<TFormCfgPort>([](TFormCfgPort* d) {
         d->btPort->click();
         d->edPort->setText("7");
         emit d->edPort->editingFinished();

@@ -34,14 +34,16 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/modules/relays/powerrun/DirectionalRelay.h"
+#include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
 #include "tests/testsys/modules/synchro/run/SynchronizerDevice.h"
+#include "testsys/app/MainForm.h"
 #include "testsys/modules/relays/ui/FormIRele.h"
 #include "testsys/modules/relays/ui/FormPRele.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Protocol.h"
 #include "testsys/shell/Settings.h"
-#include "testsys/app/MainForm.h"
+#include "testsys/shell/ui/ConfigTestDialog.h"
 #include "testsys/shell/ui/ReportPreview.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 
@@ -177,6 +179,23 @@ TEST_F(ModuleWindows, YesInTheSaveQuestionOfEveryModuleSaves) {
         messages.Answer(mrYes);
         form->ModuleCommand(kind == mkGeneral ? mkDistance : mkGeneral);
         EXPECT_NE(form->Module(kind), nullptr);
+        ASSERT_TRUE(CloseModule(kind, mrNo));
+    }
+}
+
+TEST_F(ModuleWindows, GraphicsCommandOpensTheOpenModulesOwnDialog) {
+    const std::pair<TModuleKind, const char*> dialogs[] = {
+        {mkIRele, "TFormConfigTest"}, {mkPRele, "TFormConfigPRele"}, {mkSynchro, "TFormConfigSyn"}};
+    for (const auto& [kind, dialog] : dialogs) {
+        SCOPED_TRACE(dialog);
+        form->ModuleCommand(kind);
+        std::string shown;
+        OnModal<TFormConfigTest>([&](TFormConfigTest* d) {
+            shown = d->metaObject()->className();
+            d->reject();
+        });
+        form->acCfgGraph->trigger();
+        EXPECT_EQ(shown, dialog);
         ASSERT_TRUE(CloseModule(kind, mrNo));
     }
 }

@@ -7,6 +7,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/Settings.h"
 
@@ -49,8 +50,7 @@ void TModuleWindow::SetHostCaption(QWidget* window, const std::string& caption) 
         ModuleHost.SetMainCaption(caption);
         return;
     }
-    if (QWidget* main = window->window(); main && main != window)
-        main->setWindowTitle(QString::fromStdString(caption));
+    if (QWidget* main = window->window(); main && main != window) main->setWindowTitle(Q(caption));
 }
 
 bool TModuleWindow::WriteConfirmed(const std::string& fileName, bool saveAs) {

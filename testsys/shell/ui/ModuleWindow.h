@@ -176,6 +176,29 @@ private:
     bool WriteConfirmed(const std::string& fileName, bool saveAs);
 };
 
+/// The operations every module window with a test object of its own does alike: `Window`
+/// holds the object as a pointer `Object` (with `FileName` and `SaveToFile`) and its
+/// configuration as `Config`, as the windows derived from TFormCfgDevice do.
+template <class Window>
+class TModuleObjectWindow : public TModuleWindow {
+public:
+    QWidget* ModuleWidget() override { return self(); }
+    TConfigGeneral* ModuleConfig() override { return self()->Config; }
+    std::string ObjectFileName() const override {
+        const auto& object = static_cast<const Window*>(this)->Object;
+        return object ? object->FileName : std::string();
+    }
+    bool WriteObject(const std::string& fileName) override {
+        auto& object = self()->Object;
+        if (!object) return false;
+        object->FileName = fileName;
+        return object->SaveToFile();
+    }
+
+private:
+    Window* self() { return static_cast<Window*>(this); }
+};
+
 /// Whether a file name ends in ".rio" (any case).
 bool IsRioFileName(const std::string& fileName);
 

@@ -51,8 +51,6 @@ constexpr int kKindBoxHeight = 52;
 
 }  // namespace
 
-TTestWindowHost TestWindowHost;
-
 TFormResult::TFormResult(QWidget* parent)
     : TFormRegims(parent), tmTimePn(55), tmBlincBt(400), loop_(&AppLoop()) {
     BuildResultLevel();

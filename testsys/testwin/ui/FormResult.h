@@ -21,6 +21,7 @@
 #include "platform/Color.h"
 #include "platform/EventLoop.h"
 #include "testsys/shell/ui/FileDialogs.h"
+#include "testsys/shell/ui/ModuleWindow.h"
 #include "testsys/testwin/PageRules.h"
 #include "testsys/testwin/ui/FormRegims.h"
 
@@ -60,22 +61,12 @@ inline constexpr const char* kStopCaption = "Стоп";
 inline constexpr const char* kGpsCaption = "GPS";
 inline constexpr const char* kNotFinishedText = "Не отработан режим! Отменить?";
 
-/// What the main window lends a module window of the chain. Left empty, the window stands
-/// alone: it is shown as a top-level window and writes no other window's caption.
-struct TTestWindowHost {
-    std::string ProgramTitle = "DUZU";
-    /// Places a newly opened window (in the main window's MDI area) and shows it.
-    std::function<void(QWidget* window)> ShowWindow;
-    /// Sets the main window's caption.
-    std::function<void(const std::string& caption)> SetMainCaption;
-    /// Disables the main window's commands for a run and enables them again.
-    std::function<void(bool enabled)> EnableMainForm;
-    /// Clears the main window's module-change permission (a close the user cancelled).
-    std::function<void()> RefuseModuleChange;
-    /// The file dialogs (ExecuteFileDialog when empty).
-    TAskFileName AskFileName;
-};
-extern TTestWindowHost TestWindowHost;
+/// What the main window lends a module window of the chain: the program's one host of the
+/// module windows, which the main window fills (testsys/shell/ui/ModuleWindow.h). Left empty,
+/// the window stands alone: it is shown as a top-level window and writes no other window's
+/// caption.
+using TTestWindowHost = TModuleHost;
+inline TModuleHost& TestWindowHost = ModuleHost;
 
 class TFormResult : public TFormRegims {
     Q_OBJECT

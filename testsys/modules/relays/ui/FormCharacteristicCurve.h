@@ -98,8 +98,7 @@ public:
 class TFormHMRZS3 : public TFormHITCurve {
     Q_OBJECT
 public:
-    TFormHMRZS3(const TDataParentHIT& curve, int axisKind, TColor color,
-                QWidget* parent = nullptr);
+    TFormHMRZS3(const TDataParentHIT& curve, int axisKind, TColor color, QWidget* parent = nullptr);
 };
 
 /// Definite time: the name only, no preview.

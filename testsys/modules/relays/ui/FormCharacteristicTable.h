@@ -15,8 +15,7 @@ class QTableWidget;
 class TFormHTable : public TFormHITCurve {
     Q_OBJECT
 public:
-    TFormHTable(const TDataParentHIT& curve, int axisKind, TColor color,
-                QWidget* parent = nullptr);
+    TFormHTable(const TDataParentHIT& curve, int axisKind, TColor color, QWidget* parent = nullptr);
 
     TDataHTable& Table() const { return static_cast<TDataHTable&>(*Copy); }
     /// Refills the grid (one empty row for a table without points) and the preview.

@@ -77,8 +77,8 @@ private:
 };
 
 /// Edits the characteristic in a copy; on "Ok" (1) the copy goes to `composite`; 2 otherwise.
-int ExecuteComplexHITDialog(TDataComplexHIT& composite, int axisKind, TColor color,
-                            double tLimit, QWidget* parent = nullptr);
+int ExecuteComplexHITDialog(TDataComplexHIT& composite, int axisKind, TColor color, double tLimit,
+                            QWidget* parent = nullptr);
 
 /// The chooser of one name of a list ("Импорт характеристики").
 class TFormListName : public QDialog {

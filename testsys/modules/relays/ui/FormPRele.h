@@ -50,7 +50,9 @@ private:
 class TFormPRele;
 TFormPRele* OpenPReleModule(const std::string& fileName);
 
-class TFormPRele : public TFormCfgDevice, public TPowerReleRun, public TModuleWindow {
+class TFormPRele : public TFormCfgDevice,
+                   public TPowerReleRun,
+                   public TModuleObjectWindow<TFormPRele> {
     Q_OBJECT
 public:
     /// Builds the pages (FormCreate) with a new object. The window deletes itself when it
@@ -61,11 +63,7 @@ public:
     /// The test object (owned; freed with the window).
     std::unique_ptr<TDataPowerRele> Object;
     // ---- what the main window calls (TModuleWindow) ----
-    QWidget* ModuleWidget() override { return this; }
-    TConfigGeneral* ModuleConfig() override { return Config; }
     TModuleFiles ObjectFiles() const override;
-    std::string ObjectFileName() const override;
-    bool WriteObject(const std::string& fileName) override;
     /// "<program title> - Реле мощности [<file>]" as the main window's caption.
     void SetMainCaption() override;
     /// Every page reports the object and its performed tests (page code 16).

@@ -52,16 +52,6 @@ TModuleFiles TFormPRele::ObjectFiles() const {
     return files;
 }
 
-std::string TFormPRele::ObjectFileName() const {
-    return Object ? Object->FileName : std::string();
-}
-
-bool TFormPRele::WriteObject(const std::string& fileName) {
-    if (!Object) return false;
-    Object->FileName = fileName;
-    return Object->SaveToFile();
-}
-
 bool TFormPRele::HasReportContent() const {
     return Object && !Object->Results.empty();
 }

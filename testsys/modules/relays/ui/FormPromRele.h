@@ -33,7 +33,9 @@ class QTableWidget;
 class QToolButton;
 struct TGridTexts;
 
-class TFormPromRele : public TFormCfgDevice, public TSimpleReleRun, public TModuleWindow {
+class TFormPromRele : public TFormCfgDevice,
+                      public TSimpleReleRun,
+                      public TModuleObjectWindow<TFormPromRele> {
     Q_OBJECT
 public:
     /// Builds the pages (FormCreate). The window deletes itself when it closes.
@@ -46,11 +48,7 @@ public:
     int ResultExperiment = 0;
 
     // ---- what the main window calls (TModuleWindow) ----
-    QWidget* ModuleWidget() override { return this; }
-    TConfigGeneral* ModuleConfig() override { return Config; }
     TModuleFiles ObjectFiles() const override;
-    std::string ObjectFileName() const override;
-    bool WriteObject(const std::string& fileName) override;
     /// "<program title> - <module> [<file>]" as the main window's caption.
     void SetMainCaption() override;
     /// Every page reports the saved rows of tested relays (page code 12).

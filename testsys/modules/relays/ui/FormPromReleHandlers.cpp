@@ -109,16 +109,6 @@ TModuleFiles TFormPromRele::ObjectFiles() const {
     return TModuleFiles::Plain(ModuleName(), FileExtension());
 }
 
-std::string TFormPromRele::ObjectFileName() const {
-    return Object ? Object->FileName : std::string();
-}
-
-bool TFormPromRele::WriteObject(const std::string& fileName) {
-    if (!Object) return false;
-    Object->FileName = fileName;
-    return Object->SaveToFile();
-}
-
 bool TFormPromRele::HasReportContent() const {
     return Object && !Object->Summaries.empty();
 }

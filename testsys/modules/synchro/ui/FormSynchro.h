@@ -39,7 +39,9 @@ using TPointDialogFunc =
     std::function<int(int mode, double& dU, double& dPhi, double& df, double& dU2, double& dPhi2,
                       double& df2, double U1, double Phi1, double F1)>;
 
-class TFormSynchro : public TFormCfgDevice, public TSynchroRunView, public TModuleWindow {
+class TFormSynchro : public TFormCfgDevice,
+                     public TSynchroRunView,
+                     public TModuleObjectWindow<TFormSynchro> {
     Q_OBJECT
 public:
     /// FormCreate: the pages with their captions. The window deletes itself when it closes.
@@ -60,15 +62,11 @@ public:
     std::function<int(TModelParams&)> ModelDialog;
 
     // ---- what the main window calls (TModuleWindow) ----
-    QWidget* ModuleWidget() override { return this; }
-    TConfigGeneral* ModuleConfig() override { return Config; }
     /// .syn files; Open also takes a RIO file, and an object imported from one is saved as
     /// .syn under a name the user chooses.
     TModuleFiles ObjectFiles() const override;
-    std::string ObjectFileName() const override;
     /// The writer gives every name the ".syn" extension.
     std::string WrittenFileName(const std::string& fileName) const override;
-    bool WriteObject(const std::string& fileName) override;
     /// "<program title> - Синхронизатор [<file>]" as the main window's caption.
     void SetMainCaption() override;
     /// 17 on the configuration and settings pages; on the test page 22 in trajectory mode,

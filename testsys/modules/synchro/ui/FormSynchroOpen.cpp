@@ -96,18 +96,8 @@ TModuleFiles TFormSynchro::ObjectFiles() const {
     return files;
 }
 
-std::string TFormSynchro::ObjectFileName() const {
-    return Object ? Object->FileName : std::string();
-}
-
 std::string TFormSynchro::WrittenFileName(const std::string& fileName) const {
     return ChangeFileExt(fileName, ".syn");
-}
-
-bool TFormSynchro::WriteObject(const std::string& fileName) {
-    if (!Object) return false;
-    Object->FileName = fileName;
-    return Object->SaveToFile();
 }
 
 std::string TFormSynchro::SaveQuestionFileName() const {

@@ -1,5 +1,6 @@
 // The choice of a record signal for an output of a recorded-waveform regime, through the
-// signal-selection dialog on a record header in memory registered as the ZIRIZI format.
+// oscillograph's signal choice dialog on a record header in memory registered as the ZIRIZI
+// format; without the dialog installed nothing is chosen.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,10 @@
 #include <functional>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "graphlib/record/PoleCreate.h"
 #include "graphlib/files/SignalSelection.h"
-#include "graphlib/files/ui/SignalsDialog.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/recwin/ui/OscillographServices.h"
+#include "oscillograph/ui/FormValueFunc.h"
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"
 #include "testsys/regimes/Digram.h"
@@ -52,6 +54,7 @@ class SignalChoice : public ::testing::Test {
 protected:
     void SetUp() override {
         Settings = DefaultSettings();
+        OscillographServices().ExecuteSignalChoiceDialog = ExecuteSignalChoiceDialog;
         RecordFormatHead(2) = &record;
         RecordFormatHead(4) = &tapChanger;
         record.Clear();
@@ -63,15 +66,17 @@ protected:
         digram.Preview = preview.get();
     }
     void TearDown() override {
+        OscillographServices().ExecuteSignalChoiceDialog = nullptr;
         RecordFormatHead(2) = nullptr;
         RecordFormatHead(4) = nullptr;
     }
 
-    /// While the dialog runs: opens the record through filter entry `filter`, marks `rows`
-    /// and ends the dialog with OK or Cancel.
-    void Script(int filter, std::vector<int> rows, bool ok) {
+    /// While the dialog runs: opens the record through filter entry `filter`, makes row
+    /// `row` current (0 "Сигнал отсутствует", r + 1 channel r) and ends the dialog with OK or
+    /// Cancel.
+    void Script(int filter, int row, bool ok) {
         QTimer::singleShot(0, [=, this] {
-            auto* form = qobject_cast<TFormData*>(QApplication::activeModalWidget());
+            auto* form = qobject_cast<TFormValueFunc*>(QApplication::activeModalWidget());
             ASSERT_NE(form, nullptr);
             form->OpenRecordDialog = [=, this](std::string& name, const std::string&, int& index) {
                 name = recordPath;
@@ -79,11 +84,9 @@ protected:
                 return mrOk;
             };
             form->btFileClick();
-            for (int r : rows) form->sgGraphMouseDown(r, scMark);
-            if (ok)
-                form->accept();
-            else
-                form->reject();
+            form->SelectRow(row);
+            if (ok) form->accept();
+            if (form->isVisible()) form->reject();
         });
     }
 
@@ -101,8 +104,8 @@ protected:
 
 }  // namespace
 
-TEST_F(SignalChoice, MarkedChannelBecomesTheOutputsSignal) {
-    Script(3, {1}, true);  // filter entry 3: ZIRIZI
+TEST_F(SignalChoice, ChosenChannelBecomesTheOutputsSignal) {
+    Script(3, 2, true);  // filter entry 3: ZIRIZI; the second channel
     EXPECT_EQ(Choose(3), mrOk);
     EXPECT_EQ(record.reads, 1);
     EXPECT_EQ(digram.Data.Names[3], "Ia Т-1");
@@ -112,48 +115,54 @@ TEST_F(SignalChoice, MarkedChannelBecomesTheOutputsSignal) {
     EXPECT_EQ(graphConfig.RecordFormat, 2);
     EXPECT_TRUE(messages.Texts().empty());
 
-    // The record's channel file keeps the mark: unmarking it chooses "Сигнал отсутствует",
-    // which empties the output.
-    Script(3, {1}, true);
+    // "Сигнал отсутствует" empties the output.
+    Script(3, 0, true);
     EXPECT_EQ(Choose(3), mrOk);
     EXPECT_TRUE(digram.Data.IsEmpty(3));
     EXPECT_TRUE(digram.Data.Names[3].empty());
 }
 
 TEST_F(SignalChoice, CancelOrAnUnreadableChannelLeavesTheOutput) {
-    Script(3, {0}, true);
+    Script(3, 1, true);
     ASSERT_EQ(Choose(0), mrOk);
     ASSERT_EQ(digram.Data.Names[0], "Ua Т-1");
 
-    Script(3, {1}, false);
+    Script(3, 2, false);
     EXPECT_EQ(Choose(0), mrCancel);
     EXPECT_EQ(digram.Data.Names[0], "Ua Т-1");
 
-    Script(3, {0, 2}, true);  // the kept mark off, the broken channel on
+    Script(3, 3, true);  // the broken channel
     EXPECT_EQ(Choose(0), mrOk);
     EXPECT_EQ(digram.Data.Names[0], "Ua Т-1");
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка чтения канала"});
 }
 
 TEST_F(SignalChoice, TapChangerRecordsGiveNoSignal) {
-    Script(3, {0}, true);
+    Script(3, 1, true);
     ASSERT_EQ(Choose(5), mrOk);
-    Script(5, {0}, true);  // filter entry 5: the tap-changer format
+    Script(5, 1, true);  // filter entry 5: the tap-changer format
     EXPECT_EQ(Choose(5), mrOk);
     EXPECT_EQ(graphConfig.RecordFormat, 4);
     EXPECT_TRUE(digram.Data.IsEmpty(5));
 }
 
-TEST_F(SignalChoice, OnlyModeTwoAcceptsNoSignal) {
-    ConfigGraph.RecordFormat = 1;  // the program-wide settings are put back afterwards
+TEST_F(SignalChoice, OnlyModeTwoOffersNoSignal) {
+    ConfigGraph.RecordFormat = 1;  // the program-wide settings are not the dialog's
     int index = 7;
-    Script(3, {}, true);
-    EXPECT_EQ(ExecuteSignalChoiceDialog(index, 1, graphConfig), mrCancel);
-    Script(3, {}, true);
+    Script(3, 0, true);
+    EXPECT_EQ(ExecuteSignalChoiceDialog(index, 1, graphConfig), mrOk);
+    EXPECT_EQ(index, 0);  // mode 1: the first row is the first channel
+    Script(3, 0, true);
     EXPECT_EQ(ExecuteSignalChoiceDialog(index, 2, graphConfig), mrOk);
     EXPECT_EQ(index, -1);
-    Script(3, {0, 2}, true);  // several marked: the first counts
+    Script(3, 3, true);
     EXPECT_EQ(ExecuteSignalChoiceDialog(index, 2, graphConfig), mrOk);
-    EXPECT_EQ(index, 0);
+    EXPECT_EQ(index, 2);
     EXPECT_EQ(ConfigGraph.RecordFormat, 1);
+}
+
+TEST_F(SignalChoice, NothingWithoutTheDialog) {
+    OscillographServices().ExecuteSignalChoiceDialog = nullptr;
+    EXPECT_EQ(Choose(1), kServiceNotAvailable);
+    EXPECT_TRUE(digram.Data.IsEmpty(1));
 }

@@ -1,0 +1,150 @@
+// The COMTRADE reader on large records, next to a plain read of the same data file:
+// - binary: 24 analog and 64 digital channels of 1,000,000 samples (64 MB);
+// - ASCII: the same channels, 200,000 samples.
+// Each iteration reads the data file once plainly (open, one buffer of its size, read) and then
+// the whole record through the reader, so that both meet the same machine load; the counter
+// "ratio" is the reader's time over the plain read's, "memory" the bytes the record holds
+// over the file's size.
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "graphlib/config/ConfigGraph.h"
+#include "oscillograph/readers/ComtradeReader.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+constexpr int kAnalog = 24;
+constexpr int kDigital = 64;
+
+std::string Config(const char* type, int samples) {
+    std::string s = "Bench station,Recorder 1,1999\r\n";
+    s += std::to_string(kAnalog + kDigital) + "," + std::to_string(kAnalog) + "A," +
+         std::to_string(kDigital) + "D\r\n";
+    for (int a = 1; a <= kAnalog; ++a)
+        s +=
+            std::to_string(a) + ",U" + std::to_string(a) + ",A,,kV,0.01,0,0,-32767,32767,1,1,P\r\n";
+    for (int d = 1; d <= kDigital; ++d)
+        s += std::to_string(d) + ",D" + std::to_string(d) + ",,,0\r\n";
+    s += "50\r\n1\r\n10000," + std::to_string(samples) + "\r\n";
+    s += "01/02/2021,10:00:00.000000\r\n01/02/2021,10:00:00.100000\r\n";
+    return s + type + "\r\n1\r\n";
+}
+
+int16_t Sample(int k, int a) {
+    return static_cast<int16_t>(30000 * std::sin(2 * M_PI * 50 * k * 1e-4 + a));
+}
+
+/// The record files, written once: folder + "binary.cfg" and folder + "ascii.cfg".
+const TempDir& Records() {
+    static TempDir dir;
+    static bool written = false;
+    if (written) return dir;
+    written = true;
+    constexpr int kBinarySamples = 1000000, kAsciiSamples = 200000;
+    std::ofstream(dir.File("binary.cfg"), std::ios::binary) << Config("BINARY", kBinarySamples);
+    std::ofstream(dir.File("ascii.cfg"), std::ios::binary) << Config("ASCII", kAsciiSamples);
+    {
+        std::ofstream out(dir.File("binary.dat"), std::ios::binary);
+        std::string record(8 + 2 * kAnalog + 2 * (kDigital / 16), '\0');
+        for (int k = 0; k < kBinarySamples; ++k) {
+            const uint32_t n = static_cast<uint32_t>(k + 1), t = static_cast<uint32_t>(k * 100);
+            std::memcpy(&record[0], &n, 4);
+            std::memcpy(&record[4], &t, 4);
+            for (int a = 0; a < kAnalog; ++a) {
+                const int16_t v = Sample(k, a);
+                std::memcpy(&record[8 + 2 * a], &v, 2);
+            }
+            for (int w = 0; w < kDigital / 16; ++w) {
+                const uint16_t v = static_cast<uint16_t>((k / 1000) * (w + 1));
+                std::memcpy(&record[8 + 2 * kAnalog + 2 * w], &v, 2);
+            }
+            out.write(record.data(), static_cast<std::streamsize>(record.size()));
+        }
+    }
+    {
+        std::ofstream out(dir.File("ascii.dat"), std::ios::binary);
+        std::string line;
+        for (int k = 0; k < kAsciiSamples; ++k) {
+            line = std::to_string(k + 1) + "," + std::to_string(k * 100);
+            for (int a = 0; a < kAnalog; ++a) line += "," + std::to_string(Sample(k, a));
+            for (int d = 0; d < kDigital; ++d) line += ((k / 1000 + d) % 3 == 0) ? ",1" : ",0";
+            line += "\r\n";
+            out << line;
+        }
+    }
+    return dir;
+}
+
+/// Reads a whole file into a buffer of its size: the floor.
+size_t PlainRead(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return 0;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    ::lseek(fd, 0, SEEK_SET);
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[static_cast<size_t>(size)]);
+    size_t got = 0;
+    while (got < static_cast<size_t>(size)) {
+        const ssize_t n = ::read(fd, buffer.get() + got, static_cast<size_t>(size) - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer[got / 2]);
+    return got;
+}
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+void ReadRecord(benchmark::State& state, const char* name) {
+    SetDefaultConfigGraph(ConfigGraph);
+    const std::string cfg = Records().File(std::string(name) + ".cfg");
+    const std::string dat = Records().File(std::string(name) + ".dat");
+    const TComtradeReader reader;
+    double plain = 0, read = 0;
+    size_t fileBytes = 0, recordBytes = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        fileBytes = PlainRead(dat);
+        const auto t1 = std::chrono::steady_clock::now();
+        const TReadResult res = reader.Read(cfg, {});
+        const auto t2 = std::chrono::steady_clock::now();
+        if (!res.Ok()) state.SkipWithError(res.Error.c_str());
+        recordBytes = res.Record.Times.size() * sizeof(double);
+        for (const TSampleColumn& c : res.Record.Columns) recordBytes += c.MemoryBytes();
+        benchmark::DoNotOptimize(res.Record.Times.data());
+        plain += Seconds(t0, t1);
+        read += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t1, t2));
+    }
+    state.counters["floor_ms"] = 1000 * plain / static_cast<double>(state.iterations());
+    state.counters["ratio"] = plain > 0 ? read / plain : 0;
+    state.counters["memory"] =
+        fileBytes ? static_cast<double>(recordBytes) / static_cast<double>(fileBytes) : 0;
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fileBytes));
+}
+
+void BM_ComtradeBinaryRead(benchmark::State& state) {
+    ReadRecord(state, "binary");
+}
+BENCHMARK(BM_ComtradeBinaryRead)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_ComtradeAsciiRead(benchmark::State& state) {
+    ReadRecord(state, "ascii");
+}
+BENCHMARK(BM_ComtradeAsciiRead)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+}  // namespace

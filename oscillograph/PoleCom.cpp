@@ -1,0 +1,28 @@
+#include "oscillograph/PoleCom.h"
+
+#include <memory>
+
+namespace {
+
+const TFileHeadCom& HeadOrProgramWide(const TFileHeadCom* head) {
+    static const TFileHeadCom empty;
+    if (head) return *head;
+    return FileHeadCom ? *FileHeadCom : empty;
+}
+
+}  // namespace
+
+TPoleCom::TPoleCom(IPoleGraphHost* host, const TFileHeadCom* head)
+    : TPoleRecord(host, 1, HeadOrProgramWide(head)) {}
+
+void TPoleCom::AddRecordMarkers(const TRecord& record) {
+    if (!record.HasTrigger) return;
+    TriggerTime = record.TriggerOffset;
+    auto marker = std::make_unique<TDataMarker>(0);
+    marker->Number = 0;
+    marker->Time = TriggerTime;
+    FixedMarkers.push_back(std::move(marker));
+}
+
+TPoleComGod::TPoleComGod(IPoleGraphHost* host, int32_t subKind, const TFileHeadCom* head)
+    : TPoleRecordGod(host, 1, subKind, HeadOrProgramWide(head)) {}

@@ -1,0 +1,60 @@
+#include "oscillograph/PoleRecord.h"
+
+#include <memory>
+
+#include "graphlib/files/SignalSelection.h"
+#include "oscillograph/RecordFormats.h"
+#include "platform/MessageService.h"
+
+TPoleRecord::TPoleRecord(IPoleGraphHost* host, int32_t format, const TFileHeadRecord& head)
+    : TPoleGraph(host) {
+    Kind = 1;
+    SubKind = 1;
+    SourceFormat = format;
+    Head = NewFormatHead(format);
+    Head->Assign(head);
+}
+
+void TPoleRecord::LoadData() {
+    if (!Head || Head->CountSelected() == 0) {
+        ShowError(kNoSelectedSignalsText);
+        return;
+    }
+    Head->BuildSelectedChannels();
+    std::vector<bool> wanted(Head->Channels.size(), false);
+    for (size_t i = 0; i < Head->Channels.size(); ++i) wanted[i] = Head->Channels[i].Selected != 0;
+    TReadResult result = RecordHead().ReadSamples(wanted, Progress);
+    if (!TFileHeadRecord::Report(result, RecordHead().Path())) {
+        ClearWindows();
+        Head->SelectedChannels.clear();
+        return;
+    }
+    TRecord& r = result.Record;
+    Head->SampleCount = static_cast<int32_t>(r.Times.size());
+    BuildWindows(*Head, false);
+
+    // The selected channels fill the curves of their windows in table order.
+    const MasData& sel = Head->SelectedChannels;
+    std::vector<size_t> next(Windows.size(), 0);
+    size_t k = 0;
+    for (size_t i = 0; i < Head->Channels.size() && k < sel.size(); ++i) {
+        if (!Head->Channels[i].Selected) continue;
+        const size_t w = static_cast<size_t>(sel[k++].Window - 1);
+        if (w >= Windows.size() || next[w] >= Windows[w]->Curves.size()) continue;
+        TGraph& c = *Windows[w]->Curves[next[w]++];
+        MasReal values;
+        if (i < r.Columns.size() && i < r.Channels.size()) {
+            r.Columns[i].ValuesInto(values, r.Channels[i].A, r.Channels[i].B);
+            r.Columns[i].Clear();  // the curve holds the samples from now on
+        }
+        values.resize(r.Times.size(), 0.0);
+        c.SetSamples(r.Times, std::move(values));
+    }
+    Head->SelectedChannels.clear();
+    ClearFixedMarkers();  // a reload after the signals were edited marks the record once
+    AddRecordMarkers(r);
+    ApplyZeroCorrection();
+    ApplyDigitalFilter();
+    ApplySpline();
+    CalcEffectiveValues();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The display of a record read from its files: its sub-windows and curves are built from the
+// selected channels of its own copy of the format's header, whose samples it reads in one pass
+// (FileHeadRecord.h). Every record format's display derives from it and sets its codes.
+
+#include <functional>
+
+#include "graphlib/record/PoleGraph.h"
+#include "oscillograph/FileHeadRecord.h"
+
+class TPoleRecord : public TPoleGraph {
+public:
+    /// A display of record format `format` taking a copy of `head` (Kind 1, SubKind 1).
+    TPoleRecord(IPoleGraphHost* host, int32_t format, const TFileHeadRecord& head);
+
+    /// Builds the sub-windows from the selected channels and fills their curves with the
+    /// samples, then the program's markers and the processing the settings ask for (zero
+    /// correction, filter, spline, effective values). No selected channel, a missing or
+    /// unreadable data file: the message, and no curves.
+    void LoadData() override;
+
+    /// Called now and then while the samples are read; false cancels (tests and long reads).
+    std::function<bool(double done)> Progress;
+
+protected:
+    /// The header as its record class.
+    TFileHeadRecord& RecordHead() const { return static_cast<TFileHeadRecord&>(*Head); }
+    /// Places the markers the record itself gives (its trigger); nothing by default.
+    virtual void AddRecordMarkers(const TRecord& record) { (void)record; }
+};

@@ -1,0 +1,61 @@
+#include "oscillograph/PoleRecordGod.h"
+
+#include "graphlib/hodograph/WindowGodograph.h"
+#include "graphlib/hodograph/WindowGodographZ.h"
+#include "oscillograph/RecordFormats.h"
+#include "platform/CodePage.h"
+
+namespace {
+
+/// The first ten characters of a channel name: an axis name.
+std::string AxisName(const std::string& name) {
+    return Utf32ToUtf8(Utf8ToUtf32(name).substr(0, 10));
+}
+
+}  // namespace
+
+TPoleRecordGod::TPoleRecordGod(IPoleGraphHost* host, int32_t format, int32_t subKind,
+                               const TFileHeadRecord& head)
+    : TPoleGraph(host) {
+    Kind = 2;
+    SubKind = subKind;
+    SourceFormat = format;
+    Head = NewFormatHead(format);
+    Head->Assign(head);
+}
+
+void TPoleRecordGod::LoadData() {
+    ClearWindows();
+    auto& head = static_cast<TFileHeadRecord&>(*Head);
+    const int x = head.HodographX, y = head.HodographY;
+    const int n = static_cast<int>(head.Channels.size());
+    if (x < 0 || y < 0 || x >= n || y >= n) return;
+    std::vector<bool> wanted(head.Channels.size(), false);
+    wanted[static_cast<size_t>(x)] = wanted[static_cast<size_t>(y)] = true;
+    TReadResult result = head.ReadSamples(wanted);
+    if (!TFileHeadRecord::Report(result, head.Path())) return;
+    const TRecord& r = result.Record;
+
+    auto w = NewHodographWindow(this, 0);
+    if (!w) return;
+    auto* locus = static_cast<TGodograph*>(w->AddCurve(w->NewCurve()));
+    locus->Pen.Colour = head.HodographColour;
+    MasReal xs = r.Columns[x].Values(r.Channels[x].A, r.Channels[x].B);
+    MasReal ys = r.Columns[y].Values(r.Channels[y].A, r.Channels[y].B);
+    locus->SetPoints(std::move(xs), std::move(ys), r.Times);
+    Windows.push_back(std::move(w));
+    WindowCount = 1;
+    if (SubKind == 102) {
+        Config.AxisX.Name = "R";
+        Config.AxisY.Name = "X";
+    } else {
+        Config.AxisX.Name = AxisName(head.Channels[x].Name);
+        Config.AxisY.Name = AxisName(head.Channels[y].Name);
+    }
+    ApplyZeroCorrection();
+    ApplyDigitalFilter();
+    ApplySpline();
+    if (SubKind == 102)
+        if (auto* z = dynamic_cast<TWindowGodographZ*>(Windows.front().get()))
+            z->CalcImpedanceLocus();
+}

@@ -1,0 +1,88 @@
+#include "oscillograph/SampleColumn.h"
+
+#include <algorithm>
+
+namespace {
+
+/// A visitor made of lambdas: the one taking the array's type is called.
+template <class... F>
+struct Overload : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overload(F...) -> Overload<F...>;
+
+bool Bit(const RawVector<uint64_t>& words, size_t i) {
+    return (words[i / 64] >> (i % 64)) & 1u;
+}
+
+}  // namespace
+
+double TSampleColumn::Raw(size_t i) const {
+    return std::visit(Overload{[](const std::monostate&) { return 0.0; },
+                               [i](const RawVector<uint64_t>& w) { return Bit(w, i) ? 1.0 : 0.0; },
+                               [i](const auto& v) { return static_cast<double>(v[i]); }},
+                      data_);
+}
+
+MasReal TSampleColumn::Values(double A, double B) const {
+    MasReal out;
+    ValuesInto(out, A, B);
+    return out;
+}
+
+void TSampleColumn::ValuesInto(MasReal& out, double A, double B) const {
+    out.resize(size_);
+    double* o = out.data();
+    const size_t n = size_;
+    std::visit(Overload{[](const std::monostate&) {},
+                        [&](const RawVector<uint64_t>& w) {
+                            for (size_t i = 0; i < n; ++i) o[i] = Bit(w, i) ? A + B : B;
+                        },
+                        [&](const auto& v) {
+                            for (size_t i = 0; i < n; ++i) o[i] = A * static_cast<double>(v[i]) + B;
+                        }},
+               data_);
+}
+
+uint64_t* TSampleColumn::MakeBits(size_t n) {
+    uint64_t* words = Make<uint64_t>(n, (n + 63) / 64);
+    std::fill(words, words + (n + 63) / 64, 0);  // words are filled by OR
+    return words;
+}
+
+void TSampleColumn::Truncate(size_t n) {
+    if (n >= size_) return;
+    size_ = n;
+    std::visit(Overload{[](std::monostate&) {},
+                        [n](RawVector<uint64_t>& w) {
+                            w.resize((n + 63) / 64);
+                            if (n % 64) w.back() &= (uint64_t(1) << (n % 64)) - 1;
+                        },
+                        [n](auto& v) { v.resize(n); }},
+               data_);
+}
+
+void TSampleColumn::PushFloat64(double v) {
+    auto& f = std::get<RawVector<double>>(data_);
+    f.push_back(v);
+    size_ = f.size();
+}
+
+void TSampleColumn::PushBit(bool v) {
+    auto& w = std::get<RawVector<uint64_t>>(data_);
+    if (size_ % 64 == 0) w.push_back(0);
+    if (v) w.back() |= uint64_t(1) << (size_ % 64);
+    ++size_;
+}
+
+void TSampleColumn::Clear() {
+    data_ = std::monostate{};
+    size_ = 0;
+}
+
+size_t TSampleColumn::MemoryBytes() const {
+    return std::visit(Overload{[](const std::monostate&) { return size_t{0}; },
+                               [](const auto& v) { return v.capacity() * sizeof(v[0]); }},
+                      data_);
+}

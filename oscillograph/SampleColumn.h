@@ -1,0 +1,94 @@
+#pragma once
+// The samples of one record channel, kept once and in the width the file stores them.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "graphlib/core/Arrays.h"
+
+/// An allocator whose containers leave new elements uninitialised: a column about to be
+/// overwritten by the decoder is not zero-filled first.
+template <class T>
+struct TNoInitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = TNoInitAllocator<U>;
+    };
+    TNoInitAllocator() = default;
+    template <class U>
+    TNoInitAllocator(const TNoInitAllocator<U>&) {}
+    template <class U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <class T>
+using RawVector = std::vector<T, TNoInitAllocator<T>>;
+
+/// The stored samples of one channel.
+class TSampleColumn {
+public:
+    /// How the samples are stored: the file's integer or float width, or one bit per sample.
+    enum class TStorage : uint8_t { Empty, Int16, Int32, Float32, Float64, Bits };
+
+    TStorage Storage() const { return static_cast<TStorage>(data_.index()); }
+    size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+
+    /// The stored value of sample i (0 or 1 for bits); i < Size().
+    double Raw(size_t i) const;
+    /// A * stored + B of every sample.
+    MasReal Values(double A = 1, double B = 0) const;
+    /// The same into an array that keeps its place in memory when it is large enough.
+    void ValuesInto(MasReal& out, double A = 1, double B = 0) const;
+
+    /// Makes the column hold n samples of the given storage, their values undefined (bits 0);
+    /// returns the first (for Bits: the first 64-bit word, sample i in bit i % 64 of word
+    /// i / 64).
+    int16_t* MakeInt16(size_t n) { return Make<int16_t>(n, n); }
+    int32_t* MakeInt32(size_t n) { return Make<int32_t>(n, n); }
+    float* MakeFloat32(size_t n) { return Make<float>(n, n); }
+    double* MakeFloat64(size_t n) { return Make<double>(n, n); }
+    uint64_t* MakeBits(size_t n);
+    /// The samples of a column of that storage (for Bits its 64-bit words).
+    int16_t* Int16Data() { return std::get<RawVector<int16_t>>(data_).data(); }
+    int32_t* Int32Data() { return std::get<RawVector<int32_t>>(data_).data(); }
+    float* Float32Data() { return std::get<RawVector<float>>(data_).data(); }
+    double* Float64Data() { return std::get<RawVector<double>>(data_).data(); }
+    uint64_t* BitWords() { return std::get<RawVector<uint64_t>>(data_).data(); }
+    /// Room for n samples of a Float64 column before it moves in memory.
+    void Reserve(size_t n) { std::get<RawVector<double>>(data_).reserve(n); }
+    /// Keeps the first n samples (n <= Size()).
+    void Truncate(size_t n);
+    /// Appends one sample to a Float64 or Bits column (made with size 0 first).
+    void PushFloat64(double v);
+    void PushBit(bool v);
+    /// Frees the samples.
+    void Clear();
+
+    /// Bytes the samples take.
+    size_t MemoryBytes() const;
+
+private:
+    /// One typed array per storage, in the order of TStorage; Bits keeps 64 samples a word.
+    using TData = std::variant<std::monostate, RawVector<int16_t>, RawVector<int32_t>,
+                               RawVector<float>, RawVector<double>, RawVector<uint64_t>>;
+
+    template <class T>
+    T* Make(size_t samples, size_t elements) {
+        data_ = RawVector<T>(elements);
+        size_ = samples;
+        return std::get<RawVector<T>>(data_).data();
+    }
+
+    TData data_;
+    size_t size_ = 0;
+};

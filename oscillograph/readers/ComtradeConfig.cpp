@@ -1,0 +1,349 @@
+#include "oscillograph/readers/ComtradeConfig.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "graphlib/core/CivilDate.h"
+#include "oscillograph/readers/ReaderText.h"
+#include "platform/CodePage.h"
+
+namespace {
+
+/// The lines of the text that hold anything, with their numbers (from 1).
+class TLines {
+public:
+    explicit TLines(std::string_view text) {
+        size_t number = 0;
+        while (!text.empty()) {
+            const size_t lf = text.find('\n');
+            std::string_view line = text.substr(0, lf);
+            ++number;
+            if (!TrimField(line).empty()) lines_.push_back({line, number});
+            if (lf == std::string_view::npos) break;
+            text.remove_prefix(lf + 1);
+        }
+    }
+
+    bool AtEnd() const { return next_ >= lines_.size(); }
+    std::string_view Peek() const { return lines_[next_].text; }
+    std::string_view Take() { return lines_[next_++].text; }
+    size_t Left() const { return lines_.size() - next_; }
+    /// The number of the line Take gives next, or one past the last line.
+    size_t Number() const { return AtEnd() ? LastNumber() + 1 : lines_[next_].number; }
+
+private:
+    size_t LastNumber() const { return lines_.empty() ? 0 : lines_.back().number; }
+
+    struct Line {
+        std::string_view text;
+        size_t number;
+    };
+    std::vector<Line> lines_;
+    size_t next_ = 0;
+};
+
+std::string LineError(size_t number, const std::string& what) {
+    return "строка " + std::to_string(number) + ": " + what;
+}
+
+/// A count field "nnA" / "nnD": the number before its one-letter suffix.
+bool ParseCountField(std::string_view field, char& suffix, int64_t& count) {
+    field = TrimField(field);
+    if (field.empty()) return false;
+    suffix = static_cast<char>(std::toupper(static_cast<unsigned char>(field.back())));
+    if (suffix != 'A' && suffix != 'D') return false;
+    return ParseInt64(field.substr(0, field.size() - 1), count) && count >= 0;
+}
+
+/// The count line: the total and the analog and digital counts (in either order).
+bool ParseCounts(std::string_view line, int64_t& total, int64_t& analog, int64_t& digital) {
+    const std::vector<std::string_view> f = SplitFields(line);
+    if (f.size() < 3 || !ParseInt64(f[0], total)) return false;
+    analog = digital = -1;
+    for (size_t i = 1; i < 3; ++i) {
+        char suffix = 0;
+        int64_t n = 0;
+        if (!ParseCountField(f[i], suffix, n)) return false;
+        (suffix == 'A' ? analog : digital) = n;
+    }
+    return analog >= 0 && digital >= 0;
+}
+
+TRecordChannel AnalogChannel(std::string_view line) {
+    const std::vector<std::string_view> f = SplitFields(line);
+    auto field = [&](size_t n) { return n <= f.size() ? TrimField(f[n - 1]) : std::string_view(); };
+    TRecordChannel ch;
+    ch.Kind = 0;
+    ch.Name = ComtradeAnalogName(field(2), field(3), field(5));
+    if (!ParseReal(field(6), ch.A)) ch.A = 1.0;
+    if (!ParseReal(field(7), ch.B)) ch.B = 0;
+    double skew = 0;
+    if (ParseReal(field(8), skew)) ch.TimeShift = skew * 0.000001;
+    return ch;
+}
+
+TRecordChannel DigitalChannel(std::string_view line) {
+    const std::vector<std::string_view> f = SplitFields(line);
+    TRecordChannel ch;
+    ch.Kind = 1;
+    if (f.size() >= 2) ch.Name = std::string(TrimField(f[1]));
+    return ch;
+}
+
+/// A rate line "samp,endsamp".
+bool ParseRate(std::string_view line, TComtradeRate& rate) {
+    const std::vector<std::string_view> f = SplitFields(line);
+    return f.size() >= 2 && ParseReal(f[0], rate.Rate) && std::isfinite(rate.Rate) &&
+           rate.Rate >= 0 && ParseInt64(f[1], rate.LastSample) && rate.LastSample >= 0;
+}
+
+/// A line that can only be a stamp (it has a date or a time in it).
+bool LooksLikeStamp(std::string_view line) {
+    return line.find('/') != std::string_view::npos || line.find(':') != std::string_view::npos;
+}
+
+bool ParseDataType(std::string_view text, TComtradeDataType& type) {
+    std::string upper(text);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper == "ASCII") {
+        type = TComtradeDataType::Ascii;
+    } else if (upper == "BINARY") {
+        type = TComtradeDataType::Binary;
+    } else if (upper == "BINARY32") {
+        type = TComtradeDataType::Binary32;
+    } else if (upper == "FLOAT32") {
+        type = TComtradeDataType::Float32;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ParseDate(std::string_view text, int32_t revision, int64_t& day) {
+    const std::vector<std::string_view> f = SplitFields(text, '/');
+    int64_t a = 0, b = 0, y = 0;
+    if (f.size() != 3 || !ParseInt64(f[0], a) || !ParseInt64(f[1], b) || !ParseInt64(f[2], y))
+        return false;
+    // 1991 writes month/day, later revisions day/month; a month above 12 tells the other.
+    int64_t d = revision == 1991 ? b : a;
+    int64_t m = revision == 1991 ? a : b;
+    if (m > 12 && d <= 12) std::swap(d, m);
+    if (TrimField(f[2]).size() <= 2) y += y < 70 ? 2000 : 1900;
+    if (m < 1 || m > 12 || y < 1 || y > 9999 || d < 1 || d > DaysInMonth(y, static_cast<int>(m)))
+        return false;
+    day = DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
+    return true;
+}
+
+/// "ss" or "ss.fffffffff": seconds and up to nine digits of their fraction, in nanoseconds.
+bool ParseSeconds(std::string_view text, int64_t& ns) {
+    text = TrimField(text);
+    const size_t dot = text.find('.');
+    int64_t whole = 0;
+    if (!ParseInt64(text.substr(0, dot), whole) || whole < 0 || whole >= 60) return false;
+    int64_t fraction = 0;
+    if (dot != std::string_view::npos) {
+        std::string_view digits = text.substr(dot + 1);
+        if (digits.empty()) return false;
+        int64_t scale = 100000000;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            fraction += (c - '0') * scale;
+            scale /= 10;
+        }
+    }
+    ns = whole * 1000000000 + fraction;
+    return true;
+}
+
+bool ParseTimeOfDay(std::string_view text, int64_t& ns) {
+    const std::vector<std::string_view> f = SplitFields(text, ':');
+    int64_t h = 0, m = 0, s = 0;
+    if (f.size() != 3 || !ParseInt64(f[0], h) || !ParseInt64(f[1], m) || !ParseSeconds(f[2], s))
+        return false;
+    if (h < 0 || h >= 24 || m < 0 || m >= 60) return false;
+    ns = (h * 3600 + m * 60) * 1000000000 + s;
+    return true;
+}
+
+bool IsUtf8WithLetters(std::string_view text) {
+    bool beyondAscii = false;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        beyondAscii = true;
+        const size_t len = c >= 0xF0 && c < 0xF5   ? 4
+                           : c >= 0xE0             ? 3
+                           : c >= 0xC2 && c < 0xE0 ? 2
+                                                   : 0;
+        if (len == 0 || i + len > text.size()) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return beyondAscii;
+}
+
+std::string DecodeConfigText(std::string_view text, TComtradeCharset charset) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") return std::string(text.substr(3));
+    if (IsUtf8WithLetters(text)) return std::string(text);
+    return DecodeCodePage(text,
+                          charset == TComtradeCharset::Oem ? CodePage::Cp866 : CodePage::Cp1251);
+}
+
+/// The station line, the counts and the channel lines.
+bool ParseChannels(TLines& lines, TComtradeConfig& c, std::string& error,
+                   std::vector<std::string>& warnings) {
+    if (lines.AtEnd()) {
+        error = "файл конфигурации пуст";
+        return false;
+    }
+    const std::string_view station = lines.Take();
+    c.Title = std::string(TrimField(station));
+    const std::vector<std::string_view> sf = SplitFields(station);
+    int64_t year = 0;
+    if (sf.size() >= 3 && ParseInt64(sf[2], year) && year >= 1999)
+        c.Revision = static_cast<int32_t>(year);
+
+    const size_t countLine = lines.Number();
+    int64_t total = 0, analog = 0, digital = 0;
+    if (lines.AtEnd() || !ParseCounts(lines.Take(), total, analog, digital)) {
+        error = LineError(countLine, "неверно задано число каналов");
+        return false;
+    }
+    if (static_cast<uint64_t>(analog) + static_cast<uint64_t>(digital) > lines.Left()) {
+        error = "файл конфигурации обрывается: описаны не все каналы (" + std::to_string(analog) +
+                "A, " + std::to_string(digital) + "D)";
+        return false;
+    }
+    if (total != analog + digital)
+        warnings.push_back(LineError(countLine, "общее число каналов " + std::to_string(total) +
+                                                    " не равно " + std::to_string(analog) + "A + " +
+                                                    std::to_string(digital) + "D"));
+    c.AnalogCount = static_cast<int32_t>(analog);
+    c.DigitalCount = static_cast<int32_t>(digital);
+    c.Channels.reserve(static_cast<size_t>(analog + digital));
+    for (int64_t i = 0; i < analog; ++i) c.Channels.push_back(AnalogChannel(lines.Take()));
+    for (int64_t i = 0; i < digital; ++i) c.Channels.push_back(DigitalChannel(lines.Take()));
+    return true;
+}
+
+/// The line frequency, the rate count and the rate lines.
+bool ParseRates(TLines& lines, TComtradeConfig& c, std::string& error,
+                std::vector<std::string>& warnings) {
+    if (!lines.AtEnd()) lines.Take();  // line frequency
+    const size_t countLine = lines.Number();
+    int64_t nrates = 0;
+    if (lines.AtEnd() || !ParseInt64(lines.Take(), nrates) || nrates < 0) {
+        error = LineError(countLine, "неверно задано число частот дискретизации");
+        return false;
+    }
+    // A rate count of 0 is followed by one line "0,endsamp"; some writers leave it out.
+    const bool optional = nrates == 0;
+    if (optional) nrates = 1;
+    if (static_cast<uint64_t>(nrates) > lines.Left()) {
+        error = "файл конфигурации обрывается: описаны не все частоты дискретизации";
+        return false;
+    }
+    for (int64_t i = 0; i < nrates; ++i) {
+        TComtradeRate rate;
+        const size_t number = lines.Number();
+        if (optional && LooksLikeStamp(lines.Peek())) break;
+        if (!ParseRate(lines.Take(), rate)) {
+            error = LineError(number, "неверно задана частота дискретизации");
+            return false;
+        }
+        if (optional) rate.Rate = 0;
+        if (!c.Rates.empty() && rate.LastSample < c.Rates.back().LastSample)
+            warnings.push_back(LineError(number, "номера отсчётов частот дискретизации убывают"));
+        c.Rates.push_back(rate);
+    }
+    c.SampleCount = c.Rates.empty() ? 0 : c.Rates.back().LastSample;
+    return true;
+}
+
+/// The two stamps, the data-file type and the time multiplier.
+bool ParseStampsAndType(TLines& lines, TComtradeConfig& c, std::string& error,
+                        std::vector<std::string>& warnings) {
+    if (lines.Left() < 3) {
+        error = "файл конфигурации обрывается: нет отметок времени или типа файла данных";
+        return false;
+    }
+    const std::string_view start = TrimField(lines.Take());
+    c.Title += " ";
+    c.Title += start;
+    c.Start = ParseComtradeStamp(start, c.Revision);
+    c.Trigger = ParseComtradeStamp(lines.Take(), c.Revision);
+    const size_t typeLine = lines.Number();
+    c.FileType = std::string(TrimField(lines.Take()));
+    if (!ParseDataType(c.FileType, c.DataType)) {
+        error = LineError(typeLine, "тип файла данных \"" + c.FileType +
+                                        "\" не поддерживается (ожидается ASCII, BINARY, "
+                                        "BINARY32 или FLOAT32)");
+        return false;
+    }
+    double mult = 0;
+    if (!lines.AtEnd() && ParseReal(lines.Peek(), mult)) {
+        const size_t number = lines.Number();
+        lines.Take();
+        if (std::isfinite(mult) && mult > 0)
+            c.TimeMultiplier = mult;
+        else
+            warnings.push_back(LineError(number, "неверный множитель времени; принят 1"));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TComtradeConfig::TimesFromRates() const {
+    if (Rates.empty()) return false;
+    return std::all_of(Rates.begin(), Rates.end(),
+                       [](const TComtradeRate& r) { return r.Rate > 0 && std::isfinite(r.Rate); });
+}
+
+uint64_t TComtradeConfig::BinaryRecordSize() const {
+    const uint64_t value = DataType == TComtradeDataType::Binary ? 2 : 4;
+    if (DataType == TComtradeDataType::Ascii) return 0;
+    return 8 + value * static_cast<uint64_t>(AnalogCount) +
+           2 * static_cast<uint64_t>(StatusWords());
+}
+
+std::string ComtradeAnalogName(std::string_view id, std::string_view phase,
+                               std::string_view units) {
+    std::string name(TrimField(id));
+    phase = TrimField(phase);
+    if (!phase.empty()) {
+        name += "-";
+        name += phase;
+    }
+    name += ",";
+    name += TrimField(units);
+    return std::string(TrimField(name));
+}
+
+TComtradeStamp ParseComtradeStamp(std::string_view line, int32_t revision) {
+    line = TrimField(line);
+    size_t sep = line.find(',');
+    if (sep == std::string_view::npos) sep = line.find(' ');
+    TComtradeStamp s;
+    if (sep == std::string_view::npos) return s;
+    s.HasDay = ParseDate(line.substr(0, sep), revision, s.Day);
+    s.HasTime = ParseTimeOfDay(line.substr(sep + 1), s.Nanoseconds);
+    return s;
+}
+
+bool ParseComtradeConfig(std::string_view text, TComtradeCharset charset, TComtradeConfig& config,
+                         std::string& error, std::vector<std::string>& warnings) {
+    config = TComtradeConfig{};
+    const std::string decoded = DecodeConfigText(text, charset);
+    TLines lines(decoded);
+    return ParseChannels(lines, config, error, warnings) &&
+           ParseRates(lines, config, error, warnings) &&
+           ParseStampsAndType(lines, config, error, warnings);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The COMTRADE reader: a configuration file (.CFG, ComtradeConfig.h) and its data file (.DAT)
+// in one of the four layouts:
+//   ASCII     one line per sample: number, time stamp, the analog values, the digital ones
+//   BINARY    little-endian records: uint32 number, int32 stamp, int16 per analog channel,
+//             then 16-bit status words, digital channel d in bit d % 16 of word d / 16
+//   BINARY32  the same with int32 analog values
+//   FLOAT32   the same with IEEE single analog values
+// The data file is read once, front to back, and each sample goes straight into its channel's
+// column in the file's own width.
+//
+// Times: with a rate above 0 on every rate line the samples follow the rates from the first
+// sample's stamp; otherwise (a rate count of 0) every sample's stamp is its time. Stamps count
+// in units of the time multiplier [us] and may be negative (files that count from the
+// trigger).
+//
+// Tolerated: upper- or lower-case names of both files, padding after the last record (such as
+// the DOS end-of-file mark 0x1A), blank lines in an ASCII file, a data file shorter than
+// declared (its complete samples are read, with a warning).
+
+#include <string>
+#include <string_view>
+
+#include "oscillograph/readers/ComtradeConfig.h"
+#include "oscillograph/readers/RecordReader.h"
+
+class TComtradeReader : public IRecordReader {
+public:
+    std::string_view Name() const override { return "COMTRADE"; }
+    int32_t RecordFormat() const override { return 1; }
+    std::vector<std::string> Extensions() const override { return {".CFG"}; }
+    int Sniff(std::string_view head, std::string_view fileName) const override;
+    TReadResult Read(const std::string& path, const TReadOptions& options) const override;
+};
+
+/// The data file beside a configuration file: its name with the extension ".DAT" in the case
+/// of the configuration's own extension first, then in the other case, then in any mix of
+/// cases. Empty when there is none.
+std::string ComtradeDataFileName(const std::string& configPath);
+
+/// The same read from the two files' bytes (tests and fuzzing).
+TReadResult ReadComtradeBytes(std::string_view configText, std::string_view data,
+                              const TReadOptions& options);
+
+// Messages (besides those of ComtradeConfig.h).
+inline constexpr const char* kComtradeCancelled = "Чтение записи прервано пользователем.";

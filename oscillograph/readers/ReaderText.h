@@ -1,0 +1,21 @@
+#pragma once
+// Text fields of record files: trimming, splitting at a separator and reading numbers, fast
+// enough for data files of millions of lines. Blanks are spaces, tabs, carriage returns and the
+// end-of-file mark 0x1A that old programs leave at the end of a text file.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+/// The text without blanks at either end.
+std::string_view TrimField(std::string_view s);
+
+/// The fields of a line split at sep (empty fields count; an empty line gives one field).
+std::vector<std::string_view> SplitFields(std::string_view line, char sep = ',');
+
+/// A decimal integer with an optional sign, blanks around it allowed.
+bool ParseInt64(std::string_view s, int64_t& value);
+
+/// A decimal real with an optional sign and exponent, blanks around it allowed; "inf" and
+/// "nan" are not numbers.
+bool ParseReal(std::string_view s, double& value);

@@ -1,0 +1,251 @@
+// The COMTRADE configuration file: counts, channel names and coefficients, rates, stamps,
+// data-file types and the character sets of the names.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "oscillograph/readers/ComtradeConfig.h"
+
+namespace {
+
+/// A configuration of the given middle part: the lines between the count line and the line
+/// frequency, with one rate line and the stamps and type after it.
+std::string Cfg(const std::string& counts, const std::string& channels,
+                const std::string& tail =
+                    "50\n1\n1000,10\n01/02/2021,10:00:00.000000\n"
+                    "01/02/2021,10:00:00.100000\nASCII\n") {
+    return "Station,Device,1999\n" + counts + "\n" + channels + tail;
+}
+
+struct Parsed {
+    bool ok = false;
+    TComtradeConfig config;
+    std::string error;
+    std::vector<std::string> warnings;
+};
+
+Parsed Parse(const std::string& text, TComtradeCharset charset = TComtradeCharset::Windows) {
+    Parsed p;
+    p.ok = ParseComtradeConfig(text, charset, p.config, p.error, p.warnings);
+    return p;
+}
+
+}  // namespace
+
+TEST(ComtradeConfig, CountsNamesCoefficientsAndSkew) {
+    const Parsed p = Parse(Cfg("2,1A,1D",
+                               "1,Ia,A,Line,kA,0.5,-2,100,-32767,32767\n"
+                               "1,Breaker,0\n"));
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(p.config.Channels.size(), 2u);
+    EXPECT_EQ(p.config.AnalogCount, 1);
+    EXPECT_EQ(p.config.DigitalCount, 1);
+    const TRecordChannel& a = p.config.Channels[0];
+    EXPECT_EQ(a.Kind, 0);
+    EXPECT_EQ(a.Name, "Ia-A,kA");
+    EXPECT_DOUBLE_EQ(a.A, 0.5);
+    EXPECT_DOUBLE_EQ(a.B, -2);
+    EXPECT_DOUBLE_EQ(a.TimeShift, 0.0001);
+    const TRecordChannel& d = p.config.Channels[1];
+    EXPECT_EQ(d.Kind, 1);
+    EXPECT_EQ(d.Name, "Breaker");
+    EXPECT_DOUBLE_EQ(d.A, 1);
+    EXPECT_DOUBLE_EQ(d.B, 0);
+    EXPECT_EQ(p.config.SampleCount, 10);
+    EXPECT_EQ(p.config.Revision, 1999);
+    EXPECT_EQ(p.config.Title, "Station,Device,1999 01/02/2021,10:00:00.000000");
+    EXPECT_TRUE(p.warnings.empty());
+}
+
+TEST(ComtradeConfig, AnalogNames) {
+    const struct {
+        const char* id;
+        const char* phase;
+        const char* units;
+        const char* name;
+    } cases[] = {
+        {"Ia", "A", "kA", "Ia-A,kA"},
+        {"Ia", "", "kA", "Ia,kA"},
+        {" Ia ", " ", " kA ", "Ia,kA"},
+        {"U0", "N", "", "U0-N,"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ComtradeAnalogName(c.id, c.phase, c.units), c.name);
+}
+
+TEST(ComtradeConfig, FieldsThatAreNoNumbersTakeTheirDefaults) {
+    const Parsed p = Parse(Cfg("1,1A,0D", "1,U,,,V,x,,?\n"));
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_DOUBLE_EQ(p.config.Channels[0].A, 1.0);
+    EXPECT_DOUBLE_EQ(p.config.Channels[0].B, 0);
+    EXPECT_DOUBLE_EQ(p.config.Channels[0].TimeShift, 0);
+}
+
+TEST(ComtradeConfig, CountLineVariants) {
+    const struct {
+        const char* counts;
+        int analog, digital;
+        bool warns;
+    } cases[] = {
+        {"2,1A,1D", 1, 1, false},
+        {" 2 , 1a , 1d ", 1, 1, false},
+        {"2,1D,1A", 1, 1, false},  // the suffixes say which is which
+        {"3,1A,1D", 1, 1, true},   // a total that is not A + D: A + D, with a warning
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(Cfg(c.counts, "1,U,,,V,1,0\n1,S,0\n"));
+        ASSERT_TRUE(p.ok) << c.counts << ": " << p.error;
+        EXPECT_EQ(p.config.AnalogCount, c.analog) << c.counts;
+        EXPECT_EQ(p.config.DigitalCount, c.digital) << c.counts;
+        EXPECT_EQ(!p.warnings.empty(), c.warns) << c.counts;
+    }
+}
+
+TEST(ComtradeConfig, DamagedFilesAreRefusedWithTheReason) {
+    const std::string tail = "50\n1\n1000,10\n01/02/2021,10:00:00\n01/02/2021,10:00:00\n";
+    const struct {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"", "пуст"},
+        {"Station\n2,1A\n", "строка 2: неверно задано число каналов"},
+        {"Station\nx,1A,1D\n", "строка 2: неверно задано число каналов"},
+        {"Station\n3,2A,1D\n1,U,,,V,1,0\n", "описаны не все каналы"},
+        {"Station\n2,1A,999999999999D\n1,U,,,V,1,0\n", "описаны не все каналы"},
+        {Cfg("1,1A,0D", "1,U,,,V,1,0\n", "50\nx\n"), "строка 5: неверно задано число частот"},
+        {Cfg("1,1A,0D", "1,U,,,V,1,0\n", "50\n9999\n1000,10\n"), "не все частоты"},
+        {Cfg("1,1A,0D", "1,U,,,V,1,0\n", "50\n1\n1000\n"), "строка 6: неверно задана частота"},
+        {Cfg("1,1A,0D", "1,U,,,V,1,0\n", "50\n1\n1000,10\n01/02/2021,10:00:00\n"),
+         "нет отметок времени или типа"},
+        {Cfg("1,1A,0D", "1,U,,,V,1,0\n", tail + "BINARY16\n"),
+         "тип файла данных \"BINARY16\" не поддерживается"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(c.text);
+        EXPECT_FALSE(p.ok) << c.text;
+        EXPECT_NE(p.error.find(c.reason), std::string::npos) << c.text << " -> " << p.error;
+    }
+}
+
+TEST(ComtradeConfig, DataFileTypesAndRecordSizes) {
+    const struct {
+        const char* type;
+        TComtradeDataType expected;
+        uint64_t recordSize;  // 2 analog, 20 digital channels
+    } cases[] = {
+        {"ASCII", TComtradeDataType::Ascii, 0},
+        {"ascii", TComtradeDataType::Ascii, 0},
+        {"BINARY", TComtradeDataType::Binary, 8 + 4 + 4},
+        {" binary ", TComtradeDataType::Binary, 16},
+        {"BINARY32", TComtradeDataType::Binary32, 8 + 8 + 4},
+        {"FLOAT32", TComtradeDataType::Float32, 8 + 8 + 4},
+    };
+    std::string digital;
+    for (int d = 1; d <= 20; ++d) digital += std::to_string(d) + ",D" + std::to_string(d) + ",0\n";
+    for (const auto& c : cases) {
+        const Parsed p = Parse(Cfg("22,2A,20D", "1,A,,,V,1,0\n2,B,,,V,1,0\n" + digital,
+                                   std::string("50\n1\n1000,10\n01/02/2021,10:00:00\n"
+                                               "01/02/2021,10:00:00\n") +
+                                       c.type + "\n"));
+        ASSERT_TRUE(p.ok) << c.type << ": " << p.error;
+        EXPECT_EQ(p.config.DataType, c.expected) << c.type;
+        EXPECT_EQ(p.config.StatusWords(), 2);
+        EXPECT_EQ(p.config.BinaryRecordSize(), c.recordSize) << c.type;
+    }
+}
+
+TEST(ComtradeConfig, RatesAndTheRateCountZero) {
+    const std::string ch = "1,U,,,V,1,0\n";
+    const std::string stamps = "01/02/2021,10:00:00\n01/02/2021,10:00:00\nASCII\n";
+    {
+        const Parsed p = Parse(Cfg("1,1A,0D", ch, "50\n2\n1000,4\n500,7\n" + stamps));
+        ASSERT_TRUE(p.ok) << p.error;
+        ASSERT_EQ(p.config.Rates.size(), 2u);
+        EXPECT_EQ(p.config.SampleCount, 7);
+        EXPECT_TRUE(p.config.TimesFromRates());
+    }
+    {
+        const Parsed p = Parse(Cfg("1,1A,0D", ch, "50\n0\n0,12\n" + stamps));
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.config.SampleCount, 12);
+        EXPECT_FALSE(p.config.TimesFromRates());
+    }
+    {
+        // Some writers leave out the "0,endsamp" line: the count comes from the data file.
+        const Parsed p = Parse(Cfg("1,1A,0D", ch, "50\n0\n" + stamps));
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.config.SampleCount, 0);
+        EXPECT_EQ(p.config.DataType, TComtradeDataType::Ascii);
+    }
+}
+
+TEST(ComtradeConfig, StampsGiveTheTimeOfDayAndTheDay) {
+    const struct {
+        const char* line;
+        int revision;
+        bool hasDay, hasTime;
+        double seconds;
+    } cases[] = {
+        {"01/02/2021,10:00:00.100000", 1999, true, true, 36000.1},
+        {"01/02/2021,10:00:00", 1999, true, true, 36000},  // no fraction: whole seconds
+        {"02/01/21,23:59:59.999999", 1991, true, true, 86399.999999},
+        {"01/02/2021,00:00:01.123456789", 2013, true, true, 1.123456789},
+        {"01/02/2021,00:00:01.", 1999, true, false, 0},
+        {"01/02/2021,00:00:-1.5", 1999, true, false, 0},
+        {"01/02/2021,24:00:00.000000", 1999, true, false, 0},
+        {"01/02/2021,10:60:00.000000", 1999, true, false, 0},
+        {"01/02/2021,10:00:60.000000", 1999, true, false, 0},
+        {"32/02/2021,10:00:00.5", 1999, false, true, 36000.5},
+        {"garbage", 1999, false, false, 0},
+        {"01/02/2021 10:00:00.25", 1999, true, true, 36000.25},  // a blank for the comma
+    };
+    for (const auto& c : cases) {
+        const TComtradeStamp s = ParseComtradeStamp(c.line, c.revision);
+        EXPECT_EQ(s.HasDay, c.hasDay) << c.line;
+        EXPECT_EQ(s.HasTime, c.hasTime) << c.line;
+        if (c.hasTime) {
+            EXPECT_NEAR(s.Seconds(), c.seconds, 1e-9) << c.line;
+        }
+    }
+    // 1991 writes month/day, later revisions day/month: both are the 2nd of January here.
+    EXPECT_EQ(ParseComtradeStamp("01/02/21,00:00:00", 1991).Day,
+              ParseComtradeStamp("02/01/2021,00:00:00", 1999).Day);
+    EXPECT_EQ(ParseComtradeStamp("02/01/2021,00:00:00", 1999).Day + 1,
+              ParseComtradeStamp("03/01/2021,00:00:00", 1999).Day);
+}
+
+TEST(ComtradeConfig, NamesInTheCodePageOfTheSettingOrInUtf8) {
+    // "Ток" in code page 866 and in 1251.
+    const std::string oem = "\x92\xAE\xAA", ansi = "\xD2\xEE\xEA";
+    const struct {
+        std::string name;
+        TComtradeCharset charset;
+        const char* expected;
+    } cases[] = {
+        {oem, TComtradeCharset::Oem, "Ток"},
+        {ansi, TComtradeCharset::Windows, "Ток"},
+        {"Ток", TComtradeCharset::Oem, "Ток"},  // valid UTF-8 is read as such
+        {"Ток", TComtradeCharset::Windows, "Ток"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(Cfg("1,0A,1D", "1," + c.name + ",0\n"), c.charset);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.config.Channels[0].Name, c.expected);
+    }
+    const Parsed bom = Parse("\xEF\xBB\xBF" + Cfg("1,0A,1D", "1,S,0\n"));
+    ASSERT_TRUE(bom.ok) << bom.error;
+    EXPECT_EQ(bom.config.Title.rfind("Station", 0), 0u);
+}
+
+TEST(ComtradeConfig, TimeMultiplierOfLaterRevisions) {
+    const std::string head = "50\n1\n1000,10\n01/02/2021,10:00:00\n01/02/2021,10:00:00\nBINARY\n";
+    EXPECT_DOUBLE_EQ(Parse(Cfg("1,1A,0D", "1,U,,,V,1,0\n", head + "0.001\n")).config.TimeMultiplier,
+                     0.001);
+    EXPECT_DOUBLE_EQ(Parse(Cfg("1,1A,0D", "1,U,,,V,1,0\n", head)).config.TimeMultiplier, 1);
+    const Parsed bad = Parse(Cfg("1,1A,0D", "1,U,,,V,1,0\n", head + "-5\n"));
+    EXPECT_TRUE(bad.ok);
+    EXPECT_DOUBLE_EQ(bad.config.TimeMultiplier, 1);
+    EXPECT_EQ(bad.warnings.size(), 1u);
+    // 2013 lines after the multiplier are left alone.
+    EXPECT_TRUE(Parse(Cfg("1,1A,0D", "1,U,,,V,1,0\n", head + "1\n+3h00,+3h00\nB,3\n")).ok);
+}

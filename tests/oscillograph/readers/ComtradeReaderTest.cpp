@@ -1,0 +1,304 @@
+// The COMTRADE data file in its four layouts, the times from rates or stamps, the trigger, and
+// the files from the field: revisions, paddings, short files, names in any case.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "oscillograph/readers/ComtradeReader.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+const std::string kData = TEST_DATA_DIR "/comtrade/";
+
+/// Digital channel lines "n,Dn,0" for n = 1..count.
+std::string DigitalLines(int count) {
+    std::string s;
+    for (int d = 1; d <= count; ++d) s += std::to_string(d) + ",D" + std::to_string(d) + ",0\n";
+    return s;
+}
+
+std::string Cfg(const std::string& counts, const std::string& channels, const std::string& rates,
+                const std::string& type, const std::string& trigger = "10:00:00.100000") {
+    return "Station,Device,1999\n" + counts + "\n" + channels + "50\n" + rates +
+           "01/02/2021,10:00:00.000000\n01/02/2021," + trigger + "\n" + type + "\n";
+}
+
+/// Little-endian record bytes.
+class Records {
+public:
+    Records& U32(uint32_t v) { return Put(&v, 4); }
+    Records& I32(int32_t v) { return Put(&v, 4); }
+    Records& I16(int16_t v) { return Put(&v, 2); }
+    Records& U16(uint16_t v) { return Put(&v, 2); }
+    Records& F32(float v) { return Put(&v, 4); }
+    const std::string& Bytes() const { return s_; }
+
+private:
+    Records& Put(const void* p, size_t n) {
+        s_.append(static_cast<const char*>(p), n);
+        return *this;
+    }
+    std::string s_;
+};
+
+TReadResult Read(const std::string& cfg, const std::string& dat, TReadOptions options = {}) {
+    return ReadComtradeBytes(cfg, dat, options);
+}
+
+double Value(const TRecord& r, size_t channel, size_t sample) {
+    return r.Channels[channel].A * r.Columns[channel].Raw(sample) + r.Channels[channel].B;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+TEST(ComtradeData, BinaryStatusWordsOfTwentyDigitalChannels) {
+    // 2 analog and 20 digital channels: 16-byte records with two status words.
+    const std::string cfg =
+        Cfg("22,2A,20D", "1,A,,,V,2,1\n2,B,,,V,1,0\n" + DigitalLines(20), "1\n1000,2\n", "BINARY");
+    Records r;
+    r.U32(1).I32(0).I16(10).I16(-3).U16(1u << 9).U16(0);     // digital 9: bit 9, word 1
+    r.U32(2).I32(1000).I16(-10).I16(3).U16(0).U16(1u << 1);  // digital 17: bit 1, word 2
+    const TReadResult res = Read(cfg, r.Bytes());
+    ASSERT_TRUE(res.Ok()) << res.Error;
+    const TRecord& rec = res.Record;
+    ASSERT_EQ(rec.SampleCount, 2);
+    EXPECT_DOUBLE_EQ(Value(rec, 0, 0), 21);  // 2 * 10 + 1
+    EXPECT_DOUBLE_EQ(Value(rec, 0, 1), -19);
+    EXPECT_DOUBLE_EQ(Value(rec, 1, 1), 3);
+    for (size_t d = 0; d < 20; ++d) {
+        EXPECT_EQ(rec.Columns[2 + d].Raw(0), d == 9 ? 1 : 0) << d;
+        EXPECT_EQ(rec.Columns[2 + d].Raw(1), d == 17 ? 1 : 0) << d;
+    }
+    EXPECT_EQ(rec.Columns[0].Storage(), TSampleColumn::TStorage::Int16);
+    EXPECT_EQ(rec.Columns[2].Storage(), TSampleColumn::TStorage::Bits);
+    EXPECT_DOUBLE_EQ(rec.Times[1], 0.001);
+    EXPECT_TRUE(res.Warnings.empty());
+}
+
+TEST(ComtradeData, Binary32AndFloat32AreReadByTheirLayout) {
+    const std::string channels = "1,A,,,V,0.5,0\n1,S,0\n";
+    Records i32, f32;
+    i32.U32(1).I32(0).I32(100000).U16(1);
+    i32.U32(2).I32(1000).I32(-70000).U16(0);
+    f32.U32(1).I32(0).F32(1.5f).U16(0);
+    f32.U32(2).I32(1000).F32(-2.25f).U16(1);
+    const TReadResult a = Read(Cfg("2,1A,1D", channels, "1\n1000,2\n", "BINARY32"), i32.Bytes());
+    ASSERT_TRUE(a.Ok()) << a.Error;
+    EXPECT_DOUBLE_EQ(Value(a.Record, 0, 0), 50000);
+    EXPECT_DOUBLE_EQ(Value(a.Record, 0, 1), -35000);
+    EXPECT_EQ(a.Record.Columns[1].Raw(0), 1);
+    const TReadResult b = Read(Cfg("2,1A,1D", channels, "1\n1000,2\n", "FLOAT32"), f32.Bytes());
+    ASSERT_TRUE(b.Ok()) << b.Error;
+    EXPECT_DOUBLE_EQ(Value(b.Record, 0, 0), 0.75);
+    EXPECT_DOUBLE_EQ(Value(b.Record, 0, 1), -1.125);
+    EXPECT_EQ(b.Record.Columns[1].Raw(1), 1);
+}
+
+TEST(ComtradeData, ShortBinaryFileGivesItsWholeSamplesAndAWarning) {
+    const std::string cfg = Cfg("1,1A,0D", "1,A,,,V,1,0\n", "1\n1000,5\n", "BINARY");
+    Records r;
+    for (int k = 0; k < 3; ++k) r.U32(k + 1).I32(k * 1000).I16(static_cast<int16_t>(k));
+    const TReadResult res = Read(cfg, r.Bytes() + "\x01\x02\x03");  // a cut fourth record
+    ASSERT_TRUE(res.Ok());
+    EXPECT_EQ(res.Record.SampleCount, 3);
+    ASSERT_EQ(res.Record.Times.size(), 3u);
+    ASSERT_EQ(res.Warnings.size(), 1u);
+    EXPECT_NE(res.Warnings[0].find("прочитано 3 из 5"), std::string::npos) << res.Warnings[0];
+    // Nothing at all: an empty record, still with the warning.
+    const TReadResult none = Read(cfg, "");
+    ASSERT_TRUE(none.Ok());
+    EXPECT_EQ(none.Record.SampleCount, 0);
+    EXPECT_EQ(none.Warnings.size(), 1u);
+}
+
+TEST(ComtradeData, AsciiBlankLinesAndShortLines) {
+    const std::string cfg =
+        Cfg("3,2A,1D", "1,A,,,V,1,0\n2,B,,,V,10,1\n1,S,0\n", "1\n1000,3\n", "ASCII");
+    // Blank lines at the end (and in between) are no samples; a short line counts its missing
+    // values as 0.
+    const std::string dat = "1,0,5,1,0\r\n\r\n  2,1000,-5,2,1\r\n3,2000,7\r\n\r\n \r\n\x1A";
+    const TReadResult res = Read(cfg, dat);
+    ASSERT_TRUE(res.Ok()) << res.Error;
+    const TRecord& r = res.Record;
+    ASSERT_EQ(r.SampleCount, 3);
+    EXPECT_DOUBLE_EQ(Value(r, 0, 1), -5);
+    EXPECT_DOUBLE_EQ(Value(r, 1, 1), 21);
+    EXPECT_DOUBLE_EQ(Value(r, 1, 2), 1);  // missing: 0 * 10 + 1
+    EXPECT_EQ(r.Columns[2].Raw(1), 1);
+    EXPECT_DOUBLE_EQ(r.Times[2], 0.002);
+    ASSERT_EQ(res.Warnings.size(), 1u);
+    EXPECT_NE(res.Warnings[0].find("в 1 строках"), std::string::npos) << res.Warnings[0];
+}
+
+TEST(ComtradeData, TriggerMarkOnTheSamplesTimeAxis) {
+    const std::string channels = "1,A,,,V,1,0\n";
+    const struct {
+        const char* what;
+        std::string trigger;
+        std::string dat;
+        bool has;
+        double offset;
+    } cases[] = {
+        {"0.1 s after the start", "10:00:00.100000", "1,0,1\n2,1000,2\n", true, 0.1},
+        {"stamps counted from the trigger", "10:00:00.002000", "1,-2000,1\n2,-1000,2\n3,0,3\n",
+         true, 0.0},
+        {"no trigger time", "xx", "1,0,1\n", false, 0},
+    };
+    for (const auto& c : cases) {
+        const TReadResult res =
+            Read(Cfg("1,1A,0D", channels, "0\n0,0\n", "ASCII", c.trigger), c.dat);
+        ASSERT_TRUE(res.Ok()) << c.what;
+        EXPECT_EQ(res.Record.HasTrigger, c.has) << c.what;
+        if (c.has) {
+            EXPECT_NEAR(res.Record.TriggerOffset, c.offset, 1e-9) << c.what;
+        }
+    }
+}
+
+TEST(ComtradeData, OnlyTheWantedChannelsAreRead) {
+    const std::string cfg =
+        Cfg("3,2A,1D", "1,A,,,V,1,0\n2,B,,,V,1,0\n1,S,0\n", "1\n1000,2\n", "BINARY");
+    Records r;
+    r.U32(1).I32(0).I16(1).I16(2).U16(1);
+    r.U32(2).I32(1000).I16(3).I16(4).U16(0);
+    TReadOptions options;
+    options.Channels = {false, true, false};
+    const TReadResult res = Read(cfg, r.Bytes(), options);
+    ASSERT_TRUE(res.Ok());
+    EXPECT_TRUE(res.Record.Columns[0].Empty());
+    EXPECT_EQ(res.Record.Columns[1].Size(), 2u);
+    EXPECT_TRUE(res.Record.Columns[2].Empty());
+    EXPECT_EQ(res.Record.Times.size(), 2u);
+
+    options.HeaderOnly = true;
+    const TReadResult head = Read(cfg, r.Bytes(), options);
+    EXPECT_TRUE(head.Record.Columns.empty());
+    EXPECT_EQ(head.Record.Channels.size(), 3u);
+    EXPECT_EQ(head.Record.SampleCount, 2);
+}
+
+TEST(ComtradeData, ProgressCanCancel) {
+    const std::string cfg = Cfg("1,1A,0D", "1,A,,,V,1,0\n", "1\n1000,200000\n", "BINARY");
+    std::string dat;
+    Records r;
+    for (int k = 0; k < 200000; ++k) r.U32(k + 1).I32(k * 1000).I16(1);
+    TReadOptions options;
+    int calls = 0;
+    options.Progress = [&](double done) {
+        EXPECT_GE(done, 0);
+        EXPECT_LE(done, 1);
+        return ++calls < 2;
+    };
+    const TReadResult res = Read(cfg, r.Bytes(), options);
+    EXPECT_TRUE(res.Cancelled);
+    EXPECT_EQ(res.Error, kComtradeCancelled);
+    EXPECT_EQ(calls, 2);
+}
+
+// --- Files from the field ----------------------------------------------------------------------
+
+TEST(ComtradeFile, Ascii1999) {
+    const TReadResult res = TComtradeReader().Read(kData + "ascii_1999.cfg", {});
+    ASSERT_TRUE(res.Ok()) << res.Error;
+    ASSERT_TRUE(res.Warnings.empty());
+    const TRecord& r = res.Record;
+    ASSERT_EQ(r.Channels.size(), 5u);
+    EXPECT_EQ(r.Channels[0].Name, "Ua-A,kV");
+    EXPECT_EQ(r.Channels[4].Name, "Breaker open");
+    EXPECT_DOUBLE_EQ(r.Channels[2].TimeShift, 0.0001);
+    ASSERT_EQ(r.SampleCount, 10);  // the blank lines at the end are no samples
+    EXPECT_NEAR(Value(r, 0, 4), 0.01 * 951, 1e-12);
+    EXPECT_NEAR(Value(r, 1, 4), 0.01 * -951, 1e-12);
+    EXPECT_NEAR(Value(r, 2, 9), 0.5 * 18 - 1, 1e-12);
+    EXPECT_EQ(r.Columns[3].Raw(4), 0);
+    EXPECT_EQ(r.Columns[3].Raw(5), 1);
+    EXPECT_DOUBLE_EQ(r.Times[9], 0.009);
+    EXPECT_NEAR(r.TriggerOffset, 0.005, 1e-12);
+    EXPECT_NEAR(r.StartTime, 36000, 1e-9);
+}
+
+TEST(ComtradeFile, Binary1999WithPaddingOverMidnight) {
+    const TReadResult res = TComtradeReader().Read(kData + "binary_1999_padded.cfg", {});
+    ASSERT_TRUE(res.Ok()) << res.Error;
+    EXPECT_TRUE(res.Warnings.empty());  // the 0x1A after the last record is no sample
+    const TRecord& r = res.Record;
+    ASSERT_EQ(r.SampleCount, 4);
+    EXPECT_DOUBLE_EQ(Value(r, 0, 0), 0.001 * -1500 + 0.5);
+    EXPECT_DOUBLE_EQ(Value(r, 1, 3), 0.002 * -21);
+    EXPECT_EQ(r.Columns[2 + 9].Raw(0), 1);
+    EXPECT_EQ(r.Columns[2 + 17].Raw(1), 1);
+    EXPECT_EQ(r.Columns[2 + 16].Raw(1), 0);
+    for (int d : {0, 9, 16, 17, 18, 19}) EXPECT_EQ(r.Columns[2 + d].Raw(2), 1) << d;
+    for (int d = 0; d < 20; ++d) EXPECT_EQ(r.Columns[2 + d].Raw(3), 1) << d;
+    EXPECT_DOUBLE_EQ(r.Times[3], 0.0015);
+    EXPECT_NEAR(r.TriggerOffset, 0.002, 1e-9);  // the next day, 2 ms after the start
+}
+
+TEST(ComtradeFile, RateCountZeroTakesTheStamps) {
+    const TReadResult res = TComtradeReader().Read(kData + "rate_count_zero.cfg", {});
+    ASSERT_TRUE(res.Ok()) << res.Error;
+    const MasReal expected{0, 0.001, 0.0025, 0.0026, 0.004};
+    ASSERT_EQ(res.Record.Times.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k)
+        EXPECT_NEAR(res.Record.Times[k], expected[k], 1e-12) << k;
+}
+
+TEST(ComtradeFile, SeveralRatesGiveTheTimes) {
+    const TReadResult res = TComtradeReader().Read(kData + "several_rates.cfg", {});
+    ASSERT_TRUE(res.Ok()) << res.Error;
+    // 1000 Hz up to sample 4, then 500 Hz up to sample 7.
+    const MasReal expected{0, 0.001, 0.002, 0.003, 0.005, 0.007, 0.009};
+    ASSERT_EQ(res.Record.Times.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k)
+        EXPECT_NEAR(res.Record.Times[k], expected[k], 1e-12) << k;
+}
+
+TEST(ComtradeFile, DataFileNamesInAnyCase) {
+    TempDir dir;
+    const std::string cfg = Cfg("1,1A,0D", "1,A,,,V,1,0\n", "1\n1000,1\n", "ASCII");
+    const struct {
+        const char* cfgName;
+        const char* datName;
+    } cases[] = {
+        {"a.CFG", "a.DAT"}, {"b.cfg", "b.dat"}, {"c.CFG", "c.dat"},
+        {"d.cfg", "d.DAT"}, {"e.Cfg", "e.Dat"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir.File(c.cfgName), cfg);
+        WriteFile(dir.File(c.datName), "1,0,42\n");
+        EXPECT_EQ(ComtradeDataFileName(dir.File(c.cfgName)), dir.File(c.datName)) << c.cfgName;
+        const TReadResult res = TComtradeReader().Read(dir.File(c.cfgName), {});
+        ASSERT_TRUE(res.Ok()) << c.cfgName << ": " << res.Error;
+        EXPECT_DOUBLE_EQ(Value(res.Record, 0, 0), 42);
+    }
+    // Another stem is not the data file.
+    WriteFile(dir.File("f.cfg"), cfg);
+    WriteFile(dir.File("ff.dat"), "1,0,42\n");
+    EXPECT_EQ(ComtradeDataFileName(dir.File("f.cfg")), "");
+}
+
+TEST(ComtradeFile, MissingFilesAreNamed) {
+    TempDir dir;
+    const TReadResult noCfg = TComtradeReader().Read(dir.File("none.cfg"), {});
+    EXPECT_EQ(noCfg.Error, "Файл не найден!");
+    WriteFile(dir.File("x.cfg"), Cfg("1,1A,0D", "1,A,,,V,1,0\n", "1\n1000,1\n", "ASCII"));
+    TReadOptions header;
+    header.HeaderOnly = true;
+    EXPECT_TRUE(TComtradeReader().Read(dir.File("x.cfg"), header).Ok());  // no data needed
+    const TReadResult noDat = TComtradeReader().Read(dir.File("x.cfg"), {});
+    EXPECT_EQ(noDat.Error, "Файл не найден! <x.DAT>");
+    WriteFile(dir.File("y.cfg"), "Station\n1,1A\n");
+    const TReadResult bad = TComtradeReader().Read(dir.File("y.cfg"), {});
+    EXPECT_EQ(bad.Error,
+              "Ошибка в файле конфигурации COMTRADE <y.cfg>: строка 2: неверно задано число "
+              "каналов");
+}

@@ -1,0 +1,242 @@
+// A COMTRADE record through its program-wide header and its displays: the channel table, the
+// curves of the selected channels with the trigger marker, the hodograph, single channels, and
+// what the user is told when the files are damaged.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/files/SignalSelection.h"
+#include "graphlib/hodograph/WindowGodograph.h"
+#include "oscillograph/FileHeadCom.h"
+#include "oscillograph/PoleCom.h"
+#include "oscillograph/RecordFormats.h"
+#include "platform/ByteStream.h"
+#include "platform/MessageService.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+const std::string kData = TEST_DATA_DIR "/comtrade/";
+
+class ComtradeRecord : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitConfigGraphUnit(kAnalysisRecordFormat);
+        InitRecordFormats();
+    }
+    void TearDown() override { InitConfigGraphUnit(kTestSystemRecordFormat); }
+
+    /// The program-wide header read from a file of the fixtures (or of the temporary folder).
+    TFileHeadCom& Open(const std::string& folder, const std::string& name) {
+        TFileHeadCom& h = *FileHeadCom;
+        h.Clear();
+        h.Folder = folder;
+        h.FileName = name;
+        h.ReadHead();
+        return h;
+    }
+
+    void Write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir.File(name), std::ios::binary) << bytes;
+    }
+
+    ScriptedMessages messages;
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(ComtradeRecord, HeaderGivesTheChannelTable) {
+    ASSERT_EQ(RecordFormatHead(1), FileHeadCom);
+    ConfigGraph.ChannelColors[3] = 0x123456;
+    const TFileHeadCom& h = Open(kData, "ascii_1999.cfg");
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(h.RecordTitle, "Substation North,Recorder 7,1999 01/02/2021,10:00:00.000000");
+    EXPECT_EQ(h.FileType, "ASCII");
+    EXPECT_EQ(h.ChannelCount, 5);
+    EXPECT_EQ(h.AnalogCount, 3);
+    EXPECT_EQ(h.DiscreteCount, 2);
+    EXPECT_EQ(h.SampleCount, 10);
+    ASSERT_EQ(h.Channels.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(h.Channels[i].Selected, 0);
+        EXPECT_EQ(h.Channels[i].Window, 1);
+        EXPECT_EQ(h.Channels[i].Scale, 1.0);
+        EXPECT_EQ(h.Channels[i].Colour, ConfigGraph.ChannelColors[i]);
+        EXPECT_EQ(h.Channels[i].Kind, i < 3 ? 0 : 1);
+    }
+    EXPECT_DOUBLE_EQ(h.Channels[2].TimeShift, 0.0001);
+    EXPECT_DOUBLE_EQ(h.Koef[2].A, 0.5);
+    EXPECT_DOUBLE_EQ(h.Koef[2].B, -1);
+    EXPECT_DOUBLE_EQ(h.Koef[3].A, 1);
+    EXPECT_NEAR(h.StartTime * 86400, 36000, 1e-6);
+    EXPECT_NEAR(h.TriggerTime * 86400, 36000.005, 1e-6);
+
+    // A copy holds the same record.
+    TFileHeadCom copy;
+    copy.Assign(h);
+    EXPECT_EQ(copy.Koef.size(), 5u);
+    EXPECT_EQ(copy.TriggerTime, h.TriggerTime);
+    EXPECT_EQ(copy.Path(), h.Path());
+}
+
+TEST_F(ComtradeRecord, DamagedHeadersAreTold) {
+    Open(dir.Path(), "none.cfg");
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Файл не найден!"});
+    messages.Clear();
+    Write("bad.cfg", "Station\n2,1A,1D\n1,U,,,V,1,0\n");
+    const TFileHeadCom& h = Open(dir.Path(), "bad.cfg");
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
+    EXPECT_NE(messages.Texts()[0].find("<bad.cfg>"), std::string::npos);
+    EXPECT_EQ(h.ChannelCount, 0);
+}
+
+TEST_F(ComtradeRecord, CurvesOfTheSelectedChannelsAndTheTriggerMarker) {
+    TFileHeadCom& h = Open(kData, "ascii_1999.cfg");
+    h.Channels[0].Selected = 1;
+    h.Channels[2].Selected = 1;
+    h.Channels[2].Window = 2;
+    h.Channels[4].Selected = 1;
+    h.Channels[4].Window = 2;
+    TPoleCom pole(nullptr);
+    EXPECT_EQ(pole.Kind, 1);
+    EXPECT_EQ(pole.SubKind, 1);
+    EXPECT_EQ(pole.SourceFormat, 1);
+    pole.LoadData();
+    EXPECT_TRUE(messages.Texts().empty());
+    ASSERT_EQ(pole.Windows.size(), 2u);
+    ASSERT_EQ(pole.Windows[0]->Curves.size(), 1u);
+    ASSERT_EQ(pole.Windows[1]->Curves.size(), 2u);
+    const TGraph& ua = *pole.Windows[0]->Curves[0];
+    EXPECT_EQ(ua.Name, "Ua-A,kV");
+    ASSERT_EQ(ua.Count, 10);
+    EXPECT_NEAR(ua.Values[4], 9.51, 1e-12);
+    EXPECT_DOUBLE_EQ(ua.Times[9], 0.009);
+    const TGraph& ia = *pole.Windows[1]->Curves[0];
+    EXPECT_NEAR(ia.Values[9], 8, 1e-12);
+    EXPECT_DOUBLE_EQ(ia.TimeShift, 0.0001);
+    const TGraph& breaker = *pole.Windows[1]->Curves[1];
+    EXPECT_EQ(breaker.Kind, 1);
+    EXPECT_EQ(breaker.Values[7], 0);
+    EXPECT_EQ(breaker.Values[8], 1);
+    EXPECT_TRUE(pole.Head->SelectedChannels.empty());
+    ASSERT_EQ(pole.FixedMarkers.size(), 1u);
+    EXPECT_EQ(pole.FixedMarkers[0]->Kind, 0);
+    EXPECT_EQ(pole.FixedMarkers[0]->Number, 0);
+    EXPECT_NEAR(pole.FixedMarkers[0]->Time, 0.005, 1e-12);
+    EXPECT_NEAR(pole.TriggerTime, 0.005, 1e-12);
+    // The program-wide header keeps its choice for the next window.
+    EXPECT_EQ(h.CountSelected(), 3);
+
+    // Loaded again (the signals edited): one trigger marker still.
+    pole.Head->Channels[0].Selected = 0;
+    pole.ClearWindows();
+    pole.LoadData();
+    EXPECT_EQ(pole.Windows.size(), 1u);
+    EXPECT_EQ(pole.FixedMarkers.size(), 1u);
+}
+
+TEST_F(ComtradeRecord, TriggerAtOneTenthOfASecond) {
+    Write("t.cfg",
+          "S,D,1999\n1,1A,0D\n1,U,,,V,1,0\n50\n1\n1000,200\n01/02/2021,10:00:00.000000\n"
+          "01/02/2021,10:00:00.100000\nASCII\n");
+    std::string dat;
+    for (int k = 0; k < 200; ++k)
+        dat += std::to_string(k + 1) + "," + std::to_string(k * 1000) + ",1\n";
+    Write("t.dat", dat);
+    TFileHeadCom& h = Open(dir.Path(), "t.cfg");
+    h.Channels[0].Selected = 1;
+    TPoleCom pole(nullptr);
+    pole.LoadData();
+    ASSERT_EQ(pole.FixedMarkers.size(), 1u);
+    EXPECT_DOUBLE_EQ(pole.FixedMarkers[0]->Time, 0.1);
+}
+
+TEST_F(ComtradeRecord, NothingToShowIsTold) {
+    TFileHeadCom& h = Open(kData, "ascii_1999.cfg");
+    {
+        TPoleCom pole(nullptr);  // no channel selected
+        pole.LoadData();
+        EXPECT_TRUE(pole.Windows.empty());
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{kNoSelectedSignalsText});
+    }
+    messages.Clear();
+    // The data file went away after the header was read.
+    std::filesystem::copy_file(kData + "ascii_1999.cfg", dir.File("gone.cfg"));
+    TFileHeadCom& g = Open(dir.Path(), "gone.cfg");
+    g.Channels[1].Selected = 1;
+    TPoleCom pole(nullptr);
+    pole.LoadData();
+    EXPECT_TRUE(pole.Windows.empty());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Файл не найден! <gone.DAT>"});
+    (void)h;
+}
+
+TEST_F(ComtradeRecord, ShortDataIsReadAndTold) {
+    std::filesystem::copy_file(kData + "binary_1999_padded.cfg", dir.File("cut.cfg"));
+    std::ifstream in(kData + "binary_1999_padded.dat", std::ios::binary);
+    std::string dat((std::istreambuf_iterator<char>(in)), {});
+    Write("cut.dat", dat.substr(0, 40));  // two whole samples and a half
+    TFileHeadCom& h = Open(dir.Path(), "cut.cfg");
+    h.Channels[0].Selected = 1;
+    TPoleCom pole(nullptr);
+    pole.LoadData();
+    ASSERT_EQ(pole.Windows.size(), 1u);
+    EXPECT_EQ(pole.Windows[0]->Curves[0]->Count, 2);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.All()[0].kind, MsgKind::Warning);
+    EXPECT_NE(messages.Texts()[0].find("прочитано 2 из 4"), std::string::npos)
+        << messages.Texts()[0];
+}
+
+TEST_F(ComtradeRecord, SingleChannelsForTheDialogs) {
+    TFileHeadCom& h = Open(kData, "binary_1999_padded.cfg");
+    MasReal t, v;
+    h.ReadChannel(1, t, v);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_DOUBLE_EQ(v[3], -0.042);
+    EXPECT_DOUBLE_EQ(t[2], 0.001);
+    h.ReadChannel(2 + 17, t, v);
+    EXPECT_EQ(v, (MasReal{0, 1, 1, 1}));
+
+    std::filesystem::copy_file(kData + "binary_1999_padded.cfg", dir.File("nodat.cfg"));
+    TFileHeadCom& g = Open(dir.Path(), "nodat.cfg");
+    MasReal kept{7};
+    EXPECT_THROW(g.ReadChannel(0, kept, kept), ReadError);
+    EXPECT_EQ(kept, MasReal{7});
+}
+
+TEST_F(ComtradeRecord, HodographOfTwoChannels) {
+    TFileHeadCom& h = Open(kData, "ascii_1999.cfg");
+    h.HodographX = 0;
+    h.HodographY = 1;
+    h.HodographColour = clRed;
+    TPoleComGod pole(nullptr, 101);
+    EXPECT_EQ(pole.Kind, 2);
+    EXPECT_EQ(pole.SubKind, 101);
+    EXPECT_EQ(pole.SourceFormat, 1);
+    pole.LoadData();
+    ASSERT_EQ(pole.Windows.size(), 1u);
+    auto* w = dynamic_cast<TWindowGodograph*>(pole.Windows[0].get());
+    ASSERT_NE(w, nullptr);
+    const TGodograph* locus = w->Locus();
+    ASSERT_NE(locus, nullptr);
+    ASSERT_EQ(locus->PointCount(), 10);
+    EXPECT_NEAR(locus->Times[4], 9.51, 1e-12);    // X: Ua
+    EXPECT_NEAR(locus->Values[4], -9.51, 1e-12);  // Y: Ub
+    EXPECT_DOUBLE_EQ(locus->PointTimes[3], 0.003);
+    EXPECT_EQ(locus->Pen.Colour, clRed);
+    EXPECT_EQ(pole.Config.AxisX.Name, "Ua-A,kV");
+    EXPECT_EQ(pole.Config.AxisY.Name, "Ub-B,kV");
+
+    // One channel against itself fills both coordinates.
+    h.HodographY = 0;
+    TPoleComGod same(nullptr, 101);
+    same.LoadData();
+    const TGodograph* l = static_cast<TWindowGodograph&>(*same.Windows[0]).Locus();
+    EXPECT_EQ(l->Times, l->Values);
+}
