@@ -68,7 +68,9 @@ inline constexpr const char* kOcRioFilter = "|Формат RIO (*.rio)|*.rio";
 inline constexpr int kOcReportConfig = 13;
 inline constexpr int kOcReportTest = 14;
 
-class TFormOvercurrent : public TFormVectorsAC, public TOvercurrentRunView, public TModuleWindow {
+class TFormOvercurrent : public TFormVectorsAC,
+                         public TOvercurrentRunView,
+                         public TModuleObjectWindow<TFormOvercurrent> {
     Q_OBJECT
 public:
     /// FormCreate: the pages with their captions. The window deletes itself when it closes.
@@ -93,13 +95,11 @@ public:
 
     // ---- what the main window calls (TModuleWindow) ----
 
-    QWidget* ModuleWidget() override { return this; }
-    TConfigGeneral* ModuleConfig() override { return Object ? &Object->Config : nullptr; }
     /// .ovc files; Open also takes RIO files, and Save asks for a name for an imported one.
     TModuleFiles ObjectFiles() const override;
-    std::string ObjectFileName() const override;
     /// The name with the extension ".ovc", which the object's writer forces.
     std::string WrittenFileName(const std::string& fileName) const override;
+    /// Writes under the name with ".ovc" (the shared save asked before anything is replaced).
     bool WriteObject(const std::string& fileName) override;
     /// "<program title> - Токовая защита [<file>]" as the main window's caption.
     void SetMainCaption() override;

@@ -138,10 +138,6 @@ TModuleFiles TFormOvercurrent::ObjectFiles() const {
     return files;
 }
 
-std::string TFormOvercurrent::ObjectFileName() const {
-    return Object ? Object->FileName : std::string();
-}
-
 std::string TFormOvercurrent::WrittenFileName(const std::string& fileName) const {
     return ChangeFileExt(fileName, ".ovc");
 }
