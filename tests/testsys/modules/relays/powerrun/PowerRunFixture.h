@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/testsys/modules/relays/powerrun/DirectionalRelay.h"
+#include "tests/emulators/testset/DirectionalRelay.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/relays/PowerReleRun.h"
 #include "testsys/shell/ServiceCommands.h"

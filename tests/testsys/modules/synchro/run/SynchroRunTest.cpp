@@ -7,7 +7,7 @@
 
 #include "graphlib/core/NumericUtils.h"
 #include "testsys/modules/synchro/SynchroRun.h"
-#include "tests/testsys/modules/synchro/run/SynchronizerDevice.h"
+#include "tests/emulators/testset/SynchronizerDevice.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 
 namespace {

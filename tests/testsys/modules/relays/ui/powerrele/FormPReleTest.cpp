@@ -19,7 +19,7 @@
 #include "graphlib/config/ConfigGraph.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
-#include "tests/testsys/modules/relays/powerrun/DirectionalRelay.h"
+#include "tests/emulators/testset/DirectionalRelay.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/relays/ui/FormPRele.h"
 

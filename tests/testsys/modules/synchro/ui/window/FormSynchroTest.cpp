@@ -21,7 +21,7 @@
 #include "platform/FileIO.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
-#include "tests/testsys/modules/synchro/run/SynchronizerDevice.h"
+#include "tests/emulators/testset/SynchronizerDevice.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
 #include "testsys/modules/synchro/ui/SynchroscopeBox.h"
