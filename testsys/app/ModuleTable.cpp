@@ -5,6 +5,7 @@
 #include "testsys/app/ModuleStub.h"
 #include "testsys/modules/relays/ui/FormFRele.h"
 #include "testsys/modules/relays/ui/FormIRele.h"
+#include "testsys/modules/relays/ui/FormOvercurrent.h"
 #include "testsys/modules/relays/ui/FormPRele.h"
 #include "testsys/modules/relays/ui/FormPromRele.h"
 #include "testsys/modules/relays/ui/FormURele.h"
@@ -20,6 +21,9 @@ TModuleWindow* StandIn(const TModuleOpenArgs& args) {
     return OpenModuleStandIn(Kind, args);
 }
 
+TModuleWindow* OpenOvercurrent(const TModuleOpenArgs& a) {
+    return OpenOvercurrentModule(a.FileName);
+}
 TModuleWindow* OpenPromRele(const TModuleOpenArgs& a) {
     return OpenPromReleModule(a.FileName);
 }
@@ -52,7 +56,7 @@ const std::array<TModuleInfo, mkModuleCount> kModules = {{
     // kind           name                    names primary shows  menu        slot var opener
     {mkGeneral,     "Независимый источник",   0,  true,  true,  Top,        0,  0, OpenGeneral},
     {mkDistance,    "Дистанционная защита",   1,  true,  true,  Top,        1,  0, StandIn<mkDistance>},
-    {mkOvercurrent, "Токовая защита",         5,  false, true,  Top,        2,  0, StandIn<mkOvercurrent>},
+    {mkOvercurrent, "Токовая защита",         5,  false, true,  Top,        2,  0, OpenOvercurrent},
     {mkPromRele,    "Промежуточные реле",     2,  false, false, SimpleRele, 3,  0, OpenPromRele},
     {mkURele,       "Реле напряжения",        3,  false, false, SimpleRele, 4,  0, OpenURele},
     {mkIRele,       "Реле тока",              4,  false, false, SimpleRele, 5,  0, OpenIRele},
