@@ -52,6 +52,11 @@ public:
     void Vanish();
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& SlavePath() const { return path_; }
+    /// Stops the line towards the test set outright, as flow control does: the program's port
+    /// can write nothing more until the line resumes (what it wrote before still arrives).
+    /// The test set sends nothing while it holds the line.
+    void StallLine(bool on);
+    bool LineStalled() const { return stalled_; }
 
     // ---- behaviour ----
     double LineRate = 0;    ///< bytes/s taken from the line; 0 as fast as they come
@@ -123,6 +128,7 @@ public:
 
 private:
     enum class Out { None, AC, DC, Wave, Composite };
+    bool stalled_ = false;
     struct ACChannel {
         double magnitude = 0, frequency = 50;
         double phase = 0;  // degrees at refMs
