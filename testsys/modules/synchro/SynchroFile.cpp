@@ -19,6 +19,7 @@
 
 #include <algorithm>
 
+#include "graphlib/GraphFile.h"
 #include "graphlib/RioZones.h"
 #include "graphlib/TextUtils.h"
 #include "platform/FileIO.h"
@@ -296,7 +297,14 @@ bool TObjSynchro::LoadFromData(const Bytes& data) {
 }
 
 bool TObjSynchro::SaveToFile() {
-    FileName = ChangeFileExt(FileName, ".syn");
-    return WriteOwnFile(FileName, SynchroFileHeader(), [&](ByteWriter& w) { WriteBody(w); },
-                        kSynchroWriteErrorText);
+    const std::string target = ChangeFileExt(FileName, ".syn");
+    // An imported RIO file is saved as the object file beside it; one that is there already
+    // is replaced only when the user says so.
+    if (UpperExt(FileName) == ".RIO" && FileExists(target) &&
+        AskQuestion(kOverwriteQuestionText) != mrYes)
+        return false;
+    FileName = target;
+    return WriteOwnFile(
+        FileName, SynchroFileHeader(), [&](ByteWriter& w) { WriteBody(w); },
+        kSynchroWriteErrorText);
 }
