@@ -38,6 +38,7 @@ Emulator::Emulator(EventLoop* loop) : loop_(loop ? loop : &AppLoop()), tick_(1, 
 
 Emulator::~Emulator() {
     Vanish();
+    if (heldSlave_ >= 0) ::close(heldSlave_);
 }
 
 std::string Emulator::OpenPty() {
@@ -57,6 +58,11 @@ std::string Emulator::OpenPty() {
         ::cfmakeraw(&t);
         ::tcsetattr(fd, TCSANOW, &t);
     }
+    // A slave of our own keeps the terminal's number taken after a Vanish: tests run in
+    // parallel, and a terminal another process opens meanwhile must not appear under the
+    // vanished device's name, or the link would find "the test set" there again.
+    if (heldSlave_ >= 0) ::close(heldSlave_);
+    heldSlave_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     fd_ = fd;
     path_ = name;
     NoteInputFlushed(fd_);

@@ -48,7 +48,8 @@ public:
     /// Opens a new pseudo-terminal and serves its master side; returns the slave's path, the
     /// device the program opens. Throws std::runtime_error.
     std::string OpenPty();
-    /// Closes the line, as if the test set were switched off or its cable pulled.
+    /// Closes the line, as if the test set were switched off or its cable pulled. The device
+    /// stays gone until the next OpenPty: no other program's new terminal takes its name.
     void Vanish();
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& SlavePath() const { return path_; }
@@ -162,6 +163,7 @@ private:
 
     EventLoop* loop_;
     int fd_ = -1;
+    int heldSlave_ = -1;  // keeps the terminal's number taken after a Vanish (see OpenPty)
     int watch_ = 0;
     std::string path_;
     Timer tick_;

@@ -99,8 +99,8 @@ TEST(ProtocolArchive, MissingForeignDamagedAndUnwritableFiles) {
 
 TEST(ProtocolArchive, TheFuzzSeedIsAReadableArchive) {
     // The fuzz target starts from it: it must reach the sheets, not stop at the header.
-    const std::string seed = std::filesystem::path(__FILE__).parent_path().string() +
-                             "/../../../fuzz/corpus/protocol_archive/two_sheets.QRP";
+    // From the source folder, not from __FILE__: a compiler cache may make that relative.
+    const std::string seed = std::string(TEST_DATA_DIR) + "/../fuzz/corpus/protocol_archive/two_sheets.QRP";
     ScriptedMessages messages;
     TPreparedReport report;
     ASSERT_EQ(LoadProtocolArchive(seed, report), OwnFileRead::Read);
