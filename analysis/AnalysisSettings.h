@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "graphlib/ConfigGraph.h"
+#include "graphlib/config/ConfigGraph.h"
 
 inline constexpr const char* kGraphConfigFileName = "mirvas.gcf";
 inline constexpr const char* kAnalysisSettingsFileName = "mirvas.ini";

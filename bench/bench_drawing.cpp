@@ -6,10 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "graphlib/Axes.h"
-#include "graphlib/CHRFont.h"
-#include "graphlib/CHRText.h"
-#include "graphlib/ScrollTime.h"
+#include "graphlib/axes/Axes.h"
+#include "graphlib/drawing/CHRFont.h"
+#include "graphlib/drawing/CHRText.h"
+#include "graphlib/drawing/ScrollTime.h"
 #include "platform/EventLoop.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RecordingCanvas.h"

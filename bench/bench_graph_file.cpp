@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "graphlib/ComtradeExport.h"
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/GraphFile.h"
-#include "graphlib/PoleCreate.h"
+#include "graphlib/files/ComtradeExport.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/files/GraphFile.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/FileIO.h"
 #include "tests/support/TempDir.h"
 

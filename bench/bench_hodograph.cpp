@@ -7,9 +7,9 @@
 #include <cmath>
 #include <memory>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/WindowGodographZ.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/hodograph/WindowGodographZ.h"
 
 namespace {
 

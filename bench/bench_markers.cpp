@@ -8,9 +8,9 @@
 #include <cmath>
 #include <memory>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/SystemValue.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/core/SystemValue.h"
 #include "platform/RecordingCanvas.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "graphlib/NumericUtils.h"
-#include "graphlib/Wavelet.h"
+#include "graphlib/core/NumericUtils.h"
+#include "graphlib/core/Wavelet.h"
 
 namespace {
 

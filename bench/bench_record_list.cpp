@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "graphlib/RecordFiles.h"
+#include "graphlib/files/RecordFiles.h"
 #include "platform/FileIO.h"
 #include "tests/support/TempDir.h"
 

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/qt/QtCanvas.h"
 
 namespace {

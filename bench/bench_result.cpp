@@ -6,8 +6,8 @@
 #include <cmath>
 #include <memory>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataResult.h"
 #include "testsys/shell/ResultPole.h"

@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "graphlib/PoleCreate.h"
-#include "graphlib/ZonaData.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/zones/ZonaData.h"
 #include "testsys/regimes/DataBeat.h"
 #include "testsys/regimes/Digram.h"
 #include "testsys/shell/ConfigGeneral.h"

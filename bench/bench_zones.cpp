@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "graphlib/RioZones.h"
-#include "graphlib/ZonaData.h"
+#include "graphlib/zones/RioZones.h"
+#include "graphlib/zones/ZonaData.h"
 #include "platform/qt/QtCanvas.h"
 
 namespace {

@@ -1,7 +1,7 @@
 # Helpers that keep every subsystem's CMakeLists short.
 #
 # Sources are globbed per folder; a model library takes every .cpp below its folder except
-# those under ui/ and app/, a ui library takes the .cpp files of its ui/ folder.
+# those under ui/ and app/, a ui library takes the .cpp files of its ui/ folder (or folders).
 
 function(add_model_library name)
     cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
@@ -18,12 +18,17 @@ function(add_model_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# DIRS names several ui/ folders (a subsystem split into parts, each with its windows).
 function(add_ui_library name)
-    cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
-    if(NOT ARG_DIR)
+    cmake_parse_arguments(ARG "" "DIR" "DEPS;DIRS" ${ARGN})
+    if(NOT ARG_DIR AND NOT ARG_DIRS)
         set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR}/ui)
     endif()
-    file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
+    set(sources "")
+    foreach(d ${ARG_DIR} ${ARG_DIRS})
+        file(GLOB found CONFIGURE_DEPENDS ${d}/*.cpp ${d}/*.h)
+        list(APPEND sources ${found})
+    endforeach()
     if(sources)
         set(automoc ON)
     else()
@@ -55,6 +60,7 @@ function(add_test_folder name)
     endif()
     target_compile_definitions(${name} PRIVATE
         TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+        TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMainWindow>
 
-#include "graphlib/ui/ProgramIcon.h"
+#include "graphlib/core/ui/ProgramIcon.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtMessageService.h"
 

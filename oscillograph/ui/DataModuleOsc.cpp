@@ -3,7 +3,7 @@
 #include <QCursor>
 #include <QPainterPath>
 
-#include "graphlib/ui/ScreenCursors.h"
+#include "graphlib/core/ui/ScreenCursors.h"
 
 TDataModuleOsc* DataModuleOsc = nullptr;
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphlib/Axes.h"
+#include "graphlib/axes/Axes.h"
 #include "platform/ByteStream.h"
 #include "tests/fuzz/CountingCanvas.h"
 

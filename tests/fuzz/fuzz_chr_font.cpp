@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphlib/CHRFont.h"
-#include "graphlib/CHRText.h"
+#include "graphlib/drawing/CHRFont.h"
+#include "graphlib/drawing/CHRText.h"
 #include "platform/CodePage.h"
 #include "tests/fuzz/CountingCanvas.h"
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphlib/PoleCreate.h"
+#include "graphlib/record/PoleCreate.h"
 #include "testsys/regimes/Digram.h"
 #include "testsys/regimes/NameDigram.h"
 #include "testsys/shell/ConfigGeneral.h"

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "graphlib/ComtradeExport.h"
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/GraphFile.h"
-#include "graphlib/PoleCreate.h"
+#include "graphlib/files/ComtradeExport.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/files/GraphFile.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/RecordingCanvas.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

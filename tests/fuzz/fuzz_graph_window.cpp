@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/RecordingCanvas.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

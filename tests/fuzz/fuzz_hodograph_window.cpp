@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/SystemValue.h"
-#include "graphlib/WindowGodographZ.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/hodograph/WindowGodographZ.h"
 #include "tests/fuzz/CountingCanvas.h"
 
 namespace {

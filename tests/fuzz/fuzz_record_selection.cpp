@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "graphlib/RecordComment.h"
-#include "graphlib/RecordFiles.h"
-#include "graphlib/SignalSelection.h"
+#include "graphlib/files/RecordComment.h"
+#include "graphlib/files/RecordFiles.h"
+#include "graphlib/files/SignalSelection.h"
 
 namespace {
 void Check(bool ok) {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphlib/PoleCreate.h"
+#include "graphlib/record/PoleCreate.h"
 #include "testsys/modules/distance/DystLibraryEntry.h"
 #include "testsys/regimes/DataBeat.h"
 #include "testsys/regimes/DiagramDirect.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphlib/PoleCreate.h"
+#include "graphlib/record/PoleCreate.h"
 #include "testsys/shell/ResultPole.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

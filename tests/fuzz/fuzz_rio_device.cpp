@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/shell/ConfigGeneral.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphlib/ZonaData.h"
+#include "graphlib/zones/ZonaData.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/DataBeat.h"
 #include "testsys/shell/ConfigGeneral.h"

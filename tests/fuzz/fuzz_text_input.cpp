@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "graphlib/TextUtils.h"
-#include "graphlib/ValidatedEdit.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ValidatedEdit.h"
 
 namespace {
 void Check(bool ok) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/DataFileHeader.h"
-#include "graphlib/NumericUtils.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/ZonaData.h"
+#include "graphlib/core/DataFileHeader.h"
+#include "graphlib/core/NumericUtils.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/zones/ZonaData.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/Digram.h"

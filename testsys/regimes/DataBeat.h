@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <string>
 
-#include "graphlib/Arrays.h"
-#include "graphlib/DrawTransform.h"
+#include "graphlib/core/Arrays.h"
+#include "graphlib/drawing/DrawTransform.h"
 #include "platform/ByteStream.h"
 #include "platform/Color.h"
 #include "testsys/shell/DataObject.h"

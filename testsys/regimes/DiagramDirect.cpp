@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "graphlib/DataFileHeader.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/ScrollTime.h"
-#include "graphlib/SystemValue.h"
-#include "graphlib/TextUtils.h"
-#include "graphlib/ValidatedEdit.h"
+#include "graphlib/core/DataFileHeader.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/drawing/ScrollTime.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ValidatedEdit.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/FormReportGeneralDC.h"
 #include "testsys/shell/DataModuleCom.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "graphlib/Arrays.h"
+#include "graphlib/core/Arrays.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "testsys/regimes/DiagramDirectControls.h"

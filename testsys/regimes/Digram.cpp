@@ -4,10 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include "graphlib/NumericUtils.h"
-#include "graphlib/PoleCreate.h"
+#include "graphlib/core/NumericUtils.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/BusyCursor.h"
 #include "platform/FileIO.h"
+#include "testsys/regimes/NameDigram.h"
 #include "testsys/regimes/ReportDigram.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataResult.h"
@@ -354,6 +355,44 @@ void TDigram::SetChannelFromRecord(int channel, TFileHeadGraph* head, int index,
     Data.Times[k] = std::move(times);
     Data.Values[k] = std::move(values);
     UpdateGraph(config, true);
+}
+
+Bytes TDigram::PlayFrames(const TConfigGeneral& config) const {
+    TFileHeadGraph* head = Preview ? Preview->Head.get() : nullptr;
+    double start = 0, end = 0;
+    if (Preview && Preview->XEnd > Preview->XStart) {
+        start = Preview->XStart;
+        end = Preview->XEnd;
+    } else {
+        TDataDigram span = Data;
+        span.CalcTimeSpan(head);
+        start = span.StartTime;
+        end = span.EndTime;
+    }
+    if (!(end > start)) return {};
+    TDigramFile file;
+    file.Name = FileName;
+    for (int i = 0; i < kDigramChannelCount; ++i) {
+        if (Data.IsEmpty(i)) continue;
+        const auto k = static_cast<size_t>(i);
+        MasReal t = Data.Times[k], v = Data.Values[k];
+        if (const TData* d = DisplayChannel(head, i)) {
+            for (double& x : v) x *= d->Scale;
+            for (double& x : t) x += d->TimeShift;
+        }
+        MasReal gridTimes, gridValues;
+        ResampleSignal(t, v, start, end, DeviceSamplePeriod, 0, 1, gridTimes, gridValues);
+        const double ratio = PrimaryRatio(config, i);
+        if (ratio != 1.0)
+            for (double& x : gridValues) x /= ratio;
+        file.Values[k] = std::move(gridValues);
+    }
+    TDigramSamples samples;
+    MasReal times;
+    TNameDigram::SamplesOf(std::move(file), config, true, samples, times, 0);
+    Bytes frames;
+    TNameDigram::PackFrames(frames, samples);
+    return frames;
 }
 
 void TDigram::FillResult(const TConfigGeneral& config, TDataResult& result) {

@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
-#include "graphlib/Arrays.h"
-#include "graphlib/DataFileHeader.h"
+#include "graphlib/core/Arrays.h"
+#include "graphlib/core/DataFileHeader.h"
 #include "platform/ByteStream.h"
 #include "testsys/shell/DataObject.h"
 #include "testsys/shell/ReportPage.h"
@@ -132,6 +132,12 @@ public:
     /// outside the channel table) leaves the channel empty. Then redraws the preview.
     void SetChannelFromRecord(int channel, TFileHeadGraph* head, int index,
                               const TConfigGeneral& config);
+
+    /// What a run of the page plays: the range the preview shows (the data's span without a
+    /// preview) resampled at the test set's sample period from 0, with the preview's scales
+    /// and time shifts, in secondary values limited to the outputs' peaks, as output frames
+    /// (12 bytes per sample, values negated). Empty when there is nothing to play.
+    Bytes PlayFrames(const TConfigGeneral& config) const;
 
     /// Rebuilds the run result from the data and the regime's trips and shows it.
     void FillResult(const TConfigGeneral& config, TDataResult& result);

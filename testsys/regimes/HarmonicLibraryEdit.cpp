@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
 
 namespace {

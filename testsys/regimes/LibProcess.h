@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/DataFileHeader.h"
+#include "graphlib/core/DataFileHeader.h"
 #include "platform/ByteStream.h"
 #include "testsys/regimes/ListRegimsGeneral.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/DataBeat.h"

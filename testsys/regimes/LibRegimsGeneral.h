@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graphlib/DataFileHeader.h"
+#include "graphlib/core/DataFileHeader.h"
 #include "platform/ByteStream.h"
 #include "testsys/regimes/RegimKind.h"
 #include "testsys/shell/DataObject.h"

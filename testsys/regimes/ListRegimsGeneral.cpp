@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/DataFileHeader.h"
-#include "graphlib/DataMarker.h"
-#include "graphlib/FileHeadGraph.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/DataFileHeader.h"
+#include "graphlib/markers/DataMarker.h"
+#include "graphlib/record/FileHeadGraph.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/BusyCursor.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"

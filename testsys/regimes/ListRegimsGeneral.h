@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/Arrays.h"
+#include "graphlib/core/Arrays.h"
 #include "platform/ByteStream.h"
 #include "testsys/shell/DataObject.h"
 #include "testsys/shell/ReportPage.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphlib/Arrays.h"
+#include "graphlib/core/Arrays.h"
 #include "platform/ByteStream.h"
 #include "testsys/regimes/Digram.h"
 

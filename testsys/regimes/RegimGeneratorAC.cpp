@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "graphlib/DataFileHeader.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/DataFileHeader.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/regimes/FormReportGenAC.h"
 #include "testsys/regimes/FormReportGeneralAC.h"
 #include "testsys/shell/DataResult.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "graphlib/Arrays.h"
+#include "graphlib/core/Arrays.h"
 #include "platform/ByteStream.h"
 #include "testsys/regimes/RampSpeed.h"
 #include "testsys/regimes/VectDiagramGenerator.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/DataFileHeader.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/DataFileHeader.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/regimes/FormReportGenDC.h"
 #include "testsys/shell/DataResult.h"
 #include "testsys/shell/TestSetCommands.h"

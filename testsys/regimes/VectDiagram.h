@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/Arrays.h"
+#include "graphlib/core/Arrays.h"
 #include "platform/ByteStream.h"
 #include "testsys/regimes/VectControls.h"
 #include "testsys/regimes/Vector.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "graphlib/DataFileHeader.h"
-#include "graphlib/NumericUtils.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/DataFileHeader.h"
+#include "graphlib/core/NumericUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/regimes/FormReportGeneralAC.h"
 #include "testsys/shell/ReportMetafile.h"
 

@@ -1,6 +1,6 @@
 #include "testsys/regimes/VectDiagramGenerator.h"
 
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/NumericUtils.h"
 
 namespace {
 

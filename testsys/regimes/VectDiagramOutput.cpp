@@ -6,7 +6,7 @@
 #include <complex>
 #include <numbers>
 
-#include "graphlib/PoleCreate.h"
+#include "graphlib/record/PoleCreate.h"
 #include "testsys/regimes/VectDiagram.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/DataResult.h"

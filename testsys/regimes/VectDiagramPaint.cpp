@@ -5,7 +5,7 @@
 #include <complex>
 #include <numbers>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/regimes/VectDiagram.h"
 #include "testsys/shell/ReportMetafile.h"
 

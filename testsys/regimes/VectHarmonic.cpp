@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/DataFileHeader.h"
-#include "graphlib/DrawTransform.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/SystemValue.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/DataFileHeader.h"
+#include "graphlib/drawing/DrawTransform.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/regimes/DownloadProgress.h"
 #include "testsys/regimes/FormReportHarmonic.h"
 #include "testsys/regimes/LibHarmonics.h"

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "graphlib/DrawTransform.h"
-#include "graphlib/NumericUtils.h"
-#include "graphlib/ScrollTime.h"
-#include "graphlib/SystemValue.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/drawing/DrawTransform.h"
+#include "graphlib/core/NumericUtils.h"
+#include "graphlib/drawing/ScrollTime.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/core/TextUtils.h"
 
 bool RangeLimitHit = false;
 

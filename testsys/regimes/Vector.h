@@ -22,7 +22,7 @@
 #include <functional>
 #include <string>
 
-#include "graphlib/CHRText.h"
+#include "graphlib/drawing/CHRText.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "testsys/regimes/VectControls.h"

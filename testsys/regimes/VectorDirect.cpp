@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/DrawTransform.h"
-#include "graphlib/ScrollTime.h"
-#include "graphlib/SystemValue.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/drawing/DrawTransform.h"
+#include "graphlib/drawing/ScrollTime.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/core/TextUtils.h"
 
 namespace {
 

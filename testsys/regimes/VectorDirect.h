@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "graphlib/CHRText.h"
+#include "graphlib/drawing/CHRText.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "testsys/regimes/DiagramDirectControls.h"

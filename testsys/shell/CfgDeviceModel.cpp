@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/TextUtils.h"
-#include "graphlib/ValidatedEdit.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ValidatedEdit.h"
 #include "testsys/shell/AnalogInputs.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string_view>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
 #include "testsys/shell/AnalogInputs.h"

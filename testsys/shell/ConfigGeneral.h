@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "graphlib/DataFileHeader.h"
+#include "graphlib/core/DataFileHeader.h"
 #include "platform/ByteStream.h"
 
 /// The allowed range of one quantity; `Default` is its nominal value. Stored as a raw 32-byte

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/NumericUtils.h"
 #include "platform/MessageService.h"
 #include "testsys/shell/Settings.h"
 

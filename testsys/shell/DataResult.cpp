@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/NumericUtils.h"
-#include "graphlib/PoleCreate.h"
+#include "graphlib/core/NumericUtils.h"
+#include "graphlib/record/PoleCreate.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ResultPole.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/Arrays.h"
+#include "graphlib/core/Arrays.h"
 #include "platform/Color.h"
 
 class TConfigGeneral;

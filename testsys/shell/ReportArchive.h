@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "graphlib/DataFileHeader.h"
+#include "graphlib/core/DataFileHeader.h"
 #include "testsys/shell/ReportLayout.h"
 
 inline constexpr const char* kArchiveExt = "QRP";

@@ -4,35 +4,13 @@
 #include <cstdio>
 #include <ctime>
 
+#include "graphlib/core/CivilDate.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/Trip.h"
 
 // ---- date and time --------------------------------------------------------------------------
 
 namespace {
-
-constexpr int kDaysFrom1970To1899 = -25569;  // 1899-12-30 counted from 1970-01-01
-
-int DaysFromCivil(int y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int>(doe) - 719468;
-}
-
-void CivilFromDays(int z, int& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    const int era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = static_cast<int>(yoe) + era * 400 + (m <= 2);
-}
 
 struct Parts {
     int year;
@@ -50,7 +28,9 @@ Parts Split(TDateTime t) {
         --days;
     }
     Parts p{};
-    CivilFromDays(static_cast<int>(days) + kDaysFrom1970To1899, p.year, p.month, p.day);
+    int64_t year = 0;
+    CivilFromDays(days + kDateTimeEpochDays, year, p.month, p.day);
+    p.year = static_cast<int>(year);
     p.hour = static_cast<int>(rest / 3600);
     p.minute = static_cast<int>(rest / 60 % 60);
     p.second = static_cast<int>(rest % 60);
@@ -63,9 +43,9 @@ TDateTime CurrentDateTime() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const int days = DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                                   static_cast<unsigned>(local.tm_mday)) -
-                     kDaysFrom1970To1899;
+    const int64_t days = DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                                       static_cast<unsigned>(local.tm_mday)) -
+                         kDateTimeEpochDays;
     return days + (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
 }
 

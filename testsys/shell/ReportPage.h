@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/shell/ReportLayout.h"
 
 class TConfigGeneral;

@@ -1,7 +1,7 @@
 #include "testsys/shell/ReportResult.h"
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
 #include "testsys/shell/DataResult.h"
 #include "testsys/shell/ResultPole.h"
 #include "testsys/shell/Settings.h"

@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/Settings.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "graphlib/SystemValue.h"
+#include "graphlib/core/SystemValue.h"
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
 #include "testsys/shell/AnalogInputs.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 
 inline constexpr const char* kNoLinkText = "Нет связи с устройством!";
 inline constexpr const char* kNoPasswordText = "Не задан пароль!";

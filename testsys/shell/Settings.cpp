@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "graphlib/core/CivilDate.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 
@@ -370,20 +371,4 @@ void InitDeviceSettings(const std::string& folder, TDateTime today) {
     DacFactors = MakeDacFactors(kDeviceUMax, kDeviceIMax);
 }
 
-TDateTime CurrentDate() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    // Days from 1899-12-30 to the local date (proleptic Gregorian calendar).
-    const auto daysFromCivil = [](int y, unsigned m, unsigned d) {
-        y -= m <= 2;
-        const int era = (y >= 0 ? y : y - 399) / 400;
-        const unsigned yoe = static_cast<unsigned>(y - era * 400);
-        const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-        const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-        return era * 146097 + static_cast<int>(doe) - 719468;  // days since 1970-01-01
-    };
-    const int days = daysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                                   static_cast<unsigned>(local.tm_mday));
-    return days + 25569.0;  // 1970-01-01 is day 25569
-}
+TDateTime CurrentDate() { return static_cast<TDateTime>(LocalDateDays()); }

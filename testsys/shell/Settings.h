@@ -17,9 +17,9 @@
 #include <optional>
 #include <string>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/DataFileHeader.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/DataFileHeader.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 

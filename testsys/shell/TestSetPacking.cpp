@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/NumericUtils.h"
 #include "testsys/shell/Settings.h"
 
 namespace {

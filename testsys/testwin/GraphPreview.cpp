@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/shell/ReportMetafile.h"
 #include "testsys/shell/Settings.h"
 

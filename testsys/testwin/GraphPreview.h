@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/DrawTransform.h"
+#include "graphlib/drawing/DrawTransform.h"
 #include "testsys/testwin/DataGraph.h"
 #include "testsys/testwin/PreviewBox.h"
 #include "testsys/testwin/PreviewScale.h"

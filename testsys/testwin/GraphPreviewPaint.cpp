@@ -7,9 +7,9 @@
 #include <numbers>
 #include <string>
 
-#include "graphlib/NumericUtils.h"
-#include "graphlib/SystemValue.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/NumericUtils.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/testwin/GraphPreview.h"
 
 namespace {

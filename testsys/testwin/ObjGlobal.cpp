@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "graphlib/SystemValue.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 
 std::string TObjGlobal::GetWorkDir() const {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "graphlib/TextUtils.h"
-#include "graphlib/ValidatedEdit.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ValidatedEdit.h"
 #include "testsys/regimes/VectHarmonic.h"
 #include "testsys/shell/ConfigGeneral.h"
 
@@ -59,7 +59,7 @@ const TPageShowRule& PageShowRule(TRegimePage page) {
         {375, 6, 375, 113, false, false, false},  // recorded waveforms
         {5, 368, 5, 475, true, false, true},      // AC ramp
         {5, 368, 5, 475, true, false, true},      // DC ramp
-        {458, 6, 458, 113, false, false, false},  // composite regime
+        {516, 6, 516, 113, false, false, false},  // composite regime, beside its step grid
     };
     return rules[static_cast<int>(page)];
 }
@@ -129,4 +129,15 @@ std::string WindowCaption(std::string_view module, TCaptionPage page, std::strin
     std::string s = std::string(module) + " - " + words[static_cast<int>(page)];
     if (page != TCaptionPage::Config) s += " [" + std::string(name) + "]";
     return s;
+}
+
+std::optional<std::string> LimitQuestion(double u, double uMax, double i, double iMax) {
+    if (u <= uMax && i <= iMax) return std::nullopt;
+    std::string text = "Будут наложены ограничения, поскольку ";
+    if (u > uMax) text += " U=" + FormatFixed(u, 2) + " > " + "Umax=" + FormatFixed(uMax, 2);
+    text += " ";
+    if (i > iMax) text += " I=" + FormatFixed(i, 2) + " > " + "Imax=" + FormatFixed(iMax, 2);
+    text += "! ";
+    text += "Продолжать?";
+    return text;
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graphlib/ValidatedEdit.h"
+#include "graphlib/core/ValidatedEdit.h"
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 
@@ -115,3 +115,16 @@ enum class TCaptionPage {
 };
 /// "<module> - <page word>" and, except on the Configuration page, " [<name>]".
 std::string WindowCaption(std::string_view module, TCaptionPage page, std::string_view name);
+
+// ---- saving and loading page regimes ---------------------------------------------------------
+
+inline constexpr const char* kNoRegimeNameText = "Не задано название режима!";
+inline constexpr const char* kRegimeExistsText =
+    "Режим с таким наименованием уже существует. Переписать?";
+inline constexpr const char* kDigramExistsText =
+    "Цифрограммы с таким именем уже существуют. Переписать?";
+inline constexpr const char* kFileNotFoundText = "Файл не найден!";
+
+/// The question before a diagram whose largest voltage u or current i exceeds the configured
+/// maxima is loaded; nothing when both are within them. Numbers with 2 decimals.
+std::optional<std::string> LimitQuestion(double u, double uMax, double i, double iMax);

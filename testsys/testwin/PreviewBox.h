@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "graphlib/MouseTools.h"
-#include "graphlib/XorOverlay.h"
+#include "graphlib/markers/MouseTools.h"
+#include "graphlib/markers/XorOverlay.h"
 #include "platform/Canvas.h"
 
 class TGraphPreview;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/DrawTransform.h"
+#include "graphlib/drawing/DrawTransform.h"
 
 namespace {
 

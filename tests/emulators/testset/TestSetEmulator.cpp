@@ -13,7 +13,7 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/NumericUtils.h"
 #include "platform/BytesInFlight.h"
 #include "platform/CodePage.h"
 #include "testsys/shell/TestSetCommands.h"
@@ -336,6 +336,19 @@ void Emulator::UpdateOutputs(double t) {
                 }
                 i %= wave_.size();
             }
+            if (waveLoop_) {
+                // A repeated waveform is measured over its last samples as played, across
+                // the seam where it starts again.
+                const size_t n = wave_.size();
+                const size_t to = static_cast<size_t>(t / DeviceSamplePeriod) + 1;
+                const size_t from = to >= kRmsWindow ? to - kRmsWindow : 0;
+                std::array<double, 6> sum{};
+                for (size_t j = from; j < to; ++j)
+                    for (int k = 0; k < 6; ++k) sum[k] += wave_[j % n][k] * wave_[j % n][k];
+                for (int k = 0; k < 6; ++k) effective_[k] = std::sqrt(sum[k] / double(to - from));
+                FourierPhasors(from, to, [this, n](size_t j) { return wave_[j % n]; });
+                break;
+            }
             const size_t from = i + 1 >= kRmsWindow ? i + 1 - kRmsWindow : 0;
             for (int k = 0; k < 6; ++k) {
                 const double sum = waveSquares_[i + 1][k] - waveSquares_[from][k];
@@ -475,7 +488,9 @@ void Emulator::EndRun(RegimeEndReason reason) {
     const uint16_t passes = reason == RegimeEndReason::Completed ? 1 : 0;
     running_ = false;
     output_ = Out::None;
-    loaded_ = false;
+    // A downloaded regime that ran stays loaded: the next launch plays it again. A stop
+    // unloads it.
+    if (reason == RegimeEndReason::StopCommand) loaded_ = false;
     effective_.fill(0);
     phasors_.fill({});
     // The run's own time first: the program returns its time-controlled outputs at it.

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/NumericUtils.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-#include "graphlib/SystemValue.h"
+#include "graphlib/core/SystemValue.h"
 #include "platform/EventLoop.h"
 #include "tests/support/ScopedTimeZone.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 
 TEST(ExtractField, Table) {
     struct Row {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/ValidatedEdit.h"
+#include "graphlib/core/ValidatedEdit.h"
 
 namespace {
 const std::string kUpper = "Значение не может быть больше, чем ";

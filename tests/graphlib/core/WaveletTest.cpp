@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "graphlib/Wavelet.h"
+#include "graphlib/core/Wavelet.h"
 
 namespace {
 

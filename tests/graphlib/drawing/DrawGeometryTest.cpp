@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "graphlib/DrawGeometry.h"
-#include "graphlib/PolygonW.h"
+#include "graphlib/drawing/DrawGeometry.h"
+#include "graphlib/drawing/PolygonW.h"
 #include "platform/RecordingCanvas.h"
 
 using Kind = RecordingCanvas::OpKind;

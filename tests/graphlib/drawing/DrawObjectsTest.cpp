@@ -3,13 +3,13 @@
 #include <cmath>
 #include <limits>
 
-#include "graphlib/DrawTransform.h"
-#include "graphlib/GraphObject.h"
-#include "graphlib/Line.h"
-#include "graphlib/Polygon.h"
-#include "graphlib/RectText.h"
-#include "graphlib/RectTexts.h"
-#include "graphlib/Text.h"
+#include "graphlib/drawing/DrawTransform.h"
+#include "graphlib/drawing/GraphObject.h"
+#include "graphlib/drawing/Line.h"
+#include "graphlib/drawing/Polygon.h"
+#include "graphlib/drawing/RectText.h"
+#include "graphlib/drawing/RectTexts.h"
+#include "graphlib/drawing/Text.h"
 #include "platform/RecordingCanvas.h"
 
 using Kind = RecordingCanvas::OpKind;

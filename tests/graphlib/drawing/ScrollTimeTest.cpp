@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "graphlib/ScrollTime.h"
+#include "graphlib/drawing/ScrollTime.h"
 #include "platform/EventLoop.h"
 #include "platform/RecordingCanvas.h"
 

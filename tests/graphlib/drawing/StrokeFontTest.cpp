@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "graphlib/CHRFont.h"
-#include "graphlib/CHRText.h"
+#include "graphlib/drawing/CHRFont.h"
+#include "graphlib/drawing/CHRText.h"
 #include "platform/CodePage.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "HodographFixtures.h"
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/NumericUtils.h"
 
 namespace {
 

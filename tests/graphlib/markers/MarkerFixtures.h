@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/RecordDialogs.h"
-#include "graphlib/SystemValue.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/markers/RecordDialogs.h"
+#include "graphlib/core/SystemValue.h"
 #include "platform/MessageService.h"
 #include "platform/RecordingCanvas.h"
 

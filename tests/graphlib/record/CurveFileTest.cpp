@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "RecordFixtures.h"
-#include "graphlib/DataFileHeader.h"
+#include "graphlib/core/DataFileHeader.h"
 
 TEST(CurveRecord, RoundTripIsExactAndDropsTheEffectivePair) {
     TGraph c(nullptr);

@@ -1,10 +1,10 @@
-#include "graphlib/FileHeadGraph.h"
+#include "graphlib/record/FileHeadGraph.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "graphlib/ConfigGraph.h"
+#include "graphlib/config/ConfigGraph.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "graphlib/MinMaxPyramid.h"
+#include "graphlib/record/MinMaxPyramid.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "RecordFixtures.h"
-#include "graphlib/SystemValue.h"
+#include "graphlib/core/SystemValue.h"
 
 namespace {
 

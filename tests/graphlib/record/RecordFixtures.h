@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/RecordingCanvas.h"
 
 /// A host of fixed client size that records what the display asks of it.

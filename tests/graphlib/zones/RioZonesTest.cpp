@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "graphlib/RioZones.h"
+#include "graphlib/zones/RioZones.h"
 #include "platform/FileIO.h"
 #include "tests/support/TempDir.h"
 

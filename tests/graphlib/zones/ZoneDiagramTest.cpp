@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "graphlib/ZonaData.h"
+#include "graphlib/zones/ZonaData.h"
 #include "platform/RecordingCanvas.h"
 
 namespace {

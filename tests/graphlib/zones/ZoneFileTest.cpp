@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "graphlib/ZonaData.h"
+#include "graphlib/zones/ZonaData.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"

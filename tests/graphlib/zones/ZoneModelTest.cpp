@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "graphlib/FileHeadGraph.h"
-#include "graphlib/ZonaData.h"
+#include "graphlib/record/FileHeadGraph.h"
+#include "graphlib/zones/ZonaData.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graphlib/ZonaData.h"
+#include "graphlib/zones/ZonaData.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "graphlib/WindowGraph.h"
-#include "graphlib/ui/ScreenCursors.h"
+#include "graphlib/record/WindowGraph.h"
+#include "graphlib/core/ui/ScreenCursors.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 
 TEST(DataModuleOsc, RegistersACursorForEveryToolOfTheRecordDisplay) {

@@ -19,7 +19,7 @@
 #include "testsys/shell/ReportArchive.h"
 #include "testsys/shell/ReportConfig.h"
 #include "testsys/shell/Settings.h"
-#include "testsys/shell/app/MainForm.h"
+#include "testsys/app/MainForm.h"
 #include "testsys/shell/ui/CalibrationWindow.h"
 #include "testsys/shell/ui/ReportPreview.h"
 

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <memory>
 
-#include "graphlib/ui/ProgramIcon.h"
+#include "graphlib/core/ui/ProgramIcon.h"
 #include "platform/ChildProcess.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -28,7 +28,7 @@
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
-#include "testsys/shell/app/MainForm.h"
+#include "testsys/app/MainForm.h"
 #include "testsys/shell/ui/AnalogInputWindows.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include <filesystem>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/SystemValue.h"
-#include "graphlib/ui/ScreenCursors.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/core/ui/ScreenCursors.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -22,8 +22,8 @@
 #include "testsys/regimes/LibProcess.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
 #include "testsys/shell/Settings.h"
-#include "testsys/shell/app/MainForm.h"
-#include "testsys/shell/app/ProgramCursors.h"
+#include "testsys/app/MainForm.h"
+#include "testsys/app/ProgramCursors.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // gives the caller's fallback instead of an infinity), polar forms in degrees, the source EMFs
 // and the loop impedances of the fault model, and the phases of each fault type.
 
-#include "graphlib/Arrays.h"
+#include "graphlib/core/Arrays.h"
 #include "testsys/modules/distance/ParamDyst.h"
 
 class TVector;

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "graphlib/NumericUtils.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/NumericUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/modules/distance/ModelScheme.h"
 #include "testsys/modules/distance/ParamDyst.h"
 #include "testsys/shell/ConfigGeneral.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "graphlib/ZonaData.h"
+#include "graphlib/zones/ZonaData.h"
 #include "platform/ByteStream.h"
 #include "platform/Color.h"
 #include "testsys/modules/distance/PointKZ.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphlib/Arrays.h"
+#include "graphlib/core/Arrays.h"
 #include "platform/ByteStream.h"
 #include "testsys/shell/ReportPage.h"
 

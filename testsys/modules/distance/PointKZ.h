@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphlib/ZonaData.h"
+#include "graphlib/zones/ZonaData.h"
 #include "testsys/modules/distance/ParamDyst.h"
 
 /// Evaluation code of a test point or step.

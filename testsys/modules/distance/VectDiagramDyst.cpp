@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "graphlib/DataFileHeader.h"
-#include "graphlib/SystemValue.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/DataFileHeader.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/modules/distance/FaultMath.h"
 #include "testsys/modules/distance/FormReportDystanceAC.h"
 #include "testsys/shell/ReportMetafile.h"

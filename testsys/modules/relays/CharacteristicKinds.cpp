@@ -4,8 +4,8 @@
 #include <functional>
 #include <limits>
 
-#include "graphlib/DataFileHeader.h"
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/DataFileHeader.h"
+#include "graphlib/core/NumericUtils.h"
 #include "testsys/testwin/DataGraph.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <functional>
 
-#include "graphlib/NumericUtils.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/NumericUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/testwin/DataGraph.h"
 
 namespace {

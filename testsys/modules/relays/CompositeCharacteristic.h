@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/DataFileHeader.h"
+#include "graphlib/core/DataFileHeader.h"
 #include "testsys/modules/relays/CharacteristicKinds.h"
 
 class TDataGraph;

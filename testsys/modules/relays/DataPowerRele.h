@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/DataFileHeader.h"
+#include "graphlib/core/DataFileHeader.h"
 #include "platform/ByteStream.h"
 #include "platform/Color.h"
 #include "testsys/modules/relays/DataSimpleRele.h"  // TParamRele

@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/Canvas.h"
 #include "testsys/modules/relays/DataPowerRele.h"
 

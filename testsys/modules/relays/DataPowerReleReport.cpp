@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/modules/relays/DataPowerRele.h"
 #include "testsys/modules/relays/FormReportPRele.h"
 #include "testsys/shell/ReportMetafile.h"

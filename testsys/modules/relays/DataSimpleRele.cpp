@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 #include "platform/SerialPort.h"
 #include "testsys/modules/relays/FormReportSingleRele.h"

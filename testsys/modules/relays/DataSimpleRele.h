@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/DataFileHeader.h"
+#include "graphlib/core/DataFileHeader.h"
 #include "platform/ByteStream.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataObject.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/CodePage.h"
 
 namespace {

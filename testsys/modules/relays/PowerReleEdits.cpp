@@ -1,7 +1,7 @@
 #include "testsys/modules/relays/PowerReleEdits.h"
 
-#include "graphlib/TextUtils.h"
-#include "graphlib/ValidatedEdit.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ValidatedEdit.h"
 #include "testsys/modules/relays/DataPowerRele.h"
 #include "testsys/shell/CfgDeviceModel.h"
 #include "testsys/shell/Settings.h"

@@ -1,6 +1,6 @@
 #include "testsys/modules/relays/PowerReleResults.h"
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 
 std::string PrFixed(double x, int width, int decimals, bool left) {
     std::string s = FormatFixed(x, decimals);

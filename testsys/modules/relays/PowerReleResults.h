@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/Arrays.h"
+#include "graphlib/core/Arrays.h"
 
 /// Error codes of the results that carry one.
 enum : int32_t {

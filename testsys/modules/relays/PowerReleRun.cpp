@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
 #include "testsys/shell/DataModuleCom.h"
 

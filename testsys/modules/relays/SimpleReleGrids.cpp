@@ -1,6 +1,6 @@
 #include "testsys/modules/relays/SimpleReleGrids.h"
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/modules/relays/DataSimpleRele.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/modules/relays/DataSimpleRele.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"

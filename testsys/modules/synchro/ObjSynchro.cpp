@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/NumericUtils.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Settings.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "graphlib/DataFileHeader.h"
+#include "graphlib/core/DataFileHeader.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "testsys/modules/synchro/GeneratorModel.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "graphlib/DrawTransform.h"
+#include "graphlib/drawing/DrawTransform.h"
 #include "testsys/modules/synchro/SynchroCodes.h"
 
 /// One test point and its outcome. Voltages in V, angles in degrees, frequencies in Hz.

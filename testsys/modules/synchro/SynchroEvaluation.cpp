@@ -1,6 +1,6 @@
 #include "testsys/modules/synchro/SynchroEvaluation.h"
 
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/NumericUtils.h"
 
 int32_t ExpectedOutcome(const TObjSynchro& o, const TPointControl& p) {
     double tolU = 0, tolF = 0, tolAngle = 0;

@@ -19,9 +19,9 @@
 
 #include <algorithm>
 
-#include "graphlib/GraphFile.h"
-#include "graphlib/RioZones.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/files/GraphFile.h"
+#include "graphlib/zones/RioZones.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/modules/synchro/ObjSynchro.h"

@@ -1,6 +1,6 @@
 #include "testsys/modules/synchro/SynchroGrid.h"
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/modules/synchro/FormReportConfigSyn.h"
 #include "testsys/modules/synchro/FormReportTestSyn.h"
 #include "testsys/modules/synchro/ObjSynchro.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/CodePage.h"
 #include "testsys/modules/synchro/SynchroGrid.h"
 

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "graphlib/RioZones.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/zones/RioZones.h"
 #include "platform/ByteStream.h"
 #include "testsys/modules/synchro/ObjSynchro.h"
 

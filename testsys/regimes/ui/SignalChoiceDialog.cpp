@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/SignalSelection.h"
-#include "graphlib/ui/SignalsDialog.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/files/SignalSelection.h"
+#include "graphlib/files/ui/SignalsDialog.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/Digram.h"
 

@@ -7,8 +7,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "graphlib/SystemValue.h"
-#include "graphlib/ui/ProgramIcon.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/core/ui/ProgramIcon.h"
 
 QString AboutVersionText(const TVerInfoRes& v) {
     return QString("Версия %1.%2 (%3.%4)")

@@ -14,8 +14,8 @@
 
 #include <algorithm>
 
-#include "graphlib/TextUtils.h"
-#include "graphlib/ui/ValidatedEditQt.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ui/DialogButtons.h"

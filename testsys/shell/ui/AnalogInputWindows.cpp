@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "graphlib/ConfigGraph.h"
+#include "graphlib/config/ConfigGraph.h"
 #include "testsys/shell/DataModuleCom.h"
 
 TFormAInput* TFormAInput::Instance = nullptr;

@@ -13,9 +13,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "graphlib/SystemValue.h"
-#include "graphlib/TextUtils.h"
-#include "graphlib/ui/ValidatedEditQt.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ReportPage.h"

@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "graphlib/GraphObject.h"
+#include "graphlib/drawing/GraphObject.h"
 #include "platform/MessageService.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "graphlib/ui/GraphConfigDialog.h"
+#include "graphlib/config/ui/GraphConfigDialog.h"
 #include "testsys/shell/Settings.h"
 
 class QGroupBox;

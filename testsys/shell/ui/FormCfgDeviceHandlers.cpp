@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"
 #include "testsys/shell/ConfigGeneral.h"

@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 
 class QLineEdit;
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "graphlib/ui/ValidatedEditQt.h"
+#include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
 #include "testsys/shell/DataModuleCom.h"

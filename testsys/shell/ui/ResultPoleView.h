@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "graphlib/PoleCreate.h"
-#include "graphlib/ui/PoleGraphView.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/record/ui/PoleGraphView.h"
 
 class QMenu;
 

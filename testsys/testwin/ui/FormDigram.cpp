@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "graphlib/ConfigGraph.h"
+#include "graphlib/config/ConfigGraph.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/Digram.h"
 #include "testsys/regimes/ui/SignalChoiceDialog.h"

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 
-#include "graphlib/TextUtils.h"
-#include "graphlib/ui/ScrollTimeWidget.h"
-#include "graphlib/ui/ValidatedEditQt.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
+#include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/RegimGeneratorAC.h"
 #include "testsys/regimes/ui/VectControlsQt.h"

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "graphlib/TextUtils.h"
-#include "graphlib/ui/ScrollTimeWidget.h"
-#include "graphlib/ui/ValidatedEditQt.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
+#include "graphlib/core/ui/ValidatedEditQt.h"
 #include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/ui/DiagramDirectControlsQt.h"
 #include "testsys/shell/ConfigGeneral.h"

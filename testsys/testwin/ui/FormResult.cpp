@@ -1,5 +1,7 @@
 #include "testsys/testwin/ui/FormResult.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -13,9 +15,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/ui/ScrollTimeWidget.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "platform/qt/QtCanvas.h"
 #include "testsys/regimes/DiagramDirect.h"
 #include "testsys/regimes/Digram.h"
@@ -25,11 +27,13 @@
 #include "testsys/regimes/VectDiagram.h"
 #include "testsys/regimes/VectHarmonic.h"
 #include "testsys/regimes/ui/DiagramDirectControlsQt.h"
+#include "testsys/regimes/ui/FormProcess.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataResult.h"
 #include "testsys/shell/ResultPole.h"
 #include "testsys/shell/Settings.h"
+#include "testsys/testwin/ui/FormName.h"
 #include "testsys/testwin/ui/PageWidgets.h"
 
 namespace {
@@ -47,8 +51,23 @@ constexpr int kKindBoxHeight = 52;
 
 }  // namespace
 
-TFormResult::TFormResult(QWidget* parent) : TFormRegims(parent) {
+TTestWindowHost TestWindowHost;
+
+TFormResult::TFormResult(QWidget* parent)
+    : TFormRegims(parent), tmTimePn(55), tmBlincBt(400), loop_(&AppLoop()) {
     BuildResultLevel();
+    BuildGraphMenus();
+    tmTimePn.OnTimer = [this] { tmTimePnTimer(); };
+    tmBlincBt.OnTimer = [this] { tmBlincBtTimer(); };
+    AskName = [this](const std::string& prompt, std::string& name) {
+        return ExecuteNameDialog(prompt, name, this);
+    };
+    ProcessChooser = [this](int& index) { return ExecuteProcessChooser(index, this); };
+}
+
+TFormResult::~TFormResult() {
+    tmTimePn.SetEnabled(false);
+    tmBlincBt.SetEnabled(false);
 }
 
 // ---- the level's controls --------------------------------------------------------------------
@@ -64,6 +83,9 @@ QGroupBox* TFormResult::KindBox(const QString& title, QComboBox*& combo) {
 
 void TFormResult::BuildResultLevel() {
     pageResult = new QWidget;
+    auto* results = Place(new QFrame, pageResult, 5, 5, 1290, 575);
+    results->setFrameShape(QFrame::StyledPanel);
+    pnPreviewRes = results;
     pageMain->addTab(pageResult, "Результаты");
 
     gbTypCurrentAD = KindBox("Характер тока", cbTypAD);
@@ -78,6 +100,7 @@ void TFormResult::BuildResultLevel() {
     miLoadRegim = miRegim->addAction("Загрузить...");
     miClose = mmWindow->addAction("Закрыть");
     miRegim->setEnabled(false);
+    connect(miRegim, &QMenu::aboutToShow, this, [this] { miRegimClick(); });
     connect(miSaveRegim, &QAction::triggered, this, [this] { miSaveRegimClick(); });
     connect(miSaveRegimAs, &QAction::triggered, this, [this] { miSaveRegimAsClick(); });
     connect(miLoadRegim, &QAction::triggered, this, [this] { miLoadRegimClick(); });
@@ -165,11 +188,19 @@ void TFormResult::ShowRegimePage(TRegimePage which, QWidget* page, TGeneral* reg
     const TPageShowRule& rule = PageShowRule(which);
     for (QGroupBox* box : {gbBinarIn, gbBinarOut}) {
         if (box->parentWidget() != page) box->setParent(page);
-        box->resize(box->sizeHint());
+        const int left = box == gbBinarIn ? rule.InLeft : rule.OutLeft;
+        const int top = box == gbBinarIn ? rule.InTop : rule.OutTop;
+        // A box with long input names stays clear of the page's right-hand group.
+        if (box->layout()) box->layout()->activate();
+        int width = box->sizeHint().width();
+        for (QWidget* c : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c != gbBinarIn && c != gbBinarOut && !c->isHidden() && c->x() > left &&
+                c->x() >= kRightColumnX - 1 && c->geometry().bottom() > top)
+                width = std::min(width, c->x() - 5 - left);
+        box->setGeometry(left, top, std::max(width, box->minimumSizeHint().width()),
+                         box->sizeHint().height());
         box->show();
     }
-    gbBinarIn->move(rule.InLeft, rule.InTop);
-    gbBinarOut->move(rule.OutLeft, rule.OutTop);
     if (rule.ClearTimePanel && timePanel) timePanel->clear();
     ActiveTrips = regime ? &regime->Trips : nullptr;
     if (ActiveTrips) {
@@ -240,7 +271,7 @@ void TFormResult::ShowCurrentKindAC(bool activate) {
     pageMain->setTabVisible(pageMain->indexOf(shown), true);
     if (activate) pageMain->setCurrentWidget(shown);
     pageMain->setTabVisible(pageMain->indexOf(hidden), false);
-    UpdateCaption(kGeneralModuleName);
+    UpdateCaption(ModuleName);
 }
 
 void TFormResult::ShowCurrentKindRamp(bool activate) {
@@ -269,7 +300,7 @@ void TFormResult::cbTypCurrentGChange() {
     if (!Config || cbTypCurrentG->currentIndex() < 0) return;
     Config->CurrentKindRamp = cbTypCurrentG->currentIndex();
     ShowCurrentKindRamp(true);
-    UpdateCaption(kGeneralModuleName);
+    UpdateCaption(ModuleName);
 }
 
 void TFormResult::UpdateCaption(const std::string& module) {
@@ -363,73 +394,4 @@ void TFormResult::ApplyAllGraphSettings() {
     if (Digram) ApplyGraphSettings(Digram->Preview);
     ApplyGraphSettings(CompositePreview());
     if (DataResult) ApplyGraphSettings(DataResult->Display);
-}
-
-// ---- the pages' run buttons ------------------------------------------------------------------
-
-void TFormResult::PressStart(QPushButton* button, int32_t kind) {
-    if (button->text() == kStartCaption)
-        StartRun(kind);
-    else
-        StopRun(true);
-}
-
-void TFormResult::PressLaunchable(QPushButton* button, int32_t kind) {
-    const QString caption = button->text();
-    const char* idle = kind == prkDigram ? kStartCaption : kRegimeCaption;
-    if (caption == kLaunchCaption)
-        LaunchPressed(kind);
-    else if (caption == idle)
-        StartRun(kind);
-    else
-        StopRun(false);
-}
-
-void TFormResult::PressCancel() {
-    bool finished = false;
-    if (ConfirmStop(finished)) StopRun(finished);
-}
-
-void TFormResult::btStartVDClick() {
-    PressStart(btStartVD, prkVectorAC);
-}
-
-void TFormResult::btRegimsVDClick() {
-    PressLaunchable(btRegimsVD, prkVectorACRegime);
-}
-
-void TFormResult::btStopVDClick() {
-    PressCancel();
-}
-
-void TFormResult::btStartDCClick() {
-    PressStart(btStartDC, prkVectorDC);
-}
-
-void TFormResult::btStartHClick() {
-    PressStart(btStartH, prkHarmonic);
-}
-
-void TFormResult::btStartDGClick() {
-    PressLaunchable(btStartDG, prkDigram);
-}
-
-void TFormResult::btStopDGClick() {
-    PressCancel();
-}
-
-void TFormResult::btStartGenClick() {
-    PressStart(btStartGenAC, prkRampAC);
-}
-
-void TFormResult::btStartG_dClick() {
-    PressStart(btStartGenDC, prkRampDC);
-}
-
-void TFormResult::btStartRegimsClick() {
-    PressLaunchable(btStartRegims, prkComposite);
-}
-
-void TFormResult::btStopRegimsClick() {
-    PressCancel();
 }

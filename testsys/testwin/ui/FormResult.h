@@ -2,24 +2,36 @@
 // The top level of the module window chain: the results page, the window menu, the AC/DC kind
 // boxes, what showing each page does (where the binary-input and binary-output boxes go, whose
 // trips the window records, which kind box shows), the colours and graph settings of every
-// page, the caption, and the run control's entry points that the pages' buttons call.
+// page, the caption, and the run control.
 //
-// The run itself (start, launch, stop, timers, trips, results) is the run control's: StartRun,
-// StopRun, LaunchPressed and ConfirmStop are its hooks and do nothing at this level yet, and
-// neither do the regime menu's commands (saving and loading page regimes) nor GetActiveGraph
-// (the results page).
+// Run control (FormResultRun.cpp): a page's Start, Regime and Cancel buttons start, arm,
+// launch and stop a run of the page's regime kind on the test set; the 55 ms tick counts the
+// time and steps the ramps, the 400 ms tick blinks "Стоп" and notices the end of a launched
+// regime; the link's reports arrive through the handlers InstallLinkHandlers sets; a run that
+// ends keeping its result builds the results page. Saving and loading page regimes
+// (FormResultRegimes.cpp) and the commands of the graphs (FormResultGraph.cpp) live here too.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "graphlib/core/Arrays.h"
+#include "platform/Color.h"
+#include "platform/EventLoop.h"
+#include "testsys/shell/ui/FileDialogs.h"
 #include "testsys/testwin/PageRules.h"
 #include "testsys/testwin/ui/FormRegims.h"
 
 class QAction;
 class QMenu;
 class QMenuBar;
+class TDataComtrade;
 class TDataResult;
+class TFileHeadGraph;
 class TGeneral;
+class TVectDiagram;
 
 /// The run kinds of the regime pages (the regime-kind codes of the single-regime library).
 enum TPageRunKind : int32_t {
@@ -43,10 +55,33 @@ inline constexpr const char* kCurrentKindItems[2] = {"Переменный", "П
 /// The module name the caption refreshes of the kind boxes use.
 inline constexpr const char* kGeneralModuleName = "Независимый источник";
 
+/// Texts of the run control.
+inline constexpr const char* kStopCaption = "Стоп";
+inline constexpr const char* kGpsCaption = "GPS";
+inline constexpr const char* kNotFinishedText = "Не отработан режим! Отменить?";
+
+/// What the main window lends a module window of the chain. Left empty, the window stands
+/// alone: it is shown as a top-level window and writes no other window's caption.
+struct TTestWindowHost {
+    std::string ProgramTitle = "DUZU";
+    /// Places a newly opened window (in the main window's MDI area) and shows it.
+    std::function<void(QWidget* window)> ShowWindow;
+    /// Sets the main window's caption.
+    std::function<void(const std::string& caption)> SetMainCaption;
+    /// Disables the main window's commands for a run and enables them again.
+    std::function<void(bool enabled)> EnableMainForm;
+    /// Clears the main window's module-change permission (a close the user cancelled).
+    std::function<void()> RefuseModuleChange;
+    /// The file dialogs (ExecuteFileDialog when empty).
+    TAskFileName AskFileName;
+};
+extern TTestWindowHost TestWindowHost;
+
 class TFormResult : public TFormRegims {
     Q_OBJECT
 public:
     explicit TFormResult(QWidget* parent = nullptr);
+    ~TFormResult() override;
 
     // ---- state ----
 
@@ -55,6 +90,8 @@ public:
     /// A tag other than 0 keeps the diagram pages' AC/DC box hidden and untouched (the distance
     /// and independent-frequency windows).
     int TypCurrentADTag = 0;
+    /// The module name of the window caption.
+    std::string ModuleName = kGeneralModuleName;
 
     // ---- pages ----
 
@@ -97,22 +134,79 @@ public:
     /// ApplyGraphSettings on the recorded-waveform preview, the composite preview and the
     /// result graph, each when present.
     void ApplyAllGraphSettings();
-    /// The graph of the shown page (the results page's commands act on it).
-    virtual TPoleCreate* GetActiveGraph() { return nullptr; }
 
-    // ---- run control (its hooks) ----
+    // ---- run control (FormResultRun.cpp) ----
 
-    /// Starts a run of the kind (the run control fills it in).
-    virtual void StartRun(int32_t kind) { (void)kind; }
-    /// Stops the run; Keep: its result is built.
-    virtual void StopRun(bool keep) { (void)keep; }
+    /// The button that shows the run's stage, the panel that counts its time and the regime
+    /// whose trips it records.
+    QPushButton* RunButton = nullptr;
+    QLabel* RunTimePanel = nullptr;
+    TGeneral* RunRegime = nullptr;
+    /// Called when a run ends (Keep: its result is built) and when it starts.
+    std::function<void(bool keep)> RunEndEvent;
+    std::function<void()> RunStartEvent;
+    /// The distance window locks its vector page during a run (locked, with a test point).
+    std::function<void(bool locked, bool withTestPoint)> OnLockVectPage;
+    /// The main window lent to the window (its caption, its commands, the file dialogs).
+    TTestWindowHost Host;
+    /// The 55 ms tick and the 400 ms blink; the blink's hold flag suspends the end detection.
+    Timer tmTimePn;
+    Timer tmBlincBt;
+    int BlinkHold = 0;
+
+    /// Starts a run of the kind: with the link switch on and the test set answering, the run
+    /// state is set (page locked, main window and the regime menu disabled, the link's poll
+    /// stopped) and the run-start event runs; otherwise "Нет связи с устройством!".
+    virtual void StartRun(int32_t kind);
+    /// The run-start event of the regime pages: the page's regime goes to the test set.
+    void PrepareGeneralRun();
+    /// The run-end event of the regime pages: the page back to idle, and with Keep and the
+    /// result-forming option the result of the run.
+    void FinishRun(bool keep);
+    /// Stops the run: CmdStop, the link's run state cleared, the window back to idle; without
+    /// Keep the result is cleared. The run-end event follows in every case.
+    virtual void StopRun(bool keep);
     /// "Пуск" on a loaded regime of the kind (3, 5 or 8).
-    virtual void LaunchPressed(int32_t kind) { (void)kind; }
+    virtual void LaunchPressed(int32_t kind);
+    /// Launches the regime loaded into the test set with `command`; the trips are emptied and
+    /// their panels cleared with `showTrips` (ShowInputTripTimes when empty).
+    void LaunchRun(uint8_t command, TTripContact* trips,
+                   const std::function<void(TTripContact*, bool)>& showTrips = {});
     /// Before a Cancel: true to stop; finished tells whether the regime completed a pass.
-    virtual bool ConfirmStop(bool& finished) {
-        finished = false;
-        return true;
-    }
+    virtual bool ConfirmStop(bool& finished);
+    /// The run's time in seconds as the 55 ms tick last counted it.
+    double RunTimeSeconds() const { return runTime_; }
+    /// The run's clock from now: start time now, elapsed 0.
+    void ResetRunClock();
+    /// ResetRunClock, then both timers on.
+    void StartRunTimers();
+    /// Enables or disables the main window's commands (through the host).
+    void EnableMainForm(bool enabled);
+
+    virtual void tmTimePnTimer();
+    void tmBlincBtTimer();
+    /// One step of the AC (DC) ramp over dt seconds.
+    void StepRampAC(double dt);
+    void StepRampDC(double dt);
+
+    // ---- the link's reports ----
+    /// Points the link's events at this window (OnRegimeStart only when asked) and removes
+    /// them again.
+    void InstallLinkHandlers(bool regimeStart = true);
+    void RemoveLinkHandlers();
+    virtual void RecordBinaryInputEvents();
+    void RunStarted();
+    virtual void EndRunByDevice();
+    void AbortRun();
+    void ResetStartButton();
+
+    // ---- library hooks of a run ----
+    /// After a library entry was overwritten: the composite regime refreshed when a step of it
+    /// uses the entry.
+    void RefreshCompositeRegime(TGeneral* regime);
+    /// The AC diagram written over its library entry of the same name (in secondary values),
+    /// when there is one; returns that entry.
+    TGeneral* UpdateVectDiagramInLibrary();
 
     void btStartVDClick() override;
     void btRegimsVDClick() override;
@@ -126,14 +220,54 @@ public:
     void btStartRegimsClick() override;
     void btStopRegimsClick() override;
 
-    // ---- the regime menu's commands (saving and loading page regimes fill them in) ----
-    virtual void miSaveRegimClick() {}
-    virtual void miSaveRegimAsClick() {}
-    virtual void miLoadRegimClick() {}
+    // ---- the regime menu (FormResultRegimes.cpp) ----
+    /// The name prompt: modal result (1 OK) and the name typed; ExecuteNameDialog unless
+    /// replaced (tests).
+    std::function<int(const std::string& prompt, std::string& name)> AskName;
+    /// The composite chooser: modal result and the chosen composite; ExecuteProcessChooser
+    /// unless replaced (tests).
+    std::function<int(int& index)> ProcessChooser;
+    /// Opening the menu: its items for the shown page; a pending edit is committed first.
+    void miRegimClick();
+    virtual void miSaveRegimClick();
+    virtual void miSaveRegimAsClick();
+    virtual void miLoadRegimClick();
     virtual void miCloseClick();
+    void SaveVectDiagramRegime();
+    void SaveVectDiagramRegimeAs();
+    void LoadVectDiagramRegime(bool includeIndependent);
+    /// A new library entry of the window's AC diagram class (the independent source's diagram;
+    /// the distance window gives its own).
+    virtual std::unique_ptr<TVectDiagram> NewVectDiagramEntry() const;
+
+    // ---- the results page and the graphs (FormResultGraph.cpp) ----
+    /// The graph of the shown page: the recorded-waveform preview, the composite preview or the
+    /// result display.
+    virtual TPoleCreate* GetActiveGraph();
+    /// The graph dialogs: modal results (1 OK); the real dialogs unless replaced (tests).
+    std::function<int(TFileHeadGraph* head, int32_t lock)> EditSignalsDialog;
+    std::function<int(double& start, double& end, double min, double max)> TimeRangeDialog;
+    std::function<int(TDataComtrade& data)> ComtradeDialog;
+    std::function<std::optional<TColor>(TColor initial)> PickColor;
+    void miSelectClick();
+    void miRangeClick();
+    void miConfigClick() {}
+    /// The mouse tool of the three displays: 0 range choice, 2 instantaneous values, 17 time
+    /// measurement.
+    void SetGraphTool(int tool);
+    void miExpComtradeClick();
+    void miTimeMarker2Click();
+    void miNameMarker2Click();
+    void miColorMarker2Click();
+    void miDelMarker2Click();
+    void miDelMarker2AllClick();
+    void miShowCoord2Click();
+    /// The result display saved as an own graph file (.PRV); the result takes its name.
+    void SaveResultGraph();
 
     // ---- controls ----
     QWidget* pageResult = nullptr;
+    QWidget* pnPreviewRes = nullptr;
     QGroupBox* gbTypCurrentAD = nullptr;
     QComboBox* cbTypAD = nullptr;
     QGroupBox* gbTypCurrentG = nullptr;
@@ -144,12 +278,20 @@ public:
     QAction* miSaveRegimAs = nullptr;
     QAction* miLoadRegim = nullptr;
     QAction* miClose = nullptr;
+    QMenu* pmenuGraphTest = nullptr;
+    QAction *miSelect = nullptr, *miRange = nullptr, *miConfig = nullptr;
+    QAction *miSelectRange = nullptr, *miCurrentValue = nullptr, *miMeasureTime = nullptr;
+    QAction* miExpComtrade = nullptr;
+    QMenu* pMenuMarker2_DUZU = nullptr;
+    QAction *miTimeMarker2 = nullptr, *miNameMarker2 = nullptr, *miColorMarker2 = nullptr;
+    QAction *miDelMarker2 = nullptr, *miDelMarker2All = nullptr, *miShowCoord2 = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildResultLevel();
+    void BuildGraphMenus();
     QGroupBox* KindBox(const QString& title, QComboBox*& combo);
     bool IsRegimePage(const QWidget* page) const;
     void ShowRegimePage(TRegimePage which, QWidget* page, TGeneral* regime, QLabel* timePanel);
@@ -158,4 +300,27 @@ private:
     void PressStart(QPushButton* button, int32_t kind);
     void PressLaunchable(QPushButton* button, int32_t kind);
     void PressCancel();
+
+    // run control
+    void SetRunControls(int32_t kind);
+    void EnableKindControls(int32_t kind, bool enabled);
+    void ShowRunButton(const char* caption, bool red);
+    bool DownloadRegime(int32_t kind);
+    void ArmAfterDownload(int32_t kind);
+    void BuildResult(int32_t kind);
+    QWidget* PreviewView(TPoleCreate* graph) const;
+
+    // regime menu
+    TGeneral* PageRegime() const;
+    void SavePageRegime(bool saveAs);
+    void SaveVectDiagram(bool saveAs);
+    /// After the chooser (which may delete entries): composites that lost steps refreshed.
+    void DropMissingSteps();
+    bool AcceptLimits(double u, double uMax, double i, double iMax);
+
+    EventLoop* loop_;
+    int64_t startMs_ = 0;
+    int64_t elapsedMs_ = 0;
+    int64_t prevElapsedMs_ = 0;
+    double runTime_ = 0;
 };

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "graphlib/TextUtils.h"
-#include "graphlib/ui/ScrollTimeWidget.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/VectDiagram.h"
 #include "testsys/regimes/ui/VectControlsQt.h"

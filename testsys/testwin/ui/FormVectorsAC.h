@@ -11,6 +11,7 @@
 // virtual click handlers that the run-control level fills.
 
 #include <array>
+#include <memory>
 
 #include "testsys/regimes/VectControls.h"
 #include "testsys/shell/ui/FormCfgDevice.h"
@@ -47,6 +48,9 @@ public:
 
     // ---- state ----
 
+    /// The module window's test object when the window owns it: freed after every level of the
+    /// window has let go of the regimes it shows.
+    std::shared_ptr<void> OwnedObject;
     /// The window's current AC diagram; none until the opener sets it. Not owned.
     TVectDiagram* VectDiagram = nullptr;
     /// The AC page's slider and the edit it moves.

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "graphlib/ui/ScrollTimeWidget.h"
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "testsys/regimes/DiagramDirect.h"
 #include "testsys/regimes/ui/DiagramDirectControlsQt.h"
 #include "testsys/shell/ConfigGeneral.h"

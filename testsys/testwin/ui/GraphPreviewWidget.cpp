@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "graphlib/ui/ScreenCursors.h"
+#include "graphlib/core/ui/ScreenCursors.h"
 #include "platform/qt/QtCanvas.h"
 
 namespace {

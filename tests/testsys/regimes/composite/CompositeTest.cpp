@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/DataMarker.h"
-#include "graphlib/PoleCreate.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/markers/DataMarker.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"
 #include "tests/testsys/regimes/library/RegimeEntries.h"

@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "graphlib/DataMarker.h"
-#include "graphlib/PoleCreate.h"
+#include "graphlib/markers/DataMarker.h"
+#include "graphlib/record/PoleCreate.h"
 #include "tests/support/TempDir.h"
 #include "tests/testsys/regimes/library/RegimeEntries.h"
 #include "tests/testsys/shell/link/LinkFixture.h"

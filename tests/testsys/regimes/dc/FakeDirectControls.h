@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "graphlib/ScrollTime.h"
+#include "graphlib/drawing/ScrollTime.h"
 #include "testsys/regimes/DiagramDirectControls.h"
 
 struct FakeEdit : TDirectEdit {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <memory>
 
-#include "graphlib/PoleCreate.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <complex>
 
-#include "graphlib/PoleCreate.h"
-#include "graphlib/ZonaData.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/zones/ZonaData.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/DataBeat.h"
 #include "testsys/shell/ConfigGeneral.h"

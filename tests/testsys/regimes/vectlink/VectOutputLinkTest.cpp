@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/NumericUtils.h"
 #include "tests/testsys/regimes/vector/VectFakes.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/regimes/RegimGeneratorAC.h"

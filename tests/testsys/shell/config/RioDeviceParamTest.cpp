@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/Settings.h"
 

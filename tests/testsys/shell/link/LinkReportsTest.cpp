@@ -4,7 +4,7 @@
 #include <map>
 #include <random>
 
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/NumericUtils.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 
 namespace {

@@ -84,7 +84,8 @@ TEST(ProtocolArchive, MissingForeignDamagedAndUnwritableFiles) {
     for (const Case& c : {Case{"foreign", foreign}, Case{"cut", cut}, Case{"tail", tail},
                           Case{"count", hugeCount}, Case{"short", Bytes(10, 0)}}) {
         TPreparedReport r = before;
-        EXPECT_EQ(LoadProtocolArchiveData(c.data, dir.File("p.QRP"), r), OwnFileRead::Failed) << c.what;
+        EXPECT_EQ(LoadProtocolArchiveData(c.data, dir.File("p.QRP"), r), OwnFileRead::Failed)
+            << c.what;
         EXPECT_TRUE(r == before) << c.what;
     }
     EXPECT_EQ(messages.Count(), 5u);
@@ -99,8 +100,8 @@ TEST(ProtocolArchive, MissingForeignDamagedAndUnwritableFiles) {
 
 TEST(ProtocolArchive, TheFuzzSeedIsAReadableArchive) {
     // The fuzz target starts from it: it must reach the sheets, not stop at the header.
-    // From the source folder, not from __FILE__: a compiler cache may make that relative.
-    const std::string seed = std::string(TEST_DATA_DIR) + "/../fuzz/corpus/protocol_archive/two_sheets.QRP";
+    const std::string seed =
+        std::string(TEST_SOURCE_DIR) + "/tests/fuzz/corpus/protocol_archive/two_sheets.QRP";
     ScriptedMessages messages;
     TPreparedReport report;
     ASSERT_EQ(LoadProtocolArchive(seed, report), OwnFileRead::Read);

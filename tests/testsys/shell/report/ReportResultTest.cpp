@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
 #include "testsys/shell/DataResult.h"
 #include "testsys/shell/Protocol.h"
 #include "testsys/shell/ReportResult.h"

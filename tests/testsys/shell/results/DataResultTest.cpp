@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "graphlib/PoleCreate.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/EventLoop.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"

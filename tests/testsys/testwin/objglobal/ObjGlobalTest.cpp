@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "graphlib/SystemValue.h"
+#include "graphlib/core/SystemValue.h"
 #include "platform/FileIO.h"
 #include "tests/support/TempDir.h"
 #include "testsys/testwin/ObjGlobal.h"

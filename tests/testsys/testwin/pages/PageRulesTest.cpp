@@ -78,7 +78,7 @@ TEST(PageShowRule, BoxesAndPanelsOfEachPage) {
         {TRegimePage::Digram, {375, 6}, {375, 113}, false, false, false},
         {TRegimePage::GenAC, {5, 368}, {5, 475}, true, false, true},
         {TRegimePage::GenDC, {5, 368}, {5, 475}, true, false, true},
-        {TRegimePage::Regims, {458, 6}, {458, 113}, false, false, false},
+        {TRegimePage::Regims, {516, 6}, {516, 113}, false, false, false},
     };
     for (const Row& r : rows) {
         const TPageShowRule& s = PageShowRule(r.page);

@@ -8,7 +8,7 @@
 #include <limits>
 #include <set>
 
-#include "graphlib/SystemValue.h"
+#include "graphlib/core/SystemValue.h"
 #include "tests/testsys/testwin/preview/PreviewFixtures.h"
 #include "testsys/shell/ReportMetafile.h"
 #include "testsys/testwin/GraphPreview.h"

@@ -8,8 +8,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "graphlib/TextUtils.h"
-#include "graphlib/ui/ValidatedEditQt.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
 #include "testsys/modules/relays/ui/FormCharacteristicPreview.h"
 #include "testsys/modules/relays/ui/FormCharacteristicTable.h"

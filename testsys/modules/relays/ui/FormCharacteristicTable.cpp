@@ -9,8 +9,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "graphlib/TextUtils.h"
-#include "graphlib/ui/ValidatedEditQt.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
 #include "testsys/shell/ui/DialogButtons.h"
 

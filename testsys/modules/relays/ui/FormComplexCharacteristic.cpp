@@ -12,8 +12,8 @@
 
 #include <optional>
 
-#include "graphlib/TextUtils.h"
-#include "graphlib/ValidatedEdit.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ValidatedEdit.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/modules/relays/DccImport.h"

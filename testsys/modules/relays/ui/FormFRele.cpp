@@ -3,8 +3,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
-#include "graphlib/TextUtils.h"
-#include "graphlib/ui/ValidatedEditQt.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ui/ValidatedEditQt.h"
 #include "testsys/modules/relays/DataFreqRele.h"
 #include "testsys/modules/relays/SimpleReleGrids.h"
 

@@ -14,8 +14,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"

@@ -18,10 +18,10 @@
 
 #include <algorithm>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/TextUtils.h"
-#include "graphlib/ValidatedEdit.h"
-#include "graphlib/ui/ValidatedEditQt.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ValidatedEdit.h"
+#include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/BusyCursor.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"

@@ -11,8 +11,8 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "graphlib/TextUtils.h"
-#include "graphlib/ui/ValidatedEditQt.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ui/ValidatedEditQt.h"
 #include "testsys/modules/relays/DataVoltageRele.h"
 #include "testsys/modules/relays/SimpleReleGrids.h"
 

@@ -11,8 +11,8 @@
 
 #include <limits>
 
-#include "graphlib/TextUtils.h"
-#include "graphlib/ui/ValidatedEditQt.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
 #include "testsys/shell/ui/DialogButtons.h"
 

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QTableWidget>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
 #include "testsys/modules/synchro/SynchroGrid.h"
 #include "testsys/modules/synchro/SynchroTrajectory.h"

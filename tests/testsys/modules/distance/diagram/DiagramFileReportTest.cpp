@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "graphlib/SystemValue.h"
+#include "graphlib/core/SystemValue.h"
 #include "tests/testsys/modules/distance/diagram/DiagramFixture.h"
 #include "testsys/modules/distance/FormReportDystanceAC.h"
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/NumericUtils.h"
 #include "testsys/modules/distance/VectDiagramDyst.h"
 
 struct Phasor {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "graphlib/ConfigGraph.h"
+#include "graphlib/config/ConfigGraph.h"
 #include "platform/RecordingCanvas.h"
 #include "testsys/modules/relays/DataPowerRele.h"
 

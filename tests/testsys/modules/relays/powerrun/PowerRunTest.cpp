@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/NumericUtils.h"
 #include "tests/testsys/modules/relays/powerrun/PowerRunFixture.h"
 
 namespace {

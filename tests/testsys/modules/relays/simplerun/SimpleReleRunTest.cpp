@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/NumericUtils.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/relays/DataSimpleRele.h"
 #include "testsys/modules/relays/DataVoltageRele.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "graphlib/NumericUtils.h"
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/NumericUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "testsys/modules/synchro/SynchroTrajectory.h"
 
 namespace {

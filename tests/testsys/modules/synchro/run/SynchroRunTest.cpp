@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/NumericUtils.h"
 #include "testsys/modules/synchro/SynchroRun.h"
 #include "tests/testsys/modules/synchro/run/SynchronizerDevice.h"
 #include "tests/testsys/shell/link/LinkFixture.h"

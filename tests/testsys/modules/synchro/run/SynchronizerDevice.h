@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "graphlib/NumericUtils.h"
+#include "graphlib/core/NumericUtils.h"
 #include "platform/EventLoop.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
 

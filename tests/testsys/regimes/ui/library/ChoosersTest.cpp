@@ -10,9 +10,9 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/ui/PoleGraphView.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/record/ui/PoleGraphView.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"
 #include "tests/support/TempDir.h"

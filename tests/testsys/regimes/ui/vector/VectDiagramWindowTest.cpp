@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-#include "graphlib/ui/ScrollTimeWidget.h"
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "platform/qt/QtCanvas.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/regimes/vector/VectFakes.h"

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <functional>
 
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/PoleCreate.h"
-#include "graphlib/SignalSelection.h"
-#include "graphlib/ui/SignalsDialog.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/files/SignalSelection.h"
+#include "graphlib/files/ui/SignalsDialog.h"
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"
 #include "testsys/regimes/Digram.h"

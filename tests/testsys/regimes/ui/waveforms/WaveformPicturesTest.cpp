@@ -10,10 +10,10 @@
 
 #include <cmath>
 
-#include "graphlib/PoleCreate.h"
-#include "graphlib/ZonaData.h"
-#include "graphlib/ZonaEllipse.h"
-#include "graphlib/ui/PoleGraphView.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/zones/ZonaData.h"
+#include "graphlib/zones/ZonaEllipse.h"
+#include "graphlib/record/ui/PoleGraphView.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"
 #include "tests/support/qt/WidgetGrab.h"

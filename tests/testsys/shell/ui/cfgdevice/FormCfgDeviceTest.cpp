@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-#include "graphlib/TextUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/shell/AnalogInputs.h"

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "graphlib/SystemValue.h"
+#include "graphlib/core/SystemValue.h"
 #include "platform/FileIO.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"

@@ -13,7 +13,7 @@
 
 #include <QLabel>
 
-#include "graphlib/SystemValue.h"
+#include "graphlib/core/SystemValue.h"
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
 #include "tests/support/qt/WidgetGrab.h"

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/CHRFont.h"
-#include "graphlib/ConfigGraph.h"
-#include "graphlib/SystemValue.h"
-#include "graphlib/ui/ScrollTimeWidget.h"
+#include "graphlib/drawing/CHRFont.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "tests/support/qt/WidgetGrab.h"

@@ -9,8 +9,8 @@
 
 #include <cmath>
 
-#include "graphlib/TextUtils.h"
-#include "graphlib/ui/ScrollTimeWidget.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "tests/testsys/testwin/ui/chain/ChainFixture.h"
 #include "testsys/regimes/ui/VectControlsQt.h"

@@ -165,7 +165,7 @@ TEST_F(Pages, ShowingAPageMovesTheBoxesAndTakesItsRegimesTrips) {
         {window->pageVectorsAC, &object.vect, {5, 320}, {5, 427}, true, false},
         {window->pageDigram, &object.digram, {375, 6}, {375, 113}, false, false},
         {window->pageGenAC, &object.rampAC, {5, 368}, {5, 475}, false, true},
-        {window->pageRegims, &object.composite, {458, 6}, {458, 113}, false, false},
+        {window->pageRegims, &object.composite, {516, 6}, {516, 113}, false, false},
     };
     for (const Row& r : rows) {
         r.regime->Trips.TripsIn[2].push_back({1, 0.5, 0.5});

@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "graphlib/ui/ScrollTimeWidget.h"
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "tests/testsys/testwin/ui/chain/ChainFixture.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
 #include "testsys/testwin/ui/SignBox.h"

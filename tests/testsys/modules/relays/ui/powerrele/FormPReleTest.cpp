@@ -16,7 +16,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include "graphlib/ConfigGraph.h"
+#include "graphlib/config/ConfigGraph.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/modules/relays/powerrun/DirectionalRelay.h"

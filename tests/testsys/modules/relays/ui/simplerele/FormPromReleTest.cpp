@@ -22,7 +22,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include "graphlib/ConfigGraph.h"
+#include "graphlib/config/ConfigGraph.h"
 #include "platform/FileIO.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"

@@ -1,0 +1,532 @@
+#include "graphlib/core/NumericUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+using Ext = long double;  // intermediate results; stored results are Doubles
+
+constexpr Ext kPi = 3.1415926535897932385L;
+constexpr double kGridTolerance = 1.1e-5;  // [s] the last grid point may lie this far past the data
+
+int Sign(double v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+double Degrees(Ext radians) {
+    return static_cast<double>(radians * 180 / kPi);
+}
+Ext Radians(double degrees) {
+    return static_cast<Ext>(degrees) * kPi / 180;
+}
+
+// The number of points of the grid start, start + step, ... up to end (with the tolerance);
+// 0 when the grid is unusable.
+size_t GridCount(double start, double end, double step) {
+    if (!(step > 0) || !std::isfinite(start) || !std::isfinite(end) || !std::isfinite(step))
+        return 0;
+    const double n = std::trunc((end - start + kGridTolerance) / step) + 1;
+    if (!(n >= 1) || n > std::numeric_limits<int32_t>::max()) return 0;
+    return static_cast<size_t>(n);
+}
+
+// One trapezoid of the definite integral, split at the zero crossing when the two signs are
+// both non-zero and differ.
+Ext IntervalArea(double t0, double y0, int s0, double t1, double y1, int s1) {
+    if (s0 != 0 && s1 != 0 && s0 != s1) {
+        const double c = InterpolateX(t0, y0, t1, y1, 0);
+        return (static_cast<Ext>(c) - t0) / 2 * y0 + (static_cast<Ext>(t1) - c) / 2 * y1;
+    }
+    return (static_cast<Ext>(t1) - t0) / 2 * (static_cast<Ext>(y0) + y1);
+}
+
+template <class TimeAt, class ValueAt>
+double DefiniteIntegral(size_t count, TimeAt t, ValueAt y, const MasInt& signs) {
+    auto sign = [&](size_t i) { return i < signs.size() ? signs[i] : 0; };
+    Ext sum = 0;
+    for (size_t i = 0; i + 1 < count; ++i)
+        sum += IntervalArea(t(i), y(i), sign(i), t(i + 1), y(i + 1), sign(i + 1));
+    return static_cast<double>(sum);
+}
+
+// The sliding one-period effective value over samples (t(i), v(i)); emit(time, value) per
+// window. The areas of whole intervals are summed once into a running total, so each window
+// costs the difference of two totals plus its last, partial interval.
+template <class TimeAt, class ValueAt, class Emit>
+void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Emit emit) {
+    if (m < 2 || !(f > 0) || !std::isfinite(f)) return;
+    const double period = 1 / f;
+    if (!(t(m - 1) - t(0) > period)) return;
+    auto sq = [&](size_t i) { return v(i) * v(i); };
+    std::vector<Ext> total(m, 0);  // total[k]: area of the intervals before sample k
+    for (size_t k = 0; k + 1 < m; ++k)
+        total[k + 1] =
+            total[k] + IntervalArea(t(k), sq(k), Sign(v(k)), t(k + 1), sq(k + 1), Sign(v(k + 1)));
+    size_t k = 1;
+    for (size_t i = 0; i < m; ++i) {
+        const double e = t(i) + period;
+        if (e > t(m - 1)) break;
+        k = std::max(k, i + 1);
+        while (k < m && t(k) < e) ++k;
+        if (k >= m) break;
+        const double w = InterpolateY(t(k - 1), v(k - 1), t(k), v(k), e);
+        const Ext area = total[k - 1] - total[i] +
+                         IntervalArea(t(k - 1), sq(k - 1), Sign(v(k - 1)), e, w * w, Sign(w));
+        emit(e, static_cast<double>(std::sqrt(std::fabs(static_cast<Ext>(f) * area))));
+    }
+}
+
+// The same angle modulo 360, moved to within three turns on the same side of zero, so that
+// the stepping loops below end after a few steps even for huge angles and land where stepping
+// from the original angle would.
+double NearRange(double a) {
+    if (std::fabs(a) <= 1080) return a;
+    const double r = std::fmod(a, 360.0);  // exact; the sign of a
+    return a > 0 ? r + 720 : r - 720;
+}
+
+}  // namespace
+
+// ---- angle normalisation ----
+
+double NormalizeAngle360(double a) {
+    if (!std::isfinite(a)) return a;
+    a = NearRange(a);
+    while (a > 360) a -= 360;
+    while (a < -360) a += 360;
+    return a;
+}
+
+double NormalizeAnglePositive(double a) {
+    if (!std::isfinite(a)) return a;
+    a = NearRange(a);
+    while (a < 0) a += 360;
+    while (a > 360) a -= 360;
+    return a;
+}
+
+double NormalizeAngle180(double a) {
+    if (!std::isfinite(a)) return a;
+    a = NearRange(a);
+    while (a < -180) a += 360;
+    while (a > 180) a -= 360;
+    return a;
+}
+
+double NormalizeAngle360Open(double a) {
+    if (!std::isfinite(a)) return a;
+    a = NearRange(a);
+    while (a >= 360) a -= 360;
+    while (a <= -360) a += 360;
+    return a;
+}
+
+double NormalizeAnglePositiveOpen(double a) {
+    if (!std::isfinite(a)) return a;
+    a = NearRange(a);
+    while (a >= 360) a -= 360;
+    while (a < 0) a += 360;
+    if (a >= 360) a = 0;  // a tiny negative angle plus 360 rounds to 360
+    return a;
+}
+
+// ---- interpolation ----
+
+double InterpolateY(double x1, double y1, double x2, double y2, double x) {
+    if (x1 == x2) return y1;
+    return static_cast<double>(y1 + (static_cast<Ext>(y2) - y1) * (static_cast<Ext>(x) - x1) /
+                                        (static_cast<Ext>(x2) - x1));
+}
+
+double InterpolateX(double x1, double y1, double x2, double y2, double y) {
+    if (y1 == y2) return x1;
+    return static_cast<double>(x1 + (static_cast<Ext>(x2) - x1) * (static_cast<Ext>(y) - y1) /
+                                        (static_cast<Ext>(y2) - y1));
+}
+
+// ---- resampling ----
+
+void ResampleSignal(const MasReal& times, const MasReal& values, double start, double end,
+                    double step, double timeShift, double scale, MasReal& outTimes,
+                    MasReal& outValues) {
+    const size_t n = GridCount(start, end, step);
+    outTimes.assign(n, 0);
+    outValues.assign(n, 0);
+    const size_t m = std::min(times.size(), values.size());
+    size_t from = 0;  // the interval matched last
+    double t = start;
+    for (size_t i = 0; i < n; ++i, t += step) {
+        // Every grid point keeps its own time, also where no sample pair brackets it, so that
+        // the time array stays ascending.
+        outTimes[i] = t;
+        if (m < 2 || t > times[m - 1] + timeShift + kGridTolerance) continue;
+        const bool last = i + 1 == n;
+        for (size_t j = from; j + 1 < m; ++j) {
+            const double a = times[j] + timeShift;
+            const double b = times[j + 1] + timeShift;
+            if ((a <= t && t <= b) || (last && std::fabs(t - b) < kGridTolerance)) {
+                outValues[i] = InterpolateY(a, values[j] * scale, b, values[j + 1] * scale, t);
+                from = j;
+                break;
+            }
+            if (a > t && b - t >= kGridTolerance) break;  // later intervals lie further on
+        }
+    }
+}
+
+void ResampleStepSignal(const MasReal& times, const MasReal& values, double start, double end,
+                        double step, double timeShift, double scale, double initial, MasReal& out) {
+    out.clear();
+    const size_t n = GridCount(start, end, step);
+    if (n == 0) return;
+    const size_t m = std::min(times.size(), values.size());
+    double held = initial;
+    if (m > 0 && times[0] + timeShift == start) held = values[0];
+    double t = start;
+    for (size_t j = 0; j < m; ++j) {
+        while (t <= times[j] + timeShift && t <= end && out.size() < n) {
+            out.push_back(held * scale);
+            t += step;
+        }
+        held = values[j];
+    }
+}
+
+// ---- integrals and derivative ----
+
+double CalcDefiniteIntegral(const MasReal& times, const MasReal& y, const MasInt& signs) {
+    return DefiniteIntegral(
+        std::min(times.size(), y.size()), [&](size_t i) { return times[i]; },
+        [&](size_t i) { return y[i]; }, signs);
+}
+
+double CalcDefiniteIntegral(const TMasCoord& curve, const MasInt& signs) {
+    return DefiniteIntegral(
+        curve.size(), [&](size_t i) { return curve[i].X; }, [&](size_t i) { return curve[i].Y; },
+        signs);
+}
+
+void CalcIntegral(const MasReal& times, const MasReal& values, MasReal& out) {
+    const size_t m = std::min(times.size(), values.size());
+    out.assign(m, 0);
+    Ext sum = 0;
+    for (size_t i = 0; i + 1 < m; ++i) {
+        sum += (static_cast<Ext>(times[i + 1]) - times[i]) *
+               (static_cast<Ext>(values[i]) + values[i + 1]) / 2;
+        out[i + 1] = static_cast<double>(sum);
+    }
+}
+
+void CalcDerivative(const MasReal& times, const MasReal& values, MasReal& out) {
+    const size_t m = std::min(times.size(), values.size());
+    out.assign(m, 0);
+    if (m < 4) return;
+    for (size_t p = 1; p + 3 <= m; ++p) {
+        const Ext step = static_cast<Ext>(times[p + 1]) - times[p];
+        if (step == 0) continue;  // equal times: the point stays 0
+        const Ext r = (static_cast<Ext>(times[p + 1]) - times[p - 1]) / step;
+        const Ext d = r - r * r;
+        if (d == 0) continue;
+        const Ext h = 1 / d;
+        const Ext l = -r * r / d;
+        const Ext mid = -l - h;
+        const double v =
+            static_cast<double>(-(mid * values[p + 1] + l * values[p] + h * values[p - 1]) / step);
+        out[p + 1] = std::isfinite(v) ? v : 0;
+    }
+}
+
+// ---- periodic analysis ----
+
+void CalcFourier(const MasReal& times, const MasReal& values, int n, double f, MasReal& a,
+                 MasReal& b, MasReal& phase, MasReal& amplitude, double& mean, double& effective) {
+    const size_t count = static_cast<size_t>(std::max(n, 0));
+    a.assign(count, 0);
+    b.assign(count, 0);
+    phase.assign(count, 0);
+    amplitude.assign(count, 0);
+    const size_t m = std::min(times.size(), values.size());
+    auto t = [&](size_t j) { return times[j]; };
+
+    // tau: the running sum of the steps (time since the first sample). The phase angle is
+    // formed in extended precision; its sine and cosine in Double are accurate to the last bit
+    // and several times faster, which counts for the sliding-window analyses.
+    std::vector<Ext> tau(m, 0);
+    for (size_t j = 0; j + 1 < m; ++j)
+        tau[j + 1] = tau[j] + (static_cast<Ext>(times[j + 1]) - times[j]);
+
+    MasReal y(m);
+    MasInt s(m);
+    auto integrate = [&] {
+        return DefiniteIntegral(
+            m, t, [&](size_t j) { return y[j]; }, s);
+    };
+    for (size_t k = 1; k <= count; ++k) {
+        const Ext w = 2 * kPi * static_cast<Ext>(k) * f;
+        for (size_t j = 0; j < m; ++j) {
+            y[j] = std::sin(static_cast<double>(w * tau[j])) * values[j];
+            s[j] = Sign(y[j]);
+        }
+        b[k - 1] = 2 * f * integrate();
+        for (size_t j = 0; j < m; ++j) {
+            y[j] = std::cos(static_cast<double>(w * tau[j])) * values[j];
+            s[j] = Sign(y[j]);
+        }
+        a[k - 1] = 2 * f * integrate();
+        amplitude[k - 1] = std::sqrt(a[k - 1] * a[k - 1] + b[k - 1] * b[k - 1]);
+        phase[k - 1] = std::atan2(a[k - 1], b[k - 1]);
+    }
+
+    for (size_t j = 0; j < m; ++j) {
+        y[j] = values[j];
+        s[j] = Sign(values[j]);
+    }
+    mean = f * integrate();
+    for (size_t j = 0; j < m; ++j) y[j] = values[j] * values[j];
+    effective = std::sqrt(std::fabs(f * integrate()));
+}
+
+void CalcEffectiveCurve(const TMasCoord& curve, double f, TMasCoord& out) {
+    out.clear();
+    EffectiveCurve(
+        curve.size(), [&](size_t i) { return curve[i].X; }, [&](size_t i) { return curve[i].Y; }, f,
+        [&](double t, double v) {
+            out.push_back({t, v});
+        });
+}
+
+void CalcEffectiveCurve(const MasReal& times, const MasReal& values, double f, MasReal& outTimes,
+                        MasReal& outValues) {
+    outTimes.clear();
+    outValues.clear();
+    EffectiveCurve(
+        std::min(times.size(), values.size()), [&](size_t i) { return times[i]; },
+        [&](size_t i) { return values[i]; }, f,
+        [&](double t, double v) {
+            outTimes.push_back(t);
+            outValues.push_back(v);
+        });
+}
+
+namespace {
+
+struct ExtComplex {
+    Ext re = 0;
+    Ext im = 0;
+};
+
+ExtComplex operator+(ExtComplex x, ExtComplex y) {
+    return {x.re + y.re, x.im + y.im};
+}
+ExtComplex operator*(ExtComplex x, ExtComplex y) {
+    return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re};
+}
+ExtComplex FromPolar(Ext m, Ext angle) {
+    return {m * std::cos(angle), m * std::sin(angle)};
+}
+TComplexPolar ToPolarRadians(ExtComplex c, Ext scale = 1) {
+    return {static_cast<double>(std::sqrt(c.re * c.re + c.im * c.im) * scale),
+            static_cast<double>(std::atan2(c.im, c.re))};
+}
+
+}  // namespace
+
+void CalcSymmetricalComponents(MasReal& b, const MasReal& a, std::vector<TComplexPolar>& sequences,
+                               std::vector<TComplexPolar>& phases, MasReal& sumRe, MasReal& sumIm) {
+    for (double& v : b) v = -v;
+    const size_t groups = std::min(a.size(), b.size()) / 3;
+    sequences.assign(3 * groups, {});
+    phases.assign(3 * groups, {});
+    sumRe.assign(3 * groups, 0);
+    sumIm.assign(3 * groups, 0);
+    const Ext half = static_cast<Ext>(std::sqrt(3.0L) / 2);
+    const ExtComplex op{-0.5L, half};    // a
+    const ExtComplex op2{-0.5L, -half};  // a^2
+    const Ext third = 2 * kPi / 3;       // 120 degrees
+    for (size_t g = 0; g < groups; ++g) {
+        const size_t k = 3 * g;
+        const ExtComplex xa{a[k], b[k]}, xb{a[k + 1], b[k + 1]}, xc{a[k + 2], b[k + 2]};
+        const ExtComplex s[3] = {xa + op * xb + op2 * xc, xa + op2 * xb + op * xc, xa + xb + xc};
+        for (size_t q = 0; q < 3; ++q) {
+            sumRe[k + q] = static_cast<double>(s[q].re);
+            sumIm[k + q] = static_cast<double>(s[q].im);
+            sequences[k + q] = ToPolarRadians(s[q], 1.0L / 3);
+        }
+        const TComplexPolar& p1 = sequences[k];
+        const TComplexPolar& p2 = sequences[k + 1];
+        const TComplexPolar& p0 = sequences[k + 2];
+        const ExtComplex zero = FromPolar(p0.Magnitude, p0.Angle);
+        phases[k] = ToPolarRadians(FromPolar(p1.Magnitude, p1.Angle) +
+                                   FromPolar(p2.Magnitude, p2.Angle) + zero);
+        phases[k + 1] = ToPolarRadians(FromPolar(p1.Magnitude, p1.Angle - third) +
+                                       FromPolar(p2.Magnitude, p2.Angle + third) + zero);
+        phases[k + 2] = ToPolarRadians(FromPolar(p1.Magnitude, p1.Angle + third) +
+                                       FromPolar(p2.Magnitude, p2.Angle - third) + zero);
+    }
+    const double quarter = static_cast<double>(kPi / 2);
+    for (TComplexPolar& p : sequences) p.Angle += quarter;
+    for (TComplexPolar& p : phases) p.Angle += quarter;
+}
+
+namespace {
+
+// The sines and cosines of the fundamental at the sample offsets of one window. A sliding
+// analysis over an evenly sampled record meets the same offsets window after window, so they are
+// kept and taken again while the offsets and the frequency stay the same; the values are the
+// very ones CalcFourier computes, so the results do not change by a bit.
+struct FundamentalTable {
+    Ext w = 0;
+    std::vector<Ext> tau;
+    MasReal sin, cos;
+    MasReal y;  // work arrays of the integrals
+    MasInt s;
+
+    void Prepare(const MasReal& times, size_t m, double f) {
+        const Ext newW = 2 * kPi * f;
+        bool same = newW == w && tau.size() == m;
+        Ext running = 0;
+        for (size_t j = 0; same && j + 1 < m; ++j) {
+            running += static_cast<Ext>(times[j + 1]) - times[j];
+            same = tau[j + 1] == running;
+        }
+        if (same) return;
+        w = newW;
+        tau.assign(m, 0);
+        for (size_t j = 0; j + 1 < m; ++j)
+            tau[j + 1] = tau[j] + (static_cast<Ext>(times[j + 1]) - times[j]);
+        sin.resize(m);
+        cos.resize(m);
+        for (size_t j = 0; j < m; ++j) {
+            sin[j] = std::sin(static_cast<double>(w * tau[j]));
+            cos[j] = std::cos(static_cast<double>(w * tau[j]));
+        }
+        y.resize(m);
+        s.resize(m);
+    }
+
+    // The fundamental's sine (b) and cosine (a) coefficients of values, as CalcFourier gives them.
+    void Coefficients(const MasReal& times, const MasReal& values, size_t m, double f, Ext& a,
+                      Ext& b) {
+        auto t = [&](size_t j) { return times[j]; };
+        auto yAt = [&](size_t j) { return y[j]; };
+        for (size_t j = 0; j < m; ++j) {
+            y[j] = sin[j] * values[j];
+            s[j] = Sign(y[j]);
+        }
+        b = 2 * f * DefiniteIntegral(m, t, yAt, s);
+        for (size_t j = 0; j < m; ++j) {
+            y[j] = cos[j] * values[j];
+            s[j] = Sign(y[j]);
+        }
+        a = 2 * f * DefiniteIntegral(m, t, yAt, s);
+    }
+};
+
+}  // namespace
+
+bool CalcImpedanceOverPeriod(const MasReal& times, const MasReal& u, const MasReal& i, double inom,
+                             double minPercent, double f, double& t, double& r, double& x) {
+    static thread_local FundamentalTable table;
+    Ext au = 0, bu = 0, ai = 0, bi = 0;
+    const size_t mu = std::min(times.size(), u.size());
+    const size_t mi = std::min(times.size(), i.size());
+    table.Prepare(times, mu, f);
+    table.Coefficients(times, u, mu, f, au, bu);
+    table.Prepare(times, mi, f);
+    table.Coefficients(times, i, mi, f, ai, bi);
+    t = times.empty() ? 0 : times.back();
+    r = x = 0;
+    const Ext den = ai * ai + bi * bi;
+    if (std::sqrt(den) < static_cast<Ext>(inom) * minPercent / 100) return false;
+    if (den == 0) return false;
+    const double rr = static_cast<double>((au * ai + bu * bi) / den);
+    const double xx = static_cast<double>((au * bi - bu * ai) / den);
+    if (!std::isfinite(rr) || !std::isfinite(xx)) return false;
+    r = rr;
+    x = xx;
+    return true;
+}
+
+bool CalcImpedance(double ure, double ire, double uim, double iim, double inom, double minPercent,
+                   double& r, double& x) {
+    const Ext den = static_cast<Ext>(ire) * ire + static_cast<Ext>(iim) * iim;
+    if (std::sqrt(den) < static_cast<Ext>(inom) * minPercent / 100) return false;
+    if (den == 0) return false;
+    const double rr =
+        static_cast<double>((static_cast<Ext>(ure) * ire + static_cast<Ext>(uim) * iim) / den);
+    const double xx =
+        static_cast<double>((static_cast<Ext>(uim) * ire - static_cast<Ext>(ure) * iim) / den);
+    if (!std::isfinite(rr) || !std::isfinite(xx)) return false;
+    r = rr;
+    x = xx;
+    return true;
+}
+
+// ---- complex numbers ----
+
+TComplex MakeComplex(double re, double im) {
+    return {re, im};
+}
+
+TComplexPolar MakeComplexPolar(double magnitude, double angle) {
+    return {magnitude, angle};
+}
+
+TComplexPolar ComplexToPolar(const TComplex& c) {
+    double angle;
+    if (c.Re != 0) {
+        angle = Degrees(std::atan(static_cast<Ext>(c.Im) / c.Re));
+        if (c.Re < 0) angle += 180;
+    } else {
+        angle = c.Im > 0 ? 90 : 270;
+    }
+    return {CalcComplexMagnitude(c), angle};
+}
+
+TComplex PolarToComplex(const TComplexPolar& p) {
+    const Ext angle = Radians(p.Angle);
+    return {static_cast<double>(p.Magnitude * std::cos(angle)),
+            static_cast<double>(p.Magnitude * std::sin(angle))};
+}
+
+double CalcComplexMagnitude(const TComplex& c) {
+    return static_cast<double>(
+        std::sqrt(static_cast<Ext>(c.Re) * c.Re + static_cast<Ext>(c.Im) * c.Im));
+}
+
+double CalcComplexAngle(const TComplex& c) {
+    return Degrees(std::atan2(static_cast<Ext>(c.Im), c.Re));
+}
+
+void CalcComplexOperation(const TComplex& a, char op, const TComplex& b, TComplex& result) {
+    switch (op) {
+        case '+':
+            result = {a.Re + b.Re, a.Im + b.Im};
+            break;
+        case '-':
+            result = {a.Re - b.Re, a.Im - b.Im};
+            break;
+        case '*':
+            result = {
+                static_cast<double>(static_cast<Ext>(a.Re) * b.Re - static_cast<Ext>(a.Im) * b.Im),
+                static_cast<double>(static_cast<Ext>(a.Re) * b.Im + static_cast<Ext>(a.Im) * b.Re)};
+            break;
+        case '/': {
+            const Ext den = static_cast<Ext>(b.Re) * b.Re + static_cast<Ext>(b.Im) * b.Im;
+            if (den == 0) {
+                result = {0, 0};
+                break;
+            }
+            result = {static_cast<double>(
+                          (static_cast<Ext>(a.Re) * b.Re + static_cast<Ext>(a.Im) * b.Im) / den),
+                      static_cast<double>(
+                          (static_cast<Ext>(b.Re) * a.Im - static_cast<Ext>(a.Re) * b.Im) / den)};
+            break;
+        }
+        default:
+            break;
+    }
+}

@@ -1,0 +1,112 @@
+#pragma once
+// Numeric helpers shared by the whole system: angles, interpolation, resampling, integrals,
+// derivative, one-period Fourier analysis, effective values, symmetrical components,
+// impedance and complex numbers. Pure functions; none keeps state.
+//
+// Angles are in degrees unless a routine says radians. A sampled signal is a MasReal of times
+// in seconds (ascending, steps need not be equal) beside a MasReal of values.
+
+#include "graphlib/core/Arrays.h"
+
+// ---- angle normalisation (each adds or subtracts 360 until the value lies in its range;
+// a value that is not finite comes back unchanged) ----
+
+/// -360..360, both ends kept (360 stays 360).
+double NormalizeAngle360(double a);
+/// 0..360, both ends kept.
+double NormalizeAnglePositive(double a);
+/// -180..180, both ends kept (-180 stays -180).
+double NormalizeAngle180(double a);
+/// Strictly between -360 and 360 (360 becomes 0).
+double NormalizeAngle360Open(double a);
+/// 0 up to but not including 360.
+double NormalizeAnglePositiveOpen(double a);
+
+// ---- interpolation ----
+
+/// The ordinate at x of the straight line through (x1, y1) and (x2, y2); y1 when x1 = x2.
+/// Outside x1..x2 it extrapolates.
+double InterpolateY(double x1, double y1, double x2, double y2, double x);
+/// The abscissa at which the line through the two points reaches y; x1 when y1 = y2.
+double InterpolateX(double x1, double y1, double x2, double y2, double y);
+
+// ---- resampling onto a uniform grid Start, Start + Step, ... (seconds) ----
+
+/// Linear resampling with Trunc((end - start + 1.1e-5)/step) + 1 grid points; input times
+/// are shifted by timeShift and values multiplied by scale. A grid point that no pair of
+/// samples brackets gets value 0 (its time is the grid time). The last grid point also takes
+/// the last sample when within 1.1e-5 s of it. A step that is not positive gives nothing.
+void ResampleSignal(const MasReal& times, const MasReal& values, double start, double end,
+                    double step, double timeShift, double scale, MasReal& outTimes,
+                    MasReal& outValues);
+
+/// Sample-and-hold resampling: a grid point at or before a sample's time carries the previous
+/// sample's value (initial*scale before the first sample, unless the first sample lies exactly
+/// at start); no point is produced after the last sample's time, so out can be shorter than
+/// the grid.
+void ResampleStepSignal(const MasReal& times, const MasReal& values, double start, double end,
+                        double step, double timeShift, double scale, double initial, MasReal& out);
+
+// ---- integrals and derivative ----
+
+/// Trapezoid integral of y over t; an interval whose two signs are both non-zero and differ is
+/// split at the zero of the line through its two points.
+double CalcDefiniteIntegral(const MasReal& times, const MasReal& y, const MasInt& signs);
+/// The same over a curve with X the time and Y the value.
+double CalcDefiniteIntegral(const TMasCoord& curve, const MasInt& signs);
+
+/// Running trapezoid integral: out[0] = 0, out[i+1] = out[i] + (t[i+1]-t[i])*(v[i]+v[i+1])/2.
+void CalcIntegral(const MasReal& times, const MasReal& values, MasReal& out);
+
+/// Three-point backward difference for uneven steps. out has the input's length; entries 0, 1
+/// and the last stay 0, and all stay 0 for fewer than 4 samples. A point whose steps are
+/// degenerate (equal times) is 0.
+void CalcDerivative(const MasReal& times, const MasReal& values, MasReal& out);
+
+// ---- periodic analysis ----
+
+/// Fourier analysis of exactly one period 1/f of samples: for harmonics k = 1..n (index k-1)
+/// the sine coefficient b, the cosine coefficient a, amplitude sqrt(a^2 + b^2) and phase
+/// atan2(a, b) in radians of the sine form v = Amplitude*sin(2*pi*k*f*tau + Phase), tau the
+/// time since the first sample; the mean and the effective (RMS) value.
+void CalcFourier(const MasReal& times, const MasReal& values, int n, double f, MasReal& a,
+                 MasReal& b, MasReal& phase, MasReal& amplitude, double& mean, double& effective);
+
+/// Effective value over a one-period window sliding sample by sample: entry i at time
+/// t[i] + 1/f. Nothing unless the record spans more than one period.
+void CalcEffectiveCurve(const TMasCoord& curve, double f, TMasCoord& out);
+void CalcEffectiveCurve(const MasReal& times, const MasReal& values, double f, MasReal& outTimes,
+                        MasReal& outValues);
+
+/// Symmetrical components of three-phase groups (entries 3g, 3g+1, 3g+2 = phases A, B, C) from
+/// the fundamental's sine coefficients b and cosine coefficients a as CalcFourier gives them.
+/// b is negated in place. Per group: sequences = positive, negative, zero (magnitude, angle);
+/// phases = the three phases rebuilt from them; sumRe/sumIm = the threefold sums S1, S2, S0.
+/// Angles are sine-form phases in radians. The outputs are sized to three entries per group.
+void CalcSymmetricalComponents(MasReal& b, const MasReal& a, std::vector<TComplexPolar>& sequences,
+                               std::vector<TComplexPolar>& phases, MasReal& sumRe, MasReal& sumIm);
+
+/// Impedance of the fundamental over one period of U and I [ohm]: t = the last time. A
+/// fundamental current below inom*minPercent/100 gives r = x = 0 and false.
+bool CalcImpedanceOverPeriod(const MasReal& times, const MasReal& u, const MasReal& i, double inom,
+                             double minPercent, double f, double& t, double& r, double& x);
+
+/// r + jx = U / I for phasors; false, with r and x untouched, when |I| is below
+/// inom*minPercent/100 or zero. A current exactly at the limit passes.
+bool CalcImpedance(double ure, double ire, double uim, double iim, double inom, double minPercent,
+                   double& r, double& x);
+
+// ---- complex numbers ----
+
+TComplex MakeComplex(double re, double im);
+TComplexPolar MakeComplexPolar(double magnitude, double angle);
+/// Magnitude and angle in degrees, in -90..270; 90 or 270 on the imaginary axis (270 for 0).
+TComplexPolar ComplexToPolar(const TComplex& c);
+/// Angle in degrees.
+TComplex PolarToComplex(const TComplexPolar& p);
+double CalcComplexMagnitude(const TComplex& c);
+/// atan2 in degrees, -180..180.
+double CalcComplexAngle(const TComplex& c);
+/// result = a op b for op '+', '-', '*', '/'; a zero divisor gives 0 + 0j; any other op leaves
+/// result unchanged.
+void CalcComplexOperation(const TComplex& a, char op, const TComplex& b, TComplex& result);

@@ -1,0 +1,174 @@
+#include "graphlib/files/GraphFile.h"
+
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/hodograph/WindowGodograph.h"
+#include "platform/FileIO.h"
+#include "platform/MessageService.h"
+
+namespace {
+
+/// The smallest window block: two empty titles, no legend line, no curve.
+constexpr size_t kMinWindowBlock = 4 + 4 + 4 + 4;
+
+/// One display as read from a file, before it is put into the display object.
+struct TStoredDisplay {
+    std::string Name;
+    int32_t Kind = 0;
+    int32_t SubKind = 0;
+    TConfigGraph Config;
+    double XStart = 0, XEnd = 0;
+    MasWindowGraph Windows;
+};
+
+/// The size of a file of the display, give or take its texts [bytes].
+size_t EstimatedSize(const TPoleGraph& d) {
+    size_t n = kDataFileHeaderSize + kConfigGraphSize + 64;
+    for (const auto& window : d.Windows) {
+        n += 64 + 32 * window->Legend.Lines.size();
+        for (const auto& curve : window->Curves)
+            n += 64 + curve->Name.size() + 24 * static_cast<size_t>(curve->SampleCount());
+    }
+    return n;
+}
+
+void WriteDisplay(ByteWriter& w, const TPoleGraph& d) {
+    WriteFileString(w, d.Name);
+    w.I32(d.Kind);
+    w.I32(d.SubKind);
+    WriteConfigGraph(w, d.Config);
+    w.F64(d.XStart);
+    w.F64(d.XEnd);
+    w.I32(static_cast<int32_t>(d.Windows.size()));
+    for (const auto& window : d.Windows) window->Write(w);
+}
+
+/// Reads one display. The windows are created for `display` (their curves take the class of
+/// the stored SubKind, which `display` carries while they are read).
+TStoredDisplay ReadDisplay(ByteReader& r, TPoleGraph& display) {
+    TStoredDisplay s;
+    s.Name = ReadFileString(r);
+    s.Kind = r.I32();
+    s.SubKind = r.I32();
+    s.Config = ReadConfigGraph(r);
+    s.XStart = r.F64();
+    s.XEnd = r.F64();
+    // A range that is no number shows the whole record.
+    if (!std::isfinite(s.XStart) || !std::isfinite(s.XEnd)) s.XStart = s.XEnd = 0;
+    const int32_t n = r.Count(kMinWindowBlock);
+    // The windows take their look from the settings they are created under.
+    display.Kind = s.Kind;
+    display.SubKind = s.SubKind;
+    display.Config = s.Config;
+    if (!NewGraphFileWindow(display, s.Kind, s.SubKind, 0))
+        throw ReadError("no window class for this display type");
+    for (int32_t i = 0; i < n; ++i) {
+        std::unique_ptr<TWindowGraph> window = NewGraphFileWindow(display, s.Kind, s.SubKind, i);
+        window->Read(r);
+        s.Windows.push_back(std::move(window));
+    }
+    return s;
+}
+
+void Commit(TPoleGraph& display, TStoredDisplay& s) {
+    display.ClearWindows();
+    display.Name = std::move(s.Name);
+    display.Kind = s.Kind;
+    display.SubKind = s.SubKind;
+    display.Config = s.Config;
+    display.XStart = display.PrevXStart = s.XStart;
+    display.XEnd = display.PrevXEnd = s.XEnd;
+    display.Windows = std::move(s.Windows);
+    display.WindowCount = static_cast<int32_t>(display.Windows.size());
+}
+
+}  // namespace
+
+const TDataFileHeader& PrvHeader() {
+    static const TDataFileHeader header =
+        TDataFileHeader::Make("PRV", "V1.2", "File of graphics DUZU", "Graph library");
+    return header;
+}
+
+std::unique_ptr<TWindowGraph> NewGraphFileWindow(TPoleGraph& Display, int32_t Kind, int32_t SubKind,
+                                                 int Index) {
+    if (Kind == 1 && (SubKind == 1 || SubKind == 2))
+        return std::make_unique<TWindowGraph>(&Display, Index);
+    // Hodographs: 101 TWindowGodograph, 102 TWindowGodographZ (chosen by the display's SubKind).
+    if (Kind == 2 && (SubKind == 101 || SubKind == 102) && Display.SubKind == SubKind)
+        return NewHodographWindow(&Display, Index);
+    return nullptr;
+}
+
+Bytes GraphFileBytes(const TPoleGraph& Display) {
+    ByteWriter w;
+    w.Reserve(EstimatedSize(Display));
+    w.Raw(PrvHeader().Bytes.data(), PrvHeader().Bytes.size());
+    WriteDisplay(w, Display);
+    return w.Take();
+}
+
+bool SaveToFile(const TPoleGraph& Display, const std::string& FileName) {
+    if (FileName.empty()) {
+        ShowError(kNoFileNameText);
+        return false;
+    }
+    const std::string folder = ExtractFilePath(FileName);
+    if (!folder.empty() && !DirectoryExists(folder)) {
+        ShowError(std::string(kNoFolderText) + " <" + folder + ">!");
+        return false;
+    }
+    if (FileExists(FileName) && AskQuestion(kOverwriteQuestionText, mbYesNo) != mrYes) return false;
+    try {
+        WriteFileAtomic(FileName, GraphFileBytes(Display));
+    } catch (const WriteError&) {
+        ShowError(FileErrorText(kPrvWriteErrorText, FileName));
+        return false;
+    }
+    return true;
+}
+
+bool LoadFromData(TPoleGraph& Display, const Bytes& Data) {
+    Display.SourceFormat = 100;
+    const int32_t oldKind = Display.Kind, oldSubKind = Display.SubKind;
+    const TConfigGraph oldConfig = Display.Config;
+    TStoredDisplay last;
+    bool complete = false;
+    const OwnFileRead result = ReadOwnData(
+        Data, {}, [](const TDataFileHeader& h) { return HeaderMatchesExact(h, PrvHeader()); },
+        [&](ByteReader& r, const TDataFileHeader&) {
+            while (!r.AtEnd()) {
+                last = ReadDisplay(r, Display);
+                complete = true;
+            }
+        },
+        {});
+    // A matching header with no display after it is a damaged file too.
+    if (result == OwnFileRead::Failed || (result == OwnFileRead::Read && !complete))
+        ShowError(kPrvReadErrorText);
+    if (complete) {
+        Commit(Display, last);
+    } else {
+        Display.Kind = oldKind;
+        Display.SubKind = oldSubKind;
+        Display.Config = oldConfig;
+    }
+    Display.ApplyWindowSettings();
+    return complete;
+}
+
+bool LoadFromFile(TPoleGraph& Display, const std::string& FileName) {
+    std::optional<Bytes> data;
+    try {
+        data = ReadWholeFile(FileName);
+    } catch (const FileOpenError&) {
+        Display.SourceFormat = 100;
+        ShowError(kPrvReadErrorText);
+        return false;
+    }
+    if (!data) return false;
+    return LoadFromData(Display, *data);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The COMTRADE export dialog ("Параметры формата Comtrade"): station, device, frequencies,
+// the two time stamps, and grids of the analog channels (names and conversion coefficients)
+// and of the digital channels. The texts are turned into parameters by
+// TakeComtradeDialogTexts (graphlib/files/DataComtrade.h); this window only shows them.
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+#include "graphlib/files/DataComtrade.h"
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class TPoleGraph;
+
+/// The export parameters dialog. OK closes only with a sample rate above 0 and no A of 0.
+class TFormComtrade : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormComtrade(const TDataComtrade& data, QWidget* parent = nullptr);
+
+    /// The parameters as taken back by the last accepted OK.
+    const TDataComtrade& Data() const { return data_; }
+    /// The texts the fields and cells hold now.
+    TComtradeDialogTexts Texts() const;
+
+    QLineEdit* StationEdit() const { return edStation; }
+    QLineEdit* SampleRateEdit() const { return edSampleRate; }
+    QTableWidget* AnalogGrid() const { return sgAnalog; }
+    QTableWidget* DigitalGrid() const { return sgDigital; }
+
+protected:
+    void done(int result) override;
+
+private:
+    void FillGrids(const TComtradeDialogTexts& t);
+
+    TDataComtrade data_;
+    QLineEdit* edStation = nullptr;
+    QLineEdit* edDevice = nullptr;
+    QLineEdit* edLineFrequency = nullptr;
+    QLineEdit* edSampleRate = nullptr;
+    QLineEdit* edStartStamp = nullptr;
+    QLineEdit* edTriggerStamp = nullptr;
+    QTableWidget* sgAnalog = nullptr;
+    QTableWidget* sgDigital = nullptr;
+};
+
+/// Runs the dialog on Data; on OK writes the parameters back. Returns 1 (OK) or 2 (Cancel).
+int ExecuteComtradeDialog(TDataComtrade& Data, QWidget* parent = nullptr);
+
+/// The export command of a display of signals over time (Kind 1, SubKind 1; others are left
+/// alone): parameters from the display, the dialog, then, when it was accepted and
+/// ChooseFileName gives a name (the caller's save dialog; empty when cancelled), the export.
+/// Returns true when the files were written.
+bool RunComtradeExport(const TPoleGraph& Display,
+                       const std::function<std::string()>& ChooseFileName,
+                       QWidget* parent = nullptr);

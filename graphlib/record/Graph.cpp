@@ -1,0 +1,214 @@
+#include "graphlib/record/Graph.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphlib/core/DataFileHeader.h"
+#include "graphlib/record/PoleGraph.h"
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/record/WindowGraph.h"
+
+TGraph::TGraph(TWindowGraph* window) : Window(window) {}
+
+TGraph::~TGraph() = default;
+
+int TGraph::SampleCount() const {
+    const size_t n =
+        std::min({static_cast<size_t>(std::max(Count, 0)), Times.size(), Values.size()});
+    return static_cast<int>(n);
+}
+
+double TGraph::GetFirstVisibleX() const {
+    if (FirstVisible < 0 || FirstVisible >= SampleCount()) return 0;
+    return Times[FirstVisible] + TimeShift;
+}
+
+double TGraph::GetLastVisibleX() const {
+    if (LastVisible < 0 || LastVisible >= SampleCount()) return 0;
+    return Times[LastVisible] + TimeShift;
+}
+
+void TGraph::SetSamples(MasReal times, MasReal values) {
+    Times = std::move(times);
+    Values = std::move(values);
+    Count = static_cast<int32_t>(Times.size());
+    DataChanged();
+}
+
+void TGraph::SwapAlternate() {
+    std::swap(Times, AltTimes);
+    std::swap(Values, AltValues);
+    Count = static_cast<int32_t>(Times.size());
+    DataChanged();
+}
+
+void TGraph::DataChanged() {
+    stale_ = true;
+}
+
+void TGraph::Refresh() const {
+    if (!stale_ && pyramidData_ == Values.data() && pyramidSize_ == Values.size() &&
+        timesData_ == Times.data() && timesSize_ == Times.size())
+        return;
+    pyramid_.Build(Values);
+    pyramidData_ = Values.data();
+    pyramidSize_ = Values.size();
+    timesData_ = Times.data();
+    timesSize_ = Times.size();
+    ascending_ = true;
+    minStep_ = 0;
+    for (size_t i = 1; i < Times.size(); ++i) {
+        const double d = Times[i] - Times[i - 1];
+        if (d < 0) ascending_ = false;
+        if (d > 0 && (minStep_ == 0 || d < minStep_)) minStep_ = d;
+    }
+    stale_ = false;
+}
+
+double TGraph::MinTimeStep() const {
+    Refresh();
+    return minStep_;
+}
+
+TMinMax TGraph::ValueRange(int first, int last) const {
+    const int n = SampleCount();
+    first = std::max(first, 0);
+    last = std::min(last, n - 1);
+    if (first > last) return {};
+    Refresh();
+    return pyramid_.Range(Values, static_cast<size_t>(first), static_cast<size_t>(last));
+}
+
+bool TGraph::TimesAscending() const {
+    Refresh();
+    return ascending_;
+}
+
+void TGraph::FindVisibleRange(double TStart, double TEnd) {
+    const int n = SampleCount();
+    const double s = TimeShift;
+    auto t = [&](int i) { return Times[i] + s; };
+    if (n == 0) {
+        FirstVisible = -1;
+        LastVisible = -2;
+        return;
+    }
+    FirstVisible = (TStart < t(0) && t(0) < TEnd) ? 0 : -1;
+    LastVisible = (TStart < t(n - 1) && t(n - 1) < TEnd) ? n - 1 : -2;
+    if (TimesAscending()) {
+        // The first i with t(i) <= TStart < t(i + 1): one before the first time above TStart.
+        const auto lo = Times.begin(), hi = Times.begin() + n;
+        const int j = static_cast<int>(
+            std::upper_bound(lo, hi, TStart, [&](double v, double x) { return v < x + s; }) - lo);
+        if (j >= 1 && j <= n - 1) FirstVisible = j - 1;
+        // The last i with t(i - 1) < TEnd <= t(i): the first time at or above TEnd.
+        const int k = static_cast<int>(
+            std::lower_bound(lo, hi, TEnd, [&](double x, double v) { return x + s < v; }) - lo);
+        if (k >= 1 && k <= n - 1) LastVisible = k;
+        return;
+    }
+    for (int i = 0; i <= n - 2; ++i)
+        if (t(i) <= TStart && TStart < t(i + 1)) {
+            FirstVisible = i;
+            break;
+        }
+    for (int i = n - 1; i >= 1; --i)
+        if (t(i - 1) < TEnd && TEnd <= t(i)) {
+            LastVisible = i;
+            break;
+        }
+}
+
+void TGraph::Draw(Canvas& canvas, const TDrawTransform& transform) {
+    if (Points.empty()) return;
+    const TDrawPen pen = Window ? Window->CurvePen(*this) : Pen;
+    canvas.pen = ::Pen{pen.Colour, pen.Width, pen.Style, PenMode::Copy};
+    const int dx = RoundToPixel(transform.OffsetX), dy = RoundToPixel(transform.OffsetY);
+    std::vector<TPoint> pts;
+    if (Kind == 0) {
+        pts.reserve(Points.size());
+        for (const TDrawPoint& p : Points)
+            pts.push_back({RoundToPixel(p.X) + dx, RoundToPixel(p.Y) + dy});
+    } else {
+        // Steps: along the current level to the new column, then up or down to the new level.
+        pts.reserve(Points.size() * 2);
+        TPoint cur{RoundToPixel(Points[0].X) + dx, RoundToPixel(Points[0].Y) + dy};
+        pts.push_back(cur);
+        for (size_t i = 1; i < Points.size(); ++i) {
+            const TPoint next{RoundToPixel(Points[i].X) + dx, RoundToPixel(Points[i].Y) + dy};
+            if (next.y != cur.y) pts.push_back({next.x, cur.y});
+            pts.push_back(next);
+            cur = next;
+        }
+    }
+    canvas.Polyline(pts);
+}
+
+void TGraph::Write(ByteWriter& w) const {
+    const int n = SampleCount();
+    WriteFileString(w, Name);
+    w.I32(Pen.Colour);
+    w.I32(Pen.Width);
+    w.U8(static_cast<uint8_t>(Pen.Style));
+    w.I32(Kind);
+    w.F64(Scale);
+    w.F64(TimeShift);
+    w.I32(n);
+    for (int i = 0; i < n; ++i) {
+        w.F64(Times[i]);
+        w.F64(Values[i]);
+    }
+}
+
+void TGraph::Read(ByteReader& r) {
+    Name = ReadFileString(r);
+    Pen.Colour = r.I32();
+    Pen.Width = std::clamp(r.I32(), 1, 50);
+    const uint8_t style = r.U8();
+    Pen.Style = style <= static_cast<uint8_t>(PenStyle::InsideFrame) ? static_cast<PenStyle>(style)
+                                                                     : PenStyle::Solid;
+    Kind = r.I32();
+    Scale = r.F64();
+    TimeShift = r.F64();
+    const int32_t n = r.Count(16);
+    MasReal times(static_cast<size_t>(n)), values(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        times[i] = r.F64();
+        values[i] = r.F64();
+    }
+    AltTimes.clear();
+    AltValues.clear();
+    EffectiveView = false;
+    SetSamples(std::move(times), std::move(values));
+}
+
+void TGraphGar::Read(ByteReader& r) {
+    TGraph::Read(r);
+    Fundamental = SampleCount() > 3 ? Values[2] : 0;
+}
+
+void TGraphGar::Draw(Canvas& canvas, const TDrawTransform& transform) {
+    if (Count <= 3 || Fundamental == 0 || Points.empty() || FirstVisible < 0) return;
+    const int dx = RoundToPixel(transform.OffsetX), dy = RoundToPixel(transform.OffsetY);
+    const int bottom = (Window ? Window->PointsBottom() : 0) + dy;
+    const TColor background = Window ? Window->TextBackground() : clBlack;
+    const TColor colour = Window ? Window->CurvePen(*this).Colour : Pen.Colour;
+    canvas.pen = ::Pen{colour, 1, PenStyle::Solid, PenMode::Copy};
+    canvas.font.color = colour;
+    const int n = SampleCount();
+    for (size_t i = 0; i < Points.size(); ++i) {
+        const int k = static_cast<int>(i) + FirstVisible;
+        if (k >= n || !(Values[k] > 0)) continue;
+        const int x = RoundToPixel(Points[i].X) + dx, y = RoundToPixel(Points[i].Y) + dy;
+        canvas.brush = ::Brush{colour, BrushStyle::Solid};
+        canvas.Rectangle({x - 18, y, x + 18, bottom});
+        canvas.brush = ::Brush{background, BrushStyle::Solid};
+        const std::string value = FormatFixed(Values[k], 2);
+        const std::string share = FormatFixed(Values[k] / Fundamental * 100, 2) + "%";
+        const TSize vs = canvas.TextExtent(value);
+        const TSize ss = canvas.TextExtent(share);
+        const int valueTop = y - 4 - vs.cy;
+        canvas.TextOut(x - vs.cx / 2, valueTop, value);
+        canvas.TextOut(x - ss.cx / 2, valueTop - ss.cy, share);
+    }
+}

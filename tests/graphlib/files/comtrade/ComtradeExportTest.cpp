@@ -1,0 +1,319 @@
+// The COMTRADE export: parameters taken from a display, the configuration and data files of a
+// small record checked line by line, the grid at the edges of shifted and discrete curves, the
+// parameters that cannot be exported, and the files on disk.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "graphlib/files/ComtradeExport.h"
+#include "graphlib/files/DataComtrade.h"
+#include "platform/CodePage.h"
+#include "platform/FileIO.h"
+#include "platform/MessageService.h"
+#include "tests/graphlib/record/RecordFixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+/// Window 1: a discrete "Пуск" (0 at 1 ms, 1 at 2.5 ms); window 2: "Ua" over 0..4 ms and "Ib"
+/// shifted by 1 ms so that it covers 1..3 ms only.
+std::unique_ptr<TPoleCreate> SmallRecord() {
+    MasData ch = {MemoryChannel("Пуск", 1, {0.001, 0.0025}, {0, 1}, 1),
+                  MemoryChannel("Ua", 2, {0, 0.002, 0.004}, {0, 2.4688, 1.2344}),
+                  MemoryChannel("Ib", 2, {0, 0.002}, {-0.0126, 1})};
+    ch[2].TimeShift = 0.001;
+    return MakeDisplay(ch);
+}
+
+TDataComtrade SmallParameters(const TPoleGraph& p) {
+    TDataComtrade d;
+    d.FillFromPole(p);
+    d.StationName = "ПС Север";
+    d.DeviceNumber = 7;
+    d.SampleRate = 1000;
+    d.Analogs[0].Phase = "A";
+    d.Analogs[0].Units = "кВ";
+    d.Analogs[0].Min = -32767;
+    d.Analogs[0].Max = 32767;
+    d.Digitals[0].State = 1;
+    d.StartStamp = "01/01/00,00:00:00.000000";
+    d.TriggerStamp = "01/01/00,00:00:00.100000";
+    return d;
+}
+
+}  // namespace
+
+TEST(DataComtrade, FillFromPoleTakesTheCurvesInDisplayOrder) {
+    DefaultConfig cfg;
+    auto p = SmallRecord();
+    TDataComtrade d;
+    d.StartStamp = "x";
+    d.FillFromPole(*p);
+    EXPECT_EQ(d.LineFrequency, 50.0);
+    EXPECT_EQ(d.StartStamp, "");
+    EXPECT_DOUBLE_EQ(d.SampleRate, 1 / 0.0015);  // the smallest mean step, of "Пуск"
+    EXPECT_EQ(d.AnalogCount, 2);
+    EXPECT_EQ(d.DigitalCount, 1);
+    ASSERT_EQ(d.Analogs.size(), 2u);
+    EXPECT_EQ(d.Analogs[0].Name, "Ua");
+    EXPECT_EQ(d.Analogs[1].Name, "Ib");
+    EXPECT_EQ(d.Analogs[1].A, 0.001);
+    EXPECT_EQ(d.Analogs[1].B, 0);
+    ASSERT_EQ(d.Digitals.size(), 1u);
+    EXPECT_EQ(d.Digitals[0].Name, "Пуск");
+    EXPECT_EQ(d.Digitals[0].State, 0);
+
+    // Curves of one sample each have no mean step: the rate stays.
+    auto single = MakeDisplay({MemoryChannel("a", 1, {0.5}, {1})});
+    TDataComtrade s;
+    s.SampleRate = 123;
+    s.FillFromPole(*single);
+    EXPECT_EQ(s.SampleRate, 123);
+}
+
+TEST(ComtradeExport, ConfigurationFileOfASmallRecord) {
+    DefaultConfig cfg;
+    auto p = SmallRecord();
+    const TDataComtrade d = SmallParameters(*p);
+    EXPECT_EQ(CheckComtradeExport(*p, d), "");
+    EXPECT_EQ(ComtradeConfigText(*p, d),
+              ToCp1251("ПС Север,7\r\n"
+                       "3,2A,1D\r\n"
+                       "1,Ua,A,,кВ, 1.00000000000000E-0003, 0.00000000000000E+0000, "
+                       "0.00000000000000E+0000,-32767,32767\r\n"
+                       "2,Ib,,,, 1.00000000000000E-0003, 0.00000000000000E+0000, "
+                       "0.00000000000000E+0000,0,0\r\n"
+                       "1,Пуск,1\r\n"
+                       " 5.00000000000000E+0001\r\n"
+                       "1\r\n"
+                       " 1.00000000000000E+0003,5\r\n"
+                       "01/01/00,00:00:00.000000\r\n"
+                       "01/01/00,00:00:00.100000\r\n"
+                       "ASCII\r\n"));
+}
+
+TEST(ComtradeExport, DataFileHoldsEdgeValuesOfShiftedAndDiscreteCurves) {
+    DefaultConfig cfg;
+    auto p = SmallRecord();
+    // Ib before 1 ms keeps its first value (-12.6 -> -13) and after 3 ms its last; "Пуск" is
+    // in its normal state 1 up to and at its first sample and keeps its last value 1 after 2.5 ms.
+    EXPECT_EQ(ComtradeDataText(*p, SmallParameters(*p)),
+              "         1,         0,     0,   -13,1\r\n"
+              "         2,      1000,  1234,   -13,1\r\n"
+              "         3,      2000,  2469,   494,0\r\n"
+              "         4,      3000,  1852,  1000,1\r\n"
+              "         5,      4000,  1234,  1000,1\r\n");
+}
+
+TEST(ComtradeExport, ScaleOffsetAndANegativeStart) {
+    DefaultConfig cfg;
+    MasData ch = {MemoryChannel("U", 1, Ramp(3, 0.001, -0.1), {1, 2, 3}),
+                  MemoryChannel("K", 2, {-0.1, -0.0995}, {0, 1}, 1)};
+    ch[0].Scale = 2;
+    ch[1].Scale = 3;
+    auto p = MakeDisplay(ch);
+    TDataComtrade d;
+    d.FillFromPole(*p);
+    d.SampleRate = 1000;
+    d.Analogs[0].A = 0.5;
+    d.Analogs[0].B = 1;
+    // The discrete curve's first sample lies on the grid start: it gives its own value.
+    EXPECT_EQ(ComtradeDataText(*p, d),
+              "         1,   -100000,     2,0\r\n"
+              "         2,    -99000,     6,3\r\n"
+              "         3,    -98000,    10,3\r\n");
+}
+
+TEST(ComtradeExport, HalvesRoundToTheEvenInteger) {
+    DefaultConfig cfg;
+    MasData ch = {MemoryChannel("a", 1, {0, 1, 2, 3}, {2.5, 3.5, -2.5, 1e17 + 0.5}),
+                  MemoryChannel("d", 2, {0, 1, 2, 3}, {1, 1, 3, 5}, 1)};
+    ch[1].Scale = 0.5;
+    auto p = MakeDisplay(ch);
+    TDataComtrade d;
+    d.FillFromPole(*p);
+    d.SampleRate = 1;
+    d.Analogs[0].A = 1;
+    EXPECT_EQ(ComtradeDataText(*p, d),
+              "         1,         0,     2,0\r\n"
+              "         2,   1000000,     4,0\r\n"
+              "         3,   2000000,    -2,0\r\n"
+              "         4,   3000000,100000000000000000,2\r\n");
+}
+
+TEST(FormatComtradeReal, DefaultFormOfAnExtendedReal) {
+    const std::pair<double, const char*> cases[] = {
+        {0.001, " 1.00000000000000E-0003"},     {50, " 5.00000000000000E+0001"},
+        {-2.5, "-2.50000000000000E+0000"},      {0, " 0.00000000000000E+0000"},
+        {-0.0, " 0.00000000000000E+0000"},      {1e300, " 1.00000000000000E+0300"},
+        {1.0 / 3, " 3.33333333333333E-0001"},   {123456789012345678.0, " 1.23456789012346E+0017"},
+        {-4.9e-324, "-4.94065645841247E-0324"},
+    };
+    for (const auto& [x, text] : cases) {
+        EXPECT_EQ(FormatComtradeReal(x), text) << x;
+        EXPECT_EQ(FormatComtradeReal(x).size(), 23u);
+    }
+}
+
+TEST(ComtradeExport, GridCountAndValuesBeyondTheDataLine) {
+    DefaultConfig cfg;
+    EXPECT_EQ(ComtradeGridCount(0, 0.1, 1000), 101);
+    EXPECT_EQ(ComtradeGridCount(-0.1, 0.1, 1000), 201);
+    EXPECT_EQ(ComtradeGridCount(0, 0, 1000), 1);
+    EXPECT_EQ(ComtradeGridCount(0.2, 0.1, 1000), 0);  // nothing when the range is reversed
+
+    // Values too large for any integer, and values that are no number.
+    auto p = MakeDisplay({MemoryChannel("x", 1, {0, 1}, {1e300, std::nan("")})});
+    TDataComtrade d;
+    d.FillFromPole(*p);
+    d.SampleRate = 1;
+    d.Analogs[0].A = 1e-300;
+    EXPECT_EQ(ComtradeDataText(*p, d),
+              "         1,         0,9200000000000000000\r\n"
+              "         2,   1000000,     0\r\n");
+}
+
+TEST(CheckComtradeExport, ParametersThatCannotBeExported) {
+    DefaultConfig cfg;
+    auto p = SmallRecord();
+    struct Case {
+        const char* what;
+        std::function<void(TDataComtrade&)> change;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"rate 0", [](TDataComtrade& d) { d.SampleRate = 0; }, kComtradeRateText},
+        {"negative rate", [](TDataComtrade& d) { d.SampleRate = -50; }, kComtradeRateText},
+        {"rate no number", [](TDataComtrade& d) { d.SampleRate = std::nan(""); },
+         kComtradeRateText},
+        {"A = 0", [](TDataComtrade& d) { d.Analogs[1].A = 0; }, kComtradeZeroAText},
+        {"huge rate", [](TDataComtrade& d) { d.SampleRate = 1e15; }, kComtradeTooLongText},
+        {"a channel less", [](TDataComtrade& d) { d.Analogs.pop_back(); }, kComtradeChannelsText},
+        {"count not the list", [](TDataComtrade& d) { d.DigitalCount = 2; }, kComtradeChannelsText},
+    };
+    for (const Case& c : cases) {
+        TDataComtrade d = SmallParameters(*p);
+        c.change(d);
+        EXPECT_EQ(CheckComtradeExport(*p, d), c.message) << c.what;
+    }
+}
+
+TEST(ExportComtrade, WritesBothFilesAndAsksOnlyForTheConfiguration) {
+    DefaultConfig cfg;
+    TempDir dir;
+    auto p = SmallRecord();
+    const TDataComtrade d = SmallParameters(*p);
+    ScriptedMessages msgs;
+
+    WriteFileAtomic(dir.File("r.DAT"), std::string("old"));
+    ASSERT_TRUE(ExportComtrade(*p, d, dir.File("r.cmt")));
+    EXPECT_EQ(msgs.Count(), 0u);  // the data file is replaced without asking
+    const auto text = [](const std::string& path) {
+        const Bytes b = ReadWholeFile(path).value_or(Bytes{});
+        return std::string(b.begin(), b.end());
+    };
+    EXPECT_EQ(text(dir.File("r.CFG")), ComtradeConfigText(*p, d));
+    EXPECT_EQ(text(dir.File("r.DAT")), ComtradeDataText(*p, d));
+
+    // An existing configuration file: No leaves both files as they are.
+    WriteFileAtomic(dir.File("r.CFG"), std::string("cfg"));
+    WriteFileAtomic(dir.File("r.DAT"), std::string("dat"));
+    msgs.Answer(mrNo);
+    EXPECT_FALSE(ExportComtrade(*p, d, dir.File("r")));
+    EXPECT_EQ(msgs.Texts(),
+              std::vector<std::string>{"Файл с таким именем уже существует. Переписать?"});
+    EXPECT_EQ(text(dir.File("r.CFG")), "cfg");
+    EXPECT_EQ(text(dir.File("r.DAT")), "dat");
+
+    msgs.Clear();
+    msgs.Answer(mrYes);
+    EXPECT_TRUE(ExportComtrade(*p, d, dir.File("r")));
+    EXPECT_EQ(text(dir.File("r.DAT")), ComtradeDataText(*p, d));
+}
+
+TEST(ExportComtrade, RefusedParametersAndFailedWritesAreReported) {
+    DefaultConfig cfg;
+    TempDir dir;
+    auto p = SmallRecord();
+    ScriptedMessages msgs;
+    TDataComtrade d = SmallParameters(*p);
+    d.Analogs[0].A = 0;
+    EXPECT_FALSE(ExportComtrade(*p, d, dir.File("r")));
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{kComtradeZeroAText});
+    EXPECT_FALSE(FileExists(dir.File("r.DAT")));
+    EXPECT_FALSE(FileExists(dir.File("r.CFG")));
+
+    msgs.Clear();
+    EXPECT_FALSE(ExportComtrade(*p, SmallParameters(*p), dir.File("нет/r")));
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Ошибка записи в файл <r.DAT>!"});
+
+    msgs.Clear();
+    EXPECT_FALSE(ExportComtrade(*p, SmallParameters(*p), ""));
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Не задано имя файла!"});
+}
+
+TEST(ComtradeDialogTexts, ShowTheParametersAndTakeThemBack) {
+    TDataComtrade d;
+    d.LineFrequency = 50;
+    d.SampleRate = 1000.0 / 3;
+    d.Analogs = {TAnalog{"Ua", "", "", "", 1.5, 0.001, -2, 0, 10}};
+    d.AnalogCount = 1;
+    d.Digitals = {TDyscret{"Пуск", 1}};
+    d.DigitalCount = 1;
+    d.TriggerStamp = "02/03/24,10:00:00.000000";
+    TComtradeDialogTexts t = ComtradeDialogTexts(d);
+    EXPECT_EQ(t.LineFrequency, "50.00");
+    EXPECT_EQ(t.SampleRate, "333.33");
+    EXPECT_EQ(t.StartStamp, "01/01/00,00:00:00.000000");
+    EXPECT_EQ(t.TriggerStamp, "02/03/24,10:00:00.000000");
+    EXPECT_EQ(t.Analogs[0], (std::array<std::string, 9>{"Ua", "", "", "", "1.50", "0.00100000",
+                                                        "-2.00000000", "0", "10"}));
+    EXPECT_EQ(t.Digitals[0], (std::array<std::string, 2>{"Пуск", "1"}));
+
+    t.StationName = "ПС, 1";
+    t.DeviceNumber = "x";  // does not convert: keeps 0
+    t.Analogs[0][acName] = "U,a";
+    t.Analogs[0][acA] = "0,5";  // a comma is no decimal separator: keeps 0.001
+    t.Analogs[0][acMax] = "500";
+    t.Digitals[0][dcState] = "0";
+    EXPECT_TRUE(TakeComtradeDialogTexts(t, d).Ok());
+    EXPECT_EQ(d.StationName, "ПС 1");
+    EXPECT_EQ(d.DeviceNumber, 0);
+    EXPECT_EQ(d.SampleRate, 333.33);
+    EXPECT_EQ(d.StartStamp, "01/01/00,00:00:00.000000");
+    EXPECT_EQ(d.Analogs[0].Name, "Ua");
+    EXPECT_EQ(d.Analogs[0].A, 0.001);
+    EXPECT_EQ(d.Analogs[0].Max, 500);
+    EXPECT_EQ(d.Digitals[0].State, 0);
+}
+
+TEST(ComtradeDialogTexts, ZeroAOrARateNotAboveZeroChangesNothing) {
+    TDataComtrade d;
+    d.SampleRate = 1000;
+    d.Analogs = {TAnalog{}, TAnalog{}};
+    d.AnalogCount = 2;
+    const TComtradeDialogTexts good = ComtradeDialogTexts(d);
+
+    TComtradeDialogTexts t = good;
+    t.StationName = "new";
+    t.Analogs[1][acA] = "0";
+    TComtradeDialogCheck c = TakeComtradeDialogTexts(t, d);
+    EXPECT_EQ(c.Fault, TComtradeDialogCheck::AnalogA);
+    EXPECT_EQ(c.Row, 1);
+    EXPECT_EQ(c.Message, "Коэффициент A не может быть равен нулю!");
+    EXPECT_EQ(d.StationName, "");
+    EXPECT_EQ(d.Analogs[1].A, 0.001);
+
+    for (const char* rate : {"0", "-1", "-0"}) {
+        t = good;
+        t.SampleRate = rate;
+        c = TakeComtradeDialogTexts(t, d);
+        EXPECT_EQ(c.Fault, TComtradeDialogCheck::SampleRate) << rate;
+        EXPECT_EQ(c.Message, "Частота дискретизации должна быть больше нуля!");
+        EXPECT_EQ(d.SampleRate, 1000);
+    }
+}

@@ -1,0 +1,188 @@
+// The COMTRADE export dialog: what it shows, what OK takes back, what it refuses, and the
+// export command around it.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <functional>
+
+#include "graphlib/files/ComtradeExport.h"
+#include "graphlib/files/ui/ComtradeExportDialog.h"
+#include "platform/FileIO.h"
+#include "platform/MessageService.h"
+#include "tests/graphlib/record/RecordFixtures.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/WidgetGrab.h"
+
+namespace {
+
+/// Runs `interact` on the export dialog once it is open; a dialog still open afterwards is
+/// cancelled.
+void WhenOpen(std::function<void(TFormComtrade&)> interact) {
+    QTimer::singleShot(0, [interact] {
+        auto* form = qobject_cast<TFormComtrade*>(QApplication::activeModalWidget());
+        if (!form) {
+            ADD_FAILURE() << "no export dialog";
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+            return;
+        }
+        interact(*form);
+        if (form->isVisible()) form->reject();
+    });
+}
+
+void Click(QWidget& form, const char* button) {
+    QAbstractButton* b = form.findChild<QAbstractButton*>(button);
+    ASSERT_NE(b, nullptr) << button;
+    b->click();
+}
+
+QString Header(QTableWidget* g, int column) {
+    return g->horizontalHeaderItem(column)->text();
+}
+
+TDataComtrade Parameters() {
+    TDataComtrade d;
+    d.StationName = "ПС";
+    d.LineFrequency = 50;
+    d.SampleRate = 2000;
+    d.Analogs = {TAnalog{"Ua"}, TAnalog{"Ub"}};
+    d.AnalogCount = 2;
+    d.Digitals = {TDyscret{"Пуск", 0}};
+    d.DigitalCount = 1;
+    return d;
+}
+
+}  // namespace
+
+TEST(ComtradeDialog, ShowsTheParametersUnderTheirCaptions) {
+    TDataComtrade d = Parameters();
+    TFormComtrade form(d);
+    EXPECT_EQ(form.windowTitle(), "Параметры формата Comtrade");
+    QStringList groups;
+    for (QGroupBox* g : form.findChildren<QGroupBox*>()) groups << g->title();
+    EXPECT_EQ(groups,
+              (QStringList{"Общие параметры", "Дата/время в формате:  mm/dd/yy,hh:mm:ss.ssssss",
+                           "Аналоговые сигналы", "Дискретные сигналы"}));
+    QStringList labels;
+    for (QLabel* l : form.findChildren<QLabel*>()) labels << l->text();
+    for (const char* caption : {"Наименование:", "Номер устройства:", "Частота сети:",
+                                "Частота дискретизации:", "Гц", "Записи:", "Срабатывания:"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(caption))) << caption;
+    EXPECT_TRUE(
+        labels.contains("Преобразование сигнала: Y = int ((X - B) / A), где X - входной "
+                        "сигнал;  A, B - коэффициенты преобразования"));
+
+    EXPECT_EQ(form.SampleRateEdit()->text(), "2000.00");
+    EXPECT_EQ(form.findChild<QLineEdit*>("edStartStamp")->text(), "01/01/00,00:00:00.000000");
+    QTableWidget* a = form.AnalogGrid();
+    QStringList titles;
+    for (int c = 0; c < a->columnCount(); ++c) titles << Header(a, c);
+    EXPECT_EQ(titles, (QStringList{"№", "Наименование", "Фаза", "Единицы", "Компонент",
+                                   "Смещение (мкс)", "A", "B", "Min", "Max"}));
+    ASSERT_EQ(a->rowCount(), 2);
+    EXPECT_EQ(a->item(1, 0)->text(), "2");
+    EXPECT_EQ(a->item(1, 1)->text(), "Ub");
+    EXPECT_EQ(a->item(0, 6)->text(), "0.00100000");
+    EXPECT_FALSE(a->item(0, 0)->flags() & Qt::ItemIsEditable);  // the number column
+    EXPECT_TRUE(a->item(0, 1)->flags() & Qt::ItemIsEditable);
+    QTableWidget* g = form.DigitalGrid();
+    EXPECT_EQ(Header(g, 2), "Положение");
+    EXPECT_EQ(g->item(0, 1)->text(), "Пуск");
+    form.show();
+    GrabToPng(form, "comtrade_dialog.png");
+}
+
+TEST(ComtradeDialog, OkTakesTheTextsBackWithoutCommas) {
+    ScriptedMessages msgs;
+    TDataComtrade d = Parameters();
+    WhenOpen([](TFormComtrade& f) {
+        f.StationEdit()->setText("ПС, Север");
+        f.AnalogGrid()->item(0, 1)->setText("U,a");
+        f.AnalogGrid()->item(1, 7)->setText("2.5");
+        f.AnalogGrid()->item(1, 9)->setText("x");  // not a number: Max keeps 0
+        f.DigitalGrid()->item(0, 2)->setText("1");
+        f.findChild<QLineEdit*>("edTriggerStamp")->setText("05/06/24,01:02:03.000004");
+        Click(f, "btOk");
+    });
+    EXPECT_EQ(ExecuteComtradeDialog(d), 1);
+    EXPECT_EQ(msgs.Count(), 0u);
+    EXPECT_EQ(d.StationName, "ПС Север");
+    EXPECT_EQ(d.Analogs[0].Name, "Ua");
+    EXPECT_EQ(d.Analogs[1].B, 2.5);
+    EXPECT_EQ(d.Analogs[1].Max, 0);
+    EXPECT_EQ(d.Digitals[0].State, 1);
+    EXPECT_EQ(d.StartStamp, "01/01/00,00:00:00.000000");
+    EXPECT_EQ(d.TriggerStamp, "05/06/24,01:02:03.000004");
+}
+
+TEST(ComtradeDialog, ZeroAAndARateNotAboveZeroKeepTheDialogOpen) {
+    ScriptedMessages msgs;
+    TDataComtrade d = Parameters();
+    bool stayed = false;
+    WhenOpen([&](TFormComtrade& f) {
+        f.AnalogGrid()->item(1, 6)->setText("0");
+        Click(f, "btOk");
+        stayed = f.isVisible() && f.AnalogGrid()->currentRow() == 1 &&
+                 f.AnalogGrid()->currentColumn() == 6;
+        f.AnalogGrid()->item(1, 6)->setText("0.01");
+        f.SampleRateEdit()->setText("-5");
+        Click(f, "btOk");
+        stayed = stayed && f.isVisible();
+        f.SampleRateEdit()->setText("4000");
+        Click(f, "btOk");
+    });
+    EXPECT_EQ(ExecuteComtradeDialog(d), 1);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(msgs.Texts(), (std::vector<std::string>{"Коэффициент A не может быть равен нулю!",
+                                                      "Частота дискретизации должна быть больше "
+                                                      "нуля!"}));
+    EXPECT_EQ(d.Analogs[1].A, 0.01);
+    EXPECT_EQ(d.SampleRate, 4000);
+}
+
+TEST(ComtradeDialog, CancelChangesNothing) {
+    TDataComtrade d = Parameters();
+    WhenOpen([](TFormComtrade& f) {
+        f.StationEdit()->setText("другая");
+        Click(f, "btCancel");
+    });
+    EXPECT_EQ(ExecuteComtradeDialog(d), 2);
+    EXPECT_EQ(d.StationName, "ПС");
+}
+
+TEST(RunComtradeExport, DialogThenFileNameThenBothFiles) {
+    DefaultConfig cfg;
+    TempDir dir;
+    ScriptedMessages msgs;
+    auto p = MakeDisplay({MemoryChannel("Ua", 1, Ramp(11, 0.001), Sine(Ramp(11, 0.001), 1))});
+    WhenOpen([](TFormComtrade& f) { Click(f, "btOk"); });
+    int asked = 0;
+    const auto choose = [&] {
+        ++asked;
+        return dir.File("exp");
+    };
+    EXPECT_TRUE(RunComtradeExport(*p, choose));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(FileExists(dir.File("exp.CFG")));
+    EXPECT_TRUE(FileExists(dir.File("exp.DAT")));
+
+    // Cancelled dialog: no file name is asked for.
+    WhenOpen([](TFormComtrade& f) { Click(f, "btCancel"); });
+    EXPECT_FALSE(RunComtradeExport(*p, choose));
+    EXPECT_EQ(asked, 1);
+
+    // Only displays of signals over time are exported.
+    p->SubKind = 2;
+    EXPECT_FALSE(RunComtradeExport(*p, choose));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(msgs.Count(), 0u);
+}

@@ -1,0 +1,224 @@
+// A record built in memory (three voltages, three currents and four binary signals) shown in
+// its window, printed to a two-page PDF (colour, then black and white) and copied as a picture.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/record/ui/PoleGraphOutput.h"
+#include "graphlib/record/ui/PoleGraphView.h"
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
+#include "platform/qt/QtCanvas.h"
+#include "tests/support/qt/WidgetGrab.h"
+
+namespace {
+
+const TColor kUa = clYellow, kIb = clRed, kK1 = clAqua;
+
+void FillRecord() {
+    ConfigGraph = TConfigGraph{};
+    SetDefaultConfigGraph(ConfigGraph);
+    TFileHeadCreate& head = CreateHead();
+    head.Clear();
+    head.RecordTitle = "Цифрограммы";
+    const int n = 2000;
+    const double dt = 0.0002;  // 5 kHz, 0.4 s
+    MasReal t(n);
+    for (int i = 0; i < n; ++i) t[i] = i * dt - 0.1;
+    const char* names[] = {"Ua", "Ub", "Uc", "Ia", "Ib", "Ic"};
+    const TColor colours[] = {kUa, clLime, clFuchsia, clWhite, kIb, clSilver};
+    for (int c = 0; c < 6; ++c) {
+        TData d;
+        d.Name = names[c];
+        d.Selected = 1;
+        d.Window = c < 3 ? 1 : 2;
+        d.Colour = colours[c];
+        d.Times = t;
+        d.Values.resize(n);
+        for (int i = 0; i < n; ++i) {
+            const double amp = c < 3 ? 100 : (t[i] > 0 ? 20 : 5);
+            d.Values[i] = amp * std::sin(2 * M_PI * 50 * t[i] - c % 3 * 2 * M_PI / 3);
+        }
+        head.Channels.push_back(std::move(d));
+    }
+    for (int k = 0; k < 4; ++k) {
+        TData d;
+        d.Name = "K" + std::to_string(k + 1);
+        d.Selected = 1;
+        d.Kind = 1;
+        d.Window = 3;
+        d.Colour = k == 0 ? kK1 : ConfigGraph.ChannelColors[k + 4];
+        d.Times = t;
+        d.Values.resize(n);
+        for (int i = 0; i < n; ++i)
+            d.Values[i] = t[i] > 0.02 * (k + 1) && t[i] < 0.1 + 0.05 * k ? 1 : 0;
+        head.Channels.push_back(std::move(d));
+    }
+    head.ChannelCount = static_cast<int32_t>(head.Channels.size());
+}
+
+int CountColour(const QImage& image, TColor colour) {
+    const QRgb want = ToQColor(colour).rgb();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == want;
+    return n;
+}
+
+class PoleGraphViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = ConfigGraph;
+        FillRecord();
+        window_ = std::make_unique<QWidget>();
+        window_->setWindowTitle("Запись аварии");
+        window_->resize(1000, 700);
+        view_ = new PoleGraphView(window_.get());
+        view_->resize(1000, 700);
+        pole_ = std::make_unique<TPoleCreate>(view_);
+        pole_->Name = "Запись аварии";
+        pole_->Config.AxisX.Name = "c";
+        pole_->LoadData();
+        pole_->ApplyXRange();
+        window_->show();
+        QApplication::processEvents();
+        pole_->Arrange();
+        CreateHead().Clear();
+    }
+    void TearDown() override {
+        pole_.reset();
+        window_.reset();
+        ConfigGraph = saved_;
+    }
+
+    TConfigGraph saved_;
+    std::unique_ptr<QWidget> window_;
+    PoleGraphView* view_ = nullptr;
+    std::unique_ptr<TPoleCreate> pole_;
+};
+
+}  // namespace
+
+TEST_F(PoleGraphViewTest, ShowsAnalogAndDiscreteWindows) {
+    ASSERT_EQ(pole_->WindowCount, 3);
+    EXPECT_EQ(pole_->Windows[2]->DiscreteOnly, 1);
+    EXPECT_EQ(pole_->LayoutValid, 1);
+    EXPECT_EQ(view_->Display(), pole_.get());
+    EXPECT_TRUE(view_->TimePanel()->isVisible());
+
+    const std::string path = GrabToPng(*view_, "record_view.png");
+    const QImage image(QString::fromStdString(path));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(1000, 700));
+    // Curves of every kind reached the screen in their colours.
+    EXPECT_GT(CountColour(image, kUa), 200);
+    EXPECT_GT(CountColour(image, kIb), 200);
+    EXPECT_GT(CountColour(image, kK1), 100);
+    // The black background of the plots.
+    EXPECT_EQ(image.pixel(pole_->Windows[0]->BoxLeft + 3, pole_->Windows[0]->BoxTop + 3) & 0xFFFFFF,
+              0u);
+}
+
+TEST_F(PoleGraphViewTest, BorderDragWithTheMouse) {
+    QWidget* area = view_->PaintArea();
+    const TWindowGraph& w0 = *pole_->Windows[0];
+    const QPoint border(w0.BoxLeft + 100, w0.BoxTop + w0.BoxHeight + 1);
+    const int before = w0.BoxHeight;
+    QTest::mouseMove(area, border);
+    EXPECT_EQ(pole_->DragWindow, 0);
+    EXPECT_EQ(area->cursor().shape(), Qt::SplitVCursor);
+    QTest::mousePress(area, Qt::LeftButton, {}, border);
+    QTest::mouseMove(area, border + QPoint(0, -40));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, border + QPoint(0, -40));
+    EXPECT_EQ(pole_->Windows[0]->BoxHeight, before - 40);
+    EXPECT_EQ(pole_->Config.HeightMode, 2);
+}
+
+TEST_F(PoleGraphViewTest, TimeScrollBarFollowsAndMovesTheRange) {
+    TScrollTime& bar = view_->TimeScroll()->Bar();
+    EXPECT_DOUBLE_EQ(bar.Min, pole_->GetMinX());
+    EXPECT_DOUBLE_EQ(bar.Max, pole_->GetMaxX());
+    int changes = 0;
+    pole_->OnRangeChange = [&] { ++changes; };
+    bar.OnChange(0.0, 0.1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_NEAR(pole_->XStart, 0.0, 1e-9);
+    EXPECT_NEAR(pole_->XEnd, 0.1, 1e-9);
+    GrabToPng(*view_, "record_view_zoomed.png");
+}
+
+TEST_F(PoleGraphViewTest, PrintsATwoPagePdfInColourAndBlackAndWhite) {
+    const std::string pdf = TestOutputDir() + "record_print.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPainter painter;
+    ASSERT_TRUE(painter.begin(&printer));
+    EXPECT_TRUE(PrintPoleGraphPage(*pole_, printer, painter));
+    pole_->Config.ColorPrint = false;
+    printer.newPage();
+    EXPECT_TRUE(PrintPoleGraphPage(*pole_, printer, painter));
+    painter.end();
+    EXPECT_EQ(OutputPenWidth, 1);
+    EXPECT_EQ(pole_->Target(), PaintTarget::Screen);  // laid out for the screen again
+
+    QProcess info;
+    info.start("pdfinfo", {QString::fromStdString(pdf)});
+    ASSERT_TRUE(info.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression("Pages:\\s+2")));
+    QProcess text;
+    text.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_EQ(printed.count("Запись аварии"), 2);
+    EXPECT_TRUE(printed.contains("Ua"));
+    EXPECT_TRUE(printed.contains("K4"));
+    // Pages to look at.
+    QProcess::execute("pdftoppm", {"-png", "-r", "60", QString::fromStdString(pdf),
+                                   QString::fromStdString(TestOutputDir() + "record_print")});
+}
+
+TEST_F(PoleGraphViewTest, CopiesAVectorPictureBesideABitmap) {
+    CopyPoleGraphToClipboard(*pole_, 900, 500);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QByteArray svg = data->data("image/svg+xml");
+    EXPECT_TRUE(svg.contains("<svg"));
+    EXPECT_TRUE(svg.contains("polyline") || svg.contains("path"));
+    EXPECT_TRUE(data->hasImage());
+    const QImage image = PoleGraphToImage(*pole_, 900, 500);
+    SaveImage(image, "record_clipboard.png");
+    EXPECT_GT(CountColour(image, kIb), 100);
+    EXPECT_EQ(OutputPenWidth, 1);
+}
+
+TEST(PoleGraphView, EitherCanGoFirst) {
+    auto view = std::make_unique<PoleGraphView>();
+    auto pole = std::make_unique<TPoleCreate>(view.get());
+    EXPECT_EQ(view->Display(), pole.get());
+    view.reset();  // the display loses its host
+    EXPECT_EQ(pole->Host, nullptr);
+    pole->Arrange();
+    pole.reset();
+
+    PoleGraphView other;
+    { TPoleCreate p(&other); }
+    EXPECT_EQ(other.Display(), nullptr);
+    other.PaintArea()->repaint();
+}

@@ -1,0 +1,233 @@
+// Runs of the independent-source window's pages against the emulated test set: the steady AC
+// output changed while it runs and stopped; an AC ramp that runs until the relay on the test
+// set trips; a composite regime downloaded, launched, re-armed and cancelled; a stop in the
+// middle of a launched regime; and what a run does without the link.
+
+#include <QComboBox>
+
+#include <cmath>
+
+#include "graphlib/core/TextUtils.h"
+#include "tests/testsys/testwin/ui/run/RunFixture.h"
+#include "testsys/regimes/DiagramDirect.h"
+#include "testsys/regimes/ListRegimsGeneral.h"
+#include "testsys/regimes/RegimGeneratorAC.h"
+#include "testsys/regimes/VectDiagramGeneral.h"
+#include "testsys/regimes/VectHarmonic.h"
+#include "testsys/regimes/ui/VectControlsQt.h"
+#include "testsys/shell/DataResult.h"
+#include "testsys/shell/TestSetCommands.h"
+
+namespace {
+
+bool AllZero(const std::array<double, 6>& v) {
+    for (double x : v)
+        if (x != 0) return false;
+    return true;
+}
+
+TEST_F(RunWindow, SteadyACOutputFollowsEditsAndStopsKeepingItsResult) {
+    TFormGeneral* w = Open();
+    ShowPage(w->pageVectorsAC);
+    emulator.ClearLog();
+    QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+    loop.Advance(300);
+    ASSERT_EQ(Count(CmdACOutput), 1u);
+    EXPECT_EQ(w->RunKind, prkVectorAC);
+    EXPECT_FALSE(w->pageMainChanging());
+    EXPECT_NEAR(emulator.ACMagnitude()[0], 57.74, 0.002);
+    EXPECT_EQ(link->OutputKind, 1);
+    // The time panel counts from the output's start; the button blinks "Стоп".
+    EXPECT_EQ(Text(w->pnTimeVD).substr(Text(w->pnTimeVD).size() - 2), " c");
+    EXPECT_TRUE(Text(w->btStartVD) == "Стоп" || Text(w->btStartVD).empty());
+
+    TypeEnter(w->edValue[0], "80");
+    loop.Advance(100);
+    EXPECT_NEAR(emulator.ACMagnitude()[0], 80, 0.002);
+    EXPECT_EQ(Count(CmdACOutput), 2u);
+
+    loop.AdvanceUntil([&] { return w->btStartVD->text() == "Стоп"; }, 1000);
+    QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+    loop.Advance(200);
+    EXPECT_EQ(Count(CmdStop), 1u);
+    EXPECT_TRUE(AllZero(emulator.Effective()));
+    EXPECT_EQ(w->RunKind, -1);
+    EXPECT_EQ(Text(w->btStartVD), "Старт");
+    EXPECT_TRUE(w->pageMainChanging());
+    // The result holds both output steps.
+    const TMasCoord& ua = w->DataResult->Coords[0];
+    ASSERT_FALSE(ua.empty());
+    double peak = 0;
+    for (const auto& p : ua) peak = std::max(peak, std::fabs(p.Y));
+    EXPECT_NEAR(peak, 80 * std::sqrt(2.0), 0.5);
+}
+
+TEST_F(RunWindow, ACRampRunsUntilTheRelayTripsAndShowsTheTripTime) {
+    TFormGeneral* w = Open();
+    EnableInput(0, InputActionStopDevice, "Пуск МТЗ");
+    // The relay: Ia above 3 A closes input 1 at once.
+    emulator.Device.AddElement({0, 3, 3.0, false, 0.0, 0.95, 0.0});
+    TRegimGeneratorAC& ramp = *w->Object->RampAC;
+    ramp.StartDiagram->ResetVectors(false);
+    ramp.StartDiagram->Ia.SetValue(1);
+    ramp.EndDiagram->SetNominal();  // Ia 5 A
+    ramp.dIdt = 1.0;
+    ramp.dUdt = 100;
+    ramp.dPhiUdt = ramp.dPhiIdt = 1000;
+    w->TFormGenAC::ShowRampRegime();
+    w->ShowCurrentKindRamp(true);
+    ShowPage(w->pageGenAC);
+    emulator.ClearLog();
+
+    QTest::mouseClick(w->btStartGenAC, Qt::LeftButton);
+    ASSERT_EQ(w->RunKind, prkRampAC);
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
+    // Ia passed 3 A about 2 s after the start; the test set stopped on the relay's contact.
+    const TTripList& trips = ramp.Trips.TripsIn[0];
+    ASSERT_FALSE(trips.empty());
+    EXPECT_NEAR(trips[0].Time, 2.0, 0.1);
+    EXPECT_TRUE(link->DeviceStopped);
+    EXPECT_TRUE(AllZero(emulator.Effective()));
+    EXPECT_NEAR(ramp.CurrentDiagram->Ia.Value, 3.0, 0.15);
+    EXPECT_EQ(Text(w->btStartGenAC), "Старт");
+    EXPECT_EQ(Text(w->pnTimeIn[0]), FormatFixed(trips[0].RelTime, 3));
+    // The result's binary channel of input 1 steps at the trip.
+    ASSERT_FALSE(w->DataResult->Channels.empty());
+    ASSERT_FALSE(w->DataResult->Channels[0].Steps.empty());
+    EXPECT_NEAR(w->DataResult->Channels[0].Steps[0].Time, trips[0].Time, 1e-9);
+    EXPECT_FALSE(w->DataResult->Coords[3].empty());
+    EXPECT_FALSE(GrabToPng(*w, "run_ramp_ac_tripped.png").empty());
+}
+
+/// Three AC diagrams in the library and the window's composite of them: 0.5 s, up to 2 s ended
+/// 0.2 s after the relay's contact on input 1, then 0.5 s.
+class CompositeRun : public RunWindow {
+protected:
+    void SetUp() override {
+        RunWindow::SetUp();
+        w = Open();
+        EnableInput(0, InputActionStopRegime, "Откл");
+        emulator.Device.AddElement({0, 3, 3.0, false, 0.1, 0.95, 0.0});
+        const double currents[3] = {1, 5, 0.5};
+        for (int k = 0; k < 3; ++k) {
+            auto d = std::make_unique<TVectDiagramGeneral>(w->Config);
+            d->SetRangeFromConfig(true);
+            d->SetNominal();
+            d->Ia.SetValue(currents[k]);
+            d->Ib.SetValue(currents[k]);
+            d->Ic.SetValue(currents[k]);
+            d->FileName = "Шаг " + std::to_string(k + 1);
+            regimes.Entries.push_back(std::move(d));
+        }
+        int next = 0;
+        w->RegimeChooser = [&next](int& index, TRegimKind, int, bool, bool, const std::string&) {
+            index = next++;
+            return int(mrOk);
+        };
+        ShowPage(w->pageRegims);
+        for (int k = 0; k < 3; ++k) QTest::mouseClick(w->btAddReg, Qt::LeftButton);
+        TRegimSteps& steps = w->Object->Composite->StepsAC;
+        EXPECT_EQ(steps.size(), 3u);
+        // The T cells typed; the contact chosen in the second row's combo.
+        const double T[3] = {0.5, 2, 0.5};
+        for (int k = 0; k < 3; ++k) w->sgrRegims->item(k, 4)->setText(FormatFixed(T[k], 4).c_str());
+        w->sgrRegims->item(1, 6)->setText("0.2");
+        QComboBox* combo = w->ContactCombos.at(1);
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+    }
+    TFormGeneral* w = nullptr;
+};
+
+TEST_F(CompositeRun, ThreeStepsRunTheContactStepEndsEarlyAndTheRunReArms) {
+    TRegimSteps& steps = w->Object->Composite->StepsAC;
+    EXPECT_EQ(steps[1]->Contact, 0);
+    EXPECT_EQ(steps[1]->dT, 0.2);
+    EXPECT_EQ(steps[0]->T, 0.5);
+    EXPECT_EQ(Text(w->btStartRegims), "Режим");
+    EXPECT_FALSE(GrabToPng(*w, "run_composite_page.png").empty());
+
+    emulator.ClearLog();
+    QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+    ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск"));
+    EXPECT_EQ(Count(CmdCompositeRegime), 1u);
+    EXPECT_EQ(emulator.Program().size(), 3u);
+    EXPECT_TRUE(w->btStopRegims->isEnabled());
+
+    QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+    loop.Advance(20);
+    EXPECT_EQ(Count(CmdStateRequest), 1u);
+    EXPECT_EQ(Count(CmdLaunch), 1u);
+    EXPECT_TRUE(emulator.Running());
+    // The second step runs until 0.2 s after the contact (0.1 s after Ia reached 5 A).
+    ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск", 5000));
+    EXPECT_FALSE(emulator.Running());
+    EXPECT_EQ(link->CompletedPasses, 1);
+    EXPECT_EQ(link->StepTimeCount, 3);
+    EXPECT_NEAR(link->StepTimes[2].Time, 0.5, 0.002);
+    EXPECT_NEAR(link->StepTimes[3].Time, 0.8, 0.01);
+    EXPECT_EQ(Text(w->pnTimeIn[0]), "0.100");
+    EXPECT_EQ(w->RunKind, prkComposite);  // armed again: another "Пуск" repeats it
+
+    // Cancel after a completed pass: no question, the result is built.
+    QTest::mouseClick(w->btStopRegims, Qt::LeftButton);
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(w->RunKind, -1);
+    EXPECT_EQ(Text(w->btStartRegims), "Режим");
+    EXPECT_FALSE(w->btStopRegims->isEnabled());
+    const TMasCoord& ia = w->DataResult->Coords[3];
+    ASSERT_FALSE(ia.empty());
+    EXPECT_NEAR(ia.back().X, 1.3, 0.02);
+    EXPECT_NEAR(w->Object->Composite->Trips.TripsIn[0][0].RelTime, 0.1, 0.01);
+    ShowPage(w->pageResult);
+    EXPECT_FALSE(GrabToPng(*w, "run_composite_result.png").empty());
+}
+
+TEST_F(CompositeRun, StopInTheMiddleAsksThenZeroesTheOutputs) {
+    QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+    ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск"));
+    QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+    loop.Advance(300);
+    ASSERT_TRUE(emulator.Running());
+    EXPECT_FALSE(AllZero(emulator.Effective()));
+
+    // "Нет" keeps the regime running.
+    messages.Answer(mrNo);
+    QTest::mouseClick(w->btStopRegims, Qt::LeftButton);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Не отработан режим! Отменить?"});
+    EXPECT_TRUE(emulator.Running());
+    emulator.ClearLog();
+    messages.Answer(mrYes);
+    QTest::mouseClick(w->btStopRegims, Qt::LeftButton);
+    loop.Advance(50);
+    EXPECT_EQ(emulator.Codes(), std::vector<uint8_t>{CmdStop});
+    EXPECT_FALSE(emulator.Running());
+    EXPECT_TRUE(AllZero(emulator.Effective()));
+    EXPECT_EQ(w->RunKind, -1);
+    EXPECT_FALSE(link->RegimeActive);
+    EXPECT_TRUE(w->DataResult->Coords[0].empty());  // a stop without Keep clears the result
+}
+
+TEST_F(RunWindow, WithoutTheLinkNothingStarts) {
+    TFormGeneral* w = Open();
+    LinkEnabled = false;
+    emulator.ClearLog();
+    QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
+    EXPECT_EQ(w->RunKind, -1);
+    loop.Advance(100);
+    EXPECT_EQ(Count(CmdACOutput), 0u);
+}
+
+TEST_F(RunWindow, LinkLostDuringARunEndsItWithoutResult) {
+    TFormGeneral* w = Open();
+    QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+    loop.Advance(200);
+    ASSERT_EQ(w->RunKind, prkVectorAC);
+    link->Disconnect();
+    EXPECT_EQ(w->RunKind, -1);
+    EXPECT_EQ(Text(w->btStartVD), "Старт");
+    EXPECT_TRUE(w->DataResult->Coords[0].empty());
+}
+
+}  // namespace

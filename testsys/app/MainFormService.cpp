@@ -1,0 +1,164 @@
+// The service commands: the analysis program, help, about box, link switch, the test set's
+// service items and the analog inputs.
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QStyle>
+
+#include <cstdio>
+
+#include "platform/ChildProcess.h"
+#include "platform/MessageService.h"
+#include "testsys/shell/AnalogInputs.h"
+#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/Settings.h"
+#include "testsys/app/MainForm.h"
+#include "testsys/shell/ui/AboutBox.h"
+#include "testsys/shell/ui/AnalogInputDialog.h"
+#include "testsys/shell/ui/AnalogInputWindows.h"
+#include "testsys/shell/ui/AuxSupplyDialog.h"
+#include "testsys/shell/ui/GpsStartDialog.h"
+#include "testsys/shell/ui/PasswordDialog.h"
+
+namespace {
+
+constexpr const char* kHelpDocument = "DUZU_HELP_rus.pdf";
+constexpr const char* kAnalysisProgram = "mirvas";
+
+}  // namespace
+
+void TFormMainDArorore::miOscylographClick() {
+    // The previous copy is ended through its own handle; one that has ended by itself is
+    // simply forgotten.
+    analysis_->Terminate();
+    int error = 0;
+    if (!analysis_->Start(folder_ + kAnalysisProgram, {"{$WN}"}, error)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "Ошибка загрузки модуля \"Осциллограф\". Код ошибки %d",
+                      error);
+        ShowError(text);
+    }
+}
+
+void TFormMainDArorore::acHelpContecstExecute() {
+    const QString path = QString::fromStdString(folder_ + kHelpDocument);
+    if (!QFileInfo::exists(path)) {
+        ShowError(std::string("Файл справки не найден <") + kHelpDocument + ">!");
+        return;
+    }
+    OpenDocument(path);
+}
+
+void TFormMainDArorore::acAboutExecute() {
+    ShowAboutBox(this);
+}
+
+void TFormMainDArorore::SetLinkMode(bool on) {
+    LinkEnabled = on;
+    acConect->setText(on ? "Связь" : "Без связи");
+    acConect->setIcon(
+        style()->standardIcon(on ? QStyle::SP_DialogYesButton : QStyle::SP_DialogNoButton));
+}
+
+void TFormMainDArorore::SendOpenModuleBinaryConfig() {
+    TFormModuleStub* w = Module(mkGeneral);
+    if (!w) w = Module(mkDistance);
+    if (!w) return;
+    // One failure, one message: the output settings go only after the input settings went.
+    if (w->Config.SendBinaryInputConfig()) w->Config.SendBinaryOutputConfig(false);
+}
+
+void TFormMainDArorore::acConectExecute() {
+    if (LinkEnabled) {
+        SetLinkMode(false);
+        return;
+    }
+    if (!LinkConnected()) {
+        ShowWarning(kNoLinkText);
+        SetLinkMode(false);
+        return;
+    }
+    SendOpenModuleBinaryConfig();
+    SetLinkMode(true);
+}
+
+void TFormMainDArorore::RefreshConfigMenu() {
+    const bool connected = LinkConnected();
+    miVolume->setChecked(SoundOn == 1);
+    miVolume->setEnabled(connected);
+    RefreshCapabilities();
+    miSynchroNet->setVisible(true);
+    miSynchroNet->setChecked(NetworkSyncOn == 1);
+    miSynchroNet->setEnabled(connected);
+    miSynchroGPS->setVisible(true);
+    miSynchroGPS->setChecked(GpsSyncOn);
+    miSynchroGPS->setEnabled(true);
+    miTimeStartForGPS->setVisible(true);
+    miTimeStartForGPS->setEnabled(GpsSyncOn);
+    miOperCurrent->setVisible(true);
+    miWindowAInput->setVisible(true);
+    miWindowAngle->setVisible(AnalogFunctionsAvailable);
+    miAI->setVisible(true);
+}
+
+void TFormMainDArorore::miVolumeClick() {
+    ToggleSound();
+    miVolume->setChecked(SoundOn == 1);
+}
+
+void TFormMainDArorore::miSynchroNetClick() {
+    ToggleNetworkSync();
+    miSynchroNet->setChecked(NetworkSyncOn == 1);
+}
+
+void TFormMainDArorore::miSynchroGPSClick() {
+    GpsSyncOn = !GpsSyncOn;
+    miSynchroGPS->setChecked(GpsSyncOn);
+    miTimeStartForGPS->setEnabled(GpsSyncOn);
+}
+
+void TFormMainDArorore::miTimeStartForGPSClick() {
+    if (ExecuteGpsStartTimeDialog(GpsStartTime, this) != mrOk || !LinkConnected()) return;
+    stbDuzu[1]->clear();
+    SendGpsStartTime(GpsStartTime);
+}
+
+void TFormMainDArorore::miAboutDeviceClick() {
+    SendAboutDevice();
+}
+
+void TFormMainDArorore::miSystemFuncClick() {
+    if (!LinkConnected()) {
+        ShowError(kNoLinkText);
+        return;
+    }
+    std::string password;
+    if (ExecutePasswordDialog(password, this) != mrOk) return;
+    SendSystemPassword(password);
+}
+
+void TFormMainDArorore::miOperCurrentClick() {
+    if (DataModuleCom) ExecuteAuxSupplyDialog(DataModuleCom->AuxSupplyVoltage, this);
+}
+
+void TFormMainDArorore::acAnalogExecute() {
+    ShowMultimeter(this);
+}
+
+void TFormMainDArorore::miWindowAInputClick() {
+    ShowAnalogInputsWindow(this);
+}
+
+void TFormMainDArorore::miWindowAngleClick() {
+    ShowAnglesWindow(this);
+}
+
+void TFormMainDArorore::miAIClick() {
+    if (ExecuteAnalogInputConfig(AnalogInputConfig, this) != mrOk) return;
+    // The modules' analog-input controls are refilled by their own windows once they exist.
+    SendAnalogInputConfigOrReport();
+}

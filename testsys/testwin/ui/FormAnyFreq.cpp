@@ -1,0 +1,303 @@
+#include "testsys/testwin/ui/FormAnyFreq.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "graphlib/core/TextUtils.h"
+#include "platform/MessageService.h"
+#include "testsys/regimes/VectDiagramGeneral.h"
+#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/DataResult.h"
+#include "testsys/shell/ReportConfig.h"
+#include "testsys/shell/ReportResult.h"
+#include "testsys/shell/ResultPole.h"
+#include "testsys/shell/Settings.h"
+#include "testsys/shell/ui/ResultPoleView.h"
+#include "testsys/testwin/ObjAnyFreq.h"
+#include "testsys/testwin/PageRules.h"
+#include "testsys/testwin/ui/PageWidgets.h"
+#include "testsys/testwin/ui/SpinButton.h"
+
+TFormAnyFreq* FormAnyFreq = nullptr;
+
+namespace {
+
+constexpr size_t kNameIndex = 9;
+constexpr int kGroupWidth = 370;
+constexpr const char* kPhaseFrequencyNames[3] = {"fa", "fb", "fc"};
+constexpr TColor kPhaseFrequencyColors[3] = {clYellow, clLime, clRed};
+
+}  // namespace
+
+TFormAnyFreq::TFormAnyFreq(QWidget* parent) : TFormResult(parent) {
+    ModuleName = kAnyFreqModuleTitle;
+    TypCurrentADTag = 1;
+    for (QWidget* page :
+         {pageGeneral, pageVectorsDC, pageHarmonic, pageDigram, pageGenAC, pageGenDC, pageRegims})
+        pageMain->setTabVisible(pageMain->indexOf(page), false);
+    // The DC ranges of the Configuration page do not concern this module.
+    if (QWidget* dc = edRange[reUmaxC]->parentWidget()->parentWidget()) dc->hide();
+    for (QWidget* w : {static_cast<QWidget*>(gbFVD), static_cast<QWidget*>(btStopVD),
+                       static_cast<QWidget*>(btRegimsVD)})
+        w->hide();
+    gbU->setTitle("Напряжение");
+    gbI->setTitle("Ток");
+    for (int k = 0; k < 6; ++k) {
+        QGroupBox* g = k < 3 ? gbU : gbI;
+        const int r = k % 3;
+        const int y = 20 + r * 27;
+        lbFreq[k] = PlaceLabel(g, kPhaseFrequencyNames[r], 262, y + 2, 16);
+        SetLabelColor(lbFreq[k], kPhaseFrequencyColors[r]);
+        edFreq[k] = Place(new QLineEdit, g, 280, y, 52, 22);
+        edFreq[k]->setAlignment(Qt::AlignRight);
+        sbFreq[k] = Place(new TSpinButton, g, 333, y - 1, 16, 24);
+        lbUnitF[k] = PlaceLabel(g, "Гц", 351, y + 2, 18);
+        connect(edFreq[k], &QLineEdit::editingFinished, this, [this, k] { edParamExit(k); });
+        connect(sbFreq[k], &TSpinButton::downClick, this, [this, k] { sbFreqDownClick(k); });
+        connect(sbFreq[k], &TSpinButton::upClick, this, [this, k] { sbFreqUpClick(k); });
+    }
+    for (QGroupBox* g : {gbU, gbI}) g->resize(kGroupWidth, g->height());
+    pageMain->setCurrentWidget(pageConfig);
+    setWindowTitle(kAnyFreqModuleTitle);
+}
+
+TFormAnyFreq::~TFormAnyFreq() {
+    if (FormAnyFreq == this) FormAnyFreq = nullptr;
+}
+
+// ---- the main window's calls -----------------------------------------------------------------
+
+void TFormAnyFreq::SetMainCaption() {
+    if (!Host.SetMainCaption) return;
+    Host.SetMainCaption(Host.ProgramTitle + " - " + kAnyFreqModuleTitle + " [" +
+                        (Object ? Object->FileName : std::string()) + "]");
+}
+
+bool TFormAnyFreq::SaveObject() {
+    return Object && Object->SaveToFile();
+}
+
+int TFormAnyFreq::ReportPage() const {
+    const QWidget* page = pageMain->currentWidget();
+    if (page == pageConfig) return 1;
+    if (page == pageVectorsAC) return 2;
+    if (page == pageResult) return 9;
+    return 0;
+}
+
+bool TFormAnyFreq::HasReport() const {
+    if (!Object) return false;
+    const int page = ReportPage();
+    if (page != 9) return page != 0;
+    for (int k = 0; k < 6; ++k)
+        if (!Object->Result->Coords[static_cast<size_t>(k)].empty()) return true;
+    return false;
+}
+
+void TFormAnyFreq::AddReport(TReportComment comment, const std::string& moduleName,
+                             TReportPages& pages) {
+    if (!HasReport()) return;
+    const TConfigGeneral& c = *Object->Config;
+    switch (ReportPage()) {
+        case 1:
+            AddConfigReport(c, comment, moduleName, pages, false);
+            break;
+        case 2:
+            Object->Diagram->AddReport(comment, c, pages, true, moduleName);
+            break;
+        case 9:
+            AddResultReport(*Object->Result, comment, moduleName, pages, c);
+            break;
+        default:
+            break;
+    }
+}
+
+void TFormAnyFreq::SwitchPrimarySecondary(bool primary) {
+    if (!Object) return;
+    if (Object->Config->Primary != primary) {
+        Object->Config->SetPrimaryMode(primary);
+        Object->Diagram->SwitchPrimarySecondary(true);
+    }
+    Object->Diagram->Paint();
+}
+
+// ---- the frequencies -------------------------------------------------------------------------
+
+void TFormAnyFreq::ShowFrequencies() {
+    if (!VectDiagram) return;
+    for (int k = 0; k < 6; ++k)
+        edFreq[static_cast<size_t>(k)]->setText(
+            QString::fromStdString(FormatFixed(VectDiagram->Phase(k).Frequency, 2)));
+}
+
+void TFormAnyFreq::SetPhaseFrequency(int k, double f) {
+    TVector& v = VectDiagram->Phase(k);
+    if (v.Frequency == f) return;
+    v.Frequency = f;
+    VectDiagram->SendOutputs(true);
+}
+
+void TFormAnyFreq::edParamExit(int k) {
+    if (!VectDiagram || k < 0 || k > 5) return;
+    QLineEdit* edit = edFreq[static_cast<size_t>(k)];
+    const TFrequencyEdit r =
+        EditFrequency(edit->text().toStdString(), VectDiagram->Phase(k).Frequency,
+                      DeviceRangeTable.FreqMin, DeviceRangeTable.FreqMax, RussianFrequencyTexts());
+    if (r.Text) edit->setText(QString::fromStdString(*r.Text));
+    for (const std::string& m : r.Messages) ShowError(m);
+    if (r.Changed) SetPhaseFrequency(k, r.Value);
+}
+
+void TFormAnyFreq::sbFreqDownClick(int k) {
+    if (!VectDiagram || !Config || k < 0 || k > 5) return;
+    double f = VectDiagram->Phase(k).Frequency;
+    if (!StepFrequency(f, Config->FreqDeviation, false, DeviceRangeTable.FreqMin,
+                       DeviceRangeTable.FreqMax))
+        return;
+    edFreq[static_cast<size_t>(k)]->setText(QString::fromStdString(FormatFixed(f, 2)));
+    SetPhaseFrequency(k, f);
+}
+
+void TFormAnyFreq::sbFreqUpClick(int k) {
+    if (!VectDiagram || !Config || k < 0 || k > 5) return;
+    double f = VectDiagram->Phase(k).Frequency;
+    if (!StepFrequency(f, Config->FreqDeviation, true, DeviceRangeTable.FreqMin,
+                       DeviceRangeTable.FreqMax))
+        return;
+    edFreq[static_cast<size_t>(k)]->setText(QString::fromStdString(FormatFixed(f, 2)));
+    SetPhaseFrequency(k, f);
+}
+
+// ---- the window menu -------------------------------------------------------------------------
+
+void TFormAnyFreq::pageMainChange() {
+    const bool results = pageMain->currentWidget() == pageResult;
+    miRegim->setEnabled(results);
+    miSaveRegim->setVisible(false);
+    miLoadRegim->setVisible(false);
+    miSaveRegimAs->setVisible(results);
+    UpdateCaption(kAnyFreqModuleTitle);
+}
+
+void TFormAnyFreq::miCloseClick() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+// ---- opening and closing ---------------------------------------------------------------------
+
+TFormAnyFreq* OpenAnyFreqModule(const std::string& fileName) {
+    if (FormAnyFreq) {
+        FormAnyFreq->activateWindow();
+        FormAnyFreq->setFocus();
+        return FormAnyFreq;
+    }
+    auto* w = new TFormAnyFreq;
+    FormAnyFreq = w;
+    w->Host = TestWindowHost;
+    w->RunKind = -1;
+    w->PageChangeAllowed = true;
+    auto object = std::make_shared<TObjAnyFreq>();
+    w->OwnedObject = object;
+    w->Object = object.get();
+    TObjAnyFreq& o = *object;
+    o.FileName = fileName;
+
+    InitResultHead(6, 0);
+    o.Result->Display = CreateResultPole(w->pnPreviewRes, w->pmenuGraphTest, w->pMenuMarker2_DUZU);
+    w->Config = o.Config.get();
+    o.Diagram->PerPhaseFrequency = true;
+    w->VectDiagram = o.Diagram.get();
+    w->DataResult = o.Result.get();
+    w->BindVectDiagram();
+    o.SetDefaultVectors();
+    o.LoadFromFile();
+
+    w->ShowConfig();
+    o.Diagram->SetColors(Settings.DisplayColors);
+    o.Config->SendBinaryInputConfig();
+    o.Config->SendBinaryOutputConfig(false);
+    w->ApplyColors();
+    w->ApplyAllGraphSettings();
+    w->SetMainCaption();
+    w->UpdateCaption(kAnyFreqModuleTitle);
+    if (w->Host.ShowWindow)
+        w->Host.ShowWindow(w);
+    else
+        w->show();
+    w->ShowFrequencies();
+    w->pageMainChange();
+    w->InstallLinkHandlers(false);
+    return w;
+}
+
+bool TFormAnyFreq::FormCloseQuery() {
+    if (RunKind != -1) return false;
+    if (!Object) return true;
+    TObjAnyFreq& o = *Object;
+    int answer = mrYes;
+    if (!(Settings.AutoSave && !o.FileName.empty()))
+        answer = AskQuestion("Сохранить изменения в объекте: " + o.FileName + "?", mbYesNoCancel);
+    if (answer == mrCancel) {
+        if (Host.RefuseModuleChange) Host.RefuseModuleChange();
+        return false;
+    }
+    if (answer == mrNo) return true;
+    if (o.FileName.empty()) {
+        TFileDialogRequest request;
+        request.Save = true;
+        request.DefaultExt = "anf";
+        request.Filter = "Незалежна частота (*.anf)|*.anf";
+        const std::string chosen =
+            (Host.AskFileName ? Host.AskFileName(request) : ExecuteFileDialog(request, this))
+                .FileName;
+        if (RemoveSpaces(chosen).empty()) {
+            if (Host.RefuseModuleChange) Host.RefuseModuleChange();
+            return false;
+        }
+        o.FileName = chosen;
+    }
+    if (o.SaveToFile()) return true;
+    if (Host.RefuseModuleChange) Host.RefuseModuleChange();
+    return false;
+}
+
+void TFormAnyFreq::FormClose() {
+    closed_ = true;
+    tmTimePn.SetEnabled(false);
+    tmBlincBt.SetEnabled(false);
+    NameObj[kNameIndex] = Object ? Object->FileName : std::string();
+    RemoveLinkHandlers();
+    if (DataModuleCom) {
+        DataModuleCom->ClearBinaryInputConfig();
+        DataModuleCom->ClearBinaryOutputConfig();
+    }
+    if (Host.SetMainCaption) Host.SetMainCaption(Host.ProgramTitle);
+    if (OnModuleClose) OnModuleClose();
+    if (FormAnyFreq == this) FormAnyFreq = nullptr;
+}
+
+void TFormAnyFreq::closeEvent(QCloseEvent* e) {
+    if (closed_) {
+        e->accept();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    FormClose();
+    e->accept();
+    deleteLater();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The independent-frequency module window: the configuration, the AC vector diagram whose six
+// outputs each have their own frequency, and the results. Every change of a frequency (and of a
+// magnitude or angle) goes to the running output at once; Start runs the diagram as a steady
+// AC output.
+//
+// The main window opens it with OpenAnyFreqModule and reaches it through SetMainCaption, the
+// object's SaveToFile, ReportPage and AddReport, SwitchPrimarySecondary and ApplyColors.
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "testsys/shell/ReportPage.h"
+#include "testsys/testwin/ui/FormResult.h"
+
+class TObjAnyFreq;
+class TSpinButton;
+
+inline constexpr const char* kAnyFreqModuleTitle = "Независимая частота";
+
+class TFormAnyFreq : public TFormResult {
+    Q_OBJECT
+public:
+    explicit TFormAnyFreq(QWidget* parent = nullptr);
+    ~TFormAnyFreq() override;
+
+    /// The test object; the window owns it (OwnedObject) and frees it when it goes.
+    TObjAnyFreq* Object = nullptr;
+    std::function<void()> OnModuleClose;
+
+    // ---- what the main window calls ----
+    void SetMainCaption();
+    /// Writes the object (with the extension ".anf"); false when it was not written.
+    bool SaveObject();
+    /// The protocol's page code: configuration 1, AC diagram 2, results 9, else 0.
+    int ReportPage() const;
+    bool HasReport() const;
+    void AddReport(TReportComment comment, const std::string& moduleName, TReportPages& pages);
+    void SwitchPrimarySecondary(bool primary);
+    bool FormCloseQuery();
+
+    /// The six frequencies into their edits with 2 decimals.
+    void ShowFrequencies();
+    /// Frequency edit k (0..5, Ua .. Ic) was left or Enter pressed in it.
+    void edParamExit(int k);
+    void sbFreqDownClick(int k);
+    void sbFreqUpClick(int k);
+
+    /// The regime menu: enabled on the results page only, where it saves the result graph.
+    void pageMainChange() override;
+    void miCloseClick() override;
+
+    std::array<QLabel*, 6> lbFreq{};
+    std::array<QLineEdit*, 6> edFreq{};
+    std::array<TSpinButton*, 6> sbFreq{};
+    std::array<QLabel*, 6> lbUnitF{};
+
+protected:
+    void closeEvent(class QCloseEvent* e) override;
+
+private:
+    friend TFormAnyFreq* OpenAnyFreqModule(const std::string& fileName);
+    void FormClose();
+    void SetPhaseFrequency(int k, double f);
+    bool closed_ = false;
+};
+
+extern TFormAnyFreq* FormAnyFreq;
+
+/// Focuses the open independent-frequency window, or creates it with a new object (empty file
+/// name) or the object of that file, shows it and installs its link hooks.
+TFormAnyFreq* OpenAnyFreqModule(const std::string& fileName);

@@ -1,0 +1,721 @@
+// The run control of the module window: a page's buttons start, arm, launch and stop a run of
+// the page's regime on the test set, the timers count and step it, the link's reports record
+// its trips and end it, and a run that ends keeping its result builds the results page.
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPalette>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/core/TextUtils.h"
+#include "platform/BusyCursor.h"
+#include "platform/MessageService.h"
+#include "testsys/regimes/DiagramDirect.h"
+#include "testsys/regimes/Digram.h"
+#include "testsys/regimes/DownloadProgress.h"
+#include "testsys/regimes/LibRegimsGeneral.h"
+#include "testsys/regimes/ListRegimsGeneral.h"
+#include "testsys/regimes/NameDigram.h"
+#include "testsys/regimes/RegimGeneratorAC.h"
+#include "testsys/regimes/RegimGeneratorDC.h"
+#include "testsys/regimes/VectDiagram.h"
+#include "testsys/regimes/VectDiagramGeneral.h"
+#include "testsys/regimes/VectHarmonic.h"
+#include "testsys/regimes/ui/VectControlsQt.h"
+#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/DataResult.h"
+#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/Settings.h"
+#include "testsys/shell/TestSetCommands.h"
+#include "testsys/testwin/ui/FormMessage.h"
+#include "testsys/testwin/ui/FormResult.h"
+
+namespace {
+
+/// The wait between the state request and a launch, and after a stop, ms.
+constexpr uint16_t kLaunchWaitMs = 110;
+/// The wait after a download, before the loaded regime is checked, ms.
+constexpr uint16_t kAfterDownloadMs = 1100;
+/// The kind a download leaves the test set in when it was loaded.
+constexpr int kLoadedWaveform = 4;
+constexpr int kLoadedComposite = 7;
+
+inline constexpr const char* kNotLoadedText = "Режим не загружен в устройство!";
+inline constexpr const char* kNotInCompositeText = "Диаграмма не используется в составном режиме!";
+
+bool IsDownloadKind(int32_t kind) {
+    return kind == prkDigram || kind == prkComposite || kind == prkVectorACRegime;
+}
+
+void SetButtonTextColor(QPushButton* b, bool red) {
+    if (!b) return;
+    QPalette p = b->palette();
+    p.setColor(QPalette::ButtonText, red ? QColor(Qt::red) : QColor(Qt::black));
+    b->setPalette(p);
+}
+
+void ClearMeasuringWindows() {
+    if (!DataModuleCom) return;
+    DataModuleCom->ShowMultimeterText("");
+    DataModuleCom->ShowAnalogInputText(0, 0, "");
+    DataModuleCom->ShowAngleText(0, 0, "");
+}
+
+}  // namespace
+
+// ---- the pages' buttons ----------------------------------------------------------------------
+
+void TFormResult::PressStart(QPushButton* button, int32_t kind) {
+    if (button->text() == kStartCaption) {
+        RunEndEvent = [this](bool keep) { FinishRun(keep); };
+        RunStartEvent = [this] { PrepareGeneralRun(); };
+        StartRun(kind);
+    } else {
+        StopRun(true);
+    }
+}
+
+void TFormResult::PressLaunchable(QPushButton* button, int32_t kind) {
+    const QString caption = button->text();
+    const char* idle = kind == prkDigram ? kStartCaption : kRegimeCaption;
+    if (caption == kLaunchCaption) {
+        LaunchPressed(kind);
+    } else if (caption == idle) {
+        RunEndEvent = [this](bool keep) { FinishRun(keep); };
+        RunStartEvent = [this] { PrepareGeneralRun(); };
+        StartRun(kind);
+    } else {
+        StopRun(false);
+    }
+}
+
+void TFormResult::PressCancel() {
+    bool finished = false;
+    if (ConfirmStop(finished)) StopRun(finished);
+}
+
+void TFormResult::btStartVDClick() {
+    PressStart(btStartVD, prkVectorAC);
+}
+void TFormResult::btRegimsVDClick() {
+    PressLaunchable(btRegimsVD, prkVectorACRegime);
+}
+void TFormResult::btStopVDClick() {
+    PressCancel();
+}
+void TFormResult::btStartDCClick() {
+    PressStart(btStartDC, prkVectorDC);
+}
+void TFormResult::btStartHClick() {
+    PressStart(btStartH, prkHarmonic);
+}
+void TFormResult::btStartDGClick() {
+    PressLaunchable(btStartDG, prkDigram);
+}
+void TFormResult::btStopDGClick() {
+    PressCancel();
+}
+void TFormResult::btStartGenClick() {
+    PressStart(btStartGenAC, prkRampAC);
+}
+void TFormResult::btStartG_dClick() {
+    PressStart(btStartGenDC, prkRampDC);
+}
+void TFormResult::btStartRegimsClick() {
+    PressLaunchable(btStartRegims, prkComposite);
+}
+void TFormResult::btStopRegimsClick() {
+    PressCancel();
+}
+
+void TFormResult::LaunchPressed(int32_t kind) {
+    ShowRunButton(kStopCaption, true);
+    if (kind == prkDigram) {
+        LaunchRun(CmdLaunchPlayback, Digram ? &Digram->Trips : nullptr);
+        return;
+    }
+    if (DataModuleCom) DataModuleCom->SendStateRequest();
+    Delay(kLaunchWaitMs);
+    TGeneral* regime = kind == prkComposite ? static_cast<TGeneral*>(ListRegimsGeneral)
+                                            : static_cast<TGeneral*>(VectDiagram);
+    LaunchRun(CmdLaunch, regime ? &regime->Trips : nullptr);
+}
+
+// ---- start -----------------------------------------------------------------------------------
+
+void TFormResult::EnableMainForm(bool enabled) {
+    if (Host.EnableMainForm) Host.EnableMainForm(enabled);
+}
+
+void TFormResult::StartRun(int32_t kind) {
+    TDataModuleCom* link = DataModuleCom;
+    if (!LinkEnabled || !link || !link->Connected || link->PortUnusable) {
+        ShowWarning(kNoLinkText);
+        return;
+    }
+    RunKind = kind;
+    PageChangeAllowed = false;
+    miRegim->setEnabled(false);
+    EnableMainForm(false);
+    link->ComTimer.SetEnabled(false);
+    if (RunStartEvent) RunStartEvent();
+}
+
+void TFormResult::ShowRunButton(const char* caption, bool red) {
+    if (!RunButton) return;
+    RunButton->setText(caption);
+    SetButtonTextColor(RunButton, red);
+}
+
+void TFormResult::ResetRunClock() {
+    startMs_ = loop_->NowMs();
+    elapsedMs_ = prevElapsedMs_ = 0;
+    runTime_ = 0;
+}
+
+void TFormResult::StartRunTimers() {
+    ResetRunClock();
+    tmBlincBt.SetEnabled(true);
+    tmTimePn.SetEnabled(true);
+}
+
+void TFormResult::SetRunControls(int32_t kind) {
+    RunButton = nullptr;
+    RunTimePanel = nullptr;
+    RunRegime = nullptr;
+    switch (kind) {
+        case prkVectorAC:
+            RunButton = btStartVD, RunTimePanel = pnTimeVD, RunRegime = VectDiagram;
+            break;
+        case prkVectorACRegime:
+            RunButton = btRegimsVD, RunTimePanel = pnTimeVD, RunRegime = VectDiagram;
+            break;
+        case prkVectorDC:
+            RunButton = btStartDC, RunTimePanel = pnTimeDC, RunRegime = DiagramDirect;
+            break;
+        case prkHarmonic:
+            RunButton = btStartH, RunTimePanel = pnTimeH, RunRegime = VectHarmonic;
+            break;
+        case prkDigram:
+            RunButton = btStartDG, RunTimePanel = pnTimeDG, RunRegime = Digram;
+            break;
+        case prkRampAC:
+            RunButton = btStartGenAC, RunTimePanel = pnTimeGenAC, RunRegime = RegimGeneratorAC;
+            break;
+        case prkRampDC:
+            RunButton = btStartGenDC, RunTimePanel = pnTimeGenDC, RunRegime = RegimGeneratorDC;
+            break;
+        case prkComposite:
+            RunButton = btStartRegims, RunTimePanel = pnTimeRegims, RunRegime = ListRegimsGeneral;
+            break;
+        default:
+            break;
+    }
+}
+
+void TFormResult::EnableKindControls(int32_t kind, bool enabled) {
+    auto enable = [enabled](std::initializer_list<QWidget*> widgets) {
+        for (QWidget* w : widgets)
+            if (w) w->setEnabled(enabled);
+    };
+    switch (kind) {
+        case prkVectorAC:
+        case prkVectorDC:
+            if (TypCurrentADTag == 0) enable({gbTypCurrentAD});
+            break;
+        case prkHarmonic:
+            enable({gbHarU, gbHarI, gbHarF});
+            break;
+        case prkDigram:
+            for (QPushButton* b : btSignal) enable({b});
+            enable({pnPreviewDigram});
+            break;
+        case prkComposite:
+            enable({gbRegims, pnPreviewRegims});
+            for (QComboBox* c : ContactCombos) c->setEnabled(enabled);
+            break;
+        case prkRampAC:
+            enable({StartSet.gbU, StartSet.gbI, EndSet.gbU, EndSet.gbI, StartSet.gbF, EndSet.gbF,
+                    gbSpeedGen, gbRegimAC, gbTypCurrentG});
+            break;
+        case prkRampDC:
+            enable({StartSetDC.gbU, StartSetDC.gbI, EndSetDC.gbU, EndSetDC.gbI, gbSpeed_d,
+                    gbRegim_d, gbTypCurrentG});
+            break;
+        case prkVectorACRegime:
+            enable({gbU, gbI, gbF, gbVectDiagram, gbFVD, btStartVD});
+            if (TypCurrentADTag == 0) enable({gbTypCurrentAD});
+            break;
+        default:
+            break;
+    }
+}
+
+void TFormResult::PrepareGeneralRun() {
+    const int32_t kind = RunKind;
+    TDataModuleCom* link = DataModuleCom;
+    SetRunControls(kind);
+    EnableKindControls(kind, false);
+    if ((kind == prkVectorAC || kind == prkVectorACRegime) && OnLockVectPage)
+        OnLockVectPage(true, kind == prkVectorACRegime);
+    if (!link || !Config) {
+        StopRun(false);
+        return;
+    }
+    link->StopSent = false;
+    switch (kind) {
+        case prkVectorAC:
+        case prkVectorDC:
+            ShowRunButton(kStopCaption, true);
+            StartRunTimers();
+            // The trips of a steady output count from its start.
+            link->RegimeActive = true;
+            if (kind == prkVectorAC && VectDiagram) VectDiagram->SendOutputs(false);
+            if (kind == prkVectorDC && DiagramDirect) DiagramDirect->SendOutputs(false);
+            return;
+        case prkRampAC:
+        case prkRampDC:
+            // The picture shows the coordinates the run reaches.
+            if (kind == prkRampAC && RegimGeneratorAC) {
+                RegimGeneratorAC->PrepareLiveRun();
+                TFormGenAC::BindRampDiagrams();
+                DisableRampEditing();
+                CurrentSet.Frequency->setText(QString::fromStdString(
+                    FormatFixed(RegimGeneratorAC->CurrentDiagram->Frequency, 2)));
+                RegimGeneratorAC->CurrentDiagram->Paint();
+            }
+            if (kind == prkRampDC && RegimGeneratorDC) {
+                RegimGeneratorDC->PrepareRun();
+                TFormGenDC::BindRampDiagrams();
+                DisableRampEditingDC();
+                RegimGeneratorDC->CurrentDiagram->Paint();
+            }
+            ShowRunButton(kStopCaption, true);
+            StartRunTimers();
+            link->RegimeActive = true;
+            if (kind == prkRampAC && RegimGeneratorAC)
+                RegimGeneratorAC->CurrentDiagram->SendOutputs(false);
+            if (kind == prkRampDC && RegimGeneratorDC)
+                RegimGeneratorDC->CurrentDiagram->SendOutputs(false);
+            return;
+        case prkHarmonic: {
+            if (!DownloadRegime(kind)) {
+                StopRun(false);
+                return;
+            }
+            ShowRunButton(kStopCaption, true);
+            link->RegimeActive = true;
+            StartRunTimers();
+            return;
+        }
+        case prkDigram:
+        case prkComposite:
+        case prkVectorACRegime:
+            if (!DownloadRegime(kind)) {
+                StopRun(false);
+                return;
+            }
+            ArmAfterDownload(kind);
+            return;
+        default:
+            StopRun(false);
+            return;
+    }
+}
+
+bool TFormResult::DownloadRegime(int32_t kind) {
+    TDataModuleCom& link = *DataModuleCom;
+    if (kind == prkVectorACRegime) {
+        // The diagram runs as a step of the composite regime: a composite that does not use
+        // it would run something else.
+        TGeneral* entry = UpdateVectDiagramInLibrary();
+        if (!entry || !ListRegimsGeneral || ListRegimsGeneral->IndexOfRegime(entry) < 0) {
+            ShowWarning(kNotInCompositeText);
+            return false;
+        }
+    }
+    setEnabled(false);
+    ShowDownloadProgress();
+    link.DownloadAborted = false;
+    bool sent = false;
+    switch (kind) {
+        case prkHarmonic: {
+            MasReal times;
+            MatrReal samples;
+            if (VectHarmonic) {
+                VectHarmonic->BuildDownloadSamples(*Config, times, samples);
+                sent = VectHarmonic->SendWaveform(VectHarmonic->RunMode, samples);
+            }
+            break;
+        }
+        case prkDigram: {
+            const Bytes frames = Digram ? Digram->PlayFrames(*Config) : Bytes{};
+            sent = !frames.empty() &&
+                   link.DownloadWaveform(frames, CmdWaveformTimed, DownloadProgressGauge);
+            break;
+        }
+        default:
+            sent = ListRegimsGeneral && ListRegimsGeneral->SendWaveform(WorkDir(), *Config);
+            break;
+    }
+    // The user's Cancel closed the progress window; any other failure is the port's.
+    const bool cancelled = FormMessage == nullptr;
+    setEnabled(true);
+    activateWindow();
+    CloseDownloadProgress();
+    if (!sent || link.DownloadAborted) {
+        if (!cancelled && link.PortUnusable) ShowError(ComPortErrorText);
+        return false;
+    }
+    return true;
+}
+
+void TFormResult::ArmAfterDownload(int32_t kind) {
+    TDataModuleCom& link = *DataModuleCom;
+    Delay(kAfterDownloadMs);
+    if (RunKind != kind) return;  // stopped meanwhile
+    const int loaded = kind == prkDigram ? kLoadedWaveform : kLoadedComposite;
+    if (link.DownloadAborted || link.OutputKind != loaded) {
+        // The test set did not take the regime: the user learns why nothing runs.
+        if (!link.DownloadAborted) {
+            if (link.PortUnusable || !link.Connected)
+                ShowWarning(kNoLinkText);
+            else
+                ShowError(kNotLoadedText);
+        }
+        StopRun(false);
+        return;
+    }
+    if (kind == prkDigram) btStopDG->setEnabled(true);
+    if (kind == prkComposite) btStopRegims->setEnabled(true);
+    if (kind == prkVectorACRegime) btStopVD->setEnabled(true);
+    ShowRunButton(link.GpsStartPending ? kGpsCaption : kLaunchCaption, false);
+}
+
+// ---- launch ----------------------------------------------------------------------------------
+
+void TFormResult::LaunchRun(uint8_t command, TTripContact* trips,
+                            const std::function<void(TTripContact*, bool)>& showTrips) {
+    TDataModuleCom* link = DataModuleCom;
+    if (!link || link->PortUnusable) {
+        // Nothing was sent: the regime stays armed.
+        ShowWarning(kNoLinkText);
+        ShowRunButton(link && link->GpsStartPending ? kGpsCaption : kLaunchCaption, false);
+        return;
+    }
+    link->DeviceRunning = true;
+    link->RegimeActive = true;
+    if (trips) trips->ClearTrips();
+    if (showTrips)
+        showTrips(trips, false);
+    else
+        ShowInputTripTimes(trips, false);
+    if (Config)
+        for (TContact& out : Config->BinaryOut) out.RunState = 0;
+    StartRunTimers();
+    link->RunLaunched = true;
+    try {
+        link->SendByte(command);
+    } catch (const SerialPortError&) {
+        link->Disconnect();
+    }
+}
+
+// ---- stop ------------------------------------------------------------------------------------
+
+void TFormResult::StopRun(bool keep) {
+    if (RunKind != -1) {
+        tmBlincBt.SetEnabled(false);
+        BlinkHold = 0;
+        tmTimePn.SetEnabled(false);
+        if (DataModuleCom) DataModuleCom->StopOutput(true);
+        Delay(kLaunchWaitMs);
+        PageChangeAllowed = true;
+        miRegim->setEnabled(true);
+        EnableMainForm(true);
+        ClearMeasuringWindows();
+        ShowInputTripTimes(RunRegime ? &RunRegime->Trips : nullptr, true);
+        if (RunTimePanel) RunTimePanel->clear();
+        if (!keep && DataResult) {
+            if (DataResult->Display) DataResult->Display->ClearFixedMarkers();
+            DataResult->Clear();
+            DataResult->ShowResultGraph(true, false);
+        }
+    }
+    if (RunEndEvent) RunEndEvent(keep);
+    RunKind = -1;
+}
+
+bool TFormResult::ConfirmStop(bool& finished) {
+    finished = false;
+    const TDataModuleCom* link = DataModuleCom;
+    if (!link) return true;
+    if (!link->RegimeActive && link->CompletedPasses >= 1) {
+        finished = true;
+        return true;
+    }
+    if (link->RunLaunched) return AskQuestion(kNotFinishedText, mbYesNo) == mrYes;
+    return true;
+}
+
+void TFormResult::FinishRun(bool keep) {
+    const int32_t kind = RunKind;
+    const bool result = keep && Settings.AddResult && DataResult && Config;
+    switch (kind) {
+        case prkVectorAC:
+            ShowRunButton(kStartCaption, false);
+            if (OnLockVectPage) OnLockVectPage(false, false);
+            break;
+        case prkHarmonic:
+            ShowRunButton(kStartCaption, false);
+            break;
+        case prkDigram:
+            ShowRunButton(kStartCaption, false);
+            btStopDG->setEnabled(false);
+            if (Digram && Config) Digram->UpdateGraph(*Config, true);
+            break;
+        case prkVectorDC:
+        case prkRampAC:
+        case prkRampDC:
+            ShowRunButton(kStartCaption, false);
+            break;
+        case prkComposite:
+            ShowRunButton(kRegimeCaption, false);
+            btStopRegims->setEnabled(false);
+            break;
+        case prkVectorACRegime:
+            ShowRunButton(kRegimeCaption, false);
+            btStopVD->setEnabled(false);
+            if (OnLockVectPage) OnLockVectPage(false, true);
+            break;
+        default:
+            return;
+    }
+    EnableKindControls(kind, true);
+    if (kind == prkComposite) ShowStepTripTimes(&ListRegimsGeneral->Trips, false);
+    if (kind == prkVectorACRegime && VectDiagram) ShowStepTripTimes(&VectDiagram->Trips, false);
+    if (result) BuildResult(kind);
+    if (kind == prkComposite) ShowStepTripTimes(&ListRegimsGeneral->Trips, true);
+    if (kind == prkVectorACRegime && VectDiagram) ShowStepTripTimes(&VectDiagram->Trips, true);
+}
+
+void TFormResult::BuildResult(int32_t kind) {
+    BusyCursor busy;
+    TDataResult& r = *DataResult;
+    TConfigGeneral& c = *Config;
+    switch (kind) {
+        case prkVectorAC:
+            if (VectDiagram) VectDiagram->FillResult(r, &VectDiagram->Trips);
+            break;
+        case prkHarmonic:
+            if (VectHarmonic) VectHarmonic->FillResult(c, r, runTime_);
+            break;
+        case prkDigram:
+            if (Digram) Digram->FillResult(c, r);
+            break;
+        case prkVectorDC:
+            if (DiagramDirect) DiagramDirect->FillResult(c, r, &DiagramDirect->Trips);
+            break;
+        case prkComposite:
+            if (ListRegimsGeneral)
+                ListRegimsGeneral->FillResult(c, r, ListRegimsGeneral->Trips, WorkDir());
+            break;
+        case prkRampAC:
+            if (RegimGeneratorAC) RegimGeneratorAC->FillResult(c, r, runTime_);
+            break;
+        case prkRampDC:
+            if (RegimGeneratorDC) RegimGeneratorDC->FillResult(c, r, runTime_);
+            break;
+        case prkVectorACRegime:
+            if (ListRegimsGeneral && VectDiagram)
+                ListRegimsGeneral->FillResult(c, r, VectDiagram->Trips, WorkDir());
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- timers ----------------------------------------------------------------------------------
+
+void TFormResult::tmTimePnTimer() {
+    prevElapsedMs_ = elapsedMs_;
+    elapsedMs_ = loop_->NowMs() - startMs_;
+    runTime_ = static_cast<double>(elapsedMs_) / 1000.0;
+    if (DataModuleCom) DataModuleCom->ElapsedTime = runTime_;
+    if (RunTimePanel)
+        RunTimePanel->setText(QString::fromStdString(FormatFixed(runTime_, 3) + " c"));
+    UpdateTimedOutputs(runTime_);
+    const double dt = static_cast<double>(elapsedMs_ - prevElapsedMs_) / 1000.0;
+    if (RunKind == prkRampAC) StepRampAC(dt);
+    if (RunKind == prkRampDC) StepRampDC(dt);
+}
+
+void TFormResult::tmBlincBtTimer() {
+    const TDataModuleCom* link = DataModuleCom;
+    const int32_t kind = RunKind;
+    const bool watches = kind == prkDigram || kind == prkComposite || kind == prkVectorACRegime ||
+                         kind == 10 || kind == 12 ||
+                         (kind == prkHarmonic && VectHarmonic && VectHarmonic->RunMode == 1);
+    if (watches && BlinkHold == 0 && link && !link->RegimeActive) {
+        tmBlincBt.SetEnabled(false);
+        tmTimePn.SetEnabled(false);
+        SetButtonTextColor(RunButton, false);
+        if (kind != prkHarmonic && RunButton)
+            RunButton->setText(link->GpsStartPending ? kGpsCaption : kLaunchCaption);
+        ShowInputTripTimes(RunRegime ? &RunRegime->Trips : nullptr, true);
+        if ((kind == prkComposite || kind == prkVectorACRegime || kind == 10) && RunRegime)
+            ShowStepTripTimes(&RunRegime->Trips, false);
+        if (kind == prkHarmonic || kind == prkVectorACRegime || kind == 10) StopRun(true);
+        return;
+    }
+    if (!RunButton) return;
+    if (RunButton->text() == kStopCaption) {
+        RunButton->setText("");
+        tmBlincBt.SetInterval(100);
+    } else if (RunButton->text().isEmpty()) {
+        RunButton->setText(kStopCaption);
+        tmBlincBt.SetInterval(400);
+    }
+}
+
+void TFormResult::StepRampAC(double dt) {
+    const TDataModuleCom* link = DataModuleCom;
+    if (!link || !RegimGeneratorAC) return;
+    if (link->DeviceStopped) {
+        StopRun(true);
+        return;
+    }
+    if (link->RampStepBlocked) return;
+    const bool reached = RegimGeneratorAC->AdvanceLive(dt, CurrentSet.Frequency);
+    if (DataModuleCom && (DataModuleCom->DeviceStopped || reached)) StopRun(true);
+}
+
+void TFormResult::StepRampDC(double dt) {
+    const TDataModuleCom* link = DataModuleCom;
+    if (!link || !RegimGeneratorDC) return;
+    if (link->DeviceStopped) {
+        StopRun(true);
+        return;
+    }
+    if (link->RampStepBlocked) return;
+    const bool reached = RegimGeneratorDC->StepRun(dt);
+    if (DataModuleCom && (DataModuleCom->DeviceStopped || reached)) StopRun(true);
+}
+
+// ---- the link's reports ----------------------------------------------------------------------
+
+void TFormResult::InstallLinkHandlers(bool regimeStart) {
+    TDataModuleCom* link = DataModuleCom;
+    if (!link) return;
+    link->OnBinaryInputEvents = [this] { RecordBinaryInputEvents(); };
+    link->OnBinaryInputState = [this](uint8_t states) { ShowInputStates(states); };
+    link->OnRegimeAbort = [this] { AbortRun(); };
+    link->OnRegimeEnd = [this] { EndRunByDevice(); };
+    link->OnRunTime = [this](double time) { RunTimeReported(time); };
+    link->OnRunReset = [this] { ResetStartButton(); };
+    if (regimeStart)
+        link->OnRegimeStart = [this] { RunStarted(); };
+    else
+        link->OnRegimeStart = nullptr;
+}
+
+void TFormResult::RemoveLinkHandlers() {
+    TDataModuleCom* link = DataModuleCom;
+    if (!link) return;
+    link->OnBinaryInputEvents = nullptr;
+    link->OnBinaryInputState = nullptr;
+    link->OnBinaryOutputState = nullptr;
+    link->OnRegimeAbort = nullptr;
+    link->OnRegimeEnd = nullptr;
+    link->OnRunTime = nullptr;
+    link->OnRunReset = nullptr;
+    link->OnRegimeStart = nullptr;
+}
+
+void TFormResult::RecordBinaryInputEvents() {
+    ShowInputContactStates();
+    ShowInputLamps();
+    if (!ActiveTrips) return;
+    RecordInputTrips();
+    ShowInputTripTimes(ActiveTrips, true);
+}
+
+void TFormResult::RunStarted() {
+    if (RunKind == -1 || !RunButton) return;
+    tmBlincBt.SetEnabled(true);
+    ShowRunButton(kStopCaption, true);
+    if (RunRegime) {
+        RunRegime->Trips.ClearTrips();
+        ShowInputTripTimes(&RunRegime->Trips, false);
+    }
+    StartRunTimers();
+    if (DataModuleCom) DataModuleCom->RunLaunched = true;
+}
+
+void TFormResult::EndRunByDevice() {
+    if (RunKind == -1) {
+        if (RunEndEvent) RunEndEvent(true);
+        return;
+    }
+    // A launched regime that ran to its end goes back to "Пуск" at the next blink (or stops
+    // there, keeping its result): the device's end report is no stop of the run.
+    const TDataModuleCom* link = DataModuleCom;
+    const bool rearms = IsDownloadKind(RunKind) ||
+                        (RunKind == prkHarmonic && VectHarmonic && VectHarmonic->RunMode == 1);
+    if (rearms && tmBlincBt.Enabled() && link && !link->DeviceStopped) return;
+    tmBlincBt.SetEnabled(false);
+    tmTimePn.SetEnabled(false);
+    PageChangeAllowed = true;
+    miRegim->setEnabled(true);
+    EnableMainForm(true);
+    if (DataModuleCom) DataModuleCom->ShowMultimeterText("");
+    ShowInputTripTimes(RunRegime ? &RunRegime->Trips : nullptr, true);
+    if (RunTimePanel) RunTimePanel->clear();
+    if (RunEndEvent) RunEndEvent(true);
+    RunKind = -1;
+}
+
+void TFormResult::AbortRun() {
+    StopRun(false);
+    ClearMeasuringWindows();
+}
+
+void TFormResult::ResetStartButton() {
+    tmBlincBt.SetEnabled(false);
+    tmTimePn.SetEnabled(false);
+    ShowRunButton(kStartCaption, false);
+    if (RunTimePanel) RunTimePanel->clear();
+}
+
+// ---- library hooks ---------------------------------------------------------------------------
+
+void TFormResult::RefreshCompositeRegime(TGeneral* regime) {
+    if (!ListRegimsGeneral || !regime || ListRegimsGeneral->IndexOfRegime(regime) < 0) return;
+    if (dynamic_cast<TNameDigram*>(regime) || dynamic_cast<TRegimGeneratorAC*>(regime)) {
+        ShowCompositeRegime(true);
+        return;
+    }
+    if (Config) ListRegimsGeneral->BuildWaveform(WorkDir(), *Config, false);
+}
+
+TGeneral* TFormResult::UpdateVectDiagramInLibrary() {
+    if (!VectDiagram || !LibRegimsGeneral) return nullptr;
+    if (dynamic_cast<TVectDiagramGeneral*>(VectDiagram)) VectDiagram->GeneralUse = true;
+    const TRegimKind kind = RegimKindOf(VectDiagram);
+    const int index = LibRegimsGeneral->FindByName(VectDiagram->FileName, kind);
+    if (index < 0) return nullptr;
+    auto* entry =
+        dynamic_cast<TVectDiagram*>(LibRegimsGeneral->Entries[static_cast<size_t>(index)].get());
+    if (!entry) return nullptr;
+    entry->Assign(*VectDiagram);
+    // The library keeps secondary values, as a save of the page does.
+    entry->ToSecondary();
+    RefreshCompositeRegime(entry);
+    return entry;
+}
