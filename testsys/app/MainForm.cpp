@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QUrl>
 
 #include "graphlib/drawing/CHRFont.h"
@@ -21,6 +22,7 @@
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/app/ProgramCursors.h"
+#include "testsys/shell/ui/ReportOutput.h"
 #include "testsys/shell/ui/ReportPreview.h"
 
 TFormMainDArorore::TFormMainDArorore(const std::string& programFolder, QWidget* parent)
@@ -41,12 +43,14 @@ TFormMainDArorore::TFormMainDArorore(const std::string& programFolder, QWidget* 
 }
 
 TFormMainDArorore::~TFormMainDArorore() {
+    ModuleHost = {};
     if (SystemValue.StrokeFont == strokeFont_.get()) SystemValue.StrokeFont = nullptr;
     FreeRegimeLibraries();
 }
 
 void TFormMainDArorore::FormCreate() {
     OscCommand = 0;
+    InstallReportTextMetrics();  // the protocol pages measure their texts as they are printed
     setWindowTitle(kProgramTitle);
     acAutoSave->setChecked(Settings.AutoSave);
     acAddResult->setChecked(Settings.AddResult);
@@ -61,6 +65,10 @@ void TFormMainDArorore::FormCreate() {
     strokeFont_ = std::make_unique<TCHRFont>(folder_ + "small.chr");
     SystemValue.StrokeFont = strokeFont_.get();
     RegisterProgramCursors();
+    InstallModuleHost();
+    linkStateTimer_ = new QTimer(this);
+    connect(linkStateTimer_, &QTimer::timeout, this, &TFormMainDArorore::ShowLinkState);
+    linkStateTimer_->start(1000);
 }
 
 void TFormMainDArorore::CreateRegimeLibraries() {
@@ -104,7 +112,8 @@ void TFormMainDArorore::FormClose() {
 }
 
 void TFormMainDArorore::closeEvent(QCloseEvent* e) {
-    if (!FormCloseQuery()) {
+    // Not while a run goes: the module window stops it first.
+    if (!mainEnabled_ || !FormCloseQuery()) {
         e->ignore();
         return;
     }

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "testsys/shell/ReportPage.h"
-#include "testsys/app/ModuleStub.h"
 #include "testsys/app/ModuleTable.h"
 #include "testsys/shell/ui/FileDialogs.h"
 
@@ -34,6 +33,9 @@ class TLibHarmonics;
 class TLibProcess;
 class TLibRegimsGeneral;
 class TReportPreview;
+
+/// The main window's caption while no module is open.
+inline constexpr const char* kProgramTitle = "DUZU";
 
 class TFormMainDArorore : public QMainWindow {
     Q_OBJECT
@@ -74,10 +76,12 @@ public:
     /// open it with its last object file.
     void ModuleCommand(TModuleKind kind);
     /// The open window of a module (for MRZS only when its variant matches); null when closed.
-    TFormModuleStub* Module(TModuleKind kind) const;
-    /// The open module in the object commands' lookup order; null when none is open.
-    TFormModuleStub* OpenModule() const;
-    /// Closes the module windows through their own close questions.
+    TModuleWindow* Module(TModuleKind kind) const;
+    /// The open module in the object commands' lookup order (its kind into `kind` when given);
+    /// null when none is open.
+    TModuleWindow* OpenModule(TModuleKind* kind = nullptr) const;
+    /// Closes the module windows through their own close questions; a window that stays open
+    /// clears CloseAllowed.
     void CloseOtherWindows();
     void EnableObjectActions(bool enabled, bool primaryEnabled);
     void ShowPrimaryState(const TConfigGeneral& config);
@@ -85,6 +89,12 @@ public:
     /// Writes the long part of a hint (after '|') into status panel 0.
     void ShowHint(const QString& hint);
     void SwitchPrimarySecondary(bool primary);
+    /// ModuleHost.EnableMainForm: a run disables the menus and the tool bar (the module window
+    /// with its Stop stays usable) and the program's close.
+    void EnableMainForm(bool enabled);
+    bool MainFormEnabled() const { return mainEnabled_; }
+    /// Status panel 1 shows a link the switch holds on but the test set no longer answers.
+    void ShowLinkState();
 
     // ---- configuration commands ----
     void acCfgGraphExecute();
@@ -173,15 +183,25 @@ private:
     /// Sends the binary configuration of the open independent-source or distance window.
     void SendOpenModuleBinaryConfig();
     /// The steps of the module command after the other windows closed: ticks, object actions,
-    /// the opener with `fileName`, the primary state and the close notification.
-    void OpenModuleWindow(TModuleKind kind, const std::string& fileName);
+    /// the opener with `args`, the primary state and the close notification.
+    void OpenModuleWindow(TModuleKind kind, const TModuleOpenArgs& args);
+    /// Closes the open module's window for New or Open and, when it closed, reopens the module
+    /// with `args` after the pause that lets the old window go.
+    void ReopenModule(TModuleWindow* w, TModuleKind kind, const TModuleOpenArgs& args);
+    /// Lends the main window to every module window (ModuleHost).
+    void InstallModuleHost();
     void ConnectProtocolActions();
     void ConnectObjectActions();
     /// Rebuilds the open protocol preview from the pages, on sheet 1 at 100 %.
     void RefreshProtocolPreview();
 
     std::string folder_;
-    std::array<QPointer<TFormModuleStub>, kModuleSlots> modules_{};
+    /// The open module window of each slot, with a guard that notices its deletion.
+    struct TOpenModule {
+        TModuleWindow* Window = nullptr;
+        QPointer<QWidget> Widget;
+    };
+    std::array<TOpenModule, kModuleSlots> modules_{};
     std::unique_ptr<TCHRFont> strokeFont_;
     std::unique_ptr<TLibHarmonics> libHarmonics_;
     std::unique_ptr<TLibRegimsGeneral> libRegimsGeneral_;
@@ -191,4 +211,10 @@ private:
     QPointer<TReportPreview> preview_;
     QPointer<TReportPreview> archive_;
     bool closed_ = false;  // the close sequence has run
+    bool mainEnabled_ = true;
+    class QTimer* linkStateTimer_ = nullptr;
 };
+
+/// Set to true by the main window before it closes module windows; a module window whose save
+/// question is cancelled sets it to false (through ModuleHost.RefuseModuleChange).
+extern bool CloseAllowed;

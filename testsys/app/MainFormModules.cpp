@@ -4,9 +4,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
+#include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/app/MainForm.h"
 #include "testsys/shell/ui/CalibrationWindow.h"
@@ -21,19 +24,23 @@ bool IsMrzs(TModuleKind kind) {
 
 }  // namespace
 
-TFormModuleStub* TFormMainDArorore::Module(TModuleKind kind) const {
+bool CloseAllowed = true;
+
+TModuleWindow* TFormMainDArorore::Module(TModuleKind kind) const {
     const TModuleInfo& info = ModuleInfo(kind);
-    TFormModuleStub* w = modules_[static_cast<size_t>(info.Slot)];
-    if (!w || w->Closed()) return nullptr;
-    if (IsMrzs(kind) && w->Variant() != info.Variant) return nullptr;
-    return w;
+    const TOpenModule& open = modules_[static_cast<size_t>(info.Slot)];
+    if (!open.Window || !open.Widget) return nullptr;
+    if (IsMrzs(kind) && open.Window->ModuleVariant() != info.Variant) return nullptr;
+    return open.Window;
 }
 
-TFormModuleStub* TFormMainDArorore::OpenModule() const {
-    for (TModuleKind kind : kObjectLookupOrder) {
-        TModuleKind k = kind;
+TModuleWindow* TFormMainDArorore::OpenModule(TModuleKind* kind) const {
+    for (TModuleKind k : kObjectLookupOrder) {
         if (k == mkMRZC && !Module(mkMRZC)) k = mkMRZC05L;
-        if (TFormModuleStub* w = Module(k)) return w;
+        if (TModuleWindow* w = Module(k)) {
+            if (kind) *kind = k;
+            return w;
+        }
     }
     return nullptr;
 }
@@ -41,6 +48,9 @@ TFormModuleStub* TFormMainDArorore::OpenModule() const {
 void TFormMainDArorore::CloseOtherWindows() {
     for (QMdiSubWindow* w : mdiArea->subWindowList()) w->close();
     if (FormCalibr) FormCalibr->close();
+    // A window that refused without the question (a run goes) holds the command up as well.
+    for (const TOpenModule& open : modules_)
+        if (open.Window && open.Widget) CloseAllowed = false;
 }
 
 void TFormMainDArorore::EnableObjectActions(bool enabled, bool primaryEnabled) {
@@ -73,14 +83,15 @@ void TFormMainDArorore::TickModule(TModuleKind kind, bool on) {
 void TFormMainDArorore::ShowModuleTicks() {
     // A menu click ticks its item at once; the ticks follow the open module instead.
     for (int k = 0; k < mkModuleCount; ++k) TickModule(static_cast<TModuleKind>(k), false);
-    if (TFormModuleStub* w = OpenModule()) TickModule(w->Kind(), true);
+    TModuleKind kind = mkGeneral;
+    if (OpenModule(&kind)) TickModule(kind, true);
 }
 
 void TFormMainDArorore::ModuleCommand(TModuleKind kind) {
     const TModuleInfo& info = ModuleInfo(kind);
-    if (TFormModuleStub* open = Module(kind)) {
+    if (TModuleWindow* open = Module(kind)) {
         ShowModuleTicks();
-        mdiArea->setActiveSubWindow(open);
+        FocusModuleWindow(open->ModuleWidget());
         return;
     }
     CloseAllowed = true;
@@ -90,53 +101,79 @@ void TFormMainDArorore::ModuleCommand(TModuleKind kind) {
         ShowModuleTicks();
         return;
     }
-    OpenModuleWindow(kind, NameObj[static_cast<size_t>(info.NameIndex)]);
+    TModuleOpenArgs args;
+    args.FileName = NameObj[static_cast<size_t>(info.NameIndex)];
+    args.Variant = info.Variant;
+    OpenModuleWindow(kind, args);
 }
 
-void TFormMainDArorore::OpenModuleWindow(TModuleKind kind, const std::string& fileName) {
+void TFormMainDArorore::OpenModuleWindow(TModuleKind kind, const TModuleOpenArgs& args) {
     const TModuleInfo& info = ModuleInfo(kind);
     ShowModuleTicks();
     TickModule(kind, true);
     EnableObjectActions(true, info.PrimaryEnabled);
-    // Opener: the module's window with the object file (an empty name is a new object).
-    auto* w = new TFormModuleStub(kind, fileName);
-    modules_[static_cast<size_t>(info.Slot)] = w;
-    mdiArea->addSubWindow(w);
-    // It fills the frame without being maximised, which would put its own title into the
-    // main caption a second time.
-    w->setGeometry(mdiArea->viewport()->rect());
-    w->show();
-    w->SetMainCaption();
-    if (info.ShowsPrimaryState) ShowPrimaryState(w->Config);
+    TModuleWindow* w = info.Open(args);
+    modules_[static_cast<size_t>(info.Slot)] = {w, w ? w->ModuleWidget() : nullptr};
+    if (!w) {
+        ModuleClosed(kind);
+        return;
+    }
+    if (info.ShowsPrimaryState && w->ModuleConfig()) ShowPrimaryState(*w->ModuleConfig());
     w->OnModuleClose = [this, kind] { ModuleClosed(kind); };
 }
 
 void TFormMainDArorore::ModuleClosed(TModuleKind kind) {
+    modules_[static_cast<size_t>(ModuleInfo(kind).Slot)] = {};
     TickModule(kind, false);
     EnableObjectActions(false, false);
 }
 
+void TFormMainDArorore::InstallModuleHost() {
+    ModuleHost = {};
+    ModuleHost.ProgramTitle = kProgramTitle;
+    ModuleHost.ShowWindow = [this](QWidget* window) {
+        QMdiSubWindow* sub = mdiArea->addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        // It fills the frame without being maximised, which would put its own title into the
+        // main caption a second time.
+        sub->setGeometry(mdiArea->viewport()->rect());
+        sub->show();
+        mdiArea->setActiveSubWindow(sub);
+    };
+    ModuleHost.SetMainCaption = [this](const std::string& caption) {
+        setWindowTitle(QString::fromStdString(caption));
+    };
+    ModuleHost.EnableMainForm = [this](bool enabled) { EnableMainForm(enabled); };
+    ModuleHost.RefuseModuleChange = [] { CloseAllowed = false; };
+    ModuleHost.AskFileName = [this](const TFileDialogRequest& r) {
+        return AskFileName ? AskFileName(r) : TFileDialogAnswer{};
+    };
+}
+
+void TFormMainDArorore::EnableMainForm(bool enabled) {
+    mainEnabled_ = enabled;
+    menuBar()->setEnabled(enabled);
+    tbDuzu->setEnabled(enabled);
+}
+
 void TFormMainDArorore::SwitchPrimarySecondary(bool primary) {
-    TFormModuleStub* w = nullptr;
+    TModuleWindow* w = nullptr;
     for (TModuleKind kind : kPrimaryLookupOrder) {
         w = Module(kind);
         if (!w && kind == mkMRZC) w = Module(mkMRZC05L);
         if (w) break;
     }
-    if (!w) return;
-    if (w->Config.Primary != primary) w->Config.SetPrimaryMode(primary);
-    ShowPrimaryState(w->Config);  // also undoes the group's own check when nothing changed
+    TConfigGeneral* config = w ? w->ModuleConfig() : nullptr;
+    if (!config) return;
+    if (config->Primary != primary) w->SwitchPrimarySecondary(primary);
+    ShowPrimaryState(*config);  // also undoes the group's own check when nothing changed
 }
 
 void TFormMainDArorore::acCfgGraphExecute() {
-    // Every module that is still a placeholder takes the test modules' graphics dialog; the
-    // relay modules its relay kind.
-    TFormModuleStub* w = OpenModule();
-    int kind = 0;
-    if (w && (w->Kind() == mkPromRele || w->Kind() == mkURele || w->Kind() == mkIRele ||
-              w->Kind() == mkFRele))
-        kind = 1;
-    ExecuteConfigTest(Settings, kind, this);
+    if (TModuleWindow* w = OpenModule())
+        w->ConfigureGraphics(this);
+    else
+        ExecuteConfigTest(Settings, 0, this);
 }
 
 void TFormMainDArorore::acComPortExecute() {
@@ -154,4 +191,8 @@ void TFormMainDArorore::acAutoSaveExecute() {
 void TFormMainDArorore::acAddResultExecute() {
     Settings.AddResult = !Settings.AddResult;
     acAddResult->setChecked(Settings.AddResult);
+    if (Settings.AddResult) return;
+    TModuleWindow* w = Module(mkGeneral);
+    if (!w) w = Module(mkDistance);
+    if (w) w->ClearRunResult();
 }

@@ -20,17 +20,18 @@ struct TReportModule {
     TModuleKind Kind;
     int Code;
 };
-constexpr TReportModule kReportOrder[] = {
-    {mkGeneral, 1}, {mkDistance, 2}, {mkPromRele, 3}, {mkURele, 4},   {mkIRele, 5},
-    {mkFRele, 7},   {mkPRele, 9},    {mkOvercurrent, 6}, {mkMRZC, 13}, {mkSynchro, 10},
-    {mkAnyFreq, 11}, {mkDiffRele, 12}};
+constexpr TReportModule kReportOrder[] = {{mkGeneral, 1},  {mkDistance, 2},    {mkPromRele, 3},
+                                          {mkURele, 4},    {mkIRele, 5},       {mkFRele, 7},
+                                          {mkPRele, 9},    {mkOvercurrent, 6}, {mkMRZC, 13},
+                                          {mkSynchro, 10}, {mkAnyFreq, 11},    {mkDiffRele, 12}};
 constexpr int kCalibrationModule = 8;
 constexpr int kCalibrationPage = 15;
 
 }  // namespace
 
 void TFormMainDArorore::ConnectProtocolActions() {
-    AskComment = [this](const std::string& caption, std::optional<std::vector<std::string>>& lines) {
+    AskComment = [this](const std::string& caption,
+                        std::optional<std::vector<std::string>>& lines) {
         return ExecuteCommentMemo(caption, lines, this);
     };
     AskFileName = [this](const TFileDialogRequest& r) { return ExecuteFileDialog(r, this); };
@@ -41,13 +42,17 @@ void TFormMainDArorore::ConnectProtocolActions() {
     connect(acCalibrate, &QAction::triggered, this, &TFormMainDArorore::acCalibrateExecute);
 }
 
-TReportPreview* TFormMainDArorore::ProtocolPreview() const { return preview_; }
-TReportPreview* TFormMainDArorore::ArchivePreview() const { return archive_; }
+TReportPreview* TFormMainDArorore::ProtocolPreview() const {
+    return preview_;
+}
+TReportPreview* TFormMainDArorore::ArchivePreview() const {
+    return archive_;
+}
 
 void TFormMainDArorore::GetReportTarget() {
     ReportModule = ReportPage = 0;
     for (const TReportModule& m : kReportOrder) {
-        TFormModuleStub* w = Module(m.Kind);
+        TModuleWindow* w = Module(m.Kind);
         if (!w && m.Kind == mkMRZC) w = Module(mkMRZC05L);
         if (m.Kind == mkSynchro && FormCalibr) {  // calibration comes before the synchronizer
             ReportModule = kCalibrationModule;
@@ -56,7 +61,7 @@ void TFormMainDArorore::GetReportTarget() {
         }
         if (w) {
             ReportModule = m.Code;
-            ReportPage = w->ReportPage();
+            ReportPage = w->ReportPageCode();
             return;
         }
     }
@@ -64,8 +69,9 @@ void TFormMainDArorore::GetReportTarget() {
 
 void TFormMainDArorore::acAddReportExecute() {
     GetReportTarget();
-    if (ReportPage != 0) {
-        // The stand-in windows always have their configuration page to report.
+    TModuleWindow* w = ReportModule == kCalibrationModule ? nullptr : OpenModule();
+    // A page without anything on it (no results yet) adds nothing, silently.
+    if (ReportPage != 0 && (!w || w->HasReportContent())) {
         std::optional<std::vector<std::string>> lines;
         if (AskComment && AskComment("Протокол проверки", lines) == mrOk) {
             std::optional<std::vector<std::string>> comment;
@@ -74,8 +80,8 @@ void TFormMainDArorore::acAddReportExecute() {
             ProtocolUnsaved = true;
             if (ReportModule == kCalibrationModule) {
                 AddCalibrationReport(c, ReportPages);
-            } else if (TFormModuleStub* w = OpenModule()) {
-                w->AddReport(c, "(" + std::string(ModuleInfo(w->Kind()).Name) + ")", ReportPages);
+            } else if (w) {
+                w->AddReport(c, ReportPages);
             }
             if (preview_) RefreshProtocolPreview();
         }
@@ -142,8 +148,7 @@ bool TFormMainDArorore::ProtocolCloseQuery() {
     const TFileDialogAnswer file = AskFileName ? AskFileName(request) : TFileDialogAnswer{};
     // Without a file the protocol would be lost: the program stays.
     if (file.FileName.empty()) return false;
-    if (!ReportPages.empty() &&
-        !SaveProtocolArchive(file.FileName, PrepareProtocol(ReportPages)))
+    if (!ReportPages.empty() && !SaveProtocolArchive(file.FileName, PrepareProtocol(ReportPages)))
         return false;
     ProtocolUnsaved = false;
     return true;

@@ -62,14 +62,25 @@ void TFormMainDArorore::SetLinkMode(bool on) {
     acConect->setText(on ? "Связь" : "Без связи");
     acConect->setIcon(
         style()->standardIcon(on ? QStyle::SP_DialogYesButton : QStyle::SP_DialogNoButton));
+    ShowLinkState();
+}
+
+void TFormMainDArorore::ShowLinkState() {
+    // The switch stays as the user set it; the panel tells that the test set is gone.
+    const QString lost = QString::fromUtf8(kNoLinkText);
+    if (LinkEnabled && !LinkConnected())
+        stbDuzu[1]->setText(lost);
+    else if (stbDuzu[1]->text() == lost)
+        stbDuzu[1]->clear();
 }
 
 void TFormMainDArorore::SendOpenModuleBinaryConfig() {
-    TFormModuleStub* w = Module(mkGeneral);
+    TModuleWindow* w = Module(mkGeneral);
     if (!w) w = Module(mkDistance);
-    if (!w) return;
+    TConfigGeneral* config = w ? w->ModuleConfig() : nullptr;
+    if (!config) return;
     // One failure, one message: the output settings go only after the input settings went.
-    if (w->Config.SendBinaryInputConfig()) w->Config.SendBinaryOutputConfig(false);
+    if (config->SendBinaryInputConfig()) config->SendBinaryOutputConfig(false);
 }
 
 void TFormMainDArorore::acConectExecute() {
@@ -138,6 +149,11 @@ void TFormMainDArorore::miSystemFuncClick() {
     }
     std::string password;
     if (ExecutePasswordDialog(password, this) != mrOk) return;
+    // The test set may have gone while the dialog was open.
+    if (!password.empty() && !LinkConnected()) {
+        ShowError(kNoLinkText);
+        return;
+    }
     SendSystemPassword(password);
 }
 
@@ -159,6 +175,10 @@ void TFormMainDArorore::miWindowAngleClick() {
 
 void TFormMainDArorore::miAIClick() {
     if (ExecuteAnalogInputConfig(AnalogInputConfig, this) != mrOk) return;
-    // The modules' analog-input controls are refilled by their own windows once they exist.
+    for (TModuleKind kind : {mkGeneral, mkDistance, mkAnyFreq})
+        if (TModuleWindow* w = Module(kind)) {
+            w->AnalogInputConfigChanged();
+            break;
+        }
     SendAnalogInputConfigOrReport();
 }

@@ -2,14 +2,17 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <array>
 
 #include "graphlib/core/DataFileHeader.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/shell/ReportConfig.h"
 #include "testsys/shell/Settings.h"
-
-bool CloseAllowed = true;
+#include "testsys/shell/ui/ConfigTestDialog.h"
 
 namespace {
 
@@ -19,25 +22,51 @@ const TDataFileHeader& StandInHeader() {
     return h;
 }
 
+constexpr const char* kRioPattern = "|Формат RIO (*.rio)|*.rio";
+
+/// The open stand-in of each module.
+std::array<QPointer<TFormModuleStub>, mkModuleCount> standIns;
+
 }  // namespace
 
+TModuleWindow* OpenModuleStandIn(TModuleKind kind, const TModuleOpenArgs& args) {
+    QPointer<TFormModuleStub>& open = standIns[static_cast<size_t>(kind)];
+    if (open) {
+        FocusModuleWindow(open);
+        return open;
+    }
+    auto* w = new TFormModuleStub(kind, args.FileName);
+    open = w;
+    if (ModuleHost.ShowWindow)
+        ModuleHost.ShowWindow(w);
+    else
+        w->show();
+    w->SetMainCaption();
+    return w;
+}
+
 TFormModuleStub::TFormModuleStub(TModuleKind kind, std::string fileName, QWidget* parent)
-    : QMdiSubWindow(parent), kind_(kind), fileName_(std::move(fileName)) {
+    : QWidget(parent), kind_(kind), fileName_(std::move(fileName)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ModuleInfo(kind_).Name);
-    auto* body = new QLabel(this);
-    body->setAlignment(Qt::AlignCenter);
-    setWidget(body);
+    auto* layout = new QVBoxLayout(this);
+    body_ = new QLabel(this);
+    body_->setAlignment(Qt::AlignCenter);
+    body_->setWordWrap(true);
+    layout->addWidget(body_);
     LoadFromFile();
     ShowBody();
     resize(480, 300);
 }
 
+TFormModuleStub::~TFormModuleStub() = default;
+
 void TFormModuleStub::ShowBody() {
-    static_cast<QLabel*>(widget())->setText(
-        QString("<b>%1</b><br>%2")
-            .arg(ModuleInfo(kind_).Name, fileName_.empty() ? QString("Новый объект")
-                                                           : QString::fromStdString(fileName_)));
+    body_->setText(QString("<b>%1</b><br>%2<br><br>Окно этого модуля ещё не готово: объект "
+                           "хранит только конфигурацию испытательной установки.")
+                       .arg(ModuleInfo(kind_).Name, fileName_.empty()
+                                                        ? QString("Новый объект")
+                                                        : QString::fromStdString(fileName_)));
 }
 
 void TFormModuleStub::LoadFromFile() {
@@ -46,7 +75,8 @@ void TFormModuleStub::LoadFromFile() {
     OwnFileRead result = OwnFileRead::Failed;
     try {
         result = ReadOwnFile(
-            fileName_, [](const TDataFileHeader& h) { return HeaderMatchesExact(h, StandInHeader()); },
+            fileName_,
+            [](const TDataFileHeader& h) { return HeaderMatchesExact(h, StandInHeader()); },
             [&](ByteReader& r, const TDataFileHeader&) {
                 r.I32();  // the module it was written by
                 read.Read(r, {2, 0});
@@ -61,12 +91,54 @@ void TFormModuleStub::LoadFromFile() {
         fileName_.clear();
 }
 
-void TFormModuleStub::SetFileName(const std::string& fileName) {
-    fileName_ = fileName;
-    ShowBody();
+TModuleFiles TFormModuleStub::ObjectFiles() const {
+    static constexpr const char* kExt[mkModuleCount] = {
+        "gnr", "dys", "ovc", "smr", "vtr", "crr", "frr", "pwr", "dif", "syn", "anf", "mrz", "mrl"};
+    TModuleFiles files = TModuleFiles::Plain(ModuleInfo(kind_).Name, kExt[kind_]);
+    switch (kind_) {
+        case mkDistance:
+            files.SaveAsFilter += kRioPattern;
+            files.OpenFilter += kRioPattern;
+            files.RioAsksForName = true;
+            break;
+        case mkOvercurrent:
+        case mkSynchro:
+            files.OpenFilter += kRioPattern;
+            files.RioAsksForName = true;
+            break;
+        case mkDiffRele:
+            files.OpenFilter += kRioPattern;
+            break;
+        default:
+            break;
+    }
+    return files;
 }
 
-bool TFormModuleStub::SaveToFile() {
+namespace {
+
+bool HasExtension(const std::string& fileName, const char* upper) {
+    std::string ext = ExtractFileExt(fileName);
+    for (char& c : ext)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return ext == upper;
+}
+
+}  // namespace
+
+bool TFormModuleStub::PrepareOpen(const std::string& fileName, TModuleOpenArgs& args) {
+    if (kind_ == mkDistance && !HasExtension(fileName, ".DYS")) return false;
+    return TModuleWindow::PrepareOpen(fileName, args);
+}
+
+TSaveAsTarget TFormModuleStub::SaveAsTarget(const std::string& fileName) const {
+    if (kind_ == mkDistance && !HasExtension(fileName, ".DYS")) return TSaveAsTarget::Nothing;
+    return TSaveAsTarget::Object;
+}
+
+bool TFormModuleStub::WriteObject(const std::string& fileName) {
+    fileName_ = fileName;
+    ShowBody();
     return WriteOwnFile(
         fileName_, StandInHeader(),
         [&](ByteWriter& w) {
@@ -76,7 +148,7 @@ bool TFormModuleStub::SaveToFile() {
         "Ошибка записи файла объекта");
 }
 
-int TFormModuleStub::ReportPage() const {
+int TFormModuleStub::ReportPageCode() const {
     switch (kind_) {
         case mkGeneral:
         case mkDistance:
@@ -103,34 +175,24 @@ int TFormModuleStub::ReportPage() const {
     }
 }
 
-void TFormModuleStub::AddReport(TReportComment comment, const std::string& moduleName,
-                                TReportPages& pages) const {
-    AddConfigReport(Config, comment, moduleName, pages, kind_ == mkGeneral);
+void TFormModuleStub::AddReport(TReportComment comment, TReportPages& pages) {
+    AddConfigReport(Config, comment, "(" + std::string(ModuleInfo(kind_).Name) + ")", pages,
+                    kind_ == mkGeneral);
+}
+
+void TFormModuleStub::ConfigureGraphics(QWidget* parent) {
+    ExecuteConfigTest(Settings, 0, parent);
 }
 
 void TFormModuleStub::SetMainCaption() {
-    if (QWidget* main = window(); main && main != this)
-        main->setWindowTitle(
-            QString("%1 - %2 [%3]")
-                .arg(kProgramTitle, ModuleInfo(kind_).Name, QString::fromStdString(fileName_)));
-}
-
-bool TFormModuleStub::CloseQuery() {
-    if (QWidget* main = window(); main && main != this && !main->isEnabled()) return false;
-    if (Settings.AutoSave && !fileName_.empty()) return true;  // saved without asking
-    const std::string name = fileName_.empty() ? "Без имени" : ExtractFileName(fileName_);
-    const int answer = AskQuestion("Сохранить изменения в объекте: " + name + "?", mbYesNoCancel);
-    if (answer == mrCancel) {
-        CloseAllowed = false;
-        return false;
-    }
-    return true;
+    SetHostCaption(
+        this, ModuleHost.ProgramTitle + " - " + ModuleInfo(kind_).Name + " [" + fileName_ + "]");
 }
 
 void TFormModuleStub::FormClose() {
     closed_ = true;
     NameObj[static_cast<size_t>(ModuleInfo(kind_).NameIndex)] = fileName_;
-    if (QWidget* main = window(); main && main != this) main->setWindowTitle(kProgramTitle);
+    SetHostCaption(this, ModuleHost.ProgramTitle);
     if (OnModuleClose) OnModuleClose();
 }
 
@@ -139,10 +201,10 @@ void TFormModuleStub::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
-    if (!CloseQuery()) {
+    if (!ModuleCloseQuery()) {
         e->ignore();
         return;
     }
     FormClose();
-    QMdiSubWindow::closeEvent(e);
+    e->accept();
 }

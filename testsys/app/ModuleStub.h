@@ -1,48 +1,52 @@
 #pragma once
-// The window of a test module whose own window is not built yet: it holds the module's object
-// file name and test-set configuration, opens and closes like a module window (its save
-// question, the names file entry, the main caption, OnModuleClose) and answers the main
-// window's calls. Each module's real window takes its place.
+// The window of a test module whose own window is not in this build yet. It holds the
+// module's object file name and test-set configuration, and it opens, saves and closes like a
+// module window: New, Open, Save and Save As with the module's filters, its save question
+// (Yes writes what it holds), the names-file entry, the main caption, the configuration page
+// of the protocol. Each module's real window takes its place in the module table.
 
-#include <QMdiSubWindow>
+#include <QWidget>
 
-#include <functional>
 #include <string>
 
 #include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/ReportPage.h"
 #include "testsys/app/ModuleTable.h"
+#include "testsys/shell/ui/ModuleWindow.h"
 
-class TFormModuleStub : public QMdiSubWindow {
+class QLabel;
+
+class TFormModuleStub : public QWidget, public TModuleWindow {
     Q_OBJECT
 public:
     TFormModuleStub(TModuleKind kind, std::string fileName, QWidget* parent = nullptr);
+    ~TFormModuleStub() override;
 
     TModuleKind Kind() const { return kind_; }
-    /// MRZS: 0 MRZS-05M, 1 MRZS-05L.
-    int Variant() const { return ModuleInfo(kind_).Variant; }
-    const std::string& FileName() const { return fileName_; }
-    /// The window has closed (it is freed a moment later).
-    bool Closed() const { return closed_; }
-
     TConfigGeneral Config;
-    /// Called when the window closes; set by the main window's module command.
-    std::function<void()> OnModuleClose;
 
+    // ---- TModuleWindow ----
+    QWidget* ModuleWidget() override { return this; }
+    int ModuleVariant() const override { return ModuleInfo(kind_).Variant; }
+    TConfigGeneral* ModuleConfig() override { return &Config; }
+    /// The module's own extension and filters (with the RIO pattern where the module imports
+    /// RIO files).
+    TModuleFiles ObjectFiles() const override;
+    std::string ObjectFileName() const override { return fileName_; }
+    /// Writes the test-set configuration it holds under the name; a failure shows its message
+    /// and leaves an older file as it was.
+    bool WriteObject(const std::string& fileName) override;
+    /// The distance module opens only its own files here (its RIO import is its window's).
+    bool PrepareOpen(const std::string& fileName, TModuleOpenArgs& args) override;
+    /// The distance module writes only its own files here (its RIO export is its window's).
+    TSaveAsTarget SaveAsTarget(const std::string& fileName) const override;
     /// "DUZU - <module> [<object file>]" into the main window's caption.
-    void SetMainCaption();
-
-    /// The object takes another file name (Save, Save As).
-    void SetFileName(const std::string& fileName);
-    /// Writes the object under its file name: the stand-in keeps its test-set configuration
-    /// there. A failure shows its message and leaves an older file as it was.
-    bool SaveToFile();
-
-    /// The protocol's page code of what the window shows: the stand-in shows its module's
-    /// configuration page.
-    int ReportPage() const;
+    void SetMainCaption() override;
+    /// The module's configuration page.
+    int ReportPageCode() const override;
     /// Adds the configuration page of its test-set configuration to the protocol.
-    void AddReport(TReportComment comment, const std::string& moduleName, TReportPages& pages) const;
+    void AddReport(TReportComment comment, TReportPages& pages) override;
+    /// The test modules' graphics dialog.
+    void ConfigureGraphics(QWidget* parent) override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -52,17 +56,14 @@ private:
     /// and no file name.
     void LoadFromFile();
     void ShowBody();
-    /// The module's save question: false when the user cancels (CloseAllowed is cleared).
-    bool CloseQuery();
     void FormClose();
 
     TModuleKind kind_;
     std::string fileName_;
+    QLabel* body_ = nullptr;
     bool closed_ = false;
 };
 
-/// Set to true by the main window before it closes module windows; a module window whose save
-/// question is cancelled sets it to false.
-extern bool CloseAllowed;
-/// The main window's caption while no module is open.
-inline constexpr const char* kProgramTitle = "DUZU";
+/// The opener of a module that still has the stand-in: focuses its open window, or opens one
+/// with the object file (an empty name is a new object).
+TModuleWindow* OpenModuleStandIn(TModuleKind kind, const TModuleOpenArgs& args);

@@ -2,23 +2,61 @@
 
 #include <cstddef>
 
+#include "testsys/modules/relays/ui/FormFRele.h"
+#include "testsys/modules/relays/ui/FormIRele.h"
+#include "testsys/modules/relays/ui/FormPRele.h"
+#include "testsys/modules/relays/ui/FormPromRele.h"
+#include "testsys/modules/relays/ui/FormURele.h"
+#include "testsys/modules/synchro/ui/FormSynchro.h"
+#include "testsys/app/ModuleStub.h"
+
 namespace {
 
-constexpr std::array<TModuleInfo, mkModuleCount> kModules = {{
-    {mkGeneral, "Независимый источник", 0, true, true, TModuleMenu::Top, 0, 0},
-    {mkDistance, "Дистанционная защита", 1, true, true, TModuleMenu::Top, 1, 0},
-    {mkOvercurrent, "Токовая защита", 5, false, true, TModuleMenu::Top, 2, 0},
-    {mkPromRele, "Промежуточные реле", 2, false, false, TModuleMenu::SimpleRele, 3, 0},
-    {mkURele, "Реле напряжения", 3, false, false, TModuleMenu::SimpleRele, 4, 0},
-    {mkIRele, "Реле тока", 4, false, false, TModuleMenu::SimpleRele, 5, 0},
-    {mkFRele, "Реле частоты", 6, false, false, TModuleMenu::SimpleRele, 6, 0},
-    {mkPRele, "Реле мощности", 7, false, false, TModuleMenu::SimpleRele, 7, 0},
-    {mkDiffRele, "Дифференциальные реле", 10, false, false, TModuleMenu::SimpleRele, 8, 0},
-    {mkSynchro, "Синхронизатор", 8, false, true, TModuleMenu::Top, 9, 0},
-    {mkAnyFreq, "Независимая частота", 9, true, true, TModuleMenu::Special, 10, 0},
-    {mkMRZC, "МРЗС-05М", 11, false, true, TModuleMenu::Special, 11, 0},
-    {mkMRZC05L, "МРЗС-05Л", 12, false, true, TModuleMenu::Special, 11, 1},
+/// The opener of a module that still has the stand-in.
+template <TModuleKind Kind>
+TModuleWindow* StandIn(const TModuleOpenArgs& args) {
+    return OpenModuleStandIn(Kind, args);
+}
+
+TModuleWindow* OpenPromRele(const TModuleOpenArgs& a) {
+    return OpenPromReleModule(a.FileName);
+}
+TModuleWindow* OpenURele(const TModuleOpenArgs& a) {
+    return OpenUReleModule(a.FileName);
+}
+TModuleWindow* OpenIRele(const TModuleOpenArgs& a) {
+    return OpenIReleModule(a.FileName);
+}
+TModuleWindow* OpenFRele(const TModuleOpenArgs& a) {
+    return OpenFReleModule(a.FileName);
+}
+TModuleWindow* OpenPRele(const TModuleOpenArgs& a) {
+    return OpenPReleModule(a.FileName);
+}
+TModuleWindow* OpenSynchro(const TModuleOpenArgs& a) {
+    return OpenSynchroModule(a.FileName);
+}
+
+using enum TModuleMenu;
+
+// clang-format off
+const std::array<TModuleInfo, mkModuleCount> kModules = {{
+    // kind           name                    names primary shows  menu        slot var opener
+    {mkGeneral,     "Независимый источник",   0,  true,  true,  Top,        0,  0, StandIn<mkGeneral>},
+    {mkDistance,    "Дистанционная защита",   1,  true,  true,  Top,        1,  0, StandIn<mkDistance>},
+    {mkOvercurrent, "Токовая защита",         5,  false, true,  Top,        2,  0, StandIn<mkOvercurrent>},
+    {mkPromRele,    "Промежуточные реле",     2,  false, false, SimpleRele, 3,  0, OpenPromRele},
+    {mkURele,       "Реле напряжения",        3,  false, false, SimpleRele, 4,  0, OpenURele},
+    {mkIRele,       "Реле тока",              4,  false, false, SimpleRele, 5,  0, OpenIRele},
+    {mkFRele,       "Реле частоты",           6,  false, false, SimpleRele, 6,  0, OpenFRele},
+    {mkPRele,       "Реле мощности",          7,  false, false, SimpleRele, 7,  0, OpenPRele},
+    {mkDiffRele,    "Дифференциальные реле",  10, false, false, SimpleRele, 8,  0, StandIn<mkDiffRele>},
+    {mkSynchro,     "Синхронизатор",          8,  false, true,  Top,        9,  0, OpenSynchro},
+    {mkAnyFreq,     "Независимая частота",    9,  true,  true,  Special,    10, 0, StandIn<mkAnyFreq>},
+    {mkMRZC,        "МРЗС-05М",               11, false, true,  Special,    11, 0, StandIn<mkMRZC>},
+    {mkMRZC05L,     "МРЗС-05Л",               12, false, true,  Special,    11, 1, StandIn<mkMRZC05L>},
 }};
+// clang-format on
 
 }  // namespace
 

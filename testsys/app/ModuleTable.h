@@ -1,9 +1,16 @@
 #pragma once
 // The thirteen test modules of the main window: the menu items ticked while each is open, its
-// entry in the names file, whether the primary/secondary switch applies to it, and the order
-// in which the main window's commands look for the open module.
+// entry in the names file, whether the primary/secondary switch applies to it, its opener, and
+// the order in which the main window's commands look for the open module.
+//
+// The opener is all the main window knows of a module's code: it returns the module window as
+// a TModuleWindow (testsys/shell/ui/ModuleWindow.h), through which every command reaches it.
+// A module whose window is not built yet opens the stand-in (ModuleStub.h); putting its own
+// opener into its row is how a module joins the program.
 
 #include <array>
+
+#include "testsys/shell/ui/ModuleWindow.h"
 
 enum TModuleKind : int {
     mkGeneral = 0,  ///< independent source
@@ -22,6 +29,9 @@ enum TModuleKind : int {
     mkModuleCount
 };
 
+/// Opens a module's window (or focuses it) with the object the arguments name.
+using TModuleOpener = TModuleWindow* (*)(const TModuleOpenArgs& args);
+
 /// Where the module's ticked items live in the "Модуль" menu.
 enum class TModuleMenu { Top, SimpleRele, Special };
 
@@ -34,6 +44,7 @@ struct TModuleInfo {
     TModuleMenu Menu;
     int Slot;     ///< its window's singleton: both MRZS variants share one
     int Variant;  ///< MRZS: 0 MRZS-05M, 1 MRZS-05L; 0 for the others
+    TModuleOpener Open;
 };
 
 inline constexpr int kModuleSlots = 12;

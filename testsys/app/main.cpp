@@ -14,12 +14,12 @@
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtMessageService.h"
+#include "platform/qt/QtTranslations.h"
 #include "platform/qt/SingleInstance.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/app/MainForm.h"
 #include "testsys/app/StateReport.h"
-#include "testsys/shell/ui/ReportOutput.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 
 namespace {
@@ -58,11 +58,11 @@ void CloseOnTerminate(QWidget* window) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    InstallRussianQtTranslations(app);
     QApplication::setApplicationName("DUZU Test System");
     QApplication::setWindowIcon(ProgramIcon(TProgramIcon::TestSystem));
     QtEventLoop loop;
     QtMessageService messages;
-    InstallReportTextMetrics();
 
     // What the units read before any window exists.
     const std::string folder = ExecutableFolder();

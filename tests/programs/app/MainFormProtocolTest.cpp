@@ -29,7 +29,8 @@ class ProtocolCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         Settings = DefaultSettings();
-        Settings.AutoSave = true;  // module windows close without asking
+        Settings.AutoSave = true;         // named objects are saved without asking
+        messages.SetDefaultAnswer(mrNo);  // unnamed ones are closed without saving
         SetDefaultCalibration(Calibration);
         ClearNames(NameObj);
         ProtocolUnsaved = false;
@@ -70,7 +71,7 @@ protected:
 
 TEST_F(ProtocolCommands, AddingPagesFillsTheProtocolAndTheOpenPreviewFollows) {
     form->ModuleCommand(mkGeneral);
-    form->Module(mkGeneral)->Config.NameStation = "ПС Южная";
+    form->Module(mkGeneral)->ModuleConfig()->NameStation = "ПС Южная";
     comment = std::vector<std::string>{std::string(70, 'k'), "abc"};
     form->acAddReport->trigger();
     EXPECT_EQ(commentCaption, "Протокол проверки");
@@ -104,7 +105,7 @@ TEST_F(ProtocolCommands, AddingPagesFillsTheProtocolAndTheOpenPreviewFollows) {
     EXPECT_EQ(preview->PageCount(), 2);
     EXPECT_EQ(preview->PageNumber(), 1);
     EXPECT_NEAR(preview->PixelsPerMm(), 96 / 25.4, 1e-9);  // 100 %
-    form->acViewReport->trigger();  // open: only brought to the front
+    form->acViewReport->trigger();                         // open: only brought to the front
     EXPECT_EQ(form->ProtocolPreview(), preview);
 
     // Cancel in the comment dialog adds nothing.
@@ -218,15 +219,16 @@ TEST_F(ProtocolCommands, CalibrationWindowAddsTheCalibrationPage) {
 
 TEST_F(ProtocolCommands, SaveAndSaveAsKeepTheNameTheUserKept) {
     form->ModuleCommand(mkGeneral);
-    TFormModuleStub* w = form->Module(mkGeneral);
-    w->Config.NameDevice = "Реле";
+    TModuleWindow* w = form->Module(mkGeneral);
+    w->ModuleConfig()->NameDevice = "Реле";
     fileAnswer = dir.File("a.gnr");
     form->acSaveObj->trigger();  // no name yet: asks
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].Filter, "Независимый источник (*.gnr)|*.gnr");
     EXPECT_EQ(requests[0].DefaultExt, "gnr");
-    EXPECT_EQ(w->FileName(), dir.File("a.gnr"));
-    EXPECT_EQ(form->windowTitle().toStdString(), "DUZU - Независимый источник [" + dir.File("a.gnr") + "]");
+    EXPECT_EQ(w->ObjectFileName(), dir.File("a.gnr"));
+    EXPECT_EQ(form->windowTitle().toStdString(),
+              "DUZU - Независимый источник [" + dir.File("a.gnr") + "]");
     ASSERT_TRUE(FileExists(dir.File("a.gnr")));
 
     form->acSaveObj->trigger();  // named: written at once
@@ -238,60 +240,61 @@ TEST_F(ProtocolCommands, SaveAndSaveAsKeepTheNameTheUserKept) {
     messages.Answer(mrNo);
     form->acSaveAsObj->trigger();
     EXPECT_EQ(messages.All().back().text, "Файл с таким именем уже существует. Переписать?");
-    EXPECT_EQ(w->FileName(), dir.File("a.gnr"));
+    EXPECT_EQ(w->ObjectFileName(), dir.File("a.gnr"));
     form->acSaveObj->trigger();
     EXPECT_EQ(*ReadWholeFile(dir.File("keep.gnr")), Bytes({'k', 'e', 'e', 'p'}));
     messages.Answer(mrYes);
     form->acSaveAsObj->trigger();
-    EXPECT_EQ(w->FileName(), dir.File("keep.gnr"));
+    EXPECT_EQ(w->ObjectFileName(), dir.File("keep.gnr"));
     EXPECT_NE(*ReadWholeFile(dir.File("keep.gnr")), Bytes({'k', 'e', 'e', 'p'}));
 
     fileAnswer = "   ";  // a blank name does nothing
     form->acSaveAsObj->trigger();
-    EXPECT_EQ(w->FileName(), dir.File("keep.gnr"));
+    EXPECT_EQ(w->ObjectFileName(), dir.File("keep.gnr"));
 }
 
 TEST_F(ProtocolCommands, DistanceSaveAsRioAndOtherExtensions) {
     form->ModuleCommand(mkDistance);
-    TFormModuleStub* w = form->Module(mkDistance);
+    TModuleWindow* w = form->Module(mkDistance);
     fileAnswer = dir.File("x.rio");
     form->acSaveAsObj->trigger();
-    EXPECT_EQ(requests.back().Filter, "Дистанционная защита (*.dys)|*.dys|Формат RIO (*.rio)|*.rio");
+    EXPECT_EQ(requests.back().Filter,
+              "Дистанционная защита (*.dys)|*.dys|Формат RIO (*.rio)|*.rio");
     EXPECT_EQ(requests.back().DefaultExt, "dys");
-    EXPECT_EQ(w->FileName(), "");
+    EXPECT_EQ(w->ObjectFileName(), "");
     fileAnswer = dir.File("x.txt");
     form->acSaveAsObj->trigger();
-    EXPECT_EQ(w->FileName(), "");
+    EXPECT_EQ(w->ObjectFileName(), "");
     EXPECT_FALSE(FileExists(dir.File("x.txt")));
     fileAnswer = dir.File("x.DYS");
     form->acSaveAsObj->trigger();
-    EXPECT_EQ(w->FileName(), dir.File("x.DYS"));
+    EXPECT_EQ(w->ObjectFileName(), dir.File("x.DYS"));
 }
 
 TEST_F(ProtocolCommands, NewAndOpenReopenTheModuleAsTheModuleCommandDoes) {
     form->ModuleCommand(mkMRZC05L);
-    form->Module(mkMRZC05L)->Config.NameStation = "ПС 1";
+    form->Module(mkMRZC05L)->ModuleConfig()->NameStation = "ПС 1";
     fileAnswer = dir.File("r.mrl");
     form->acSaveAsObj->trigger();
     EXPECT_EQ(requests.back().Filter, "МРЗС-05Л (*.mrl)|*.mrl");
 
     form->acNewObj->trigger();
-    TFormModuleStub* fresh = form->Module(mkMRZC05L);
+    TModuleWindow* fresh = form->Module(mkMRZC05L);
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(fresh->FileName(), "");
+    EXPECT_EQ(fresh->ObjectFileName(), "");
     EXPECT_TRUE(form->miMRZC_05L->isChecked());
     EXPECT_TRUE(form->acSaveObj->isEnabled());
     EXPECT_EQ(NameObj[12], dir.File("r.mrl"));
 
     form->acOpenObj->trigger();
-    TFormModuleStub* opened = form->Module(mkMRZC05L);
+    TModuleWindow* opened = form->Module(mkMRZC05L);
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->FileName(), dir.File("r.mrl"));
-    EXPECT_EQ(opened->Config.NameStation, "ПС 1");
+    EXPECT_EQ(opened->ObjectFileName(), dir.File("r.mrl"));
+    EXPECT_EQ(opened->ModuleConfig()->NameStation, "ПС 1");
     EXPECT_TRUE(form->miMRZC_05L->isChecked());
 
     // The reopened window carries the close notification: closing it unticks and disables.
-    opened->close();
+    opened->CloseModule();
     QApplication::processEvents();
     EXPECT_FALSE(form->miMRZC_05L->isChecked());
     EXPECT_FALSE(form->acSaveObj->isEnabled());
@@ -300,7 +303,7 @@ TEST_F(ProtocolCommands, NewAndOpenReopenTheModuleAsTheModuleCommandDoes) {
 TEST_F(ProtocolCommands, OpenWithABlankNameOrAVetoKeepsTheWindow) {
     Settings.AutoSave = false;
     form->ModuleCommand(mkOvercurrent);
-    TFormModuleStub* w = form->Module(mkOvercurrent);
+    TModuleWindow* w = form->Module(mkOvercurrent);
     fileAnswer = "  ";
     form->acOpenObj->trigger();
     EXPECT_EQ(requests.back().Filter, "Токовая защита (*.ovc)|*.ovc|Формат RIO (*.rio)|*.rio");
@@ -319,7 +322,7 @@ TEST_F(ProtocolCommands, OpenWithABlankNameOrAVetoKeepsTheWindow) {
     // Distance: a RIO file without an importer keeps the window.
     messages.SetDefaultAnswer(mrNo);
     form->ModuleCommand(mkDistance);
-    TFormModuleStub* d = form->Module(mkDistance);
+    TModuleWindow* d = form->Module(mkDistance);
     fileAnswer = dir.File("dev.rio");
     form->acOpenObj->trigger();
     EXPECT_EQ(form->Module(mkDistance), d);

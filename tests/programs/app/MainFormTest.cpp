@@ -7,29 +7,37 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "graphlib/core/ui/ProgramIcon.h"
 #include "platform/ChildProcess.h"
+#include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtEventLoop.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
+#include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/app/MainForm.h"
 #include "testsys/shell/ui/AnalogInputWindows.h"
+#include "testsys/shell/ui/PasswordDialog.h"
+#include "testsys/shell/ui/PortDialog.h"
 
 namespace {
 
@@ -174,7 +182,7 @@ TEST_F(MainFormTest, MenusToolBarAndStatusBarCarryTheProgramTexts) {
     // The program's icon, not the toolkit's, in the title bar of the module window.
     QApplication::setWindowIcon(ProgramIcon(TProgramIcon::TestSystem));
     form->ModuleCommand(mkGeneral);
-    EXPECT_EQ(form->Module(mkGeneral)->windowIcon().pixmap(16).toImage(),
+    EXPECT_EQ(form->Module(mkGeneral)->ModuleWidget()->windowIcon().pixmap(16).toImage(),
               ProgramIcon(TProgramIcon::TestSystem).pixmap(16).toImage());
     form->miConfig1->popup(form->mapToGlobal(QPoint(200, 20)));
     GrabToPng(*form->miConfig1, "duzu_menu_config.png");
@@ -188,9 +196,9 @@ TEST_F(MainFormTest, MenusToolBarAndStatusBarCarryTheProgramTexts) {
 TEST_F(MainFormTest, ModuleOpensWithItsLastObjectAndClosesBackToNoModule) {
     NameObj[0] = "/objects/line.gnr";
     form->ModuleCommand(mkGeneral);
-    TFormModuleStub* w = form->Module(mkGeneral);
+    TModuleWindow* w = form->Module(mkGeneral);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->FileName(), "/objects/line.gnr");
+    EXPECT_EQ(w->ObjectFileName(), "/objects/line.gnr");
     EXPECT_EQ(form->windowTitle(), "DUZU - Независимый источник [/objects/line.gnr]");
     EXPECT_TRUE(form->miAnyVect->isChecked());
     EXPECT_TRUE(form->acNewObj->isEnabled());
@@ -206,7 +214,7 @@ TEST_F(MainFormTest, ModuleOpensWithItsLastObjectAndClosesBackToNoModule) {
 
     // The window's own close: save question, names entry, caption, ticks and actions back.
     messages.Answer(mrNo);
-    ASSERT_TRUE(w->close());
+    ASSERT_TRUE(w->CloseModule());
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{"Сохранить изменения в объекте: line.gnr?"});
     EXPECT_EQ(form->Module(mkGeneral), nullptr);
@@ -220,7 +228,7 @@ TEST_F(MainFormTest, ModuleOpensWithItsLastObjectAndClosesBackToNoModule) {
 
 TEST_F(MainFormTest, CancelInTheSaveQuestionKeepsTheOpenModule) {
     form->ModuleCommand(mkDistance);
-    TFormModuleStub* distance = form->Module(mkDistance);
+    TModuleWindow* distance = form->Module(mkDistance);
     ASSERT_NE(distance, nullptr);
     messages.Answer(mrCancel);
     form->miIRele->trigger();  // the menu ticks the item at once; the command must undo it
@@ -275,7 +283,7 @@ TEST_F(MainFormTest, MrzsVariantsShareOneWindowAndSwitchAfterAPause) {
     form->ModuleCommand(mkMRZC05L);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     ASSERT_NE(form->Module(mkMRZC05L), nullptr);
-    EXPECT_EQ(form->Module(mkMRZC05L)->FileName(), "b.mrl");
+    EXPECT_EQ(form->Module(mkMRZC05L)->ObjectFileName(), "b.mrl");
     EXPECT_FALSE(form->miMRZC->isChecked());
     EXPECT_TRUE(form->miMRZC_05L->isChecked());
     EXPECT_TRUE(form->miSpecial->menuAction()->isChecked());
@@ -284,17 +292,17 @@ TEST_F(MainFormTest, MrzsVariantsShareOneWindowAndSwitchAfterAPause) {
 
 TEST_F(MainFormTest, PrimarySecondaryFollowsTheOpenModulesConfiguration) {
     form->ModuleCommand(mkAnyFreq);
-    TFormModuleStub* w = form->Module(mkAnyFreq);
+    TModuleWindow* w = form->Module(mkAnyFreq);
     ASSERT_NE(w, nullptr);
     form->acPrimary->trigger();
-    EXPECT_TRUE(w->Config.Primary);
+    EXPECT_TRUE(w->ModuleConfig()->Primary);
     EXPECT_TRUE(form->acPrimary->isChecked());
-    const double ku = w->Config.KU;
+    const double ku = w->ModuleConfig()->KU;
     form->acPrimary->trigger();  // the same way twice changes nothing
-    EXPECT_TRUE(w->Config.Primary);
-    EXPECT_EQ(w->Config.KU, ku);
+    EXPECT_TRUE(w->ModuleConfig()->Primary);
+    EXPECT_EQ(w->ModuleConfig()->KU, ku);
     form->acSecondary->trigger();
-    EXPECT_FALSE(w->Config.Primary);
+    EXPECT_FALSE(w->ModuleConfig()->Primary);
     EXPECT_TRUE(form->acSecondary->isChecked());
 
     // Opening a module shows its configuration's state.
@@ -312,8 +320,8 @@ TEST_F(MainFormTest, ClosingWritesSettingsAndNamesAndEndsTheAnalysisProgram) {
     const std::string start = "start " + dir.Path() + "mirvas {$WN}";
     EXPECT_EQ(log, (std::vector<std::string>{start, "terminate", start}));
 
-    NameObj[7] = "p.pwr";
-    form->ModuleCommand(mkPRele);
+    NameObj[10] = dir.File("d.dif");
+    form->ModuleCommand(mkDiffRele);
     Settings.AutoSave = false;
     form->acAutoSave->trigger();
     EXPECT_TRUE(Settings.AutoSave);
@@ -332,7 +340,8 @@ TEST_F(MainFormTest, ClosingWritesSettingsAndNamesAndEndsTheAnalysisProgram) {
     TNameObj names;
     EXPECT_EQ(ReadSettingsFile(dir.Path(), read), OwnFileRead::Read);
     EXPECT_EQ(ReadNamesFile(dir.Path(), names), OwnFileRead::Read);
-    EXPECT_EQ(names[7], "p.pwr");
+    EXPECT_EQ(names[10], dir.File("d.dif"));
+    EXPECT_TRUE(FileExists(dir.File("d.dif")));  // "Да" saved the object
 }
 
 TEST_F(MainFormTest, AnalysisProgramAndHelpReportWhatIsMissing) {
@@ -429,15 +438,15 @@ protected:
 
 TEST_F(MainFormLinkTest, LinkSwitchSendsTheOpenModulesBinarySettings) {
     form->ModuleCommand(mkGeneral);
-    TFormModuleStub* w = form->Module(mkGeneral);
+    TModuleWindow* w = form->Module(mkGeneral);
     ASSERT_NE(w, nullptr);
-    w->Config.BinaryIn[2].Enabled = true;
+    w->ModuleConfig()->BinaryIn[2].Enabled = true;
     Sent();
     form->acConect->trigger();
     EXPECT_TRUE(LinkEnabled);
     EXPECT_EQ(form->acConect->text(), "Связь");
-    Bytes expected = BinaryInputConfigBlock(w->Config.BinaryIn);
-    const Bytes out = w->Config.BinaryOutputConfigMessage();
+    Bytes expected = BinaryInputConfigBlock(w->ModuleConfig()->BinaryIn);
+    const Bytes out = w->ModuleConfig()->BinaryOutputConfigMessage();
     expected.insert(expected.end(), out.begin(), out.end());
     EXPECT_EQ(Sent(), expected);
     form->acConect->trigger();
@@ -456,6 +465,78 @@ TEST_F(MainFormLinkTest, LinkSwitchReportsALostPortOnce) {
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.Texts()[0],
               "Ошибка COM-порта! Настройки бинарных входов не переданы в устройство.");
+}
+
+namespace {
+
+/// Acts on the first visible dialog of that class once the event loop shows it.
+template <class Dialog>
+void WhenShown(std::function<void(Dialog*)> act) {
+    QTimer::singleShot(0, [act] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible()) {
+                act(d);
+                return;
+            }
+    });
+}
+
+}  // namespace
+
+TEST_F(MainFormLinkTest, PasswordGoesOnlyToATestSetThatStillAnswers) {
+    WhenShown<TFormPasswordDlg>([](TFormPasswordDlg* d) {
+        d->edPassword->setText("12345");
+        d->accept();
+    });
+    form->miSystemFunc->trigger();
+    EXPECT_EQ(Sent(), (Bytes{0xE3, 5, '1', '2', '3', '4', '5'}));
+
+    // The test set stops answering while the dialog is open: nothing goes, and the user is told.
+    WhenShown<TFormPasswordDlg>([this](TFormPasswordDlg* d) {
+        d->edPassword->setText("12345");
+        link->Connected = false;
+        d->accept();
+    });
+    form->miSystemFunc->trigger();
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
+}
+
+TEST_F(MainFormLinkTest, StatusBarShowsTheLossWhileTheSwitchStaysOn) {
+    link->ComTimer.SetEnabled(true);
+    virtualLoop.Advance(1100);
+    form->acConect->trigger();
+    ASSERT_TRUE(LinkEnabled);
+    form->ShowLinkState();
+    EXPECT_EQ(form->stbDuzu[1]->text(), "");
+    emulator.Mute = true;  // the test set goes away
+    virtualLoop.Advance(2100);
+    form->ShowLinkState();
+    EXPECT_EQ(form->stbDuzu[1]->text(), "Нет связи с устройством!");
+    EXPECT_TRUE(LinkEnabled);
+    EXPECT_EQ(form->acConect->text(), "Связь");
+    GrabToPng(*form, "duzu_link_lost.png");
+    emulator.Mute = false;
+    ASSERT_TRUE(virtualLoop.AdvanceUntil([&] { return link->Connected; }, 5000));
+    form->ShowLinkState();
+    EXPECT_EQ(form->stbDuzu[1]->text(), "");
+}
+
+TEST_F(MainFormLinkTest, AnotherPortCountsOnlyOnceItAnswers) {
+    link->PortDevice = [this](int n) { return n == 7 ? std::string("/nonexistent/tty7") : path; };
+    ASSERT_TRUE(link->Connected);
+    WhenShown<TFormCfgPort>([](TFormCfgPort* d) {
+        d->btPort->click();
+        d->edPort->setText("7");
+        emit d->edPort->editingFinished();
+        d->accept();
+    });
+    form->acComPort->trigger();
+    EXPECT_EQ(Settings.PortNumber, 7);
+    messages.Clear();
+    form->acConect->trigger();
+    EXPECT_FALSE(LinkEnabled);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
 }
 
 TEST_F(MainFormLinkTest, ConfigurationMenuSendsSoundAndMains) {

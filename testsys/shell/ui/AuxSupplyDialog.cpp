@@ -11,6 +11,13 @@
 #include "platform/MessageService.h"
 #include "testsys/shell/ui/DialogButtons.h"
 
+namespace {
+
+/// Room the window manager takes beside a title: its icon and buttons.
+constexpr int kTitleBarButtons = 120;
+
+}  // namespace
+
 TFormOperCurrent::TFormOperCurrent(int volts, QWidget* parent) : QDialog(parent), volts_(volts) {
     setWindowTitle("Источник оперативного тока");
     auto* main = new QVBoxLayout(this);
@@ -34,6 +41,8 @@ TFormOperCurrent::TFormOperCurrent(int volts, QWidget* parent) : QDialog(parent)
     row->addStretch(1);
     main->addWidget(group);
     AddDialogButtons(this, main);
+    // Wide enough for its title beside the title bar's buttons.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarButtons);
 
     connect(edVoltage, &QLineEdit::editingFinished, this, &TFormOperCurrent::CommitEdit);
     connect(sbUp, &QToolButton::clicked, this, [this] { Step(+1); });

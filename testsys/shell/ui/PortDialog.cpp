@@ -21,6 +21,9 @@ constexpr int kMaxPortNumber = 255;
 /// the next poll tick anyway.
 void ApplyToTestSetPort(int number, int speed) {
     if (!DataModuleCom) return;
+    // What the test set on the old port answered says nothing of the new one: the link is down
+    // until the new port answers a poll.
+    if (number != DataModuleCom->PortNumber) DataModuleCom->Disconnect();
     DataModuleCom->PortNumber = number;
     DataModuleCom->PortSpeed = speed;
     try {

@@ -34,6 +34,7 @@ private:
 };
 
 /// Runs the dialog. OK stores the number and speed and gives the speed to the test-set port at
-/// once; Cancel gives the port the stored ones back. The link's polling, stopped by "...",
+/// once (another number drops the link until that port answers); Cancel gives the port the
+/// stored ones back. The link's polling, stopped by "...",
 /// runs again after either. Returns the modal result (1 OK, 2 Cancel).
 int ExecutePortDialog(int& portNumber, int& portSpeed, QWidget* parent = nullptr);

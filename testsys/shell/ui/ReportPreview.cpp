@@ -1,6 +1,7 @@
 #include "testsys/shell/ui/ReportPreview.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -9,11 +10,14 @@
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
@@ -46,15 +50,16 @@ TReportPreview::TReportPreview(QWidget* parent) : QWidget(parent) {
     };
     acWholePage = action(QStyle::SP_TitleBarNormalButton, "Страница целиком",
                          [this] { SetZoom(Zoom::WholePage); });
-    acZoom100 = action(QStyle::SP_TitleBarMaxButton, "100 %", [this] { SetZoom(Zoom::Percent, 100); });
+    acZoom100 =
+        action(QStyle::SP_TitleBarMaxButton, "100 %", [this] { SetZoom(Zoom::Percent, 100); });
     acPageWidth = action(QStyle::SP_ToolBarHorizontalExtensionButton, "Масштаб по ширине",
                          [this] { SetZoom(Zoom::PageWidth); });
     tbPreview->addSeparator();
     acFirst = action(QStyle::SP_MediaSkipBackward, "Первая страница", [this] { ShowPage(1); });
     acPrior = action(QStyle::SP_MediaSeekBackward, "Предыдущая страница",
                      [this] { ShowPage(page_ - 1); });
-    acNext = action(QStyle::SP_MediaSeekForward, "Следующая страница",
-                    [this] { ShowPage(page_ + 1); });
+    acNext =
+        action(QStyle::SP_MediaSeekForward, "Следующая страница", [this] { ShowPage(page_ + 1); });
     acLast = action(QStyle::SP_MediaSkipForward, "Последняя страница",
                     [this] { ShowPage(PageCount()); });
     acGoto = action(QStyle::SP_ArrowRight, "Переход к странице...", [this] { GotoPage(); });
@@ -114,11 +119,27 @@ TReportPreview::TReportPreview(QWidget* parent) : QWidget(parent) {
     printer_.setPageSize(QPageSize(QPageSize::A4));
     printer_.setPageOrientation(QPageLayout::Portrait);
     setFocusPolicy(Qt::StrongFocus);
-    resize(900, 1000);
+    FitIntoScreen();
     UpdateActions();
 }
 
 TReportPreview::~TReportPreview() = default;
+
+void TReportPreview::FitIntoScreen() {
+    constexpr int kWidth = 900, kHeight = 1000;
+    // The window manager's frame: a title bar above the client area, borders around it.
+    constexpr int kTitleBar = 40, kBorder = 8;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) {
+        resize(kWidth, kHeight);
+        return;
+    }
+    const QRect free = s->availableGeometry();
+    const int w = std::min(kWidth, free.width() - 2 * kBorder);
+    const int h = std::min(kHeight, free.height() - kTitleBar - kBorder);
+    resize(w, h);
+    move(free.left() + (free.width() - w) / 2, free.top());
+}
 
 void TReportPreview::SetReport(TPreparedReport report) {
     report_ = std::move(report);
@@ -195,9 +216,8 @@ void TReportPreview::ShowProgress(int percent) {
 
 void TReportPreview::GotoPage() {
     if (PageCount() < 2 || !AskText) return;
-    const std::optional<QString> answer =
-        AskText(QString("Возможный диапазон от 1 до %1").arg(PageCount()),
-                "Переход к странице >>", "1");
+    const std::optional<QString> answer = AskText(
+        QString("Возможный диапазон от 1 до %1").arg(PageCount()), "Переход к странице >>", "1");
     if (!answer) return;
     bool ok = false;
     const int n = answer->trimmed().toInt(&ok);
@@ -251,7 +271,8 @@ void TReportPreview::Open() {
             return;
         case OwnFileRead::Read:
             SetReport(std::move(loaded));
-            setWindowTitle(QString("Архів протоколів [%1]").arg(QString::fromStdString(answer.FileName)));
+            setWindowTitle(
+                QString("Архів протоколів [%1]").arg(QString::fromStdString(answer.FileName)));
             return;
         default:
             return;  // the reader said what is wrong; the window stays as it was

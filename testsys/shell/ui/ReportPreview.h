@@ -32,8 +32,8 @@ public:
     QAction *acPrinterSetup, *acPrint, *acSave, *acOpen;
     QPushButton* btExit;
     QScrollArea* scroll;
-    QLabel* sheet;        // the sheet as a picture
-    QLabel* stPanel[2];   // 0 build progress, 1 "Стр. n из m"
+    QLabel* sheet;       // the sheet as a picture
+    QLabel* stPanel[2];  // 0 build progress, 1 "Стр. n из m"
 
     /// Shows a prepared protocol from sheet 1 at 100 %.
     void SetReport(TPreparedReport report);
@@ -74,6 +74,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    /// 900 × 1000 pixels where the screen has room, else the screen's free area, the title bar
+    /// included, with its top-left corner inside it.
+    void FitIntoScreen();
     void UpdatePage();
     void UpdateActions();
 

@@ -3,6 +3,8 @@
 
 #include "testsys/modules/relays/ui/FormPRele.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +29,9 @@ namespace {
 
 constexpr int kEditWidth = 64;
 
-QLabel* Label(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
+QLabel* Label(const QString& text, QWidget* parent) {
+    return new QLabel(text, parent);
+}
 
 /// "<caption> [edit] <unit>" in a row of a grid.
 void AddRow(QGridLayout* grid, int row, int column, const QString& caption, QLineEdit* edit,
@@ -71,7 +75,6 @@ QLineEdit* ReadOnly(QWidget* parent, int width) {
 
 }  // namespace
 
-TPReleHost PReleHost;
 TFormPRele* FormPRele = nullptr;
 
 TPReleGraphBox::TPReleGraphBox(std::function<void(QtCanvas&, int, int)> paint, QWidget* parent)
@@ -123,8 +126,8 @@ void TFormPRele::AddConfigGroups() {
 
     gbZagal = new QGroupBox("Общие характеристики реле", pageConfig);
     auto* zg = new QGridLayout(gbZagal);
-    const char* captions[4] = {"Тип реле:", "Обозначение на схеме:", "Место установки:",
-                               "Номинальный параметр:"};
+    const char* captions[4] = {
+        "Тип реле:", "Обозначение на схеме:", "Место установки:", "Номинальный параметр:"};
     QLineEdit** texts[4] = {&edTypRele, &edNoteRele, &edLocationRele, &edNomValue};
     const char* names[4] = {"edTypRele", "edNoteRele", "edLocationRele", "edNomValue"};
     for (int k = 0; k < 4; ++k) {
@@ -154,9 +157,12 @@ void TFormPRele::AddConfigGroups() {
     cg->addWidget(cbNumContact, 2, 1);
     cg->setColumnStretch(2, 1);
     left->insertWidget(2, gbConect);
-    connect(cbTypConectU, &QComboBox::currentIndexChanged, this, [this](int i) { cbTypConectUChange(i); });
-    connect(cbTypConectI, &QComboBox::currentIndexChanged, this, [this](int i) { cbTypConectIChange(i); });
-    connect(cbNumContact, &QComboBox::currentIndexChanged, this, [this](int i) { cbNumContactChange(i); });
+    connect(cbTypConectU, &QComboBox::currentIndexChanged, this,
+            [this](int i) { cbTypConectUChange(i); });
+    connect(cbTypConectI, &QComboBox::currentIndexChanged, this,
+            [this](int i) { cbTypConectIChange(i); });
+    connect(cbNumContact, &QComboBox::currentIndexChanged, this,
+            [this](int i) { cbNumContactChange(i); });
 }
 
 QLineEdit* TFormPRele::Edit(int edit, QWidget* parent) {
@@ -223,16 +229,22 @@ QWidget* TFormPRele::BuildTestsGroup() {
     gbHaracter = new QGroupBox("Характеристики реле");
     auto* g = new QGridLayout(gbHaracter);
     g->setVerticalSpacing(2);
-    const char* captions[10] = {"Самоход по U",       "Самоход по I",
-                                "Зона действия",      "Чувствительность",
-                                "Время срабатывания", "Время возврата",
-                                "Сброс S обратной",   "Зависимость S = I · U(Phi)",
-                                "Зависимость S = U · I(Phi)", "Зависимость U = f(I)"};
+    const char* captions[10] = {"Самоход по U",
+                                "Самоход по I",
+                                "Зона действия",
+                                "Чувствительность",
+                                "Время срабатывания",
+                                "Время возврата",
+                                "Сброс S обратной",
+                                "Зависимость S = I · U(Phi)",
+                                "Зависимость S = U · I(Phi)",
+                                "Зависимость U = f(I)"};
     for (int k = 0; k < 10; ++k) {
         cbTest[static_cast<size_t>(k)] = new QCheckBox(captions[k], gbHaracter);
         cbTest[static_cast<size_t>(k)]->setObjectName(kPrTestBoxNames[static_cast<size_t>(k)]);
         g->addWidget(cbTest[static_cast<size_t>(k)], k, 0);
-        connect(cbTest[static_cast<size_t>(k)], &QCheckBox::clicked, this, [this, k] { cbTestClick(k); });
+        connect(cbTest[static_cast<size_t>(k)], &QCheckBox::clicked, this,
+                [this, k] { cbTestClick(k); });
     }
     AddRow(g, 0, 1, "Umax:", Edit(peMoveUMax, gbHaracter), "В");
     AddRow(g, 1, 1, "Imax:", Edit(peMoveIMax, gbHaracter), "А");
@@ -347,7 +359,8 @@ QWidget* TFormPRele::BuildControlPage() {
     gbTypH = new QGroupBox(page);
     auto* th = new QHBoxLayout(gbTypH);
     cbTypH = new QComboBox(gbTypH);
-    cbTypH->addItems({"Зона действия", "Углы зоны", "S = I · U(Phi)", "S = U · I(Phi)", "U = f(I)", "Ручная"});
+    cbTypH->addItems(
+        {"Зона действия", "Углы зоны", "S = I · U(Phi)", "S = U · I(Phi)", "U = f(I)", "Ручная"});
     th->addWidget(Label("Вид х-ки", gbTypH));
     th->addWidget(cbTypH, 1);
     connect(cbTypH, &QComboBox::currentIndexChanged, this, [this](int i) { cbTypHChange(i); });
@@ -363,7 +376,8 @@ QWidget* TFormPRele::BuildControlPage() {
     pnGraph->setAutoFillBackground(true);
     auto* pg = new QVBoxLayout(pnGraph);
     pg->setContentsMargins(2, 2, 2, 2);
-    pbGraph = new TPReleGraphBox([this](QtCanvas& c, int w, int hgt) { pbGraphPaint(c, w, hgt); }, pnGraph);
+    pbGraph = new TPReleGraphBox([this](QtCanvas& c, int w, int hgt) { pbGraphPaint(c, w, hgt); },
+                                 pnGraph);
     pg->addWidget(pbGraph);
     gv->addWidget(pnGraph);
     right->addWidget(gbView, 3);
@@ -375,9 +389,11 @@ QWidget* TFormPRele::BuildControlPage() {
     sgResult->verticalHeader()->hide();
     sgResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgResult->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sgResult->setColumnWidth(0, 18 + 8);
-    sgResult->setColumnWidth(1, 119 + 20);
-    sgResult->setColumnWidth(2, 274 + 40);
+    // The designed widths, or what the screen font needs for the headings.
+    const int designed[3] = {18 + 8, 119 + 20, 274 + 40};
+    for (int c = 0; c < 3; ++c)
+        sgResult->setColumnWidth(
+            c, std::max(designed[c], sgResult->horizontalHeader()->sectionSizeHint(c)));
     sgResult->horizontalHeader()->setStretchLastSection(true);
     gr->addWidget(sgResult);
     right->addWidget(gbResult, 2);

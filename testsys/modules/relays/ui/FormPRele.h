@@ -5,10 +5,8 @@
 // zone or a characteristic and the results grid. The run itself is TPowerReleRun; the window
 // shows what it reports.
 //
-// The main window opens it with OpenPReleModule and reaches it through SetMainCaption,
-// ApplyColors, the object's SaveToFile and AddReport. What the main window lends the window
-// (its caption, its enabled state, the module-change permission, where the window is shown)
-// comes through PReleHost.
+// The main window opens it with OpenPReleModule and reaches it as a TModuleWindow; what the
+// main window lends it comes through ModuleHost.
 
 #include <QWidget>
 
@@ -22,6 +20,7 @@
 #include "testsys/modules/relays/PowerReleRun.h"
 #include "testsys/shell/ui/FileDialogs.h"
 #include "testsys/shell/ui/FormCfgDevice.h"
+#include "testsys/shell/ui/ModuleWindow.h"
 
 class QAction;
 class QCheckBox;
@@ -33,23 +32,6 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QtCanvas;
-
-/// What the main window lends the power-relay window. Left empty, the window stands alone: it
-/// shows itself as a top-level window and writes no caption of another window.
-struct TPReleHost {
-    std::string ProgramTitle = "DUZU";
-    /// Places a newly opened window (in the main window's MDI area) and shows it.
-    std::function<void(QWidget* window)> ShowWindow;
-    /// Sets the main window's caption.
-    std::function<void(const std::string& caption)> SetMainCaption;
-    /// Disables the main window for a run and enables it again.
-    std::function<void(bool enabled)> EnableMainForm;
-    /// Clears the main window's module-change permission (a close the user cancelled).
-    std::function<void()> RefuseModuleChange;
-    /// The save dialog (ExecuteFileDialog when empty).
-    TAskFileName AskFileName;
-};
-extern TPReleHost PReleHost;
 
 /// The paint box of the graph panel: paints through the window's pbGraphPaint.
 class TPReleGraphBox : public QWidget {
@@ -68,7 +50,7 @@ private:
 class TFormPRele;
 TFormPRele* OpenPReleModule(const std::string& fileName);
 
-class TFormPRele : public TFormCfgDevice, public TPowerReleRun {
+class TFormPRele : public TFormCfgDevice, public TPowerReleRun, public TModuleWindow {
     Q_OBJECT
 public:
     /// Builds the pages (FormCreate) with a new object. The window deletes itself when it
@@ -78,12 +60,20 @@ public:
 
     /// The test object (owned; freed with the window).
     std::unique_ptr<TDataPowerRele> Object;
-    /// The main window's notification, called when the window has closed.
-    std::function<void()> OnModuleClose;
-
-    // ---- what the main window calls ----
+    // ---- what the main window calls (TModuleWindow) ----
+    QWidget* ModuleWidget() override { return this; }
+    TConfigGeneral* ModuleConfig() override { return Config; }
+    TModuleFiles ObjectFiles() const override;
+    std::string ObjectFileName() const override;
+    bool WriteObject(const std::string& fileName) override;
     /// "<program title> - Реле мощности [<file>]" as the main window's caption.
-    void SetMainCaption();
+    void SetMainCaption() override;
+    /// Every page reports the object and its performed tests (page code 16).
+    int ReportPageCode() const override { return 16; }
+    bool HasReportContent() const override;
+    void AddReport(TReportComment comment, TReportPages& pages) override;
+    /// The power relay's display settings with its colour block; on OK ApplyColors.
+    void ConfigureGraphics(QWidget* parent) override;
     /// The graph panel takes the graph background and is repainted; the time panels are white
     /// with dark-green text on a white background, else black with lime text.
     void ApplyColors();
@@ -123,8 +113,8 @@ public:
               *edNomValue = nullptr;
     QComboBox *cbTypConectU = nullptr, *cbTypConectI = nullptr, *cbNumContact = nullptr;
 
-    QGroupBox *gbNomParam = nullptr, *gbAngleMax = nullptr, *gbPowers = nullptr,
-              *gbTime = nullptr, *gbAddParam = nullptr, *gbPreFault = nullptr;
+    QGroupBox *gbNomParam = nullptr, *gbAngleMax = nullptr, *gbPowers = nullptr, *gbTime = nullptr,
+              *gbAddParam = nullptr, *gbPreFault = nullptr;
     QGroupBox *gbParamAnalys = nullptr, *gbHaracter = nullptr, *gbTypH = nullptr,
               *gbManualTest = nullptr, *gbView = nullptr, *gbResult = nullptr;
     /// The numeric edits by TPrEdit.

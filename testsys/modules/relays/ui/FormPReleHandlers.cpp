@@ -19,6 +19,7 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"
+#include "testsys/modules/relays/ui/FormConfigPRele.h"
 #include "testsys/modules/relays/ui/FormPRele.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Settings.h"
@@ -41,8 +42,36 @@ void SetPanelColors(QWidget* w, TColor background, TColor text) {
 // ---- what the main window calls ------------------------------------------------------------
 
 void TFormPRele::SetMainCaption() {
-    if (!PReleHost.SetMainCaption || !Object) return;
-    PReleHost.SetMainCaption(PReleHost.ProgramTitle + " - Реле мощности [" + Object->FileName + "]");
+    if (!Object) return;
+    SetHostCaption(this, ModuleHost.ProgramTitle + " - Реле мощности [" + Object->FileName + "]");
+}
+
+TModuleFiles TFormPRele::ObjectFiles() const {
+    TModuleFiles files = TModuleFiles::Plain("Реле мощности", "pwr");
+    files.CloseSaveFilter = kPowerReleFilter;
+    return files;
+}
+
+std::string TFormPRele::ObjectFileName() const {
+    return Object ? Object->FileName : std::string();
+}
+
+bool TFormPRele::WriteObject(const std::string& fileName) {
+    if (!Object) return false;
+    Object->FileName = fileName;
+    return Object->SaveToFile();
+}
+
+bool TFormPRele::HasReportContent() const {
+    return Object && !Object->Results.empty();
+}
+
+void TFormPRele::AddReport(TReportComment comment, TReportPages& pages) {
+    Object->AddReport(comment, pages);
+}
+
+void TFormPRele::ConfigureGraphics(QWidget* parent) {
+    if (Object && ExecuteConfigPRele(Settings, Object->Colors, parent) == mrOk) ApplyColors();
 }
 
 void TFormPRele::ApplyColors() {
@@ -108,8 +137,9 @@ void TFormPRele::FillResultGrid() {
         results[i]->GetText(text);
         const int row = static_cast<int>(i);
         sgResult->setItem(row, 0, new QTableWidgetItem(QString::number(i + 1)));
-        sgResult->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(
-                                      TDataPowerRele::GetTestKindName(results[i]->Kind))));
+        sgResult->setItem(row, 1,
+                          new QTableWidgetItem(QString::fromStdString(
+                              TDataPowerRele::GetTestKindName(results[i]->Kind))));
         sgResult->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(text)));
     }
     sgResult->setCurrentCell(sgResult->rowCount() - 1, 0);
@@ -192,13 +222,26 @@ void TFormPRele::pbGraphPaint(QtCanvas& canvas, int w, int h) {
     if (!Object) return;
     const TDataPowerRele& d = *Object;
     switch (d.GraphKind) {
-        case 0: d.DrawZone(canvas, w, h, false); break;
-        case 1: d.DrawZoneMessages(canvas, w, h); break;
-        case 2: d.DrawCharacteristic(canvas, w, h, false, ptkSUforFi); break;
-        case 3: d.DrawCharacteristic(canvas, w, h, false, ptkSIforFi); break;
-        case 4: d.DrawCharacteristic(canvas, w, h, false, ptkUforI); break;
-        case 5: d.DrawCharacteristic(canvas, w, h, false, ptkManualUforI + d.MTKind); break;
-        default: break;
+        case 0:
+            d.DrawZone(canvas, w, h, false);
+            break;
+        case 1:
+            d.DrawZoneMessages(canvas, w, h);
+            break;
+        case 2:
+            d.DrawCharacteristic(canvas, w, h, false, ptkSUforFi);
+            break;
+        case 3:
+            d.DrawCharacteristic(canvas, w, h, false, ptkSIforFi);
+            break;
+        case 4:
+            d.DrawCharacteristic(canvas, w, h, false, ptkUforI);
+            break;
+        case 5:
+            d.DrawCharacteristic(canvas, w, h, false, ptkManualUforI + d.MTKind);
+            break;
+        default:
+            break;
     }
 }
 
@@ -208,7 +251,9 @@ void TFormPRele::pageControlShow() {
     if (DataModuleCom) DataModuleCom->SendStateRequest();
 }
 
-bool TFormPRele::ControlPageShown() const { return pageMain->currentWidget() == pageControl; }
+bool TFormPRele::ControlPageShown() const {
+    return pageMain->currentWidget() == pageControl;
+}
 
 void TFormPRele::ShowLamps() {
     imLamp->setPixmap(LampPixmap(LampRed[prAutomatic]));
@@ -237,7 +282,7 @@ void TFormPRele::ShowProgressPart() {
 void TFormPRele::ShowRunControls() {
     const bool running = Active;
     mainFormDisabled_ = running;
-    if (PReleHost.EnableMainForm) PReleHost.EnableMainForm(!running);
+    if (ModuleHost.EnableMainForm) ModuleHost.EnableMainForm(!running);
     PageChangeAllowed = !running;
     for (int i = 0; i < pageMain->count(); ++i)
         if (i != pageMain->currentIndex()) pageMain->setTabEnabled(i, !running);
@@ -255,24 +300,36 @@ void TFormPRele::Changed(TPrPart part) {
             pnTime->setText(QString::fromStdString(TimeText[prAutomatic]));
             pnTimeManual->setText(QString::fromStdString(TimeText[prManual]));
             break;
-        case TPrPart::Progress: ShowProgressPart(); break;
+        case TPrPart::Progress:
+            ShowProgressPart();
+            break;
         case TPrPart::Quantity:
             lbVar->setText(QString::fromStdString(QuantityName));
             lbUnitVar->setText(QString::fromStdString(QuantityUnit));
             lbVar->setVisible(QuantityVisible);
             lbUnitVar->setVisible(QuantityVisible);
             break;
-        case TPrPart::TestName: edHaracter->setText(QString::fromStdString(TestName)); break;
-        case TPrPart::Graph: RepaintGraph(); break;
+        case TPrPart::TestName:
+            edHaracter->setText(QString::fromStdString(TestName));
+            break;
+        case TPrPart::Graph:
+            RepaintGraph();
+            break;
         case TPrPart::GraphKind:
             filling_ = true;
             cbTypH->setCurrentIndex(Object->GraphKind);
             filling_ = false;
             RepaintGraph();
             break;
-        case TPrPart::Results: FillResultGrid(); break;
-        case TPrPart::Lamp: ShowLamps(); break;
-        case TPrPart::StartButton: ShowStartButtons(); break;
+        case TPrPart::Results:
+            FillResultGrid();
+            break;
+        case TPrPart::Lamp:
+            ShowLamps();
+            break;
+        case TPrPart::StartButton:
+            ShowStartButtons();
+            break;
         case TPrPart::Controls:
             ShowRunControls();
             Changed(TPrPart::Quantity);
@@ -284,8 +341,7 @@ void TFormPRele::Changed(TPrPart part) {
 
 TFormPRele* OpenPReleModule(const std::string& fileName) {
     if (FormPRele) {
-        FormPRele->activateWindow();
-        FormPRele->setFocus();
+        FocusModuleWindow(FormPRele);
         return FormPRele;
     }
     auto* w = new TFormPRele;
@@ -299,8 +355,8 @@ TFormPRele* OpenPReleModule(const std::string& fileName) {
     w->FillResultGrid();
     w->SetMainCaption();
     w->ApplyColors();
-    if (PReleHost.ShowWindow)
-        PReleHost.ShowWindow(w);
+    if (ModuleHost.ShowWindow)
+        ModuleHost.ShowWindow(w);
     else
         w->show();
     w->InstallLinkHandlers();
@@ -310,34 +366,13 @@ TFormPRele* OpenPReleModule(const std::string& fileName) {
     return w;
 }
 
-void TFormPRele::miCloseClick() { close(); }
+void TFormPRele::miCloseClick() {
+    CloseModule();
+}
 
 bool TFormPRele::FormCloseQuery() {
     if (mainFormDisabled_ || Active) return false;  // a run goes
-    TDataPowerRele& d = *Object;
-    if (Settings.AutoSave && !d.FileName.empty()) {
-        d.SaveToFile();
-        return true;
-    }
-    const int answer = AskQuestion(
-        "Сохранить изменения в объекте: " + ExtractFileName(d.FileName) + "?", mbYesNoCancel);
-    if (answer == mrCancel) {
-        if (PReleHost.RefuseModuleChange) PReleHost.RefuseModuleChange();
-        return false;
-    }
-    if (answer != mrYes) return true;
-    if (d.FileName.empty()) {
-        TFileDialogRequest request;
-        request.Save = true;
-        request.DefaultExt = "pwr";
-        request.Filter = kPowerReleFilter;
-        const TFileDialogAnswer chosen =
-            PReleHost.AskFileName ? PReleHost.AskFileName(request) : ExecuteFileDialog(request, this);
-        if (RemoveSpaces(chosen.FileName).empty()) return true;
-        d.FileName = chosen.FileName;
-    }
-    d.SaveToFile();
-    return true;
+    return !Object || ModuleCloseQuery();
 }
 
 void TFormPRele::FormClose() {
@@ -347,7 +382,7 @@ void TFormPRele::FormClose() {
     tmBlincBt.SetEnabled(false);
     Data = nullptr;
     Object.reset();
-    if (PReleHost.SetMainCaption) PReleHost.SetMainCaption(PReleHost.ProgramTitle);
+    SetHostCaption(this, ModuleHost.ProgramTitle);
     RemoveLinkHandlers();
     if (OnModuleClose) OnModuleClose();
     if (FormPRele == this) FormPRele = nullptr;

@@ -25,7 +25,6 @@
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ui/ContactStateBox.h"
 
-TPromReleHost PromReleHost;
 TFormPromRele* FormPromRele = nullptr;
 
 namespace {

@@ -5,10 +5,8 @@
 // the saved rows of tested relays ("Протоколирование"). The run itself is TSimpleReleRun; the
 // window shows what it reports.
 //
-// The main window opens it with OpenPromReleModule and reaches it through SetMainCaption,
-// ApplyColors, the object's SaveToFile and AddReport. What the main window lends the module
-// windows (its caption, its enabled state, the module-change permission, where the window is
-// shown) comes through PromReleHost.
+// The main window opens it with OpenPromReleModule and reaches it as a TModuleWindow; what
+// the main window lends it comes through ModuleHost.
 
 #include <QWidget>
 
@@ -21,6 +19,7 @@
 #include "testsys/modules/relays/SimpleReleRun.h"
 #include "testsys/shell/ui/FileDialogs.h"
 #include "testsys/shell/ui/FormCfgDevice.h"
+#include "testsys/shell/ui/ModuleWindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -34,24 +33,7 @@ class QTableWidget;
 class QToolButton;
 struct TGridTexts;
 
-/// What the main window lends the simple-relay module windows. Left empty, a window stands
-/// alone: it shows itself as a top-level window and writes no caption of another window.
-struct TPromReleHost {
-    std::string ProgramTitle = "DUZU";
-    /// Places a newly opened window (in the main window's MDI area) and shows it.
-    std::function<void(QWidget* window)> ShowWindow;
-    /// Sets the main window's caption.
-    std::function<void(const std::string& caption)> SetMainCaption;
-    /// Disables the main window for a run and enables it again.
-    std::function<void(bool enabled)> EnableMainForm;
-    /// Clears the main window's module-change permission (a close the user cancelled).
-    std::function<void()> RefuseModuleChange;
-    /// The save dialog (ExecuteFileDialog when empty).
-    TAskFileName AskFileName;
-};
-extern TPromReleHost PromReleHost;
-
-class TFormPromRele : public TFormCfgDevice, public TSimpleReleRun {
+class TFormPromRele : public TFormCfgDevice, public TSimpleReleRun, public TModuleWindow {
     Q_OBJECT
 public:
     /// Builds the pages (FormCreate). The window deletes itself when it closes.
@@ -60,14 +42,23 @@ public:
 
     /// The test object (owned; freed with the window).
     std::unique_ptr<TDataSimpleRele> Object;
-    /// The main window's notification, called when the window has closed.
-    std::function<void()> OnModuleClose;
     /// The experiment chosen on the results page, from 0.
     int ResultExperiment = 0;
 
-    // ---- what the main window calls ----
+    // ---- what the main window calls (TModuleWindow) ----
+    QWidget* ModuleWidget() override { return this; }
+    TConfigGeneral* ModuleConfig() override { return Config; }
+    TModuleFiles ObjectFiles() const override;
+    std::string ObjectFileName() const override;
+    bool WriteObject(const std::string& fileName) override;
     /// "<program title> - <module> [<file>]" as the main window's caption.
-    virtual void SetMainCaption();
+    void SetMainCaption() override;
+    /// Every page reports the saved rows of tested relays (page code 12).
+    int ReportPageCode() const override { return 12; }
+    bool HasReportContent() const override;
+    void AddReport(TReportComment comment, TReportPages& pages) override;
+    /// The test modules' graphics dialog of the relays; on OK ApplyColors.
+    void ConfigureGraphics(QWidget* parent) override;
     /// The elapsed-time panel: white with dark-green text on a white graph background, else
     /// black with lime text.
     void ApplyColors();
@@ -168,9 +159,8 @@ protected:
     virtual std::string ModuleName() const { return "Промежуточные реле"; }
     /// Its entry of the names file.
     virtual int NameIndex() const { return 2; }
-    /// Its save dialog's default extension and filter.
-    virtual std::string SaveExtension() const { return "smr"; }
-    virtual std::string SaveFilter() const { return "Промежуточные реле (*.smr)|*.smr"; }
+    /// Its object files' default extension.
+    virtual std::string FileExtension() const { return "smr"; }
     /// The connection combo after the object was loaded: the intermediate-relay window builds
     /// its list by the relay kind, the others only select.
     virtual void ShowConnection() { FillConnectionList(); }
@@ -219,7 +209,6 @@ private:
     void AdaptConfigPage();
     void ConnectEdit(QLineEdit* edit);
     void PaintLaw(QWidget* box);
-    bool SaveBeforeClose();
 
     bool lampOn_ = false;
     bool mainFormDisabled_ = false;
@@ -232,6 +221,3 @@ extern TFormPromRele* FormPromRele;
 /// Focuses the open window, or opens the window with a new object (empty FileName) or the
 /// object read from FileName, shows it and installs its link hooks. Returns the window.
 TFormPromRele* OpenPromReleModule(const std::string& FileName);
-
-/// Brings an open module window to the front (in its MDI area when it has one).
-void FocusModuleWindow(QWidget* window);

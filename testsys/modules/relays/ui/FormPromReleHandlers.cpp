@@ -8,8 +8,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -29,6 +27,7 @@
 #include "testsys/modules/relays/ui/FormPromRele.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Settings.h"
+#include "testsys/shell/ui/ConfigTestDialog.h"
 #include "testsys/shell/ui/ContactStateBox.h"
 
 namespace {
@@ -51,24 +50,7 @@ struct StateHook {
     void operator()(uint8_t states) const { Form->ShowContactState(states); }
 };
 
-void SetHostCaption(QWidget* form, const std::string& caption) {
-    if (PromReleHost.SetMainCaption) {
-        PromReleHost.SetMainCaption(caption);
-        return;
-    }
-    if (QWidget* main = form->window(); main && main != form) main->setWindowTitle(Q(caption));
-}
-
 }  // namespace
-
-void FocusModuleWindow(QWidget* window) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
-        if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
-        return;
-    }
-    window->raise();
-    window->activateWindow();
-}
 
 TFormPromRele* OpenPromReleModule(const std::string& FileName) {
     if (FormPromRele) {
@@ -104,8 +86,8 @@ void TFormPromRele::OpenWith(std::unique_ptr<TDataSimpleRele> object, const std:
     FillAllResultGrid();
     ApplyColors();
     // Shown first, so that the caption finds the main window the window was placed in.
-    if (PromReleHost.ShowWindow)
-        PromReleHost.ShowWindow(this);
+    if (ModuleHost.ShowWindow)
+        ModuleHost.ShowWindow(this);
     else
         show();
     SetMainCaption();
@@ -119,8 +101,34 @@ void TFormPromRele::OpenWith(std::unique_ptr<TDataSimpleRele> object, const std:
 }
 
 void TFormPromRele::SetMainCaption() {
-    SetHostCaption(this, PromReleHost.ProgramTitle + " - " + ModuleName() + " [" +
-                             (Object ? Object->FileName : std::string()) + "]");
+    SetHostCaption(this,
+                   ModuleHost.ProgramTitle + " - " + ModuleName() + " [" + ObjectFileName() + "]");
+}
+
+TModuleFiles TFormPromRele::ObjectFiles() const {
+    return TModuleFiles::Plain(ModuleName(), FileExtension());
+}
+
+std::string TFormPromRele::ObjectFileName() const {
+    return Object ? Object->FileName : std::string();
+}
+
+bool TFormPromRele::WriteObject(const std::string& fileName) {
+    if (!Object) return false;
+    Object->FileName = fileName;
+    return Object->SaveToFile();
+}
+
+bool TFormPromRele::HasReportContent() const {
+    return Object && !Object->Summaries.empty();
+}
+
+void TFormPromRele::AddReport(TReportComment comment, TReportPages& pages) {
+    Object->AddReport(comment, pages);
+}
+
+void TFormPromRele::ConfigureGraphics(QWidget* parent) {
+    if (ExecuteConfigTest(Settings, 1, parent) == mrOk) ApplyColors();
 }
 
 void TFormPromRele::ApplyColors() {
@@ -211,11 +219,16 @@ void TFormPromRele::ShowGrid(QTableWidget* grid, const TGridTexts& texts, bool s
     grid->clear();
     grid->setColumnCount(int(header.size()));
     grid->setHorizontalHeaderLabels(header);
-    for (size_t c = 0; c < texts.Widths.size(); ++c) grid->setColumnWidth(int(c), texts.Widths[c]);
     grid->setRowCount(int(texts.Rows.size()));
     for (size_t r = 0; r < texts.Rows.size(); ++r)
         for (size_t c = 0; c < texts.Rows[r].size(); ++c)
             grid->setItem(int(r), int(c), new QTableWidgetItem(Q(texts.Rows[r][c])));
+    // The designed widths, widened where the screen font needs more for a heading or a value.
+    for (size_t c = 0; c < texts.Widths.size(); ++c) {
+        const int column = int(c);
+        grid->resizeColumnToContents(column);
+        grid->setColumnWidth(column, std::max(texts.Widths[c], grid->columnWidth(column)));
+    }
     if (selectLast && !texts.Rows.empty()) grid->selectRow(int(texts.Rows.size()) - 1);
 }
 
@@ -407,7 +420,7 @@ void TFormPromRele::ShowExperiments() {
 
 void TFormPromRele::LockForRun(bool locked) {
     mainFormDisabled_ = locked;
-    if (PromReleHost.EnableMainForm) PromReleHost.EnableMainForm(!locked);
+    if (ModuleHost.EnableMainForm) ModuleHost.EnableMainForm(!locked);
     pageMain->tabBar()->setEnabled(!locked);
     for (QWidget* w : std::initializer_list<QWidget*>{edNameControl, gbZagal, gbChange, gbConect,
                                                       gbHaracter, gbResult})
@@ -429,46 +442,19 @@ bool TFormPromRele::TestPageActive() const {
 // ---- closing --------------------------------------------------------------------------------
 
 void TFormPromRele::miCloseClick() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseModule();
 }
 
 bool TFormPromRele::FormCloseQuery() {
     if (Running || mainFormDisabled_) return false;
-    if (!Object) return true;
-    int answer = mrYes;
-    if (!(Settings.AutoSave && !Object->FileName.empty()))
-        answer =
-            AskQuestion("Сохранить изменения в объекте: " + ExtractFileName(Object->FileName) + "?",
-                        mbYesNoCancel);
-    if (answer == mrCancel) {
-        if (PromReleHost.RefuseModuleChange) PromReleHost.RefuseModuleChange();
-        return false;
-    }
-    if (answer == mrYes) SaveBeforeClose();
-    return true;
-}
-
-bool TFormPromRele::SaveBeforeClose() {
-    if (!Object->FileName.empty()) return Object->SaveToFile();
-    TFileDialogRequest request;
-    request.Save = true;
-    request.DefaultExt = SaveExtension();
-    request.Filter = SaveFilter();
-    const TFileDialogAnswer file = PromReleHost.AskFileName ? PromReleHost.AskFileName(request)
-                                                            : ExecuteFileDialog(request, this);
-    if (RemoveSpaces(file.FileName).empty()) return false;
-    Object->FileName = file.FileName;
-    return Object->SaveToFile();
+    return !Object || ModuleCloseQuery();
 }
 
 void TFormPromRele::FormClose() {
     closed_ = true;
     ForgetSingleton();
     NameObj[static_cast<size_t>(NameIndex())] = Object ? Object->FileName : std::string();
-    SetHostCaption(this, PromReleHost.ProgramTitle);
+    SetHostCaption(this, ModuleHost.ProgramTitle);
     RemoveLinkHooks();
     if (DataModuleCom) {
         if (const auto* h = DataModuleCom->OnBinaryInputState.target<StateHook>();

@@ -71,7 +71,8 @@ TFormURele::TFormURele(int kind, QWidget* parent) : TFormPromRele(parent), kind_
                         : kind_ == skFrequency ? "Частота, Гц (Погрешность, %)"
                                                : "Напряжение, В (Погрешность, %)";
     auto* h = qobject_cast<QBoxLayout*>(gridHeader_->layout());
-    h->addSpacing(20 + 50 + 2);  // the number and setting columns and the grid's frame
+    lead_ = new QWidget(gridHeader_);  // over the number and setting columns
+    h->addWidget(lead_);
     pnV = Heading(value, 90 + 70 + 96, gridHeader_);
     pnT = Heading("Время, сек (Погрешность, %)", 96 + 96, gridHeader_);
     h->addWidget(pnV);
@@ -98,14 +99,13 @@ int TFormURele::NameIndex() const {
     return kind_ == skCurrent ? 4 : kind_ == skFrequency ? 6 : 3;
 }
 
-std::string TFormURele::SaveExtension() const {
-    return kind_ == skCurrent ? "crr" : kind_ == skFrequency ? "FRR" : "vtr";
+std::string TFormURele::FileExtension() const {
+    return kind_ == skCurrent ? "crr" : kind_ == skFrequency ? "frr" : "vtr";
 }
 
-std::string TFormURele::SaveFilter() const {
-    return kind_ == skCurrent     ? "Реле тока (*.crr)|*.crr"
-           : kind_ == skFrequency ? "Реле частоты (*.frr)|*.frr"
-                                  : "Реле напряжения (*.vtr)|*.vtr";
+void TFormURele::AddReport(TReportComment comment, TReportPages& pages) {
+    const auto& relay = static_cast<const TDataVoltageRele&>(*Object);
+    relay.AddReport(kind_, comment, pages, kind_ == skFrequency ? relay.FixedVoltage : 0);
 }
 
 void TFormURele::ShowConnection() {
@@ -124,6 +124,16 @@ void TFormURele::FillResultGrid() {
     const bool any = !Object->Experiments.empty();
     btSaveResult->setEnabled(any);
     ShowGrid(sgResult, UIFReleResultGrid(*Object), any);
+    // The headings stand over their columns: number and setting, values, times.
+    auto span = [this](int from, int to) {
+        int w = 0;
+        for (int c = from; c <= to; ++c) w += sgResult->columnWidth(c);
+        return w;
+    };
+    if (!lead_) return;
+    lead_->setFixedWidth(sgResult->frameWidth() + span(0, 1));
+    pnV->setFixedWidth(span(2, 4));
+    pnT->setFixedWidth(span(5, 6));
 }
 
 void TFormURele::FillAllResultGrid() {

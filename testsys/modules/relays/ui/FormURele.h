@@ -17,6 +17,8 @@ public:
     void FillAllResultGrid() override;   // slot 62
     void ClampValuesToRange() override;  // slot 63
     void edParamExit(QLineEdit* edit) override;
+    /// The voltage-, current- or frequency-relay page of the saved rows.
+    void AddReport(TReportComment comment, TReportPages& pages) override;
 
     QGroupBox* gbUst = nullptr;
     QLabel* lbUUst = nullptr;
@@ -29,13 +31,15 @@ public:
 protected:
     std::string ModuleName() const override;
     int NameIndex() const override;
-    std::string SaveExtension() const override;
-    std::string SaveFilter() const override;
+    std::string FileExtension() const override;
     void ShowConnection() override;
     bool UsesStateLamp() const override { return false; }
     void ForgetSingleton() override;
 
     int kind_;
+
+private:
+    QWidget* lead_ = nullptr;  // the heading row's space before the value columns
 };
 
 /// The voltage-relay window while it is open (null otherwise).

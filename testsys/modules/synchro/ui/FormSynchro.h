@@ -4,10 +4,8 @@
 // system 1 and system 2, the test mode, the point set and its grid, the df-dU plane and the
 // synchronoscope. The run itself is TSynchroRun; the window is its view.
 //
-// The main window opens it with OpenSynchroModule and reaches it through SetMainCaption,
-// ApplyColors, the object's SaveToFile and its protocol builders. What the main window lends
-// the module (its caption, its enabled state, the module-change permission, where the window
-// is shown) comes through SynchroHost.
+// The main window opens it with OpenSynchroModule and reaches it as a TModuleWindow; what the
+// main window lends it comes through ModuleHost.
 
 #include <QWidget>
 
@@ -21,6 +19,7 @@
 #include "testsys/modules/synchro/SynchroRun.h"
 #include "testsys/shell/ui/FileDialogs.h"
 #include "testsys/shell/ui/FormCfgDevice.h"
+#include "testsys/shell/ui/ModuleWindow.h"
 
 class GraphPreviewWidget;
 class QAction;
@@ -35,29 +34,12 @@ class QTableWidget;
 class QToolButton;
 class TSynchroscopeBox;
 
-/// What the main window lends the synchronizer window. Left empty, the window stands alone: it
-/// shows itself as a top-level window and writes no caption of another window.
-struct TSynchroHost {
-    std::string ProgramTitle = "DUZU";
-    /// Places a newly opened window (in the main window's MDI area) and shows it.
-    std::function<void(QWidget* window)> ShowWindow;
-    /// Sets the main window's caption.
-    std::function<void(const std::string& caption)> SetMainCaption;
-    /// Disables the main window (and its "Файл" menu) for a run and enables it again.
-    std::function<void(bool enabled)> EnableMainForm;
-    /// Clears the main window's module-change permission (a close the user cancelled).
-    std::function<void()> RefuseModuleChange;
-    /// The save dialog (ExecuteFileDialog when empty).
-    TAskFileName AskFileName;
-};
-extern TSynchroHost SynchroHost;
-
 /// The point dialog as the window calls it (ExecuteSynchroPointDialog by default).
-using TPointDialogFunc = std::function<int(int mode, double& dU, double& dPhi, double& df,
-                                           double& dU2, double& dPhi2, double& df2, double U1,
-                                           double Phi1, double F1)>;
+using TPointDialogFunc =
+    std::function<int(int mode, double& dU, double& dPhi, double& df, double& dU2, double& dPhi2,
+                      double& df2, double U1, double Phi1, double F1)>;
 
-class TFormSynchro : public TFormCfgDevice, public TSynchroRunView {
+class TFormSynchro : public TFormCfgDevice, public TSynchroRunView, public TModuleWindow {
     Q_OBJECT
 public:
     /// FormCreate: the pages with their captions. The window deletes itself when it closes.
@@ -71,17 +53,32 @@ public:
     std::unique_ptr<TSynchroPlane> Plane;
     /// The run.
     std::unique_ptr<TSynchroRun> Run;
-    /// The main window's notification, called when the window has closed.
-    std::function<void()> OnModuleClose;
     /// A trajectory is being drawn with the mouse.
     bool Dragging = false;
     /// Seams of the dialogs (tests answer them).
     TPointDialogFunc PointDialog;
     std::function<int(TModelParams&)> ModelDialog;
 
-    // ---- what the main window calls ----
+    // ---- what the main window calls (TModuleWindow) ----
+    QWidget* ModuleWidget() override { return this; }
+    TConfigGeneral* ModuleConfig() override { return Config; }
+    /// .syn files; Open also takes a RIO file, and an object imported from one is saved as
+    /// .syn under a name the user chooses.
+    TModuleFiles ObjectFiles() const override;
+    std::string ObjectFileName() const override;
+    /// The writer gives every name the ".syn" extension.
+    std::string WrittenFileName(const std::string& fileName) const override;
+    bool WriteObject(const std::string& fileName) override;
     /// "<program title> - Синхронизатор [<file>]" as the main window's caption.
-    void SetMainCaption();
+    void SetMainCaption() override;
+    /// 17 on the configuration and settings pages; on the test page 22 in trajectory mode,
+    /// else 18; 0 elsewhere.
+    int ReportPageCode() const override;
+    /// A test page reports only with points.
+    bool HasReportContent() const override;
+    void AddReport(TReportComment comment, TReportPages& pages) override;
+    /// The synchronizer's colour dialog; on OK ApplyColors (false).
+    void ConfigureGraphics(QWidget* parent) override;
     /// ForReport false: the display colours on the plane, the synchronoscope and the panels
     /// (repainted); true: the report colours on the plane for a protocol picture (nothing
     /// repainted).
@@ -157,7 +154,8 @@ public:
     QWidget* pageTest = nullptr;
 
     // settings page
-    QLineEdit *edFNom = nullptr, *edUnom = nullptr, *edddU = nullptr, *edddPhi = nullptr, *edddf = nullptr;
+    QLineEdit *edFNom = nullptr, *edUnom = nullptr, *edddU = nullptr, *edddPhi = nullptr,
+              *edddf = nullptr;
     QComboBox *cbUUp = nullptr, *cbUDown = nullptr, *cbFUp = nullptr, *cbFDown = nullptr,
               *cbCBClose = nullptr;
     QComboBox *cbUSys1 = nullptr, *cbUSys2 = nullptr, *cbUSys1_2 = nullptr, *cbUSys2_2 = nullptr;
@@ -175,8 +173,8 @@ public:
     QLineEdit *edUSys1 = nullptr, *edPhiSys1 = nullptr, *edfSys1 = nullptr;
     QLineEdit *edUSys2 = nullptr, *edPhiSys2 = nullptr, *edfSys2 = nullptr;
     QLineEdit *eddUSys2 = nullptr, *eddPhiSys2 = nullptr, *eddfSys2 = nullptr;
-    QToolButton *sbdUUp = nullptr, *sbdUDown = nullptr, *sbdPhiUp = nullptr,
-                *sbdPhiDown = nullptr, *sbdfUp = nullptr, *sbdfDown = nullptr;
+    QToolButton *sbdUUp = nullptr, *sbdUDown = nullptr, *sbdPhiUp = nullptr, *sbdPhiDown = nullptr,
+                *sbdfUp = nullptr, *sbdfDown = nullptr;
     QLineEdit *edUSys2_1 = nullptr, *edPhiSys2_1 = nullptr, *edfSys2_1 = nullptr;
     QLineEdit *eddUSys2_1 = nullptr, *eddPhiSys2_1 = nullptr, *eddfSys2_1 = nullptr;
     QLineEdit *edUSys2_2 = nullptr, *edPhiSys2_2 = nullptr, *edfSys2_2 = nullptr;
@@ -215,6 +213,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    std::string SaveQuestionFileName() const override;
 
 private:
     QWidget* BuildParamPage();
@@ -232,7 +231,6 @@ private:
     void WindowGraphics();
     void TrajectoryCoupling(bool angle, bool forward);
     void RestoreSelection();
-    bool SaveBeforeClose();
     void InstallLinkHooks();
     void RemoveLinkHooks();
     QMenu* ColumnMenu(TSynchroMode mode) const;

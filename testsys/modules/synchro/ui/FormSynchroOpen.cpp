@@ -5,8 +5,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -18,6 +16,7 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"
+#include "testsys/modules/synchro/ui/FormConfigSyn.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
 #include "testsys/modules/synchro/ui/SynchroscopeBox.h"
 #include "testsys/shell/DataModuleCom.h"
@@ -26,44 +25,21 @@
 #include "testsys/testwin/ui/DataModPreview.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 
-TSynchroHost SynchroHost;
 TFormSynchro* FormSynchro = nullptr;
 
 namespace {
 
 constexpr int kNameIndex = 8;  // the synchronizer's entry of the names file
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-void SetHostCaption(QWidget* form, const std::string& caption) {
-    if (SynchroHost.SetMainCaption) {
-        SynchroHost.SetMainCaption(caption);
-        return;
-    }
-    if (QWidget* main = form->window(); main && main != form) main->setWindowTitle(Q(caption));
-}
-
-bool IsRio(const std::string& path) {
-    std::string ext = ExtractFileExt(path);
-    for (char& c : ext)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return ext == ".RIO";
-}
-
-void Focus(QWidget* window) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
-        if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
-        return;
-    }
-    window->raise();
-    window->activateWindow();
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
 }
 
 }  // namespace
 
 TFormSynchro* OpenSynchroModule(const std::string& FileName) {
     if (FormSynchro) {
-        Focus(FormSynchro);
+        FocusModuleWindow(FormSynchro);
         return FormSynchro;
     }
     auto* w = new TFormSynchro();
@@ -79,8 +55,8 @@ void TFormSynchro::OpenWith(std::unique_ptr<TObjSynchro> object, const std::stri
     Object->LoadFromFile();
     ShowConfig();
     SetMainCaption();
-    if (SynchroHost.ShowWindow)
-        SynchroHost.ShowWindow(this);
+    if (ModuleHost.ShowWindow)
+        ModuleHost.ShowWindow(this);
     else
         show();
 
@@ -92,9 +68,13 @@ void TFormSynchro::OpenWith(std::unique_ptr<TObjSynchro> object, const std::stri
         pbWindow->SetPopupMenu(DataModPreview->pmPreview.get());
         DataModPreview->Preview = WindowPreview.get();
     }
-    pbWindow->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) { WindowMouseDown(b, s, x, y); };
+    pbWindow->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
+        WindowMouseDown(b, s, x, y);
+    };
     pbWindow->OnMouseMove = [this](TShiftState s, int x, int y) { WindowMouseMove(s, x, y); };
-    pbWindow->OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) { WindowMouseUp(b, s, x, y); };
+    pbWindow->OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) {
+        WindowMouseUp(b, s, x, y);
+    };
     pbSynchronoscop->Object = Object.get();
     Run = std::make_unique<TSynchroRun>(*Object, Plane.get(), *this);
 
@@ -106,8 +86,63 @@ void TFormSynchro::OpenWith(std::unique_ptr<TObjSynchro> object, const std::stri
 }
 
 void TFormSynchro::SetMainCaption() {
-    SetHostCaption(this, SynchroHost.ProgramTitle + " - Синхронизатор [" +
-                             (Object ? Object->FileName : std::string()) + "]");
+    SetHostCaption(this, ModuleHost.ProgramTitle + " - Синхронизатор [" + ObjectFileName() + "]");
+}
+
+TModuleFiles TFormSynchro::ObjectFiles() const {
+    TModuleFiles files = TModuleFiles::Plain("Синхронизатор", "syn");
+    files.OpenFilter += "|Формат RIO (*.rio)|*.rio";
+    files.RioAsksForName = true;
+    return files;
+}
+
+std::string TFormSynchro::ObjectFileName() const {
+    return Object ? Object->FileName : std::string();
+}
+
+std::string TFormSynchro::WrittenFileName(const std::string& fileName) const {
+    return ChangeFileExt(fileName, ".syn");
+}
+
+bool TFormSynchro::WriteObject(const std::string& fileName) {
+    if (!Object) return false;
+    Object->FileName = fileName;
+    return Object->SaveToFile();
+}
+
+std::string TFormSynchro::SaveQuestionFileName() const {
+    return ChangeFileExt(ObjectFileName(), ".SYN");
+}
+
+int TFormSynchro::ReportPageCode() const {
+    if (ConfigurationShown()) return 17;
+    if (pageMain->currentWidget() != pageTest || !Object) return 0;
+    return Object->Mode == smTrajectory ? 22 : 18;
+}
+
+bool TFormSynchro::HasReportContent() const {
+    const int code = ReportPageCode();
+    return code == 17 || (code != 0 && Object->ActivePoints && !Object->ActivePoints->empty());
+}
+
+void TFormSynchro::AddReport(TReportComment comment, TReportPages& pages) {
+    const int code = ReportPageCode();
+    if (code == 17) {
+        Object->AddConfigReport(comment, pages);
+        return;
+    }
+    if (code == 0 || !Plane) return;
+    ApplyColors(true);
+    if (code == 22)
+        Object->AddManualReport(comment, WindowPreview.get(), pages, Plane->PointsGraph);
+    else
+        Object->AddTestReport(comment, WindowPreview.get(), pages, Plane->PointsGraph);
+    ApplyColors(false);
+}
+
+void TFormSynchro::ConfigureGraphics(QWidget* parent) {
+    if (Object && ExecuteConfigSyn(Settings, Object->SynchroColors, parent) == mrOk)
+        ApplyColors(false);
 }
 
 bool TFormSynchro::ConfigurationShown() const {
@@ -193,7 +228,7 @@ void TFormSynchro::btStartOne_2Click() {
 void TFormSynchro::SetStartCaption(TSynchroStart button, const std::string& caption) {
     QPushButton* b = button == TSynchroStart::PointSet ? btStart
                      : button == TSynchroStart::Single ? btStartOne
-                                                        : btStartOne_2;
+                                                       : btStartOne_2;
     b->setText(Q(caption));
     QPalette p = b->palette();
     p.setColor(QPalette::ButtonText, caption == "Старт" ? QColor(Qt::black) : QColor(Qt::red));
@@ -201,16 +236,17 @@ void TFormSynchro::SetStartCaption(TSynchroStart button, const std::string& capt
 }
 
 void TFormSynchro::EnableRunControls(bool enabled, bool single) {
-    if (SynchroHost.EnableMainForm) SynchroHost.EnableMainForm(enabled);
+    if (ModuleHost.EnableMainForm) ModuleHost.EnableMainForm(enabled);
     miClose->setEnabled(enabled);
     pageMain->tabBar()->setEnabled(enabled);
     gbSys1->setEnabled(enabled);
     if (single) {
         btStart->setEnabled(enabled);
         for (QWidget* w : std::initializer_list<QWidget*>{
-                 edUSys2, edPhiSys2, edfSys2, eddUSys2, eddPhiSys2, eddfSys2, sbdUUp, sbdUDown, sbdPhiUp,
-                 sbdPhiDown, sbdfUp, sbdfDown, edUSys2_1, edPhiSys2_1, edfSys2_1, eddUSys2_1, eddPhiSys2_1,
-                 eddfSys2_1, edUSys2_2, edPhiSys2_2, edfSys2_2, eddUSys2_2, eddPhiSys2_2, eddfSys2_2})
+                 edUSys2,   edPhiSys2,   edfSys2,   eddUSys2,   eddPhiSys2,   eddfSys2,
+                 sbdUUp,    sbdUDown,    sbdPhiUp,  sbdPhiDown, sbdfUp,       sbdfDown,
+                 edUSys2_1, edPhiSys2_1, edfSys2_1, eddUSys2_1, eddPhiSys2_1, eddfSys2_1,
+                 edUSys2_2, edPhiSys2_2, edfSys2_2, eddUSys2_2, eddPhiSys2_2, eddfSys2_2})
             w->setEnabled(enabled);
     } else {
         gbSys2_1->setEnabled(enabled);
@@ -231,22 +267,31 @@ void TFormSynchro::SelectRow(int row) {
     sgParamSelectCell(row);
 }
 
-void TFormSynchro::ShowRunTime(const std::string& text) { edMaxTime->setText(Q(text)); }
+void TFormSynchro::ShowRunTime(const std::string& text) {
+    edMaxTime->setText(Q(text));
+}
 
-void TFormSynchro::ShowElapsed(const std::string& text) { pnTime->setText(Q(text)); }
+void TFormSynchro::ShowElapsed(const std::string& text) {
+    pnTime->setText(Q(text));
+}
 
 void TFormSynchro::RepaintPlane() {
     if (WindowPreview) WindowPreview->Paint();
 }
 
-void TFormSynchro::DrawSynchronoscope() { pbSynchronoscop->Draw(); }
+void TFormSynchro::DrawSynchronoscope() {
+    pbSynchronoscop->Draw();
+}
 
 void TFormSynchro::SetLamp(int input, bool on) {
     if (input < 0 || input >= 8 || !Object) return;
     lamps_[static_cast<size_t>(input)] = on;
     const TObjSynchro& o = *Object;
-    const std::pair<int32_t, QLabel*> lamps[5] = {
-        {o.InUUp, imLampUH}, {o.InUDown, imLampUL}, {o.InFUp, imLampfH}, {o.InFDown, imLampfL}, {o.InCBClose, imLampQ}};
+    const std::pair<int32_t, QLabel*> lamps[5] = {{o.InUUp, imLampUH},
+                                                  {o.InUDown, imLampUL},
+                                                  {o.InFUp, imLampfH},
+                                                  {o.InFDown, imLampfL},
+                                                  {o.InCBClose, imLampQ}};
     for (const auto& [in, lamp] : lamps)
         if (in == input) lamp->setPixmap(LampPixmap(on));
 }
@@ -257,50 +302,27 @@ bool TFormSynchro::LampOn(int input) const {
 
 // ---- closing ----------------------------------------------------------------------------------
 
-void TFormSynchro::miCloseClick() { close(); }
+void TFormSynchro::miCloseClick() {
+    CloseModule();
+}
 
 bool TFormSynchro::FormCloseQuery() {
     // No close while a run goes (the main window is disabled then).
     if (Run && !Run->RunIdle) return false;
-    if (!Object) return true;
-    const std::string& name = Object->FileName;
-    int answer = mrYes;
-    if (!(Settings.AutoSave && !name.empty() && !IsRio(name)))
-        answer = AskQuestion(
-            "Сохранить изменения в объекте: " + ExtractFileName(ChangeFileExt(name, ".SYN")) + "?",
-            mbYesNoCancel);
-    if (answer == mrCancel) {
-        if (SynchroHost.RefuseModuleChange) SynchroHost.RefuseModuleChange();
-        return false;
-    }
-    if (answer == mrYes) SaveBeforeClose();
-    return true;
-}
-
-bool TFormSynchro::SaveBeforeClose() {
-    if (!Object->FileName.empty()) return Object->SaveToFile();
-    TFileDialogRequest request;
-    request.Save = true;
-    request.DefaultExt = "syn";
-    request.Filter = "Синхронизатор (*.syn)|*.syn";
-    const TFileDialogAnswer file =
-        SynchroHost.AskFileName ? SynchroHost.AskFileName(request) : ExecuteFileDialog(request, this);
-    if (RemoveSpaces(file.FileName).empty()) return false;
-    Object->FileName = file.FileName;
-    return Object->SaveToFile();
+    return !Object || ModuleCloseQuery();
 }
 
 void TFormSynchro::FormClose() {
     closed_ = true;
     if (FormSynchro == this) FormSynchro = nullptr;
     const std::string name = Object ? Object->FileName : std::string();
-    NameObj[kNameIndex] = IsRio(name) ? std::string() : name;
+    NameObj[kNameIndex] = IsRioFileName(name) ? std::string() : name;
     RemoveLinkHooks();
     if (DataModuleCom) {
         DataModuleCom->ClearBinaryInputConfig();
         DataModuleCom->ClearBinaryOutputConfig();
     }
-    SetHostCaption(this, SynchroHost.ProgramTitle);
+    SetHostCaption(this, ModuleHost.ProgramTitle);
     if (OnModuleClose) OnModuleClose();
 }
 

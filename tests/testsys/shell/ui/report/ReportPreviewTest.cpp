@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
@@ -87,6 +88,11 @@ TEST(ReportPreview, NavigatesSheetsWithButtonsKeysAndTheGoToQuestion) {
     preview.show();
     EXPECT_EQ(preview.windowTitle(), "Протокол проверки");
     EXPECT_TRUE(preview.windowFlags() & Qt::WindowStaysOnTopHint);
+    // Inside the screen's free area, its status bar included, below a title bar of 40 pixels.
+    const QRect free = preview.screen()->availableGeometry();
+    EXPECT_TRUE(free.contains(preview.frameGeometry().adjusted(0, 0, 0, 40)));
+    EXPECT_TRUE(
+        free.contains(preview.stPanel[1]->mapToGlobal(preview.stPanel[1]->rect().bottomRight())));
     EXPECT_EQ(preview.btExit->text(), "&Выход");
     EXPECT_EQ(Hints(preview.tbPreview),
               (QStringList{"Страница целиком", "100 %", "Масштаб по ширине", "Первая страница",
@@ -121,8 +127,8 @@ TEST(ReportPreview, NavigatesSheetsWithButtonsKeysAndTheGoToQuestion) {
         EXPECT_EQ(v, "1");
         return answer;
     };
-    for (const auto& [typed, page] : std::vector<std::pair<QString, int>>{
-             {"3", 3}, {"7", 1}, {"0", 1}, {"2", 2}, {"abc", 1}}) {
+    for (const auto& [typed, page] :
+         std::vector<std::pair<QString, int>>{{"3", 3}, {"7", 1}, {"0", 1}, {"2", 2}, {"abc", 1}}) {
         preview.ShowPage(2);
         answer = typed;
         preview.acGoto->trigger();

@@ -137,6 +137,8 @@ TEST(AuxSupplyDialog, SpinStopsAtOneAndTheEditTakesZeroTo255) {
     int volts = 2;
     WhenShown<TFormOperCurrent>([](TFormOperCurrent* d) {
         EXPECT_EQ(d->windowTitle(), "Источник оперативного тока");
+        // Its title fits beside the title bar's buttons.
+        EXPECT_GE(d->width(), d->fontMetrics().horizontalAdvance(d->windowTitle()) + 100);
         d->sbDown->click();
         d->sbDown->click();
         EXPECT_EQ(d->Volts(), 1);

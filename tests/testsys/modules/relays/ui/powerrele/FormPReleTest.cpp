@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,10 +41,10 @@ protected:
         ConfigGraph.BackgroundColor = clBlack;
         ConfigGraph.TextColor = clWhite;
         ConfigGraph.AxesColor = clGray;
-        PReleHost = {};
-        PReleHost.SetMainCaption = [this](const std::string& c) { caption = c; };
-        PReleHost.EnableMainForm = [this](bool on) { mainEnabled = on; };
-        PReleHost.RefuseModuleChange = [this] { refused = true; };
+        ModuleHost = {};
+        ModuleHost.SetMainCaption = [this](const std::string& c) { caption = c; };
+        ModuleHost.EnableMainForm = [this](bool on) { mainEnabled = on; };
+        ModuleHost.RefuseModuleChange = [this] { refused = true; };
         NameObj = {};
     }
     void TearDown() override {
@@ -53,7 +53,7 @@ protected:
             delete FormPRele;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        PReleHost = {};
+        ModuleHost = {};
         ConfigGraph = savedGraph;
         DataModuleCom = nullptr;
     }
@@ -100,7 +100,8 @@ TEST_F(FormPReleTest, OpensANewObjectWithItsPagesAndCaptions) {
     EXPECT_EQ(w.edits[peMTdelta]->text(), "0.010");
     EXPECT_EQ(w.lbMT[0]->text(), "I min:");
     // The automatic angle without the zone test: the tests at the working angle are off.
-    for (int k : {ptkKReturn, ptkTimeTrip, ptkTimeReturn, ptkDownS2, ptkUforI, ptkSUforFi, ptkSIforFi})
+    for (int k :
+         {ptkKReturn, ptkTimeTrip, ptkTimeReturn, ptkDownS2, ptkUforI, ptkSUforFi, ptkSIforFi})
         EXPECT_FALSE(w.cbTest[static_cast<size_t>(k)]->isEnabled()) << k;
     EXPECT_TRUE(w.cbTest[ptkZona]->isEnabled());
     EXPECT_FALSE(w.gbPreFault->isVisibleTo(&w));
@@ -138,7 +139,8 @@ TEST_F(FormPReleTest, LoadsItsFileAndEditsTheObject) {
     // A voltage edit above the line maximum (250 V).
     Type(w.edits[peTimeU], "300");
     EXPECT_EQ(w.edits[peTimeU]->text(), "250.00");
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Значение не может быть больше, чем 250.00"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Значение не может быть больше, чем 250.00"});
     // "U A-B" to "U A-N": the voltage maximum halves and the fields follow.
     w.Object->MoveUMax = 200;
     w.cbTypConectU->setCurrentIndex(0);
@@ -201,7 +203,7 @@ TEST_F(FormPReleTest, CloseQuestionAndWhatCloseLeaves) {
     EXPECT_EQ(messages.Texts().back(), "Сохранить изменения в объекте: ?");
     // Yes on a new object asks for a name and saves there.
     const std::string file = dir.File("new relay.pwr");
-    PReleHost.AskFileName = [&](const TFileDialogRequest& r) {
+    ModuleHost.AskFileName = [&](const TFileDialogRequest& r) {
         EXPECT_EQ(r.DefaultExt, "pwr");
         EXPECT_EQ(r.Filter, "Реле потужності (*.pwr)|*.pwr");
         return TFileDialogAnswer{file, 0};
@@ -264,7 +266,8 @@ TEST_F(FormPReleTest, RunOfTheZoneTestInTheWindow) {
     EXPECT_EQ(w.cbTypH->currentIndex(), 0);
     ASSERT_EQ(w.sgResult->rowCount(), 1);
     EXPECT_EQ(w.sgResult->item(0, 1)->text(), "Зона действия");
-    EXPECT_EQ(w.sgResult->item(0, 2)->text(), "Рабочая зона: -60.00° ..  60.00°; угол м.ч:   0.00°");
+    EXPECT_EQ(w.sgResult->item(0, 2)->text(),
+              "Рабочая зона: -60.00° ..  60.00°; угол м.ч:   0.00°");
     GrabToPng(w, "prele_zone_diagram.png");
     w.cbTypH->setCurrentIndex(1);
     GrabToPng(*w.pbGraph, "prele_zone_messages.png");

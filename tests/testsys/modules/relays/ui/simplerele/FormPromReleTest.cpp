@@ -49,10 +49,10 @@ protected:
         DacFactors = MakeDacFactors();
         ClearNames(NameObj);
         Settings.AutoSave = false;
-        PromReleHost = {};
-        PromReleHost.SetMainCaption = [this](const std::string& c) { caption = c; };
-        PromReleHost.RefuseModuleChange = [this] { ++refused; };
-        PromReleHost.AskFileName = [this](const TFileDialogRequest& r) {
+        ModuleHost = {};
+        ModuleHost.SetMainCaption = [this](const std::string& c) { caption = c; };
+        ModuleHost.RefuseModuleChange = [this] { ++refused; };
+        ModuleHost.AskFileName = [this](const TFileDialogRequest& r) {
             request = r;
             return TFileDialogAnswer{answerName, 0};
         };
@@ -65,7 +65,7 @@ protected:
             FormPromRele->close();
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        PromReleHost = {};
+        ModuleHost = {};
         DataModuleCom = nullptr;
     }
 
@@ -296,11 +296,13 @@ TEST_F(PromReleWindow, ClosingAsksAndSaves) {
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(messages.Texts().back(), "Сохранить изменения в объекте: ?");
 
-    // Yes without a name: the save dialog; an empty name saves nothing.
+    // Yes without a name: the save dialog; an empty name saves nothing, and the window stays
+    // open with the change rather than losing it.
     messages.Answer(mrYes);
     answerName = "   ";
     w->Object->ParamRele.Type = "KL";
-    EXPECT_TRUE(w->FormCloseQuery());
+    EXPECT_FALSE(w->FormCloseQuery());
+    EXPECT_EQ(refused, 2);
     EXPECT_EQ(request.DefaultExt, "smr");
     EXPECT_EQ(request.Filter, "Промежуточные реле (*.smr)|*.smr");
     EXPECT_TRUE(w->Object->FileName.empty());
@@ -339,7 +341,7 @@ TEST_F(PromReleWindow, RunShownInTheWindow) {
     DataModuleCom = link.get();
     emulator.Device.AddElement({0, 0, 70, false, 0.020, 0.5, 0.015});
     bool mainEnabled = true;
-    PromReleHost.EnableMainForm = [&](bool on) { mainEnabled = on; };
+    ModuleHost.EnableMainForm = [&](bool on) { mainEnabled = on; };
     TFormPromRele* w = Open();
     w->pageMain->setCurrentWidget(w->pageControl);
     Edit(w->edValueBegin, "10");
@@ -407,12 +409,12 @@ TEST_F(PromReleWindow, BlinkingStartAndTheTimePanelColours) {
 }
 
 TEST_F(PromReleWindow, HostedInTheMainWindowsArea) {
-    PromReleHost.SetMainCaption = nullptr;
+    ModuleHost.SetMainCaption = nullptr;
     QMainWindow main;
     auto* area = new QMdiArea(&main);
     main.setCentralWidget(area);
     main.resize(1100, 760);
-    PromReleHost.ShowWindow = [area](QWidget* w) {
+    ModuleHost.ShowWindow = [area](QWidget* w) {
         QMdiSubWindow* sub = area->addSubWindow(w);
         sub->resize(1050, 700);
         w->show();

@@ -57,8 +57,8 @@ protected:
         DeviceRangeTable = MakeDeviceRangeTable();
         ClearNames(NameObj);
         Settings.AutoSave = false;
-        PromReleHost = {};
-        PromReleHost.SetMainCaption = [this](const std::string& c) { caption = c; };
+        ModuleHost = {};
+        ModuleHost.SetMainCaption = [this](const std::string& c) { caption = c; };
         messages.SetDefaultAnswer(mrNo);
     }
     void TearDown() override {
@@ -66,7 +66,7 @@ protected:
              std::initializer_list<TFormPromRele*>{FormURele, FormIRele, FormFRele})
             if (w) w->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        PromReleHost = {};
+        ModuleHost = {};
         DataModuleCom = nullptr;
     }
 

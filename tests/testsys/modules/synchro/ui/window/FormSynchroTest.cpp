@@ -19,14 +19,14 @@
 #include <QToolButton>
 
 #include "platform/FileIO.h"
-#include "testsys/modules/synchro/ui/FormSynchro.h"
-#include "testsys/modules/synchro/ui/SynchroscopeBox.h"
-#include "testsys/shell/ui/ReportOutput.h"
-#include "testsys/testwin/ui/GraphPreviewWidget.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/modules/synchro/run/SynchronizerDevice.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
+#include "testsys/modules/synchro/ui/FormSynchro.h"
+#include "testsys/modules/synchro/ui/SynchroscopeBox.h"
+#include "testsys/shell/ui/ReportOutput.h"
+#include "testsys/testwin/ui/GraphPreviewWidget.h"
 
 namespace {
 
@@ -40,7 +40,9 @@ void Choose(QComboBox* c, int index) {
     emit c->activated(index);
 }
 
-std::string Text(const QLineEdit* e) { return e->text().toStdString(); }
+std::string Text(const QLineEdit* e) {
+    return e->text().toStdString();
+}
 
 std::string Cell(QTableWidget* g, int r, int c) {
     const QTableWidgetItem* item = g->item(r, c);
@@ -55,11 +57,11 @@ protected:
         DacFactors = MakeDacFactors();
         ClearNames(NameObj);
         InstallReportTextMetrics();
-        SynchroHost = {};
-        SynchroHost.SetMainCaption = [this](const std::string& c) { caption = c; };
-        SynchroHost.RefuseModuleChange = [this] { ++refused; };
-        SynchroHost.EnableMainForm = [this](bool on) { mainEnabled = on; };
-        SynchroHost.AskFileName = [this](const TFileDialogRequest& r) {
+        ModuleHost = {};
+        ModuleHost.SetMainCaption = [this](const std::string& c) { caption = c; };
+        ModuleHost.RefuseModuleChange = [this] { ++refused; };
+        ModuleHost.EnableMainForm = [this](bool on) { mainEnabled = on; };
+        ModuleHost.AskFileName = [this](const TFileDialogRequest& r) {
             request = r;
             return TFileDialogAnswer{answerName, 0};
         };
@@ -72,7 +74,7 @@ protected:
             FormSynchro->close();
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SynchroHost = {};
+        ModuleHost = {};
         DataModuleCom = nullptr;
     }
 
@@ -96,7 +98,8 @@ TEST_F(SynchroWindow, OpensANewObjectWithItsPages) {
     EXPECT_EQ(Open(), w);  // a second opening focuses the open window
     EXPECT_EQ(caption, "DUZU - Синхронизатор []");
     EXPECT_FALSE(w->pageMain->isTabVisible(w->pageMain->indexOf(w->pageGeneral)));
-    EXPECT_EQ(w->pageMain->tabText(w->pageMain->indexOf(w->pageParam)).toStdString(), "Параметры синхронизатора");
+    EXPECT_EQ(w->pageMain->tabText(w->pageMain->indexOf(w->pageParam)).toStdString(),
+              "Параметры синхронизатора");
     EXPECT_EQ(w->pageMain->tabText(w->pageMain->indexOf(w->pageTest)).toStdString(), "Проверка");
     EXPECT_EQ(Text(w->edUnom), "100.00");
     EXPECT_EQ(Text(w->eddFmin), "-0.100");
@@ -254,11 +257,13 @@ TEST_F(SynchroWindow, ClicksOnThePlaneSetSystemTwo) {
     pv.Range = {-1, -150, 1, 20};
     pv.AutoScale = false;
     pv.CalcScale(w->pbWindow->ClientSize().cx, h);
-    w->WindowMouseDown(TMouseButton::Left, ssLeft, pv.ValueToPixelX(-0.5), pv.ValueToPixelY(h, -120));
+    w->WindowMouseDown(TMouseButton::Left, ssLeft, pv.ValueToPixelX(-0.5),
+                       pv.ValueToPixelY(h, -120));
     EXPECT_EQ(o.U2Begin, u);
     EXPECT_NEAR(o.F2Begin - o.F1, -0.5, 0.02);
     // A double click adds a point there.
-    w->WindowMouseDown(TMouseButton::Left, ssLeft | ssDouble, pv.ValueToPixelX(-0.5), pv.ValueToPixelY(h, 5));
+    w->WindowMouseDown(TMouseButton::Left, ssLeft | ssDouble, pv.ValueToPixelX(-0.5),
+                       pv.ValueToPixelY(h, 5));
     ASSERT_EQ(o.Points.size(), 1u);
     EXPECT_EQ(w->sgParam->rowCount(), 1);
     EXPECT_EQ(Cell(w->sgParam, 0, 0), "1");
@@ -302,8 +307,8 @@ TEST_F(SynchroWindow, PointSetGridAndColumns) {
     // Editing a tested point clears its result.
     o.Points[0]->Result = prPass;
     o.Points[0]->CmdCame = true;
-    w->PointDialog = [](int mode, double& dU, double&, double& df, double&, double&, double&, double,
-                        double, double) {
+    w->PointDialog = [](int mode, double& dU, double&, double& df, double&, double&, double&,
+                        double, double, double) {
         EXPECT_EQ(mode, 1);
         EXPECT_DOUBLE_EQ(dU, 1);
         dU = 0.5;
@@ -345,6 +350,32 @@ TEST_F(SynchroWindow, ClosingAnImportedObjectAsksAndForgetsIt) {
     EXPECT_EQ(messages.Texts().back(), "Сохранить изменения в объекте: relay.SYN?");
     EXPECT_FALSE(FileExists(dir.File("relay.syn")));
     EXPECT_EQ(NameObj[8], "");  // the entry never names an import
+}
+
+TEST_F(SynchroWindow, SavingAnImportAsksBeforeReplacingTheSynFileBesideIt) {
+    const std::string rio = dir.File("relay.rio"), syn = dir.File("relay.syn");
+    WriteFileAtomic(rio, std::string("BEGIN CHARSYNC\nD-VMAX 3\nEND\n"));
+    WriteFileAtomic(syn, std::string("older"));
+    TFormSynchro* w = Open(rio);
+    // Yes asks for the name, offering the .syn beside the import; declining to replace it
+    // keeps the window and the file.
+    answerName = syn;
+    messages.Answer(mrYes);
+    messages.Answer(mrNo);
+    w->close();
+    EXPECT_EQ(FormSynchro, w);
+    EXPECT_EQ(request.InitialName, syn);
+    EXPECT_EQ(messages.Texts().back(), "Файл с таким именем уже существует. Переписать?");
+    EXPECT_EQ(*ReadWholeFile(syn), Bytes({'o', 'l', 'd', 'e', 'r'}));
+    messages.Answer(mrYes);
+    messages.Answer(mrYes);
+    w->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FormSynchro, nullptr);
+    TObjSynchro back;
+    back.FileName = syn;
+    ASSERT_TRUE(back.LoadFromFile());
+    EXPECT_EQ(back.dUmax, 3);
 }
 
 TEST_F(SynchroWindow, CancelRefusesTheCloseAndTheModuleChange) {
@@ -436,7 +467,8 @@ TEST_F(SynchroWindowRun, RunFromTheWindowAndItsPictures) {
     const TPreparedReport prepared = PrepareReports(reports);
     const std::string pdf = TestOutputDir() + "synchro_protocol_window.pdf";
     ASSERT_TRUE(ExportReportPdf(prepared, QString::fromStdString(pdf)));
-    SaveImage(RenderReportPage(prepared, static_cast<int>(prepared.Pages.size()) - 1, 4), "synchro_protocol_test_page.png");
+    SaveImage(RenderReportPage(prepared, static_cast<int>(prepared.Pages.size()) - 1, 4),
+              "synchro_protocol_test_page.png");
 }
 
 TEST_F(SynchroWindowRun, TrajectoryRunPicture) {
@@ -464,7 +496,8 @@ TEST_F(SynchroWindowRun, TrajectoryRunPicture) {
     o.AddManualReport(nullptr, w->WindowPreview.get(), pages, w->Plane->PointsGraph);
     w->ApplyColors(false);
     const TPreparedReport prepared = PrepareReports({pages[0].get()});
-    ASSERT_TRUE(ExportReportPdf(prepared, QString::fromStdString(TestOutputDir() + "synchro_protocol_trajectory.pdf")));
+    ASSERT_TRUE(ExportReportPdf(
+        prepared, QString::fromStdString(TestOutputDir() + "synchro_protocol_trajectory.pdf")));
 }
 
 }  // namespace
