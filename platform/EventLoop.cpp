@@ -1,9 +1,16 @@
 #include "platform/EventLoop.h"
 
+#include "platform/BytesInFlight.h"
+
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -14,6 +21,96 @@ PollEventLoop& BuiltInLoop() {
 }
 
 EventLoop* current = nullptr;
+
+// ---- bytes in flight on pseudo-terminals ----
+
+// The end of a pseudo-terminal that a descriptor is: 2·N for the master of terminal N, 2·N + 1
+// for its slave; -1 for anything else.
+int64_t PtyEnd(int fd) {
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return -1;
+    const unsigned maj = major(st.st_rdev);
+    if (maj >= 136 && maj <= 143)  // the slaves' majors
+        return 2 * (int64_t(maj - 136) * 256 + minor(st.st_rdev)) + 1;
+    unsigned n = 0;
+    if (::ioctl(fd, TIOCGPTN, &n) == 0) return 2 * int64_t(n);
+    return -1;
+}
+
+struct InFlight {
+    std::mutex lock;
+    int virtualLoops = 0;
+    int limitMs = 5000;
+    std::map<int64_t, size_t> towards;  // bytes sent towards an end and not read there yet
+};
+
+InFlight& Flight() {
+    static InFlight f;
+    return f;
+}
+
+size_t PendingTowards(int64_t end) {
+    InFlight& f = Flight();
+    std::lock_guard g(f.lock);
+    auto it = f.towards.find(end);
+    return it == f.towards.end() ? 0 : it->second;
+}
+
+void ForgetTowards(int64_t end) {
+    InFlight& f = Flight();
+    std::lock_guard g(f.lock);
+    f.towards.erase(end);
+}
+
+bool AnyInFlight() {
+    InFlight& f = Flight();
+    std::lock_guard g(f.lock);
+    return !f.towards.empty();
+}
+
+bool Tracking() {
+    InFlight& f = Flight();
+    std::lock_guard g(f.lock);
+    return f.virtualLoops > 0;
+}
+
+size_t Unread(int fd) {
+    int n = 0;
+    return ::ioctl(fd, FIONREAD, &n) == 0 && n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+// Before a timer fires: bytes in flight towards watched pseudo-terminals are let arrive and
+// dispatched, waiting in real time up to the arrival limit.
+template <class WatchMap>
+void LetBytesArrive(WatchMap& watches, const std::function<void()>& dispatch) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point deadline{};
+    if (watches.empty() || !AnyInFlight()) return;
+    for (bool first = true;; first = false) {
+        std::vector<pollfd> waiting;
+        std::vector<int64_t> ends;
+        for (const auto& [id, w] : watches) {
+            const int64_t end = PtyEnd(w.fd);
+            if (end < 0) continue;
+            const size_t pending = PendingTowards(end);
+            if (pending == 0 || Unread(w.fd) >= pending) continue;
+            waiting.push_back({w.fd, POLLIN, 0});
+            ends.push_back(end);
+        }
+        if (waiting.empty()) return;
+        if (first) deadline = Clock::now() + std::chrono::milliseconds(ArrivalLimitMs());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            for (int64_t end : ends) ForgetTowards(end);  // lost on the way
+            return;
+        }
+        ::poll(waiting.data(), waiting.size(), static_cast<int>(std::min<int64_t>(left, 10)));
+        for (size_t i = 0; i < waiting.size(); ++i)
+            if (waiting[i].revents & (POLLHUP | POLLERR)) ForgetTowards(ends[i]);  // nobody sends
+        dispatch();
+    }
+}
 
 // Calls the handler of every watched descriptor that is readable, once.
 template <class WatchMap>
@@ -57,11 +154,66 @@ bool FireOneDue(TimerMap& timers, int64_t limit, int64_t& now, bool moveClock) {
 
 }  // namespace
 
-EventLoop& AppLoop() { return current ? *current : BuiltInLoop(); }
+EventLoop& AppLoop() {
+    return current ? *current : BuiltInLoop();
+}
 
-void SetAppLoop(EventLoop* loop) { current = loop; }
+void SetAppLoop(EventLoop* loop) {
+    current = loop;
+}
 
-void Delay(uint16_t ms) { AppLoop().Delay(ms); }
+void Delay(uint16_t ms) {
+    AppLoop().Delay(ms);
+}
+
+void NoteBytesSent(int fd, size_t count) {
+    if (count == 0 || !Tracking()) return;
+    const int64_t end = PtyEnd(fd);
+    if (end < 0) return;
+    InFlight& f = Flight();
+    std::lock_guard g(f.lock);
+    f.towards[end ^ 1] += count;
+}
+
+void NoteBytesReceived(int fd, size_t count) {
+    if (count == 0 || !Tracking()) return;
+    const int64_t end = PtyEnd(fd);
+    if (end < 0) return;
+    InFlight& f = Flight();
+    std::lock_guard g(f.lock);
+    auto it = f.towards.find(end);
+    if (it == f.towards.end()) return;  // written by someone who did not say so
+    if (it->second <= count)
+        f.towards.erase(it);
+    else
+        it->second -= count;
+}
+
+void NoteInputFlushed(int fd) {
+    if (!Tracking()) return;
+    const int64_t end = PtyEnd(fd);
+    if (end >= 0) ForgetTowards(end);
+}
+
+int ArrivalLimitMs() {
+    InFlight& f = Flight();
+    std::lock_guard g(f.lock);
+    return f.limitMs;
+}
+
+void SetArrivalLimitMs(int ms) {
+    InFlight& f = Flight();
+    std::lock_guard g(f.lock);
+    f.limitMs = ms;
+}
+
+size_t BytesInFlightTowards(int fd) {
+    const int64_t end = PtyEnd(fd);
+    if (end < 0) return 0;
+    const size_t pending = PendingTowards(end);
+    const size_t unread = Unread(fd);
+    return pending > unread ? pending - unread : 0;
+}
 
 // ---- Timer ----
 
@@ -100,10 +252,18 @@ void Timer::Restart() {
 
 // ---- VirtualEventLoop ----
 
-VirtualEventLoop::VirtualEventLoop() : previous_(current) { SetAppLoop(this); }
+VirtualEventLoop::VirtualEventLoop() : previous_(current) {
+    SetAppLoop(this);
+    InFlight& f = Flight();
+    std::lock_guard g(f.lock);
+    ++f.virtualLoops;
+}
 
 VirtualEventLoop::~VirtualEventLoop() {
     if (current == this) SetAppLoop(previous_);
+    InFlight& f = Flight();
+    std::lock_guard g(f.lock);
+    if (--f.virtualLoops == 0) f.towards.clear();
 }
 
 int VirtualEventLoop::StartTimer(int intervalMs, Callback cb) {
@@ -112,7 +272,9 @@ int VirtualEventLoop::StartTimer(int intervalMs, Callback cb) {
     return id;
 }
 
-void VirtualEventLoop::StopTimer(int id) { timers_.erase(id); }
+void VirtualEventLoop::StopTimer(int id) {
+    timers_.erase(id);
+}
 
 int VirtualEventLoop::WatchReadable(int fd, Callback cb) {
     const int id = nextId_++;
@@ -120,11 +282,18 @@ int VirtualEventLoop::WatchReadable(int fd, Callback cb) {
     return id;
 }
 
-void VirtualEventLoop::Unwatch(int id) { watches_.erase(id); }
+void VirtualEventLoop::Unwatch(int id) {
+    watches_.erase(id);
+}
 
-void VirtualEventLoop::PollDescriptors() { DispatchReady(watches_, 0); }
+void VirtualEventLoop::PollDescriptors() {
+    DispatchReady(watches_, 0);
+}
 
-bool VirtualEventLoop::FireNextDue(int64_t limit) { return FireOneDue(timers_, limit, now_, true); }
+bool VirtualEventLoop::FireNextDue(int64_t limit) {
+    LetBytesArrive(watches_, [this] { PollDescriptors(); });
+    return FireOneDue(timers_, limit, now_, true);
+}
 
 void VirtualEventLoop::ProcessPending() {
     PollDescriptors();
@@ -164,7 +333,9 @@ int PollEventLoop::StartTimer(int intervalMs, Callback cb) {
     return id;
 }
 
-void PollEventLoop::StopTimer(int id) { timers_.erase(id); }
+void PollEventLoop::StopTimer(int id) {
+    timers_.erase(id);
+}
 
 int PollEventLoop::WatchReadable(int fd, Callback cb) {
     const int id = nextId_++;
@@ -172,13 +343,16 @@ int PollEventLoop::WatchReadable(int fd, Callback cb) {
     return id;
 }
 
-void PollEventLoop::Unwatch(int id) { watches_.erase(id); }
+void PollEventLoop::Unwatch(int id) {
+    watches_.erase(id);
+}
 
 void PollEventLoop::RunOnce(int maxWaitMs) {
     int64_t now = NowMs();
     int wait = maxWaitMs;
     for (const auto& [id, t] : timers_)
-        if (!t.running) wait = static_cast<int>(std::min<int64_t>(wait, std::max<int64_t>(0, t.due - now)));
+        if (!t.running)
+            wait = static_cast<int>(std::min<int64_t>(wait, std::max<int64_t>(0, t.due - now)));
     if (watches_.empty()) {
         if (wait > 0) ::poll(nullptr, 0, wait);
     } else {

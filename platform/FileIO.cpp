@@ -14,7 +14,9 @@ std::string ErrnoText(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
 
-size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+size_t LastSeparator(const std::string& path) {
+    return path.find_last_of("/\\");
+}
 
 }  // namespace
 
@@ -57,21 +59,45 @@ std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxSize) {
 }
 
 void WriteFileAtomic(const std::string& path, const Bytes& data) {
+    // The new file takes the mode of the one it replaces. A read-only file is refused as the
+    // old system's write would have been, for root as well: its write bits are off on purpose.
+    mode_t mode = 0644;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 07777;
+        if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+            (::access(path.c_str(), W_OK) != 0 && errno != ENOENT)) {
+            errno = EACCES;
+            throw WriteError(ErrnoText("cannot write the read-only file", path));
+        }
+    }
     const std::string temp = path + ".tmp~";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) throw WriteError(ErrnoText("cannot create", temp));
     size_t done = 0;
     bool ok = true;
     while (ok && done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
     }
     std::string msg;
     if (!ok) msg = ErrnoText("cannot write", temp);
-    if (ok && ::fsync(fd) != 0) { ok = false; msg = ErrnoText("cannot flush", temp); }
-    if (::close(fd) != 0 && ok) { ok = false; msg = ErrnoText("cannot close", temp); }
+    if (ok && ::fchmod(fd, mode) != 0) {
+        ok = false;
+        msg = ErrnoText("cannot set the mode of", temp);
+    }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        msg = ErrnoText("cannot flush", temp);
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        msg = ErrnoText("cannot close", temp);
+    }
     if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
         ok = false;
         msg = ErrnoText("cannot replace", path);
@@ -115,6 +141,7 @@ std::string ExtractFileExt(const std::string& path) {
 std::string ChangeFileExt(const std::string& path, const std::string& ext) {
     const std::string name = ExtractFileName(path);
     const size_t dot = name.find_last_of('.');
-    const std::string stem = dot == std::string::npos ? path : path.substr(0, path.size() - (name.size() - dot));
+    const std::string stem =
+        dot == std::string::npos ? path : path.substr(0, path.size() - (name.size() - dot));
     return stem + ext;
 }

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/BytesInFlight.h"
+
 namespace {
 
 std::string ErrorText(const std::string& what, const std::string& path, int err) {
@@ -17,20 +19,34 @@ std::string ErrorText(const std::string& what, const std::string& path, int err)
 
 speed_t BaudConstant(int baud) {
     switch (baud) {
-        case 1200: return B1200;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        case 230400: return B230400;
-        case 460800: return B460800;
-        case 500000: return B500000;
-        case 921600: return B921600;
-        case 1000000: return B1000000;
-        default: return 0;
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        case 230400:
+            return B230400;
+        case 460800:
+            return B460800;
+        case 500000:
+            return B500000;
+        case 921600:
+            return B921600;
+        case 1000000:
+            return B1000000;
+        default:
+            return 0;
     }
 }
 
@@ -58,8 +74,10 @@ SerialLineSettings RelayLineSettings(int baud) {
 
 std::string SerialPortDevicePath(int portNumber) {
     if (portNumber >= 1 && portNumber <= 99) return "/dev/ttyS" + std::to_string(portNumber - 1);
-    if (portNumber >= 101 && portNumber <= 199) return "/dev/ttyUSB" + std::to_string(portNumber - 101);
-    if (portNumber >= 201 && portNumber <= 299) return "/dev/ttyACM" + std::to_string(portNumber - 201);
+    if (portNumber >= 101 && portNumber <= 199)
+        return "/dev/ttyUSB" + std::to_string(portNumber - 101);
+    if (portNumber >= 201 && portNumber <= 299)
+        return "/dev/ttyACM" + std::to_string(portNumber - 201);
     return {};
 }
 
@@ -68,7 +86,9 @@ SerialPort::SerialPort(EventLoop* loop)
     flushTimer_.OnTimer = [this] { Pump(); };
 }
 
-SerialPort::~SerialPort() { Close(); }
+SerialPort::~SerialPort() {
+    Close();
+}
 
 void SerialPort::Open(const std::string& path, const SerialLineSettings& settings) {
     Close();
@@ -91,11 +111,11 @@ void SerialPort::Open(const std::string& path, const SerialLineSettings& setting
     }
     SetModemLines();
     ::tcflush(fd_, TCIOFLUSH);
+    NoteInputFlushed(fd_);
 
     serial_icounter_struct ic{};
     haveCounters_ = ::ioctl(fd_, TIOCGICOUNT, &ic) == 0;
-    if (haveCounters_)
-        counters_ = {ic.frame, ic.overrun, ic.parity, ic.brk, ic.buf_overrun};
+    if (haveCounters_) counters_ = {ic.frame, ic.overrun, ic.parity, ic.brk, ic.buf_overrun};
     watch_ = loop_->WatchReadable(fd_, [this] { ReadAvailable(); });
 }
 
@@ -115,15 +135,24 @@ void SerialPort::Close() {
 
 void SerialPort::ApplySettings() {
     termios t{};
-    if (::tcgetattr(fd_, &t) != 0) throw SerialPortError(ErrorText("cannot read the settings of", path_, errno));
+    if (::tcgetattr(fd_, &t) != 0)
+        throw SerialPortError(ErrorText("cannot read the settings of", path_, errno));
     ::cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     switch (settings_.DataBits) {
-        case 5: t.c_cflag |= CS5; break;
-        case 6: t.c_cflag |= CS6; break;
-        case 7: t.c_cflag |= CS7; break;
-        default: t.c_cflag |= CS8; break;
+        case 5:
+            t.c_cflag |= CS5;
+            break;
+        case 6:
+            t.c_cflag |= CS6;
+            break;
+        case 7:
+            t.c_cflag |= CS7;
+            break;
+        default:
+            t.c_cflag |= CS8;
+            break;
     }
     if (settings_.Parity != SerialParity::None) {
         t.c_cflag |= PARENB;
@@ -196,9 +225,10 @@ void SerialPort::Pump() {
 std::string SerialPort::WritePending() {
     while (outHead_ < out_.size()) {
         const ssize_t n = ::write(fd_, out_.data() + outHead_, out_.size() - outHead_);
-        if (n > 0)
+        if (n > 0) {
+            NoteBytesSent(fd_, static_cast<size_t>(n));
             outHead_ += static_cast<size_t>(n);
-        else if (n < 0 && errno == EINTR)
+        } else if (n < 0 && errno == EINTR)
             continue;
         else if (n < 0 && errno == EAGAIN)
             break;
@@ -237,7 +267,9 @@ size_t SerialPort::OutBuffFree() const {
 }
 
 void SerialPort::FlushInBuffer() {
-    if (IsOpen()) ::tcflush(fd_, TCIFLUSH);
+    if (!IsOpen()) return;
+    ::tcflush(fd_, TCIFLUSH);
+    NoteInputFlushed(fd_);
 }
 
 void SerialPort::FlushOutBuffer() {
@@ -252,6 +284,7 @@ void SerialPort::ReadAvailable() {
     while (IsOpen()) {
         const ssize_t n = ::read(fd_, buf, sizeof buf);
         if (n > 0) {
+            NoteBytesReceived(fd_, static_cast<size_t>(n));
             if (OnData) OnData(buf, static_cast<size_t>(n));
             continue;
         }

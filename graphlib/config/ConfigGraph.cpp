@@ -1,6 +1,8 @@
 #include "graphlib/config/ConfigGraph.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/CodePage.h"
@@ -104,32 +106,143 @@ constexpr FieldSpec kGraphFields[] = {
 };
 static_assert(LaidOutNaturally(kGraphFields, kConfigGraphSize, 8));
 
-// --- Positioned writing and reading -----------------------------------------------------------
+// --- The one description of the record ---------------------------------------------------------
+//
+// AxisFields and GraphFields name every field with its offset once; the reader runs them with a
+// Decoder, the writer with an Encoder, so that the two cannot drift apart. The writer starts from
+// the bytes the record was read from: padding, the bytes past an axis name and a boolean stored
+// as another non-zero byte come back as they were.
 
-/// Zero bytes up to `offset` bytes after `base` (the padding of the block).
-void PadTo(ByteWriter& w, size_t base, size_t offset) {
-    if (w.Size() > base + offset) throw std::logic_error("record field written past its offset");
-    w.Zeros(base + offset - w.Size());
+template <class Axis, class Visitor>
+void AxisFields(Axis& x, size_t base, Visitor& v) {
+    v.ShortString(base + ax::Name, x.Name, kConfigAxisNameLength);
+    v.I32(base + ax::TickMode, x.TickMode);
+    v.I32(base + ax::TickCount, x.TickCount);
+    v.F64(base + ax::TickStep, x.TickStep);
+    v.Bool(base + ax::TicksAtSamples, x.TicksAtSamples);
+    v.Bool(base + ax::AutoPrecision, x.AutoPrecision);
+    v.I32(base + ax::Precision, x.Precision);
+    v.I32(base + ax::ScaleMode, x.ScaleMode);
+    v.F64(base + ax::Scale, x.Scale);
+    v.F64(base + ax::UnitFactor, x.UnitFactor);
+    v.F64(base + ax::Min, x.Min);
+    v.F64(base + ax::Max, x.Max);
+    v.Bool(base + ax::IncludeZero, x.IncludeZero);
+    v.I32(base + ax::View, x.View);
 }
 
-void SkipTo(ByteReader& r, size_t base, size_t offset) {
-    if (r.Position() > base + offset) throw std::logic_error("record field read past its offset");
-    r.Skip(base + offset - r.Position());
+template <class Graph, class Visitor>
+void GraphFields(Graph& c, Visitor& v) {
+    for (size_t k = 0; k < c.ChannelColors.size(); ++k)
+        v.I32(cg::ChannelColors + 4 * k, c.ChannelColors[k]);
+    v.I32(cg::BackgroundColor, c.BackgroundColor);
+    v.I32(cg::ContrastColor, c.ContrastColor);
+    v.I32(cg::AxesColor, c.AxesColor);
+    v.I32(cg::TextColor, c.TextColor);
+    v.I32(cg::LeftMargin, c.LeftMargin);
+    v.I32(cg::RightMargin, c.RightMargin);
+    v.I32(cg::WindowTopOffset, c.WindowTopOffset);
+    v.I32(cg::LastWindowAxisBand, c.LastWindowAxisBand);
+    v.I32(cg::WindowAxisBand, c.WindowAxisBand);
+    v.I32(cg::MinWindowHeight, c.MinWindowHeight);
+    v.I32(cg::HeightMode, c.HeightMode);
+    v.I32(cg::WindowHeight, c.WindowHeight);
+    AxisFields(c.AxisX, cg::AxisX, v);
+    AxisFields(c.AxisY, cg::AxisY, v);
+    v.Bool(cg::GridVisible, c.GridVisible);
+    v.I32(cg::GridColor, c.GridColor);
+    v.Style(cg::GridStyle, c.GridStyle);
+    v.F64(cg::RangeStart, c.RangeStart);
+    v.F64(cg::RangeEnd, c.RangeEnd);
+    v.I32(cg::HodographTimePoints, c.HodographTimePoints);
+    v.Bool(cg::ShowHodographTimePoints, c.ShowHodographTimePoints);
+    v.I32(cg::Reserved, c.Reserved);
+    v.I32(cg::RecordFormat, c.RecordFormat);
+    v.Bool(cg::AllFormats, c.AllFormats);
+    v.F64(cg::MainFrequency, c.MainFrequency);
+    v.I32(cg::HarmonicCount, c.HarmonicCount);
+    v.F64(cg::CurrentTolerance, c.CurrentTolerance);
+    v.F64(cg::LineAngle, c.LineAngle);
+    v.I32(cg::FourierOption, c.FourierOption);
+    v.F64(cg::PrintMarginLeft, c.PrintMarginLeft);
+    v.F64(cg::PrintMarginTop, c.PrintMarginTop);
+    v.F64(cg::PrintMarginRight, c.PrintMarginRight);
+    v.F64(cg::PrintMarginBottom, c.PrintMarginBottom);
+    v.F64(cg::PrintLegendTransform, c.PrintLegendTransform.OffsetX);
+    v.F64(cg::PrintLegendTransform + 8, c.PrintLegendTransform.OffsetY);
+    v.F64(cg::PrintLegendTransform + 16, c.PrintLegendTransform.ScaleX);
+    v.F64(cg::PrintLegendTransform + 24, c.PrintLegendTransform.ScaleY);
+    v.Bool(cg::ColorPrint, c.ColorPrint);
+    v.I32(cg::PrintLineWidth, c.PrintLineWidth);
+    v.Bool(cg::ShowTimeScroll, c.ShowTimeScroll);
+    v.I32(cg::ComtradeCharset, c.ComtradeCharset);
+    v.I32(cg::UnitI, c.UnitI);
+    v.I32(cg::UnitU, c.UnitU);
+    v.Bool(cg::SplineOn, c.SplineOn);
+    v.I32(cg::SplineDivision, c.SplineDivision);
+    v.Bool(cg::ZeroDrift, c.ZeroDrift);
+    v.Bool(cg::FilterOn, c.FilterOn);
+    v.I32(cg::FilterOrder, c.FilterOrder);
+    v.I32(cg::FilterLevel, c.FilterLevel);
+    v.I32(cg::ViewEffective, c.ViewEffective);
+    v.I32(cg::Layout, c.Layout);
 }
 
-void WriteShortString(ByteWriter& w, const std::string& utf8, size_t capacity) {
-    std::string bytes = ToCp1251(utf8);
-    if (bytes.size() > capacity) bytes.resize(capacity);
-    w.U8(static_cast<uint8_t>(bytes.size()));
-    w.Raw(bytes);
-    w.Zeros(capacity - bytes.size());
-}
+/// Writes fields into a block that holds the bytes to keep.
+class Encoder {
+public:
+    explicit Encoder(uint8_t* block) : b_(block) {}
+    void I32(size_t at, int32_t v) {
+        for (size_t k = 0; k < 4; ++k) b_[at + k] = static_cast<uint8_t>(uint32_t(v) >> (8 * k));
+    }
+    void F64(size_t at, double v) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, 8);
+        for (size_t k = 0; k < 8; ++k) b_[at + k] = static_cast<uint8_t>(bits >> (8 * k));
+    }
+    void Bool(size_t at, bool v) {
+        if ((b_[at] != 0) != v) b_[at] = v ? 1 : 0;
+    }
+    void Style(size_t at, PenStyle v) { b_[at] = static_cast<uint8_t>(v); }
+    void ShortString(size_t at, const std::string& utf8, size_t capacity) {
+        if (DecodeShortString(b_ + at, capacity) == utf8) return;  // as it was read
+        std::string bytes = ToCp1251(utf8);
+        if (bytes.size() > capacity) bytes.resize(capacity);
+        b_[at] = static_cast<uint8_t>(bytes.size());
+        std::memcpy(b_ + at + 1, bytes.data(), bytes.size());
+    }
+    static std::string DecodeShortString(const uint8_t* p, size_t capacity) {
+        const size_t length = std::min<size_t>(p[0], capacity);
+        return FromCp1251(std::string_view(reinterpret_cast<const char*>(p + 1), length));
+    }
 
-std::string ReadShortString(ByteReader& r, size_t capacity) {
-    const size_t length = std::min<size_t>(r.U8(), capacity);
-    const std::string chars = r.RawString(capacity);
-    return FromCp1251(std::string_view(chars).substr(0, length));
-}
+private:
+    uint8_t* b_;
+};
+
+/// Reads fields out of a block.
+class Decoder {
+public:
+    explicit Decoder(const uint8_t* block) : b_(block) {}
+    void I32(size_t at, int32_t& v) const {
+        uint32_t u = 0;
+        for (size_t k = 0; k < 4; ++k) u |= uint32_t(b_[at + k]) << (8 * k);
+        v = static_cast<int32_t>(u);
+    }
+    void F64(size_t at, double& v) const {
+        uint64_t bits = 0;
+        for (size_t k = 0; k < 8; ++k) bits |= uint64_t(b_[at + k]) << (8 * k);
+        std::memcpy(&v, &bits, 8);
+    }
+    void Bool(size_t at, bool& v) const { v = b_[at] != 0; }
+    void Style(size_t at, PenStyle& v) const { v = static_cast<PenStyle>(b_[at]); }
+    void ShortString(size_t at, std::string& v, size_t capacity) const {
+        v = Encoder::DecodeShortString(b_ + at, capacity);
+    }
+
+private:
+    const uint8_t* b_;
+};
 
 TConfigGraph MakeDefaults() {
     TConfigGraph c;
@@ -179,192 +292,33 @@ constexpr int32_t kMaxPixels = 10000;
 // --- Block encodings ------------------------------------------------------------------------
 
 void WriteConfigAxis(ByteWriter& w, const TConfigAxis& x) {
-    const size_t base = w.Size();
-    WriteShortString(w, x.Name, kConfigAxisNameLength);
-    PadTo(w, base, ax::TickMode);
-    w.I32(x.TickMode);
-    w.I32(x.TickCount);
-    PadTo(w, base, ax::TickStep);
-    w.F64(x.TickStep);
-    w.Bool(x.TicksAtSamples);
-    w.Bool(x.AutoPrecision);
-    PadTo(w, base, ax::Precision);
-    w.I32(x.Precision);
-    w.I32(x.ScaleMode);
-    PadTo(w, base, ax::Scale);
-    w.F64(x.Scale);
-    w.F64(x.UnitFactor);
-    w.F64(x.Min);
-    w.F64(x.Max);
-    w.Bool(x.IncludeZero);
-    PadTo(w, base, ax::View);
-    w.I32(x.View);
-    PadTo(w, base, kConfigAxisSize);
+    std::array<uint8_t, kConfigAxisSize> block{};
+    Encoder e(block.data());
+    AxisFields(x, 0, e);
+    w.Raw(block.data(), block.size());
 }
 
 TConfigAxis ReadConfigAxis(ByteReader& r) {
-    r.Need(kConfigAxisSize);
-    const size_t base = r.Position();
+    std::array<uint8_t, kConfigAxisSize> block{};
+    r.Raw(block.data(), block.size());
     TConfigAxis x;
-    x.Name = ReadShortString(r, kConfigAxisNameLength);
-    SkipTo(r, base, ax::TickMode);
-    x.TickMode = r.I32();
-    x.TickCount = r.I32();
-    SkipTo(r, base, ax::TickStep);
-    x.TickStep = r.F64();
-    x.TicksAtSamples = r.Bool();
-    x.AutoPrecision = r.Bool();
-    SkipTo(r, base, ax::Precision);
-    x.Precision = r.I32();
-    x.ScaleMode = r.I32();
-    SkipTo(r, base, ax::Scale);
-    x.Scale = r.F64();
-    x.UnitFactor = r.F64();
-    x.Min = r.F64();
-    x.Max = r.F64();
-    x.IncludeZero = r.Bool();
-    SkipTo(r, base, ax::View);
-    x.View = r.I32();
-    SkipTo(r, base, kConfigAxisSize);
+    const Decoder d(block.data());
+    AxisFields(x, 0, d);
     return x;
 }
 
 void WriteConfigGraph(ByteWriter& w, const TConfigGraph& c) {
-    const size_t base = w.Size();
-    for (TColor color : c.ChannelColors) w.I32(color);
-    w.I32(c.BackgroundColor);
-    w.I32(c.ContrastColor);
-    w.I32(c.AxesColor);
-    w.I32(c.TextColor);
-    w.I32(c.LeftMargin);
-    w.I32(c.RightMargin);
-    w.I32(c.WindowTopOffset);
-    w.I32(c.LastWindowAxisBand);
-    w.I32(c.WindowAxisBand);
-    w.I32(c.MinWindowHeight);
-    w.I32(c.HeightMode);
-    w.I32(c.WindowHeight);
-    PadTo(w, base, cg::AxisX);
-    WriteConfigAxis(w, c.AxisX);
-    WriteConfigAxis(w, c.AxisY);
-    w.Bool(c.GridVisible);
-    PadTo(w, base, cg::GridColor);
-    w.I32(c.GridColor);
-    w.U8(static_cast<uint8_t>(c.GridStyle));
-    PadTo(w, base, cg::RangeStart);
-    w.F64(c.RangeStart);
-    w.F64(c.RangeEnd);
-    w.I32(c.HodographTimePoints);
-    w.Bool(c.ShowHodographTimePoints);
-    PadTo(w, base, cg::Reserved);
-    w.I32(c.Reserved);
-    w.I32(c.RecordFormat);
-    w.Bool(c.AllFormats);
-    PadTo(w, base, cg::MainFrequency);
-    w.F64(c.MainFrequency);
-    w.I32(c.HarmonicCount);
-    PadTo(w, base, cg::CurrentTolerance);
-    w.F64(c.CurrentTolerance);
-    w.F64(c.LineAngle);
-    w.I32(c.FourierOption);
-    PadTo(w, base, cg::PrintMarginLeft);
-    w.F64(c.PrintMarginLeft);
-    w.F64(c.PrintMarginTop);
-    w.F64(c.PrintMarginRight);
-    w.F64(c.PrintMarginBottom);
-    w.F64(c.PrintLegendTransform.OffsetX);
-    w.F64(c.PrintLegendTransform.OffsetY);
-    w.F64(c.PrintLegendTransform.ScaleX);
-    w.F64(c.PrintLegendTransform.ScaleY);
-    w.Bool(c.ColorPrint);
-    PadTo(w, base, cg::PrintLineWidth);
-    w.I32(c.PrintLineWidth);
-    w.Bool(c.ShowTimeScroll);
-    PadTo(w, base, cg::ComtradeCharset);
-    w.I32(c.ComtradeCharset);
-    w.I32(c.UnitI);
-    w.I32(c.UnitU);
-    w.Bool(c.SplineOn);
-    PadTo(w, base, cg::SplineDivision);
-    w.I32(c.SplineDivision);
-    w.Bool(c.ZeroDrift);
-    w.Bool(c.FilterOn);
-    PadTo(w, base, cg::FilterOrder);
-    w.I32(c.FilterOrder);
-    w.I32(c.FilterLevel);
-    w.I32(c.ViewEffective);
-    w.I32(c.Layout);
-    PadTo(w, base, kConfigGraphSize);
+    std::array<uint8_t, kConfigGraphSize> block = c.Stored;
+    Encoder e(block.data());
+    GraphFields(c, e);
+    w.Raw(block.data(), block.size());
 }
 
 TConfigGraph ReadConfigGraph(ByteReader& r) {
-    r.Need(kConfigGraphSize);
-    const size_t base = r.Position();
     TConfigGraph c;
-    for (TColor& color : c.ChannelColors) color = r.I32();
-    c.BackgroundColor = r.I32();
-    c.ContrastColor = r.I32();
-    c.AxesColor = r.I32();
-    c.TextColor = r.I32();
-    c.LeftMargin = r.I32();
-    c.RightMargin = r.I32();
-    c.WindowTopOffset = r.I32();
-    c.LastWindowAxisBand = r.I32();
-    c.WindowAxisBand = r.I32();
-    c.MinWindowHeight = r.I32();
-    c.HeightMode = r.I32();
-    c.WindowHeight = r.I32();
-    SkipTo(r, base, cg::AxisX);
-    c.AxisX = ReadConfigAxis(r);
-    c.AxisY = ReadConfigAxis(r);
-    c.GridVisible = r.Bool();
-    SkipTo(r, base, cg::GridColor);
-    c.GridColor = r.I32();
-    c.GridStyle = static_cast<PenStyle>(r.U8());
-    SkipTo(r, base, cg::RangeStart);
-    c.RangeStart = r.F64();
-    c.RangeEnd = r.F64();
-    c.HodographTimePoints = r.I32();
-    c.ShowHodographTimePoints = r.Bool();
-    SkipTo(r, base, cg::Reserved);
-    c.Reserved = r.I32();
-    c.RecordFormat = r.I32();
-    c.AllFormats = r.Bool();
-    SkipTo(r, base, cg::MainFrequency);
-    c.MainFrequency = r.F64();
-    c.HarmonicCount = r.I32();
-    SkipTo(r, base, cg::CurrentTolerance);
-    c.CurrentTolerance = r.F64();
-    c.LineAngle = r.F64();
-    c.FourierOption = r.I32();
-    SkipTo(r, base, cg::PrintMarginLeft);
-    c.PrintMarginLeft = r.F64();
-    c.PrintMarginTop = r.F64();
-    c.PrintMarginRight = r.F64();
-    c.PrintMarginBottom = r.F64();
-    c.PrintLegendTransform.OffsetX = r.F64();
-    c.PrintLegendTransform.OffsetY = r.F64();
-    c.PrintLegendTransform.ScaleX = r.F64();
-    c.PrintLegendTransform.ScaleY = r.F64();
-    c.ColorPrint = r.Bool();
-    SkipTo(r, base, cg::PrintLineWidth);
-    c.PrintLineWidth = r.I32();
-    c.ShowTimeScroll = r.Bool();
-    SkipTo(r, base, cg::ComtradeCharset);
-    c.ComtradeCharset = r.I32();
-    c.UnitI = r.I32();
-    c.UnitU = r.I32();
-    c.SplineOn = r.Bool();
-    SkipTo(r, base, cg::SplineDivision);
-    c.SplineDivision = r.I32();
-    c.ZeroDrift = r.Bool();
-    c.FilterOn = r.Bool();
-    SkipTo(r, base, cg::FilterOrder);
-    c.FilterOrder = r.I32();
-    c.FilterLevel = r.I32();
-    c.ViewEffective = r.I32();
-    c.Layout = r.I32();
-    SkipTo(r, base, kConfigGraphSize);
+    r.Raw(c.Stored.data(), c.Stored.size());
+    const Decoder d(c.Stored.data());
+    GraphFields(c, d);
     ValidateConfigGraph(c);
     return c;
 }

@@ -4,7 +4,9 @@
 // per-record channel file (.CFC).
 //
 // The record is a file format (.LCG, .PRV, Duzu.cft, mirvas.gcf): it is written and read field
-// by field at the fixed byte offsets below, little-endian, padding bytes written as zero.
+// by field at the fixed byte offsets below, little-endian. A record read from a file keeps its
+// bytes and is written back byte for byte, padding and the bytes past an axis name included;
+// a record made anew has them zero.
 
 #include <array>
 #include <cstddef>
@@ -94,6 +96,10 @@ struct TConfigGraph {
     int32_t ViewEffective = 0;  // 0 instantaneous values, 1 effective values
     int32_t Layout = 0;         // 0 by window numbers, 1 one sub-window per channel, 2 all in one
 
+    /// The bytes the record was read from (zero for one made anew): what lies between and
+    /// past the fields is written back from here.
+    std::array<uint8_t, kConfigGraphSize> Stored{};
+
     /// Equal when the 504 stored bytes are equal.
     friend bool operator==(const TConfigGraph& a, const TConfigGraph& b);
 };
@@ -138,6 +144,7 @@ inline constexpr size_t Name = 0, TickMode = 12, TickCount = 16, TickStep = 24, 
 /// Writes the 88 bytes of an axis block.
 void WriteConfigAxis(ByteWriter& w, const TConfigAxis& axis);
 /// Reads the 88 bytes of an axis block; a length byte above 10 reads as 10. ReadError when short.
+/// (Within a whole record the axis blocks keep their bytes with the record's.)
 TConfigAxis ReadConfigAxis(ByteReader& r);
 
 /// Writes the 504 bytes of the record.

@@ -181,7 +181,11 @@ void CompositeStream(const Bytes& bytes) {
     if (w2.Data() != w.Data()) __builtin_trap();
     Exercise(c, config);
     Bytes data;
-    c.BuildDownloadData("/nonexistent-fuzz-folder/", config, data);
+    try {
+        c.BuildDownloadData("/nonexistent-fuzz-folder/", config, data);
+    } catch (const ReadError&) {
+        // a ramp too long to play is refused with its message
+    }
     LibRegimsGeneral = nullptr;
 }
 

@@ -46,7 +46,12 @@ std::vector<uint8_t> Mutate(std::vector<uint8_t> v, std::mt19937& rng) {
 
 int main(int argc, char** argv) {
     std::vector<std::vector<uint8_t>> seeds;
-    if (argc > 1 && std::filesystem::is_directory(argv[1])) {
+    // A target without seeds would replay almost nothing and pass: that is a fault of the build.
+    if (argc > 1 && !std::filesystem::is_directory(argv[1])) {
+        std::fprintf(stderr, "no seed folder %s\n", argv[1]);
+        return 1;
+    }
+    if (argc > 1) {
         std::vector<std::filesystem::path> paths;
         for (const auto& entry : std::filesystem::directory_iterator(argv[1])) paths.push_back(entry.path());
         std::sort(paths.begin(), paths.end());  // the same order on every machine

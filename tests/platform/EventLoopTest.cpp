@@ -1,9 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include "platform/BytesInFlight.h"
 #include "platform/EventLoop.h"
 
 TEST(VirtualEventLoop, TimersFireAtTheirTimesInOrder) {
@@ -91,11 +96,95 @@ TEST(VirtualEventLoop, ReadableDescriptorsAreDispatched) {
         if (n > 0) got.append(buf, static_cast<size_t>(n));
     });
     ASSERT_EQ(write(slave, "abc", 3), 3);
+    NoteBytesSent(slave, 3);
     EXPECT_TRUE(loop.AdvanceUntil([&] { return got.size() >= 3; }, 100));
     EXPECT_EQ(got, "abc");
     loop.Unwatch(id);
     close(master);
     close(slave);
+}
+
+namespace {
+
+/// A raw, non-blocking pseudo-terminal pair.
+struct Pty {
+    Pty() {
+        termios raw{};
+        cfmakeraw(&raw);
+        if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) return;
+        for (int fd : {master, slave}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    ~Pty() {
+        close(master);
+        close(slave);
+    }
+    int master = -1, slave = -1;
+};
+
+}  // namespace
+
+TEST(VirtualEventLoop, TimersFireOnlyAfterBytesInFlightArrived) {
+    // Virtual time passes in microseconds, bytes cross a pseudo-terminal in real time: a timer
+    // that waits for an answer must not fire before the bytes sent ahead of it are there.
+    VirtualEventLoop loop;
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    size_t got = 0;
+    const int id = loop.WatchReadable(pty.slave, [&] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(pty.slave, buf, sizeof buf)) > 0) {
+            NoteBytesReceived(pty.slave, static_cast<size_t>(n));
+            got += static_cast<size_t>(n);
+        }
+    });
+    std::vector<size_t> seenByTimer;
+    Timer answer(1, [&] { seenByTimer.push_back(got); });
+    answer.SetEnabled(true);
+    // The kernel moves bytes on in real time, later the more loaded the machine is: here a
+    // writer that is a few milliseconds late stands for it, deterministically.
+    const std::vector<char> block(3000, 'x');
+    std::vector<size_t> sent;
+    for (int round = 1; round <= 10; ++round) {
+        NoteBytesSent(pty.master, block.size());
+        std::thread late([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_EQ(write(pty.master, block.data(), block.size()), ssize_t(block.size()));
+        });
+        sent.push_back(round * block.size());
+        loop.Advance(1);
+        late.join();
+    }
+    EXPECT_EQ(seenByTimer, sent);
+    EXPECT_EQ(BytesInFlightTowards(pty.slave), 0u);
+    loop.Unwatch(id);
+}
+
+TEST(VirtualEventLoop, BytesThatNeverComeHoldTheLoopOnlyForTheArrivalLimit) {
+    VirtualEventLoop loop;
+    const int limit = ArrivalLimitMs();
+    SetArrivalLimitMs(20);
+    Pty pty, unwatched;
+    const int id = loop.WatchReadable(pty.slave, [&] {
+        char buf[64];
+        while (read(pty.slave, buf, sizeof buf) > 0) {
+        }
+    });
+    NoteBytesSent(pty.master, 10);  // said to be sent, never written: lost on the way
+    NoteBytesSent(unwatched.master, 10);
+    int fired = 0;
+    Timer t(5, [&] { ++fired; });
+    t.SetEnabled(true);
+    loop.Advance(50);
+    EXPECT_EQ(fired, 10);
+    EXPECT_EQ(BytesInFlightTowards(pty.slave), 0u);  // given up after the limit
+    // Nobody watches the other terminal: nothing waits for it, and it stays in flight.
+    EXPECT_EQ(BytesInFlightTowards(unwatched.slave), 10u);
+    // Flushing the input (or opening the end afresh) forgets it.
+    NoteInputFlushed(unwatched.slave);
+    EXPECT_EQ(BytesInFlightTowards(unwatched.slave), 0u);
+    loop.Unwatch(id);
+    SetArrivalLimitMs(limit);
 }
 
 TEST(PollEventLoop, DelayWaitsInRealTime) {

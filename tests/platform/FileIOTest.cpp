@@ -44,6 +44,29 @@ TEST(FileIO, FailedWriteLeavesTheOldFile) {
     }
 }
 
+TEST(FileIO, ReplacementKeepsTheModeAndAReadOnlyFileIsRefused) {
+    TempDir dir;
+    const auto path = dir.File("mode.bin");
+    const auto modeOf = [&] {
+        struct stat st {};
+        stat(path.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    WriteFileAtomic(path, std::string("first"));
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    WriteFileAtomic(path, std::string("second"));
+    EXPECT_EQ(modeOf(), 0640u);
+
+    // Read-only, for root too: the file and its mode stay as they were.
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    EXPECT_THROW(WriteFileAtomic(path, std::string("third")), WriteError);
+    EXPECT_EQ(modeOf(), 0444u);
+    const auto data = ReadWholeFile(path);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(std::string(data->begin(), data->end()), "second");
+    EXPECT_FALSE(FileExists(path + ".tmp~"));
+}
+
 TEST(FileIO, WriteIntoMissingFolderFails) {
     TempDir dir;
     EXPECT_THROW(WriteFileAtomic(dir.File("no/such/x.bin"), std::string("x")), WriteError);

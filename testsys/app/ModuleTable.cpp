@@ -2,13 +2,16 @@
 
 #include <cstddef>
 
+#include "testsys/app/ModuleStub.h"
 #include "testsys/modules/relays/ui/FormFRele.h"
 #include "testsys/modules/relays/ui/FormIRele.h"
+#include "testsys/modules/relays/ui/FormOvercurrent.h"
 #include "testsys/modules/relays/ui/FormPRele.h"
 #include "testsys/modules/relays/ui/FormPromRele.h"
 #include "testsys/modules/relays/ui/FormURele.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
-#include "testsys/app/ModuleStub.h"
+#include "testsys/testwin/ui/FormAnyFreq.h"
+#include "testsys/testwin/ui/FormGeneral.h"
 
 namespace {
 
@@ -18,6 +21,9 @@ TModuleWindow* StandIn(const TModuleOpenArgs& args) {
     return OpenModuleStandIn(Kind, args);
 }
 
+TModuleWindow* OpenOvercurrent(const TModuleOpenArgs& a) {
+    return OpenOvercurrentModule(a.FileName);
+}
 TModuleWindow* OpenPromRele(const TModuleOpenArgs& a) {
     return OpenPromReleModule(a.FileName);
 }
@@ -33,6 +39,12 @@ TModuleWindow* OpenFRele(const TModuleOpenArgs& a) {
 TModuleWindow* OpenPRele(const TModuleOpenArgs& a) {
     return OpenPReleModule(a.FileName);
 }
+TModuleWindow* OpenGeneral(const TModuleOpenArgs& a) {
+    return OpenGeneralModule(a.FileName);
+}
+TModuleWindow* OpenAnyFreq(const TModuleOpenArgs& a) {
+    return OpenAnyFreqModule(a.FileName);
+}
 TModuleWindow* OpenSynchro(const TModuleOpenArgs& a) {
     return OpenSynchroModule(a.FileName);
 }
@@ -42,9 +54,9 @@ using enum TModuleMenu;
 // clang-format off
 const std::array<TModuleInfo, mkModuleCount> kModules = {{
     // kind           name                    names primary shows  menu        slot var opener
-    {mkGeneral,     "Независимый источник",   0,  true,  true,  Top,        0,  0, StandIn<mkGeneral>},
+    {mkGeneral,     "Независимый источник",   0,  true,  true,  Top,        0,  0, OpenGeneral},
     {mkDistance,    "Дистанционная защита",   1,  true,  true,  Top,        1,  0, StandIn<mkDistance>},
-    {mkOvercurrent, "Токовая защита",         5,  false, true,  Top,        2,  0, StandIn<mkOvercurrent>},
+    {mkOvercurrent, "Токовая защита",         5,  false, true,  Top,        2,  0, OpenOvercurrent},
     {mkPromRele,    "Промежуточные реле",     2,  false, false, SimpleRele, 3,  0, OpenPromRele},
     {mkURele,       "Реле напряжения",        3,  false, false, SimpleRele, 4,  0, OpenURele},
     {mkIRele,       "Реле тока",              4,  false, false, SimpleRele, 5,  0, OpenIRele},
@@ -52,7 +64,7 @@ const std::array<TModuleInfo, mkModuleCount> kModules = {{
     {mkPRele,       "Реле мощности",          7,  false, false, SimpleRele, 7,  0, OpenPRele},
     {mkDiffRele,    "Дифференциальные реле",  10, false, false, SimpleRele, 8,  0, StandIn<mkDiffRele>},
     {mkSynchro,     "Синхронизатор",          8,  false, true,  Top,        9,  0, OpenSynchro},
-    {mkAnyFreq,     "Независимая частота",    9,  true,  true,  Special,    10, 0, StandIn<mkAnyFreq>},
+    {mkAnyFreq,     "Независимая частота",    9,  true,  true,  Special,    10, 0, OpenAnyFreq},
     {mkMRZC,        "МРЗС-05М",               11, false, true,  Special,    11, 0, StandIn<mkMRZC>},
     {mkMRZC05L,     "МРЗС-05Л",               12, false, true,  Special,    11, 1, StandIn<mkMRZC05L>},
 }};

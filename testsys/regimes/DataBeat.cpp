@@ -141,8 +141,10 @@ void TDataBeat::CalcWaveforms(MasReal& times, TSwingWaveforms& values, double en
     for (double t = startOfComputation; t <= endTime; t += step) {
         const double elapsed = t - startOfComputation;
         if (Mode == 1) {
-            double damping = std::exp(-elapsed / SwingTimeConstant);
-            if (!std::isfinite(damping)) damping = 1;  // Ts = 0: an undamped swing
+            // Ts = 0 is an undamped swing; a negative (or unusable) Ts from a file is taken as
+            // such too, never as a swing that grows without bound.
+            const double damping =
+                SwingTimeConstant > 0 ? std::exp(-elapsed / SwingTimeConstant) : 1.0;
             const double d =
                 SwingAmplitude * damping * std::cos(2 * kPi * SwingFrequency * elapsed);
             const double f2 = Finite(f1 / (1 - d));

@@ -217,9 +217,17 @@ void WaveformRecord(Bytes& data, const Bytes& frames, const TRegimGeneral& step)
     data.insert(data.end(), trailer.begin(), trailer.end());
 }
 
+/// A ramp longer than the synthesis takes would reach the test set cut short: it is refused.
+void RefuseLongRamp(double duration, double limit, size_t stepIndex) {
+    if (duration <= limit) return;
+    throw ReadError("Шаг " + std::to_string(stepIndex + 1) + ": изменение длится дольше " +
+                    std::to_string(static_cast<long>(limit)) +
+                    " с, столько установка не воспроизводит. Режим не передан!");
+}
+
 /// The frames of a step played as samples, at the test set's sample period in secondary values;
-/// T rewritten for the steps with their own length.
-void StepFrames(TRegimGeneral& step, TGeneral& regime, const std::string& folder,
+/// T rewritten for the steps with their own length. A ramp too long to play throws ReadError.
+void StepFrames(TRegimGeneral& step, size_t stepIndex, TGeneral& regime, const std::string& folder,
                 TConfigGeneral& config, Bytes& frames) {
     MasReal times;
     MatrReal rows;
@@ -235,11 +243,14 @@ void StepFrames(TRegimGeneral& step, TGeneral& regime, const std::string& folder
         if (!times.empty()) step.T = times.back();
         TNameDigram::PackFrames(frames, samples);
     } else if (auto* g = dynamic_cast<TRegimGeneratorAC*>(&regime)) {
+        RefuseLongRamp(g->Duration(), kMaxRampDuration, stepIndex);
         double tEnd = 0;
         g->CalcSamples(tEnd, &config, true, rows, times, 0, DeviceSamplePeriod);
         if (!times.empty()) step.T = times.back();
         PackACRampSamples(frames, rows);
     } else if (auto* g = dynamic_cast<TRegimGeneratorDC*>(&regime)) {
+        RefuseLongRamp(g->Duration(), static_cast<double>(kMaxRampSamples - 1) * DeviceSamplePeriod,
+                       stepIndex);
         double tEnd = 0;
         g->CalcSamples(0, DeviceSamplePeriod, config.RangeDC.URange.Max, config.RangeDC.IRange.Max,
                        tEnd, times, rows);
@@ -436,8 +447,9 @@ void TListRegimsGeneral::UpdateGraph(bool resetZoom) {
 void TListRegimsGeneral::BuildDownloadData(const std::string& folder, TConfigGeneral& config,
                                            Bytes& data) {
     data.clear();
-    for (const auto& s : ActiveSteps()) {
-        TRegimGeneral& step = *s;
+    const TRegimSteps& steps = ActiveSteps();
+    for (size_t i = 0; i < steps.size(); ++i) {
+        TRegimGeneral& step = *steps[i];
         TGeneral* regime = EntryOf(step);
         if (!regime || !TakesPart(step, Kind)) continue;
         Bytes block;
@@ -448,7 +460,7 @@ void TListRegimsGeneral::BuildDownloadData(const std::string& folder, TConfigGen
             d->BuildOutputFrame(block, true, config.RangeDC.URange.Max, config.RangeDC.IRange.Max);
             if (!block.empty()) SteadyRecord(data, kCompositeSteadyDC, block, step);
         } else {
-            StepFrames(step, *regime, folder, config, block);
+            StepFrames(step, i, *regime, folder, config, block);
             if (!block.empty()) WaveformRecord(data, block, step);
         }
     }

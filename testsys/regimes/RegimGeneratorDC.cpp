@@ -162,15 +162,20 @@ void TRegimGeneratorDC::FillResult(const TConfigGeneral& config, TDataResult& re
     result.ShowResultGraph(true, false);
 }
 
-bool TRegimGeneratorDC::CalcSamples(double tStart, double dt, double uLimit, double iLimit,
-                                    double& tEnd, MasReal& times, MatrReal& samples) const {
+double TRegimGeneratorDC::Duration() const {
     const auto start = StartDiagram->Vectors(), end = EndDiagram->Vectors();
     double duration = 0;
     for (size_t i = 0; i < 6; ++i) {
         const double span = std::fabs(start[i]->Signed() - end[i]->Signed());
         duration = std::max(duration, span / RampSpeed(i < 3 ? dUdt : dIdt));
     }
-    tEnd = tStart + duration;
+    return duration;
+}
+
+bool TRegimGeneratorDC::CalcSamples(double tStart, double dt, double uLimit, double iLimit,
+                                    double& tEnd, MasReal& times, MatrReal& samples) const {
+    const auto start = StartDiagram->Vectors(), end = EndDiagram->Vectors();
+    tEnd = tStart + Duration();
     samples.assign(6, {});
     bool complete = true;
     for (size_t i = 0; i < 6; ++i)

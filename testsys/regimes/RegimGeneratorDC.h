@@ -14,8 +14,8 @@
 
 #include "graphlib/core/Arrays.h"
 #include "platform/ByteStream.h"
-#include "testsys/regimes/RampSpeed.h"
 #include "testsys/regimes/DiagramDirectGenerator.h"
+#include "testsys/regimes/RampSpeed.h"
 #include "testsys/shell/DataObject.h"
 #include "testsys/shell/ReportPage.h"
 
@@ -68,9 +68,10 @@ public:
     /// The run result: each output synthesised from the start diagram towards where the run
     /// stopped (the current diagram) over 0..duration at 1 ms, then the binary channels.
     void FillResult(const TConfigGeneral& config, TDataResult& result, double duration);
-    /// The ramp as a composite step from tStart: it lasts the longest |start - end| / speed of
-    /// the six outputs; samples Ua, Ub, Uc, Ia, Ib, Ic lowered to the limits. False when cut
-    /// at kMaxRampSamples points.
+    /// The longest |start - end| / speed of the six outputs, s.
+    double Duration() const;
+    /// The ramp as a composite step from tStart: it lasts Duration(); samples Ua, Ub, Uc, Ia, Ib,
+    /// Ic lowered to the limits. False when cut at kMaxRampSamples points.
     bool CalcSamples(double tStart, double dt, double uLimit, double iLimit, double& tEnd,
                      MasReal& times, MatrReal& samples) const;
 

@@ -368,6 +368,7 @@ bool TDataModuleCom::DownloadWaveform(const Bytes& stream, uint8_t command, cons
     if (progress && progress->SetMax) progress->SetMax(static_cast<int>(stream.size() / SampleSize));
     const auto& endSequence = WaveformEndSequence();
     FlagGuard streaming(streaming_);
+    DownloadAborted = false;  // a cancel belongs to the download it was given in
     try {
         SendByte(command);
         Downloading = true;
@@ -390,8 +391,7 @@ bool TDataModuleCom::DownloadWaveform(const Bytes& stream, uint8_t command, cons
         AbortStateChanges();
         return false;
     } catch (const SerialPortError&) {
-        FailDownload();
-        return false;
+        return Stalled();  // the port failed or the test set went away: the link broke
     }
 }
 
@@ -399,6 +399,7 @@ bool TDataModuleCom::DownloadComposite(const Bytes& stream, const TDownloadProgr
     if (stream.empty()) return true;
     if (progress && progress->SetMax) progress->SetMax(static_cast<int>(stream.size() / SampleSize));
     FlagGuard streaming(streaming_);
+    DownloadAborted = false;  // a cancel belongs to the download it was given in
     try {
         SendByte(CmdCompositeRegime);
         Downloading = true;
@@ -422,8 +423,7 @@ bool TDataModuleCom::DownloadComposite(const Bytes& stream, const TDownloadProgr
         AbortStateChanges();
         return false;
     } catch (const SerialPortError&) {
-        FailDownload();
-        return false;
+        return Stalled();  // the port failed or the test set went away: the link broke
     }
 }
 

@@ -5,6 +5,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ValidatedEdit.h"
 #include "testsys/regimes/VectHarmonic.h"
+#include "testsys/shell/ConfigGeneral.h"
 
 // ---- frequency edits -------------------------------------------------------------------------
 
@@ -104,6 +105,18 @@ std::optional<double> ParseHarmonicValue(std::string_view text) {
 
 std::string NotANumberText(std::string_view text) {
     return "'" + std::string(text) + "' не является правильным числом";
+}
+
+double HarmonicMagnitudeLimit(const TConfigGeneral& config, int k) {
+    const bool voltage = k < 3;
+    const double max = voltage ? config.RangeAC.URange.Max : config.RangeAC.IRange.Max;
+    return config.Primary ? max * (voltage ? config.KU : config.KI) : max;
+}
+
+TEditResult HarmonicValueEdit(std::string_view text, int k, bool angle, double limit,
+                              double previous) {
+    if (angle) return ValidateAngleEdit(text, 2, previous);
+    return ValidateFloatEditRange(text, k < 3 ? 2 : 3, "", limit, 0, previous);
 }
 
 // ---- caption ---------------------------------------------------------------------------------

@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "graphlib/core/ValidatedEdit.h"
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 
+class TConfigGeneral;
 class TVectHarmonic;
 
 // ---- frequency edits -------------------------------------------------------------------------
@@ -88,6 +90,14 @@ bool ApplyHarmonicCoupling(TVectHarmonic& regime, bool voltages);
 /// none (the conversion error then names the text).
 std::optional<double> ParseHarmonicValue(std::string_view text);
 std::string NotANumberText(std::string_view text);
+/// The largest magnitude of output k (0..5, Ua..Ic) of a harmonic regime in the units the page
+/// shows: the configuration's AC maximum, primary when it works in primary values.
+double HarmonicMagnitudeLimit(const TConfigGeneral& config, int k);
+/// A number typed into a magnitude or angle edit of the harmonics page, taken as the AC page
+/// takes its values: rounded to 2 decimals (3 for a current magnitude), a magnitude held within
+/// 0..limit with the range messages, an angle brought into -360..360.
+TEditResult HarmonicValueEdit(std::string_view text, int k, bool angle, double limit,
+                              double previous);
 
 // ---- caption ---------------------------------------------------------------------------------
 

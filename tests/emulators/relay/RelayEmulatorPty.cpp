@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/BytesInFlight.h"
+
 TRelayEmulatorPty::TRelayEmulatorPty(TRelayEmulator& relay, EventLoop* loop)
     : relay_(relay), loop_(loop ? loop : &AppLoop()), reconnect_(50, nullptr, loop_) {
     // While nobody has the slave side open the master reports a hang-up on every poll; look
@@ -46,6 +48,7 @@ bool TRelayEmulatorPty::Open() {
         ::cfmakeraw(&tio);
         ::tcsetattr(master_, TCSANOW, &tio);
     }
+    NoteInputFlushed(master_);
     Watch();
     return true;
 }
@@ -70,6 +73,7 @@ void TRelayEmulatorPty::OnReadable() {
             return;
         }
         if (n <= 0) return;
+        NoteBytesReceived(master_, static_cast<size_t>(n));
         for (TRelayReply& reply : relay_.Receive(buf, static_cast<size_t>(n))) {
             if (reply.DelayMs <= 0) {
                 Send(reply.Bytes);
@@ -95,6 +99,7 @@ void TRelayEmulatorPty::Send(const std::vector<uint8_t>& bytes) {
         const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;  // line gone: the reply is lost, as on a cut cable
+        NoteBytesSent(master_, static_cast<size_t>(n));
         done += static_cast<size_t>(n);
     }
 }

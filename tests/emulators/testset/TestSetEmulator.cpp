@@ -1,7 +1,9 @@
 #include "tests/emulators/testset/TestSetEmulator.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <stdexcept>
 
 #include "graphlib/core/NumericUtils.h"
+#include "platform/BytesInFlight.h"
 #include "platform/CodePage.h"
 #include "testsys/shell/TestSetCommands.h"
 
@@ -35,6 +38,7 @@ Emulator::Emulator(EventLoop* loop) : loop_(loop ? loop : &AppLoop()), tick_(1, 
 
 Emulator::~Emulator() {
     Vanish();
+    if (heldSlave_ >= 0) ::close(heldSlave_);
 }
 
 std::string Emulator::OpenPty() {
@@ -54,15 +58,49 @@ std::string Emulator::OpenPty() {
         ::cfmakeraw(&t);
         ::tcsetattr(fd, TCSANOW, &t);
     }
+    // A slave of our own keeps the terminal's number taken after a Vanish: tests run in
+    // parallel, and a terminal another process opens meanwhile must not appear under the
+    // vanished device's name, or the link would find "the test set" there again.
+    if (heldSlave_ >= 0) ::close(heldSlave_);
+    heldSlave_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     fd_ = fd;
     path_ = name;
+    NoteInputFlushed(fd_);
     lastTickMs_ = lastSentMs_ = loop_->NowMs();
     Watch(true);
     tick_.SetEnabled(true);
     return path_;
 }
 
+void Emulator::StallLine(bool on) {
+    if (fd_ < 0 || on == stalled_) return;
+    // Settings made on the master are the slave's: with XON/XOFF on there, a STOP from this
+    // side stops the slave's output in the kernel, and switching XON/XOFF off starts it again.
+    termios t{};
+    ::tcgetattr(fd_, &t);
+    if (on) {
+        t.c_iflag |= IXON;
+        ::tcsetattr(fd_, TCSANOW, &t);
+        // The STOP crosses the line like any byte: packet mode tells when the slave stopped.
+        int packet = 1;
+        ::ioctl(fd_, TIOCPKT, &packet);
+        ::tcflow(fd_, TCIOFF);
+        pollfd p{fd_, POLLPRI, 0};
+        if (::poll(&p, 1, 5000) == 1 && (p.revents & POLLPRI)) {
+            uint8_t status = 0;
+            [[maybe_unused]] const ssize_t n = ::read(fd_, &status, 1);
+        }
+        packet = 0;
+        ::ioctl(fd_, TIOCPKT, &packet);
+    } else {
+        t.c_iflag &= ~IXON;
+        ::tcsetattr(fd_, TCSANOW, &t);
+    }
+    stalled_ = on;
+}
+
 void Emulator::Vanish() {
+    stalled_ = false;
     Watch(false);
     tick_.SetEnabled(false);
     if (fd_ >= 0) ::close(fd_);
@@ -115,6 +153,7 @@ void Emulator::ReadFromLine(size_t maxBytes) {
     while (fd_ >= 0 && taken < maxBytes) {
         const ssize_t n = ::read(fd_, buf, std::min(sizeof buf, maxBytes - taken));
         if (n > 0) {
+            NoteBytesReceived(fd_, static_cast<size_t>(n));
             const int64_t now = loop_->NowMs();
             if (KeepReceived) {
                 arrivals_.push_back({received_.size(), now});
@@ -138,14 +177,15 @@ void Emulator::ReadFromLine(size_t maxBytes) {
 }
 
 void Emulator::SendRaw(const Bytes& bytes) {
-    if (fd_ < 0 || Mute || bytes.empty()) return;
+    if (fd_ < 0 || Mute || stalled_ || bytes.empty()) return;
     // Nobody reading makes the line full: the bytes are lost, as on a real line.
-    [[maybe_unused]] const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n > 0) NoteBytesSent(fd_, static_cast<size_t>(n));
     lastSentMs_ = loop_->NowMs();
 }
 
 void Emulator::Send(const TTestSetReply& reply) {
-    if (fd_ < 0 || Mute) return;
+    if (fd_ < 0 || Mute || stalled_) return;
     SendRaw(EncodeReply(reply));
     ++repliesSent_;
 }

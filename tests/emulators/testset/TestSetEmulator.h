@@ -48,10 +48,16 @@ public:
     /// Opens a new pseudo-terminal and serves its master side; returns the slave's path, the
     /// device the program opens. Throws std::runtime_error.
     std::string OpenPty();
-    /// Closes the line, as if the test set were switched off or its cable pulled.
+    /// Closes the line, as if the test set were switched off or its cable pulled. The device
+    /// stays gone until the next OpenPty: no other program's new terminal takes its name.
     void Vanish();
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& SlavePath() const { return path_; }
+    /// Stops the line towards the test set outright, as flow control does: the program's port
+    /// can write nothing more until the line resumes (what it wrote before still arrives).
+    /// The test set sends nothing while it holds the line.
+    void StallLine(bool on);
+    bool LineStalled() const { return stalled_; }
 
     // ---- behaviour ----
     double LineRate = 0;    ///< bytes/s taken from the line; 0 as fast as they come
@@ -123,6 +129,7 @@ public:
 
 private:
     enum class Out { None, AC, DC, Wave, Composite };
+    bool stalled_ = false;
     struct ACChannel {
         double magnitude = 0, frequency = 50;
         double phase = 0;  // degrees at refMs
@@ -156,6 +163,7 @@ private:
 
     EventLoop* loop_;
     int fd_ = -1;
+    int heldSlave_ = -1;  // keeps the terminal's number taken after a Vanish (see OpenPty)
     int watch_ = 0;
     std::string path_;
     Timer tick_;

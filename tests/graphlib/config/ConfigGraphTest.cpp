@@ -171,6 +171,41 @@ TEST(ConfigGraphRecord, AxisNameIsAShortStringOfTenCharacters) {
     EXPECT_EQ(FromBytes(hostile).AxisY.Name, "длинное им");
 }
 
+TEST(ConfigGraphRecord, ARecordReadComesBackByteIdentical) {
+    // A record as another writer left it: padding and the bytes past an axis name are not
+    // zero, a boolean is stored as 2, an axis name's length byte runs past the field.
+    namespace o = ConfigGraphOffset;
+    namespace a = ConfigAxisOffset;
+    Bytes b = ConfigGraphToBytes(Defaults());
+    b[o::GridVisible] = 2;
+    for (size_t at : {o::GridVisible + 1, o::GridStyle + 3, o::AllFormats + 5, o::ZeroDrift + 3,
+                      o::Layout + 7, o::AxisX + a::Name + 11, o::AxisY + a::IncludeZero + 2})
+        b[at] = 0xA5;
+    const size_t nameX = o::AxisX + a::Name, nameY = o::AxisY + a::Name;
+    b[nameX] = 1;
+    b[nameX + 1] = 't';
+    for (size_t k = 2; k <= 10; ++k) b[nameX + k] = static_cast<uint8_t>('0' + k);  // past "t"
+    b[nameY] = 0xC8;
+    const TConfigGraph read = FromBytes(b);
+    EXPECT_TRUE(read.GridVisible);
+    EXPECT_EQ(read.AxisX.Name, "t");
+    EXPECT_EQ(ConfigGraphToBytes(read), b);
+    TConfigGraph copy = read;
+    EXPECT_EQ(copy, read);
+
+    // What the user changes is written; the rest stays as it was read.
+    copy.AxisX.Name = "U";
+    copy.GridVisible = false;
+    const Bytes changed = ConfigGraphToBytes(copy);
+    EXPECT_EQ(changed[nameX + 1], 'U');
+    EXPECT_EQ(changed[nameX + 2], '2');
+    EXPECT_EQ(changed[o::GridVisible], 0);
+    EXPECT_EQ(changed[o::Layout + 7], 0xA5);
+    size_t differing = 0;
+    for (size_t k = 0; k < b.size(); ++k) differing += changed[k] != b[k];
+    EXPECT_EQ(differing, 2u);
+}
+
 TEST(ConfigGraphRecord, ShortBlockIsAReadErrorThatConsumesNothing) {
     const Bytes b(503, 0);
     ByteReader r(b);

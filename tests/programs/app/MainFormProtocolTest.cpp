@@ -15,11 +15,11 @@
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtEventLoop.h"
 #include "tests/support/TempDir.h"
+#include "testsys/app/MainForm.h"
 #include "testsys/shell/Protocol.h"
 #include "testsys/shell/ReportArchive.h"
 #include "testsys/shell/ReportConfig.h"
 #include "testsys/shell/Settings.h"
-#include "testsys/app/MainForm.h"
 #include "testsys/shell/ui/CalibrationWindow.h"
 #include "testsys/shell/ui/ReportPreview.h"
 

@@ -31,14 +31,15 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
+#include "testsys/app/MainForm.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
-#include "testsys/app/MainForm.h"
 #include "testsys/shell/ui/AnalogInputWindows.h"
 #include "testsys/shell/ui/PasswordDialog.h"
 #include "testsys/shell/ui/PortDialog.h"
+#include "testsys/testwin/ObjGeneral.h"
 
 namespace {
 
@@ -195,12 +196,20 @@ TEST_F(MainFormTest, MenusToolBarAndStatusBarCarryTheProgramTexts) {
 }
 
 TEST_F(MainFormTest, ModuleOpensWithItsLastObjectAndClosesBackToNoModule) {
-    NameObj[0] = "/objects/line.gnr";
+    // The independent source's last object (a file that is not there opens a new object).
+    const std::string line = dir.File("line.gnr");
+    {
+        TObjGeneral o;
+        o.FileName = line;
+        o.SetDefaults();
+        ASSERT_TRUE(o.SaveToFile());
+    }
+    NameObj[0] = line;
     form->ModuleCommand(mkGeneral);
     TModuleWindow* w = form->Module(mkGeneral);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->ObjectFileName(), "/objects/line.gnr");
-    EXPECT_EQ(form->windowTitle(), "DUZU - Независимый источник [/objects/line.gnr]");
+    EXPECT_EQ(w->ObjectFileName(), line);
+    EXPECT_EQ(form->windowTitle().toStdString(), "DUZU - Независимый источник [" + line + "]");
     EXPECT_TRUE(form->miAnyVect->isChecked());
     EXPECT_TRUE(form->acNewObj->isEnabled());
     EXPECT_TRUE(form->acAddReport->isEnabled());
@@ -224,7 +233,7 @@ TEST_F(MainFormTest, ModuleOpensWithItsLastObjectAndClosesBackToNoModule) {
     EXPECT_FALSE(form->acNewObj->isEnabled());
     EXPECT_FALSE(form->acPrimary->isEnabled());
     EXPECT_TRUE(form->miCalibrate->isEnabled());
-    EXPECT_EQ(NameObj[0], "/objects/line.gnr");
+    EXPECT_EQ(NameObj[0], line);
 }
 
 TEST_F(MainFormTest, CancelInTheSaveQuestionKeepsTheOpenModule) {

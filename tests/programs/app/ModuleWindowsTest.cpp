@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -29,7 +28,7 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtEventLoop.h"
-#include "tests/emulators/testset/TestSetEmulator.h"
+#include "tests/programs/app/DuzuProgramFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/emulators/testset/DirectionalRelay.h"
@@ -53,77 +52,7 @@ void Edit(QLineEdit* e, const QString& text) {
     emit e->editingFinished();
 }
 
-/// duzu's main window as the program builds it (oscillograph module, main window, link,
-/// preview module), its link on the emulated test set, the dialogs answered by the test.
-class ModuleWindows : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Settings = DefaultSettings();
-        Settings.AutoSave = false;
-        SetDefaultCalibration(Calibration);
-        DeviceRangeTable = MakeDeviceRangeTable();
-        DacFactors = MakeDacFactors();
-        ClearNames(NameObj);
-        ProtocolUnsaved = false;
-        std::filesystem::copy_file(ExecutableFolder() + "small.chr", dir.File("small.chr"));
-        form = std::make_unique<TFormMainDArorore>(dir.Path());
-        form->AskFileName = [this](const TFileDialogRequest& r) {
-            requests.push_back(r);
-            return TFileDialogAnswer{fileAnswer, 0};
-        };
-        form->AskComment = [](const std::string&, std::optional<std::vector<std::string>>& lines) {
-            lines = std::vector<std::string>{"Проверка из главного окна"};
-            return int(mrOk);
-        };
-        path = emulator.OpenPty();
-        link = std::make_unique<TDataModuleCom>(&loop);
-        link->PortNumberSetting = [] { return Settings.PortNumber; };
-        link->PortSpeedSetting = [] { return Settings.PortSpeed; };
-        link->PortDevice = [this](int) { return path; };
-        preview = std::make_unique<TDataModPreview>();
-        form->resize(1400, 980);
-        form->show();
-        ASSERT_TRUE(loop.AdvanceUntil(
-            [&] { return link->Connected && link->ConfigurationReceived; }, 5000));
-        emulator.KeepReceived = false;
-    }
-    void TearDown() override {
-        messages.SetDefaultAnswer(mrNo);
-        ProtocolUnsaved = false;
-        form.reset();
-        preview.reset();
-        link.reset();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    /// The open window of a module as its own class.
-    template <class W>
-    W* Window(TModuleKind kind) {
-        TModuleWindow* m = form->Module(kind);
-        return m ? dynamic_cast<W*>(m->ModuleWidget()) : nullptr;
-    }
-    /// Closes the open module's window as its frame's close button does, answering the save
-    /// question with `answer`.
-    bool CloseModule(TModuleKind kind, int answer) {
-        messages.Answer(answer);
-        const bool closed = form->Module(kind)->CloseModule();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return closed;
-    }
-
-    TempDir dir;
-    QtEventLoop qtLoop;
-    VirtualEventLoop loop;  // the program's loop in this test: waits pass on virtual time
-    ScriptedMessages messages;
-    testset::Emulator emulator{&loop};
-    std::string path;
-    TDataModuleOsc oscillograph;
-    std::unique_ptr<TDataModuleCom> link;
-    std::unique_ptr<TDataModPreview> preview;
-    std::unique_ptr<TFormMainDArorore> form;
-    std::vector<TFileDialogRequest> requests;
-    std::string fileAnswer;
-};
+using ModuleWindows = DuzuProgramTest;
 
 struct ModuleCase {
     TModuleKind Kind;
@@ -390,21 +319,6 @@ TEST_F(ModuleWindows, RunsFromTheWindowsReachTheProtocolAndThePaper) {
     ASSERT_EQ(form->ReportPages.size(), 3u);
 
     // The protocol of the three modules, printed.
-    form->acViewReport->trigger();
-    TReportPreview* protocol = form->ProtocolPreview();
-    ASSERT_NE(protocol, nullptr);
-    EXPECT_GE(protocol->PageCount(), 3);
-    const std::string pdf = TestOutputDir() + "duzu_protocol_relays_synchro.pdf";
-    std::filesystem::remove(pdf);
-    protocol->AskPrinter = [&](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf));
-        return true;
-    };
-    protocol->acPrint->trigger();
-    const auto bytes = ReadWholeFile(pdf);
-    ASSERT_TRUE(bytes.has_value());
-    EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + 5), "%PDF-");
-    protocol->close();
+    PrintProtocol("duzu_protocol_relays_synchro.pdf", 3);
     ASSERT_TRUE(CloseModule(mkSynchro, mrNo));
 }

@@ -18,12 +18,12 @@
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtEventLoop.h"
 #include "tests/support/TempDir.h"
+#include "testsys/app/MainForm.h"
+#include "testsys/app/ProgramCursors.h"
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/regimes/LibProcess.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
 #include "testsys/shell/Settings.h"
-#include "testsys/app/MainForm.h"
-#include "testsys/app/ProgramCursors.h"
 
 namespace {
 

@@ -67,7 +67,8 @@ void WalkStages(const TDataComplexHIT& c, int mode, const TToleranceIT& tol, con
         if (next)
             iEnd = next->Curve->CalcCurrentForTime(u.Scale, next->ISet / u.Base, next->TSet, tLimit);
         else
-            iEnd = c.GetGraphMaxCurrent() * u.Scale;
+            // The graph's end is a multiple of the first stage's setting, in either units.
+            iEnd = c.GetGraphMaxCurrent() * c.GetFirstStageCurrent() / u.Base * u.Scale;
         if (!(iEnd >= 0) || !std::isfinite(iEnd)) continue;
         if (iEnd <= iStart) {
             prev = &st;

@@ -25,7 +25,7 @@ TSimpleReleFileFormat TDataVoltageRele::FileFormat() const {
 }
 
 void TDataVoltageRele::AddReport(int Kind, TReportComment Comments, TReportPages& Reports,
-                                 double FixedVoltage) const {
+                                 double /*FixedVoltage: each row prints its own*/) const {
     auto page = std::make_unique<TFormReportUIFRele>();
     page->SetComment(Comments);
     page->StampDateTime();
@@ -38,8 +38,7 @@ void TDataVoltageRele::AddReport(int Kind, TReportComment Comments, TReportPages
     page->rlbVTrip->Text = kUnit[k];
     page->rlbVReturn->Text = kUnit[k];
     for (size_t i = 0; i < Summaries.size(); ++i)
-        page->rmResult->Lines.push_back(
-            UIFReleReportLine(int(i) + 1, *Summaries[i], k, SetPickup, FixedVoltage));
+        page->rmResult->Lines.push_back(UIFReleReportLine(int(i) + 1, *Summaries[i], k));
     page->rplControl->Text = FitToWidth(Config.NameControl, 50);
     Reports.push_back(std::move(page));
 }

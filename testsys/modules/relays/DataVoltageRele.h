@@ -17,8 +17,8 @@ public:
     TSimpleReleFileFormat FileFormat() const override;
 
     /// The voltage (Kind 0), current (1) or frequency (2) relay page of the saved rows, appended
-    /// to Reports. The setting column shows SetPickup as it is now, and for Kind 2 the fifth
-    /// column FixedVoltage.
+    /// to Reports. Each row shows the settings it was tested with (its SetPickup, and for Kind 2
+    /// its FixedVoltage in the fifth column); the FixedVoltage argument is not used.
     void AddReport(int Kind, TReportComment Comments, TReportPages& Reports,
                    double FixedVoltage) const;
 };

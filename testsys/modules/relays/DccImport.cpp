@@ -48,15 +48,26 @@ TDccBlock BlockOfBegin(const std::string& name) {
     return TDccBlock::Outside;
 }
 
+/// The number of comma-separated fields of a text (an empty text has one, empty).
+int FieldCount(const std::string& text) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.end(), ','));
+}
+
 /// Reads fields first.. of `text` into `targets` in turn, stopping at the first field that is
-/// no number (the targets before it keep what was read).
+/// missing or no number (the targets before it keep what was read, the others their values).
 void ReadParameters(const std::string& text, int first, std::initializer_list<double*> targets) {
     int index = first;
+    const int fields = FieldCount(text);
     for (double* target : targets) {
         double v = 0;
-        if (!TryStrToFloat(ExtractField(index++, ',', text), v)) return;
+        if (index > fields || !TryStrToFloat(ExtractField(index++, ',', text), v)) return;
         *target = v;
     }
+}
+
+/// The name a table block without a NAME line is listed under (its place in the list, from 1).
+std::string UnnamedTableName(size_t place) {
+    return "Таблица " + std::to_string(place);
 }
 
 std::string NameField(const std::string& rest) {
@@ -66,11 +77,13 @@ std::string NameField(const std::string& rest) {
 }  // namespace
 
 std::vector<std::string> ListDccNames(std::string_view fileBytes) {
+    // One entry for every characteristic the import counts, so that the numbers match.
     std::vector<std::string> names;
     TDccBlock block = TDccBlock::Outside;
     ForEachLine(fileBytes, [&](const TDccLine& line) {
         if (line.Keyword == "BEGIN") {
             block = BlockOfBegin(line.Block);
+            if (block == TDccBlock::Table) names.push_back(UnnamedTableName(names.size() + 1));
         } else if (line.Keyword == "END") {
             if (line.Block == "CURR-DEVICE") return false;
             block = line.Block == "TABLE" ? TDccBlock::Device : TDccBlock::Outside;
@@ -78,7 +91,8 @@ std::vector<std::string> ListDccNames(std::string_view fileBytes) {
             if (line.Keyword == "CHAR" || line.Keyword == "CHARI2T")
                 names.push_back(NameField(line.Rest));
         } else if (block == TDccBlock::Table) {
-            if (line.Keyword == "NAME") names.push_back(RemoveQuotes(line.Rest));
+            if (line.Keyword == "NAME")
+                names.back() = RemoveQuotes(line.Rest);  // the last one holds
         }
         return true;
     });
@@ -129,7 +143,8 @@ std::unique_ptr<TDataParentHIT> ImportDccCharacteristic(std::string_view fileByt
                 table->Name = RemoveQuotes(line.Rest);
             } else if (line.Keyword != "REM") {
                 TPointIT p;
-                if (TryStrToFloat(ExtractField(1, ',', line.Whole), p.Multiple) &&
+                if (FieldCount(line.Whole) >= 2 &&
+                    TryStrToFloat(ExtractField(1, ',', line.Whole), p.Multiple) &&
                     TryStrToFloat(ExtractField(2, ',', line.Whole), p.Time))
                     table->Points.push_back(p);
             }

@@ -7,7 +7,8 @@
 //
 // The text is code page 1251; a line ends at CR, LF or CR LF. Tabs count as spaces, the
 // keyword is the first word and compared exactly; fields are split at commas (a missing field
-// repeats the last one); numbers take '.' as the decimal separator.
+// is absent: the parameter keeps its value, a table point needs both); numbers take '.' as the
+// decimal separator.
 
 #include <memory>
 #include <string>
@@ -19,8 +20,8 @@
 /// File filter of the import dialog.
 inline constexpr const char* kDccFilter = "Формат DCC (*.dcc)|*.dcc";
 
-/// The names of the file's characteristics in file order (a table block adds the text of each
-/// of its NAME lines).
+/// The names of the file's characteristics in file order, one for each number the import
+/// counts: a table block is listed under its (last) NAME line, or "Таблица N" without one.
 std::vector<std::string> ListDccNames(std::string_view fileBytes);
 
 /// The characteristic numbered `index`: a general inverse, an I2t or a table curve with its

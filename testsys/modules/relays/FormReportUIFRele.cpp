@@ -38,16 +38,15 @@ TFormReportUIFRele::TFormReportUIFRele() {
     rmResult->Width = ColumnsWidth(85);
 }
 
-std::string UIFReleReportLine(int number, const TSumResultControl& row, int kind, double setPickup,
-                              double fixedVoltage) {
+std::string UIFReleReportLine(int number, const TSumResultControl& row, int kind) {
     const int d = kind == skCurrent ? 3 : 2;
     const std::string fields[] = {
         FormatFloatWidth(number, 2, 0),
         FitToWidth(row.ParamRele.Type, 6),
         FitToWidth(row.ParamRele.Note, 9),
         FitToWidth(row.ParamRele.Location, 11),
-        kind == skFrequency ? Value(fixedVoltage, 6, 2) : FitToWidth(row.ParamRele.Nominal, 6),
-        Value(setPickup, 7, 2),
+        kind == skFrequency ? Value(row.FixedVoltage, 6, 2) : FitToWidth(row.ParamRele.Nominal, 6),
+        Value(row.SetPickup, 7, 2),
         Value(row.Pickup, 7, d),
         Value(row.PickupTime, 7, 4),
         Value(row.Dropout, 7, d),

@@ -20,9 +20,8 @@ public:
 };
 
 /// A line of the voltage (kind 0), current (1) or frequency (2) relay page: number (2),
-/// relay type (6), designation (9), place (11), the nominal text (6; kind 2: fixedVoltage with 2
-/// decimals), setPickup (7, 2 decimals), pick-up (7; 3 decimals for kind 1, else 2), pick-up
-/// time (7, 4), drop-out, drop-out time, return ratio (5, 3); 0 as "-   " padded to the width;
-/// joined by "|".
-std::string UIFReleReportLine(int number, const TSumResultControl& row, int kind, double setPickup,
-                              double fixedVoltage);
+/// relay type (6), designation (9), place (11), the nominal text (6; kind 2: the row's
+/// FixedVoltage with 2 decimals), the row's SetPickup (7, 2 decimals), pick-up (7; 3 decimals
+/// for kind 1, else 2), pick-up time (7, 4), drop-out, drop-out time, return ratio (5, 3); 0 as
+/// "-   " padded to the width; joined by "|". Every row prints the settings it was tested with.
+std::string UIFReleReportLine(int number, const TSumResultControl& row, int kind);

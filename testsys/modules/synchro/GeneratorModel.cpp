@@ -32,55 +32,48 @@ void TObjSynchro::InitGeneratorModel() {
     U2Prev = U2Run;
 }
 
-void TObjSynchro::StepGeneratorModel(double dt) {
-    if (!(dt > 0)) return;  // two ticks in the same millisecond: nothing has passed
+bool TObjSynchro::StepGeneratorModel(double dt) {
+    if (!(dt > 0)) return true;  // two ticks in the same millisecond: nothing has passed
     const TModelParams& m = ModelParams;
     const double h = dt;
     const double fnom = NominalFrequency(), unom = NominalVoltage();
 
     // Frequency part.
-    {
-        const double w0 = F2Prev / fnom, M0 = TurbineTorque, s = SpeedSetpoint;
-        const double a = m.Tj / h, b = m.Tt / h + 1;
-        const double muc = m.Kro * (F2Run / fnom - s);
-        double w;
-        if (m.MuMin < muc && muc < m.MuMax) {
-            w = (a * w0 * b + (m.Tt / h) * M0 - m.Kro * s) / ((a + m.Kop) * b - m.Kro);
-        } else {
-            const double muL = muc >= m.MuMax ? m.MuMax : m.MuMin;
-            w = (a * w0 * b + (m.Tt / h) * M0 + muL) / ((a + m.Kop) * b);
-        }
-        const double f = fnom * w;
-        const double torque = a * (f - F2Prev) / fnom + m.Kop * f / fnom;
-        if (std::isfinite(f) && std::isfinite(torque)) {
-            F2Run = f;
-            TurbineTorque = torque;
-        } else {
-            F2Run = 50;
-            TurbineTorque = 0;
-        }
-        F2Prev = F2Run;
+    const double w0 = F2Prev / fnom, M0 = TurbineTorque, s = SpeedSetpoint;
+    const double a = m.Tj / h, b = m.Tt / h + 1;
+    const double muc = m.Kro * (F2Run / fnom - s);
+    double w;
+    if (m.MuMin < muc && muc < m.MuMax) {
+        w = (a * w0 * b + (m.Tt / h) * M0 - m.Kro * s) / ((a + m.Kop) * b - m.Kro);
+    } else {
+        const double muL = muc >= m.MuMax ? m.MuMax : m.MuMin;
+        w = (a * w0 * b + (m.Tt / h) * M0 + muL) / ((a + m.Kop) * b);
     }
+    const double f = fnom * w;
+    const double torque = a * (f - F2Prev) / fnom + m.Kop * f / fnom;
 
     // Voltage part.
-    {
-        const double u = U2Run / unom, u0 = U2Prev / unom, v = VoltageSetpoint;
-        const double c = m.Td0 / h;
-        const double Ec = m.K0u * (u - v) + m.K1u * (u - u0) / h;
-        double un;
-        if (m.UrMin < Ec && Ec < m.UrMax) {
-            un = (c * u0 - m.K0u * v - m.K1u * u0 / h) / (c + 1 - m.K0u - m.K1u / h);
-        } else {
-            const double EL = Ec >= m.UrMax ? m.UrMax : m.UrMin;
-            un = (c * u0 + EL) / (c + 1);
-        }
-        const double U = unom * un;
-        U2Run = std::isfinite(U) ? U : 0;
-        U2Prev = U2Run;
+    const double u = U2Run / unom, u0 = U2Prev / unom, v = VoltageSetpoint;
+    const double c = m.Td0 / h;
+    const double Ec = m.K0u * (u - v) + m.K1u * (u - u0) / h;
+    double un;
+    if (m.UrMin < Ec && Ec < m.UrMax) {
+        un = (c * u0 - m.K0u * v - m.K1u * u0 / h) / (c + 1 - m.K0u - m.K1u / h);
+    } else {
+        const double EL = Ec >= m.UrMax ? m.UrMax : m.UrMin;
+        un = (c * u0 + EL) / (c + 1);
     }
+    const double U = unom * un;
+
+    // A numeric error is no point of the test: nothing jumps to a value of its own.
+    if (!std::isfinite(f) || !std::isfinite(torque) || !std::isfinite(U)) return false;
+    F2Run = F2Prev = f;
+    TurbineTorque = torque;
+    U2Run = U2Prev = U;
+    return true;
 }
 
-void TObjSynchro::ApplyModelCommands(const TSynchroCommands& cmd, double dt) {
+bool TObjSynchro::ApplyModelCommands(const TSynchroCommands& cmd, double dt) {
     if (Mode == smLinearModel) {
         if (cmd.UUp) U2Run += dUdt * dt;
         if (cmd.UDown) U2Run -= dUdt * dt;
@@ -98,6 +91,39 @@ void TObjSynchro::ApplyModelCommands(const TSynchroCommands& cmd, double dt) {
         if (cmd.UDown) move(VoltageSetpoint, -dUdt * dt / unom);
         if (cmd.FUp) move(SpeedSetpoint, dfdt * dt / fnom);
         if (cmd.FDown) move(SpeedSetpoint, -dfdt * dt / fnom);
-        StepGeneratorModel(dt);
+        return StepGeneratorModel(dt);
     }
+    return true;
+}
+
+bool ModelParamLimits(size_t k, const TModelParams& p, double& lo, double& hi) {
+    constexpr double kHuge = 1e308;
+    lo = 0;
+    hi = kHuge;
+    switch (k) {
+        case 2:  // Kro
+        case 7:  // K0u: the steady state divides by them, so they are below 0
+            lo = -kHuge;
+            hi = -0.01;
+            break;
+        case 8:
+            lo = -kHuge;
+            hi = 0;
+            break;  // K1u
+        case 3:
+            hi = p.MuMax;
+            break;  // MuMin
+        case 4:
+            lo = p.MuMin;
+            break;  // MuMax
+        case 9:
+            hi = p.UrMax;
+            break;  // UrMin
+        case 10:
+            lo = p.UrMin;
+            break;  // UrMax
+        default:
+            break;
+    }
+    return k < static_cast<size_t>(TModelParams::kCount);
 }

@@ -3,12 +3,13 @@
 // test: its eleven parameters and the commands of the synchronizer that drive it.
 //
 // Structure (per-unit values: w = f / fnom, u = U / Unom; p the time derivative):
-//   turbine    mu = limit(MuMin, MuMax, Kro * (w - wset));  Mt = mu / (p Tt + 1);  w = Mt / (p Tj + Kop)
-//   generator  Ur = limit(UrMin, UrMax, K0u * (u - uset) + p K1u u);  u = Ur / (p Td0 + 1)
+//   turbine    mu = limit(MuMin, MuMax, Kro * (w - wset));  Mt = mu / (p Tt + 1);  w = Mt / (p Tj +
+//   Kop) generator  Ur = limit(UrMin, UrMax, K0u * (u - uset) + p K1u u);  u = Ur / (p Td0 + 1)
 // The integration step (TObjSynchro::StepGeneratorModel) is implicit, with the regime of each
 // limiter chosen from the values at the start of the step.
 
 #include <array>
+#include <cstddef>
 
 /// The model's parameters, stored as one block of eleven little-endian doubles in this order.
 struct TModelParams {
@@ -30,6 +31,12 @@ struct TModelParams {
     static TModelParams FromArray(const std::array<double, kCount>& values);
     friend bool operator==(const TModelParams&, const TModelParams&) = default;
 };
+
+/// The range the model dialog takes parameter k (block order) in, with two decimals: times
+/// and coefficients not below 0, the governor and regulator gains below 0 (Kro and K0u never
+/// 0: the steady state divides by them), each limit on its side of the other. False for a k
+/// outside the block.
+bool ModelParamLimits(size_t k, const TModelParams& p, double& lo, double& hi);
 
 /// The present states of the synchronizer's four raise/lower commands.
 struct TSynchroCommands {

@@ -154,11 +154,13 @@ public:
     /// The steady state of the present F2Run and U2Run. A zero governor or regulator gain
     /// leaves its setpoint as it is (it has no influence then).
     void InitGeneratorModel();
-    /// One implicit step of dt seconds. dt not above 0 changes nothing.
-    void StepGeneratorModel(double dt);
+    /// One implicit step of dt seconds. dt not above 0 changes nothing. False, with nothing
+    /// changed, when the step gives no finite frequency or voltage (a numeric error).
+    bool StepGeneratorModel(double dt);
     /// One tick of a model mode: the active commands move system 2 (linear model, within the
     /// test set's range) or the model's setpoints (nonlinear model, followed by a model step).
-    void ApplyModelCommands(const TSynchroCommands& commands, double dt);
+    /// False when the model step failed: the run cannot go on.
+    bool ApplyModelCommands(const TSynchroCommands& commands, double dt);
     /// The nominal values the model works in: Config's nominal frequency and voltage.
     double NominalFrequency() const;
     double NominalVoltage() const;

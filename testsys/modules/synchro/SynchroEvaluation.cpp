@@ -13,10 +13,10 @@ int32_t ExpectedOutcome(const TObjSynchro& o, const TPointControl& p) {
     return 0;
 }
 
-bool AngleTestPasses(const TObjSynchro& o, double angleAtCmd) {
+bool AngleTestPasses(const TObjSynchro& o, double angle) {
     double tolU = 0, tolF = 0, tolAngle = 0;
     o.GetTolerances(tolU, tolF, tolAngle);
-    const double a = NormalizeAngle180(angleAtCmd);
+    const double a = NormalizeAngle180(angle);
     const double half = o.CloseAngle / 2 + tolAngle;
     return -half <= a && a <= half;
 }
@@ -26,7 +26,7 @@ TPointResult PointResult(const TObjSynchro& o, const TPointControl& p) {
         case smWindow:
             if (!p.CmdCame) return p.Expected == 1 ? prFail : prPass;
             if (p.Expected == -1) return prFail;
-            return AngleTestPasses(o, p.AngleAtCmd) ? prPass : prFail;
+            return AngleTestPasses(o, p.AngleAtClose) ? prPass : prFail;
         case smTrajectory:
             return prRecorded;
         default: {
@@ -34,9 +34,9 @@ TPointResult PointResult(const TObjSynchro& o, const TPointControl& p) {
             double tolU = 0, tolF = 0, tolAngle = 0;
             o.GetTolerances(tolU, tolF, tolAngle);
             const double df = o.F2Run - o.F1, dU = o.U2Run - o.U1;
-            const bool inside = o.dfmin - tolF < df && df < o.dfmax + tolF &&
-                                o.dUmin - tolU < dU && dU < o.dUmax + tolU;
-            return inside && AngleTestPasses(o, p.AngleAtCmd) ? prPass : prFail;
+            const bool inside = o.dfmin - tolF < df && df < o.dfmax + tolF && o.dUmin - tolU < dU &&
+                                dU < o.dUmax + tolU;
+            return inside && AngleTestPasses(o, p.AngleAtClose) ? prPass : prFail;
         }
     }
 }

@@ -9,10 +9,11 @@
 /// window widened by them, 0 in the tolerance band, its edges included.
 int32_t ExpectedOutcome(const TObjSynchro& o, const TPointControl& p);
 
-/// The slip angle at the command, brought into -180..180, lies within
+/// The slip angle (at the breaker's closing), brought into -180..180, lies within
 /// +-(CloseAngle / 2 + TolAngle), ends included.
-bool AngleTestPasses(const TObjSynchro& o, double angleAtCmd);
+bool AngleTestPasses(const TObjSynchro& o, double angle);
 
-/// The result of the point that has run, from its CmdCame, AngleAtCmd and Expected and from
-/// system 2's present values (the model modes' window test, strict limits).
+/// The result of the point that has run, from its CmdCame, AngleAtClose (the angle when the
+/// breaker closes, CBCloseTime after the command's event) and Expected and from system 2's
+/// present values (the model modes' window test, strict limits).
 TPointResult PointResult(const TObjSynchro& o, const TPointControl& p);

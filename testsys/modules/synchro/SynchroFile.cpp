@@ -19,8 +19,9 @@
 
 #include <algorithm>
 
-#include "graphlib/zones/RioZones.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/files/GraphFile.h"
+#include "graphlib/zones/RioZones.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/modules/synchro/ObjSynchro.h"
@@ -296,7 +297,14 @@ bool TObjSynchro::LoadFromData(const Bytes& data) {
 }
 
 bool TObjSynchro::SaveToFile() {
-    FileName = ChangeFileExt(FileName, ".syn");
-    return WriteOwnFile(FileName, SynchroFileHeader(), [&](ByteWriter& w) { WriteBody(w); },
-                        kSynchroWriteErrorText);
+    const std::string target = ChangeFileExt(FileName, ".syn");
+    // An imported RIO file is saved as the object file beside it; one that is there already
+    // is replaced only when the user says so.
+    if (UpperExt(FileName) == ".RIO" && FileExists(target) &&
+        AskQuestion(kOverwriteQuestionText) != mrYes)
+        return false;
+    FileName = target;
+    return WriteOwnFile(
+        FileName, SynchroFileHeader(), [&](ByteWriter& w) { WriteBody(w); },
+        kSynchroWriteErrorText);
 }

@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "graphlib/zones/RioZones.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/zones/RioZones.h"
+#include "platform/ByteStream.h"
 #include "testsys/modules/synchro/ObjSynchro.h"
 
 namespace {
@@ -105,4 +106,10 @@ void TObjSynchro::ImportRio(std::string_view Text) {
             ReadRioCharKey(key, ExtractAfterFirstWord(line));
         }
     }
+    // The configuration as the object file's reader leaves it (the nominals within the
+    // maxima ...), so that a save and a reopen give the object that was imported.
+    ByteWriter w;
+    Config.Write(w);
+    ByteReader r(w.Data());
+    Config.Read(r, {2, 0});
 }

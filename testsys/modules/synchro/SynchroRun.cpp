@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphlib/core/TextUtils.h"
+#include "platform/MessageService.h"
 #include "testsys/modules/synchro/SynchroEvaluation.h"
 #include "testsys/modules/synchro/SynchroTrajectory.h"
 #include "testsys/shell/DataModuleCom.h"
@@ -15,6 +16,8 @@ constexpr int kBlinkOnMs = 400;
 constexpr int kBlinkOffMs = 100;
 constexpr double kStateRequestWaitMs = 110;
 constexpr const char* kStop = "Стоп";
+constexpr const char* kModelFailedText =
+    "Ошибка вычисления модели генератора! Испытание остановлено.";
 constexpr const char* kStart = "Старт";
 
 }  // namespace
@@ -278,7 +281,12 @@ void TSynchroRun::tmTimePnTimer() {
     if (Busy) return;
 
     ReadCloseCommand();
-    if (!o.CommandCaught && o.Mode != smWindow) MoveSystem2(dt);
+    if (!o.CommandCaught && o.Mode != smWindow && !MoveSystem2(dt)) {
+        // What the model would give now is no state of a generator: no verdict is made of it.
+        StopRun();
+        ShowError(kModelFailedText);
+        return;
+    }
     if (o.F2Begin != o.F2Run || o.U2Begin != o.U2Run) FollowSystem2();
     o.UpdateSlipAngle(ElapsedSeconds());
     View.DrawSynchronoscope();
@@ -297,20 +305,20 @@ void TSynchroRun::tmTimePnTimer() {
         NextPoint();
 }
 
-void TSynchroRun::MoveSystem2(double dt) {
+bool TSynchroRun::MoveSystem2(double dt) {
     TObjSynchro& o = Object;
     if (o.Mode == smTrajectory) {
         // The sign against the present value: system 2 swings about its end once it is there.
         o.U2Run += (o.U2End > o.U2Begin ? 1 : -1) * o.dUdtRun * dt;
         o.F2Run += (o.F2End > o.F2Begin ? 1 : -1) * o.dfdtRun * dt;
-        return;
+        return true;
     }
     TSynchroCommands cmd;
     cmd.UUp = InputActive(o.InUUp);
     cmd.UDown = InputActive(o.InUDown);
     cmd.FUp = InputActive(o.InFUp);
     cmd.FDown = InputActive(o.InFDown);
-    o.ApplyModelCommands(cmd, dt);
+    return o.ApplyModelCommands(cmd, dt);
 }
 
 void TSynchroRun::FollowSystem2() {

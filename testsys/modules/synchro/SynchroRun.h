@@ -124,7 +124,8 @@ private:
     void StopLink();
     /// A wait that keeps the loop going; false when the run was freed meanwhile.
     bool Wait(double ms);
-    void MoveSystem2(double dt);
+    /// System 2 after a tick of dt s; false when the generator model failed.
+    bool MoveSystem2(double dt);
     void FollowSystem2();
     /// The running Start button's caption, kept for the blinking.
     void Caption(const std::string& text);

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "graphlib/core/TextUtils.h"
+#include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/shell/ConfigGeneral.h"
@@ -20,6 +21,7 @@
 #include "testsys/shell/ReportResult.h"
 #include "testsys/shell/ResultPole.h"
 #include "testsys/shell/Settings.h"
+#include "testsys/shell/ui/ConfigTestDialog.h"
 #include "testsys/shell/ui/ResultPoleView.h"
 #include "testsys/testwin/ObjAnyFreq.h"
 #include "testsys/testwin/PageRules.h"
@@ -67,6 +69,7 @@ TFormAnyFreq::TFormAnyFreq(QWidget* parent) : TFormResult(parent) {
     for (QGroupBox* g : {gbU, gbI}) g->resize(kGroupWidth, g->height());
     pageMain->setCurrentWidget(pageConfig);
     setWindowTitle(kAnyFreqModuleTitle);
+    setAttribute(Qt::WA_DeleteOnClose);
 }
 
 TFormAnyFreq::~TFormAnyFreq() {
@@ -76,16 +79,31 @@ TFormAnyFreq::~TFormAnyFreq() {
 // ---- the main window's calls -----------------------------------------------------------------
 
 void TFormAnyFreq::SetMainCaption() {
-    if (!Host.SetMainCaption) return;
-    Host.SetMainCaption(Host.ProgramTitle + " - " + kAnyFreqModuleTitle + " [" +
-                        (Object ? Object->FileName : std::string()) + "]");
+    SetHostCaption(this, ModuleHost.ProgramTitle + " - " + kAnyFreqModuleTitle + " [" +
+                             (Object ? Object->FileName : std::string()) + "]");
 }
 
-bool TFormAnyFreq::SaveObject() {
-    return Object && Object->SaveToFile();
+TModuleFiles TFormAnyFreq::ObjectFiles() const {
+    TModuleFiles files = TModuleFiles::Plain(kAnyFreqModuleTitle, "anf");
+    files.CloseSaveFilter = "Незалежна частота (*.anf)|*.anf";
+    return files;
 }
 
-int TFormAnyFreq::ReportPage() const {
+std::string TFormAnyFreq::ObjectFileName() const {
+    return Object ? Object->FileName : std::string();
+}
+
+std::string TFormAnyFreq::WrittenFileName(const std::string& fileName) const {
+    return ChangeFileExt(fileName, kAnyFreqExt);
+}
+
+bool TFormAnyFreq::WriteObject(const std::string& fileName) {
+    if (!Object) return false;
+    Object->FileName = fileName;
+    return Object->SaveToFile();
+}
+
+int TFormAnyFreq::ReportPageCode() const {
     const QWidget* page = pageMain->currentWidget();
     if (page == pageConfig) return 1;
     if (page == pageVectorsAC) return 2;
@@ -93,20 +111,20 @@ int TFormAnyFreq::ReportPage() const {
     return 0;
 }
 
-bool TFormAnyFreq::HasReport() const {
+bool TFormAnyFreq::HasReportContent() const {
     if (!Object) return false;
-    const int page = ReportPage();
+    const int page = ReportPageCode();
     if (page != 9) return page != 0;
     for (int k = 0; k < 6; ++k)
         if (!Object->Result->Coords[static_cast<size_t>(k)].empty()) return true;
     return false;
 }
 
-void TFormAnyFreq::AddReport(TReportComment comment, const std::string& moduleName,
-                             TReportPages& pages) {
-    if (!HasReport()) return;
+void TFormAnyFreq::AddReport(TReportComment comment, TReportPages& pages) {
+    if (!HasReportContent()) return;
+    const std::string moduleName = std::string("(") + kAnyFreqModuleTitle + ")";
     const TConfigGeneral& c = *Object->Config;
-    switch (ReportPage()) {
+    switch (ReportPageCode()) {
         case 1:
             AddConfigReport(c, comment, moduleName, pages, false);
             break;
@@ -119,6 +137,13 @@ void TFormAnyFreq::AddReport(TReportComment comment, const std::string& moduleNa
         default:
             break;
     }
+}
+
+void TFormAnyFreq::ConfigureGraphics(QWidget* parent) {
+    if (ExecuteConfigTest(Settings, 0, parent) != mrOk) return;
+    ApplyColors();
+    if (VectDiagram) VectDiagram->SetColors(Settings.DisplayColors);
+    ApplyAllGraphSettings();
 }
 
 void TFormAnyFreq::SwitchPrimarySecondary(bool primary) {
@@ -205,7 +230,6 @@ TFormAnyFreq* OpenAnyFreqModule(const std::string& fileName) {
     }
     auto* w = new TFormAnyFreq;
     FormAnyFreq = w;
-    w->Host = TestWindowHost;
     w->RunKind = -1;
     w->PageChangeAllowed = true;
     auto object = std::make_shared<TObjAnyFreq>();
@@ -232,8 +256,8 @@ TFormAnyFreq* OpenAnyFreqModule(const std::string& fileName) {
     w->ApplyAllGraphSettings();
     w->SetMainCaption();
     w->UpdateCaption(kAnyFreqModuleTitle);
-    if (w->Host.ShowWindow)
-        w->Host.ShowWindow(w);
+    if (ModuleHost.ShowWindow)
+        ModuleHost.ShowWindow(w);
     else
         w->show();
     w->ShowFrequencies();
@@ -243,34 +267,8 @@ TFormAnyFreq* OpenAnyFreqModule(const std::string& fileName) {
 }
 
 bool TFormAnyFreq::FormCloseQuery() {
-    if (RunKind != -1) return false;
-    if (!Object) return true;
-    TObjAnyFreq& o = *Object;
-    int answer = mrYes;
-    if (!(Settings.AutoSave && !o.FileName.empty()))
-        answer = AskQuestion("Сохранить изменения в объекте: " + o.FileName + "?", mbYesNoCancel);
-    if (answer == mrCancel) {
-        if (Host.RefuseModuleChange) Host.RefuseModuleChange();
-        return false;
-    }
-    if (answer == mrNo) return true;
-    if (o.FileName.empty()) {
-        TFileDialogRequest request;
-        request.Save = true;
-        request.DefaultExt = "anf";
-        request.Filter = "Незалежна частота (*.anf)|*.anf";
-        const std::string chosen =
-            (Host.AskFileName ? Host.AskFileName(request) : ExecuteFileDialog(request, this))
-                .FileName;
-        if (RemoveSpaces(chosen).empty()) {
-            if (Host.RefuseModuleChange) Host.RefuseModuleChange();
-            return false;
-        }
-        o.FileName = chosen;
-    }
-    if (o.SaveToFile()) return true;
-    if (Host.RefuseModuleChange) Host.RefuseModuleChange();
-    return false;
+    if (RunKind != -1) return false;  // a run goes
+    return !Object || ModuleCloseQuery();
 }
 
 void TFormAnyFreq::FormClose() {
@@ -283,7 +281,7 @@ void TFormAnyFreq::FormClose() {
         DataModuleCom->ClearBinaryInputConfig();
         DataModuleCom->ClearBinaryOutputConfig();
     }
-    if (Host.SetMainCaption) Host.SetMainCaption(Host.ProgramTitle);
+    SetHostCaption(this, ModuleHost.ProgramTitle);
     if (OnModuleClose) OnModuleClose();
     if (FormAnyFreq == this) FormAnyFreq = nullptr;
 }
@@ -299,5 +297,4 @@ void TFormAnyFreq::closeEvent(QCloseEvent* e) {
     }
     FormClose();
     e->accept();
-    deleteLater();
 }

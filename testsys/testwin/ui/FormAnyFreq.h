@@ -4,14 +4,14 @@
 // magnitude or angle) goes to the running output at once; Start runs the diagram as a steady
 // AC output.
 //
-// The main window opens it with OpenAnyFreqModule and reaches it through SetMainCaption, the
-// object's SaveToFile, ReportPage and AddReport, SwitchPrimarySecondary and ApplyColors.
+// The main window opens it with OpenAnyFreqModule and reaches it as a TModuleWindow.
 
 #include <array>
 #include <functional>
 #include <string>
 
 #include "testsys/shell/ReportPage.h"
+#include "testsys/shell/ui/ModuleWindow.h"
 #include "testsys/testwin/ui/FormResult.h"
 
 class TObjAnyFreq;
@@ -19,7 +19,7 @@ class TSpinButton;
 
 inline constexpr const char* kAnyFreqModuleTitle = "Независимая частота";
 
-class TFormAnyFreq : public TFormResult {
+class TFormAnyFreq : public TFormResult, public TModuleWindow {
     Q_OBJECT
 public:
     explicit TFormAnyFreq(QWidget* parent = nullptr);
@@ -27,17 +27,24 @@ public:
 
     /// The test object; the window owns it (OwnedObject) and frees it when it goes.
     TObjAnyFreq* Object = nullptr;
-    std::function<void()> OnModuleClose;
 
-    // ---- what the main window calls ----
-    void SetMainCaption();
-    /// Writes the object (with the extension ".anf"); false when it was not written.
-    bool SaveObject();
-    /// The protocol's page code: configuration 1, AC diagram 2, results 9, else 0.
-    int ReportPage() const;
-    bool HasReport() const;
-    void AddReport(TReportComment comment, const std::string& moduleName, TReportPages& pages);
-    void SwitchPrimarySecondary(bool primary);
+    // ---- what the main window calls (TModuleWindow) ----
+    QWidget* ModuleWidget() override { return this; }
+    TConfigGeneral* ModuleConfig() override { return Config; }
+    TModuleFiles ObjectFiles() const override;
+    std::string ObjectFileName() const override;
+    /// The object's writer gives the file the extension ".anf".
+    std::string WrittenFileName(const std::string& fileName) const override;
+    bool WriteObject(const std::string& fileName) override;
+    void SetMainCaption() override;
+    /// The shown page: configuration 1, AC diagram 2, results 9, else 0.
+    int ReportPageCode() const override;
+    bool HasReportContent() const override;
+    void AddReport(TReportComment comment, TReportPages& pages) override;
+    void ConfigureGraphics(QWidget* parent) override;
+    void SwitchPrimarySecondary(bool primary) override;
+    void ClearRunResult() override { ClearResult(); }
+    /// Whether the window may close now: never during a run; else the save question.
     bool FormCloseQuery();
 
     /// The six frequencies into their edits with 2 decimals.

@@ -11,8 +11,8 @@
 #include <algorithm>
 
 #include "graphlib/core/TextUtils.h"
-#include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "graphlib/core/ui/ValidatedEditQt.h"
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/RegimGeneratorAC.h"
 #include "testsys/regimes/ui/VectControlsQt.h"

@@ -11,8 +11,8 @@
 #include <QTabWidget>
 
 #include "graphlib/core/TextUtils.h"
-#include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "graphlib/core/ui/ValidatedEditQt.h"
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/ui/DiagramDirectControlsQt.h"
 #include "testsys/shell/ConfigGeneral.h"

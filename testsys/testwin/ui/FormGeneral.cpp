@@ -8,8 +8,8 @@
 #include <QMdiSubWindow>
 #include <QTabWidget>
 
-#include "graphlib/record/PoleCreate.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/DiagramDirect.h"
 #include "testsys/regimes/Digram.h"
@@ -29,6 +29,7 @@
 #include "testsys/shell/ReportResult.h"
 #include "testsys/shell/ResultPole.h"
 #include "testsys/shell/Settings.h"
+#include "testsys/shell/ui/ConfigTestDialog.h"
 #include "testsys/shell/ui/ResultPoleView.h"
 #include "testsys/testwin/ObjGeneral.h"
 #include "testsys/testwin/ui/PageWidgets.h"
@@ -63,6 +64,7 @@ TFormGeneral::TFormGeneral(QWidget* parent) : TFormResult(parent) {
     connect(cbRegimU, &QComboBox::activated, this, [this](int) { cbRegimUChange(); });
     connect(cbRegimI, &QComboBox::activated, this, [this](int) { cbRegimIChange(); });
     setWindowTitle(kGeneralModuleTitle);
+    setAttribute(Qt::WA_DeleteOnClose);
 }
 
 TFormGeneral::~TFormGeneral() {
@@ -72,9 +74,35 @@ TFormGeneral::~TFormGeneral() {
 // ---- the main window's calls -----------------------------------------------------------------
 
 void TFormGeneral::SetMainCaption() {
-    if (!Host.SetMainCaption) return;
-    Host.SetMainCaption(Host.ProgramTitle + " - " + kGeneralModuleTitle + " [" +
-                        (Object ? Object->FileName : std::string()) + "]");
+    SetHostCaption(this, ModuleHost.ProgramTitle + " - " + kGeneralModuleTitle + " [" +
+                             (Object ? Object->FileName : std::string()) + "]");
+}
+
+TModuleFiles TFormGeneral::ObjectFiles() const {
+    TModuleFiles files = TModuleFiles::Plain(kGeneralModuleTitle, "gnr");
+    files.CloseSaveFilter = "*.gnr|*.gnr";
+    return files;
+}
+
+std::string TFormGeneral::ObjectFileName() const {
+    return Object ? Object->FileName : std::string();
+}
+
+bool TFormGeneral::WriteObject(const std::string& fileName) {
+    if (!Object) return false;
+    // The library's data files follow the object from where it was (a new object works in
+    // the program's Temp folder).
+    const std::string previous = Object->FileName.empty() ? Object->GetWorkDir() : Object->FileName;
+    Object->FileName = fileName;
+    if (!SaveObject(previous)) return false;
+    written_ = true;
+    return true;
+}
+
+void TFormGeneral::ConfigureGraphics(QWidget* parent) {
+    if (ExecuteConfigTest(Settings, 0, parent) != mrOk) return;
+    ApplyColors();
+    ApplyAllGraphSettings();
 }
 
 bool TFormGeneral::SaveObject(const std::string& previous) {
@@ -88,7 +116,7 @@ bool TFormGeneral::SaveObject(const std::string& previous) {
     return true;
 }
 
-int TFormGeneral::ReportPage() const {
+int TFormGeneral::ReportPageCode() const {
     const QWidget* page = pageMain->currentWidget();
     if (page == pageConfig) return 1;
     if (page == pageVectorsAC) return 2;
@@ -102,9 +130,9 @@ int TFormGeneral::ReportPage() const {
     return 0;
 }
 
-bool TFormGeneral::HasReport() const {
+bool TFormGeneral::HasReportContent() const {
     if (!Object) return false;
-    switch (ReportPage()) {
+    switch (ReportPageCode()) {
         case 0:
             return false;
         case 4:
@@ -126,12 +154,12 @@ bool TFormGeneral::HasReport() const {
     }
 }
 
-void TFormGeneral::AddReport(TReportComment comment, const std::string& moduleName,
-                             TReportPages& pages) {
-    if (!Object || !HasReport()) return;
+void TFormGeneral::AddReport(TReportComment comment, TReportPages& pages) {
+    if (!Object || !HasReportContent()) return;
+    const std::string moduleName = std::string("(") + kGeneralModuleTitle + ")";
     TObjGeneral& o = *Object;
     const TConfigGeneral& c = *o.Config;
-    switch (ReportPage()) {
+    switch (ReportPageCode()) {
         case 1:
             AddConfigReport(c, comment, moduleName, pages, true);
             break;
@@ -330,7 +358,6 @@ TFormGeneral* OpenGeneralModule(const std::string& fileName) {
     }
     auto* w = new TFormGeneral;
     FormGeneral = w;
-    w->Host = TestWindowHost;
     w->RunKind = -1;
     w->PageChangeAllowed = true;
     w->CreateDirectSlider(8, 54, 430);
@@ -398,8 +425,8 @@ TFormGeneral* OpenGeneralModule(const std::string& fileName) {
     w->SetMainCaption();
     w->UpdateCaption(kGeneralModuleTitle);
 
-    if (w->Host.ShowWindow)
-        w->Host.ShowWindow(w);
+    if (ModuleHost.ShowWindow)
+        ModuleHost.ShowWindow(w);
     else
         w->show();
     w->PageShow(w->pageMain->currentWidget());
@@ -410,39 +437,11 @@ TFormGeneral* OpenGeneralModule(const std::string& fileName) {
 bool TFormGeneral::FormCloseQuery() {
     if (RunKind != -1) return false;  // a run goes
     if (!Object) return true;
-    TObjGeneral& o = *Object;
-    int answer = mrYes;
-    if (!(Settings.AutoSave && !o.FileName.empty()))
-        answer = AskQuestion("Сохранить изменения в объекте: " + o.FileName + "?", mbYesNoCancel);
-    if (answer == mrCancel) {
-        if (Host.RefuseModuleChange) Host.RefuseModuleChange();
-        return false;
-    }
-    if (answer == mrNo) {
-        if (LibRegimsGeneral) LibRegimsGeneral->DeleteWorkingCopies(WorkDir());
-        return true;
-    }
-    std::string previous = o.FileName;
-    if (o.FileName.empty()) {
-        TFileDialogRequest request;
-        request.Save = true;
-        request.DefaultExt = "gnr";
-        request.Filter = "*.gnr|*.gnr";
-        const std::string chosen =
-            (Host.AskFileName ? Host.AskFileName(request) : ExecuteFileDialog(request, this))
-                .FileName;
-        // Without a name nothing would be saved: the window stays, with its edits.
-        if (RemoveSpaces(chosen).empty()) {
-            if (Host.RefuseModuleChange) Host.RefuseModuleChange();
-            return false;
-        }
-        previous = o.GetWorkDir();
-        o.FileName = chosen;
-    }
-    if (SaveObject(previous)) return true;
-    // The edits must not go with a file that was not written.
-    if (Host.RefuseModuleChange) Host.RefuseModuleChange();
-    return false;
+    written_ = false;
+    if (!ModuleCloseQuery()) return false;
+    // Closed without saving: the edits of recorded waveforms not saved go.
+    if (!written_ && LibRegimsGeneral) LibRegimsGeneral->DeleteWorkingCopies(WorkDir());
+    return true;
 }
 
 void TFormGeneral::FormClose() {
@@ -458,7 +457,7 @@ void TFormGeneral::FormClose() {
         DataModuleCom->ClearBinaryInputConfig();
         DataModuleCom->ClearBinaryOutputConfig();
     }
-    if (Host.SetMainCaption) Host.SetMainCaption(Host.ProgramTitle);
+    SetHostCaption(this, ModuleHost.ProgramTitle);
     if (OnModuleClose) OnModuleClose();
     if (FormGeneral == this) FormGeneral = nullptr;
 }
@@ -474,5 +473,4 @@ void TFormGeneral::closeEvent(QCloseEvent* e) {
     }
     FormClose();
     e->accept();
-    deleteLater();
 }

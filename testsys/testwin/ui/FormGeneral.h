@@ -5,15 +5,15 @@
 // three regime libraries beside it. The AC page adds the coupling of the voltages and of the
 // currents.
 //
-// The main window opens it with OpenGeneralModule and reaches it through SetMainCaption,
-// SaveObject, ReportPage and AddReport, SwitchPrimarySecondary and ApplyColors; what the main
-// window lends it comes through TestWindowHost.
+// The main window opens it with OpenGeneralModule and reaches it as a TModuleWindow; what the
+// main window lends it comes through ModuleHost.
 
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "testsys/shell/ReportPage.h"
+#include "testsys/shell/ui/ModuleWindow.h"
 #include "testsys/testwin/ui/FormResult.h"
 
 class TObjGeneral;
@@ -25,7 +25,7 @@ inline constexpr const char* kCouplingItemsU[6] = {"Независимый", "3 
 inline constexpr const char* kCouplingItemsI[6] = {"Независимый", "3 - фазный", "1 - фазный",
                                                    "AB - C",      "I1, I2, I0", "P, Q"};
 
-class TFormGeneral : public TFormResult {
+class TFormGeneral : public TFormResult, public TModuleWindow {
     Q_OBJECT
 public:
     explicit TFormGeneral(QWidget* parent = nullptr);
@@ -33,26 +33,36 @@ public:
 
     /// The test object; the window owns it (OwnedObject) and frees it when it goes.
     TObjGeneral* Object = nullptr;
-    /// The main window's notification, called when the window has closed.
-    std::function<void()> OnModuleClose;
 
-    // ---- what the main window calls ----
+    // ---- what the main window calls (TModuleWindow) ----
+    QWidget* ModuleWidget() override { return this; }
+    TConfigGeneral* ModuleConfig() override { return Config; }
+    TModuleFiles ObjectFiles() const override;
+    std::string ObjectFileName() const override;
+    /// The object takes the name and is saved with its libraries; the recorded waveforms'
+    /// data files move from where the object was.
+    bool WriteObject(const std::string& fileName) override;
     /// "<program title> - Независимый источник [<object file>]" as the main window's caption.
-    void SetMainCaption();
+    void SetMainCaption() override;
+    /// The shown page: configuration 1, AC diagram 2, DC diagram 3, harmonics 4, recorded
+    /// waveforms 5, AC ramp 6, DC ramp 7, composite regime 8, results 9.
+    int ReportPageCode() const override;
+    bool HasReportContent() const override;
+    void AddReport(TReportComment comment, TReportPages& pages) override;
+    /// The test modules' graphics dialog; on OK the colours and graph settings of every page.
+    void ConfigureGraphics(QWidget* parent) override;
+    /// The configuration switched to primary or secondary values, the pages converted.
+    void SwitchPrimarySecondary(bool primary) override;
+    void ClearRunResult() override { ClearResult(); }
+    void AnalogInputConfigChanged() override { BuildContactCombos(); }
+
+    using TModuleWindow::SaveObject;
     /// Writes the object and its three libraries beside it; the recorded waveforms' data files
     /// move from the folder of `previous` (the object's file, or the folder it worked in before
     /// it took a new name). False when the object file could not be written.
     bool SaveObject(const std::string& previous);
-    /// The protocol's page code of the shown page: configuration 1, AC diagram 2, DC diagram 3,
-    /// harmonics 4, recorded waveforms 5, AC ramp 6, DC ramp 7, composite regime 8, results 9.
-    int ReportPage() const;
-    /// Whether the shown page has something to report.
-    bool HasReport() const;
-    /// The shown page's protocol page appended to `pages`.
-    void AddReport(TReportComment comment, const std::string& moduleName, TReportPages& pages);
-    /// The configuration switched to primary or secondary values, the pages converted.
-    void SwitchPrimarySecondary(bool primary);
-    /// Whether the window may close now (asks about saving; a run refuses).
+    /// Whether the window may close now: never during a run; else the save question, and on
+    /// No the working copies of the recorded waveforms go.
     bool FormCloseQuery();
 
     // ---- the AC page's coupling ----
@@ -85,6 +95,7 @@ private:
     void ShowSideLabels(bool voltage);
     void CouplingChanged(bool voltage);
     bool closed_ = false;
+    bool written_ = false;  // the object was written since the close question began
 };
 
 /// The module's single window, or null.

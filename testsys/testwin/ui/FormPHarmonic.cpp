@@ -1,5 +1,7 @@
 #include "testsys/testwin/ui/FormPHarmonic.h"
 
+#include <cmath>
+
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -183,12 +185,16 @@ void TFormPHarmonic::edUIHExit(int k, bool angle) {
     if (!VectHarmonic || k < 0 || k > 5) return;
     QLineEdit* edit = angle ? edPhaseG[static_cast<size_t>(k)] : edAmplG[static_cast<size_t>(k)];
     const std::string text = edit->text().toStdString();
-    const std::optional<double> v = ParseHarmonicValue(text);
-    if (!v) {
+    if (!ParseHarmonicValue(text)) {
         ShowError(NotANumberText(text));
         return;
     }
-    (angle ? VectHarmonic->Phase : VectHarmonic->Ampl)[static_cast<size_t>(k)] = *v;
+    double& field = (angle ? VectHarmonic->Phase : VectHarmonic->Ampl)[static_cast<size_t>(k)];
+    const double limit = Config ? HarmonicMagnitudeLimit(*Config, k) : HUGE_VAL;
+    const TEditResult r = HarmonicValueEdit(text, k, angle, limit, field);
+    for (const std::string& m : r.Messages) ShowError(m);
+    edit->setText(Q(r.Text));
+    field = r.Value;
     (k < 3 ? pbGarU : pbGarI)->update();
     if (VectHarmonic->UMode == hmThreePhase || VectHarmonic->IMode == hmThreePhase)
         ShowHarmonicRegime();

@@ -12,8 +12,8 @@
 #include <QTableWidget>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "graphlib/record/PoleCreate.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/Digram.h"

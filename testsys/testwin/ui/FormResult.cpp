@@ -16,8 +16,8 @@
 #include <QTabWidget>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "graphlib/record/PoleCreate.h"
 #include "graphlib/drawing/ui/ScrollTimeWidget.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/qt/QtCanvas.h"
 #include "testsys/regimes/DiagramDirect.h"
 #include "testsys/regimes/Digram.h"

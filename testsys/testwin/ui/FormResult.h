@@ -61,13 +61,6 @@ inline constexpr const char* kStopCaption = "Стоп";
 inline constexpr const char* kGpsCaption = "GPS";
 inline constexpr const char* kNotFinishedText = "Не отработан режим! Отменить?";
 
-/// What the main window lends a module window of the chain: the program's one host of the
-/// module windows, which the main window fills (testsys/shell/ui/ModuleWindow.h). Left empty,
-/// the window stands alone: it is shown as a top-level window and writes no other window's
-/// caption.
-using TTestWindowHost = TModuleHost;
-inline TModuleHost& TestWindowHost = ModuleHost;
-
 class TFormResult : public TFormRegims {
     Q_OBJECT
 public:
@@ -138,8 +131,6 @@ public:
     std::function<void()> RunStartEvent;
     /// The distance window locks its vector page during a run (locked, with a test point).
     std::function<void(bool locked, bool withTestPoint)> OnLockVectPage;
-    /// The main window lent to the window (its caption, its commands, the file dialogs).
-    TTestWindowHost Host;
     /// The 55 ms tick and the 400 ms blink; the blink's hold flag suspends the end detection.
     Timer tmTimePn;
     Timer tmBlincBt;
@@ -171,7 +162,9 @@ public:
     void ResetRunClock();
     /// ResetRunClock, then both timers on.
     void StartRunTimers();
-    /// Enables or disables the main window's commands (through the host).
+    /// The result emptied and shown empty (its program markers go too).
+    void ClearResult();
+    /// Enables or disables the main window's commands (through the module host).
     void EnableMainForm(bool enabled);
 
     virtual void tmTimePnTimer();

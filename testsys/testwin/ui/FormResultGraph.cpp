@@ -8,23 +8,24 @@
 #include <QMenu>
 #include <QTabWidget>
 
-#include "graphlib/files/ComtradeExport.h"
-#include "graphlib/files/DataComtrade.h"
-#include "graphlib/record/FileHeadGraph.h"
-#include "graphlib/files/GraphFile.h"
-#include "graphlib/record/PoleCreate.h"
-#include "graphlib/recwin/RecordWindowCommands.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/files/ComtradeExport.h"
+#include "graphlib/files/DataComtrade.h"
+#include "graphlib/files/GraphFile.h"
 #include "graphlib/files/ui/ComtradeExportDialog.h"
 #include "graphlib/files/ui/FormDataCreate.h"
 #include "graphlib/markers/ui/FormRangeGraph.h"
+#include "graphlib/record/FileHeadGraph.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/recwin/RecordWindowCommands.h"
 #include "platform/BusyCursor.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/Digram.h"
 #include "testsys/regimes/ListRegimsGeneral.h"
 #include "testsys/shell/DataResult.h"
+#include "testsys/shell/ui/ModuleWindow.h"
 #include "testsys/testwin/ui/FormResult.h"
 
 namespace {
@@ -34,8 +35,8 @@ constexpr int kToolRange = 0;
 constexpr int kToolValues = 2;
 constexpr int kToolMeasure = 17;
 
-TFileDialogAnswer AskFile(const TTestWindowHost& host, const TFileDialogRequest& r, QWidget* w) {
-    return host.AskFileName ? host.AskFileName(r) : ExecuteFileDialog(r, w);
+TFileDialogAnswer AskFile(const TFileDialogRequest& r, QWidget* w) {
+    return ModuleHost.AskFileName ? ModuleHost.AskFileName(r) : ExecuteFileDialog(r, w);
 }
 
 }  // namespace
@@ -156,7 +157,7 @@ void TFormResult::miExpComtradeClick() {
     if (ComtradeDialog(data) != mrOk) return;
     TFileDialogRequest r;
     r.Save = true;
-    const std::string name = AskFile(Host, r, this).FileName;
+    const std::string name = AskFile(r, this).FileName;
     if (RemoveSpaces(name).empty()) return;
     ExportComtrade(*graph, data, name);
 }
@@ -203,7 +204,7 @@ void TFormResult::SaveResultGraph() {
     r.Save = true;
     r.DefaultExt = "prv";
     r.Filter = "Файлы осцилограмм(*.PRV)|*.PRV";
-    const std::string name = AskFile(Host, r, this).FileName;
+    const std::string name = AskFile(r, this).FileName;
     if (RemoveSpaces(name).empty()) return;
     DataResult->Name = ExtractFileName(name);
     SaveToFile(*DataResult->Display, name);

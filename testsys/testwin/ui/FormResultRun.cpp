@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "graphlib/record/PoleCreate.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/DiagramDirect.h"
@@ -33,6 +33,7 @@
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/ui/ModuleWindow.h"
 #include "testsys/testwin/ui/FormMessage.h"
 #include "testsys/testwin/ui/FormResult.h"
 
@@ -150,7 +151,7 @@ void TFormResult::LaunchPressed(int32_t kind) {
 // ---- start -----------------------------------------------------------------------------------
 
 void TFormResult::EnableMainForm(bool enabled) {
-    if (Host.EnableMainForm) Host.EnableMainForm(enabled);
+    if (ModuleHost.EnableMainForm) ModuleHost.EnableMainForm(enabled);
 }
 
 void TFormResult::StartRun(int32_t kind) {
@@ -442,14 +443,17 @@ void TFormResult::StopRun(bool keep) {
         ClearMeasuringWindows();
         ShowInputTripTimes(RunRegime ? &RunRegime->Trips : nullptr, true);
         if (RunTimePanel) RunTimePanel->clear();
-        if (!keep && DataResult) {
-            if (DataResult->Display) DataResult->Display->ClearFixedMarkers();
-            DataResult->Clear();
-            DataResult->ShowResultGraph(true, false);
-        }
+        if (!keep) ClearResult();
     }
     if (RunEndEvent) RunEndEvent(keep);
     RunKind = -1;
+}
+
+void TFormResult::ClearResult() {
+    if (!DataResult) return;
+    if (DataResult->Display) DataResult->Display->ClearFixedMarkers();
+    DataResult->Clear();
+    DataResult->ShowResultGraph(true, false);
 }
 
 bool TFormResult::ConfirmStop(bool& finished) {

@@ -25,7 +25,9 @@ constexpr int kRowStep = 27;
 
 QComboBox* ModeCombo(QWidget* parent, int x, int y) {
     auto* c = Place(new QComboBox, parent, x, y, 130, 22);
-    for (const char* item : kDCModeItems) c->addItem(item);
+    // The items are the texts the protocol prints for the modes.
+    for (int32_t mode = cmdcIndependent; mode <= cmdcBC; ++mode)
+        c->addItem(QString::fromStdString(CouplingModeDCText(mode)));
     return c;
 }
 

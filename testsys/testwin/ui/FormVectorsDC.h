@@ -16,9 +16,6 @@ class TDirectLabelQt;
 class TDirectPaintBoxQt;
 class TSignBox;
 
-/// Items of the DC mode combos, by coupling mode.
-inline constexpr const char* kDCModeItems[5] = {"Независимый", "A - B - C", "A - B", "C - A",
-                                                "B - C"};
 /// Captions of the six pair values: Ua - Ub, Ua - Uc, Ub - Uc, Ia + Ib, Ia + Ic, Ib + Ic.
 inline constexpr const char* kPairNames[6] = {"Ua - Ub", "Ua - Uc", "Ub - Uc",
                                               "Ia + Ib", "Ia + Ic", "Ib + Ic"};

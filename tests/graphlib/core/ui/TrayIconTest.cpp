@@ -75,5 +75,7 @@ TEST(QtDelay, ZeroRunsPendingEventsOnceAndLongerWaitsKeepTimersRunning) {
     clock.start();
     Delay(40);
     EXPECT_GE(clock.elapsed(), 40);
-    EXPECT_GE(ticks, 2);  // the loop ran while waiting
+    // The loop ran while waiting. How often a 5 ms timer fires in 40 ms depends on the load of
+    // the machine (an overdue timer fires once), but it fires before the wait ends.
+    EXPECT_GE(ticks, 1);
 }

@@ -99,6 +99,40 @@ TEST_F(CompositeDownload, StepsGoBetweenTheAnnouncementAndTheEndAndLoad) {
     EXPECT_EQ(emulator.Program()[1].Samples.size(), 496u);
 }
 
+TEST_F(CompositeDownload, RampsLongerThanTheTestSetPlaysAreRefusedNotCut) {
+    auto* ac = Add(RampAC(&config, "AC"));
+    ac->dUdt = 0.05;  // 10 V at 0.05 V/s: 200 s, beyond the 100 s an AC ramp may last
+    auto* dc = Add(RampDC("DC"));
+    dc->dUdt = 0.02;  // 10 V at 0.02 V/s: 500 s, beyond what one DC synthesis holds
+    struct Case {
+        int kind;
+        std::string text;
+    };
+    AddStep(Add(Diagram(&config, "D")), 0.5);
+    AddStep(ac, 0);
+    auto dcStep = std::make_unique<TRegimGeneral>();
+    dcStep->Regime = dc;
+    composite.StepsDC.push_back(std::move(dcStep));
+    for (const Case& c : {Case{0, "Шаг 2: изменение длится дольше 100 с, столько установка не воспроизводит. Режим не передан!"},
+                          Case{1, "Шаг 1: изменение длится дольше 403 с, столько установка не воспроизводит. Режим не передан!"}}) {
+        composite.Kind = c.kind;
+        messages.Clear();
+        link->DownloadAborted = false;
+        EXPECT_FALSE(composite.SendWaveform(dir.Path(), config)) << c.kind;
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.text});
+        EXPECT_TRUE(link->DownloadAborted);
+    }
+    loop.Advance(200);
+    EXPECT_TRUE(ReceivedFrom(mark).empty());  // nothing cut reached the test set
+
+    // Within the limits the same ramps go down whole.
+    ac->dUdt = 2;  // 5 s
+    composite.Kind = 0;
+    Bytes data;
+    composite.BuildDownloadData(dir.Path(), config, data);
+    EXPECT_FALSE(data.empty());
+}
+
 TEST_F(CompositeDownload, AnEmptyListSendsNothing) {
     AddStep(Add(Diagram(&config, "D")), 0);  // takes no part
     composite.Kind = 1;                        // and the DC list is empty anyway

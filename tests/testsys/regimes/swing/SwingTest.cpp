@@ -226,6 +226,27 @@ TEST(SwingSynthesis, SwingFrequencyFollowsTheSlipWithoutDrift) {
     }
 }
 
+TEST(SwingSynthesis, ATimeConstantNotAboveZeroNeverLetsTheSwingGrow) {
+    for (double ts : {0.0, -0.5, -1e-9, std::nan("")}) {
+        TDataBeat b;
+        b.System1 = {0, 0, 50, 0, 0};
+        b.System2 = {100, 0, 0, 0, 0};
+        b.R1 = 1;
+        b.Mode = 1;
+        b.SwingAmplitude = 0.5;
+        b.SwingTimeConstant = ts;
+        b.SwingFrequency = 1;
+        MasReal t;
+        TSwingWaveforms v;
+        b.CalcWaveforms(t, v, 5.0, 0, 1e-3);
+        // Undamped: at 5 s the slip is back at its amplitude, f2 = 50 / (1 - 0.5).
+        EXPECT_NEAR(b.System2.F, 100, 0.5) << ts;
+        double peak = 0;
+        for (double x : v[3]) peak = std::max(peak, std::fabs(x));
+        EXPECT_LE(peak, 100 * std::sqrt(2.0) + 1e-6) << ts;
+    }
+}
+
 TEST(SwingSynthesis, UnusableStepsAndLongRunsAreBounded) {
     TDataBeat b = ResistiveRun();
     MasReal t{1};

@@ -159,15 +159,15 @@ TEST_F(ConfigSend, PortErrorInTheMiddleIsReported) {
     ASSERT_TRUE(Connect());
     ASSERT_TRUE(loop.AdvanceUntil([&] { return link->ConfigurationReceived; }, 1000));
     link->ComTimer.SetEnabled(false);  // nothing else goes out meanwhile
-    // The test set stops taking bytes; fill the line until the port itself has to hold them,
-    // then leave room for 40 more bytes only.
+    // The test set stops the line outright; the port holds what it is given, and has room for
+    // 40 more bytes only.
     Settle();
     const size_t mark = emulator.Received().size();
-    emulator.Paused = true;
+    emulator.StallLine(true);
     SerialPort& port = link->dComPort;
     const Bytes polls(1000, CmdPoll);
-    for (int k = 0; k < 1000 && port.OutBuffUsed() == 0; ++k) port.PutBytes(polls.data(), polls.size());
-    ASSERT_GT(port.OutBuffUsed(), 0u);
+    port.PutBytes(polls.data(), polls.size());
+    ASSERT_EQ(port.OutBuffUsed(), polls.size());
     port.OutputBufferSize = port.OutBuffUsed() + 40;
 
     TConfigGeneral c = Example();
@@ -180,7 +180,7 @@ TEST_F(ConfigSend, PortErrorInTheMiddleIsReported) {
     // After the polls the test set gets the start of the message and nothing after the
     // byte that failed.
     port.OutputBufferSize = 1 << 20;
-    emulator.Paused = false;
+    emulator.StallLine(false);
     loop.Advance(200);
     const Bytes& got = emulator.Received();
     const auto start = std::find_if(got.begin() + static_cast<std::ptrdiff_t>(mark), got.end(),

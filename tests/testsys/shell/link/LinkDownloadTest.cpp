@@ -132,6 +132,15 @@ TEST_F(DownloadFixture, CancelledWaveformEndsWithTheEndSequenceAndStop) {
     EXPECT_EQ(got, Concat({{CmdWaveformTimed}, Bytes(stream.begin(), stream.begin() + long(sent)), EndSequence(), {CmdStop}}));
     EXPECT_FALSE(emulator.Running());
     EXPECT_FALSE(emulator.Loaded());
+
+    // The cancel was for that download: the next one runs to its end.
+    emulator.LineRate = 0;
+    const size_t again = emulator.Received().size();
+    const Bytes next = SineStream(300);
+    EXPECT_TRUE(link->DownloadWaveform(next, CmdWaveform));
+    EXPECT_FALSE(link->DownloadAborted);
+    Settle();
+    EXPECT_EQ(ReceivedFrom(again), Concat({{CmdWaveform}, next, EndSequence()}));
 }
 
 TEST_F(DownloadFixture, StopButtonDuringAWaveformAbortsIt) {
@@ -166,7 +175,7 @@ TEST_F(DownloadFixture, ConfigurationRequestWaitsForTheEndOfAStream) {
 }
 
 TEST_F(DownloadFixture, StalledLineAbortsTheDownloadWithOneMessageAndKeepsTheLoopRunning) {
-    emulator.Paused = true;  // takes nothing: the line stalls
+    emulator.StallLine(true);  // the line stops outright
     int ticks = 0;
     Timer alive(100, [&] { ++ticks; }, &loop);
     alive.SetEnabled(true);
@@ -187,6 +196,8 @@ TEST_F(DownloadFixture, VanishingTestSetEndsTheDownloadWithoutSendingMore) {
     EXPECT_FALSE(link->DownloadWaveform(SineStream(10000), CmdWaveform));
     ExpectStoppedState();
     EXPECT_TRUE(link->PortUnusable);
+    // The user hears of it as of a stalled line.
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Разрыв связи с COM-портом!"});
 }
 
 namespace {
@@ -291,6 +302,7 @@ TEST_F(DownloadFixture, CancelledCompositeSendsA5WaitsFourSecondsThenStops) {
     EXPECT_FALSE(link->DownloadComposite(stream, &cancelAt100));
     EXPECT_EQ(steps, 100);
     ExpectStoppedState();
+
     link->ComTimer.SetEnabled(false);
     loop.Advance(3000);
     const Bytes got = ReceivedFrom(mark);
@@ -302,6 +314,18 @@ TEST_F(DownloadFixture, CancelledCompositeSendsA5WaitsFourSecondsThenStops) {
     // The test set dropped the cut program and took the stop as a command.
     EXPECT_FALSE(emulator.Loaded());
     EXPECT_EQ(emulator.Codes().back(), CmdStop);
+}
+
+TEST_F(DownloadFixture, CompositeAfterACancelledOneIsLoadedWhole) {
+    int steps = 0;
+    TDownloadProgress cancelAt10{nullptr, [&] {
+                                     if (++steps == 10) link->DownloadAborted = true;
+                                 }};
+    EXPECT_FALSE(link->DownloadComposite(ThreeStepComposite(), &cancelAt10));
+    link->ComTimer.SetEnabled(false);
+    EXPECT_TRUE(link->DownloadComposite(ThreeStepComposite()));
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return link->OutputKind == 7; }, 2000));
+    EXPECT_EQ(emulator.Program().size(), 3u);
 }
 
 TEST_F(DownloadFixture, NoPollReachesACutCompositeDuringItsAbortPause) {

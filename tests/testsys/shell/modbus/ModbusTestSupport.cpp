@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/BytesInFlight.h"
+
 extern char** environ;
 
 // ---- SettlingLoop ----
@@ -67,6 +69,7 @@ FdTransport::FdTransport(int fd, EventLoop& loop) : fd_(fd), loop_(loop) {
         for (;;) {
             const ssize_t n = ::read(fd_, buf, sizeof buf);
             if (n <= 0) return;
+            NoteBytesReceived(fd_, static_cast<size_t>(n));
             if (receiver_) receiver_(buf, static_cast<size_t>(n));
         }
     });
@@ -82,13 +85,16 @@ bool FdTransport::Write(const uint8_t* data, size_t size) {
         const ssize_t n = ::write(fd_, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
+        NoteBytesSent(fd_, static_cast<size_t>(n));
         done += static_cast<size_t>(n);
     }
     return true;
 }
 
 void FdTransport::FlushInput() {
-    if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
+    if (fd_ < 0) return;
+    ::tcflush(fd_, TCIFLUSH);
+    NoteInputFlushed(fd_);
 }
 
 void FdTransport::Close() {

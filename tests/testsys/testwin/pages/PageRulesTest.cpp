@@ -6,6 +6,7 @@
 #include "platform/RecordingCanvas.h"
 #include "testsys/regimes/ListHarmonic.h"
 #include "testsys/regimes/VectHarmonic.h"
+#include "testsys/shell/ConfigGeneral.h"
 #include "testsys/testwin/PageRules.h"
 
 namespace {
@@ -134,6 +135,38 @@ TEST(ApplyHarmonicCoupling, PhasesBAndCFollowA) {
     EXPECT_EQ(h.Phase[4], -290);  // not folded
     EXPECT_EQ(h.Phase[5], -50);
     EXPECT_EQ(h.Signal[4], nullptr);
+}
+
+TEST(HarmonicValueEdit, MagnitudesWithinTheACMaximumAnglesWithinAFullTurn) {
+    TConfigGeneral config;
+    config.RangeAC.URange.Max = 125;
+    config.RangeAC.IRange.Max = 10;
+    EXPECT_EQ(HarmonicMagnitudeLimit(config, 0), 125);
+    EXPECT_EQ(HarmonicMagnitudeLimit(config, 5), 10);
+    struct Case {
+        const char* text;
+        int k;
+        bool angle;
+        double value;
+        const char* shown;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {"57.7351", 0, false, 57.74, "57.74", 0},  // voltages 2 decimals
+        {"1.23456", 3, false, 1.235, "1.235", 0},  // currents 3
+        {"-5", 1, false, 0, "0.00", 1},            // no negative magnitude
+        {"1e9", 2, false, 125, "125.00", 1},       // nor one beyond the test set
+        {"11", 4, false, 10, "10.000", 1},
+        {"125", 0, false, 125, "125.00", 0},       // the limit itself passes quietly
+        {"-30.456", 3, true, -30.46, "-30.46", 0},
+        {"725", 0, true, 5, "5.00", 0},            // angles folded into a turn
+    };
+    for (const Case& c : cases) {
+        const TEditResult r = HarmonicValueEdit(c.text, c.k, c.angle, HarmonicMagnitudeLimit(config, c.k), 7);
+        EXPECT_DOUBLE_EQ(r.Value, c.value) << c.text;
+        EXPECT_EQ(r.Text, c.shown) << c.text;
+        EXPECT_EQ(r.Messages.size(), c.messages) << c.text;
+    }
 }
 
 TEST(ParseHarmonicValue, NumbersOnly) {

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr double kHuge = 1.7e308;
-
 /// A block diagram: a chain of boxes with the transfer of each, joined by arrows, and a
 /// feedback line from the output back to the first box.
 class BlockDiagram : public QWidget {
@@ -113,15 +111,8 @@ void TFormModelGen::edParamExit(QLineEdit* edit) {
     size_t k = 0;
     while (k < edParam.size() && edParam[k] != edit) ++k;
     if (k == edParam.size()) return;
-    double lo = 0, hi = kHuge;
-    switch (k) {
-        case 2: case 7: case 8: lo = -kHuge; hi = 0; break;   // the gains: not above 0
-        case 3: hi = Params.MuMax; break;                      // MuMin
-        case 4: lo = Params.MuMin; break;                      // MuMax
-        case 9: hi = Params.UrMax; break;                      // UrMin
-        case 10: lo = Params.UrMin; break;                     // UrMax
-        default: break;
-    }
+    double lo = 0, hi = 0;
+    ModelParamLimits(k, Params, lo, hi);
     values[k] = ValidateFloatEditRange(edit, 2, "", hi, lo, values[k]);
     Params = TModelParams::FromArray(values);
 }

@@ -88,11 +88,12 @@ TEST(CompositeCharacteristic, DefiniteTimeStageInAmperes) {
     TDataComplexHIT c;
     AddStage(c, DefTime(), 2, 0.5);
     EXPECT_EQ(c.GetGraphMaxCurrent(), 20);
-    EXPECT_EQ(Graph(c, hmNominal, true, 5), (Points{{10, 0.5}, {100, 0.5}}));
+    // 20 times the first setting, as in relative units: 20 x 2 x 5 A.
+    EXPECT_EQ(Graph(c, hmNominal, true, 5), (Points{{10, 0.5}, {200, 0.5}}));
     EXPECT_EQ(TimeAt(c, hmNominal, 9, true, 5).nom, -1);
     EXPECT_EQ(TimeAt(c, hmNominal, 10, true, 5).nom, 0.5);
-    EXPECT_EQ(TimeAt(c, hmNominal, 100, true, 5).nom, 0.5);
-    EXPECT_EQ(TimeAt(c, hmNominal, 100.01, true, 5).nom, -1);
+    EXPECT_EQ(TimeAt(c, hmNominal, 200, true, 5).nom, 0.5);
+    EXPECT_EQ(TimeAt(c, hmNominal, 200.01, true, 5).nom, -1);
     EXPECT_EQ(c.GetStartCurrent(true, 5, 200), 10);
     EXPECT_EQ(c.GetStartCurrent(false, 5, 200), 1);
 }
@@ -115,6 +116,21 @@ TEST(CompositeCharacteristic, TwoDefiniteStagesHandOverAtTheSecondSetting) {
     AddStage(d, DefTime(), 3, 0.5);
     EXPECT_EQ(d.GetGraphMaxCurrent(), 20);
     EXPECT_EQ(Graph(d, hmNominal), (Points{{1, 2}, {3, 2}, {3, 0.5}, {20, 0.5}}));
+}
+
+TEST(CompositeCharacteristic, AbsoluteUnitsGiveTheLastStageTheRangeOfRelativeUnits) {
+    // Settings 2 and 30 of 5 A: the last stage covers 15..20 times the first setting, that is
+    // 150..200 A, whichever units the window shows.
+    TDataComplexHIT c;
+    AddStage(c, DefTime(), 2, 1);
+    AddStage(c, DefTime(), 30, 0.1);
+    EXPECT_EQ(Graph(c, hmNominal), (Points{{1, 1}, {15, 1}, {15, 0.1}, {20, 0.1}}));
+    EXPECT_EQ(Graph(c, hmNominal, true, 5), (Points{{10, 1}, {150, 1}, {150, 0.1}, {200, 0.1}}));
+    for (const auto& [relative, absolute] : {std::pair{16.0, 160.0}, {20.0, 200.0}, {14.0, 140.0}}) {
+        EXPECT_EQ(TimeAt(c, hmNominal, relative).nom, TimeAt(c, hmNominal, absolute, true, 5).nom)
+            << absolute;
+    }
+    EXPECT_EQ(TimeAt(c, hmNominal, 160, true, 5).nom, 0.1);
 }
 
 TEST(CompositeCharacteristic, StageWhoseNextBeginsNoHigherNeverActs) {

@@ -65,18 +65,18 @@ TEST(DccImport, FieldsAndKeywords) {
         const char* name;
     };
     const std::vector<Case> cases = {
-        {"one field repeats", "BEGIN CURR-DEVICE\nCHAR \"Q\", 0.5\n", 0, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, "Q"},
+        {"missing fields are absent", "BEGIN CURR-DEVICE\nCHAR \"Q\", 0.5\n", 0, {0.5, 0, 0, 0, 0, 0}, "Q"},
         {"reading stops at a field that is no number",
          "BEGIN CURR-DEVICE\nCHAR n, 1, 2, x, 4, 5, 6\n", 0, {1, 2, 0, 0, 0, 0}, "n"},
-        {"comma decimal is no number", "BEGIN CURR-DEVICE\nCHAR n, 1,5\n", 0, {1, 5, 5, 5, 5, 5}, "n"},
+        {"comma decimal is no number", "BEGIN CURR-DEVICE\nCHAR n, 1,5\n", 0, {1, 5, 0, 0, 0, 0}, "n"},
         {"name only", "BEGIN CURR-DEVICE\nCHAR solo\n", 0, {0, 0, 0, 0, 0, 0}, "solo"},
-        {"I2t fields", "BEGIN  CURR - DEVICE\nCHARI2T t, 1, 2\n", 0, {1, 2, 2}, "t"},
+        {"I2t fields", "BEGIN  CURR - DEVICE\nCHARI2T t, 1, 2\n", 0, {1, 2, 0}, "t"},
         {"tab after the keyword", "BEGIN\tCURR-DEVICE\nCHAR\t\"tab\",1,2,3,4,5,6\n", 0, {1, 2, 3, 4, 5, 6}, "tab"},
-        {"keywords are case-sensitive", "BEGIN CURR-DEVICE\nchar a, 1\nCHAR b, 2\n", 0, {2, 2, 2, 2, 2, 2}, "b"},
-        {"CHAR outside the device block", "CHAR a, 1\nBEGIN CURR-DEVICE\nCHAR b, 2\n", 0, {2, 2, 2, 2, 2, 2}, "b"},
+        {"keywords are case-sensitive", "BEGIN CURR-DEVICE\nchar a, 1\nCHAR b, 2\n", 0, {2, 0, 0, 0, 0, 0}, "b"},
+        {"CHAR outside the device block", "CHAR a, 1\nBEGIN CURR-DEVICE\nCHAR b, 2\n", 0, {2, 0, 0, 0, 0, 0}, "b"},
         {"another block leaves the device", "BEGIN CURR-DEVICE\nBEGIN OTHER\nCHAR a, 1\n", 0, {}, ""},
-        {"END TABLE returns to the device", "BEGIN OTHER\nEND TABLE\nCHAR a, 1\n", 0, {1, 1, 1, 1, 1, 1}, "a"},
-        {"CR alone ends a line", "BEGIN CURR-DEVICE\rCHAR a, 3\r", 0, {3, 3, 3, 3, 3, 3}, "a"},
+        {"END TABLE returns to the device", "BEGIN OTHER\nEND TABLE\nCHAR a, 1\n", 0, {1, 0, 0, 0, 0, 0}, "a"},
+        {"CR alone ends a line", "BEGIN CURR-DEVICE\rCHAR a, 3\r", 0, {3, 0, 0, 0, 0, 0}, "a"},
         {"empty file", "", 0, {}, ""},
     };
     for (const auto& c : cases) {
@@ -97,29 +97,30 @@ TEST(DccImport, FieldsAndKeywords) {
 }
 
 TEST(DccImport, TableBlocks) {
-    // A table without NAME is counted by the import but not listed: later choices shift.
+    // Every table is listed, with or without NAME, so that the chosen number is the imported one.
     const std::string file =
         "BEGIN CURR-DEVICE\n"
         "BEGIN TABLE\n"
         "1.5, 4\n"
-        "7\n"           // one field: it repeats as the time
+        "7\n"           // one field: no point
         "2, 3, 9\n"     // a third field is ignored
         ", 1\n"         // an empty field is no number
         "END TABLE\n"
         "BEGIN TABLE\n"
         "NAME second\n"
-        "NAME again\n"  // each NAME line is listed
+        "NAME again\n"  // the last NAME holds
         "3, 2\n"
         "BEGIN TABLE\n"  // the next table begins before this one ended
         "4, 1\n"
         "END TABLE\n"
         "CHAR last, 1\n"
         "END CURR-DEVICE\n";
-    EXPECT_EQ(ListDccNames(file), (std::vector<std::string>{"second", "again", "last"}));
+    const std::vector<std::string> names = ListDccNames(file);
+    EXPECT_EQ(names, (std::vector<std::string>{"Таблица 1", "again", "Таблица 3", "last"}));
     const auto first = ImportDccCharacteristic(file, 0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Name, "");
-    EXPECT_EQ(As<TDataHTable>(first).Points, (std::vector<TPointIT>{{1.5, 4}, {7, 7}, {2, 3}}));
+    EXPECT_EQ(As<TDataHTable>(first).Points, (std::vector<TPointIT>{{1.5, 4}, {2, 3}}));
     const auto second = ImportDccCharacteristic(file, 1);
     EXPECT_EQ(second->Name, "again");
     // Points of the next table do not join the chosen one.
@@ -127,6 +128,7 @@ TEST(DccImport, TableBlocks) {
     EXPECT_EQ(As<TDataHTable>(ImportDccCharacteristic(file, 2)).Points,
               (std::vector<TPointIT>{{4, 1}}));
     EXPECT_EQ(ImportDccCharacteristic(file, 3)->GetKind(), hkIT);
+    EXPECT_EQ(ImportDccCharacteristic(file, 3)->Name, names[3]);
     EXPECT_EQ(ImportDccCharacteristic(file, 4), nullptr);
 }
 
@@ -134,7 +136,7 @@ TEST(DccImport, HostileBytes) {
     std::string junk = "BEGIN CURR-DEVICE\nCHAR ";
     junk += std::string(3, '\0') + "\xFF\x98, 1e999, 1e-999, nan, inf\n";
     junk += "BEGIN TABLE\n" + std::string(100000, ',') + "\n\n\n";
-    EXPECT_EQ(ListDccNames(junk).size(), 1u);
+    EXPECT_EQ(ListDccNames(junk).size(), 2u);  // the table without NAME counts too
     const auto c = ImportDccCharacteristic(junk, 0);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(As<TDataHIT>(c).A, 0);  // an overflowing number is no number

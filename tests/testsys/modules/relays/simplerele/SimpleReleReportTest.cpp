@@ -22,6 +22,7 @@ namespace {
 TSumResultControl Row() {
     TSumResultControl r;
     r.ParamRele = {"РП-23", "KL1", "Шкаф 7", "220 В"};
+    r.SetPickup = 60;
     r.Pickup = 61.5;
     r.PickupTime = 0.05;
     r.DropoutTime = 0.0412;
@@ -41,15 +42,17 @@ TEST(SimpleReleReport, LinesOfTheIntermediateRelayPage) {
 
 TEST(SimpleReleReport, LinesOfTheVoltageCurrentAndFrequencyPages) {
     EXPECT_EQ(
-        UIFReleReportLine(1, Row(), skVoltage, 60, 0),
+        UIFReleReportLine(1, Row(), skVoltage),
         " 1|РП-23 |KL1      |Шкаф 7     |220 В |  60.00|  61.50| 0.0500|-      | 0.0412|0.900");
     EXPECT_EQ(
-        UIFReleReportLine(2, Row(), skCurrent, 60, 0),
+        UIFReleReportLine(2, Row(), skCurrent),
         " 2|РП-23 |KL1      |Шкаф 7     |220 В |  60.00| 61.500| 0.0500|-      | 0.0412|0.900");
     TSumResultControl r = Row();
     r.KReturn = 0;
+    r.SetPickup = 0;
+    r.FixedVoltage = 100;
     EXPECT_EQ(
-        UIFReleReportLine(3, r, skFrequency, 0, 100),
+        UIFReleReportLine(3, r, skFrequency),
         " 3|РП-23 |KL1      |Шкаф 7     |100.00|-      |  61.50| 0.0500|-      | 0.0412|-    ");
 }
 
@@ -99,19 +102,27 @@ TEST(SimpleReleReport, IntermediateRelayPage) {
 }
 
 TEST(SimpleReleReport, VoltageCurrentAndFrequencyPages) {
+    // Two relays tested with different settings, the object's settings changed since: every
+    // row prints the settings it was tested with.
     TDataVoltageRele rele;
-    rele.SetPickup = 60;
-    rele.Summaries.push_back(std::make_unique<TSumResultControl>(Row()));
+    rele.SetPickup = 90;
+    rele.FixedVoltage = 130;
+    TSumResultControl first = Row(), second = Row();
+    first.FixedVoltage = 100;
+    second.SetPickup = 75;
+    second.FixedVoltage = 110;
+    rele.Summaries.push_back(std::make_unique<TSumResultControl>(first));
+    rele.Summaries.push_back(std::make_unique<TSumResultControl>(second));
     const struct {
         int kind;
         const char *regime, *nom, *unit;
-        const char* fifth;
-    } cases[] = {{0, "Реле напряжения", "Номинал", "U, В", "220 В"},
-                 {1, "Реле тока", "Номинал", "I, A", "220 В"},
-                 {2, "Реле частоты", "U реле", "f, Гц", "100.00"}};
+        const char* fifth[2];
+    } cases[] = {{0, "Реле напряжения", "Номинал", "U, В", {"220 В", "220 В"}},
+                 {1, "Реле тока", "Номинал", "I, A", {"220 В", "220 В"}},
+                 {2, "Реле частоты", "U реле", "f, Гц", {"100.00", "110.00"}}};
     for (const auto& c : cases) {
         TReportPages pages;
-        rele.AddReport(c.kind, nullptr, pages, c.kind == 2 ? 100 : 0);
+        rele.AddReport(c.kind, nullptr, pages, rele.FixedVoltage);
         ASSERT_EQ(pages.size(), 1u);
         auto* page = dynamic_cast<TFormReportUIFRele*>(pages[0].get());
         ASSERT_NE(page, nullptr);
@@ -120,9 +131,12 @@ TEST(SimpleReleReport, VoltageCurrentAndFrequencyPages) {
         EXPECT_EQ(page->rlbVTrip->Text, c.unit);
         EXPECT_EQ(page->rlbKpov->Text, "Kв");
         EXPECT_FALSE(page->rlbKReturn->Visible);
-        ASSERT_EQ(page->rmResult->Lines.size(), 1u);
-        EXPECT_EQ(ExtractField(5, '|', page->rmResult->Lines[0]), c.fifth)
-            << page->rmResult->Lines[0];
+        ASSERT_EQ(page->rmResult->Lines.size(), 2u);
+        for (size_t row = 0; row < 2; ++row) {
+            const std::string& line = page->rmResult->Lines[row];
+            EXPECT_EQ(ExtractField(5, '|', line), c.fifth[row]) << line;
+            EXPECT_EQ(ExtractField(6, '|', line), row == 0 ? "60.00" : "75.00") << line;
+        }
     }
 }
 

@@ -33,6 +33,21 @@ TEST(ExpectedOutcome, InsideOutsideAndTheBand) {
     }
 }
 
+TEST(PointResult, TheBreakerClosingAngleIsJudgedNotTheCommand) {
+    // A synchronizer that gives its command early by the breaker's closing time closes at
+    // 0 degrees and passes; one that commands at 0 degrees closes late and fails.
+    TObjSynchro o;  // the sector is +-10.6
+    TPointControl early(100, 0, 50), late(100, 0, 50);
+    early.Expected = late.Expected = 1;
+    early.CmdCame = late.CmdCame = true;
+    early.AngleAtCmd = -12;
+    early.AngleAtClose = 0;
+    late.AngleAtCmd = 0;
+    late.AngleAtClose = 12;
+    EXPECT_EQ(PointResult(o, early), prPass);
+    EXPECT_EQ(PointResult(o, late), prFail);
+}
+
 TEST(PointResult, WindowMode) {
     TObjSynchro o;  // CloseAngle 20, TolAngle 0.6: the sector is +-10.6
     struct Case {
@@ -53,7 +68,8 @@ TEST(PointResult, WindowMode) {
         TPointControl p(100, 0, 50);
         p.Expected = c.expected;
         p.CmdCame = c.cmd;
-        p.AngleAtCmd = c.angle;
+        p.AngleAtClose = c.angle;
+        p.AngleAtCmd = c.angle == kNoAngle ? kNoAngle : c.angle + 180;  // not the one judged
         EXPECT_EQ(PointResult(o, p), c.result) << c.expected << " " << c.angle;
     }
 }
@@ -81,7 +97,8 @@ TEST(PointResult, ModelModesTestTheValuesAtTheCommandStrictly) {
         o.F2Run = o.F1 + c.df;
         TPointControl p(100, 0, 50);
         p.CmdCame = c.cmd;
-        p.AngleAtCmd = c.angle;
+        p.AngleAtClose = c.angle;
+        p.AngleAtCmd = c.angle == kNoAngle ? kNoAngle : c.angle + 180;  // not the one judged
         EXPECT_EQ(PointResult(o, p), c.result) << c.dU << " " << c.df << " " << c.angle;
     }
     o.Mode = smTrajectory;

@@ -127,20 +127,44 @@ TEST_F(GeneratorModel, NoTimeNoStep) {
     EXPECT_EQ(o.U2Run, 110);
 }
 
-TEST_F(GeneratorModel, NumericFailuresFallBackAsEachPartSays) {
+TEST_F(GeneratorModel, ANumericErrorFailsTheStepAndChangesNothing) {
     o.Mode = smNonlinearModel;
     o.InitGeneratorModel();
-    o.Config.FreqNom = 0;  // per-unit frequency cannot be formed
-    o.StepGeneratorModel(kTick);
-    EXPECT_EQ(o.F2Run, 50);
-    EXPECT_EQ(o.TurbineTorque, 0);
-    EXPECT_EQ(o.F2Prev, 50);
-    EXPECT_NEAR(o.U2Run, 110, 1e-9);  // the voltage part runs on its own
-    o.Config.FreqNom = 50;
-    o.Config.RangeAC.URange.Default = 0;
-    o.StepGeneratorModel(kTick);
-    EXPECT_EQ(o.U2Run, 0);
-    EXPECT_EQ(o.U2Prev, 0);
+    ASSERT_TRUE(o.ApplyModelCommands({}, kTick));
+    const double f = o.F2Run, u = o.U2Run, torque = o.TurbineTorque;
+    for (int part = 0; part < 2; ++part) {
+        TObjSynchro broken;
+        broken.Config = o.Config;
+        broken.Mode = smNonlinearModel;
+        broken.F2Run = broken.F2Prev = f;
+        broken.U2Run = broken.U2Prev = u;
+        broken.TurbineTorque = torque;
+        // Per-unit values cannot be formed: no jump to 50 Hz or 0 V, the step fails.
+        (part == 0 ? broken.Config.FreqNom : broken.Config.RangeAC.URange.Default) = 0;
+        EXPECT_FALSE(broken.ApplyModelCommands({}, kTick)) << part;
+        EXPECT_EQ(broken.F2Run, f) << part;
+        EXPECT_EQ(broken.U2Run, u) << part;
+        EXPECT_EQ(broken.TurbineTorque, torque) << part;
+    }
+}
+
+TEST(GeneratorModelDialog, GainsBelowZeroAndLimitsOnTheirSides) {
+    TModelParams p;
+    double lo = 0, hi = 0;
+    for (size_t k : {size_t(2), size_t(7)}) {  // Kro, K0u: never 0
+        ASSERT_TRUE(ModelParamLimits(k, p, lo, hi));
+        EXPECT_LT(hi, 0) << k;
+        EXPECT_LT(lo, -1e300) << k;
+    }
+    ASSERT_TRUE(ModelParamLimits(8, p, lo, hi));  // K1u may be 0
+    EXPECT_EQ(hi, 0);
+    ASSERT_TRUE(ModelParamLimits(3, p, lo, hi));
+    EXPECT_EQ(std::make_pair(lo, hi), std::make_pair(0.0, p.MuMax));
+    ASSERT_TRUE(ModelParamLimits(10, p, lo, hi));
+    EXPECT_EQ(lo, p.UrMin);
+    ASSERT_TRUE(ModelParamLimits(0, p, lo, hi));
+    EXPECT_EQ(lo, 0);
+    EXPECT_FALSE(ModelParamLimits(11, p, lo, hi));
 }
 
 TEST_F(GeneratorModel, ZeroGainsLeaveTheirSetpoints) {

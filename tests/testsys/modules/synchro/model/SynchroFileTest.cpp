@@ -285,6 +285,23 @@ TEST(SynchroFile, SavingAnImportedObjectWritesTheSynFileBesideIt) {
     r.FileName = o.FileName;
     ASSERT_TRUE(r.LoadFromFile());
     EXPECT_EQ(r.dUmax, 3);
+    EXPECT_EQ(messages.Count(), 0u);  // nothing was there to replace
+
+    // Imported again and changed: the .syn beside it is replaced only when the user says so.
+    const Bytes saved = ReadAll(dir.File("relay.syn"));
+    TObjSynchro again;
+    again.FileName = dir.File("relay.rio");
+    ASSERT_TRUE(again.LoadFromFile());
+    again.dUmax = 4;
+    messages.Answer(mrNo);
+    EXPECT_FALSE(again.SaveToFile());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Файл с таким именем уже существует. Переписать?"});
+    EXPECT_EQ(again.FileName, dir.File("relay.rio"));
+    EXPECT_EQ(ReadAll(dir.File("relay.syn")), saved);
+    messages.Answer(mrYes);
+    ASSERT_TRUE(again.SaveToFile());
+    EXPECT_EQ(again.FileName, dir.File("relay.syn"));
+    EXPECT_EQ(ReadAll(dir.File("relay.syn")), again.FileBytes());
 }
 
 TEST(SynchroFile, AFailedSaveShowsTheWriteErrorAndKeepsTheOldFile) {

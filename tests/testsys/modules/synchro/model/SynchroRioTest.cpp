@@ -113,6 +113,25 @@ TEST(SynchroRio, DeviceBlockGoesToTheConfigurationOnly) {
     EXPECT_EQ(o.dUmax, 4);  // not named by the file: kept
 }
 
+TEST(SynchroRio, DeviceRangesAreLimitedAsTheObjectFileReaderLimitsThem) {
+    DeviceRangeTable = MakeDeviceRangeTable();
+    TempDir dir;
+    ScriptedMessages messages;
+    WriteFileAtomic(dir.File("imax.rio"), std::string("BEGIN DEVICE\nIMAX 0\nEND\n"));
+    TObjSynchro o;
+    o.FileName = dir.File("imax.rio");
+    ASSERT_TRUE(o.LoadFromFile());
+    EXPECT_EQ(o.Config.RangeAC.IRange.Max, 0);
+    EXPECT_EQ(o.Config.RangeAC.IRange.Default, 0);  // the nominal is not above the maximum
+    // Saved and opened again, the object is the one that was imported.
+    ASSERT_TRUE(o.SaveToFile());
+    TObjSynchro r;
+    r.FileName = o.FileName;
+    ASSERT_TRUE(r.LoadFromFile());
+    EXPECT_EQ(r.Config.RangeAC.IRange.Default, o.Config.RangeAC.IRange.Default);
+    EXPECT_EQ(r.FileBytes(), o.FileBytes());
+}
+
 TEST(SynchroRio, BrokenDeviceNumberFailsTheWholeImportWithTheFullPath) {
     TempDir dir;
     ScriptedMessages messages;

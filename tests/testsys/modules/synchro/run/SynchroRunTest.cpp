@@ -239,6 +239,24 @@ TEST_F(SynchroRun, AStopDuringThePauseLeavesThePointUntested) {
     EXPECT_TRUE(view.rows.empty());
 }
 
+TEST_F(SynchroRun, ANumericErrorOfTheGeneratorModelStopsTheRunWithAMessage) {
+    object.Mode = smNonlinearModel;
+    object.MaxTime = 200;
+    TPointControl& p = AddPoint(4, 0, -0.25);
+    run->StartClick(TSynchroStart::PointSet);
+    loop.Advance(2000);
+    ASSERT_FALSE(run->RunIdle);
+    const double f = object.F2Run, u = object.U2Run;
+    object.ModelParams.Td0 = std::nan("");  // the next step gives no number
+    EXPECT_TRUE(loop.AdvanceUntil([&] { return run->RunIdle; }, 1000, 5));
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка вычисления модели генератора! Испытание остановлено."});
+    EXPECT_EQ(object.F2Run, f);  // no jump to 50 Hz or 0 V
+    EXPECT_EQ(object.U2Run, u);
+    EXPECT_FALSE(p.CmdCame);
+    EXPECT_NE(p.Result, prPass);
+}
+
 TEST_F(SynchroRun, ADroppedLinkStopsTheRun) {
     object.SlipPeriods = 3;
     AddPoint(5, 30, 0.05);  // 60 s without a command

@@ -14,6 +14,7 @@
 
 #include "platform/qt/QtCanvas.h"
 #include "tests/testsys/testwin/ui/chain/ChainFixture.h"
+#include "testsys/regimes/DiagramDirect.h"
 #include "testsys/shell/Trip.h"
 #include "testsys/testwin/ui/PageWidgets.h"
 
@@ -98,7 +99,12 @@ TEST_F(Pages, EveryLevelAddsItsPageWithItsRussianTab) {
     EXPECT_FALSE(window->btStopVD->isEnabled());
     EXPECT_FALSE(window->btStopDG->isEnabled());
     EXPECT_EQ(window->lbUnit[0]->text().toStdString(), "В");
-    EXPECT_EQ(window->cbRegimUD->itemText(3).toStdString(), "C - A");
+    // The mode combos say what the protocol prints.
+    for (int mode = 0; mode < 5; ++mode) {
+        EXPECT_EQ(window->cbRegimUD->itemText(mode).toStdString(), CouplingModeDCText(mode));
+        EXPECT_EQ(window->cbRegimID->itemText(mode).toStdString(), CouplingModeDCText(mode));
+    }
+    EXPECT_EQ(window->cbRegimUD->itemText(3).toStdString(), "A - C");
 }
 
 TEST_F(Pages, PicturesOfEveryPageShowAllTheirTexts) {

@@ -83,20 +83,20 @@ TEST_F(ModuleWindows, ObjectSavedWithItsLibrariesOpensAgain) {
     // The close question: Yes on an unnamed object asks for a file; a cancelled dialog keeps
     // the window and its edits.
     std::string answer;
-    w->Host.AskFileName = [&](const TFileDialogRequest& r) {
+    ModuleHost.AskFileName = [&](const TFileDialogRequest& r) {
         EXPECT_EQ(r.Filter, "*.gnr|*.gnr");
         return TFileDialogAnswer{answer, 0};
     };
     messages.Answer(mrYes);
     w->close();
-    FreeClosed();
+    FlushEvents();
     ASSERT_EQ(FormGeneral, w);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Сохранить изменения в объекте: ?"});
 
     answer = dir.File("obj.gnr");
     messages.Answer(mrYes);
     w->close();
-    FreeClosed();
+    FlushEvents();
     EXPECT_EQ(FormGeneral, nullptr);
     EXPECT_TRUE(FileExists(dir.File("obj.gnr")));
     EXPECT_TRUE(FileExists(dir.File("obj.LRG")));
@@ -113,7 +113,7 @@ TEST_F(ModuleWindows, ObjectSavedWithItsLibrariesOpensAgain) {
     messages.Clear();
     w->VectDiagram->Ib.SetValue(1.5);
     w->close();
-    FreeClosed();
+    FlushEvents();
     EXPECT_TRUE(messages.Texts().empty());
     TObjGeneral check;
     check.FileName = dir.File("obj.gnr");
@@ -132,7 +132,7 @@ TEST_F(ModuleWindows, AnsweringNoDeletesTheWorkingCopiesOfRecordedWaveforms) {
     WriteFileAtomic(saved, Bytes{2});
     messages.Answer(mrNo);
     w->close();
-    FreeClosed();
+    FlushEvents();
     EXPECT_FALSE(FileExists(working));
     EXPECT_TRUE(FileExists(saved));
 }
@@ -154,7 +154,7 @@ TEST_F(ModuleWindows, ARegimeSavedInOneObjectLoadsIntoAnotherUnchanged) {
     ASSERT_TRUE(w->SaveObject(w->Object->FileName));
     messages.Answer(mrNo);
     w->close();
-    FreeClosed();
+    FlushEvents();
 
     // Object B with A's library beside it takes the regime onto its page and saves it back.
     std::filesystem::copy_file(dir.File("a.LRG"), dir.File("b.LRG"));
@@ -266,10 +266,10 @@ TEST_F(ModuleWindows, IndependentFrequencyRunsTwoFrequenciesAtOnce) {
     QApplication::processEvents();
     EXPECT_TRUE(w->miRegim->isEnabled());
     EXPECT_FALSE(w->miSaveRegim->isVisible());
-    EXPECT_TRUE(w->HasReport());
+    EXPECT_TRUE(w->HasReportContent());
     messages.SetDefaultAnswer(mrNo);
     w->close();
-    FreeClosed();
+    FlushEvents();
     EXPECT_EQ(FormAnyFreq, nullptr);
 }
 
@@ -282,15 +282,13 @@ TEST_F(ModuleWindows, AnObjectThatCannotBeWrittenKeepsItsWindowOpen) {
     w->Object->FileName = dir.File("missing/folder/x.anf");
     messages.Answer(mrYes);
     w->close();
-    FreeClosed();
+    FlushEvents();
     ASSERT_EQ(FormAnyFreq, w);
-    EXPECT_EQ(messages.Texts(),
-              (std::vector<std::string>{
-                  "Сохранить изменения в объекте: " + dir.File("missing/folder/x.anf") + "?",
-                  "Ошибка записи данных в файл <x.anf>!"}));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Сохранить изменения в объекте: x.anf?",
+                                                          "Ошибка записи данных в файл <x.anf>!"}));
     messages.SetDefaultAnswer(mrNo);
     w->close();
-    FreeClosed();
+    FlushEvents();
     EXPECT_EQ(FormAnyFreq, nullptr);
 }
 

@@ -30,9 +30,9 @@ TEST_F(Protocol, EachPageReportsItsRegimeAndARunPrints) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         ShowPage(c.page);
-        EXPECT_EQ(w->ReportPage(), c.code);
+        EXPECT_EQ(w->ReportPageCode(), c.code);
         const size_t before = pages.size();
-        w->AddReport(nullptr, "(Независимый источник)", pages);
+        w->AddReport(nullptr, pages);
         EXPECT_EQ(pages.size() - before, c.sheets);
     }
 
@@ -46,16 +46,16 @@ TEST_F(Protocol, EachPageReportsItsRegimeAndARunPrints) {
     QTest::mouseClick(w->btStartVD, Qt::LeftButton);
     loop.Advance(200);
     ShowPage(w->pageResult);
-    EXPECT_TRUE(w->HasReport());
+    EXPECT_TRUE(w->HasReportContent());
     const std::vector<std::string> comment{"Проверка выхода Ia"};
-    w->AddReport(&comment, "(Независимый источник)", pages);
+    w->AddReport(&comment, pages);
     ASSERT_EQ(pages.size(), 4u);
 
     TFormAnyFreq* f = OpenAnyFreqModule("");
     f->pageMain->setCurrentWidget(f->pageVectorsAC);
     QApplication::processEvents();
-    EXPECT_EQ(f->ReportPage(), 2);
-    f->AddReport(nullptr, "(Независимая частота)", pages);
+    EXPECT_EQ(f->ReportPageCode(), 2);
+    f->AddReport(nullptr, pages);
     ASSERT_EQ(pages.size(), 5u);
 
     const std::string pdf = std::string(TEST_OUTPUT_DIR) + "/general_protocol.pdf";

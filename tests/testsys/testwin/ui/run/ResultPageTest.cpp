@@ -4,8 +4,8 @@
 #include <QAction>
 #include <QMenu>
 
-#include "graphlib/record/PoleCreate.h"
 #include "graphlib/core/SystemValue.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/FileIO.h"
 #include "tests/testsys/testwin/ui/run/RunFixture.h"
 #include "testsys/regimes/Digram.h"
@@ -97,7 +97,7 @@ TEST_F(ResultPage, TheResultSavedAsAGraphFileTakesItsName) {
     FillResult(*w->DataResult);
     ShowPage(w->pageResult);
     std::string answer;
-    w->Host.AskFileName = [&](const TFileDialogRequest& r) {
+    ModuleHost.AskFileName = [&](const TFileDialogRequest& r) {
         EXPECT_EQ(r.Filter, "Файлы осцилограмм(*.PRV)|*.PRV");
         EXPECT_EQ(r.DefaultExt, "prv");
         return TFileDialogAnswer{answer, 0};

@@ -20,11 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/drawing/CHRFont.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/SystemValue.h"
+#include "graphlib/drawing/CHRFont.h"
 #include "platform/ProgramFolder.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/qt/Events.h"
+#include "tests/support/qt/Typing.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/regimes/DiagramDirect.h"
@@ -37,21 +39,6 @@
 #include "testsys/shell/Settings.h"
 #include "testsys/testwin/ObjGeneral.h"
 #include "testsys/testwin/ui/FormGeneral.h"
-
-/// Lets closed windows free themselves.
-inline void FreeClosed() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-/// Types a text into an edit and presses Enter.
-inline void TypeEnter(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    QApplication::processEvents();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-    QApplication::processEvents();
-}
 
 class RunWindow : public LinkFixture {
 protected:
@@ -76,7 +63,8 @@ protected:
             messages.SetDefaultAnswer(mrNo);
             FormGeneral->close();
         }
-        FreeClosed();
+        FlushEvents();
+        ModuleHost = {};
         DataModuleCom = nullptr;
         LinkEnabled = false;
         LibHarmonics = nullptr;

@@ -219,12 +219,15 @@ TEST(SimpleReleProtocol, PagesPrintedToPdf) {
     TDataCurrentRele current;
     current.Config = prom.Config;
     current.SetPickup = 5;
+    row->SetPickup = 5;  // each row keeps the settings it was tested with
     row->Pickup = 5.125;
     current.Summaries.push_back(std::make_unique<TSumResultControl>(*row));
     current.AddReport(1, nullptr, pages, 0);
     TDataFreqRele freq;
     freq.Config = prom.Config;
     freq.SetPickup = 48;
+    row->SetPickup = 48;
+    row->FixedVoltage = 100;
     row->Pickup = 48.02;
     freq.Summaries.push_back(std::move(row));
     freq.AddReport(2, nullptr, pages, freq.FixedVoltage);

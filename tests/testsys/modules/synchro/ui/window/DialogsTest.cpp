@@ -111,7 +111,7 @@ TEST_F(SynchroDialogs, ModelParametersWithCoupledLimits) {
     });
     EXPECT_EQ(ExecuteModelGenDialog(p), mrOk);
     EXPECT_EQ(p.MuMin, 1);
-    EXPECT_EQ(p.Kro, 0);
+    EXPECT_EQ(p.Kro, -0.01);  // below 0, never 0: the model divides by it
     EXPECT_EQ(p.UrMax, 0);
     EXPECT_EQ(p.Tj, 6);
     EXPECT_EQ(messages.Texts().back(), "Некорректное значение!");

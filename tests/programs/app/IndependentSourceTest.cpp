@@ -1,0 +1,243 @@
+// duzu's "Независимый источник" and "Независимая частота" from the main window against the
+// emulated test set: the steady AC diagram sent and changed while it runs; an AC ramp until the
+// relay on the test set trips; a composite of three library diagrams, one ended by the relay's
+// contact; the results added to the protocol and printed; the object saved with its libraries
+// and opened again; and the independent frequency running two frequencies at once.
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include "graphlib/core/NumericUtils.h"
+#include "graphlib/core/TextUtils.h"
+#include "platform/FileIO.h"
+#include "tests/programs/app/DuzuProgramFixture.h"
+#include "tests/support/qt/Typing.h"
+#include "tests/support/qt/WidgetGrab.h"
+#include "testsys/regimes/LibProcess.h"
+#include "testsys/regimes/LibRegimsGeneral.h"
+#include "testsys/regimes/ListRegimsGeneral.h"
+#include "testsys/regimes/RegimGeneratorAC.h"
+#include "testsys/regimes/VectDiagramGeneral.h"
+#include "testsys/regimes/ui/VectControlsQt.h"
+#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/DataResult.h"
+#include "testsys/shell/ServiceCommands.h"
+#include "testsys/testwin/ObjAnyFreq.h"
+#include "testsys/testwin/ObjGeneral.h"
+#include "testsys/testwin/ui/FormAnyFreq.h"
+#include "testsys/testwin/ui/FormGeneral.h"
+
+namespace {
+
+class IndependentSource : public DuzuProgramTest {
+protected:
+    void SetUp() override {
+        DuzuProgramTest::SetUp();
+        emulator.KeepReceived = true;
+        LinkEnabled = false;
+        form->acConect->trigger();  // the link switch on
+        ASSERT_TRUE(LinkEnabled);
+    }
+    void TearDown() override {
+        DuzuProgramTest::TearDown();
+        LinkEnabled = false;
+    }
+    void ShowPage(TFormResult* w, QWidget* page) {
+        w->pageMain->setCurrentWidget(page);
+        QApplication::processEvents();
+    }
+    bool WaitCaption(QPushButton* b, const char* caption, int64_t ms = 20000) {
+        return loop.AdvanceUntil([&] { return b->text() == caption; }, ms, 5);
+    }
+    /// Binary input 1 of the object: the relay's contact with an action.
+    void RelayContact(TFormGeneral* w, int32_t action) {
+        TContact& in = w->Config->BinaryIn[0];
+        in.Enabled = true;
+        in.Action = action;
+        in.Name = "Реле";
+        w->Config->SendBinaryInputConfig();
+        w->ShowConfig();
+        loop.Advance(20);
+    }
+};
+
+TEST_F(IndependentSource, RunsFromTheMainWindowReachTheTestSetTheResultsAndTheProtocol) {
+    form->miAnyVect->trigger();
+    auto* w = Window<TFormGeneral>(mkGeneral);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(form->windowTitle().toStdString(), "DUZU - Независимый источник []");
+
+    // The steady AC diagram, changed while it runs.
+    ShowPage(w, w->pageVectorsAC);
+    emulator.ClearLog();
+    w->btStartVD->click();
+    loop.Advance(300);
+    EXPECT_FALSE(form->menuBar()->isEnabled());  // the main window waits for the run
+    EXPECT_FALSE(form->close());
+    EXPECT_NEAR(emulator.ACMagnitude()[0], 57.74, 0.002);
+    TypeEnter(w->edValue[0], "65");
+    TypeEnter(w->edAngle[3], "60");
+    loop.Advance(100);
+    EXPECT_NEAR(emulator.ACMagnitude()[0], 65, 0.002);
+    const auto phase = emulator.ACPhaseNow();
+    EXPECT_NEAR(NormalizeAngle180(phase[3] - phase[0]), 60, 0.05);
+    GrabToPng(*form, "duzu_general_ac_running.png");
+    loop.AdvanceUntil([&] { return w->btStartVD->text() == "Стоп"; }, 1000);
+    w->btStartVD->click();
+    loop.Advance(200);
+    EXPECT_TRUE(form->menuBar()->isEnabled());
+    for (double e : emulator.Effective()) EXPECT_EQ(e, 0);
+
+    // An AC ramp of the currents until the relay (Ia above 3 A) stops the test set.
+    RelayContact(w, InputActionStopDevice);
+    emulator.Device.AddElement({0, 3, 3.0, false, 0.0, 0.95, 0.0});
+    TRegimGeneratorAC& ramp = *w->Object->RampAC;
+    ramp.StartDiagram->SetNominal();
+    for (int k = 3; k < 6; ++k) ramp.StartDiagram->Phase(k).SetValue(1);
+    ramp.EndDiagram->SetNominal();
+    ramp.dIdt = 1;
+    w->TFormGenAC::ShowRampRegime();
+    ShowPage(w, w->pageGenAC);
+    w->btStartGenAC->click();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
+    ASSERT_FALSE(ramp.Trips.TripsIn[0].empty());
+    const double trip = ramp.Trips.TripsIn[0][0].Time;
+    EXPECT_NEAR(trip, 2.0, 0.1);
+    EXPECT_EQ(w->pnTimeIn[0]->text().toStdString(), FormatFixed(trip, 3));
+    GrabToPng(*form, "duzu_general_ramp_tripped.png");
+    ShowPage(w, w->pageResult);
+    ASSERT_FALSE(w->DataResult->Channels.empty());
+    EXPECT_NEAR(w->DataResult->Channels[0].Steps.at(0).Time, trip, 1e-9);
+    GrabToPng(*form, "duzu_general_ramp_result.png");
+    form->acAddReport->trigger();
+    EXPECT_EQ(form->ReportModule, 1);
+    EXPECT_EQ(form->ReportPage, 9);
+    ASSERT_EQ(form->ReportPages.size(), 1u);
+    emulator.Device.Clear();
+
+    // Three diagrams kept in the library from the AC page.
+    RelayContact(w, InputActionStopRegime);
+    emulator.Device.AddElement({0, 3, 3.0, false, 0.1, 0.95, 0.0});
+    ShowPage(w, w->pageVectorsAC);
+    const char* names[3] = {"Нагрузка", "КЗ", "После"};
+    const char* currents[3] = {"1", "5", "0.5"};
+    int named = 0;
+    w->AskName = [&](const std::string& prompt, std::string& name) {
+        EXPECT_EQ(prompt, "Наименование векторной диаграммы");
+        name = names[named++];
+        return int(mrOk);
+    };
+    for (int k = 0; k < 3; ++k) {
+        for (int c = 3; c < 6; ++c) TypeEnter(w->edValue[c], currents[k]);
+        w->miSaveRegimAs->trigger();
+    }
+    ASSERT_EQ(LibRegimsGeneral->Entries.size(), 3u);
+
+    // The composite: 0.5 s, up to 2 s ended 0.2 s after the contact, 0.5 s.
+    int chosen = 0;
+    w->RegimeChooser = [&](int& index, TRegimKind, int, bool, bool, const std::string&) {
+        index = chosen++;
+        return int(mrOk);
+    };
+    ShowPage(w, w->pageRegims);
+    for (int k = 0; k < 3; ++k) w->btAddReg->click();
+    const char* T[3] = {"0.5", "2", "0.5"};
+    for (int k = 0; k < 3; ++k) w->sgrRegims->item(k, 4)->setText(T[k]);
+    w->sgrRegims->item(1, 6)->setText("0.2");
+    QComboBox* contact = w->ContactCombos.at(1);
+    contact->setCurrentIndex(1);
+    emit contact->activated(1);
+    EXPECT_EQ(contact->currentText().toStdString(), "№1: Реле");
+    GrabToPng(*form, "duzu_general_composite.png");
+    w->btStartRegims->click();
+    ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск"));
+    w->btStartRegims->click();
+    loop.Advance(20);
+    EXPECT_TRUE(emulator.Running());
+    ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск", 5000));
+    EXPECT_EQ(w->pnTimeIn[0]->text().toStdString(), "0.100");
+    EXPECT_NEAR(link->StepTimes[3].Time, 0.8, 0.01);  // the contact step ended early
+    w->btStopRegims->click();
+    EXPECT_EQ(w->RunKind, -1);
+    form->acAddReport->trigger();  // the composite page
+    EXPECT_EQ(form->ReportPage, 8);
+    ShowPage(w, w->pageResult);
+    GrabToPng(*form, "duzu_general_composite_result.png");
+    form->acAddReport->trigger();
+    ASSERT_EQ(form->ReportPages.size(), 3u);
+
+    // Save As through the main window: the object with its libraries; opened again.
+    fileAnswer = dir.File("source.gnr");
+    form->acSaveAsObj->trigger();
+    EXPECT_EQ(w->Object->FileName, fileAnswer);
+    EXPECT_TRUE(FileExists(dir.File("source.LRG")));
+    EXPECT_TRUE(FileExists(dir.File("source.LPR")) || LibProcess->Composites.empty());
+    EXPECT_EQ(form->windowTitle().toStdString(),
+              "DUZU - Независимый источник [" + fileAnswer + "]");
+    ASSERT_TRUE(CloseModule(mkGeneral, mrNo));
+    EXPECT_TRUE(LibRegimsGeneral->Entries.empty());
+    form->miAnyVect->trigger();
+    w = Window<TFormGeneral>(mkGeneral);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Object->FileName, dir.File("source.gnr"));
+    ASSERT_EQ(w->Object->Composite->StepsAC.size(), 3u);
+    EXPECT_EQ(w->Object->Composite->StepsAC[1]->Contact, 0);
+    EXPECT_EQ(w->Object->Composite->StepsAC[1]->Regime->FileName, "КЗ");
+
+    // The independent frequency: Ub at 60 Hz beside the others at 50 Hz.
+    ASSERT_TRUE(CloseModule(mkGeneral, mrNo));
+    form->miAnyFreq->trigger();
+    auto* f = Window<TFormAnyFreq>(mkAnyFreq);
+    ASSERT_NE(f, nullptr);
+    ShowPage(f, f->pageVectorsAC);
+    f->btStartVD->click();
+    loop.Advance(300);
+    TypeEnter(f->edFreq[1], "60");
+    loop.Advance(100);
+    EXPECT_NEAR(emulator.ACFrequency()[0], 50, 1e-3);
+    EXPECT_NEAR(emulator.ACFrequency()[1], 60, 1e-3);
+    EXPECT_NEAR(emulator.ACFrequency()[3], 50, 1e-3);
+    GrabToPng(*form, "duzu_anyfreq_running.png");
+    form->acAddReport->trigger();  // the AC page: its diagram with the six frequencies
+    loop.AdvanceUntil([&] { return f->btStartVD->text() == "Стоп"; }, 1000);
+    f->btStartVD->click();
+    loop.Advance(200);
+    EXPECT_FALSE(emulator.Running());
+    ASSERT_EQ(form->ReportPages.size(), 4u);
+
+    // The protocol printed.
+    PrintProtocol("duzu_protocol_independent_source.pdf", 4);
+    ASSERT_TRUE(CloseModule(mkAnyFreq, mrNo));
+}
+
+TEST_F(IndependentSource, EveryPageInsideTheMainWindow) {
+    form->miAnyVect->trigger();
+    auto* w = Window<TFormGeneral>(mkGeneral);
+    ASSERT_NE(w, nullptr);
+    for (QWidget* page : {w->pageConfig, w->pageVectorsAC, w->pageHarmonic, w->pageDigram,
+                          w->pageGenAC, w->pageRegims, w->pageResult}) {
+        ShowPage(w, page);
+        const std::string tab = w->pageMain->tabText(w->pageMain->indexOf(page)).toStdString();
+        GrabToPng(*form,
+                  "duzu_general_page_" + std::to_string(w->pageMain->indexOf(page)) + ".png");
+        EXPECT_FALSE(tab.empty());
+    }
+    w->Config->CurrentKindDiagram = 1;
+    w->ShowCurrentKindAC(true);
+    GrabToPng(*form, "duzu_general_page_dc.png");
+    ASSERT_TRUE(CloseModule(mkGeneral, mrNo));
+    form->miAnyFreq->trigger();
+    auto* f = Window<TFormAnyFreq>(mkAnyFreq);
+    ASSERT_NE(f, nullptr);
+    GrabToPng(*form, "duzu_anyfreq_config.png");
+    ASSERT_TRUE(CloseModule(mkAnyFreq, mrNo));
+}
+
+}  // namespace

@@ -1,0 +1,384 @@
+// The overcurrent run against the emulated test set with an emulated overcurrent relay of known
+// settings, on virtual time: series and single tests judged against the characteristic, the
+// standard inverse curves, the pre-fault regime, time-outs, directional relays, stops, a lost
+// link, foreign inputs, points out of range.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "tests/emulators/testset/OvercurrentRelay.h"
+#include "tests/testsys/modules/relays/overcurrent/OvercurrentFixtures.h"
+#include "tests/testsys/shell/link/LinkFixture.h"
+#include "testsys/modules/relays/OvercurrentRun.h"
+#include "testsys/shell/ServiceCommands.h"
+
+namespace {
+
+using testset::OcCurve;
+using testset::OvercurrentRelay;
+
+/// The run's view: what it was told last.
+class RecordingView : public TOvercurrentRunView {
+public:
+    bool ControlsEnabled = true;
+    std::string Caption[2] = {"Старт", "Старт"};
+    bool Lamp = false;
+    int LampOnCount = 0;
+    std::string Elapsed;
+    std::vector<int> Started;
+    std::vector<int> Stored;
+    int Ended = 0;
+    std::function<void()> OnStored;  // after a result was stored
+
+    void EnableRunControls(bool enabled, bool) override { ControlsEnabled = enabled; }
+    void ShowStartCaption(bool single, const std::string& caption, bool) override {
+        Caption[single ? 1 : 0] = caption;
+    }
+    void ShowLamp(bool red) override {
+        if (red && !Lamp) ++LampOnCount;
+        Lamp = red;
+    }
+    void ShowElapsed(const std::string& text) override { Elapsed = text; }
+    void ShowPointStarted(int index) override { Started.push_back(index); }
+    void ShowPointStored(bool, int index) override {
+        Stored.push_back(index);
+        if (OnStored) OnStored();
+    }
+    void ShowRunEnded() override { ++Ended; }
+};
+
+class OvercurrentRunTest : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        DeviceRangeTable = MakeDeviceRangeTable();
+        ASSERT_TRUE(Connect());
+        DataModuleCom = link.get();
+        LinkEnabled = true;
+        o.Config.RangeAC.IRange.Default = 1;
+        o.Config.RangeAC.IRange.Max = 25;
+        o.FaultRegime.SetRangeFromConfig(true);
+        o.PreFaultRegime.SetRangeFromConfig(true);
+        o.MaxTime = 3;
+        o.PauseTime = 0.2;
+        run = std::make_unique<TOvercurrentRun>(o, view);
+        run->InstallLinkHandlers();
+        relay = std::make_unique<OvercurrentRelay>(emulator, loop);
+    }
+    void TearDown() override {
+        relay.reset();
+        run.reset();
+        DataModuleCom = nullptr;
+        LinkEnabled = false;
+    }
+
+    /// An IEC normal inverse stage from 1 A (k 0.1) and a definite-time stage from 5 A
+    /// (0.1 s), in the object's characteristic and in the relay.
+    void InverseAndDefiniteRelay() {
+        o.HitLL = AddToLibrary(o, InverseAndDefinite());
+        o.SelectActiveCharacteristic();
+        relay->Stages = {{OcCurve::IecNormalInverse, 1, 0.1}, {OcCurve::DefiniteTime, 5, 0.1}};
+    }
+    void AddPoints(std::initializer_list<double> currents) {
+        for (double i : currents) {
+            TPointITRange p;
+            p.Current = i;
+            o.Points.push_back(p);
+        }
+        for (auto& p : o.Points) o.CalcPointTimes(p);
+    }
+    /// Starts a run a moment after the last one (the relay resets meanwhile, as it does when
+    /// a user starts the next run) and waits until it has ended.
+    bool RunToEnd(bool single = false, int64_t maxMs = 120000) {
+        loop.Advance(300);
+        if (single)
+            run->btStartITestClick();
+        else
+            run->btStartClick();
+        return loop.AdvanceUntil([&] { return !run->Running; }, maxMs, 5);
+    }
+    /// The nominal operate time of the active characteristic at i amperes.
+    double Nominal(double i) {
+        TPointITRange p;
+        p.Current = i;
+        o.CalcPointTimes(p);
+        return p.TimeNom;
+    }
+
+    TObjOvercurrent o;
+    RecordingView view;
+    std::unique_ptr<TOvercurrentRun> run;
+    std::unique_ptr<OvercurrentRelay> relay;
+};
+
+}  // namespace
+
+TEST_F(OvercurrentRunTest, SeriesOfPointsAgainstAnInverseAndADefiniteStage) {
+    InverseAndDefiniteRelay();
+    AddPoints({0.8, 2, 3, 4, 8});
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(o.HasResults);
+    const TPointResult expected[5] = {ocUndetermined, ocPass, ocPass, ocPass, ocPass};
+    for (size_t k = 0; k < 5; ++k) {
+        const TPointITRange& p = o.Points[k];
+        EXPECT_EQ(p.Result, expected[k]) << p.Current;
+        if (k == 0) {
+            EXPECT_EQ(p.TimeMeasured, 0);  // below the pick-up nothing operates
+            continue;
+        }
+        // Within a few milliseconds of the nominal time of the characteristic.
+        EXPECT_NEAR(p.TimeMeasured, p.TimeNom, 0.005) << p.Current;
+        EXPECT_GE(p.TimeMeasured, p.TimeMin);
+        EXPECT_LE(p.TimeMeasured, p.TimeMax);
+    }
+    EXPECT_NEAR(o.Points[1].TimeNom, 1.003, 0.001);  // 0.1 x 0.14 / (2^0.02 - 1)
+    EXPECT_NEAR(o.Points[4].TimeNom, 0.1, 1e-9);     // the definite-time stage
+    EXPECT_EQ(view.Started, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(view.Stored, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(view.ControlsEnabled);
+    EXPECT_EQ(view.Caption[0], "Старт");
+    EXPECT_FALSE(view.Lamp);
+    EXPECT_FALSE(link->RegimeActive);
+    EXPECT_TRUE(link->ComTimer.Enabled());
+    // Every point's output was a first (not live) AC output and each ended with the stop byte.
+    loop.Advance(20);
+    int outputs = 0, stops = 0;
+    for (const auto& c : emulator.Log()) {
+        outputs += c.Cmd.Code == CmdACOutput;
+        stops += c.Cmd.Code == CmdStop;
+    }
+    EXPECT_EQ(outputs, 5);
+    EXPECT_EQ(stops, 5);
+}
+
+TEST_F(OvercurrentRunTest, StandardCurvesOfBothFamilies) {
+    // The relay's IEC and IEEE curves against the object's presets and general inverse kind.
+    struct Case {
+        OcCurve relayCurve;
+        std::function<std::unique_ptr<TDataParentHIT>()> curve;
+        double k;
+    };
+    const auto general = [](double a, double b, double p) {
+        return [a, b, p] {
+            auto c = std::make_unique<TDataHIT>("IEEE");
+            c->A = a;
+            c->B = b;
+            c->P = p;
+            c->Q = 1;
+            return std::unique_ptr<TDataParentHIT>(std::move(c));
+        };
+    };
+    const Case cases[] = {
+        {OcCurve::IecVeryInverse, [] { return std::make_unique<TDataHVeryInverse>("VI"); }, 0.2},
+        {OcCurve::IecExtremelyInverse, [] { return std::make_unique<TDataHExtraInverse>("EI"); },
+         0.5},
+        {OcCurve::IeeeModeratelyInverse, general(0.0515, 0.114, 0.02), 1},
+        {OcCurve::IeeeVeryInverse, general(19.61, 0.491, 2), 0.5},
+        {OcCurve::IeeeExtremelyInverse, general(28.2, 0.1217, 2), 0.5},
+    };
+    o.FaultType = 4;  // "A - N"
+    o.MaxTime = 30;
+    AddPoints({2, 5});
+    for (const Case& c : cases) {
+        o.ClearLibrary();
+        auto h = std::make_unique<TDataComplexHIT>();
+        h->Name = "curve";
+        h->Stages.push_back(Stage(c.curve(), 1, c.k));
+        o.HitLN = AddToLibrary(o, std::move(h));
+        o.SelectActiveCharacteristic();
+        for (auto& p : o.Points) o.CalcPointTimes(p);
+        relay->Stages = {{c.relayCurve, 1, c.k}};
+        ASSERT_TRUE(RunToEnd());
+        for (const TPointITRange& p : o.Points) {
+            EXPECT_EQ(p.Result, ocPass) << static_cast<int>(c.relayCurve) << " at " << p.Current;
+            EXPECT_NEAR(p.TimeMeasured, testset::OcCurveTime(c.relayCurve, p.Current, c.k), 0.005);
+        }
+    }
+}
+
+TEST_F(OvercurrentRunTest, RelayThatIsTooSlowFails) {
+    InverseAndDefiniteRelay();
+    relay->Stages[0].Setting = 0.13;  // 30 % slower than set
+    AddPoints({3});
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(o.Points[0].Result, ocFail);
+    EXPECT_GT(o.Points[0].TimeMeasured, o.Points[0].TimeMax);
+}
+
+TEST_F(OvercurrentRunTest, PreFaultRegimeBeforeTheFault) {
+    InverseAndDefiniteRelay();
+    o.PreFaultTime = 1;
+    o.PreFaultCurrent = 0.5;  // a load below the pick-up
+    AddPoints({3});
+    ASSERT_TRUE(RunToEnd());
+    const TPointITRange& p = o.Points[0];
+    EXPECT_EQ(p.Result, ocPass);
+    EXPECT_NEAR(p.TimeMeasured, p.TimeNom, 0.005);  // counted from the start of the fault
+    // The fault went to the test set as a live change of the running output.
+    int outputs = 0;
+    for (const auto& c : emulator.Log())
+        if (c.Cmd.Code == CmdACOutput) ++outputs;
+    EXPECT_EQ(outputs, 2);
+    ASSERT_GE(link->OutputStepsAC.size(), 2u);
+    EXPECT_NEAR(link->OutputStepsAC[1].Outputs[3].Magnitude, 3, 0.01);
+}
+
+TEST_F(OvercurrentRunTest, OperationDuringThePreFaultRegimeFails) {
+    InverseAndDefiniteRelay();
+    o.PreFaultTime = 1;
+    o.PreFaultCurrent = 6;  // the definite-time stage operates on the load already
+    AddPoints({3});
+    ASSERT_TRUE(RunToEnd());
+    const TPointITRange& p = o.Points[0];
+    EXPECT_EQ(p.Result, ocFail);
+    EXPECT_TRUE(p.OperatedBeforeFault);
+    EXPECT_LT(p.TimeMeasured, 0);
+    EXPECT_NEAR(p.TimeMeasured, -0.9, 0.06);
+}
+
+TEST_F(OvercurrentRunTest, TimeOutAfterMaxTimeAndPreFault) {
+    InverseAndDefiniteRelay();
+    relay->Stages.clear();  // a dead relay
+    o.MaxTime = 2;
+    o.PreFaultTime = 1;
+    o.PreFaultCurrent = 0.2;
+    AddPoints({3});
+    const int64_t start = loop.NowMs() + 300;  // RunToEnd starts after 300 ms
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_NEAR(static_cast<double>(loop.NowMs() - start) / 1000, 3, 0.1);
+    EXPECT_EQ(o.Points[0].TimeMeasured, 0);
+    EXPECT_EQ(o.Points[0].Result, ocFail);  // it should have operated
+}
+
+TEST_F(OvercurrentRunTest, WithoutACharacteristicEveryPointIsUndetermined) {
+    relay->Stages = {{OcCurve::DefiniteTime, 1, 0.2}};
+    AddPoints({0.5, 2});
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(o.Points[0].Result, ocUndetermined);
+    EXPECT_EQ(o.Points[1].Result, ocUndetermined);
+    EXPECT_NEAR(o.Points[1].TimeMeasured, 0.2, 0.005);
+}
+
+TEST_F(OvercurrentRunTest, DirectionalRelaySeesTheFaultRegimesVoltages) {
+    o.HitLL = AddToLibrary(o, Definite(1, 0.3));
+    o.SelectActiveCharacteristic();
+    relay->Stages = {{OcCurve::DefiniteTime, 1, 0.3, true}};
+    o.Directional = true;
+    AddPoints({2});
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(o.Points[0].Result, ocPass);  // forward: the current lags its voltage by 30 degrees
+    o.CurrentAngle = 150;                   // a reverse fault
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(o.Points[0].TimeMeasured, 0);
+    EXPECT_EQ(o.Points[0].Result, ocFail);
+    o.CurrentAngle = -30;
+    o.Directional = false;  // no voltages: nothing polarises the relay
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(o.Points[0].TimeMeasured, 0);
+}
+
+TEST_F(OvercurrentRunTest, SingleTestAddsItsPoint) {
+    InverseAndDefiniteRelay();
+    AddPoints({2, 8});
+    o.TestCurrent = 3;
+    ASSERT_TRUE(RunToEnd(true));
+    ASSERT_EQ(o.Points.size(), 3u);
+    EXPECT_EQ(o.Points[1].Current, 3);  // sorted into place
+    EXPECT_EQ(o.Points[1].Result, ocPass);
+    EXPECT_NEAR(o.Points[1].TimeMeasured, Nominal(3), 0.005);
+    EXPECT_EQ(o.Points[0].Result, ocNotTested);
+    EXPECT_EQ(view.Stored, std::vector<int>{1});
+    EXPECT_TRUE(view.Started.empty());
+    // No test current, or one the test set cannot give: nothing starts.
+    o.TestCurrent = 0;
+    run->btStartITestClick();
+    EXPECT_FALSE(run->Running);
+    o.TestCurrent = 30;
+    run->btStartITestClick();
+    EXPECT_FALSE(run->Running);
+}
+
+TEST_F(OvercurrentRunTest, PointsBeyondTheMaximumCurrentAreSkippedAndKept) {
+    InverseAndDefiniteRelay();
+    o.Config.RangeAC.IRange.Max = 10;
+    AddPoints({2, 30, 4});
+    o.SortPoints();
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_EQ(o.Points.size(), 3u);
+    EXPECT_EQ(o.Points[2].Current, 30);
+    EXPECT_EQ(o.Points[2].Result, ocNotTested);
+    EXPECT_EQ(o.Points[0].Result, ocPass);
+    EXPECT_EQ(o.Points[1].Result, ocPass);
+    EXPECT_EQ(view.Started, (std::vector<int>{0, 1}));
+}
+
+TEST_F(OvercurrentRunTest, StopDuringThePauseStartsNoFurtherPoint) {
+    InverseAndDefiniteRelay();
+    o.PauseTime = 5;
+    AddPoints({8, 9});
+    // Half a second into the pause after the first point, Start serves as the stop button.
+    Timer stop(500, {}, &loop);
+    stop.OnTimer = [&] {
+        stop.SetEnabled(false);
+        run->btStartClick();
+        EXPECT_FALSE(run->Running);
+    };
+    view.OnStored = [&] { stop.SetEnabled(true); };
+    run->btStartClick();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return !run->Running; }, 20000, 5));
+    loop.Advance(8000);
+    EXPECT_EQ(view.Started, std::vector<int>{0});
+    EXPECT_EQ(o.Points[1].Result, ocNotTested);
+    EXPECT_TRUE(view.ControlsEnabled);
+}
+
+TEST_F(OvercurrentRunTest, LastPointEndsWithoutAPause) {
+    InverseAndDefiniteRelay();
+    o.PauseTime = 10;
+    AddPoints({8});
+    const int64_t start = loop.NowMs() + 300;
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_LT(loop.NowMs() - start, 1000);
+}
+
+TEST_F(OvercurrentRunTest, LostLinkEndsTheRun) {
+    InverseAndDefiniteRelay();
+    AddPoints({2, 3});
+    run->btStartClick();
+    loop.Advance(300);
+    link->Disconnect();
+    EXPECT_FALSE(run->Running);
+    EXPECT_TRUE(view.ControlsEnabled);
+    EXPECT_EQ(view.Caption[0], "Старт");
+}
+
+TEST_F(OvercurrentRunTest, EventsOfOtherInputsAreNotTrips) {
+    InverseAndDefiniteRelay();
+    relay->Input = 2;  // the relay closes input 3; the run watches input 1
+    AddPoints({8});
+    o.MaxTime = 1;
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(o.Points[0].TimeMeasured, 0);
+    EXPECT_EQ(view.LampOnCount, 0);
+    o.ContactNumber = 2;
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(o.Points[0].Result, ocPass);
+    EXPECT_EQ(view.LampOnCount, 1);
+}
+
+TEST_F(OvercurrentRunTest, StartButtonBlinksWhileRunning) {
+    InverseAndDefiniteRelay();
+    AddPoints({2});
+    run->btStartClick();
+    EXPECT_FALSE(view.ControlsEnabled);
+    EXPECT_EQ(view.Caption[0], "Стоп");
+    loop.Advance(405);
+    EXPECT_EQ(view.Caption[0], "");
+    loop.Advance(100);
+    EXPECT_EQ(view.Caption[0], "Стоп");
+    EXPECT_EQ(view.Elapsed.substr(view.Elapsed.size() - 2), " c");
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return !run->Running; }, 5000));
+}

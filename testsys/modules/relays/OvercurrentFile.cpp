@@ -1,0 +1,263 @@
+// The .ovc file of the overcurrent test object and the loader that also takes RIO files.
+//
+// Layout after the 131-byte header (little-endian; Double = IEEE 64-bit, int32 signed):
+//   1  the configuration block (TConfigGeneral)
+//   2  the 88-byte tolerance record (40 bytes in V1.9: ShowBand, 7 padding bytes and the first
+//      four tolerances)
+//   3  Directional (1 byte);  4 CTDirection;  5 VTDirection;  6 FaultType (int32)
+//   7  PhaseVoltage;  8 CurrentAngle (Double)
+//   9  int32 N;  10 N x Current (Double)
+//   11 MaxTime;  12 PauseTime (Double);  13 ScaleType;  14 Units (int32)
+//   15 int32 K;  16 K characteristics (TDataComplexHIT::Write)
+//   17 TestCurrent;  18 PreFaultCurrent, PreFaultAngle, PreFaultTime (Double)
+//   19 the 76-byte colour block
+//   20-23 library indices of HitLN, HitLL, HitI2, HitI0 (int32, -1 none)
+// Versions: read when major >= 1 and minor >= 9 (each on its own); minor 9 and 10 carry the
+// older configuration layout.
+
+#include <cmath>
+
+#include "graphlib/core/TextUtils.h"
+#include "platform/FileIO.h"
+#include "platform/MessageService.h"
+#include "testsys/modules/relays/ObjOvercurrent.h"
+
+namespace {
+
+// Object files are kilobytes; a library of large tables stays far below this.
+constexpr size_t kMaxFileSize = size_t(256) << 20;
+constexpr size_t kMinCharacteristicSize = 4 + 4 + 4 + 1 + 4;  // name length .. stage count
+
+std::string UpperExt(const std::string& path) {
+    std::string ext = ExtractFileExt(path);
+    for (char& c : ext)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return ext;
+}
+
+/// The .ovc header check: tag and title, major at least 1 and minor at least 9, each on its
+/// own.
+bool AcceptOvercurrentHeader(const TDataFileHeader& h) {
+    if (!HeaderMatchesTagAndTitle(h, OvercurrentFileHeader())) return false;
+    const TFileVersion v = ParsedVersion(h);
+    return v.Major >= 1 && v.Minor >= 9;
+}
+
+void WithinOr(int32_t& v, int32_t lo, int32_t hi, int32_t fallback) {
+    if (v < lo || v > hi) v = fallback;
+}
+
+}  // namespace
+
+void TObjOvercurrent::WriteBody(ByteWriter& f) const {
+    Config.Write(f);
+    WriteToleranceIT(f, Tolerance);
+    f.Bool(Directional);
+    f.I32(CTDirection);
+    f.I32(VTDirection);
+    f.I32(FaultType);
+    f.F64(PhaseVoltage);
+    f.F64(CurrentAngle);
+    f.I32(static_cast<int32_t>(Points.size()));
+    for (const TPointITRange& p : Points) f.F64(p.Current);
+    f.F64(MaxTime);
+    f.F64(PauseTime);
+    f.I32(ScaleType);
+    f.I32(Units);
+    f.I32(static_cast<int32_t>(Library.size()));
+    for (const auto& c : Library) c->Write(f);
+    f.F64(TestCurrent);
+    f.F64(PreFaultCurrent);
+    f.F64(PreFaultAngle);
+    f.F64(PreFaultTime);
+    f.Raw(Colors.Raw.data(), Colors.Raw.size());
+    for (const TDataComplexHIT* hit : {HitLN, HitLL, HitI2, HitI0})
+        f.I32(IndexOfCharacteristic(hit));
+}
+
+void TObjOvercurrent::ReadToleranceRecord(ByteReader& f, TFileVersion version) {
+    if (version.Major == 1 && version.Minor == 9) {
+        // The older 40-byte record: the fields after TimeAbs keep their values.
+        Tolerance.ShowBand = f.U8() != 0;
+        f.Skip(7);
+        Tolerance.CurrentPercent = f.F64();
+        Tolerance.CurrentAbs = f.F64();
+        Tolerance.TimePercent = f.F64();
+        Tolerance.TimeAbs = f.F64();
+        return;
+    }
+    Tolerance = ReadToleranceIT(f);
+}
+
+void TObjOvercurrent::ReadBody(ByteReader& f, TFileVersion version, TFileVersion mode) {
+    Config.Read(f, mode);
+    ReadToleranceRecord(f, version);
+    Directional = f.Bool();
+    CTDirection = f.I32();
+    VTDirection = f.I32();
+    FaultType = f.I32();
+    PhaseVoltage = f.F64();
+    CurrentAngle = f.F64();
+    const int32_t n = f.Count(8);
+    Points.reserve(Points.size() + static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k) {
+        TPointITRange p;
+        p.Current = f.F64();
+        Points.push_back(p);
+    }
+    MaxTime = f.F64();
+    PauseTime = f.F64();
+    ScaleType = f.I32();
+    Units = f.I32();
+    const int32_t count = f.Count(kMinCharacteristicSize);
+    for (int32_t k = 0; k < count; ++k) {
+        auto c = std::make_unique<TDataComplexHIT>();
+        c->Read(f);
+        Library.push_back(std::move(c));
+    }
+    TestCurrent = f.F64();
+    PreFaultCurrent = f.F64();
+    PreFaultAngle = f.F64();
+    PreFaultTime = f.F64();
+    f.Raw(Colors.Raw.data(), Colors.Raw.size());
+    for (TDataComplexHIT** a : {&HitLN, &HitLL, &HitI2, &HitI0}) {
+        const int32_t index = f.I32();
+        *a = index >= 0 && static_cast<size_t>(index) < Library.size()
+                 ? Library[static_cast<size_t>(index)].get()
+                 : nullptr;
+    }
+    SanitizeCodes();
+}
+
+void TObjOvercurrent::SanitizeCodes() {
+    // Codes index combos and tables of the window: a damaged file gets the default of each
+    // code that does not fit.
+    WithinOr(CTDirection, 0, 1, 0);
+    WithinOr(VTDirection, 0, 1, 1);
+    WithinOr(FaultType, 0, kOcFaultTypeCount - 1, 0);
+    WithinOr(ScaleType, 0, 3, 0);
+    WithinOr(Units, 0, 1, 0);
+}
+
+Bytes TObjOvercurrent::FileBytes() const {
+    ByteWriter w;
+    w.Raw(Header().Bytes.data(), kDataFileHeaderSize);
+    WriteBody(w);
+    return w.Take();
+}
+
+void TObjOvercurrent::TakeStoredFrom(TObjOvercurrent& read) {
+    Config = read.Config;
+    Tolerance = read.Tolerance;
+    Directional = read.Directional;
+    CTDirection = read.CTDirection;
+    VTDirection = read.VTDirection;
+    FaultType = read.FaultType;
+    PhaseVoltage = read.PhaseVoltage;
+    CurrentAngle = read.CurrentAngle;
+    Points = std::move(read.Points);
+    MaxTime = read.MaxTime;
+    PauseTime = read.PauseTime;
+    ScaleType = read.ScaleType;
+    Units = read.Units;
+    // The characteristics move as they are: the references stay valid.
+    Library = std::move(read.Library);
+    HitLN = read.HitLN;
+    HitLL = read.HitLL;
+    HitI2 = read.HitI2;
+    HitI0 = read.HitI0;
+    ShownHIT = ActiveHIT = nullptr;
+    read.HitLN = read.HitLL = read.HitI2 = read.HitI0 = nullptr;
+    TestCurrent = read.TestCurrent;
+    PreFaultCurrent = read.PreFaultCurrent;
+    PreFaultAngle = read.PreFaultAngle;
+    PreFaultTime = read.PreFaultTime;
+    Colors = read.Colors;
+    FaultRegime.SetRangeFromConfig(true);
+    PreFaultRegime.SetRangeFromConfig(true);
+}
+
+bool TObjOvercurrent::LoadFromFile() {
+    const std::string ext = UpperExt(FileName);
+    if (FileName.empty() || !FileExists(FileName) || (ext != ".OVC" && ext != ".RIO")) {
+        FileName.clear();
+        return false;
+    }
+    std::optional<Bytes> data;
+    try {
+        data = ReadWholeFile(FileName, kMaxFileSize);
+    } catch (const FileOpenError&) {
+        ShowError(FileErrorText(kOvercurrentReadErrorText, FileName));
+        SetDefaults();
+        FileName.clear();
+        return false;
+    }
+    if (!data) {  // gone between the two looks
+        FileName.clear();
+        return false;
+    }
+    return LoadFromData(*data);
+}
+
+bool TObjOvercurrent::LoadFromData(const Bytes& data) {
+    const std::string ext = UpperExt(FileName);
+    // Read into an object of its own: this one changes only when the whole file was read.
+    TObjOvercurrent read;
+    if (ext == ".OVC") {
+        const OwnFileRead r = ReadOwnData(
+            data, FileName, AcceptOvercurrentHeader,
+            [&](ByteReader& f, const TDataFileHeader& h) {
+                const TFileVersion v = ParsedVersion(h);
+                read.ReadBody(f, v, v.Minor >= 11 ? TFileVersion{2, 0} : TFileVersion{1, 0});
+            },
+            kOvercurrentReadErrorText);
+        if (r == OwnFileRead::Read) {
+            TakeStoredFrom(read);
+            return true;
+        }
+        if (r == OwnFileRead::Failed) SetDefaults();
+        FileName.clear();
+        return false;
+    }
+    if (ext == ".RIO") {
+        // Keys the file does not name keep the values this object has.
+        read.Config = Config;
+        read.Tolerance = Tolerance;
+        read.Directional = Directional;
+        read.CTDirection = CTDirection;
+        read.VTDirection = VTDirection;
+        try {
+            read.ImportRio(
+                std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        } catch (const std::exception&) {
+            ShowError(FileErrorText(kOvercurrentReadErrorText, FileName));
+            SetDefaults();
+            FileName.clear();
+            return false;
+        }
+        Config = read.Config;
+        Tolerance = read.Tolerance;
+        Directional = read.Directional;
+        CTDirection = read.CTDirection;
+        VTDirection = read.VTDirection;
+        for (int32_t g = ocGroupLN; g <= ocGroupI0; ++g)
+            if (TDataComplexHIT* imported = *read.GroupAssignment(g))
+                *GroupAssignment(g) = imported;
+        for (auto& c : read.Library) Library.push_back(std::move(c));
+        FaultRegime.SetRangeFromConfig(true);
+        PreFaultRegime.SetRangeFromConfig(true);
+        return true;
+    }
+    FileName.clear();
+    return false;
+}
+
+bool TObjOvercurrent::SaveToFile() {
+    const std::string target = ChangeFileExt(FileName, ".ovc");
+    if (UpperExt(FileName) == ".RIO" && FileExists(target) &&
+        AskQuestion(kOvercurrentOverwriteText, mbYesNo) != mrYes)
+        return false;
+    FileName = target;
+    return WriteOwnFile(
+        FileName, Header(), [&](ByteWriter& w) { WriteBody(w); }, kOvercurrentWriteErrorText);
+}

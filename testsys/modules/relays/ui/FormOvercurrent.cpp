@@ -1,0 +1,439 @@
+// Construction of the overcurrent window: its pages, controls and captions and the wiring of
+// the controls to the handlers (FormOvercurrentHandlers.cpp, FormOvercurrentPoints.cpp).
+
+#include "testsys/modules/relays/ui/FormOvercurrent.h"
+#include "platform/qt/QtText.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
+#include "testsys/modules/relays/ui/FormCharacteristicLibrary.h"
+#include "testsys/regimes/ui/VectControlsQt.h"
+#include "testsys/shell/ui/ContactStateBox.h"
+#include "testsys/testwin/ui/GraphPreviewWidget.h"
+
+namespace {
+
+constexpr int kEditWidth = 72;
+
+QString Dots(const char* text) {
+    return QString(text) + "...";
+}
+
+QLabel* Label(const QString& text, QWidget* parent) {
+    return new QLabel(text, parent);
+}
+
+/// "<caption> [widget] <unit>" in a row of a grid.
+void AddRow(QGridLayout* grid, int row, const QString& caption, QWidget* w, const QString& unit,
+            QLabel** captionOut = nullptr) {
+    QWidget* parent = grid->parentWidget();
+    QLabel* c = Label(caption, parent);
+    w->setParent(parent);
+    grid->addWidget(c, row, 0);
+    grid->addWidget(w, row, 1);
+    if (!unit.isEmpty()) grid->addWidget(Label(unit, parent), row, 2);
+    if (captionOut) *captionOut = c;
+}
+
+QComboBox* Combo(QWidget* parent, const QStringList& items, const char* name) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->addItems(items);
+    return c;
+}
+
+QPushButton* BoldButton(const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    QFont f = b->font();
+    f.setBold(true);
+    b->setFont(f);
+    return b;
+}
+
+}  // namespace
+
+TFormOvercurrent::TFormOvercurrent(QWidget* parent) : TFormVectorsAC(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Токовая защита");
+
+    mainMenu = new QMenuBar(this);
+    miClose = mainMenu->addAction("Закрыть");
+    connect(miClose, &QAction::triggered, this, [this] { miCloseClick(); });
+    layout()->setMenuBar(mainMenu);
+
+    AdaptConfigPage();
+    AdaptVectorPage();
+    pageParam = BuildParamPage();
+    pageHaracteristic = BuildHaracteristicPage();
+    pageTest = BuildTestPage();
+    // Configuration, parameters, characteristics, test, and the AC diagram last.
+    const int config = pageMain->indexOf(pageConfig);
+    pageMain->insertTab(config + 1, pageParam, "Параметры защиты");
+    pageMain->insertTab(config + 2, pageHaracteristic, "Характеристики реле");
+    pageMain->insertTab(config + 3, pageTest, "Проверка");
+    pageMain->setCurrentWidget(pageConfig);
+    pageMain->tabBar()->installEventFilter(this);
+    pageMain->installEventFilter(this);
+
+    LibraryDialog = [this](THITLibrary& library, int& index, int axisKind, TColor color,
+                           double tLimit) {
+        return ExecuteHITLibraryDialog(library, index, axisKind, color, tLimit, this);
+    };
+}
+
+// ---- the inherited pages ---------------------------------------------------------------------
+
+void TFormOvercurrent::AdaptConfigPage() {
+    pageMain->setTabVisible(pageMain->indexOf(pageGeneral), false);
+    // No constant values, no binary outputs and inputs, no primary values, no frequency
+    // deviation: the module feeds AC currents and watches one contact.
+    for (auto* g : pageConfig->findChildren<QGroupBox*>()) {
+        const QString t = g->title();
+        if (t == "Постоянный ток" || t == "Бинарные выходы" || t == "Бинарные входы" ||
+            t == "Первичные U, кВ" || t == "Первичные I, кА")
+            g->hide();
+    }
+    if (QLineEdit* dF = edRange[redF]) {
+        dF->hide();
+        if (auto* grid = qobject_cast<QGridLayout*>(dF->parentWidget()->layout()))
+            for (int k = 0; k < grid->count(); ++k) {
+                int row = 0, column = 0, rs = 0, cs = 0;
+                grid->getItemPosition(k, &row, &column, &rs, &cs);
+                if (grid->itemAt(k)->widget() == dF)
+                    if (QLayoutItem* caption = grid->itemAtPosition(row, column - 1))
+                        if (caption->widget()) caption->widget()->hide();
+            }
+    }
+
+    gbNumContact = new QGroupBox("Номер контакта", pageConfig);
+    auto* h = new QHBoxLayout(gbNumContact);
+    cbNumContact = Combo(gbNumContact, {"1", "2", "3", "4", "5", "6", "7", "8"}, "cbNumContact");
+    h->addWidget(cbNumContact);
+    h->addStretch(1);
+    auto* page = static_cast<QHBoxLayout*>(pageConfig->layout());
+    auto* right = static_cast<QVBoxLayout*>(page->itemAt(1)->layout());
+    right->insertWidget(0, gbNumContact);
+    connect(cbNumContact, &QComboBox::activated, this, [this](int i) { cbNumContactChange(i); });
+}
+
+void TFormOvercurrent::AdaptVectorPage() {
+    // The AC page shows the fault regime and nothing on it is edited.
+    gbU->setTitle("Напряжение");
+    gbI->setTitle("Ток");
+    for (QWidget* w : std::initializer_list<QWidget*>{gbU, gbI, gbVectDiagram})
+        w->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{lbStep, edStep, lbPosition, lbPositionFi,
+                                                      edPosition, lbMax, edMax, gbFVD, pnTimeVD,
+                                                      btStartVD, btRegimsVD, btStopVD})
+        w->hide();
+    sbVectDiagram->setVisible(false);
+}
+
+// ---- "Параметры защиты" --------------------------------------------------------------------
+
+QLineEdit* TFormOvercurrent::NewEdit(int edit, QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(kOcEditNames[static_cast<size_t>(edit)]);
+    e->setAlignment(Qt::AlignRight);
+    e->setFixedWidth(kEditWidth);
+    edits[static_cast<size_t>(edit)] = e;
+    connect(e, &QLineEdit::editingFinished, this, [this, e] { edParamExit(e); });
+    return e;
+}
+
+QWidget* TFormOvercurrent::BuildParamPage() {
+    auto* page = new QWidget;
+    auto* columns = new QHBoxLayout(page);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    columns->addStretch(1);
+
+    auto* direction = new QGroupBox(page);
+    auto* dg = new QGridLayout(direction);
+    cbDirectional = new QCheckBox("Направление защиты", direction);
+    cbDirectional->setObjectName("cbDirectional");
+    dg->addWidget(cbDirectional, 0, 0, 1, 3);
+    cbDirectTA = Combo(direction, {"В линию", "К шинам"}, "cbDirectTA");
+    cbDirectTV = Combo(direction, {"На линии", "На шинах"}, "cbDirectTV");
+    AddRow(dg, 1, "TA:", cbDirectTA, "");
+    AddRow(dg, 2, "TV:", cbDirectTV, "");
+    edUf = NewEdit(oeUf, direction);
+    edUl = NewEdit(oeUl, direction);
+    edAngleI = NewEdit(oeAngleI, direction);
+    AddRow(dg, 3, "Uф:", edUf, "В");
+    AddRow(dg, 4, "Uл:", edUl, "В");
+    AddRow(dg, 5, Colon("Угол I"), edAngleI, "°", &lbAngleI);
+    left->addWidget(direction);
+
+    gbPreFault = new QGroupBox("Доаварийный режим", page);
+    auto* pg = new QGridLayout(gbPreFault);
+    edIPreFault = NewEdit(oeIPreFault, gbPreFault);
+    edAngleIPreFault = NewEdit(oeAngleIPreFault, gbPreFault);
+    edTimePreFault = NewEdit(oeTimePreFault, gbPreFault);
+    AddRow(pg, 0, "I:", edIPreFault, "А");
+    AddRow(pg, 1, Colon("Угол I"), edAngleIPreFault, "°");
+    AddRow(pg, 2, Colon("Длительность"), edTimePreFault, "сек");
+    left->addWidget(gbPreFault);
+    left->addStretch(1);
+
+    cbTol = new QCheckBox("Отображение погрешностей", page);
+    cbTol->setObjectName("cbTol");
+    right->addWidget(cbTol);
+    gbTolI = new QGroupBox("Погрешности по току", page);
+    auto* ig = new QGridLayout(gbTolI);
+    edTolIR = NewEdit(oeTolIR, gbTolI);
+    edTolIA = NewEdit(oeTolIA, gbTolI);
+    AddRow(ig, 0, Colon("Относительная"), edTolIR, "%");
+    AddRow(ig, 1, Colon("Абсолютная"), edTolIA, "А");
+    right->addWidget(gbTolI);
+    gbTolT = new QGroupBox("Погрешности по времени", page);
+    auto* tg = new QGridLayout(gbTolT);
+    edTolTR = NewEdit(oeTolTR, gbTolT);
+    edTolTA = NewEdit(oeTolTA, gbTolT);
+    AddRow(tg, 0, Colon("Относительная"), edTolTR, "%");
+    AddRow(tg, 1, Colon("Абсолютная"), edTolTA, "сек");
+    right->addWidget(gbTolT);
+    right->addStretch(1);
+
+    connect(cbDirectional, &QCheckBox::clicked, this, [this] { cbDirectionalClick(); });
+    connect(cbDirectTA, &QComboBox::activated, this, [this](int i) { cbDirectTAChange(i); });
+    connect(cbDirectTV, &QComboBox::activated, this, [this](int i) { cbDirectTVChange(i); });
+    connect(cbTol, &QCheckBox::clicked, this, [this] { cbTolClick(); });
+    return page;
+}
+
+// ---- "Характеристики реле" -----------------------------------------------------------------
+
+QWidget* TFormOvercurrent::BuildHaracteristicPage() {
+    auto* page = new QWidget;
+    auto* columns = new QHBoxLayout(page);
+    auto* left = new QVBoxLayout;
+    columns->addLayout(left);
+
+    gbGroups = new QGroupBox("Групы видов повреждений", page);
+    auto* gg = new QVBoxLayout(gbGroups);
+    rbLN = new QRadioButton("Однофазные", gbGroups);
+    rbLL = new QRadioButton("Междуфазные", gbGroups);
+    rbI2 = new QRadioButton("Обратная последовательность", gbGroups);
+    rbI0 = new QRadioButton("Нулевая последовательность", gbGroups);
+    rbLN->setChecked(true);
+    int32_t group = ocGroupLN;
+    for (QRadioButton* rb : {rbLN, rbLL, rbI2, rbI0}) {
+        gg->addWidget(rb);
+        connect(rb, &QRadioButton::clicked, this, [this, group] { rbGroupClick(group); });
+        ++group;
+    }
+    btLibHIT = new QPushButton(Dots("Библиотека характеристик"), gbGroups);
+    btLibHIT->setObjectName("btLibHIT");
+    gg->addWidget(btLibHIT);
+    connect(btLibHIT, &QPushButton::clicked, this, [this] { btLibHITClick(); });
+    left->addWidget(gbGroups);
+
+    auto* scale = new QGroupBox("Тип шкалы", page);
+    auto* sl = new QVBoxLayout(scale);
+    cbTypScale = Combo(scale,
+                       {"Логарифмическая-Логарифмическая", "Логарифмическая-Линейная",
+                        "Линейная-Логарифмическая", "Линейная-Линейная"},
+                       "cbTypScale");
+    sl->addWidget(cbTypScale);
+    left->addWidget(scale);
+    auto* units = new QGroupBox("Единицы измерений", page);
+    auto* ul = new QVBoxLayout(units);
+    cbUnit = Combo(units, {"Относительные", "Абсолютные, А"}, "cbUnit");
+    ul->addWidget(cbUnit);
+    left->addWidget(units);
+    left->addStretch(1);
+    connect(cbTypScale, &QComboBox::activated, this, [this](int i) { cbTypScaleChange(i); });
+    connect(cbUnit, &QComboBox::activated, this, [this](int i) { cbUnitChange(i); });
+
+    gbSample = new QGroupBox("Образец", page);
+    auto* sg = new QGridLayout(gbSample);
+    sg->addWidget(Label("t, сек", gbSample), 0, 0, Qt::AlignLeft);
+    pboxPreviewKZ = new GraphPreviewWidget(gbSample);
+    pboxPreviewKZ->setObjectName("pboxPreviewKZ");
+    pboxPreviewKZ->setMinimumSize(480, 360);
+    sg->addWidget(pboxPreviewKZ, 1, 0);
+    sg->setRowStretch(1, 1);
+    lbIKZ = Label("", gbSample);
+    sg->addWidget(lbIKZ, 2, 0, Qt::AlignRight);
+    columns->addWidget(gbSample, 1);
+    return page;
+}
+
+// ---- "Проверка" -----------------------------------------------------------------------------
+
+QWidget* TFormOvercurrent::BuildTestPage() {
+    auto* page = new QWidget;
+    auto* columns = new QHBoxLayout(page);
+
+    gbPreview = new QGroupBox("Временная характеристика", page);
+    auto* pv = new QGridLayout(gbPreview);
+    pv->addWidget(Label("t, сек", gbPreview), 0, 0, 1, 2, Qt::AlignLeft);
+    pboxPreview = new GraphPreviewWidget(gbPreview);
+    pboxPreview->setObjectName("pboxPreview");
+    pboxPreview->setMinimumSize(520, 400);
+    pv->addWidget(pboxPreview, 1, 0, 1, 7);
+    lbIT = Label("", gbPreview);
+    pv->addWidget(lbIT, 2, 6, Qt::AlignRight);
+    edICursor = new QLineEdit(gbPreview);
+    edTCursor = new QLineEdit(gbPreview);
+    for (QLineEdit* e : {edICursor, edTCursor}) {
+        e->setReadOnly(true);
+        e->setFixedWidth(kEditWidth);
+        e->setAlignment(Qt::AlignRight);
+    }
+    lbucI = Label("", gbPreview);
+    pv->addWidget(Label("I:", gbPreview), 2, 0);
+    pv->addWidget(edICursor, 2, 1);
+    pv->addWidget(lbucI, 2, 2);
+    pv->addWidget(Label("t:", gbPreview), 2, 3);
+    pv->addWidget(edTCursor, 2, 4);
+    pv->addWidget(Label("сек", gbPreview), 2, 5);
+    pv->setColumnStretch(6, 1);
+    pv->setRowStretch(1, 1);
+    columns->addWidget(gbPreview, 1);
+    columns->addWidget(BuildTestGroups());
+    return page;
+}
+
+QWidget* TFormOvercurrent::BuildTestGroups() {
+    auto* holder = new QWidget;
+    holder->setMinimumWidth(520);  // the eight columns of the point grid
+    auto* v = new QVBoxLayout(holder);
+    v->setContentsMargins(0, 0, 0, 0);
+
+    auto* run = new QHBoxLayout;
+    imLamp = new QLabel(holder);
+    imLamp->setPixmap(LampPixmap(false));
+    imLamp->setFixedSize(22, 22);
+    imLamp->setAlignment(Qt::AlignCenter);
+    pnTime = new QLabel(holder);
+    pnTime->setFrameShape(QFrame::Panel);
+    pnTime->setFrameShadow(QFrame::Sunken);
+    pnTime->setAlignment(Qt::AlignCenter);
+    pnTime->setAutoFillBackground(true);
+    pnTime->setFixedSize(96, 25);
+    btStart = BoldButton("Старт", holder);
+    btStart->setObjectName("btStart");
+    run->addWidget(imLamp);
+    run->addWidget(pnTime);
+    run->addWidget(btStart);
+    run->addStretch(1);
+    v->addLayout(run);
+    connect(btStart, &QPushButton::clicked, this, [this] { btStartClick(); });
+
+    gbParam = new QGroupBox("Множество точек тестирования", holder);
+    auto* pg = new QGridLayout(gbParam);
+    sgIT = new QTableWidget(gbParam);
+    sgIT->setObjectName("sgIT");
+    sgIT->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgIT->setSelectionMode(QAbstractItemView::SingleSelection);
+    sgIT->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgIT->verticalHeader()->hide();
+    sgIT->verticalHeader()->setDefaultSectionSize(20);
+    sgIT->setMinimumSize(380, 260);
+    sgIT->setContextMenuPolicy(Qt::CustomContextMenu);
+    pg->addWidget(sgIT, 0, 0, 1, 4);
+    pmVisibleColTable = new QMenu(this);
+    const char* const items[kOcGridColumns] = {nullptr,     nullptr, "I, о.е",    "I, А",
+                                               "Tс.ном, с", "Tс, с", "Tс.min, c", "Tс.max, c"};
+    for (int kind = ocgRelative; kind < kOcGridColumns; ++kind) {
+        QAction* a = pmVisibleColTable->addAction(items[kind]);
+        a->setCheckable(true);
+        a->setData(kind);
+        miI[static_cast<size_t>(kind)] = a;
+    }
+    connect(pmVisibleColTable, &QMenu::triggered, this, [this](QAction* a) { miIClick(a); });
+    connect(pmVisibleColTable, &QMenu::aboutToShow, this, [this] { pmVisibleColTablePopup(); });
+    connect(sgIT, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        pmVisibleColTable->popup(sgIT->viewport()->mapToGlobal(p));
+    });
+    connect(sgIT, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (!filling_) sgITSelectCell(row);
+    });
+
+    btAdd = new QPushButton("Добавить", gbParam);
+    btAddMas = new QPushButton(Dots("Массив"), gbParam);
+    btEdit = new QPushButton(Dots("Изменить"), gbParam);
+    btDelete = new QPushButton("Удалить", gbParam);
+    btDeleteAll = new QPushButton("Удалить все", gbParam);
+    pg->addWidget(btAdd, 1, 0);
+    pg->addWidget(btAddMas, 1, 1);
+    pg->addWidget(btEdit, 1, 2);
+    pg->addWidget(btDelete, 2, 0);
+    pg->addWidget(btDeleteAll, 2, 1);
+    connect(btAdd, &QPushButton::clicked, this, [this] { btAddClick(); });
+    connect(btAddMas, &QPushButton::clicked, this, [this] { btAddMasClick(); });
+    connect(btEdit, &QPushButton::clicked, this, [this] { btEditClick(); });
+    connect(btDelete, &QPushButton::clicked, this, [this] { btDeleteClick(); });
+    connect(btDeleteAll, &QPushButton::clicked, this, [this] { btDeleteAllClick(); });
+    auto* times = new QGridLayout;
+    edTMax = NewEdit(oeTMax, gbParam);
+    edTPause = NewEdit(oeTPause, gbParam);
+    times->addWidget(Label("T max:", gbParam), 0, 0);
+    times->addWidget(edTMax, 0, 1);
+    times->addWidget(Label("сек", gbParam), 0, 2);
+    times->addWidget(Label(Colon("Т паузы"), gbParam), 1, 0);
+    times->addWidget(edTPause, 1, 1);
+    times->addWidget(Label("сек", gbParam), 1, 2);
+    pg->addLayout(times, 3, 0, 1, 4);
+    v->addWidget(gbParam, 1);
+
+    gbTypKZ = new QGroupBox("Вид повреждения", holder);
+    auto* kz = new QHBoxLayout(gbTypKZ);
+    QStringList types;
+    for (const char* name : kOcFaultTypeNames) types << name;
+    cbTypKZ = Combo(gbTypKZ, types, "cbTypKZ");
+    kz->addWidget(cbTypKZ);
+    v->addWidget(gbTypKZ);
+    connect(cbTypKZ, &QComboBox::activated, this, [this](int i) { cbTypKZChange(i); });
+
+    gbITest = new QGroupBox("Точка тестирования", holder);
+    auto* it = new QHBoxLayout(gbITest);
+    edITest = NewEdit(oeITest, gbITest);
+    it->addWidget(Label("I:", gbITest));
+    it->addWidget(edITest);
+    it->addWidget(Label("A", gbITest));
+    btStartITest = BoldButton("Старт", gbITest);
+    btStartITest->setObjectName("btStartITest");
+    it->addWidget(btStartITest);
+    it->addStretch(1);
+    v->addWidget(gbITest);
+    connect(btStartITest, &QPushButton::clicked, this, [this] { btStartITestClick(); });
+    return holder;
+}
+
+QAbstractButton* TFormOvercurrent::GroupButton(int32_t group) const {
+    switch (group) {
+        case ocGroupLN:
+            return rbLN;
+        case ocGroupLL:
+            return rbLL;
+        case ocGroupI2:
+            return rbI2;
+        case ocGroupI0:
+            return rbI0;
+        default:
+            return nullptr;
+    }
+}
