@@ -245,11 +245,11 @@ TEST(Programs, DuzuStartsOnTheFaultLocationWorkingFilesAndLeavesThem) {
     for (const auto& [name, bytes] : files)
         std::ofstream(dir.File(name), std::ios::binary) << bytes;
 
-    DuzuCopy copy(program);
+    DuzuCopy copy(program, dir.File("duzu.err"));
     ASSERT_GT(copy.Pid(), 0);
-    EXPECT_TRUE(copy.WaitForLine({"title=DUZU ", "visible=1"}, 20000));
+    EXPECT_TRUE(copy.WaitForLine({"title=DUZU ", "visible=1"}, kLimitMs)) << copy.Errors();
     kill(copy.Pid(), SIGTERM);
-    EXPECT_EQ(copy.WaitForExit(20000), 0);
+    EXPECT_EQ(copy.WaitForExit(kLimitMs), 0) << copy.Errors();
     for (const auto& [name, bytes] : files) {
         std::ifstream in(dir.File(name), std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << name;
