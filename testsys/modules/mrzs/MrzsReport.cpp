@@ -157,7 +157,7 @@ void TObjMRZC::AddReport(TReportComment comments, TGraphPreview* preview,
     }
 
     // The time characteristic: the picture and one line per test point.
-    p.rbandDetail->Enabled = plan[3];
+    p.rbandDetail->Enabled = p.rbandTableTimeMSZ->Enabled = plan[3];
     auto picture = std::make_shared<TReportMetafile>();
     picture->Width = kMrzsPictureWidthPx;
     picture->Height = kMrzsPictureHeightPx;
