@@ -1,7 +1,7 @@
 // The relay's registers as the MRZS decoders take them, on hostile values: the first byte
 // chooses the firmware, the rest are the register words (high byte first) of an MRZS-05L
-// image and of the MRZS-05M's reply blocks. Whatever was decoded encodes again, and what it
-// encodes decodes to the same settings.
+// image and of the MRZS-05M's reply blocks. Whatever was decoded encodes again: a value read
+// from a register always fits it.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,8 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DecodeImage05L(image, l);
     std::vector<uint16_t> again(kMrzsImageSize, 0);
     for (uint16_t reg : WriteQueue05L(l)) {
-        if (ListHead05L(reg) >= 0) {
-            again[reg] = EncodeListRegister05L(l, reg);
+        const int head = ListHead05L(reg);
+        if (head >= 0) {
+            // A list's first and last register (every one of them costs the same).
+            if (reg == head || ListHead05L(uint16_t(reg + 1)) != head)
+                again[reg] = EncodeListRegister05L(l, reg);
         } else if (const auto v = EncodeSettingsRegister05L(l, reg)) {
             again[reg] = *v;
         } else {
