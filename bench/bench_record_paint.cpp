@@ -4,17 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 
+#include "bench/BitmapHost.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/record/PoleCreate.h"
-#include "platform/qt/QtCanvas.h"
 
 namespace {
 
@@ -23,53 +19,8 @@ constexpr int kSamples = 1000000;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 
-QGuiApplication& App() {
-    static int argc = 1;
-    static char name[] = "benchmarks";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(argc, argv);
-    return app;
-}
-
-/// A host of fixed size whose paint area is a bitmap.
-class BitmapHost : public IPoleGraphHost {
-public:
-    BitmapHost()
-        : image(kWidth, kHeight, QImage::Format_RGB32), measure(8, 8, QImage::Format_RGB32) {
-        measurePainter = std::make_unique<QPainter>(&measure);
-        measureCanvas = std::make_unique<QtCanvas>(*measurePainter);
-    }
-    ~BitmapHost() override { measurePainter->end(); }
-    void Attach(TPoleGraph*) override {}
-    void Detach(TPoleGraph*) override {}
-    TSize ClientSize() const override { return {kWidth, kHeight}; }
-    void SetPaintBoxSize(int, int) override {}
-    void ShowTimePanel(bool) override {}
-    void SetTimeScrollRange(double, double, double, double, double, double) override {}
-    void Invalidate() override {}
-    Canvas& MeasureCanvas() override { return *measureCanvas; }
-    TColor OwnerColor() const override { return clSilver; }
-    std::string OwnerCaption() const override { return {}; }
-    void SetBoxCursor(int) override {}
-    void ShowMarkerTable(bool) override {}
-
-    /// One repaint of the whole paint area.
-    void Paint(TPoleGraph& pole) {
-        QPainter painter(&image);
-        QtCanvas canvas(painter);
-        pole.Paint(canvas);
-    }
-
-    QImage image;
-    QImage measure;
-    std::unique_ptr<QPainter> measurePainter;
-    std::unique_ptr<QtCanvas> measureCanvas;
-};
-
 struct LongRecord {
     LongRecord() {
-        App();
         if (ConfigGraph.MinWindowHeight == 0) SetDefaultConfigGraph(ConfigGraph);
         TFileHeadCreate& head = CreateHead();
         head.Clear();
@@ -99,7 +50,7 @@ struct LongRecord {
         pole->Arrange();
         head.Clear();
     }
-    BitmapHost host;
+    BitmapHost host{kWidth, kHeight};
     std::unique_ptr<TPoleCreate> pole;
 };
 
