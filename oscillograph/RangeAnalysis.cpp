@@ -88,8 +88,11 @@ std::vector<TGraph*> AnalogCurveList(const TPoleGraph& display) {
 }
 
 bool CoversPeriod(const TGraph& curve, double tStart, double tEnd) {
+    // A period placed on the record's first or last sample by arithmetic (start + 1/F - 1/F)
+    // may miss it by a rounding error: that still covers it.
+    constexpr double kRounding = 1e-9;  // [s]
     const CurveSamples s(curve);
-    return s.n > 0 && s.Time(0) <= tStart && s.Time(s.n - 1) >= tEnd;
+    return s.n > 0 && s.Time(0) <= tStart + kRounding && s.Time(s.n - 1) >= tEnd - kRounding;
 }
 
 bool PeriodIndices(const TGraph& curve, double tStart, double tEnd, int& i0, int& i1) {

@@ -26,7 +26,7 @@ class TPoleGraph;
 std::vector<TGraph*> AnalogCurveList(const TPoleGraph& display);
 
 /// True when the curve's samples cover [tStart, tEnd]: its first time is not after tStart and
-/// its last not before tEnd.
+/// its last not before tEnd (a nanosecond of rounding allowed).
 bool CoversPeriod(const TGraph& curve, double tStart, double tEnd);
 
 /// The samples of a window [tStart, tEnd] as the display marks visible samples: i0 the sample

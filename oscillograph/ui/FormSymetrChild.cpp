@@ -138,6 +138,8 @@ void TFormSymetrChild::PaintAll() {
             const TVectorSym* v = Diagrams[d].Vectors[slot].get();
             QLineEdit* f = fields_[d][slot];
             f->setText(Q(VectorValueText(v)));
+            f->setCursorPosition(0);  // the magnitude in sight in a narrow field
+            f->setToolTip(f->text());
             f->setStyleSheet(QString("QLineEdit { background-color: %1; color: %2 }")
                                  .arg(background, QtColour(v ? v->Colour : Settings.TextColor)));
         }

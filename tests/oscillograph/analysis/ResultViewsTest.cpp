@@ -49,10 +49,14 @@ std::unique_ptr<TPoleGar> Spectrum(double fundamental = 10) {
 std::string SheetCells(const std::string& path) {
     const std::string command =
         "python3 -c \"import sys,zipfile,xml.etree.ElementTree as E\n"
-        "z=zipfile.ZipFile(sys.argv[1]);n={'m':'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}\n"
-        "s=[t.text or '' for t in E.fromstring(z.read('xl/sharedStrings.xml')).iter('{%s}t'%n['m'])] if 'xl/sharedStrings.xml' in z.namelist() else []\n"
+        "z=zipfile.ZipFile(sys.argv[1]);n={'m':'http://schemas.openxmlformats.org/spreadsheetml/"
+        "2006/main'}\n"
+        "s=[t.text or '' for t in "
+        "E.fromstring(z.read('xl/sharedStrings.xml')).iter('{%s}t'%n['m'])] if "
+        "'xl/sharedStrings.xml' in z.namelist() else []\n"
         "for c in E.fromstring(z.read('xl/worksheets/sheet1.xml')).iter('{%s}c'%n['m']):\n"
-        " v=c.find('m:v',n);v=v.text if v is not None else (c.findtext('m:is/m:t',namespaces=n) or '')\n"
+        " v=c.find('m:v',n);v=v.text if v is not None else (c.findtext('m:is/m:t',namespaces=n) or "
+        "'')\n"
         " print(c.get('r')+'='+(s[int(v)] if c.get('t')=='s' else v))\" '" +
         path + "'";
     std::string out;
@@ -188,7 +192,8 @@ TEST(TableText, ColumnsOfOneTimeArrayOrBlocksOfOwnTimes) {
               "       0.0100       0.0000       5.0000\n");
     std::string tgr;
     ASSERT_TRUE(TgrTableText(*d, tgr));
-    EXPECT_EQ(tgr.substr(0, tgr.find('\n', 4) + 1), "TGR\n            T           Ua           Ib\n");
+    EXPECT_EQ(tgr.substr(0, tgr.find('\n', 4) + 1),
+              "TGR\n            T           Ua           Ib\n");
 
     // Another time array: one block per curve; no .TGR.
     d->Windows[1]->Curves[0]->Times = {0, 0.0075, 0.01};
@@ -219,8 +224,10 @@ TEST(TgrTableText, NamesAndWideNumbersStayApart) {
 TEST(TableFileName, TheFilterExtensionOnlyWhenMissing) {
     const struct {
         const char *entered, *ext, *saved;
-    } cases[] = {{"/t/a", ".TXT", "/t/a.TXT"},   {"/t/a.txt", ".TXT", "/t/a.txt"},
-                 {"/t/a.TXT", ".TXT", "/t/a.TXT"}, {"/t/a.rtf", ".TXT", "/t/a.rtf.TXT"},
+    } cases[] = {{"/t/a", ".TXT", "/t/a.TXT"},
+                 {"/t/a.txt", ".TXT", "/t/a.txt"},
+                 {"/t/a.TXT", ".TXT", "/t/a.TXT"},
+                 {"/t/a.rtf", ".TXT", "/t/a.rtf.TXT"},
                  {"/t/b.xlsx", ".XLSX", "/t/b.xlsx"}};
     for (const auto& c : cases) EXPECT_EQ(TableFileName(c.entered, c.ext), c.saved) << c.entered;
 }

@@ -43,20 +43,20 @@ inline MasReal Grid(double start, double step, size_t count) {
 }
 
 /// A display of the signals on the given times, one sub-window per signal, main frequency f.
-inline std::unique_ptr<TPoleCreate> Display(const std::vector<Signal>& signals,
-                                            const MasReal& times, double f = 50) {
+inline std::unique_ptr<TPoleCreate> Display(const std::vector<Signal>& sigs, const MasReal& times,
+                                            double f = 50) {
     TFileHeadCreate& head = CreateHead();
     head.Clear();
     head.Channels.clear();
-    head.ChannelCount = head.AnalogCount = static_cast<int32_t>(signals.size());
-    for (size_t k = 0; k < signals.size(); ++k) {
+    head.ChannelCount = head.AnalogCount = static_cast<int32_t>(sigs.size());
+    for (size_t k = 0; k < sigs.size(); ++k) {
         TData ch;
         ch.Selected = 1;
-        ch.Name = signals[k].name;
+        ch.Name = sigs[k].name;
         ch.Colour = ConfigGraph.ChannelColors[k % 16];
         ch.Window = static_cast<int32_t>(k + 1);
         ch.Times = times;
-        for (double t : times) ch.Values.push_back(signals[k].At(t, f));
+        for (double t : times) ch.Values.push_back(sigs[k].At(t, f));
         head.Channels.push_back(std::move(ch));
     }
     auto d = std::make_unique<TPoleCreate>();

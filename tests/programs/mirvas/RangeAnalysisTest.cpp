@@ -83,7 +83,8 @@ void WriteRecord(const std::string& base) {
 std::string SheetCells(const std::string& path) {
     const std::string command =
         "python3 -c \"import sys,zipfile,xml.etree.ElementTree as E\n"
-        "z=zipfile.ZipFile(sys.argv[1]);m='{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'\n"
+        "z=zipfile.ZipFile(sys.argv[1]);m='{http://schemas.openxmlformats.org/spreadsheetml/2006/"
+        "main}'\n"
         "s=[t.text or '' for t in E.fromstring(z.read('xl/sharedStrings.xml')).iter(m+'t')] "
         "if 'xl/sharedStrings.xml' in z.namelist() else []\n"
         "for c in E.fromstring(z.read('xl/worksheets/sheet1.xml')).iter(m+'c'):\n"
@@ -198,7 +199,7 @@ TEST_F(MirvasAnalyses, EachToolOfTheFunctionsMenuOnARecordAndEachView) {
     ASSERT_EQ(gar->Datas.size(), 6u);
     const TDatGar& ia = gar->Datas[3];
     EXPECT_EQ(ia.Name, source.Windows[1]->Curves[0]->Name);  // "Ia" and its unit
-    const double tStart = gar->TStart;  // phases count from the period's start
+    const double tStart = gar->TStart;                       // phases count from the period's start
     EXPECT_NEAR(ia.Amplitudes[0], 10, 1e-3);
     EXPECT_NEAR(ia.Amplitudes[2], 3, 1e-3);
     EXPECT_NEAR(ia.Amplitudes[4], 1, 1e-3);
@@ -296,7 +297,8 @@ TEST_F(MirvasAnalyses, EachToolOfTheFunctionsMenuOnARecordAndEachView) {
     Drag(
         record, 0.05, 0.15, [&] { return Window("Мощности P, Q, cos Phi: ") != nullptr; }, confirm);
     const TPoleGraph& pq = *Window<TFormChild>("Мощности P, Q, cos Phi: ")->Display();
-    const TGraph *p = CurveNamed(pq, "P"), *q = CurveNamed(pq, "Q"), *cosPhi = CurveNamed(pq, "cos Phi");
+    const TGraph *p = CurveNamed(pq, "P"), *q = CurveNamed(pq, "Q"),
+                 *cosPhi = CurveNamed(pq, "cos Phi");
     ASSERT_TRUE(p && q && cosPhi);
     for (int k = 0; k < p->SampleCount(); k += 50) {
         EXPECT_NEAR(p->Values[k], 1500 * std::cos(kLag), 0.1);
@@ -309,11 +311,9 @@ TEST_F(MirvasAnalyses, EachToolOfTheFunctionsMenuOnARecordAndEachView) {
     Shell().acFreqTime->trigger();
     const QString frequency =
         Q("Изменение частоты во времени для сигнала: " + source.Windows[0]->Curves[0]->Name);
-    Drag(record, 0.05, 0.15, [&] { return Window(frequency) != nullptr; }, confirm);
-    const TGraph& f = *Window<TFormChild>(frequency)
-                           ->Display()
-                           ->Windows[0]
-                           ->Curves[0];
+    Drag(
+        record, 0.05, 0.15, [&] { return Window(frequency) != nullptr; }, confirm);
+    const TGraph& f = *Window<TFormChild>(frequency)->Display()->Windows[0]->Curves[0];
     ASSERT_GE(f.SampleCount(), 4);
     for (int k = 0; k < f.SampleCount(); ++k) EXPECT_NEAR(f.Values[k], 50, 1e-3);
     GrabToPng(Main(), "mirvas_frequency_over_time.png");
