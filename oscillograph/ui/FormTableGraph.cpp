@@ -114,7 +114,6 @@ bool TFormTableGraph::SaveAs(const std::string& fileName, int filter) {
                 WriteFileAtomic(fileName, PlainTextToRtf(reTable->toPlainText().toStdString()));
                 return true;
             case 1:
-                plain_ = true;  // the window shows plain text from now on
                 WriteFileAtomic(fileName, TextFileBytes(reTable->toPlainText().toStdString()));
                 return true;
             case 2:

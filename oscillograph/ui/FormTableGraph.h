@@ -54,5 +54,4 @@ public:
 
 private:
     TFormChild* source_;
-    bool plain_ = false;  // switched to plain text by a TXT save
 };
