@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <memory>
 
 #include "graphlib/core/NumericUtils.h"
@@ -13,7 +12,42 @@
 namespace {
 
 using Ext = long double;
-using ExtComplex = std::complex<Ext>;
+
+/// A complex number in extended precision with plain arithmetic (std::complex's product goes
+/// through a library call for the infinite cases, which costs more than the whole analysis).
+struct ExtComplex {
+    Ext re = 0, im = 0;
+    ExtComplex() = default;
+    ExtComplex(Ext r, Ext i = 0) : re(r), im(i) {}
+    Ext real() const { return re; }
+    Ext imag() const { return im; }
+    ExtComplex& operator+=(const ExtComplex& o) {
+        re += o.re;
+        im += o.im;
+        return *this;
+    }
+    friend ExtComplex operator+(ExtComplex a, const ExtComplex& b) { return a += b; }
+    friend ExtComplex operator-(const ExtComplex& a, const ExtComplex& b) {
+        return {a.re - b.re, a.im - b.im};
+    }
+    friend ExtComplex operator*(const ExtComplex& a, const ExtComplex& b) {
+        return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+    }
+    friend ExtComplex operator*(const ExtComplex& a, Ext k) { return {a.re * k, a.im * k}; }
+    friend ExtComplex operator*(Ext k, const ExtComplex& a) { return {a.re * k, a.im * k}; }
+};
+
+/// The same in Double: the products of one window, whose few terms need no more.
+struct DComplex {
+    double re = 0, im = 0;
+    friend DComplex operator+(const DComplex& a, const DComplex& b) {
+        return {a.re + b.re, a.im + b.im};
+    }
+    friend DComplex operator*(const DComplex& a, const DComplex& b) {
+        return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+    }
+    friend DComplex operator*(const DComplex& a, double k) { return {a.re * k, a.im * k}; }
+};
 constexpr Ext kTwoPi = 6.2831853071795864769L;
 
 /// Shifted time and scaled value of sample i of a curve.
@@ -68,12 +102,14 @@ void VisibleIndices(const TGraph& c, double tStart, double tEnd, int& first, int
         }
 }
 
-/// e^(j h phase) for h = 0..orders.
-void Rotors(Ext phase, int orders, std::vector<ExtComplex>& out) {
+/// e^(j h phase) for h = 0..orders. The angle is formed in extended precision; its sine and
+/// cosine in Double are accurate to the last bit and several times faster (as CalcFourier).
+void Rotors(Ext phase, int orders, std::vector<DComplex>& out) {
     out.resize(static_cast<size_t>(orders) + 1);
-    out[0] = 1;
+    out[0] = {1, 0};
     if (orders == 0) return;
-    const ExtComplex e1(std::cos(phase), std::sin(phase));
+    const double angle = static_cast<double>(phase);
+    const DComplex e1{std::cos(angle), std::sin(angle)};
     for (int h = 1; h <= orders; ++h) out[h] = out[h - 1] * e1;
 }
 
@@ -177,27 +213,32 @@ bool TimeWindowEnds(double tStart, double tEnd, double step, MasReal& ends) {
 }
 
 /// A running sum of the trapezoid integrals of v(s) e^(j h w (s - s0)) over the whole sample
-/// intervals before sample `index`, for h = 0..orders.
+/// intervals before sample `index`, for h = 0..orders. The sums run over the whole record and
+/// are kept in extended precision, so that the difference of two stays exact to the window.
 struct SampleCursor {
     int index = 0;
-    std::vector<ExtComplex> sum, y, next, rotors;
+    std::vector<ExtComplex> sum;
+    std::vector<DComplex> y, next, rotors;
 
     void Start(const CurveSamples& c, Ext w, int orders) {
         index = 0;
-        sum.assign(static_cast<size_t>(orders) + 1, 0);
+        sum.assign(static_cast<size_t>(orders) + 1, ExtComplex{});
         Products(c, 0, w, orders, y);
     }
-    void Products(const CurveSamples& c, int i, Ext w, int orders, std::vector<ExtComplex>& out) {
+    void Products(const CurveSamples& c, int i, Ext w, int orders, std::vector<DComplex>& out) {
         Rotors(w * (static_cast<Ext>(c.Time(i)) - c.Time(0)), orders, rotors);
         out.resize(rotors.size());
-        const Ext v = c.Value(i);
+        const double v = c.Value(i);
         for (size_t h = 0; h < rotors.size(); ++h) out[h] = rotors[h] * v;
     }
     void AdvanceTo(const CurveSamples& c, int target, Ext w, int orders) {
         while (index < target) {
             Products(c, index + 1, w, orders, next);
             const Ext half = (static_cast<Ext>(c.Time(index + 1)) - c.Time(index)) / 2;
-            for (size_t h = 0; h < sum.size(); ++h) sum[h] += half * (y[h] + next[h]);
+            for (size_t h = 0; h < sum.size(); ++h) {
+                sum[h].re += half * (static_cast<Ext>(y[h].re) + next[h].re);
+                sum[h].im += half * (static_cast<Ext>(y[h].im) + next[h].im);
+            }
             std::swap(y, next);
             ++index;
         }
@@ -213,7 +254,7 @@ struct TSlidingFourier::State {
     int i0 = 0,
         i1 = 0;  // the last sample at or before the window start, the first at or after its end
     SampleCursor first, last;
-    std::vector<ExtComplex> z, ra, rb;
+    std::vector<DComplex> z, ra, rb;
     const TGraph* curve;
 
     State(const TGraph& g, double f, int n)
@@ -234,8 +275,8 @@ struct TSlidingFourier::State {
     void AddInterval(double ts, double a, double va, double b, double vb) {
         Rotors(w * (static_cast<Ext>(a) - ts), orders, ra);
         Rotors(w * (static_cast<Ext>(b) - ts), orders, rb);
-        const Ext half = (static_cast<Ext>(b) - a) / 2;
-        for (size_t h = 0; h < z.size(); ++h) z[h] += half * (ra[h] * Ext(va) + rb[h] * Ext(vb));
+        const double half = (b - a) / 2;
+        for (size_t h = 0; h < z.size(); ++h) z[h] = z[h] + (ra[h] * va + rb[h] * vb) * half;
     }
 };
 
@@ -273,7 +314,7 @@ bool TSlidingFourier::MoveTo(double t) {
     Points = i1 - i0 + 1;
     const double w0 = InterpolateY(c.Time(i0), c.Value(i0), c.Time(i0 + 1), c.Value(i0 + 1), ts);
     const double w1 = InterpolateY(c.Time(i1 - 1), c.Value(i1 - 1), c.Time(i1), c.Value(i1), t);
-    s.z.assign(static_cast<size_t>(s.orders) + 1, 0);
+    s.z.assign(static_cast<size_t>(s.orders) + 1, DComplex{});
     if (Points == 2) {
         s.AddInterval(ts, ts, w0, t, w1);
     } else {
@@ -282,14 +323,18 @@ bool TSlidingFourier::MoveTo(double t) {
         s.first.AdvanceTo(c, i0 + 1, s.w, s.orders);
         s.last.AdvanceTo(c, i1 - 1, s.w, s.orders);
         Rotors(-s.w * (static_cast<Ext>(ts) - c.Time(0)), s.orders, s.ra);
-        for (size_t h = 0; h < s.z.size(); ++h) s.z[h] = s.ra[h] * (s.last.sum[h] - s.first.sum[h]);
+        for (size_t h = 0; h < s.z.size(); ++h) {
+            const ExtComplex inner = s.last.sum[h] - s.first.sum[h];
+            s.z[h] =
+                s.ra[h] * DComplex{static_cast<double>(inner.re), static_cast<double>(inner.im)};
+        }
         s.AddInterval(ts, ts, w0, c.Time(i0 + 1), c.Value(i0 + 1));
         s.AddInterval(ts, c.Time(i1 - 1), c.Value(i1 - 1), t, w1);
     }
-    DC = static_cast<double>(s.F * s.z[0].real());
+    DC = s.F * s.z[0].re;
     for (int h = 1; h <= s.orders; ++h) {
-        A[h - 1] = static_cast<double>(2 * s.F * s.z[h].real());
-        B[h - 1] = static_cast<double>(2 * s.F * s.z[h].imag());
+        A[h - 1] = 2 * s.F * s.z[h].re;
+        B[h - 1] = 2 * s.F * s.z[h].im;
     }
     return true;
 }
@@ -342,15 +387,35 @@ double LargestCurrent(const std::vector<TGraph*>& curves, double tStart, double 
     return imax;
 }
 
+namespace {
+
+/// The threefold sequence sums S1, S2, S0 of one three-phase group from the fundamentals' cosine
+/// (a) and sine (b) coefficients, as CalcSymmetricalComponents forms them (phasor a - jb), without
+/// its polar forms: the analyses over time need only the sums and their magnitudes.
+void SequenceSums(const double* a, const double* b, ExtComplex (&s)[3]) {
+    const Ext half = static_cast<Ext>(std::sqrt(3.0L) / 2);
+    const ExtComplex op{-0.5L, half}, op2{-0.5L, -half};
+    const ExtComplex xa{a[0], -static_cast<Ext>(b[0])}, xb{a[1], -static_cast<Ext>(b[1])},
+        xc{a[2], -static_cast<Ext>(b[2])};
+    s[0] = xa + op * xb + op2 * xc;
+    s[1] = xa + op2 * xb + op * xc;
+    s[2] = xa + xb + xc;
+}
+
+Ext Magnitude(const ExtComplex& c) {
+    return std::sqrt(c.re * c.re + c.im * c.im);
+}
+
+}  // namespace
+
 void SymmetricalComponentsOverTime(const std::vector<TGraph*>& curves, const MasReal& ends,
                                    double F, double imax, double tolerance, TTimeSeries& out) {
     out.Times = ends;
     out.Series.assign(12, MasReal(ends.size(), 0.0));
     auto sliders = Sliders(curves, F, 1);
-    const double limit = imax * tolerance / 100;
-    const double root2 = std::sqrt(2.0);
-    MasReal a(6), b(6), sumRe, sumIm;
-    std::vector<TComplexPolar> seq, phases;
+    const Ext limit = static_cast<Ext>(imax) * tolerance / 100;
+    const Ext effective = 1 / (3 * std::sqrt(2.0L));  // a third of a sum, as an effective value
+    double a[6], b[6];
     for (size_t k = 0; k < ends.size(); ++k) {
         for (size_t c = 0; c < 6; ++c) {
             a[c] = b[c] = 0;
@@ -359,13 +424,16 @@ void SymmetricalComponentsOverTime(const std::vector<TGraph*>& curves, const Mas
                 b[c] = sliders[c]->B[0];
             }
         }
-        MasReal bb = b;
-        CalcSymmetricalComponents(bb, a, seq, phases, sumRe, sumIm);
-        for (size_t q = 0; q < 6; ++q) out.Series[q][k] = seq[q].Magnitude / root2;
+        ExtComplex u[3], i[3];
+        SequenceSums(a, b, u);
+        SequenceSums(a + 3, b + 3, i);
         for (size_t q = 0; q < 3; ++q) {
+            out.Series[q][k] = static_cast<double>(Magnitude(u[q]) * effective);
+            out.Series[3 + q][k] = static_cast<double>(Magnitude(i[q]) * effective);
             double r = 0, x = 0;
-            if (seq[3 + q].Magnitude > limit)
-                Divide(sumRe[q], sumIm[q], sumRe[3 + q], sumIm[3 + q], r, x);
+            if (Magnitude(i[q]) / 3 > limit)
+                Divide(static_cast<double>(u[q].re), static_cast<double>(u[q].im),
+                       static_cast<double>(i[q].re), static_cast<double>(i[q].im), r, x);
             out.Series[6 + q][k] = r;
             out.Series[9 + q][k] = x;
         }
