@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QPrinter>
 #include <QTest>
@@ -197,7 +198,7 @@ TEST_F(MirvasAnalyses, EachToolOfTheFunctionsMenuOnARecordAndEachView) {
     auto* gar = dynamic_cast<TPoleGar*>(harmonic->Display());
     ASSERT_NE(gar, nullptr);
     ASSERT_EQ(gar->Datas.size(), 6u);
-    const TDatGar& ia = gar->Datas[3];
+    const TDatGar ia = gar->Datas[3];  // a copy: a refresh replaces the results
     EXPECT_EQ(ia.Name, source.Windows[1]->Curves[0]->Name);  // "Ia" and its unit
     const double tStart = gar->TStart;                       // phases count from the period's start
     EXPECT_NEAR(ia.Amplitudes[0], 10, 1e-3);
@@ -209,6 +210,22 @@ TEST_F(MirvasAnalyses, EachToolOfTheFunctionsMenuOnARecordAndEachView) {
     EXPECT_EQ(gar->Windows.size(), 6u);
     EXPECT_EQ(gar->OrderCount, 14);
     GrabToPng(Main(), "mirvas_harmonic_analysis.png");
+
+    // Only orders 1 to 5 shown, through the harmonic window's "Отображение гармоник...".
+    QTimer::singleShot(0, [] {
+        auto* list = QApplication::activeModalWidget()->findChild<QListWidget*>("clbHarmonics");
+        ASSERT_NE(list, nullptr);
+        for (int h = 0; h < list->count(); ++h)
+            list->item(h)->setCheckState(h >= 1 && h <= 5 ? Qt::Checked : Qt::Unchecked);
+        static_cast<QDialog*>(QApplication::activeModalWidget())->accept();
+    });
+    harmonic->miVisibleH->trigger();
+    FlushEvents();
+    EXPECT_EQ(gar->XStart, 0);
+    EXPECT_EQ(gar->XEnd, 6);
+    EXPECT_EQ(gar->Windows[3]->Curves[0]->Values[1], 0);  // the DC part hidden
+    EXPECT_NEAR(gar->Windows[3]->Curves[0]->Values[4], 3, 1e-3);
+    GrabToPng(Main(), "mirvas_harmonic_orders_1_to_5.png");
 
     // Its rebuilt curve, from the harmonic window's menu, for the signal Ia.
     gar->ActiveWindow = 3;
