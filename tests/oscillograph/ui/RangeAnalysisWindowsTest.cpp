@@ -145,3 +145,23 @@ TEST_F(AnalysisWindows, AnalysesOverTimeRefuseARecordWithoutTwoDistinctSampleTim
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kStepTooSmallText, kStepTooSmallText}));
     EXPECT_EQ(static_cast<int>(area->subWindowList().size()), before);
 }
+
+TEST_F(AnalysisWindows, FrequencyWithoutAnyPointOpensAnEmptyResultAndTheSplineKeepsFewPoints) {
+    TFormChild& w = Open({{"Ua", 0, {{100, 1, 0.3}}}}, synth::Grid(0, 1e-4, 2001));
+    TPoleGraph& d = *w.Display();
+    // The shortest period longer than any interval in the range: no crossing counts.
+    FrequencyTime(d, false, 5, 0.0, 0.2, 0.19, 0, 0);
+    // Three crossings give two points: too few for the spline, which leaves them.
+    FrequencyTime(d, true, 5, 0.0, 0.05, 0.005, 0, 0);
+    FlushEvents();
+    const auto list = area->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(list.size(), 3);
+    auto* empty = qobject_cast<TFormChild*>(list[1]);
+    auto* few = qobject_cast<TFormChild*>(list[2]);
+    ASSERT_TRUE(empty && few);
+    EXPECT_EQ(empty->windowTitle(), "Изменение частоты во времени для сигнала: Ua");
+    EXPECT_EQ(empty->Display()->Windows[0]->Curves[0]->SampleCount(), 0);
+    EXPECT_EQ(few->Display()->Windows[0]->Curves[0]->SampleCount(), 2);
+    GrabToPng(*empty, "frequency_without_points.png");
+    EXPECT_TRUE(messages.Texts().empty());
+}
