@@ -53,3 +53,29 @@ bool ParseReal(std::string_view s, double& value) {
     value = v;
     return true;
 }
+
+bool IsUtf8WithLetters(std::string_view text) {
+    bool beyondAscii = false;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        beyondAscii = true;
+        const size_t len = c >= 0xF0 && c < 0xF5   ? 4
+                           : c >= 0xE0             ? 3
+                           : c >= 0xC2 && c < 0xE0 ? 2
+                                                   : 0;
+        if (len == 0 || i + len > text.size()) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return beyondAscii;
+}
+
+std::string DecodeRecordText(std::string_view text, CodePage cp) {
+    if (IsUtf8WithLetters(text)) return std::string(text);
+    return DecodeCodePage(text, cp);
+}
