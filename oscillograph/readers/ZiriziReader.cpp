@@ -378,7 +378,9 @@ TReadResult ReadZiriziBytes(TZiriziKind kind, std::string_view bytes, const TInp
         case TZiriziKind::Fa2: ok = ReadFa2(bytes, options, res, *info); break;
         case TZiriziKind::A32: ok = ReadA32(bytes, options, res, *info); break;
     }
-    if (!ok) {
+    if (ok && !options.HeaderOnly) {
+        res.Record.Columns.resize(res.Record.Channels.size());  // also when nothing was read
+    } else if (!ok) {
         res.Record.Times.clear();
         res.Record.Columns.clear();
         res.Record.ChannelTimes.clear();
