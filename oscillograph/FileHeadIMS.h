@@ -20,10 +20,10 @@ public:
     uint16_t SamplesPerBlock64 = 0;  // .FA2
     uint16_t TriggerSource = 0;      // 1-16 channel, 17 test, 18 binary input
     TRecorderStamp Stamp{};
-    double TriggerTime = 0;           // [s] from the first sample; 0 unknown
-    std::vector<TSignal> Signals;     // the analog channels' descriptors
+    double TriggerTime = 0;              // [s] from the first sample; 0 unknown
+    std::vector<TSignal> Signals;        // the analog channels' descriptors
     std::vector<TSignalDyscret> Inputs;  // the binary inputs of an .FLS with their points
-    std::vector<uint8_t> Config;      // the .A32 configuration block (512 bytes) when read
+    std::vector<uint8_t> Config;         // the .A32 configuration block (512 bytes) when read
 
     /// The base copy plus the recorder's fields.
     void Assign(const TFileHeadGraph& Source) override;

@@ -32,12 +32,18 @@ void InitRecordFormats() {
 
 std::unique_ptr<TFileHeadRecord> NewFormatHead(int32_t format) {
     switch (format) {
-        case 0: return std::make_unique<TFileHeadTxt>();
-        case 1: return std::make_unique<TFileHeadCom>();
-        case 2: return std::make_unique<TFileHeadIMS>();
-        case 3: return std::make_unique<TFileHeadRE>();
-        case 4: return std::make_unique<TFileHeadRPN>();
-        default: return std::make_unique<TFileHeadRecord>(format);
+        case 0:
+            return std::make_unique<TFileHeadTxt>();
+        case 1:
+            return std::make_unique<TFileHeadCom>();
+        case 2:
+            return std::make_unique<TFileHeadIMS>();
+        case 3:
+            return std::make_unique<TFileHeadRE>();
+        case 4:
+            return std::make_unique<TFileHeadRPN>();
+        default:
+            return std::make_unique<TFileHeadRecord>(format);
     }
 }
 
@@ -47,22 +53,33 @@ TFileHeadRecord* ProgramFormatHead(int32_t format) {
 
 std::unique_ptr<TPoleGraph> NewRecordDisplay(int32_t format, IPoleGraphHost* host) {
     switch (format) {
-        case 0: return std::make_unique<TPoleTxt>(host);
-        case 1: return std::make_unique<TPoleCom>(host);
-        case 2: return std::make_unique<TPoleIMS>(host);
-        case 3: return std::make_unique<TPoleRE>(host);
-        case 4: return std::make_unique<TPoleRPN>(host);
-        default: return nullptr;
+        case 0:
+            return std::make_unique<TPoleTxt>(host);
+        case 1:
+            return std::make_unique<TPoleCom>(host);
+        case 2:
+            return std::make_unique<TPoleIMS>(host);
+        case 3:
+            return std::make_unique<TPoleRE>(host);
+        case 4:
+            return std::make_unique<TPoleRPN>(host);
+        default:
+            return nullptr;
     }
 }
 
 std::unique_ptr<TPoleGraph> NewHodographDisplay(int32_t format, int32_t subKind,
                                                 IPoleGraphHost* host) {
     switch (format) {
-        case 0: return std::make_unique<TPoleTxtGod>(host, subKind);
-        case 1: return std::make_unique<TPoleComGod>(host, subKind);
-        case 2: return std::make_unique<TPoleIMSGod>(host, subKind);
-        case 3: return std::make_unique<TPoleREGod>(host, subKind);
-        default: return nullptr;  // tap-changer records have no hodograph
+        case 0:
+            return std::make_unique<TPoleTxtGod>(host, subKind);
+        case 1:
+            return std::make_unique<TPoleComGod>(host, subKind);
+        case 2:
+            return std::make_unique<TPoleIMSGod>(host, subKind);
+        case 3:
+            return std::make_unique<TPoleREGod>(host, subKind);
+        default:
+            return nullptr;  // tap-changer records have no hodograph
     }
 }

@@ -71,7 +71,8 @@ std::vector<std::string_view> Words(std::string_view line) {
 /// A name for a copy of a damaged file that does not replace an earlier copy.
 std::string BackupName(const std::string& fileName) {
     std::string name = fileName + ".bak";
-    for (int i = 2; FileExists(name) && i < 1000; ++i) name = fileName + "." + std::to_string(i) + ".bak";
+    for (int i = 2; FileExists(name) && i < 1000; ++i)
+        name = fileName + "." + std::to_string(i) + ".bak";
     return name;
 }
 
@@ -238,7 +239,8 @@ void TFlashEventLog::SortEvents() {
     for (TDyscret& input : Inputs)
         std::stable_sort(input.Events.begin(), input.Events.end(),
                          [](const TDataDyscret& a, const TDataDyscret& b) {
-                             if (DayOf(a.Date) != DayOf(b.Date)) return DayOf(a.Date) < DayOf(b.Date);
+                             if (DayOf(a.Date) != DayOf(b.Date))
+                                 return DayOf(a.Date) < DayOf(b.Date);
                              return MsOf(a.Time) < MsOf(b.Time);
                          });
 }

@@ -57,7 +57,7 @@ inline constexpr const char* kEventLogDamaged =
 
 class TFlashEventLog {
 public:
-    TInputNames Names;            // of the recorder, lines 1..62
+    TInputNames Names;             // of the recorder, lines 1..62
     std::vector<TDyscret> Inputs;  // in the order met, until SortEvents
 
     /// The names of the recorder's names file (.fnb); a missing file gives none.

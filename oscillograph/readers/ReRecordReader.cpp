@@ -46,8 +46,8 @@ public:
         while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
         const size_t start = pos_;
         while (pos_ < text_.size() && !IsSpace(text_[pos_])) ++pos_;
-        return pos_ > start && ParseInt64(text_.substr(start, pos_ - start), v) &&
-               v >= INT32_MIN && v <= INT32_MAX;
+        return pos_ > start && ParseInt64(text_.substr(start, pos_ - start), v) && v >= INT32_MIN &&
+               v <= INT32_MAX;
     }
 
 private:
@@ -61,10 +61,14 @@ private:
 
 /// The label of a group's type code; any other code keeps the label before.
 void LabelOf(int64_t type, std::string& label) {
-    if (type == 0) label = "I";
-    else if (type == 1) label = "U";
-    else if (type == 11) label = "Uф";
-    else if (type == 12) label = "F";
+    if (type == 0)
+        label = "I";
+    else if (type == 1)
+        label = "U";
+    else if (type == 11)
+        label = "Uф";
+    else if (type == 12)
+        label = "F";
 }
 
 /// Parses the description into the channel table and where each channel lies; the frame
@@ -115,8 +119,8 @@ bool ParseDescription(std::string_view text, int64_t& frame, std::vector<TReChan
                 return false;
             }
             if (valueWord < 1) {
-                res.Error = "у канала " + label + std::to_string(number) + " неверно слово значения (" +
-                            std::to_string(valueWord) + ")";
+                res.Error = "у канала " + label + std::to_string(number) +
+                            " неверно слово значения (" + std::to_string(valueWord) + ")";
                 return false;
             }
             TRecordChannel ch;

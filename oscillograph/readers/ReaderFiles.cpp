@@ -48,7 +48,8 @@ std::string CompanionFileName(const std::string& path, std::string_view ext) {
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string own = ExtractFileExt(path);
     const bool lowerFirst = !own.empty() && std::islower(static_cast<unsigned char>(own.back()));
-    for (const std::string& candidate : lowerFirst ? std::array{lower, upper} : std::array{upper, lower}) {
+    for (const std::string& candidate :
+         lowerFirst ? std::array{lower, upper} : std::array{upper, lower}) {
         const std::string p = ChangeFileExt(path, candidate);
         if (FileExists(p)) return p;
     }

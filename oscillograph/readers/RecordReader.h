@@ -51,14 +51,14 @@ struct TRecord {
     int64_t SampleCount = 0;
     MasReal Times;                       // [s] one per sample; empty until samples are read
     std::vector<TSampleColumn> Columns;  // one per channel; empty for channels not read
-    /// The times of the channels not sampled on Times (an RE group of its own rate, the step
-    /// points of a binary input), by channel index: such a channel's column has as many
-    /// samples as its own times. No entry, or none in it: the channel is on Times.
-    std::vector<std::optional<MasReal>> ChannelTimes;
     double StartTime = 0;                // [s] time of day of the first sample; 0 unknown
     double TriggerTime = 0;              // [s] time of day of the trigger; 0 unknown
     bool HasTrigger = false;             // TriggerOffset is known
     double TriggerOffset = 0;            // [s] the trigger on the samples' time axis
+    /// The times of the channels not sampled on Times (an RE group of its own rate, the step
+    /// points of a binary input), by channel index: such a channel's column has as many
+    /// samples as its own times. No entry, or none in it: the channel is on Times.
+    std::vector<std::optional<MasReal>> ChannelTimes;
     /// The format's own fields; nullptr for a format without any.
     std::shared_ptr<const TRecordFormatInfo> FormatInfo;
 

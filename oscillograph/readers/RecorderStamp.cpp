@@ -17,10 +17,10 @@ int BcdValue(uint8_t b) {
 }
 
 /// Codes 160..199 of the recorder's table, in order.
-constexpr const char* kCodes160[40] = {
-    "Б", "Г", "Е", "Ж", "З", "И", "Й", "Л", "П", "У", "Ф", "Ч", "Ш", "Ъ",
-    "Ы", "Э", "Ю", "Я", "Б", "В", "Г", "е", "ж", "з", "и", "й", "к", "л",
-    "м", "н", "п", "т", "ч", "ш", "ъ", "ы", "ь", "э", "ю", "я"};
+constexpr const char* kCodes160[40] = {"Б", "Г", "Е", "Ж", "З", "И", "Й", "Л", "П", "У",
+                                       "Ф", "Ч", "Ш", "Ъ", "Ы", "Э", "Ю", "Я", "Б", "В",
+                                       "Г", "е", "ж", "з", "и", "й", "к", "л", "м", "н",
+                                       "п", "т", "ч", "ш", "ъ", "ы", "ь", "э", "ю", "я"};
 /// Codes 224..230.
 constexpr const char* kCodes224[7] = {"Д", "Ц", "Щ", "д", "ф", "ц", "щ"};
 
@@ -71,7 +71,8 @@ void DecodeFlashStamp(const TRecorderStamp& s, TDateTime& date, TDateTime& time)
     const int month = BcdValue(s[0]), day = BcdValue(s[1]), hour = BcdValue(s[2]);
     const int year = BcdValue(s[3]), second = BcdValue(s[4]), minute = BcdValue(s[5]);
     TDateTime v = 0;
-    if (year >= 0 && month >= 0 && day >= 0 && TryEncodeDateTime(2000 + year, month, day, 0, 0, 0, 0, v))
+    if (year >= 0 && month >= 0 && day >= 0 &&
+        TryEncodeDateTime(2000 + year, month, day, 0, 0, 0, 0, v))
         date = v;
     if (hour >= 0 && minute >= 0 && second >= 0 &&
         TryEncodeDateTime(1899, 12, 30, hour, minute, second, ms, v))

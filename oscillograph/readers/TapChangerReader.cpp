@@ -60,7 +60,8 @@ TReadResult ReadTapChangerBytes(std::string_view bytes, const TReadOptions& opti
     for (size_t c = 0; c < n; ++c) {
         if (!options.Wants(c)) continue;
         int16_t* to = r.Columns[c].MakeInt16(kTapChangerSamples);
-        const size_t first = kTapChangerFirstBlockWord + c * kTapChangerBlockWords + kTapChangerSkipWords;
+        const size_t first =
+            kTapChangerFirstBlockWord + c * kTapChangerBlockWords + kTapChangerSkipWords;
         const size_t held = words > first ? std::min(words - first, kTapChangerSamples) : 0;
         for (size_t k = 0; k < held; ++k)
             to[k] = static_cast<int16_t>(LoadLe16(p + 2 * (first + k)));

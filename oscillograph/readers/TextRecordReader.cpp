@@ -80,8 +80,7 @@ size_t CountSampleLines(std::string_view rest) {
 }
 
 /// Reads the sample lines into the record's times and columns.
-bool ReadSamples(TLineCursor& lines, size_t total, const TReadOptions& options,
-                 TReadResult& res) {
+bool ReadSamples(TLineCursor& lines, size_t total, const TReadOptions& options, TReadResult& res) {
     TRecord& r = res.Record;
     const size_t channels = r.Channels.size();
     r.Times.resize(total);
@@ -108,8 +107,8 @@ bool ReadSamples(TLineCursor& lines, size_t total, const TReadOptions& options,
         for (; c < channels && NextToken(line, pos, token); ++c) {
             if (!ParseReal(token, v)) {
                 res.Error = "строка " + std::to_string(lines.Number()) + ", сигнал " +
-                            r.Channels[c].Name + ": значение «" +
-                            std::string(token.substr(0, 40)) + "» не число";
+                            r.Channels[c].Name + ": значение «" + std::string(token.substr(0, 40)) +
+                            "» не число";
                 return false;
             }
             if (out[c]) out[c][k] = v;

@@ -82,7 +82,8 @@ TRecordChannel FlsChannel(const TSignal& s, const TConfigGraph& config) {
         ShownUnit(voltage ? config.UnitU : config.UnitI, voltage, unit, shown);
     if (!unit.empty()) c.Name += ", " + unit;
     c.Factor = shown == 0 ? 0 : native / shown;
-    c.A = c.Factor == 0 ? 1.0 : ZiriziMultiplier(s.MultiplierCode) * s.K1 / 28431.96 * c.Factor / 1.05;
+    c.A = c.Factor == 0 ? 1.0
+                        : ZiriziMultiplier(s.MultiplierCode) * s.K1 / 28431.96 * c.Factor / 1.05;
     return c;
 }
 
@@ -181,8 +182,8 @@ bool ReadFls(std::string_view s, const TInputNames& names, const TReadOptions& o
             if (!options.Wants(i)) continue;
             int16_t* to = r.Columns[i].MakeInt16(samples);
             for (size_t b = 0; b < blocks; ++b)
-                CopySamples(s, kFlsHeaderBytes + (i * blocks + b) * blockBytes,
-                            kFlsBlockSamples, to + b * kFlsBlockSamples);
+                CopySamples(s, kFlsHeaderBytes + (i * blocks + b) * blockBytes, kFlsBlockSamples,
+                            to + b * kFlsBlockSamples);
             if (!TellReadProgress(options, double(i + 1) / kFlsChannels, res)) return false;
         }
     }
@@ -190,8 +191,7 @@ bool ReadFls(std::string_view s, const TInputNames& names, const TReadOptions& o
     return true;
 }
 
-bool ReadFa2(std::string_view s, const TReadOptions& options, TReadResult& res,
-             TZiriziInfo& info) {
+bool ReadFa2(std::string_view s, const TReadOptions& options, TReadResult& res, TZiriziInfo& info) {
     TRecord& r = res.Record;
     if (s.size() < kFa2HeaderBytes) {
         res.Error = "файл короче заголовка записи (" + ByteCount(kFa2HeaderBytes) + ")";
@@ -251,8 +251,7 @@ std::string A32Name(const std::array<uint8_t, 32>& stored, size_t i) {
     return s.empty() ? std::to_string(i + 1) : DecodeRecordText(s);
 }
 
-bool ReadA32(std::string_view s, const TReadOptions& options, TReadResult& res,
-             TZiriziInfo& info) {
+bool ReadA32(std::string_view s, const TReadOptions& options, TReadResult& res, TZiriziInfo& info) {
     TRecord& r = res.Record;
     if (s.size() < kA32ConfigBytes) {
         res.Error = "файл короче блока конфигурации (" + ByteCount(kA32ConfigBytes) + ")";
@@ -261,8 +260,8 @@ bool ReadA32(std::string_view s, const TReadOptions& options, TReadResult& res,
     info.Config.assign(s.begin(), s.begin() + kA32ConfigBytes);
     const size_t n = Word(s, 172);
     if (n > kA32MaxChannels) {
-        res.Error = "в блоке конфигурации " + std::to_string(n) +
-                    " аналоговых каналов, а их не больше 32";
+        res.Error =
+            "в блоке конфигурации " + std::to_string(n) + " аналоговых каналов, а их не больше 32";
         return false;
     }
     const bool de = s.size() >= kA32DeAt + kA32DeBytes && s.substr(kA32DeAt, 2) == "De";
@@ -301,8 +300,7 @@ bool ReadA32(std::string_view s, const TReadOptions& options, TReadResult& res,
         }
         r.Channels.push_back(std::move(c));
     }
-    if (!codes.empty())
-        res.Warnings.push_back("делитель K2 равен 0, показаны коды АЦП: " + codes);
+    if (!codes.empty()) res.Warnings.push_back("делитель K2 равен 0, показаны коды АЦП: " + codes);
     r.AnalogCount = static_cast<int32_t>(n);
     if (!os) return true;
 
@@ -331,8 +329,7 @@ bool ReadA32(std::string_view s, const TReadOptions& options, TReadResult& res,
         if (!options.Wants(i)) continue;
         int16_t* to = r.Columns[i].MakeInt16(frames);
         const uint8_t* p = base8 + 2 * i;
-        for (size_t k = 0; k < frames; ++k, p += stride)
-            to[k] = static_cast<int16_t>(LoadLe16(p));
+        for (size_t k = 0; k < frames; ++k, p += stride) to[k] = static_cast<int16_t>(LoadLe16(p));
         if (!TellReadProgress(options, double(i + 1) / double(n), res)) return false;
     }
     return true;
@@ -351,10 +348,14 @@ double FlsEndTime(uint16_t blocks) {
 
 bool ZiriziKindOf(std::string_view fileName, TZiriziKind& kind) {
     const std::string ext = UpperExtension(fileName);
-    if (ext == ".FLS") kind = TZiriziKind::Fls;
-    else if (ext == ".FA2") kind = TZiriziKind::Fa2;
-    else if (ext == ".A32") kind = TZiriziKind::A32;
-    else return false;
+    if (ext == ".FLS")
+        kind = TZiriziKind::Fls;
+    else if (ext == ".FA2")
+        kind = TZiriziKind::Fa2;
+    else if (ext == ".A32")
+        kind = TZiriziKind::A32;
+    else
+        return false;
     return true;
 }
 
@@ -374,9 +375,15 @@ TReadResult ReadZiriziBytes(TZiriziKind kind, std::string_view bytes, const TInp
     info->Variant = kind;
     bool ok = false;
     switch (kind) {
-        case TZiriziKind::Fls: ok = ReadFls(bytes, names, options, res, *info); break;
-        case TZiriziKind::Fa2: ok = ReadFa2(bytes, options, res, *info); break;
-        case TZiriziKind::A32: ok = ReadA32(bytes, options, res, *info); break;
+        case TZiriziKind::Fls:
+            ok = ReadFls(bytes, names, options, res, *info);
+            break;
+        case TZiriziKind::Fa2:
+            ok = ReadFa2(bytes, options, res, *info);
+            break;
+        case TZiriziKind::A32:
+            ok = ReadA32(bytes, options, res, *info);
+            break;
     }
     if (ok && !options.HeaderOnly) {
         res.Record.Columns.resize(res.Record.Channels.size());  // also when nothing was read

@@ -68,7 +68,7 @@ struct TZiriziInfo : TRecordFormatInfo {
     TRecorderStamp Stamp{};
     double TriggerTime = 0;  // [s] from the first sample; 0 unknown
     std::vector<TSignal> Signals;
-    std::vector<TSignalDyscret> Inputs;  // .FLS
+    std::vector<TSignalDyscret> Inputs;   // .FLS
     std::vector<uint8_t> De, Os, Config;  // the .A32 blocks (74, 580, 512 bytes) when present
     std::vector<std::array<uint8_t, 32>> Names32;  // the .A32 channel names as stored
 };

@@ -75,7 +75,7 @@ struct Fa2 {
 struct A32 {
     uint16_t Channels = 2;
     uint16_t FurtherWords = 1;
-    uint16_t Inputs = 20;  // two status words a frame
+    uint16_t Inputs = 20;                                // two status words a frame
     uint16_t RateBase = 10, Divider1 = 2, Divider2 = 1;  // 5000 samples a second
     size_t Frames = 10;
     bool De = true, Os = true;

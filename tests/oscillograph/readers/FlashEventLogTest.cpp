@@ -67,12 +67,16 @@ TEST(FlashEventLog, MergeOfTwoDownloads) {
     ScriptedMessages messages;
     std::ofstream(program.File("4.fnb"), std::ios::binary) << "one\r\n\r\nПуск\r\n";
     const std::vector<uint16_t> card = Card({
-        Entry(3, 1, 30, 100), Entry(70, 1, 31, 0), Entry(3, 0, 30, 50),
-        Entry(2, 1, 10, 0),                                // an empty name line: DC2
-        Entry(5, 1, 40, 0), Entry(5, 0, 40, 3),            // 3 ms apart: both go
-        Entry(6, 1, 40, 0), Entry(6, 0, 40, 5),            // 5 ms apart: both stay
-        {0, 0x2110, 0x4530, 0x0001},                       // empty
-        {0x3203, 0x2110, 0x4530, 0x0C00},                  // day 32: no date
+        Entry(3, 1, 30, 100),
+        Entry(70, 1, 31, 0),
+        Entry(3, 0, 30, 50),
+        Entry(2, 1, 10, 0),  // an empty name line: DC2
+        Entry(5, 1, 40, 0),
+        Entry(5, 0, 40, 3),  // 3 ms apart: both go
+        Entry(6, 1, 40, 0),
+        Entry(6, 0, 40, 5),                // 5 ms apart: both stay
+        {0, 0x2110, 0x4530, 0x0001},       // empty
+        {0x3203, 0x2110, 0x4530, 0x0C00},  // day 32: no date
     });
     TFlashEventLog log;
     log.Merge(program.Path(), records.Path(), "4", card.data(), card.size() / 4);
@@ -102,7 +106,7 @@ TEST(FlashEventLog, NamesOfInputs) {
     TInputNames names;
     names.Parse("a\r\n \r\n");
     EXPECT_EQ(names.NameOf(1), "a");
-    EXPECT_EQ(names.NameOf(2), " ");  // the download takes a blank name as it is
+    EXPECT_EQ(names.NameOf(2), " ");            // the download takes a blank name as it is
     EXPECT_EQ(names.NameOfNotBlank(2), "DC2");  // reading the log does not
     EXPECT_EQ(names.NameOf(3), "DC3");
     EXPECT_EQ(names.NameOf(0), "DC0");
@@ -137,8 +141,9 @@ TEST(FlashEventLog, DamagedLogIsKeptAsACopyAndWrittenAnew) {
     EXPECT_EQ(ReadText(records.File("4.flb")), "1 DC1\r\n1\r\n15.03.21 10:45:01:000 1\r\n");
     EXPECT_EQ(ReadText(records.File("4.flb.bak")), damaged);
 
-    for (const char* text : {"3 x\r\n1\r\n15.03.21 10:45:30:050 z\r\n", "3 x\r\n2\r\n15.03.21 10:45:30:050 1\r\n",
-                             "x 3\r\n0\r\n", "3 x\r\n1\r\nonly\r\n"}) {
+    for (const char* text :
+         {"3 x\r\n1\r\n15.03.21 10:45:30:050 z\r\n", "3 x\r\n2\r\n15.03.21 10:45:30:050 1\r\n",
+          "x 3\r\n0\r\n", "3 x\r\n1\r\nonly\r\n"}) {
         TFlashEventLog other;
         EXPECT_FALSE(other.ParseEventLog(text)) << text;
         EXPECT_TRUE(other.Inputs.empty());

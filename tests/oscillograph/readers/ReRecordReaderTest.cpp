@@ -41,7 +41,7 @@ std::string Data(size_t frames = 3) {
     std::string b;
     for (size_t k = 0; k < frames; ++k)
         for (size_t w = 1; w <= 6; ++w) {
-            const float v = w == 1 ? 0.5f * static_cast<float>(k)
+            const float v = w == 1   ? 0.5f * static_cast<float>(k)
                             : w == 5 ? 10.0f + static_cast<float>(k)
                                      : static_cast<float>(k * 10 + w);
             char bytes[4];

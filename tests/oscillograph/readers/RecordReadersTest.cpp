@@ -41,8 +41,8 @@ std::map<std::string, TSample> Samples() {
          {{{"a.cfg", FileText(comtrade + ".cfg")}, {"a.dat", FileText(comtrade + ".dat")}}}},
         {"ZIRIZI", {{{"1_a.fls", fls.Bytes()}}, false}},
         {"RE", {{{"a.fg", "RE\r\nN2\r\nG 1\r\n1 0 1 1 2\r\n0 2 1\r\nE\r\n"}, {"a.rec", rec}}}},
-        {"РПН", {{{"a.epk", fixture::Epk(2, [](size_t c, size_t k) { return int16_t(c + k); })}},
-                 false}},
+        {"РПН",
+         {{{"a.epk", fixture::Epk(2, [](size_t c, size_t k) { return int16_t(c + k); })}}, false}},
     };
 }
 
@@ -89,7 +89,8 @@ TEST(RecordReaders, EachReaderOfTheList) {
         const auto samples = Samples();
         ASSERT_TRUE(samples.count(name)) << "no sample of this format in the table";
         const TSample& s = samples.at(name);
-        for (const auto& [file, bytes] : s.Files) std::ofstream(dir.File(file), std::ios::binary) << bytes;
+        for (const auto& [file, bytes] : s.Files)
+            std::ofstream(dir.File(file), std::ios::binary) << bytes;
         const std::string sample = dir.File(s.Files.front().first);
         const TReadResult res = r->Read(sample, {});
         EXPECT_TRUE(res.Ok()) << res.Error;

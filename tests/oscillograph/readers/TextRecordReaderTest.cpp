@@ -33,8 +33,8 @@ TEST(TextRecord, NamesOfTheSecondLine) {
         {"TGR\r\nt Ua Ub Uc\r\n", {"Ua", "Ub", "Uc"}},
         {"TGR\r\n  t   Ua  Ub    Uc  \r\n", {"Ua", "Ub", "Uc"}},
         {"  tgr \r\nt Ua\tx Ub\n", {"Ua\tx", "Ub"}},  // a tab belongs to the name
-        {"TGR\nt \xD3\xE0\n", {"Уа"}},                  // code page 1251
-        {"TGR\nt Уа\n", {"Уа"}},                        // UTF-8 as it is
+        {"TGR\nt \xD3\xE0\n", {"Уа"}},                // code page 1251
+        {"TGR\nt Уа\n", {"Уа"}},                      // UTF-8 as it is
     };
     for (const Row& row : rows) {
         const TReadResult r = Read(row.text, true);
@@ -91,6 +91,7 @@ TEST(TextRecord, NumbersThatAreNotNumbersRefuseTheFileWithTheirLine) {
     EXPECT_EQ(TTextRecordReader().Read(dir.File("none.tgr"), {}).Error,
               "Файла с таким именем не существует!");
     std::ofstream(dir.File("x.tgr"), std::ios::binary) << "TGR\nt a\n0 z\n";
-    EXPECT_EQ(TTextRecordReader().Read(dir.File("x.tgr"), {}).Error.rfind("Ошибка в файле <x.tgr>", 0),
-              0u);
+    EXPECT_EQ(
+        TTextRecordReader().Read(dir.File("x.tgr"), {}).Error.rfind("Ошибка в файле <x.tgr>", 0),
+        0u);
 }

@@ -65,10 +65,10 @@ TEST(RecorderStamp, TextAndDate) {
 
 TEST(RecorderStamp, CharacterTableAndChannelNames) {
     const std::vector<std::pair<int, std::string>> table = {
-        {65, "A"}, {122, "z"}, {33, "!"}, {39, "\""}, {96, "\""}, {92, " "}, {32, ""},
-        {123, ""}, {0, ""}, {160, "Б"}, {177, "Я"}, {178, "Б"}, {179, "В"}, {181, "е"},
+        {65, "A"},  {122, "z"}, {33, "!"},  {39, "\""},  {96, "\""},  {92, " "},  {32, ""},
+        {123, ""},  {0, ""},    {160, "Б"}, {177, "Я"},  {178, "Б"},  {179, "В"}, {181, "е"},
         {199, "я"}, {200, " "}, {201, " "}, {202, "\""}, {203, "\""}, {215, "I"}, {216, "II"},
-        {224, "Д"}, {230, "щ"}, {231, "`"}, {233, "~"}, {232, ""}, {255, ""}};
+        {224, "Д"}, {230, "щ"}, {231, "`"}, {233, "~"},  {232, ""},   {255, ""}};
     for (const auto& [code, text] : table)
         EXPECT_EQ(RecorderCharText(static_cast<uint8_t>(code)), text) << code;
     EXPECT_EQ(FlashChannelName(fixture::RecorderName("Ua").data()), "Ua");
@@ -133,10 +133,10 @@ TEST(ZiriziFls, ShownUnitsAndTriggerTitles) {
         double factor;
     };
     // Value of N = 1000, K1 = 1000, multiplier x1: 33.4968... * factor (0: the code itself).
-    const std::vector<Row> rows = {
-        {1, 2, 1, "U, кВ", 0.001}, {2, 1, 1, "U, В", 1000},  {0, 0, 1, "U, мВ", 1},
-        {1, 3, 1, "U, ДАЦП", 0},   {5, 1, 0, "U, мА", 1e6},  {3, 1, 2, "U, кА", 1e-6},
-        {4, 1, 3, "U, ДАЦП", 0},   {9, 2, 2, "U", 1}};
+    const std::vector<Row> rows = {{1, 2, 1, "U, кВ", 0.001}, {2, 1, 1, "U, В", 1000},
+                                   {0, 0, 1, "U, мВ", 1},     {1, 3, 1, "U, ДАЦП", 0},
+                                   {5, 1, 0, "U, мА", 1e6},   {3, 1, 2, "U, кА", 1e-6},
+                                   {4, 1, 3, "U, ДАЦП", 0},   {9, 2, 2, "U", 1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name + " " + std::to_string(row.unit));
         fixture::Fls f;
@@ -154,8 +154,12 @@ TEST(ZiriziFls, ShownUnitsAndTriggerTitles) {
         EXPECT_NEAR(v, row.factor == 0 ? 1000 : 1e6 / 28431.96 / 1.05 * row.factor,
                     1e-9 * std::max(1.0, std::fabs(v)));
     }
-    for (const auto& [trigger, end] : std::vector<std::pair<uint16_t, std::string>>{
-             {17, "500 Тест"}, {18, "500 Дискретный вход"}, {0, "500"}, {19, "500"}, {16, "500 "}}) {
+    for (const auto& [trigger, end] :
+         std::vector<std::pair<uint16_t, std::string>>{{17, "500 Тест"},
+                                                       {18, "500 Дискретный вход"},
+                                                       {0, "500"},
+                                                       {19, "500"},
+                                                       {16, "500 "}}) {
         fixture::Fls f;
         f.Trigger = trigger;
         const std::string title = Read(TZiriziKind::Fls, f.Bytes(), {}, nullptr, true).Record.Title;

@@ -175,7 +175,8 @@ TEST_F(RecorderRecords, ReGroupsOnTheirOwnTimesAndTheirHodograph) {
 }
 
 TEST_F(RecorderRecords, TapChangerRecordIsShownAsRecorded) {
-    Write("t.epk", fixture::Epk(2, [](size_t c, size_t k) { return int16_t(c * 100 + 7 + k % 2); }));
+    Write("t.epk",
+          fixture::Epk(2, [](size_t c, size_t k) { return int16_t(c * 100 + 7 + k % 2); }));
     TFileHeadRPN& h = Open(FileHeadRPN, "t.epk");
     EXPECT_EQ(h.RecordTitle, " РПН трансформатора");
     h.Channels[1].Selected = 1;

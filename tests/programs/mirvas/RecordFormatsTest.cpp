@@ -112,7 +112,8 @@ protected:
         }
         fls.Sample = [](size_t c, size_t k) {
             const double fault = k > 1950 / 5 ? (c >= 3 ? 6 : 0.4) : 1;
-            return int16_t(8000 * fault * std::sin(2 * M_PI * 50 * k / 1950.0 - c * 2.094) / (c >= 3 ? 6 : 1));
+            return int16_t(8000 * fault * std::sin(2 * M_PI * 50 * k / 1950.0 - c * 2.094) /
+                           (c >= 3 ? 6 : 1));
         };
         fls.Tail = fixture::FlsNewTail({{3, 1, 210}, {3, 0, 1500}, {5, 1, 330}});
         Write("7_20210315.fls", fls.Bytes());
@@ -182,8 +183,12 @@ TEST_F(MirvasRecords, EachFormatFromTheMenu) {
     const std::vector<Row> rows = {
         {"line.tgr", 1, {0, 1, 2}, 0, " <line.tgr>", 1},
         {"feeder.fg", 4, {0, 1, 2}, 3, " <feeder.fg>", 1},
-        {"7_20210315.fls", 3, {0, 1, 2, 3, 4, 5, 16, 17}, 2,
-         "15.03.21 10:45:30:500 Ia <7_20210315.fls>", 2},
+        {"7_20210315.fls",
+         3,
+         {0, 1, 2, 3, 4, 5, 16, 17},
+         2,
+         "15.03.21 10:45:30:500 Ia <7_20210315.fls>",
+         2},
         {"mini1.fa2", 6, {0, 1, 2, 3}, 2, "31.12.19 23:58:59:999  <mini1.fa2>", 1},
         {"bus.a32", 6, {0, 1}, 2, " <bus.a32>", 1},
         {"tap.epk", 5, {0, 1, 2}, 4, " РПН трансформатора <tap.epk>", 1},
@@ -200,7 +205,8 @@ TEST_F(MirvasRecords, EachFormatFromTheMenu) {
         EXPECT_EQ(w->Display()->Windows.size(), row.windows);
         w->showMaximized();
         FlushEvents();
-        const std::string png = "mirvas_record_" + std::filesystem::path(row.file).extension().string().substr(1);
+        const std::string png =
+            "mirvas_record_" + std::filesystem::path(row.file).extension().string().substr(1);
         GrabToPng(Main(), png + ".png");
     }
     // The binary inputs of the .FLS: step curves named from the recorder's names file.
@@ -242,7 +248,9 @@ TEST_F(MirvasRecords, DamagedFilesAreReportedWithoutAWindow) {
     Write("1_cut.fls", fls.Bytes().substr(0, 5000));
     Write("bad.tgr", "TGR\r\nt a b\r\n0 1 2\r\n0.1 1 zz\r\n");
     Write("nodata.fg", "RE\r\nN2\r\nG 1\r\n1 0 1 1 5\r\n0 2 1\r\nE\r\n");
-    Write("huge.epk", fixture::Epk(2, [](size_t, size_t) { return int16_t(1); }).replace(0, 2, std::string("\x40\x00", 2)));
+    Write("huge.epk", fixture::Epk(2, [](size_t, size_t) {
+                          return int16_t(1);
+                      }).replace(0, 2, std::string("\x40\x00", 2)));
 
     // A file whose header cannot be read: the message, and nothing to choose.
     bool asked = false;
@@ -253,7 +261,8 @@ TEST_F(MirvasRecords, DamagedFilesAreReportedWithoutAWindow) {
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
     EXPECT_NE(messages.Texts()[0].find("Ошибка в файле <1_cut.fls>: файл обрезан"),
-              std::string::npos) << messages.Texts()[0];
+              std::string::npos)
+        << messages.Texts()[0];
     messages.Clear();
     EXPECT_EQ(OpenFromMenu("huge.epk", 5, {}), nullptr);
     EXPECT_NE(messages.Texts().at(0).find("число каналов 64"), std::string::npos);
