@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "graphlib/config/ConfigGraph.h"
@@ -92,8 +93,7 @@ const TempDir& Records() {
         a32.Sample = Sine;
         std::ofstream(dir.File("big.a32"), std::ios::binary) << a32.Bytes();
     }
-    std::ofstream(dir.File("full.epk"), std::ios::binary)
-        << fixture::Epk(60, Sine, 1921 * 256);
+    std::ofstream(dir.File("full.epk"), std::ios::binary) << fixture::Epk(60, Sine, 1921 * 256);
     return dir;
 }
 
@@ -136,9 +136,11 @@ void ReadRecord(benchmark::State& state, const IRecordReader& reader, const char
         const auto t2 = std::chrono::steady_clock::now();
         if (!res.Ok()) state.SkipWithError(res.Error.c_str());
         recordBytes = res.Record.Times.size() * sizeof(double);
+        std::set<const MasReal*> ownTimes;  // shared by the channels of a group
         for (size_t i = 0; i < res.Record.Columns.size(); ++i) {
             recordBytes += res.Record.Columns[i].MemoryBytes();
-            if (i < res.Record.ChannelTimes.size() && res.Record.ChannelTimes[i])
+            if (i < res.Record.ChannelTimes.size() && res.Record.ChannelTimes[i] &&
+                ownTimes.insert(res.Record.ChannelTimes[i].get()).second)
                 recordBytes += res.Record.ChannelTimes[i]->size() * sizeof(double);
         }
         benchmark::DoNotOptimize(res.Record.Columns.data());

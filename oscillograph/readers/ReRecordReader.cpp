@@ -19,6 +19,7 @@ struct TReChannel {
     int64_t TimeWord = 0;   // 1-based
     int64_t ValueWord = 0;  // 1-based
     int64_t Count = 0;      // samples
+    size_t Group = 0;       // the channels of one group share their times
 };
 
 /// Integers of a description, read across line ends, with the line of the last one.
@@ -126,7 +127,7 @@ bool ParseDescription(std::string_view text, int64_t& frame, std::vector<TReChan
             TRecordChannel ch;
             ch.Name = label + std::to_string(number);
             r.Channels.push_back(std::move(ch));
-            where.push_back({timeWord, valueWord, count});
+            where.push_back({timeWord, valueWord, count, group});
         }
         // The next group header or the end stands on the line after the last number.
         const size_t lf = text.find('\n', t.Pos());
@@ -155,45 +156,71 @@ int64_t SamplesHeld(const TReChannel& w, int64_t frame, uint64_t words) {
     return std::min<int64_t>(w.Count, static_cast<int64_t>((words - last) / frame) + 1);
 }
 
-/// Reads the wanted channels' times and values from the data file.
+/// Reads the wanted channels' times and values from the data file, group after group, frame
+/// after frame.
 bool ReadData(std::string_view data, int64_t frame, const std::vector<TReChannel>& where,
               const TReadOptions& options, TReadResult& res) {
     TRecord& r = res.Record;
     const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
     const uint64_t words = data.size() / 4;
-    r.Columns.resize(r.Channels.size());
-    r.ChannelTimes.resize(r.Channels.size());
+    const size_t n = r.Channels.size();
+    r.Columns.resize(n);
+    r.ChannelTimes.resize(n);
     std::string cut;
     size_t badTimes = 0, badValues = 0;
-    for (size_t i = 0; i < r.Channels.size(); ++i) {
-        if (!options.Wants(i)) continue;
-        const TReChannel& w = where[i];
-        const int64_t n = SamplesHeld(w, frame, words);
-        if (n < w.Count)
-            cut += (cut.empty() ? "" : ", ") + r.Channels[i].Name + " (" + std::to_string(n) +
-                   " из " + std::to_string(w.Count) + ")";
-        MasReal times(static_cast<size_t>(n));
-        float* values = r.Columns[i].MakeFloat32(static_cast<size_t>(n));
-        double last = 0;
-        for (int64_t k = 0; k < n; ++k) {
-            const uint64_t at = static_cast<uint64_t>(k) * static_cast<uint64_t>(frame);
-            const float t = LoadFloat(bytes + 4 * (w.TimeWord - 1 + at));
-            float v = LoadFloat(bytes + 4 * (w.ValueWord - 1 + at));
-            if (std::isfinite(t)) {
-                last = t;
-            } else {
-                ++badTimes;
-            }
-            if (!std::isfinite(v)) {
-                ++badValues;
-                v = 0;
-            }
-            times[static_cast<size_t>(k)] = last;
-            values[k] = v;
+    struct TWanted {
+        size_t Index;
+        int64_t Held;
+        const uint8_t* Value;  // the first sample's value
+        float* Column;
+    };
+    for (size_t first = 0; first < n;) {
+        size_t end = first;
+        while (end < n && where[end].Group == where[first].Group) ++end;
+        std::vector<TWanted> wanted;
+        int64_t held = 0;
+        for (size_t i = first; i < end; ++i) {
+            if (!options.Wants(i)) continue;
+            const int64_t h = SamplesHeld(where[i], frame, words);
+            if (h < where[i].Count)
+                cut += (cut.empty() ? "" : ", ") + r.Channels[i].Name + " (" + std::to_string(h) +
+                       " из " + std::to_string(where[i].Count) + ")";
+            wanted.push_back({i, h, bytes + 4 * (where[i].ValueWord - 1),
+                              r.Columns[i].MakeFloat32(static_cast<size_t>(h))});
+            held = std::max(held, h);
         }
-        r.ChannelTimes[i] = std::move(times);
-        if (!TellReadProgress(options, double(i + 1) / double(r.Channels.size()), res))
-            return false;
+        if (!wanted.empty()) {
+            MasReal times(static_cast<size_t>(held));
+            const uint8_t* time = bytes + 4 * (where[first].TimeWord - 1);
+            const size_t step = 4 * static_cast<size_t>(frame);
+            double last = 0;
+            for (int64_t k = 0; k < held; ++k) {
+                const size_t at = static_cast<size_t>(k) * step;
+                const float t = LoadFloat(time + at);
+                if (std::isfinite(t))
+                    last = t;
+                else
+                    ++badTimes;
+                times[static_cast<size_t>(k)] = last;
+                for (const TWanted& w : wanted) {
+                    if (k >= w.Held) continue;
+                    float v = LoadFloat(w.Value + at);
+                    if (!std::isfinite(v)) {
+                        ++badValues;
+                        v = 0;
+                    }
+                    w.Column[k] = v;
+                }
+            }
+            auto shared = std::make_shared<const MasReal>(std::move(times));
+            for (const TWanted& w : wanted)
+                r.ChannelTimes[w.Index] = w.Held == held
+                                              ? shared
+                                              : std::make_shared<const MasReal>(
+                                                    shared->begin(), shared->begin() + w.Held);
+        }
+        if (!TellReadProgress(options, double(end) / double(n), res)) return false;
+        first = end;
     }
     if (!cut.empty())
         res.Warnings.push_back("файл данных короче описания, прочитаны не все отсчёты: " + cut);
@@ -238,7 +265,7 @@ TReadResult ReadReRecordBytes(std::string_view description, std::optional<std::s
 
 TReadResult TReRecordReader::Read(const std::string& path, const TReadOptions& options) const {
     TReadResult res;
-    const std::optional<Bytes> description = ReadRecordFile(path, kMaxDescriptionBytes, res);
+    const std::optional<TFileBytes> description = ReadRecordFile(path, kMaxDescriptionBytes, res);
     if (!description) return res;
     if (options.HeaderOnly) {
         res = ReadReRecordBytes(AsText(*description), std::nullopt, options);
@@ -246,7 +273,7 @@ TReadResult TReRecordReader::Read(const std::string& path, const TReadOptions& o
         return res;
     }
     const std::string dataPath = CompanionFileName(path, ".REC");
-    std::optional<Bytes> data;
+    std::optional<TFileBytes> data;
     if (!dataPath.empty()) {
         TReadResult failed;
         data = ReadRecordFile(dataPath, kMaxDataBytes, failed);

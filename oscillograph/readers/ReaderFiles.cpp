@@ -1,22 +1,62 @@
 #include "oscillograph/readers/ReaderFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/FileIO.h"
 
-std::optional<Bytes> ReadRecordFile(const std::string& path, size_t maxBytes, TReadResult& res) {
-    std::optional<Bytes> bytes;
-    try {
-        bytes = ReadWholeFile(path, maxBytes);
-    } catch (const FileOpenError&) {
-        res.Error = "Не удаётся прочитать файл <" + ExtractFileName(path) + ">";
+std::optional<TFileBytes> ReadRecordFile(const std::string& path, size_t maxBytes,
+                                         TReadResult& res) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        res.Error = errno == ENOENT || errno == ENOTDIR
+                        ? std::string(kRecordFileMissing)
+                        : "Не удаётся прочитать файл <" + ExtractFileName(path) + ">";
         return std::nullopt;
     }
-    if (!bytes) res.Error = kRecordFileMissing;
+    struct stat st {};
+    std::optional<TFileBytes> bytes;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        res.Error = "<" + ExtractFileName(path) + "> не файл";
+    } else if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        res.Error = "Файл <" + ExtractFileName(path) + "> слишком велик для записи этого формата";
+    } else {
+        // One read into memory of the file's size; a file that grows meanwhile is read as it
+        // was, one that shrinks as it is.
+        bytes.emplace(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < bytes->size()) {
+            const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                res.Error = "Не удаётся прочитать файл <" + ExtractFileName(path) + ">";
+                bytes.reset();
+                break;
+            }
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        if (bytes) bytes->resize(got);
+    }
+    ::close(fd);
     return bytes;
+}
+
+void CopyLe16(const uint8_t* p, size_t n, int16_t* to) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(to, p, 2 * n);
+    } else {
+        for (size_t k = 0; k < n; ++k) to[k] = static_cast<int16_t>(LoadLe16(p + 2 * k));
+    }
 }
 
 void NameFileInError(const std::string& path, TReadResult& res) {

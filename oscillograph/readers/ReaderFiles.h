@@ -8,12 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "oscillograph/SampleColumn.h"
 #include "oscillograph/readers/RecordReader.h"
-#include "platform/ByteStream.h"
+
+/// A record file's bytes, read straight into memory that is not cleared first.
+using TFileBytes = RawVector<uint8_t>;
 
 /// Reads a record file whole (at most maxBytes). Nothing, with the error in res, when it does
 /// not exist ("Файла с таким именем не существует!"), cannot be read or is larger.
-std::optional<Bytes> ReadRecordFile(const std::string& path, size_t maxBytes, TReadResult& res);
+std::optional<TFileBytes> ReadRecordFile(const std::string& path, size_t maxBytes,
+                                         TReadResult& res);
 
 /// "Ошибка в файле <name>: " before an error of the parse core (not before a cancel).
 void NameFileInError(const std::string& path, TReadResult& res);
@@ -25,9 +29,12 @@ bool TellReadProgress(const TReadOptions& options, double share, TReadResult& re
 std::string UpperExtension(std::string_view name);
 
 /// A file's bytes as text.
-inline std::string_view AsText(const Bytes& b) {
+inline std::string_view AsText(const TFileBytes& b) {
     return {reinterpret_cast<const char*>(b.data()), b.size()};
 }
+
+/// Copies n little-endian 16-bit samples from p.
+void CopyLe16(const uint8_t* p, size_t n, int16_t* to);
 
 // Little-endian fields.
 inline uint16_t LoadLe16(const uint8_t* p) {

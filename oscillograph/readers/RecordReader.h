@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +56,9 @@ struct TRecord {
     double TriggerOffset = 0;            // [s] the trigger on the samples' time axis
     /// The times of the channels not sampled on Times (an RE group of its own rate, the step
     /// points of a binary input), by channel index: such a channel's column has as many
-    /// samples as its own times. No entry, or none in it: the channel is on Times.
-    std::vector<std::optional<MasReal>> ChannelTimes;
+    /// samples as its own times, shared by the channels of one group. No entry, or none in it:
+    /// the channel is on Times.
+    std::vector<std::shared_ptr<const MasReal>> ChannelTimes;
     /// The format's own fields; nullptr for a format without any.
     std::shared_ptr<const TRecordFormatInfo> FormatInfo;
 

@@ -55,7 +55,7 @@ TReadResult ReadTapChangerBytes(std::string_view bytes, const TReadOptions& opti
 
     r.Times.resize(kTapChangerSamples);
     for (size_t k = 0; k < kTapChangerSamples; ++k)
-        r.Times[k] = static_cast<double>(k) / kTapChangerRate;
+        r.Times[k] = static_cast<double>(k) * (1 / kTapChangerRate);
     r.Columns.resize(n);
     for (size_t c = 0; c < n; ++c) {
         if (!options.Wants(c)) continue;
@@ -63,8 +63,7 @@ TReadResult ReadTapChangerBytes(std::string_view bytes, const TReadOptions& opti
         const size_t first =
             kTapChangerFirstBlockWord + c * kTapChangerBlockWords + kTapChangerSkipWords;
         const size_t held = words > first ? std::min(words - first, kTapChangerSamples) : 0;
-        for (size_t k = 0; k < held; ++k)
-            to[k] = static_cast<int16_t>(LoadLe16(p + 2 * (first + k)));
+        CopyLe16(p + 2 * first, held, to);
         std::fill(to + held, to + kTapChangerSamples, int16_t(0));
         if (!TellReadProgress(options, double(c + 1) / double(n), res)) {
             r.Times.clear();
@@ -77,7 +76,7 @@ TReadResult ReadTapChangerBytes(std::string_view bytes, const TReadOptions& opti
 
 TReadResult TTapChangerReader::Read(const std::string& path, const TReadOptions& options) const {
     TReadResult res;
-    const std::optional<Bytes> bytes = ReadRecordFile(path, kMaxTapChangerBytes, res);
+    const std::optional<TFileBytes> bytes = ReadRecordFile(path, kMaxTapChangerBytes, res);
     if (!bytes) return res;
     res = ReadTapChangerBytes(AsText(*bytes), options);
     NameFileInError(path, res);

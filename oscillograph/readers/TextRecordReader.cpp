@@ -174,7 +174,7 @@ TReadResult ReadTextRecordBytes(std::string_view text, const TReadOptions& optio
 
 TReadResult TTextRecordReader::Read(const std::string& path, const TReadOptions& options) const {
     TReadResult res;
-    const std::optional<Bytes> bytes = ReadRecordFile(path, kMaxTextBytes, res);
+    const std::optional<TFileBytes> bytes = ReadRecordFile(path, kMaxTextBytes, res);
     if (!bytes) return res;
     res = ReadTextRecordBytes(AsText(*bytes), options);
     NameFileInError(path, res);

@@ -41,14 +41,14 @@ uint16_t Word(std::string_view s, size_t at) {
 
 /// Fills a column with `count` 16-bit samples from byte offset `at`.
 void CopySamples(std::string_view s, size_t at, size_t count, int16_t* to) {
-    const uint8_t* p = Bytes8(s) + at;
-    for (size_t k = 0; k < count; ++k) to[k] = static_cast<int16_t>(LoadLe16(p + 2 * k));
+    CopyLe16(Bytes8(s) + at, count, to);
 }
 
 /// Sample times k / rate.
 MasReal UniformTimes(size_t count, double rate) {
     MasReal t(count);
-    for (size_t k = 0; k < count; ++k) t[k] = static_cast<double>(k) / rate;
+    const double step = 1.0 / rate;
+    for (size_t k = 0; k < count; ++k) t[k] = static_cast<double>(k) * step;
     return t;
 }
 
@@ -124,7 +124,7 @@ void AddInputChannels(const TZiriziInfo& info, const TReadOptions& options, TRec
             times[k] = points[k].Time;
             states[k] = points[k].State;
         }
-        r.ChannelTimes[i] = std::move(times);
+        r.ChannelTimes[i] = std::make_shared<const MasReal>(std::move(times));
     }
 }
 
@@ -323,16 +323,28 @@ bool ReadA32(std::string_view s, const TReadOptions& options, TReadResult& res, 
     if (options.HeaderOnly) return true;
     r.Times = UniformTimes(frames, rate);
     r.Columns.resize(n);
-    const uint8_t* base8 = Bytes8(s) + kA32FramesAt;
+    // A block of frames at a time, channel after channel within it: one pass over the file,
+    // each block read from the cache while every column is written in order.
+    const uint8_t* frames8 = Bytes8(s) + kA32FramesAt;
     const size_t stride = 2 * frameWords;
-    for (size_t i = 0; i < n; ++i) {
-        if (!options.Wants(i)) continue;
-        int16_t* to = r.Columns[i].MakeInt16(frames);
-        const uint8_t* p = base8 + 2 * i;
-        for (size_t k = 0; k < frames; ++k, p += stride) to[k] = static_cast<int16_t>(LoadLe16(p));
-        if (!TellReadProgress(options, double(i + 1) / double(n), res)) return false;
+    constexpr size_t kBlockFrames = 256;
+    std::vector<std::pair<size_t, int16_t*>> wanted;
+    for (size_t i = 0; i < n; ++i)
+        if (options.Wants(i)) wanted.emplace_back(2 * i, r.Columns[i].MakeInt16(frames));
+    for (size_t first = 0; first < frames; first += kBlockFrames) {
+        const size_t count = std::min(kBlockFrames, frames - first);
+        const uint8_t* block = frames8 + first * stride;
+        for (const auto& [at, column] : wanted) {
+            const uint8_t* p = block + at;
+            int16_t* to = column + first;
+            for (size_t k = 0; k < count; ++k, p += stride)
+                to[k] = static_cast<int16_t>(LoadLe16(p));
+        }
+        if ((first / kBlockFrames) % 256 == 255 &&
+            !TellReadProgress(options, double(first + count) / double(frames), res))
+            return false;
     }
-    return true;
+    return TellReadProgress(options, 1.0, res);
 }
 
 }  // namespace
@@ -403,7 +415,7 @@ TReadResult TZiriziReader::Read(const std::string& path, const TReadOptions& opt
         res.Error = "Файл <" + ExtractFileName(path) + "> не запись ZIRIZI (.FLS, .FA2, .A32)";
         return res;
     }
-    const std::optional<Bytes> bytes = ReadRecordFile(path, kMaxZiriziBytes, res);
+    const std::optional<TFileBytes> bytes = ReadRecordFile(path, kMaxZiriziBytes, res);
     if (!bytes) return res;
     TInputNames names;
     const std::string recorder = RecorderNumberOf(path);
