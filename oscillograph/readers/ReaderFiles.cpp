@@ -52,6 +52,7 @@ std::optional<TFileBytes> ReadRecordFile(const std::string& path, size_t maxByte
 }
 
 void CopyLe16(const uint8_t* p, size_t n, int16_t* to) {
+    if (n == 0) return;  // an empty column has no memory
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(to, p, 2 * n);
     } else {
