@@ -366,6 +366,7 @@ QWidget* TFormDiffRele::BuildTestPage() {
     it->addWidget(Label("о.е", gbITest), 1, 2);
     btStartITest = BoldButton("Старт", gbITest, "btStartITest");
     it->addWidget(btStartITest, 0, 3, 2, 1);
+    it->setColumnStretch(4, 1);
     left->addWidget(gbITest);
     connect(sbIBias, &TSpinButton::downClick, this, [this] { sbIBiasClick(false); });
     connect(sbIBias, &TSpinButton::upClick, this, [this] { sbIBiasClick(true); });
