@@ -9,12 +9,12 @@ namespace {
 
 constexpr double kNoLimit = 1.7e308;
 
-struct TEditSpec {
+struct TEditRule {
     int Digits;
     TDiffRefresh Refresh;
 };
 
-constexpr std::array<TEditSpec, kDiffEditCount> kSpecs = {{
+constexpr std::array<TEditRule, kDiffEditCount> kRules = {{
     {2, TDiffRefresh::None},            // deFS
     {3, TDiffRefresh::Graphs},          // deIdiffMin
     {3, TDiffRefresh::Graphs},          // deIdiffMax
@@ -129,7 +129,7 @@ const std::array<const char*, kDiffEditCount> kDiffEditNames = {
 std::string DifferentialFieldText(const TObjDifferential& o, int edit) {
     if (edit < 0 || edit >= kDiffEditCount) return {};
     const double* f = Field(const_cast<TObjDifferential&>(o), edit);
-    return f ? FormatFixed(*f, kSpecs[static_cast<size_t>(edit)].Digits) : std::string();
+    return f ? FormatFixed(*f, kRules[static_cast<size_t>(edit)].Digits) : std::string();
 }
 
 TDiffEditResult EditDifferentialField(TObjDifferential& o, int edit, std::string_view text) {
@@ -137,14 +137,14 @@ TDiffEditResult EditDifferentialField(TObjDifferential& o, int edit, std::string
     if (edit < 0 || edit >= kDiffEditCount) return out;
     double* field = Field(o, edit);
     if (!field) return out;
-    const TEditSpec& spec = kSpecs[static_cast<size_t>(edit)];
+    const TEditRule& rule = kRules[static_cast<size_t>(edit)];
     const double before = *field;
     const auto [lo, hi] = Limits(o, edit);
-    const TEditResult r = ValidateFloatEditRange(text, spec.Digits, "", hi, lo, before);
+    const TEditResult r = ValidateFloatEditRange(text, rule.Digits, "", hi, lo, before);
     out.Messages = r.Messages;
     *field = r.Value;
     out.Text = DifferentialFieldText(o, edit);
     out.Changed = *field != before;
-    out.Refresh = out.Changed ? spec.Refresh : TDiffRefresh::None;
+    out.Refresh = out.Changed ? rule.Refresh : TDiffRefresh::None;
     return out;
 }

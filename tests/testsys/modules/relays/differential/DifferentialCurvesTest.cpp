@@ -40,7 +40,7 @@ TObjDifferential& BiasObject() {
 
 TEST(DifferentialCurves, CharacteristicCutBetweenTheStages) {
     ExpectCurve(BuildCharacteristicCurve(BiasCharacteristic(), 0.3, 6),
-                {{0, 0.3}, {1.2, 0.3}, {3, 1.2}, {12.6, 6}, {12.6, 6}}, "the spec's example");
+                {{0, 0.3}, {1.2, 0.3}, {3, 1.2}, {12.6, 6}, {12.6, 6}}, "four points");
     // The first point already above Iдиф >: the first line goes down to it; when that would
     // need a negative Ibias, the curve starts at Ibias 0 on the line.
     ExpectCurve(BuildCharacteristicCurve(Characteristic("c", {{1, 0.5}, {3, 1.5}}), 0.3, 6),
