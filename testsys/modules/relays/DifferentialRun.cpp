@@ -250,7 +250,10 @@ void TDifferentialRun::CaptureTrip() {
     const auto closing =
         std::find_if(trips.begin(), trips.end(), [](const TTrip& t) { return t.State == 1; });
     if (closing == trips.end()) return;
-    TripTime = closing->Time;
+    // From the start of the output step the closing came in (the run's start for a steady
+    // output).
+    const double stepStart = DataModuleCom ? DataModuleCom->GetStepStartBefore(closing->Time) : 0;
+    TripTime = closing->Time - stepStart;
     o.Tripped = true;
 }
 
