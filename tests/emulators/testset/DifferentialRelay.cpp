@@ -80,7 +80,8 @@ void DifferentialRelay::Step() {
     biasedSince_ = biased ? biasedSince_ + dt : 0;
     highSince_ = high ? highSince_ + dt : 0;
     constexpr double kEps = 1e-9;
-    closed_ = (biased && biasedSince_ >= TdiffMin - kEps) || (high && highSince_ >= TdiffMax - kEps);
+    closed_ =
+        (biased && biasedSince_ >= TdiffMin - kEps) || (high && highSince_ >= TdiffMax - kEps);
     emulator_.Device.ForceInput(Input, closed_ ? 1 : 0);
 }
 

@@ -34,15 +34,15 @@ public:
     DifferentialRelay(const DifferentialRelay&) = delete;
     DifferentialRelay& operator=(const DifferentialRelay&) = delete;
 
-    int Input = 0;                  // binary input 0..7
+    int Input = 0;                    // binary input 0..7
     std::array<int, 2> Phases{0, 1};  // the current outputs of arm 1 and arm 2: 0 Ia, 1 Ib, 2 Ic
     std::array<double, 2> BaseCurrent{1, 1};  // [A] one per unit of each arm
     DiffBias Bias = DiffBias::AbsSum;
     double Divisor = 1;  // d of the sum formula
     /// (bias, differential) points of the biased stage's characteristic [p.u.].
     std::vector<std::pair<double, double>> Characteristic{{0, 0.3}, {10, 5.3}};
-    double IdiffMin = 0.3;  // "Iдиф >" [p.u.]
-    double IdiffMax = 6;    // "Iдиф >>" [p.u.]
+    double IdiffMin = 0.3;   // "Iдиф >" [p.u.]
+    double IdiffMax = 6;     // "Iдиф >>" [p.u.]
     double TdiffMin = 0.03;  // [s] delay of the biased stage
     double TdiffMax = 0.02;  // [s] delay of the unrestrained stage
     /// [%] share of the restraint harmonic (the emulator's HarmonicOrder) that blocks the

@@ -102,9 +102,12 @@ TEST_F(DiffReleProgram, TwoWindingObjectRunAgainstTheEmulatedRelayToTheProtocol)
     Edit(w->edits[deTPause], "0.2");
     Edit(w->edits[deTMax], "1");
     // Points typed one by one: below and above the slope twice, below Iдиф >, above Iдиф >>.
-    for (const auto& [ibias, idiff] :
-         {std::pair{"2", "0.4"}, {"2", "1.1"}, {"5", "1.5"}, {"5", "3"}, {"0.5", "0.2"},
-          {"8", "7"}}) {
+    for (const auto& [ibias, idiff] : {std::pair{"2", "0.4"},
+                                       {"2", "1.1"},
+                                       {"5", "1.5"},
+                                       {"5", "3"},
+                                       {"0.5", "0.2"},
+                                       {"8", "7"}}) {
         Edit(w->edits[deIbiasTest], ibias);
         Edit(w->edits[deIdiffTest], idiff);
         w->btAdd->click();

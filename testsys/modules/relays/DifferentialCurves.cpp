@@ -150,7 +150,8 @@ TDiffCurves BuildDiffCurves(const TObjDifferential& o) {
     if (const TLibDiffHaracter* c = o.ActiveCharacteristic())
         out.Curve = BuildCharacteristicCurve(*c, o.IdiffMin, o.IdiffMax);
     if (!o.Tolerance.VisibleTol || out.Curve.size() < 2) return out;
-    const TDiffTolerancePair xPair = o.TestKind == dtHarmonic ? o.Bias.IHarm() : o.Tolerance.IDiff();
+    const TDiffTolerancePair xPair =
+        o.TestKind == dtHarmonic ? o.Bias.IHarm() : o.Tolerance.IDiff();
     const TDiffTolerancePair yPair = o.Tolerance.IDiff();
     out.TolLow = Shifted(out.Curve, xPair, yPair, +1, -1);
     ClipLowAtZero(out.TolLow);

@@ -121,10 +121,10 @@ std::pair<double, double> Limits(const TObjDifferential& o, int edit) {
 }  // namespace
 
 const std::array<const char*, kDiffEditCount> kDiffEditNames = {
-    "edFS",        "edIdiffMin",  "edIdiffMax",  "edTdiffMin",    "edTdiffMax",  "edTolIDiffA",
-    "edTolIDiffR", "edTolTDiffA", "edTolTDiffR", "edDivisor",     "edAngleI2vsI1",
-    "edTolIHarmA", "edTolIHarmR", "edInom1",     "edInom2",       "edIBiasStep", "edIDiffStep",
-    "edTMax",      "edTPause",    "edIdiffTest", "edIbiasTest"};
+    "edFS",        "edIdiffMin",  "edIdiffMax",  "edTdiffMin",  "edTdiffMax",    "edTolIDiffA",
+    "edTolIDiffR", "edTolTDiffA", "edTolTDiffR", "edDivisor",   "edAngleI2vsI1", "edTolIHarmA",
+    "edTolIHarmR", "edInom1",     "edInom2",     "edIBiasStep", "edIDiffStep",   "edTMax",
+    "edTPause",    "edIdiffTest", "edIbiasTest"};
 
 std::string DifferentialFieldText(const TObjDifferential& o, int edit) {
     if (edit < 0 || edit >= kDiffEditCount) return {};

@@ -12,11 +12,11 @@ class TObjDifferential;
 
 /// The numeric edits of the window.
 enum TDiffEdit : int {
-    deFS,          // nominal frequency of the configuration
-    deIdiffMin,    // "Iдиф >"
-    deIdiffMax,    // "Iдиф >>"
-    deTdiffMin,    // "tдиф >"
-    deTdiffMax,    // "tдиф >>"
+    deFS,        // nominal frequency of the configuration
+    deIdiffMin,  // "Iдиф >"
+    deIdiffMax,  // "Iдиф >>"
+    deTdiffMin,  // "tдиф >"
+    deTdiffMax,  // "tдиф >>"
     deTolIDiffA,
     deTolIDiffR,
     deTolTDiffA,

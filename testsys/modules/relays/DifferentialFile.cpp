@@ -143,8 +143,8 @@ void TObjDifferential::WriteBody(ByteWriter& f) const {
 void TObjDifferential::ReadBody(ByteReader& f, int mode) {
     Config.Read(f, TFileVersion{mode, 0});
     Colors.Read(f);
-    for (std::string* s : {&ParamRele.Type, &ParamRele.Note, &ParamRele.Location,
-                           &ParamRele.Nominal})
+    for (std::string* s :
+         {&ParamRele.Type, &ParamRele.Note, &ParamRele.Location, &ParamRele.Nominal})
         *s = ReadFileString(f);
     TypConect1 = f.I32();
     TypConect2 = f.I32();

@@ -5,11 +5,11 @@
 namespace {
 
 constexpr int32_t kLineKind = 0;
-constexpr int32_t kStageKind = 4;     // a horizontal line across the box
-constexpr int32_t kPointsKind = 9;    // the points keep their own marks
-constexpr int32_t kTrippedMark = 9;   // small filled square
-constexpr int32_t kQuietMark = 11;    // bold diagonal cross
-constexpr int32_t kCrossKind = 6;     // one cross at the current point
+constexpr int32_t kStageKind = 4;    // a horizontal line across the box
+constexpr int32_t kPointsKind = 9;   // the points keep their own marks
+constexpr int32_t kTrippedMark = 9;  // small filled square
+constexpr int32_t kQuietMark = 11;   // bold diagonal cross
+constexpr int32_t kCrossKind = 6;    // one cross at the current point
 constexpr int32_t kCircleKind = 10;
 
 TDataGraph* SeriesAt(TGraphPreview& preview, int index) {

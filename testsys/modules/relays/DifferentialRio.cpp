@@ -153,7 +153,10 @@ private:
         } else if (key == "REF_WINDING") {
             refName_ = RemoveQuotes(value);
         } else if (key == "OBJECT-TYPE") {
-            o_.ObjectType = value == "GENERATOR" ? 1 : value == "BUSBAR" ? 2 : value == "MOTOR" ? 3 : 0;
+            o_.ObjectType = value == "GENERATOR" ? 1
+                            : value == "BUSBAR"  ? 2
+                            : value == "MOTOR"   ? 3
+                                                 : 0;
         } else if (key == "ITOL") {
             t.TolIDiffR = PairField(value, 1, 0, 100, 2.0);
             t.TolIDiffA = PairField(value, 2, 0, kInf, 0.05);

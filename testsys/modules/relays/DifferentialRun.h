@@ -57,12 +57,12 @@ public:
     TDifferentialRunView& View;
 
     // ---- run state ----
-    bool Running = false;          // a run goes: Start stops it, the window cannot close
-    int32_t SinglePointRun = 0;    // 0 the list run, else the single-point run
-    TPointTestDiff TestPoint;      // the point of a single-point run
-    bool Stopped = false;          // set by StopRun; a list run looks at it after each pause
-    double TripTime = 0;           // [s] operate time of the point under test; 0 none
-    double RunTime = 0;            // [s] since the point started
+    bool Running = false;        // a run goes: Start stops it, the window cannot close
+    int32_t SinglePointRun = 0;  // 0 the list run, else the single-point run
+    TPointTestDiff TestPoint;    // the point of a single-point run
+    bool Stopped = false;        // set by StopRun; a list run looks at it after each pause
+    double TripTime = 0;         // [s] operate time of the point under test; 0 none
+    double RunTime = 0;          // [s] since the point started
     /// The curves the run judges by (built when it starts).
     TDiffCurves Curves;
 

@@ -22,10 +22,9 @@ TReportBand& TableBand(TFormReport& page, const std::string& name, const std::st
     TReportBand& b = page.AddBand(name, TBandKind::Child, 10);
     headOut = &b.AddMemo(memo + "Head", kTableLeft + 2, 1, kTableWidth, table);
     headOut->Lines = header;
-    linesOut = &b.AddMemo(
-        memo, kTableLeft + 2,
-        1 + ReportLineHeight(table) * static_cast<double>(header.size()) + 0.5, kTableWidth,
-        table);
+    linesOut = &b.AddMemo(memo, kTableLeft + 2,
+                          1 + ReportLineHeight(table) * static_cast<double>(header.size()) + 0.5,
+                          kTableWidth, table);
     return b;
 }
 

@@ -105,7 +105,7 @@ struct TDiffTolerancePair {
 
 /// The Idiff and time tolerances. In the file: VisibleTol, seven zero bytes, the four doubles.
 struct TDiffTolerance {
-    bool VisibleTol = true;  // the tolerance curves are shown (and used by the verdicts)
+    bool VisibleTol = true;   // the tolerance curves are shown (and used by the verdicts)
     double TolIDiffA = 0.05;  // p.u.
     double TolIDiffR = 2.0;   // %
     double TolTDiffA = 0.01;  // s
@@ -162,11 +162,11 @@ struct TDiffPoint {
 /// One test point. Only IDiff and IBias are stored; the window computes the rest.
 struct TPointTestDiff {
     double IDiff = 0;
-    double IBias = 0;       // p.u.; the share in % for harmonic-test points
-    double I1 = 0, I2 = 0;  // [A] the arm currents (I2 signed)
-    double TUst = -1;       // [s] expected operate time; -1 no trip expected
-    double TimeTrip = 0;    // [s] measured operate time; 0 or less none
-    bool InBand = false;    // inside the tolerance band of the characteristic
+    double IBias = 0;        // p.u.; the share in % for harmonic-test points
+    double I1 = 0, I2 = 0;   // [A] the arm currents (I2 signed)
+    double TUst = -1;        // [s] expected operate time; -1 no trip expected
+    double TimeTrip = 0;     // [s] measured operate time; 0 or less none
+    bool InBand = false;     // inside the tolerance band of the characteristic
     bool WithinImax = true;  // the test set can give both arm currents
     TPointResult Result = ptNotTested;
 };

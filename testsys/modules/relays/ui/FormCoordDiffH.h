@@ -39,5 +39,4 @@ private:
 };
 
 /// The dialog on a point or a line; on "Ok" (1) both values come back, else 2.
-int ExecuteCoordDiffH(int kind, int mode, double& first, double& second,
-                      QWidget* parent = nullptr);
+int ExecuteCoordDiffH(int kind, int mode, double& first, double& second, QWidget* parent = nullptr);

@@ -252,8 +252,8 @@ void TFormDiffH::edNumHarmExit() {
         return;
     }
     const double fNom = FNom > 0 ? FNom : 50;
-    Copy.NumHarm = ValidateFloatEditRange(edNumHarm, 2, "", DeviceRangeTable.FreqMax / fNom, 0,
-                                          Copy.NumHarm);
+    Copy.NumHarm =
+        ValidateFloatEditRange(edNumHarm, 2, "", DeviceRangeTable.FreqMax / fNom, 0, Copy.NumHarm);
 }
 
 void TFormDiffH::done(int result) {

@@ -153,8 +153,8 @@ void TFormDiffRele::AdaptConfigPage() {
          {&edNoteRele, "edNoteRele"},
          {&edLocationRele, "edLocationRele"},
          {&edNomValue, "edNomValue"}}};
-    const char* const captions[4] = {"Тип реле:", "Обозначение на схеме:", "Место установки:",
-                                     "Номинальный параметр:"};
+    const char* const captions[4] = {
+        "Тип реле:", "Обозначение на схеме:", "Место установки:", "Номинальный параметр:"};
     for (size_t k = 0; k < texts.size(); ++k) {
         QLineEdit* e = new QLineEdit(gbZagal);
         e->setObjectName(texts[k].second);
@@ -205,8 +205,8 @@ void TFormDiffRele::AdaptVectorPages() {
         edGar[static_cast<size_t>(k)]->hide();
         btGar[static_cast<size_t>(k)]->hide();
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{cbRegimGarI, lbRegimHarI, btStartH, pnTimeH,
-                                                      gbHarF})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{cbRegimGarI, lbRegimHarI, btStartH, pnTimeH, gbHarF})
         w->hide();
 }
 
@@ -243,10 +243,10 @@ QWidget* TFormDiffRele::BuildParamPage() {
     AddRow(t, 0, "tдиф >:", NewEdit(deTdiffMin, gbTimeTrip), "сек");
     AddRow(t, 1, "tдиф >>:", NewEdit(deTdiffMax, gbTimeTrip), "сек");
     QGridLayout* b = group(gbIBias, "Ток торможения", left);
-    cbTypBias = Combo(gbIBias,
-                      {"Iг = (I1 + I2) / d", "Iг = (|I1| + |I2|) / d", "Iг = max (I1, I2)",
-                       "Iг = min (I1, I2)"},
-                      "cbTypBias");
+    cbTypBias = Combo(
+        gbIBias,
+        {"Iг = (I1 + I2) / d", "Iг = (|I1| + |I2|) / d", "Iг = max (I1, I2)", "Iг = min (I1, I2)"},
+        "cbTypBias");
     b->addWidget(cbTypBias, 0, 0, 1, 3);
     AddRow(b, 1, "d:", NewEdit(deDivisor, gbIBias), "");
     connect(cbTypBias, &QComboBox::activated, this, [this](int i) { cbTypBiasChange(i); });
@@ -319,9 +319,10 @@ QWidget* TFormDiffRele::BuildLibraryPage(bool harmonic) {
     connect(edit, &QPushButton::clicked, this, [this, harmonic] { btEditCharClick(harmonic); });
     connect(del, &QPushButton::clicked, this, [this, harmonic] { btDeleteCharClick(harmonic); });
     connect(copy, &QPushButton::clicked, this, [this, harmonic] { btCopyCharClick(harmonic); });
-    connect(grid, &QTableWidget::currentCellChanged, this, [this, harmonic](int row, int, int, int) {
-        if (!filling_) sgDiffSelectCell(harmonic, row);
-    });
+    connect(grid, &QTableWidget::currentCellChanged, this,
+            [this, harmonic](int row, int, int, int) {
+                if (!filling_) sgDiffSelectCell(harmonic, row);
+            });
 
     auto* preview = new QGridLayout;
     QLabel*& yLabel = harmonic ? lbIDiffHH : lbIDiffGH;
@@ -473,7 +474,8 @@ QWidget* TFormDiffRele::BuildTestPage() {
     edMI2 = ReadOnly(gbIWTestPoint, "edMI2");
     edPhiI2 = ReadOnly(gbIWTestPoint, "edPhiI2");
     int row = 0;
-    for (auto [caption, value, angle] : {std::tuple{"I1:", edMI1, edPhiI1}, {"I2:", edMI2, edPhiI2}}) {
+    for (auto [caption, value, angle] :
+         {std::tuple{"I1:", edMI1, edPhiI1}, {"I2:", edMI2, edPhiI2}}) {
         iw->addWidget(Label(caption, gbIWTestPoint), row, 0);
         iw->addWidget(value, row, 1);
         iw->addWidget(Label("А", gbIWTestPoint), row, 2);

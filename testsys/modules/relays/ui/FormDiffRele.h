@@ -40,14 +40,14 @@ class TSpinButton;
 
 /// Columns of the test-point grid (their visibility is kept in the colour block).
 enum TDiffGridColumn : int {
-    dgNumber = 0,   // "№"
-    dgMark = 1,     // the verdict's image
-    dgBias = 2,     // Ibias or the share
-    dgDiff = 3,     // Idiff
-    dgI1 = 4,       // "I1, А"
-    dgI2 = 5,       // "I2, А"
-    dgTUst = 6,     // "tуст, с" (bias test)
-    dgTTrip = 7,    // "tc.р, с" (bias test)
+    dgNumber = 0,  // "№"
+    dgMark = 1,    // the verdict's image
+    dgBias = 2,    // Ibias or the share
+    dgDiff = 3,    // Idiff
+    dgI1 = 4,      // "I1, А"
+    dgI2 = 5,      // "I2, А"
+    dgTUst = 6,    // "tуст, с" (bias test)
+    dgTTrip = 7,   // "tc.р, с" (bias test)
 };
 
 inline constexpr const char* kDiffDeleteAllText = "Вы действительно хотите удалить все точки?";
@@ -206,9 +206,8 @@ public:
     QWidget *pageGeneralH = nullptr, *pageHarmonicH = nullptr;
     QGroupBox *gbListGH = nullptr, *gbListHH = nullptr;
     QTableWidget *sgDiffGH = nullptr, *sgDiffHH = nullptr;
-    QPushButton *btAddGH = nullptr, *btEditGH = nullptr, *btDeleteGH = nullptr,
-                *btCopyGH = nullptr, *btAddHH = nullptr, *btEditHH = nullptr,
-                *btDeleteHH = nullptr, *btCopyHH = nullptr;
+    QPushButton *btAddGH = nullptr, *btEditGH = nullptr, *btDeleteGH = nullptr, *btCopyGH = nullptr,
+                *btAddHH = nullptr, *btEditHH = nullptr, *btDeleteHH = nullptr, *btCopyHH = nullptr;
     GraphPreviewWidget *pboxPreviewGH = nullptr, *pboxPreviewHH = nullptr;
     QLabel *lbIDiffGH = nullptr, *lbIbiasGH = nullptr, *lbIDiffHH = nullptr, *lbIbiasHH = nullptr;
     // "Проверка"

@@ -91,9 +91,9 @@ void TFormDiffRele::OpenWith(std::unique_ptr<TObjDifferential> object,
     Object->Diagram.SetColors(Settings.DisplayColors);
     SetupCharacteristicLists();
 
-    BiasPreview = std::make_unique<TGraphPreview>(pboxPreviewH, LineEditReadout(edIbiasView),
-                                                  LineEditReadout(edIdiffView),
-                                                  TDrawBounds{0, 0, 0, 0});
+    BiasPreview =
+        std::make_unique<TGraphPreview>(pboxPreviewH, LineEditReadout(edIbiasView),
+                                        LineEditReadout(edIdiffView), TDrawBounds{0, 0, 0, 0});
     CreateDifferentialSeries(*BiasPreview);
     pboxPreviewH->SetBoxCursor(3);
     if (DataModPreview) {

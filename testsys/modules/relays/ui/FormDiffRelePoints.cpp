@@ -56,8 +56,8 @@ int Columns(TDiffTestKind kind) {
     return kind == dtHarmonic ? kDiffHarmonicColumns : kDiffBiasColumns;
 }
 
-QTableWidgetItem* Cell(const std::string& text, Qt::Alignment align = Qt::AlignRight |
-                                                                       Qt::AlignVCenter) {
+QTableWidgetItem* Cell(const std::string& text,
+                       Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter) {
     auto* item = new QTableWidgetItem(Q(text));
     item->setTextAlignment(align);
     return item;
@@ -83,10 +83,10 @@ void TFormDiffRele::SetupCharacteristicLists() {
         g->setColumnWidth(1, static_cast<int>(150 * kWidthScale));
         g->setColumnWidth(2, static_cast<int>(60 * kWidthScale));
     }
-    PreviewGH = std::make_unique<TGraphPreview>(pboxPreviewGH, TPreviewReadout{},
-                                                TPreviewReadout{}, TDrawBounds{0, 0, 0, 0});
-    PreviewHH = std::make_unique<TGraphPreview>(pboxPreviewHH, TPreviewReadout{},
-                                                TPreviewReadout{}, TDrawBounds{0, 0, 0, 0});
+    PreviewGH = std::make_unique<TGraphPreview>(pboxPreviewGH, TPreviewReadout{}, TPreviewReadout{},
+                                                TDrawBounds{0, 0, 0, 0});
+    PreviewHH = std::make_unique<TGraphPreview>(pboxPreviewHH, TPreviewReadout{}, TPreviewReadout{},
+                                                TDrawBounds{0, 0, 0, 0});
     for (TGraphPreview* p : {PreviewGH.get(), PreviewHH.get()}) {
         p->MouseMode = pmmNone;
         FillCharacteristicPreview(*p, nullptr, Object->Colors.Cell(dcCurve));
@@ -310,8 +310,8 @@ void TFormDiffRele::FillPointRow(int row) {
     const auto set = [&](int c, const std::string& text) {
         const int column = GetGridColumn(c);
         if (column < 0) return;
-        QTableWidgetItem* item = Cell(text, c == dgNumber ? Qt::AlignCenter
-                                                          : Qt::AlignRight | Qt::AlignVCenter);
+        QTableWidgetItem* item =
+            Cell(text, c == dgNumber ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
         // A point the test set cannot give stays in the list, greyed; a run skips it.
         if (!p.WithinImax) item->setForeground(QColor(150, 150, 150));
         sgPointsTest->setItem(row, column, item);

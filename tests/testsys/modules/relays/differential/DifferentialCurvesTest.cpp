@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/testsys/modules/relays/differential/DifferentialFixtures.h"
 #include "testsys/modules/relays/DifferentialCurves.h"
 #include "testsys/shell/Settings.h"
-#include "tests/testsys/modules/relays/differential/DifferentialFixtures.h"
 
 namespace {
 
@@ -49,9 +49,9 @@ TEST(DifferentialCurves, CharacteristicCutBetweenTheStages) {
                 {{0, 0.4}, {5.6, 6}, {5.6, 6}}, "cut at Ibias 0");
     // Ending below Iдиф >> on a slope: extended along it; on a level between the stages: the
     // curve ends there with its ray.
-    ExpectCurve(BuildCharacteristicCurve(Characteristic("c", {{0, 0.2}, {2, 0.2}, {4, 1.2}}), 0.3,
-                                         6),
-                {{0, 0.3}, {2.2, 0.3}, {13.6, 6}, {13.6, 6}}, "ends low");
+    ExpectCurve(
+        BuildCharacteristicCurve(Characteristic("c", {{0, 0.2}, {2, 0.2}, {4, 1.2}}), 0.3, 6),
+        {{0, 0.3}, {2.2, 0.3}, {13.6, 6}, {13.6, 6}}, "ends low");
     ExpectCurve(BuildCharacteristicCurve(
                     Characteristic("c", {{0, 0.2}, {1, 0.2}, {3, 1.2}, {5, 2}, {9, 2}}), 0.3, 6),
                 {{0, 0.3}, {1.2, 0.3}, {3, 1.2}, {5, 2}, {9, 2}}, "level end");
@@ -70,8 +70,8 @@ TEST(DifferentialCurves, ToleranceBandAroundTheCurve) {
     TDiffCurves c = BuildDiffCurves(o);
     // Lower: x + max(0.05, 2 % of x), y - max(0.05, 2 % of y), cut at y 0; upper the other way,
     // beginning at x 0.
-    ExpectCurve(c.TolLow,
-                {{0, 0.25}, {1.25, 0.25}, {3.06, 1.15}, {12.852, 5.88}, {12.852, 5.88}}, "low");
+    ExpectCurve(c.TolLow, {{0, 0.25}, {1.25, 0.25}, {3.06, 1.15}, {12.852, 5.88}, {12.852, 5.88}},
+                "low");
     ExpectCurve(c.TolHigh, {{0, 0.35}, {1.15, 0.35}, {2.94, 1.25}, {12.348, 6.12}, {12.348, 6.12}},
                 "high");
 
@@ -110,14 +110,14 @@ TEST(DifferentialCurves, ExpectedTimesAndTheBand) {
         bool inBand;
     };
     const Case cases[] = {
-        {0, 0.2, -1, false},     // at Ibias 0 below the start level
-        {0, 0.31, 0.04, true},   // just above it, inside the band
-        {2, 0.4, -1, false},     // below the slope
-        {2, 1.1, 0.04, false},   // above it
-        {5, 2.2, 0.04, true},    // on it
-        {1, 7, 0.02, false},     // the high-set stage
-        {20, 6, 0.02, true},     // right of the curve at its end level
-        {20, 5.5, -1, false},    // right of it below
+        {0, 0.2, -1, false},    // at Ibias 0 below the start level
+        {0, 0.31, 0.04, true},  // just above it, inside the band
+        {2, 0.4, -1, false},    // below the slope
+        {2, 1.1, 0.04, false},  // above it
+        {5, 2.2, 0.04, true},   // on it
+        {1, 7, 0.02, false},    // the high-set stage
+        {20, 6, 0.02, true},    // right of the curve at its end level
+        {20, 5.5, -1, false},   // right of it below
     };
     for (const Case& k : cases) {
         TPointTestDiff p = TestPoint(k.ibias, k.idiff);
@@ -162,16 +162,16 @@ TEST(DifferentialCurves, Verdicts) {
         TPointResult result;
     };
     const Case cases[] = {
-        {dtBias, 2, 1.1, 0.035, ptPass},   // tol max(0.01, 0.00105): within 0.04
-        {dtBias, 2, 1.1, 0.045, ptFail},   // too slow for the biased stage
-        {dtBias, 2, 0.4, 0.03, ptFail},    // below the curve and out of the band: tripped
-        {dtBias, 2, 0.4, 0, ptPass},       // ... and quiet
-        {dtBias, 2, 1.1, 0, ptFail},       // above it and quiet
-        {dtBias, 5, 2.2, 0, ptPass},       // inside the band: quiet
-        {dtBias, 5, 2.2, 0.03, ptPass},    // ... or tripped within a stage time
-        {dtBias, 5, 2.2, 0.2, ptFail},     // ... but not slower
-        {dtBias, 1, 7, 0.025, ptPass},     // the high-set stage within its time
-        {dtBias, 1, 7, 0.035, ptFail},     // ... and not slower
+        {dtBias, 2, 1.1, 0.035, ptPass},    // tol max(0.01, 0.00105): within 0.04
+        {dtBias, 2, 1.1, 0.045, ptFail},    // too slow for the biased stage
+        {dtBias, 2, 0.4, 0.03, ptFail},     // below the curve and out of the band: tripped
+        {dtBias, 2, 0.4, 0, ptPass},        // ... and quiet
+        {dtBias, 2, 1.1, 0, ptFail},        // above it and quiet
+        {dtBias, 5, 2.2, 0, ptPass},        // inside the band: quiet
+        {dtBias, 5, 2.2, 0.03, ptPass},     // ... or tripped within a stage time
+        {dtBias, 5, 2.2, 0.2, ptFail},      // ... but not slower
+        {dtBias, 1, 7, 0.025, ptPass},      // the high-set stage within its time
+        {dtBias, 1, 7, 0.035, ptFail},      // ... and not slower
         {dtBias, 20, 6.05, 0.035, ptPass},  // below the band's end: the biased stage's time
     };
     for (const Case& k : cases) {
@@ -188,11 +188,10 @@ TEST(DifferentialCurves, Verdicts) {
     o.LibHH = {HarmonicCharacteristic()};
     const TDiffCurves h = BuildDiffCurves(o);
     const Case harmonic[] = {
-        {dtHarmonic, 5, 1, 0.9, ptPass},   // unrestrained: trips, however slowly
-        {dtHarmonic, 5, 1, 0, ptFail},     // ... and must
+        {dtHarmonic, 5, 1, 0.9, ptPass},    // unrestrained: trips, however slowly
+        {dtHarmonic, 5, 1, 0, ptFail},      // ... and must
         {dtHarmonic, 25, 1, 0.03, ptFail},  // restrained: trips
-        {dtHarmonic, 25, 1, 0, ptPass},
-        {dtHarmonic, 15, 1, 0, ptPass},    // in the band
+        {dtHarmonic, 25, 1, 0, ptPass},    {dtHarmonic, 15, 1, 0, ptPass},  // in the band
         {dtHarmonic, 15, 1, 0.03, ptPass},
     };
     for (const Case& k : harmonic) {

@@ -100,7 +100,7 @@ TEST(DifferentialFile, NewObjectLayout) {
     r.Skip(131 + ConfigSize(o));
     EXPECT_EQ(r.I32(), RGB(0, 255, 0));  // the colours: screen curve first
     r.Skip(28 + 8 + 6);
-    EXPECT_EQ(r.U16(), 0);  // two unused bytes
+    EXPECT_EQ(r.U16(), 0);               // two unused bytes
     EXPECT_EQ(r.I32(), RGB(0, 128, 0));  // protocol curve
     r.Skip(20 + 4 * 4);                  // protocol colours, ParamRele (four empty strings)
     EXPECT_EQ(r.I32(), 0);
@@ -120,8 +120,8 @@ TEST(DifferentialFile, NewObjectLayout) {
     EXPECT_EQ(r.F64(), 0.25);  // TRet
     EXPECT_EQ(r.F64(), 1.5);   // TMax
     r.Skip(4 + 1 + 1);
-    EXPECT_EQ(r.F64(), 1.5);   // TMax once more
-    EXPECT_EQ(r.F64(), 0.25);  // TPause
+    EXPECT_EQ(r.F64(), 1.5);                            // TMax once more
+    EXPECT_EQ(r.F64(), 0.25);                           // TPause
     for (int k = 0; k < 4; ++k) EXPECT_EQ(r.I32(), 0);  // two libraries, two point lists
     r.Skip(4 * 8 + 1);
     EXPECT_EQ(r.F64(), 6.0);
@@ -180,7 +180,7 @@ TEST(DifferentialFile, VersionRule) {
         bool older;
         bool read;
     };
-    const Case cases[] = {{"V1.4", false, true}, {"V1.9", false, true}, {"V1.3", true, true},
+    const Case cases[] = {{"V1.4", false, true},  {"V1.9", false, true},  {"V1.3", true, true},
                           {"V1.2", false, false}, {"V0.9", false, false}, {"V2.0", false, false}};
     for (const Case& c : cases) {
         const std::string path = dir.File("v.dif");
@@ -212,8 +212,8 @@ TEST(DifferentialFile, DamagedFilesShowTheReadErrorAndGiveDefaults) {
     const size_t count = 131 + ConfigSize(o) + 72 + (4 + 6) + (4 + 3) + (4 + 6) + (4 + 3) + 12;
     ASSERT_EQ(windings[count], 2);
     windings[count] = 3;
-    for (const Bytes& b : {Bytes(good.begin(), good.begin() + 300),
-                           Bytes(good.begin(), good.end() - 1), windings}) {
+    for (const Bytes& b :
+         {Bytes(good.begin(), good.begin() + 300), Bytes(good.begin(), good.end() - 1), windings}) {
         messages.Clear();
         const std::string path = dir.File("bad.dif");
         WriteFileAtomic(path, b);
@@ -300,6 +300,6 @@ TEST(DifferentialFile, AFailedWriteKeepsTheOldFileAndSaysSo) {
     TObjDifferential o;
     o.FileName = dir.File("no-such-folder/x.dif");
     EXPECT_FALSE(o.SaveToFile());
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
-                                    "Ошибка записи данных дифференциального реле <x.dif>!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка записи данных дифференциального реле <x.dif>!"});
 }

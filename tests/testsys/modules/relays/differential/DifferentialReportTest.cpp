@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/testsys/modules/relays/differential/DifferentialFixtures.h"
 #include "testsys/modules/relays/DifferentialCurves.h"
 #include "testsys/modules/relays/DifferentialReport.h"
 #include "testsys/modules/relays/FormReportConfigDiff.h"
 #include "testsys/modules/relays/FormReportTestDiff.h"
 #include "testsys/shell/Settings.h"
-#include "tests/testsys/modules/relays/differential/DifferentialFixtures.h"
 
 TEST(DifferentialReport, ConfigurationPage) {
     DeviceRangeTable = MakeDeviceRangeTable();
@@ -69,12 +69,9 @@ TEST(DifferentialReport, ResultLinesAndTheTestPage) {
     o.PointsGH[1].Result = ptFail;
     const std::vector<std::string> lines = DifferentialResultLines(o);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0],
-              "  1|     2.000|     1.100|     1.550|     2.250|     0.030|     0.032|+");
-    EXPECT_EQ(lines[1],
-              "  2|     2.000|     0.400|     1.200|     4.000|          |          |-");
-    EXPECT_EQ(lines[2],
-              "  3|     1.000|    12.000|     6.500|    > Imax|     0.030|          |");
+    EXPECT_EQ(lines[0], "  1|     2.000|     1.100|     1.550|     2.250|     0.030|     0.032|+");
+    EXPECT_EQ(lines[1], "  2|     2.000|     0.400|     1.200|     4.000|          |          |-");
+    EXPECT_EQ(lines[2], "  3|     1.000|    12.000|     6.500|    > Imax|     0.030|          |");
 
     TReportPages pages;
     o.AddTestReport(nullptr, nullptr, pages);

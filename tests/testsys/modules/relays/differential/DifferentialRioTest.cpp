@@ -162,9 +162,12 @@ TEST(DifferentialRio, KeysAndTheirFallbacks) {
         std::function<bool(const TObjDifferential&)> check;
     };
     const Case cases[] = {
-        {"ITOL 150, 0.1", [](auto& o) { return o.Tolerance.TolIDiffR == 2 && o.Tolerance.TolIDiffA == 0.1; }},
-        {"ITOL 5", [](auto& o) { return o.Tolerance.TolIDiffR == 5 && o.Tolerance.TolIDiffA == 0.05; }},
-        {"TTOL x, -1", [](auto& o) { return o.Tolerance.TolTDiffR == 3 && o.Tolerance.TolTDiffA == 0.01; }},
+        {"ITOL 150, 0.1",
+         [](auto& o) { return o.Tolerance.TolIDiffR == 2 && o.Tolerance.TolIDiffA == 0.1; }},
+        {"ITOL 5",
+         [](auto& o) { return o.Tolerance.TolIDiffR == 5 && o.Tolerance.TolIDiffA == 0.05; }},
+        {"TTOL x, -1",
+         [](auto& o) { return o.Tolerance.TolTDiffR == 3 && o.Tolerance.TolTDiffA == 0.01; }},
         {"TMAX -1", [](auto& o) { return o.TMax == 1.5; }},
         {"TMAX soon", [](auto& o) { return o.TMax == 1.5; }},
         {"TRET -2", [](auto& o) { return o.TRet == 0.25 && o.TPause == 0.25; }},
@@ -177,13 +180,17 @@ TEST(DifferentialRio, KeysAndTheirFallbacks) {
         {"BEGIN BIAS\nDEFBIAS 5", [](auto& o) { return o.Bias.TypBias == bfSum; }},
         {"BEGIN BIAS\nDEFBIAS two", [](auto& o) { return o.Bias.TypBias == bfSum; }},
         {"BEGIN BIAS\nBIASDIVISOR 0", [](auto& o) { return o.Bias.Divisor == 1; }},
-        {"BEGIN BIAS\nTOLHARM 0.2,10", [](auto& o) { return o.Bias.TolIHarmA == 0.2 && o.Bias.TolIHarmR == 10; }},
-        {"BEGIN BIAS\nTOLHARM -1 200", [](auto& o) { return o.Bias.TolIHarmA == 0.1 && o.Bias.TolIHarmR == 3; }},
+        {"BEGIN BIAS\nTOLHARM 0.2,10",
+         [](auto& o) { return o.Bias.TolIHarmA == 0.2 && o.Bias.TolIHarmR == 10; }},
+        {"BEGIN BIAS\nTOLHARM -1 200",
+         [](auto& o) { return o.Bias.TolIHarmA == 0.1 && o.Bias.TolIHarmR == 3; }},
         {"BEGIN DIFF\nIDIFF> -0.3", [](auto& o) { return o.IdiffMin == 0; }},
-        {"BEGIN WINDING\nCONNECTIONNUMBER 12", [](auto& o) { return o.Windings[0].ConnectionNumber == 0; }},
+        {"BEGIN WINDING\nCONNECTIONNUMBER 12",
+         [](auto& o) { return o.Windings[0].ConnectionNumber == 0; }},
         {"BEGIN WINDING\nNOM-CT-PH -5", [](auto& o) { return o.Windings[0].NomCtPh == 0; }},
         // The reference is known only after REF_WINDING.
-        {"BEGIN WINDING\nNAME \"A\"\nEND\nREF_WINDING \"A\"", [](auto& o) { return o.RefWinding == 0; }},
+        {"BEGIN WINDING\nNAME \"A\"\nEND\nREF_WINDING \"A\"",
+         [](auto& o) { return o.RefWinding == 0; }},
         {"REF_WINDING \"B\"\nBEGIN WINDING\nEND\nBEGIN WINDING\nNAME \"B\"",
          [](auto& o) { return o.RefWinding == 1 && o.Windings[1].Name == "B"; }},
         // Case counts; other blocks are skipped whole.
@@ -246,6 +253,6 @@ TEST(DifferentialRio, ADeviceNumberThatDoesNotConvertIsAReadError) {
     EXPECT_TRUE(o.FileName.empty());
     EXPECT_EQ(o.TMax, 1.5);
     EXPECT_TRUE(o.LibGH.empty());  // nothing of a file that could not be read
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
-                                    "Ошибка чтения данных дифференциального реле <bad.rio>!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка чтения данных дифференциального реле <bad.rio>!"});
 }

@@ -9,9 +9,9 @@
 #include <complex>
 #include <numbers>
 
+#include "tests/testsys/modules/relays/differential/DifferentialFixtures.h"
 #include "testsys/modules/relays/DifferentialEdits.h"
 #include "testsys/shell/Settings.h"
-#include "tests/testsys/modules/relays/differential/DifferentialFixtures.h"
 
 namespace {
 
@@ -216,9 +216,9 @@ TEST(ObjDifferential, PointsAndLinesConvertIntoEachOther) {
 
     // Corners that fall back, and parallel lines apart, break the chain.
     for (const TPointsDiffBias& bad :
-         {TPointsDiffBias{{1, 2}, {kDiffVerticalSlope, 1}},     // back in Ibias
-          TPointsDiffBias{{0, 0.5}, {1, 1}, {0, 0.3}},         // back in Idiff
-          TPointsDiffBias{{1, 2}, {0.5, 3}},                    // below Idiff 0
+         {TPointsDiffBias{{1, 2}, {kDiffVerticalSlope, 1}},  // back in Ibias
+          TPointsDiffBias{{0, 0.5}, {1, 1}, {0, 0.3}},       // back in Idiff
+          TPointsDiffBias{{1, 2}, {0.5, 3}},                 // below Idiff 0
           TPointsDiffBias{{0.5, 1}, {0.5, 3}}, TPointsDiffBias{{0, 0.3}, {0, 0.4}}}) {
         c.Directions = bad;
         EXPECT_FALSE(c.DirectionsToPoints()) << bad[1].First << " " << bad[1].Second;
@@ -236,7 +236,7 @@ TEST(ObjDifferential, EditorRulesKeepTheChainRising) {
     EXPECT_TRUE(c.AddEntry({0.3, 1}));
     ASSERT_EQ(c.Directions.size(), 1u);
     EXPECT_EQ(c.Directions[0], (TDiffPair{0, 0.3}));
-    EXPECT_FALSE(c.AddEntry({0.2, 2}));  // falls back in Idiff
+    EXPECT_FALSE(c.AddEntry({0.2, 2}));    // falls back in Idiff
     EXPECT_FALSE(c.AddEntry({0.4, 0.5}));  // falls back in Ibias
     EXPECT_EQ(c.Points.size(), 2u);
     EXPECT_TRUE(c.AddEntry({1.3, 3}));
@@ -313,21 +313,39 @@ TEST(ObjDifferential, EditsKeepTheirLimitsAndSayWhatToRefresh) {
         TDiffRefresh refresh;
     };
     const Case cases[] = {
-        {deIdiffMin, "7", "6.000", {"Значение не может быть больше, чем 6.000"},
+        {deIdiffMin,
+         "7",
+         "6.000",
+         {"Значение не может быть больше, чем 6.000"},
          TDiffRefresh::Graphs},
-        {deIdiffMax, "1", "6.000", {"Значение не может быть меньше, чем 6.000"},
+        {deIdiffMax,
+         "1",
+         "6.000",
+         {"Значение не может быть меньше, чем 6.000"},
          TDiffRefresh::None},
         {deIdiffMax, "8", "8.000", {}, TDiffRefresh::Graphs},
-        {deDivisor, "0.04", "0.1", {"Значение не может быть меньше, чем 0.1"},
+        {deDivisor,
+         "0.04",
+         "0.1",
+         {"Значение не может быть меньше, чем 0.1"},
          TDiffRefresh::GridAndPoint},
-        {deAngleI2vsI1, "400", "360.00", {"Значение не может быть больше, чем 360.00"},
+        {deAngleI2vsI1,
+         "400",
+         "360.00",
+         {"Значение не может быть больше, чем 360.00"},
          TDiffRefresh::Point},
         {deTMax, "0.5", "1.00", {"Значение не может быть меньше, чем 1.00"}, TDiffRefresh::None},
         {deTPause, "abc", "0.25", {"Некорректное значение!"}, TDiffRefresh::None},
-        {deFS, "2000", "1000.00", {"Значение не может быть больше, чем 1000.00"},
+        {deFS,
+         "2000",
+         "1000.00",
+         {"Значение не может быть больше, чем 1000.00"},
          TDiffRefresh::None},
         {deInom2, "2.5", "2.500", {}, TDiffRefresh::GridAndPoint},
-        {deIbiasTest, "-1", "0.000", {"Значение не может быть меньше, чем 0.000"},
+        {deIbiasTest,
+         "-1",
+         "0.000",
+         {"Значение не может быть меньше, чем 0.000"},
          TDiffRefresh::None},
         {deIdiffTest, "1.25", "1.250", {}, TDiffRefresh::GraphsAndPoint},
     };

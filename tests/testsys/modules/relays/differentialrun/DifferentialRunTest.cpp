@@ -171,9 +171,8 @@ TEST_F(DifferentialRunTest, EveryBiasFormulaPutsThePointWhereTheRelayMeasuresIt)
         DiffBias relayBias;
         double divisor;
     };
-    const Case cases[] = {{bfAbsSum, DiffBias::AbsSum, 2},
-                          {bfMax, DiffBias::Max, 1},
-                          {bfMin, DiffBias::Min, 1}};
+    const Case cases[] = {
+        {bfAbsSum, DiffBias::AbsSum, 2}, {bfMax, DiffBias::Max, 1}, {bfMin, DiffBias::Min, 1}};
     Points({{2, 0.5}, {2, 1.0}, {5, 1.9}, {5, 2.6}});
     for (const Case& c : cases) {
         o->Bias.TypBias = c.formula;

@@ -191,8 +191,9 @@ TEST_F(FormDiffReleTest, SettingsEditsAndChoices) {
     Type(w->edits[deIdiffMin], "0.3");
     Type(w->edits[deIdiffMax], "0.1");
     EXPECT_EQ(o.IdiffMax, 0.3);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Значение не может быть больше, чем 6.000",
-                                                          "Значение не может быть меньше, чем 0.300"}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{"Значение не может быть больше, чем 6.000",
+                                        "Значение не может быть меньше, чем 0.300"}));
     EXPECT_EQ(w->Curves.Curve.back().Y, 0.3);  // the curve ends where it starts
     Type(w->edits[deIdiffMax], "6");
     EXPECT_EQ(w->Curves.Curve.back().Y, 6);
@@ -366,8 +367,9 @@ TEST_F(FormDiffReleTest, CharacteristicEditorAndPointDialog) {
     });
     EXPECT_EQ(ExecuteDiffH(2, clLime, h, 50), mrOk);
     EXPECT_EQ(h.NumHarm, 20);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kDiffHarmonicOneText,
-                                                          "Значение не может быть больше, чем 20.00"}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{kDiffHarmonicOneText,
+                                        "Значение не может быть больше, чем 20.00"}));
 
     // The line dialog: an angle of 90 degrees or more is a vertical line, 45 degrees K = 1.
     for (const auto& [typed, k] : {std::pair{"95", kDiffVerticalSlope}, std::pair{"45", 1.0}}) {
@@ -591,7 +593,8 @@ TEST_F(FormDiffReleTest, BiasRunFromTheWindowWithPicturesAndProtocol) {
     ASSERT_TRUE(loop.AdvanceUntil([&] { return !w->Run->Running; }, 60000, 5));
     EXPECT_TRUE(mainEnabled);
     EXPECT_EQ(w->btStart->text().toStdString(), "Старт");
-    for (const TPointTestDiff& p : o.PointsGH) EXPECT_EQ(p.Result, ptPass) << p.IBias << " " << p.IDiff;
+    for (const TPointTestDiff& p : o.PointsGH)
+        EXPECT_EQ(p.Result, ptPass) << p.IBias << " " << p.IDiff;
     EXPECT_EQ(Cell(w->sgPointsTest, 0, 7), "");
     EXPECT_FALSE(Cell(w->sgPointsTest, 1, 7).empty());
     EXPECT_EQ(w->sgPointsTest->item(1, 1)->data(Qt::UserRole).toInt(), 1);
@@ -658,7 +661,8 @@ TEST_F(FormDiffReleTest, HarmonicRunFromTheWindow) {
     w->btStart->click();
     ASSERT_TRUE(loop.AdvanceUntil([&] { return !w->Run->Running; }, 60000, 5));
     EXPECT_TRUE(w->isEnabled());
-    for (const TPointTestDiff& p : o.PointsHH) EXPECT_EQ(p.Result, ptPass) << p.IBias << " " << p.IDiff;
+    for (const TPointTestDiff& p : o.PointsHH)
+        EXPECT_EQ(p.Result, ptPass) << p.IBias << " " << p.IDiff;
     EXPECT_GT(o.PointsHH[0].TimeTrip, 0);
     EXPECT_EQ(o.PointsHH[1].TimeTrip, 0);
     // The harmonics page shows the last point's waveform, read-only.
