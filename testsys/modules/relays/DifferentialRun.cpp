@@ -114,6 +114,9 @@ void TDifferentialRun::btStartITestClick() {
 
 void TDifferentialRun::StartRun(bool single) {
     TObjDifferential& o = Object;
+    // Without the test set nothing reaches the relay, and a point that should stay quiet would
+    // pass by itself: no run starts.
+    if (!DataModuleCom || DataModuleCom->PortUnusable) return;
     SinglePointRun = single ? 1 : 0;
     Stopped = false;
     Running = true;

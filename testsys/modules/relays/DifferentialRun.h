@@ -72,9 +72,10 @@ public:
     // ---- starting and stopping ----
 
     /// The list's Start button: stops a running run; otherwise runs the active list (nothing
-    /// when it is empty).
+    /// when it is empty or the test set's port is not usable).
     void btStartClick();
-    /// The single point's Start button: stops a running run; otherwise tests the current point.
+    /// The single point's Start button: stops a running run; otherwise tests the current point
+    /// (nothing when the test set's port is not usable).
     void btStartITestClick();
     /// Ends the run: the stop byte, the link's run state, the controls back.
     void StopRun();

@@ -293,7 +293,14 @@ TEST_F(DifferentialRunTest, LostLinkAndStartButtonWhileRunning) {
     EXPECT_FALSE(run->Running);
     EXPECT_TRUE(view.ControlsEnabled);
     EXPECT_EQ(view.Caption[0], "Старт");
+    // Without the test set nothing starts: a point that should stay quiet would pass alone.
+    run->btStartClick();
+    EXPECT_FALSE(run->Running);
+    run->btStartITestClick();
+    EXPECT_FALSE(run->Running);
+    EXPECT_EQ(Results(), (std::vector<TPointResult>{ptNotTested, ptNotTested}));
     // An empty list does not start.
+    ASSERT_TRUE(Connect());
     o->PointsGH.clear();
     run->btStartClick();
     EXPECT_FALSE(run->Running);
