@@ -1,6 +1,7 @@
 #include "testsys/modules/relays/ui/FormConfigDiffRele.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -51,8 +52,23 @@ TFormConfigDiffRele::TFormConfigDiffRele(QWidget* parent) : TFormConfigTest(pare
     btRealPointNP = AddColorRow(r, 2, 0, Colon("Неопределенный"), "RealPointNP", &pnRealPointNP);
     r->setColumnStretch(3, 1);
 
-    for (QGroupBox* g : {gbHIT, gbTestPoints, gbResTest})
-        graphicsPage_->insertWidget(graphicsPage_->count() - 1, g);
+    // The module shows the six signals, not the contacts of the test set: the characteristic
+    // and the results go beside the signals, the test points under them.
+    for (const char* name : {"gbInputs", "gbOutputs"})
+        if (auto* g = findChild<QGroupBox*>(name)) g->hide();
+    auto* column = new QVBoxLayout;
+    column->addWidget(gbHIT);
+    column->addWidget(gbResTest);
+    QBoxLayout* signalRow = nullptr;
+    if (auto* signalGroup = findChild<QGroupBox*>("gbSignals"))
+        for (int k = 0; k < graphicsPage_->count() && !signalRow; ++k)
+            if (auto* l = qobject_cast<QBoxLayout*>(graphicsPage_->itemAt(k)->layout()))
+                if (l->indexOf(signalGroup) >= 0) signalRow = l;
+    if (signalRow)
+        signalRow->addLayout(column, 1);
+    else
+        graphicsPage_->insertLayout(graphicsPage_->count() - 1, column);
+    graphicsPage_->insertWidget(graphicsPage_->count() - 1, gbTestPoints);
 
     // After the base's own handling of the two sets.
     for (const char* name : {"rbColorDisplay", "rbColorReport"})

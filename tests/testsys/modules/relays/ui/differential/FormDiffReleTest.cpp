@@ -546,6 +546,9 @@ TEST_F(FormDiffReleTest, DisplayConfigurationDialog) {
         EXPECT_EQ(d->pnSelectPoint->Color(), d->Colors.Cell(dcSelectedPoint));
         d->PickColor = [](TColor) { return std::optional<TColor>(0x0000AA); };
         d->btTol->click();
+        auto* tabs = d->findChild<QTabWidget*>();
+        for (int k = 0; tabs && k < tabs->count(); ++k)
+            if (tabs->tabText(k) == "Графика") tabs->setCurrentIndex(k);
         GrabToPng(*d, "differential_display_dialog.png");
         d->Config.BackgroundColor = clWhite;
         d->accept();
