@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "testsys/app/ModuleStub.h"
+#include "testsys/modules/relays/ui/FormDiffRele.h"
 #include "testsys/modules/relays/ui/FormFRele.h"
 #include "testsys/modules/relays/ui/FormIRele.h"
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
@@ -45,6 +46,9 @@ TModuleWindow* OpenGeneral(const TModuleOpenArgs& a) {
 TModuleWindow* OpenAnyFreq(const TModuleOpenArgs& a) {
     return OpenAnyFreqModule(a.FileName);
 }
+TModuleWindow* OpenDiffRele(const TModuleOpenArgs& a) {
+    return OpenDiffReleModule(a.FileName);
+}
 TModuleWindow* OpenSynchro(const TModuleOpenArgs& a) {
     return OpenSynchroModule(a.FileName);
 }
@@ -62,7 +66,7 @@ const std::array<TModuleInfo, mkModuleCount> kModules = {{
     {mkIRele,       "Реле тока",              4,  false, false, SimpleRele, 5,  0, OpenIRele},
     {mkFRele,       "Реле частоты",           6,  false, false, SimpleRele, 6,  0, OpenFRele},
     {mkPRele,       "Реле мощности",          7,  false, false, SimpleRele, 7,  0, OpenPRele},
-    {mkDiffRele,    "Дифференциальные реле",  10, false, false, SimpleRele, 8,  0, StandIn<mkDiffRele>},
+    {mkDiffRele,    "Дифференциальные реле",  10, false, false, SimpleRele, 8,  0, OpenDiffRele},
     {mkSynchro,     "Синхронизатор",          8,  false, true,  Top,        9,  0, OpenSynchro},
     {mkAnyFreq,     "Независимая частота",    9,  true,  true,  Special,    10, 0, OpenAnyFreq},
     {mkMRZC,        "МРЗС-05М",               11, false, true,  Special,    11, 0, StandIn<mkMRZC>},
