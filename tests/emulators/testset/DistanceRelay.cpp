@@ -80,14 +80,16 @@ int DistanceRelay::FaultType() const {
     return DzFaultType(emulator_.Phasors(), MinCurrent, EarthCurrent);
 }
 
-C DistanceRelay::LoopImpedance(int type) const {
-    const auto ph = emulator_.Phasors();
+C DzLoopImpedance(const std::array<C, 6>& ph, int type, C kl, bool rerl, double reRl, double xeXl) {
     if (type >= 4 && type <= 6) {
         const int k = type - 4;
         const C u = ph[k], i = ph[3 + k], in = ph[3] + ph[4] + ph[5];
-        if (!RERLModel) return u / (i + KL * in);
+        if (!rerl) {
+            const C d = i + kl * in;
+            return std::abs(d) == 0 ? C{} : u / d;
+        }
         // U = R (I + RE/RL IN) + j X (I + XE/XL IN), R and X real.
-        const C a = i + RERL * in, b = i + XEXL * in;
+        const C a = i + reRl * in, b = i + xeXl * in;
         const double det = a.real() * b.real() + a.imag() * b.imag();
         if (det == 0) return {};
         const double r = (u.real() * b.real() + u.imag() * b.imag()) / det;
@@ -102,6 +104,10 @@ C DistanceRelay::LoopImpedance(int type) const {
     return (ph[p] - ph[q]) / di;
 }
 
+C DistanceRelay::LoopImpedance(int type) const {
+    return DzLoopImpedance(emulator_.Phasors(), type, KL, RERLModel, RERL, XEXL);
+}
+
 void DistanceRelay::Step() {
     const int64_t now = loop_.NowMs();
     const double dt = lastMs_ < 0 ? 0 : static_cast<double>(now - lastMs_) / 1000.0;
@@ -114,7 +120,10 @@ void DistanceRelay::Step() {
         emulator_.Device.ForceInput(Input, 0);
         return;
     }
-    if (runStartMs_ < 0) runStartMs_ = now;
+    if (runStartMs_ < 0) {
+        runStartMs_ = now;
+        operations_.clear();
+    }
     const int type = FaultType();
     const C z = LoopImpedance(type);
     bool operated = false;
@@ -127,10 +136,9 @@ void DistanceRelay::Step() {
         const bool was = elapsed_[k] >= zone.Time - 1e-9 && elapsed_[k] > 0;
         elapsed_[k] += dt;
         const bool is = elapsed_[k] >= zone.Time - 1e-9 && elapsed_[k] > 0;
-        if (is && !was && !closed_) {
-            operatedZone_ = static_cast<int>(k);
-            operateTime_ = static_cast<double>(now - runStartMs_) / 1000.0;
-        }
+        if (is && !was && !closed_ && !operated)
+            operations_.push_back(
+                {static_cast<int>(k), static_cast<double>(now - runStartMs_) / 1000.0});
         operated = operated || is;
     }
     closed_ = operated;

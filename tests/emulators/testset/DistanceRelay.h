@@ -29,6 +29,12 @@ enum class DzLoops { Earth, Phase, All };
 int DzFaultType(const std::array<std::complex<double>, 6>& phasors, double minCurrent,
                 double earthCurrent);
 
+/// The loop impedance of a fault type from the six phasors (Ua, Ub, Uc, Ia, Ib, Ic): with the
+/// earth factor kL, or with rerl the ratios RE/RL and XE/XL; 0 when the loop carries no current.
+std::complex<double> DzLoopImpedance(const std::array<std::complex<double>, 6>& phasors,
+                                     int faultType, std::complex<double> kl, bool rerl, double reRl,
+                                     double xeXl);
+
 struct DzZone {
     std::string Name;
     DzLoops Loops = DzLoops::All;
@@ -58,10 +64,17 @@ public:
     std::vector<DzZone> Zones;
 
     bool Closed() const { return closed_; }
-    /// The zone that operated last (-1 none yet) and the relay time of its operation [s from
-    /// the start of the output that made it operate].
-    int OperatedZone() const { return operatedZone_; }
-    double OperateTime() const { return operateTime_; }
+    /// One closing of the contact: the zone that closed it and when [s from the start of the
+    /// output].
+    struct Operation {
+        int Zone = -1;
+        double Time = -1;
+    };
+    /// The closings during the output that runs now, or that ran last.
+    const std::vector<Operation>& Operations() const { return operations_; }
+    /// The first of them: its zone (-1 none) and time (-1 none).
+    int OperatedZone() const { return operations_.empty() ? -1 : operations_.front().Zone; }
+    double OperateTime() const { return operations_.empty() ? -1 : operations_.front().Time; }
     /// The fault type and the loop impedance the relay measures now.
     int FaultType() const;
     std::complex<double> LoopImpedance(int faultType) const;
@@ -76,8 +89,7 @@ private:
     int64_t lastMs_ = -1;
     int64_t runStartMs_ = -1;
     bool closed_ = false;
-    int operatedZone_ = -1;
-    double operateTime_ = -1;
+    std::vector<Operation> operations_;
 };
 
 }  // namespace testset

@@ -20,6 +20,7 @@
 #include "testsys/modules/distance/ImpendansZona.h"
 #include "testsys/modules/distance/ObjDyst.h"
 #include "testsys/modules/distance/ParamDyst.h"
+#include "testsys/regimes/DataBeat.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/Settings.h"
 
@@ -477,6 +478,12 @@ bool TObjDyst::ImportRioText(std::string_view text, int32_t kind, const std::str
     *Model = t.Model;
     Rio = t.Rio;
     Impedance->ZonesPrimary = t.ZonesPrimary;
+    // Zones brought in are shown whole, on the impedance plane and under the swing's locus.
+    if (!t.Zones.Ellipses.empty() || !t.Zones.PolyLines.empty()) {
+        Impedance->AutoScale = true;
+        Swing->AutoScale = true;
+        zones.AutoScale = true;
+    }
     zones.TakeZones(t.Zones);
     zones.ZTolRel = t.Zones.ZTolRel;
     zones.ZTolAbs = t.Zones.ZTolAbs;

@@ -140,7 +140,7 @@ TFormReportBeat::TFormReportBeat() {
     rtabContact =
         &p.AddTable("rtabContact", 6 + locus + 10, y + 6,
                     {{10, TReportAlign::Right, "№"},
-                     {40, TReportAlign::Right, std::string("Время срабатывания") + ", сек"}},
+                     {50, TReportAlign::Right, std::string("Время срабатывания") + ", сек"}},
                     1, 5, TableFont());
     p.Height = y + 8 + locus;
     p.NewPageAfter = true;

@@ -929,6 +929,7 @@ TFormDystance* OpenDystanceModule(const std::string& fileName, std::shared_ptr<T
         w->cbTypControl->setCurrentIndex(d.CheckMode == kCheckPointSet ? 1 : 0);
     }
     const bool set = d.CheckMode == kCheckPointSet;
+    w->SetupPointGrid();
     w->gbZonaTrip->setVisible(!set);
     w->gbParam->setVisible(set);
     w->edTmax->setEnabled(set);
@@ -940,7 +941,6 @@ TFormDystance* OpenDystanceModule(const std::string& fileName, std::shared_ptr<T
         d.CurrentList = &d.SinglePoints;
         w->RefreshPlanePoints(false);
     }
-    w->SetupPointGrid();
     w->RefreshAllPages();
     w->PageShow(w->pageMain->currentWidget());
     return w;

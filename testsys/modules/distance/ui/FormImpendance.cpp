@@ -444,13 +444,16 @@ void TFormImpendance::SetupPointGrid() {
     for (size_t c = 0; c < kPointGridColumns; ++c) {
         if (!ImpedanceData->GridColumns[c]) continue;
         sgParam->setHorizontalHeaderItem(column, new QTableWidgetItem(kPointGridHeaders[c]));
-        sgParam->setColumnWidth(column, kPointGridWidths[c] + 8);
+        sgParam->setColumnWidth(column, kPointGridWidths[c] * 5 / 4 + 6);
         ++column;
     }
 }
 
 void TFormImpendance::FillPointGrid() {
     if (!ImpedanceData || !Model) return;
+    int shown = 0;
+    for (bool b : ImpedanceData->GridColumns) shown += b ? 1 : 0;
+    if (sgParam->columnCount() != shown) SetupPointGrid();
     const TPointKZList* list = ImpedanceData->CurrentList;
     const QSignalBlocker block(sgParam);
     const int current = sgParam->currentRow();
