@@ -473,6 +473,18 @@ bool TObjDyst::ImportRioText(std::string_view text, int32_t kind, const std::str
         }
     }
     if (kind == kDystRioProtectionDevice) device.Finish();
+    // The ranges as an object file holds them: a nominal value above the maximum the file gave
+    // is brought down to it, as reading the saved object would.
+    {
+        ByteWriter w;
+        t.Config.Write(w);
+        const Bytes block = w.Take();
+        ByteReader r(block);
+        TConfigGeneral normal;
+        normal.Read(r, {2, 0});
+        t.Config.RangeAC = normal.RangeAC;
+        t.Config.RangeDC = normal.RangeDC;
+    }
 
     *Config = t.Config;
     *Model = t.Model;

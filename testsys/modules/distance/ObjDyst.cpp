@@ -86,6 +86,8 @@ void TObjDyst::ReadBody(ByteReader& f, int32_t mode) {
     Config->Read(f, {mode, 0});
     ApplyRangesFromConfig();
     Diagram->Read(f);
+    // The diagram's read gives it the test set's limits; the configuration's hold on the page.
+    Diagram->SetRangeFromConfig(false);
     Harmonic->Read(f);
     Regimes->Read(f);
     Digram->Read(f);
