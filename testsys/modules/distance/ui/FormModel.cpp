@@ -31,11 +31,6 @@ QString Fixed(double x, int digits) {
     return QString::fromStdString(FormatFixed(x, digits));
 }
 
-/// The angle a zero complex value takes when its magnitude is typed: the source impedance
-/// lies at 75 degrees, the factors on the real axis.
-constexpr double kZeroAngleZS = 75;
-constexpr double kZeroAngleFactor = 0;
-
 }  // namespace
 
 TFormModel::TFormModel(QWidget* parent) : TFormResult(parent) {
@@ -174,25 +169,32 @@ void TFormModel::ShowModelParams() {
     ShowSteps();
 }
 
-namespace {
-
-void ShowComplex(const TComplex& c, QLineEdit* re, QLineEdit* im, QLineEdit* mod, QLineEdit* fi) {
-    re->setText(Fixed(c.Re, 3));
-    im->setText(Fixed(c.Im, 3));
-    mod->setText(Fixed(CalcComplexMagnitude(c), 3));
-    fi->setText(Fixed(CalcComplexAngle(c), 3));
+TComplex& TFormModel::ComplexOf(int which) {
+    return which == 0 ? Model->ZS : which == 1 ? Model->KS : Model->KL;
 }
 
-}  // namespace
+void TFormModel::ShowComplex(int which) {
+    if (!Model) return;
+    const TComplex& c = ComplexOf(which);
+    QLineEdit* const edits[3][4] = {{edRS, edXS, edZSMod, edZSFi},
+                                    {edKSRe, edKSIm, edKSMod, edKSFi},
+                                    {edKLRe, edKLIm, edKLMod, edKLFi}};
+    const bool zero = c.Re == 0 && c.Im == 0;
+    edits[which][0]->setText(Fixed(c.Re, 3));
+    edits[which][1]->setText(Fixed(c.Im, 3));
+    edits[which][2]->setText(Fixed(CalcComplexMagnitude(c), 3));
+    edits[which][3]->setText(
+        Fixed(zero ? zeroAngle_[static_cast<size_t>(which)] : CalcComplexAngle(c), 3));
+}
 
 void TFormModel::ShowSourceImpedance() {
-    if (Model) ShowComplex(Model->ZS, edRS, edXS, edZSMod, edZSFi);
+    ShowComplex(0);
 }
 void TFormModel::ShowSourceFactor() {
-    if (Model) ShowComplex(Model->KS, edKSRe, edKSIm, edKSMod, edKSFi);
+    ShowComplex(1);
 }
 void TFormModel::ShowLineFactor() {
-    if (Model) ShowComplex(Model->KL, edKLRe, edKLIm, edKLMod, edKLFi);
+    ShowComplex(2);
 }
 
 void TFormModel::ShowEarthModel() {
@@ -222,21 +224,29 @@ void TFormModel::ShowDirectionColour() {
 
 // ---- editing ---------------------------------------------------------------------------------
 
-bool TFormModel::EditComplex(TComplex& value, int part, QLineEdit* edit) {
+bool TFormModel::EditComplex(int which, int part, QLineEdit* edit) {
+    TComplex& value = ComplexOf(which);
+    double& zeroAngle = zeroAngle_[static_cast<size_t>(which)];
     const TComplex before = value;
+    const bool zero = value.Re == 0 && value.Im == 0;
     if (part == 0) value.Re = ValidateFloatEdit(edit, 3, value.Re);
     if (part == 1) value.Im = ValidateFloatEdit(edit, 3, value.Im);
     if (part >= 2) {
         TComplexPolar polar = ComplexToPolar(value);
-        if (value.Re == 0 && value.Im == 0)
-            polar.Angle = &value == &Model->ZS ? kZeroAngleZS : kZeroAngleFactor;
+        // A zero value has no angle of its own: the one typed for it is kept for its magnitude.
+        if (zero) polar.Angle = zeroAngle;
+        const double shownAngle = zero ? zeroAngle : CalcComplexAngle(value);
         if (part == 2) {
             const double m = ValidateFloatEdit(edit, 3, polar.Magnitude);
             if (m == polar.Magnitude) return false;
             polar.Magnitude = m;
         } else {
-            const double a = ValidateAngleEdit(edit, 3, CalcComplexAngle(value));
-            if (a == CalcComplexAngle(value)) return false;
+            const double a = ValidateAngleEdit(edit, 3, shownAngle);
+            if (a == RoundToDigits(shownAngle, 3)) return false;
+            if (zero) {
+                zeroAngle = a;
+                return false;
+            }
             polar.Angle = a;
         }
         value = PolarToComplex(polar);
@@ -261,15 +271,15 @@ void TFormModel::edParamExit(QLineEdit* e) {
         changed(m.EAAngle, ValidateAngleEdit(e, 2, m.EAAngle));
     } else if (e == edRS || e == edXS || e == edZSMod || e == edZSFi) {
         const int part = e == edRS ? 0 : e == edXS ? 1 : e == edZSMod ? 2 : 3;
-        if (EditComplex(m.ZS, part, e)) ModelChanged = true;
+        if (EditComplex(0, part, e)) ModelChanged = true;
         ShowSourceImpedance();
     } else if (e == edKSRe || e == edKSIm || e == edKSMod || e == edKSFi) {
         const int part = e == edKSRe ? 0 : e == edKSIm ? 1 : e == edKSMod ? 2 : 3;
-        if (EditComplex(m.KS, part, e)) ModelChanged = true;
+        if (EditComplex(1, part, e)) ModelChanged = true;
         ShowSourceFactor();
     } else if (e == edKLRe || e == edKLIm || e == edKLMod || e == edKLFi) {
         const int part = e == edKLRe ? 0 : e == edKLIm ? 1 : e == edKLMod ? 2 : 3;
-        if (EditComplex(m.KL, part, e)) ModelChanged = true;
+        if (EditComplex(2, part, e)) ModelChanged = true;
         ShowLineFactor();
     } else if (e == edRERL) {
         changed(m.RERL, ValidateFloatEdit(e, 3, m.RERL));

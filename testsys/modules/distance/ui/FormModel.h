@@ -75,7 +75,13 @@ protected:
 
 private:
     void BuildModelPage();
-    /// The edit of one part of a complex value: Re, Im, magnitude or angle (index 0..3).
-    bool EditComplex(TComplex& value, int part, QLineEdit* edit);
+    /// The edit of one part of complex value `which` (0 ZS, 1 kS, 2 kL): Re, Im, magnitude or
+    /// angle (part 0..3).
+    bool EditComplex(int which, int part, QLineEdit* edit);
+    TComplex& ComplexOf(int which);
+    void ShowComplex(int which);
     void ShowDirectionColour();
+    /// The angle a zero ZS, kS and kL take when their magnitude is typed: the angle typed while
+    /// they were zero, else ZS along 75 degrees and the factors along the real axis.
+    std::array<double, 3> zeroAngle_{75, 0, 0};
 };
