@@ -264,9 +264,19 @@ TEST_F(FormDystanceTest, ARegimeRunOfOnePointEndsWhenTheTestSetHasPlayedIt) {
     Choose(w->cbTypKZ, kFaultAB);
     Type(w->edR, "2");
     Type(w->edX, "2");
-    // The composite regime of the window plays the page's diagram for one second.
-    w->DystDiagram()->FileName = "Точка";
-    regimes.Entries.push_back(MakeDystLibraryEntry(*w->DystDiagram(), m, w->Config));
+    // The page's diagram saved from the window's "Режим" menu: with its fault model.
+    w->AskName = [](const std::string&, std::string& name) {
+        name = "Точка";
+        return int(mrOk);
+    };
+    w->miSaveRegimClick();
+    ASSERT_EQ(regimes.Entries.size(), 1u);
+    auto* entry = dynamic_cast<TLibVectDiagramDyst*>(regimes.Entries[0].get());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->FileName, "Точка");
+    EXPECT_EQ(entry->OwnModel->ZTest, m.ZTest);
+    EXPECT_EQ(entry->OwnModel->FaultType, kFaultAB);
+    // The composite regime of the window plays it for one second.
     auto step = std::make_unique<TRegimGeneral>();
     step->Regime = regimes.Entries.back().get();
     step->T = 1.0;
