@@ -531,10 +531,11 @@ void TFormImpendance::DrawPlane(Canvas& canvas, int width, int height, bool forR
 }
 
 void TFormImpendance::PaintPlane() {
-    if (Plane) {
-        Plane->Zones = ImpedanceData ? &ImpedanceData->Zones : nullptr;
-        Plane->Paint();
-    }
+    if (!Plane) return;
+    Plane->Zones = ImpedanceData ? &ImpedanceData->Zones : nullptr;
+    // The swing page shows the same zone set in bounds of its own: the plane is painted while
+    // its page is shown, and when the page is shown again.
+    if (pageMain->currentWidget() == pageImpendance) Plane->Paint();
 }
 
 void TFormImpendance::ShowPlaneCursor(double r, double x) {
