@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "testsys/app/ModuleStub.h"
+#include "testsys/modules/distance/ui/FormDystance.h"
 #include "testsys/modules/relays/ui/FormDiffRele.h"
 #include "testsys/modules/relays/ui/FormFRele.h"
 #include "testsys/modules/relays/ui/FormIRele.h"
@@ -43,6 +44,10 @@ TModuleWindow* OpenPRele(const TModuleOpenArgs& a) {
 TModuleWindow* OpenGeneral(const TModuleOpenArgs& a) {
     return OpenGeneralModule(a.FileName);
 }
+TModuleWindow* OpenDystance(const TModuleOpenArgs& a) {
+    // A RIO import comes as the object the open window made of the file.
+    return OpenDystanceModule(a.FileName, std::static_pointer_cast<TObjDyst>(a.Prepared));
+}
 TModuleWindow* OpenAnyFreq(const TModuleOpenArgs& a) {
     return OpenAnyFreqModule(a.FileName);
 }
@@ -59,7 +64,7 @@ using enum TModuleMenu;
 const std::array<TModuleInfo, mkModuleCount> kModules = {{
     // kind           name                    names primary shows  menu        slot var opener
     {mkGeneral,     "Независимый источник",   0,  true,  true,  Top,        0,  0, OpenGeneral},
-    {mkDistance,    "Дистанционная защита",   1,  true,  true,  Top,        1,  0, StandIn<mkDistance>},
+    {mkDistance,    "Дистанционная защита",   1,  true,  true,  Top,        1,  0, OpenDystance},
     {mkOvercurrent, "Токовая защита",         5,  false, true,  Top,        2,  0, OpenOvercurrent},
     {mkPromRele,    "Промежуточные реле",     2,  false, false, SimpleRele, 3,  0, OpenPromRele},
     {mkURele,       "Реле напряжения",        3,  false, false, SimpleRele, 4,  0, OpenURele},
