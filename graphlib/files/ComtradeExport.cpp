@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "graphlib/files/GraphFile.h"
@@ -45,14 +47,43 @@ int64_t RoundToInt(long double x) {
     return static_cast<int64_t>(x);
 }
 
-/// Appends v right-aligned in `width` characters (never cut).
-void AppendRight(std::string& out, int64_t v, int width) {
+/// Writes v right-aligned in `width` characters (never cut) at p; returns the end.
+char* PutRight(char* p, int64_t v, int width) {
     char buf[24];
     const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
     const int n = static_cast<int>(end - buf);
-    if (n < width) out.append(static_cast<size_t>(width - n), ' ');
-    out.append(buf, end);
+    if (n < width) {
+        std::memset(p, ' ', static_cast<size_t>(width - n));
+        p += width - n;
+    }
+    std::memcpy(p, buf, static_cast<size_t>(n));
+    return p + n;
 }
+
+/// Text gathered line by line and handed on to a sink in pieces of whole lines.
+class TLineBuffer {
+public:
+    TLineBuffer(const std::function<void(std::string_view)>& sink, size_t lineMax)
+        : sink_(sink), buf_(kPiece + lineMax, '\0') {}
+
+    /// Room for one more line of at most lineMax characters.
+    char* Line() {
+        if (used_ > kPiece) Flush();
+        return buf_.data() + used_;
+    }
+    /// The line written up to `end`.
+    void Done(const char* end) { used_ = static_cast<size_t>(end - buf_.data()); }
+    void Flush() {
+        if (used_ > 0) sink_(std::string_view(buf_.data(), used_));
+        used_ = 0;
+    }
+
+private:
+    static constexpr size_t kPiece = size_t(1) << 20;
+    const std::function<void(std::string_view)>& sink_;
+    std::string buf_;
+    size_t used_ = 0;
+};
 
 /// The value of an analog curve at ascending grid times: linear between the samples around
 /// the time, the end value outside the samples.
@@ -186,7 +217,8 @@ std::string ComtradeConfigText(const TPoleGraph& Display, const TDataComtrade& D
     return ToCp1251(s);
 }
 
-std::string ComtradeDataText(const TPoleGraph& Display, const TDataComtrade& Data) {
+void WriteComtradeData(const TPoleGraph& Display, const TDataComtrade& Data,
+                       const std::function<void(std::string_view)>& Sink) {
     const double minX = Display.GetMinX();
     const double rate = Data.SampleRate;
     const auto n = static_cast<int64_t>(ComtradeGridCount(minX, Display.GetMaxX(), rate));
@@ -197,27 +229,40 @@ std::string ComtradeDataText(const TPoleGraph& Display, const TDataComtrade& Dat
     for (size_t i = 0; i < curves.Discrete.size(); ++i)
         discrete.emplace_back(*curves.Discrete[i], minX, Data.Digitals[i].State);
 
-    std::string out;
-    out.reserve(static_cast<size_t>(static_cast<double>(n) * MinLineBytes(Data)));
+    // A field takes its width or, for a larger number, at most 20 characters and a comma.
+    const size_t lineMax = 2 * 21 + 21 * (analog.size() + discrete.size()) + 2;
+    TLineBuffer out(Sink, lineMax);
     const long double minMicro = static_cast<long double>(minX) * 1000000;
     for (int64_t k = 0; k < n; ++k) {
         const double t = minX + static_cast<double>(k) / rate;
-        AppendRight(out, k + 1, 10);
-        out += ',';
-        AppendRight(out, RoundToInt(static_cast<long double>(k) / rate * 1000000 + minMicro), 10);
+        char* p = out.Line();
+        p = PutRight(p, k + 1, 10);
+        *p++ = ',';
+        p = PutRight(p, RoundToInt(static_cast<long double>(k) / rate * 1000000 + minMicro), 10);
         for (size_t i = 0; i < analog.size(); ++i) {
             const TAnalog& a = Data.Analogs[i];
             const long double v = analog[i].At(t);
-            out += ',';
-            AppendRight(out, RoundToInt((v - a.B) / a.A), 6);
+            *p++ = ',';
+            p = PutRight(p, RoundToInt((v - a.B) / a.A), 6);
         }
         for (THoldSampler& d : discrete) {
-            out += ',';
-            AppendRight(out, RoundToInt(d.At(t)), 1);
+            *p++ = ',';
+            p = PutRight(p, RoundToInt(d.At(t)), 1);
         }
-        out += "\r\n";
+        *p++ = '\r';
+        *p++ = '\n';
+        out.Done(p);
     }
-    return out;
+    out.Flush();
+}
+
+std::string ComtradeDataText(const TPoleGraph& Display, const TDataComtrade& Data) {
+    std::string text;
+    const long double n = ComtradeGridCount(Display.GetMinX(), Display.GetMaxX(), Data.SampleRate);
+    if (std::isfinite(n) && n * MinLineBytes(Data) <= kMaxComtradeDataBytes)
+        text.reserve(static_cast<size_t>(n * MinLineBytes(Data)));
+    WriteComtradeData(Display, Data, [&text](std::string_view piece) { text.append(piece); });
+    return text;
 }
 
 bool ExportComtrade(const TPoleGraph& Display, const TDataComtrade& Data,
@@ -236,7 +281,9 @@ bool ExportComtrade(const TPoleGraph& Display, const TDataComtrade& Data,
     if (FileExists(cfg) && AskQuestion(kOverwriteQuestionText, mbYesNo) != mrYes) return false;
     std::string path = dat;
     try {
-        WriteFileAtomic(dat, ComtradeDataText(Display, Data));
+        AtomicFileWriter file(dat);
+        WriteComtradeData(Display, Data, [&file](std::string_view piece) { file.Write(piece); });
+        file.Commit();
         path = cfg;
         WriteFileAtomic(cfg, ComtradeConfigText(Display, Data));
     } catch (const WriteError&) {

@@ -250,7 +250,7 @@ void TPoleGraph::UpdateAxes(Canvas& canvas) {
         double shift = 0;
         if (!w.Curves.empty()) {
             const TGraph& c = *w.Curves[0];
-            values = &c.Times;
+            values = &c.Times.Array();
             count = c.SampleCount();
             first = std::max(c.FirstVisible, 0);
             shift = c.TimeShift;
