@@ -34,9 +34,10 @@ struct LongRecord {
             d.Window = c < 12 ? c + 1 : 13;
             d.Colour = ConfigGraph.ChannelColors[c];
             d.Times = times;
-            d.Values.resize(kSamples);
+            MasReal& values = d.Values.Edit();
+            values.resize(kSamples);
             for (int i = 0; i < kSamples; ++i)
-                d.Values[i] = d.Kind == 0 ? (c + 1) * std::sin(2 * M_PI * 50 * times[i] + c) +
+                values[i] = d.Kind == 0 ? (c + 1) * std::sin(2 * M_PI * 50 * times[i] + c) +
                                                 0.1 * std::sin(i * 0.7)
                                           : ((i / (5000 * (c - 10))) % 2);
             head.Channels.push_back(std::move(d));

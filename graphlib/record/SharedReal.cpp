@@ -81,7 +81,7 @@ TTimeOrder TSharedReal::TimeOrder() const {
         const MasReal& t = block_->Data;
         for (size_t i = 1; i < t.size(); ++i) {
             const double d = t[i] - t[i - 1];
-            if (d < 0) o.Ascending = false;
+            if (!(d >= 0)) o.Ascending = false;  // a time that is no number is out of order
             if (d > 0 && (o.MinStep == 0 || d < o.MinStep)) o.MinStep = d;
         }
         block_->Order = o;

@@ -24,7 +24,8 @@
 
 /// What is known of an array of times [s].
 struct TTimeOrder {
-    bool Ascending = true;  // no time is below the one before it (searches may bisect)
+    bool Ascending = true;  // every time is a number not below the one before it (searches may
+                            // bisect)
     double MinStep = 0;     // [s] the smallest positive difference of neighbours; 0 when none
 };
 
