@@ -32,6 +32,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -247,8 +248,8 @@ void WriteComtrade(const TempDir& dir, int analog, int samples) {
 
 // Reads the record's header, selects every channel and loads the display as mirvas does
 // (effective values included). "memory": the peak added over the size of the instantaneous
-// samples as doubles (values and one time base); "memory_shown": over the instantaneous and
-// the effective samples the display holds.
+// samples as doubles (values and one time base); "memory_shown": over every array of samples
+// the display holds (the instantaneous and the effective curves, each array once).
 static void BM_LargeComtradeDisplayMemory(benchmark::State& state) {
     const int channels = static_cast<int>(state.range(0));
     const int samples = static_cast<int>(state.range(1));
@@ -276,11 +277,13 @@ static void BM_LargeComtradeDisplayMemory(benchmark::State& state) {
         pole.Arrange();
         state.SetIterationTime(Seconds(t0, Clock::now()));
         const double peak = StatusBytes("VmHWM") - base;
+        // Every array the display holds, once however many curves share it.
+        std::set<const double*> arrays;
         double shown = 0;
         for (const auto& w : pole.Windows)
             for (const auto& c : w->Curves)
-                shown += 8.0 * (c->Values.size() + c->AltValues.size() + c->AltTimes.size());
-        shown += 8.0 * samples;  // one time base of the instantaneous values
+                for (const TSharedReal* a : {&c->Times, &c->Values, &c->AltTimes, &c->AltValues})
+                    if (!a->empty() && arrays.insert(a->data()).second) shown += 8.0 * a->size();
         state.counters["memory"] = peak / (8.0 * samples * (channels + 1));
         state.counters["memory_shown"] = peak / shown;
     }

@@ -5,55 +5,59 @@
 
 namespace {
 
-/// Extremes gathered so far. The loops below are plain reductions over contiguous arrays, so
-/// that a query costs a few cycles per sample or block it touches.
+/// a < b ? a : b and its mirror: a value that is no number never replaces one that is, so
+/// that only the first value gathered decides whether the result is a number.
+inline double Lower(double acc, double v) { return v < acc ? v : acc; }
+inline double Upper(double acc, double v) { return v > acc ? v : acc; }
+
+/// Extremes gathered so far. The loops below are plain reductions over contiguous arrays with
+/// four lanes each, so that a query costs a cycle or two per sample or block it touches; the
+/// lanes all start from the value gathered first, so the result is that of one lane.
 struct TGather {
     double lo = 0, hi = 0, loAbs = 0;
     bool empty = true;
 
-    void Start(double l, double h, double a) {
-        lo = l;
-        hi = h;
-        loAbs = a;
-        empty = false;
+    /// Extremes of mn[from..to), mx[from..to) and the smallest of ma[from..to) (of |mn| for
+    /// samples, which have no array of their own).
+    template <bool kSamples>
+    void Take(const double* mn, const double* mx, const double* ma, size_t from, size_t to) {
+        if (from >= to) return;
+        if (empty) {
+            lo = mn[from];
+            hi = mx[from];
+            loAbs = kSamples ? std::fabs(mn[from]) : ma[from];
+            empty = false;
+        }
+        double l[4] = {lo, lo, lo, lo}, h[4] = {hi, hi, hi, hi};
+        double a[4] = {loAbs, loAbs, loAbs, loAbs};
+        size_t i = from;
+        for (; i + 4 <= to; i += 4)
+            for (int k = 0; k < 4; ++k) {
+                l[k] = Lower(l[k], mn[i + k]);
+                h[k] = Upper(h[k], mx[i + k]);
+                a[k] = Lower(a[k], kSamples ? std::fabs(mn[i + k]) : ma[i + k]);
+            }
+        for (; i < to; ++i) {
+            l[0] = Lower(l[0], mn[i]);
+            h[0] = Upper(h[0], mx[i]);
+            a[0] = Lower(a[0], kSamples ? std::fabs(mn[i]) : ma[i]);
+        }
+        for (int k = 1; k < 4; ++k) {
+            l[0] = Lower(l[0], l[k]);
+            h[0] = Upper(h[0], h[k]);
+            a[0] = Lower(a[0], a[k]);
+        }
+        lo = l[0];
+        hi = h[0];
+        loAbs = a[0];
     }
 
     /// Samples p[0..n).
-    void Samples(const double* p, size_t n) {
-        if (n == 0) return;
-        size_t i = 0;
-        if (empty) {
-            Start(p[0], p[0], std::fabs(p[0]));
-            i = 1;
-        }
-        double l = lo, h = hi, a = loAbs;
-        for (; i < n; ++i) {
-            const double v = p[i], av = std::fabs(v);
-            l = v < l ? v : l;
-            h = v > h ? v : h;
-            a = av < a ? av : a;
-        }
-        lo = l;
-        hi = h;
-        loAbs = a;
-    }
+    void Samples(const double* p, size_t n) { Take<true>(p, p, nullptr, 0, n); }
 
     /// Blocks [from, to) of a level given by its three arrays.
     void Blocks(const double* mn, const double* mx, const double* ma, size_t from, size_t to) {
-        if (from >= to) return;
-        if (empty) {
-            Start(mn[from], mx[from], ma[from]);
-            ++from;
-        }
-        double l = lo, h = hi, a = loAbs;
-        for (size_t i = from; i < to; ++i) {
-            l = mn[i] < l ? mn[i] : l;
-            h = mx[i] > h ? mx[i] : h;
-            a = ma[i] < a ? ma[i] : a;
-        }
-        lo = l;
-        hi = h;
-        loAbs = a;
+        Take<false>(mn, mx, ma, from, to);
     }
 
     TMinMax Result() const { return empty ? TMinMax{} : TMinMax{lo, hi, loAbs, false}; }
