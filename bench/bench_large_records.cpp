@@ -16,7 +16,8 @@
 //
 // Arguments: channels, samples per channel. 16 x 1,000,000 is the figure; 4 x 100,000,
 // 1,000,000 and 10,000,000 show how the cost grows. Counters: "ratio" (figure / floor),
-// "floor_ms", "memory".
+// "floor_ms", "memory"; the load's "ratio_derived" adds what the first repaint derives from the
+// samples (min/max pyramids, order of times).
 
 #include <benchmark/benchmark.h>
 
@@ -116,7 +117,8 @@ double StatusBytes(const char* field) {
     std::string line;
     const std::string key = std::string(field) + ":";
     while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0) return std::atof(line.c_str() + key.size()) * 1024;
+        if (line.compare(0, key.size(), key) == 0)
+            return std::atof(line.c_str() + key.size()) * 1024;
     return 0;
 }
 
@@ -162,9 +164,10 @@ void Register(F* f) {
 static void BM_LargeRecordLoad(benchmark::State& state) {
     const int channels = static_cast<int>(state.range(0));
     const int samples = static_cast<int>(state.range(1));
-    FillTemplate(channels, samples);
-    double floor = 0, load = 0;
+    double floor = 0, load = 0, derived = 0;
     for (auto _ : state) {
+        // A fresh record each time: what is derived from the samples is kept with them.
+        FillTemplate(channels, samples);
         const auto t0 = Clock::now();
         MasData copy;
         copy.reserve(CreateHead().Channels.size());
@@ -177,20 +180,32 @@ static void BM_LargeRecordLoad(benchmark::State& state) {
         const auto t1 = Clock::now();
         std::unique_ptr<TPoleCreate> pole = LoadDisplay(nullptr);
         const auto t2 = Clock::now();
+        // What the first repaint derives from the samples: the pyramids and the order of times.
+        for (const auto& w : pole->Windows)
+            for (const auto& c : w->Curves) {
+                benchmark::DoNotOptimize(c->Values.Pyramid().Size());
+                benchmark::DoNotOptimize(c->TimesAscending());
+            }
+        const auto t3 = Clock::now();
         benchmark::DoNotOptimize(pole->Windows.data());
         floor += Seconds(t0, t1);
         load += Seconds(t1, t2);
+        derived += Seconds(t1, t3);
         state.SetIterationTime(Seconds(t1, t2));
         pole.reset();
         copy.clear();
+        CreateHead().Clear();
     }
-    CreateHead().Clear();
     state.counters["floor_ms"] = 1000 * floor / static_cast<double>(state.iterations());
     state.counters["ratio"] = floor > 0 ? load / floor : 0;
+    state.counters["ratio_derived"] = floor > 0 ? derived / floor : 0;
 }
-BENCHMARK(BM_LargeRecordLoad)->Apply([](auto* b) { Register(b); })->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LargeRecordLoad)->Args({4, 10000000})->Iterations(2)->UseManualTime()
+BENCHMARK(BM_LargeRecordLoad)
+    ->Apply([](auto* b) { Register(b); }) -> UseManualTime() -> Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeRecordLoad)
+    ->Args({4, 10000000})
+    ->Iterations(2)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // The whole flow a caller goes through, once: fill the template, build the display, clear the
@@ -212,7 +227,9 @@ static void BM_LargeRecordLoadMemory(benchmark::State& state) {
         state.counters["samples_MB"] = bytes / 1e6;
     }
 }
-BENCHMARK(BM_LargeRecordLoadMemory)->Args({16, 1000000})->Iterations(1)
+BENCHMARK(BM_LargeRecordLoadMemory)
+    ->Args({16, 1000000})
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // --- A COMTRADE record into its display --------------------------------------------------------
@@ -225,8 +242,8 @@ void WriteComtrade(const TempDir& dir, int analog, int samples) {
     std::string cfg = "Bench station,Recorder 1,1999\r\n";
     cfg += std::to_string(analog) + "," + std::to_string(analog) + "A,0D\r\n";
     for (int a = 1; a <= analog; ++a)
-        cfg += std::to_string(a) + ",U" + std::to_string(a) +
-               ",A,,kV,0.01,0,0,-32767,32767,1,1,P\r\n";
+        cfg +=
+            std::to_string(a) + ",U" + std::to_string(a) + ",A,,kV,0.01,0,0,-32767,32767,1,1,P\r\n";
     cfg += "50\r\n1\r\n10000," + std::to_string(samples) + "\r\n";
     cfg += "01/02/2021,10:00:00.000000\r\n01/02/2021,10:00:00.100000\r\nBINARY\r\n1\r\n";
     std::ofstream(dir.File("r.cfg"), std::ios::binary) << cfg;
@@ -288,7 +305,10 @@ static void BM_LargeComtradeDisplayMemory(benchmark::State& state) {
         state.counters["memory_shown"] = peak / shown;
     }
 }
-BENCHMARK(BM_LargeComtradeDisplayMemory)->Args({16, 1000000})->Iterations(1)->UseManualTime()
+BENCHMARK(BM_LargeComtradeDisplayMemory)
+    ->Args({16, 1000000})
+    ->Iterations(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // --- Repaint ---------------------------------------------------------------------------------
@@ -343,8 +363,8 @@ double ScanVisible(const TPoleGraph& pole) {
 }  // namespace
 
 static void BM_LargeRecordRepaint(benchmark::State& state) {
-    TPoleCreate& pole =
-        ShownDisplay(ShownRecord(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    TPoleCreate& pole = ShownDisplay(ShownRecord(), static_cast<int>(state.range(0)),
+                                     static_cast<int>(state.range(1)));
     BitmapHost& host = *ShownRecord().host;
     double floor = 0, paint = 0;
     for (auto _ : state) {
@@ -361,8 +381,13 @@ static void BM_LargeRecordRepaint(benchmark::State& state) {
     state.counters["floor_ms"] = 1000 * floor / static_cast<double>(state.iterations());
     state.counters["ratio"] = floor > 0 ? paint / floor : 0;
 }
-BENCHMARK(BM_LargeRecordRepaint)->Args({16, 1000000})->Args({4, 100000})->Args({4, 1000000})
-    ->Args({4, 10000000})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeRecordRepaint)
+    ->Args({16, 1000000})
+    ->Args({4, 100000})
+    ->Args({4, 1000000})
+    ->Args({4, 10000000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A window of half the record scrolled across it, one step of a 30th of the record per repaint.
 static void BM_LargeRecordScroll(benchmark::State& state) {
@@ -391,8 +416,13 @@ static void BM_LargeRecordScroll(benchmark::State& state) {
     state.counters["floor_ms"] = 1000 * floor / static_cast<double>(state.iterations());
     state.counters["ratio"] = floor > 0 ? paint / floor : 0;
 }
-BENCHMARK(BM_LargeRecordScroll)->Args({16, 1000000})->Args({4, 100000})->Args({4, 1000000})
-    ->Args({4, 10000000})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeRecordScroll)
+    ->Args({16, 1000000})
+    ->Args({4, 100000})
+    ->Args({4, 1000000})
+    ->Args({4, 10000000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The display of the largest record goes before the writers build their own.
 static void BM_LargeRecordRepaintDone(benchmark::State& state) {
@@ -459,9 +489,12 @@ static void BM_LargeComtradeExport(benchmark::State& state) {
     WriterBenchmark(state, {name + ".DAT", name + ".CFG"},
                     [&] { ExportComtrade(*pole, data, name); });
 }
-BENCHMARK(BM_LargeComtradeExport)->Apply([](auto* b) { Register(b); })->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LargeComtradeExport)->Args({4, 10000000})->Iterations(2)->UseManualTime()
+BENCHMARK(BM_LargeComtradeExport)
+    ->Apply([](auto* b) { Register(b); }) -> UseManualTime() -> Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeComtradeExport)
+    ->Args({4, 10000000})
+    ->Iterations(2)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 static void BM_LargePrvSave(benchmark::State& state) {
@@ -472,7 +505,10 @@ static void BM_LargePrvSave(benchmark::State& state) {
     const std::string name = dir.File("r.prv");
     WriterBenchmark(state, {name}, [&] { SaveToFile(*pole, name); });
 }
-BENCHMARK(BM_LargePrvSave)->Apply([](auto* b) { Register(b); })->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LargePrvSave)->Args({4, 10000000})->Iterations(2)->UseManualTime()
+BENCHMARK(BM_LargePrvSave)
+    ->Apply([](auto* b) { Register(b); }) -> UseManualTime() -> Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargePrvSave)
+    ->Args({4, 10000000})
+    ->Iterations(2)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
