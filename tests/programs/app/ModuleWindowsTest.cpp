@@ -41,7 +41,10 @@
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Protocol.h"
 #include "testsys/shell/Settings.h"
+#include "testsys/shell/AnalogInputs.h"
+#include "testsys/shell/ui/AnalogInputDialog.h"
 #include "testsys/shell/ui/ConfigTestDialog.h"
+#include "testsys/shell/ui/FormCfgDevice.h"
 #include "testsys/shell/ui/ReportPreview.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 
@@ -196,6 +199,28 @@ TEST_F(ModuleWindows, GraphicsCommandOpensTheOpenModulesOwnDialog) {
         EXPECT_EQ(shown, dialog);
         ASSERT_TRUE(CloseModule(kind, mrNo));
     }
+}
+
+TEST_F(ModuleWindows, AnalogInputsChangedFromTheMenuReachTheOpenWindowsOutputModes) {
+    const TAnalogInputConfig saved = AnalogInputConfig;
+    for (TModuleKind kind : {mkGeneral, mkIRele, mkSynchro}) {
+        SCOPED_TRACE(ModuleInfo(kind).Name);
+        AnalogInputConfig = {};
+        form->ModuleCommand(kind);
+        auto* w = Window<TFormCfgDevice>(kind);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->cbRegOut[0]->findText("АВх №2"), -1);
+        // Input 2 of the analog inputs now starts a binary output.
+        OnModal<TFormCfgAnalogInput>([](TFormCfgAnalogInput* d) {
+            d->Page(1).cbEnabled[acStartOutput]->setChecked(true);
+            d->accept();
+        });
+        form->miAI->trigger();
+        EXPECT_TRUE(AnalogInputConfig[1].Conditions[acStartOutput].Enabled);
+        EXPECT_NE(w->cbRegOut[0]->findText("АВх №2"), -1);
+        ASSERT_TRUE(CloseModule(kind, mrNo));
+    }
+    AnalogInputConfig = saved;
 }
 
 TEST_F(ModuleWindows, SaveOfAnImportedSynchronizerNeverReplacesItsSynFileUnasked) {
