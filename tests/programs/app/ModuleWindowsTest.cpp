@@ -186,7 +186,9 @@ TEST_F(ModuleWindows, YesInTheSaveQuestionOfEveryModuleSaves) {
 
 TEST_F(ModuleWindows, GraphicsCommandOpensTheOpenModulesOwnDialog) {
     const std::pair<TModuleKind, const char*> dialogs[] = {
-        {mkIRele, "TFormConfigTest"}, {mkPRele, "TFormConfigPRele"}, {mkSynchro, "TFormConfigSyn"}};
+        {mkGeneral, "TFormConfigTest"},     {mkOvercurrent, "TFormConfigOC"},
+        {mkIRele, "TFormConfigTest"},       {mkPRele, "TFormConfigPRele"},
+        {mkSynchro, "TFormConfigSyn"},      {mkAnyFreq, "TFormConfigTest"}};
     for (const auto& [kind, dialog] : dialogs) {
         SCOPED_TRACE(dialog);
         form->ModuleCommand(kind);
