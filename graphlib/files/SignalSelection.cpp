@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "graphlib/core/DataFileHeader.h"
-#include "graphlib/files/RecordFiles.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/files/RecordFiles.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 
@@ -27,6 +27,15 @@ std::string RecordOpenFilter() {
            "Формат COMTRADE (*.CFG, *.DAT)|*.CFG|" +
            "Формат ZIRIZI (*.FLS, *.FA2, *.A32)|*.FLS;*.FA2;*.A32|" + "Формат RE (*.FG)|*.FG|" +
            "Формат РПН (*.EPK)|*.EPK|" + "Все форматы" + " (" + all + ")|" + all;
+}
+
+std::string RecordFormatNotReadText(int32_t format) {
+    static const char* const kLabels[kRecordFormatCount] = {
+        "Текстовый формат (*.TGR)", "Формат COMTRADE (*.CFG, *.DAT)",
+        "Формат ZIRIZI (*.FLS, *.FA2, *.A32)", "Формат RE (*.FG)", "Формат РПН (*.EPK)"};
+    const std::string label =
+        format >= 0 && format < kRecordFormatCount ? kLabels[format] : std::string("Формат записи");
+    return label + ": записи этого формата программа пока не открывает!";
 }
 
 bool ApplyConfigChanels(TFileHeadGraph& head, const TConfigChanels& chanels) {
@@ -145,7 +154,10 @@ bool TSignalSelection::OpenRecord(const std::string& path, int32_t filterIndex,
     config.RecordFormat = format;
 
     TFileHeadGraph* head = RecordFormatHead(format);
-    if (!head) return false;
+    if (!head) {
+        ShowError(RecordFormatNotReadText(format));
+        return false;
+    }
     head_ = head;
     // The format's header may still hold an earlier record, and the readers count onto it.
     head_->Clear();
