@@ -28,20 +28,20 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtEventLoop.h"
+#include "tests/emulators/testset/DirectionalRelay.h"
+#include "tests/emulators/testset/SynchronizerDevice.h"
 #include "tests/programs/app/DuzuProgramFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
-#include "tests/emulators/testset/DirectionalRelay.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
-#include "tests/emulators/testset/SynchronizerDevice.h"
 #include "testsys/app/MainForm.h"
 #include "testsys/modules/relays/ui/FormIRele.h"
 #include "testsys/modules/relays/ui/FormPRele.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
+#include "testsys/shell/AnalogInputs.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Protocol.h"
 #include "testsys/shell/Settings.h"
-#include "testsys/shell/AnalogInputs.h"
 #include "testsys/shell/ui/AnalogInputDialog.h"
 #include "testsys/shell/ui/ConfigTestDialog.h"
 #include "testsys/shell/ui/FormCfgDevice.h"
@@ -186,9 +186,9 @@ TEST_F(ModuleWindows, YesInTheSaveQuestionOfEveryModuleSaves) {
 
 TEST_F(ModuleWindows, GraphicsCommandOpensTheOpenModulesOwnDialog) {
     const std::pair<TModuleKind, const char*> dialogs[] = {
-        {mkGeneral, "TFormConfigTest"},     {mkOvercurrent, "TFormConfigOC"},
-        {mkIRele, "TFormConfigTest"},       {mkPRele, "TFormConfigPRele"},
-        {mkSynchro, "TFormConfigSyn"},      {mkAnyFreq, "TFormConfigTest"}};
+        {mkGeneral, "TFormConfigTest"}, {mkOvercurrent, "TFormConfigOC"},
+        {mkIRele, "TFormConfigTest"},   {mkPRele, "TFormConfigPRele"},
+        {mkSynchro, "TFormConfigSyn"},  {mkAnyFreq, "TFormConfigTest"}};
     for (const auto& [kind, dialog] : dialogs) {
         SCOPED_TRACE(dialog);
         form->ModuleCommand(kind);

@@ -110,8 +110,8 @@ void TDataPowerRele::DrawZone(Canvas& c, int w, int h, bool report) const {
     // (below the top one, above the others) so that both stay readable.
     for (const auto& [text, at] : captions) {
         const TRect box{at.x, at.y, at.x + c.TextWidth(text), at.y + th};
-        const bool overlaps = lx < box.right && lx + ext.cx > box.left && ly < box.bottom &&
-                              ly + ext.cy > box.top;
+        const bool overlaps =
+            lx < box.right && lx + ext.cx > box.left && ly < box.bottom && ly + ext.cy > box.top;
         if (overlaps) ly = box.top == 0 ? box.bottom + 2 : box.top - 2 - ext.cy;
     }
     Text(c, lx, ly, label, col.MaxTorque);

@@ -197,7 +197,7 @@ public:
     /// The output-mode combos of the configuration page list the analog inputs that start a
     /// binary output: they are filled again.
     void AnalogInputConfigChanged() override {
-        if constexpr (requires(Window& w) { w.FillOutputModeCombos(); })
+        if constexpr (requires(Window & w) { w.FillOutputModeCombos(); })
             self()->FillOutputModeCombos();
     }
 
