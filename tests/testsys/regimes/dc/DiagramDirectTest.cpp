@@ -347,6 +347,30 @@ TEST_F(DiagramDirectTest, StreamRoundTripsAndReadingLimitsCurrents) {
     EXPECT_DOUBLE_EQ(limited.Ub->Value, 42.5);
 }
 
+TEST_F(DiagramDirectTest, AMaximumOffTheDecimalGridReadsBackTheSame) {
+    // A damaged file: Ia's maximum lies between two grid points and its value above it.
+    ByteWriter w;
+    d.Write(w);
+    Bytes bad = w.Data();
+    const size_t ia = 4 + d.FileName.size() + 8 + 64 + 3 * 45;
+    const double value = 5, max = 2.0004;
+    std::memcpy(&bad[ia], &value, 8);
+    std::memcpy(&bad[ia + 8 + 1 + 4 + 16], &max, 8);  // Range.Max after Default and Min
+    TDiagramDirect first;
+    ByteReader r(bad);
+    first.Read(r);
+    EXPECT_DOUBLE_EQ(first.Ia->Value, 2);
+    EXPECT_DOUBLE_EQ(first.Ia->Range.Max, 2);
+    ByteWriter once;
+    first.Write(once);
+    TDiagramDirect second;
+    ByteReader r2(once.Data());
+    second.Read(r2);
+    ByteWriter twice;
+    second.Write(twice);
+    EXPECT_EQ(twice.Data(), once.Data());
+}
+
 TEST_F(DiagramDirectTest, ShortOrDamagedStreamsLeaveOrCleanTheDiagram) {
     ByteWriter w;
     d.Ua->SetValue(33);
