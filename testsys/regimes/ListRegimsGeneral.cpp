@@ -168,7 +168,7 @@ TStepSpan SpanOf(const TRegimGeneral& step, const TGeneral* regime, size_t index
         if (trip.Time >= start && trip.Time <= start + step.T && trip.State != rest) {
             span.TripTime = trip.Time;
             // The test set ends a sampled step at once; a steady step goes on for dT.
-            span.End = IsSteady(regime) ? trip.Time + NonNegative(step.dT) : trip.Time;
+            span.End = IsSteady(regime) ? trip.Time + PlayableStepTime(step.dT) : trip.Time;
             break;
         }
     }
@@ -288,6 +288,10 @@ std::string StepName(const TGeneral* regime) {
 
 }  // namespace
 
+double PlayableStepTime(double seconds) {
+    return std::min(NonNegative(seconds), kMaxStepTime);
+}
+
 // ---- steps ----
 
 bool TListRegimsGeneral::TakesPart(const TRegimGeneral& step, int32_t kind) {
@@ -371,8 +375,8 @@ void TListRegimsGeneral::Read(ByteReader& f) {
         for (int32_t i = 0; i < n; ++i) {
             auto step = std::make_unique<TRegimGeneral>();
             const int32_t index = f.I32();
-            step->T = f.F64();
-            step->dT = f.F64();
+            step->T = PlayableStepTime(f.F64());
+            step->dT = PlayableStepTime(f.F64());
             const int32_t contact = f.I32();
             step->Contact = ValidContact(contact) ? contact : -1;
             step->Regime = LibRegimsGeneral ? LibRegimsGeneral->EntryOfSavedIndex(index) : nullptr;

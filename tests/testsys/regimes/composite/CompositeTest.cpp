@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/markers/DataMarker.h"
@@ -337,6 +338,20 @@ TEST_F(Composite, ObjectStreamRefersToSavedLibraryPositions) {
     EXPECT_EQ(back.StepsAC[1]->Regime, b);
     ASSERT_EQ(back.StepsDC.size(), 1u);
     EXPECT_EQ(back.StepsDC[0]->Regime, dc);
+
+    // Times past what the test set counts come back as the longest it counts, and a time
+    // that is no number as 0: a preview started past them would never advance.
+    Bytes huge = stream;
+    const size_t t0 = 4 + 9 + 4 + 4 + 4;
+    const double far = 1e300, nan = NAN;
+    std::memcpy(&huge[t0], &far, 8);
+    std::memcpy(&huge[t0 + 8], &nan, 8);
+    TListRegimsGeneral clamped;
+    ByteReader rh(huge);
+    clamped.Read(rh);
+    EXPECT_DOUBLE_EQ(clamped.StepsAC[0]->T, kMaxStepTime);
+    EXPECT_EQ(clamped.StepsAC[0]->dT, 0.0);
+    EXPECT_NEAR(kMaxStepTime, 216553.0, 1.0);
 
     // A short stream changes nothing.
     ByteReader cut(stream.data(), stream.size() - 1);
