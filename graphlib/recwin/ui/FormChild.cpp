@@ -29,6 +29,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -53,10 +54,6 @@ constexpr const char* kPrintJobTitle = "Печать графиков";
 /// The design size of the client area [px].
 constexpr int kClientWidth = 614;
 constexpr int kClientHeight = 422;
-
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 /// The record windows that exist and have not begun to go away.
 std::vector<const TFormChild*>& LiveForms() {

@@ -18,6 +18,7 @@
 #include "testsys/shell/Trip.h"
 #include "testsys/shell/ui/ContactStateBox.h"
 #include "testsys/shell/ui/FormCfgDevice.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -30,14 +31,6 @@ constexpr double kDesignCharWidth = 5.0;
 int ScaledWidth(const QWidget* w, int designWidth) {
     const double k = std::max(1.0, w->fontMetrics().averageCharWidth() / kDesignCharWidth);
     return static_cast<int>(designWidth * k + 0.5);
-}
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-std::string S(const QString& s) {
-    return s.toStdString();
 }
 
 void ShowMessages(const std::vector<std::string>& messages) {

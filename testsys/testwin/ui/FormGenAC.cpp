@@ -21,6 +21,7 @@
 #include "testsys/testwin/PageRules.h"
 #include "testsys/testwin/ui/PageWidgets.h"
 #include "testsys/testwin/ui/SpinButton.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -29,10 +30,6 @@ constexpr int kEdit = 58;
 constexpr double kMaxSpeed = 1.7e308;
 /// Disabled edits of the reached coordinates: grey with white text.
 const char* const kCurrentEditStyle = "QLineEdit { background-color: #808080; color: white; }";
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 template <size_t N>
 bool Contains(const std::array<TVectLineEdit*, N>& edits, const TVectLineEdit* e) {

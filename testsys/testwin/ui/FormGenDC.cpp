@@ -20,16 +20,13 @@
 #include "testsys/testwin/PageRules.h"
 #include "testsys/testwin/ui/PageWidgets.h"
 #include "testsys/testwin/ui/SignBox.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
 constexpr int kColumnWidth = 175;
 constexpr double kMaxSpeed = 1.7e308;
 const char* const kCurrentEditStyle = "QLineEdit { background-color: #808080; color: white; }";
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 void UnbindDirect(TDiagramDirect* d) {
     if (d) d->BindControls({});

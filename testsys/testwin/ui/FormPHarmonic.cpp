@@ -21,6 +21,7 @@
 #include "testsys/testwin/PageRules.h"
 #include "testsys/testwin/ui/PageWidgets.h"
 #include "testsys/testwin/ui/SpinButton.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -29,10 +30,6 @@ constexpr int kRowStep = 27;
 constexpr TColor kNoSignalBackground = RGB(128, 128, 128);
 constexpr TColor kChoosingBackground = RGB(255, 255, 0);
 constexpr const char* kLegendNames[6] = {"ua", "ub", "uc", "ia", "ib", "ic"};
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 }  // namespace
 

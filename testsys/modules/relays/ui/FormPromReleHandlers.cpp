@@ -29,14 +29,12 @@
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/ui/ConfigTestDialog.h"
 #include "testsys/shell/ui/ContactStateBox.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
 constexpr double kLargestRampTime = 1.7e308;
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 std::string S(const QLineEdit* e) {
     return e->text().toStdString();
 }

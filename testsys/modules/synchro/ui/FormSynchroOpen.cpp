@@ -24,16 +24,13 @@
 #include "testsys/shell/ui/ContactStateBox.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
+#include "platform/qt/QtText.h"
 
 TFormSynchro* FormSynchro = nullptr;
 
 namespace {
 
 constexpr int kNameIndex = 8;  // the synchronizer's entry of the names file
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 }  // namespace
 
