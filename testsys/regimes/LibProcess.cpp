@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/FileErrorMessages.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
@@ -141,23 +142,9 @@ bool TLibProcess::LoadFromData(const Bytes& data, const std::string& path) {
 }
 
 bool LoadProcessLibraryFile(TLibProcess& lib, const std::string& objectFile) {
-    try {
-        lib.LoadFromFile(ProcessLibraryFile(objectFile));
-        return true;
-    } catch (const ReadError& e) {
-        ShowError(e.what());
-    } catch (const FileOpenError& e) {
-        ShowError(e.what());
-    }
-    return false;
+    return ReadShowingErrors([&] { lib.LoadFromFile(ProcessLibraryFile(objectFile)); });
 }
 
 bool SaveProcessLibraryFile(const TLibProcess& lib, const std::string& objectFile) {
-    try {
-        lib.SaveToFile(ProcessLibraryFile(objectFile));
-        return true;
-    } catch (const WriteError& e) {
-        ShowError(e.what());
-    }
-    return false;
+    return WriteShowingErrors([&] { lib.SaveToFile(ProcessLibraryFile(objectFile)); });
 }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "graphlib/core/TextUtils.h"
+#include "platform/FileErrorMessages.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/DataBeat.h"
@@ -343,24 +344,13 @@ void TLibRegimsGeneral::DeleteEntry(int index) {
 
 bool LoadRegimeLibraryFile(TLibRegimsGeneral& lib, const std::string& objectFile,
                            TConfigGeneral* config) {
-    try {
-        lib.LoadFromFile(RegimeLibraryFile(objectFile), config);
-        return true;
-    } catch (const ReadError& e) {
-        ShowError(e.what());
-    } catch (const FileOpenError& e) {
-        ShowError(e.what());
-    }
-    return false;
+    return ReadShowingErrors(
+        [&] { lib.LoadFromFile(RegimeLibraryFile(objectFile), config); });
 }
 
 bool SaveRegimeLibraryFile(TLibRegimsGeneral& lib, const std::string& oldObjectFile,
                            const std::string& newObjectFile) {
-    try {
+    return WriteShowingErrors([&] {
         lib.SaveToFile(RegimeLibraryFile(oldObjectFile), RegimeLibraryFile(newObjectFile));
-        return true;
-    } catch (const WriteError& e) {
-        ShowError(e.what());
-    }
-    return false;
+    });
 }
