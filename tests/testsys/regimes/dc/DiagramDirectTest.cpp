@@ -10,6 +10,7 @@
 
 #include "platform/MessageService.h"
 #include "platform/RecordingCanvas.h"
+#include "tests/support/ScopedValue.h"
 #include "tests/testsys/regimes/dc/FakeDirectControls.h"
 #include "testsys/regimes/DiagramDirect.h"
 #include "testsys/regimes/FormReportGeneralDC.h"
@@ -336,7 +337,7 @@ TEST_F(DiagramDirectTest, StreamRoundTripsAndReadingLimitsCurrents) {
     EXPECT_DOUBLE_EQ(back.Ub->Signed(), -42.5);
 
     // A test set with smaller current limits than the file's.
-    DeviceRangeTable.IMaxDC = 2;
+    ScopedValue range(DeviceRangeTable.IMaxDC, 2.0);
     TDiagramDirect limited;
     ByteReader r2(w.Data());
     limited.Read(r2);

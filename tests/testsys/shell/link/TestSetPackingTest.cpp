@@ -7,6 +7,7 @@
 
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/TestSetPacking.h"
+#include "tests/support/ScopedValue.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST(PackVectorOutput, ArgumentOrderOfTheRegimeCode) {
 
 
 TEST(CurrentOutputScaling, FollowsTheRangeTableAndTheCalibrationRecord) {
-    const TCalibration saved = Calibration;
+    ScopedValue keep(Calibration);
     SetDefaultCalibration(Calibration);
     Calibration.KIb = 1.05;
     Calibration.KFiUc = 2.0;
@@ -211,5 +212,4 @@ TEST(CurrentOutputScaling, FollowsTheRangeTableAndTheCalibrationRecord) {
     int pos = 0;
     PackSample(data, pos, 100, 0, 0, 0, 0, 0);
     EXPECT_EQ(CodeAt(data, 0), static_cast<int16_t>(std::lround(90 * DacFactors.DacFactorUPeak)));
-    Calibration = saved;
 }

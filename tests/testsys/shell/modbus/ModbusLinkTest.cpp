@@ -14,6 +14,7 @@
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
 #include "testsys/shell/ModbusLink.h"
+#include "tests/support/ScopedValue.h"
 
 namespace {
 
@@ -370,7 +371,7 @@ TEST(RelayEmulatorProgram, AnswersTheMrzs05MReadOverItsPty) {
     const std::string path = emulator.Start(RELAY_EMULATOR_PATH, {"--fill", "--address", "7"});
     ASSERT_FALSE(path.empty());
     PollEventLoop loop;
-    SetAppLoop(&loop);
+    ScopedAppLoop app(loop);
     {
         ScriptedMessages messages;
         SerialPort port(&loop);
@@ -387,7 +388,6 @@ TEST(RelayEmulatorProgram, AnswersTheMrzs05MReadOverItsPty) {
         EXPECT_EQ(link.ModbusRequest.Start, 256);  // the last request of the chain
         EXPECT_EQ(MakeWordHiLo(link.RxBuffer[3], link.RxBuffer[4]), 256);
     }
-    SetAppLoop(nullptr);
 }
 
 TEST(RelayPort, OpensWithTheRelayLineAndCarriesAnExchangeOrMarksTheLinkFailed) {
