@@ -208,31 +208,46 @@ double TDataHIT::CalcTimeForCurrent(double i, double iSet, double scale, double 
     return TimeOrNoOperation(std::isnan(m) ? kNaN : FormulaTime(m, tSet));
 }
 
-TDataHInverse::TDataHInverse(std::string name) : TDataHIT(std::move(name)) {
-    A = 0.14;
-    P = 0.02;
-    Q = 1;
+const THITPreset& HITPreset(THITKind kind) {
+    struct Row {
+        THITKind kind;
+        THITPreset constants;
+    };
+    // clang-format off
+    static const Row kPresets[] = {
+        //                 A     B  P     Q    K1   K2 n
+        {hkNormalInverse, {0.14, 0, 0.02, 1,   0,   0, 1}},
+        {hkVeryInverse,   {13.5, 0, 1,    1,   0,   0, 1}},
+        {hkExtraInverse,  {80,   0, 2,    1,   0,   0, 1}},
+        {hkMRZS1,         {0.14, 0, 1,    1,   0,   0, 0.02}},
+        {hkMRZS2,         {13.5, 0, 1,    1,   0,   0, 1}},
+        {hkMRZS05M,       {3,    1, 2,    0.5, 1.5, 0, 1}},
+    };
+    // clang-format on
+    static const THITPreset kNone{};
+    for (const Row& r : kPresets)
+        if (r.kind == kind) return r.constants;
+    return kNone;
 }
 
-TDataHVeryInverse::TDataHVeryInverse(std::string name) : TDataHIT(std::move(name)) {
-    A = 13.5;
-    P = 1;
-    Q = 1;
-}
-
-TDataHExtraInverse::TDataHExtraInverse(std::string name) : TDataHIT(std::move(name)) {
-    A = 80;
-    P = 2;
-    Q = 1;
+void TDataHIT::TakePreset(const THITPreset& p) {
+    A = p.A;
+    B = p.B;
+    P = p.P;
+    Q = p.Q;
+    K1 = p.K1;
+    K2 = p.K2;
 }
 
 // ---- MRZS (I), (II) and RT-80 ------------------------------------------------------------------
 
 TDataHMRZS1::TDataHMRZS1(std::string name) : TDataHIT(std::move(name)) {
-    A = 0.14;
-    P = 1;
-    Q = 1;
-    N = 0.02;
+    TakePreset(HITPreset(hkMRZS1));
+}
+
+void TDataHMRZS1::TakePreset(const THITPreset& p) {
+    TDataHIT::TakePreset(p);
+    N = p.N;
 }
 
 void TDataHMRZS1::Assign(const TDataParentHIT& source) {
@@ -256,23 +271,6 @@ double TDataHMRZS1::FormulaTime(double m, double k) const {
 
 double TDataHMRZS1::FormulaMultiple(double k, double t) const {
     return Fin(Fin(A * k) / Fin(N * t) + 1);
-}
-
-TDataHMRZS2::TDataHMRZS2(std::string name) : TDataHMRZS1(std::move(name)) {
-    A = 13.5;
-    P = 1;
-    Q = 1;
-    N = 1;
-}
-
-TDataHMRZS05M::TDataHMRZS05M(std::string name) : TDataHMRZS1(std::move(name)) {
-    A = 3;
-    B = 1;
-    P = 2;
-    Q = 0.5;
-    K1 = 1.5;
-    K2 = 0;
-    N = 1;
 }
 
 // ---- I2t ----------------------------------------------------------------------------------------
