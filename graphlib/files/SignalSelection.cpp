@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "graphlib/core/DataFileHeader.h"
-#include "graphlib/files/RecordFiles.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/files/RecordFiles.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 

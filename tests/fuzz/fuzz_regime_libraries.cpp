@@ -198,9 +198,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InstallDystLibraryEntries();
     const Bytes bytes(data + 1, data + size);
     switch (data[0] % 3) {
-        case 0: RegimeLibrary(bytes); break;
-        case 1: ProcessLibrary(bytes); break;
-        default: CompositeStream(bytes); break;
+        case 0:
+            RegimeLibrary(bytes);
+            break;
+        case 1:
+            ProcessLibrary(bytes);
+            break;
+        default:
+            CompositeStream(bytes);
+            break;
     }
     return 0;
 }

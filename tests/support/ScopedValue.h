@@ -15,7 +15,9 @@ public:
     /// Keeps the value to put back; the test changes it as it likes.
     explicit ScopedValue(T& target) : target_(target), saved_(target) {}
     /// Keeps the value to put back and sets another.
-    ScopedValue(T& target, std::type_identity_t<T> value) : ScopedValue(target) { target_ = std::move(value); }
+    ScopedValue(T& target, std::type_identity_t<T> value) : ScopedValue(target) {
+        target_ = std::move(value);
+    }
     ~ScopedValue() { target_ = std::move(saved_); }
     ScopedValue(const ScopedValue&) = delete;
     ScopedValue& operator=(const ScopedValue&) = delete;

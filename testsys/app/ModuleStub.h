@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "testsys/shell/ConfigGeneral.h"
 #include "testsys/app/ModuleTable.h"
+#include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/ui/ModuleWindow.h"
 
 class QLabel;

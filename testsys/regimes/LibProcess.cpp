@@ -82,7 +82,8 @@ bool TLibProcess::RemoveMissingSteps() {
     bool removed = false;
     for (auto& c : Composites)
         if (c->RemoveMissingSteps()) removed = true;
-    std::erase_if(Composites, [](const auto& c) { return c->StepsAC.empty() && c->StepsDC.empty(); });
+    std::erase_if(Composites,
+                  [](const auto& c) { return c->StepsAC.empty() && c->StepsDC.empty(); });
     return removed;
 }
 

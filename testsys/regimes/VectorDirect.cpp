@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/drawing/DrawTransform.h"
-#include "graphlib/drawing/ScrollTime.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/drawing/DrawTransform.h"
+#include "graphlib/drawing/ScrollTime.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include <system_error>
 
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/TextUtils.h"
 #include "graphlib/files/RecordComment.h"
 #include "graphlib/files/RecordFiles.h"
 #include "graphlib/files/SignalSelection.h"
-#include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtText.h"

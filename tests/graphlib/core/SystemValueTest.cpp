@@ -7,8 +7,8 @@
 
 #include "graphlib/core/SystemValue.h"
 #include "platform/EventLoop.h"
-#include "tests/support/ScopedValue.h"
 #include "tests/support/ScopedTimeZone.h"
+#include "tests/support/ScopedValue.h"
 
 TEST(SystemValue, Defaults) {
     const TSystemValue v;

@@ -40,15 +40,15 @@ inline constexpr THITKind hkMRZS05M = 11;
 /// padding bytes, then ten doubles). A record made anew holds zeros: the editors' previews use
 /// it so; the test object sets its own defaults.
 struct TToleranceIT {
-    bool ShowBand = false;        // draw the band curves
-    double CurrentPercent = 0;    // [%] relative current tolerance
-    double CurrentAbs = 0;        // absolute current tolerance, in the units of the call
-    double TimePercent = 0;       // [%] relative time tolerance
-    double TimeAbs = 0;           // [s] absolute time tolerance
+    bool ShowBand = false;             // draw the band curves
+    double CurrentPercent = 0;         // [%] relative current tolerance
+    double CurrentAbs = 0;             // absolute current tolerance, in the units of the call
+    double TimePercent = 0;            // [%] relative time tolerance
+    double TimeAbs = 0;                // [s] absolute time tolerance
     std::array<double, 3> Reserved{};  // kept as read
-    double TimeThreshold = 0;     // [s] above it the second time pair applies; 0 = never
-    double TimePercent2 = 0;      // [%]
-    double TimeAbs2 = 0;          // [s]
+    double TimeThreshold = 0;          // [s] above it the second time pair applies; 0 = never
+    double TimePercent2 = 0;           // [%]
+    double TimeAbs2 = 0;               // [s]
 
     friend bool operator==(const TToleranceIT&, const TToleranceIT&) = default;
 };

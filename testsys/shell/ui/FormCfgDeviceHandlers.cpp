@@ -13,12 +13,12 @@
 #include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtText.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Trip.h"
 #include "testsys/shell/ui/ContactStateBox.h"
 #include "testsys/shell/ui/FormCfgDevice.h"
-#include "platform/qt/QtText.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 #include "testsys/regimes/RegimGeneratorAC.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
 #include "testsys/shell/ConfigGeneral.h"
@@ -21,7 +22,6 @@
 #include "testsys/testwin/PageRules.h"
 #include "testsys/testwin/ui/PageWidgets.h"
 #include "testsys/testwin/ui/SpinButton.h"
-#include "platform/qt/QtText.h"
 
 namespace {
 

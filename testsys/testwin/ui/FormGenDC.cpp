@@ -13,6 +13,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "graphlib/drawing/ui/ScrollTimeWidget.h"
+#include "platform/qt/QtText.h"
 #include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/ui/DiagramDirectControlsQt.h"
 #include "testsys/shell/ConfigGeneral.h"
@@ -20,7 +21,6 @@
 #include "testsys/testwin/PageRules.h"
 #include "testsys/testwin/ui/PageWidgets.h"
 #include "testsys/testwin/ui/SignBox.h"
-#include "platform/qt/QtText.h"
 
 namespace {
 

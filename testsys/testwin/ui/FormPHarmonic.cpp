@@ -12,6 +12,7 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/regimes/VectHarmonic.h"
 #include "testsys/regimes/ui/DiagramDirectControlsQt.h"
@@ -21,7 +22,6 @@
 #include "testsys/testwin/PageRules.h"
 #include "testsys/testwin/ui/PageWidgets.h"
 #include "testsys/testwin/ui/SpinButton.h"
-#include "platform/qt/QtText.h"
 
 namespace {
 

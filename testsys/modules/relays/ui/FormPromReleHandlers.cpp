@@ -23,13 +23,13 @@
 #include "platform/BusyCursor.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 #include "testsys/modules/relays/SimpleReleGrids.h"
 #include "testsys/modules/relays/ui/FormPromRele.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/ui/ConfigTestDialog.h"
 #include "testsys/shell/ui/ContactStateBox.h"
-#include "platform/qt/QtText.h"
 
 namespace {
 

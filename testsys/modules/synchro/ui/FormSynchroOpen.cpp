@@ -16,6 +16,7 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtText.h"
 #include "testsys/modules/synchro/ui/FormConfigSyn.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
 #include "testsys/modules/synchro/ui/SynchroscopeBox.h"
@@ -24,7 +25,6 @@
 #include "testsys/shell/ui/ContactStateBox.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
-#include "platform/qt/QtText.h"
 
 TFormSynchro* FormSynchro = nullptr;
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <fstream>
+#include "tests/testsys/regimes/library/RegimeEntries.h"
 #include "testsys/modules/distance/DystLibraryEntry.h"
 #include "testsys/regimes/LibProcess.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
-#include "tests/testsys/regimes/library/RegimeEntries.h"
 #include "testsys/shell/Settings.h"
 using namespace entries;
 static void Save(const std::string& name, uint8_t sel, const Bytes& b) {
