@@ -1,5 +1,5 @@
 // Construction of the synchronizer window: its pages, their controls and captions, and the
-// wiring of the controls to the handlers (FormSynchroParam.cpp, FormSynchroTest.cpp,
+// wiring of the controls to the handlers (FormSynchroParam.cpp, FormSynchroTestPage.cpp,
 // FormSynchroPoints.cpp, FormSynchroOpen.cpp).
 
 #include "testsys/modules/synchro/ui/FormSynchro.h"
