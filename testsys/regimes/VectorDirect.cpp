@@ -75,6 +75,7 @@ void TVectorDirect::SetRange(const TValueRange& r) {
     // The maximum lies on the grid the value is shown with: a value held at a maximum between
     // two grid points would read back rounded to another value.
     Range.Max = RoundToDigits(Range.Max, Digits());
+    if (Range.Default > Range.Max) Range.Default = Range.Max;
     if (Value > Range.Max) SetValue(Range.Max);
     // A maximum below 0 (or one that rounds above the value) still leaves no value above it.
     if (Value > Range.Max) Value = std::max(0.0, Range.Max);

@@ -354,14 +354,16 @@ TEST_F(DiagramDirectTest, AMaximumOffTheDecimalGridReadsBackTheSame) {
     d.Write(w);
     Bytes bad = w.Data();
     const size_t ia = 4 + d.FileName.size() + 8 + 64 + 3 * 45;
-    const double value = 5, max = 2.0004;
+    const double value = 5, max = 2.0004, byDefault = 2.0002;
     std::memcpy(&bad[ia], &value, 8);
-    std::memcpy(&bad[ia + 8 + 1 + 4 + 16], &max, 8);  // Range.Max after Default and Min
+    std::memcpy(&bad[ia + 8 + 1 + 4], &byDefault, 8);  // Range.Default, between the two
+    std::memcpy(&bad[ia + 8 + 1 + 4 + 16], &max, 8);   // Range.Max after Default and Min
     TDiagramDirect first;
     ByteReader r(bad);
     first.Read(r);
     EXPECT_DOUBLE_EQ(first.Ia->Value, 2);
     EXPECT_DOUBLE_EQ(first.Ia->Range.Max, 2);
+    EXPECT_DOUBLE_EQ(first.Ia->Range.Default, 2);
     ByteWriter once;
     first.Write(once);
     TDiagramDirect second;
