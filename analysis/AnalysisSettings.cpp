@@ -29,8 +29,16 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 
 OwnFileRead LoadConfigGraphFile(const std::string& folder, TConfigGraph& config, bool& autoSave,
                                 std::string& workingDirectory) {
-    const OwnFileRead read =
-        ReadConfigGraphFile(folder + kGraphConfigFileName, GcfHeader(), config);
+    const std::string path = folder + kGraphConfigFileName;
+    OwnFileRead read = OwnFileRead::Failed;
+    try {
+        read = ReadConfigGraphFile(path, GcfHeader(), config);
+    } catch (const FileOpenError&) {
+        // A settings file that cannot be opened (a folder in its place, no access) must not
+        // stop the program's start: the read error and the defaults.
+        ShowError(FileErrorText(kConfigReadError, path));
+        SetDefaultConfigGraph(config);
+    }
     if (read != OwnFileRead::Read) {
         autoSave = true;
         workingDirectory.clear();

@@ -19,8 +19,8 @@ inline constexpr size_t kGraphConfigFileSize = kDataFileHeaderSize + kConfigGrap
 /// defaults silently; a read error shows "Ошибка чтения файла конфигурации <mirvas.gcf>!" and
 /// gives the defaults. The defaults also switch autoSave on and empty workingDirectory (so a
 /// first start without settings files writes mirvas.ini with an empty folder line); mirvas.ini,
-/// read afterwards, sets both again where it holds them. A file that cannot be opened throws
-/// FileOpenError.
+/// read afterwards, sets both again where it holds them. A file that cannot be opened (a folder
+/// in its place) is a read error as well.
 OwnFileRead LoadConfigGraphFile(const std::string& folder, TConfigGraph& config = ConfigGraph,
                                 bool& autoSave = AutoSaveConfig,
                                 std::string& workingDirectory = WorkingDirectory);

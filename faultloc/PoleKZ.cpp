@@ -5,9 +5,12 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/files/RecordFiles.h"
+#include "graphlib/files/SignalSelection.h"
 #include "graphlib/record/PoleCreate.h"
 #include "oscillograph/RecordFormats.h"
+#include "oscillograph/readers/RecordReaders.h"
 #include "platform/FileIO.h"
+#include "platform/MessageService.h"
 
 namespace {
 
@@ -52,6 +55,10 @@ void SetRecordHeaderFactory(TRecordHeaderFactory factory) {
 std::unique_ptr<TFileHeadGraph> OpenRecordHeader(const std::string& FileName) {
     const int32_t format = RecordFormatOfExtension(ExtractFileName(FileName));
     if (format < 0) return nullptr;
+    if (!Factory() && !ReaderOfFormat(format)) {
+        ShowError(RecordFormatNotReadText(format));
+        return nullptr;
+    }
     std::unique_ptr<TFileHeadGraph> head =
         Factory() ? Factory()(format) : std::unique_ptr<TFileHeadGraph>(NewFormatHead(format));
     if (!head) return nullptr;

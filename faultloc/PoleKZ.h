@@ -20,7 +20,8 @@ void SetRecordHeaderFactory(TRecordHeaderFactory factory);
 
 /// The header for a record file by its extension (".TGR", ".CFG", ".FLS", ".FA2", ".A32",
 /// ".EPK", ".FG" in any case) from the oscillograph's record formats, with its folder and file
-/// name set; nullptr for any other extension. The file is not read.
+/// name set; nullptr for any other extension, and for a format this build has no reader for
+/// (which is told: RecordFormatNotReadText). The file is not read.
 std::unique_ptr<TFileHeadGraph> OpenRecordHeader(const std::string& FileName);
 
 /// The number of channels of the preview of a method with `ends` line ends (6 per end).

@@ -29,6 +29,15 @@ std::string RecordOpenFilter() {
            "Формат РПН (*.EPK)|*.EPK|" + "Все форматы" + " (" + all + ")|" + all;
 }
 
+std::string RecordFormatNotReadText(int32_t format) {
+    static const char* const kLabels[kRecordFormatCount] = {
+        "Текстовый формат (*.TGR)", "Формат COMTRADE (*.CFG, *.DAT)",
+        "Формат ZIRIZI (*.FLS, *.FA2, *.A32)", "Формат RE (*.FG)", "Формат РПН (*.EPK)"};
+    const std::string label =
+        format >= 0 && format < kRecordFormatCount ? kLabels[format] : std::string("Формат записи");
+    return label + ": записи этого формата программа пока не открывает!";
+}
+
 bool ApplyConfigChanels(TFileHeadGraph& head, const TConfigChanels& chanels) {
     const auto count = static_cast<size_t>(std::max(head.ChannelCount, 0));
     if (chanels.size() != count || head.Channels.size() != count) return false;
@@ -145,7 +154,10 @@ bool TSignalSelection::OpenRecord(const std::string& path, int32_t filterIndex,
     config.RecordFormat = format;
 
     TFileHeadGraph* head = RecordFormatHead(format);
-    if (!head) return false;
+    if (!head) {
+        ShowError(RecordFormatNotReadText(format));
+        return false;
+    }
     head_ = head;
     // The format's header may still hold an earlier record, and the readers count onto it.
     head_->Clear();

@@ -33,6 +33,11 @@ std::string RecordOpenFilter();
 /// The entry of the filter list (from 1) for "Все форматы".
 inline constexpr int32_t kAllFormatsFilterIndex = 6;
 
+/// The message for a record of format 0..4 that this build of the program has no reader for
+/// (its program-wide header is not registered): the format's entry of the filter list and
+/// that records of it cannot be opened yet.
+std::string RecordFormatNotReadText(int32_t format);
+
 /// Copies Selected, Window, Scale and TimeShift of every entry into the channel of the same
 /// index when the number of entries equals the record's channel count; false (and nothing
 /// changed) otherwise.
@@ -114,7 +119,8 @@ public:
     /// emptied, the format is taken from the entry (1..5) or, for entry 6, from the
     /// extension (AllFormats set); that format's program-wide header is emptied and reads the
     /// record, and its channel file is applied. False when nothing was read (no such file,
-    /// an unknown extension, a format without a header).
+    /// an unknown extension, a format without a header: that one is told,
+    /// RecordFormatNotReadText).
     bool OpenRecord(const std::string& path, int32_t filterIndex, TConfigGraph& config);
 
     /// Ends the dialog with its modal result (1 OK, 2 Cancel) and, on OK with a selected

@@ -171,7 +171,8 @@ public:
     // --- Operations ------------------------------------------------------------------------
 
     /// Opens a record named by its full path (command 12): by its extension, with its
-    /// channel file (.CFC) applied when it fits, else through the signal-editing dialog.
+    /// channel file (.CFC) applied when it fits, else through the signal-editing dialog. An
+    /// unknown extension does nothing; a format without a reader in this build is told.
     void OpenRecordFile(const std::string& FileName);
     /// Opens the record of format `format` held in the format's program-wide header in a new
     /// record window (when a channel is selected); returns the window or nullptr.

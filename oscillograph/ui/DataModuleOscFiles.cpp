@@ -107,8 +107,12 @@ void TDataModuleOsc::OpenRecordFile(const std::string& FileName) {
     RecordFolder = ExtractFilePath(FileName);
     ConfigGraph.AllFormats = false;
     const int32_t format = RecordFormatOfExtension(FileName);
+    if (format < 0) return;
     TFileHeadRecord* head = ProgramFormatHead(format);
-    if (format < 0 || !head) return;
+    if (!head) {
+        ShowError(RecordFormatNotReadText(format));
+        return;
+    }
     ConfigGraph.RecordFormat = format;
     head->Clear();
     head->Folder = ExtractFilePath(FileName);

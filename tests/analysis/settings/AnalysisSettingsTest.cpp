@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "analysis/AnalysisSettings.h"
 #include "platform/FileIO.h"
@@ -70,14 +71,14 @@ TEST_F(AnalysisSettings, BadGraphConfigFilesGiveTheDefaults) {
         {"version V3.6", otherVersion, OwnFileRead::Mismatch, nullptr},
         {"634 bytes", Bytes(good.begin(), good.end() - 1), OwnFileRead::Failed, readError},
         {"other free text", otherFreeText, OwnFileRead::Read, nullptr},
+        {"a folder in its place", std::nullopt, OwnFileRead::Failed, readError},
     };
     for (const auto& k : cases) {
         ScriptedMessages messages;
-        if (k.data) {
-            WriteFileAtomic(dir.File("mirvas.gcf"), *k.data);
-        } else {
-            std::remove(dir.File("mirvas.gcf").c_str());
-        }
+        std::filesystem::remove_all(dir.File("mirvas.gcf"));
+        if (k.data) WriteFileAtomic(dir.File("mirvas.gcf"), *k.data);
+        if (k.result == OwnFileRead::Failed && !k.data)
+            std::filesystem::create_directory(dir.File("mirvas.gcf"));
         ConfigGraph.LineAngle = 11;
         AutoSaveConfig = false;
         WorkingDirectory = "/work/";

@@ -9,7 +9,10 @@
 #include "faultloc/KZDialogRules.h"
 #include "faultloc/PoleKZ.h"
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/files/SignalSelection.h"
 #include "graphlib/record/PoleCreate.h"
+#include "oscillograph/readers/RecordReaders.h"
+#include "platform/MessageService.h"
 
 namespace {
 
@@ -155,6 +158,14 @@ TEST(OpenRecordHeader, ByExtensionThroughTheProgramsReaders) {
     auto comtrade = OpenRecordHeader("/r/a.cfg");  // the oscillograph's record formats
     ASSERT_NE(comtrade, nullptr);
     EXPECT_EQ(comtrade->Folder, "/r/");
+    // A format whose reader this build lacks is told, not opened as an empty record.
+    const char* const kExtensions[] = {".tgr", ".cfg", ".fls", ".fg", ".epk"};
+    for (int32_t format = 0; format < 5; ++format) {
+        if (ReaderOfFormat(format)) continue;
+        ScriptedMessages messages;
+        EXPECT_EQ(OpenRecordHeader(std::string("/r/a") + kExtensions[format]), nullptr);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{RecordFormatNotReadText(format)});
+    }
     std::vector<int> asked;
     SetRecordHeaderFactory([&](int32_t format) -> std::unique_ptr<TFileHeadGraph> {
         asked.push_back(format);

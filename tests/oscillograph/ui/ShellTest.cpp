@@ -33,6 +33,7 @@
 #include "oscillograph/FileHeadCom.h"
 #include "oscillograph/PoleCom.h"
 #include "oscillograph/readers/ComtradeReader.h"
+#include "oscillograph/readers/RecordReaders.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 #include "platform/EventLoop.h"
 #include "platform/FileIO.h"
@@ -263,6 +264,18 @@ TEST_F(Shell, DamagedRecordsOpenNoWindow) {
     EXPECT_EQ(messages.Texts().back(), "Файл не найден! <nodata.DAT>");
     module->OpenRecordFile(dir.File("unknown.xyz"));
     EXPECT_EQ(messages.Count(), 2u);
+
+    // A record of a format this build has no reader for says so.
+    const char* const kExtensions[] = {".tgr", ".cfg", ".fls", ".fg", ".epk"};
+    for (int32_t format = 0; format < 5; ++format) {
+        if (ReaderOfFormat(format)) continue;
+        const std::string name = dir.File(std::string("other") + kExtensions[format]);
+        std::ofstream(name) << "x\n";
+        messages.Clear();
+        module->OpenRecordFile(name);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{RecordFormatNotReadText(format)});
+    }
+    EXPECT_TRUE(module->RecordWindows().empty());
 }
 
 TEST_F(Shell, CommandTimerClearsItsCommandEvenWhenItFails) {

@@ -2,7 +2,9 @@
 // emulated test set: the steady AC diagram sent and changed while it runs; an AC ramp until the
 // relay on the test set trips; a composite of three library diagrams, one ended by the relay's
 // contact; the results added to the protocol and printed; the object saved with its libraries
-// and opened again; and the independent frequency running two frequencies at once.
+// and opened again; the independent frequency running two frequencies at once; and a recorded
+// waveform taken from a COMTRADE record through the oscillograph's signal choice dialog and
+// played on the test set.
 
 #include <QAction>
 #include <QComboBox>
@@ -13,9 +15,15 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <fstream>
 
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/files/SignalSelection.h"
+#include "oscillograph/ui/FormValueFunc.h"
 #include "platform/FileIO.h"
 #include "tests/programs/app/DuzuProgramFixture.h"
 #include "tests/support/qt/Typing.h"
@@ -29,6 +37,7 @@
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataResult.h"
 #include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/TestSetCommands.h"
 #include "testsys/testwin/ObjAnyFreq.h"
 #include "testsys/testwin/ObjGeneral.h"
 #include "testsys/testwin/ui/FormAnyFreq.h"
@@ -241,3 +250,67 @@ TEST_F(IndependentSource, EveryPageInsideTheMainWindow) {
 }
 
 }  // namespace
+
+TEST_F(IndependentSource, RecordedWaveformTakesASignalOfAComtradeRecord) {
+    // A record of 0.2 s at 1 kHz: Ua of 57 V and Ia of 5 A (peak), the current from 0.1 s.
+    {
+        std::ofstream cfg(dir.File("fault.cfg"), std::ios::binary);
+        cfg << "Substation North,Recorder 7,1999\r\n2,2A,0D\r\n"
+            << "1,Ua,A,,V,0.01,0,0,-32767,32767,1,1,S\r\n"
+            << "2,Ia,A,,A,0.001,0,0,-32767,32767,1,1,S\r\n"
+            << "50\r\n1\r\n1000,201\r\n01/02/2021,10:00:00.000000\r\n"
+            << "01/02/2021,10:00:00.100000\r\nASCII\r\n1\r\n";
+        std::ofstream dat(dir.File("fault.dat"), std::ios::binary);
+        for (int k = 0; k <= 200; ++k) {
+            const double w = 2 * M_PI * 50 * k * 0.001;
+            dat << k + 1 << "," << k * 1000 << "," << std::lround(5700 * std::sin(w)) << ","
+                << (k >= 100 ? std::lround(5000 * std::sin(w)) : 0) << "\r\n";
+        }
+    }
+    form->miAnyVect->trigger();
+    auto* w = Window<TFormGeneral>(mkGeneral);
+    ASSERT_NE(w, nullptr);
+    ShowPage(w, w->pageDigram);
+    EXPECT_EQ(w->edSignal[3]->text().toStdString(), "Сигнал отсутствует");
+
+    // "..." of Ia: the dialog offers no signal first; the record is chosen and its current.
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* f = qobject_cast<TFormValueFunc*>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        shown = true;
+        EXPECT_EQ(f->windowTitle().toStdString(), "Выбор сигнала");
+        EXPECT_EQ(f->Grid()->item(0, 1)->text().toStdString(), kNoSignalRowText);
+        f->OpenRecordDialog = [&](std::string& name, const std::string&, int& index) {
+            name = dir.File("fault.cfg");
+            index = kAllFormatsFilterIndex;
+            return int(mrOk);
+        };
+        f->btFileClick();
+        EXPECT_EQ(f->FileEdit()->text().toStdString(), "fault.cfg");
+        ASSERT_EQ(f->Grid()->rowCount(), 3);
+        EXPECT_EQ(f->Grid()->item(2, 1)->text().toStdString(), "Ia-A,A");
+        f->SelectRow(2);
+        GrabToPng(*f, "duzu_signal_choice.png");
+        f->accept();
+    });
+    w->btSignal[3]->click();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(w->edSignal[3]->text().toStdString(), "Ia-A,A");
+    EXPECT_TRUE(messages.Texts().empty());
+    GrabToPng(*w, "duzu_waveform_from_comtrade.png");
+
+    // The waveform goes to the test set and plays there.
+    emulator.ClearLog();
+    QTest::mouseClick(w->btStartDG, Qt::LeftButton);
+    ASSERT_TRUE(WaitCaption(w->btStartDG, "Пуск"));
+    size_t downloads = 0;
+    for (uint8_t code : emulator.Codes()) downloads += code == CmdWaveformTimed;
+    EXPECT_EQ(downloads, 1u);
+    QTest::mouseClick(w->btStartDG, Qt::LeftButton);
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return emulator.Running(); }, 2000, 5));
+    ASSERT_TRUE(WaitCaption(w->btStartDG, "Пуск", 5000));
+    EXPECT_FALSE(emulator.Running());
+    QTest::mouseClick(w->btStopDG, Qt::LeftButton);
+    EXPECT_EQ(w->RunKind, -1);
+}

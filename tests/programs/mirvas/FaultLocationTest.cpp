@@ -1,6 +1,8 @@
-// Fault location in the analysis program, end to end: the working file read at start, the
-// two-ended command of the Функции menu on two COMTRADE records of a fault solved from a known
-// network, the distance reported, OK writing the working file and Cancel leaving it.
+// Fault location in the analysis program, end to end on COMTRADE records of faults solved from
+// known networks: the working files read at start; the one-ended command with the line entered
+// through the device and section editors and the result window; the two-ended command with OK
+// writing the working file and Cancel leaving it; the branched-line command with three records,
+// the removal of one and the editor of a substation's source.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,13 @@
 #include "analysis/ui/FormMainOscylograph.h"
 #include "analysis/ui/MirvasProgram.h"
 #include "faultloc/FaultLocation.h"
+#include "faultloc/ui/FormCfgDeviceKZ.h"
+#include "faultloc/ui/FormCfgFiderKZ.h"
+#include "faultloc/ui/FormDelAvar.h"
+#include "faultloc/ui/FormKZ1.h"
 #include "faultloc/ui/FormKZ2.h"
+#include "faultloc/ui/FormKZ3.h"
+#include "faultloc/ui/FormResKZ.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/SystemValue.h"
 #include "oscillograph/ui/DataModuleOsc.h"
@@ -27,6 +35,7 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "tests/faultloc/SyntheticNetwork.h"
+#include "tests/faultloc/ui/KZUiFixtures.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/Events.h"
 #include "tests/support/qt/WidgetGrab.h"
@@ -87,10 +96,20 @@ protected:
         FlushEvents();
         std::filesystem::current_path(cwd);
         KZFileDialogHook() = {};
+        DataKZ1().Substation.Device.ClearSections();
+        DataKZ1().SetDefaults();
         DataKZ2().Substation1.Device.ClearSections();
         DataKZ2().SetDefaults();
+        for (TCfgSystem& sub : DataKZ3().Substation) sub.Device.ClearSections();
+        DataKZ3().SetDefaults();
         InitConfigGraphUnit(kTestSystemRecordFormat);
         GraphToolMode = 0;
+    }
+
+    void Start() {
+        mirvas = std::make_unique<TMirvasProgram>(std::vector<std::string>{}, program.Path());
+        mirvas->MainWindow().ShowAsAsked();
+        FlushEvents();
     }
 
     std::filesystem::path cwd;
@@ -173,4 +192,160 @@ TEST_F(MirvasFaultLocation, TwoEndedFromTwoRecordsOkWritesTheWorkingFileCancelLe
     EXPECT_EQ(DataKZ2().T, 0.1125);
     EXPECT_EQ(*ReadWholeFile(program.File("mirvas.kz2")), DataKZ2().WorkingFileBytes());
     EXPECT_NE(*ReadWholeFile(program.File("mirvas.kz2")), before);
+}
+
+namespace {
+
+const synth::Section kLine{0.12, 0.40, 0.30, 1.20, 60};
+const synth::Source kNorth{std::polar(89815.0, 0.2), {0.5, 8}, {1, 12}};
+const synth::Source kSouth{89815.0, {1, 15}, {2, 25}};
+
+}  // namespace
+
+TEST_F(MirvasFaultLocation, OneEndedWithTheLineEnteredInTheEditorsShowsTheResult) {
+    // An A-earth fault 24 km from substation 1 through 5 ohm, recorded at substation 1 only.
+    const auto ends = synth::SolveEnds({{kNorth, {kLine}}, {kSouth, {}}}, {0, 0, 24, 5, false});
+    WriteComtrade(records.File("north"), ends[0], 1100, 120);
+    Start();  // no working files: the defaults
+    TDataModuleOsc& shell = mirvas->Module();
+    ASSERT_TRUE(shell.miKZ->actions().contains(shell.acLocalKZ1));
+    ASSERT_TRUE(shell.acLocalKZ1->isEnabled());
+    KZFileDialogHook() = [&](const TKZFileRequest&) {
+        return TKZFileAnswer{records.File("north.cfg"), 2};
+    };
+
+    bool resultShown = false;
+    kzui::OnModal<TFormKZ1>([&](TFormKZ1* f) {
+        // The recorder's ratios and the line, through the device editor and its section
+        // editor.
+        kzui::OnModal<TFormCfgDeviceKZ>([](TFormCfgDeviceKZ* d) {
+            EXPECT_EQ(d->windowTitle().toStdString(),
+                      "Конфигурация устройства и параметры сети п/ст 1");
+            kzui::Edit(d->edNameFider, "ВЛ-110 Южная");
+            for (int k = 0; k < 6; ++k) kzui::Edit(d->edScale[k], k < 3 ? "1100" : "120");
+            kzui::OnModal<TFormCfgFiderKZ>([](TFormCfgFiderKZ* e) {
+                kzui::Edit(e->edR1, "7.2");
+                kzui::Edit(e->edX1, "24");
+                kzui::Edit(e->edR0, "18");
+                kzui::Edit(e->edX0, "72");
+                kzui::Edit(e->edL, "60");
+                GrabToPng(*e, "mirvas_fault_location_section.png");
+                e->accept();
+            });
+            d->btAddClick();
+            GrabToPng(*d, "mirvas_fault_location_device.png");
+            d->accept();
+        });
+        f->btCfgDeviceClick(0);
+        EXPECT_EQ(f->Subs[0].Group->title().toStdString(), "п/ст 1 (ВЛ-110 Южная)");
+        f->btFileAvarClick(0);
+        EXPECT_EQ(f->Subs[0].edNameAvar->text().toStdString(), "north.cfg");
+        kzui::Edit(f->edRSys1, "0.5");
+        kzui::Edit(f->edXSys1, "8");
+        kzui::Edit(f->edRSys2, "1");
+        kzui::Edit(f->edXSys2, "15");
+        kzui::Edit(f->edTPred, "0.02");
+        f->resize(1100, 760);
+        GrabToPng(*f, "mirvas_fault_location_one_ended.png");
+        kzui::OnModal<TFormResKZ>([&](TFormResKZ* r) {
+            resultShown = true;
+            EXPECT_EQ(r->windowTitle().toStdString(), "Расстояние к месту повреждения");
+            EXPECT_EQ(r->edTypKZ->text().toStdString(), "Однофазное КЗ фазы A");
+            EXPECT_NEAR(r->edLkm->text().toDouble(), 24, 0.05);
+            EXPECT_NEAR(r->edLPercent->text().toDouble(), 40, 0.1);
+            EXPECT_NEAR(r->edRp->text().toDouble(), 5, 0.05);
+            EXPECT_TRUE(r->edRp->isEnabled());
+            GrabToPng(*r, "mirvas_fault_location_result.png");
+            r->accept();
+        });
+        f->btCalculate->click();
+        f->btOk->click();
+    });
+    shell.acLocalKZ1->trigger();
+    FlushEvents();
+    EXPECT_TRUE(resultShown);
+    EXPECT_TRUE(messages.Texts().empty());
+
+    // OK wrote what was entered into the working file.
+    ASSERT_EQ(DataKZ1().Substation.Device.Sections.size(), 1u);
+    EXPECT_EQ(DataKZ1().Substation.Device.Sections[0].X1, 24);
+    EXPECT_EQ(DataKZ1().Substation.Device.Name, "ВЛ-110 Южная");
+    EXPECT_EQ(DataKZ1().XSys2, 15);
+    EXPECT_EQ(DataKZ1().Substation.RecordFileName, records.File("north.cfg"));
+    EXPECT_EQ(*ReadWholeFile(program.File("mirvas.kz1")), DataKZ1().WorkingFileBytes());
+}
+
+TEST_F(MirvasFaultLocation, BranchedLineFromThreeRecordsThenTwo) {
+    // A line from three substations meeting at a tap; an A-B fault to earth 12 km from
+    // substation 2 on its branch through 2 ohm.
+    auto branch = [](double km) {
+        synth::Section s = kLine;
+        s.km = km;
+        return std::vector<synth::Section>{s};
+    };
+    const std::vector<synth::End> net = {
+        {kNorth, branch(30)},
+        {kSouth, branch(20)},
+        {{std::polar(89815.0, 0.1), {2, 20}, {3, 30}}, branch(25)}};
+    const auto ends = synth::SolveEnds(net, {7, 1, 12, 2, false});
+    for (int k = 0; k < 3; ++k)
+        WriteComtrade(records.File("r" + std::to_string(k + 1)), ends[k], 1100, 120);
+    {
+        // The working file of an earlier session: the branches, sources, ratios and the
+        // records of substations 2 and 3.
+        TDataKZ3 earlier;
+        earlier.TPred = 0.02;
+        for (size_t k = 0; k < 3; ++k) {
+            Recorder(earlier.Substation[k], 1100, 120);
+            earlier.Substation[k].Device.Sections = {synth::ToFider(net[k].sections[0])};
+            earlier.SystemZ[k] = net[k].source.Z1;
+        }
+        earlier.Substation[1].RecordFileName = records.File("r2.cfg");
+        earlier.Substation[2].RecordFileName = records.File("r3.cfg");
+        ASSERT_TRUE(earlier.SaveWorkingFile(program.Path()));
+    }
+    Start();
+    TDataModuleOsc& shell = mirvas->Module();
+    ASSERT_TRUE(shell.acLocalKZ3->isEnabled());
+    KZFileDialogHook() = [&](const TKZFileRequest&) {
+        return TKZFileAnswer{records.File("r1.cfg"), 2};
+    };
+
+    kzui::OnModal<TFormKZ3>([&](TFormKZ3* f) {
+        EXPECT_EQ(f->windowTitle().toStdString(),
+                  "Визначення місця пошкодження лінії з відгалуженням");
+        f->btFileAvarClick(0);
+        // The source behind substation 3 in its device editor (looked at, then cancelled).
+        kzui::OnModal<TFormCfgDeviceKZ>([](TFormCfgDeviceKZ* d) {
+            EXPECT_EQ(d->windowTitle().toStdString(),
+                      "Конфигурация устройства и параметры сети п/ст 3");
+            EXPECT_TRUE(d->gbParamSys->isVisibleTo(d));
+            EXPECT_EQ(d->edX->text().toStdString(), "20.000");
+            GrabToPng(*d, "mirvas_fault_location_device_branched.png");
+            d->reject();
+        });
+        f->btCfgDeviceClick(2);
+        f->resize(1100, 800);
+        f->btCalculate->click();
+        GrabToPng(*f, "mirvas_fault_location_branched.png");
+        // Without substation 3's record the two others locate the fault as well.
+        kzui::OnModal<TFormDelAvar>([](TFormDelAvar* d) {
+            EXPECT_EQ(d->windowTitle().toStdString(), "Вилучення аварії");
+            GrabToPng(*d, "mirvas_fault_location_delete.png");
+            d->SetItemIndex(2);
+            d->accept();
+        });
+        f->btDelAvarClick();
+        EXPECT_TRUE(f->Subs[2].edNameAvar->text().isEmpty());
+        f->btCalculate->click();
+        f->btOk->click();
+    });
+    shell.acLocalKZ3->trigger();
+    FlushEvents();
+    const std::string found =
+        "Двухфазное КЗ на землю фаз А-B. Віддаль до місця КЗ становить 12.00 км від системи С2";
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{found, found}));
+    EXPECT_EQ(DataKZ3().Substation[0].RecordFileName, records.File("r1.cfg"));
+    EXPECT_TRUE(DataKZ3().Substation[2].RecordFileName.empty());
+    EXPECT_EQ(*ReadWholeFile(program.File("mirvas.kz3")), DataKZ3().WorkingFileBytes());
 }

@@ -251,6 +251,7 @@ TEST(SignalSelection, RecordChosenByFilterEntryOrByExtension) {
 }
 
 TEST(SignalSelection, UnknownExtensionOrMissingFileReadsNothing) {
+    ScriptedMessages messages;
     TempDir dir;
     FormatHeads heads;
     WriteFixtureRecord(dir.File("t.TGR"), "a\nb\n");
@@ -266,10 +267,14 @@ TEST(SignalSelection, UnknownExtensionOrMissingFileReadsNothing) {
     EXPECT_FALSE(s.OpenRecord(dir.File("none.TGR"), 1, config));
     EXPECT_FALSE(s.OpenRecord(dir.File("t.TGR"), 7, config));
     EXPECT_FALSE(s.OpenRecord(dir.File("t.TGR"), 0, config));
+    EXPECT_EQ(messages.Count(), 0u);  // nothing to tell
 
-    RecordFormatHead(4) = nullptr;  // a format the program cannot read
+    RecordFormatHead(4) = nullptr;  // a format the program cannot read: told
     WriteFixtureRecord(dir.File("r.EPK"), "a\n");
     EXPECT_FALSE(s.OpenRecord(dir.File("r.EPK"), kAllFormatsFilterIndex, config));
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Формат РПН (*.EPK): записи этого формата программа пока "
+                                       "не открывает!"});
     EXPECT_EQ(RecordFormatHead(-1), nullptr);
     EXPECT_EQ(RecordFormatHead(5), nullptr);
 }
