@@ -17,6 +17,7 @@
 #include "graphlib/drawing/CHRFont.h"
 #include "platform/qt/QtChildProcess.h"
 #include "testsys/app/ProgramCursors.h"
+#include "testsys/modules/distance/DystLibraryEntry.h"
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/regimes/LibProcess.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
@@ -72,6 +73,8 @@ void TFormMainDArorore::FormCreate() {
 }
 
 void TFormMainDArorore::CreateRegimeLibraries() {
+    // The libraries read and write the distance diagrams with their fault models.
+    InstallDystLibraryEntries();
     libHarmonics_ = std::make_unique<TLibHarmonics>();
     libRegimsGeneral_ = std::make_unique<TLibRegimsGeneral>();
     libProcess_ = std::make_unique<TLibProcess>();
