@@ -38,7 +38,7 @@ std::unique_ptr<TPoleCreate> LongRecord() {
         const double m = c < 3 ? 100 : 10, lag = c < 3 ? 0 : 0.5;
         for (int i = 0; i < kSamples; ++i)
             values[i] = m * std::sin(2 * kPi * 50 * times[i] - (c % 3) * 2 * kPi / 3 - lag) +
-                           0.1 * m * std::sin(2 * kPi * 150 * times[i]);
+                        0.1 * m * std::sin(2 * kPi * 150 * times[i]);
         head.Channels.push_back(std::move(ch));
     }
     head.ChannelCount = head.AnalogCount = 6;

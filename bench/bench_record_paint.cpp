@@ -38,8 +38,8 @@ struct LongRecord {
             values.resize(kSamples);
             for (int i = 0; i < kSamples; ++i)
                 values[i] = d.Kind == 0 ? (c + 1) * std::sin(2 * M_PI * 50 * times[i] + c) +
-                                                0.1 * std::sin(i * 0.7)
-                                          : ((i / (5000 * (c - 10))) % 2);
+                                              0.1 * std::sin(i * 0.7)
+                                        : ((i / (5000 * (c - 10))) % 2);
             head.Channels.push_back(std::move(d));
         }
         head.ChannelCount = kChannels;

@@ -36,8 +36,7 @@ void TSampleColumn::ValuesInto(MasReal& out, double A, double B) const {
     ValuesInto(out.data(), 0, size_, A, B);
 }
 
-void TSampleColumn::ValuesInto(double* out, size_t first, size_t count, double A,
-                               double B) const {
+void TSampleColumn::ValuesInto(double* out, size_t first, size_t count, double A, double B) const {
     const size_t end = first + count;
     std::visit(Overload{[](const std::monostate&) {},
                         [&](const RawVector<uint64_t>& w) {

@@ -3,13 +3,24 @@
 #include <bit>
 #include <cstring>
 
-static_assert(std::endian::native == std::endian::little, "the field encodings assume a little-endian host");
+static_assert(std::endian::native == std::endian::little,
+              "the field encodings assume a little-endian host");
 
-void ByteWriter::U16(uint16_t v) { Raw(&v, 2); }
-void ByteWriter::U32(uint32_t v) { Raw(&v, 4); }
-void ByteWriter::I64(int64_t v) { Raw(&v, 8); }
-void ByteWriter::F32(float v) { Raw(&v, 4); }
-void ByteWriter::F64(double v) { Raw(&v, 8); }
+void ByteWriter::U16(uint16_t v) {
+    Raw(&v, 2);
+}
+void ByteWriter::U32(uint32_t v) {
+    Raw(&v, 4);
+}
+void ByteWriter::I64(int64_t v) {
+    Raw(&v, 8);
+}
+void ByteWriter::F32(float v) {
+    Raw(&v, 4);
+}
+void ByteWriter::F64(double v) {
+    Raw(&v, 8);
+}
 
 ByteWriter::ByteWriter(Sink sink, size_t chunk) : sink_(std::move(sink)), chunk_(chunk) {
     buf_.reserve(chunk_);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "graphlib/files/GraphFile.h"
 #include "graphlib/core/NumericUtils.h"
+#include "graphlib/files/GraphFile.h"
 #include "graphlib/record/PoleGraph.h"
 #include "platform/CodePage.h"
 #include "platform/FileIO.h"
@@ -214,7 +214,7 @@ struct TDataGrid {
     TExportCurves Curves;
     double MinX = 0, Rate = 0;
     long double MinMicro = 0;
-    size_t LineMax = 0;  // characters a line takes at most
+    size_t LineMax = 0;    // characters a line takes at most
     bool Seekable = true;  // every curve's times ascend: a block of lines may start anywhere
 
     double Time(int64_t k) const { return MinX + static_cast<double>(k) / Rate; }
@@ -269,7 +269,11 @@ class TBlockPipeline {
 public:
     TBlockPipeline(const TDataGrid& g, int64_t lines, int64_t blocks, int64_t blockLines,
                    int workers)
-        : g_(g), lines_(lines), blocks_(blocks), blockLines_(blockLines), workers_(workers),
+        : g_(g),
+          lines_(lines),
+          blocks_(blocks),
+          blockLines_(blockLines),
+          workers_(workers),
           slots_(static_cast<size_t>(2 * workers)) {}
 
     /// Hands every block to the sink in order; rethrows what a worker or the sink threw.
@@ -318,9 +322,8 @@ private:
             int64_t b = 0;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [&] {
-                    return stop_ || next_ >= blocks_ || next_ < consumed_ + held;
-                });
+                changed_.wait(
+                    lock, [&] { return stop_ || next_ >= blocks_ || next_ < consumed_ + held; });
                 if (stop_ || next_ >= blocks_) return;
                 b = next_++;
             }
@@ -331,8 +334,8 @@ private:
                 const double t = g_.Time(first);
                 for (TLinearSampler& a : s.Analog) a.Seek(t);
                 for (THoldSampler& d : s.Discrete) d.Seek(t);
-                slot.lines = FormatLines(g_, s, first, std::min(lines_, first + blockLines_),
-                                         slot.text);
+                slot.lines =
+                    FormatLines(g_, s, first, std::min(lines_, first + blockLines_), slot.text);
             } catch (...) {
                 slot.error = std::current_exception();
             }

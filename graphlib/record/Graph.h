@@ -106,7 +106,6 @@ public:
     virtual void Write(ByteWriter& w) const;
     /// Reads a curve record; the sample count is checked against the bytes left.
     virtual void Read(ByteReader& r);
-
 };
 
 /// The curve of a harmonic-spectrum window: harmonic amplitudes drawn as bars with their value

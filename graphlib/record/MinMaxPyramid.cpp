@@ -7,8 +7,12 @@ namespace {
 
 /// a < b ? a : b and its mirror: a value that is no number never replaces one that is, so
 /// that only the first value gathered decides whether the result is a number.
-inline double Lower(double acc, double v) { return v < acc ? v : acc; }
-inline double Upper(double acc, double v) { return v > acc ? v : acc; }
+inline double Lower(double acc, double v) {
+    return v < acc ? v : acc;
+}
+inline double Upper(double acc, double v) {
+    return v > acc ? v : acc;
+}
 
 /// Extremes gathered so far. The loops below are plain reductions over contiguous arrays with
 /// four lanes each, so that a query costs a cycle or two per sample or block it touches; the

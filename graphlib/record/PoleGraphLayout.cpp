@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "graphlib/core/NumericUtils.h"
-#include "graphlib/record/PoleGraph.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/record/PoleGraph.h"
 
 namespace {
 
@@ -414,10 +414,11 @@ private:
     /// which the processor would otherwise wait for one by one.
     void Prefetch(int border, int last) const {
         if (border > last) return;
-        const size_t block = static_cast<size_t>(border) / TMinMaxPyramid::kFirstBlock *
-                             TMinMaxPyramid::kFirstBlock;
+        const size_t block =
+            static_cast<size_t>(border) / TMinMaxPyramid::kFirstBlock * TMinMaxPyramid::kFirstBlock;
         const double* v = c_.Values.data();
-        for (size_t q = 0; q < TMinMaxPyramid::kFirstBlock; q += 8) __builtin_prefetch(v + block + q);
+        for (size_t q = 0; q < TMinMaxPyramid::kFirstBlock; q += 8)
+            __builtin_prefetch(v + block + q);
         __builtin_prefetch(c_.Times.data() + border);
     }
 

@@ -81,7 +81,7 @@ TEST(AtomicFileWriter, TheFileTakesTheTargetsPlaceOnlyWhenCommitted) {
         w.Write(std::string(100000, 'x'));
         EXPECT_EQ(w.Size(), 100004u);
         EXPECT_EQ(content(), "old");  // nothing replaced while it is written
-    }  // gone without Commit: an error on the way
+    }                                 // gone without Commit: an error on the way
     EXPECT_EQ(content(), "old");
     EXPECT_FALSE(FileExists(path + ".tmp~"));
 

@@ -21,6 +21,11 @@
 // DC output block (13 bytes): flags (bit 0: change of the running output), then one sample.
 //
 // The coefficients K, KFi, KF, KD come from the calibration; the factors from the range table.
+//
+// Current transformers towards the busbars (the link's CTDirection 1): the three currents go
+// out turned by 180°, a sample's currents negated and a block's absolute current angles plus
+// 180°; a phase step stays as it is. Decoding with the same scaling turns them back, so that
+// what the link records of its outputs is what the regimes set.
 
 #include <array>
 #include <cstdint>
@@ -33,15 +38,17 @@ struct TOutputScaling {
     double DacFactorI = 65536.0 / 25;                             ///< codes per A (effective)
     double DacFactorUPeak = 32767.0 / (125 * 1.414213562373095);  ///< codes per V (instantaneous)
     double DacFactorIPeak = 32767.0 / (25 * 1.414213562373095);   ///< codes per A (instantaneous)
-    std::array<double, 6> K{1, 1, 1, 1, 1, 1};    ///< AC magnitude coefficients Ua..Ic
-    std::array<double, 6> KFi{};                  ///< AC angle corrections Ua..Ic, degrees
-    double KF = 1;                                ///< frequency coefficient
+    std::array<double, 6> K{1, 1, 1, 1, 1, 1};   ///< AC magnitude coefficients Ua..Ic
+    std::array<double, 6> KFi{};                 ///< AC angle corrections Ua..Ic, degrees
+    double KF = 1;                               ///< frequency coefficient
     std::array<double, 6> KD{1, 1, 1, 1, 1, 1};  ///< sample (DC and waveform) coefficients Ua..Ic
+    bool TurnCurrents = false;                   ///< the currents go out turned by 180°
 };
 
 /// The scaling of the program: the DAC factors of the range table and the coefficients of the
 /// calibration record as they are now (the calibration window changes them while an output
-/// runs).
+/// runs); the currents turned while the link's current transformers point towards the
+/// busbars.
 TOutputScaling CurrentOutputScaling();
 
 constexpr size_t ACOutputBlockSize = 49;
@@ -59,7 +66,8 @@ struct TOutputPhasors {
 
 /// Writes one sample of the six outputs (V and A, already negated by the caller) at `pos` and
 /// advances it by 12; the data grows when it is too short.
-void PackSample(Bytes& data, int& pos, double ua, double ub, double uc, double ia, double ib, double ic);
+void PackSample(Bytes& data, int& pos, double ua, double ub, double uc, double ia, double ib,
+                double ic);
 void PackSample(const TOutputScaling& s, Bytes& data, int& pos, double ua, double ub, double uc,
                 double ia, double ib, double ic);
 

@@ -21,7 +21,11 @@ TEST(SharedReal, ACopySharesTheArrayAndAChangeThroughItLeavesTheOthers) {
         {"push_back", [](TSharedReal& a) { a.push_back(4); }, {1, 2, 3, 4}},
         {"resize", [](TSharedReal& a) { a.resize(2); }, {1, 2}},
         {"assign", [](TSharedReal& a) { a.assign(2, 7.0); }, {7, 7}},
-        {"insert", [](TSharedReal& a) { a.insert(a.begin() + 1, {5, 6}); }, {1, 5, 6, 2, 3}},
+        {"insert",
+         [](TSharedReal& a) {
+             a.insert(a.begin() + 1, {5, 6});
+         },
+         {1, 5, 6, 2, 3}},
         {"erase", [](TSharedReal& a) { a.erase(a.begin(), a.begin() + 2); }, {3}},
         {"clear", [](TSharedReal& a) { a.clear(); }, {}},
         {"a new array", [](TSharedReal& a) { a = MasReal{8}; }, {8}},

@@ -5,12 +5,18 @@
 #include <cmath>
 #include <limits>
 
+#include "graphlib/core/NumericUtils.h"
+#include "platform/EventLoop.h"
+#include "tests/support/ScopedValue.h"
+#include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/TestSetPacking.h"
 
 namespace {
 
-int16_t CodeAt(const Bytes& d, size_t k) { return static_cast<int16_t>(d[2 * k] | (d[2 * k + 1] << 8)); }
+int16_t CodeAt(const Bytes& d, size_t k) {
+    return static_cast<int16_t>(d[2 * k] | (d[2 * k + 1] << 8));
+}
 
 const double kPeakU = 125 * std::sqrt(2.0);
 const double kPeakI = 25 * std::sqrt(2.0);
@@ -24,9 +30,9 @@ TEST(PackSample, CodesOfTheSixOutputs) {
         int channel;
         int16_t code;
     } rows[] = {
-        {0, 0, 0},          {kPeakU, 0, 32767},  {-kPeakU, 1, -32767}, {1000, 2, 32767}, {-1000, 2, -32767},
-        {kPeakI, 3, 32767}, {-kPeakI, 5, -32767}, {1.0, 3, 927},       {1.0, 0, 185},     {175, 0, 32438},
-        {12.5, 4, 11585},   {nan, 1, 0},
+        {0, 0, 0},          {kPeakU, 0, 32767}, {-kPeakU, 1, -32767}, {1000, 2, 32767},
+        {-1000, 2, -32767}, {kPeakI, 3, 32767}, {-kPeakI, 5, -32767}, {1.0, 3, 927},
+        {1.0, 0, 185},      {175, 0, 32438},    {12.5, 4, 11585},     {nan, 1, 0},
     };
     for (const auto& r : rows) {
         double v[6] = {};
@@ -88,8 +94,9 @@ struct ACChannelBytes {
 
 ACChannelBytes ChannelOf(const Bytes& b, int k) {
     const uint8_t* p = b.data() + 1 + 8 * k;
-    return {static_cast<uint16_t>(p[0] | (p[1] << 8)), static_cast<int16_t>(p[2] | (p[3] << 8)),
-            uint32_t(p[4]) | (uint32_t(p[5]) << 8) | (uint32_t(p[6]) << 16) | (uint32_t(p[7]) << 24)};
+    return {
+        static_cast<uint16_t>(p[0] | (p[1] << 8)), static_cast<int16_t>(p[2] | (p[3] << 8)),
+        uint32_t(p[4]) | (uint32_t(p[5]) << 8) | (uint32_t(p[6]) << 16) | (uint32_t(p[7]) << 24)};
 }
 
 TOutputPhasors Balanced(double u, double i, double f) {
@@ -163,7 +170,8 @@ TEST(PackVectorOutput, CalibrationEntersAndDecodingTakesItOut) {
     Bytes data;
     const auto p = Balanced(57.735, 2, 50);
     PackVectorOutput(s, false, 0, p, {}, data);
-    EXPECT_EQ(ChannelOf(data, 0).magnitude, static_cast<uint16_t>(std::lround(57.735 * 1.02 * s.DacFactorU)));
+    EXPECT_EQ(ChannelOf(data, 0).magnitude,
+              static_cast<uint16_t>(std::lround(57.735 * 1.02 * s.DacFactorU)));
     EXPECT_EQ(ChannelOf(data, 0).angle, 50);
     EXPECT_EQ(ChannelOf(data, 3).angle, -3125);
     EXPECT_EQ(ChannelOf(data, 0).frequency, 50050u);
@@ -177,11 +185,60 @@ TEST(PackVectorOutput, CalibrationEntersAndDecodingTakesItOut) {
     }
 }
 
+TEST(OutputScaling, CurrentsTowardsTheBusbarsGoOutTurnedAndComeBackAsSet) {
+    TOutputScaling turned;
+    turned.TurnCurrents = true;
+    turned.KFi = {0, 0, 0, 1.5, 0, 0};
+    TOutputScaling plain = turned;
+    plain.TurnCurrents = false;
+
+    // A block: the currents' absolute angles 180° on, the voltages and magnitudes as they are;
+    // decoding with the same scaling gives the phasors back.
+    auto p = Balanced(57.735, 2, 50);
+    Bytes block, asSet;
+    PackVectorOutput(turned, false, 0, p, {}, block);
+    PackVectorOutput(plain, false, 0, p, {}, asSet);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(ChannelOf(block, k).magnitude, ChannelOf(asSet, k).magnitude) << k;
+        const double angle = NormalizeAngle180(p.Angle[k] + plain.KFi[k] + (k < 3 ? 0 : 180));
+        EXPECT_EQ(ChannelOf(block, k).angle, std::lround(angle * 100)) << k;
+        EXPECT_NEAR(DecodeACOutputBlock(turned, block.data()).Phasors.Angle[k], p.Angle[k], 0.006);
+    }
+    // A change carries the same phase steps either way.
+    std::array<double, 6> running{};
+    std::array<double*, 6> refs{};
+    for (size_t k = 0; k < 6; ++k) refs[k] = &running[k];
+    PackVectorOutput(turned, false, 0, p, refs, block);
+    p.Angle[3] = 10;
+    PackVectorOutput(turned, false, 1, p, refs, block);
+    EXPECT_EQ(ChannelOf(block, 3).angle, 4000);
+    EXPECT_EQ(running[3], 10);
+
+    // A sample: the currents negated, the voltages not; unpacked as set.
+    Bytes sample, plainSample;
+    int pos = 0;
+    PackSample(turned, sample, pos, 100, -50, 10, 5, -3, 0.5);
+    pos = 0;
+    PackSample(plain, plainSample, pos, 100, -50, 10, 5, -3, 0.5);
+    for (size_t k = 0; k < 6; ++k)
+        EXPECT_EQ(CodeAt(sample, k), k < 3 ? CodeAt(plainSample, k) : -CodeAt(plainSample, k)) << k;
+    const auto back = UnpackSample(turned, sample.data());
+    EXPECT_NEAR(back[1], -50, 0.01);
+    EXPECT_NEAR(back[4], -3, 0.002);
+
+    // The program's scaling follows the link's CT direction.
+    VirtualEventLoop loop;
+    TDataModuleCom link(&loop);
+    EXPECT_FALSE(CurrentOutputScaling().TurnCurrents);
+    link.CTDirection = 1;
+    EXPECT_TRUE(CurrentOutputScaling().TurnCurrents);
+}
+
 TEST(PackVectorOutput, ArgumentOrderOfTheRegimeCode) {
     double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
     Bytes data;
-    PackVectorOutput(false, 0, a, 10, 20, 30, 1, 2, 3, 0, -120, 120, 10, -110, 130, 50, 50, 50, 50, 50, 50,
-                     b, c, d, e, f, data);
+    PackVectorOutput(false, 0, a, 10, 20, 30, 1, 2, 3, 0, -120, 120, 10, -110, 130, 50, 50, 50, 50,
+                     50, 50, b, c, d, e, f, data);
     EXPECT_EQ(ChannelOf(data, 1).magnitude, static_cast<uint16_t>(std::lround(20 * 65536.0 / 125)));
     EXPECT_EQ(ChannelOf(data, 4).magnitude, static_cast<uint16_t>(std::lround(2 * 65536.0 / 25)));
     EXPECT_EQ(ChannelOf(data, 5).angle, 13000);
@@ -189,9 +246,8 @@ TEST(PackVectorOutput, ArgumentOrderOfTheRegimeCode) {
     EXPECT_EQ(f, 130);
 }
 
-
 TEST(CurrentOutputScaling, FollowsTheRangeTableAndTheCalibrationRecord) {
-    const TCalibration saved = Calibration;
+    ScopedValue keep(Calibration);
     SetDefaultCalibration(Calibration);
     Calibration.KIb = 1.05;
     Calibration.KFiUc = 2.0;
@@ -211,5 +267,4 @@ TEST(CurrentOutputScaling, FollowsTheRangeTableAndTheCalibrationRecord) {
     int pos = 0;
     PackSample(data, pos, 100, 0, 0, 0, 0, 0);
     EXPECT_EQ(CodeAt(data, 0), static_cast<int16_t>(std::lround(90 * DacFactors.DacFactorUPeak)));
-    Calibration = saved;
 }
