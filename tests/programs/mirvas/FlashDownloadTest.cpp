@@ -1,0 +1,202 @@
+// The recorder downloads in the analysis program, driven from its File menu against a simulated
+// card on the parallel port: the main recorder's new records written into the recorder's folder
+// as the card holds them and opened in a record window; a download cancelled in its progress
+// window; and, on a machine without a parallel port, the menu saying so.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "analysis/ui/FormMainOscylograph.h"
+#include "analysis/ui/MirvasProgram.h"
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/SystemValue.h"
+#include "graphlib/files/SignalSelection.h"
+#include "graphlib/recwin/ui/FormChild.h"
+#include "oscillograph/flash/FlashCommands.h"
+#include "oscillograph/ui/DataModuleOsc.h"
+#include "oscillograph/ui/FormProgress.h"
+#include "platform/EventLoop.h"
+#include "platform/MessageService.h"
+#include "platform/PpdevParallelPort.h"
+#include "platform/ProgramFolder.h"
+#include "tests/emulators/dataflash/RecorderCards.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/Events.h"
+#include "tests/support/qt/WidgetGrab.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+/// A menu entry of the main window's menu bar by the captions of its way there.
+QAction* MenuEntry(QMenuBar* bar, const std::vector<QString>& path) {
+    QList<QAction*> actions = bar->actions();
+    QAction* found = nullptr;
+    for (const QString& caption : path) {
+        found = nullptr;
+        for (QAction* a : actions)
+            if (a->text() == caption) found = a;
+        if (!found) return nullptr;
+        if (found->menu()) {
+            emit found->menu()->aboutToShow();  // as opening it does
+            actions = found->menu()->actions();
+        }
+    }
+    return found;
+}
+
+/// Recorder 12's card with two faults recorded on one day.
+flashcard::MainCard FaultCard() {
+    flashcard::MainCard card;
+    card.ChipType = 3;
+    card.Recorder = 12;
+    card.InputCount = 0;
+    for (size_t c = 0; c < 16; ++c) {
+        card.Descriptors[c][4] = 0;                  // x1
+        card.Descriptors[c][5] = c % 8 < 4 ? 1 : 4;  // V, A
+        card.Descriptors[c][6] = c % 8 < 4 ? 3000 : 200;
+    }
+    card.Records.resize(2);
+    card.Records[0].Trigger = 5;
+    card.Records[1].Directory = {0x03, 0x15, 0x14, 0x21, 0x02, 0x17, 0x2C, 0x01};
+    card.Sample = [](size_t r, size_t c, size_t k) {
+        const bool current = c >= 4 && c < 8;
+        const double fault = k > 700 ? (current ? 5.0 + r : 0.6) : 1.0;
+        const double amplitude = current ? 1200 : 9000;
+        return static_cast<int16_t>(amplitude * fault *
+                                    std::sin(2 * M_PI * 50 * k / 1950.0 - (c % 4) * 2.094));
+    };
+    return card;
+}
+
+class MirvasFlash : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cwd = std::filesystem::current_path();
+        std::filesystem::copy_file(ExecutableFolder() + "small.chr", program.File("small.chr"));
+    }
+    void TearDown() override {
+        mirvas.reset();
+        FlushEvents();
+        std::filesystem::current_path(cwd);
+        InitConfigGraphUnit(kTestSystemRecordFormat);
+        GraphToolMode = 0;
+        OscCommand = 0;
+        RecordFolder.clear();
+    }
+
+    void Start() {
+        mirvas =
+            std::make_unique<TMirvasProgram>(std::vector<std::string>{"{$WN}"}, program.Path());
+        Main().ShowAsAsked();
+        FlushEvents();
+    }
+    /// Puts the simulated card on the program's parallel port.
+    void Plug(const flashcard::MainCard& card) {
+        port = std::make_unique<TSimulatedFlashPort>(card.Image());
+        Shell().CreateParallelPort = [this] { return BorrowedPort(*port); };
+    }
+    TFormMainOscylograph& Main() const { return mirvas->MainWindow(); }
+    TDataModuleOsc& Shell() const { return mirvas->Module(); }
+    QAction* TarvoEntry() const {
+        return MenuEntry(Main().menuBar(), {"Файл", "Флеш память ZIRIZI", "Tarvo"});
+    }
+
+    std::filesystem::path cwd;
+    VirtualEventLoop loop;
+    ScriptedMessages messages;
+    TempDir program;
+    std::unique_ptr<TMirvasProgram> mirvas;
+    std::unique_ptr<TSimulatedFlashPort> port;
+};
+
+}  // namespace
+
+TEST_F(MirvasFlash, TarvoDownloadWritesTheNewRecordsWhichThenOpen) {
+    Start();
+    const flashcard::MainCard card = FaultCard();
+    Plug(card);
+    bool grabbed = false;
+    port->OnTransfer = [&](uint32_t page) {
+        if (page != 256 + 128 || grabbed || !FlashProgress()) return;
+        grabbed = true;
+        EXPECT_EQ(FlashProgress()->windowTitle(), "Считывание осцилограмм с флеш памяти...");
+        GrabToPng(*FlashProgress(), "mirvas_flash_download_progress.png");
+    };
+    QAction* tarvo = TarvoEntry();
+    ASSERT_NE(tarvo, nullptr);
+    ASSERT_TRUE(tarvo->isEnabled());
+    tarvo->trigger();
+    EXPECT_TRUE(grabbed);
+
+    const std::string folder = program.File("12/");
+    ASSERT_EQ(messages.Count(), 1u) << messages.Texts()[0];
+    EXPECT_EQ(messages.Texts()[0],
+              "Считано новых осцилограмм: 2. Файлы осцилограмм записаны в каталог: " +
+                  program.File("12"));
+    const std::string tail = std::string("\0\0\0\xFF\xFF\xFF\xBF\x41", 8) + card.NewTail();
+    for (size_t r : {0, 1})
+        EXPECT_EQ(ReadFile(folder + card.FileName(r)), card.FlsBytes(r, tail)) << r;
+    EXPECT_FALSE(FlashProgress());
+    EXPECT_FALSE(port->IsOpen());
+
+    // The first record opens in a record window with its channels Ua..Ic.
+    const std::string record = folder + card.FileName(0);
+    TConfigChanels channels(16, TConfigChanel{false, 1, 1.0, 0});
+    for (size_t c = 0; c < 7; ++c) channels[c] = {true, c < 4 ? 1 : 2, 1.0, 0};
+    ASSERT_TRUE(SaveConfigChanels(record, channels));
+    Shell().OpenRecordFile(record);
+    FlushEvents();
+    ASSERT_EQ(Shell().RecordWindows().size(), 1u);
+    EXPECT_EQ(Shell().RecordWindows()[0]->windowTitle().toStdString(),
+              "15.03.21 10:45:30:500 Ia <12_2021-03-15_10-45-30_500.fls>");
+    GrabToPng(Main(), "mirvas_downloaded_record.png");
+    EXPECT_EQ(messages.Count(), 1u);
+}
+
+TEST_F(MirvasFlash, CancelInTheProgressWindowLeavesNothing) {
+    Start();
+    Plug(FaultCard());
+    port->OnTransfer = [&](uint32_t page) {
+        if (page == 256 + 300 && FlashProgress())
+            QTest::mouseClick(FlashProgress()->btCancel(), Qt::LeftButton);
+    };
+    TarvoEntry()->trigger();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{kReadAbortedText});
+    EXPECT_FALSE(std::filesystem::exists(program.File("12")));
+    EXPECT_EQ(port->TransfersOf(256 + 320), 0);
+}
+
+TEST_F(MirvasFlash, WithoutAParallelPortTheMenuSaysSo) {
+    if (PpdevParallelPort().Exists()) GTEST_SKIP() << "this machine has a parallel port";
+    Start();
+    QAction* tarvo = TarvoEntry();
+    ASSERT_NE(tarvo, nullptr);
+    EXPECT_FALSE(tarvo->isEnabled());
+    QAction* line =
+        MenuEntry(Main().menuBar(), {"Файл", "Флеш память ZIRIZI",
+                                     "Параллельный порт LPT1 (/dev/parport0) не найден: считывание "
+                                     "флеш памяти невозможно"});
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    Shell().miFile->popup(Main().mapToGlobal(QPoint(10, 30)));
+    FlushEvents();
+    GrabToPng(*Shell().miFile, "mirvas_file_menu.png");
+    Shell().miFlashZIRIZI->popup(Main().mapToGlobal(QPoint(250, 200)));
+    FlushEvents();
+    GrabToPng(*Shell().miFlashZIRIZI, "mirvas_flash_submenu_without_port.png");
+    Shell().miFlashZIRIZI->hide();
+    Shell().miFile->hide();
+}
