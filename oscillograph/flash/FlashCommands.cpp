@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "oscillograph/flash/DataFlashLink.h"
 #include "oscillograph/flash/FlashNew.h"
 #include "oscillograph/flash/FlashRPN.h"
 #include "platform/FileIO.h"
@@ -34,6 +35,13 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+/// The program's port; a program without one is told as a driver that cannot be opened.
+std::unique_ptr<ParallelPort> CreatePort(const TFlashCommandEnv& env) {
+    std::unique_ptr<ParallelPort> port = env.CreatePort ? env.CreatePort() : nullptr;
+    if (!port) ShowError(kPortDriverText);
+    return port;
+}
+
 void ReportReadFailure(bool aborted, const std::string& error) {
     if (aborted)
         ShowWarning(kReadAbortedText);
@@ -63,7 +71,8 @@ bool FlashDownloadRunning() {
 void DownloadTarvo(TFlashCommandEnv& env) {
     TRunning guard;
     if (!guard.First()) return;
-    const std::unique_ptr<ParallelPort> port = env.CreatePort();
+    const std::unique_ptr<ParallelPort> port = CreatePort(env);
+    if (!port) return;
     TFlashNew flash(*port, *env.Progress, env.ProgramFolder);
     int newCount = 0;
     if (!flash.ReadCard(newCount)) {
@@ -96,7 +105,8 @@ void DownloadTarvo(TFlashCommandEnv& env) {
 void DownloadMiniTarvo(TFlashCommandEnv& env) {
     TRunning guard;
     if (!guard.First()) return;
-    const std::unique_ptr<ParallelPort> port = env.CreatePort();
+    const std::unique_ptr<ParallelPort> port = CreatePort(env);
+    if (!port) return;
     TFlashNew flash(*port, *env.Progress, env.ProgramFolder);
     if (!flash.ReadWholeCard()) {
         ReportReadFailure(flash.Aborted(), flash.Error);
@@ -118,7 +128,8 @@ void DownloadTapChanger(TFlashCommandEnv& env) {
         env.AskTapChangerFileName ? env.AskTapChangerFileName() : std::string();
     if (fileName.empty()) return;
     if (FileExists(fileName) && AskQuestion(kOverwriteText, mbYesNo) != mrYes) return;
-    const std::unique_ptr<ParallelPort> port = env.CreatePort();
+    const std::unique_ptr<ParallelPort> port = CreatePort(env);
+    if (!port) return;
     TFlashRPN rpn(*port, *env.Gauge, fileName);
     const bool ok = rpn.Download();
     env.Gauge->Close();

@@ -72,7 +72,12 @@ void TFormProgress::closeEvent(QCloseEvent* event) {
 void ShowFlashProgress(const std::string& caption) {
     if (progressWindow) return;
     aborted = false;
-    progressWindow = new TFormProgress(QApplication::activeWindow());
+    TFormProgress* w = new TFormProgress(QApplication::activeWindow());
+    progressWindow = w;
+    // Freed with the window it belongs to: no reference to it stays behind.
+    QObject::connect(w, &QObject::destroyed, [w] {
+        if (progressWindow == w) progressWindow = nullptr;
+    });
     progressWindow->SetCaption(Q(caption));
     CentreDialog(progressWindow, false);
     progressWindow->show();

@@ -70,7 +70,12 @@ void TFormGauge::closeEvent(QCloseEvent* event) {
 void ShowFlashGauge() {
     if (gauge) return;
     aborted = false;
-    gauge = new TFormGauge(QApplication::activeWindow());
+    TFormGauge* window = new TFormGauge(QApplication::activeWindow());
+    gauge = window;
+    // Freed with the window it belongs to: no reference to it stays behind.
+    QObject::connect(window, &QObject::destroyed, [window] {
+        if (gauge == window) gauge = nullptr;
+    });
     CentreDialog(gauge, true);
     gauge->show();
 }

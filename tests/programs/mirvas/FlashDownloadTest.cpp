@@ -1,13 +1,15 @@
 // The recorder downloads in the analysis program, driven from its File menu against a simulated
 // card on the parallel port: the main recorder's new records written into the recorder's folder
 // as the card holds them and opened in a record window; a download cancelled in its progress
-// window; and, on a machine without a parallel port, the menu saying so.
+// window; the tap-changer recorder's flash into an .EPK that opens; and, on a machine without a
+// parallel port, the menu saying so.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -20,6 +22,7 @@
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/files/SignalSelection.h"
+#include "graphlib/markers/ui/FormGauge.h"
 #include "graphlib/recwin/ui/FormChild.h"
 #include "oscillograph/flash/FlashCommands.h"
 #include "oscillograph/ui/DataModuleOsc.h"
@@ -29,6 +32,7 @@
 #include "platform/PpdevParallelPort.h"
 #include "platform/ProgramFolder.h"
 #include "tests/emulators/dataflash/RecorderCards.h"
+#include "tests/support/RecorderFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/Events.h"
 #include "tests/support/qt/WidgetGrab.h"
@@ -177,6 +181,39 @@ TEST_F(MirvasFlash, CancelInTheProgressWindowLeavesNothing) {
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{kReadAbortedText});
     EXPECT_FALSE(std::filesystem::exists(program.File("12")));
     EXPECT_EQ(port->TransfersOf(256 + 320), 0);
+}
+
+TEST_F(MirvasFlash, TapChangerDownloadWritesAnEpkThatOpens) {
+    Start();
+    std::string words = fixture::Epk(3, [](size_t c, size_t k) {
+        return static_cast<int16_t>(c * 400 + 300 * std::sin(2 * M_PI * k / 1500.0 * (c + 1)));
+    });
+    words.resize(flashcard::kTapChangerPages * 512, '\xFF');
+    port = std::make_unique<TSimulatedFlashPort>(flashcard::TapChangerImage(words));
+    Shell().CreateParallelPort = [this] { return BorrowedPort(*port); };
+    const std::string epk = program.File("tap.EPK");
+    Shell().SaveDialogRPN = [&] { return epk; };
+    bool grabbed = false;
+    port->OnTransfer = [&](uint32_t page) {
+        if (page != 960 || !FlashGauge()) return;
+        grabbed = true;
+        EXPECT_EQ(FlashGauge()->Gauge()->value(), 960);
+        GrabToPng(*FlashGauge(), "mirvas_tap_changer_download_gauge.png");
+    };
+    QAction* rpn = MenuEntry(Main().menuBar(), {"Файл", "Флеш память ZIRIZI", "РПН"});
+    ASSERT_NE(rpn, nullptr);
+    rpn->trigger();
+    EXPECT_TRUE(grabbed);
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(FlashGauge(), nullptr);
+    EXPECT_EQ(ReadFile(epk), words);
+
+    TConfigChanels channels(3, TConfigChanel{true, 1, 1.0, 0});
+    ASSERT_TRUE(SaveConfigChanels(epk, channels));
+    Shell().OpenRecordFile(epk);
+    FlushEvents();
+    ASSERT_EQ(Shell().RecordWindows().size(), 1u);
+    GrabToPng(Main(), "mirvas_downloaded_tap_changer_record.png");
 }
 
 TEST_F(MirvasFlash, WithoutAParallelPortTheMenuSaysSo) {
