@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "RecordFixtures.h"
@@ -80,6 +81,11 @@ TEST(SharedReal, DerivedDataIsSharedWithTheSamplesAndDroppedByAChange) {
     t.Changed();
     EXPECT_FALSE(t.TimeOrder().Ascending);
     EXPECT_EQ(t.TimeOrder().MinStep, 0.5);
+    // A time that is no number keeps searches from bisecting over the others.
+    t = MasReal{0, 0.5, std::nan(""), 2};
+    EXPECT_FALSE(t.TimeOrder().Ascending);
+    t = MasReal{std::nan(""), 0.5, 0.75, 2};
+    EXPECT_FALSE(t.TimeOrder().Ascending);
     EXPECT_EQ(TSharedReal().TimeOrder().MinStep, 0);
 
     // A pyramid built while the samples were made is taken only for samples of its size.
