@@ -36,9 +36,10 @@ std::unique_ptr<TPoleCreate> LongDisplay(int samples) {
         d.Kind = c < 12 ? 0 : 1;
         d.Window = c < 12 ? c + 1 : 13;
         d.Times = times;
-        d.Values.resize(samples);
+        MasReal& values = d.Values.Edit();
+        values.resize(samples);
         for (int i = 0; i < samples; ++i)
-            d.Values[i] =
+            values[i] =
                 d.Kind == 0 ? (c + 1) * std::sin(2 * M_PI * 50 * times[i] + c) : ((i / 5000) % 2);
         head.Channels.push_back(std::move(d));
     }

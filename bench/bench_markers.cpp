@@ -50,9 +50,10 @@ struct MarkedRecord {
             d.Selected = 1;
             d.Window = c / 4 + 1;
             d.Times = times;
-            d.Values.resize(kSamples);
+            MasReal& values = d.Values.Edit();
+            values.resize(kSamples);
             for (int i = 0; i < kSamples; ++i)
-                d.Values[i] = 100 * std::sin(2 * M_PI * 50 * times[i] + c);
+                values[i] = 100 * std::sin(2 * M_PI * 50 * times[i] + c);
             head.Channels.push_back(std::move(d));
         }
         head.ChannelCount = kChannels;

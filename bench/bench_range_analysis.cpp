@@ -33,11 +33,12 @@ std::unique_ptr<TPoleCreate> LongRecord() {
         ch.Name = std::string(c < 3 ? "U" : "I") + "abc"[c % 3];
         ch.Window = 1 + c / 3;
         ch.Times = times;
-        ch.Values.resize(kSamples);
+        MasReal& values = ch.Values.Edit();
+        values.resize(kSamples);
         const double m = c < 3 ? 100 : 10, lag = c < 3 ? 0 : 0.5;
         for (int i = 0; i < kSamples; ++i)
-            ch.Values[i] = m * std::sin(2 * kPi * 50 * times[i] - (c % 3) * 2 * kPi / 3 - lag) +
-                           0.1 * m * std::sin(2 * kPi * 150 * times[i]);
+            values[i] = m * std::sin(2 * kPi * 50 * times[i] - (c % 3) * 2 * kPi / 3 - lag) +
+                        0.1 * m * std::sin(2 * kPi * 150 * times[i]);
         head.Channels.push_back(std::move(ch));
     }
     head.ChannelCount = head.AnalogCount = 6;

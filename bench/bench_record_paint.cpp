@@ -4,17 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 
+#include "bench/BitmapHost.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/record/PoleCreate.h"
-#include "platform/qt/QtCanvas.h"
 
 namespace {
 
@@ -23,53 +19,8 @@ constexpr int kSamples = 1000000;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 
-QGuiApplication& App() {
-    static int argc = 1;
-    static char name[] = "benchmarks";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(argc, argv);
-    return app;
-}
-
-/// A host of fixed size whose paint area is a bitmap.
-class BitmapHost : public IPoleGraphHost {
-public:
-    BitmapHost()
-        : image(kWidth, kHeight, QImage::Format_RGB32), measure(8, 8, QImage::Format_RGB32) {
-        measurePainter = std::make_unique<QPainter>(&measure);
-        measureCanvas = std::make_unique<QtCanvas>(*measurePainter);
-    }
-    ~BitmapHost() override { measurePainter->end(); }
-    void Attach(TPoleGraph*) override {}
-    void Detach(TPoleGraph*) override {}
-    TSize ClientSize() const override { return {kWidth, kHeight}; }
-    void SetPaintBoxSize(int, int) override {}
-    void ShowTimePanel(bool) override {}
-    void SetTimeScrollRange(double, double, double, double, double, double) override {}
-    void Invalidate() override {}
-    Canvas& MeasureCanvas() override { return *measureCanvas; }
-    TColor OwnerColor() const override { return clSilver; }
-    std::string OwnerCaption() const override { return {}; }
-    void SetBoxCursor(int) override {}
-    void ShowMarkerTable(bool) override {}
-
-    /// One repaint of the whole paint area.
-    void Paint(TPoleGraph& pole) {
-        QPainter painter(&image);
-        QtCanvas canvas(painter);
-        pole.Paint(canvas);
-    }
-
-    QImage image;
-    QImage measure;
-    std::unique_ptr<QPainter> measurePainter;
-    std::unique_ptr<QtCanvas> measureCanvas;
-};
-
 struct LongRecord {
     LongRecord() {
-        App();
         if (ConfigGraph.MinWindowHeight == 0) SetDefaultConfigGraph(ConfigGraph);
         TFileHeadCreate& head = CreateHead();
         head.Clear();
@@ -83,11 +34,12 @@ struct LongRecord {
             d.Window = c < 12 ? c + 1 : 13;
             d.Colour = ConfigGraph.ChannelColors[c];
             d.Times = times;
-            d.Values.resize(kSamples);
+            MasReal& values = d.Values.Edit();
+            values.resize(kSamples);
             for (int i = 0; i < kSamples; ++i)
-                d.Values[i] = d.Kind == 0 ? (c + 1) * std::sin(2 * M_PI * 50 * times[i] + c) +
-                                                0.1 * std::sin(i * 0.7)
-                                          : ((i / (5000 * (c - 10))) % 2);
+                values[i] = d.Kind == 0 ? (c + 1) * std::sin(2 * M_PI * 50 * times[i] + c) +
+                                              0.1 * std::sin(i * 0.7)
+                                        : ((i / (5000 * (c - 10))) % 2);
             head.Channels.push_back(std::move(d));
         }
         head.ChannelCount = kChannels;
@@ -99,7 +51,7 @@ struct LongRecord {
         pole->Arrange();
         head.Clear();
     }
-    BitmapHost host;
+    BitmapHost host{kWidth, kHeight};
     std::unique_ptr<TPoleCreate> pole;
 };
 

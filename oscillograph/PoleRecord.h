@@ -8,6 +8,10 @@
 #include "graphlib/record/PoleGraph.h"
 #include "oscillograph/FileHeadRecord.h"
 
+/// The n values of a curve from a record's column (A * stored + B; 0 past the column's end),
+/// with their min/max pyramid built in the same pass.
+TSharedReal CurveValues(const TSampleColumn& column, double A, double B, size_t n);
+
 class TPoleRecord : public TPoleGraph {
 public:
     /// A display of record format `format` taking a copy of `head` (Kind 1, SubKind 1).

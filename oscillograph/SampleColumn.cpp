@@ -33,14 +33,19 @@ MasReal TSampleColumn::Values(double A, double B) const {
 
 void TSampleColumn::ValuesInto(MasReal& out, double A, double B) const {
     out.resize(size_);
-    double* o = out.data();
-    const size_t n = size_;
+    ValuesInto(out.data(), 0, size_, A, B);
+}
+
+void TSampleColumn::ValuesInto(double* out, size_t first, size_t count, double A, double B) const {
+    const size_t end = first + count;
     std::visit(Overload{[](const std::monostate&) {},
                         [&](const RawVector<uint64_t>& w) {
-                            for (size_t i = 0; i < n; ++i) o[i] = Bit(w, i) ? A + B : B;
+                            for (size_t i = first; i < end; ++i)
+                                out[i - first] = Bit(w, i) ? A + B : B;
                         },
                         [&](const auto& v) {
-                            for (size_t i = 0; i < n; ++i) o[i] = A * static_cast<double>(v[i]) + B;
+                            for (size_t i = first; i < end; ++i)
+                                out[i - first] = A * static_cast<double>(v[i]) + B;
                         }},
                data_);
 }

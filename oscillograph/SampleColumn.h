@@ -49,6 +49,8 @@ public:
     MasReal Values(double A = 1, double B = 0) const;
     /// The same into an array that keeps its place in memory when it is large enough.
     void ValuesInto(MasReal& out, double A = 1, double B = 0) const;
+    /// A * stored + B of samples first..first + count - 1 (all below Size()) into out[0..count).
+    void ValuesInto(double* out, size_t first, size_t count, double A = 1, double B = 0) const;
 
     /// Makes the column hold n samples of the given storage, their values undefined (bits 0);
     /// returns the first (for Bits: the first 64-bit word, sample i in bit i % 64 of word

@@ -22,12 +22,26 @@ void ByteWriter::F64(double v) {
     Raw(&v, 8);
 }
 
+ByteWriter::ByteWriter(Sink sink, size_t chunk) : sink_(std::move(sink)), chunk_(chunk) {
+    buf_.reserve(chunk_);
+}
+
 void ByteWriter::Raw(const void* data, size_t n) {
     const auto* p = static_cast<const uint8_t*>(data);
     buf_.insert(buf_.end(), p, p + n);
+    if (sink_ && buf_.size() >= chunk_) Flush();
+}
+
+void ByteWriter::Flush() {
+    if (!sink_ || buf_.empty()) return;
+    sink_(buf_.data(), buf_.size());
+    flushed_ += buf_.size();
+    buf_.clear();
 }
 
 void ByteWriter::PatchI32(size_t pos, int32_t v) {
+    if (pos < flushed_) throw std::out_of_range("PatchI32 at bytes already handed on");
+    pos -= flushed_;
     if (pos + 4 > buf_.size()) throw std::out_of_range("PatchI32 past the end");
     std::memcpy(buf_.data() + pos, &v, 4);
 }

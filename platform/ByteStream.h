@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,10 +27,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// Appends encoded fields to a growing byte buffer.
+/// Appends encoded fields to a growing byte buffer. A writer made with a sink hands its
+/// bytes on to the sink whenever a chunk has gathered (and on Flush) instead of keeping them
+/// all, so that a long file streams through a small buffer.
 class ByteWriter {
 public:
-    void U8(uint8_t v) { buf_.push_back(v); }
+    using Sink = std::function<void(const uint8_t* data, size_t n)>;
+
+    ByteWriter() = default;
+    explicit ByteWriter(Sink sink, size_t chunk = size_t(1) << 20);
+
+    void U8(uint8_t v) {
+        buf_.push_back(v);
+        if (sink_ && buf_.size() >= chunk_) Flush();
+    }
     void I8(int8_t v) { U8(static_cast<uint8_t>(v)); }
     void Bool(bool v) { U8(v ? 1 : 0); }
     void U16(uint16_t v);
@@ -42,20 +53,31 @@ public:
     void Raw(const void* data, size_t n);
     void Raw(std::string_view s) { Raw(s.data(), s.size()); }
     void Raw(const Bytes& b) { Raw(b.data(), b.size()); }
-    void Zeros(size_t n) { buf_.insert(buf_.end(), n, 0); }
+    void Zeros(size_t n) {
+        buf_.insert(buf_.end(), n, 0);
+        if (sink_ && buf_.size() >= chunk_) Flush();
+    }
 
     /// Makes room for n bytes in all, so that a long body is not copied as it grows.
     void Reserve(size_t n) { buf_.reserve(n); }
 
-    size_t Size() const { return buf_.size(); }
+    /// Bytes written so far (with a sink, those handed on included).
+    size_t Size() const { return flushed_ + buf_.size(); }
+    /// The bytes not yet handed on (all of them without a sink).
     const Bytes& Data() const { return buf_; }
     Bytes Take() { return std::move(buf_); }
+    /// Hands the gathered bytes on to the sink (nothing without one).
+    void Flush();
 
-    /// Overwrites 4 bytes at a position already written (for counts known afterwards).
+    /// Overwrites 4 bytes at a position already written (for counts known afterwards); not
+    /// at a position already handed on.
     void PatchI32(size_t pos, int32_t v);
 
 private:
     Bytes buf_;
+    Sink sink_;
+    size_t chunk_ = 0;
+    size_t flushed_ = 0;  // bytes handed on
 };
 
 /// Reads encoded fields from a byte range; throws ReadError past the end.

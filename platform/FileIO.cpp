@@ -58,58 +58,91 @@ std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxSize) {
     return data;
 }
 
-void WriteFileAtomic(const std::string& path, const Bytes& data) {
+namespace {
+
+/// Bytes after which a long file is handed to the disk while it is still being written.
+constexpr size_t kHandOnBytes = size_t(8) << 20;
+
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path), temp_(path + ".tmp~") {
     // The new file takes the mode of the one it replaces. A read-only file is refused as the
     // old system's write would have been, for root as well: its write bits are off on purpose.
-    mode_t mode = 0644;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        mode = st.st_mode & 07777;
-        if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        mode_ = st.st_mode & 07777;
+        if ((mode_ & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
             (::access(path.c_str(), W_OK) != 0 && errno != ENOENT)) {
             errno = EACCES;
             throw WriteError(ErrnoText("cannot write the read-only file", path));
         }
     }
-    const std::string temp = path + ".tmp~";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw WriteError(ErrnoText("cannot create", temp));
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd_ < 0) throw WriteError(ErrnoText("cannot create", temp_));
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+}
+
+void AtomicFileWriter::Fail(const std::string& message) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ::unlink(temp_.c_str());
+    throw WriteError(message);
+}
+
+void AtomicFileWriter::Write(const void* data, size_t n) {
+    if (fd_ < 0) throw WriteError("cannot write " + temp_ + ": the file is closed");
+    const auto* p = static_cast<const uint8_t*>(data);
     size_t done = 0;
-    bool ok = true;
-    while (ok && done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
+    while (done < n) {
+        const ssize_t k = ::write(fd_, p + done, n - done);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) Fail(ErrnoText("cannot write", temp_));
+        done += static_cast<size_t>(k);
     }
-    std::string msg;
-    if (!ok) msg = ErrnoText("cannot write", temp);
-    if (ok && ::fchmod(fd, mode) != 0) {
-        ok = false;
-        msg = ErrnoText("cannot set the mode of", temp);
+    written_ += n;
+#ifdef __linux__
+    // Start the disk writes of what has gathered without waiting for them.
+    if (written_ - handedOn_ >= kHandOnBytes) {
+        ::sync_file_range(fd_, static_cast<off_t>(handedOn_),
+                          static_cast<off_t>(written_ - handedOn_), SYNC_FILE_RANGE_WRITE);
+        handedOn_ = written_;
     }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        msg = ErrnoText("cannot flush", temp);
+#endif
+}
+
+void AtomicFileWriter::Commit() {
+    if (fd_ < 0) throw WriteError("cannot write " + temp_ + ": the file is closed");
+    if (::fchmod(fd_, mode_) != 0) Fail(ErrnoText("cannot set the mode of", temp_));
+    if (::fsync(fd_) != 0) Fail(ErrnoText("cannot flush", temp_));
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        const std::string msg = ErrnoText("cannot close", temp_);
+        ::unlink(temp_.c_str());
+        throw WriteError(msg);
     }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        msg = ErrnoText("cannot close", temp);
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        msg = ErrnoText("cannot replace", path);
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
+    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+        const std::string msg = ErrnoText("cannot replace", path_);
+        ::unlink(temp_.c_str());
         throw WriteError(msg);
     }
 }
 
+void WriteFileAtomic(const std::string& path, const Bytes& data) {
+    AtomicFileWriter w(path);
+    w.Write(data.data(), data.size());
+    w.Commit();
+}
+
 void WriteFileAtomic(const std::string& path, const std::string& data) {
-    WriteFileAtomic(path, Bytes(data.begin(), data.end()));
+    AtomicFileWriter w(path);
+    w.Write(data);
+    w.Commit();
 }
 
 bool FileExists(const std::string& path) {

@@ -1,8 +1,10 @@
 #pragma once
 // Whole-file reads and safe writes of the own files.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/ByteStream.h"
 
@@ -16,8 +18,42 @@ public:
 /// it exists but cannot be read. `maxSize` bounds what is read into memory.
 std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxSize = size_t(1) << 31);
 
-/// Writes a file so that a failure leaves the previous file intact: the data go to a
-/// temporary file beside it, which is flushed and then renamed over the target.
+/// A file written as its bytes come and put in place of its target whole, or not at all: the
+/// bytes go to a temporary file beside the target (path + ".tmp~"); Commit flushes it to the
+/// disk, gives it the mode of the file it replaces and renames it over the target. A writer
+/// that goes without Commit (an error, an exception on the way) removes the temporary file
+/// and leaves the target as it was. A read-only target is refused, for root as well.
+///
+/// Long files are handed to the disk while they are written, so that Commit does not wait for
+/// the whole file at once.
+class AtomicFileWriter {
+public:
+    /// Creates the temporary file; throws WriteError (a read-only target, a folder that does
+    /// not exist or cannot be written).
+    explicit AtomicFileWriter(const std::string& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    /// Appends bytes; throws WriteError.
+    void Write(const void* data, size_t n);
+    void Write(std::string_view s) { Write(s.data(), s.size()); }
+    /// Puts the file in place of the target; throws WriteError (the target stays as it was).
+    void Commit();
+    /// Bytes written so far.
+    size_t Size() const { return written_; }
+
+private:
+    void Fail(const std::string& message);
+
+    std::string path_, temp_;
+    int fd_ = -1;
+    unsigned mode_ = 0644;
+    size_t written_ = 0;
+    size_t handedOn_ = 0;  // bytes handed to the disk before Commit
+};
+
+/// Writes a file so that a failure leaves the previous file intact (AtomicFileWriter).
 /// Throws WriteError on failure; the temporary file is removed.
 void WriteFileAtomic(const std::string& path, const Bytes& data);
 void WriteFileAtomic(const std::string& path, const std::string& data);

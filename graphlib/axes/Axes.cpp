@@ -25,6 +25,7 @@ struct TAxes::Layout {
     int valueCount = 0;
     int firstValue = 0;
     const MasReal* values = nullptr;
+    bool ascending = false;  // the values never decrease
     const TConfigAxis* settings = nullptr;
 };
 
@@ -51,7 +52,7 @@ static void ApplyAxisFont(Canvas& canvas, const std::string& name, int size, TFo
 void TAxes::CalcTicks(Canvas& canvas, bool scaleByUnit, int placeholderCount, bool placeholder,
                       int valueCount, int firstValue, const MasReal& values,
                       const TConfigAxis& settings, double unitsPerPixel, double max, double min,
-                      double valueShift) {
+                      double valueShift, bool valuesAscending) {
     ClearTicks();
     ApplyAxisFont(canvas, FontName, FontSize, FontStyle, TextColour);
     if (placeholder) {
@@ -78,6 +79,7 @@ void TAxes::CalcTicks(Canvas& canvas, bool scaleByUnit, int placeholderCount, bo
     in.firstValue = firstValue;
     in.values = &values;
     in.shift = valueShift;
+    in.ascending = valuesAscending;
     in.settings = &settings;
     LayOut(canvas, in);
     TickCount = static_cast<int>(TickPositions.size());
@@ -119,17 +121,40 @@ void TAxes::LayOut(Canvas& canvas, const Layout& in) {
         const int n = in.valueCount;
         auto value = [&vals, f = in.factor, d = in.shift](int i) { return (vals[i] + d) * f; };
         const double target = in.min + range / (tickCount - 1);
-        int u = -1;
-        for (int64_t i = std::max<int64_t>(in.firstValue, -1) + 1; i < n; ++i)
-            if (value(static_cast<int>(i)) >= target) {
-                u = static_cast<int>(i);
-                break;
+        // Over ascending values the samples are found by bisection: the first from `from` on
+        // whose value is not below v (n when none).
+        const bool bisect = in.ascending && in.factor > 0 && std::isfinite(in.shift);
+        auto firstNotBelow = [&](int64_t lo, double v) {
+            int64_t hi = n;
+            while (lo < hi) {
+                const int64_t mid = lo + (hi - lo) / 2;
+                if (value(static_cast<int>(mid)) < v)
+                    lo = mid + 1;
+                else
+                    hi = mid;
             }
+            return lo;
+        };
+        int u = -1;
+        const int64_t start = std::max<int64_t>(in.firstValue, -1) + 1;
+        if (bisect) {
+            const int64_t i = firstNotBelow(start, target);
+            if (i < n) u = static_cast<int>(i);
+        } else {
+            for (int64_t i = start; i < n; ++i)
+                if (value(static_cast<int>(i)) >= target) {
+                    u = static_cast<int>(i);
+                    break;
+                }
+        }
         if (u >= 0) {
             first = value(u);
             step = first - in.min;
             int t = 0;
-            for (int i = u + 1; i < n && value(i) < first + step; ++i) ++t;
+            if (bisect)
+                t = static_cast<int>(firstNotBelow(u + 1, first + step) - (u + 1));
+            else
+                for (int i = u + 1; i < n && value(i) < first + step; ++i) ++t;
             t = std::max(t, 1);
             candidate = [value, u, t, n, max = in.max](int k) {
                 const int64_t index = u + int64_t(k) * t;

@@ -29,11 +29,12 @@ public:
     /// range, a step below one pixel is widened to whole multiples of itself that are at least a
     /// pixel apart, and no more candidates are tried than the axis has pixels.
     /// valueShift is added to every sample value (a curve's time shift), so that a shifted
-    /// curve's times need no shifted copy.
+    /// curve's times need no shifted copy. valuesAscending says that the sample values never
+    /// decrease: the ticks at samples are then found by bisection, whatever the record's length.
     void CalcTicks(Canvas& canvas, bool scaleByUnit, int placeholderCount, bool placeholder,
                    int valueCount, int firstValue, const MasReal& values,
                    const TConfigAxis& settings, double unitsPerPixel, double max, double min,
-                   double valueShift = 0);
+                   double valueShift = 0, bool valuesAscending = false);
 
     /// The widest label in the axis font plus TickLength plus TickLength div 2: the room a
     /// vertical axis needs to its left. The axis font is left on the canvas.

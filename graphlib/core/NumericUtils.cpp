@@ -302,6 +302,8 @@ void CalcEffectiveCurve(const MasReal& times, const MasReal& values, double f, M
                         MasReal& outValues) {
     outTimes.clear();
     outValues.clear();
+    outTimes.reserve(std::min(times.size(), values.size()));
+    outValues.reserve(std::min(times.size(), values.size()));
     EffectiveCurve(
         std::min(times.size(), values.size()), [&](size_t i) { return times[i]; },
         [&](size_t i) { return values[i]; }, f,

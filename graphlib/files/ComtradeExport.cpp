@@ -1,10 +1,17 @@
 #include "graphlib/files/ComtradeExport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "graphlib/core/NumericUtils.h"
@@ -37,21 +44,29 @@ int64_t RoundToInt(long double x) {
     constexpr long double kLimit = 9.2e18L;
     if (x >= kLimit) return static_cast<int64_t>(kLimit);
     if (x <= -kLimit) return -static_cast<int64_t>(kLimit);
-    // Adding and taking away 1.5 * 2^63 leaves x rounded to an integer by the default rounding
-    // (to nearest, ties to even), as nearbyintl would, without a library call. Beyond 2^62
-    // every value is an integer already.
-    constexpr long double kShift = 0x1.8p63L;
-    if (std::fabs(x) < 0x1p62L) x = (x + kShift) - kShift;
+    // The default rounding (to nearest, ties to even) in one step; beyond 2^62 every value is
+    // an integer already.
+    if (std::fabs(x) < 0x1p62L) return std::llrint(x);
     return static_cast<int64_t>(x);
 }
 
-/// Appends v right-aligned in `width` characters (never cut).
-void AppendRight(std::string& out, int64_t v, int width) {
+/// Writes v right-aligned in `width` characters (never cut) at p; returns the end.
+char* PutRight(char* p, int64_t v, int width) {
     char buf[24];
     const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
     const int n = static_cast<int>(end - buf);
-    if (n < width) out.append(static_cast<size_t>(width - n), ' ');
-    out.append(buf, end);
+    if (n < width) {
+        std::memset(p, ' ', static_cast<size_t>(width - n));
+        p += width - n;
+    }
+    std::memcpy(p, buf, static_cast<size_t>(n));
+    return p + n;
+}
+
+/// The first sample whose time plus shift is at or after t, of ascending times.
+int FirstAtOrAfter(const double* times, int n, double shift, double t) {
+    return static_cast<int>(
+        std::partition_point(times, times + n, [&](double x) { return x + shift < t; }) - times);
 }
 
 /// The value of an analog curve at ascending grid times: linear between the samples around
@@ -64,6 +79,9 @@ public:
           n_(c.SampleCount()),
           shift_(c.TimeShift),
           scale_(c.GetScale()) {}
+
+    /// Starts at grid time t (for times that ascend; At would walk there from the first).
+    void Seek(double t) { j_ = FirstAtOrAfter(times_, n_, shift_, t); }
 
     double At(double t) {
         if (n_ == 0) return 0;
@@ -95,6 +113,8 @@ public:
           shift_(c.TimeShift),
           scale_(c.GetScale()),
           before_(n_ > 0 && c.Times[0] + c.TimeShift == start ? c.Values[0] : initial) {}
+
+    void Seek(double t) { j_ = FirstAtOrAfter(times_, n_, shift_, t); }
 
     double At(double t) {
         while (j_ < n_ && times_[j_] + shift_ < t) ++j_;
@@ -186,38 +206,199 @@ std::string ComtradeConfigText(const TPoleGraph& Display, const TDataComtrade& D
     return ToCp1251(s);
 }
 
-std::string ComtradeDataText(const TPoleGraph& Display, const TDataComtrade& Data) {
-    const double minX = Display.GetMinX();
-    const double rate = Data.SampleRate;
-    const auto n = static_cast<int64_t>(ComtradeGridCount(minX, Display.GetMaxX(), rate));
-    const TExportCurves curves = CollectCurves(Display);
-    std::vector<TLinearSampler> analog;
-    for (const TGraph* c : curves.Analog) analog.emplace_back(*c);
-    std::vector<THoldSampler> discrete;
-    for (size_t i = 0; i < curves.Discrete.size(); ++i)
-        discrete.emplace_back(*curves.Discrete[i], minX, Data.Digitals[i].State);
+namespace {
 
-    std::string out;
-    out.reserve(static_cast<size_t>(static_cast<double>(n) * MinLineBytes(Data)));
-    const long double minMicro = static_cast<long double>(minX) * 1000000;
-    for (int64_t k = 0; k < n; ++k) {
-        const double t = minX + static_cast<double>(k) / rate;
-        AppendRight(out, k + 1, 10);
-        out += ',';
-        AppendRight(out, RoundToInt(static_cast<long double>(k) / rate * 1000000 + minMicro), 10);
-        for (size_t i = 0; i < analog.size(); ++i) {
-            const TAnalog& a = Data.Analogs[i];
-            const long double v = analog[i].At(t);
-            out += ',';
-            AppendRight(out, RoundToInt((v - a.B) / a.A), 6);
+/// What every line of the data file is made of.
+struct TDataGrid {
+    const TDataComtrade* Data = nullptr;
+    TExportCurves Curves;
+    double MinX = 0, Rate = 0;
+    long double MinMicro = 0;
+    size_t LineMax = 0;    // characters a line takes at most
+    bool Seekable = true;  // every curve's times ascend: a block of lines may start anywhere
+
+    double Time(int64_t k) const { return MinX + static_cast<double>(k) / Rate; }
+};
+
+struct TSamplers {
+    std::vector<TLinearSampler> Analog;
+    std::vector<THoldSampler> Discrete;
+};
+
+TSamplers MakeSamplers(const TDataGrid& g) {
+    TSamplers s;
+    for (const TGraph* c : g.Curves.Analog) s.Analog.emplace_back(*c);
+    for (size_t i = 0; i < g.Curves.Discrete.size(); ++i)
+        s.Discrete.emplace_back(*g.Curves.Discrete[i], g.MinX, g.Data->Digitals[i].State);
+    return s;
+}
+
+/// Lines first..last - 1 at the start of out (grown when it is too short); returns them.
+std::string_view FormatLines(const TDataGrid& g, TSamplers& s, int64_t first, int64_t last,
+                             std::string& out) {
+    const size_t room = static_cast<size_t>(last - first) * g.LineMax;
+    if (out.size() < room) out.resize(room);
+    char* const begin = out.data();
+    char* p = begin;
+    for (int64_t k = first; k < last; ++k) {
+        const double t = g.Time(k);
+        p = PutRight(p, k + 1, 10);
+        *p++ = ',';
+        p = PutRight(p, RoundToInt(static_cast<long double>(k) / g.Rate * 1000000 + g.MinMicro),
+                     10);
+        for (size_t i = 0; i < s.Analog.size(); ++i) {
+            const TAnalog& a = g.Data->Analogs[i];
+            const long double v = s.Analog[i].At(t);
+            *p++ = ',';
+            p = PutRight(p, RoundToInt((v - a.B) / a.A), 6);
         }
-        for (THoldSampler& d : discrete) {
-            out += ',';
-            AppendRight(out, RoundToInt(d.At(t)), 1);
+        for (THoldSampler& d : s.Discrete) {
+            *p++ = ',';
+            p = PutRight(p, RoundToInt(d.At(t)), 1);
         }
-        out += "\r\n";
+        *p++ = '\r';
+        *p++ = '\n';
     }
-    return out;
+    return {begin, static_cast<size_t>(p - begin)};
+}
+
+/// Blocks of lines made by worker threads and handed on in order by the calling thread as they
+/// become ready, so that writing goes on while the next blocks are made; at most two blocks a
+/// worker are held at a time.
+class TBlockPipeline {
+public:
+    TBlockPipeline(const TDataGrid& g, int64_t lines, int64_t blocks, int64_t blockLines,
+                   int workers)
+        : g_(g),
+          lines_(lines),
+          blocks_(blocks),
+          blockLines_(blockLines),
+          workers_(workers),
+          slots_(static_cast<size_t>(2 * workers)) {}
+
+    /// Hands every block to the sink in order; rethrows what a worker or the sink threw.
+    void Run(const std::function<void(std::string_view)>& sink) {
+        struct Stop {
+            TBlockPipeline& p;
+            ~Stop() {
+                {
+                    std::lock_guard<std::mutex> lock(p.mutex_);
+                    p.stop_ = true;
+                }
+                p.changed_.notify_all();
+                for (std::thread& t : p.threads_) t.join();
+            }
+        } stop{*this};
+        for (int i = 0; i < workers_; ++i) threads_.emplace_back([this] { Work(); });
+        const int64_t held = static_cast<int64_t>(slots_.size());
+        for (int64_t b = 0; b < blocks_; ++b) {
+            Slot& slot = slots_[static_cast<size_t>(b % held)];
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return slot.block == b; });
+            }
+            if (slot.error) std::rethrow_exception(slot.error);
+            sink(slot.lines);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                slot.block = -1;
+                ++consumed_;
+            }
+            changed_.notify_all();
+        }
+    }
+
+private:
+    struct Slot {
+        std::string text;
+        std::string_view lines;
+        std::exception_ptr error;
+        int64_t block = -1;  // the block held, ready to be handed on; -1 free
+    };
+
+    void Work() {
+        const int64_t held = static_cast<int64_t>(slots_.size());
+        for (;;) {
+            int64_t b = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(
+                    lock, [&] { return stop_ || next_ >= blocks_ || next_ < consumed_ + held; });
+                if (stop_ || next_ >= blocks_) return;
+                b = next_++;
+            }
+            Slot& slot = slots_[static_cast<size_t>(b % held)];
+            try {
+                const int64_t first = b * blockLines_;
+                TSamplers s = MakeSamplers(g_);
+                const double t = g_.Time(first);
+                for (TLinearSampler& a : s.Analog) a.Seek(t);
+                for (THoldSampler& d : s.Discrete) d.Seek(t);
+                slot.lines =
+                    FormatLines(g_, s, first, std::min(lines_, first + blockLines_), slot.text);
+            } catch (...) {
+                slot.error = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                slot.block = b;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    const TDataGrid& g_;
+    const int64_t lines_, blocks_, blockLines_;
+    const int workers_;
+    std::vector<Slot> slots_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int64_t next_ = 0;      // the next block a worker takes
+    int64_t consumed_ = 0;  // blocks handed on
+    bool stop_ = false;
+};
+
+}  // namespace
+
+void WriteComtradeData(const TPoleGraph& Display, const TDataComtrade& Data,
+                       const std::function<void(std::string_view)>& Sink) {
+    TDataGrid g;
+    g.Data = &Data;
+    g.MinX = Display.GetMinX();
+    g.Rate = Data.SampleRate;
+    g.MinMicro = static_cast<long double>(g.MinX) * 1000000;
+    g.Curves = CollectCurves(Display);
+    // A field takes its width or, for a larger number, at most 20 characters and a comma.
+    g.LineMax = 2 * 21 + 21 * (g.Curves.Analog.size() + g.Curves.Discrete.size()) + 2;
+    for (const auto* list : {&g.Curves.Analog, &g.Curves.Discrete})
+        for (const TGraph* c : *list) g.Seekable = g.Seekable && c->TimesAscending();
+    const auto n = static_cast<int64_t>(ComtradeGridCount(g.MinX, Display.GetMaxX(), g.Rate));
+
+    // Blocks of lines handed on in order. Where every curve's times ascend, a block can start
+    // anywhere, and the blocks of a long file are made side by side on the processor's cores
+    // while the ones before are written.
+    constexpr int64_t kBlockLines = 8192;
+    const int64_t blocks = (n + kBlockLines - 1) / kBlockLines;
+    const int64_t cores = std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 4);
+    const int64_t workers = g.Seekable ? std::min(cores, blocks) : 1;
+    std::vector<std::string> texts(static_cast<size_t>(std::max<int64_t>(workers, 1)));
+    if (workers <= 1) {
+        TSamplers s = MakeSamplers(g);
+        for (int64_t b = 0; b < blocks; ++b)
+            Sink(FormatLines(g, s, b * kBlockLines, std::min(n, (b + 1) * kBlockLines), texts[0]));
+        return;
+    }
+    TBlockPipeline(g, n, blocks, kBlockLines, static_cast<int>(workers)).Run(Sink);
+}
+
+std::string ComtradeDataText(const TPoleGraph& Display, const TDataComtrade& Data) {
+    std::string text;
+    const long double n = ComtradeGridCount(Display.GetMinX(), Display.GetMaxX(), Data.SampleRate);
+    if (std::isfinite(n) && n * MinLineBytes(Data) <= kMaxComtradeDataBytes)
+        text.reserve(static_cast<size_t>(n * MinLineBytes(Data)));
+    WriteComtradeData(Display, Data, [&text](std::string_view piece) { text.append(piece); });
+    return text;
 }
 
 bool ExportComtrade(const TPoleGraph& Display, const TDataComtrade& Data,
@@ -236,7 +417,9 @@ bool ExportComtrade(const TPoleGraph& Display, const TDataComtrade& Data,
     if (FileExists(cfg) && AskQuestion(kOverwriteQuestionText, mbYesNo) != mrYes) return false;
     std::string path = dat;
     try {
-        WriteFileAtomic(dat, ComtradeDataText(Display, Data));
+        AtomicFileWriter file(dat);
+        WriteComtradeData(Display, Data, [&file](std::string_view piece) { file.Write(piece); });
+        file.Commit();
         path = cfg;
         WriteFileAtomic(cfg, ComtradeConfigText(Display, Data));
     } catch (const WriteError&) {

@@ -16,7 +16,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "graphlib/files/DataComtrade.h"
 
@@ -47,6 +49,11 @@ std::string ComtradeConfigText(const TPoleGraph& Display, const TDataComtrade& D
 
 /// The data file. The parameters must pass CheckComtradeExport.
 std::string ComtradeDataText(const TPoleGraph& Display, const TDataComtrade& Data);
+
+/// The same text handed to Sink in pieces of whole lines as it is made, so that a long data
+/// file streams into its file through a small buffer.
+void WriteComtradeData(const TPoleGraph& Display, const TDataComtrade& Data,
+                       const std::function<void(std::string_view)>& Sink);
 
 /// Writes FileName with the extensions ".CFG" and ".DAT". An existing configuration file is
 /// replaced only after "Переписать?" was answered Yes; the data file is replaced without

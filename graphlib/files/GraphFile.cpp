@@ -111,6 +111,16 @@ Bytes GraphFileBytes(const TPoleGraph& Display) {
     return w.Take();
 }
 
+void WriteGraphFile(const TPoleGraph& Display, const std::string& FileName) {
+    // The bytes stream through a small buffer into the file beside the target.
+    AtomicFileWriter file(FileName);
+    ByteWriter w([&file](const uint8_t* data, size_t n) { file.Write(data, n); });
+    w.Raw(PrvHeader().Bytes.data(), PrvHeader().Bytes.size());
+    WriteDisplay(w, Display);
+    w.Flush();
+    file.Commit();
+}
+
 bool SaveToFile(const TPoleGraph& Display, const std::string& FileName) {
     if (FileName.empty()) {
         ShowError(kNoFileNameText);
@@ -123,7 +133,7 @@ bool SaveToFile(const TPoleGraph& Display, const std::string& FileName) {
     }
     if (FileExists(FileName) && AskQuestion(kOverwriteQuestionText, mbYesNo) != mrYes) return false;
     try {
-        WriteFileAtomic(FileName, GraphFileBytes(Display));
+        WriteGraphFile(Display, FileName);
     } catch (const WriteError&) {
         ShowError(FileErrorText(kPrvWriteErrorText, FileName));
         return false;

@@ -36,6 +36,10 @@ inline constexpr const char* kNoFolderText = "Папка не существуе
 /// The whole file of a display: header, then the display.
 Bytes GraphFileBytes(const TPoleGraph& Display);
 
+/// Writes the same bytes straight into the file (beside it, then put in its place whole);
+/// throws WriteError and leaves an existing file as it was.
+void WriteGraphFile(const TPoleGraph& Display, const std::string& FileName);
+
 /// Saves the display as an own graph file. An empty name or a folder that does not exist is
 /// reported and nothing is written; an existing file is replaced only after "Переписать?" was
 /// answered Yes. The file is replaced whole or not at all; a write error is reported. True

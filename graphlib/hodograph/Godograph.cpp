@@ -200,11 +200,12 @@ bool TGodograph::ApplyFilter(const TFilterGrid& grid, int order, int level) {
 void TGodograph::SubtractMean() {
     const int n = SampleCount();
     if (n == 0) return;
-    for (MasReal* a : {&Times, &Values}) {
+    for (TSharedReal* a : {&Times, &Values}) {
         double sum = 0;
         for (int i = 0; i < n; ++i) sum += (*a)[i];
         const double mean = sum / n;
-        for (int i = 0; i < n; ++i) (*a)[i] -= mean;
+        MasReal& v = a->Edit();
+        for (int i = 0; i < n; ++i) v[i] -= mean;
     }
     DataChanged();
 }

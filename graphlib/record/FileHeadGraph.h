@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphlib/core/Arrays.h"
+#include "graphlib/record/SharedReal.h"
 #include "graphlib/zones/ZonaData.h"
 #include "platform/Color.h"
 
@@ -24,8 +25,8 @@ struct TData {
     double Scale = 1.0;       // display multiplier of the values
     double TimeShift = 0;     // [s] added to every time when displayed
     int32_t Kind = 0;         // 0 analog, 1 discrete (on/off)
-    MasReal Times;            // [s] the channel's own sample times (records built in memory)
-    MasReal Values;           // the channel's own samples, same length as Times
+    TSharedReal Times;        // [s] the channel's own sample times (records built in memory)
+    TSharedReal Values;       // the channel's own samples, same length as Times
     double Factor = 1.0;      // raw recorder sample -> physical value
     uint8_t Flag = 0;         // carried along, not interpreted here
 };
@@ -56,9 +57,10 @@ public:
     int32_t HodographY = -1;           // index in Channels of the hodograph's Y signal; -1 unset
     std::unique_ptr<TZonaData> Zones;  // owned; never null
 
-    /// Copies Source into this header: the strings, counts and the channel table with deep
-    /// copies of every channel's arrays, the sample count and the hodograph fields, and the
-    /// zones. CommonTimes and SelectedChannels are not copied. A format that adds fields
+    /// Copies Source into this header: the strings, counts and the channel table with every
+    /// channel's arrays (shared until either header changes them, so that the two headers are
+    /// independent without a copy of the samples), the sample count and the hodograph fields,
+    /// and the zones. CommonTimes and SelectedChannels are not copied. A format that adds fields
     /// overrides it, calls the base and copies its own.
     virtual void Assign(const TFileHeadGraph& Source);
     /// Reads the header part of the record file Folder + FileName.

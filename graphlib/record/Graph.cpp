@@ -28,46 +28,25 @@ double TGraph::GetLastVisibleX() const {
     return Times[LastVisible] + TimeShift;
 }
 
-void TGraph::SetSamples(MasReal times, MasReal values) {
+void TGraph::SetSamples(TSharedReal times, TSharedReal values) {
     Times = std::move(times);
     Values = std::move(values);
     Count = static_cast<int32_t>(Times.size());
-    DataChanged();
 }
 
 void TGraph::SwapAlternate() {
-    std::swap(Times, AltTimes);
-    std::swap(Values, AltValues);
+    Times.swap(AltTimes);
+    Values.swap(AltValues);
     Count = static_cast<int32_t>(Times.size());
-    DataChanged();
 }
 
 void TGraph::DataChanged() {
-    stale_ = true;
-}
-
-void TGraph::Refresh() const {
-    if (!stale_ && pyramidData_ == Values.data() && pyramidSize_ == Values.size() &&
-        timesData_ == Times.data() && timesSize_ == Times.size())
-        return;
-    pyramid_.Build(Values);
-    pyramidData_ = Values.data();
-    pyramidSize_ = Values.size();
-    timesData_ = Times.data();
-    timesSize_ = Times.size();
-    ascending_ = true;
-    minStep_ = 0;
-    for (size_t i = 1; i < Times.size(); ++i) {
-        const double d = Times[i] - Times[i - 1];
-        if (d < 0) ascending_ = false;
-        if (d > 0 && (minStep_ == 0 || d < minStep_)) minStep_ = d;
-    }
-    stale_ = false;
+    Times.Changed();
+    Values.Changed();
 }
 
 double TGraph::MinTimeStep() const {
-    Refresh();
-    return minStep_;
+    return Times.TimeOrder().MinStep;
 }
 
 TMinMax TGraph::ValueRange(int first, int last) const {
@@ -75,13 +54,11 @@ TMinMax TGraph::ValueRange(int first, int last) const {
     first = std::max(first, 0);
     last = std::min(last, n - 1);
     if (first > last) return {};
-    Refresh();
-    return pyramid_.Range(Values, static_cast<size_t>(first), static_cast<size_t>(last));
+    return Values.Pyramid().Range(Values, static_cast<size_t>(first), static_cast<size_t>(last));
 }
 
 bool TGraph::TimesAscending() const {
-    Refresh();
-    return ascending_;
+    return Times.TimeOrder().Ascending;
 }
 
 void TGraph::FindVisibleRange(double TStart, double TEnd) {
@@ -154,9 +131,18 @@ void TGraph::Write(ByteWriter& w) const {
     w.F64(Scale);
     w.F64(TimeShift);
     w.I32(n);
-    for (int i = 0; i < n; ++i) {
-        w.F64(Times[i]);
-        w.F64(Values[i]);
+    // The (time, value) pairs go out in blocks: a long curve streams at the speed of memory.
+    constexpr int kPairs = 512;
+    double block[2 * kPairs];
+    const double* t = Times.data();
+    const double* v = Values.data();
+    for (int i = 0; i < n; i += kPairs) {
+        const int m = std::min(kPairs, n - i);
+        for (int k = 0; k < m; ++k) {
+            block[2 * k] = t[i + k];
+            block[2 * k + 1] = v[i + k];
+        }
+        w.Raw(block, sizeof(double) * 2 * static_cast<size_t>(m));
     }
 }
 

@@ -8,8 +8,10 @@
 // per visible sample, or the min/max envelope of each pixel column on long records); the curve
 // draws whatever points it is given.
 //
-// Whoever changes Times or Values in place calls DataChanged() afterwards, so that the min/max
-// pyramid used for ranges and envelopes is rebuilt.
+// The arrays are shared (SharedReal.h): a curve built from a record holds the record's own
+// arrays, and the curves of one time base hold one array of times. Whoever changes Times or
+// Values in place (through Edit()) calls DataChanged() afterwards, so that the min/max pyramid
+// used for ranges and envelopes is rebuilt.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +19,7 @@
 #include "graphlib/core/Arrays.h"
 #include "graphlib/drawing/Line.h"
 #include "graphlib/record/MinMaxPyramid.h"
+#include "graphlib/record/SharedReal.h"
 #include "platform/ByteStream.h"
 
 class TWindowGraph;
@@ -45,10 +48,10 @@ public:
     int32_t LastVisible = -2;        // last visible sample; -2 none
     double Scale = 1.0;              // display factor of the values
     int32_t Count = 0;               // samples in Times and Values
-    MasReal Times;                   // [s] ascending
-    MasReal Values;
-    MasReal AltTimes;  // [s] the pair not shown; empty when there is none
-    MasReal AltValues;
+    TSharedReal Times;               // [s] ascending
+    TSharedReal Values;
+    TSharedReal AltTimes;  // [s] the pair not shown; empty when there is none
+    TSharedReal AltValues;
     double TimeShift = 0;        // [s] added to every time
     bool EffectiveView = false;  // the shown pair holds effective values
 
@@ -62,7 +65,7 @@ public:
     virtual double GetLastVisibleX() const;
     /// The times of the samples (Times); a hodograph curve's own point times, its Times
     /// holding X coordinates.
-    virtual const MasReal& SampleTimes() const { return Times; }
+    virtual const MasReal& SampleTimes() const { return Times.Array(); }
     /// A curve that places its screen points itself (a hodograph: both coordinates from its
     /// value arrays) computes them for the window's current ranges and returns true; the
     /// default returns false and the display computes them.
@@ -77,8 +80,9 @@ public:
 
     /// Samples usable for reading: Count bounded by both arrays.
     int SampleCount() const;
-    /// Replaces the shown pair (Count follows the times).
-    void SetSamples(MasReal times, MasReal values);
+    /// Replaces the shown pair (Count follows the times). The curve shares the arrays it is
+    /// given; an array passed as a MasReal is taken over (moved) or copied.
+    void SetSamples(TSharedReal times, TSharedReal values);
     /// Swaps the shown pair with the alternate pair (Count follows).
     void SwapAlternate();
     /// Call after Times or Values were changed in place.
@@ -102,18 +106,6 @@ public:
     virtual void Write(ByteWriter& w) const;
     /// Reads a curve record; the sample count is checked against the bytes left.
     virtual void Read(ByteReader& r);
-
-private:
-    void Refresh() const;
-
-    mutable TMinMaxPyramid pyramid_;
-    mutable const double* pyramidData_ = nullptr;
-    mutable size_t pyramidSize_ = 0;
-    mutable const double* timesData_ = nullptr;
-    mutable size_t timesSize_ = 0;
-    mutable bool stale_ = true;
-    mutable bool ascending_ = true;
-    mutable double minStep_ = 0;
 };
 
 /// The curve of a harmonic-spectrum window: harmonic amplitudes drawn as bars with their value

@@ -5,18 +5,67 @@
 
 namespace {
 
-void Widen(TMinMax& m, double lo, double hi, double loAbs) {
-    if (m.Empty) {
-        m.Min = lo;
-        m.Max = hi;
-        m.MinAbs = loAbs;
-        m.Empty = false;
-        return;
-    }
-    if (lo < m.Min) m.Min = lo;
-    if (hi > m.Max) m.Max = hi;
-    if (loAbs < m.MinAbs) m.MinAbs = loAbs;
+/// a < b ? a : b and its mirror: a value that is no number never replaces one that is, so
+/// that only the first value gathered decides whether the result is a number.
+inline double Lower(double acc, double v) {
+    return v < acc ? v : acc;
 }
+inline double Upper(double acc, double v) {
+    return v > acc ? v : acc;
+}
+
+/// Extremes gathered so far. The loops below are plain reductions over contiguous arrays with
+/// four lanes each, so that a query costs a cycle or two per sample or block it touches; the
+/// lanes all start from the value gathered first, so the result is that of one lane.
+struct TGather {
+    double lo = 0, hi = 0, loAbs = 0;
+    bool empty = true;
+
+    /// Extremes of mn[from..to), mx[from..to) and the smallest of ma[from..to) (of |mn| for
+    /// samples, which have no array of their own).
+    template <bool kSamples>
+    void Take(const double* mn, const double* mx, const double* ma, size_t from, size_t to) {
+        if (from >= to) return;
+        if (empty) {
+            lo = mn[from];
+            hi = mx[from];
+            loAbs = kSamples ? std::fabs(mn[from]) : ma[from];
+            empty = false;
+        }
+        double l[4] = {lo, lo, lo, lo}, h[4] = {hi, hi, hi, hi};
+        double a[4] = {loAbs, loAbs, loAbs, loAbs};
+        size_t i = from;
+        for (; i + 4 <= to; i += 4)
+            for (int k = 0; k < 4; ++k) {
+                l[k] = Lower(l[k], mn[i + k]);
+                h[k] = Upper(h[k], mx[i + k]);
+                a[k] = Lower(a[k], kSamples ? std::fabs(mn[i + k]) : ma[i + k]);
+            }
+        for (; i < to; ++i) {
+            l[0] = Lower(l[0], mn[i]);
+            h[0] = Upper(h[0], mx[i]);
+            a[0] = Lower(a[0], kSamples ? std::fabs(mn[i]) : ma[i]);
+        }
+        for (int k = 1; k < 4; ++k) {
+            l[0] = Lower(l[0], l[k]);
+            h[0] = Upper(h[0], h[k]);
+            a[0] = Lower(a[0], a[k]);
+        }
+        lo = l[0];
+        hi = h[0];
+        loAbs = a[0];
+    }
+
+    /// Samples p[0..n).
+    void Samples(const double* p, size_t n) { Take<true>(p, p, nullptr, 0, n); }
+
+    /// Blocks [from, to) of a level given by its three arrays.
+    void Blocks(const double* mn, const double* mx, const double* ma, size_t from, size_t to) {
+        Take<false>(mn, mx, ma, from, to);
+    }
+
+    TMinMax Result() const { return empty ? TMinMax{} : TMinMax{lo, hi, loAbs, false}; }
+};
 
 }  // namespace
 
@@ -25,33 +74,46 @@ void TMinMaxPyramid::Clear() {
     size_ = 0;
 }
 
-void TMinMaxPyramid::Build(const std::vector<double>& values) {
-    levels_.clear();
-    size_ = values.size();
-    if (size_ < kFanOut) return;
+size_t TMinMaxPyramid::MemoryBytes() const {
+    size_t n = 0;
+    for (const Level& L : levels_)
+        n += (L.min.capacity() + L.max.capacity() + L.minAbs.capacity()) * sizeof(double);
+    return n;
+}
 
-    // Level 1 straight from the samples.
+void TMinMaxPyramid::Build(const std::vector<double>& values) {
+    Begin(values.size());
+    Add(values.data(), 0, values.size());
+    End();
+}
+
+void TMinMaxPyramid::Begin(size_t n) {
+    levels_.clear();
+    size_ = n;
+    if (n < kFirstBlock) return;
+    const size_t blocks = (n + kFirstBlock - 1) / kFirstBlock;
     Level first;
-    const size_t blocks = (size_ + kFanOut - 1) / kFanOut;
     first.min.resize(blocks);
     first.max.resize(blocks);
     first.minAbs.resize(blocks);
-    for (size_t b = 0; b < blocks; ++b) {
-        const size_t s = b * kFanOut;
-        const size_t e = std::min(s + kFanOut, size_);
-        double lo = values[s], hi = values[s], la = std::fabs(values[s]);
-        for (size_t i = s + 1; i < e; ++i) {
-            const double v = values[i];
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-            la = std::min(la, std::fabs(v));
-        }
-        first.min[b] = lo;
-        first.max[b] = hi;
-        first.minAbs[b] = la;
-    }
     levels_.push_back(std::move(first));
+}
 
+void TMinMaxPyramid::Add(const double* values, size_t first, size_t count) {
+    if (levels_.empty()) return;
+    Level& L = levels_.front();
+    size_t b = first / kFirstBlock;
+    for (size_t s = 0; s < count && b < L.min.size(); s += kFirstBlock, ++b) {
+        TGather g;
+        g.Samples(values + s, std::min(kFirstBlock, count - s));
+        L.min[b] = g.lo;
+        L.max[b] = g.hi;
+        L.minAbs[b] = g.loAbs;
+    }
+}
+
+void TMinMaxPyramid::End() {
+    if (levels_.empty()) return;
     while (levels_.back().min.size() > kFanOut) {
         const Level& below = levels_.back();
         const size_t n = below.min.size();
@@ -61,52 +123,46 @@ void TMinMaxPyramid::Build(const std::vector<double>& values) {
         up.max.resize(cnt);
         up.minAbs.resize(cnt);
         for (size_t b = 0; b < cnt; ++b) {
-            const size_t s = b * kFanOut;
-            const size_t e = std::min(s + kFanOut, n);
-            up.min[b] = *std::min_element(below.min.begin() + s, below.min.begin() + e);
-            up.max[b] = *std::max_element(below.max.begin() + s, below.max.begin() + e);
-            up.minAbs[b] = *std::min_element(below.minAbs.begin() + s, below.minAbs.begin() + e);
+            TGather g;
+            g.Blocks(below.min.data(), below.max.data(), below.minAbs.data(), b * kFanOut,
+                     std::min(b * kFanOut + kFanOut, n));
+            up.min[b] = g.lo;
+            up.max[b] = g.hi;
+            up.minAbs[b] = g.loAbs;
         }
         levels_.push_back(std::move(up));
     }
 }
 
 TMinMax TMinMaxPyramid::Range(const std::vector<double>& values, size_t first, size_t last) const {
-    TMinMax m;
-    if (values.empty() || first > last || first >= values.size()) return m;
+    if (values.empty() || first > last || first >= values.size()) return {};
     last = std::min(last, values.size() - 1);
-    if (values.size() != size_) {
-        // Not built for this array: scan.
-        for (size_t i = first; i <= last; ++i) Widen(m, values[i], values[i], std::fabs(values[i]));
-        return m;
-    }
-
-    // Half-open range [a, b) in units of the current level (samples first).
+    TGather g;
+    const double* v = values.data();
+    // Half-open range [a, b) of samples.
     size_t a = first, b = last + 1;
-    auto takeSample = [&](size_t i) { Widen(m, values[i], values[i], std::fabs(values[i])); };
-
-    // Samples up to the first block boundary and back from the last one.
-    if (levels_.empty() || b - a < 2 * kFanOut) {
-        for (size_t i = a; i < b; ++i) takeSample(i);
-        return m;
+    if (values.size() != size_ || levels_.empty() || b - a < 2 * kFirstBlock) {
+        g.Samples(v + a, b - a);
+        return g.Result();
     }
-    while (a < b && a % kFanOut != 0) takeSample(a++);
-    while (b > a && b % kFanOut != 0) takeSample(--b);
-    a /= kFanOut;
-    b /= kFanOut;
-
+    // Samples up to the first block boundary and back from the last one, then whole blocks.
+    const size_t A = (a + kFirstBlock - 1) / kFirstBlock, B = b / kFirstBlock;
+    g.Samples(v + a, A * kFirstBlock - a);
+    g.Samples(v + B * kFirstBlock, b - B * kFirstBlock);
+    a = A;
+    b = B;
     for (size_t lv = 0; lv < levels_.size() && a < b; ++lv) {
         const Level& L = levels_[lv];
-        auto takeBlock = [&](size_t i) { Widen(m, L.min[i], L.max[i], L.minAbs[i]); };
         const bool top = lv + 1 == levels_.size();
         if (top || b - a < 2 * kFanOut) {
-            for (size_t i = a; i < b; ++i) takeBlock(i);
+            g.Blocks(L.min.data(), L.max.data(), L.minAbs.data(), a, b);
             break;
         }
-        while (a < b && a % kFanOut != 0) takeBlock(a++);
-        while (b > a && b % kFanOut != 0) takeBlock(--b);
-        a /= kFanOut;
-        b /= kFanOut;
+        const size_t up = (a + kFanOut - 1) / kFanOut, down = b / kFanOut;
+        g.Blocks(L.min.data(), L.max.data(), L.minAbs.data(), a, up * kFanOut);
+        g.Blocks(L.min.data(), L.max.data(), L.minAbs.data(), down * kFanOut, b);
+        a = up;
+        b = down;
     }
-    return m;
+    return g.Result();
 }

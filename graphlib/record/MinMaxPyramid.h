@@ -1,13 +1,17 @@
 #pragma once
 // Minimum and maximum of a sample array over any index range, fast on long records.
 //
-// Level 1 holds the minimum and maximum of every block of 16 samples, each further level of
+// Level 1 holds the minimum and maximum of every block of 64 samples, each further level of
 // 16 blocks of the level below (as long as a level has more than one block). A range query
 // takes whole blocks from the coarsest level that fits and single samples or finer blocks at
-// its two ends, so it costs a few hundred steps whatever the range length.
+// its two ends, so it costs a few hundred steps whatever the range length. The levels take
+// about a twentieth of the samples' memory.
 //
 // The minimum of the absolute values is kept as well: a discrete curve needs to know whether a
 // pixel column holds a sample below its full level.
+//
+// The levels can be built at once (Build) or while the samples are being produced, block by
+// block (Begin, Add, End), so that a loader touches its samples once.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,22 +26,33 @@ struct TMinMax {
 
 class TMinMaxPyramid {
 public:
-    static constexpr size_t kFanOut = 16;
+    static constexpr size_t kFirstBlock = 64;  // samples per block of level 1
+    static constexpr size_t kFanOut = 16;      // blocks of a level per block of the next
 
     /// Builds the levels over `values` (which the pyramid does not keep).
     void Build(const std::vector<double>& values);
+    /// Starts building over n samples, which Add then hands over in order.
+    void Begin(size_t n);
+    /// Takes samples values[0..count) as samples first.. of the array; `first` is a multiple of
+    /// kFirstBlock and every call but the last hands over a multiple of kFirstBlock samples.
+    void Add(const double* values, size_t first, size_t count);
+    /// Builds the levels above level 1 once every sample was added.
+    void End();
     void Clear();
     /// The sample count the pyramid was built for.
     size_t Size() const { return size_; }
+    /// Bytes the levels take.
+    size_t MemoryBytes() const;
 
     /// Minimum, maximum and smallest absolute value of values[first..last] (inclusive);
-    /// `values` must be the array the pyramid was built from. Empty for an empty range.
+    /// `values` must be the array the pyramid was built from (another one is scanned). Empty
+    /// for an empty range.
     TMinMax Range(const std::vector<double>& values, size_t first, size_t last) const;
 
 private:
     struct Level {
         std::vector<double> min, max, minAbs;
     };
-    std::vector<Level> levels_;  // levels_[0] has blocks of kFanOut samples
+    std::vector<Level> levels_;  // levels_[0] has blocks of kFirstBlock samples
     size_t size_ = 0;
 };

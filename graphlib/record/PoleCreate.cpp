@@ -30,9 +30,13 @@ void TPoleCreate::LoadData() {
         const size_t w = static_cast<size_t>(sel[k++].Window - 1);
         if (w >= Windows.size() || next[w] >= Windows[w]->Curves.size()) continue;
         TGraph& c = *Windows[w]->Curves[next[w]++];
+        // The curve shares the channel's arrays; arrays of unequal length are cut to the
+        // shorter, which takes a copy.
         const size_t n = std::min(ch.Times.size(), ch.Values.size());
-        c.SetSamples(MasReal(ch.Times.begin(), ch.Times.begin() + static_cast<long>(n)),
-                     MasReal(ch.Values.begin(), ch.Values.begin() + static_cast<long>(n)));
+        auto cut = [n](const TSharedReal& a) {
+            return a.size() == n ? a : TSharedReal(a.begin(), a.begin() + static_cast<long>(n));
+        };
+        c.SetSamples(cut(ch.Times), cut(ch.Values));
     }
     Head->SelectedChannels.clear();
 }

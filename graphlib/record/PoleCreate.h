@@ -22,11 +22,14 @@ TFileHeadCreate& CreateHead();
 /// A display of a record built in memory (Kind 1, SubKind 1, SourceFormat 255).
 class TPoleCreate : public TPoleGraph {
 public:
-    /// Takes a deep copy of CreateHead() as its own header; builds nothing yet.
+    /// Takes a copy of CreateHead() as its own header (Assign: the channels' arrays are
+    /// shared, not copied, and the template may change or be cleared afterwards); builds
+    /// nothing yet.
     explicit TPoleCreate(IPoleGraphHost* host = nullptr);
 
-    /// Builds the sub-windows from the header's selected channels and copies each selected
-    /// channel's times and values into its curve (a channel with fewer values than times is
-    /// cut to the values it has). Empties the header's selected-channel table afterwards.
+    /// Builds the sub-windows from the header's selected channels and gives each selected
+    /// channel's times and values to its curve, which shares them with the header (a channel
+    /// with fewer values than times is cut to the values it has). Empties the header's
+    /// selected-channel table afterwards.
     void LoadData() override;
 };

@@ -92,12 +92,13 @@ void TPoleGraph::BuildWindows(TFileHeadGraph& head, bool WithArrays) {
     ConfigureWindows(head);
     if (!WithArrays) return;
     const size_t n = static_cast<size_t>(std::max(head.SampleCount, 0));
+    // The curves share one copy of the common times.
+    const TSharedReal times(
+        head.CommonTimes.begin(),
+        head.CommonTimes.begin() + static_cast<long>(std::min(n, head.CommonTimes.size())));
     for (auto& w : Windows)
         for (auto& c : w->Curves) {
-            MasReal times(
-                head.CommonTimes.begin(),
-                head.CommonTimes.begin() + static_cast<long>(std::min(n, head.CommonTimes.size())));
-            c->SetSamples(std::move(times), MasReal(n, 0.0));
+            c->SetSamples(times, MasReal(n, 0.0));
             c->Count = static_cast<int32_t>(n);
         }
 }
@@ -108,7 +109,7 @@ void TPoleGraph::RebuildWindows(int OldLayout) {
     const MasData& sel = Head->SelectedChannels;
 
     struct Saved {
-        MasReal times, values, altTimes, altValues;
+        TSharedReal times, values, altTimes, altValues;
         bool effective = false;
     };
     std::vector<Saved> saved(sel.size());

@@ -248,17 +248,19 @@ void TPoleGraph::UpdateAxes(Canvas& canvas) {
         const MasReal* values = &kNone;
         int first = 0, count = 0;
         double shift = 0;
+        bool ascending = false;
         if (!w.Curves.empty()) {
             const TGraph& c = *w.Curves[0];
-            values = &c.Times;
+            values = &c.Times.Array();
             count = c.SampleCount();
             first = std::max(c.FirstVisible, 0);
             shift = c.TimeShift;
+            ascending = c.TimesAscending();
         }
         w.AxisX.Visible = true;
         const bool time = w.TimeAbscissa();
         w.AxisX.CalcTicks(canvas, time, 0, false, time ? count : 0, first, *values, Config.AxisX,
-                          w.XPerPixel, w.XMax, w.XMin, shift);
+                          w.XPerPixel, w.XMax, w.XMin, shift, ascending);
         // Labels under every window, or only under the last one; the ticks stay for the grid.
         if (Config.AxisX.View != 1 && i + 1 != n)
             for (std::string& s : w.AxisX.TickLabels) s.clear();
@@ -375,6 +377,7 @@ private:
         const MasReal& V = c_.Values;
         const double s = c_.TimeShift;
         const double meanStep = b > a ? (T[b] - T[a]) / (b - a) : 0;
+        const TMinMaxPyramid& pyramid = c_.Values.Pyramid();
         int i = a;
         while (i <= b) {
             const double x = X(T[i] + s);
@@ -384,10 +387,11 @@ private:
             const int j = std::max(FirstAtOrAbove(T, i, b + 1, edge, meanStep), i + 1);
             const int k = j - 1;
             const double cx = col + ox_;
+            Prefetch(j + 2 * (j - i), b);
             if (k - i < 3) {
                 for (int q = i; q <= k; ++q) c_.Points.push_back({cx, Y(V[q])});
             } else {
-                const TMinMax mm = c_.ValueRange(i, k);
+                const TMinMax mm = pyramid.Range(V, static_cast<size_t>(i), static_cast<size_t>(k));
                 c_.Points.push_back({cx, Y(V[i])});
                 if (discrete_ && M_ > 0.0000001) {
                     // The two levels a column may hold.
@@ -403,6 +407,19 @@ private:
             }
             i = j;
         }
+    }
+
+    /// Asks for the samples around a column border ahead of their use: a column reads single
+    /// samples only in the blocks of the pyramid that its borders cut, spread over the record,
+    /// which the processor would otherwise wait for one by one.
+    void Prefetch(int border, int last) const {
+        if (border > last) return;
+        const size_t block =
+            static_cast<size_t>(border) / TMinMaxPyramid::kFirstBlock * TMinMaxPyramid::kFirstBlock;
+        const double* v = c_.Values.data();
+        for (size_t q = 0; q < TMinMaxPyramid::kFirstBlock; q += 8)
+            __builtin_prefetch(v + block + q);
+        __builtin_prefetch(c_.Times.data() + border);
     }
 
     const TWindowGraph& w_;

@@ -58,7 +58,8 @@ void TGraph::SubtractMean() {
     double sum = 0;
     for (int i = 0; i < n; ++i) sum += Values[i];
     const double mean = sum / n;
-    for (int i = 0; i < n; ++i) Values[i] -= mean;
+    MasReal& v = Values.Edit();
+    for (int i = 0; i < n; ++i) v[i] -= mean;
     DataChanged();
 }
 
@@ -137,16 +138,31 @@ void TPoleGraph::CalcEffectiveValues() {
     ValueView = ConfigGraph.ViewEffective;
     if (SubKind != 1 || !(Config.MainFrequency > 0)) return;
     BusyCursor busy;
+    // The times of an effective curve follow from the times alone: the curves of one time base
+    // share one array of effective times.
+    std::vector<std::pair<TSharedReal, TSharedReal>> timeBases;  // times, effective times
     for (auto& w : Windows)
         for (auto& c : w->Curves) {
             if (c->Kind != 0) continue;
             MasReal t, v;
-            const int n = c->SampleCount();
-            CalcEffectiveCurve(MasReal(c->Times.begin(), c->Times.begin() + n),
-                               MasReal(c->Values.begin(), c->Values.begin() + n),
-                               Config.MainFrequency, t, v);
+            const size_t n = static_cast<size_t>(c->SampleCount());
+            if (n == c->Times.size() && n == c->Values.size())
+                CalcEffectiveCurve(c->Times, c->Values, Config.MainFrequency, t, v);
+            else
+                CalcEffectiveCurve(MasReal(c->Times.begin(), c->Times.begin() + n),
+                                   MasReal(c->Values.begin(), c->Values.begin() + n),
+                                   Config.MainFrequency, t, v);
             if (t.empty()) continue;
-            c->AltTimes = std::move(t);
+            TSharedReal times(std::move(t));
+            bool shared = false;
+            for (const auto& [base, effective] : timeBases)
+                if (base.SharesWith(c->Times) && effective == times) {
+                    times = effective;
+                    shared = true;
+                    break;
+                }
+            if (!shared) timeBases.emplace_back(c->Times, times);
+            c->AltTimes = std::move(times);
             c->AltValues = std::move(v);
             c->EffectiveView = false;
             if (ValueView == 1) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/ByteStream.h"
 
 TEST(ByteStream, FieldsAreLittleEndian) {
@@ -58,4 +60,31 @@ TEST(ByteStream, CountIsCheckedAgainstTheBytesLeft) {
         else
             EXPECT_THROW(r.Count(c.itemSize), ReadError) << c.count;
     }
+}
+
+TEST(ByteWriter, AWriterWithASinkHandsOnTheSameBytesInChunks) {
+    ByteWriter whole;
+    Bytes streamed;
+    std::vector<size_t> chunks;
+    ByteWriter w(
+        [&](const uint8_t* p, size_t n) {
+            chunks.push_back(n);
+            streamed.insert(streamed.end(), p, p + n);
+        },
+        16);
+    for (ByteWriter* o : {&whole, &w}) {
+        for (int i = 0; i < 10; ++i) o->F64(i * 0.5);
+        o->U8(7);
+        o->Zeros(3);
+        o->I32(-2);
+    }
+    EXPECT_EQ(w.Size(), whole.Size());
+    w.PatchI32(w.Size() - 4, 5);                        // still in the buffer
+    EXPECT_THROW(w.PatchI32(0, 5), std::out_of_range);  // handed on already
+    whole.PatchI32(whole.Size() - 4, 5);
+    w.Flush();
+    EXPECT_EQ(streamed, whole.Data());
+    EXPECT_GT(chunks.size(), 3u);
+    for (size_t k = 0; k + 1 < chunks.size(); ++k) EXPECT_GE(chunks[k], 16u);
+    EXPECT_TRUE(w.Data().empty());
 }

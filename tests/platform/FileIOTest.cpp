@@ -67,6 +67,33 @@ TEST(FileIO, ReplacementKeepsTheModeAndAReadOnlyFileIsRefused) {
     EXPECT_FALSE(FileExists(path + ".tmp~"));
 }
 
+TEST(AtomicFileWriter, TheFileTakesTheTargetsPlaceOnlyWhenCommitted) {
+    TempDir dir;
+    const auto path = dir.File("s.bin");
+    WriteFileAtomic(path, std::string("old"));
+    const auto content = [&] {
+        const auto data = ReadWholeFile(path);
+        return data ? std::string(data->begin(), data->end()) : std::string("<missing>");
+    };
+    {
+        AtomicFileWriter w(path);
+        w.Write("new ");
+        w.Write(std::string(100000, 'x'));
+        EXPECT_EQ(w.Size(), 100004u);
+        EXPECT_EQ(content(), "old");  // nothing replaced while it is written
+    }                                 // gone without Commit: an error on the way
+    EXPECT_EQ(content(), "old");
+    EXPECT_FALSE(FileExists(path + ".tmp~"));
+
+    {
+        AtomicFileWriter w(path);
+        w.Write("new");
+        w.Commit();
+    }
+    EXPECT_EQ(content(), "new");
+    EXPECT_FALSE(FileExists(path + ".tmp~"));
+}
+
 TEST(FileIO, WriteIntoMissingFolderFails) {
     TempDir dir;
     EXPECT_THROW(WriteFileAtomic(dir.File("no/such/x.bin"), std::string("x")), WriteError);

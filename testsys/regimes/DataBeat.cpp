@@ -247,9 +247,11 @@ void TDataBeat::UpdateGraph(bool resetZoom, const TConfigGeneral& config) {
             continue;
         }
         d.Times = Times;
-        d.Values.resize(Times.size());
         const double limit = limits.ForChannel(static_cast<int>(k));
-        for (size_t j = 0; j < Times.size(); ++j) d.Values[j] = LimitToPeak(Values[k][j], limit);
+        MasReal& values = d.Values.Edit();
+        values.resize(Times.size());
+        for (size_t j = 0; j < Times.size(); ++j) values[j] = LimitToPeak(Values[k][j], limit);
+        d.Values.Changed();
     }
     Preview->ClearWindows();
     Preview->LoadData();

@@ -63,7 +63,7 @@ void FillDisplayChannel(TData& d, const MasReal& times, const MasReal& values, d
         d.Values.insert(d.Values.begin(), {0.0, 0.0});
     }
     const double scale = d.Scale;
-    for (double& v : d.Values)
+    for (double& v : d.Values.Edit())
         if (std::fabs(v) * std::fabs(scale) > limit) {
             const double s = (v < 0) != (scale < 0) ? -1.0 : 1.0;
             v = limit * s / std::fabs(scale);

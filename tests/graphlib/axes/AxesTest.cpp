@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "graphlib/axes/Axes.h"
 #include "platform/RecordingCanvas.h"
@@ -32,11 +34,11 @@ struct Ticks {
 
 template <class Axis>
 Ticks Calc(Axis& axis, const TConfigAxis& s, double min, double max, const MasReal& values = {},
-           int first = 0, bool scaleByUnit = false) {
+           int first = 0, bool scaleByUnit = false, double shift = 0, bool ascending = false) {
     RecordingCanvas c;
     axis.Visible = true;
     axis.CalcTicks(c, scaleByUnit, 0, false, static_cast<int>(values.size()), first, values, s,
-                   (max - min) / axis.Length, max, min);
+                   (max - min) / axis.Length, max, min, shift, ascending);
     EXPECT_EQ(axis.TickCount, static_cast<int>(axis.TickPositions.size()));
     return {axis.TickPositions, axis.TickLabels, axis.Visible};
 }
@@ -145,6 +147,22 @@ TEST(AxesCalcTicks, TicksAtSamplePoints) {
                              0.006, 0.007, 0.008, 0.009, 0.01};
     t = Calc(x, s, 0, 0.01, seconds, 0, true);
     EXPECT_EQ(t.labels, (MasStr{"0", "5", "9", "10"}));
+    // Ascending times are searched by bisection with the same ticks as the scan, also over
+    // repeated times, a shift and a first visible sample.
+    MasReal uneven;
+    for (int i = 0; i < 3000; ++i) uneven.push_back(i / 3 * 0.001 + (i % 7 == 0 ? 0.0004 : 0));
+    std::sort(uneven.begin(), uneven.end());
+    s.UnitFactor = 1;
+    for (const auto& [min, max, first, shift] : {std::tuple{0.0, 1.0, 0, 0.0},
+                                                 {0.2, 0.7, 600, 0.0},
+                                                 {-0.3, 0.5, 0, -0.25},
+                                                 {0.9, 1.0, 2990, 0.0}}) {
+        const Ticks scanned = Calc(x, s, min, max, uneven, first, false, shift, false);
+        const Ticks bisected = Calc(x, s, min, max, uneven, first, false, shift, true);
+        EXPECT_GE(scanned.labels.size(), 2u);
+        EXPECT_EQ(bisected.labels, scanned.labels) << min << " " << max;
+        EXPECT_EQ(bisected.positions, scanned.positions) << min << " " << max;
+    }
     // The vertical axis never takes sample values.
     TAxesY y;
     y.SetPosition(60, 10, 200);

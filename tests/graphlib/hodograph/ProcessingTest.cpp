@@ -23,8 +23,10 @@ std::unique_ptr<HodographPole> Signals(int n, double step) {
 TEST(HodographProcessing, ZeroCorrectionOfBothCoordinates) {
     DefaultConfig cfg;
     auto p = Signals(50, 0.001);
-    for (double& x : p->Curve().Times) x += 7;
-    for (double& y : p->Curve().Values) y -= 3;
+    for (double& x : p->Curve().Times.Edit()) x += 7;
+    for (double& y : p->Curve().Values.Edit()) y -= 3;
+    p->Curve().Times.Changed();
+    p->Curve().Values.Changed();
     p->Config.ZeroDrift = true;
     p->ApplyZeroCorrection();
     EXPECT_NEAR(Mean(p->Curve().Times), 0, 1e-12);

@@ -295,7 +295,7 @@ TEST(CalcCurvePoints, LongRecordsDrawTheColumnEnvelope) {
     MasReal v(n);
     for (int i = 0; i < n; ++i) v[i] = std::sin(i * 0.37) * (1 + i % 7) + (i % 1013 == 0 ? 50 : 0);
     auto p = MakeDisplay({MemoryChannel("a", 1, t, v), MemoryChannel("d", 2, t, MasReal(n, 0), 1)});
-    p->Windows[1]->Curves[0]->Values[n / 2] = 1;  // one short pulse
+    p->Windows[1]->Curves[0]->Values.Edit()[n / 2] = 1;  // one short pulse
     p->Windows[1]->Curves[0]->DataChanged();
     for (auto& w : p->Windows) {
         w->BoxWidth = 640;

@@ -101,3 +101,34 @@ public:
 private:
     TConfigGraph saved_;
 };
+
+/// A record long enough that the writers hand its files on in several pieces: 30,000 samples at
+/// a slightly uneven 10 kHz in three analog channels (one shifted in time and scaled by -2, one
+/// in its own window) and a discrete one switching every 0.3 s.
+inline std::unique_ptr<TPoleCreate> LongWriterRecord() {
+    const int n = 30000;
+    MasReal t(n), a(n), b(n), c(n), d(n);
+    for (int i = 0; i < n; ++i) {
+        t[i] = i * 1e-4 + 1e-6 * std::sin(i * 0.9);
+        a[i] = 100 * std::sin(2 * M_PI * 50 * t[i]) + 0.37 * std::sin(i * 0.11);
+        b[i] = 7.5 * std::cos(2 * M_PI * 50 * t[i]) - 0.001 * i;
+        c[i] = (i % 1000) * 0.0123 - 6;
+        d[i] = (i / 3000) % 2;
+    }
+    MasData ch = {MemoryChannel("Ua", 1, t, a), MemoryChannel("Ib", 1, t, b),
+                  MemoryChannel("Ic", 2, t, c), MemoryChannel("Пуск", 3, t, d, 1)};
+    ch[1].TimeShift = 0.0003;
+    ch[1].Scale = -2;
+    return MakeDisplay(ch);
+}
+
+/// FNV-1a hash of bytes, to hold a long file against the bytes it had.
+template <class Container>
+uint64_t BytesHash(const Container& bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (const auto b : bytes) {
+        h ^= static_cast<uint8_t>(b);
+        h *= 1099511628211ull;
+    }
+    return h;
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -81,6 +82,40 @@ TEST_F(ComtradeRecord, HeaderGivesTheChannelTable) {
     EXPECT_EQ(copy.Koef.size(), 5u);
     EXPECT_EQ(copy.TriggerTime, h.TriggerTime);
     EXPECT_EQ(copy.Path(), h.Path());
+}
+
+TEST_F(ComtradeRecord, CurvesOfOneTimeBaseShareTheirTimesAndEffectiveTimes) {
+    // Two analog channels and a discrete one, 0.06 s at 10 kHz: long enough for effective values.
+    Write("long.cfg",
+          "Station,1,1999\r\n3,2A,1D\r\n1,Ua,A,,kV,0.01,0,0,-32767,32767,1,1,P\r\n"
+          "2,Ub,B,,kV,0.01,0,0,-32767,32767,1,1,P\r\n1,Q1,,,0\r\n50\r\n1\r\n10000,600\r\n"
+          "01/02/2021,10:00:00.000000\r\n01/02/2021,10:00:00.005000\r\nASCII\r\n1\r\n");
+    std::string dat;
+    for (int k = 0; k < 600; ++k)
+        dat += std::to_string(k + 1) + "," + std::to_string(k * 100) + "," +
+               std::to_string(static_cast<int>(10000 * std::sin(k * 0.0314))) + "," +
+               std::to_string(static_cast<int>(5000 * std::cos(k * 0.0314))) + "," +
+               (k > 300 ? "1" : "0") + "\r\n";
+    Write("long.dat", dat);
+    TFileHeadCom& h = Open(dir.Path(), "long.cfg");
+    for (size_t i = 0; i < 3; ++i) {
+        h.Channels[i].Selected = 1;
+        h.Channels[i].Window = static_cast<int32_t>(i) + 1;
+    }
+    TPoleCom pole(nullptr);
+    pole.LoadData();
+    ASSERT_EQ(pole.Windows.size(), 3u);
+    const TGraph& ua = *pole.Windows[0]->Curves[0];
+    const TGraph& ub = *pole.Windows[1]->Curves[0];
+    const TGraph& q1 = *pole.Windows[2]->Curves[0];
+    EXPECT_EQ(ua.Count, 600);
+    EXPECT_TRUE(ua.Times.SharesWith(ub.Times));
+    EXPECT_TRUE(ua.Times.SharesWith(q1.Times));
+    EXPECT_DOUBLE_EQ(ub.Values[0], 50);
+    EXPECT_FALSE(ua.AltTimes.empty());
+    EXPECT_TRUE(ua.AltTimes.SharesWith(ub.AltTimes));
+    EXPECT_FALSE(ua.AltValues.SharesWith(ub.AltValues));
+    EXPECT_NEAR(ua.ValueRange(0, 599).Max, 100, 0.01);  // the extremes taken on loading
 }
 
 TEST_F(ComtradeRecord, DamagedHeadersAreTold) {

@@ -15,6 +15,7 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "tests/graphlib/record/RecordFixtures.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -254,6 +255,55 @@ TEST(ExportComtrade, RefusedParametersAndFailedWritesAreReported) {
     msgs.Clear();
     EXPECT_FALSE(ExportComtrade(*p, SmallParameters(*p), ""));
     EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Не задано имя файла!"});
+}
+
+TEST(ExportComtrade, ALongRecordStreamsTheBytesItAlwaysHad) {
+    DefaultConfig cfg;
+    TempDir dir;
+    auto p = LongWriterRecord();
+    TDataComtrade d;
+    d.FillFromPole(*p);
+    d.StationName = "ПС";
+    d.Digitals[0].State = 1;
+    // The bytes the export wrote before it streamed, held by their hash.
+    const std::string data = ComtradeDataText(*p, d);
+    EXPECT_EQ(data.size(), 1380513u);
+    EXPECT_EQ(BytesHash(data), 0x510e2af065279eaull);
+    EXPECT_EQ(BytesHash(ComtradeConfigText(*p, d)), 0xbd46d16e6f33b9c8ull);
+
+    // Handed on in pieces of whole lines.
+    std::vector<size_t> pieces;
+    std::string joined;
+    WriteComtradeData(*p, d, [&](std::string_view s) {
+        pieces.push_back(s.size());
+        joined.append(s);
+        EXPECT_EQ(s.substr(s.size() - 2), "\r\n");
+    });
+    EXPECT_GT(pieces.size(), 1u);
+    EXPECT_EQ(joined, data);
+
+    ScriptedMessages msgs;
+    ASSERT_TRUE(ExportComtrade(*p, d, dir.File("r")));
+    EXPECT_EQ(ReadWholeFile(dir.File("r.DAT")).value_or(Bytes{}), Bytes(data.begin(), data.end()));
+}
+
+TEST(ExportComtrade, AWriteFailingInTheMiddleLeavesTheOldFiles) {
+    DefaultConfig cfg;
+    TempDir dir;
+    auto p = LongWriterRecord();
+    TDataComtrade d;
+    d.FillFromPole(*p);
+    WriteFileAtomic(dir.File("r.DAT"), std::string("old data"));
+    ScriptedMessages msgs;
+    {
+        FileSizeLimit limit(500000);  // the data file fails after its first piece
+        EXPECT_FALSE(ExportComtrade(*p, d, dir.File("r")));
+    }
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Ошибка записи в файл <r.DAT>!"});
+    const Bytes old = ReadWholeFile(dir.File("r.DAT")).value_or(Bytes{});
+    EXPECT_EQ(std::string(old.begin(), old.end()), "old data");
+    EXPECT_FALSE(FileExists(dir.File("r.DAT.tmp~")));
+    EXPECT_FALSE(FileExists(dir.File("r.CFG")));
 }
 
 TEST(ComtradeDialogTexts, ShowTheParametersAndTakeThemBack) {

@@ -15,6 +15,7 @@
 #include "platform/MessageService.h"
 #include "tests/graphlib/hodograph/HodographFixtures.h"
 #include "tests/graphlib/record/RecordFixtures.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -328,6 +329,30 @@ TEST(SaveToFile, NoNameNoFolderOrAFailedWriteIsReportedAndLeavesNothingBehind) {
     EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Ошибка записи в файл <d.prv>!"});
     EXPECT_TRUE(DirectoryExists(dir.File("d.prv")));
     EXPECT_FALSE(FileExists(dir.File("d.prv.tmp~")));
+}
+
+TEST(SaveToFile, ALongDisplayStreamsTheBytesItAlwaysHadAndAFailureKeepsTheOldFile) {
+    DefaultConfig cfg;
+    TempDir dir;
+    const std::string path = dir.File("long.prv");
+    auto p = LongWriterRecord();
+    const Bytes bytes = GraphFileBytes(*p);  // the bytes written before the file streamed
+    EXPECT_EQ(bytes.size(), 1920915u);
+    EXPECT_EQ(BytesHash(bytes), 0xe345fc365d1a898aull);
+    ScriptedMessages msgs;
+    ASSERT_TRUE(SaveToFile(*p, path));
+    EXPECT_EQ(ReadBack(path), bytes);
+
+    // A write that fails after the first megabyte: reported, the old file stays.
+    msgs.SetDefaultAnswer(mrYes);
+    WriteFile(path, Bytes{1, 2, 3});
+    {
+        FileSizeLimit limit(1500000);
+        EXPECT_FALSE(SaveToFile(*p, path));
+    }
+    EXPECT_EQ(msgs.Texts().back(), "Ошибка записи в файл <long.prv>!");
+    EXPECT_EQ(ReadBack(path), (Bytes{1, 2, 3}));
+    EXPECT_FALSE(FileExists(path + ".tmp~"));
 }
 
 TEST(LoadFromFile, MissingFileOrForeignHeaderGivesFalseSilently) {

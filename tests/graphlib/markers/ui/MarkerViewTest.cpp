@@ -44,9 +44,10 @@ protected:
             d.Window = c < 3 ? 1 : 2;
             d.Colour = colours[c];
             d.Times = t;
-            d.Values.resize(n);
+            MasReal& v = d.Values.Edit();
+            v.resize(n);
             for (int i = 0; i < n; ++i)
-                d.Values[i] = (c < 3 ? 100 : 20) * std::sin(2 * M_PI * 50 * t[i] - c * 2.094);
+                v[i] = (c < 3 ? 100 : 20) * std::sin(2 * M_PI * 50 * t[i] - c * 2.094);
             head.Channels.push_back(std::move(d));
         }
         head.ChannelCount = 4;

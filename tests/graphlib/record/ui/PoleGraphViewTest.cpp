@@ -47,10 +47,11 @@ void FillRecord() {
         d.Window = c < 3 ? 1 : 2;
         d.Colour = colours[c];
         d.Times = t;
-        d.Values.resize(n);
+        MasReal& v = d.Values.Edit();
+        v.resize(n);
         for (int i = 0; i < n; ++i) {
             const double amp = c < 3 ? 100 : (t[i] > 0 ? 20 : 5);
-            d.Values[i] = amp * std::sin(2 * M_PI * 50 * t[i] - c % 3 * 2 * M_PI / 3);
+            v[i] = amp * std::sin(2 * M_PI * 50 * t[i] - c % 3 * 2 * M_PI / 3);
         }
         head.Channels.push_back(std::move(d));
     }
@@ -62,9 +63,9 @@ void FillRecord() {
         d.Window = 3;
         d.Colour = k == 0 ? kK1 : ConfigGraph.ChannelColors[k + 4];
         d.Times = t;
-        d.Values.resize(n);
-        for (int i = 0; i < n; ++i)
-            d.Values[i] = t[i] > 0.02 * (k + 1) && t[i] < 0.1 + 0.05 * k ? 1 : 0;
+        MasReal& v = d.Values.Edit();
+        v.resize(n);
+        for (int i = 0; i < n; ++i) v[i] = t[i] > 0.02 * (k + 1) && t[i] < 0.1 + 0.05 * k ? 1 : 0;
         head.Channels.push_back(std::move(d));
     }
     head.ChannelCount = static_cast<int32_t>(head.Channels.size());
