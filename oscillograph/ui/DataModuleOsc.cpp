@@ -191,6 +191,7 @@ void TDataModuleOsc::DataModuleCreate() {
                                                           TConfigGraph& config, QWidget* parent) {
         return ExecuteSignalChoiceDialog(index, mode, config, parent);
     };
+    InstallDialogServices();
     CreateActions();
     CreateMenus();
     SyncViewActions();

@@ -143,12 +143,13 @@ TEST_F(Shell, EntriesOfLaterPartsWaitForTheirServices) {
                        module->acZoomPred,  module->acWindowCloseAll, module->acHarmonic,
                        module->acVectors,   module->acVectorsTime,    module->acPQ,
                        module->acFreqTime,  module->acLocalKZ1,       module->acLocalKZ2,
-                       module->acLocalKZ3,  module->miOpenGodograph,  module->miGodographZ,
-                       module->miGraphFunc, module->miFlash2,         module->miMiniTarvo,
+                       module->acLocalKZ3,  module->miFlash2,         module->miMiniTarvo,
                        module->miFlashRPN})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    // The hodograph and synthesis dialogs are the module's own.
     for (QAction* a : {module->acOpenFile, module->miLoadGraph, module->acMarker,
-                       module->acRealValue, module->acViewTogether, module->acHelp})
+                       module->acRealValue, module->acViewTogether, module->acHelp,
+                       module->miOpenGodograph, module->miGodographZ, module->miGraphFunc})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 
     int located = 0;
