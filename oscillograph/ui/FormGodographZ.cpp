@@ -47,10 +47,12 @@ TFormGodographZ::TFormGodographZ(TFileHeadGraph* head, const TConfigGraph& confi
 
     edTolerance = Named(new QLineEdit(Q(FormatFixed(tolerance_, kToleranceDigits))), "edTolerance");
     edTolerance->setEnabled(!Editing());
+    edTolerance->setMinimumWidth(90);
     connect(edTolerance, &QLineEdit::editingFinished, this, [this] {
         tolerance_ = ValidateFloatEdit(edTolerance, kToleranceDigits, tolerance_);
     });
     edLineAngle = Named(new QLineEdit(Q(FormatFixed(lineAngle_, kAngleDigits))), "edLineAngle");
+    edLineAngle->setMinimumWidth(90);
     connect(edLineAngle, &QLineEdit::editingFinished, this, [this] {
         lineAngle_ = ValidateFloatEditRange(edLineAngle, kAngleDigits, "", 360, -360, lineAngle_);
     });

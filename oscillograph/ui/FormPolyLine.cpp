@@ -71,7 +71,7 @@ TFormPolyLine::TFormPolyLine(const TZonaPolyLine& zone, TColor background, TColo
     sgCoord->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgCoord->setSelectionMode(QAbstractItemView::SingleSelection);
     sgCoord->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgCoord->setMinimumWidth(40 + 6 * 70 + 4);
+    sgCoord->setMinimumSize(40 + 6 * 70 + 4, 110);
     connect(sgCoord, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (row < 0) return;
         zone_.HighlightedElement = row + 1;

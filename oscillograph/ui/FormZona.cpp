@@ -29,7 +29,7 @@ namespace {
 using DialogKit::Named;
 using DialogKit::Q;
 
-constexpr int kColumnWidths[5] = {16, 110, 90, 50, 110};
+constexpr int kColumnWidths[5] = {16, 100, 110, 50, 110};
 
 QIcon ActiveMark() {
     QPixmap p(12, 12);
@@ -83,7 +83,12 @@ TFormZona::TFormZona(const TZonaData* zones, bool primary, bool showFileButtons,
     pcPages = Named(new QTabWidget, "pcPages");
     pcPages->addTab(zonesPage, "Зоны");
     tsTolerances = TolerancePage();
-    if (showSettings) pcPages->addTab(tsTolerances, "Погрешности");
+    if (showSettings) {
+        pcPages->addTab(tsTolerances, "Погрешности");
+    } else {
+        tsTolerances->setParent(this);
+        tsTolerances->hide();
+    }
 
     gbCoordinates = Named(new QGroupBox("Координаты"), "gbCoordinates");
     rbPrimary = Named(new QRadioButton("Первичные"), "rbPrimary");
