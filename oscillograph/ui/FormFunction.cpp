@@ -110,13 +110,18 @@ TFormFunction::TFormFunction(const TFileHeadFun& head, QWidget* parent)
     sgFunc->verticalHeader()->hide();
     sgFunc->verticalHeader()->setDefaultSectionSize(kRowHeight);
     sgFunc->horizontalHeader()->setMinimumSectionSize(16);
-    for (int c = 0; c < 7; ++c) sgFunc->setColumnWidth(c, kColumnWidths[c]);
+    // The design widths, or the width of a header caption that needs more in this font.
+    const QFontMetrics metrics(sgFunc->horizontalHeader()->font());
+    for (int c = 0; c < 7; ++c)
+        sgFunc->setColumnWidth(
+            c, std::max(kColumnWidths[c],
+                        metrics.horizontalAdvance(sgFunc->horizontalHeaderItem(c)->text()) + 16));
     sgFunc->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgFunc->setSelectionMode(QAbstractItemView::SingleSelection);
     sgFunc->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     sgFunc->setItemDelegate(new FunctionGridDelegate(functions_, sgFunc));
-    sgFunc->setMinimumSize(690, 200);
+    sgFunc->setMinimumSize(720, 200);
     connect(sgFunc, &QTableWidget::cellClicked, this, &TFormFunction::GridClick);
     (new QVBoxLayout(gbSignals))->addWidget(sgFunc);
 

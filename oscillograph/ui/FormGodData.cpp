@@ -59,7 +59,7 @@ TFormGodData::TFormGodData(TFileHeadGraph& head, int index, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(DialogKit::OkCancelButtons(this));
-    resize(320, 360);
+    setMinimumSize(320, 360);
     ShowMarks();
     DialogKit::CentreDialog(this, true);
 }

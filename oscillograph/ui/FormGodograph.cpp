@@ -140,7 +140,7 @@ TFormGodograph::TFormGodograph(TFileHeadGraph* head, QWidget* parent)
     layout->addWidget(gbSignal[1]);
     layout->addWidget(gbColour);
     layout->addLayout(DialogKit::OkCancelButtons(this));
-    resize(360, sizeHint().height());
+    setMinimumWidth(360);
     DialogKit::CentreDialog(this, true);
 }
 
