@@ -105,6 +105,7 @@ void TModbusLink::waitDataPacket(const uint8_t* data, size_t size) {
     }
     if (read && DecodeReplies && OnModbusDecode) OnModbusDecode(ModbusRequest.Start);
     ModbusRetries = 0;
+    if (OnModbusReply) OnModbusReply();
     if (read)
         ChainAfterRead();
     else if (ModbusRequest.Variant == 1)
@@ -128,6 +129,7 @@ void TModbusLink::ModbusRetryOrFail() {
     ShowError(ModbusFailedText);
     ModbusRetries = 0;
     ClearStatus();
+    SequenceEnded(true);
 }
 
 // ---- chaining helpers ----
@@ -146,6 +148,10 @@ void TModbusLink::Written(uint8_t result) {
 
 void TModbusLink::ClearStatus() {
     if (StatusControl) StatusControl->SetText({});
+}
+
+void TModbusLink::SequenceEnded(bool failed) {
+    if (OnModbusSequenceEnd) OnModbusSequenceEnd(failed);
 }
 
 void TModbusLink::SendNext() {
@@ -169,6 +175,7 @@ void TModbusLink::ChainAfterRead() {
         case ModbusReadAction::ReadDone:
             if (OnModbusDecode) OnModbusDecode(0);
             SetBusyCursor(false);
+            SequenceEnded(false);
             ShowInfo(ModbusReadDoneText);
             break;
         case ModbusReadAction::ReadEnd:
@@ -176,6 +183,7 @@ void TModbusLink::ChainAfterRead() {
             break;
         case ModbusReadAction::Stop:
             SetBusyCursor(false);  // nothing follows
+            SequenceEnded(false);
             break;
     }
 }
@@ -184,10 +192,12 @@ void TModbusLink::ChainAfterRead() {
 void TModbusLink::ReadEndRule() {
     if (!WritePending) {
         SetBusyCursor(false);
-        if (!StateRead)
-            ShowInfo(ModbusReadDoneText);
-        else if (OnModbusWriteStart)
+        if (StateRead && OnModbusWriteStart) {
             OnModbusWriteStart();
+            return;
+        }
+        SequenceEnded(false);
+        if (!StateRead) ShowInfo(ModbusReadDoneText);
         return;
     }
     if (QueueAtEnd()) {  // nothing queued to write
@@ -210,6 +220,7 @@ void TModbusLink::ReadEndRule() {
 void TModbusLink::ChainQueuedWrite05L() {
     if (QueueAtEnd()) {
         SetBusyCursor(false);
+        SequenceEnded(false);
         if (RunTimerOn()) {
             Written(WriteResult);
         } else {
@@ -233,6 +244,7 @@ void TModbusLink::ChainQueuedWrite05L() {
 void TModbusLink::ChainQueuedWrite05M() {
     if (QueueAtEnd()) {
         SetBusyCursor(false);  // the write is over either way
+        SequenceEnded(false);
         if (RunTimerOn())
             Written(WriteResult);
         else
@@ -270,6 +282,7 @@ void TModbusLink::ChainSequentialWrite05M() {
             break;
         case ModbusWriteAction::Done:
             SetBusyCursor(false);
+            SequenceEnded(false);
             if (RunTimer) {
                 if (!RunTimer->Enabled())
                     ShowInfo(ModbusWrittenText);
@@ -279,6 +292,7 @@ void TModbusLink::ChainSequentialWrite05M() {
             break;
         case ModbusWriteAction::Stop:
             SetBusyCursor(false);  // nothing follows
+            SequenceEnded(false);
             break;
     }
 }

@@ -95,6 +95,13 @@ public:
     std::function<void()> OnModbusWriteStart;
     /// The busy (hourglass) cursor switched on or off.
     std::function<void(bool busy)> OnBusyCursor;
+    /// A good reply was taken (after its decoding, before the next request): the window counts
+    /// the progress of a sequence by it.
+    std::function<void()> OnModbusReply;
+    /// A sequence ended: after its last reply (failed false; called before the end's message
+    /// or OnModbusWritten, so that a sequence started from there is a new one), or at its
+    /// failure (failed true; after the error message).
+    std::function<void(bool failed)> OnModbusSequenceEnd;
 
     // ---- operations ----
     /// Builds the frame of request (which becomes ModbusRequest) and sends it when the port has
@@ -125,6 +132,7 @@ private:
     void Encode(uint16_t reg);
     void Written(uint8_t result);
     void ClearStatus();
+    void SequenceEnded(bool failed);
     void SendNext();
     bool StoreRegisterImage();
 

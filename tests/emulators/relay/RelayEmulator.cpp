@@ -66,7 +66,10 @@ std::vector<TRelayReply> TRelayEmulator::Receive(const uint8_t* data, size_t siz
         if (request[0] != Address) continue;  // another device's request
         Log.push_back({request[1], Word(request, 2), Word(request, 4)});
         ++counted_;
-        TRelayReply reply = Spoil(Answer(request), request[1]);
+        const bool write = request[1] == 6 || request[1] == 16 || request[1] == 31;
+        TRelayReply reply = write && Faults.RefuseWrites && Active()
+                                ? TRelayReply{Exception(Address, request[1], 4), Faults.LateMs}
+                                : Spoil(Answer(request), request[1]);
         if (!reply.Bytes.empty()) replies.push_back(std::move(reply));
     }
     return replies;
@@ -103,9 +106,10 @@ std::vector<uint8_t> TRelayEmulator::Answer(const std::vector<uint8_t>& q) {
     return out;
 }
 
+bool TRelayEmulator::Active() const { return Faults.AtRequest == 0 || Faults.AtRequest == counted_; }
+
 TRelayReply TRelayEmulator::Spoil(std::vector<uint8_t> reply, uint8_t function) {
-    const bool active = Faults.AtRequest == 0 || Faults.AtRequest == counted_;
-    if (!active) return {std::move(reply), 0};
+    if (!Active()) return {std::move(reply), 0};
     if (Faults.Silent) return {};
     bool recrc = false;
     if (Faults.ForeignAddress) {

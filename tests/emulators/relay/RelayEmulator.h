@@ -16,6 +16,7 @@ struct TRelayFaults {
     bool WrongCount = false;      ///< read replies: byte count off by 2; writes: echoed register off by 1; CRC right
     bool ForeignAddress = false;  ///< answers as address + 1, CRC right
     bool Silent = false;          ///< no reply at all
+    bool RefuseWrites = false;    ///< writes (6, 16, 31) answered with exception 4, nothing stored
     int LateMs = 0;               ///< reply this many milliseconds late
     int AtRequest = 0;            ///< 0: every request; n: only the n-th request counted from Arm()
 };
@@ -56,6 +57,8 @@ private:
     long FrameLength() const;
     std::vector<uint8_t> Answer(const std::vector<uint8_t>& request);
     TRelayReply Spoil(std::vector<uint8_t> reply, uint8_t function);
+    /// Whether the faults apply to the request just counted.
+    bool Active() const;
 
     std::vector<uint8_t> buffer_;
     int counted_ = 0;

@@ -1,11 +1,12 @@
 // relay_emulator: an MRZS relay on a pseudo-terminal for trying the relay link by hand or from
 // tests. Prints the slave path on the first line and answers until SIGTERM or SIGINT.
 //
-//   relay_emulator [--address N] [--fill] [--crc] [--count] [--foreign] [--silent]
-//                  [--late MS] [--at N]
+//   relay_emulator [--address N] [--fill | --mrzs05m | --mrzs05m51 | --mrzs05l] [--crc]
+//                  [--count] [--foreign] [--silent] [--refuse] [--late MS] [--at N]
 //
-// --fill gives every register its own number as value; the fault switches spoil the replies
-// (all of them, or only the N-th request with --at).
+// --fill gives every register its own number as value; --mrzs05m, --mrzs05m51 and --mrzs05l
+// give the settings of an MRZS-05M (firmware 5.0 or 5.1) or an MRZS-05L (RelaySettings.h);
+// the fault switches spoil the replies (all of them, or only the N-th request with --at).
 
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "RelayEmulator.h"
 #include "RelayEmulatorPty.h"
+#include "RelaySettings.h"
 #include "platform/EventLoop.h"
 
 namespace {
@@ -25,8 +27,9 @@ void OnSignal(int) { stopRequested = 1; }
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: relay_emulator [--address N] [--fill] [--crc] [--count] [--foreign] "
-                 "[--silent] [--late MS] [--at N]\n");
+                 "usage: relay_emulator [--address N] [--fill | --mrzs05m | --mrzs05m51 | "
+                 "--mrzs05l] [--crc] [--count] [--foreign] [--silent] [--refuse] [--late MS] "
+                 "[--at N]\n");
     return 2;
 }
 
@@ -42,6 +45,10 @@ int main(int argc, char** argv) {
         else if (a == "--late" && hasValue) faults.LateMs = std::atoi(argv[++i]);
         else if (a == "--at" && hasValue) faults.AtRequest = std::atoi(argv[++i]);
         else if (a == "--fill") for (size_t r = 0; r < relay.Registers.size(); ++r) relay.Registers[r] = static_cast<uint16_t>(r);
+        else if (a == "--mrzs05m") SeedMrzs05M(relay, false);
+        else if (a == "--mrzs05m51") SeedMrzs05M(relay, true);
+        else if (a == "--mrzs05l") SeedMrzs05L(relay);
+        else if (a == "--refuse") faults.RefuseWrites = true;
         else if (a == "--crc") faults.WrongCrc = true;
         else if (a == "--count") faults.WrongCount = true;
         else if (a == "--foreign") faults.ForeignAddress = true;

@@ -32,6 +32,7 @@
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
 #include "testsys/app/MainForm.h"
+#include "testsys/modules/mrzs/ObjMRZC.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ServiceCommands.h"
@@ -280,8 +281,13 @@ TEST_F(MainFormTest, CancelInTheSaveQuestionKeepsTheOpenModule) {
 }
 
 TEST_F(MainFormTest, MrzsVariantsShareOneWindowAndSwitchAfterAPause) {
-    NameObj[11] = "a.mrz";
-    NameObj[12] = "b.mrl";
+    NameObj[11] = dir.File("a.mrz");
+    NameObj[12] = dir.File("b.mrl");
+    for (int variant : {kMrzsVariant05M, kMrzsVariant05L}) {
+        TObjMRZC o(variant);
+        o.FileName = NameObj[size_t(11 + variant)];
+        ASSERT_TRUE(o.SaveToFile());
+    }
     form->ModuleCommand(mkMRZC);
     ASSERT_NE(form->Module(mkMRZC), nullptr);
     EXPECT_EQ(form->Module(mkMRZC05L), nullptr);
@@ -293,11 +299,11 @@ TEST_F(MainFormTest, MrzsVariantsShareOneWindowAndSwitchAfterAPause) {
     form->ModuleCommand(mkMRZC05L);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     ASSERT_NE(form->Module(mkMRZC05L), nullptr);
-    EXPECT_EQ(form->Module(mkMRZC05L)->ObjectFileName(), "b.mrl");
+    EXPECT_EQ(form->Module(mkMRZC05L)->ObjectFileName(), dir.File("b.mrl"));
     EXPECT_FALSE(form->miMRZC->isChecked());
     EXPECT_TRUE(form->miMRZC_05L->isChecked());
     EXPECT_TRUE(form->miSpecial->menuAction()->isChecked());
-    EXPECT_EQ(NameObj[11], "a.mrz");
+    EXPECT_EQ(NameObj[11], dir.File("a.mrz"));
 }
 
 TEST_F(MainFormTest, PrimarySecondaryFollowsTheOpenModulesConfiguration) {

@@ -1,0 +1,379 @@
+#include "testsys/modules/mrzs/MrzsExchange.h"
+
+#include <algorithm>
+#include <span>
+
+#include "platform/MessageService.h"
+#include "testsys/modules/mrzs/MrzsRegisters.h"
+
+namespace {
+
+// Packets and time-outs (ticks of 55 ms) of the first requests.
+constexpr int kReadTimeOut = 100;
+constexpr int kWriteTimeOut05M = 100;
+constexpr int kWriteTimeOut05L = 50;
+constexpr int kReadRequests05L = 11;
+constexpr int kReadRequests05M = 4;
+
+bool IsWrite(uint8_t function) {
+    return function == mfWriteSingle || function == mfWriteMultiple || function == mfDeviceWrite;
+}
+
+}  // namespace
+
+std::string MrzsWriteIncompleteText(int written, int total) {
+    return "Запись уставок прервана! Устройство приняло " + std::to_string(written) + " из " +
+           std::to_string(total) +
+           " значений: в нём часть новых и часть прежних уставок. Повторите запись.";
+}
+
+std::string MrzsValueDoesNotFitText(uint16_t reg) {
+    return "Значение уставки не помещается в регистр " + std::to_string(reg) +
+           " устройства. Запись не выполнена!";
+}
+
+std::string MrzsListTooLongText(uint16_t head) {
+    return "Функций в списке (регистры с " + std::to_string(head) +
+           ") больше, чем принимает устройство. Запись не выполнена!";
+}
+
+TMrzsExchange::TMrzsExchange(TModbusLink& link, TObjMRZC& object, EventLoop* loop)
+    : link_(link), object_(object), idleRunTimer_(loop) {
+    link_.ModbusRequest.Variant = object_.Variant;
+    link_.RunTimer = &idleRunTimer_;
+    link_.StatusControl = this;
+    link_.OnModbusDecode = [this](uint16_t start) { Decode(start); };
+    link_.OnModbusEncode = [this](uint16_t reg) { Encode(reg); };
+    link_.OnModbusWriteStart = [this] { StartWrite05M(); };
+    link_.OnModbusFailed = [this](int code) {
+        if (OnRunFailed) OnRunFailed(code);
+    };
+    link_.OnModbusWritten = [this](uint8_t result) {
+        if (OnRunWritten) OnRunWritten(result);
+    };
+    link_.OnModbusReply = [this] { Reply(); };
+    link_.OnModbusSequenceEnd = [this](bool failed) { SequenceEnd(failed); };
+}
+
+TMrzsExchange::~TMrzsExchange() {
+    if (busy_) {  // nothing of this window may be called any more
+        link_.waitData.SetEnabled(false);
+        link_.SetBusyCursor(false);
+    }
+    link_.OnModbusDecode = nullptr;
+    link_.OnModbusEncode = nullptr;
+    link_.OnModbusWriteStart = nullptr;
+    link_.OnModbusFailed = nullptr;
+    link_.OnModbusWritten = nullptr;
+    link_.OnModbusReply = nullptr;
+    link_.OnModbusSequenceEnd = nullptr;
+    link_.RunTimer = nullptr;
+    link_.StatusControl = nullptr;
+}
+
+void TMrzsExchange::SetRunTimer(Timer* timer) {
+    link_.RunTimer = timer ? timer : &idleRunTimer_;
+}
+
+void TMrzsExchange::SetStatusText(const std::string& text) {
+    SetText(text);
+}
+
+void TMrzsExchange::SetText(const std::string& text) {
+    status_ = text;
+    if (OnStatusText) OnStatusText(text);
+}
+
+// ---- starting and ending ----------------------------------------------------------------------
+
+bool TMrzsExchange::RefuseCommand() const {
+    if (busy_ || !status_.empty()) {
+        ShowError(kMrzsUpdatingText);
+        return true;
+    }
+    if (link_.RelayPortFailed) {
+        ShowError(kMrzsNoPortText);
+        return true;
+    }
+    return false;
+}
+
+void TMrzsExchange::Begin(int totalRequests, int totalWrites) {
+    busy_ = true;
+    done_ = written_ = 0;
+    total_ = totalRequests;
+    writes_ = totalWrites;
+    link_.ModbusRequest.Variant = object_.Variant;
+    if (OnBusy) OnBusy(true);
+    if (OnProgress) OnProgress(0, total_);
+}
+
+void TMrzsExchange::Finish() {
+    link_.SetBusyCursor(false);
+    if (!busy_) return;
+    busy_ = false;
+    if (OnBusy) OnBusy(false);
+}
+
+void TMrzsExchange::Send(uint8_t function, uint16_t start, uint16_t count, int packet,
+                         int timeOut) {
+    TModbusRequest& r = link_.ModbusRequest;
+    r.Address = object_.NumInNet;
+    r.Function = function;
+    r.Start = start;
+    r.Count = count;
+    if (count == 0) Encode(start);
+    link_.ModbusRetries = 0;
+    link_.waitData.PacketSize = packet;
+    link_.waitData.TimeOut = timeOut;
+    link_.waitData.SetEnabled(true);
+    link_.SetBusyCursor(true);
+    link_.SendModbusRequest(r);
+}
+
+bool TMrzsExchange::Validate(const std::vector<uint16_t>& registers, bool firmware51) {
+    const bool l = object_.Variant == kMrzsVariant05L;
+    for (uint16_t reg : registers) {
+        if (l && ListHead05L(reg) >= 0) continue;  // codes always fit
+        const auto v = l ? EncodeSettingsRegister05L(snapshot_, reg)
+                         : EncodeRegister05M(snapshot_, reg, firmware51);
+        if (!v) {
+            ShowError(MrzsValueDoesNotFitText(reg));
+            return false;
+        }
+    }
+    if (l)
+        for (uint16_t head : OverfullLists05L(snapshot_)) {
+            ShowError(MrzsListTooLongText(head));
+            return false;
+        }
+    return true;
+}
+
+void TMrzsExchange::Reply() {
+    ++done_;
+    if (IsWrite(link_.ModbusRequest.Function)) ++written_;
+    if (OnProgress) OnProgress(std::min(done_, total_), total_);
+}
+
+void TMrzsExchange::SequenceEnd(bool failed) {
+    const bool partly = failed && written_ > 0 && written_ < writes_;
+    const int written = written_, writes = writes_;
+    Finish();
+    if (partly) ShowWarning(MrzsWriteIncompleteText(written, writes));
+}
+
+// ---- the commands -------------------------------------------------------------------------------
+
+bool TMrzsExchange::ReadFromDevice() {
+    if (RefuseCommand()) return false;
+    object_.ClearStepResults();
+    object_.ClearResults(0);
+    if (OnResultsCleared) OnResultsCleared();
+    link_.StateRead = false;
+    link_.WritePending = false;
+    staged_ = object_.Device();
+    if (object_.Variant == kMrzsVariant05L) {
+        link_.DecodeReplies = false;
+        Begin(kReadRequests05L, 0);
+        Send(mfReadHolding, 0, 11, ModbusReadPacketSize(11), kReadTimeOut);
+    } else {
+        link_.DecodeReplies = true;
+        Begin(kReadRequests05M, 0);
+        Send(mfReadCoils, 0, 5, ModbusReadPacketSize(5), kReadTimeOut);
+    }
+    return true;
+}
+
+bool TMrzsExchange::WriteToDevice() {
+    if (RefuseCommand()) return false;
+    if (AskQuestion(kMrzsConfirmWriteText, mbYesNo) != mrYes) return false;
+    return object_.Variant == kMrzsVariant05L ? WriteSettings05L(true) : WriteSettings05M();
+}
+
+bool TMrzsExchange::WriteSettings05M() {
+    if (link_.RelayPortFailed) return false;
+    snapshot_ = object_.Device();
+    link_.DecodeReplies = true;
+    link_.StateRead = true;  // the version and access-word reads lead on to the writes
+    link_.WritePending = false;
+    link_.DeviceWriteMode = false;
+    // The version and the access word, then the settings; the firmware decides their number.
+    Begin(2 + static_cast<int>(WriteRegisters05M(false).size()), 0);
+    Send(mfReadCoils, 4, 1, ModbusReadPacketSize(1), kReadTimeOut);
+    return true;
+}
+
+bool TMrzsExchange::StartWrite05M() {
+    if (link_.RelayPortFailed) {
+        Finish();
+        ShowError(kMrzsNoPortText);
+        return false;
+    }
+    const bool firmware51 = Firmware51();
+    const std::vector<uint16_t> regs = WriteRegisters05M(firmware51);
+    if (!Validate(regs, firmware51)) {  // nothing written yet
+        Finish();
+        return false;
+    }
+    total_ = done_ + static_cast<int>(regs.size());
+    writes_ = static_cast<int>(regs.size());
+    link_.DecodeReplies = true;
+    link_.WritePending = false;
+    Send(mfWriteSingle, 64, 0, 8, kWriteTimeOut05M);
+    return true;
+}
+
+bool TMrzsExchange::WriteSettings05L(bool showMessage) {
+    if (link_.RelayPortFailed) return false;
+    snapshot_ = object_.Device();
+    const std::vector<uint16_t> queue = WriteQueue05L(snapshot_);
+    if (!Validate(queue, false)) return false;
+    link_.ShowWrittenMessage = showMessage;
+    link_.WritePending = false;
+    link_.StateRead = false;
+    link_.WriteQueue = queue;
+    link_.WriteIndex = 1;  // the first one goes now
+    TModbusRequest& r = link_.ModbusRequest;
+    r.WriteState = 1;
+    r.WatchedRegister = kPassSwitchRegister05L;
+    r.ReplacementRegister = 0;
+    Begin(static_cast<int>(queue.size()), static_cast<int>(queue.size()));
+    Send(mfWriteSingle, queue.front(), 0, 8, kWriteTimeOut05L);
+    return true;
+}
+
+bool TMrzsExchange::StartQueuedWrite(const std::vector<uint16_t>& registers, uint8_t result) {
+    if (registers.empty() || link_.RelayPortFailed) return false;
+    const bool l = object_.Variant == kMrzsVariant05L;
+    snapshot_ = object_.Device();
+    if (!Validate(registers, Firmware51())) return false;
+    link_.DecodeReplies = true;
+    link_.WriteQueue = registers;
+    link_.WriteIndex = 0;
+    link_.ShowWrittenMessage = false;
+    link_.WritePending = true;
+    link_.DeviceWriteMode = false;
+    link_.StateRead = false;
+    link_.WriteResult = result;
+    link_.ModbusRequest.WriteState = 0;
+    link_.ModbusRequest.ReplacementRegister = 0;
+    const int timeOut = l ? kWriteTimeOut05L : kWriteTimeOut05M;
+    const int n = static_cast<int>(registers.size());
+    const uint16_t first = registers.front();
+    if (first < (l ? 1000 : 256)) {
+        Begin(n, n);
+        link_.WriteIndex = 1;
+        Send(mfWriteSingle, first, 0, 8, timeOut);
+    } else {
+        // The relay's own write: its access word is read first.
+        Begin(n + 1, n);
+        link_.StateRead = true;
+        Send(mfDeviceRead, first, 1, ModbusReadPacketSize(1) + 2, timeOut);
+    }
+    return true;
+}
+
+// ---- decoding and encoding ----------------------------------------------------------------------
+
+std::vector<uint16_t> TMrzsExchange::ReplyWords() const {
+    const std::span<const uint8_t> reply(link_.RxBuffer.data(), static_cast<size_t>(link_.RxSize));
+    const size_t n = ModbusReplyWordCount(reply, link_.ModbusRequest.Function);
+    std::vector<uint16_t> words(n);
+    for (size_t k = 0; k < n; ++k) words[k] = ModbusReplyWord(reply, k);
+    return words;
+}
+
+void TMrzsExchange::Decode(uint16_t start) {
+    if (object_.Variant != kMrzsVariant05L) {
+        Decode05M(start);
+        return;
+    }
+    if (start != 0) return;
+    // The end of the read: the whole image is there.
+    staged_ = object_.Device();
+    DecodeImage05L(link_.RegisterImage, staged_);
+    link_.RelayVersion = MrzsFirmwareText(staged_.VerProg);
+    object_.Device() = staged_;
+    object_.BuildCharacteristic();
+    if (OnSettingsChanged) OnSettingsChanged();
+}
+
+void TMrzsExchange::Decode05M(uint16_t start) {
+    const std::vector<uint16_t> w = ReplyWords();
+    switch (start) {
+        case 0:
+            DecodeIdentity05M(w, staged_);
+            // The settings block that follows has the size of this firmware.
+            link_.RelayVersion = MrzsFirmwareText(staged_.VerProg);
+            return;
+        case 4:  // before a write
+            if (w.empty()) return;
+            object_.VerProg = w[0];
+            link_.RelayVersion = object_.FirmwareText();
+            if (OnFirmware) OnFirmware(link_.RelayVersion);
+            return;
+        case 512:
+            DecodeFeeder05M(w, staged_);
+            return;
+        case 64:
+            DecodeSettings05M(w, Firmware51(), staged_);
+            return;
+        case 256:
+            if (link_.StateRead) {  // a write: the word after the requested one
+                if (w.size() >= 2) link_.DeviceWordValue = w[1];
+                return;
+            }
+            DecodeMasks05M(w, Firmware51(), staged_);
+            object_.Device() = staged_;  // the last reply of the read
+            object_.BuildCharacteristic();
+            if (OnSettingsChanged) OnSettingsChanged();
+            return;
+        default:
+            return;
+    }
+}
+
+void TMrzsExchange::Encode(uint16_t reg) {
+    TModbusRequest& r = link_.ModbusRequest;
+    uint16_t value = 0;
+    if (object_.Variant == kMrzsVariant05L) {
+        if (ListHead05L(reg) >= 0) {
+            if (r.WriteState == 1) {
+                // First pass: the list is cleared through its first register.
+                if (IsListHead05L(reg)) r.ReplacementRegister = reg;
+            } else {
+                r.ReplacementRegister = 0;
+                value = EncodeListRegister05L(snapshot_, reg);
+            }
+        } else {
+            value = EncodeSettingsRegister05L(snapshot_, reg).value_or(0);
+        }
+    } else {
+        value = EncodeRegister05M(snapshot_, reg, Firmware51()).value_or(0);
+    }
+    r.Value = value;
+    link_.WriteValues[0] = value;
+}
+
+// ---- the relay port -----------------------------------------------------------------------------
+
+bool TMrzsExchange::OpenRelayPort(SerialPort& port) {
+    const std::string path =
+        PortDevice ? PortDevice(RelayPortNumber) : SerialPortDevicePath(RelayPortNumber);
+    return link_.OpenRelayPort(port, path, RelayPortBaud);
+}
+
+bool TMrzsExchange::SelectRelayPort(SerialPort& port, int chosen, int testSetPortNumber) {
+    if (chosen <= 0) return false;
+    if (chosen == testSetPortNumber) {
+        // The test set's line is never opened as the relay's; the relay port stays as it was.
+        ShowError(kMrzsPortTakenText);
+        return false;
+    }
+    port.Close();
+    RelayPortNumber = chosen;
+    if (OpenRelayPort(port)) return true;
+    ShowError(kMrzsNoPortText);
+    return false;
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The exchange of the MRZS window with its relay: reading every setting into the object,
+// writing the object's settings into the relay, the queued writes of the automatic test and the
+// choice of the relay port. It drives the relay link (testsys/shell/ModbusLink.h), which sends
+// the requests and chains them by the read and write sequences of the two variants; the
+// exchange starts a sequence, decodes and encodes the registers (MrzsRegisters.h) and tells the
+// window through its hooks.
+//
+// What it guarantees besides the sequences themselves:
+//   - a read changes the object only when the whole read succeeded (the replies are decoded
+//     into a copy that replaces the object's settings after the last one);
+//   - a write sends the settings as they were when it started, and only when every value fits
+//     its register: a setting that does not fit refuses the whole write before anything is
+//     sent;
+//   - a write that breaks off after the relay took part of it says so after the link's error
+//     message: the relay then holds a mixture of old and new settings;
+//   - no read or write starts while another runs or while the window shows a current action.
+//
+// The window owns one exchange while it is open; its destruction removes every hook from the
+// link and drops a sequence still running.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/EventLoop.h"
+#include "platform/SerialPort.h"
+#include "testsys/modules/mrzs/ObjMRZC.h"
+#include "testsys/shell/ModbusLink.h"
+
+/// Texts of the exchange.
+inline constexpr const char* kMrzsUpdatingText = "Происходит обновление уставок!";
+inline constexpr const char* kMrzsNoPortText = "Нет доступа к COM порту!";
+inline constexpr const char* kMrzsPortTakenText = "Этот порт уже занят!";
+inline constexpr const char* kMrzsPortFailedLabel = "COM порт недоступен!";
+inline constexpr const char* kMrzsConfirmWriteText = "Вы действительно желаете записать уставки?";
+
+/// The message of a write that the relay took only in part.
+std::string MrzsWriteIncompleteText(int written, int total);
+/// The message of a write refused because a setting does not fit its register.
+std::string MrzsValueDoesNotFitText(uint16_t reg);
+/// The message of a write refused because a list assigns more functions than the relay holds.
+std::string MrzsListTooLongText(uint16_t head);
+
+class TMrzsExchange : private TStatusControl {
+public:
+    /// Binds the exchange to the link and the window's object (neither owned) and installs its
+    /// hooks on the link; the link learns the object's variant.
+    TMrzsExchange(TModbusLink& link, TObjMRZC& object, EventLoop* loop = nullptr);
+    ~TMrzsExchange() override;
+    TMrzsExchange(const TMrzsExchange&) = delete;
+    TMrzsExchange& operator=(const TMrzsExchange&) = delete;
+
+    // ---- what the window hears ----
+    /// The object's relay settings were replaced by what was read (pages to refresh).
+    std::function<void()> OnSettingsChanged;
+    /// The object's step results were cleared by a read (result grids to refresh).
+    std::function<void()> OnResultsCleared;
+    /// The firmware text the relay gave before a write (the version edit).
+    std::function<void(const std::string& text)> OnFirmware;
+    /// A sequence started (busy) or ended.
+    std::function<void(bool busy)> OnBusy;
+    /// Requests answered so far of those the sequence needs.
+    std::function<void(int done, int total)> OnProgress;
+    /// The text of the window's current-action edit changed.
+    std::function<void(const std::string& text)> OnStatusText;
+    /// The automatic test's hooks: a request failed during a run; a queued write ended during
+    /// a run with the result given to StartQueuedWrite.
+    std::function<void(int code)> OnRunFailed;
+    std::function<void(uint8_t result)> OnRunWritten;
+
+    /// The window's run timer: while it is enabled an automatic test runs, and the ends of
+    /// sequences go to the run's hooks instead of message boxes. Null: never a run.
+    void SetRunTimer(Timer* timer);
+
+    // ---- the current action ----
+    /// The window's current-action text (empty: none). The link clears it when a sequence
+    /// fails and when a write of the MRZS-05L ends outside a run.
+    void SetStatusText(const std::string& text);
+    const std::string& StatusText() const { return status_; }
+    /// A sequence started here has not ended yet.
+    bool Busy() const { return busy_; }
+
+    // ---- the window's commands ----
+    /// "Считать": refused with a message while busy, while the current action holds text, or
+    /// while the relay port is not usable; otherwise clears the step results and starts the
+    /// read of the variant. True when it started.
+    bool ReadFromDevice();
+    /// "Записать": the same refusals, then the question "Вы действительно желаете записать
+    /// уставки?"; Yes starts the write of the variant. True when it started.
+    bool WriteToDevice();
+    /// The MRZS-05M write: the version and the access word are read first, then the settings
+    /// from register 64 on. False when the port is not usable.
+    bool WriteSettings05M();
+    /// The MRZS-05L write: settings, switches, recorder times, then the lists in two passes;
+    /// "Данные успешно записаны!" at the end when showMessage. False when the port is not
+    /// usable or a value does not fit (its message shown).
+    bool WriteSettings05L(bool showMessage);
+    /// The automatic test's write of single registers, in order, their values taken from the
+    /// object now. Its end reaches OnRunWritten with `result` during a run. False when nothing
+    /// was started (no registers, the port not usable, a value that does not fit).
+    bool StartQueuedWrite(const std::vector<uint16_t>& registers, uint8_t result);
+
+    // ---- the relay port ----
+    int RelayPortNumber = 2;  ///< COM number of the relay link
+    int RelayPortBaud = RelayPortDefaultBaud;
+    /// Device of a port number (SerialPortDevicePath by default; tests give a pty).
+    std::function<std::string(int number)> PortDevice;
+    /// Opens `port` with RelayPortNumber and RelayPortBaud for the link; the link's failure
+    /// flag tells the outcome (also returned).
+    bool OpenRelayPort(SerialPort& port);
+    /// The port the user chose (0: the choice was cancelled, nothing changes). The test set's
+    /// port is refused with "Этот порт уже занят!" and the relay port stays as it was; a port
+    /// that does not open gives "Нет доступа к COM порту!" and the failure state, its number
+    /// kept. True when the chosen port is open.
+    bool SelectRelayPort(SerialPort& port, int chosen, int testSetPortNumber);
+    /// Whether the port error label ("COM порт недоступен!") is to be shown.
+    bool PortFailed() const { return link_.RelayPortFailed; }
+
+    const TMrzsDeviceSettings& Snapshot() const { return snapshot_; }
+
+private:
+    void SetText(const std::string& text) override;  // the link clears the current action
+
+    bool RefuseCommand() const;
+    void Begin(int totalRequests, int totalWrites);
+    void Finish();
+    void Send(uint8_t function, uint16_t start, uint16_t count, int packet, int timeOut);
+    bool Validate(const std::vector<uint16_t>& registers, bool firmware51);
+    bool StartWrite05M();
+
+    void Decode(uint16_t start);
+    void Decode05M(uint16_t start);
+    void Encode(uint16_t reg);
+    void Reply();
+    void SequenceEnd(bool failed);
+    std::vector<uint16_t> ReplyWords() const;
+    bool Firmware51() const { return IsRelayVersion51(link_.RelayVersion); }
+
+    TModbusLink& link_;
+    TObjMRZC& object_;
+    Timer idleRunTimer_;  // stands for the run timer while the window gives none
+    std::string status_;
+    bool busy_ = false;
+    TMrzsDeviceSettings staged_;    // a read decodes into this
+    TMrzsDeviceSettings snapshot_;  // a write encodes from this
+    int done_ = 0, total_ = 0;
+    int written_ = 0, writes_ = 0;
+};
