@@ -40,14 +40,14 @@ struct TFunctionData {
     bool Selected = false;  // shown when set (and evaluated without error)
     TColor Colour = clBlack;
     std::string Name;
-    int32_t Window = 1;     // sub-window number
+    int32_t Window = 1;  // sub-window number
     double Scale = 1.0;
-    double TimeShift = 0;   // [s]
-    std::string Formula;    // as the user wrote it, references in the user's form
-    MasReal Times;          // [s] the result of the last evaluation
+    double TimeShift = 0;  // [s]
+    std::string Formula;   // as the user wrote it, references in the user's form
+    MasReal Times;         // [s] the result of the last evaluation
     MasReal Values;
     std::vector<TGraphData> Signals;
-    int32_t Error = 0;      // of the last evaluation: 0, a formula error, 100..102
+    int32_t Error = 0;  // of the last evaluation: 0, a formula error, 100..102
 
     /// Shown in a record window: selected and evaluated without error.
     bool Valid() const { return Selected && Error == 0; }

@@ -26,36 +26,27 @@ const std::array<TFormulaOperator, 13> FormulaOperators{{
 }};
 
 const std::array<const char*, 16> FormulaFunctions{
-    "SIN", "COS",          "EXP",      "ABS",    "SQRT",   "SQR",    "NOT",   "SGN",
-    "INT", "LN",           "DIFFERENTIAL", "INTEGRAL", "ARCSIN", "ARCCOS", "ARCTAN", "ROUND"};
+    "SIN", "COS", "EXP",          "ABS",      "SQRT",   "SQR",    "NOT",    "SGN",
+    "INT", "LN",  "DIFFERENTIAL", "INTEGRAL", "ARCSIN", "ARCCOS", "ARCTAN", "ROUND"};
 
 std::string FormulaErrorText(int code) {
-    switch (code) {
-        case kFormulaEmpty:
-            return "Не задано выражение!";
-        case kFormulaMissingClose:
-            return "Ожидается ')'!";
-        case kFormulaMissingOpen:
-            return "Ожидается '('!";
-        case kFormulaUnknownFunction:
-            return "Неизвестная функция!";
-        case kFormulaSyntax:
-            return "Не правильно задано выражение!";
-        case kFormulaBadReference:
-            return "Не правильно заданая переменная!";
-        case kFormulaDivisionByZero:
-            return "Деление на ноль!";
-        case kFormulaDomain:
-            return "Не верно задан аргумент функции!";
-        case kFormulaSizes:
-            return "Разная размерность масивов данных!";
-        case kFormulaEmptyOperand:
-            return "Не правильно задан один из операндов!";
-        case kFormulaOverflow:
-            return "Переполнение при вычислении!";
-        default:
-            return {};
-    }
+    // The texts as the program has always shown them, misspellings included.
+    static const std::pair<int, const char*> kTexts[] = {
+        {kFormulaEmpty, "Не задано выражение!"},
+        {kFormulaMissingClose, "Ожидается ')'!"},
+        {kFormulaMissingOpen, "Ожидается '('!"},
+        {kFormulaUnknownFunction, "Неизвестная функция!"},
+        {kFormulaSyntax, "Не правильно задано выражение!"},
+        {kFormulaBadReference, "Не правильно заданая переменная!"},
+        {kFormulaDivisionByZero, "Деление на ноль!"},
+        {kFormulaDomain, "Не верно задан аргумент функции!"},
+        {kFormulaSizes, "Разная размерность масивов данных!"},
+        {kFormulaEmptyOperand, "Не правильно задан один из операндов!"},
+        {kFormulaOverflow, "Переполнение при вычислении!"},
+    };
+    for (const auto& [c, text] : kTexts)
+        if (c == code) return text;
+    return {};
 }
 
 // --- Bindings ----------------------------------------------------------------------------------
@@ -212,8 +203,8 @@ bool Lexer::LexNumber() {
     tok_.Kind = TokKind::Number;
     tok_.Text = text_.substr(start, p - start);
     // Not strtod: the number format must not follow the locale of the process.
-    const auto [end, ec] = std::from_chars(tok_.Text.data(), tok_.Text.data() + tok_.Text.size(),
-                                           tok_.Value);
+    const auto [end, ec] =
+        std::from_chars(tok_.Text.data(), tok_.Text.data() + tok_.Text.size(), tok_.Value);
     (void)end;
     // Out of range: too small is 0, too large is refused when evaluated.
     if (ec == std::errc::result_out_of_range)
@@ -518,106 +509,83 @@ struct Arr {
     const MasReal& Get() const { return Ref ? *Ref : Own; }
 };
 
-int ApplyBinary(int op, double x, double y, double& r) {
+/// 0 when x op y has a value, else its error: division by zero; zero to a power that is not
+/// positive, or a negative base to a power that is not whole.
+int BinaryDomain(int op, double x, double y) {
+    if (op == 2 && y == 0) return kFormulaDivisionByZero;
+    if (op == 3 && (x == 0 ? y <= 0 : x < 0 && std::trunc(y) != y)) return kFormulaDomain;
+    return 0;
+}
+
+/// x op y of operator op (an index into FormulaOperators); comparisons and logic give 1 or 0.
+double BinaryValue(int op, double x, double y) {
     switch (op) {
         case 0:
-            r = x + y;
-            return 0;
+            return x + y;
         case 1:
-            r = x * y;
-            return 0;
+            return x * y;
         case 2:
-            if (y == 0) return kFormulaDivisionByZero;
-            r = x / y;
-            return 0;
+            return x / y;
         case 3:
-            // Zero to a positive power is zero; a negative base takes whole powers only.
-            if (x == 0) {
-                if (y <= 0) return kFormulaDomain;
-                r = 0;
-                return 0;
-            }
-            if (x < 0 && std::trunc(y) != y) return kFormulaDomain;
-            r = std::pow(x, y);
-            return 0;
+            return x == 0 ? 0 : std::pow(x, y);
         case 4:
-            r = x > 0 && y > 0;
-            return 0;
+            return x > 0 && y > 0;
         case 5:
-            r = x > 0 || y > 0;
-            return 0;
+            return x > 0 || y > 0;
         case 6:
-            r = (x > 0) != (y > 0);
-            return 0;
+            return (x > 0) != (y > 0);
         case 7:
-            r = x == y;
-            return 0;
+            return x == y;
         case 8:
-            r = x != y;
-            return 0;
+            return x != y;
         case 9:
-            r = x > y;
-            return 0;
+            return x > y;
         case 10:
-            r = x < y;
-            return 0;
+            return x < y;
         case 11:
-            r = x <= y;
-            return 0;
+            return x <= y;
         default:
-            r = x >= y;
-            return 0;
+            return x >= y;
     }
 }
 
-int ApplyFunction(int code, double x, double& r) {
+/// 0 when function `code` has a value at x, else kFormulaDomain: SQRT of a negative number
+/// (the root of 0 is 0), LN of a number not above 0, ARCSIN and ARCCOS outside -1..1.
+int FunctionDomain(int code, double x) {
+    const bool outside = (code == 4 && x < 0) || (code == 9 && x <= 0) ||
+                         ((code == 12 || code == 13) && (x < -1 || x > 1));
+    return outside ? kFormulaDomain : 0;
+}
+
+/// Function `code` (an index into FormulaFunctions, not DIFFERENTIAL or INTEGRAL) at x [rad].
+double FunctionValue(int code, double x) {
     switch (code) {
         case 0:
-            r = std::sin(x);
-            return 0;
+            return std::sin(x);
         case 1:
-            r = std::cos(x);
-            return 0;
+            return std::cos(x);
         case 2:
-            r = std::exp(x);
-            return 0;
+            return std::exp(x);
         case 3:
-            r = std::fabs(x);
-            return 0;
+            return std::fabs(x);
         case 4:
-            if (x < 0) return kFormulaDomain;
-            r = std::sqrt(x);
-            return 0;
+            return std::sqrt(x);
         case 5:
-            r = x * x;
-            return 0;
+            return x * x;
         case 6:
-            r = x <= 0;
-            return 0;
+            return x <= 0;
         case 7:
-            r = x > 0 ? 1 : x < 0 ? -1 : 0;
-            return 0;
-        case 8:
-        case 15:
-            r = std::nearbyint(x);  // the default rounding: a half to the even neighbour
-            return 0;
+            return x > 0 ? 1 : x < 0 ? -1 : 0;
         case 9:
-            if (x <= 0) return kFormulaDomain;
-            r = std::log(x);
-            return 0;
+            return std::log(x);
         case 12:
-            if (x < -1 || x > 1) return kFormulaDomain;
-            r = std::asin(x);
-            return 0;
+            return std::asin(x);
         case 13:
-            if (x < -1 || x > 1) return kFormulaDomain;
-            r = std::acos(x);
-            return 0;
+            return std::acos(x);
         case 14:
-            r = std::atan(x);
-            return 0;
-        default:
-            return kFormulaSyntax;
+            return std::atan(x);
+        default:  // INT and ROUND: the default rounding, a half to the even neighbour
+            return std::nearbyint(x);
     }
 }
 
@@ -639,8 +607,9 @@ public:
         const size_t n = std::max(nl, nr);
         out.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            const int err = ApplyBinary(op.Code, L[nl == n ? i : 0], R[nr == n ? i : 0], out[i]);
-            if (err) return err;
+            const double x = L[nl == n ? i : 0], y = R[nr == n ? i : 0];
+            if (const int err = BinaryDomain(op.Code, x, y)) return err;
+            out[i] = BinaryValue(op.Code, x, y);
             if (!std::isfinite(out[i])) return kFormulaOverflow;
         }
         return 0;
@@ -671,8 +640,8 @@ private:
         if (code == 10 || code == 11) return OverTime(code, x, out);
         out.resize(x.size());
         for (size_t i = 0; i < x.size(); ++i) {
-            const int err = ApplyFunction(code, x[i], out[i]);
-            if (err) return err;
+            if (const int err = FunctionDomain(code, x[i])) return err;
+            out[i] = FunctionValue(code, x[i]);
             if (!std::isfinite(out[i])) return kFormulaOverflow;
         }
         return 0;

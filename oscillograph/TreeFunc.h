@@ -49,10 +49,10 @@ inline constexpr int kFormulaUnknownFunction = -4;  // a name that is no functio
 inline constexpr int kFormulaSyntax = -5;           // anything else that does not parse
 inline constexpr int kFormulaBadReference = -6;     // a reference that identifies nothing
 inline constexpr int kFormulaDivisionByZero = 1;
-inline constexpr int kFormulaDomain = 2;     // outside the domain of ^ SQRT LN ARCSIN ARCCOS
-inline constexpr int kFormulaSizes = 3;      // operands of different lengths, neither 1
+inline constexpr int kFormulaDomain = 2;  // outside the domain of ^ SQRT LN ARCSIN ARCCOS
+inline constexpr int kFormulaSizes = 3;   // operands of different lengths, neither 1
 inline constexpr int kFormulaEmptyOperand = 4;
-inline constexpr int kFormulaOverflow = 5;   // a value that is no finite number
+inline constexpr int kFormulaOverflow = 5;  // a value that is no finite number
 
 /// The message of an error code; empty for 0 and for unknown codes.
 std::string FormulaErrorText(int code);

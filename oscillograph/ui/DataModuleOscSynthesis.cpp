@@ -60,8 +60,7 @@ void TDataModuleOsc::InstallDialogServices() {
 
 void TDataModuleOsc::SynthesisCommand() {
     TFileHeadFun& list = FileHeadFun();
-    if (ExecuteSynthesisDialog(list, DialogParent()) != mrOk || list.CountValid() == 0 ||
-        !mdiArea_)
+    if (ExecuteSynthesisDialog(list, DialogParent()) != mrOk || list.CountValid() == 0 || !mdiArea_)
         return;
     BusyCursor busy;
     list.BuildChannels();

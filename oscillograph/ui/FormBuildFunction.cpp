@@ -14,15 +14,12 @@
 #include "oscillograph/ui/FormValueFunc.h"
 #include "platform/MessageService.h"
 
-const std::vector<TFormulaKey> FormulaKeys = {
-    {"7", "7"},   {"8", "8"},     {"9", "9"},           {"/", "/"},        {"SIN", "SIN"},
-    {"COS", "COS"}, {"4", "4"},   {"5", "5"},           {"6", "6"},        {"•", "*"},
-    {"EXP", "EXP"}, {"ABS", "ABS"}, {"1", "1"},         {"2", "2"},        {"3", "3"},
-    {"-", "-"},   {"SQR", "SQR"}, {"SQRT", "SQRT"},     {"0", "0"},        {".", "."},
-    {"^", "^"},   {"+", "+"},     {"LN", "LN"},         {"INT", "INT"},    {"(", "("},
-    {")", ")"},   {"<-", nullptr}, {"ROUND", "ROUND"},  {"ARCSIN", "ARCSIN"}, {"ARCCOS", "ARCCOS"},
-    {"ARCTAN", "ARCTAN"}, {"DIFFERENTIAL", "DIFFERENTIAL"}, {"INTEGRAL", "INTEGRAL"},
-};
+const std::array<const char*, 33> FormulaKeys{
+    "7",       "8",    "9",   "/",     "SIN",    "COS",    "4",      "5",
+    "6",       "•",    "EXP", "ABS",   "1",      "2",      "3",      "-",
+    "SQR",     "SQRT", "0",   ".",     "^",      "+",      "LN",     "INT",
+    "(",       ")",    "<-",  "ROUND", "ARCSIN", "ARCCOS", "ARCTAN", "DIFFERENTIAL",
+    "INTEGRAL"};
 
 TFormBuildFunction::TFormBuildFunction(const TFunctionData& signal, QWidget* parent)
     : QDialog(parent), signal_(signal) {
@@ -37,11 +34,11 @@ TFormBuildFunction::TFormBuildFunction(const TFunctionData& signal, QWidget* par
     auto* pad = new QGridLayout;
     constexpr int kColumns = 6;
     for (size_t k = 0; k < FormulaKeys.size(); ++k) {
-        const TFormulaKey& key = FormulaKeys[k];
-        auto* b = new QPushButton(QString::fromUtf8(key.Caption));
+        const char* key = FormulaKeys[k];
+        auto* b = new QPushButton(QString::fromUtf8(key));
         b->setAutoDefault(false);
-        b->setMinimumWidth(key.Text && std::string(key.Text).size() > 4 ? 96 : 48);
-        connect(b, &QPushButton::clicked, this, [this, &key] { KeyClick(key); });
+        b->setMinimumWidth(48);
+        connect(b, &QPushButton::clicked, this, [this, key] { KeyClick(key); });
         const int row = static_cast<int>(k) / kColumns, column = static_cast<int>(k) % kColumns;
         pad->addWidget(b, row, column);
         keys_.push_back(b);
@@ -63,16 +60,17 @@ TFormBuildFunction::TFormBuildFunction(const TFunctionData& signal, QWidget* par
 
 QPushButton* TFormBuildFunction::Key(const char* caption) const {
     for (size_t k = 0; k < FormulaKeys.size(); ++k)
-        if (std::string(FormulaKeys[k].Caption) == caption) return keys_[k];
+        if (std::string(FormulaKeys[k]) == caption) return keys_[k];
     return nullptr;
 }
 
-void TFormBuildFunction::KeyClick(const TFormulaKey& key) {
+void TFormBuildFunction::KeyClick(const char* caption) {
+    const std::string key = caption;
     QString text = edFunc->text();
-    if (key.Text)
-        text += QString::fromUtf8(key.Text);
-    else if (!text.isEmpty())
-        text.chop(1);
+    if (key == "<-")
+        text.chop(1);  // nothing on an empty formula
+    else
+        text += key == "•" ? QString("*") : QString::fromUtf8(caption);
     edFunc->setText(text);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <functional>
 
 #include "oscillograph/FunctionData.h"
@@ -12,12 +13,9 @@
 class QLineEdit;
 class QPushButton;
 
-/// The keys of the keypad and what each appends ("<-" deletes the last character).
-struct TFormulaKey {
-    const char* Caption;
-    const char* Text;
-};
-extern const std::vector<TFormulaKey> FormulaKeys;
+/// The captions of the keypad's keys. Each appends its caption, except "•", which appends "*",
+/// and "<-", which deletes the last character.
+extern const std::array<const char*, 33> FormulaKeys;
 
 class TFormBuildFunction : public QDialog {
     Q_OBJECT
@@ -37,7 +35,7 @@ public:
     std::function<int(int& index)> ChooseSignal;
 
     /// A key: its text at the end of the formula, or the last character deleted.
-    void KeyClick(const TFormulaKey& key);
+    void KeyClick(const char* caption);
     /// "Сигнал...": a channel of a record read and its reference appended.
     void btValueClick();
 

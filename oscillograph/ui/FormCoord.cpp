@@ -68,7 +68,8 @@ TFormCoord::TFormCoord(int count, int row, bool adding, int kind, TDrawPoint p0,
 }
 
 void TFormCoord::EnablePoint(int point, bool on) {
-    for (QWidget* w : std::initializer_list<QWidget*>{lbR[point], edR[point], lbX[point], edX[point]})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lbR[point], edR[point], lbX[point], edX[point]})
         w->setEnabled(on);
 }
 
@@ -86,8 +87,8 @@ void TFormCoord::cbKindChange(int kind) {
     edX[2]->setText(arc ? "0.0" : QString());
 }
 
-int ExecuteSegmentDialog(int count, int row, bool adding, int& kind, TDrawPoint& p0,
-                         TDrawPoint& p1, TDrawPoint& p2, QWidget* parent) {
+int ExecuteSegmentDialog(int count, int row, bool adding, int& kind, TDrawPoint& p0, TDrawPoint& p1,
+                         TDrawPoint& p2, QWidget* parent) {
     TFormCoord form(count, row, adding, kind, p0, p1, p2, parent);
     if (form.exec() != QDialog::Accepted) return mrCancel;
     kind = form.Kind();

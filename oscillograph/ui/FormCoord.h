@@ -42,5 +42,5 @@ private:
 
 /// Runs the dialog; on "Ok" kind and the three points are written back. Returns the modal
 /// result (1 Ok, 2 Cancel).
-int ExecuteSegmentDialog(int count, int row, bool adding, int& kind, TDrawPoint& p0,
-                         TDrawPoint& p1, TDrawPoint& p2, QWidget* parent = nullptr);
+int ExecuteSegmentDialog(int count, int row, bool adding, int& kind, TDrawPoint& p0, TDrawPoint& p1,
+                         TDrawPoint& p2, QWidget* parent = nullptr);

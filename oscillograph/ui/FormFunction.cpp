@@ -105,8 +105,8 @@ TFormFunction::TFormFunction(const TFileHeadFun& head, QWidget* parent)
     setWindowTitle("Синтез сигналов");
     auto* gbSignals = Named(new QGroupBox("Сигналы"), "gbSignals");
     sgFunc = Named(new QTableWidget(1, 7), "sgFunc");
-    sgFunc->setHorizontalHeaderLabels({"", "", "Наименование", "№ подокна", "Масштаб",
-                                       "Коррекция времени", "Формула синтеза"});
+    sgFunc->setHorizontalHeaderLabels(
+        {"", "", "Наименование", "№ подокна", "Масштаб", "Коррекция времени", "Формула синтеза"});
     sgFunc->verticalHeader()->hide();
     sgFunc->verticalHeader()->setDefaultSectionSize(kRowHeight);
     sgFunc->horizontalHeader()->setMinimumSectionSize(16);

@@ -36,8 +36,7 @@ QWidget* WithUnit(QWidget* edit, const char* unit) {
 
 }  // namespace
 
-TFormGodographZ::TFormGodographZ(TFileHeadGraph* head, const TConfigGraph& config,
-                                 QWidget* parent)
+TFormGodographZ::TFormGodographZ(TFileHeadGraph* head, const TConfigGraph& config, QWidget* parent)
     : TFormGodBase(head, "Напряжение", "Ток", true, parent),
       tolerance_(config.CurrentTolerance),
       lineAngle_(config.LineAngle) {
@@ -48,9 +47,8 @@ TFormGodographZ::TFormGodographZ(TFileHeadGraph* head, const TConfigGraph& confi
     edTolerance = Named(new QLineEdit(Q(FormatFixed(tolerance_, kToleranceDigits))), "edTolerance");
     edTolerance->setEnabled(!Editing());
     edTolerance->setMinimumWidth(90);
-    connect(edTolerance, &QLineEdit::editingFinished, this, [this] {
-        tolerance_ = ValidateFloatEdit(edTolerance, kToleranceDigits, tolerance_);
-    });
+    connect(edTolerance, &QLineEdit::editingFinished, this,
+            [this] { tolerance_ = ValidateFloatEdit(edTolerance, kToleranceDigits, tolerance_); });
     edLineAngle = Named(new QLineEdit(Q(FormatFixed(lineAngle_, kAngleDigits))), "edLineAngle");
     edLineAngle->setMinimumWidth(90);
     connect(edLineAngle, &QLineEdit::editingFinished, this, [this] {

@@ -160,7 +160,8 @@ void TFormPolyLine::btDeleteClick() {
     if (row == 0) return;
     DeleteSegment(zone_, row);
     FillGrid();
-    SelectSegment(std::min<int>(row, std::max<int>(1, static_cast<int>(zone_.Elements.size()) - 1)));
+    SelectSegment(
+        std::min<int>(row, std::max<int>(1, static_cast<int>(zone_.Elements.size()) - 1)));
 }
 
 int ExecutePolyLineDialog(TZonaPolyLine& zone, TColor background, TColor colour2, TColor colour3,

@@ -22,8 +22,7 @@ class QTabWidget;
 class QTableWidget;
 class TZonePreviewBox;
 
-inline constexpr const char* kZoneLibraryFilter =
-    "Файл бібліотеки зон спрацювання (*.LZN)|*.LZN";
+inline constexpr const char* kZoneLibraryFilter = "Файл бібліотеки зон спрацювання (*.LZN)|*.LZN";
 inline constexpr const char* kZoneLoadFilter =
     "Файл бібліотеки зон спрацювання (*.LZN)|*.LZN|Файл у форматі RIO (*.RIO)|*.RIO";
 inline constexpr const char* kZoneReadErrorText = "Ошибка чтения с файла!";

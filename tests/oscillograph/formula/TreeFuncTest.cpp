@@ -24,8 +24,8 @@ protected:
             return "[" + std::string(name) + "." + std::to_string(kind) + "." + std::to_string(h) +
                    "." + std::to_string(th) + "]";
         };
-        refs = {{"$A", ref("Ua", a, times, 2)},  {"$B", ref("Ub", b, times, 2)},
-                {"$Z", ref("I(a)-{1}", z, times, 2)}, {"$E", ref("E", empty, empty, 2)},
+        refs = {{"$A", ref("Ua", a, times, 2)},           {"$B", ref("Ub", b, times, 2)},
+                {"$Z", ref("I(a)-{1}", z, times, 2)},     {"$E", ref("E", empty, empty, 2)},
                 {"$L", ref("L", longer, longerTimes, 2)}, {"$S", ref("S", one, oneTime, 2)},
                 {"$D", ref("D", discrete, times, 3)}};
         number = "[K.1." + std::to_string(bindings.AddNumber(2.5)) + "]";
@@ -69,7 +69,8 @@ struct ValueCase {
 
 void ExpectValues(const MasReal& got, const MasReal& want, const std::string& text) {
     ASSERT_EQ(got.size(), want.size()) << text;
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-12) << text << " @" << i;
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-12) << text << " @" << i;
 }
 
 }  // namespace
@@ -169,11 +170,12 @@ TEST_F(Formula, DifferentialOfAnyExpressionUsesTheCommonTimes) {
     a = {0, 1, 2, 3, 4, 5};
     b = {0, 0, 0, 0, 0, 0};
     TFormulaBindings bindings2;
-    const long t = bindings2.AddArray(times), ha = bindings2.AddArray(a), hb = bindings2.AddArray(b);
+    const long t = bindings2.AddArray(times), ha = bindings2.AddArray(a),
+               hb = bindings2.AddArray(b);
     const std::string A = "[A.2." + std::to_string(ha) + "." + std::to_string(t) + "]";
     const std::string B = "[B.2." + std::to_string(hb) + "." + std::to_string(t) + "]";
     for (const std::string& text : {"DIFFERENTIAL(" + A + "*2)", "DIFFERENTIAL(2*" + A + ")",
-                                   "DIFFERENTIAL(" + A + "*2-" + B + ")"}) {
+                                    "DIFFERENTIAL(" + A + "*2-" + B + ")"}) {
         TTreeFunc tree(text, bindings2);
         ASSERT_EQ(tree.Error, 0) << text;
         MasReal tm = times, values;
@@ -190,45 +192,21 @@ TEST_F(Formula, ReportsEveryErrorCodeWithItsMessage) {
         int Error;
     };
     const std::vector<ErrorCase> cases = {
-        {"", -1},
-        {"   ", -1},
-        {"{only a note}", -1},
-        {"((1)", -2},
-        {"(($A)+SIN(1)", -2},  // counted before anything is parsed
-        {"(1))", -3},
-        {"FOO($A)", -4},
-        {"$A+", -5},
-        {"*2", -5},
-        {"+5", -5},
-        {")(", -5},
-        {"SIN()", -5},
-        {"SIN", -5},
-        {"$A$B", -5},
-        {"5(3)", -5},
-        {"2E", -5},
-        {"$A,1", -5},
+        {"", -1},           {"   ", -1},          {"{only a note}", -1},
+        {"((1)", -2},       {"(($A)+SIN(1)", -2},  // counted before anything is parsed
+        {"(1))", -3},       {"FOO($A)", -4},      {"$A+", -5},
+        {"*2", -5},         {"+5", -5},           {")(", -5},
+        {"SIN()", -5},      {"SIN", -5},          {"$A$B", -5},
+        {"5(3)", -5},       {"2E", -5},           {"$A,1", -5},
         {"[A.4.1.1]", -5},  // a reference of unknown kind
         {"[A.1]", -6},      // the user's form, never bound
-        {"[A.2.99.1]", -6},
-        {"[A.2.1.0]", -6},
-        {"[A.2.x.1]", -6},
-        {"[A.1.99]", -6},
-        {"[A.2.1]", -6},
-        {"$A/0", 1},
-        {"1/($A-1)", 1},
-        {"SQRT(-$A)", 2},
-        {"LN($Z)", 2},
-        {"ARCSIN(2)", 2},
-        {"ARCCOS($A)", 2},
-        {"(-2)^0.5", 2},
-        {"0^0", 2},
-        {"0^-1", 2},
-        {"SIN($E)", 2},
-        {"$A+$L", 3},
-        {"$E+1", 4},
-        {"EXP(1000)", 5},
-        {"1E308*10", 5},
-        {"1E999", 5},
+        {"[A.2.99.1]", -6}, {"[A.2.1.0]", -6},    {"[A.2.x.1]", -6},
+        {"[A.1.99]", -6},   {"[A.2.1]", -6},      {"$A/0", 1},
+        {"1/($A-1)", 1},    {"SQRT(-$A)", 2},     {"LN($Z)", 2},
+        {"ARCSIN(2)", 2},   {"ARCCOS($A)", 2},    {"(-2)^0.5", 2},
+        {"0^0", 2},         {"0^-1", 2},          {"SIN($E)", 2},
+        {"$A+$L", 3},       {"$E+1", 4},          {"EXP(1000)", 5},
+        {"1E308*10", 5},    {"1E999", 5},
     };
     for (const ErrorCase& c : cases) {
         const Result r = Run(c.Text);

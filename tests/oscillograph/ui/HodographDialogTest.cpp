@@ -148,8 +148,8 @@ TEST_F(Hodograph, ImpedanceDialogLimitsTheLineAngleAndEditsOnlyColourAngleAndZon
         EXPECT_EQ(g->windowTitle().toStdString(), "Редактирование годографа сопротивления");
         EXPECT_EQ(g->edSignal[0]->text().toStdString(), "Ua-A,kV");
         EXPECT_EQ(g->edSignal[1]->text().toStdString(), "Ia-A,A");
-        for (QWidget* w : std::initializer_list<QWidget*>{g->btFile, g->btSignal[0],
-                                                          g->btSignal[1], g->edTolerance})
+        for (QWidget* w : std::initializer_list<QWidget*>{g->btFile, g->btSignal[0], g->btSignal[1],
+                                                          g->edTolerance})
             EXPECT_FALSE(w->isEnabled());
         EXPECT_EQ(g->edTolerance->text().toStdString(), "10.000000");
         g->edLineAngle->setText("400");
@@ -171,8 +171,9 @@ TEST_F(Hodograph, ImpedanceDialogLimitsTheLineAngleAndEditsOnlyColourAngleAndZon
         g->accept();
     });
     EXPECT_EQ(ExecuteImpedanceHodographDialog(FileHeadCom, config), mrOk);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Значение не может быть больше, чем 360.00",
-                                                          "Значение не может быть меньше, чем -360.00"}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{"Значение не может быть больше, чем 360.00",
+                                        "Значение не может быть меньше, чем -360.00"}));
     EXPECT_EQ(config.LineAngle, 75);
     EXPECT_EQ(config.CurrentTolerance, 10);
     EXPECT_EQ(FileHeadCom->Zones->Ellipses.size(), 1u);

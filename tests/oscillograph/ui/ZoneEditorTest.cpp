@@ -134,17 +134,17 @@ TEST(ZoneEditor, ListsChangeOnlyTheCopyUntilOk) {
 
     bool primary = false;
     CloseModal<TFormZona>(false);
-    EXPECT_EQ(ExecuteZonesDialog(&caller, primary, nullptr, true, false, false, clBlack, clWhite,
-                                 clGray),
-              mrCancel);
+    EXPECT_EQ(
+        ExecuteZonesDialog(&caller, primary, nullptr, true, false, false, clBlack, clWhite, clGray),
+        mrCancel);
     OnModal<TFormZona>([](TFormZona* z) {
         z->btDeleteClick(zlEllipse);
         z->rbPrimary->setChecked(true);
         z->accept();
     });
-    EXPECT_EQ(ExecuteZonesDialog(&caller, primary, nullptr, false, true, true, clBlack, clWhite,
-                                 clGray),
-              mrOk);
+    EXPECT_EQ(
+        ExecuteZonesDialog(&caller, primary, nullptr, false, true, true, clBlack, clWhite, clGray),
+        mrOk);
     EXPECT_TRUE(caller.Ellipses.empty());
     EXPECT_TRUE(primary);
     EXPECT_TRUE(messages.Texts().empty());
@@ -166,8 +166,9 @@ TEST(ZoneEditor, TolerancesForAllZonesOnlyWhenConfirmed) {
     form->btAllZonesClick();
     EXPECT_EQ(form->Zones().Ellipses[0]->ZTolRel, 12);
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>(2, "Заданные погрешности будут установлены для всех зон. "
-                                          "Продолжить?"));
+              std::vector<std::string>(2,
+                                       "Заданные погрешности будут установлены для всех зон. "
+                                       "Продолжить?"));
     form->cbShowTolerance->click();
     EXPECT_TRUE(form->Zones().ShowTolerance);
     EXPECT_TRUE(form->Zones().Ellipses[0]->ShowTolerance);

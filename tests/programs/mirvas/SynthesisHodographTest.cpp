@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QGroupBox>
-#include <QTableWidget>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <cmath>
 #include <filesystem>
