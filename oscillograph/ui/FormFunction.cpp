@@ -49,7 +49,7 @@ public:
         const QRect r = option.rect;
         bool framed = false;
         switch (index.column()) {
-            case fcMark:
+            case scMark:
                 painter->fillRect(r, Qt::white);
                 if (f.Selected) {
                     painter->setPen(QPen(Qt::black, 2));
@@ -58,7 +58,7 @@ public:
                     painter->drawPolyline(tick, 3);
                 }
                 return;
-            case fcColour: {
+            case scColour: {
                 QStyledItemDelegate::paint(painter, option, index);
                 const QRect box = r.adjusted(2, 2, -3, -3);
                 painter->fillRect(box, ToQColor(f.Colour));
@@ -66,10 +66,10 @@ public:
                 painter->drawRect(box);
                 return;
             }
-            case fcScale:
+            case scScale:
                 framed = !ReadsAs(index.data().toString(), 1.0);
                 break;
-            case fcTimeShift:
+            case scTimeShift:
                 framed = !ReadsAs(index.data().toString(), 0.0);
                 break;
             case fcFormula:
@@ -159,12 +159,12 @@ void TFormFunction::FillRow(int row) {
     channel.Scale = f.Scale;
     channel.TimeShift = f.TimeShift;
     const TSignalCells cells = SignalCellsOf(channel);
-    sgFunc->setItem(row, fcMark, Cell({}, false));
-    sgFunc->setItem(row, fcColour, Cell({}, false));
-    sgFunc->setItem(row, fcName, Cell(f.Name, true));
-    sgFunc->setItem(row, fcWindow, Cell(cells.Window, true));
-    sgFunc->setItem(row, fcScale, Cell(cells.Scale, true));
-    sgFunc->setItem(row, fcTimeShift, Cell(cells.TimeShift, true));
+    sgFunc->setItem(row, scMark, Cell({}, false));
+    sgFunc->setItem(row, scColour, Cell({}, false));
+    sgFunc->setItem(row, scName, Cell(f.Name, true));
+    sgFunc->setItem(row, scWindow, Cell(cells.Window, true));
+    sgFunc->setItem(row, scScale, Cell(cells.Scale, true));
+    sgFunc->setItem(row, scTimeShift, Cell(cells.TimeShift, true));
     sgFunc->setItem(row, fcFormula, Cell(f.Formula, false));
 }
 
@@ -184,9 +184,9 @@ int TFormFunction::CurrentSignal() const {
 void TFormFunction::GridClick(int row, int column) {
     if (row < 0 || row >= static_cast<int>(functions_.size())) return;
     TFunctionData& f = functions_[static_cast<size_t>(row)];
-    if (column == fcMark) {
+    if (column == scMark) {
         f.Selected = !f.Selected;
-    } else if (column == fcColour) {
+    } else if (column == scColour) {
         const auto c = PickColor ? PickColor(f.Colour) : std::nullopt;
         if (!c) return;
         f.Colour = *c;
@@ -206,7 +206,7 @@ void TFormFunction::btAddClick() {
     const int row = static_cast<int>(functions_.size()) - 1;
     if (row > 0) sgFunc->insertRow(row);
     FillRow(row);
-    sgFunc->setCurrentCell(row, fcName);
+    sgFunc->setCurrentCell(row, scName);
 }
 
 void TFormFunction::btEditClick() {
@@ -231,9 +231,9 @@ void TFormFunction::done(int result) {
     if (result != QDialog::Accepted) return QDialog::done(result);
     std::vector<TSignalCells> cells;
     for (int r = 0; r < static_cast<int>(functions_.size()); ++r)
-        cells.push_back({sgFunc->item(r, fcWindow)->text().toStdString(),
-                         sgFunc->item(r, fcScale)->text().toStdString(),
-                         sgFunc->item(r, fcTimeShift)->text().toStdString()});
+        cells.push_back({sgFunc->item(r, scWindow)->text().toStdString(),
+                         sgFunc->item(r, scScale)->text().toStdString(),
+                         sgFunc->item(r, scTimeShift)->text().toStdString()});
     TCellError bad;
     const auto values = ParseSignalCells(cells, &bad);
     if (!values) {
@@ -244,7 +244,7 @@ void TFormFunction::done(int result) {
     for (size_t r = 0; r < functions_.size(); ++r) {
         TFunctionData& f = functions_[r];
         f.Evaluate();
-        f.Name = sgFunc->item(static_cast<int>(r), fcName)->text().toStdString();
+        f.Name = sgFunc->item(static_cast<int>(r), scName)->text().toStdString();
         f.Window = (*values)[r].Window;
         f.Scale = (*values)[r].Scale;
         f.TimeShift = (*values)[r].TimeShift;

@@ -9,21 +9,14 @@
 #include <functional>
 #include <optional>
 
+#include "graphlib/files/SignalSelection.h"
 #include "oscillograph/FileHeadFun.h"
 
 class QPushButton;
 class QTableWidget;
 
-/// The grid's columns.
-enum TFunctionColumn : int {
-    fcMark = 0,
-    fcColour = 1,
-    fcName = 2,
-    fcWindow = 3,
-    fcScale = 4,
-    fcTimeShift = 5,
-    fcFormula = 6
-};
+/// The grid's columns: those of the signal-selection grid (SignalColumn), then the formula.
+inline constexpr int fcFormula = 6;
 
 class TFormFunction : public QDialog {
     Q_OBJECT

@@ -66,7 +66,7 @@ TEST_F(SynthesisDialog, NewSignalsTakeTheColourOfTheirPlace) {
         EXPECT_TRUE(f.Functions()[k].Selected);
         EXPECT_EQ(f.Functions()[k].Colour, ConfigGraph.ChannelColors[k]);
     }
-    f.Grid()->setCurrentCell(0, fcName);
+    f.Grid()->setCurrentCell(0, scName);
     f.btDeleteClick();
     f.btAddClick();  // third in the list now: the third colour
     EXPECT_EQ(f.Functions()[2].Colour, ConfigGraph.ChannelColors[2]);
@@ -74,15 +74,15 @@ TEST_F(SynthesisDialog, NewSignalsTakeTheColourOfTheirPlace) {
     EXPECT_EQ(f.Grid()->item(2, fcFormula)->text().toStdString(), "[U.1]*2");
 
     // A signal that is not selected stays listed but is not shown; nor is one that failed.
-    f.GridClick(1, fcMark);
+    f.GridClick(1, scMark);
     EXPECT_FALSE(f.Functions()[1].Selected);
     f.BuilderDialog = Builder("[U.1]/0");
-    f.Grid()->setCurrentCell(2, fcName);
+    f.Grid()->setCurrentCell(2, scName);
     f.btEditClick();
     EXPECT_EQ(f.Functions()[2].Error, 1);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Деление на ноль!"});
-    f.Grid()->item(0, fcScale)->setText("0.5");
-    f.Grid()->item(0, fcWindow)->setText("2");
+    f.Grid()->item(0, scScale)->setText("0.5");
+    f.Grid()->item(0, scWindow)->setText("2");
     GrabToPng(f, "synthesis_dialog.png");
     f.accept();
     EXPECT_EQ(f.Functions()[0].Scale, 0.5);
@@ -103,9 +103,9 @@ TEST_F(SynthesisDialog, CancelLeavesTheListAsItWas) {
     OnModal<TFormFunction>([](TFormFunction* f) {
         f->BuilderDialog = Builder("[U.1]+1");
         f->btAddClick();
-        f->Grid()->setCurrentCell(0, fcName);
+        f->Grid()->setCurrentCell(0, scName);
         f->btDeleteClick();
-        f->GridClick(0, fcMark);
+        f->GridClick(0, scMark);
         f->reject();
     });
     EXPECT_EQ(ExecuteSynthesisDialog(list), mrCancel);
@@ -119,6 +119,6 @@ TEST_F(SynthesisDialog, CancelLeavesTheListAsItWas) {
     EXPECT_EQ(f.Grid()->rowCount(), 1);
     f.btEditClick();
     f.btDeleteClick();
-    f.GridClick(0, fcMark);
+    f.GridClick(0, scMark);
     EXPECT_TRUE(f.Functions().empty());
 }

@@ -157,7 +157,7 @@ TEST_F(MirvasSynthesis, DerivedSignalOfTwoChannelsOpensInARecordWindow) {
             b->accept();
         });
         f->btAdd->click();
-        f->Grid()->item(0, fcName)->setText("Uab");
+        f->Grid()->item(0, scName)->setText("Uab");
         GrabToPng(*f, "mirvas_synthesis_dialog.png");
         f->accept();
     });
@@ -188,10 +188,10 @@ TEST_F(MirvasSynthesis, DerivedSignalOfTwoChannelsOpensInARecordWindow) {
     FileHeadFun().Functions.clear();
     OnModal<TFormFunction>([](TFormFunction* f) {
         ASSERT_EQ(f->Functions().size(), 1u);
-        f->Grid()->item(0, fcScale)->setText("x");  // refused, then mended
+        f->Grid()->item(0, scScale)->setText("x");  // refused, then mended
         f->accept();
         ASSERT_TRUE(f->isVisible());
-        f->Grid()->item(0, fcScale)->setText("2");
+        f->Grid()->item(0, scScale)->setText("2");
         f->accept();
     });
     w->acSelectGraph->trigger();
