@@ -11,12 +11,12 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/MessageService.h"
+#include "testsys/app/MainForm.h"
 #include "testsys/shell/AnalogInputs.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
-#include "testsys/app/MainForm.h"
 #include "testsys/shell/ui/AboutBox.h"
 #include "testsys/shell/ui/AnalogInputDialog.h"
 #include "testsys/shell/ui/AnalogInputWindows.h"
@@ -175,10 +175,8 @@ void TFormMainDArorore::miWindowAngleClick() {
 
 void TFormMainDArorore::miAIClick() {
     if (ExecuteAnalogInputConfig(AnalogInputConfig, this) != mrOk) return;
-    for (TModuleKind kind : {mkGeneral, mkDistance, mkAnyFreq})
-        if (TModuleWindow* w = Module(kind)) {
-            w->AnalogInputConfigChanged();
-            break;
-        }
+    // Every module window lists the analog inputs in the output modes of its configuration
+    // page; the independent source also in the contact combos of its composite page.
+    if (TModuleWindow* w = OpenModule()) w->AnalogInputConfigChanged();
     SendAnalogInputConfigOrReport();
 }

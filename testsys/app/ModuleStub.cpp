@@ -110,7 +110,9 @@ void TFormModuleStub::LoadFromFile() {
         fileName_.clear();
 }
 
-TConfigGeneral* TFormModuleStub::ModuleConfig() { return mrzs_ ? &mrzs_->Config : &Config; }
+TConfigGeneral* TFormModuleStub::ModuleConfig() {
+    return mrzs_ ? &mrzs_->Config : &Config;
+}
 
 std::string TFormModuleStub::WrittenFileName(const std::string& fileName) const {
     return mrzs_ ? ChangeFileExt(fileName, MrzsVariant(mrzs_->Variant).Extension) : fileName;

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "testsys/shell/ConfigGeneral.h"
 #include "testsys/app/ModuleTable.h"
+#include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/ui/ModuleWindow.h"
 
 class QLabel;
