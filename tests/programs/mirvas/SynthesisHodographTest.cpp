@@ -1,8 +1,10 @@
-// Signal synthesis and the impedance hodograph in the analysis program, from its File menu: a
-// derived signal built in the formula builder from two channels of a fault record chosen in the
-// signal choice dialog, shown in a record window of its own; the impedance locus of the same
-// record over a zone set edited in the zone-set editor (an ellipse and a polyline drawn segment by
-// segment), then the zones changed from the hodograph's own window.
+// Signal synthesis and the hodographs in the analysis program, from its File menu: a derived
+// signal built in the formula builder from two channels of a fault record chosen in the signal
+// choice dialog, shown in a record window of its own; the X-Y hodograph of two channels of the
+// record and its colour changed from its window; the impedance locus of the same record over a
+// zone set edited in the zone-set editor (an ellipse and a polyline drawn segment by segment) and
+// kept in a zone library, then the zones changed from the hodograph's own window, read back from
+// the library and imported from a RIO file.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "analysis/ui/FormMainOscylograph.h"
 #include "analysis/ui/MirvasProgram.h"
@@ -31,6 +35,7 @@
 #include "oscillograph/ui/FormEllipse.h"
 #include "oscillograph/ui/FormFunction.h"
 #include "oscillograph/ui/FormGodData.h"
+#include "oscillograph/ui/FormGodograph.h"
 #include "oscillograph/ui/FormGodographZ.h"
 #include "oscillograph/ui/FormPolyLine.h"
 #include "oscillograph/ui/FormValueFunc.h"
@@ -226,7 +231,7 @@ TEST_F(MirvasSynthesis, ImpedanceHodographOfAFaultRecordOverAnEditedZoneSet) {
         Type(g->edTolerance, "20");
 
         // The zones: a mho circle and a quadrilateral drawn segment by segment.
-        OnModal<TFormZona>([](TFormZona* z) {
+        OnModal<TFormZona>([this](TFormZona* z) {
             EXPECT_EQ(z->windowTitle().toStdString(), "Зоны срабатывания ступеней защиты");
             EXPECT_TRUE(z->btSave->isVisibleTo(z));
             EXPECT_FALSE(z->gbCoordinates->isVisibleTo(z));
@@ -262,6 +267,12 @@ TEST_F(MirvasSynthesis, ImpedanceHodographOfAFaultRecordOverAnEditedZoneSet) {
             });
             z->btAddClick(zlPolyLine);
             GrabToPng(*z, "mirvas_zone_set.png");
+            z->FileDialog = [this](const std::string& filter, const std::string&, bool save) {
+                EXPECT_TRUE(save);
+                EXPECT_EQ(filter, kZoneLibraryFilter);
+                return records.File("feeder5.LZN");
+            };
+            z->btSave->click();
             z->accept();
         });
         g->btZonesClick();
@@ -324,4 +335,96 @@ TEST_F(MirvasSynthesis, ImpedanceHodographOfAFaultRecordOverAnEditedZoneSet) {
     EXPECT_EQ(d.Head->HodographY, 2);
     EXPECT_TRUE(messages.Texts().empty());
     GrabToPng(mirvas->MainWindow(), "mirvas_impedance_hodograph_edited.png");
+
+    // The library brings the circle back; a RIO file then replaces the whole set.
+    OnModal<TFormGodographZ>([this](TFormGodographZ* g) {
+        OnModal<TFormZona>([this](TFormZona* z) {
+            std::string answer = records.File("feeder5.LZN");
+            z->FileDialog = [&answer](const std::string&, const std::string&, bool save) {
+                EXPECT_FALSE(save);
+                return answer;
+            };
+            z->btLoad->click();
+            EXPECT_EQ(z->Zones().Ellipses.size(), 1u);
+            EXPECT_EQ(z->Zones().PolyLines.size(), 1u);
+            answer = TEST_DATA_DIR "/rio_zones/protection_device_zones.rio";
+            z->btLoad->click();
+            GrabToPng(*z, "mirvas_zone_set_rio.png");
+            z->accept();
+        });
+        g->btZonesClick();
+        g->accept();
+    });
+    w->acSelectGraph->trigger();
+    FlushEvents();
+    EXPECT_TRUE(messages.Texts().empty());
+    // The RIO file's zone 1 (a quadrilateral with an earth-fault circle), its overreach circle
+    // and its start zone.
+    ASSERT_EQ(d.Head->Zones->PolyLines.size(), 2u);
+    ASSERT_EQ(d.Head->Zones->Ellipses.size(), 2u);
+    EXPECT_EQ(d.Head->Zones->PolyLines[0]->Name, "Зона 1");
+    EXPECT_EQ(d.Head->Zones->Ellipses[1]->Name, "Z1B");
+    GrabToPng(mirvas->MainWindow(), "mirvas_impedance_hodograph_rio.png");
+}
+
+TEST_F(MirvasSynthesis, XYHodographOfTwoChannelsAndItsColour) {
+    ASSERT_TRUE(Shell().miOpenGodograph->isEnabled());
+    OnModal<TFormGodograph>([this](TFormGodograph* g) {
+        EXPECT_EQ(g->windowTitle().toStdString(), "Построение годографа");
+        AnswerWithTheRecord(g, 5);
+        g->btFileClick();
+        OnModal<TFormGodData>([](TFormGodData* c) {
+            c->GridClick(0, 0);
+            c->accept();
+        });
+        g->btSignalClick(0);
+        OnModal<TFormGodData>([](TFormGodData* c) {
+            c->GridClick(1, 0);
+            c->accept();
+        });
+        g->btSignalClick(1);
+        EXPECT_EQ(g->edSignal[0]->text().toStdString(), "Ua-A,V");
+        EXPECT_EQ(g->edSignal[1]->text().toStdString(), "Ub-B,V");
+        g->PickColor = [](TColor) { return std::optional<TColor>(clRed); };
+        g->btColourClick();
+        GrabToPng(*g, "mirvas_hodograph_dialog.png");
+        g->accept();
+    });
+    Shell().miOpenGodograph->trigger();
+    FlushEvents();
+    EXPECT_TRUE(messages.Texts().empty());
+
+    ASSERT_EQ(Shell().RecordWindows().size(), 1u);
+    TFormChild* w = Shell().RecordWindows()[0];
+    TPoleGraph& d = *w->Display();
+    EXPECT_EQ(d.Kind, 2);
+    EXPECT_EQ(d.SubKind, 101);
+    ASSERT_EQ(d.Windows.size(), 1u);
+    const TGraph& locus = *d.Windows[0]->Curves[0];
+    EXPECT_EQ(locus.Pen.Colour, clRed);
+    // Ua along X, Ub along Y, sample by sample.
+    ASSERT_EQ(locus.Times.size(), 201u);
+    for (size_t i : {0u, 17u, 60u, 133u, 200u}) {
+        const double wt = 2 * kPi * 50 * (i / 1000.0);
+        const double u = (i >= 60 ? 20.0 : 57.7) * std::sqrt(2.0);
+        EXPECT_NEAR(locus.Times[i], u * std::sin(wt), 0.006) << i;
+        EXPECT_NEAR(locus.Values[i], u * std::sin(wt - 2 * kPi / 3), 0.006) << i;
+    }
+    GrabToPng(mirvas->MainWindow(), "mirvas_hodograph.png");
+
+    // From the window: only the colour can change.
+    OnModal<TFormGodograph>([](TFormGodograph* g) {
+        EXPECT_EQ(g->windowTitle().toStdString(), "Редактирование годографа");
+        EXPECT_FALSE(g->btFile->isEnabled());
+        EXPECT_FALSE(g->btSignal[0]->isEnabled());
+        g->PickColor = [](TColor) { return std::optional<TColor>(clBlue); };
+        g->btColourClick();
+        g->accept();
+    });
+    w->acSelectGraph->trigger();
+    FlushEvents();
+    EXPECT_EQ(d.Windows[0]->Curves[0]->Pen.Colour, clBlue);
+    EXPECT_EQ(d.Head->HodographX, 0);
+    EXPECT_EQ(d.Head->HodographY, 1);
+    EXPECT_TRUE(messages.Texts().empty());
 }
