@@ -194,6 +194,7 @@ void TDataModuleOsc::DataModuleCreate() {
                                                           TConfigGraph& config, QWidget* parent) {
         return ExecuteSignalChoiceDialog(index, mode, config, parent);
     };
+    InstallDialogServices();
     CreateActions();
     CreateMenus();
     InstallRangeAnalyses(*this);

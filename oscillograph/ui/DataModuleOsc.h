@@ -7,9 +7,10 @@
 // it the MDI frame, the status bar and the command line, and leaves command 12 for its timer; the
 // test-system program binds none of it.
 //
-// The services of later parts of the viewer (range analyses, table windows, hodograph and
-// synthesis dialogs, fault location, recorder downloads) are hooks below: their menu entries
-// and tools stay disabled until a hook is set (UpdateServices).
+// The module sets the hodograph and synthesis dialogs itself, for its own commands and for the
+// record windows of both programs. The services of other parts of the viewer (range analyses,
+// table windows, fault location, recorder downloads) are hooks below: their menu entries and
+// tools stay disabled until a hook is set (UpdateServices).
 
 #include <QObject>
 #include <QString>
@@ -237,6 +238,11 @@ private:
     void RebuildPrvHeader(TPoleGraph& display, const std::string& fileName);
     /// Opens a hodograph of the record in each format's header that has both channels.
     void OpenHodographs(int subKind);
+    /// Sets the hodograph and synthesis dialogs: the record windows' services and the hooks of
+    /// the File menu's commands.
+    void InstallDialogServices();
+    /// The synthesis dialog on the program's list; a window of the signals shown after Ok.
+    void SynthesisCommand();
 
     QMdiArea* mdiArea_ = nullptr;
     std::vector<std::string> commandLine_;

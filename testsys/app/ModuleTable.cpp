@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "graphlib/config/ConfigGraph.h"
+#include "oscillograph/ui/FormZona.h"
 #include "testsys/app/ModuleStub.h"
 #include "testsys/modules/distance/ui/FormDystance.h"
 #include "testsys/modules/relays/ui/FormDiffRele.h"
@@ -44,7 +46,15 @@ TModuleWindow* OpenPRele(const TModuleOpenArgs& a) {
 TModuleWindow* OpenGeneral(const TModuleOpenArgs& a) {
     return OpenGeneralModule(a.FileName);
 }
+/// The zone editor of the distance module's impedance plane: the oscillograph's, with the
+/// tolerance page and the coordinates shown and the file buttons hidden, in the display colours.
+int EditDystZones(TZonaData& zones, bool& primary, QWidget* preview) {
+    return ExecuteZonesDialog(&zones, primary, preview, false, true, true,
+                              ConfigGraph.BackgroundColor, ConfigGraph.AxesColor,
+                              ConfigGraph.TextColor, preview ? preview->window() : nullptr);
+}
 TModuleWindow* OpenDystance(const TModuleOpenArgs& a) {
+    DystZoneEditor = EditDystZones;
     // A RIO import comes as the object the open window made of the file.
     return OpenDystanceModule(a.FileName, std::static_pointer_cast<TObjDyst>(a.Prepared));
 }

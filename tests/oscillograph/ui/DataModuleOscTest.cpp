@@ -1,5 +1,5 @@
 // The oscillograph module's creation registers the tool cursors of the record display and
-// installs the signal choice dialog.
+// installs the signal choice, synthesis and hodograph dialogs.
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,12 @@ TEST(DataModuleOsc, RegistersACursorForEveryToolOfTheRecordDisplay) {
     {
         TDataModuleOsc module;
         EXPECT_EQ(DataModuleOsc, &module);
-        // The test modules find the signal choice dialog through the services.
-        EXPECT_TRUE(OscillographServices().ExecuteSignalChoiceDialog);
+        // The test modules find the signal choice dialog through the services, the record
+        // windows the synthesis and hodograph dialogs.
+        const TOscillographServices& s = OscillographServices();
+        EXPECT_TRUE(s.ExecuteSignalChoiceDialog);
+        EXPECT_TRUE(s.ExecuteSynthesisDialog && s.BuildChannels && s.ExecuteHodographDialog &&
+                    s.ExecuteImpedanceHodographDialog);
     }
     EXPECT_EQ(DataModuleOsc, nullptr);
 

@@ -1,6 +1,6 @@
 // What the program block and the main window's creation set up beside the window itself: the
-// screen cursors of the oscillograph module and of the program, and the three regime
-// libraries, which live until the main window closes.
+// screen cursors of the oscillograph module and of the program, the oscillograph's dialogs of
+// the record windows, and the three regime libraries, which live until the main window closes.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/ui/ScreenCursors.h"
+#include "graphlib/recwin/ui/OscillographServices.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -63,6 +64,16 @@ TEST_F(StartupTest, ProgramCursorsReplaceTheOscillographsUnderOneToFive) {
             EXPECT_TRUE(SameCursor(ScreenCursor(c.Id), OscillographCursor(c.Resource))) << c.Id;
         }
     }
+}
+
+TEST_F(StartupTest, OscillographSetsTheDialogsOfTheRecordWindows) {
+    OscillographServices() = TOscillographServices{};
+    TDataModuleOsc oscillograph;
+    TFormMainDArorore form(dir.Path());
+    const TOscillographServices& s = OscillographServices();
+    EXPECT_TRUE(s.ExecuteSignalChoiceDialog);
+    EXPECT_TRUE(s.ExecuteSynthesisDialog && s.BuildChannels);
+    EXPECT_TRUE(s.ExecuteHodographDialog && s.ExecuteImpedanceHodographDialog);
 }
 
 TEST_F(StartupTest, CreationWorksInTheProgramFolderWithTheStoredGraphSettings) {
