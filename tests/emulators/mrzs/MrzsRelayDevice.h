@@ -90,7 +90,7 @@ public:
     std::array<int, 8> InputFromTester{0, 1, 2, 3, 4, 5, 6, 7};
     std::array<int, 8> OutputToTester{0, 1, 2, 3, 4, 5, 6, 7};
 
-    double StartReturnRatio = 0.95;
+    double StartReturnRatio = 0.965;
     double SectorHalfWidth = 85;  ///< [deg]
     double SectorHysteresis = 2;  ///< [deg]
     double ReclosePulse = 0.2;    ///< [s]
