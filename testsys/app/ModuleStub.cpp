@@ -11,7 +11,6 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtText.h"
-#include "testsys/modules/mrzs/ObjMRZC.h"
 #include "testsys/shell/ReportConfig.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/ui/ConfigTestDialog.h"
@@ -49,8 +48,6 @@ TModuleWindow* OpenModuleStandIn(TModuleKind kind, const TModuleOpenArgs& args) 
 
 TFormModuleStub::TFormModuleStub(TModuleKind kind, std::string fileName, QWidget* parent)
     : QWidget(parent), kind_(kind), fileName_(std::move(fileName)) {
-    if (kind_ == mkMRZC || kind_ == mkMRZC05L)
-        mrzs_ = std::make_unique<TObjMRZC>(ModuleInfo(kind_).Variant);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ModuleInfo(kind_).Name);
     auto* layout = new QVBoxLayout(this);
@@ -67,28 +64,12 @@ TFormModuleStub::~TFormModuleStub() = default;
 
 void TFormModuleStub::ShowBody() {
     const QString object = fileName_.empty() ? QString("Новый объект") : Q(fileName_);
-    if (mrzs_) {
-        body_->setText(QString("<b>%1</b><br>%2<br><br>Устройство: %3, версия прошивки %4."
-                               "<br><br>Окно этого модуля ещё не готово: объект открыт и "
-                               "сохраняется целиком, но его уставки здесь не изменяются.")
-                           .arg(ModuleInfo(kind_).Name, object, Q(mrzs_->NameDeviceText()),
-                                Q(mrzs_->FirmwareText())));
-        return;
-    }
     body_->setText(QString("<b>%1</b><br>%2<br><br>Окно этого модуля ещё не готово: объект "
                            "хранит только конфигурацию испытательной установки.")
                        .arg(ModuleInfo(kind_).Name, object));
 }
 
 void TFormModuleStub::LoadFromFile() {
-    if (mrzs_) {
-        // The relay's own file: read whole, or a new object (with its message where it is
-        // damaged).
-        mrzs_->FileName = fileName_;
-        mrzs_->LoadFromFile();
-        fileName_ = mrzs_->FileName;
-        return;
-    }
     if (fileName_.empty() || !FileExists(fileName_)) return;
     TConfigGeneral read;
     OwnFileRead result = OwnFileRead::Failed;
@@ -110,16 +91,7 @@ void TFormModuleStub::LoadFromFile() {
         fileName_.clear();
 }
 
-TConfigGeneral* TFormModuleStub::ModuleConfig() { return mrzs_ ? &mrzs_->Config : &Config; }
-
-std::string TFormModuleStub::WrittenFileName(const std::string& fileName) const {
-    return mrzs_ ? ChangeFileExt(fileName, MrzsVariant(mrzs_->Variant).Extension) : fileName;
-}
-
-std::string TFormModuleStub::SaveQuestionFileName() const {
-    if (!mrzs_) return ObjectFileName();
-    return ChangeFileExt(ObjectFileName(), mrzs_->Variant == kMrzsVariant05L ? ".MRL" : ".MRZ");
-}
+TConfigGeneral* TFormModuleStub::ModuleConfig() { return &Config; }
 
 TModuleFiles TFormModuleStub::ObjectFiles() const {
     static constexpr const char* kExt[mkModuleCount] = {
@@ -167,13 +139,6 @@ TSaveAsTarget TFormModuleStub::SaveAsTarget(const std::string& fileName) const {
 }
 
 bool TFormModuleStub::WriteObject(const std::string& fileName) {
-    if (mrzs_) {
-        mrzs_->FileName = fileName;
-        const bool written = mrzs_->SaveToFile();
-        fileName_ = mrzs_->FileName;
-        ShowBody();
-        return written;
-    }
     fileName_ = fileName;
     ShowBody();
     return WriteOwnFile(
@@ -213,10 +178,6 @@ int TFormModuleStub::ReportPageCode() const {
 }
 
 void TFormModuleStub::AddReport(TReportComment comment, TReportPages& pages) {
-    if (mrzs_) {
-        mrzs_->AddReport(comment, nullptr, pages);
-        return;
-    }
     AddConfigReport(Config, comment, "(" + std::string(ModuleInfo(kind_).Name) + ")", pages,
                     kind_ == mkGeneral);
 }

@@ -4,10 +4,6 @@
 // module window: New, Open, Save and Save As with the module's filters, its save question
 // (Yes writes what it holds), the names-file entry, the main caption, the configuration page
 // of the protocol. Each module's real window takes its place in the module table.
-//
-// The MRZS-05M and MRZS-05L stand-ins hold the whole MRZS object instead: a .mrz or .mrl file
-// opens into it, saves whole under the variant's extension and gives the object's protocol
-// page, so that nothing of a relay's file is lost until the module's window exists.
 
 #include <QWidget>
 
@@ -19,7 +15,6 @@
 #include "testsys/shell/ui/ModuleWindow.h"
 
 class QLabel;
-class TObjMRZC;
 
 class TFormModuleStub : public QWidget, public TModuleWindow {
     Q_OBJECT
@@ -29,8 +24,6 @@ public:
 
     TModuleKind Kind() const { return kind_; }
     TConfigGeneral Config;
-    /// The MRZS object of the MRZS stand-ins (null for the other modules).
-    TObjMRZC* MrzsObject() const { return mrzs_.get(); }
 
     // ---- TModuleWindow ----
     QWidget* ModuleWidget() override { return this; }
@@ -40,10 +33,8 @@ public:
     /// RIO files).
     TModuleFiles ObjectFiles() const override;
     std::string ObjectFileName() const override { return fileName_; }
-    /// MRZS: the name with the variant's extension, which the object's writer gives it.
-    std::string WrittenFileName(const std::string& fileName) const override;
-    /// Writes the test-set configuration it holds (the MRZS object whole) under the name; a
-    /// failure shows its message and leaves an older file as it was.
+    /// Writes the test-set configuration it holds under the name; a failure shows its message
+    /// and leaves an older file as it was.
     bool WriteObject(const std::string& fileName) override;
     /// The distance module opens only its own files here (its RIO import is its window's).
     bool PrepareOpen(const std::string& fileName, TModuleOpenArgs& args) override;
@@ -53,16 +44,13 @@ public:
     void SetMainCaption() override;
     /// The module's configuration page.
     int ReportPageCode() const override;
-    /// Adds the configuration page of its test-set configuration to the protocol (the MRZS
-    /// object's own page).
+    /// Adds the configuration page of its test-set configuration to the protocol.
     void AddReport(TReportComment comment, TReportPages& pages) override;
     /// The test modules' graphics dialog.
     void ConfigureGraphics(QWidget* parent) override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    /// MRZS: the file name with the variant's extension in capitals.
-    std::string SaveQuestionFileName() const override;
 
 private:
     /// Reads the object file named at opening; a file that cannot be read leaves the defaults
@@ -73,7 +61,6 @@ private:
 
     TModuleKind kind_;
     std::string fileName_;
-    std::unique_ptr<TObjMRZC> mrzs_;
     QLabel* body_ = nullptr;
     bool closed_ = false;
 };

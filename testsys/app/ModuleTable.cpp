@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "testsys/app/ModuleStub.h"
+#include "testsys/modules/mrzs/ui/FormMRZC.h"
 #include "testsys/modules/relays/ui/FormFRele.h"
 #include "testsys/modules/relays/ui/FormIRele.h"
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
@@ -48,6 +49,9 @@ TModuleWindow* OpenAnyFreq(const TModuleOpenArgs& a) {
 TModuleWindow* OpenSynchro(const TModuleOpenArgs& a) {
     return OpenSynchroModule(a.FileName);
 }
+TModuleWindow* OpenMRZC(const TModuleOpenArgs& a) {
+    return OpenMRZCModule(a.FileName, a.Variant);
+}
 
 using enum TModuleMenu;
 
@@ -65,8 +69,8 @@ const std::array<TModuleInfo, mkModuleCount> kModules = {{
     {mkDiffRele,    "Дифференциальные реле",  10, false, false, SimpleRele, 8,  0, StandIn<mkDiffRele>},
     {mkSynchro,     "Синхронизатор",          8,  false, true,  Top,        9,  0, OpenSynchro},
     {mkAnyFreq,     "Независимая частота",    9,  true,  true,  Special,    10, 0, OpenAnyFreq},
-    {mkMRZC,        "МРЗС-05М",               11, false, true,  Special,    11, 0, StandIn<mkMRZC>},
-    {mkMRZC05L,     "МРЗС-05Л",               12, false, true,  Special,    11, 1, StandIn<mkMRZC05L>},
+    {mkMRZC,        "МРЗС-05М",               11, false, true,  Special,    11, 0, OpenMRZC},
+    {mkMRZC05L,     "МРЗС-05Л",               12, false, true,  Special,    11, 1, OpenMRZC},
 }};
 // clang-format on
 

@@ -335,8 +335,12 @@ TMrzsEnabling MrzsEnabling(const TObjMRZC& o, bool firmware51) {
 
 void NormalizeMrzsSettings(TObjMRZC& o, bool firmware51) {
     if (!firmware51) {
-        o.NZ = o.On3U0 = false;
-        o.TustNZ = o.Ust3U0 = o.Tust3U0 = 0;
+        // Only an MRZS-05M of firmware 5.1 has these; the MRZS-05L keeps its stored values
+        // (it never uses them), the plan of either has no step for them.
+        if (o.Variant == kMrzsVariant05M) {
+            o.NZ = o.On3U0 = false;
+            o.TustNZ = o.Ust3U0 = o.Tust3U0 = 0;
+        }
         for (size_t flag : {10, 11, 13, 15}) o.TestPlan[flag] = false;
     }
     if (!o.NZZ) o.NZ = o.On3U0 = o.On3I0 = false;

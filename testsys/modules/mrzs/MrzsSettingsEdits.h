@@ -155,9 +155,10 @@ struct TMrzsEnabling {
 };
 TMrzsEnabling MrzsEnabling(const TObjMRZC& o, bool firmware51);
 
-/// What the fill makes of the object before it shows it: without firmware 5.1 the directional
-/// and 3U0 settings and their test-plan flags go; with the earth fault off its stages go; an
-/// absent reclose, breaker failure, negative sequence or АЧР/ЧАПВ is not switched on.
+/// What the fill makes of the object before it shows it: without firmware 5.1 the test-plan
+/// flags of the 3U0 and direction organs and times go, and on the MRZS-05M their settings (a
+/// read of the relay gives the same); with the earth fault off its stages go; an absent
+/// reclose, breaker failure, negative sequence or АЧР/ЧАПВ is not switched on.
 void NormalizeMrzsSettings(TObjMRZC& o, bool firmware51);
 
 // ---- binary-input delays ----
