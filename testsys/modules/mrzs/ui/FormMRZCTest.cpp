@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/qt/QtText.h"
@@ -265,6 +266,11 @@ void TFormMRZC::ShowPlanGrids() {
         for (int r = 1; r <= rows; ++r)
             for (int c = first; c < Grids.ColumnCount(grid); ++c)
                 w->SetText(r - 1, c - first, Q(Grids.Cell(grid, r, c)));
+        // At least the designed widths, wider where the texts need it.
+        w->resizeColumnsToContents();
+        for (int c = first; c < Grids.ColumnCount(grid); ++c)
+            w->setColumnWidth(c - first, std::max(w->columnWidth(c - first) + 6,
+                                                  layout.Columns[size_t(c)].Width));
         gbPlan[size_t(k)]->setVisible(MrzsGridShown(grid, variant_, fw51));
         const int flag = MrzsGridPlanFlag(grid);
         if (flag >= 0 && cbPlan[size_t(k)]) {
