@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto again = ParseMrzsObjectList(FormatMrzsObjectList(list));
         // Entries with a line end inside cannot be written as one line; others round-trip.
         bool plain = true;
-        for (const std::string& e : list) plain = plain && e.find_first_of("\r\n") == std::string::npos;
+        for (const std::string& e : list)
+            plain = plain && e.find_first_of("\r\n") == std::string::npos;
         if (plain && again != list) __builtin_trap();
         MrzsProtocolComment(list);
     }

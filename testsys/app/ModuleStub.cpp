@@ -91,7 +91,9 @@ void TFormModuleStub::LoadFromFile() {
         fileName_.clear();
 }
 
-TConfigGeneral* TFormModuleStub::ModuleConfig() { return &Config; }
+TConfigGeneral* TFormModuleStub::ModuleConfig() {
+    return &Config;
+}
 
 TModuleFiles TFormModuleStub::ObjectFiles() const {
     static constexpr const char* kExt[mkModuleCount] = {

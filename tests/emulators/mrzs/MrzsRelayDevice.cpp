@@ -283,8 +283,8 @@ void RelayDevice::StepStages(double t, double dt, double iMax) {
         Timed& e = stage_[size_t(n)];
         const double pickup = s.StageCurrent[size_t(n)];
         const bool blocked = (n == 0 && inputs_[fBlock1]) || (n == 1 && inputs_[fBlock2]);
-        const bool on = s.Msz && s.Stage[size_t(n)] && !blocked &&
-                        Above(e.On, iMax, pickup, StartReturnRatio);
+        const bool on =
+            s.Msz && s.Stage[size_t(n)] && !blocked && Above(e.On, iMax, pickup, StartReturnRatio);
         if (!on) {
             e = {};
         } else {
@@ -348,7 +348,8 @@ void RelayDevice::StepRecloser(double t) {
     // After a stage trip that starts the reclose, once the current went.
     for (int n = 0; n < 3; ++n)
         if (tripped_[size_t(n)] && s.ApvStart[size_t(n)] && ready) armedByStage_ = true;
-    const bool picked = std::any_of(stage_.begin(), stage_.end(), [](const Timed& e) { return e.On; });
+    const bool picked =
+        std::any_of(stage_.begin(), stage_.end(), [](const Timed& e) { return e.On; });
     if (armedByStage_ && !picked) {
         armedByStage_ = false;
         if (ready) recloseAt_ = t + s.TApv;
@@ -396,14 +397,16 @@ void RelayDevice::Step() {
     const double i1 = std::abs(ia + a * ib + a * a * ic) / 3;
     const double i2 = std::abs(ia + a * a * ib + a * ic) / 3;
     const double ratio = i1 > 0.05 ? i2 / i1 : 0;
-    Run(zop_, s.Zop && s.ZopOn && !inputs_[fBlockZop] && Above(zop_.On, ratio, s.KZop, StartReturnRatio),
+    Run(zop_,
+        s.Zop && s.ZopOn && !inputs_[fBlockZop] && Above(zop_.On, ratio, s.KZop, StartReturnRatio),
         t, s.TZop);
     active_[fStartZop] = zop_.On;
     active_[fTripZop] = zop_.Operated;
 
     // Breaker failure: started by a stage trip or by its input, with current flowing.
     bool started = inputs_[fPrvvInput];
-    for (int n = 0; n < 3; ++n) started = started || (tripped_[size_t(n)] && s.PrvvStart[size_t(n)]);
+    for (int n = 0; n < 3; ++n)
+        started = started || (tripped_[size_t(n)] && s.PrvvStart[size_t(n)]);
     prvvPick_ = s.Prvv && s.PrvvOn && started && Above(prvvPick_, iMax, s.IPrvv, StartReturnRatio);
     Run(prvv1_, prvvPick_, t, s.TPrvv1);
     Run(prvv2_, prvvPick_, t, s.TPrvv2);
@@ -419,7 +422,8 @@ void RelayDevice::Step() {
     for (size_t i = 0; i < s.Outputs.size() && i < OutputToTester.size(); ++i) {
         const int wire = OutputToTester[i];
         if (wire < 0 || wire > 7) continue;
-        closed[size_t(wire)] = std::max(closed[size_t(wire)], (s.Outputs[i] & active_).any() ? 1 : 0);
+        closed[size_t(wire)] =
+            std::max(closed[size_t(wire)], (s.Outputs[i] & active_).any() ? 1 : 0);
     }
     for (int wire = 0; wire < 8; ++wire)
         if (closed[size_t(wire)] >= 0) testSet_.Device.ForceInput(wire, closed[size_t(wire)]);

@@ -24,19 +24,22 @@ void SeedTestRelay05L(TRelayEmulator& relay) {
     const struct {
         uint16_t reg, value;
     } settings[] = {
-        {301, 600}, {307, 50}, {311, 0},   {312, 300}, {318, 80},  {322, 50},  {323, 30},
-        {330, 150}, {336, 120}, {381, 40}, {382, 60},  {391, 300}, {392, 40},  {428, 50},
-        {429, 30},  {430, 60},  {433, 100}, {434, 100}, {435, 100}, {440, 400}, {441, 50},
-        {445, 10},  {446, 20},  {447, 15},  {461, 0},   {462, 0x1F}, {463, 0},  {464, 0},
-        {465, 0},   {495, 15},  {496, 15},  {497, 15},  {498, 15},  {499, 15},
-        {550, 0x1F},  // every stage, acceleration on closing, accelerated stage 2
-        {552, 0x01},  // 3I0 stage on
-        {553, 1},     // negative sequence on
-        {554, 1},     // АЧР / ЧАПВ on
-        {557, 0x0F},  // reclose on, from every stage
-        {558, 0x0F},  // breaker failure on, from every stage
+        {301, 600},    {307, 50},   {311, 0},   {312, 300}, {318, 80},   {322, 50},
+        {323, 30},     {330, 150},  {336, 120}, {381, 40},  {382, 60},   {391, 300},
+        {392, 40},     {428, 50},   {429, 30},  {430, 60},  {433, 100},  {434, 100},
+        {435, 100},    {440, 400},  {441, 50},  {445, 10},  {446, 20},   {447, 15},
+        {461, 0},      {462, 0x1F}, {463, 0},   {464, 0},   {465, 0},    {495, 15},
+        {496, 15},     {497, 15},   {498, 15},  {499, 15},  {550, 0x1F},  // every stage,
+                                                                          // acceleration on
+                                                                          // closing, accelerated
+                                                                          // stage 2
+        {552, 0x01},                                                      // 3I0 stage on
+        {553, 1},                                                         // negative sequence on
+        {554, 1},                                                         // АЧР / ЧАПВ on
+        {557, 0x0F},    // reclose on, from every stage
+        {558, 0x0F},    // breaker failure on, from every stage
         {560, 0x060F},  // every protection present
-        {2032, 10}, {2033, 50},
+        {2032, 10},    {2033, 50},
     };
     for (const auto& s : settings) relay.Registers[s.reg] = s.value;
     // Lists: codes in the order of the list's rows.
@@ -60,35 +63,35 @@ void SeedTestRelay05M(TRelayEmulator& relay) {
     Put(relay, 512, {0xE8D4, 0xE5E4, 0x20F0, 0x0033, 0, 0, 0, 0});  // "Фидер 3"
     Put(relay, 64,
         {
-            1500,  // 64 Iust1 6 A
-            3000,  // 65 Iust2 3 A
-            50,    // 66 Tust1 0.5 s
-            80,    // 67 TUst2 0.8 s
-            30,    // 68 acceleration 0.3 s
-            50,    // 69 its window 0.5 s
-            100,   // 70 reclose 1 s
-            100,   // 71 blocking 2
-            100,   // 72 blocking 1
-            0, 0,  // 73, 74: other firmware
-            1, 1,  // 75, 76 stages on
-            1, 1,  // 77, 78 acceleration on closing, accelerated stage 2
-            1,     // 79 independent stage 2
-            0,     // 80 other firmware
-            1,     // 81 reclose on
-            1, 1,  // 82, 83 reclose from both stages
-            0,     // 84 character 0
-            0x3F,  // 85 every input of state 0
-            1, 1, 1, 1, 1, 1,  // 86..91 no delay
-            0, 0, 15,          // 92..94 the defined function
-            0x07,              // 95 МТЗ, АПВ and ЗЗ present
-            50, 100, 4000,     // 96..98 TA0, TV, TA 400
-            40,                // 99 3I0 40 mA
-            1500,              // 100 3U0 15 V
-            70,                // 101 directional stage 0.7 s
-            60,                // 102 3I0 time 0.6 s
-            90,                // 103 3U0 time 0.9 s
-            1,                 // 104 forward
-            1, 1, 1,           // 105..107 directional, 3I0 and 3U0 stages on
+            1500,                      // 64 Iust1 6 A
+            3000,                      // 65 Iust2 3 A
+            50,                        // 66 Tust1 0.5 s
+            80,                        // 67 TUst2 0.8 s
+            30,                        // 68 acceleration 0.3 s
+            50,                        // 69 its window 0.5 s
+            100,                       // 70 reclose 1 s
+            100,                       // 71 blocking 2
+            100,                       // 72 blocking 1
+            0,    0,                   // 73, 74: other firmware
+            1,    1,                   // 75, 76 stages on
+            1,    1,                   // 77, 78 acceleration on closing, accelerated stage 2
+            1,                         // 79 independent stage 2
+            0,                         // 80 other firmware
+            1,                         // 81 reclose on
+            1,    1,                   // 82, 83 reclose from both stages
+            0,                         // 84 character 0
+            0x3F,                      // 85 every input of state 0
+            1,    1,   1,    1, 1, 1,  // 86..91 no delay
+            0,    0,   15,             // 92..94 the defined function
+            0x07,                      // 95 МТЗ, АПВ and ЗЗ present
+            50,   100, 4000,           // 96..98 TA0, TV, TA 400
+            40,                        // 99 3I0 40 mA
+            1500,                      // 100 3U0 15 V
+            70,                        // 101 directional stage 0.7 s
+            60,                        // 102 3I0 time 0.6 s
+            90,                        // 103 3U0 time 0.9 s
+            1,                         // 104 forward
+            1,    1,   1,              // 105..107 directional, 3I0 and 3U0 stages on
         });
     // Inputs: "Положение ВВ" (bit 8), "Блок. МТЗ 1" (1), "Блок. МТЗ 2" (2), "Блок. ЗЗ" (9),
     // "АЧР / ЧАПВ" (3).

@@ -23,22 +23,22 @@
 #include <string>
 #include <vector>
 
+#include <QMenuBar>
 #include "RelayEmulator.h"
 #include "RelayEmulatorPty.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "tests/emulators/mrzs/MrzsRelayDevice.h"
 #include "tests/emulators/mrzs/MrzsTestRelays.h"
 #include "tests/programs/app/DuzuProgramFixture.h"
+#include "testsys/modules/mrzs/FormReportMRZC.h"
 #include "testsys/modules/mrzs/MrzsExchange.h"
 #include "testsys/modules/mrzs/MrzsScenarioFiles.h"
-#include "testsys/modules/mrzs/FormReportMRZC.h"
 #include "testsys/modules/mrzs/ui/FormMRZC.h"
 #include "testsys/modules/mrzs/ui/MrzsGridWidget.h"
 #include "testsys/shell/ModbusLink.h"
 #include "testsys/shell/ServiceCommands.h"
-#include "graphlib/core/TextUtils.h"
-#include <QMenuBar>
 
 namespace {
 
@@ -143,7 +143,8 @@ TEST_F(MrzsProgram, DefaultPlanRunsFromTheWindowAndGivesTheRelayBack) {
     EXPECT_FALSE(form->menuBar()->isEnabled());  // the main window waits for the run
     EXPECT_FALSE(form->close());
     // The run shows its steps on their pages.
-    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->pageTestNewSub->currentIndex() == 1; }, 300000, 5));
+    ASSERT_TRUE(
+        loop.AdvanceUntil([&] { return w->pageTestNewSub->currentIndex() == 1; }, 300000, 5));
     GrabToPng(*form, "duzu_mrzs05l_run_acceleration.png");
     ASSERT_TRUE(Quiet(w, 600000));
     EXPECT_TRUE(w->MrzsRun().Completed);
@@ -213,21 +214,38 @@ TEST_F(MrzsProgram, FullPlanOfAnMrzs05MChosenOnThePlanPage) {
 
     const std::vector<uint16_t> before = relay.Registers;
     w->btStart->click();
-    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->pageTestNewSub->currentIndex() == 2; }, 600000, 5));
+    ASSERT_TRUE(
+        loop.AdvanceUntil([&] { return w->pageTestNewSub->currentIndex() == 2; }, 600000, 5));
     ASSERT_TRUE(loop.AdvanceUntil([&] { return o.StepKind == 16 && o.SweepDir == 2; }, 600000, 5));
     GrabToPng(*form, "duzu_mrzs05m_run_direction.png");
     ASSERT_TRUE(Quiet(w, 900000));
     EXPECT_TRUE(w->MrzsRun().Completed);
     EXPECT_TRUE(messages.Texts().empty());
     EXPECT_EQ(Changed(kMrzsVariant05M, before), std::vector<uint16_t>{});
-    for (int32_t v : {o.ITrip1Res, o.KReturn1Res, o.ITrip2Res, o.KReturn2Res,
-                      o.TTripPryscorena_KZRes, o.TTripPryscorenaRes, o.BlockMSZ1Res,
-                      o.BlockMSZ2Res, o.I0TripRes, o.KpI0Res, o.U0TripRes, o.KpU0Res, o.PhiTripRes,
-                      o.PhiHyst1Res, o.PhiHyst2Res, o.TTrip3I0Res, o.TTrip3U0Res, o.TTripNZRes,
-                      o.BlockNZZRes, o.TTripAPV1Res, o.TTripAPV2Res, o.TTripAPV_ACHRRes})
+    for (int32_t v : {o.ITrip1Res,
+                      o.KReturn1Res,
+                      o.ITrip2Res,
+                      o.KReturn2Res,
+                      o.TTripPryscorena_KZRes,
+                      o.TTripPryscorenaRes,
+                      o.BlockMSZ1Res,
+                      o.BlockMSZ2Res,
+                      o.I0TripRes,
+                      o.KpI0Res,
+                      o.U0TripRes,
+                      o.KpU0Res,
+                      o.PhiTripRes,
+                      o.PhiHyst1Res,
+                      o.PhiHyst2Res,
+                      o.TTrip3I0Res,
+                      o.TTrip3U0Res,
+                      o.TTripNZRes,
+                      o.BlockNZZRes,
+                      o.TTripAPV1Res,
+                      o.TTripAPV2Res,
+                      o.TTripAPV_ACHRRes})
         EXPECT_EQ(v, mrPassed);
-    EXPECT_EQ(w->planGrids[size_t(TMrzsGrid::POrgan)]->Text(0, 2).toStdString(),
-              "5.00 — 175.00");
+    EXPECT_EQ(w->planGrids[size_t(TMrzsGrid::POrgan)]->Text(0, 2).toStdString(), "5.00 — 175.00");
     for (int k : {1, 2, 4}) {
         w->pageTestNewSub->setCurrentIndex(k);
         QApplication::processEvents();
@@ -295,7 +313,8 @@ TEST_F(MrzsProgram, ScenarioOverTwoObjectsAddsTheirProtocolPages) {
         [&] { return !w->MrzsRun().ScenarioMode && !w->MrzsRun().Running; }, 600000, 5));
     ASSERT_TRUE(Quiet(w));
     EXPECT_TRUE(w->MrzsRun().Completed);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Сохранить изменения в объекте: feeder2.MRL?"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Сохранить изменения в объекте: feeder2.MRL?"});
     EXPECT_EQ(Changed(kMrzsVariant05L, before), std::vector<uint16_t>{});
     EXPECT_EQ(o.ITrip3Res, mrPassed);
     EXPECT_EQ(o.KReturn2Res, mrPassed);
@@ -399,7 +418,8 @@ TEST_F(MrzsProgram, ADamagedRelayFileSaysSoAndOpensANewObject) {
     form->ModuleCommand(mkMRZC05L);
     TModuleWindow* m = form->Module(mkMRZC05L);
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка чтения данных МРЗС <broken.mrl>!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка чтения данных МРЗС <broken.mrl>!"});
     EXPECT_EQ(m->ObjectFileName(), "");
     EXPECT_EQ(ReadWholeFile(file)->size(), b.size());  // nothing written over it
     ASSERT_TRUE(CloseModule(mkMRZC05L, mrNo));

@@ -43,7 +43,7 @@ TMrzsGridColumn C(const char* heading, int width, K kind = K::Text) {
 }
 
 std::vector<TMrzsGridColumn> TimeColumns(int titleWidth) {
-    return {C("", 16, K::Marker), C("", titleWidth),   C("Tc.уст, с", 80), C("Tc, c", 85),
+    return {C("", 16, K::Marker), C("", titleWidth),   C("Tc.уст, с", 80),  C("Tc, c", 85),
             C("dTc, c", 80),      C("dTc.доп, c", 80), C("", 16, K::Result)};
 }
 
@@ -55,13 +55,13 @@ TMrzsGridLayout MrzsGridLayout(TMrzsGrid grid, int variant, bool firmware51) {
     const bool l = L(variant);
     switch (grid) {
         case G::TripReturn: {
-            TMrzsGridLayout g{"sgControlTripReturn",
-                              true,
-                              {C("Ступень", 45), C("", 16, K::Marker), C("Iс.р.уст, A", 70),
-                               C("Iс.р, A", 85), C("dIс.р, %", 70), C("dIс.р.доп, %", 70),
-                               C("", 16, K::Result), C("Iв.р, A", 85), C("Kв", 50),
-                               C("Кв.доп", 70), C("", 16, K::Result)},
-                              {"1", "2"}};
+            TMrzsGridLayout g{
+                "sgControlTripReturn",
+                true,
+                {C("Ступень", 45), C("", 16, K::Marker), C("Iс.р.уст, A", 70), C("Iс.р, A", 85),
+                 C("dIс.р, %", 70), C("dIс.р.доп, %", 70), C("", 16, K::Result), C("Iв.р, A", 85),
+                 C("Kв", 50), C("Кв.доп", 70), C("", 16, K::Result)},
+                {"1", "2"}};
             if (l) g.Rows.push_back("3");
             return g;
         }
@@ -73,11 +73,11 @@ TMrzsGridLayout MrzsGridLayout(TMrzsGrid grid, int variant, bool firmware51) {
                      C("dTдоп, c", 70), C("", 16, K::Result)},
                     {""}};
         case G::BlockMSZ: {
-            TMrzsGridLayout g{"sgBlockMSZ",
-                              true,
-                              {C("Ступень", 45), C("", 16, K::Marker),
-                               C("Результат", 70, K::Result)},
-                              {"1"}};
+            TMrzsGridLayout g{
+                "sgBlockMSZ",
+                true,
+                {C("Ступень", 45), C("", 16, K::Marker), C("Результат", 70, K::Result)},
+                {"1"}};
             if (!l) g.Rows.push_back("2");
             return g;
         }
@@ -106,10 +106,9 @@ TMrzsGridLayout MrzsGridLayout(TMrzsGrid grid, int variant, bool firmware51) {
         case G::POrgan:
             return {"sgPOrgan",
                     false,
-                    {C("3I0, мА", 60), C("3U0, В", 60), C("Phi c.р, °", 100),
-                     C("Phi м.ч, °", 80), C("Phi c.р.доп, °", 100), C("", 16, K::Result),
-                     C("Phi в.р, °", 100), C("Kв, °", 100), C("Кв.доп, °", 80),
-                     C("", 16, K::Result)},
+                    {C("3I0, мА", 60), C("3U0, В", 60), C("Phi c.р, °", 100), C("Phi м.ч, °", 80),
+                     C("Phi c.р.доп, °", 100), C("", 16, K::Result), C("Phi в.р, °", 100),
+                     C("Kв, °", 100), C("Кв.доп, °", 80), C("", 16, K::Result)},
                     {""}};
         case G::TimeNZZ: {
             TMrzsGridLayout g{"sgTimeNZZ", false, TimeColumns(50), {"3I0"}, 1};
@@ -147,8 +146,11 @@ TMrzsGridLayout MrzsGridLayout(TMrzsGrid grid, int variant, bool firmware51) {
         }
         case G::TimePRVV1:
         case G::TimePRVV2:
-            return {grid == G::TimePRVV1 ? "sgTimePRVV1" : "sgTimePRVV2", false, TimeColumns(65),
-                    {"МТЗ-1", "МТЗ-2", "МТЗ-3", "ДВ"}, 1};
+            return {grid == G::TimePRVV1 ? "sgTimePRVV1" : "sgTimePRVV2",
+                    false,
+                    TimeColumns(65),
+                    {"МТЗ-1", "МТЗ-2", "МТЗ-3", "ДВ"},
+                    1};
     }
     return {};
 }
@@ -279,8 +281,9 @@ bool MrzsToggleMarker(TObjMRZC& o, TMrzsGrid grid, int row, int column, bool fir
 namespace {
 
 TMrzsIcon Verdict(int32_t code) {
-    return code == mrPassed ? TMrzsIcon::Passed : code == mrFailed ? TMrzsIcon::Failed
-                                                                   : TMrzsIcon::None;
+    return code == mrPassed   ? TMrzsIcon::Passed
+           : code == mrFailed ? TMrzsIcon::Failed
+                              : TMrzsIcon::None;
 }
 
 /// The verdict shown in a result cell; nullptr where the cell shows none.
@@ -325,8 +328,8 @@ const int32_t* ResultCode(const TObjMRZC& o, TMrzsGrid grid, int row, int column
         case G::POPRVV:
             return at(4, {&o.ITripPRVVRes});
         case G::TestAPV:
-            return l ? at(6, {&o.TTripAPV1Res, &o.TTripAPV2Res, &o.TTripAPV3Res,
-                              &o.TTripAPV_ACHRRes})
+            return l ? at(6,
+                          {&o.TTripAPV1Res, &o.TTripAPV2Res, &o.TTripAPV3Res, &o.TTripAPV_ACHRRes})
                      : at(6, {&o.TTripAPV1Res, &o.TTripAPV2Res, &o.TTripAPV_ACHRRes});
         case G::TimePRVV1:
             return at(6, {&o.TTripPRVV1_MSZ1Res, &o.TTripPRVV1_MSZ2Res, &o.TTripPRVV1_MSZ3Res,
@@ -439,16 +442,15 @@ void FillEarthFaultGrids(TMrzsPlanGrids& g, TObjMRZC& o, double uMax) {
     g.SetCell(G::UOrgan, 1, 7, Bounds(o.Kp3U0min, o.Kp3U0max));
     g.SetCell(G::POrgan, 1, 0, MilliAmperes(1.2 * o.Iust3I0));
     g.SetCell(G::POrgan, 1, 1, F(1.2 * o.Ust3U0, 2));
-    g.SetCell(G::POrgan, 1, 4,
-              o.DirectNZZ == 0 ? Bounds(-o.TolPhi, o.TolPhi + 180)
-                               : Bounds(-o.TolPhi - 180, o.TolPhi));
+    g.SetCell(
+        G::POrgan, 1, 4,
+        o.DirectNZZ == 0 ? Bounds(-o.TolPhi, o.TolPhi + 180) : Bounds(-o.TolPhi - 180, o.TolPhi));
     g.SetCell(G::POrgan, 1, 8, "<= " + F(o.KpPhi, 2));
 
     o.U0TestVoltage = Limited(1.2 * o.Ust3U0, uMax);
     const double settings[3] = {o.Tust3I0, o.Tust3U0, o.TustNZ};
     const std::string quantities[3] = {
-        "3I0 = " + MilliAmperes(1.2 * o.Iust3I0) + " мА",
-        "3U0 = " + F(o.U0TestVoltage, 2) + " В",
+        "3I0 = " + MilliAmperes(1.2 * o.Iust3I0) + " мА", "3U0 = " + F(o.U0TestVoltage, 2) + " В",
         "3I0 = " + MilliAmperes(1.2 * o.Iust3I0) + " мА; 3U0 = " + F(o.U0TestVoltage, 2) + " В"};
     for (int row = 1; row < g.RowCount(G::TimeNZZ) && row <= 3; ++row) {
         g.SetCell(G::TimeNZZ, row, 2, quantities[row - 1]);
@@ -527,8 +529,8 @@ public:
     }
 
     /// A return value at `col` and its ratio at col + 1, the ratio judged against its bounds.
-    void Return(TMrzsGrid grid, int row, int col, double value, double ratio, double lo,
-                double hi, int32_t& code, double scale, int decimals) {
+    void Return(TMrzsGrid grid, int row, int col, double value, double ratio, double lo, double hi,
+                int32_t& code, double scale, int decimals) {
         g_.SetCell(grid, row, col, "");
         g_.SetCell(grid, row, col + 1, "");
         if (value == -1) {
@@ -634,9 +636,9 @@ bool EvaluateMrzsResults(TMrzsPlanGrids& g, TObjMRZC& o, double uMax) {
             {o.Iust3, o.Tust3, o.ITrip3, o.IReturn3, o.KReturn3, &o.ITrip3Res, &o.KReturn3Res}};
         for (int row = 1; row < g.RowCount(G::TripReturn) && row <= 3; ++row) {
             const auto& s = stages[row - 1];
-            const double allowed =
-                s.set != 0 ? MrzsStageTolerance(o, s.set, s.time).Current / s.set * 100
-                           : std::numeric_limits<double>::quiet_NaN();
+            const double allowed = s.set != 0
+                                       ? MrzsStageTolerance(o, s.set, s.time).Current / s.set * 100
+                                       : std::numeric_limits<double>::quiet_NaN();
             j.PickUp(G::TripReturn, row, 3, s.trip, s.set, allowed, *s.tripRes, 1, 2);
             j.Return(G::TripReturn, row, 7, s.ret, s.k, o.KpMSZmin, o.KpMSZmax, *s.kRes, 1, 2);
         }
@@ -731,17 +733,16 @@ bool EvaluateMrzsResults(TMrzsPlanGrids& g, TObjMRZC& o, double uMax) {
             double setting;
             std::array<double, 4> values;
             std::array<int32_t*, 4> codes;
-        } timers[2] = {
-            {G::TimePRVV1,
-             o.Tust1PRVV,
-             {o.TTripPRVV1_MSZ1, o.TTripPRVV1_MSZ2, o.TTripPRVV1_MSZ3, o.TTripPRVV1_BI},
-             {&o.TTripPRVV1_MSZ1Res, &o.TTripPRVV1_MSZ2Res, &o.TTripPRVV1_MSZ3Res,
-              &o.TTripPRVV1_BIRes}},
-            {G::TimePRVV2,
-             o.Tust2PRVV,
-             {o.TTripPRVV2_MSZ1, o.TTripPRVV2_MSZ2, o.TTripPRVV2_MSZ3, o.TTripPRVV2_BI},
-             {&o.TTripPRVV2_MSZ1Res, &o.TTripPRVV2_MSZ2Res, &o.TTripPRVV2_MSZ3Res,
-              &o.TTripPRVV2_BIRes}}};
+        } timers[2] = {{G::TimePRVV1,
+                        o.Tust1PRVV,
+                        {o.TTripPRVV1_MSZ1, o.TTripPRVV1_MSZ2, o.TTripPRVV1_MSZ3, o.TTripPRVV1_BI},
+                        {&o.TTripPRVV1_MSZ1Res, &o.TTripPRVV1_MSZ2Res, &o.TTripPRVV1_MSZ3Res,
+                         &o.TTripPRVV1_BIRes}},
+                       {G::TimePRVV2,
+                        o.Tust2PRVV,
+                        {o.TTripPRVV2_MSZ1, o.TTripPRVV2_MSZ2, o.TTripPRVV2_MSZ3, o.TTripPRVV2_BI},
+                        {&o.TTripPRVV2_MSZ1Res, &o.TTripPRVV2_MSZ2Res, &o.TTripPRVV2_MSZ3Res,
+                         &o.TTripPRVV2_BIRes}}};
         for (const auto& t : timers) {
             const double allowed = MrzsTimeTolerance(o.Tolerance, t.setting);
             for (int row = 1; row <= 4; ++row)

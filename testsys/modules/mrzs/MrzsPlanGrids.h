@@ -17,24 +17,24 @@ class TObjMRZC;
 
 /// The grids in the order of the page.
 enum class TMrzsGrid : int {
-    TripReturn,        // sgControlTripReturn
-    AccelerationKZ,    // sgTimePryscorenaMSZ2_KZ
-    Acceleration,      // sgTimePryscorenaMSZ2
-    BlockMSZ,          // sgBlockMSZ
-    BlockAcceleration, // sgBlockPryscorMSZ2 (MRZS-05L)
-    IOrgan,            // sgIOrgan
-    UOrgan,            // sgUOrgan (MRZS-05M, firmware 5.1)
-    POrgan,            // sgPOrgan (MRZS-05M, firmware 5.1)
-    TimeNZZ,           // sgTimeNZZ
-    BlockNZZ,          // sgBlockNZZ (MRZS-05M)
-    POZOP,             // sgPOZOP (MRZS-05L)
-    TimeZOP,           // sgTimeZOP (MRZS-05L)
-    BlockZOP,          // sgBlockZOP (MRZS-05L)
-    TestAPV,           // sgTestAPV
-    BlockAPV,          // sgBlockAPV (MRZS-05L)
-    POPRVV,            // sgPOPRVV (MRZS-05L)
-    TimePRVV1,         // sgTimePRVV1 (MRZS-05L)
-    TimePRVV2,         // sgTimePRVV2 (MRZS-05L)
+    TripReturn,         // sgControlTripReturn
+    AccelerationKZ,     // sgTimePryscorenaMSZ2_KZ
+    Acceleration,       // sgTimePryscorenaMSZ2
+    BlockMSZ,           // sgBlockMSZ
+    BlockAcceleration,  // sgBlockPryscorMSZ2 (MRZS-05L)
+    IOrgan,             // sgIOrgan
+    UOrgan,             // sgUOrgan (MRZS-05M, firmware 5.1)
+    POrgan,             // sgPOrgan (MRZS-05M, firmware 5.1)
+    TimeNZZ,            // sgTimeNZZ
+    BlockNZZ,           // sgBlockNZZ (MRZS-05M)
+    POZOP,              // sgPOZOP (MRZS-05L)
+    TimeZOP,            // sgTimeZOP (MRZS-05L)
+    BlockZOP,           // sgBlockZOP (MRZS-05L)
+    TestAPV,            // sgTestAPV
+    BlockAPV,           // sgBlockAPV (MRZS-05L)
+    POPRVV,             // sgPOPRVV (MRZS-05L)
+    TimePRVV1,          // sgTimePRVV1 (MRZS-05L)
+    TimePRVV2,          // sgTimePRVV2 (MRZS-05L)
 };
 inline constexpr int kMrzsGridCount = 18;
 

@@ -78,12 +78,12 @@ public:
 
     // ---- state ----
     bool Running = false;
-    bool Stopped = false;       ///< EndRun was called; tested after every pause
-    bool StepBusy = false;      ///< a step is being evaluated or paused
-    bool PagesUnlocked = true;  ///< the page controls may change page
-    double TripTime = 0;        ///< [s] of the captured trip; 0 none
-    int TripState = 0;          ///< state of that trip (the direction organ)
-    double StepTimeLimit = 0;   ///< [s]
+    bool Stopped = false;                   ///< EndRun was called; tested after every pause
+    bool StepBusy = false;                  ///< a step is being evaluated or paused
+    bool PagesUnlocked = true;              ///< the page controls may change page
+    double TripTime = 0;                    ///< [s] of the captured trip; 0 none
+    int TripState = 0;                      ///< state of that trip (the direction organ)
+    double StepTimeLimit = 0;               ///< [s]
     double Phase1Time = 0, Phase2Time = 0;  ///< [s] of a two-phase step
     int BlockingOutput = -1;                ///< tester output of a blocking step; -1 none
     int StartOutput = -1;  ///< tester output of the АЧР and breaker-failure steps; -1 none

@@ -9,20 +9,23 @@
 #include "testsys/modules/mrzs/ObjMRZC.h"
 
 const char* const kMrzsEditNames[kMrzsEditCount] = {
-    "edSerialNum", "edNumInNet",   "edTA",         "edTA0",        "edTV",
-    "edTMSZ",      "edT3U0",       "edT3I0",       "edTI2",        "edTIPRVV",
-    "edTPausePOrgan", "eddPhi",    "edTolTR2",     "edTolTA2",     "edTol3I0R",
-    "edTol3I0A",   "edTol3U0R",    "edTol3U0A",    "edTolPhi",     "edKpMSZmin",
-    "edKpMSZmax",  "edKp3I0min",   "edKp3I0max",   "edKp3U0min",   "edKp3U0max",
-    "edKpPhi",     "edTolZOPR",    "edTolZOPA",    "edTolPRVVR",   "edTolPRVVA",
-    "edIust1",     "edTust1",      "edIust2",      "edTUst2",      "cbTust2",
-    "edTBeginPryscorena_KZ", "edTPryscorena", "edIust3", "edTust3", "ed3U0ust",
-    "ed3I0ust",    "edTustNZ",     "edTust3U0",    "edTust3I0",    "edKustZOP",
-    "edTustZOP",   "edTLongQ",     "edTOnQ",       "edTOffQ",      "edTAPV",
-    "edTBlockAPV1", "edTBlockAPV2", "edIustPRVV",  "edTust1PRVV",  "edTust2PRVV",
-    "edTPauseOFunc1", "edTPauseOFunc2", "edTPauseOFunc3", "edTPauseOFunc4", "edTPauseOFunc5",
-    "edTWorkOFunc1", "edTWorkOFunc2", "edTWorkOFunc3", "edTWorkOFunc4", "edTWorkOFunc5",
-    "edTToAvar",   "edTAvar"};
+    "edSerialNum",    "edNumInNet",     "edTA",           "edTA0",
+    "edTV",           "edTMSZ",         "edT3U0",         "edT3I0",
+    "edTI2",          "edTIPRVV",       "edTPausePOrgan", "eddPhi",
+    "edTolTR2",       "edTolTA2",       "edTol3I0R",      "edTol3I0A",
+    "edTol3U0R",      "edTol3U0A",      "edTolPhi",       "edKpMSZmin",
+    "edKpMSZmax",     "edKp3I0min",     "edKp3I0max",     "edKp3U0min",
+    "edKp3U0max",     "edKpPhi",        "edTolZOPR",      "edTolZOPA",
+    "edTolPRVVR",     "edTolPRVVA",     "edIust1",        "edTust1",
+    "edIust2",        "edTUst2",        "cbTust2",        "edTBeginPryscorena_KZ",
+    "edTPryscorena",  "edIust3",        "edTust3",        "ed3U0ust",
+    "ed3I0ust",       "edTustNZ",       "edTust3U0",      "edTust3I0",
+    "edKustZOP",      "edTustZOP",      "edTLongQ",       "edTOnQ",
+    "edTOffQ",        "edTAPV",         "edTBlockAPV1",   "edTBlockAPV2",
+    "edIustPRVV",     "edTust1PRVV",    "edTust2PRVV",    "edTPauseOFunc1",
+    "edTPauseOFunc2", "edTPauseOFunc3", "edTPauseOFunc4", "edTPauseOFunc5",
+    "edTWorkOFunc1",  "edTWorkOFunc2",  "edTWorkOFunc3",  "edTWorkOFunc4",
+    "edTWorkOFunc5",  "edTToAvar",      "edTAvar"};
 
 const char* const kMrzsTust2Items[5] = {"0.50", "1.00", "2.00", "3.00", "4.00"};
 
@@ -40,72 +43,131 @@ bool IsIntegerEdit(int e) {
 
 /// The value of a floating-point edit.
 double* Field(TObjMRZC& o, int e) {
-    if (e >= meTPauseOFunc1 && e <= meTPauseOFunc5) return &o.OFunc[size_t(e - meTPauseOFunc1)].PauseTime;
-    if (e >= meTWorkOFunc1 && e <= meTWorkOFunc5) return &o.OFunc[size_t(e - meTWorkOFunc1)].OperateTime;
+    if (e >= meTPauseOFunc1 && e <= meTPauseOFunc5)
+        return &o.OFunc[size_t(e - meTPauseOFunc1)].PauseTime;
+    if (e >= meTWorkOFunc1 && e <= meTWorkOFunc5)
+        return &o.OFunc[size_t(e - meTWorkOFunc1)].OperateTime;
     switch (e) {
-        case meTMSZ: return &o.TMSZ;
-        case meT3U0: return &o.T3U0;
-        case meT3I0: return &o.T3I0;
-        case meTI2: return &o.TI2;
-        case meTIPRVV: return &o.TIPRVV;
-        case meTPausePOrgan: return &o.TPausePOrgan;
-        case medPhi: return &o.dPhi;
-        case meTolTR2: return &o.Tolerance.TimePercent2;
-        case meTolTA2: return &o.Tolerance.TimeAbs2;
-        case meTol3I0R: return &o.Tol3I0R;
-        case meTol3I0A: return &o.Tol3I0A;
-        case meTol3U0R: return &o.Tol3U0R;
-        case meTol3U0A: return &o.Tol3U0A;
-        case meTolPhi: return &o.TolPhi;
-        case meKpMSZmin: return &o.KpMSZmin;
-        case meKpMSZmax: return &o.KpMSZmax;
-        case meKp3I0min: return &o.Kp3I0min;
-        case meKp3I0max: return &o.Kp3I0max;
-        case meKp3U0min: return &o.Kp3U0min;
-        case meKp3U0max: return &o.Kp3U0max;
-        case meKpPhi: return &o.KpPhi;
-        case meTolZOPR: return &o.TolZOPR;
-        case meTolZOPA: return &o.TolZOPA;
-        case meTolPRVVR: return &o.TolPRVVR;
-        case meTolPRVVA: return &o.TolPRVVA;
-        case meIust1: return &o.Iust1;
-        case meTust1: return &o.Tust1;
-        case meIust2: return &o.Iust2;
+        case meTMSZ:
+            return &o.TMSZ;
+        case meT3U0:
+            return &o.T3U0;
+        case meT3I0:
+            return &o.T3I0;
+        case meTI2:
+            return &o.TI2;
+        case meTIPRVV:
+            return &o.TIPRVV;
+        case meTPausePOrgan:
+            return &o.TPausePOrgan;
+        case medPhi:
+            return &o.dPhi;
+        case meTolTR2:
+            return &o.Tolerance.TimePercent2;
+        case meTolTA2:
+            return &o.Tolerance.TimeAbs2;
+        case meTol3I0R:
+            return &o.Tol3I0R;
+        case meTol3I0A:
+            return &o.Tol3I0A;
+        case meTol3U0R:
+            return &o.Tol3U0R;
+        case meTol3U0A:
+            return &o.Tol3U0A;
+        case meTolPhi:
+            return &o.TolPhi;
+        case meKpMSZmin:
+            return &o.KpMSZmin;
+        case meKpMSZmax:
+            return &o.KpMSZmax;
+        case meKp3I0min:
+            return &o.Kp3I0min;
+        case meKp3I0max:
+            return &o.Kp3I0max;
+        case meKp3U0min:
+            return &o.Kp3U0min;
+        case meKp3U0max:
+            return &o.Kp3U0max;
+        case meKpPhi:
+            return &o.KpPhi;
+        case meTolZOPR:
+            return &o.TolZOPR;
+        case meTolZOPA:
+            return &o.TolZOPA;
+        case meTolPRVVR:
+            return &o.TolPRVVR;
+        case meTolPRVVA:
+            return &o.TolPRVVA;
+        case meIust1:
+            return &o.Iust1;
+        case meTust1:
+            return &o.Tust1;
+        case meIust2:
+            return &o.Iust2;
         case meTUst2:
-        case meTust2Box: return &o.TUst2;
-        case meTBeginPryscorenaKZ: return &o.TBeginPryscorena_KZ;
-        case meTPryscorena: return &o.TPryscorena;
-        case meIust3: return &o.Iust3;
-        case meTust3: return &o.Tust3;
-        case me3U0ust: return &o.Ust3U0;
-        case me3I0ust: return &o.Iust3I0;
-        case meTustNZ: return &o.TustNZ;
-        case meTust3U0: return &o.Tust3U0;
-        case meTust3I0: return &o.Tust3I0;
-        case meKustZOP: return &o.KustZOP;
-        case meTustZOP: return &o.TustZOP;
-        case meTLongQ: return &o.TLongQ;
-        case meTOnQ: return &o.TOnQ;
-        case meTOffQ: return &o.TOffQ;
-        case meTAPV: return &o.TAPV;
-        case meTBlockAPV1: return &o.TBlockAPV1;
-        case meTBlockAPV2: return &o.TBlockAPV2;
-        case meIustPRVV: return &o.IustPRVV;
-        case meTust1PRVV: return &o.Tust1PRVV;
-        case meTust2PRVV: return &o.Tust2PRVV;
-        case meTToAvar: return &o.AnalogRegistrator.TToAvar;
-        case meTAvar: return &o.AnalogRegistrator.TAvar;
-        default: return nullptr;
+        case meTust2Box:
+            return &o.TUst2;
+        case meTBeginPryscorenaKZ:
+            return &o.TBeginPryscorena_KZ;
+        case meTPryscorena:
+            return &o.TPryscorena;
+        case meIust3:
+            return &o.Iust3;
+        case meTust3:
+            return &o.Tust3;
+        case me3U0ust:
+            return &o.Ust3U0;
+        case me3I0ust:
+            return &o.Iust3I0;
+        case meTustNZ:
+            return &o.TustNZ;
+        case meTust3U0:
+            return &o.Tust3U0;
+        case meTust3I0:
+            return &o.Tust3I0;
+        case meKustZOP:
+            return &o.KustZOP;
+        case meTustZOP:
+            return &o.TustZOP;
+        case meTLongQ:
+            return &o.TLongQ;
+        case meTOnQ:
+            return &o.TOnQ;
+        case meTOffQ:
+            return &o.TOffQ;
+        case meTAPV:
+            return &o.TAPV;
+        case meTBlockAPV1:
+            return &o.TBlockAPV1;
+        case meTBlockAPV2:
+            return &o.TBlockAPV2;
+        case meIustPRVV:
+            return &o.IustPRVV;
+        case meTust1PRVV:
+            return &o.Tust1PRVV;
+        case meTust2PRVV:
+            return &o.Tust2PRVV;
+        case meTToAvar:
+            return &o.AnalogRegistrator.TToAvar;
+        case meTAvar:
+            return &o.AnalogRegistrator.TAvar;
+        default:
+            return nullptr;
     }
 }
 
 int32_t* IntField(TObjMRZC& o, int e) {
     switch (e) {
-        case meSerialNum: return &o.SerialNum;
-        case meTA: return &o.TA;
-        case meTA0: return &o.TA0;
-        case meTV: return &o.TV;
-        default: return nullptr;
+        case meSerialNum:
+            return &o.SerialNum;
+        case meTA:
+            return &o.TA;
+        case meTA0:
+            return &o.TA0;
+        case meTV:
+            return &o.TV;
+        default:
+            return nullptr;
     }
 }
 
@@ -140,11 +202,16 @@ struct TLimits {
 TLimits Limits(const TObjMRZC& o, int e, const TMrzsEditContext& c) {
     const bool l = L(o);
     switch (e) {
-        case meSerialNum: return {1, 2147483647};
-        case meNumInNet: return {1, 255};
-        case meTA0: return {1, 1500};
-        case meTA: return {1, 650};
-        case meTV: return {1, 999};
+        case meSerialNum:
+            return {1, 2147483647};
+        case meNumInNet:
+            return {1, 255};
+        case meTA0:
+            return {1, 1500};
+        case meTA:
+            return {1, 650};
+        case meTV:
+            return {1, 999};
         case meTMSZ:
         case meT3U0:
         case meT3I0:
@@ -163,13 +230,20 @@ TLimits Limits(const TObjMRZC& o, int e, const TMrzsEditContext& c) {
         case meTolPRVVA:
         case meKpPhi:
             return {0, kNoLimit};
-        case meTolPhi: return {0, 360};
-        case meKpMSZmin: return {0, o.KpMSZmax};
-        case meKp3I0min: return {0, o.Kp3I0max};
-        case meKp3U0min: return {0, o.Kp3U0max};
-        case meKpMSZmax: return {o.KpMSZmin, 1};
-        case meKp3I0max: return {o.Kp3I0min, 1};
-        case meKp3U0max: return {o.Kp3U0min, 1};
+        case meTolPhi:
+            return {0, 360};
+        case meKpMSZmin:
+            return {0, o.KpMSZmax};
+        case meKp3I0min:
+            return {0, o.Kp3I0max};
+        case meKp3U0min:
+            return {0, o.Kp3U0max};
+        case meKpMSZmax:
+            return {o.KpMSZmin, 1};
+        case meKp3I0max:
+            return {o.Kp3I0min, 1};
+        case meKp3U0max:
+            return {o.Kp3U0min, 1};
         // The stage currents keep the order Iуст 3 < Iуст 2 < Iуст 1 with a gap.
         case meIust1:
             return l ? TLimits{std::max(c.In, o.Iust2 + 0.01), std::min(30 * c.In, c.IMax)}
@@ -181,22 +255,35 @@ TLimits Limits(const TObjMRZC& o, int e, const TMrzsEditContext& c) {
         case meIust3:
             return l ? TLimits{0.25 * c.In, std::min(10 * c.In, o.Iust2 - 0.01)}
                      : TLimits{0.5, o.Iust2 - 0.1};
-        case meTust1: return {0, l ? 25.0 : 32.0};
+        case meTust1:
+            return {0, l ? 25.0 : 32.0};
         case meTust3:
-        case meTUst2: return {0, l ? 300.0 : 32.0};
-        case meTust2Box: return {0, 32};
+        case meTUst2:
+            return {0, l ? 300.0 : 32.0};
+        case meTust2Box:
+            return {0, 32};
         case meTBeginPryscorenaKZ:
-        case meTPryscorena: return {l ? 0.2 : 0.0, 5};
-        case meTAPV: return {0.2, 32};
-        case me3U0ust: return {10, c.UMax};
-        case me3I0ust: return {10, 2000};
-        case medPhi: return {0.01, 360};
-        case meIustPRVV: return {0.25, 5};
-        case meKustZOP: return {0.01, 1};
+        case meTPryscorena:
+            return {l ? 0.2 : 0.0, 5};
+        case meTAPV:
+            return {0.2, 32};
+        case me3U0ust:
+            return {10, c.UMax};
+        case me3I0ust:
+            return {10, 2000};
+        case medPhi:
+            return {0.01, 360};
+        case meIustPRVV:
+            return {0.25, 5};
+        case meKustZOP:
+            return {0.01, 1};
         case meTOnQ:
-        case meTOffQ: return {0.15, 5};
-        case meTToAvar: return {0.1, 5};
-        case meTAvar: return {0.1, 20};
+        case meTOffQ:
+            return {0.15, 5};
+        case meTToAvar:
+            return {0.1, 5};
+        case meTAvar:
+            return {0.1, 20};
         default:
             if (e >= meTWorkOFunc1 && e <= meTWorkOFunc5) return {0.15, 32};
             return {0, 32};  // the other times
@@ -258,9 +345,9 @@ TMrzsEditResult EditMrzsField(TObjMRZC& o, int e, std::string_view text,
         v = ValidateFloatEdit(text, digits, old);
     } else {
         const TLimits lim = Limits(o, e, c);
-        v = e == meTust2Box ? ValidateFloatComboRange(text, digits, lim.Max, lim.Min, old)
-                            : ValidateFloatEditRange(text, digits, "", lim.Max, lim.Min,
-                                                     Shown(e, old));
+        v = e == meTust2Box
+                ? ValidateFloatComboRange(text, digits, lim.Max, lim.Min, old)
+                : ValidateFloatEditRange(text, digits, "", lim.Max, lim.Min, Shown(e, old));
     }
     const double value = e == me3I0ust ? v.Value / 1000 : v.Value;
     r.Text = v.Text;

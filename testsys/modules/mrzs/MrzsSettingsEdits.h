@@ -135,9 +135,9 @@ void SetMrzsACHR(TObjMRZC& o, bool present);
 
 /// Which controls are enabled.
 struct TMrzsEnabling {
-    bool Stages = false;             ///< cbMSZ1..cbMSZ3
-    bool Stage1 = false;             ///< edIust1, edTust1
-    bool Stage2 = false;             ///< cbTypH2, edIust2, cbTust2, edTUst2, both acceleration boxes
+    bool Stages = false;  ///< cbMSZ1..cbMSZ3
+    bool Stage1 = false;  ///< edIust1, edTust1
+    bool Stage2 = false;  ///< cbTypH2, edIust2, cbTust2, edTUst2, both acceleration boxes
     bool BeginPryscorenaKZ = false;  ///< edTBeginPryscorena_KZ
     bool Pryscorena = false;         ///< edTPryscorena
     bool Stage3 = false;             ///< edIust3, edTust3

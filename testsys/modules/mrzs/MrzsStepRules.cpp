@@ -47,10 +47,17 @@ void TMrzsRunSwitches::Start(const TObjMRZC& o) {
 }
 
 std::vector<std::string> TMrzsRunSwitches::StillOff() const {
-    static constexpr const char* kNames[kMrzsSwitchedCount] = {
-        "МТЗ 1-я ступень", "МТЗ 2-я ступень", "МТЗ 3-я ступень", "Ускоренная МТЗ-2",
-        "Ускорение МТЗ-2", "ЗЗ по 3I0",       "ЗЗ по 3U0",       "АПВ",
-        "ЗОП",             "УРОВ",            "АЧР / ЧАПВ на дискретных входах"};
+    static constexpr const char* kNames[kMrzsSwitchedCount] = {"МТЗ 1-я ступень",
+                                                               "МТЗ 2-я ступень",
+                                                               "МТЗ 3-я ступень",
+                                                               "Ускоренная МТЗ-2",
+                                                               "Ускорение МТЗ-2",
+                                                               "ЗЗ по 3I0",
+                                                               "ЗЗ по 3U0",
+                                                               "АПВ",
+                                                               "ЗОП",
+                                                               "УРОВ",
+                                                               "АЧР / ЧАПВ на дискретных входах"};
     std::vector<std::string> names;
     for (int k = 0; k < kMrzsSwitchedCount; ++k)
         if (SwitchedOff[size_t(k)]) names.push_back(kNames[k]);

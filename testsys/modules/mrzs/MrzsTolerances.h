@@ -14,7 +14,8 @@ inline constexpr double kMrzsTimeBandBoundary = 5;
 /// [s] The allowed deviation of a time setting t: the larger of t x relative / 100 and the
 /// absolute value of the first band, or of the second band when the boundary is not 0 and t
 /// lies above it.
-double MrzsTimeTolerance(const TToleranceIT& tol, double t, double boundary = kMrzsTimeBandBoundary);
+double MrzsTimeTolerance(const TToleranceIT& tol, double t,
+                         double boundary = kMrzsTimeBandBoundary);
 
 /// The allowed deviation of a setting x in its own unit: the larger of x x relative / 100 and
 /// the absolute tolerance.

@@ -24,15 +24,15 @@
 #include <QVBoxLayout>
 
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/SystemValue.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
-#include "graphlib/core/SystemValue.h"
 #include "platform/qt/QtText.h"
 #include "testsys/modules/mrzs/MrzsExchange.h"
 #include "testsys/modules/mrzs/MrzsScenarioFiles.h"
+#include "testsys/modules/mrzs/ui/MrzsGridWidget.h"
 #include "testsys/modules/relays/OvercurrentGraphs.h"
 #include "testsys/modules/relays/ui/FormConfigOC.h"
-#include "testsys/modules/mrzs/ui/MrzsGridWidget.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ModbusChain.h"
 #include "testsys/shell/Settings.h"
@@ -78,8 +78,8 @@ TFormMRZC::TFormMRZC(int variant, QWidget* parent)
     setWindowTitle(MrzsVariant(variant_).Name);
     AskRelayPort = [this](int current) {
         bool ok = false;
-        const int n = QInputDialog::getInt(this, "COM порт", "Номер COM порта:", current, 1, 299,
-                                           1, &ok);
+        const int n =
+            QInputDialog::getInt(this, "COM порт", "Номер COM порта:", current, 1, 299, 1, &ok);
         return ok ? n : 0;
     };
 
@@ -129,7 +129,8 @@ bool TFormMRZC::Firmware51() const {
     return variant_ == kMrzsVariant05M && mrzs_ && IsRelayVersion51(mrzs_->FirmwareText());
 }
 
-// ---- the configuration page ----------------------------------------------------------------------
+// ---- the configuration page
+// ----------------------------------------------------------------------
 
 void TFormMRZC::AdaptConfigPageMrzs() {
     gbNumContact->hide();
@@ -195,7 +196,8 @@ void TFormMRZC::AdaptConfigPageMrzs() {
 
     auto* ratios = new QGroupBox("Коэффициенты трансформации", pageConfig);
     auto* rg = new QGridLayout(ratios);
-    const std::pair<const char*, int> ratioRows[3] = {{"TA:", meTA}, {"TAN:", meTA0}, {"TV:", meTV}};
+    const std::pair<const char*, int> ratioRows[3] = {
+        {"TA:", meTA}, {"TAN:", meTA0}, {"TV:", meTV}};
     for (int k = 0; k < 3; ++k) {
         rg->addWidget(new QLabel(ratioRows[k].first, ratios), k, 0);
         rg->addWidget(MrzsEdit(ratioRows[k].second, ratios), k, 1);
@@ -215,7 +217,7 @@ void TFormMRZC::AdaptConfigPageMrzs() {
     });
 
     gbTypH = new QGroupBox(variant_ == kMrzsVariant05L ? "Характер изменения тока"
-                                                        : "Характер изменения тока / напряжения",
+                                                       : "Характер изменения тока / напряжения",
                            pageConfig);
     auto* hg = new QGridLayout(gbTypH);
     cbTypH = new QComboBox(gbTypH);
@@ -224,9 +226,11 @@ void TFormMRZC::AdaptConfigPageMrzs() {
     hg->addWidget(new QLabel("Характеристика:", gbTypH), 0, 0);
     hg->addWidget(cbTypH, 0, 1, 1, 2);
     hg->addWidget(new QLabel(Colon("Время изменения"), gbTypH), 1, 0, 1, 3);
-    const std::pair<const char*, int> times[5] = {
-        {"T МСЗ:", meTMSZ}, {"T 3U0:", meT3U0}, {"T 3I0:", meT3I0}, {"T I2:", meTI2},
-        {"T УРОВ:", meTIPRVV}};
+    const std::pair<const char*, int> times[5] = {{"T МСЗ:", meTMSZ},
+                                                  {"T 3U0:", meT3U0},
+                                                  {"T 3I0:", meT3I0},
+                                                  {"T I2:", meTI2},
+                                                  {"T УРОВ:", meTIPRVV}};
     for (int k = 0; k < 5; ++k) {
         auto* label = new QLabel(times[k].first, gbTypH);
         QLineEdit* e = MrzsEdit(times[k].second, gbTypH);
@@ -236,8 +240,8 @@ void TFormMRZC::AdaptConfigPageMrzs() {
         hg->addWidget(unit, k + 2, 2);
         const bool hidden = (variant_ == kMrzsVariant05L && times[k].second == meT3U0) ||
                             (variant_ == kMrzsVariant05M && times[k].second == meTI2);
-        for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(e),
-                           static_cast<QWidget*>(unit)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(label), static_cast<QWidget*>(e), static_cast<QWidget*>(unit)})
             w->setVisible(!hidden);
     }
     column->addWidget(gbTypH);
@@ -311,7 +315,8 @@ bool TFormMRZC::SetupWindow(const std::string& fileName) {
         if (DataModuleCom) exchange_->PortDevice = DataModuleCom->RelayPortDevice;
     }
     ReadSettingsFile();
-    gbListObj->setTitle(Q(std::string(kMrzsListGroupText) + " [" + ExtractFileName(ListFileName) + "]"));
+    gbListObj->setTitle(
+        Q(std::string(kMrzsListGroupText) + " [" + ExtractFileName(ListFileName) + "]"));
     SetMainCaption();
 
     // The relay line.
@@ -360,10 +365,12 @@ bool TFormMRZC::SetupWindow(const std::string& fileName) {
     return loaded;
 }
 
-// ---- what the main window calls ------------------------------------------------------------------
+// ---- what the main window calls
+// ------------------------------------------------------------------
 
 TModuleFiles TFormMRZC::ObjectFiles() const {
-    return TModuleFiles::Plain(MrzsVariant(variant_).Name, variant_ == kMrzsVariant05L ? "mrl" : "mrz");
+    return TModuleFiles::Plain(MrzsVariant(variant_).Name,
+                               variant_ == kMrzsVariant05L ? "mrl" : "mrz");
 }
 
 std::string TFormMRZC::WrittenFileName(const std::string& fileName) const {
@@ -402,7 +409,8 @@ void TFormMRZC::ApplyMrzsColors(bool forReport) {
     if (Preview) ApplyColors(forReport);
 }
 
-// ---- the device menu and the relay port ----------------------------------------------------------
+// ---- the device menu and the relay port
+// ----------------------------------------------------------
 
 void TFormMRZC::btLoadFromDeviceClick() {
     if (exchange_) exchange_->ReadFromDevice();
@@ -486,8 +494,9 @@ void TFormMRZC::closeEvent(QCloseEvent* e) {
 
 bool TFormMRZC::eventFilter(QObject* watched, QEvent* event) {
     const bool locked = run_ && !run_->PagesUnlocked;
-    if (locked && (watched == pageMain->tabBar() || watched == pageMain ||
-                   (pageTestNewSub && (watched == pageTestNewSub->tabBar() || watched == pageTestNewSub)))) {
+    if (locked &&
+        (watched == pageMain->tabBar() || watched == pageMain ||
+         (pageTestNewSub && (watched == pageTestNewSub->tabBar() || watched == pageTestNewSub)))) {
         switch (event->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:

@@ -113,8 +113,8 @@ public:
     void EnableRunControls(bool enabled) override;
     void ShowStartCaption(const std::string& caption, bool red) override;
     void ShowElapsed(const std::string& text) override;
-    void ShowStepValue(const std::string& prefix, const std::string& value,
-                       const std::string& unit, bool visible) override;
+    void ShowStepValue(const std::string& prefix, const std::string& value, const std::string& unit,
+                       bool visible) override;
     void ShowObjectNumber(const std::string& text) override;
     void ShowPointStarted(int index) override;
     void HidePointMarker() override;
@@ -147,15 +147,14 @@ public:
     // "Автоматика"
     QWidget* pageAutomatic = nullptr;
     QCheckBox *cbAPV = nullptr, *cbPRVV = nullptr, *cbACHR_CHAPV = nullptr;
-    QRadioButton *cbAPVOn = nullptr, *cbAPVOff = nullptr, *rbPRVVOn = nullptr,
-                 *rbPRVVOff = nullptr, *rbACR_CHAPVOn = nullptr, *rbACR_CHAPVOff = nullptr;
+    QRadioButton *cbAPVOn = nullptr, *cbAPVOff = nullptr, *rbPRVVOn = nullptr, *rbPRVVOff = nullptr,
+                 *rbACR_CHAPVOn = nullptr, *rbACR_CHAPVOff = nullptr;
     std::array<QCheckBox*, 3> cbPuskMSZ{}, cbPuskPRVV{};
     QGroupBox *gbPRVV = nullptr, *gbACHR = nullptr;
     // "Бинарные сигналы" and "Регистраторы"
     QWidget *pageSignals = nullptr, *pageRecorders = nullptr;
     QTabWidget* pageSignalsSub = nullptr;
-    std::array<QComboBox*, 8> cbStan{}, cbHaracter{}, cbTPause{}, cbBinarOut{},
-        cbBinarInParOut{};
+    std::array<QComboBox*, 8> cbStan{}, cbHaracter{}, cbTPause{}, cbBinarOut{}, cbBinarInParOut{};
     std::array<QComboBox*, 8> cbBIOut{}, cbTypBinarOut{}, cbTypLampIndicate{};
     std::array<TMrzsGridWidget*, kMrzsMatrixCount> matrices{};
     std::array<QComboBox*, 5> cbTypOFunc{};

@@ -135,7 +135,8 @@ void TFormMRZC::sgListObjSelectCell(int row) {
 void TFormMRZC::btAddObjClick() {
     TFileDialogRequest r;
     r.Title = "Добавить объект";
-    r.Filter = variant_ == kMrzsVariant05L ? "МРЗС - 05Л (*.mrl)|*.mrl" : "МРЗС - 05М (*.mrz)|*.mrz";
+    r.Filter =
+        variant_ == kMrzsVariant05L ? "МРЗС - 05Л (*.mrl)|*.mrl" : "МРЗС - 05М (*.mrz)|*.mrz";
     r.DefaultExt = variant_ == kMrzsVariant05L ? "mrl" : "mrz";
     const TFileDialogAnswer a = AskFileName(r);
     if (a.FileName.empty()) return;
@@ -197,7 +198,8 @@ void TFormMRZC::btLoadListObjClick() {
     gbListObj->setTitle(Q(ListCaption(ListFileName)));
 }
 
-// ---- the settings file ---------------------------------------------------------------------------
+// ---- the settings file
+// ---------------------------------------------------------------------------
 
 void TFormMRZC::ReadSettingsFile() {
     TMrzsScenarioSettings s;
@@ -224,14 +226,16 @@ void TFormMRZC::WriteSettingsFile() {
     WriteMrzsObjectList(ListFileName, ObjectList);
 }
 
-// ---- the scenario ----------------------------------------------------------------------------------
+// ---- the scenario
+// ----------------------------------------------------------------------------------
 
 void TFormMRZC::btStartScenarioClick() {
     if (!run_ || run_->Running || ObjectList.empty()) return;
     // The list's objects replace the open one: it is saved first when the user wants.
     if (!ModuleCloseQuery()) return;
     pageMain->setCurrentWidget(pageTestNew);
-    if (run_->StartScenario(static_cast<int>(ObjectList.size()))) btStartScenario->setEnabled(false);
+    if (run_->StartScenario(static_cast<int>(ObjectList.size())))
+        btStartScenario->setEnabled(false);
 }
 
 bool TFormMRZC::LoadScenarioObject(int index) {

@@ -195,8 +195,9 @@ QWidget* TFormMRZC::BuildProtectPage() {
         ApplyEnabling();
         RebuildMTZCharacteristic();
     });
-    for (auto [box, field] : {std::pair{cbMSZ1, &TObjMRZC::MSZ1}, std::pair{cbMSZ2, &TObjMRZC::MSZ2},
-                              std::pair{cbMSZ3, &TObjMRZC::MSZ3}})
+    for (auto [box, field] :
+         {std::pair{cbMSZ1, &TObjMRZC::MSZ1}, std::pair{cbMSZ2, &TObjMRZC::MSZ2},
+          std::pair{cbMSZ3, &TObjMRZC::MSZ3}})
         connect(box, &QCheckBox::clicked, this, [this, field](bool on) {
             if (filling_ || !mrzs_) return;
             (*mrzs_).*field = on;
@@ -300,8 +301,8 @@ QWidget* TFormMRZC::BuildAutomaticPage() {
     left->addStretch(1);
 
     // The presence boxes: a cleared one switches its function off.
-    const auto presence = [this](QCheckBox* box, void (*set)(TObjMRZC&, bool),
-                                 bool TObjMRZC::*on, QRadioButton* rbOn, QRadioButton* rbOff) {
+    const auto presence = [this](QCheckBox* box, void (*set)(TObjMRZC&, bool), bool TObjMRZC::*on,
+                                 QRadioButton* rbOn, QRadioButton* rbOff) {
         connect(box, &QCheckBox::clicked, this, [=, this](bool checked) {
             if (filling_ || !mrzs_) return;
             set(*mrzs_, checked);
@@ -330,7 +331,7 @@ QWidget* TFormMRZC::BuildAutomaticPage() {
     });
     bool TObjMRZC::*const pusk[3] = {&TObjMRZC::PuskMSZ1, &TObjMRZC::PuskMSZ2, &TObjMRZC::PuskMSZ3};
     bool TObjMRZC::*const puskPRVV[3] = {&TObjMRZC::PuskPRVV1, &TObjMRZC::PuskPRVV2,
-                                          &TObjMRZC::PuskPRVV3};
+                                         &TObjMRZC::PuskPRVV3};
     for (int k = 0; k < 3; ++k) {
         for (auto [box, field] : {std::pair{cbPuskMSZ[size_t(k)], pusk[k]},
                                   std::pair{cbPuskPRVV[size_t(k)], puskPRVV[k]}})
@@ -499,7 +500,9 @@ void TFormMRZC::FillDeviceSettings() {
     (o.APVOn ? cbAPVOn : cbAPVOff)->setChecked(true);
     for (int k = 0; k < 3; ++k) {
         cbPuskMSZ[size_t(k)]->setChecked(k == 0 ? o.PuskMSZ1 : k == 1 ? o.PuskMSZ2 : o.PuskMSZ3);
-        cbPuskPRVV[size_t(k)]->setChecked(k == 0 ? o.PuskPRVV1 : k == 1 ? o.PuskPRVV2 : o.PuskPRVV3);
+        cbPuskPRVV[size_t(k)]->setChecked(k == 0   ? o.PuskPRVV1
+                                          : k == 1 ? o.PuskPRVV2
+                                                   : o.PuskPRVV3);
     }
     cbNZZ->setChecked(o.NZZ);
     cbNZ->setChecked(o.NZ);
@@ -517,16 +520,19 @@ void TFormMRZC::FillDeviceSettings() {
     // The tester's wiring, the types of the relay outputs, LEDs and defined functions.
     for (int i = 0; i < 8; ++i) {
         const size_t k = size_t(i);
-        if (cbBinarOut[k]) cbBinarOut[k]->setCurrentIndex(std::clamp(o.BinarOutTester[k].BinarOut, 0, 7));
+        if (cbBinarOut[k])
+            cbBinarOut[k]->setCurrentIndex(std::clamp(o.BinarOutTester[k].BinarOut, 0, 7));
         if (cbBinarInParOut[k])
-            cbBinarInParOut[k]->setCurrentIndex(std::clamp(o.BinarOutTester[k].BinarInParOut, 0, 7));
+            cbBinarInParOut[k]->setCurrentIndex(
+                std::clamp(o.BinarOutTester[k].BinarInParOut, 0, 7));
         if (cbBIOut[k]) cbBIOut[k]->setCurrentIndex(std::clamp(o.BIOut[k], 0, 7));
         if (cbTypBinarOut[k]) cbTypBinarOut[k]->setCurrentIndex(o.ReleOut[k].Type == 1 ? 1 : 0);
         if (cbTypLampIndicate[k])
             cbTypLampIndicate[k]->setCurrentIndex(o.LampIndicate[k].Type == 1 ? 1 : 0);
     }
     for (int n = 0; n < 5; ++n)
-        if (cbTypOFunc[size_t(n)]) cbTypOFunc[size_t(n)]->setCurrentIndex(o.OFunc[size_t(n)].Type == 1 ? 1 : 0);
+        if (cbTypOFunc[size_t(n)])
+            cbTypOFunc[size_t(n)]->setCurrentIndex(o.OFunc[size_t(n)].Type == 1 ? 1 : 0);
     filling_ = false;
     ApplyEnabling();
     for (TMrzsGridWidget* m : matrices)
@@ -544,8 +550,8 @@ void TFormMRZC::ApplyEnabling() {
     for (QCheckBox* c : {cbMSZ1, cbMSZ2, cbMSZ3}) c->setEnabled(e.Stages);
     enable({meIust1, meTust1}, e.Stage1);
     enable({meIust2, meTUst2}, e.Stage2);
-    for (QWidget* w : std::initializer_list<QWidget*>{cbTypH2, cbTust2, cbPryscorenaMSZ2,
-                                                      cbPryscorenaMSZ2_KZ})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{cbTypH2, cbTust2, cbPryscorenaMSZ2, cbPryscorenaMSZ2_KZ})
         w->setEnabled(e.Stage2);
     enable({meTBeginPryscorenaKZ}, e.BeginPryscorenaKZ);
     enable({meTPryscorena}, e.Pryscorena);
@@ -596,7 +602,8 @@ void TFormMRZC::RebuildMTZCharacteristic() {
     RepaintPreview();
 }
 
-// ---- the edits -----------------------------------------------------------------------------------
+// ---- the edits
+// -----------------------------------------------------------------------------------
 
 void TFormMRZC::edMrzsExit(int edit) {
     if (filling_ || !mrzs_) return;
@@ -643,7 +650,8 @@ void TFormMRZC::cbTust2Exit() {
     RebuildMTZCharacteristic();
 }
 
-// ---- the run's view: switches put back -----------------------------------------------------------
+// ---- the run's view: switches put back
+// -----------------------------------------------------------
 
 void TFormMRZC::ShowSwitches() {
     if (!mrzs_) return;

@@ -79,10 +79,9 @@ TMrzsGridWidget* TFormMRZC::BuildMatrix(TMrzsMatrix m, QWidget* parent) {
     QStringList rowNames, columnNames;
     for (int r = 0; r < rows; ++r) rowNames << Q(MrzsMatrixRowHeading(m, variant_, r));
     for (int c = 0; c < columns; ++c) columnNames << Q(MrzsMatrixColumnHeading(m, c));
-    const int cell = m == TMrzsMatrix::Relays || m == TMrzsMatrix::OFunc05L ||
-                             m == TMrzsMatrix::Buttons
-                         ? 38
-                         : 62;
+    const int cell =
+        m == TMrzsMatrix::Relays || m == TMrzsMatrix::OFunc05L || m == TMrzsMatrix::Buttons ? 38
+                                                                                            : 62;
     const int heading = m == TMrzsMatrix::Relays ? 100 : 123;
     g->Shape(columnNames, rows, rowNames, m == TMrzsMatrix::OFunc05M ? 130 : heading,
              std::vector<int>(size_t(columns), m == TMrzsMatrix::OFunc05L ? 36 : cell));
@@ -90,26 +89,32 @@ TMrzsGridWidget* TFormMRZC::BuildMatrix(TMrzsMatrix m, QWidget* parent) {
     if (m == TMrzsMatrix::OFunc05M) {
         // The sources named on panels beside the rows, with their hints.
         static constexpr const char* kHints[20] = {
-            "Спрацювання пускового органу 1-ої ступені МСЗ", "Спрацювання 1-ої ступені МСЗ",
-            "Спрацювання пускового органу 2-ої ступені МСЗ", "Спрацювання 2-ої ступені МСЗ",
+            "Спрацювання пускового органу 1-ої ступені МСЗ",
+            "Спрацювання 1-ої ступені МСЗ",
+            "Спрацювання пускового органу 2-ої ступені МСЗ",
+            "Спрацювання 2-ої ступені МСЗ",
             "Блокування прискорення МСЗ 2 та прискоренного МСЗ 2",
             "Сигнал на вищий рівень про аварійну ситуацію",
             "Формування імпульсного сигналу на ввімкнення ВВ",
             "Зовнішній сигнал, який забороняє спрацювання АПВ",
             "Спрацювання пускового органу захисту від замикання на землю",
-            "Спрацювання захисту від замикання на землю", "Вихід реле потужності",
+            "Спрацювання захисту від замикання на землю",
+            "Вихід реле потужності",
             "Блокування спрацювання НЗЗ при ранжування на ДВ і його активізації",
-            "Спрацювання пускового органу захисту по 3U0", "Спрацювання захисту по 3U0",
-            "Спрацювання пускового органу захисту по 3I0", "Спрацювання захисту по 3I0",
-            "Зовнішній сигнал, який забороняє увімкнення ВВ", "Скид індікації від ДВ або кнопкою F",
+            "Спрацювання пускового органу захисту по 3U0",
+            "Спрацювання захисту по 3U0",
+            "Спрацювання пускового органу захисту по 3I0",
+            "Спрацювання захисту по 3I0",
+            "Зовнішній сигнал, який забороняє увімкнення ВВ",
+            "Скид індікації від ДВ або кнопкою F",
             "Несправність пристрою, виявлена самоконтролем",
             "Зовнішній сигнал про стан ВВ (увімкнений/вимкнений)"};
         static constexpr const char* kPanels[20] = {
-            "Сраб. ПО МТЗ 1", "Сраб. МТЗ 1",     "Сраб. ПО МТЗ 2", "Сраб. МТЗ 2",
+            "Сраб. ПО МТЗ 1",   "Сраб. МТЗ 1",     "Сраб. ПО МТЗ 2", "Сраб. МТЗ 2",
             "Блок. ускор. МТЗ", "Аварийное откл.", "Сраб. АПВ",      "АЧР / ЧАПВ",
-            "Сраб. ПО ЗЗ",     "Сраб. ЗЗ",        "Сектор ЗЗ",      "Блок. ЗЗ",
-            "Сраб. ПО 3U0",    "Сраб. 3U0",       "Сраб. ПО 3I0",   "Сраб. 3I0",
-            "Блок. вкл. ВВ",   "Сброс индикации", "Неисправность",  "Положение ВВ"};
+            "Сраб. ПО ЗЗ",      "Сраб. ЗЗ",        "Сектор ЗЗ",      "Блок. ЗЗ",
+            "Сраб. ПО 3U0",     "Сраб. 3U0",       "Сраб. ПО 3I0",   "Сраб. 3I0",
+            "Блок. вкл. ВВ",    "Сброс индикации", "Неисправность",  "Положение ВВ"};
         for (int r = 0; r < rows && r < 20; ++r) {
             auto* item = new QTableWidgetItem(kPanels[r]);
             item->setToolTip(kHints[r]);
@@ -145,7 +150,8 @@ void TFormMRZC::MatrixCell(TMrzsMatrix m, int row, int column) {
     matrices[size_t(m)]->RedrawCell(row, column);
 }
 
-// ---- "Бинарные сигналы" ---------------------------------------------------------------------------
+// ---- "Бинарные сигналы"
+// ---------------------------------------------------------------------------
 
 QWidget* TFormMRZC::BuildSignalsPage() {
     const bool l = variant_ == kMrzsVariant05L;
@@ -293,8 +299,9 @@ QWidget* TFormMRZC::BuildSignalsPage() {
     auto* fh = new QHBoxLayout(ofunc);
     const auto typeBox = [this](int n, QWidget* parent) {
         auto* c = new QComboBox(parent);
-        c->setObjectName(n == 0 && variant_ == kMrzsVariant05M ? QString("cbTypOFunc")
-                                                               : QString("cbTypOFunc%1").arg(n + 1));
+        c->setObjectName(n == 0 && variant_ == kMrzsVariant05M
+                             ? QString("cbTypOFunc")
+                             : QString("cbTypOFunc%1").arg(n + 1));
         c->addItems({"Прямая", "Обратная"});
         cbTypOFunc[size_t(n)] = c;
         connect(c, &QComboBox::activated, this, [this, n](int item) {
@@ -366,7 +373,8 @@ QWidget* TFormMRZC::BuildSignalsPage() {
     return page;
 }
 
-// ---- "Регистраторы" ------------------------------------------------------------------------------
+// ---- "Регистраторы"
+// ------------------------------------------------------------------------------
 
 QWidget* TFormMRZC::BuildRecordersPage() {
     auto* page = new QWidget;

@@ -216,8 +216,7 @@ QWidget* TFormMRZC::BuildTestPage() {
                                     TMrzsGrid::TimeNZZ, TMrzsGrid::BlockNZZ});
     if (auto* box = gbPlan[size_t(TMrzsGrid::POrgan)]) box->layout()->addWidget(sweep);
     pageTestNewSub->addTab(zz, "ЗЗ");
-    QWidget* zop =
-        BuildTestSubPage({TMrzsGrid::POZOP, TMrzsGrid::TimeZOP, TMrzsGrid::BlockZOP});
+    QWidget* zop = BuildTestSubPage({TMrzsGrid::POZOP, TMrzsGrid::TimeZOP, TMrzsGrid::BlockZOP});
     pageTestNewSub->addTab(zop, "ЗОП");
     pageTestNewSub->addTab(BuildTestSubPage({TMrzsGrid::TestAPV, TMrzsGrid::BlockAPV}), "АПВ");
     QWidget* prvv =
@@ -228,7 +227,8 @@ QWidget* TFormMRZC::BuildTestPage() {
     return page;
 }
 
-// ---- the grids -----------------------------------------------------------------------------------
+// ---- the grids
+// -----------------------------------------------------------------------------------
 
 void TFormMRZC::FillPlanGrids() {
     if (!mrzs_) return;

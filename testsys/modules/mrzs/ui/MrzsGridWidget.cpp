@@ -36,8 +36,8 @@ void DrawPicture(QPainter& p, TMrzsPicture picture, const QRect& r) {
         case TMrzsPicture::Marker: {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(0, 0, 160));
-            const QPointF pts[3] = {box.topLeft(), {box.right(), box.center().y()},
-                                    box.bottomLeft()};
+            const QPointF pts[3] = {
+                box.topLeft(), {box.right(), box.center().y()}, box.bottomLeft()};
             p.drawPolygon(pts, 3);
             break;
         }
@@ -114,7 +114,8 @@ void TMrzsGridWidget::Shape(const QStringList& columns, int rows, const QStringL
         verticalHeader()->show();
     }
     for (int c = 0; c < columnCount(); ++c)
-        if (size_t(c) < widths.size() && widths[size_t(c)] > 0) setColumnWidth(c, widths[size_t(c)]);
+        if (size_t(c) < widths.size() && widths[size_t(c)] > 0)
+            setColumnWidth(c, widths[size_t(c)]);
 }
 
 void TMrzsGridWidget::SetText(int row, int column, const QString& text) {

@@ -32,7 +32,8 @@ TEST(MrzsMatrices, AColumnOfTheMrzs05LRefusesAFunctionBeyondItsLimit) {
     // The MRZS-05M has no limit on its relay outputs.
     TObjMRZC m(kMrzsVariant05M);
     m.EnabledMSZ = m.APV = m.NZZ = m.ACHR_CHAPV = true;
-    for (int row = 0; row < 25; ++row) EXPECT_TRUE(MrzsToggleMatrixCell(m, TMrzsMatrix::Relays, row, 0));
+    for (int row = 0; row < 25; ++row)
+        EXPECT_TRUE(MrzsToggleMatrixCell(m, TMrzsMatrix::Relays, row, 0));
     EXPECT_EQ(m.CountOutputFunctions(0), 25);
 }
 

@@ -106,9 +106,9 @@ TEST_F(PlanGrids, JudgingPickUpsReturnRatiosAndTimes) {
     o.KpMSZmin = 0.9;
     o.KpMSZmax = 0.98;
     const Case cases[] = {
-        {2.1, 1.995, mrPassed, mrPassed, "5.00"},     // 5 % of 10 allowed; K 0.95
-        {2.3, 2.0677, mrFailed, mrFailed, "15.00"},   // K 0.899
-        {2.0, 1.962, mrPassed, mrFailed, "0.00"},     // K 0.981
+        {2.1, 1.995, mrPassed, mrPassed, "5.00"},    // 5 % of 10 allowed; K 0.95
+        {2.3, 2.0677, mrFailed, mrFailed, "15.00"},  // K 0.899
+        {2.0, 1.962, mrPassed, mrFailed, "0.00"},    // K 0.981
     };
     for (const Case& c : cases) {
         o.ITrip1 = c.trip;

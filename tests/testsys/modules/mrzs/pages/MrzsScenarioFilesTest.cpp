@@ -41,8 +41,7 @@ TEST(MrzsScenarioFiles, ListsCommentsAndTheirFiles) {
               (std::vector<std::string>{"a.mrz", "", "b.mrz"}));  // an empty line is kept
     EXPECT_EQ(MrzsCommentFileName("C:/obj/a.mrz"), "C:/obj/acmm");
     EXPECT_EQ(MrzsCommentFileName("C:/obj/a"), "C:/obj/acmm");
-    const std::vector<std::string> fitted =
-        MrzsProtocolComment({std::string(70, 'x'), "Фидер 10"});
+    const std::vector<std::string> fitted = MrzsProtocolComment({std::string(70, 'x'), "Фидер 10"});
     EXPECT_EQ(fitted[0], std::string(68, 'x'));
     EXPECT_EQ(fitted[1], "Фидер 10" + std::string(60, ' '));
 

@@ -134,7 +134,8 @@ TEST(MrzsSettingsEdits, SwitchesAndEnabling) {
 }
 
 TEST(MrzsSettingsEdits, DelayListsOfTheBinaryInputs) {
-    EXPECT_EQ(MrzsDelayItems(1, kMrzsVariant05M), (std::vector<std::string>{"20 мс", "40 мс", "60 мс"}));
+    EXPECT_EQ(MrzsDelayItems(1, kMrzsVariant05M),
+              (std::vector<std::string>{"20 мс", "40 мс", "60 мс"}));
     EXPECT_EQ(MrzsDelayItems(0, kMrzsVariant05L).size(), 61u);
     EXPECT_EQ(MrzsDelayItems(0, kMrzsVariant05M).back(), "60 мс");
     struct Case {

@@ -107,8 +107,8 @@ protected:
     bool RunToEnd(int64_t maxMs = 900000) {
         before = relay.Registers;
         if (!run->Start()) return false;
-        return loop.AdvanceUntil([&] { return !run->Running && !run->Restoring() && !exchange->Busy(); },
-                                 maxMs, 5);
+        return loop.AdvanceUntil(
+            [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, maxMs, 5);
     }
     /// The registers of the relay's settings that differ from their starting values.
     std::vector<uint16_t> Changed(int variant) const {
@@ -153,8 +153,8 @@ std::vector<TMRZCStepKind> PlannedKinds(TObjMRZC& o) {
 TEST_F(MrzsRunTest, Mrzs05LFullPlanJudgesEveryStepAndGivesTheRelayBack) {
     Open(kMrzsVariant05L);
     TObjMRZC& o = *object;
-    Plan(o, {0, 1, 2, 21, 3, 5, 4, 6, 7, 37, 9, 12, 14, 23, 24, 25, 17, 18, 19, 22, 20, 38, 26,
-             27, 28, 29, 30, 31, 32, 33, 34, 35, 36});
+    Plan(o, {0,  1,  2,  21, 3,  5,  4,  6,  7,  37, 9,  12, 14, 23, 24, 25, 17,
+             18, 19, 22, 20, 38, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36});
     AddPoints({2.0, 4.0, 7.0});
     const std::vector<TMRZCStepKind> kinds = PlannedKinds(o);
     ASSERT_TRUE(RunToEnd());
@@ -165,8 +165,8 @@ TEST_F(MrzsRunTest, Mrzs05LFullPlanJudgesEveryStepAndGivesTheRelayBack) {
 
     // Every step kind of the MRZS-05L.
     for (TMRZCStepKind k = 0; k < kMrzsStepKindCount; ++k) {
-        const bool own05M = k == 10 || k == 11 || k == 14 || k == 15 || k == 16 ||
-                            k == 18 || k == 19 || k == 20;
+        const bool own05M =
+            k == 10 || k == 11 || k == 14 || k == 15 || k == 16 || k == 18 || k == 19 || k == 20;
         EXPECT_EQ(std::count(kinds.begin(), kinds.end(), k), own05M ? 0 : 1) << k;
     }
 
@@ -187,14 +187,36 @@ TEST_F(MrzsRunTest, Mrzs05LFullPlanJudgesEveryStepAndGivesTheRelayBack) {
         EXPECT_NEAR(t, 0.3, 0.005);
     for (double t : {o.TTripPRVV2_MSZ1, o.TTripPRVV2_MSZ2, o.TTripPRVV2_MSZ3, o.TTripPRVV2_BI})
         EXPECT_NEAR(t, 0.6, 0.005);
-    const int32_t verdicts[] = {
-        o.ITrip1Res, o.KReturn1Res, o.ITrip2Res, o.KReturn2Res, o.ITrip3Res, o.KReturn3Res,
-        o.TTripPryscorena_KZRes, o.TTripPryscorenaRes, o.BlockMSZ1Res, o.BlockPryscorMSZRes,
-        o.I0TripRes, o.KpI0Res, o.TTrip3I0Res, o.KTripZOPRes, o.TTripZOPRes, o.BlockZOPRes,
-        o.TTripAPV1Res, o.TTripAPV2Res, o.TTripAPV3Res, o.TTripAPV_ACHRRes, o.BlockAPVRes,
-        o.ITripPRVVRes, o.TTripPRVV1_MSZ1Res, o.TTripPRVV1_MSZ2Res, o.TTripPRVV1_MSZ3Res,
-        o.TTripPRVV1_BIRes, o.TTripPRVV2_MSZ1Res, o.TTripPRVV2_MSZ2Res, o.TTripPRVV2_MSZ3Res,
-        o.TTripPRVV2_BIRes};
+    const int32_t verdicts[] = {o.ITrip1Res,
+                                o.KReturn1Res,
+                                o.ITrip2Res,
+                                o.KReturn2Res,
+                                o.ITrip3Res,
+                                o.KReturn3Res,
+                                o.TTripPryscorena_KZRes,
+                                o.TTripPryscorenaRes,
+                                o.BlockMSZ1Res,
+                                o.BlockPryscorMSZRes,
+                                o.I0TripRes,
+                                o.KpI0Res,
+                                o.TTrip3I0Res,
+                                o.KTripZOPRes,
+                                o.TTripZOPRes,
+                                o.BlockZOPRes,
+                                o.TTripAPV1Res,
+                                o.TTripAPV2Res,
+                                o.TTripAPV3Res,
+                                o.TTripAPV_ACHRRes,
+                                o.BlockAPVRes,
+                                o.ITripPRVVRes,
+                                o.TTripPRVV1_MSZ1Res,
+                                o.TTripPRVV1_MSZ2Res,
+                                o.TTripPRVV1_MSZ3Res,
+                                o.TTripPRVV1_BIRes,
+                                o.TTripPRVV2_MSZ1Res,
+                                o.TTripPRVV2_MSZ2Res,
+                                o.TTripPRVV2_MSZ3Res,
+                                o.TTripPRVV2_BIRes};
     for (size_t k = 0; k < std::size(verdicts); ++k) EXPECT_EQ(verdicts[k], mrPassed) << k;
     for (const TPointITRange& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
 }
@@ -222,12 +244,28 @@ TEST_F(MrzsRunTest, Mrzs05MFullPlanJudgesEveryStepAndGivesTheRelayBack) {
     EXPECT_NEAR(o.PhiReturn2, 2, 1e-6);
     EXPECT_NEAR(o.PhiMax, 90, 1e-6);
     EXPECT_NEAR(o.TTripAPV_ACHR, 1.0, 0.005);
-    const int32_t verdicts[] = {
-        o.ITrip1Res, o.KReturn1Res, o.ITrip2Res, o.KReturn2Res, o.TTripPryscorena_KZRes,
-        o.TTripPryscorenaRes, o.BlockMSZ1Res, o.BlockMSZ2Res, o.I0TripRes, o.KpI0Res,
-        o.U0TripRes, o.KpU0Res, o.PhiTripRes, o.PhiHyst1Res, o.PhiHyst2Res, o.TTrip3I0Res,
-        o.TTrip3U0Res, o.TTripNZRes, o.BlockNZZRes, o.TTripAPV1Res, o.TTripAPV2Res,
-        o.TTripAPV_ACHRRes};
+    const int32_t verdicts[] = {o.ITrip1Res,
+                                o.KReturn1Res,
+                                o.ITrip2Res,
+                                o.KReturn2Res,
+                                o.TTripPryscorena_KZRes,
+                                o.TTripPryscorenaRes,
+                                o.BlockMSZ1Res,
+                                o.BlockMSZ2Res,
+                                o.I0TripRes,
+                                o.KpI0Res,
+                                o.U0TripRes,
+                                o.KpU0Res,
+                                o.PhiTripRes,
+                                o.PhiHyst1Res,
+                                o.PhiHyst2Res,
+                                o.TTrip3I0Res,
+                                o.TTrip3U0Res,
+                                o.TTripNZRes,
+                                o.BlockNZZRes,
+                                o.TTripAPV1Res,
+                                o.TTripAPV2Res,
+                                o.TTripAPV_ACHRRes};
     for (size_t k = 0; k < std::size(verdicts); ++k) EXPECT_EQ(verdicts[k], mrPassed) << k;
     for (const TPointITRange& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
 }
@@ -283,10 +321,9 @@ TEST_F(MrzsRunTest, ARestoreTheRelayDoesNotTakeIsALoudFailure) {
     relay.Arm({.Silent = true, .AtRequest = 5});
     ASSERT_TRUE(RunToEnd());
     relay.Arm({});
-    EXPECT_EQ(messages.Texts(),
-              (std::vector<std::string>{
-                  ModbusReadDoneText, ModbusFailedText,
-                  MrzsRestoreFailedText({"ЗЗ по 3I0", "АПВ", "ЗОП", "УРОВ"})}));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{
+                                    ModbusReadDoneText, ModbusFailedText,
+                                    MrzsRestoreFailedText({"ЗЗ по 3I0", "АПВ", "ЗОП", "УРОВ"})}));
     EXPECT_EQ(Changed(kMrzsVariant05L), (std::vector<uint16_t>{552, 553, 557, 558}));
     // The object holds the switches as they were: "Записать" puts them back.
     EXPECT_TRUE(o.On3I0 && o.ZOPOn && o.APVOn && o.PRVVOn);
