@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +42,12 @@
 #include "testsys/shell/ServiceCommands.h"
 
 namespace {
+
+/// Clicks a data cell of a grid.
+void ClickCell(TMrzsGridWidget* g, int row, int column) {
+    const QRect r = g->visualRect(g->model()->index(row, column));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+}
 
 void Edit(QLineEdit* e, const QString& text) {
     e->setText(text);
@@ -181,15 +188,6 @@ TEST_F(MrzsProgram, DefaultPlanRunsFromTheWindowAndGivesTheRelayBack) {
     ASSERT_TRUE(form->Module(mkMRZC05L)->CloseModule());
 }
 
-namespace {
-
-/// Clicks a data cell of a grid.
-void ClickCell(TMrzsGridWidget* g, int row, int column) {
-    const QRect r = g->visualRect(g->model()->index(row, column));
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
-}
-
-}  // namespace
 
 TEST_F(MrzsProgram, FullPlanOfAnMrzs05MChosenOnThePlanPage) {
     Relay(kMrzsVariant05M);
@@ -468,4 +466,44 @@ TEST_F(MrzsProgram, ClosingWritesTheScenarioFilesWhenTheObjectIsSaved) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(messages.Texts().empty());
     Settings.AutoSave = false;
+}
+
+TEST_F(MrzsProgram, SettingsPagesEditTheObjectAtOnce) {
+    TFormMRZC* w = Open(kMrzsVariant05L);
+    ASSERT_NE(w, nullptr);
+    TObjMRZC& o = w->Mrzs();
+    w->pageMain->setCurrentWidget(w->pageProtect);
+    w->cbEnabledMSZ->click();
+    w->cbMSZ2->click();
+    EXPECT_TRUE(o.EnabledMSZ && o.MSZ2);
+    EXPECT_TRUE(w->mrzsEdits[meIust2]->isEnabled());
+    EXPECT_FALSE(w->mrzsEdits[meIust1]->isEnabled());
+    // A value out of its range: the message and the bound.
+    messages.Clear();
+    Edit(w->mrzsEdits[meIust2], "0.1");
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Значение не может быть меньше, чем 1.26"});  // Iуст 3 + 0.01
+    EXPECT_EQ(o.Iust2, 1.26);
+    EXPECT_EQ(w->mrzsEdits[meIust2]->text().toStdString(), "1.26");
+    // The stage is in the characteristic at once.
+    ASSERT_EQ(o.MTZCharacteristic.Stages.size(), 1u);
+    // "МТЗ" off switches the stages off and greys their rows in the matrices.
+    w->cbEnabledMSZ->click();
+    EXPECT_FALSE(o.MSZ2);
+    EXPECT_FALSE(w->cbMSZ2->isChecked());
+    EXPECT_FALSE(MrzsMatrixCellAvailable(o, TMrzsMatrix::Relays, 19, 0));  // "Сраб. ПО МТЗ 1"
+
+    // A binary input's character changes its delay list.
+    w->pageMain->setCurrentWidget(w->pageSignals);
+    EXPECT_EQ(w->cbTPause[0]->count(), 61);
+    w->cbHaracter[0]->setCurrentIndex(1);
+    emit w->cbHaracter[0]->activated(1);
+    EXPECT_EQ(w->cbTPause[0]->count(), 3);
+    EXPECT_EQ(o.ReleIn[0].PauseTime, 0.02);
+    // A matrix cell by the mouse: "Сброс реле" (row 7) of input 1.
+    ClickCell(w->matrices[size_t(TMrzsMatrix::Inputs)], 7, 0);
+    EXPECT_TRUE(o.ReleIn[0].Functions[7]);
+    GrabToPng(*form, "duzu_mrzs05l_signals_edited.png");
+    messages.Answer(mrNo);
+    ASSERT_TRUE(form->Module(mkMRZC05L)->CloseModule());
 }
