@@ -64,6 +64,7 @@ void TFileHeadRecord::TakeHeader(const TRecord& info) {
         d.Name = c.Name;
         d.Kind = c.Kind;
         d.TimeShift = c.TimeShift;
+        d.Factor = c.Factor;
         Channels.push_back(std::move(d));
     }
     ChannelCount = static_cast<int32_t>(Channels.size());
@@ -102,7 +103,7 @@ void TFileHeadRecord::ReadChannel(int Index, MasReal& Times, MasReal& Values) {
     const TRecord& r = result.Record;
     const size_t i = static_cast<size_t>(Index);
     if (i >= r.Columns.size() || i >= r.Channels.size()) return;
-    Times = r.Times;
+    Times = r.TimesOf(i);
     r.Columns[i].ValuesInto(Values, r.Channels[i].A, r.Channels[i].B);
     Values.resize(Times.size(), 0.0);
 }

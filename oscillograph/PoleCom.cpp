@@ -15,14 +15,5 @@ const TFileHeadCom& HeadOrProgramWide(const TFileHeadCom* head) {
 TPoleCom::TPoleCom(IPoleGraphHost* host, const TFileHeadCom* head)
     : TPoleRecord(host, 1, HeadOrProgramWide(head)) {}
 
-void TPoleCom::AddRecordMarkers(const TRecord& record) {
-    if (!record.HasTrigger) return;
-    TriggerTime = record.TriggerOffset;
-    auto marker = std::make_unique<TDataMarker>(0);
-    marker->Number = 0;
-    marker->Time = TriggerTime;
-    FixedMarkers.push_back(std::move(marker));
-}
-
 TPoleComGod::TPoleComGod(IPoleGraphHost* host, int32_t subKind, const TFileHeadCom* head)
     : TPoleRecordGod(host, 1, subKind, HeadOrProgramWide(head)) {}

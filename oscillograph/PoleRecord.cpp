@@ -1,5 +1,7 @@
 #include "oscillograph/PoleRecord.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "graphlib/files/SignalSelection.h"
@@ -30,7 +32,10 @@ void TPoleRecord::LoadData() {
         return;
     }
     TRecord& r = result.Record;
-    Head->SampleCount = static_cast<int32_t>(r.Times.size());
+    size_t samples = r.Times.size();  // the longest of the curves when channels have own times
+    for (size_t i = 0; i < Head->Channels.size(); ++i)
+        if (Head->Channels[i].Selected) samples = std::max(samples, r.TimesOf(i).size());
+    Head->SampleCount = static_cast<int32_t>(std::min<size_t>(samples, INT32_MAX));
     BuildWindows(*Head, false);
 
     // The selected channels fill the curves of their windows in table order.
@@ -47,12 +52,26 @@ void TPoleRecord::LoadData() {
             r.Columns[i].ValuesInto(values, r.Channels[i].A, r.Channels[i].B);
             r.Columns[i].Clear();  // the curve holds the samples from now on
         }
-        values.resize(r.Times.size(), 0.0);
-        c.SetSamples(r.Times, std::move(values));
+        const MasReal& times = r.TimesOf(i);
+        values.resize(times.size(), 0.0);
+        c.SetSamples(times, std::move(values));
     }
     Head->SelectedChannels.clear();
     ClearFixedMarkers();  // a reload after the signals were edited marks the record once
     AddRecordMarkers(r);
+    ApplyProcessing();
+}
+
+void TPoleRecord::AddRecordMarkers(const TRecord& record) {
+    if (!record.HasTrigger) return;
+    TriggerTime = record.TriggerOffset;
+    auto marker = std::make_unique<TDataMarker>(0);
+    marker->Number = 0;
+    marker->Time = TriggerTime;
+    FixedMarkers.push_back(std::move(marker));
+}
+
+void TPoleRecord::ApplyProcessing() {
     ApplyZeroCorrection();
     ApplyDigitalFilter();
     ApplySpline();

@@ -22,9 +22,16 @@ public:
     /// Called now and then while the samples are read; false cancels (tests and long reads).
     std::function<bool(double done)> Progress;
 
+    /// [s] the record's trigger on the curves' time axis; 0 when the record does not give it.
+    double TriggerTime = 0;
+
 protected:
     /// The header as its record class.
     TFileHeadRecord& RecordHead() const { return static_cast<TFileHeadRecord&>(*Head); }
-    /// Places the markers the record itself gives (its trigger); nothing by default.
-    virtual void AddRecordMarkers(const TRecord& record) { (void)record; }
+    /// Places the markers the record itself gives: the trigger marker (kind 0, number 0) when
+    /// the record knows its trigger.
+    virtual void AddRecordMarkers(const TRecord& record);
+    /// The processing the settings ask for after loading: zero correction, filter, spline and
+    /// effective values.
+    virtual void ApplyProcessing();
 };

@@ -35,14 +35,20 @@ void TPoleRecordGod::LoadData() {
     TReadResult result = head.ReadSamples(wanted);
     if (!TFileHeadRecord::Report(result, head.Path())) return;
     const TRecord& r = result.Record;
+    const size_t xi = static_cast<size_t>(x), yi = static_cast<size_t>(y);
+    if (xi >= r.Columns.size() || yi >= r.Columns.size() || !SameTimes(r, xi, yi)) return;
 
     auto w = NewHodographWindow(this, 0);
     if (!w) return;
     auto* locus = static_cast<TGodograph*>(w->AddCurve(w->NewCurve()));
     locus->Pen.Colour = head.HodographColour;
-    MasReal xs = r.Columns[x].Values(r.Channels[x].A, r.Channels[x].B);
-    MasReal ys = r.Columns[y].Values(r.Channels[y].A, r.Channels[y].B);
-    locus->SetPoints(std::move(xs), std::move(ys), r.Times);
+    const MasReal& times = r.TimesOf(xi);
+    MasReal xs, ys;
+    LocusValues(r, xi, xs);
+    LocusValues(r, yi, ys);
+    xs.resize(times.size(), 0.0);
+    ys.resize(times.size(), 0.0);
+    locus->SetPoints(std::move(xs), std::move(ys), times);
     Windows.push_back(std::move(w));
     WindowCount = 1;
     if (SubKind == 102) {
@@ -58,4 +64,21 @@ void TPoleRecordGod::LoadData() {
     if (SubKind == 102)
         if (auto* z = dynamic_cast<TWindowGodographZ*>(Windows.front().get()))
             z->CalcImpedanceLocus();
+}
+
+bool TPoleRecordGod::SameTimes(const TRecord& record, size_t x, size_t y) {
+    const MasReal& a = record.TimesOf(x);
+    const MasReal& b = record.TimesOf(y);
+    if (&a == &b) return true;
+    if (a.size() != b.size()) return false;
+    if (a.empty()) return true;
+    if (static_cast<float>(a[0]) != static_cast<float>(b[0])) return false;
+    if (a.size() < 2) return true;
+    const float stepA = static_cast<float>(a[1]) - static_cast<float>(a[0]);
+    const float stepB = static_cast<float>(b[1]) - static_cast<float>(b[0]);
+    return stepA == stepB;
+}
+
+void TPoleRecordGod::LocusValues(const TRecord& record, size_t i, MasReal& values) const {
+    record.Columns[i].ValuesInto(values, record.Channels[i].A, record.Channels[i].B);
 }

@@ -5,7 +5,11 @@
 // readers/RecordReaders.cpp.
 //
 //   format  extensions           header         display / hodograph
+//   0       .TGR                 FileHeadTxt    TPoleTxt / TPoleTxtGod
 //   1       .CFG                 FileHeadCom    TPoleCom / TPoleComGod
+//   2       .FLS, .FA2, .A32     FileHeadIMS    TPoleIMS / TPoleIMSGod
+//   3       .FG                  FileHeadRE     TPoleRE / TPoleREGod
+//   4       .EPK                 FileHeadRPN    TPoleRPN / none
 
 #include <cstdint>
 #include <memory>

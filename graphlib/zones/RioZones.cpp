@@ -571,15 +571,26 @@ bool GetRioZoneKindOfText(std::string_view bytes, int32_t& Kind) {
     return false;
 }
 
+struct TRioZoneReader::Impl {
+    std::unique_ptr<ProtectionDeviceReader> device;
+    std::unique_ptr<TestObjectReader> testObject;
+};
+
+TRioZoneReader::TRioZoneReader(int32_t Kind, TZonaData& set) : impl_(std::make_unique<Impl>()) {
+    if (Kind == kRioProtectionDevice) impl_->device = std::make_unique<ProtectionDeviceReader>(set);
+    if (Kind == kRioTestObject) impl_->testObject = std::make_unique<TestObjectReader>(set);
+}
+
+TRioZoneReader::~TRioZoneReader() = default;
+
+void TRioZoneReader::Line(const std::string& line) {
+    if (impl_->device) impl_->device->Line(line);
+    if (impl_->testObject) impl_->testObject->Line(line);
+}
+
 void ReadRioZones(std::string_view bytes, int32_t Kind, TZonaData& set) {
-    const std::vector<std::string> lines = SplitRioLines(bytes);
-    if (Kind == kRioProtectionDevice) {
-        ProtectionDeviceReader reader(set);
-        for (const std::string& line : lines) reader.Line(line);
-    } else if (Kind == kRioTestObject) {
-        TestObjectReader reader(set);
-        for (const std::string& line : lines) reader.Line(line);
-    }
+    TRioZoneReader reader(Kind, set);
+    for (const std::string& line : SplitRioLines(bytes)) reader.Line(line);
 }
 
 // ---- the zone set's file operations ----

@@ -12,6 +12,7 @@
 // TZonaData::ImportRio reads the file and swaps the result in.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -33,6 +34,23 @@ bool GetRioZoneKindOfText(std::string_view bytes, int32_t& Kind);
 /// default tolerances and LineAngle where the text gives them. A malformed number throws
 /// ReadError; what was read until then stays in `set`.
 void ReadRioZones(std::string_view bytes, int32_t Kind, TZonaData& set);
+
+/// The zone reader of ReadRioZones, one decoded line at a time, for importers that read the
+/// other keywords of the same lines themselves (and name the line that failed).
+class TRioZoneReader {
+public:
+    /// A reader of dialect Kind (another kind reads nothing) into `set`.
+    TRioZoneReader(int32_t Kind, TZonaData& set);
+    ~TRioZoneReader();
+    TRioZoneReader(const TRioZoneReader&) = delete;
+    TRioZoneReader& operator=(const TRioZoneReader&) = delete;
+    /// One line; a malformed number throws ReadError.
+    void Line(const std::string& line);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // ---- shapes of the TESTOBJECT dialect ----
 

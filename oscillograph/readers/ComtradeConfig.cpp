@@ -168,27 +168,6 @@ bool ParseTimeOfDay(std::string_view text, int64_t& ns) {
     return true;
 }
 
-bool IsUtf8WithLetters(std::string_view text) {
-    bool beyondAscii = false;
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        beyondAscii = true;
-        const size_t len = c >= 0xF0 && c < 0xF5   ? 4
-                           : c >= 0xE0             ? 3
-                           : c >= 0xC2 && c < 0xE0 ? 2
-                                                   : 0;
-        if (len == 0 || i + len > text.size()) return false;
-        for (size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
-    }
-    return beyondAscii;
-}
-
 std::string DecodeConfigText(std::string_view text, TComtradeCharset charset) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") return std::string(text.substr(3));
     if (IsUtf8WithLetters(text)) return std::string(text);

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 
 #include "graphlib/config/ConfigGraph.h"
+#include "oscillograph/readers/ReaderFiles.h"
 #include "oscillograph/readers/ReaderText.h"
 #include "platform/FileIO.h"
 
@@ -442,23 +442,7 @@ int TComtradeReader::Sniff(std::string_view head, std::string_view fileName) con
 }
 
 std::string ComtradeDataFileName(const std::string& configPath) {
-    namespace fs = std::filesystem;
-    const std::string ext = ExtractFileExt(configPath);
-    const bool lower = !ext.empty() && std::islower(static_cast<unsigned char>(ext.back()));
-    for (const char* candidate : lower ? std::array{".dat", ".DAT"} : std::array{".DAT", ".dat"}) {
-        const std::string path = ChangeFileExt(configPath, candidate);
-        if (FileExists(path)) return path;
-    }
-    // Any mix of cases ("Fault.Dat").
-    const std::string folder = ExtractFilePath(configPath);
-    const std::string stem = ExtractFileName(ChangeFileExt(configPath, ""));
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() != stem.size() + 4 || name.compare(0, stem.size(), stem) != 0) continue;
-        if (UpperExt(name) == ".DAT" && entry.is_regular_file(ec)) return folder + name;
-    }
-    return {};
+    return CompanionFileName(configPath, ".DAT");
 }
 
 TReadResult ReadComtradeBytes(std::string_view configText, std::string_view data,

@@ -43,4 +43,4 @@ TReadResult ReadComtradeBytes(std::string_view configText, std::string_view data
                               const TReadOptions& options);
 
 // Messages (besides those of ComtradeConfig.h).
-inline constexpr const char* kComtradeCancelled = "Чтение записи прервано пользователем.";
+inline constexpr const char* kComtradeCancelled = kRecordReadCancelled;

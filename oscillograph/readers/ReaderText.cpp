@@ -15,6 +15,38 @@ std::string_view WithoutPlus(std::string_view s) {
     return s;
 }
 
+/// A plain decimal ("-12.345") whose digits make an integer of at most 2^53 and whose fraction
+/// has at most 22 digits: the integer and the power of ten are exact doubles, so their quotient
+/// is the correctly rounded value, as from_chars gives it, only faster. False for anything else.
+bool FastDecimal(std::string_view s, double& value) {
+    static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr uint64_t kMaxExact = uint64_t(1) << 53;
+    size_t i = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative) ++i;
+    uint64_t m = 0;
+    size_t intDigits = 0, fracDigits = 0;
+    bool dot = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            if (m > (kMaxExact - 9) / 10) return false;
+            m = m * 10 + static_cast<uint64_t>(c - '0');
+            ++(dot ? fracDigits : intDigits);
+        } else if (c == '.' && !dot) {
+            dot = true;
+        } else {
+            return false;
+        }
+    }
+    if (intDigits == 0 || (dot && fracDigits == 0) || fracDigits > 22) return false;
+    const double v = static_cast<double>(m) / kPow10[fracDigits];
+    value = negative ? -v : v;
+    return true;
+}
+
 }  // namespace
 
 std::string_view TrimField(std::string_view s) {
@@ -47,9 +79,36 @@ bool ParseInt64(std::string_view s, int64_t& value) {
 bool ParseReal(std::string_view s, double& value) {
     s = WithoutPlus(TrimField(s));
     if (s.empty()) return false;
+    if (FastDecimal(s, value)) return true;
     double v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
     value = v;
     return true;
+}
+
+bool IsUtf8WithLetters(std::string_view text) {
+    bool beyondAscii = false;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        beyondAscii = true;
+        const size_t len = c >= 0xF0 && c < 0xF5   ? 4
+                           : c >= 0xE0             ? 3
+                           : c >= 0xC2 && c < 0xE0 ? 2
+                                                   : 0;
+        if (len == 0 || i + len > text.size()) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return beyondAscii;
+}
+
+std::string DecodeRecordText(std::string_view text, CodePage cp) {
+    if (IsUtf8WithLetters(text)) return std::string(text);
+    return DecodeCodePage(text, cp);
 }

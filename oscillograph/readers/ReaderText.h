@@ -4,8 +4,11 @@
 // end-of-file mark 0x1A that old programs leave at the end of a text file.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/CodePage.h"
 
 /// The text without blanks at either end.
 std::string_view TrimField(std::string_view s);
@@ -19,3 +22,10 @@ bool ParseInt64(std::string_view s, int64_t& value);
 /// A decimal real with an optional sign and exponent, blanks around it allowed; "inf" and
 /// "nan" are not numbers.
 bool ParseReal(std::string_view s, double& value);
+
+/// True when the text is valid UTF-8 and has a character beyond ASCII.
+bool IsUtf8WithLetters(std::string_view text);
+
+/// A text of a record file as UTF-8: kept when it is UTF-8 with letters beyond ASCII (a file
+/// written by a newer program), otherwise decoded from the code page.
+std::string DecodeRecordText(std::string_view text, CodePage cp = CodePage::Cp1251);

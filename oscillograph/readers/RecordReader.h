@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,13 @@ struct TRecordChannel {
     double TimeShift = 0;  // [s] the channel's own sampling skew
     double A = 1.0;        // value = A * stored + B
     double B = 0;
+    double Factor = 1.0;  // recorder samples: the shown unit over the recorded one (0: codes)
+};
+
+/// What a format knows of a record beyond the common fields (the recorder's stamp, codes and
+/// blocks of a ZIRIZI record ...); the format's record header takes it over.
+struct TRecordFormatInfo {
+    virtual ~TRecordFormatInfo() = default;
 };
 
 /// A record: what its files say of it and, when they were read, its samples.
@@ -46,6 +54,18 @@ struct TRecord {
     double TriggerTime = 0;              // [s] time of day of the trigger; 0 unknown
     bool HasTrigger = false;             // TriggerOffset is known
     double TriggerOffset = 0;            // [s] the trigger on the samples' time axis
+    /// The times of the channels not sampled on Times (an RE group of its own rate, the step
+    /// points of a binary input), by channel index: such a channel's column has as many
+    /// samples as its own times, shared by the channels of one group. No entry, or none in it:
+    /// the channel is on Times.
+    std::vector<std::shared_ptr<const MasReal>> ChannelTimes;
+    /// The format's own fields; nullptr for a format without any.
+    std::shared_ptr<const TRecordFormatInfo> FormatInfo;
+
+    /// The times of channel i: its own, or the common ones.
+    const MasReal& TimesOf(size_t i) const {
+        return i < ChannelTimes.size() && ChannelTimes[i] ? *ChannelTimes[i] : Times;
+    }
 };
 
 /// What to read.
@@ -75,6 +95,11 @@ struct TReadResult {
 
     bool Ok() const { return Error.empty(); }
 };
+
+/// The message of a read the user cancelled.
+inline constexpr const char* kRecordReadCancelled = "Чтение записи прервано пользователем.";
+/// The message of a record file that does not exist (every format but COMTRADE).
+inline constexpr const char* kRecordFileMissing = "Файла с таким именем не существует!";
 
 /// A record format's reader.
 class IRecordReader {

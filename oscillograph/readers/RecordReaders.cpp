@@ -4,11 +4,19 @@
 #include <string>
 
 #include "oscillograph/readers/ComtradeReader.h"
+#include "oscillograph/readers/ReRecordReader.h"
+#include "oscillograph/readers/TapChangerReader.h"
+#include "oscillograph/readers/TextRecordReader.h"
+#include "oscillograph/readers/ZiriziReader.h"
 
 const std::vector<const IRecordReader*>& RecordReaders() {
+    static const TTextRecordReader text;
     static const TComtradeReader comtrade;
+    static const TZiriziReader zirizi;
+    static const TReRecordReader re;
+    static const TTapChangerReader tapChanger;
     static const std::vector<const IRecordReader*> readers{
-        &comtrade,
+        &text, &comtrade, &zirizi, &re, &tapChanger,
     };
     return readers;
 }

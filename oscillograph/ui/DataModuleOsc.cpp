@@ -25,6 +25,7 @@
 #include "graphlib/recwin/ui/OscillographServices.h"
 #include "oscillograph/RecordFormats.h"
 #include "oscillograph/ui/FormValueFunc.h"
+#include "oscillograph/ui/OscAnalyses.h"
 #include "oscillograph/ui/OscImages.h"
 #include "platform/qt/QtText.h"
 
@@ -193,6 +194,7 @@ void TDataModuleOsc::DataModuleCreate() {
     };
     CreateActions();
     CreateMenus();
+    InstallRangeAnalyses(*this);
     SyncViewActions();
     UpdateServices();
     UpdateMenuState();

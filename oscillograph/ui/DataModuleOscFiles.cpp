@@ -16,6 +16,7 @@
 #include "graphlib/record/PoleCreate.h"
 #include "graphlib/recwin/RecordWindowCommands.h"
 #include "graphlib/recwin/ui/FormChild.h"
+#include "oscillograph/FileHeadIMS.h"
 #include "oscillograph/RecordFormats.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 #include "platform/BusyCursor.h"
@@ -205,6 +206,11 @@ void TDataModuleOsc::OpenHodographs(int subKind) {
     for (int32_t format = 0; format <= 3; ++format) {
         TFileHeadRecord* head = ProgramFormatHead(format);
         if (!head || head->HodographX < 0 || head->HodographY < 0) continue;
+        if (const auto* ims = dynamic_cast<const TFileHeadIMS*>(head);
+            ims && ims->Variant == TZiriziKind::A32) {
+            if (subKind == 102) ShowInfo("Для даного формату функція не доступна!");
+            continue;  // an .A32 record has no hodograph
+        }
         auto* w = new TFormChild;
         auto display = NewHodographDisplay(format, subKind, w->Host());
         if (!display) {

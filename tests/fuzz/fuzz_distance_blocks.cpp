@@ -96,7 +96,7 @@ void Impedance(const Bytes& bytes, int32_t mode) {
     again.Read(r2, 2);
     Check(Stream(again) == once);
     for (TFaultType t = -1; t <= 7; ++t) {
-        TPointList* list = z.GetPointList(t);
+        TPointKZList* list = z.GetPointList(t);
         if (list) z.SortByFaultType(*list);
         TImpendansZona::ResetResults(list, 0);
     }

@@ -16,6 +16,7 @@
 #include "graphlib/core/ui/ScreenCursors.h"
 #include "graphlib/core/ui/TrayIcon.h"
 #include "platform/qt/QtChildProcess.h"
+#include "testsys/modules/distance/DystLibraryEntry.h"
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/regimes/LibProcess.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
@@ -72,6 +73,8 @@ void TFormMainDArorore::FormCreate() {
 }
 
 void TFormMainDArorore::CreateRegimeLibraries() {
+    // The libraries read and write the distance diagrams with their fault models.
+    InstallDystLibraryEntries();
     libHarmonics_ = std::make_unique<TLibHarmonics>();
     libRegimsGeneral_ = std::make_unique<TLibRegimsGeneral>();
     libProcess_ = std::make_unique<TLibProcess>();

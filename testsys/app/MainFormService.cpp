@@ -175,10 +175,8 @@ void TFormMainDArorore::miWindowAngleClick() {
 
 void TFormMainDArorore::miAIClick() {
     if (ExecuteAnalogInputConfig(AnalogInputConfig, this) != mrOk) return;
-    for (TModuleKind kind : {mkGeneral, mkDistance, mkAnyFreq})
-        if (TModuleWindow* w = Module(kind)) {
-            w->AnalogInputConfigChanged();
-            break;
-        }
+    // Every module window lists the analog inputs in the output modes of its configuration
+    // page; the independent source also in the contact combos of its composite page.
+    if (TModuleWindow* w = OpenModule()) w->AnalogInputConfigChanged();
     SendAnalogInputConfigOrReport();
 }

@@ -3,7 +3,9 @@
 #include <cstddef>
 
 #include "testsys/app/ModuleStub.h"
+#include "testsys/modules/distance/ui/FormDystance.h"
 #include "testsys/modules/mrzs/ui/FormMRZC.h"
+#include "testsys/modules/relays/ui/FormDiffRele.h"
 #include "testsys/modules/relays/ui/FormFRele.h"
 #include "testsys/modules/relays/ui/FormIRele.h"
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
@@ -43,8 +45,15 @@ TModuleWindow* OpenPRele(const TModuleOpenArgs& a) {
 TModuleWindow* OpenGeneral(const TModuleOpenArgs& a) {
     return OpenGeneralModule(a.FileName);
 }
+TModuleWindow* OpenDystance(const TModuleOpenArgs& a) {
+    // A RIO import comes as the object the open window made of the file.
+    return OpenDystanceModule(a.FileName, std::static_pointer_cast<TObjDyst>(a.Prepared));
+}
 TModuleWindow* OpenAnyFreq(const TModuleOpenArgs& a) {
     return OpenAnyFreqModule(a.FileName);
+}
+TModuleWindow* OpenDiffRele(const TModuleOpenArgs& a) {
+    return OpenDiffReleModule(a.FileName);
 }
 TModuleWindow* OpenSynchro(const TModuleOpenArgs& a) {
     return OpenSynchroModule(a.FileName);
@@ -59,14 +68,14 @@ using enum TModuleMenu;
 const std::array<TModuleInfo, mkModuleCount> kModules = {{
     // kind           name                    names primary shows  menu        slot var opener
     {mkGeneral,     "Независимый источник",   0,  true,  true,  Top,        0,  0, OpenGeneral},
-    {mkDistance,    "Дистанционная защита",   1,  true,  true,  Top,        1,  0, StandIn<mkDistance>},
+    {mkDistance,    "Дистанционная защита",   1,  true,  true,  Top,        1,  0, OpenDystance},
     {mkOvercurrent, "Токовая защита",         5,  false, true,  Top,        2,  0, OpenOvercurrent},
     {mkPromRele,    "Промежуточные реле",     2,  false, false, SimpleRele, 3,  0, OpenPromRele},
     {mkURele,       "Реле напряжения",        3,  false, false, SimpleRele, 4,  0, OpenURele},
     {mkIRele,       "Реле тока",              4,  false, false, SimpleRele, 5,  0, OpenIRele},
     {mkFRele,       "Реле частоты",           6,  false, false, SimpleRele, 6,  0, OpenFRele},
     {mkPRele,       "Реле мощности",          7,  false, false, SimpleRele, 7,  0, OpenPRele},
-    {mkDiffRele,    "Дифференциальные реле",  10, false, false, SimpleRele, 8,  0, StandIn<mkDiffRele>},
+    {mkDiffRele,    "Дифференциальные реле",  10, false, false, SimpleRele, 8,  0, OpenDiffRele},
     {mkSynchro,     "Синхронизатор",          8,  false, true,  Top,        9,  0, OpenSynchro},
     {mkAnyFreq,     "Независимая частота",    9,  true,  true,  Special,    10, 0, OpenAnyFreq},
     {mkMRZC,        "МРЗС-05М",               11, false, true,  Special,    11, 0, OpenMRZC},

@@ -20,6 +20,7 @@
 #include "testsys/app/MainForm.h"
 #include "testsys/app/StateReport.h"
 #include "testsys/testwin/ui/DataModPreview.h"
+#include "testsys/testwin/ui/FormRangeIZ.h"
 
 namespace {
 
@@ -58,6 +59,9 @@ int main(int argc, char* argv[]) {
     link.PortSpeedSetting = [] { return Settings.PortSpeed; };
     link.OnDeviceInfo = [](const std::string& text) { ShowInfo(text); };
     TDataModPreview preview;
+    preview.RangeDialog = [](const TRangeDialogTexts& texts, bool equalScale, TDrawBounds& range) {
+        return ExecuteRangeDialog(texts, equalScale, range);
+    };
     main.SetLinkMode(false);
     guard.OnShowRequest = [&main] {
         main.ShowForOtherCopy();

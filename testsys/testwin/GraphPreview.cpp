@@ -38,6 +38,25 @@ TPreviewBox::~TPreviewBox() {
     if (bound_) bound_->PaintBox = nullptr;
 }
 
+void TGraphPreview::UseColorSet(bool forReport) {
+    if (forReport) {
+        BackColor = Settings.ReportBackgroundColor;
+        AxisColor = Settings.ReportAxesColor;
+        TextColor = Settings.ReportTextColor;
+        ShowGrid = Settings.ReportGridVisible;
+        GridColor = Settings.ReportGridColor;
+        GridStyle = Settings.ReportGridStyle;
+        return;
+    }
+    const TConfigGraph& g = Settings.StoredConfigGraph;
+    BackColor = g.BackgroundColor;
+    AxisColor = g.AxesColor;
+    TextColor = g.TextColor;
+    ShowGrid = g.GridVisible;
+    GridColor = g.GridColor;
+    GridStyle = g.GridStyle;
+}
+
 TGraphPreview::TGraphPreview(TPreviewBox* paintBox, TPreviewReadout xReadout,
                              TPreviewReadout yReadout, const TDrawBounds& initialRange)
     : PaintBox(paintBox),

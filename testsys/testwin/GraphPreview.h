@@ -93,6 +93,9 @@ public:
     void CalcScale(int width, int height);
     /// Frees every series.
     void ClearSeries() { Series.clear(); }
+    /// Background, axes, text and grid from the test system's display settings: the screen set
+    /// of the graph configuration, or the protocol set for the pictures of protocol pages.
+    void UseColorSet(bool forReport);
 
     // World to box pixels and back on the current Range, scales, Margin and AxisKind. A
     // failed computation (a scale of 0, a logarithm of a value not above 0) gives 0.

@@ -164,6 +164,10 @@ void TFormConfig::FixSize() {
         l->setContentsMargins(4, 3, 4, 3);
         l->setSpacing(4);
     }
+    // A derived dialog adds groups after the base form took its size: the size hints the
+    // layouts keep of every control are taken again.
+    for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
+    for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
     // The client area of the form, or what the captions need in the font at hand.
     setFixedSize(sizeHint().expandedTo(QSize(kClientWidth, kClientHeight)));
 }

@@ -293,21 +293,29 @@ void Emulator::FourierPhasors(size_t from, size_t to, SampleAt sampleAt) {
     const size_t n =
         std::max<size_t>(1, static_cast<size_t>(std::lround(period / DeviceSamplePeriod)));
     if (to - from > n) from = to - n;
-    std::array<std::complex<double>, 6> sum{};
+    std::array<std::complex<double>, 6> sum{}, harmonic{};
     const double w = 2 * std::numbers::pi * Frequency * DeviceSamplePeriod;
     for (size_t j = from; j < to; ++j) {
         const std::array<double, 6> v = sampleAt(j);
         const std::complex<double> e = std::polar(1.0, -w * double(j));
-        for (int k = 0; k < 6; ++k) sum[k] += v[k] * e;
+        const std::complex<double> h = std::polar(1.0, -w * HarmonicOrder * double(j));
+        for (int k = 0; k < 6; ++k) {
+            sum[k] += v[k] * e;
+            harmonic[k] += v[k] * h;
+        }
     }
     const double scale =
         kSqrt2 / double(std::max<size_t>(1, to - from));  // peak 2/N, effective /sqrt2
-    for (int k = 0; k < 6; ++k) phasors_[k] = sum[k] * scale;
+    for (int k = 0; k < 6; ++k) {
+        phasors_[k] = sum[k] * scale;
+        harmonics_[k] = harmonic[k] * scale;
+    }
 }
 
 void Emulator::UpdateOutputs(double t) {
     effective_.fill(0);
     phasors_.fill({});
+    harmonics_.fill({});
     if (!running_) return;
     switch (output_) {
         case Out::None:
@@ -460,6 +468,7 @@ void Emulator::MaskOutputs() {
         if (!(relayMask_ & (1 << (k + 1)))) {
             effective_[k] = 0;
             phasors_[k] = {};
+            harmonics_[k] = {};
         }
 }
 
@@ -493,6 +502,7 @@ void Emulator::EndRun(RegimeEndReason reason) {
     if (reason == RegimeEndReason::StopCommand) loaded_ = false;
     effective_.fill(0);
     phasors_.fill({});
+    harmonics_.fill({});
     // The run's own time first: the program returns its time-controlled outputs at it.
     Send(TRunTimeReply{Counts(t)});
     Send(TRegimeEndReply{reason, stoppedStep, passes, Counts(t)});

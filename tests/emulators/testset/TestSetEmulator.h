@@ -105,6 +105,11 @@ public:
     /// steady AC steps of a composite regime give their set phasors; waveforms a one-period
     /// Fourier of their last samples at the fundamental `Frequency`; DC and idle outputs zero.
     std::array<std::complex<double>, 6> Phasors() const { return phasors_; }
+    /// Phasors of the harmonic of order HarmonicOrder of the six outputs, taken with the
+    /// fundamental's Fourier from waveforms (zero for AC, DC and idle outputs): what a
+    /// harmonic-restraint relay measures.
+    std::array<std::complex<double>, 6> HarmonicPhasors() const { return harmonics_; }
+    int HarmonicOrder = 2;
     /// The fundamental of waveform outputs, Hz.
     double Frequency = 50;
     size_t WaveformSamples() const { return wave_.size(); }
@@ -194,6 +199,7 @@ private:
     uint8_t stepInputs_ = 0;
     std::array<double, 6> effective_{};
     std::array<std::complex<double>, 6> phasors_{};
+    std::array<std::complex<double>, 6> harmonics_{};
 
     // binary inputs and outputs
     uint8_t inputs_ = 0;

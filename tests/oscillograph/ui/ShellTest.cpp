@@ -137,18 +137,19 @@ TEST_F(Shell, MenusInTheirOrder) {
 }
 
 TEST_F(Shell, EntriesOfLaterPartsWaitForTheirServices) {
-    // No window: the window commands are off; the services of later parts are not there.
-    for (QAction* a : {module->acPrint,     module->miSaveAs,         module->miComtrade,
-                       module->miCopy,      module->acFullRangeX,     module->acFullRangeY,
-                       module->acZoomPred,  module->acWindowCloseAll, module->acHarmonic,
-                       module->acVectors,   module->acVectorsTime,    module->acPQ,
-                       module->acFreqTime,  module->acLocalKZ1,       module->acLocalKZ2,
-                       module->acLocalKZ3,  module->miOpenGodograph,  module->miGodographZ,
-                       module->miGraphFunc, module->miFlash2,         module->miMiniTarvo,
-                       module->miFlashRPN})
+    // No window: the window commands are off; the services of later parts are not there. The
+    // analyses of a chosen range are the shell's own from its creation.
+    for (QAction* a :
+         {module->acPrint, module->miSaveAs, module->miComtrade, module->miCopy,
+          module->acFullRangeX, module->acFullRangeY, module->acZoomPred, module->acWindowCloseAll,
+          module->acLocalKZ1, module->acLocalKZ2, module->acLocalKZ3, module->miOpenGodograph,
+          module->miGodographZ, module->miGraphFunc, module->miFlash2, module->miMiniTarvo,
+          module->miFlashRPN})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-    for (QAction* a : {module->acOpenFile, module->miLoadGraph, module->acMarker,
-                       module->acRealValue, module->acViewTogether, module->acHelp})
+    for (QAction* a :
+         {module->acOpenFile, module->miLoadGraph, module->acMarker, module->acRealValue,
+          module->acViewTogether, module->acHelp, module->acHarmonic, module->acVectors,
+          module->acVectorsTime, module->acPQ, module->acFreqTime})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 
     int located = 0;

@@ -226,6 +226,35 @@ TEST_F(IndependentSource, RunsFromTheMainWindowReachTheTestSetTheResultsAndThePr
     ASSERT_TRUE(CloseModule(mkAnyFreq, mrNo));
 }
 
+TEST_F(IndependentSource, PrimaryValuesTakeTheRampSpeedsWithTheirDiagrams) {
+    form->miAnyVect->trigger();
+    auto* w = Window<TFormGeneral>(mkGeneral);
+    ASSERT_NE(w, nullptr);
+    // A voltage ratio of 0.1 kV per V and a current ratio of 0.2 kA per A.
+    w->Config->UPrimNom = 10000;
+    w->Config->IPrimNom = 200 * w->Config->RangeAC.IRange.Default;
+    TRegimGeneratorAC& ramp = *w->Object->RampAC;
+    ramp.dUdt = 2;
+    ramp.dIdt = 0.5;
+    ramp.EndDiagram->Phase(0).SetValue(50);
+    w->TFormGenAC::ShowRampRegime();
+    ShowPage(w, w->pageGenAC);
+
+    form->acPrimary->trigger();
+    ASSERT_TRUE(w->Config->Primary);
+    EXPECT_NEAR(w->Config->KU, 0.1, 1e-12);
+    EXPECT_EQ(w->edSpeed[0]->text().toStdString(), "0.20");
+    EXPECT_EQ(w->edSpeed[2]->text().toStdString(), "0.10");
+    EXPECT_NEAR(ramp.EndDiagram->Phase(0).Value, 5, 1e-9);  // kV, at the same speed in time
+
+    form->acSecondary->trigger();
+    EXPECT_FALSE(w->Config->Primary);
+    EXPECT_EQ(w->edSpeed[0]->text().toStdString(), "2.00");
+    EXPECT_EQ(w->edSpeed[2]->text().toStdString(), "0.50");
+    EXPECT_NEAR(ramp.dUdt, 2, 1e-12);
+    ASSERT_TRUE(CloseModule(mkGeneral, mrNo));
+}
+
 TEST_F(IndependentSource, EveryPageInsideTheMainWindow) {
     form->miAnyVect->trigger();
     auto* w = Window<TFormGeneral>(mkGeneral);

@@ -336,8 +336,8 @@ TEST_F(MainFormTest, ClosingWritesSettingsAndNamesAndEndsTheAnalysisProgram) {
     const std::string start = "start " + dir.Path() + "mirvas {$WN}";
     EXPECT_EQ(log, (std::vector<std::string>{start, "terminate", start}));
 
-    NameObj[10] = dir.File("d.dif");
-    form->ModuleCommand(mkDiffRele);
+    NameObj[1] = dir.File("d.dys");
+    form->ModuleCommand(mkDistance);
     Settings.AutoSave = false;
     form->acAutoSave->trigger();
     EXPECT_TRUE(Settings.AutoSave);
@@ -356,8 +356,8 @@ TEST_F(MainFormTest, ClosingWritesSettingsAndNamesAndEndsTheAnalysisProgram) {
     TNameObj names;
     EXPECT_EQ(ReadSettingsFile(dir.Path(), read), OwnFileRead::Read);
     EXPECT_EQ(ReadNamesFile(dir.Path(), names), OwnFileRead::Read);
-    EXPECT_EQ(names[10], dir.File("d.dif"));
-    EXPECT_TRUE(FileExists(dir.File("d.dif")));  // "Да" saved the object
+    EXPECT_EQ(names[1], dir.File("d.dys"));
+    EXPECT_TRUE(FileExists(dir.File("d.dys")));  // "Да" saved the object
 }
 
 TEST_F(MainFormTest, AnalysisProgramAndHelpReportWhatIsMissing) {

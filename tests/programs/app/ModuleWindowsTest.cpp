@@ -28,20 +28,23 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtEventLoop.h"
+#include "tests/emulators/testset/DirectionalRelay.h"
+#include "tests/emulators/testset/SynchronizerDevice.h"
 #include "tests/programs/app/DuzuProgramFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
-#include "tests/emulators/testset/DirectionalRelay.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
-#include "tests/emulators/testset/SynchronizerDevice.h"
 #include "testsys/app/MainForm.h"
 #include "testsys/modules/relays/ui/FormIRele.h"
 #include "testsys/modules/relays/ui/FormPRele.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
+#include "testsys/shell/AnalogInputs.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Protocol.h"
 #include "testsys/shell/Settings.h"
+#include "testsys/shell/ui/AnalogInputDialog.h"
 #include "testsys/shell/ui/ConfigTestDialog.h"
+#include "testsys/shell/ui/FormCfgDevice.h"
 #include "testsys/shell/ui/ReportPreview.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 
@@ -183,7 +186,9 @@ TEST_F(ModuleWindows, YesInTheSaveQuestionOfEveryModuleSaves) {
 
 TEST_F(ModuleWindows, GraphicsCommandOpensTheOpenModulesOwnDialog) {
     const std::pair<TModuleKind, const char*> dialogs[] = {
-        {mkIRele, "TFormConfigTest"}, {mkPRele, "TFormConfigPRele"}, {mkSynchro, "TFormConfigSyn"}};
+        {mkGeneral, "TFormConfigTest"}, {mkOvercurrent, "TFormConfigOC"},
+        {mkIRele, "TFormConfigTest"},   {mkPRele, "TFormConfigPRele"},
+        {mkSynchro, "TFormConfigSyn"},  {mkAnyFreq, "TFormConfigTest"}};
     for (const auto& [kind, dialog] : dialogs) {
         SCOPED_TRACE(dialog);
         form->ModuleCommand(kind);
@@ -196,6 +201,28 @@ TEST_F(ModuleWindows, GraphicsCommandOpensTheOpenModulesOwnDialog) {
         EXPECT_EQ(shown, dialog);
         ASSERT_TRUE(CloseModule(kind, mrNo));
     }
+}
+
+TEST_F(ModuleWindows, AnalogInputsChangedFromTheMenuReachTheOpenWindowsOutputModes) {
+    const TAnalogInputConfig saved = AnalogInputConfig;
+    for (TModuleKind kind : {mkGeneral, mkIRele, mkSynchro}) {
+        SCOPED_TRACE(ModuleInfo(kind).Name);
+        AnalogInputConfig = {};
+        form->ModuleCommand(kind);
+        auto* w = Window<TFormCfgDevice>(kind);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->cbRegOut[0]->findText("АВх №2"), -1);
+        // Input 2 of the analog inputs now starts a binary output.
+        OnModal<TFormCfgAnalogInput>([](TFormCfgAnalogInput* d) {
+            d->Page(1).cbEnabled[acStartOutput]->setChecked(true);
+            d->accept();
+        });
+        form->miAI->trigger();
+        EXPECT_TRUE(AnalogInputConfig[1].Conditions[acStartOutput].Enabled);
+        EXPECT_NE(w->cbRegOut[0]->findText("АВх №2"), -1);
+        ASSERT_TRUE(CloseModule(kind, mrNo));
+    }
+    AnalogInputConfig = saved;
 }
 
 TEST_F(ModuleWindows, SaveOfAnImportedSynchronizerNeverReplacesItsSynFileUnasked) {

@@ -62,7 +62,7 @@ void TImpendansZona::Write(ByteWriter& w) const {
     w.F64(Tmax);
     w.F64(Tpause);
     w.I32(CheckMode);
-    for (const TPointList& list : PointLists) {
+    for (const TPointKZList& list : PointLists) {
         w.I32(static_cast<int32_t>(list.size()));
         for (const auto& p : list) {
             w.F64(p->R);
@@ -93,8 +93,8 @@ void TImpendansZona::Read(ByteReader& r, int32_t mode) {
     const double tmax = RunTime(r.F64(), 5.0, kTmaxLimit);
     const double tpause = RunTime(r.F64(), 2.0, kTpauseLimit);
     const int32_t checkMode = r.I32();
-    std::array<TPointList, kFaultTypeLists> lists;
-    for (TPointList& list : lists) {
+    std::array<TPointKZList, kFaultTypeLists> lists;
+    for (TPointKZList& list : lists) {
         const int32_t n = r.Count(kStoredPointSize);
         list.reserve(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) {
@@ -129,17 +129,17 @@ void TImpendansZona::Read(ByteReader& r, int32_t mode) {
     ZonesPrimary = zonesPrimary;
 }
 
-TPointList* TImpendansZona::GetPointList(TFaultType faultType) {
+TPointKZList* TImpendansZona::GetPointList(TFaultType faultType) {
     if (CheckMode == kCheckSinglePoint) return &SinglePoints;
     if (faultType < 0 || faultType >= static_cast<TFaultType>(kFaultTypeLists)) return nullptr;
     return &PointLists[static_cast<size_t>(faultType)];
 }
 
-void TImpendansZona::FreePoints(TPointList* list) {
+void TImpendansZona::FreePoints(TPointKZList* list) {
     if (list) list->clear();
 }
 
-void TImpendansZona::ResetResults(TPointList* list, int32_t fromIndex) {
+void TImpendansZona::ResetResults(TPointKZList* list, int32_t fromIndex) {
     if (!list || fromIndex < 0) return;
     for (size_t i = static_cast<size_t>(fromIndex); i < list->size(); ++i) {
         TPointKZ& p = *(*list)[i];
@@ -149,7 +149,7 @@ void TImpendansZona::ResetResults(TPointList* list, int32_t fromIndex) {
     }
 }
 
-void TImpendansZona::SortByFaultType(TPointList& list) {
+void TImpendansZona::SortByFaultType(TPointKZList& list) {
     std::vector<TZonaPointKZ>& shown = Zones.Points;
     // Insertion sort: stable, and every exchange is mirrored on the plane's points.
     for (size_t i = 1; i < list.size(); ++i) {
@@ -171,7 +171,7 @@ void TImpendansZona::SwitchPrimarySecondary(const TConfigGeneral* config) {
         const double y = primary ? x * k : x / k;
         if (std::isfinite(y)) x = y;
     };
-    auto convert = [&](TPointList& list) {
+    auto convert = [&](TPointKZList& list) {
         for (auto& p : list) {
             scale(p->R, kz);
             scale(p->X, kz);
@@ -184,5 +184,5 @@ void TImpendansZona::SwitchPrimarySecondary(const TConfigGeneral* config) {
         }
     };
     convert(SinglePoints);
-    for (TPointList& list : PointLists) convert(list);
+    for (TPointKZList& list : PointLists) convert(list);
 }

@@ -18,7 +18,7 @@
 class TConfigGeneral;
 
 /// A list of owned test points.
-using TPointList = std::vector<std::unique_ptr<TPointKZ>>;
+using TPointKZList = std::vector<std::unique_ptr<TPointKZ>>;
 
 /// Check mode of the impedance page.
 enum : int32_t { kCheckSinglePoint = 0, kCheckPointSet = 1 };
@@ -64,9 +64,9 @@ public:
     int32_t CheckMode = kCheckSinglePoint;
     double Tmax = 5.0;    // [s] longest wait for a trip at one point of a set
     double Tpause = 2.0;  // [s] pause between two points of a set
-    std::array<TPointList, kFaultTypeLists> PointLists;  // the set of points of fault type i
-    TPointList SinglePoints;            // one entry per finished single-point run, in run order
-    TPointList* CurrentList = nullptr;  // the list the page shows and runs (not owned)
+    std::array<TPointKZList, kFaultTypeLists> PointLists;  // the set of points of fault type i
+    TPointKZList SinglePoints;            // one entry per finished single-point run, in run order
+    TPointKZList* CurrentList = nullptr;  // the list the page shows and runs (not owned)
     int32_t CoordDisplay = 0;  // values under the plane: 0 none, 1 phase, 2 line, 3 sequence
     bool ShowPower = false;    // P, Q, S under the plane as well
     bool TripEnded = false;    // run state: the test contact ended the wait at the point
@@ -84,13 +84,13 @@ public:
 
     /// The list in use: SinglePoints in single-point mode whatever the fault type, else the
     /// list of fault type 0..6; none for any other fault type.
-    TPointList* GetPointList(TFaultType faultType);
+    TPointKZList* GetPointList(TFaultType faultType);
     /// Frees every point of the list (nothing for none).
-    static void FreePoints(TPointList* list);
+    static void FreePoints(TPointKZList* list);
     /// From fromIndex to the end: RealZone back to none (TripTime -1), Result 0, Tripped off.
-    static void ResetResults(TPointList* list, int32_t fromIndex);
+    static void ResetResults(TPointKZList* list, int32_t fromIndex);
     /// Stable sort of the list by fault type, the zone set's shown points moved in step.
-    void SortByFaultType(TPointList& list);
+    void SortByFaultType(TPointKZList& list);
 
     /// After the configuration switched between primary and secondary values: R, X and the
     /// fixed block's FixedZS of every point by the impedance ratio, its currents by the CT

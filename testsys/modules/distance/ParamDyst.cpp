@@ -132,14 +132,24 @@ void TParamDyst::Read(ByteReader& r) {
 }
 
 void TParamDyst::SwitchPrimarySecondary(const TConfigGeneral* config) {
-    if (!config) return;
-    const double ku = UsableRatio(config->KU);
-    const double ki = UsableRatio(config->KI);
-    const double kz = UsableRatio(config->KZ);
-    const bool primary = config->Primary;
+    if (config) Scale(*config, config->Primary);
+}
+
+void TParamDyst::ToSecondary(const TConfigGeneral& config) {
+    if (config.Primary) Scale(config, false);
+}
+
+void TParamDyst::ToPrimary(const TConfigGeneral& config) {
+    if (config.Primary) Scale(config, true);
+}
+
+void TParamDyst::Scale(const TConfigGeneral& config, bool multiply) {
+    const double ku = UsableRatio(config.KU);
+    const double ki = UsableRatio(config.KI);
+    const double kz = UsableRatio(config.KZ);
     // A value too large to scale stays as it is rather than becoming infinite.
-    auto scale = [primary](double& x, double k) {
-        const double y = primary ? x * k : x / k;
+    auto scale = [multiply](double& x, double k) {
+        const double y = multiply ? x * k : x / k;
         if (std::isfinite(y)) x = y;
     };
     scale(EA, ku);

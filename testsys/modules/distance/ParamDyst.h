@@ -120,8 +120,16 @@ public:
     /// RealVoltage by the VT ratio, SetCurrent and RealCurrent by the CT ratio, ZS, FixedZS and
     /// ZTest by the impedance ratio. Factors, angles, ZSForCurrent and the steps stay.
     void SwitchPrimarySecondary(const TConfigGeneral* config);
+    /// Before the model is stored with a diagram in the single-regime library (which holds
+    /// secondary values), and after it is taken from there: the same scaling, nothing unless
+    /// the configuration works in primary values.
+    void ToSecondary(const TConfigGeneral& config);
+    void ToPrimary(const TConfigGeneral& config);
 
     /// Builds the model's protocol page and appends it to `reports`.
     void AddReport(const TConfigGeneral& config, const std::string& title, TReportPages& reports,
                    TReportComment comment) const;
+
+private:
+    void Scale(const TConfigGeneral& config, bool multiply);
 };

@@ -3,8 +3,11 @@
 // protocol picture.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "graphlib/config/ConfigGraph.h"
@@ -86,22 +89,35 @@ void TDataPowerRele::DrawZone(Canvas& c, int w, int h, bool report) const {
 
     TPoint m = end(z->MaxTorqueAngle);
     Line(c, {cx, cy}, m, col.MaxTorque);
+
+    // The four edge captions, in the text colour.
+    const int th = c.TextHeight("0");
+    const std::string top = "(-) 0° (+)";
+    const std::array<std::pair<std::string, TPoint>, 4> captions = {{
+        {top, {cx - c.TextWidth(top) / 2, 0}},
+        {"90°", {w - c.TextWidth("90°"), cy - th / 2}},
+        {"180°", {cx - c.TextWidth("180°") / 2, h - th}},
+        {"270°", {0, cy - th / 2}},
+    }};
+
     m.x = std::clamp(m.x, 0, std::max(w - 1, 0));
     m.y = std::clamp(m.y, 0, std::max(h - 1, 0));
     const std::string label = "л.м.м.";
     const TSize ext = c.TextExtent(label);
     const int lx = m.x < cx ? m.x + 2 : m.x - 2 - ext.cx;
-    const int ly = m.y < cy ? m.y + 2 : m.y - 2 - ext.cy;
+    int ly = m.y < cy ? m.y + 2 : m.y - 2 - ext.cy;
+    // A line near 0, 90, 180 or 270 degrees ends beside an edge caption: the label steps off it
+    // (below the top one, above the others) so that both stay readable.
+    for (const auto& [text, at] : captions) {
+        const TRect box{at.x, at.y, at.x + c.TextWidth(text), at.y + th};
+        const bool overlaps =
+            lx < box.right && lx + ext.cx > box.left && ly < box.bottom && ly + ext.cy > box.top;
+        if (overlaps) ly = box.top == 0 ? box.bottom + 2 : box.top - 2 - ext.cy;
+    }
     Text(c, lx, ly, label, col.MaxTorque);
 
     Text(c, cx + 4, 12, "Up", col.Voltage);
-
-    const int th = c.TextHeight("0");
-    const std::string top = "(-) 0° (+)";
-    Text(c, cx - c.TextWidth(top) / 2, 0, top, col.Text);
-    Text(c, w - c.TextWidth("90°"), cy - th / 2, "90°", col.Text);
-    Text(c, cx - c.TextWidth("180°") / 2, h - th, "180°", col.Text);
-    Text(c, 0, cy - th / 2, "270°", col.Text);
+    for (const auto& [text, at] : captions) Text(c, at.x, at.y, text, col.Text);
 }
 
 void TDataPowerRele::DrawCharacteristic(Canvas& c, int w, int h, bool report, int32_t kind) const {

@@ -28,6 +28,7 @@
 #include "platform/ByteStream.h"
 #include "platform/Color.h"
 #include "testsys/modules/relays/CompositeCharacteristic.h"
+#include "testsys/modules/relays/PointResult.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataObject.h"
@@ -35,12 +36,11 @@
 
 class TGraphPreview;
 
-/// The verdict of a test point (int32).
-using TPointResult = int32_t;
-inline constexpr TPointResult ocNotTested = 0;
-inline constexpr TPointResult ocPass = 1;           // mark "+"
-inline constexpr TPointResult ocFail = -1;          // mark "-"
-inline constexpr TPointResult ocUndetermined = 11;  // mark "±"
+/// The verdicts of a test point.
+inline constexpr TPointResult ocNotTested = ptNotTested;
+inline constexpr TPointResult ocPass = ptPass;
+inline constexpr TPointResult ocFail = ptFail;
+inline constexpr TPointResult ocUndetermined = ptUndetermined;
 
 /// One test point. Only Current is stored in the file; the three characteristic times are
 /// recomputed whenever the point grid is filled.

@@ -18,26 +18,6 @@ TDataGraph* SeriesAt(TGraphPreview& preview, int index) {
                : nullptr;
 }
 
-/// The preview's colour set: the screen set of the graph configuration or the report set.
-void ApplyPreviewColorSet(TGraphPreview& p, bool forReport) {
-    if (forReport) {
-        p.BackColor = Settings.ReportBackgroundColor;
-        p.AxisColor = Settings.ReportAxesColor;
-        p.TextColor = Settings.ReportTextColor;
-        p.ShowGrid = Settings.ReportGridVisible;
-        p.GridColor = Settings.ReportGridColor;
-        p.GridStyle = Settings.ReportGridStyle;
-    } else {
-        const TConfigGraph& g = Settings.StoredConfigGraph;
-        p.BackColor = g.BackgroundColor;
-        p.AxisColor = g.AxesColor;
-        p.TextColor = g.TextColor;
-        p.ShowGrid = g.GridVisible;
-        p.GridColor = g.GridColor;
-        p.GridStyle = g.GridStyle;
-    }
-}
-
 }  // namespace
 
 void CreateOvercurrentSeries(TGraphPreview& preview, const TColorsOC& colors) {
@@ -74,7 +54,7 @@ void SetupOvercurrentPreview(TGraphPreview& preview, const TObjOvercurrent& o) {
 }
 
 void ApplyOvercurrentSeriesColors(TGraphPreview& preview, const TColorsOC& c, bool forReport) {
-    ApplyPreviewColorSet(preview, forReport);
+    preview.UseColorSet(forReport);
     if (!forReport) {
         preview.TestPointColor = c.Item(occTestCurrent);
         preview.MarkColor = c.Item(occSelectedPoint);

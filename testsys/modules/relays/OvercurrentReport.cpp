@@ -39,16 +39,7 @@ void StartPage(TFormReport& page, TReportComment comments) {
 }  // namespace
 
 std::string OvercurrentResultMark(TPointResult result) {
-    switch (result) {
-        case ocFail:
-            return "-";
-        case ocPass:
-            return "+";
-        case ocUndetermined:
-            return "±";
-        default:
-            return "";
-    }
+    return PointResultMark(result);
 }
 
 std::vector<std::string> OvercurrentStageLines(const TDataComplexHIT* hit) {

@@ -330,12 +330,14 @@ void TSimpleReleRun::CheckContact() {
     // alone at the end must wait one tick more for a follower.
     if (i + 1 < L.size()) {
         const double bounce = Rele->BounceTime / 1000;
-        while (i + 1 < L.size()) {
-            if (L[i + 1].Time - L[i].Time >= bounce) {
-                AcceptTrip(L[i]);
-                return;
-            }
-            L.erase(L.begin() + static_cast<long>(i), L.begin() + static_cast<long>(i + 2));
+        // The pairs that bounce are found first and dropped in one erase: a long chattering
+        // burst costs one pass, not one shift of the list per pair.
+        size_t j = i;
+        while (j + 1 < L.size() && L[j + 1].Time - L[j].Time < bounce) j += 2;
+        L.erase(L.begin() + static_cast<long>(i), L.begin() + static_cast<long>(j));
+        if (i + 1 < L.size()) {
+            AcceptTrip(L[i]);
+            return;
         }
         if (i >= L.size()) PendingTicks = 0;
         return;

@@ -157,21 +157,8 @@ void TSynchroPlane::BuildTrajectoryGraphs(bool ForReport) {
 
 void TSynchroPlane::ApplyColors(bool ForReport) {
     const TSynchroColors& c = Object.SynchroColors;
-    if (ForReport) {
-        Preview.BackColor = Settings.ReportBackgroundColor;
-        Preview.AxisColor = Settings.ReportAxesColor;
-        Preview.TextColor = Settings.ReportTextColor;
-        Preview.ShowGrid = Settings.ReportGridVisible;
-        Preview.GridColor = Settings.ReportGridColor;
-        Preview.GridStyle = Settings.ReportGridStyle;
-    } else {
-        const TConfigGraph& g = Settings.StoredConfigGraph;
-        Preview.BackColor = g.BackgroundColor;
-        Preview.AxisColor = g.AxesColor;
-        Preview.TextColor = g.TextColor;
-        Preview.ShowGrid = g.GridVisible;
-        Preview.GridColor = g.GridColor;
-        Preview.GridStyle = g.GridStyle;
+    Preview.UseColorSet(ForReport);
+    if (!ForReport) {
         Preview.MarkColor = c.Get(sciSelected);
         Preview.TestPointColor = c.Get(sciActivePoint);
     }

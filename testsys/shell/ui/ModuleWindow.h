@@ -201,6 +201,12 @@ public:
         object->FileName = fileName;
         return object->SaveToFile();
     }
+    /// The output-mode combos of the configuration page list the analog inputs that start a
+    /// binary output: they are filled again.
+    void AnalogInputConfigChanged() override {
+        if constexpr (requires(Window & w) { w.FillOutputModeCombos(); })
+            self()->FillOutputModeCombos();
+    }
 
 private:
     Window* self() { return static_cast<Window*>(this); }

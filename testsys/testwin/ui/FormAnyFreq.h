@@ -44,6 +44,7 @@ public:
     void ConfigureGraphics(QWidget* parent) override;
     void SwitchPrimarySecondary(bool primary) override;
     void ClearRunResult() override { ClearResult(); }
+    void AnalogInputConfigChanged() override { FillOutputModeCombos(); }
     /// Whether the window may close now: never during a run; else the save question.
     bool FormCloseQuery();
 

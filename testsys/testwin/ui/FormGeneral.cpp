@@ -198,9 +198,20 @@ void TFormGeneral::SwitchPrimarySecondary(bool primary) {
     if (o.Config->Primary != primary) {
         o.Config->SetPrimaryMode(primary);
         o.VectDiagram->SwitchPrimarySecondary(true);
-        o.RampAC->StartDiagram->SwitchPrimarySecondary(false);
-        o.RampAC->EndDiagram->SwitchPrimarySecondary(false);
-        o.RampAC->CurrentDiagram->SwitchPrimarySecondary(false);
+        // The ramp's speeds go over with its diagrams: V/s to kV/s and A/s to kA/s.
+        TRegimGeneratorAC& ramp = *o.RampAC;
+        if (primary) {
+            ramp.dUdt *= o.Config->KU;
+            ramp.dIdt *= o.Config->KI;
+        } else {
+            if (o.Config->KU != 0) ramp.dUdt /= o.Config->KU;
+            if (o.Config->KI != 0) ramp.dIdt /= o.Config->KI;
+        }
+        // The shared controls of the ramp page follow the diagram they show, never the third.
+        const bool rampShown = pageMain->currentWidget() == pageGenAC;
+        ramp.StartDiagram->SwitchPrimarySecondary(rampShown && ActiveRampDiagram == 0);
+        ramp.EndDiagram->SwitchPrimarySecondary(rampShown && ActiveRampDiagram == 1);
+        ramp.CurrentDiagram->SwitchPrimarySecondary(false);
         o.Harmonic->SwitchPrimarySecondary(*o.Config);
         o.Digram->SwitchPrimarySecondary(*o.Config);
         o.Digram->UpdateGraph(*o.Config, false);

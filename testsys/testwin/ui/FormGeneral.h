@@ -54,7 +54,10 @@ public:
     /// The configuration switched to primary or secondary values, the pages converted.
     void SwitchPrimarySecondary(bool primary) override;
     void ClearRunResult() override { ClearResult(); }
-    void AnalogInputConfigChanged() override { BuildContactCombos(); }
+    void AnalogInputConfigChanged() override {
+        FillOutputModeCombos();
+        BuildContactCombos();
+    }
 
     using TModuleWindow::SaveObject;
     /// Writes the object and its three libraries beside it; the recorded waveforms' data files

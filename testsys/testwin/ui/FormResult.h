@@ -85,8 +85,8 @@ public:
     /// redefines it runs it first.
     virtual void pageMainChange();
     /// The show handler of `page` (the current page after a change; the opener calls it for
-    /// the first page it shows).
-    void PageShow(QWidget* page);
+    /// the first page it shows). A module window with pages of its own extends it.
+    virtual void PageShow(QWidget* page);
     void pageVectorsACShow();
     void pageVectorsDCShow();
     void pageHarmonicShow();
@@ -219,10 +219,24 @@ public:
     virtual void miCloseClick();
     void SaveVectDiagramRegime();
     void SaveVectDiagramRegimeAs();
+    /// A page regime into the single-regime library under its name, as "Сохранить" and
+    /// "Сохранить как..." do it for the pages of this level: `make` gives a new entry of its
+    /// class, `fill` copies it over an existing one (each with its conversion to secondary).
+    void SaveLibraryRegime(TGeneral& regime, int32_t kind, const char* prompt,
+                           std::function<std::unique_ptr<TGeneral>()> make,
+                           std::function<void(TGeneral& entry)> fill, bool saveAs);
+    /// The regime chooser on `kind`; composites that lost steps to deletions are refreshed.
+    /// The chosen library entry, or none.
+    TGeneral* ChooseLibraryRegime(int32_t kind, bool includeIndependent);
     void LoadVectDiagramRegime(bool includeIndependent);
     /// A new library entry of the window's AC diagram class (the independent source's diagram;
     /// the distance window gives its own).
     virtual std::unique_ptr<TVectDiagram> NewVectDiagramEntry() const;
+    /// After the page's AC diagram was copied into a library entry (toLibrary, the entry then
+    /// in secondary values) or an entry into the page's diagram: what the module's diagrams
+    /// carry besides their phasors follows them (the distance window copies the fault model).
+    virtual void DiagramEntryCopied(TVectDiagram& /*to*/, const TVectDiagram& /*from*/,
+                                    bool /*toLibrary*/) {}
 
     // ---- the results page and the graphs (FormResultGraph.cpp) ----
     /// The graph of the shown page: the recorded-waveform preview, the composite preview or the

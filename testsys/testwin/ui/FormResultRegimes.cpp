@@ -160,14 +160,27 @@ void TFormResult::SaveVectDiagram(bool saveAs) {
         std::unique_ptr<TVectDiagram> entry = NewVectDiagramEntry();
         entry->Assign(*VectDiagram);
         entry->ToSecondary();
+        DiagramEntryCopied(*entry, *VectDiagram, true);
         return entry;
     };
     how.Fill = [this](TGeneral& entry) {
         auto& d = static_cast<TVectDiagram&>(entry);
         d.Assign(*VectDiagram);
         d.ToSecondary();
+        DiagramEntryCopied(d, *VectDiagram, true);
     };
     SaveRegime(*this, *VectDiagram, how, saveAs);
+}
+
+void TFormResult::SaveLibraryRegime(TGeneral& regime, int32_t kind, const char* prompt,
+                                    std::function<std::unique_ptr<TGeneral>()> make,
+                                    std::function<void(TGeneral& entry)> fill, bool saveAs) {
+    TRegimeSave how;
+    how.Kind = kind;
+    how.Prompt = prompt;
+    how.Make = std::move(make);
+    how.Fill = std::move(fill);
+    SaveRegime(*this, regime, how, saveAs);
 }
 
 void TFormResult::SaveVectDiagramRegime() {
@@ -359,6 +372,20 @@ T* ChosenEntry(int result, int index) {
     return dynamic_cast<T*>(LibRegimsGeneral->Entries[static_cast<size_t>(index)].get());
 }
 
+}  // namespace
+
+TGeneral* TFormResult::ChooseLibraryRegime(int32_t kind, bool includeIndependent) {
+    if (!RegimeChooser) return nullptr;
+    int index = -1;
+    const int compositeKind = ListRegimsGeneral ? ListRegimsGeneral->Kind : 0;
+    const int result =
+        RegimeChooser(index, kind, compositeKind, includeIndependent, true, WorkDir());
+    DropMissingSteps();
+    return ChosenEntry<TGeneral>(result, index);
+}
+
+namespace {
+
 void ClearTrips(TFormResult& w, TGeneral* regime) {
     if (!regime) return;
     regime->Trips.ClearTrips();
@@ -381,6 +408,7 @@ void TFormResult::LoadVectDiagramRegime(bool includeIndependent) {
         return;
     VectDiagram->Assign(*entry);
     VectDiagram->ToPrimary();
+    DiagramEntryCopied(*VectDiagram, *entry, false);
     VectDiagram->SetRangeFromConfig(true);
     VectDiagram->SetVectorColors(Settings.DisplayColors);
     BindVectDiagram();

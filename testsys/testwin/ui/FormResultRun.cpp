@@ -720,6 +720,7 @@ TGeneral* TFormResult::UpdateVectDiagramInLibrary() {
     entry->Assign(*VectDiagram);
     // The library keeps secondary values, as a save of the page does.
     entry->ToSecondary();
+    DiagramEntryCopied(*entry, *VectDiagram, true);
     RefreshCompositeRegime(entry);
     return entry;
 }

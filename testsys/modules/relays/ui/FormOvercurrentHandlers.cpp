@@ -191,15 +191,7 @@ void TFormOvercurrent::ApplyColors(bool forReport) {
     }
     o.FaultRegime.SetColors(Settings.DisplayColors);
     ApplyOvercurrentSeriesColors(*Preview, o.Colors, false);
-    if (PreviewKZ) {
-        const TConfigGraph& g = Settings.StoredConfigGraph;
-        PreviewKZ->BackColor = g.BackgroundColor;
-        PreviewKZ->AxisColor = g.AxesColor;
-        PreviewKZ->TextColor = g.TextColor;
-        PreviewKZ->ShowGrid = g.GridVisible;
-        PreviewKZ->GridColor = g.GridColor;
-        PreviewKZ->GridStyle = g.GridStyle;
-    }
+    if (PreviewKZ) PreviewKZ->UseColorSet(false);
     const TColor background = ConfigGraph.BackgroundColor;
     for (QWidget* w : std::initializer_list<QWidget*>{pboxPreview, pboxPreviewKZ, pnVectDiagram})
         SetPanelColors(w, background);

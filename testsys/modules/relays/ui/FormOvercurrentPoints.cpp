@@ -25,6 +25,7 @@
 #include "testsys/modules/relays/ui/FormMultiPIT.h"
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
 #include "testsys/modules/relays/ui/FormPI.h"
+#include "testsys/modules/relays/ui/ResultMarks.h"
 #include "testsys/shell/ui/ContactStateBox.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 
@@ -39,33 +40,6 @@ constexpr TColumnDesign kColumns[kOcGridColumns] = {
     {"Tс.уст, с", 55}, {"Tс, с", 49}, {"Tс.min, с", 58}, {"Tс.max, с", 58}};
 /// The design's widths were for a narrower font.
 constexpr double kWidthScale = 1.35;
-
-/// The three mark images: 0 unsuccessful, 1 successful, 2 undetermined.
-QPixmap MarkImage(int image) {
-    QPixmap pm(14, 14);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    switch (image) {
-        case 0:
-            p.setPen(QPen(QColor(220, 0, 0), 2.5));
-            p.drawLine(3, 3, 11, 11);
-            p.drawLine(11, 3, 3, 11);
-            break;
-        case 1:
-            p.setPen(QPen(QColor(0, 160, 0), 2.5));
-            p.drawLine(2, 7, 6, 11);
-            p.drawLine(6, 11, 12, 2);
-            break;
-        default:
-            p.setPen(QPen(QColor(200, 140, 0), 2));
-            p.drawLine(7, 2, 7, 9);
-            p.drawLine(3, 5, 11, 5);
-            p.drawLine(3, 12, 11, 12);
-            break;
-    }
-    return pm;
-}
 
 /// The image of a verdict, or -1 for none.
 int MarkOf(TPointResult result, bool characteristic) {
@@ -150,7 +124,7 @@ void TFormOvercurrent::ShowMark(int row) {
     item->setBackground(Qt::white);
     const int image =
         MarkOf(Object->Points[static_cast<size_t>(row)].Result, Object->ActiveHIT != nullptr);
-    if (image >= 0) item->setIcon(QIcon(MarkImage(image)));
+    if (image >= 0) item->setIcon(QIcon(ResultMarkPixmap(image)));
     item->setData(Qt::UserRole, image);
     sgIT->setItem(row, column, item);
 }

@@ -43,7 +43,7 @@ void PutF64(Bytes& b, size_t offset, double v) {
     std::memcpy(b.data() + offset, &v, 8);
 }
 
-void AddPoint(TPointList& list, double r, double x, TFaultType type = kFaultABC) {
+void AddPoint(TPointKZList& list, double r, double x, TFaultType type = kFaultABC) {
     auto p = std::make_unique<TPointKZ>();
     p->R = r;
     p->X = x;
@@ -250,7 +250,7 @@ TEST(ImpendansZona, GetPointList) {
 
 TEST(ImpendansZona, FreePointsAndResetResults) {
     TImpendansZona z;
-    TPointList& list = z.PointLists[1];
+    TPointKZList& list = z.PointLists[1];
     for (int i = 0; i < 3; ++i) {
         AddPoint(list, i, i);
         list[i]->Result = kPointFailed;

@@ -46,6 +46,19 @@ protected:
         return nullptr;
     }
 
+    /// The max-torque label covers none of the four edge captions.
+    void ExpectClearOfTheCaptions(RecordingCanvas& c, const Op& label) const {
+        const int lw = c.TextWidth(label.text), th = c.TextHeight("0");
+        for (const char* caption : {"(-) 0° (+)", "90°", "180°", "270°"}) {
+            const Op* op = TextOp(c, caption);
+            ASSERT_NE(op, nullptr) << caption;
+            const TPoint a = label.points[0], b = op->points[0];
+            const bool overlaps = a.x < b.x + c.TextWidth(caption) && a.x + lw > b.x &&
+                                  a.y < b.y + th && a.y + th > b.y;
+            EXPECT_FALSE(overlaps) << caption;
+        }
+    }
+
     TConfigGraph saved;
     TDataPowerRele d;
 };
@@ -89,10 +102,12 @@ TEST_F(PowerDraw, ZoneThroughZeroOnTheScreen) {
     ASSERT_EQ(arrow.size(), 1u);
     EXPECT_EQ(arrow[0].points, (std::vector<TPoint>{{100, 20}, {97, 28}, {103, 28}}));
 
-    // The label at the clamped end (100, 0): not left of the centre, above it.
+    // The label at the clamped end (100, 0): not left of the centre, above it, stepped below
+    // the caption of the top edge that it would cover.
     const Op* label = TextOp(c, "л.м.м.");
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->points[0].y, 2);
+    EXPECT_EQ(label->points[0].y, c.TextHeight("0") + 2);
+    ExpectClearOfTheCaptions(c, *label);
     EXPECT_EQ(label->points[0].x, 100 - 2 - c.TextWidth("л.м.м."));
     EXPECT_EQ(label->font.color, d.Colors[pcMaxTorque]);
     const Op* up = TextOp(c, "Up");
@@ -120,8 +135,10 @@ TEST_F(PowerDraw, ZoneForTheProtocolTakesItsOwnColoursOnWhite) {
     const Op* label = TextOp(c, "л.м.м.");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->font.color, d.Colors[kPowerColorSet + pcMaxTorque]);
-    // The max-torque line at 90 degrees ends right of the centre: its label ends 2 px left.
+    // The max-torque line at 90 degrees ends right of the centre: its label ends 2 px left,
+    // above the caption "90°".
     EXPECT_EQ(label->points[0].x, 239 - 2 - c.TextWidth("л.м.м."));
+    ExpectClearOfTheCaptions(c, *label);
     EXPECT_EQ(TextOp(c, "180°")->font.color, clBlack);
 }
 

@@ -132,6 +132,11 @@ TEST_F(SynchroDialogs, GraphicsDialogWithTheModulesColours) {
         EXPECT_EQ(d->Panels[0]->Color(), 0x00FF00);
         EXPECT_EQ(d->Labels[3]->text().toStdString(), "Вибраная точка:");
         GrabToPng(*d, "synchro_colour_dialog.png");
+        // Every caption fits beside its colour, the longest one included.
+        for (int r = 0; r < TFormConfigSyn::kRows; ++r) {
+            EXPECT_GE(d->Labels[r]->width(), d->Labels[r]->sizeHint().width()) << r;
+            EXPECT_LT(d->Labels[r]->geometry().right(), d->Panels[r]->geometry().left()) << r;
+        }
         d->PickColor = [](TColor) { return std::optional<TColor>(0x123456); };
         d->Buttons[5]->click();  // pass, screen set
         EXPECT_EQ(d->Colors.Get(sciPass), 0x123456);

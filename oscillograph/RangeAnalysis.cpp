@@ -1,0 +1,562 @@
+#include "oscillograph/RangeAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "graphlib/core/NumericUtils.h"
+#include "graphlib/record/Graph.h"
+#include "graphlib/record/PoleCreate.h"
+#include "graphlib/record/PoleGraph.h"
+
+namespace {
+
+using Ext = long double;
+
+/// A complex number in extended precision with plain arithmetic (std::complex's product goes
+/// through a library call for the infinite cases, which costs more than the whole analysis).
+struct ExtComplex {
+    Ext re = 0, im = 0;
+    ExtComplex() = default;
+    ExtComplex(Ext r, Ext i = 0) : re(r), im(i) {}
+    Ext real() const { return re; }
+    Ext imag() const { return im; }
+    ExtComplex& operator+=(const ExtComplex& o) {
+        re += o.re;
+        im += o.im;
+        return *this;
+    }
+    friend ExtComplex operator+(ExtComplex a, const ExtComplex& b) { return a += b; }
+    friend ExtComplex operator-(const ExtComplex& a, const ExtComplex& b) {
+        return {a.re - b.re, a.im - b.im};
+    }
+    friend ExtComplex operator*(const ExtComplex& a, const ExtComplex& b) {
+        return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+    }
+    friend ExtComplex operator*(const ExtComplex& a, Ext k) { return {a.re * k, a.im * k}; }
+    friend ExtComplex operator*(Ext k, const ExtComplex& a) { return {a.re * k, a.im * k}; }
+};
+
+/// The same in Double: the products of one window, whose few terms need no more.
+struct DComplex {
+    double re = 0, im = 0;
+    friend DComplex operator+(const DComplex& a, const DComplex& b) {
+        return {a.re + b.re, a.im + b.im};
+    }
+    friend DComplex operator*(const DComplex& a, const DComplex& b) {
+        return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+    }
+    friend DComplex operator*(const DComplex& a, double k) { return {a.re * k, a.im * k}; }
+};
+constexpr Ext kTwoPi = 6.2831853071795864769L;
+
+/// Shifted time and scaled value of sample i of a curve.
+struct CurveSamples {
+    const double* t;
+    const double* v;
+    int n;
+    double shift, scale;
+
+    explicit CurveSamples(const TGraph& c)
+        : t(c.Times.data()),
+          v(c.Values.data()),
+          n(c.SampleCount()),
+          shift(c.TimeShift),
+          scale(c.GetScale()) {}
+    double Time(int i) const { return t[i] + shift; }
+    double Value(int i) const { return v[i] * scale; }
+};
+
+/// The samples the display marks visible for [tStart, tEnd] (TGraph::FindVisibleRange, without
+/// touching the curve): -1 / -2 when there are none.
+void VisibleIndices(const TGraph& c, double tStart, double tEnd, int& first, int& last) {
+    const CurveSamples s(c);
+    first = -1;
+    last = -2;
+    if (s.n == 0) return;
+    auto t = [&](int i) { return s.Time(i); };
+    const int n = s.n;
+    if (tStart < t(0) && t(0) < tEnd) first = 0;
+    if (tStart < t(n - 1) && t(n - 1) < tEnd) last = n - 1;
+    if (c.TimesAscending()) {
+        const auto lo = c.Times.begin(), hi = c.Times.begin() + n;
+        const double shift = s.shift;
+        const int j = static_cast<int>(
+            std::upper_bound(lo, hi, tStart, [&](double v, double x) { return v < x + shift; }) -
+            lo);
+        if (j >= 1 && j <= n - 1) first = j - 1;
+        const int k = static_cast<int>(
+            std::lower_bound(lo, hi, tEnd, [&](double x, double v) { return x + shift < v; }) - lo);
+        if (k >= 1 && k <= n - 1) last = k;
+        return;
+    }
+    for (int i = 0; i <= n - 2; ++i)
+        if (t(i) <= tStart && tStart < t(i + 1)) {
+            first = i;
+            break;
+        }
+    for (int i = n - 1; i >= 1; --i)
+        if (t(i - 1) < tEnd && tEnd <= t(i)) {
+            last = i;
+            break;
+        }
+}
+
+/// e^(j h phase) for h = 0..orders. The angle is formed in extended precision; its sine and
+/// cosine in Double are accurate to the last bit and several times faster (as CalcFourier).
+void Rotors(Ext phase, int orders, std::vector<DComplex>& out) {
+    out.resize(static_cast<size_t>(orders) + 1);
+    out[0] = {1, 0};
+    if (orders == 0) return;
+    const double angle = static_cast<double>(phase);
+    const DComplex e1{std::cos(angle), std::sin(angle)};
+    for (int h = 1; h <= orders; ++h) out[h] = out[h - 1] * e1;
+}
+
+}  // namespace
+
+std::vector<TGraph*> AnalogCurveList(const TPoleGraph& display) {
+    std::vector<TGraph*> out;
+    for (const auto& w : display.Windows)
+        for (const auto& c : w->Curves)
+            if (c->Kind == 0) out.push_back(c.get());
+    return out;
+}
+
+bool CoversPeriod(const TGraph& curve, double tStart, double tEnd) {
+    // A period placed on the record's first or last sample by arithmetic (start + 1/F - 1/F)
+    // may miss it by a rounding error: that still covers it.
+    constexpr double kRounding = 1e-9;  // [s]
+    const CurveSamples s(curve);
+    return s.n > 0 && s.Time(0) <= tStart + kRounding && s.Time(s.n - 1) >= tEnd - kRounding;
+}
+
+bool PeriodIndices(const TGraph& curve, double tStart, double tEnd, int& i0, int& i1) {
+    if (!CoversPeriod(curve, tStart, tEnd)) return false;
+    VisibleIndices(curve, tStart, tEnd, i0, i1);
+    return i0 >= 0 && i1 > i0;
+}
+
+bool SamplePeriod(const TGraph& curve, double T, double F, MasReal& times, MasReal& values) {
+    times.clear();
+    values.clear();
+    if (!(F > 0)) return false;
+    const double ts = T - 1 / F;
+    int i0 = 0, i1 = 0;
+    if (!PeriodIndices(curve, ts, T, i0, i1)) return false;
+    const CurveSamples s(curve);
+    const int n = i1 - i0 + 1;
+    times.resize(static_cast<size_t>(n));
+    values.resize(static_cast<size_t>(n));
+    for (int k = 1; k < n - 1; ++k) {
+        times[k] = s.Time(i0 + k);
+        values[k] = s.Value(i0 + k);
+    }
+    times[0] = ts;
+    values[0] = InterpolateY(s.Time(i0), s.Value(i0), s.Time(i0 + 1), s.Value(i0 + 1), ts);
+    times[n - 1] = T;
+    values[n - 1] = InterpolateY(s.Time(i1 - 1), s.Value(i1 - 1), s.Time(i1), s.Value(i1), T);
+    return true;
+}
+
+bool AnalysePeriod(const TGraph& curve, double T, double F, int& count, TPeriodFourier& out) {
+    out = {};
+    if (!SamplePeriod(curve, T, F, out.Times, out.Values)) {
+        out.A = out.B = out.Amplitudes = out.Phases = MasReal(1, 0.0);
+        return false;
+    }
+    const int n = static_cast<int>(out.Times.size());
+    count = std::max(std::min(count, n / 3), 0);
+    CalcFourier(out.Times, out.Values, count, F, out.A, out.B, out.Phases, out.Amplitudes, out.DC,
+                out.RMS);
+    return true;
+}
+
+void SymmetricalAtPeriod(const std::vector<TGraph*>& curves, double T, double F,
+                         TSymmetricalPeriod& out) {
+    MasReal a(curves.size(), 0.0), b(curves.size(), 0.0);
+    for (size_t k = 0; k < curves.size(); ++k) {
+        MasReal times, values, ak, bk, phase, amplitude;
+        double mean = 0, effective = 0;
+        if (!curves[k] || !SamplePeriod(*curves[k], T, F, times, values)) continue;
+        CalcFourier(times, values, 1, F, ak, bk, phase, amplitude, mean, effective);
+        a[k] = ak[0];
+        b[k] = bk[0];
+    }
+    MasReal sumRe, sumIm;
+    CalcSymmetricalComponents(b, a, out.Sequences, out.Phases, sumRe, sumIm);
+    out.Groups = static_cast<int>(curves.size() / 3);
+    out.ScaleReference.assign(static_cast<size_t>(out.Groups), 0.0);
+    for (int g = 0; g < out.Groups; ++g)
+        for (int q = 0; q < 3; ++q) {
+            double& s = out.ScaleReference[g];
+            s = std::max({s, out.Sequences[3 * g + q].Magnitude, out.Phases[3 * g + q].Magnitude});
+        }
+}
+
+// --- Over time ---------------------------------------------------------------------------------
+
+bool TimeWindowEnds(double tStart, double tEnd, double step, MasReal& ends) {
+    ends.clear();
+    if (!(step > 0) || !std::isfinite(tStart) || !std::isfinite(tEnd) || !(tEnd >= tStart))
+        return false;
+    const double count = std::floor((tEnd - tStart) / step) + 2;
+    if (!(count <= static_cast<double>(kMaxTimeWindows))) return false;
+    ends.reserve(static_cast<size_t>(count));
+    for (size_t k = 0;; ++k) {
+        const double t = tStart + static_cast<double>(k) * step;
+        if (t > tEnd) break;
+        ends.push_back(t);
+    }
+    ends.push_back(tEnd);
+    return true;
+}
+
+/// A running sum of the trapezoid integrals of v(s) e^(j h w (s - s0)) over the whole sample
+/// intervals before sample `index`, for h = 0..orders. The sums run over the whole record and
+/// are kept in extended precision, so that the difference of two stays exact to the window.
+struct SampleCursor {
+    int index = 0;
+    std::vector<ExtComplex> sum;
+    std::vector<DComplex> y, next, rotors;
+
+    void Start(const CurveSamples& c, Ext w, int orders) {
+        index = 0;
+        sum.assign(static_cast<size_t>(orders) + 1, ExtComplex{});
+        Products(c, 0, w, orders, y);
+    }
+    void Products(const CurveSamples& c, int i, Ext w, int orders, std::vector<DComplex>& out) {
+        Rotors(w * (static_cast<Ext>(c.Time(i)) - c.Time(0)), orders, rotors);
+        out.resize(rotors.size());
+        const double v = c.Value(i);
+        for (size_t h = 0; h < rotors.size(); ++h) out[h] = rotors[h] * v;
+    }
+    void AdvanceTo(const CurveSamples& c, int target, Ext w, int orders) {
+        while (index < target) {
+            Products(c, index + 1, w, orders, next);
+            const Ext half = (static_cast<Ext>(c.Time(index + 1)) - c.Time(index)) / 2;
+            for (size_t h = 0; h < sum.size(); ++h) {
+                sum[h].re += half * (static_cast<Ext>(y[h].re) + next[h].re);
+                sum[h].im += half * (static_cast<Ext>(y[h].im) + next[h].im);
+            }
+            std::swap(y, next);
+            ++index;
+        }
+    }
+};
+
+struct TSlidingFourier::State {
+    CurveSamples c;
+    double F;
+    int orders;
+    Ext w;
+    bool ascending;
+    int i0 = 0,
+        i1 = 0;  // the last sample at or before the window start, the first at or after its end
+    SampleCursor first, last;
+    std::vector<DComplex> z, ra, rb;
+    const TGraph* curve;
+
+    State(const TGraph& g, double f, int n)
+        : c(g),
+          F(f),
+          orders(std::max(n, 0)),
+          w(kTwoPi * f),
+          ascending(g.TimesAscending()),
+          curve(&g) {
+        if (ascending && c.n > 0) {
+            first.Start(c, w, orders);
+            last.Start(c, w, orders);
+        }
+    }
+
+    /// The integral over [a, b] of the straight line between (a, va) and (b, vb) times
+    /// e^(j h w (s - ts)), by the trapezoid, added into z.
+    void AddInterval(double ts, double a, double va, double b, double vb) {
+        Rotors(w * (static_cast<Ext>(a) - ts), orders, ra);
+        Rotors(w * (static_cast<Ext>(b) - ts), orders, rb);
+        const double half = (b - a) / 2;
+        for (size_t h = 0; h < z.size(); ++h) z[h] = z[h] + (ra[h] * va + rb[h] * vb) * half;
+    }
+};
+
+TSlidingFourier::TSlidingFourier(const TGraph& curve, double F, int orders)
+    : A(static_cast<size_t>(std::max(orders, 0)), 0.0),
+      B(static_cast<size_t>(std::max(orders, 0)), 0.0),
+      s_(new State(curve, F, orders)) {}
+
+TSlidingFourier::~TSlidingFourier() {
+    delete s_;
+}
+
+bool TSlidingFourier::MoveTo(double t) {
+    State& s = *s_;
+    std::fill(A.begin(), A.end(), 0.0);
+    std::fill(B.begin(), B.end(), 0.0);
+    DC = 0;
+    Points = 0;
+    if (!(s.F > 0)) return false;
+    const double ts = t - 1 / s.F;
+    if (!CoversPeriod(*s.curve, ts, t)) return false;
+    if (!s.ascending) {
+        MasReal times, values, phase, amplitude;
+        double rms = 0;
+        if (!SamplePeriod(*s.curve, t, s.F, times, values)) return false;
+        CalcFourier(times, values, s.orders, s.F, A, B, phase, amplitude, DC, rms);
+        Points = static_cast<int>(times.size());
+        return true;
+    }
+    const CurveSamples& c = s.c;
+    while (s.i0 + 1 < c.n && c.Time(s.i0 + 1) <= ts) ++s.i0;
+    s.i1 = std::max(s.i1, s.i0 + 1);
+    while (s.i1 < c.n - 1 && c.Time(s.i1) < t) ++s.i1;
+    const int i0 = s.i0, i1 = s.i1;
+    Points = i1 - i0 + 1;
+    const double w0 = InterpolateY(c.Time(i0), c.Value(i0), c.Time(i0 + 1), c.Value(i0 + 1), ts);
+    const double w1 = InterpolateY(c.Time(i1 - 1), c.Value(i1 - 1), c.Time(i1), c.Value(i1), t);
+    s.z.assign(static_cast<size_t>(s.orders) + 1, DComplex{});
+    if (Points == 2) {
+        s.AddInterval(ts, ts, w0, t, w1);
+    } else {
+        // The whole intervals between the first and the last inner sample, turned from the
+        // record's phase reference to the window's.
+        s.first.AdvanceTo(c, i0 + 1, s.w, s.orders);
+        s.last.AdvanceTo(c, i1 - 1, s.w, s.orders);
+        Rotors(-s.w * (static_cast<Ext>(ts) - c.Time(0)), s.orders, s.ra);
+        for (size_t h = 0; h < s.z.size(); ++h) {
+            const ExtComplex inner = s.last.sum[h] - s.first.sum[h];
+            s.z[h] =
+                s.ra[h] * DComplex{static_cast<double>(inner.re), static_cast<double>(inner.im)};
+        }
+        s.AddInterval(ts, ts, w0, c.Time(i0 + 1), c.Value(i0 + 1));
+        s.AddInterval(ts, c.Time(i1 - 1), c.Value(i1 - 1), t, w1);
+    }
+    DC = s.F * s.z[0].re;
+    for (int h = 1; h <= s.orders; ++h) {
+        A[h - 1] = 2 * s.F * s.z[h].re;
+        B[h - 1] = 2 * s.F * s.z[h].im;
+    }
+    return true;
+}
+
+namespace {
+
+/// One sliding analysis per slot; a missing curve has none and gives zeros.
+std::vector<std::unique_ptr<TSlidingFourier>> Sliders(const std::vector<TGraph*>& curves, double F,
+                                                      int orders) {
+    std::vector<std::unique_ptr<TSlidingFourier>> out(6);
+    for (size_t k = 0; k < 6 && k < curves.size(); ++k)
+        if (curves[k]) out[k] = std::make_unique<TSlidingFourier>(*curves[k], F, orders);
+    return out;
+}
+
+/// Re and Im of u / i, or 0 and 0 when the division fails.
+void Divide(double ur, double ui, double ir, double ii, double& r, double& x) {
+    const Ext den = static_cast<Ext>(ir) * ir + static_cast<Ext>(ii) * ii;
+    r = x = 0;
+    if (den == 0) return;
+    const double rr =
+        static_cast<double>((static_cast<Ext>(ur) * ir + static_cast<Ext>(ui) * ii) / den);
+    const double xx =
+        static_cast<double>((static_cast<Ext>(ui) * ir - static_cast<Ext>(ur) * ii) / den);
+    if (!std::isfinite(rr) || !std::isfinite(xx)) return;
+    r = rr;
+    x = xx;
+}
+
+double CosPhi(double p, double q) {
+    const double d = std::sqrt(p * p + q * q);
+    return d > 0 && std::isfinite(d) ? p / d : 0;
+}
+
+}  // namespace
+
+double LargestCurrent(const std::vector<TGraph*>& curves, double tStart, double tEnd) {
+    double imax = 0;
+    for (size_t k = 3; k < 6 && k < curves.size(); ++k) {
+        const TGraph* c = curves[k];
+        if (!c || !CoversPeriod(*c, tStart, tEnd)) continue;
+        int first = -1, last = -2;
+        VisibleIndices(*c, tStart, tEnd, first, last);
+        if (first < 0 || last < first) continue;
+        const TMinMax range = c->ValueRange(first, last);
+        if (range.Empty) continue;
+        const double scale = c->GetScale();
+        imax = std::max({imax, std::fabs(range.Min * scale), std::fabs(range.Max * scale)});
+    }
+    return imax;
+}
+
+namespace {
+
+/// The threefold sequence sums S1, S2, S0 of one three-phase group from the fundamentals' cosine
+/// (a) and sine (b) coefficients, as CalcSymmetricalComponents forms them (phasor a - jb), without
+/// its polar forms: the analyses over time need only the sums and their magnitudes.
+void SequenceSums(const double* a, const double* b, ExtComplex (&s)[3]) {
+    const Ext half = static_cast<Ext>(std::sqrt(3.0L) / 2);
+    const ExtComplex op{-0.5L, half}, op2{-0.5L, -half};
+    const ExtComplex xa{a[0], -static_cast<Ext>(b[0])}, xb{a[1], -static_cast<Ext>(b[1])},
+        xc{a[2], -static_cast<Ext>(b[2])};
+    s[0] = xa + op * xb + op2 * xc;
+    s[1] = xa + op2 * xb + op * xc;
+    s[2] = xa + xb + xc;
+}
+
+Ext Magnitude(const ExtComplex& c) {
+    return std::sqrt(c.re * c.re + c.im * c.im);
+}
+
+}  // namespace
+
+void SymmetricalComponentsOverTime(const std::vector<TGraph*>& curves, const MasReal& ends,
+                                   double F, double imax, double tolerance, TTimeSeries& out) {
+    out.Times = ends;
+    out.Series.assign(12, MasReal(ends.size(), 0.0));
+    auto sliders = Sliders(curves, F, 1);
+    const Ext limit = static_cast<Ext>(imax) * tolerance / 100;
+    const Ext effective = 1 / (3 * std::sqrt(2.0L));  // a third of a sum, as an effective value
+    double a[6], b[6];
+    for (size_t k = 0; k < ends.size(); ++k) {
+        for (size_t c = 0; c < 6; ++c) {
+            a[c] = b[c] = 0;
+            if (sliders[c] && sliders[c]->MoveTo(ends[k])) {
+                a[c] = sliders[c]->A[0];
+                b[c] = sliders[c]->B[0];
+            }
+        }
+        ExtComplex u[3], i[3];
+        SequenceSums(a, b, u);
+        SequenceSums(a + 3, b + 3, i);
+        for (size_t q = 0; q < 3; ++q) {
+            out.Series[q][k] = static_cast<double>(Magnitude(u[q]) * effective);
+            out.Series[3 + q][k] = static_cast<double>(Magnitude(i[q]) * effective);
+            double r = 0, x = 0;
+            if (Magnitude(i[q]) / 3 > limit)
+                Divide(static_cast<double>(u[q].re), static_cast<double>(u[q].im),
+                       static_cast<double>(i[q].re), static_cast<double>(i[q].im), r, x);
+            out.Series[6 + q][k] = r;
+            out.Series[9 + q][k] = x;
+        }
+    }
+}
+
+void PowersOverTime(const std::vector<TGraph*>& curves, const MasReal& ends, double F,
+                    int harmonics, TTimeSeries& out) {
+    out.Times = ends;
+    out.Series.assign(12, MasReal(ends.size(), 0.0));
+    int count = std::max(harmonics, 0);
+    auto sliders = Sliders(curves, F, count);
+    int used[6] = {};
+    for (size_t k = 0; k < ends.size(); ++k) {
+        for (size_t c = 0; c < 6; ++c) {
+            used[c] = 0;
+            if (!sliders[c] || !sliders[c]->MoveTo(ends[k])) continue;
+            count = std::min(count, sliders[c]->Points / 3);
+            used[c] = count;
+        }
+        double p = 0, q = 0, pp[3], qq[3];
+        for (size_t u = 0; u < 3; ++u) {
+            const size_t i = u + 3;
+            pp[u] = qq[u] = 0;
+            if (!sliders[u] || !sliders[i]) continue;
+            const TSlidingFourier& su = *sliders[u];
+            const TSlidingFourier& si = *sliders[i];
+            Ext sp = static_cast<Ext>(su.DC) * si.DC, sq = 0;
+            const int orders = std::min(used[u], used[i]);
+            for (int h = 0; h < orders; ++h) {
+                sp +=
+                    (static_cast<Ext>(su.A[h]) * si.A[h] + static_cast<Ext>(su.B[h]) * si.B[h]) / 2;
+                sq +=
+                    (static_cast<Ext>(su.A[h]) * si.B[h] - static_cast<Ext>(su.B[h]) * si.A[h]) / 2;
+            }
+            pp[u] = static_cast<double>(sp);
+            qq[u] = static_cast<double>(sq);
+            p += pp[u];
+            q += qq[u];
+        }
+        const double row[12] = {p,
+                                q,
+                                CosPhi(p, q),
+                                pp[0],
+                                qq[0],
+                                pp[1],
+                                qq[1],
+                                pp[2],
+                                qq[2],
+                                CosPhi(pp[0], qq[0]),
+                                CosPhi(pp[1], qq[1]),
+                                CosPhi(pp[2], qq[2])};
+        for (size_t s = 0; s < 12; ++s) out.Series[s][k] = row[s];
+    }
+}
+
+void FrequencyOverTime(const TGraph& curve, double tStart, double tEnd, double tMin, MasReal& times,
+                       MasReal& frequencies) {
+    times.clear();
+    frequencies.clear();
+    int i0 = -1, i1 = -2;
+    VisibleIndices(curve, tStart, tEnd, i0, i1);
+    if (i0 < 0 || i1 <= i0) return;
+    const CurveSamples s(curve);
+    auto sign = [](double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); };
+    bool started = false;
+    int direction = 0;
+    double t0 = 0;
+    for (int i = i0; i < i1; ++i) {
+        const double v0 = s.Value(i), v1 = s.Value(i + 1);
+        const int change = sign(sign(v1) - sign(v0));
+        if (change == 0) continue;
+        const double t = InterpolateX(s.Time(i), v0, s.Time(i + 1), v1, 0);
+        if (!started) {
+            started = true;
+            direction = change;
+            t0 = t;
+        } else if (change == direction && t - t0 > tMin) {
+            times.push_back(t);
+            frequencies.push_back(1 / (t - t0));
+            t0 = t;
+        }
+    }
+}
+
+MasReal FourierRebuild(const MasReal& times, double dc, const MasReal& amplitudes,
+                       const MasReal& phases, double F) {
+    MasReal out(times.size(), dc);
+    const size_t count = std::min(amplitudes.size(), phases.size());
+    Ext tau = 0;
+    for (size_t j = 0; j < times.size(); ++j) {
+        if (j > 0) tau += static_cast<Ext>(times[j]) - times[j - 1];
+        Ext v = dc;
+        for (size_t h = 1; h <= count; ++h)
+            v += amplitudes[h - 1] *
+                 std::sin(static_cast<double>(kTwoPi * static_cast<Ext>(h) * F * tau) +
+                          phases[h - 1]);
+        out[j] = static_cast<double>(v);
+    }
+    return out;
+}
+
+void BuildComputedRecord(const std::string& title, const std::vector<TComputedChannel>& channels,
+                         const TTimeSeries& series) {
+    TFileHeadCreate& head = CreateHead();
+    head.Clear();
+    head.RecordTitle = title;
+    head.Folder.clear();
+    head.FileName.clear();
+    head.FileType.clear();
+    head.SelectedChannels.clear();
+    head.ChannelCount = head.AnalogCount = static_cast<int32_t>(channels.size());
+    head.DiscreteCount = 0;
+    head.SampleCount = static_cast<int32_t>(series.Times.size());
+    for (size_t i = 0; i < channels.size(); ++i) {
+        TData ch;
+        ch.Selected = 1;
+        ch.Colour = channels[i].Colour;
+        ch.Name = channels[i].Name;
+        ch.Window = channels[i].Window;
+        ch.Times = series.Times;
+        if (i < series.Series.size()) ch.Values = series.Series[i];
+        ch.Values.resize(ch.Times.size(), 0.0);
+        head.Channels.push_back(std::move(ch));
+    }
+}

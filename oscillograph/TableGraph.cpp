@@ -1,0 +1,263 @@
+#include "oscillograph/TableGraph.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/hodograph/Godograph.h"
+#include "graphlib/record/PoleGraph.h"
+#include "oscillograph/PoleGar.h"
+#include "platform/CodePage.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kNameWidth = 13;
+constexpr int kIntWidth = 8;
+
+/// A column: padded on the left, with one blank in front when the text fills the width.
+std::string Column(std::string s, int width) {
+    s = PadLeft(s, width);
+    return s.empty() || s.front() != ' ' ? " " + s : s;
+}
+
+std::string NumberColumn(double x) {
+    std::string s = FormatFloatAligned(x, 4, kIntWidth);
+    return s.empty() || s.front() != ' ' ? " " + s : s;
+}
+
+std::string Fixed4(double x) {
+    return FormatFixed(x, 4);
+}
+
+/// One column of the table: a curve, or one coordinate of a hodograph's locus.
+struct TableColumn {
+    const TGraph* curve;
+    std::string name;
+    bool x;  // a hodograph's X coordinate (Times), else the values
+    double At(int i) const {
+        const MasReal& a = x ? curve->Times : curve->Values;
+        return i >= 0 && i < curve->SampleCount() && static_cast<size_t>(i) < a.size() ? a[i] : 0;
+    }
+};
+
+std::vector<TableColumn> Columns(const TPoleGraph& d) {
+    std::vector<TableColumn> out;
+    for (const auto& w : d.Windows)
+        for (const auto& c : w->Curves) {
+            if (d.Kind == 2) {
+                out.push_back({c.get(), w->TitleX.Text, true});
+                out.push_back({c.get(), w->TitleY.Text, false});
+            } else {
+                out.push_back({c.get(), c->Name, false});
+            }
+        }
+    return out;
+}
+
+const TGraph* FirstCurve(const TPoleGraph& d) {
+    if (d.Windows.empty() || d.Windows.front()->Curves.empty()) return nullptr;
+    return d.Windows.front()->Curves.front().get();
+}
+
+/// The time of sample i of a curve: a hodograph's own point time, else the stored time.
+double TimeOf(const TGraph& c, int i) {
+    const MasReal& t = c.SampleTimes();
+    return i >= 0 && static_cast<size_t>(i) < t.size() ? t[i] : 0;
+}
+
+/// The visible samples of a curve, bounded by its arrays; false when none.
+bool VisibleSamples(const TGraph& c, int& first, int& last) {
+    first = std::max(c.FirstVisible, 0);
+    last = std::min(c.LastVisible, static_cast<int32_t>(c.SampleTimes().size()) - 1);
+    last = std::min(last, c.SampleCount() - 1);
+    return c.FirstVisible >= 0 && c.LastVisible >= 0 && first <= last;
+}
+
+bool SameTime(const TPoleGraph& d) {
+    bool same = true, even = true;
+    d.CheckTimeArrays(same, even);
+    return same;
+}
+
+/// A .TGR column name: blanks would split it, and an empty one would drop the column.
+std::string TgrName(const std::string& name, size_t index) {
+    std::string s = name;
+    for (char& ch : s)
+        if (ch == ' ') ch = '_';
+    return s.empty() ? "Сигнал" + std::to_string(index + 1) : s;
+}
+
+void AppendRows(const TPoleGraph& d, const std::vector<TableColumn>& cols, std::string& out) {
+    const TGraph* ref = FirstCurve(d);
+    int first = 0, last = 0;
+    if (!ref || !VisibleSamples(*ref, first, last)) return;
+    for (int i = first; i <= last; ++i) {
+        out += NumberColumn(TimeOf(*ref, i));
+        for (const TableColumn& c : cols) out += NumberColumn(c.At(i));
+        out += "\n";
+    }
+}
+
+}  // namespace
+
+std::string HarmonicTableText(const TPoleGar& gar) {
+    std::string out;
+    char buf[128];
+    for (const TDatGar& d : gar.Datas) {
+        out += std::string(kCurveNameTitle) + ": " + d.Name + "\n";
+        out += std::string(kAnalysisRangeTitle) + " (сек): " + Fixed4(gar.TStart) + " : " +
+               Fixed4(gar.TEnd) + "\n";
+        out += "\n";
+        // Cyrillic titles: the widths count characters, not bytes.
+        out += PadLeft("№", 3) + " " + PadLeft("Амплитуда", 12) + " " + PadLeft("Фаза (грд.)", 12) +
+               " " + PadLeft("%", 12) + "\n";
+        out += "\n";
+        const double fundamental = d.Amplitudes.empty() ? 0 : d.Amplitudes[0];
+        auto share = [&](double v) -> std::string {
+            const double p = std::fabs(v / fundamental * 100);
+            return fundamental != 0 && std::isfinite(p) ? Fixed4(p) : "";
+        };
+        std::snprintf(buf, sizeof buf, "%3d %12.4f %12.4f %12s\n", 0, d.DC, 0.0,
+                      share(d.DC).c_str());
+        out += buf;
+        for (size_t h = 1; h <= d.Amplitudes.size(); ++h) {
+            const double phase = h - 1 < d.Phases.size() ? d.Phases[h - 1] * 180 / kPi : 0;
+            std::snprintf(buf, sizeof buf, "%3d %12.4f %12.4f %12s\n", static_cast<int>(h),
+                          d.Amplitudes[h - 1], phase, share(d.Amplitudes[h - 1]).c_str());
+            out += buf;
+        }
+        out += "\n\n";
+    }
+    return out;
+}
+
+std::string ValueTableText(const TPoleGraph& d) {
+    std::string out;
+    if (d.Windows.empty()) return out;
+    const std::vector<TableColumn> cols = Columns(d);
+    if (d.Kind == 2 || SameTime(d)) {
+        out += PadLeft(kTimeColumnTitle, kNameWidth);
+        for (const TableColumn& c : cols) out += Column(c.name, kNameWidth);
+        out += "\n \n";
+        AppendRows(d, cols, out);
+        return out;
+    }
+    for (const TableColumn& c : cols) {
+        out += PadLeft(kTimeColumnTitle, kNameWidth) + Column(c.name, kNameWidth) + "\n \n";
+        int first = 0, last = 0;
+        if (VisibleSamples(*c.curve, first, last))
+            for (int i = first; i <= last; ++i)
+                out += NumberColumn(TimeOf(*c.curve, i)) + NumberColumn(c.At(i)) + "\n";
+        out += " \n";
+    }
+    return out;
+}
+
+std::string TableText(const TPoleGraph& display) {
+    if (display.Kind == 1 && display.SubKind == 2)
+        if (const auto* gar = dynamic_cast<const TPoleGar*>(&display))
+            return HarmonicTableText(*gar);
+    return ValueTableText(display);
+}
+
+bool TgrTableText(const TPoleGraph& d, std::string& text) {
+    text.clear();
+    if (d.Windows.empty() || !(d.Kind == 2 || SameTime(d))) return false;
+    const std::vector<TableColumn> cols = Columns(d);
+    text = "TGR\n" + PadLeft("T", kNameWidth);
+    for (size_t k = 0; k < cols.size(); ++k) text += Column(TgrName(cols[k].name, k), kNameWidth);
+    text += "\n";
+    AppendRows(d, cols, text);
+    return true;
+}
+
+int TableCells(const TPoleGraph& d,
+               const std::function<void(int row, int col, const TTableCell& cell)>& put) {
+    if (d.Windows.empty()) return 0;
+    auto text = [&](int r, int c, const std::string& s) { put(r, c, {false, 0, s}); };
+    auto number = [&](int r, int c, double x) { put(r, c, {true, x, {}}); };
+    const std::vector<TableColumn> cols = Columns(d);
+    int rows = 1;
+    if (d.Kind == 2 || SameTime(d)) {
+        text(0, 0, kTimeColumnTitle);
+        for (size_t k = 0; k < cols.size(); ++k) text(0, static_cast<int>(k) + 1, cols[k].name);
+        const TGraph* ref = FirstCurve(d);
+        int first = 0, last = 0;
+        if (!ref || !VisibleSamples(*ref, first, last)) return rows;
+        for (int i = first; i <= last; ++i) {
+            const int r = 2 + i - first;
+            number(r, 0, TimeOf(*ref, i));
+            for (size_t k = 0; k < cols.size(); ++k)
+                number(r, static_cast<int>(k) + 1, cols[k].At(i));
+            rows = r + 1;
+        }
+        return rows;
+    }
+    // Curves of their own times: a pair of columns each. The rows go in order, column after
+    // column within a row, as a streaming writer needs them.
+    std::vector<std::pair<int, int>> ranges(cols.size(), {0, -1});
+    int longest = 0;
+    for (size_t k = 0; k < cols.size(); ++k) {
+        text(0, 2 * static_cast<int>(k), kTimeColumnTitle);
+        text(0, 2 * static_cast<int>(k) + 1, cols[k].name);
+        if (VisibleSamples(*cols[k].curve, ranges[k].first, ranges[k].second))
+            longest = std::max(longest, ranges[k].second - ranges[k].first + 1);
+    }
+    for (int j = 0; j < longest; ++j) {
+        for (size_t k = 0; k < cols.size(); ++k) {
+            const int i = ranges[k].first + j;
+            if (i > ranges[k].second) continue;
+            number(2 + j, 2 * static_cast<int>(k), TimeOf(*cols[k].curve, i));
+            number(2 + j, 2 * static_cast<int>(k) + 1, cols[k].At(i));
+        }
+        rows = 3 + j;
+    }
+    return rows;
+}
+
+std::string TableFileName(const std::string& entered, const std::string& extension) {
+    auto upper = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return s;
+    };
+    if (entered.size() >= extension.size() &&
+        upper(entered.substr(entered.size() - extension.size())) == upper(extension))
+        return entered;
+    return entered + extension;
+}
+
+std::string PlainTextToRtf(const std::string& utf8) {
+    std::string out =
+        "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fmodern\\fcharset204 Courier New;}}"
+        "\\f0\\fs20 ";
+    for (char32_t c : Utf8ToUtf32(utf8)) {
+        if (c == '\n') {
+            out += "\\par\n";
+        } else if (c == '\\' || c == '{' || c == '}') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\r') {
+            continue;
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            // A signed 16-bit code, then the character for readers without Unicode.
+            const int code = c <= 0xFFFF ? static_cast<int16_t>(static_cast<uint16_t>(c)) : '?';
+            out += "\\u" + std::to_string(code) + "?";
+        }
+    }
+    return out + "}";
+}
+
+std::string TextFileBytes(const std::string& utf8) {
+    std::string crlf;
+    crlf.reserve(utf8.size() + utf8.size() / 16);
+    for (char c : utf8) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return ToCp1251(crlf);
+}

@@ -1,0 +1,61 @@
+// Numbers of the text formats: every decimal reads to the double the standard conversion gives
+// (the plain decimals take a faster road), and what is not a number is refused.
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "oscillograph/readers/ReaderText.h"
+
+namespace {
+
+double Standard(const std::string& s) {
+    double v = 0;
+    std::from_chars(s.data() + (s[0] == '+' ? 1 : 0), s.data() + s.size(), v);
+    return v;
+}
+
+}  // namespace
+
+TEST(ParseReal, SameValueAsTheStandardConversion) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "0.1",
+                                      "+2.5",
+                                      "1.7976931348623157",
+                                      "123456789012345.6",
+                                      "9007199254740991",
+                                      "9007199254740993",
+                                      "0.30000000000000004",
+                                      "-1e-3",
+                                      "1E5",
+                                      "0.0000000000000000000001",
+                                      "12345678901234567890.5",
+                                      "  7.25\t",
+                                      "000123.4500"};
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t m = rng() % (uint64_t(1) << (rng() % 60));
+        std::string t = std::to_string(m);
+        const size_t dot = rng() % (t.size() + 1);
+        if (dot < t.size()) t.insert(t.size() - dot, ".");
+        if (t.front() == '.') t.insert(0, "0");
+        if (rng() % 2) t.insert(0, "-");
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        double v = 0;
+        ASSERT_TRUE(ParseReal(t, v)) << t;
+        const std::string trimmed(TrimField(t));
+        EXPECT_EQ(v, Standard(trimmed)) << t;
+        EXPECT_EQ(std::signbit(v), std::signbit(Standard(trimmed))) << t;
+    }
+    for (const char* bad :
+         {"", " ", ".", "-", "1.2.3", "1,5", "x1", "1x", "nan", "inf", "1e999", "--1", "+-1"}) {
+        double v = 0;
+        EXPECT_FALSE(ParseReal(bad, v)) << bad;
+    }
+}

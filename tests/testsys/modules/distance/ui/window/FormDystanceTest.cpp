@@ -1,0 +1,355 @@
+// The distance window against the emulated test set with an emulated distance relay: the model
+// page's edits, the AC page's groups that drive the fault model, the sets of points with their
+// buttons and dialogs, a regime run of one point, a set run that the device stops, the
+// primary/secondary switch and the graphics dialog.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <cmath>
+#include <complex>
+
+#include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/NumericUtils.h"
+#include "tests/emulators/testset/DistanceRelay.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/WidgetGrab.h"
+#include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
+#include "tests/testsys/shell/link/LinkFixture.h"
+#include "testsys/modules/distance/DystLibraryEntry.h"
+#include "testsys/modules/distance/ImpedanceTest.h"
+#include "testsys/modules/distance/ParamDyst.h"
+#include "testsys/modules/distance/VectDiagramDyst.h"
+#include "testsys/modules/distance/ui/FormConfigDystance.h"
+#include "testsys/modules/distance/ui/FormDystance.h"
+#include "testsys/modules/distance/ui/ImpedanceDialogs.h"
+#include "testsys/regimes/LibHarmonics.h"
+#include "testsys/regimes/LibProcess.h"
+#include "testsys/regimes/LibRegimsGeneral.h"
+#include "testsys/regimes/ListRegimsGeneral.h"
+#include "testsys/regimes/ui/VectControlsQt.h"
+#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/Settings.h"
+
+namespace {
+
+void Type(QLineEdit* e, const QString& text) {
+    e->setText(text);
+    emit e->editingFinished();
+}
+
+void Choose(QComboBox* c, int index) {
+    c->setCurrentIndex(index);
+    emit c->activated(index);
+}
+
+/// A relay with one zone, a square of 0..5 ohm, instantaneous, for every loop.
+void OneZoneRelay(testset::DistanceRelay& relay) {
+    relay.Zones = {
+        testset::DzZone{"Z1", testset::DzLoops::All, {{0, 0}, {5, 0}, {5, 5}, {0, 5}}, {}, 0, 0.0}};
+}
+
+/// The same zone in the object's zone set, phase-to-phase and phase-to-earth loops.
+void OneZone(TImpendansZona& d) {
+    auto p = std::make_unique<TZonaPolyLine>();
+    p->Name = "Z1";
+    p->FaultLoop = kFaultLoopAll;
+    p->TTolPlus = 0.05;
+    p->Elements = {TLinePoint{0, 0}, TLinePoint{5, 0}, TLinePoint{5, 5}, TLinePoint{0, 5}};
+    d.Zones.PolyLines.push_back(std::move(p));
+}
+
+class FormDystanceTest : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        Settings.AutoSave = false;
+        ConfigGraph = Settings.StoredConfigGraph;
+        DeviceRangeTable = MakeDeviceRangeTable();
+        InstallDystLibraryEntries();
+        LibHarmonics = &harmonics;
+        LibRegimsGeneral = &regimes;
+        LibProcess = &composites;
+        ModuleHost = {};
+        ASSERT_TRUE(Connect());
+        DataModuleCom = link.get();
+        LinkEnabled = true;
+        w = OpenDystanceModule("");
+        w->resize(1320, 700);
+        loop.Advance(50);
+    }
+    void TearDown() override {
+        if (FormDystance) {
+            messages.SetDefaultAnswer(mrNo);
+            FormDystance->close();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DataModuleCom = nullptr;
+        LinkEnabled = false;
+        LibHarmonics = nullptr;
+        LibRegimsGeneral = nullptr;
+        LibProcess = nullptr;
+    }
+    void Show(QWidget* page) {
+        w->pageMain->setCurrentWidget(page);
+        QApplication::processEvents();
+    }
+    /// Binary input 1 enabled with an action as the test contact, sent to the test set.
+    void TestContact(int32_t action) {
+        TConfigGeneral& c = *w->Config;
+        c.BinaryIn[0].Enabled = true;
+        c.BinaryIn[0].Action = action;
+        c.TripInput = 1;
+        c.SendBinaryInputConfig();
+        w->ShowConfig();
+        loop.Advance(20);
+    }
+
+    TLibHarmonics harmonics;
+    TLibRegimsGeneral regimes;
+    TLibProcess composites;
+    TFormDystance* w = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FormDystanceTest, TheModelPageEditsTheFaultModel) {
+    Show(w->pageModel);
+    TParamDyst& m = *w->Model;
+    // A zero ZS keeps the angle typed for it; its magnitude then lies along that angle.
+    Type(w->edZSFi, "40");
+    EXPECT_EQ(w->edZSFi->text().toStdString(), "40.000");
+    EXPECT_EQ(m.ZS, (TComplex{0, 0}));
+    Type(w->edZSMod, "5");
+    EXPECT_NEAR(CalcComplexAngle(m.ZS), 40, 1e-9);
+    EXPECT_NEAR(CalcComplexMagnitude(m.ZS), 5, 1e-9);
+    // A zero kL takes its magnitude along the real axis.
+    Type(w->edKLMod, "0.5");
+    EXPECT_NEAR(m.KL.Re, 0.5, 1e-12);
+    EXPECT_NEAR(m.KL.Im, 0, 1e-12);
+    // EA is held within what the test set gives.
+    Type(w->edEAMod, "200");
+    EXPECT_EQ(m.EA, 125);
+    EXPECT_FALSE(messages.Texts().empty());
+    // The line angle and the steps change no vector; the earth model recalculates at once.
+    m.ZTest = {1, 2};
+    m.FaultType = kFaultAN;
+    w->DystDiagram()->CalcVectors();
+    const double ua = w->DystDiagram()->Ua.Value;
+    Type(w->edFiMax, "80");
+    EXPECT_FALSE(w->ModelChanged);
+    EXPECT_EQ(m.LineAngle, 80);
+    Type(w->edRERL, "3");
+    Choose(w->cbModelNet, 1);
+    EXPECT_EQ(m.EarthModel, kEarthModelRERL);
+    EXPECT_FALSE(w->edKLRe->isEnabled());
+    EXPECT_TRUE(w->edRERL->isEnabled());
+    EXPECT_NE(w->DystDiagram()->Ua.Value, ua);
+    Choose(w->cbDirectTA, 1);
+    EXPECT_EQ(m.CTDirection, kCTToBusbars);
+    EXPECT_EQ(link->CTDirection, 1);
+}
+
+TEST_F(FormDystanceTest, TheVectorPageDrivesTheFaultModel) {
+    Show(w->pageVectorsAC);
+    TParamDyst& m = *w->Model;
+    Choose(w->cbTypKZVect, kFaultAB);
+    Choose(w->cbTypFixedVect, kFixedVoltage);
+    Type(w->edModFixedVect, "100");
+    EXPECT_EQ(m.SetVoltage, 100);
+    // The phase-to-earth loop allows no more than EA.
+    Choose(w->cbTypKZVect, kFaultAN);
+    EXPECT_EQ(m.SetVoltage, m.EA);
+    EXPECT_EQ(w->cbTypKZ->currentIndex(), kFaultAN);  // the impedance page follows
+    // Current fixed on A-N: the currents' magnitudes and the healthy voltages are derived.
+    Choose(w->cbTypFixedVect, kFixedCurrent);
+    EXPECT_FALSE(w->edValue[3]->isEnabled());
+    EXPECT_FALSE(w->edValue[1]->isEnabled());
+    EXPECT_TRUE(w->edValue[0]->isEnabled());
+    EXPECT_FALSE(w->edAngle[4]->isEnabled());
+    // The test point typed on the page recomputes the vectors.
+    Type(w->edVR, "2");
+    Type(w->edVX, "4");
+    EXPECT_EQ(m.ZTest, (TComplex{2, 4}));
+    // Independent vectors free every edit; leaving the page ends them.
+    Choose(w->cbTypKZVect, kFaultIndependent);
+    EXPECT_EQ(m.FaultType, kFaultIndependent);
+    for (int k = 0; k < 6; ++k) EXPECT_TRUE(w->edValue[static_cast<size_t>(k)]->isEnabled()) << k;
+    Show(w->pageImpendance);
+    EXPECT_EQ(m.FaultType, kFaultAN);
+    EXPECT_EQ(w->cbTypKZVect->currentIndex(), kFaultAN);
+    EXPECT_EQ(w->edR->text().toStdString(), "2.000");
+    GrabToPng(*w, "distance_window_impedance_page.png");
+}
+
+TEST_F(FormDystanceTest, PointSetsAndTheirButtons) {
+    Show(w->pageImpendance);
+    Choose(w->cbTypControl, kCheckPointSet);
+    EXPECT_TRUE(w->gbParam->isVisible());
+    EXPECT_FALSE(w->gbZonaTrip->isVisible());
+    TImpendansZona& d = *w->ImpedanceData;
+    Choose(w->cbTypKZ, kFaultAB);
+    for (const auto& [r, x] : {std::pair{"1", "1"}, {"3", "2"}}) {
+        Type(w->edR, r);
+        Type(w->edX, x);
+        w->btAdd->click();
+    }
+    ASSERT_EQ(d.PointLists[kFaultAB].size(), 2u);
+    EXPECT_EQ(w->sgParam->rowCount(), 2);
+    EXPECT_EQ(w->sgParam->item(1, 2)->text().toStdString(), "3.000");
+
+    // Copy from the same fault type is refused, from an empty one there is nothing.
+    int32_t source = 0, type = kFaultAB;
+    w->CopyPointsDialog = [&](int32_t& s, int32_t& t) {
+        s = source, t = type;
+        return int(mrOk);
+    };
+    w->btCopyPoints->click();
+    EXPECT_EQ(messages.Texts().back(), "Не верно выбран вид повреждения!");
+    type = kFaultCN;
+    w->btCopyPoints->click();
+    EXPECT_EQ(messages.Texts().back(), "В выбранном виде повреждения точек нет!");
+    // Copied into A-N after the question: R and X only.
+    Choose(w->cbTypKZ, kFaultAN);
+    type = kFaultAB;
+    messages.Answer(mrYes);
+    w->btCopyPoints->click();
+    EXPECT_EQ(messages.Texts().back(), "Предыдущие точки будут удалены. Продолжать?");
+    ASSERT_EQ(d.PointLists[kFaultAN].size(), 2u);
+    EXPECT_EQ(d.PointLists[kFaultAN][1]->R, 3);
+
+    // The edit dialog moves the grid's point; delete and delete all.
+    w->sgParam->setCurrentCell(0, 0);
+    w->TestPointDialog = [](TComplex& z, double, double, double, double) {
+        z = {0.5, 0.25};
+        return int(mrOk);
+    };
+    w->btEdit->click();
+    EXPECT_EQ(d.PointLists[kFaultAN][0]->X, 0.25);
+    w->btDelete->click();
+    EXPECT_EQ(d.PointLists[kFaultAN].size(), 1u);
+    messages.Answer(mrNo);
+    w->btDeleteAll->click();
+    EXPECT_EQ(messages.Texts().back(), kDeleteAllPointsText);
+    EXPECT_EQ(d.PointLists[kFaultAN].size(), 1u);
+    messages.Answer(mrYes);
+    w->btDeleteAll->click();
+    EXPECT_TRUE(d.PointLists[kFaultAN].empty());
+    EXPECT_EQ(w->sgParam->rowCount(), 1);
+    // A hidden column leaves the grid.
+    const int columns = w->sgParam->columnCount();
+    w->ToggleGridColumn(10);
+    EXPECT_EQ(w->sgParam->columnCount(), columns - 1);
+}
+
+TEST_F(FormDystanceTest, ARegimeRunOfOnePointEndsWhenTheTestSetHasPlayedIt) {
+    testset::DistanceRelay relay(emulator, loop);
+    OneZoneRelay(relay);
+    OneZone(*w->ImpedanceData);
+    TestContact(InputActionRecordTime);
+    Show(w->pageImpendance);
+    TParamDyst& m = *w->Model;
+    Choose(w->cbTypKZ, kFaultAB);
+    Type(w->edR, "2");
+    Type(w->edX, "2");
+    // The page's diagram saved from the window's "Режим" menu: with its fault model.
+    w->AskName = [](const std::string&, std::string& name) {
+        name = "Точка";
+        return int(mrOk);
+    };
+    w->miSaveRegimClick();
+    ASSERT_EQ(regimes.Entries.size(), 1u);
+    auto* entry = dynamic_cast<TLibVectDiagramDyst*>(regimes.Entries[0].get());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->FileName, "Точка");
+    EXPECT_EQ(entry->OwnModel->ZTest, m.ZTest);
+    EXPECT_EQ(entry->OwnModel->FaultType, kFaultAB);
+    // The composite regime of the window plays it for one second.
+    auto step = std::make_unique<TRegimGeneral>();
+    step->Regime = regimes.Entries.back().get();
+    step->T = 1.0;
+    w->ListRegimsGeneral->StepsAC.push_back(std::move(step));
+
+    w->btRegimsImp->click();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->btRegimsImp->text() == "Пуск"; }, 20000, 5));
+    EXPECT_TRUE(w->btStopVDI->isEnabled());
+    w->btRegimsImp->click();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
+    ASSERT_EQ(w->ImpedanceData->SinglePoints.size(), 1u);
+    const TPointKZ& p = *w->ImpedanceData->SinglePoints[0];
+    EXPECT_EQ(p.Result, kPointPassed);
+    EXPECT_EQ(p.RealZone.Name, "Z1");
+    EXPECT_LT(p.RealZone.TripTime, 0.02);
+    EXPECT_EQ(w->edRealZonaTrip->text().toStdString(), "Z1");
+    EXPECT_EQ(w->btRegimsImp->text().toStdString(), "Режим");
+}
+
+TEST_F(FormDystanceTest, TheDeviceThatStopsTheRegimeEndsASetRunWithAWarning) {
+    testset::DistanceRelay relay(emulator, loop);
+    OneZoneRelay(relay);
+    OneZone(*w->ImpedanceData);
+    TestContact(InputActionStopDevice);
+    Show(w->pageImpendance);
+    Choose(w->cbTypControl, kCheckPointSet);
+    Choose(w->cbTypKZ, kFaultAB);
+    for (const char* r : {"2", "8"}) {
+        Type(w->edR, r);
+        Type(w->edX, "1");
+        w->btAdd->click();
+    }
+    w->sgParam->setCurrentCell(0, 0);
+    w->btStartImp->click();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
+    ASSERT_FALSE(messages.Texts().empty());
+    EXPECT_EQ(messages.Texts().back(), kDeviceStoppedText);
+    // The run ended at the first point: the second was never tested.
+    EXPECT_EQ(w->ImpedanceData->PointLists[kFaultAB][1]->Result, kPointNotTested);
+    EXPECT_EQ(w->btStartImp->text().toStdString(), "Старт");
+}
+
+TEST_F(FormDystanceTest, PrimaryValuesScaleTheModelAndThePoints) {
+    TParamDyst& m = *w->Model;
+    m.ZTest = {2, 3};
+    auto p = std::make_unique<TPointKZ>();
+    p->R = 4;
+    w->ImpedanceData->PointLists[kFaultAB].push_back(std::move(p));
+    const double ea = m.EA;
+    w->SwitchPrimarySecondary(true);
+    ASSERT_TRUE(w->Config->Primary);
+    EXPECT_NEAR(m.EA, ea * w->Config->KU, 1e-9);
+    EXPECT_NEAR(w->ImpedanceData->PointLists[kFaultAB][0]->R, 4 * w->Config->KZ, 1e-9);
+    EXPECT_EQ(w->uFixParam->text().toStdString(), "кА");
+    // Zones in secondary ohms are drawn in primary ones.
+    EXPECT_EQ(w->GetZoneScale(), w->Config->KZ);
+    w->SwitchPrimarySecondary(false);
+    EXPECT_NEAR(m.EA, ea, 1e-9);
+    EXPECT_NEAR(m.ZTest.Im, 3, 1e-9);
+}
+
+TEST_F(FormDystanceTest, TheGraphicsDialogKeepsTheScreenAndProtocolColoursApart) {
+    TDystColorBlock colors = TDystColorBlock::From(*w->ImpedanceData);
+    TSettings settings = Settings;
+    OnModal<TFormConfigDystance>([](TFormConfigDystance* d) {
+        d->PickColor = [](TColor) { return std::optional<TColor>(RGB(1, 2, 3)); };
+        d->findChild<QRadioButton*>("rbColorReport")->click();
+        EXPECT_FALSE(d->btPoint[TFormConfigDystance::rowTestPoint]->isEnabled());
+        EXPECT_FALSE(d->btPoint[TFormConfigDystance::rowSelected]->isEnabled());
+        d->btPoint[TFormConfigDystance::rowPassed]->click();
+        d->accept();
+    });
+    ASSERT_EQ(ExecuteConfigDystance(settings, colors, w), mrOk);
+    EXPECT_EQ(colors.PassedPrint, RGB(1, 2, 3));
+    EXPECT_EQ(colors.Passed, w->ImpedanceData->ColorPassed);
+}

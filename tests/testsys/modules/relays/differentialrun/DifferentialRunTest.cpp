@@ -1,0 +1,315 @@
+// The differential run against the emulated test set with an emulated differential relay of
+// known settings, on virtual time: list runs of bias points on both sides of the characteristic
+// and of the high-set stage, relays that operate too slowly or too readily, the bias formulas,
+// single-point runs, harmonic-restraint points played as waveforms, stops, a lost link, points
+// the test set cannot give, the time limit.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "tests/emulators/testset/DifferentialRelay.h"
+#include "tests/testsys/modules/relays/differential/DifferentialFixtures.h"
+#include "tests/testsys/shell/link/LinkFixture.h"
+#include "testsys/modules/relays/DifferentialRun.h"
+#include "testsys/shell/ServiceCommands.h"
+
+namespace {
+
+using testset::DiffBias;
+using testset::DifferentialRelay;
+
+/// The run's view: what it was told last.
+class RecordingView : public TDifferentialRunView {
+public:
+    bool ControlsEnabled = true;
+    std::string Caption[2] = {"Старт", "Старт"};
+    bool Lamp = false;
+    std::string Elapsed;
+    TArmCurrents Arms;
+    std::vector<int> Started;
+    std::vector<int> Stored;
+    int Downloads = 0;
+    bool Downloading = false;
+    std::function<void()> OnStored;
+
+    void EnableRunControls(bool enabled, bool) override { ControlsEnabled = enabled; }
+    void ShowStartCaption(bool single, const std::string& caption, bool) override {
+        Caption[single ? 1 : 0] = caption;
+    }
+    void ShowLamp(bool red) override { Lamp = red; }
+    void ShowElapsed(const std::string& text) override { Elapsed = text; }
+    void ShowArmCurrents(const TArmCurrents& arms) override { Arms = arms; }
+    void ShowPointStarted(int index) override { Started.push_back(index); }
+    void ShowPointStored(bool, int index) override {
+        Stored.push_back(index);
+        if (OnStored) OnStored();
+    }
+    void BeginDownload() override {
+        ++Downloads;
+        Downloading = true;
+    }
+    void EndDownload() override { Downloading = false; }
+};
+
+class DifferentialRunTest : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        DeviceRangeTable = MakeDeviceRangeTable();
+        DacFactors = MakeDacFactors();
+        ASSERT_TRUE(Connect());
+        DataModuleCom = link.get();
+        LinkEnabled = true;
+        o = std::make_unique<TObjDifferential>();
+        o->LibGH = {BiasCharacteristic()};
+        o->LibHH = {HarmonicCharacteristic()};
+        o->TdiffMin = 0.04;
+        o->TdiffMax = 0.02;
+        o->TPause = 0.2;
+        o->TMax = 1;
+        run = std::make_unique<TDifferentialRun>(*o, view);
+        run->InstallLinkHandlers();
+        relay = std::make_unique<DifferentialRelay>(emulator, loop);
+        // The relay of the object: the same characteristic, stages and times.
+        relay->Characteristic = {{0, 0.2}, {1, 0.2}, {3, 1.2}, {11, 5.2}};
+        relay->TdiffMin = 0.04;
+        relay->TdiffMax = 0.02;
+    }
+    void TearDown() override {
+        relay.reset();
+        run.reset();
+        DataModuleCom = nullptr;
+        LinkEnabled = false;
+    }
+
+    void Points(std::initializer_list<std::pair<double, double>> xy) {
+        auto& list = o->ActivePoints();
+        list.clear();
+        for (const auto& [x, y] : xy) list.push_back(TestPoint(x, y));
+    }
+    /// Starts a run a moment after the last one and waits until it has ended.
+    bool RunToEnd(bool single = false, int64_t maxMs = 60000) {
+        loop.Advance(300);
+        if (single)
+            run->btStartITestClick();
+        else
+            run->btStartClick();
+        return loop.AdvanceUntil([&] { return !run->Running; }, maxMs, 5);
+    }
+    int Logged(uint8_t code) {
+        loop.Advance(20);
+        int n = 0;
+        for (const auto& c : emulator.Log()) n += c.Cmd.Code == code;
+        return n;
+    }
+    std::vector<TPointResult> Results() const {
+        std::vector<TPointResult> r;
+        for (const TPointTestDiff& p : o->ActivePoints()) r.push_back(p.Result);
+        return r;
+    }
+
+    std::unique_ptr<TObjDifferential> o;
+    RecordingView view;
+    std::unique_ptr<TDifferentialRun> run;
+    std::unique_ptr<DifferentialRelay> relay;
+};
+
+constexpr TPointResult P = ptPass, F = ptFail;
+
+}  // namespace
+
+TEST_F(DifferentialRunTest, BiasPointsOnBothSidesOfTheCharacteristic) {
+    o->Windings[0].IBase = 2;
+    o->Windings[1].IBase = 1.5;
+    relay->BaseCurrent = {2, 1.5};
+    // Below and above the slope twice, below Iдиф >, and above Iдиф >>.
+    Points({{2, 0.4}, {2, 1.1}, {5, 1.5}, {5, 3}, {0.5, 0.2}, {8, 7}});
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P, P, P, P, P}));
+    const auto& p = o->PointsGH;
+    for (size_t k : {0u, 2u, 4u}) EXPECT_EQ(p[k].TimeTrip, 0) << k;
+    for (size_t k : {1u, 3u}) {
+        EXPECT_EQ(p[k].TUst, 0.04);
+        EXPECT_NEAR(p[k].TimeTrip, 0.04, 0.004) << k;
+    }
+    EXPECT_EQ(p[5].TUst, 0.02);
+    EXPECT_NEAR(p[5].TimeTrip, 0.02, 0.004);
+    EXPECT_DOUBLE_EQ(p[5].I1, 2 * 7.5);
+    EXPECT_DOUBLE_EQ(p[5].I2, 1.5 * 0.5);
+    EXPECT_EQ(view.Started, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(view.Stored, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(view.ControlsEnabled);
+    EXPECT_EQ(view.Caption[0], "Старт");
+    EXPECT_FALSE(link->RegimeActive);
+    EXPECT_TRUE(link->ComTimer.Enabled());
+    EXPECT_EQ(o->PointGH, (TDiffPoint{7, 8}));  // the last point under test
+    // One first AC output per point, each ended by the stop byte.
+    EXPECT_EQ(Logged(CmdACOutput), 6);
+    EXPECT_EQ(Logged(CmdStop), 6);
+}
+
+TEST_F(DifferentialRunTest, ARelayThatDiffersFromTheCharacteristicFails) {
+    Points({{2, 1.1}, {5, 1.5}, {8, 7}});
+    relay->TdiffMin = 0.08;  // a slow biased stage
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Results(), (std::vector<TPointResult>{F, P, P}));
+    relay->TdiffMin = 0.04;
+    relay->Characteristic = {{0, 0.3}, {10, 0.8}};  // operates far below the slope
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Results(), (std::vector<TPointResult>{P, F, P}));
+    relay->IdiffMax = 100;  // no high-set stage: the biased stage's time at 7 p.u.
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(o->PointsGH[2].Result, F);
+    EXPECT_NEAR(o->PointsGH[2].TimeTrip, 0.04, 0.004);
+}
+
+TEST_F(DifferentialRunTest, EveryBiasFormulaPutsThePointWhereTheRelayMeasuresIt) {
+    struct Case {
+        TBiasFormula formula;
+        DiffBias relayBias;
+        double divisor;
+    };
+    const Case cases[] = {
+        {bfAbsSum, DiffBias::AbsSum, 2}, {bfMax, DiffBias::Max, 1}, {bfMin, DiffBias::Min, 1}};
+    Points({{2, 0.5}, {2, 1.0}, {5, 1.9}, {5, 2.6}});
+    for (const Case& c : cases) {
+        o->Bias.TypBias = c.formula;
+        o->Bias.Divisor = c.divisor;
+        relay->Bias = c.relayBias;
+        relay->Divisor = c.divisor;
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P, P, P})) << c.formula;
+        EXPECT_EQ(o->PointsGH[0].TimeTrip, 0) << c.formula;
+        EXPECT_GT(o->PointsGH[3].TimeTrip, 0) << c.formula;
+    }
+}
+
+TEST_F(DifferentialRunTest, SinglePointRunAppendsItsPoint) {
+    Points({{2, 0.4}});
+    o->PointGH = {1.1, 2};
+    ASSERT_TRUE(RunToEnd(true));
+    ASSERT_EQ(o->PointsGH.size(), 2u);
+    const TPointTestDiff& p = o->PointsGH[1];
+    EXPECT_EQ(p.IDiff, 1.1);
+    EXPECT_EQ(p.IBias, 2);
+    EXPECT_EQ(p.Result, P);
+    EXPECT_NEAR(p.TimeTrip, 0.04, 0.004);
+    EXPECT_EQ(o->PointsGH[0].Result, ptNotTested);
+    EXPECT_EQ(view.Stored, std::vector<int>{1});
+    EXPECT_TRUE(view.Started.empty());
+    EXPECT_EQ(view.Caption[1], "Старт");
+    EXPECT_NEAR(view.Arms.I1, 1.55, 1e-9);
+    EXPECT_NEAR(view.Arms.Phi1, 180, 1e-9);
+
+    // A point whose arm current the test set cannot give: nothing goes out, nothing is added.
+    emulator.ClearLog();
+    o->PointGH = {1, 60};
+    ASSERT_TRUE(RunToEnd(true));
+    EXPECT_EQ(o->PointsGH.size(), 2u);
+    EXPECT_EQ(Logged(CmdACOutput), 0);
+}
+
+TEST_F(DifferentialRunTest, HarmonicPointsPlayTheRestraintHarmonic) {
+    o->TestKind = dtHarmonic;
+    relay->BlockingShare = 15;
+    relay->Characteristic = {{0, 0.3}, {10, 5.3}};
+    // Below the blocking share, above it, above it beyond Iдиф >>, and below Iдиф >.
+    Points({{5, 1}, {25, 1}, {30, 8}, {5, 0.2}});
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P, P, P}));
+    EXPECT_GT(o->PointsHH[0].TimeTrip, 0);
+    EXPECT_EQ(o->PointsHH[1].TimeTrip, 0);
+    EXPECT_GT(o->PointsHH[2].TimeTrip, 0);  // trips of later points are caught as well
+    EXPECT_EQ(o->PointsHH[3].TimeTrip, 0);
+    EXPECT_EQ(view.Downloads, 4);
+    EXPECT_FALSE(view.Downloading);
+    EXPECT_EQ(Logged(CmdWaveform), 4);
+    EXPECT_EQ(Logged(CmdACOutput), 0);
+    // The waveform is a few periods of the two components, not TMax long.
+    EXPECT_LT(emulator.WaveformSamples(), 1000u);
+
+    // A relay without restraint operates on the blocked point: that fails.
+    relay->BlockingShare = 0;
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Results(), (std::vector<TPointResult>{P, F, P, P}));
+}
+
+TEST_F(DifferentialRunTest, StopDuringThePauseLeavesTheRestUntested) {
+    Points({{2, 1.1}, {5, 3}, {5, 1.5}});
+    o->TPause = 5;
+    Timer stop(500, {}, &loop);
+    stop.OnTimer = [&] {
+        stop.SetEnabled(false);
+        run->btStartClick();
+        EXPECT_FALSE(run->Running);
+    };
+    view.OnStored = [&] {
+        if (view.Stored.size() == 2) stop.SetEnabled(true);
+    };
+    run->btStartClick();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return !run->Running; }, 20000, 5));
+    loop.Advance(8000);
+    EXPECT_EQ(view.Started, (std::vector<int>{0, 1}));
+    EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P, ptNotTested}));
+    EXPECT_TRUE(view.ControlsEnabled);
+    EXPECT_EQ(view.Caption[0], "Старт");
+}
+
+TEST_F(DifferentialRunTest, PointsBeyondTheTestSetAreSkippedAndKeepTheirResult) {
+    Points({{2, 1.1}, {1, 60}, {5, 3}});
+    o->PointsGH[1].Result = F;
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Results(), (std::vector<TPointResult>{P, F, P}));
+    EXPECT_FALSE(o->PointsGH[1].WithinImax);
+    EXPECT_EQ(Logged(CmdACOutput), 2);
+    EXPECT_EQ(view.Stored, (std::vector<int>{0, 2}));
+}
+
+TEST_F(DifferentialRunTest, APointWithoutTripEndsAtTMax) {
+    relay->Input = 3;  // the relay closes another input than the run watches
+    Points({{2, 1.1}});
+    const int64_t start = loop.NowMs() + 300;
+    ASSERT_TRUE(RunToEnd());
+    const double took = static_cast<double>(loop.NowMs() - start) / 1000;
+    EXPECT_GE(took, 1.0);
+    EXPECT_LT(took, 1.1);
+    EXPECT_EQ(o->PointsGH[0].TimeTrip, 0);
+    EXPECT_EQ(o->PointsGH[0].Result, F);
+    EXPECT_FALSE(view.Lamp);
+}
+
+TEST_F(DifferentialRunTest, LostLinkAndStartButtonWhileRunning) {
+    Points({{2, 0.4}, {5, 1.5}});  // points that run for TMax
+    run->btStartClick();
+    EXPECT_FALSE(view.ControlsEnabled);
+    EXPECT_EQ(view.Caption[0], "Стоп");
+    loop.Advance(405);
+    EXPECT_EQ(view.Caption[0], "");
+    loop.Advance(100);
+    EXPECT_EQ(view.Caption[0], "Стоп");
+    link->Disconnect();
+    EXPECT_FALSE(run->Running);
+    EXPECT_TRUE(view.ControlsEnabled);
+    EXPECT_EQ(view.Caption[0], "Старт");
+    // Without the test set nothing starts: a point that should stay quiet would pass alone.
+    run->btStartClick();
+    EXPECT_FALSE(run->Running);
+    run->btStartITestClick();
+    EXPECT_FALSE(run->Running);
+    EXPECT_EQ(Results(), (std::vector<TPointResult>{ptNotTested, ptNotTested}));
+    // An empty list does not start.
+    ASSERT_TRUE(Connect());
+    o->PointsGH.clear();
+    run->btStartClick();
+    EXPECT_FALSE(run->Running);
+}
+
+TEST_F(DifferentialRunTest, WithoutACharacteristicThePointsAreUndetermined) {
+    o->IndexGH = 5;
+    relay.reset();  // a dead relay does not pass
+    Points({{2, 1.1}});
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Results(), std::vector<TPointResult>{ptUndetermined});
+}

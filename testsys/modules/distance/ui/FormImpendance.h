@@ -1,0 +1,200 @@
+#pragma once
+// The impedance-plane level of the distance window chain: the page "Импедансная плоскость"
+// with the zones of the device under test on the R-X plane, the test point (picked with the
+// mouse or typed), the fixed parameter and the fault type of the test, the expected zone of
+// the point, the sets of test points per fault type with their grid, and the runs of single
+// points and sets of points against the test set (FormImpendanceRun.cpp).
+//
+// The plane's mouse is the model's TZonePlane on a preview box; the rules of the evaluation
+// and of the point grid are the model's (testsys/modules/distance/ImpedanceTest.h).
+
+#include <functional>
+#include <memory>
+
+#include "graphlib/zones/ZonaData.h"
+#include "testsys/modules/distance/ImpendansZona.h"
+#include "testsys/modules/distance/ZonePlane.h"
+#include "testsys/modules/distance/ui/FormModel.h"
+#include "testsys/testwin/ui/DataModPreview.h"
+
+class GraphPreviewWidget;
+class QAction;
+class QActionGroup;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+class TDataAutoZones;
+class TSpinButton;
+class TVectDiagramDyst;
+
+/// Items of the fault-type combo of the impedance page.
+inline constexpr const char* kImpedanceFaultItems[7] = {
+    "  A - B - C", "  A - B", "  B - C", "  C - A", "  A - N", "  B - N", "  C - N"};
+/// Run kinds of the impedance page.
+inline constexpr int32_t kRunImpedanceSteady = 9;
+inline constexpr int32_t kRunImpedanceRegime = 10;
+
+inline constexpr const char* kDeleteAllPointsText = "Вы действительно хотите удалить все точки?";
+inline constexpr const char* kNoTestPointsText = "Не заданные точки тестирования!";
+inline constexpr const char* kDeviceStoppedText =
+    "Остановка устройства по команде от бинарного входа!";
+
+class TFormImpendance : public TFormModel {
+    Q_OBJECT
+public:
+    explicit TFormImpendance(QWidget* parent = nullptr);
+    ~TFormImpendance() override;
+
+    // ---- state ----
+    TImpendansZona* ImpedanceData = nullptr;  // not owned
+    TDataAutoZones* AutoZones = nullptr;      // not owned
+    TNZona ExpectedZone1, ExpectedZone2;      // of the test point
+    double TripBaseline = -1;                 // [s] first trip of the test contact, -1 none
+    bool UserStop = false;
+    bool Evaluating = false;
+    std::unique_ptr<TZonePlane> Plane;
+
+    /// The window's distance diagram (its AC diagram), or none.
+    TVectDiagramDyst* DystDiagram() const;
+
+    // ---- the dialogs (the real ones unless replaced in tests) ----
+    std::function<int(TComplex& z, double stepR, double stepX, double stepZ, double stepAngle)>
+        TestPointDialog;
+    std::function<int(int32_t& source, int32_t& faultType)> CopyPointsDialog;
+    TRangeDialogFunc RangeDialog;
+    std::function<int(TDataAutoZones& zones)> AutoZonesDialog;
+
+    // ---- showing ----
+    void ShowTestPoint();
+    void ShowExpectedZone();
+    void ShowFixedParam();
+    void ShowFixedParamUnits();
+    void ShowFaultType();
+    void ShowTimes();
+    /// Column count, widths and headers of the point grid from GridColumns.
+    void SetupPointGrid();
+    void FillPointGrid();
+    /// The list of the current fault type (set mode), its expected zones, the grid and the
+    /// plane's points.
+    void UpdatePointList();
+    void RefreshPlanePoints(bool forPrint);
+    /// Repaints the plane on the screen.
+    void PaintPlane();
+    /// Draws the plane (canvas, width, height): the zones with the test point and the points;
+    /// the output values under it on the screen.
+    void DrawPlane(Canvas& canvas, int width, int height, bool forReport);
+    /// The factor of the zones on the plane (ZoneScale of the model).
+    double GetZoneScale() const;
+    /// The contact combo from the enabled binary inputs.
+    void FillContactCombo();
+
+    // ---- protocol ----
+    void AddReport(TReportComment comment, const std::string& title, TReportPages& reports);
+
+    // ---- handlers ----
+    void pageImpendanceShow();
+    void edParamExit(QLineEdit* sender) override;
+    virtual void cbTypFixedChange();
+    void edModFixedExit();
+    virtual void cbTypKZChange();
+    void edZExit(QLineEdit* sender);
+    void sbZClick(int which, bool up);  // 0 R, 1 X, 2 |Z|, 3 angle
+    void edTExit(QLineEdit* sender);
+    void cbTypControlChange();
+    void cbBinarTripChange();
+    void btAddClick();
+    void btEditClick();
+    void btDeleteClick();
+    void btDeleteAllClick();
+    void btCopyPointsClick();
+    void sgParamSelectCell(int row);
+    virtual void btBuildClick();
+    void btAutoBuildClick();
+    /// A press on the plane in the pick mode (the window recomputes the vectors after it).
+    virtual void PlanePicked(double r, double x, bool doubleClick);
+    void PlaneDeleteAt(int x, int y);
+    void pmZonaPopup();
+    void SetPlaneMode(TPlaneMouseMode mode);
+    void miZoomRangeClick();
+    void miZoomPredClick();
+    void miDelAllPointKZClick();
+    void miAutoZoomClick();
+    void SetCoordDisplay(int mode);
+    void PQSClick();
+    void ToggleGridColumn(int column);
+
+    // ---- runs (FormImpendanceRun.cpp) ----
+    void btStartImpClick();
+    void btRegimsImpClick();
+    void btStopVDIClick();
+    void StartImpedanceRun();
+    void FinishImpedanceRun(bool keep);
+    void tmTimePnTimer() override;
+    void TakeContactTrip();
+    void EvaluatePoint(bool tripEnded);
+    void NextPoint();
+    void StopByBinaryInput();
+
+    // ---- controls ----
+    QWidget* pageImpendance = nullptr;
+    QGroupBox* gbFixed = nullptr;
+    QComboBox* cbTypFixed = nullptr;
+    QLineEdit* edModFixed = nullptr;
+    QLineEdit* edModRealFixed = nullptr;
+    QLabel* uFixParam = nullptr;
+    QLabel* uFixParamReal = nullptr;
+    QGroupBox* gbTypKZ = nullptr;
+    QComboBox* cbTypKZ = nullptr;
+    QGroupBox* gbSelectZona = nullptr;
+    QPushButton* btBuild = nullptr;
+    QPushButton* btAutoBuild = nullptr;
+    QGroupBox* gbZ = nullptr;
+    QLineEdit *edR = nullptr, *edX = nullptr, *edMZ = nullptr, *edFZ = nullptr;
+    TSpinButton *sbR = nullptr, *sbX = nullptr, *sbMZ = nullptr, *sbAZ = nullptr;
+    QGroupBox* gbZonaTrip = nullptr;
+    QLineEdit *edZonaTrip = nullptr, *edTimeTrip = nullptr;
+    QLineEdit *edRealZonaTrip = nullptr, *edTimeTripReal = nullptr;
+    QGroupBox* gbParam = nullptr;
+    QTableWidget* sgParam = nullptr;
+    QPushButton *btAdd = nullptr, *btEdit = nullptr, *btCopyPoints = nullptr;
+    QPushButton *btDelete = nullptr, *btDeleteAll = nullptr;
+    QGroupBox* gbZona = nullptr;
+    QFrame* pnZona = nullptr;
+    GraphPreviewWidget* pboxImpendanceArea = nullptr;
+    QLineEdit *edRCr = nullptr, *edXCr = nullptr, *edMZCr = nullptr, *edAZCr = nullptr;
+    QLineEdit *edTmax = nullptr, *edTpause = nullptr;
+    QGroupBox* gbTypControl = nullptr;
+    QComboBox* cbTypControl = nullptr;
+    QGroupBox* gbContact = nullptr;
+    QComboBox* cbBinarTrip = nullptr;
+    QPushButton *btStopVDI = nullptr, *btRegimsImp = nullptr, *btStartImp = nullptr;
+    QLabel* pnTimeImp = nullptr;
+    QMenu* pmZona = nullptr;
+    QAction *miPointKZ = nullptr, *miDelPointKZ = nullptr, *miZoomRect = nullptr;
+    QAction *miZoomStep = nullptr, *miMoveZona = nullptr, *miZoomRange = nullptr;
+    QAction *miZoomPred = nullptr, *miDelAllPointKZ = nullptr, *miAutoZoom = nullptr;
+    QMenu* miCoord = nullptr;
+    std::array<QAction*, 4> miCoordMode{};  // none, phase, line, sequence
+    QAction* miPQS = nullptr;
+    QMenu* pmVisibleColTable = nullptr;
+    std::array<QAction*, kPointGridColumns> miColumn{};  // columns 2..10 have an item
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    /// Everything the page edits, enabled or not (the run disables and enables them).
+    void EnablePageBoxes(bool enabled, bool setMode);
+    /// The diagram recomputed from the model and the fixed parameter shown.
+    void Recalculate();
+    /// The cursor edits emptied.
+    void ClearCursor();
+    /// The current row of the grid as a point index, or -1.
+    int CurrentPointIndex() const;
+
+private:
+    void BuildImpendancePage();
+    void BuildPlanePopup();
+    void ShowPlaneCursor(double r, double x);
+    void ApplyTestPointChange();
+    bool cursorShown_ = false;
+    bool launched_ = false;  // a kind-10 run was launched
+};

@@ -1,0 +1,424 @@
+// The runs of the impedance page: a single point or the set of points of the fault type, each
+// as a steady output of the point's six vectors ("Старт", run kind 9) or as the window's
+// composite regime downloaded and launched ("Режим", kind 10). The set engine walks the list on
+// the window's 55 ms tick: it waits for the trip of the test contact (or Tmax, or the end of
+// the regime), evaluates the point against the zones, stops the outputs, pauses Tpause and
+// puts the next point on the test set.
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "graphlib/core/TextUtils.h"
+#include "platform/BusyCursor.h"
+#include "platform/EventLoop.h"
+#include "platform/MessageService.h"
+#include "testsys/modules/distance/ImpedanceTest.h"
+#include "testsys/modules/distance/ParamDyst.h"
+#include "testsys/modules/distance/VectDiagramDyst.h"
+#include "testsys/modules/distance/ui/FormBeat.h"
+#include "testsys/modules/distance/ui/FormImpendance.h"
+#include "testsys/regimes/ListRegimsGeneral.h"
+#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/DataResult.h"
+#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/Settings.h"
+#include "testsys/shell/TestSetCommands.h"
+#include "testsys/testwin/ui/FormMessage.h"
+
+namespace {
+
+constexpr unsigned kAfterDownloadMs = 1100;
+constexpr unsigned kLinkWaitMs = 10000;
+constexpr unsigned kLinkPollMs = 55;
+constexpr int kCompositeLoaded = 7;
+
+void SetButtonText(QPushButton* b, const char* text, bool red) {
+    b->setText(text);
+    QPalette p = b->palette();
+    p.setColor(QPalette::ButtonText, red ? QColor(Qt::red) : QColor(Qt::black));
+    b->setPalette(p);
+}
+
+bool LinkUp() {
+    const TDataModuleCom* link = DataModuleCom;
+    return link && link->Connected && !link->PortUnusable;
+}
+
+}  // namespace
+
+// ---- the buttons -----------------------------------------------------------------------------
+
+void TFormImpendance::EnablePageBoxes(bool enabled, bool setMode) {
+    for (QWidget* w : {static_cast<QWidget*>(gbFixed), static_cast<QWidget*>(gbTypKZ),
+                       static_cast<QWidget*>(gbSelectZona), static_cast<QWidget*>(gbZonaTrip),
+                       static_cast<QWidget*>(gbParam), static_cast<QWidget*>(gbTypControl),
+                       static_cast<QWidget*>(gbContact)})
+        w->setEnabled(enabled);
+    if (setMode) {
+        for (QWidget* w : {static_cast<QWidget*>(gbZ), static_cast<QWidget*>(gbZona),
+                           static_cast<QWidget*>(edTmax), static_cast<QWidget*>(edTpause)})
+            w->setEnabled(enabled);
+    }
+}
+
+namespace {
+
+/// The set of points a set run walks from the grid's current row; false (after the message)
+/// without points.
+bool PrepareSetRun(TFormImpendance& w) {
+    TImpendansZona& d = *w.ImpedanceData;
+    d.CurrentList = d.GetPointList(w.Model->FaultType);
+    if (!d.CurrentList || d.CurrentList->empty()) {
+        ShowError(kNoTestPointsText);
+        return false;
+    }
+    const int row = w.sgParam->currentRow();
+    d.CurrentIndex = row >= 0 && row < static_cast<int>(d.CurrentList->size()) ? row : 0;
+    TImpendansZona::ResetResults(d.CurrentList, d.CurrentIndex);
+    w.FillPointGrid();
+    w.RefreshPlanePoints(false);
+    d.TripEnded = false;
+    w.TripBaseline = -1.0;
+    const TPointKZ& p = *(*d.CurrentList)[static_cast<size_t>(d.CurrentIndex)];
+    w.Model->ZTest = {p.R, p.X};
+    w.ShowTestPoint();
+    if (TVectDiagramDyst* diagram = w.DystDiagram()) diagram->CalcVectors();
+    w.PaintPlane();
+    return true;
+}
+
+}  // namespace
+
+void TFormImpendance::btStartImpClick() {
+    if (!ImpedanceData || !Model) return;
+    if (btStartImp->text() != kStartCaption) {
+        UserStop = true;
+        StopRun(true);
+        return;
+    }
+    if (!LinkEnabled) return;
+    if (!LinkUp()) {
+        ShowWarning(kNoLinkText);
+        return;
+    }
+    if (ImpedanceData->CheckMode == kCheckPointSet && !PrepareSetRun(*this)) return;
+    UserStop = false;
+    Evaluating = false;
+    launched_ = false;
+    RunStartEvent = [this] { StartImpedanceRun(); };
+    RunEndEvent = [this](bool keep) { FinishImpedanceRun(keep); };
+    StartRun(kRunImpedanceSteady);
+}
+
+void TFormImpendance::btRegimsImpClick() {
+    if (!ImpedanceData || !Model) return;
+    const QString caption = btRegimsImp->text();
+    if (caption == kLaunchCaption) {
+        SetButtonText(btRegimsImp, kStopCaption, true);
+        launched_ = true;
+        LaunchRun(CmdLaunch, &ImpedanceData->Trips);
+        return;
+    }
+    if (caption != kRegimeCaption) {
+        UserStop = true;
+        StopRun(false);
+        return;
+    }
+    if (!LinkEnabled) return;
+    if (!LinkUp()) {
+        ShowWarning(kNoLinkText);
+        return;
+    }
+    if (ImpedanceData->CheckMode == kCheckPointSet) {
+        // The set engine, not the blink timer, decides when each point's regime has ended.
+        BlinkHold = 1;
+        if (!PrepareSetRun(*this)) {
+            BlinkHold = 0;
+            return;
+        }
+    }
+    UserStop = false;
+    Evaluating = false;
+    launched_ = false;
+    RunStartEvent = [this] { StartImpedanceRun(); };
+    RunEndEvent = [this](bool keep) { FinishImpedanceRun(keep); };
+    StartRun(kRunImpedanceRegime);
+}
+
+void TFormImpendance::btStopVDIClick() {
+    bool finished = false;
+    if (ConfirmStop(finished)) StopRun(finished);
+}
+
+// ---- start and end ---------------------------------------------------------------------------
+
+void TFormImpendance::StartImpedanceRun() {
+    TDataModuleCom* link = DataModuleCom;
+    if (!link || !Config || !ImpedanceData) {
+        StopRun(false);
+        return;
+    }
+    ClearResult();
+    const bool set = ImpedanceData->CheckMode == kCheckPointSet;
+    edRealZonaTrip->clear();
+    edTimeTripReal->clear();
+    RunButton = RunKind == kRunImpedanceSteady ? btStartImp : btRegimsImp;
+    RunTimePanel = pnTimeImp;
+    RunRegime = ImpedanceData;
+    link->StopSent = false;
+    if (RunKind == kRunImpedanceSteady) {
+        SetButtonText(btStartImp, kStopCaption, true);
+        EnablePageBoxes(false, set);
+        btRegimsImp->setEnabled(false);
+        ImpedanceData->Trips.ClearTrips();
+        ShowInputTripTimes(&ImpedanceData->Trips, false);
+        if (VectDiagram) VectDiagram->ClearObjectList();
+        StartRunTimers();
+        // The trips of a steady output count from its start.
+        link->RegimeActive = true;
+        if (VectDiagram) VectDiagram->SendOutputs(false);
+        return;
+    }
+    if (!ListRegimsGeneral || ListRegimsGeneral->StepsAC.empty()) {
+        RunKind = -1;
+        BlinkHold = 0;
+        ShowError(kNoSignalSetText);
+        PageChangeAllowed = true;
+        miRegim->setEnabled(true);
+        EnableMainForm(true);
+        link->ComTimer.SetEnabled(true);
+        return;
+    }
+    UpdateVectDiagramInLibrary();
+    EnablePageBoxes(false, true);
+    btStartImp->setEnabled(false);
+    ImpedanceData->Trips.ClearTrips();
+    ShowInputTripTimes(&ImpedanceData->Trips, false);
+    setEnabled(false);
+    ShowDownloadProgress();
+    link->DownloadAborted = false;
+    const bool sent = ListRegimsGeneral->SendWaveform(WorkDir(), *Config);
+    setEnabled(true);
+    activateWindow();
+    CloseDownloadProgress();
+    AppLoop().Delay(kAfterDownloadMs);
+    if (RunKind != kRunImpedanceRegime) return;  // stopped meanwhile
+    if (!sent || link->DownloadAborted || link->OutputKind != kCompositeLoaded) {
+        StopRun(false);
+        return;
+    }
+    if (set) {
+        SetButtonText(btRegimsImp, kStopCaption, true);
+        launched_ = true;
+        LaunchRun(CmdLaunch, &ImpedanceData->Trips);
+        return;
+    }
+    btStopVDI->setEnabled(true);
+    SetButtonText(btRegimsImp, link->GpsStartPending ? kGpsCaption : kLaunchCaption, false);
+    ListRegimsGeneral->SendAnalogInputSteps();
+}
+
+void TFormImpendance::FinishImpedanceRun(bool keep) {
+    const int32_t kind = RunKind;
+    if (!ImpedanceData || !Model || (kind != kRunImpedanceSteady && kind != kRunImpedanceRegime))
+        return;
+    TImpendansZona& d = *ImpedanceData;
+    const bool set = d.CheckMode == kCheckPointSet;
+    EnablePageBoxes(true, true);
+    edTmax->setEnabled(set);
+    edTpause->setEnabled(set);
+    BlinkHold = 0;
+
+    if (!set && (kind == kRunImpedanceSteady || launched_)) {
+        auto p = std::make_unique<TPointKZ>();
+        p->R = Model->ZTest.Re;
+        p->X = Model->ZTest.Im;
+        p->FaultType = Model->FaultType;
+        p->ExpectedZone1 = ExpectedZone1;
+        p->ExpectedZone2 = ExpectedZone2;
+        double t = -1;
+        const int input = Config ? Config->TripInput : 0;
+        if (kind == kRunImpedanceRegime) {
+            t = GetContactTripTime(d.Trips, input);
+        } else if (input >= 1 && input <= 8 &&
+                   !d.Trips.TripsIn[static_cast<size_t>(input - 1)].empty()) {
+            const double first = d.Trips.TripsIn[static_cast<size_t>(input - 1)].front().Time;
+            t = first - (DataModuleCom ? DataModuleCom->GetStepStartBefore(first) : 0);
+        }
+        ::EvaluatePoint(*p, *Model, d.Zones, t, t != -1);
+        edRealZonaTrip->setText(QString::fromStdString(p->RealZone.Name));
+        if (t != -1 && DataModuleCom && DataModuleCom->StoppedStep != 0) {
+            p->Result = kPointUndecided;
+            edTimeTripReal->clear();
+        } else if (t != -1) {
+            edTimeTripReal->setText(QString::fromStdString(FormatFixed(t, 3)));
+        }
+        d.SinglePoints.push_back(std::move(p));
+        RefreshPlanePoints(false);
+        PaintPlane();
+    }
+    if (kind == kRunImpedanceSteady) {
+        SetButtonText(btStartImp, kStartCaption, false);
+        btRegimsImp->setEnabled(true);
+        if (keep && Settings.AddResult && !set && DataResult && VectDiagram) {
+            BusyCursor busy;
+            VectDiagram->FillResult(*DataResult, &d.Trips);
+        }
+    } else {
+        btStopVDI->setEnabled(false);
+        SetButtonText(btRegimsImp, kRegimeCaption, false);
+        btStartImp->setEnabled(true);
+        ShowStepTripTimes(&d.Trips, false);
+        if (keep && Settings.AddResult && DataResult && Config && ListRegimsGeneral) {
+            BusyCursor busy;
+            ListRegimsGeneral->FillResult(*Config, *DataResult, d.Trips, WorkDir());
+        }
+        ShowStepTripTimes(&d.Trips, true);
+    }
+    launched_ = false;
+}
+
+// ---- the set engine --------------------------------------------------------------------------
+
+void TFormImpendance::TakeContactTrip() {
+    if (!ImpedanceData || !Config) return;
+    ImpedanceData->TripEnded = ::TakeContactTrip(ImpedanceData->Trips, *Config, TripBaseline);
+}
+
+void TFormImpendance::tmTimePnTimer() {
+    TFormModel::tmTimePnTimer();
+    const TDataModuleCom* link = DataModuleCom;
+    if (!ImpedanceData || !link || ImpedanceData->CheckMode != kCheckPointSet) return;
+    TImpendansZona& d = *ImpedanceData;
+    if (!d.CurrentList) return;
+    if (RunKind == kRunImpedanceSteady) {
+        if (!link->RegimeActive || UserStop || Evaluating) return;
+        TakeContactTrip();
+        if (!d.TripEnded && RunTimeSeconds() < d.Tmax) return;
+    } else if (RunKind == kRunImpedanceRegime) {
+        if (UserStop || Evaluating || link->RegimeActive) return;
+        TakeContactTrip();
+    } else {
+        return;
+    }
+    Evaluating = true;
+    EvaluatePoint(d.TripEnded);
+    if (d.CurrentIndex + 1 < static_cast<int>(d.CurrentList->size()))
+        NextPoint();
+    else
+        StopRun(true);
+}
+
+void TFormImpendance::EvaluatePoint(bool tripEnded) {
+    if (!ImpedanceData || !Model || !Config) return;
+    TImpendansZona& d = *ImpedanceData;
+    if (!(RunKind == kRunImpedanceSteady || (RunKind == kRunImpedanceRegime && launched_))) return;
+    if (!d.CurrentList || d.CurrentIndex < 0 ||
+        d.CurrentIndex >= static_cast<int>(d.CurrentList->size()))
+        return;
+    TPointKZ& p = *(*d.CurrentList)[static_cast<size_t>(d.CurrentIndex)];
+    const double t = RunKind == kRunImpedanceRegime ? GetContactTripTime(d.Trips, Config->TripInput)
+                                                    : TripBaseline;
+    ::EvaluatePoint(p, *Model, d.Zones, t, tripEnded);
+    FillPointGrid();
+    RefreshPlanePoints(false);
+    PaintPlane();
+}
+
+void TFormImpendance::NextPoint() {
+    TDataModuleCom* link = DataModuleCom;
+    if (!link || !ImpedanceData || !Model || !Config) return;
+    TImpendansZona& d = *ImpedanceData;
+    const int32_t kind = RunKind;
+    if (!link->PortUnusable) {
+        link->StopSent = true;
+        try {
+            link->SendByte(CmdStop);
+        } catch (const SerialPortError&) {
+            StopRun(false);
+            UserStop = true;
+            return;
+        }
+    }
+    link->RegimeActive = false;
+    link->Downloading = false;
+    link->SetOutputKind(0);
+    link->ComTimer.SetEnabled(true);
+    link->TimerControlConnectInActiveRegim.SetEnabled(false);
+
+    AppLoop().Delay(static_cast<unsigned>(std::lround(d.Tpause * 1000)));
+    if (UserStop || RunKind != kind) return;
+    for (unsigned waited = 0; !LinkUp() && waited < kLinkWaitMs; waited += kLinkPollMs)
+        AppLoop().Delay(kLinkPollMs);
+    if (RunKind != kind) return;  // stopped while waiting
+    if (!LinkUp()) {
+        StopRun(false);
+        ShowError(kNoLinkText);
+        return;
+    }
+    link->ComTimer.SetEnabled(false);
+    ++d.CurrentIndex;
+    const TPointKZ& p = *(*d.CurrentList)[static_cast<size_t>(d.CurrentIndex)];
+    Model->ZTest = {p.R, p.X};
+    ShowTestPoint();
+    ShowExpectedZone();
+    if (TVectDiagramDyst* diagram = DystDiagram()) diagram->CalcVectors();
+    ShowFixedParam();
+    PaintPlane();
+    {
+        const QSignalBlocker block(sgParam);
+        sgParam->setCurrentCell(d.CurrentIndex, 0);
+    }
+    UpdateVectDiagramInLibrary();
+    d.Trips.ClearTrips();
+    ShowInputTripTimes(&d.Trips, false);
+    pnTimeImp->clear();
+    TripBaseline = -1.0;
+    d.TripEnded = false;
+    ResetRunClock();
+
+    if (kind == kRunImpedanceRegime) {
+        setEnabled(false);
+        ShowDownloadProgress();
+        link->DownloadAborted = false;
+        const bool sent = ListRegimsGeneral && ListRegimsGeneral->SendWaveform(WorkDir(), *Config);
+        setEnabled(true);
+        activateWindow();
+        CloseDownloadProgress();
+        AppLoop().Delay(kAfterDownloadMs);
+        if (RunKind != kind) return;
+        UserStop = false;
+        Evaluating = false;
+        if (!sent || link->DownloadAborted || link->OutputKind != kCompositeLoaded) {
+            StopRun(false);
+            return;
+        }
+        tmBlincBt.SetEnabled(true);
+        SetButtonText(btRegimsImp, kStopCaption, true);
+        launched_ = true;
+        LaunchRun(CmdLaunch, &d.Trips);
+        return;
+    }
+    UserStop = false;
+    Evaluating = false;
+    link->StopSent = false;
+    link->RegimeActive = true;
+    if (VectDiagram) VectDiagram->SendOutputs(false);
+}
+
+void TFormImpendance::StopByBinaryInput() {
+    const TDataModuleCom* link = DataModuleCom;
+    // A launched regime that played to its end is the run's business (the blink timer or the
+    // set engine), not a stop by the device.
+    if (link && !link->DeviceStopped && (RunKind == kRunImpedanceRegime || RunKind == kRunSwing))
+        return;
+    const bool set = ImpedanceData && ImpedanceData->CheckMode == kCheckPointSet &&
+                     (RunKind == kRunImpedanceSteady || RunKind == kRunImpedanceRegime);
+    EndRunByDevice();
+    if (set) ShowWarning(kDeviceStoppedText);
+}

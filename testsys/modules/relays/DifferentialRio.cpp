@@ -1,0 +1,282 @@
+// The RIO import of the differential test object: the DEVICE block into the configuration, the
+// DIFFERENTIAL block into the settings and tolerances, the first two WINDING blocks into the
+// windings, the DIFFBIAS, DIFF and BIAS blocks into the operate settings, and every CHARHARM
+// and TRIPCHAR block as a new harmonic or bias characteristic.
+//
+// Lines hold a keyword and its value; "BEGIN <name>" opens a block and "END" goes back to no
+// block, whatever was open (blocks do not nest). Keywords, values and block names are compared
+// as they stand. A single number is the value's first blank-separated field; a pair is the first
+// two fields of the value split at commas and blanks (runs count as one), and a pair without a
+// second field has none. Numbers use '.' as the decimal separator; a value that does not convert
+// or lies outside its range gives that key's fallback and never ends the import.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "graphlib/core/TextUtils.h"
+#include "graphlib/zones/RioZones.h"
+#include "testsys/modules/relays/ObjDifferential.h"
+
+namespace {
+
+enum class RioBlock {
+    None,
+    Device,
+    Differential,
+    Winding,
+    DiffBias,
+    Diff,
+    Bias,
+    CharHarm,
+    TripChar,
+};
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr int32_t kWindings = 2;
+
+RioBlock BlockOf(const std::string& name) {
+    if (name == "DEVICE") return RioBlock::Device;
+    if (name == "DIFFERENTIAL") return RioBlock::Differential;
+    if (name == "WINDING") return RioBlock::Winding;
+    if (name == "DIFFBIAS") return RioBlock::DiffBias;
+    if (name == "DIFF") return RioBlock::Diff;
+    if (name == "BIAS") return RioBlock::Bias;
+    if (name == "CHARHARM") return RioBlock::CharHarm;
+    if (name == "TRIPCHAR") return RioBlock::TripChar;
+    return RioBlock::None;  // LINEDIFF and every other block: skipped
+}
+
+/// The value's first blank-separated field as a number within lo..hi, else `fallback`.
+double Number(const std::string& value, double lo, double hi, double fallback) {
+    double v = 0;
+    if (!TryStrToFloat(ExtractField(1, ' ', value), v)) return fallback;
+    return v >= lo && v <= hi ? v : fallback;
+}
+
+/// The value's first field as an integer; false when it does not convert.
+bool Integer(const std::string& value, int32_t& out) {
+    return TryStrToInt(ExtractField(1, ' ', value), out);
+}
+
+/// Field `index` (1 or 2) of a pair as a number within lo..hi, else `fallback`.
+double PairField(const std::string& value, int index, double lo, double hi, double fallback) {
+    std::vector<std::string> fields;
+    std::string field;
+    for (char c : value + ' ') {
+        if (c == ',' || c == ' ') {
+            if (!field.empty()) fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    double v = 0;
+    if (static_cast<int>(fields.size()) < index ||
+        !TryStrToFloat(fields[static_cast<size_t>(index - 1)], v))
+        return fallback;
+    return v >= lo && v <= hi ? v : fallback;
+}
+
+bool Yes(const std::string& value) {
+    return value == "TRUE" || value == "YES";
+}
+
+class RioReader {
+public:
+    explicit RioReader(TObjDifferential& o) : o_(o) {}
+
+    void Line(const std::string& line) {
+        const std::string key = ExtractFirstWord(line);
+        const std::string value = ExtractAfterFirstWord(line);
+        if (key == "BEGIN") {
+            Begin(RemoveSpaces(value));
+            return;
+        }
+        if (key == "END") {
+            block_ = RioBlock::None;
+            return;
+        }
+        switch (block_) {
+            case RioBlock::Device:
+                o_.Config.ReadRioDeviceParam(key, line);
+                break;
+            case RioBlock::Differential:
+                DifferentialKey(key, value);
+                break;
+            case RioBlock::Winding:
+                WindingKey(key, value);
+                break;
+            case RioBlock::DiffBias:
+                if (key == "ACTIVE") o_.DiffBiasActive = Yes(value);
+                break;
+            case RioBlock::Diff:
+                DiffKey(key, value);
+                break;
+            case RioBlock::Bias:
+                BiasKey(key, value);
+                break;
+            case RioBlock::CharHarm:
+                CharacteristicKey(o_.LibHH, key, value);
+                break;
+            case RioBlock::TripChar:
+                CharacteristicKey(o_.LibGH, key, value);
+                break;
+            case RioBlock::None:
+                break;
+        }
+    }
+
+private:
+    void Begin(const std::string& name) {
+        block_ = BlockOf(name);
+        if (block_ == RioBlock::Winding) {
+            ++winding_;
+        } else if (block_ == RioBlock::CharHarm) {
+            TLibDiffHaracter c;
+            c.Name = std::to_string(o_.LibHH.size() + 1);
+            o_.LibHH.push_back(c);
+        } else if (block_ == RioBlock::TripChar) {
+            TLibDiffHaracter c;
+            c.Name = std::to_string(o_.LibGH.size() + 1);
+            c.NumHarm = 1.0;
+            o_.LibGH.push_back(c);
+        }
+    }
+
+    void DifferentialKey(const std::string& key, const std::string& value) {
+        TDiffTolerance& t = o_.Tolerance;
+        if (key == "WINDING-COUNT") {
+            int32_t n = 0;
+            // The object holds two windings: a count above that keeps the first two.
+            o_.WindingCount = Integer(value, n) && n >= 0 ? std::min(n, kWindings) : kWindings;
+        } else if (key == "REF_WINDING") {
+            refName_ = RemoveQuotes(value);
+        } else if (key == "OBJECT-TYPE") {
+            o_.ObjectType = value == "GENERATOR" ? 1
+                            : value == "BUSBAR"  ? 2
+                            : value == "MOTOR"   ? 3
+                                                 : 0;
+        } else if (key == "ITOL") {
+            t.TolIDiffR = PairField(value, 1, 0, 100, 2.0);
+            t.TolIDiffA = PairField(value, 2, 0, kInf, 0.05);
+        } else if (key == "TTOL") {
+            t.TolTDiffR = PairField(value, 1, 0, 100, 3.0);
+            t.TolTDiffA = PairField(value, 2, 0, kInf, 0.01);
+        } else if (key == "TREF") {
+            o_.TimeRef = value == "GSTART" ? 1 : 0;
+        } else if (key == "TRET") {
+            o_.TRet = Number(value, 0, kInf, 0.25);
+            o_.TPause = o_.TRet;
+        } else if (key == "TMAX") {
+            o_.TMax = Number(value, 0, kInf, 1.5);
+        } else if (key == "IREF") {
+            o_.IRef = value == "INOM-CT" ? 1 : 0;
+        } else if (key == "USECT") {
+            o_.UseCT = Yes(value);
+        } else if (key == "CONVRELAY") {
+            o_.ConvRelay = Yes(value);
+        }
+    }
+
+    void WindingKey(const std::string& key, const std::string& value) {
+        if (winding_ < 0 || winding_ >= kWindings) return;
+        TWinding& w = o_.Windings[static_cast<size_t>(winding_)];
+        int32_t n = 0;
+        if (key == "NAME") {
+            w.Name = RemoveQuotes(value);
+            if (w.Name == refName_) o_.RefWinding = winding_;
+        } else if (key == "INULL-ELIMINATION") {
+            w.INullElimination = Integer(value, n) && n >= 0 ? n : 0;
+        } else if (key == "CONNECTION") {
+            w.Connection = value == "D" ? 1 : value == "Z" ? 2 : 0;
+        } else if (key == "CONNECTIONNUMBER") {
+            w.ConnectionNumber = Integer(value, n) && n >= 0 && n <= 11 ? n : 0;
+        } else if (key == "NOM-PD-PH") {
+            w.NomPdPh = Number(value, 0, kInf, 0);
+        } else if (key == "NOM-CT-PH") {
+            w.NomCtPh = Number(value, 0, kInf, 0);
+        } else if (key == "NOM-PD-N") {
+            w.NomPdN = Number(value, 0, kInf, 0);
+        } else if (key == "NOM-CT-N") {
+            w.NomCtN = Number(value, 0, kInf, 0);
+        } else if (key == "VN") {
+            w.VN = Number(value, 0, kInf, 0);
+        } else if (key == "SN") {
+            w.SN = Number(value, 0, kInf, 0);
+        } else if (key == "GROUNDING-CT-PH") {
+            w.GroundingCtPh = value == "BUS" ? 0 : 1;
+        } else if (key == "GROUNDING-CT-N") {
+            w.GroundingCtN = value == "BUS" ? 0 : 1;
+        } else if (key == "GROUNDING-TRF") {
+            w.GroundingTrf = Yes(value);
+        }
+    }
+
+    void DiffKey(const std::string& key, const std::string& value) {
+        if (key == "IDIFF>>")
+            o_.IdiffMax = Number(value, 0, kInf, 0);
+        else if (key == "TDIFF>>")
+            o_.TdiffMax = Number(value, 0, kInf, 0);
+        else if (key == "IDIFF>")
+            o_.IdiffMin = Number(value, 0, kInf, 0);
+        else if (key == "TDIFF>")
+            o_.TdiffMin = Number(value, 0, kInf, 0);
+    }
+
+    void BiasKey(const std::string& key, const std::string& value) {
+        TDiffBias& b = o_.Bias;
+        if (key == "DEFBIAS") {
+            int32_t n = 0;
+            if (!Integer(value, n)) n = 0;
+            b.TypBias = n == 2 || n == 3 ? bfAbsSum : n == 4 ? bfMax : bfSum;
+        } else if (key == "BIASDIVISOR") {
+            const double d = Number(value, 0, kInf, 1.0);
+            b.Divisor = d > 0 ? d : 1.0;
+        } else if (key == "TOLHARM") {
+            b.TolIHarmA = PairField(value, 1, 0, kInf, 0.1);
+            b.TolIHarmR = PairField(value, 2, 0, 100, 3.0);
+        }
+    }
+
+    void CharacteristicKey(std::vector<TLibDiffHaracter>& lib, const std::string& key,
+                           const std::string& value) {
+        if (lib.empty()) return;
+        TLibDiffHaracter& c = lib.back();
+        if (key == "ORDER-HARM" && block_ == RioBlock::CharHarm) {
+            c.NumHarm = Number(value, 0, kInf, 0);
+        } else if (key == "DELAYHARM" && block_ == RioBlock::CharHarm) {
+            c.DelayHarm = Number(value, 0, kInf, 0);
+        } else if (key == "START" || key == "LINE" || key == "STOP") {
+            const TDiffPair p{PairField(value, 2, 0, kInf, 0), PairField(value, 1, 0, kInf, 0)};
+            if (key == "START") {
+                c.Points = {p};
+            } else if (!c.Points.empty()) {
+                c.Points.push_back(p);
+            }
+            if (key == "STOP") c.Closed = true;
+        }
+    }
+
+    TObjDifferential& o_;
+    RioBlock block_ = RioBlock::None;
+    int32_t winding_ = -1;
+    std::string refName_;
+};
+
+}  // namespace
+
+void TObjDifferential::ImportRio(std::string_view text) {
+    RioReader reader(*this);
+    for (std::string line : SplitRioLines(text)) {
+        std::replace(line.begin(), line.end(), '\t', ' ');
+        reader.Line(line);
+    }
+    // The configuration as the object file's reader leaves it, so that a save and a reopen
+    // give the object that was imported.
+    ByteWriter w;
+    Config.Write(w);
+    ByteReader r(w.Data());
+    Config.Read(r, {2, 0});
+    Diagram.SetRangeFromConfig(true);
+}

@@ -1,0 +1,92 @@
+#include "testsys/modules/relays/FormReportTestDiff.h"
+
+#include "testsys/modules/relays/FormReportTestOC.h"  // the fixed-width table helpers
+
+namespace {
+
+constexpr double kRow = 5.5;
+constexpr double kTableLeft = 4;
+constexpr double kTableWidth = 180;
+// Value labels stand 7 pixels of the form to the right of their captions.
+constexpr double kValueGap = 7 * 25.4 / 96;
+
+TReportFont Head() {
+    return TFormReport::BaseFont(10, true, true);
+}
+
+/// A table band: its header memo and its memo of lines.
+TReportBand& TableBand(TFormReport& page, const std::string& name, const std::string& memo,
+                       const std::vector<std::string>& header, TReportItem*& headOut,
+                       TReportItem*& linesOut) {
+    const TReportFont table = OvercurrentTableFont();
+    TReportBand& b = page.AddBand(name, TBandKind::Child, 10);
+    headOut = &b.AddMemo(memo + "Head", kTableLeft + 2, 1, kTableWidth, table);
+    headOut->Lines = header;
+    linesOut = &b.AddMemo(memo, kTableLeft + 2,
+                          1 + ReportLineHeight(table) * static_cast<double>(header.size()) + 0.5,
+                          kTableWidth, table);
+    return b;
+}
+
+}  // namespace
+
+std::vector<std::string> DifferentialBiasHeader() {
+    return OvercurrentHeaderLines({{"№", 3},
+                                   {"Iт, о.е", 10},
+                                   {"Iдиф, о.е", 10},
+                                   {"I1, А", 10},
+                                   {"I2, А", 10},
+                                   {"tуст, сек", 10},
+                                   {"tс.р, сек", 10},
+                                   {"+/-", 3}});
+}
+
+std::vector<std::string> DifferentialHarmonicHeader() {
+    return OvercurrentHeaderLines({{"№", 3},
+                                   {"Inf / Iдиф, %", 10},
+                                   {"Iдиф, о.е", 10},
+                                   {"I1, А", 10},
+                                   {"I2, А", 10},
+                                   {"+/-", 3}});
+}
+
+TFormReportTestDiff::TFormReportTestDiff() {
+    rlbNameRegim->Text = "\"Результаты проверки\"";
+    rlbNameModul->Text = "(Дифференциальные реле)";
+
+    // The picture and the base currents.
+    TReportBand& d = *rbandDetail;
+    rlbRes = &d.AddLabel("rlbRes", 1, 2, std::string("Результаты проверки") + ":", Head());
+    rlbIDiff = &d.AddLabel("rlbIDiff", kTableLeft, 8, "", BaseFont(9));
+    rimH = &d.AddImage("rimH", kTableLeft + 8, 13, kDiffPictureWidthMm, kDiffPictureHeightMm);
+    rlbIBias = &d.AddLabel("rlbIBias", kTableLeft + 8 + kDiffPictureWidthMm - 30,
+                           14 + kDiffPictureHeightMm, "", BaseFont(9), TReportAlign::Right, 30);
+    double y = 20 + kDiffPictureHeightMm;
+    d.AddLabel("rlbBaseI", 1, y, std::string("Базовые токи плеч") + ":", Head());
+    y += kRow + 1;
+    TReportItem& ib1 = d.AddLabel("rlbLInom1", 6, y, "Iб 1", BaseFont(10));
+    rlbInom1 = &d.AddLabel("rlbInom1", 0, y, "", TableFont(10));
+    rlbInom1->AnchorRightOf = ib1.Name;
+    rlbInom1->AnchorGap = kValueGap;
+    TReportItem& ib2 = d.AddLabel("rlbLInom2", 70, y, "Iб 2", BaseFont(10));
+    rlbInom2 = &d.AddLabel("rlbInom2", 0, y, "", TableFont(10));
+    rlbInom2->AnchorRightOf = ib2.Name;
+    rlbInom2->AnchorGap = kValueGap;
+    d.Height = y + kRow + 2;
+
+    // The tables under the binary inputs, which this page leaves out.
+    rbandBinarTrip->Enabled = false;
+    rbandGH = &TableBand(*this, "rbandGH", "rmResultGH", DifferentialBiasHeader(), rmResultGHHead,
+                         rmResultGH);
+    rbandHH = &TableBand(*this, "rbandHH", "rmResultHH", DifferentialHarmonicHeader(),
+                         rmResultHHHead, rmResultHH);
+
+    TReportBand& n = AddBand("ChildBand1", TBandKind::Child, 10);
+    ChildBand1 = &n;
+    TReportItem& caption =
+        n.AddLabel("rlbControler", 1, 3, std::string("Проверяющий") + ":", Head());
+    rlbNameControl = &n.AddLabel("rlbNameControl", 0, 3, "", BaseFont(10));
+    rlbNameControl->AnchorRightOf = caption.Name;
+    rlbNameControl->AnchorGap = kValueGap;
+    n.NewPageAfter = true;
+}
