@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "testsys/app/ModuleStub.h"
 #include "testsys/modules/distance/ui/FormDystance.h"
 #include "testsys/modules/mrzs/ui/FormMRZC.h"
 #include "testsys/modules/relays/ui/FormDiffRele.h"
@@ -17,12 +16,6 @@
 #include "testsys/testwin/ui/FormGeneral.h"
 
 namespace {
-
-/// The opener of a module that still has the stand-in.
-template <TModuleKind Kind>
-TModuleWindow* StandIn(const TModuleOpenArgs& args) {
-    return OpenModuleStandIn(Kind, args);
-}
 
 TModuleWindow* OpenOvercurrent(const TModuleOpenArgs& a) {
     return OpenOvercurrentModule(a.FileName);
