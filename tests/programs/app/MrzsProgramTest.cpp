@@ -153,6 +153,8 @@ TEST_F(MrzsProgram, DefaultPlanRunsFromTheWindowAndGivesTheRelayBack) {
     ASSERT_TRUE(
         loop.AdvanceUntil([&] { return w->pageTestNewSub->currentIndex() == 1; }, 300000, 5));
     GrabToPng(*form, "duzu_mrzs05l_run_acceleration.png");
+    EXPECT_FALSE(form->menuBar()->isEnabled());  // still, after the relay's writes of the steps
+    EXPECT_FALSE(w->miReadUst->isEnabled());
     ASSERT_TRUE(Quiet(w, 600000));
     EXPECT_TRUE(w->MrzsRun().Completed);
     EXPECT_TRUE(form->menuBar()->isEnabled());

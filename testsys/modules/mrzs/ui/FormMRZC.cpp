@@ -340,8 +340,10 @@ bool TFormMRZC::SetupWindow(const std::string& fileName) {
             ShowResults();
         };
         exchange_->OnFirmware = [this](const std::string& text) { edVer->setText(Q(text)); };
+        // An exchange holds the main window; the run holds it from its start to its end.
         exchange_->OnBusy = [this](bool busy) {
-            if (ModuleHost.EnableMainForm) ModuleHost.EnableMainForm(!busy);
+            if (ModuleHost.EnableMainForm && !(run_ && run_->Running))
+                ModuleHost.EnableMainForm(!busy);
         };
         run_ = std::make_unique<TMrzsRun>(o, *exchange_, Grids, *Run, *this);
         run_->LoadScenarioObject = [this](int index) { return LoadScenarioObject(index); };
