@@ -47,8 +47,8 @@ void BM_CompositeCurvesInAmperes(benchmark::State& state) {
             points += series.Points.size();
         }
     }
-    state.counters["points"] = benchmark::Counter(static_cast<double>(points),
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["points"] =
+        benchmark::Counter(static_cast<double>(points), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CompositeCurvesInAmperes);
 
@@ -72,11 +72,13 @@ void BM_DccListingOneMegabyte(benchmark::State& state) {
     std::string file = "BEGIN CURR-DEVICE\r\n";
     while (file.size() < (1u << 20)) {
         file += "CHAR \"Inverse\", 0.14, 0, 0.02, 1, 0, 0\r\nBEGIN TABLE\r\nNAME \"Table\"\r\n";
-        for (int k = 0; k < 20; ++k) file += std::to_string(1 + k) + ", " + std::to_string(20 - k) + "\r\n";
+        for (int k = 0; k < 20; ++k)
+            file += std::to_string(1 + k) + ", " + std::to_string(20 - k) + "\r\n";
         file += "END TABLE\r\n";
     }
     for (auto _ : state) benchmark::DoNotOptimize(ListDccNames(file).size());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(file.size()));
 }
 BENCHMARK(BM_DccListingOneMegabyte);
 

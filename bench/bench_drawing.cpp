@@ -58,7 +58,8 @@ void BM_StrokeTextLabels(benchmark::State& state) {
         for (int i = 0; i < 12; ++i) label.Draw(canvas, IdentityTransform());
         benchmark::DoNotOptimize(canvas.Ops().data());
     }
-    state.counters["lines"] = static_cast<double>(canvas.OpsOf(RecordingCanvas::OpKind::Line).size());
+    state.counters["lines"] =
+        static_cast<double>(canvas.OpsOf(RecordingCanvas::OpKind::Line).size());
 }
 BENCHMARK(BM_StrokeTextLabels)->Unit(benchmark::kMicrosecond);
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "graphlib/files/ComtradeExport.h"
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/files/ComtradeExport.h"
 #include "graphlib/files/GraphFile.h"
 #include "graphlib/record/PoleCreate.h"
 #include "platform/FileIO.h"

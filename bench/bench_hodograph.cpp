@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "graphlib/record/PoleCreate.h"
 #include "graphlib/hodograph/WindowGodographZ.h"
+#include "graphlib/record/PoleCreate.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -88,8 +88,10 @@ void BM_WaveformDownloadOverPty(benchmark::State& state) {
         }
         loop.Delay(20);
         state.SetBytesProcessed(static_cast<int64_t>(bytes));
-        state.counters["x_line_115200"] = benchmark::Counter(double(bytes) / 9600.0, benchmark::Counter::kIsRate);
-        state.counters["x_line_921600"] = benchmark::Counter(double(bytes) / 76800.0, benchmark::Counter::kIsRate);
+        state.counters["x_line_115200"] =
+            benchmark::Counter(double(bytes) / 9600.0, benchmark::Counter::kIsRate);
+        state.counters["x_line_921600"] =
+            benchmark::Counter(double(bytes) / 76800.0, benchmark::Counter::kIsRate);
     }
     stop = true;
     if (reader.joinable()) reader.join();
@@ -111,7 +113,8 @@ void BM_PackSample(benchmark::State& state) {
     Bytes data(n * 12);
     for (auto _ : state) {
         int pos = 0;
-        for (size_t i = 0; i < n; ++i) PackSample(data, pos, -v[i], -v[i], -v[i], -v[i] / 20, -v[i] / 20, -v[i] / 20);
+        for (size_t i = 0; i < n; ++i)
+            PackSample(data, pos, -v[i], -v[i], -v[i], -v[i] / 20, -v[i] / 20, -v[i] / 20);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
@@ -122,7 +125,8 @@ BENCHMARK(BM_PackSample)->Arg(991700);  // a 100 s power swing
 void BM_ReplyReader(benchmark::State& state) {
     Bytes stream;
     for (int i = 0; i < 10000; ++i) {
-        const Bytes f = i % 2 ? EncodeReply(TRunTimeReply{uint32_t(i)}) : EncodeReply(TInputEventsReply{uint32_t(i), 1, 1});
+        const Bytes f = i % 2 ? EncodeReply(TRunTimeReply{uint32_t(i)})
+                              : EncodeReply(TInputEventsReply{uint32_t(i), 1, 1});
         stream.insert(stream.end(), f.begin(), f.end());
     }
     for (auto _ : state) {

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "graphlib/record/PoleCreate.h"
 #include "graphlib/core/SystemValue.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/RecordingCanvas.h"
 
 namespace {

@@ -32,8 +32,8 @@ TReportPages LongProtocol(int pages, int points) {
             for (int k = 0; k < 6; ++k) {
                 std::vector<TPoint> curve;
                 for (int p = 0; p < points; ++p)
-                    curve.push_back({p * 665 / points,
-                                     400 + static_cast<int>(300 * std::sin(p * 0.01 + k))});
+                    curve.push_back(
+                        {p * 665 / points, 400 + static_cast<int>(300 * std::sin(p * 0.01 + k))});
                 c.Polyline(curve);
             }
         }
@@ -51,7 +51,8 @@ void BM_PrepareProtocol(benchmark::State& state) {
 BENCHMARK(BM_PrepareProtocol)->Arg(20)->Arg(200);
 
 void BM_ArchiveWriteRead(benchmark::State& state) {
-    const TPreparedReport report = PrepareProtocol(LongProtocol(100, static_cast<int>(state.range(0))));
+    const TPreparedReport report =
+        PrepareProtocol(LongProtocol(100, static_cast<int>(state.range(0))));
     size_t bytes = 0;
     for (auto _ : state) {
         ByteWriter w;
@@ -65,7 +66,8 @@ void BM_ArchiveWriteRead(benchmark::State& state) {
 BENCHMARK(BM_ArchiveWriteRead)->Arg(2000)->Arg(20000);
 
 void BM_DrawSheetWithPicture(benchmark::State& state) {
-    const TPreparedReport report = PrepareProtocol(LongProtocol(4, static_cast<int>(state.range(0))));
+    const TPreparedReport report =
+        PrepareProtocol(LongProtocol(4, static_cast<int>(state.range(0))));
     const TPreparedPage* sheet = &report.Pages.front();
     for (const TPreparedPage& p : report.Pages)
         for (const TPreparedOp& op : p.Ops)

@@ -41,7 +41,8 @@ void BM_SimpleReleBounceBurst(benchmark::State& state) {
     r.BounceFilter = true;
     r.BounceTime = 5;
     TTripList burst;
-    for (size_t k = 0; k < n; ++k) burst.push_back({int32_t(k % 2 == 0), 1 + k * 0.001, 1 + k * 0.001});
+    for (size_t k = 0; k < n; ++k)
+        burst.push_back({int32_t(k % 2 == 0), 1 + k * 0.001, 1 + k * 0.001});
     TSimpleReleRun run;
     run.Rele = &r;
     for (auto _ : state) {

@@ -39,8 +39,8 @@ void TenZones(TZonaData& set) {
         auto p = std::make_unique<TZonaPolyLine>();
         const double r = 4 + 4 * i;
         if (i % 2 == 0)
-            p->Elements = {TLinePoint{-1, -1}, TLinePoint{r, -1}, TArcPoint{r * 1.1, r / 2, r * 0.5, r},
-                           TLinePoint{-2, r}};
+            p->Elements = {TLinePoint{-1, -1}, TLinePoint{r, -1},
+                           TArcPoint{r * 1.1, r / 2, r * 0.5, r}, TLinePoint{-2, r}};
         else
             BuildLensElements(75, r, 2, r / 2, 0, p->Elements);
         p->TripTime = 0.1 + 0.3 * i;
@@ -74,7 +74,8 @@ void BM_ZoneDiagramRepaint(benchmark::State& state) {
     TenZones(set);
     set.ShowPoints = true;
     set.ShowTrajectory = true;
-    for (int i = 0; i < 500; ++i) set.Points.push_back({-5.0 + (i % 25), -5 + i / 20.0, clGreen, i % 7 == 0});
+    for (int i = 0; i < 500; ++i)
+        set.Points.push_back({-5.0 + (i % 25), -5 + i / 20.0, clGreen, i % 7 == 0});
     for (int i = 0; i < 2000; ++i)
         set.Trajectory.push_back({30 - 0.03 * i, 5 + 8 * std::sin(i * 0.003), i * 0.001, true});
     set.TimeTo = 2;
@@ -83,7 +84,8 @@ void BM_ZoneDiagramRepaint(benchmark::State& state) {
     QImage image(800, 600, QImage::Format_RGB32);
     QPainter painter(&image);
     QtCanvas canvas(painter, &image);
-    for (auto _ : state) set.Paint(canvas, TZonaPaintTarget::Screen, 800, 600, style, 1, 75, {3, 2}, 1);
+    for (auto _ : state)
+        set.Paint(canvas, TZonaPaintTarget::Screen, 800, 600, style, 1, 75, {3, 2}, 1);
 }
 BENCHMARK(BM_ZoneDiagramRepaint)->Unit(benchmark::kMillisecond);
 

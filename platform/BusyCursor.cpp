@@ -16,6 +16,10 @@ BusyCursor::~BusyCursor() {
     if (--depth == 0 && Handler()) Handler()(false);
 }
 
-void BusyCursor::SetHandler(std::function<void(bool)> handler) { Handler() = std::move(handler); }
+void BusyCursor::SetHandler(std::function<void(bool)> handler) {
+    Handler() = std::move(handler);
+}
 
-int BusyCursor::Depth() { return depth; }
+int BusyCursor::Depth() {
+    return depth;
+}

@@ -3,13 +3,24 @@
 #include <bit>
 #include <cstring>
 
-static_assert(std::endian::native == std::endian::little, "the field encodings assume a little-endian host");
+static_assert(std::endian::native == std::endian::little,
+              "the field encodings assume a little-endian host");
 
-void ByteWriter::U16(uint16_t v) { Raw(&v, 2); }
-void ByteWriter::U32(uint32_t v) { Raw(&v, 4); }
-void ByteWriter::I64(int64_t v) { Raw(&v, 8); }
-void ByteWriter::F32(float v) { Raw(&v, 4); }
-void ByteWriter::F64(double v) { Raw(&v, 8); }
+void ByteWriter::U16(uint16_t v) {
+    Raw(&v, 2);
+}
+void ByteWriter::U32(uint32_t v) {
+    Raw(&v, 4);
+}
+void ByteWriter::I64(int64_t v) {
+    Raw(&v, 8);
+}
+void ByteWriter::F32(float v) {
+    Raw(&v, 4);
+}
+void ByteWriter::F64(double v) {
+    Raw(&v, 8);
+}
 
 void ByteWriter::Raw(const void* data, size_t n) {
     const auto* p = static_cast<const uint8_t*>(data);

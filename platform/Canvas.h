@@ -26,7 +26,9 @@ struct TRect {
     int bottom = 0;
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
-    bool Contains(TPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    bool Contains(TPoint p) const {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
@@ -38,7 +40,16 @@ struct TSize {
 
 // Ordinals as the own files store them.
 enum class PenStyle : uint8_t { Solid, Dash, Dot, DashDot, DashDotDot, Clear, InsideFrame };
-enum class BrushStyle : uint8_t { Solid, Clear, Horizontal, Vertical, FDiagonal, BDiagonal, Cross, DiagCross };
+enum class BrushStyle : uint8_t {
+    Solid,
+    Clear,
+    Horizontal,
+    Vertical,
+    FDiagonal,
+    BDiagonal,
+    Cross,
+    DiagCross
+};
 
 /// How the pen combines with what is already there. `Not` inverts the pixels it covers (the
 /// rubber-band pen: drawing the same line twice restores the picture); `Xor` combines the pen
@@ -59,8 +70,8 @@ struct Brush {
 
 struct Font {
     std::string name = "DejaVu Sans";
-    int size = 8;        // points, at the canvas's logical 96 pixels per inch
-    int height = 0;      // pixels; when non-zero it wins over size
+    int size = 8;    // points, at the canvas's logical 96 pixels per inch
+    int height = 0;  // pixels; when non-zero it wins over size
     TColor color = clBlack;
     bool bold = false;
     bool italic = false;

@@ -19,10 +19,18 @@ std::string DecodeCodePage(std::string_view bytes, CodePage cp);
 /// sequence that is not valid UTF-8, become '?'.
 std::string EncodeCodePage(std::string_view utf8, CodePage cp);
 
-inline std::string FromCp1251(std::string_view b) { return DecodeCodePage(b, CodePage::Cp1251); }
-inline std::string ToCp1251(std::string_view s) { return EncodeCodePage(s, CodePage::Cp1251); }
-inline std::string FromCp866(std::string_view b) { return DecodeCodePage(b, CodePage::Cp866); }
-inline std::string ToCp866(std::string_view s) { return EncodeCodePage(s, CodePage::Cp866); }
+inline std::string FromCp1251(std::string_view b) {
+    return DecodeCodePage(b, CodePage::Cp1251);
+}
+inline std::string ToCp1251(std::string_view s) {
+    return EncodeCodePage(s, CodePage::Cp1251);
+}
+inline std::string FromCp866(std::string_view b) {
+    return DecodeCodePage(b, CodePage::Cp866);
+}
+inline std::string ToCp866(std::string_view s) {
+    return EncodeCodePage(s, CodePage::Cp866);
+}
 
 /// The code point of one byte in the code page.
 char32_t CodePageToUnicode(uint8_t byte, CodePage cp);

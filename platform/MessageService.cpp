@@ -28,24 +28,36 @@ int FirstButtonResult(unsigned buttons) {
     return mrOk;
 }
 
-MessageService& Messages() { return *current; }
+MessageService& Messages() {
+    return *current;
+}
 
-void SetMessageService(MessageService* service) { current = service ? service : &quiet; }
+void SetMessageService(MessageService* service) {
+    current = service ? service : &quiet;
+}
 
 int ShowMessageBox(const std::string& text, MsgKind kind, unsigned buttons,
                    const std::string& caption) {
     return Messages().Show(text, caption, kind, buttons);
 }
 
-void ShowError(const std::string& text) { ShowMessageBox(text, MsgKind::Error); }
-void ShowWarning(const std::string& text) { ShowMessageBox(text, MsgKind::Warning); }
-void ShowInfo(const std::string& text) { ShowMessageBox(text, MsgKind::Information); }
+void ShowError(const std::string& text) {
+    ShowMessageBox(text, MsgKind::Error);
+}
+void ShowWarning(const std::string& text) {
+    ShowMessageBox(text, MsgKind::Warning);
+}
+void ShowInfo(const std::string& text) {
+    ShowMessageBox(text, MsgKind::Information);
+}
 
 int AskQuestion(const std::string& text, unsigned buttons) {
     return ShowMessageBox(text, MsgKind::Confirmation, buttons);
 }
 
-ScriptedMessages::ScriptedMessages() : previous_(&Messages()) { SetMessageService(this); }
+ScriptedMessages::ScriptedMessages() : previous_(&Messages()) {
+    SetMessageService(this);
+}
 
 ScriptedMessages::~ScriptedMessages() {
     if (&Messages() == this) SetMessageService(previous_ == this ? nullptr : previous_);

@@ -83,7 +83,9 @@ void RecordingCanvas::SetClip(const std::optional<TRect>& r) {
     clip_ = r;
 }
 
-TRect RecordingCanvas::ClipRect() { return clip_ ? *clip_ : TRect{0, 0, width_, height_}; }
+TRect RecordingCanvas::ClipRect() {
+    return clip_ ? *clip_ : TRect{0, 0, width_, height_};
+}
 
 std::vector<RecordingCanvas::Op> RecordingCanvas::OpsOf(OpKind kind) const {
     std::vector<Op> out;

@@ -11,7 +11,18 @@
 
 class RecordingCanvas : public Canvas {
 public:
-    enum class OpKind { Line, Polyline, Polygon, Rectangle, FillRect, Ellipse, Arc, Text, Pixel, Clip };
+    enum class OpKind {
+        Line,
+        Polyline,
+        Polygon,
+        Rectangle,
+        FillRect,
+        Ellipse,
+        Arc,
+        Text,
+        Pixel,
+        Clip
+    };
 
     struct Op {
         OpKind kind;
@@ -24,7 +35,8 @@ public:
         TColor color = clNone;  // pixel colour
     };
 
-    explicit RecordingCanvas(int width = 1000, int height = 1000) : width_(width), height_(height) {}
+    explicit RecordingCanvas(int width = 1000, int height = 1000)
+        : width_(width), height_(height) {}
 
     void DrawLine(TPoint from, TPoint to) override;
     void Polyline(const std::vector<TPoint>& points) override;
@@ -44,7 +56,10 @@ public:
     std::vector<Op> OpsOf(OpKind kind) const;
     /// The texts drawn, in order.
     std::vector<std::string> Texts() const;
-    void Clear() { ops_.clear(); pixels_.clear(); }
+    void Clear() {
+        ops_.clear();
+        pixels_.clear();
+    }
     int Width() const { return width_; }
     int Height() const { return height_; }
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <functional>
 
-#include "graphlib/drawing/DrawTransform.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/drawing/DrawTransform.h"
 
 namespace {
 
@@ -43,13 +43,15 @@ void TAxes::ClearTicks() {
     TickLabels.clear();
 }
 
-static void ApplyAxisFont(Canvas& canvas, const std::string& name, int size, TFontStyles style, TColor colour) {
+static void ApplyAxisFont(Canvas& canvas, const std::string& name, int size, TFontStyles style,
+                          TColor colour) {
     ApplyFont(canvas, MakeDrawFont(colour, name, style, size));
 }
 
 void TAxes::CalcTicks(Canvas& canvas, bool scaleByUnit, int placeholderCount, bool placeholder,
-                      int valueCount, int firstValue, const MasReal& values, const TConfigAxis& settings,
-                      double unitsPerPixel, double max, double min, double valueShift) {
+                      int valueCount, int firstValue, const MasReal& values,
+                      const TConfigAxis& settings, double unitsPerPixel, double max, double min,
+                      double valueShift) {
     ClearTicks();
     ApplyAxisFont(canvas, FontName, FontSize, FontStyle, TextColour);
     if (placeholder) {
@@ -67,7 +69,8 @@ void TAxes::CalcTicks(Canvas& canvas, bool scaleByUnit, int placeholderCount, bo
         return;
     }
     Layout in;
-    if (scaleByUnit && settings.UnitFactor != 0 && settings.UnitFactor != 1) in.factor = settings.UnitFactor;
+    if (scaleByUnit && settings.UnitFactor != 0 && settings.UnitFactor != 1)
+        in.factor = settings.UnitFactor;
     in.min = min * in.factor;
     in.max = max * in.factor;
     in.unitsPerPixel = unitsPerPixel * in.factor;
@@ -137,9 +140,15 @@ void TAxes::LayOut(Canvas& canvas, const Layout& in) {
         }
     } else {
         switch (s.TickMode) {
-            case 1: step = range / (tickCount - 1); break;
-            case 2: step = s.TickStep; break;
-            default: step = std::pow(10.0, std::trunc(std::log10(range)) - 1); break;
+            case 1:
+                step = range / (tickCount - 1);
+                break;
+            case 2:
+                step = s.TickStep;
+                break;
+            default:
+                step = std::pow(10.0, std::trunc(std::log10(range)) - 1);
+                break;
         }
         if (!(step > 0) || !std::isfinite(step)) return;
         if (step < upp) step *= std::ceil(upp / step);  // candidates at least a pixel apart

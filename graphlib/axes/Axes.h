@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "graphlib/core/Arrays.h"
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/Arrays.h"
 #include "graphlib/drawing/GraphObject.h"
 #include "platform/Canvas.h"
 
@@ -31,8 +31,9 @@ public:
     /// valueShift is added to every sample value (a curve's time shift), so that a shifted
     /// curve's times need no shifted copy.
     void CalcTicks(Canvas& canvas, bool scaleByUnit, int placeholderCount, bool placeholder,
-                   int valueCount, int firstValue, const MasReal& values, const TConfigAxis& settings,
-                   double unitsPerPixel, double max, double min, double valueShift = 0);
+                   int valueCount, int firstValue, const MasReal& values,
+                   const TConfigAxis& settings, double unitsPerPixel, double max, double min,
+                   double valueShift = 0);
 
     /// The widest label in the axis font plus TickLength plus TickLength div 2: the room a
     /// vertical axis needs to its left. The axis font is left on the canvas.
@@ -46,10 +47,10 @@ public:
     std::string FontName;  // SystemValue.FontName at creation
     TColor TextColour = clBlack;
     TFontStyles FontStyle = 0;
-    int FontSize = 8;  // points; SystemValue.FontSize at creation
-    int Left = 0;      // pixels
-    int Top = 0;       // pixels
-    int Length = 0;    // pixels
+    int FontSize = 8;    // points; SystemValue.FontSize at creation
+    int Left = 0;        // pixels
+    int Top = 0;         // pixels
+    int Length = 0;      // pixels
     int TickLength = 5;  // pixels
     int TickCount = 0;
     MasInt TickPositions;  // pixel along the axis: x for a horizontal axis, y for a vertical one

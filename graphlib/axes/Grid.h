@@ -19,10 +19,10 @@ public:
     bool Visible = true;
     TColor Colour = RGB(192, 192, 192);
     ::PenStyle PenStyle = ::PenStyle::Solid;
-    int GridLeft = 0;  // pixels
-    int GridTop = 0;   // pixels
-    int Width = 0;     // pixels
-    int Height = 0;    // pixels
+    int GridLeft = 0;              // pixels
+    int GridTop = 0;               // pixels
+    int Width = 0;                 // pixels
+    int Height = 0;                // pixels
     const TAxes* AxisX = nullptr;  // not owned
     const TAxes* AxisY = nullptr;  // not owned
 };

@@ -55,9 +55,15 @@ TDataFileHeader TDataFileHeader::Make(std::string_view tag, std::string_view ver
     return h;
 }
 
-std::string TDataFileHeader::Tag() const { return FieldText(*this, 0, 3); }
-std::string TDataFileHeader::VersionText() const { return FieldText(*this, 4, 6); }
-std::string TDataFileHeader::Title() const { return FieldText(*this, 11, 40); }
+std::string TDataFileHeader::Tag() const {
+    return FieldText(*this, 0, 3);
+}
+std::string TDataFileHeader::VersionText() const {
+    return FieldText(*this, 4, 6);
+}
+std::string TDataFileHeader::Title() const {
+    return FieldText(*this, 11, 40);
+}
 
 bool HeaderMatchesExact(const TDataFileHeader& read, const TDataFileHeader& own) {
     return SameBytes(read, own, 0, 3) && SameBytes(read, own, 4, 6) && SameBytes(read, own, 11, 40);

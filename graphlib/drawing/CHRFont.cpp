@@ -21,9 +21,13 @@ std::string MessageText(const char* what, const std::string& path) {
 
 }  // namespace
 
-std::string StrokeFontMissingText(const std::string& path) { return MessageText("Not found file", path); }
+std::string StrokeFontMissingText(const std::string& path) {
+    return MessageText("Not found file", path);
+}
 
-TCHRFont::TCHRFont(const std::string& fileName) : FileName(fileName) { LoadFromFile(); }
+TCHRFont::TCHRFont(const std::string& fileName) : FileName(fileName) {
+    LoadFromFile();
+}
 
 void TCHRFont::LoadFromFile() {
     Loaded = false;
@@ -60,7 +64,8 @@ bool TCHRFont::LoadFromBytes(const Bytes& data) {
     if (kTablesStart + 3 * n > data.size() || strokeStart > data.size()) return false;
     Offsets.resize(n);
     for (size_t i = 0; i < n; ++i)
-        Offsets[i] = static_cast<uint16_t>(data[kTablesStart + 2 * i] | (data[kTablesStart + 2 * i + 1] << 8));
+        Offsets[i] = static_cast<uint16_t>(data[kTablesStart + 2 * i] |
+                                           (data[kTablesStart + 2 * i + 1] << 8));
     Widths.assign(data.begin() + kTablesStart + 2 * n, data.begin() + kTablesStart + 3 * n);
     Strokes.assign(data.begin() + strokeStart, data.end());
     Loaded = true;
@@ -72,7 +77,9 @@ bool TCHRFont::HasChar(uint8_t code) const {
            static_cast<size_t>(code - FirstChar) < Offsets.size();
 }
 
-int TCHRFont::CharWidth(uint8_t code) const { return HasChar(code) ? Widths[code - FirstChar] : 0; }
+int TCHRFont::CharWidth(uint8_t code) const {
+    return HasChar(code) ? Widths[code - FirstChar] : 0;
+}
 
 std::vector<TCHRStroke> TCHRFont::CharStrokes(uint8_t code) const {
     std::vector<TCHRStroke> out;

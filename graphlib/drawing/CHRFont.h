@@ -49,7 +49,7 @@ public:
 
     std::string FileName;
     uint8_t Signature = 0;
-    int CharCount = 0;   // n
+    int CharCount = 0;  // n
     uint8_t FirstChar = 0;
     uint16_t StrokeOffset = 0;  // from byte 128
     uint8_t ScanFlag = 0;

@@ -95,13 +95,15 @@ bool CalcArcThroughPoints(double x1, double y1, double x2, double y2, double x3,
     return true;
 }
 
-void MakeArcPoints(int segments, double centreX, double centreY, double startAngle,
-                   double endAngle, double radius, double turn, TDrawPoints& points) {
+void MakeArcPoints(int segments, double centreX, double centreY, double startAngle, double endAngle,
+                   double radius, double turn, TDrawPoints& points) {
     points.clear();
     if (segments < 1) return;
     if (endAngle < startAngle) endAngle += 2 * M_PI;
     const double step = (endAngle - startAngle) / segments;
-    auto at = [&](double a) { return TDrawPoint{centreX + radius * std::cos(a), centreY + radius * std::sin(a)}; };
+    auto at = [&](double a) {
+        return TDrawPoint{centreX + radius * std::cos(a), centreY + radius * std::sin(a)};
+    };
     points.reserve(segments + 1);
     if (turn > 0) {
         points.push_back(at(startAngle));
@@ -114,7 +116,8 @@ void MakeArcPoints(int segments, double centreX, double centreY, double startAng
     }
 }
 
-void CalcBSpline(int pointsPerSegment, const MasReal& x, const MasReal& y, MasReal& xs, MasReal& ys) {
+void CalcBSpline(int pointsPerSegment, const MasReal& x, const MasReal& y, MasReal& xs,
+                 MasReal& ys) {
     xs.clear();
     ys.clear();
     const size_t count = std::min(x.size(), y.size());

@@ -38,10 +38,11 @@ bool CalcArcThroughPoints(double x1, double y1, double x2, double y2, double x3,
 
 /// segments + 1 points of the arc, running from the first of the three points of
 /// CalcArcThroughPoints to the third (walked backwards when `turn` is not positive).
-void MakeArcPoints(int segments, double centreX, double centreY, double startAngle,
-                   double endAngle, double radius, double turn, TDrawPoints& points);
+void MakeArcPoints(int segments, double centreX, double centreY, double startAngle, double endAngle,
+                   double radius, double turn, TDrawPoints& points);
 
 /// The uniform cubic B-spline of the points, pointsPerSegment points per segment; nothing for
 /// fewer than 4 points. The curve does not pass through the points and leaves out the end of
 /// its last segment.
-void CalcBSpline(int pointsPerSegment, const MasReal& x, const MasReal& y, MasReal& xs, MasReal& ys);
+void CalcBSpline(int pointsPerSegment, const MasReal& x, const MasReal& y, MasReal& xs,
+                 MasReal& ys);

@@ -6,11 +6,14 @@ TDrawTransform MakeDrawTransform(double offsetX, double offsetY, double scaleX, 
     return {offsetX, offsetY, scaleX, scaleY};
 }
 
-TDrawTransform MakeDrawTransformByAxis(double offsetX, double scaleX, double offsetY, double scaleY) {
+TDrawTransform MakeDrawTransformByAxis(double offsetX, double scaleX, double offsetY,
+                                       double scaleY) {
     return {offsetX, offsetY, scaleX, scaleY};
 }
 
-TDrawPoint MakeDrawPoint(double x, double y) { return {x, y}; }
+TDrawPoint MakeDrawPoint(double x, double y) {
+    return {x, y};
+}
 
 int RoundToPixel(double v) {
     constexpr double limit = 1e9;
@@ -21,9 +24,13 @@ int RoundToPixel(double v) {
     return static_cast<int>(std::nearbyint(v));
 }
 
-int WorldToScreenX(const TDrawTransform& t, double x) { return RoundToPixel(x * t.ScaleX + t.OffsetX); }
+int WorldToScreenX(const TDrawTransform& t, double x) {
+    return RoundToPixel(x * t.ScaleX + t.OffsetX);
+}
 
-int WorldToScreenY(const TDrawTransform& t, double y) { return RoundToPixel(y * t.ScaleY + t.OffsetY); }
+int WorldToScreenY(const TDrawTransform& t, double y) {
+    return RoundToPixel(y * t.ScaleY + t.OffsetY);
+}
 
 TPoint WorldToScreen(const TDrawPoint& p, const TDrawTransform& t) {
     return {WorldToScreenX(t, p.X), WorldToScreenY(t, p.Y)};

@@ -38,9 +38,12 @@ struct TDrawBounds {
 
 TDrawTransform MakeDrawTransform(double offsetX, double offsetY, double scaleX, double scaleY);
 /// The same transform with its arguments grouped by axis.
-TDrawTransform MakeDrawTransformByAxis(double offsetX, double scaleX, double offsetY, double scaleY);
+TDrawTransform MakeDrawTransformByAxis(double offsetX, double scaleX, double offsetY,
+                                       double scaleY);
 /// The identity: world units are pixels.
-inline TDrawTransform IdentityTransform() { return {}; }
+inline TDrawTransform IdentityTransform() {
+    return {};
+}
 
 TDrawPoint MakeDrawPoint(double x, double y);
 

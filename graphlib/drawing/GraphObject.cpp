@@ -1,8 +1,12 @@
 #include "graphlib/drawing/GraphObject.h"
 
-TDrawPen MakeDrawPen(TColor colour, int width, PenStyle style) { return {colour, width, style}; }
+TDrawPen MakeDrawPen(TColor colour, int width, PenStyle style) {
+    return {colour, width, style};
+}
 
-TDrawBrush MakeDrawBrush(TColor colour, BrushStyle style) { return {colour, style}; }
+TDrawBrush MakeDrawBrush(TColor colour, BrushStyle style) {
+    return {colour, style};
+}
 
 TDrawFont MakeDrawFont(TColor colour, const std::string& name, TFontStyles style, int size) {
     return {colour, name, style, size};
@@ -10,22 +14,33 @@ TDrawFont MakeDrawFont(TColor colour, const std::string& name, TFontStyles style
 
 int PenStyleToIndex(PenStyle style) {
     switch (style) {
-        case PenStyle::Solid: return 0;
-        case PenStyle::Dash: return 1;
-        case PenStyle::Dot: return 2;
-        case PenStyle::DashDot: return 3;
-        case PenStyle::DashDotDot: return 4;
-        default: return 0;
+        case PenStyle::Solid:
+            return 0;
+        case PenStyle::Dash:
+            return 1;
+        case PenStyle::Dot:
+            return 2;
+        case PenStyle::DashDot:
+            return 3;
+        case PenStyle::DashDotDot:
+            return 4;
+        default:
+            return 0;
     }
 }
 
 PenStyle IndexToPenStyle(int index) {
     switch (index) {
-        case 1: return PenStyle::Dash;
-        case 2: return PenStyle::Dot;
-        case 3: return PenStyle::DashDot;
-        case 4: return PenStyle::DashDotDot;
-        default: return PenStyle::Solid;
+        case 1:
+            return PenStyle::Dash;
+        case 2:
+            return PenStyle::Dot;
+        case 3:
+            return PenStyle::DashDot;
+        case 4:
+            return PenStyle::DashDotDot;
+        default:
+            return PenStyle::Solid;
     }
 }
 

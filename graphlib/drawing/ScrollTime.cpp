@@ -27,11 +27,20 @@ void DrawArrow(Canvas& canvas, const TSPanel& p, bool left, bool pressed) {
 
 void DrawPicture(Canvas& canvas, const TSPanel& p) {
     switch (p.Bitmap) {
-        case TScrollPicture::LeftArrow: DrawArrow(canvas, p, true, false); break;
-        case TScrollPicture::LeftArrowPressed: DrawArrow(canvas, p, true, true); break;
-        case TScrollPicture::RightArrow: DrawArrow(canvas, p, false, false); break;
-        case TScrollPicture::RightArrowPressed: DrawArrow(canvas, p, false, true); break;
-        default: break;
+        case TScrollPicture::LeftArrow:
+            DrawArrow(canvas, p, true, false);
+            break;
+        case TScrollPicture::LeftArrowPressed:
+            DrawArrow(canvas, p, true, true);
+            break;
+        case TScrollPicture::RightArrow:
+            DrawArrow(canvas, p, false, false);
+            break;
+        case TScrollPicture::RightArrowPressed:
+            DrawArrow(canvas, p, false, true);
+            break;
+        default:
+            break;
     }
 }
 
@@ -85,10 +94,12 @@ void TScrollTime::SetBounds(int left, int top, int width) {
     LayoutPending = true;
 }
 
-void TScrollTime::SetRange(double min, double max, double start, double end, double step, double page) {
+void TScrollTime::SetRange(double min, double max, double start, double end, double step,
+                           double page) {
     const bool relayout = LayoutPending || ForceLayout;
     if (Proportional) {
-        if (!relayout && min == Min && max == Max && start == Start && end == End && step == Step) return;
+        if (!relayout && min == Min && max == Max && start == Start && end == End && step == Step)
+            return;
         Min = min;
         Max = max;
         Start = start;
@@ -100,7 +111,8 @@ void TScrollTime::SetRange(double min, double max, double start, double end, dou
         Step = step == 0 ? (Max - Min) / 100 : step;
         Span = End - Start;
     } else {
-        if (!relayout && min == Min && max == Max && start == Start && step == Step && page == Page) return;
+        if (!relayout && min == Min && max == Max && start == Start && step == Step && page == Page)
+            return;
         Min = min;
         Max = max;
         Start = start;
@@ -250,8 +262,9 @@ void TScrollTime::SetCursor(bool resize) {
 void TScrollTime::SetArrow(TSPanel& arrow, bool pressed) {
     const bool left = &arrow == &LeftArrow;
     arrow.Raised = pressed ? 0 : 1;
-    arrow.Bitmap = left ? (pressed ? TScrollPicture::LeftArrowPressed : TScrollPicture::LeftArrow)
-                        : (pressed ? TScrollPicture::RightArrowPressed : TScrollPicture::RightArrow);
+    arrow.Bitmap = left
+                       ? (pressed ? TScrollPicture::LeftArrowPressed : TScrollPicture::LeftArrow)
+                       : (pressed ? TScrollPicture::RightArrowPressed : TScrollPicture::RightArrow);
     Invalidate();
 }
 
@@ -278,7 +291,9 @@ void TScrollTime::RepeatStep() {
             if (Proportional ? End > PageTargetRight : kSliderThumb + End > PageTargetRight)
                 RepeatTimer.SetEnabled(false);
             break;
-        default: RepeatTimer.SetEnabled(false); break;
+        default:
+            RepeatTimer.SetEnabled(false);
+            break;
     }
     Ready = true;
 }

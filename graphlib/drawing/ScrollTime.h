@@ -18,7 +18,14 @@
 #include "platform/EventLoop.h"
 
 /// The picture a part shows: the arrow buttons, normal and pressed, and the track pattern.
-enum class TScrollPicture : uint8_t { None, LeftArrow, RightArrow, LeftArrowPressed, RightArrowPressed, TrackPattern };
+enum class TScrollPicture : uint8_t {
+    None,
+    LeftArrow,
+    RightArrow,
+    LeftArrowPressed,
+    RightArrowPressed,
+    TrackPattern
+};
 
 /// One drawn part of the bar, in pixels of the paint box.
 struct TSPanel {
@@ -27,16 +34,17 @@ struct TSPanel {
     int Width = 0;
     int Height = 0;
     uint8_t Raised = 1;  // 1 raised look, 0 pressed or sunken
-    uint8_t Style = 0;   // 0 filled with the picture as a pattern (or the scroll-bar colour), 1 the picture
+    uint8_t Style =
+        0;  // 0 filled with the picture as a pattern (or the scroll-bar colour), 1 the picture
     TScrollPicture Bitmap = TScrollPicture::None;
 };
 
 class TScrollTime {
 public:
-    static constexpr int kHeight = 17;          // pixels of the paint box
-    static constexpr int kRepeatMs = 220;       // auto-repeat while held
-    static constexpr int kSliderThumb = 14;     // pixels
-    static constexpr int kMinThumb = 6;         // pixels
+    static constexpr int kHeight = 17;       // pixels of the paint box
+    static constexpr int kRepeatMs = 220;    // auto-repeat while held
+    static constexpr int kSliderThumb = 14;  // pixels
+    static constexpr int kMinThumb = 6;      // pixels
 
     /// All values 0, range mode, visible and enabled; the repeat timer runs on `loop`
     /// (the program's loop when null).
@@ -69,21 +77,21 @@ public:
 
     // Callbacks. OnChange(Start, End) follows every change by the mouse and SetPosition.
     std::function<void(double, double)> OnChange;
-    std::function<void()> OnInvalidate;                           // repaint the paint box
+    std::function<void()> OnInvalidate;                                     // repaint the paint box
     std::function<void(int left, int top, int width, int height)> OnPlace;  // the paint box moved
-    std::function<void(bool resize)> OnCursor;                    // horizontal-resize cursor or default
+    std::function<void(bool resize)> OnCursor;  // horizontal-resize cursor or default
 
-    int TrackLeft = 16;   // leftmost thumb position
-    int TrackRight = 0;   // rightmost thumb position (range mode: of its right edge)
-    double Step = 0;      // arrow step
-    double Page = 0;      // slider-mode page step
+    int TrackLeft = 16;  // leftmost thumb position
+    int TrackRight = 0;  // rightmost thumb position (range mode: of its right edge)
+    double Step = 0;     // arrow step
+    double Page = 0;     // slider-mode page step
     double Min = 0, Max = 0;
     double Start = 0, End = 0;
     double Span = 0;           // range mode End - Start; slider mode Page: one page jump
     double UnitsPerPixel = 0;  // (Max - Min) / (TrackRight - TrackLeft)
     bool Visible = true;
     bool Enabled = true;
-    bool Proportional = true;  // range mode
+    bool Proportional = true;                   // range mode
     int BoxLeft = 0, BoxTop = 0, BoxWidth = 0;  // the paint box, kHeight high
     TSPanel LeftArrow, RightArrow, Track, Thumb;
     Timer RepeatTimer;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "graphlib/files/GraphFile.h"
 #include "graphlib/core/NumericUtils.h"
+#include "graphlib/files/GraphFile.h"
 #include "graphlib/record/PoleGraph.h"
 #include "platform/CodePage.h"
 #include "platform/FileIO.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/record/PoleGraph.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/record/PoleGraph.h"
 
 void TDataComtrade::FillFromPole(const TPoleGraph& Display) {
     LineFrequency = 50.0;

@@ -36,7 +36,6 @@ char32_t FoldCase(char32_t c) {
     return c;
 }
 
-
 /// Year, month and day from a field "YYYY-MM-DD" (or hour, minute, second from "hh-mm-ss").
 bool ReadTriple(const std::string& field, int32_t (&out)[3]) {
     for (int i = 0; i < 3; ++i)

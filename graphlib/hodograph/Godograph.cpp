@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <exception>
 
-#include "graphlib/drawing/DrawGeometry.h"
 #include "graphlib/core/NumericUtils.h"
-#include "graphlib/record/PoleGraph.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/Wavelet.h"
+#include "graphlib/drawing/DrawGeometry.h"
 #include "graphlib/hodograph/WindowGodograph.h"
+#include "graphlib/record/PoleGraph.h"
 
 void FindVisibleIndices(const MasReal& t, int n, double TStart, double TEnd, int32_t& first,
                         int32_t& last) {

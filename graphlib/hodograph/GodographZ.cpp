@@ -1,7 +1,7 @@
 #include "graphlib/hodograph/GodographZ.h"
 
-#include "graphlib/record/PoleGraph.h"
 #include "graphlib/hodograph/WindowGodographZ.h"
+#include "graphlib/record/PoleGraph.h"
 
 bool TGodographZ::PointValid(int k) const {
     const auto* w = dynamic_cast<const TWindowGodographZ*>(Window);

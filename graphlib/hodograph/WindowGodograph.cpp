@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "graphlib/hodograph/GodographZ.h"
-#include "graphlib/record/PoleGraph.h"
 #include "graphlib/core/SystemValue.h"
+#include "graphlib/hodograph/GodographZ.h"
 #include "graphlib/hodograph/WindowGodographZ.h"
+#include "graphlib/record/PoleGraph.h"
 
 namespace {
 

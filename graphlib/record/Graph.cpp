@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "graphlib/core/DataFileHeader.h"
-#include "graphlib/record/PoleGraph.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/record/PoleGraph.h"
 #include "graphlib/record/WindowGraph.h"
 
 TGraph::TGraph(TWindowGraph* window) : Window(window) {}

@@ -18,11 +18,11 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/markers/DataMarker.h"
-#include "graphlib/record/FileHeadGraph.h"
 #include "graphlib/markers/MarkerTable.h"
 #include "graphlib/markers/MouseTools.h"
-#include "graphlib/record/WindowGraph.h"
 #include "graphlib/markers/XorOverlay.h"
+#include "graphlib/record/FileHeadGraph.h"
+#include "graphlib/record/WindowGraph.h"
 #include "platform/Canvas.h"
 
 class TPoleGraph;
@@ -106,9 +106,9 @@ public:
     std::vector<std::unique_ptr<TDataMarker>> Markers;  // user markers
     std::vector<std::unique_ptr<TDataMarker>> FixedMarkers;  // placed by the program
     std::vector<std::unique_ptr<TDataMarker2>> Markers2;     // two-point markers, measurements
-    int32_t ActiveMarker = -1;  // reference user marker of the marker table; -1 none
-    int32_t PopupMarker = -1;   // user marker under the mouse (its popup menu); -1 none
-    int32_t PopupMarker2 = -1;  // two-point marker under the mouse; -1 none
+    int32_t ActiveMarker = -1;      // reference user marker of the marker table; -1 none
+    int32_t PopupMarker = -1;       // user marker under the mouse (its popup menu); -1 none
+    int32_t PopupMarker2 = -1;      // two-point marker under the mouse; -1 none
     int32_t PopupMarker2Point = 0;  // its line under the mouse: 1 first, otherwise second
     std::unique_ptr<TDataMarkerPeriod> HarmonicPeriod;
     std::unique_ptr<TDataMarkerPeriod> VectorPeriod;

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "graphlib/core/NumericUtils.h"
-#include "graphlib/record/PoleGraph.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/record/PoleGraph.h"
 
 namespace {
 

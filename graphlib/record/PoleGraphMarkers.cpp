@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/record/PoleGraph.h"
-#include "graphlib/markers/RecordDialogs.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ValidatedEdit.h"
+#include "graphlib/markers/RecordDialogs.h"
+#include "graphlib/record/PoleGraph.h"
 #include "platform/MessageService.h"
 
 namespace {

@@ -4,9 +4,9 @@
 // goes to that sub-window, which then gets every event up to the release (in the pixels of its
 // box); presses elsewhere run the border drag of the layout.
 
+#include "graphlib/core/SystemValue.h"
 #include "graphlib/drawing/DrawTransform.h"
 #include "graphlib/record/PoleGraph.h"
-#include "graphlib/core/SystemValue.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <exception>
 
-#include "graphlib/drawing/DrawGeometry.h"
 #include "graphlib/core/NumericUtils.h"
-#include "graphlib/record/PoleGraph.h"
 #include "graphlib/core/Wavelet.h"
+#include "graphlib/drawing/DrawGeometry.h"
+#include "graphlib/record/PoleGraph.h"
 #include "platform/BusyCursor.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "graphlib/core/DataFileHeader.h"
 #include "graphlib/core/NumericUtils.h"
-#include "graphlib/record/PoleGraph.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/record/PoleGraph.h"
 
 namespace {
 
@@ -131,9 +131,13 @@ std::pair<double, double> TWindowGraph::ValueSpan() const {
     return {lo, hi};
 }
 
-double TWindowGraph::GetMinValue() const { return ValueSpan().first; }
+double TWindowGraph::GetMinValue() const {
+    return ValueSpan().first;
+}
 
-double TWindowGraph::GetMaxValue() const { return ValueSpan().second; }
+double TWindowGraph::GetMaxValue() const {
+    return ValueSpan().second;
+}
 
 void TWindowGraph::CalcRanges() {
     XMin = Pole->XStart;

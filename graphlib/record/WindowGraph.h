@@ -17,10 +17,10 @@
 
 #include "graphlib/axes/Axes.h"
 #include "graphlib/config/ConfigGraph.h"
-#include "graphlib/record/Graph.h"
-#include "graphlib/markers/MouseTools.h"
 #include "graphlib/drawing/RectText.h"
 #include "graphlib/drawing/RectTexts.h"
+#include "graphlib/markers/MouseTools.h"
+#include "graphlib/record/Graph.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/drawing/DrawTransform.h"
-#include "graphlib/record/PoleGraph.h"
-#include "graphlib/markers/RecordDialogs.h"
 #include "graphlib/core/SystemValue.h"
+#include "graphlib/drawing/DrawTransform.h"
+#include "graphlib/markers/RecordDialogs.h"
+#include "graphlib/record/PoleGraph.h"
 #include "platform/MessageService.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/hodograph/WindowGodograph.h"
 #include "graphlib/record/FileHeadGraph.h"
 #include "graphlib/record/PoleGraph.h"
-#include "graphlib/hodograph/WindowGodograph.h"
 #include "platform/BusyCursor.h"
 #include "platform/FileIO.h"
 

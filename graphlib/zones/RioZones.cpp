@@ -12,8 +12,12 @@
 
 namespace {
 
-double Rad(double degrees) { return degrees * M_PI / 180; }
-double Deg(double radians) { return radians * 180 / M_PI; }
+double Rad(double degrees) {
+    return degrees * M_PI / 180;
+}
+double Deg(double radians) {
+    return radians * 180 / M_PI;
+}
 
 /// A number of the file; anything else ends the import.
 double ToNumber(const std::string& text) {
@@ -76,7 +80,9 @@ private:
     void Begin(const std::string& name) {
         block_ = Block::None;
         if (name == "ZONE" || name == "ZONE-OVERREACH" || name == "ZONE-START") {
-            zoneType_ = name == "ZONE" ? kZoneTripping : name == "ZONE-OVERREACH" ? kZoneExtended : kZoneStarting;
+            zoneType_ = name == "ZONE"             ? kZoneTripping
+                        : name == "ZONE-OVERREACH" ? kZoneExtended
+                                                   : kZoneStarting;
             block_ = Block::Zone;
         } else if (name == "TRIPCHAR" || name == "TRIPCHAR-EARTH") {
             earth_ = name == "TRIPCHAR-EARTH";
@@ -188,14 +194,19 @@ int32_t ZoneTypeOf(const std::string& s) {
 }
 
 int32_t FaultLoopOf(const std::string& s) {
-    static const char* const kLoops[] = {"LN", "LL", "ALL", "L1N", "L2N", "L3N", "L1L2", "L2L3", "L3L1", "L1L2L3"};
+    static const char* const kLoops[] = {"LN",  "LL",   "ALL",  "L1N",  "L2N",
+                                         "L3N", "L1L2", "L2L3", "L3L1", "L1L2L3"};
     for (int32_t i = 0; i < 10; ++i)
         if (s == kLoops[i]) return i;
     return kFaultLoopAll;
 }
 
-double NotNegative(double v, double fallback) { return v < 0 ? fallback : v; }
-double Percent(double v) { return v < 0 || v > 100 ? 5 : v; }
+double NotNegative(double v, double fallback) {
+    return v < 0 ? fallback : v;
+}
+double Percent(double v) {
+    return v < 0 || v > 100 ? 5 : v;
+}
 
 class TestObjectReader {
 public:
@@ -208,12 +219,23 @@ public:
         if (word == "BEGIN") return Begin(RemoveSpaces(rest_));
         if (word == "END") return End(RemoveSpaces(rest_));
         switch (block_) {
-            case 2: DistanceLine(word); break;
-            case 3: ZoneLine(word); break;
-            case 4: ShapeLine(word); break;
-            case 5: MhoLine(word); break;
-            case 6: LensLine(word); break;
-            default: break;
+            case 2:
+                DistanceLine(word);
+                break;
+            case 3:
+                ZoneLine(word);
+                break;
+            case 4:
+                ShapeLine(word);
+                break;
+            case 5:
+                MhoLine(word);
+                break;
+            case 6:
+                LensLine(word);
+                break;
+            default:
+                break;
         }
     }
 
@@ -276,7 +298,8 @@ private:
     }
 
     // A shape of one arc: the circle of that arc as an ellipse zone with the shape's fields.
-    static std::unique_ptr<TZonaEllipse> CircleFromArc(const TZonaPolyLine& from, const TArcC& arc) {
+    static std::unique_ptr<TZonaEllipse> CircleFromArc(const TZonaPolyLine& from,
+                                                       const TArcC& arc) {
         auto e = std::make_unique<TZonaEllipse>();
         e->Name = from.Name;
         e->Active = from.Active;
@@ -372,17 +395,25 @@ private:
 
     void MhoLine(const std::string& word) {
         if (!ellipse_) return;
-        if (word == "ANGLE") ellipse_->Angle = F(1);
-        else if (word == "REACH") ellipse_->Reach = F(1);
-        else if (word == "OFFSET") ellipse_->Offset = F(1);  // [ohm] until END
+        if (word == "ANGLE")
+            ellipse_->Angle = F(1);
+        else if (word == "REACH")
+            ellipse_->Reach = F(1);
+        else if (word == "OFFSET")
+            ellipse_->Offset = F(1);  // [ohm] until END
     }
 
     void LensLine(const std::string& word) {
-        if (word == "ANGLE") lensAngle_ = F(1);
-        else if (word == "REACH") lensReach_ = F(1);
-        else if (word == "OFFSET") lensOffset_ = F(1);
-        else if (word == "WIDTH") lensWidth_ = F(1);
-        else if (word == "AB") lensRatio_ = F(1);
+        if (word == "ANGLE")
+            lensAngle_ = F(1);
+        else if (word == "REACH")
+            lensReach_ = F(1);
+        else if (word == "OFFSET")
+            lensOffset_ = F(1);
+        else if (word == "WIDTH")
+            lensWidth_ = F(1);
+        else if (word == "AB")
+            lensRatio_ = F(1);
     }
 
     void NewZone(TZonaGeneral& z, size_t count) const {
@@ -401,7 +432,8 @@ private:
     }
 
     TZonaData& set_;
-    int block_ = 0;  // 1 DEVICE, 2 DISTANCE, 3 ZONE, 4 SHAPE, 5 MHOSHAPE, 6 LENSTOMATOSHAPE, 7 DEFAULTS
+    int block_ =
+        0;  // 1 DEVICE, 2 DISTANCE, 3 ZONE, 4 SHAPE, 5 MHOSHAPE, 6 LENSTOMATOSHAPE, 7 DEFAULTS
     std::string rest_;
     PendingZone pending_;
     std::unique_ptr<TZonaPolyLine> polyLine_;
@@ -526,8 +558,8 @@ void ShapeToElements(const std::vector<TShapeElementC>& shape, const std::vector
         const double a1 = AngleFrom(arc.X, arc.Y, from.X, from.Y);
         const double a2 = AngleFrom(arc.X, arc.Y, to.X, to.Y);
         const double m = Rad(ArcMiddleAngle(a1, a2, arc.CounterClockwise == 1));
-        elements.push_back(TArcPoint{arc.X + arc.Radius * std::cos(m), arc.Y + arc.Radius * std::sin(m),
-                                     to.X, to.Y});
+        elements.push_back(TArcPoint{arc.X + arc.Radius * std::cos(m),
+                                     arc.Y + arc.Radius * std::sin(m), to.X, to.Y});
     }
 }
 
@@ -541,8 +573,10 @@ void BuildLensElements(double Angle, double Reach, double Offset, double Width, 
     const double rho = std::hypot(a, b);
     const double delta = std::atan2(b, a);
     elements.push_back(TLinePoint{start.X, start.Y});
-    elements.push_back(TArcPoint{rho * std::cos(phi - delta), rho * std::sin(phi - delta), far.X, far.Y});
-    elements.push_back(TArcPoint{rho * std::cos(phi + delta), rho * std::sin(phi + delta), start.X, start.Y});
+    elements.push_back(
+        TArcPoint{rho * std::cos(phi - delta), rho * std::sin(phi - delta), far.X, far.Y});
+    elements.push_back(
+        TArcPoint{rho * std::cos(phi + delta), rho * std::sin(phi + delta), start.X, start.Y});
 }
 
 std::vector<std::string> SplitRioLines(std::string_view bytes) {

@@ -66,8 +66,8 @@ struct TArcC {
     double X = 0;  // [ohm] centre
     double Y = 0;
     double Radius = 0;
-    double StartAngle = 0;  // [degrees] 0..360
-    double EndAngle = 0;    // [degrees] 0..360
+    double StartAngle = 0;         // [degrees] 0..360
+    double EndAngle = 0;           // [degrees] 0..360
     int32_t CounterClockwise = 1;  // 1 or 0
 };
 

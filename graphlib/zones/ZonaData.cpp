@@ -237,7 +237,9 @@ void TZonaData::CalcScale(int Width, int Height) {
     if (ScaleR != 0 && ScaleX != 0) ScaleR = ScaleX = std::min(ScaleR, ScaleX);
 }
 
-int TZonaData::RToScreen(double R) const { return RoundToPixel((R - Bounds.MinX) * ScaleR + 20); }
+int TZonaData::RToScreen(double R) const {
+    return RoundToPixel((R - Bounds.MinX) * ScaleR + 20);
+}
 
 int TZonaData::XToScreen(int Height, double X) const {
     return RoundToPixel(Height - 20 - (X - Bounds.MinY) * ScaleX);
@@ -248,6 +250,10 @@ void TZonaData::ScreenToRX(int PixelX, int PixelY, int Height, double& R, double
     X = ScaleX != 0 ? (Height - PixelY - 20) / ScaleX + Bounds.MinY : 0;
 }
 
-double TZonaData::PixelsToR(double Pixels) const { return ScaleR != 0 ? Pixels / ScaleR : 0; }
+double TZonaData::PixelsToR(double Pixels) const {
+    return ScaleR != 0 ? Pixels / ScaleR : 0;
+}
 
-double TZonaData::PixelsToX(double Pixels) const { return ScaleX != 0 ? Pixels / ScaleX : 0; }
+double TZonaData::PixelsToX(double Pixels) const {
+    return ScaleX != 0 ? Pixels / ScaleX : 0;
+}

@@ -24,8 +24,8 @@
 
 /// One test point shown on the diagram.
 struct TZonaPointKZ {
-    double R = 0;  // [ohm]
-    double X = 0;  // [ohm]
+    double R = 0;             // [ohm]
+    double X = 0;             // [ohm]
     TColor Colour = clBlack;  // by the point's test result
     bool Cross = false;       // drawn as an X mark instead of a square
 };
@@ -42,10 +42,10 @@ using MasPointGodZ = std::vector<TPointGodZ>;
 /// The answer of a zone search.
 struct TNZona {
     std::string Name;
-    int32_t Kind = -1;      // 0 the ellipse list, 1 the polyline list, -1 none
-    int32_t Index = -1;     // position in that list, -1 none
-    double TripTime = -1;   // [s], -1 none
-    bool InBand = false;    // the point lies in the zone's tolerance band
+    int32_t Kind = -1;     // 0 the ellipse list, 1 the polyline list, -1 none
+    int32_t Index = -1;    // position in that list, -1 none
+    double TripTime = -1;  // [s], -1 none
+    bool InBand = false;   // the point lies in the zone's tolerance band
 };
 
 /// Where TZonaData::Paint draws: the screen (with the current-point cross) or a picture for
@@ -61,8 +61,8 @@ struct TZonaPaintStyle {
     PenStyle GridStyle = PenStyle::Dot;
     bool ShowGrid = false;
     TColor TrajectoryColour = clBlue;
-    TColor PointColour = clBlack;     // the current-point cross
-    TColor SelectedColour = clRed;    // the selected test point
+    TColor PointColour = clBlack;   // the current-point cross
+    TColor SelectedColour = clRed;  // the selected test point
 };
 
 /// One zone set: owns its zones, test points and trajectory. Not copyable; Assign copies the
@@ -87,11 +87,11 @@ public:
     double TimeTo = 0;            //     neither drawn, counted in bounds nor hit
     MasPointGodZ Trajectory;
     // The set's default tolerances, same units as the zone fields.
-    double ZTolRel = 5.0;    // [%]
-    double ZTolAbs = 0.05;   // [ohm]
-    double TTolPlus = 0.1;   // [s]
-    double TTolMinus = 0.1;  // [s]
-    double TTolRel = 5.0;    // [%]
+    double ZTolRel = 5.0;        // [%]
+    double ZTolAbs = 0.05;       // [ohm]
+    double TTolPlus = 0.1;       // [s]
+    double TTolMinus = 0.1;      // [s]
+    double TTolRel = 5.0;        // [%]
     bool ShowTolerance = false;  // tolerance outlines drawn and used for containment
     bool AutoScale = true;       // the diagram fits its window to the content on every paint
     /// [degrees] the protected line's angle as a RIO zone file gives it; copied by Assign, not
@@ -193,8 +193,8 @@ public:
     void TakeZones(TZonaData& from);
 
 private:
-    void DrawScaleMarks(Canvas& canvas, int Width, int Height, const TZonaPaintStyle& Style,
-                        int x0, int y0);
+    void DrawScaleMarks(Canvas& canvas, int Width, int Height, const TZonaPaintStyle& Style, int x0,
+                        int y0);
     void DrawZones(Canvas& canvas, int Height, const TZonaPaintStyle& Style, int32_t FaultType,
                    double LineAngle, double Scale);
     void DrawTrajectory(Canvas& canvas, int Height, TColor Colour);

@@ -51,7 +51,7 @@ void ReadHead(ByteReader& r, TZonaGeneral& z) {
     z.Colour = r.I32();
     const uint8_t style = r.U8();
     z.PenStyle = style <= static_cast<uint8_t>(PenStyle::InsideFrame) ? static_cast<PenStyle>(style)
-                                                                       : PenStyle::Solid;
+                                                                      : PenStyle::Solid;
 }
 
 void WriteEllipse(ByteWriter& w, const TZonaEllipse& z) {
@@ -152,11 +152,14 @@ const TDataFileHeader& ZoneLibraryHeader() {
     return header;
 }
 
-void ReadZoneLibraryBody(ByteReader& r, TZonaData& into) { ReadZones(r, into); }
+void ReadZoneLibraryBody(ByteReader& r, TZonaData& into) {
+    ReadZones(r, into);
+}
 
 bool TZonaData::SaveLibrary(const std::string& FileName) const {
     return WriteOwnFile(
-        FileName, ZoneLibraryHeader(), [&](ByteWriter& w) { WriteZones(w, *this); }, kWriteErrorMessage);
+        FileName, ZoneLibraryHeader(), [&](ByteWriter& w) { WriteZones(w, *this); },
+        kWriteErrorMessage);
 }
 
 OwnFileRead TZonaData::LoadLibrary(const std::string& FileName) {
@@ -174,7 +177,8 @@ OwnFileRead TZonaData::LoadLibraryData(const Bytes& Data) {
     // The file is read into a set of its own; this one changes only when all of it was read.
     TZonaData loaded;
     const OwnFileRead result = ReadOwnData(
-        Data, {}, [](const TDataFileHeader& h) { return HeaderMatchesExact(h, ZoneLibraryHeader()); },
+        Data, {},
+        [](const TDataFileHeader& h) { return HeaderMatchesExact(h, ZoneLibraryHeader()); },
         [&](ByteReader& r, const TDataFileHeader&) { ReadZones(r, loaded); }, {});
     if (result != OwnFileRead::Read) return result;
     ClearZones();

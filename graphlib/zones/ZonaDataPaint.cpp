@@ -56,7 +56,8 @@ void TZonaData::DrawScaleMarks(Canvas& canvas, int Width, int Height, const TZon
     const double step = ZoneScaleStep(Bounds.MaxX - Bounds.MinX);
     const double pixels = std::round(step * ScaleR);
     // Below one pixel per mark (a tiny drawing) there are no marks: the loops would not end.
-    const int64_t p = std::isfinite(pixels) && pixels >= 1 && pixels < 1e9 ? static_cast<int64_t>(pixels) : 0;
+    const int64_t p =
+        std::isfinite(pixels) && pixels >= 1 && pixels < 1e9 ? static_cast<int64_t>(pixels) : 0;
     SetPen(canvas, Style.GridColour, Style.GridStyle);
 
     const TSize zero = canvas.TextExtent("0");
@@ -102,10 +103,11 @@ void TZonaData::DrawScaleMarks(Canvas& canvas, int Width, int Height, const TZon
 
 void TZonaData::DrawZones(Canvas& canvas, int Height, const TZonaPaintStyle& Style,
                           int32_t FaultType, double LineAngle, double Scale) {
-    const TDrawTransform t = MakeDrawTransform(kMargin - Bounds.MinX * ScaleR,
-                                               Height - kMargin + Bounds.MinY * ScaleX, ScaleR, -ScaleX);
+    const TDrawTransform t = MakeDrawTransform(
+        kMargin - Bounds.MinX * ScaleR, Height - kMargin + Bounds.MinY * ScaleX, ScaleR, -ScaleX);
     auto draw = [&](TZonaGeneral& zone) {
-        if (!zone.Active || !zone.HasShape() || !IsFaultLoopForType(FaultType, zone.FaultLoop)) return;
+        if (!zone.Active || !zone.HasShape() || !IsFaultLoopForType(FaultType, zone.FaultLoop))
+            return;
         zone.BuildOutline(Scale, LineAngle);
         zone.SetPen(zone.ZonePen());
         zone.SetBrush(MakeDrawBrush(clWhite, BrushStyle::Clear));
@@ -224,7 +226,8 @@ void TZonaData::Paint(Canvas& canvas, TZonaPaintTarget Target, int Width, int He
 
     if (Bounds.MaxX != 0 || Bounds.MaxY != 0) DrawScaleMarks(canvas, Width, Height, Style, x0, y0);
     DrawZones(canvas, Height, Style, FaultType, LineAngle, Scale);
-    if (ShowTrajectory && !Trajectory.empty()) DrawTrajectory(canvas, Height, Style.TrajectoryColour);
+    if (ShowTrajectory && !Trajectory.empty())
+        DrawTrajectory(canvas, Height, Style.TrajectoryColour);
     if (FaultType != -1) {
         if (Target == TZonaPaintTarget::Screen && ShowPoints) {
             const int x = RToScreen(Point.X), y = XToScreen(Height, Point.Y);

@@ -7,18 +7,18 @@
 
 namespace {
 
-constexpr std::array<const char*, 4> kZoneTypeNames = {
-    "Отключающая", "Расширенная", "Пусковая", "Не отключающая"};
+constexpr std::array<const char*, 4> kZoneTypeNames = {"Отключающая", "Расширенная", "Пусковая",
+                                                       "Не отключающая"};
 
 // Set 3 ends in the Cyrillic "А", sets 4 and 5 in the Latin "B" and "C".
 constexpr std::array<const char*, 10> kFaultLoopNames = {
-    "Однофазные",     "Междуфазные",    "Все виды",       "Однофазные А",   "Однофазные B",
-    "Однофазные C",   "Междуфазные AB", "Междуфазные BC", "Междуфазные CA", "Трехфазные"};
+    "Однофазные",   "Междуфазные",    "Все виды",       "Однофазные А",   "Однофазные B",
+    "Однофазные C", "Междуфазные AB", "Междуфазные BC", "Междуфазные CA", "Трехфазные"};
 
 // Bit f set: the set sees fault type f (0 ABC, 1 AB, 2 BC, 3 CA, 4 AN, 5 BN, 6 CN).
-constexpr std::array<uint8_t, 10> kFaultLoopTypes = {
-    0b1110000, 0b0001111, 0b1111111, 0b0010000, 0b0100000,
-    0b1000000, 0b0000010, 0b0000100, 0b0001000, 0b0000001};
+constexpr std::array<uint8_t, 10> kFaultLoopTypes = {0b1110000, 0b0001111, 0b1111111, 0b0010000,
+                                                     0b0100000, 0b1000000, 0b0000010, 0b0000100,
+                                                     0b0001000, 0b0000001};
 
 void Widen(TDrawBounds& b, double x, double y) {
     b.MinX = std::min(b.MinX, x);
@@ -30,11 +30,13 @@ void Widen(TDrawBounds& b, double x, double y) {
 }  // namespace
 
 void GetZoneTypeName(int32_t Kind, std::string& Text) {
-    if (Kind >= 0 && Kind < static_cast<int32_t>(kZoneTypeNames.size())) Text = kZoneTypeNames[Kind];
+    if (Kind >= 0 && Kind < static_cast<int32_t>(kZoneTypeNames.size()))
+        Text = kZoneTypeNames[Kind];
 }
 
 void GetFaultLoopName(int32_t Loop, std::string& Text) {
-    if (Loop >= 0 && Loop < static_cast<int32_t>(kFaultLoopNames.size())) Text = kFaultLoopNames[Loop];
+    if (Loop >= 0 && Loop < static_cast<int32_t>(kFaultLoopNames.size()))
+        Text = kFaultLoopNames[Loop];
 }
 
 bool IsFaultLoopForType(int32_t FaultType, int32_t Loop) {
@@ -104,7 +106,8 @@ void TZonaGeneral::PaintPreview(Canvas& canvas, int Width, int Height, TColor Ba
     canvas.LineTo(Width, y0);
 
     // pixel x = (R - Rmin) * sx + 20, y = (Height - 20) - (X - Xmin) * sy
-    const TDrawTransform t = MakeDrawTransform(20 - b.MinX * sx, Height - 20 + b.MinY * sy, sx, -sy);
+    const TDrawTransform t =
+        MakeDrawTransform(20 - b.MinX * sx, Height - 20 + b.MinY * sy, sx, -sy);
     SetPen(ZonePen());
     SetBrush(MakeDrawBrush(clWhite, BrushStyle::Clear));
     Draw(canvas, t);

@@ -7,7 +7,8 @@ namespace {
 constexpr double kSamePointTolerance = 1e-4;  // [ohm]
 
 bool Near(const TDrawPoint& a, const TDrawPoint& b) {
-    return std::fabs(a.X - b.X) <= kSamePointTolerance && std::fabs(a.Y - b.Y) <= kSamePointTolerance;
+    return std::fabs(a.X - b.X) <= kSamePointTolerance &&
+           std::fabs(a.Y - b.Y) <= kSamePointTolerance;
 }
 
 TDrawPoint StartOf(const TZoneElement& e, double scale) {

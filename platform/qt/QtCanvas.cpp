@@ -3,8 +3,8 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
-#include <QPainter>
 #include <QPaintDevice>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
 
@@ -15,7 +15,9 @@ QColor ToQColor(TColor c) {
     return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
 
-TColor FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+TColor FromQColor(const QColor& c) {
+    return RGB(c.red(), c.green(), c.blue());
+}
 
 QtCanvas::QtCanvas(QPainter& painter, QImage* image) : p_(painter), image_(image) {}
 
@@ -24,7 +26,7 @@ void QtCanvas::ApplyPen() {
     if (pen.style == PenStyle::Clear) {
         qp.setStyle(Qt::NoPen);
     } else {
-        static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
+        static const Qt::PenStyle styles[] = {Qt::SolidLine,   Qt::DashLine,       Qt::DotLine,
                                               Qt::DashDotLine, Qt::DashDotDotLine, Qt::NoPen,
                                               Qt::SolidLine};
         qp.setStyle(styles[static_cast<int>(pen.style) % 7]);
@@ -54,8 +56,8 @@ void QtCanvas::ApplyPen() {
 }
 
 void QtCanvas::ApplyBrush() {
-    static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush, Qt::HorPattern,
-                                            Qt::VerPattern, Qt::FDiagPattern, Qt::BDiagPattern,
+    static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,         Qt::HorPattern,
+                                            Qt::VerPattern,   Qt::FDiagPattern,    Qt::BDiagPattern,
                                             Qt::CrossPattern, Qt::DiagCrossPattern};
     p_.setBrush(QBrush(ToQColor(brush.color), styles[static_cast<int>(brush.style) % 8]));
 }

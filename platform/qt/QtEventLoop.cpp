@@ -17,7 +17,9 @@ QtEventLoop::~QtEventLoop() {
     for (auto& [id, n] : notifiers_) delete n;
 }
 
-int64_t QtEventLoop::NowMs() const { return clock_->elapsed(); }
+int64_t QtEventLoop::NowMs() const {
+    return clock_->elapsed();
+}
 
 int QtEventLoop::StartTimer(int intervalMs, Callback cb) {
     const int id = nextId_++;
@@ -54,7 +56,9 @@ void QtEventLoop::Unwatch(int id) {
     notifiers_.erase(it);
 }
 
-void QtEventLoop::ProcessPending() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtEventLoop::ProcessPending() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void QtEventLoop::Delay(unsigned ms) {
     // Waits on the event loop instead of polling the clock: the windows stay alive and the
@@ -63,7 +67,8 @@ void QtEventLoop::Delay(unsigned ms) {
     ProcessPending();
     while (NowMs() < end) {
         QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(end - NowMs()), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        QTimer::singleShot(static_cast<int>(end - NowMs()), Qt::PreciseTimer, &loop,
+                           &QEventLoop::quit);
         loop.exec();
     }
 }

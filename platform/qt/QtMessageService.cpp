@@ -4,7 +4,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-QtMessageService::QtMessageService(QWidget* parent) : parent_(parent) { SetMessageService(this); }
+QtMessageService::QtMessageService(QWidget* parent) : parent_(parent) {
+    SetMessageService(this);
+}
 
 QtMessageService::~QtMessageService() {
     if (&Messages() == this) SetMessageService(nullptr);
@@ -15,14 +17,31 @@ int QtMessageService::Show(const std::string& text, const std::string& caption, 
     QMessageBox::Icon icon = QMessageBox::Information;
     QString title = QString::fromStdString(caption);
     switch (kind) {
-        case MsgKind::Error: icon = QMessageBox::Critical; if (title.isEmpty()) title = QStringLiteral("Ошибка"); break;
-        case MsgKind::Warning: icon = QMessageBox::Warning; if (title.isEmpty()) title = QStringLiteral("Предупреждение"); break;
-        case MsgKind::Information: icon = QMessageBox::Information; if (title.isEmpty()) title = QStringLiteral("Информация"); break;
-        case MsgKind::Confirmation: icon = QMessageBox::Question; if (title.isEmpty()) title = QStringLiteral("Подтверждение"); break;
+        case MsgKind::Error:
+            icon = QMessageBox::Critical;
+            if (title.isEmpty()) title = QStringLiteral("Ошибка");
+            break;
+        case MsgKind::Warning:
+            icon = QMessageBox::Warning;
+            if (title.isEmpty()) title = QStringLiteral("Предупреждение");
+            break;
+        case MsgKind::Information:
+            icon = QMessageBox::Information;
+            if (title.isEmpty()) title = QStringLiteral("Информация");
+            break;
+        case MsgKind::Confirmation:
+            icon = QMessageBox::Question;
+            if (title.isEmpty()) title = QStringLiteral("Подтверждение");
+            break;
     }
     QWidget* parent = parent_ ? parent_ : QApplication::activeWindow();
     QMessageBox box(icon, title, QString::fromStdString(text), QMessageBox::NoButton, parent);
-    struct Map { unsigned bit; QMessageBox::StandardButton sb; int result; const char* text; };
+    struct Map {
+        unsigned bit;
+        QMessageBox::StandardButton sb;
+        int result;
+        const char* text;
+    };
     static const Map map[] = {
         {mbYes, QMessageBox::Yes, mrYes, "Да"},
         {mbNo, QMessageBox::No, mrNo, "Нет"},

@@ -6,9 +6,17 @@
 #include <string>
 
 /// A UTF-8 text of the model or a literal as a QString.
-inline QString Q(const std::string& s) { return QString::fromStdString(s); }
-inline QString Q(const char* text) { return QString::fromUtf8(text); }
+inline QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+inline QString Q(const char* text) {
+    return QString::fromUtf8(text);
+}
 /// A caption followed by ":".
-inline QString Colon(const char* text) { return QString::fromUtf8(text) + ":"; }
+inline QString Colon(const char* text) {
+    return QString::fromUtf8(text) + ":";
+}
 /// A QString back into the model's UTF-8.
-inline std::string S(const QString& s) { return s.toStdString(); }
+inline std::string S(const QString& s) {
+    return s.toStdString();
+}

@@ -42,7 +42,8 @@ SingleInstance::Role SingleInstance::Start(int timeoutMs) {
             socket.flush();
             socket.waitForBytesWritten(timeoutMs);
             QByteArray answer;
-            while (!answer.contains('\n') && socket.waitForReadyRead(timeoutMs)) answer += socket.readAll();
+            while (!answer.contains('\n') && socket.waitForReadyRead(timeoutMs))
+                answer += socket.readAll();
             return answer == kReply ? Role::Second : Role::NoAnswer;
         }
         lock_.reset();

@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CountingCanvas canvas;
         for (TAxes* axis : {static_cast<TAxes*>(&x), static_cast<TAxes*>(&y)}) {
             axis->Visible = true;
-            axis->CalcTicks(canvas, true, placeholders, placeholder, static_cast<int>(values.size()), first,
-                            values, s, unitsPerPixel, max, min);
+            axis->CalcTicks(canvas, true, placeholders, placeholder,
+                            static_cast<int>(values.size()), first, values, s, unitsPerPixel, max,
+                            min);
             axis->GetLabelSpace(canvas);
         }
         x.Draw(canvas);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "graphlib/files/ComtradeExport.h"
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/files/ComtradeExport.h"
 #include "graphlib/files/GraphFile.h"
 #include "graphlib/record/PoleCreate.h"
 #include "platform/RecordingCanvas.h"

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "graphlib/record/PoleCreate.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/hodograph/WindowGodographZ.h"
+#include "graphlib/record/PoleCreate.h"
 #include "tests/fuzz/CountingCanvas.h"
 
 namespace {

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[1] & 32) link.AddRegister(r.Start);
     link.OnModbusDecode = [&link](uint16_t) {
         uint16_t sum = 0;
-        for (int k = 0; 5 + 2 * k < link.RxSize; ++k) sum ^= MakeWordHiLo(link.RxBuffer[3 + 2 * k], link.RxBuffer[4 + 2 * k]);
+        for (int k = 0; 5 + 2 * k < link.RxSize; ++k)
+            sum ^= MakeWordHiLo(link.RxBuffer[3 + 2 * k], link.RxBuffer[4 + 2 * k]);
         link.DeviceWordValue = sum;
     };
     link.waitData.PacketSize = static_cast<int>(n);

@@ -65,8 +65,10 @@ void CheckSteps(const TListRegimsGeneral& c, const TLibRegimsGeneral& lib) {
 /// are cut to short times (own-length steps keep theirs, at most 100 s).
 void Exercise(TListRegimsGeneral& c, TConfigGeneral& config) {
     for (TRegimSteps* list : {&c.StepsAC, &c.StepsDC})
-        for (auto& s : *list)
+        for (auto& s : *list) {
             if (!(s->T >= 0 && s->T <= 0.05)) s->T = 0.02;
+            if (!(s->dT >= 0 && s->dT <= 0.05)) s->dT = 0.01;
+        }
     if (c.StepsAC.size() > 4) c.StepsAC.resize(4);
     if (c.StepsDC.size() > 4) c.StepsDC.resize(4);
     InitResultHead(6, 0);
@@ -196,9 +198,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InstallDystLibraryEntries();
     const Bytes bytes(data + 1, data + size);
     switch (data[0] % 3) {
-        case 0: RegimeLibrary(bytes); break;
-        case 1: ProcessLibrary(bytes); break;
-        default: CompositeStream(bytes); break;
+        case 0:
+            RegimeLibrary(bytes);
+            break;
+        case 1:
+            ProcessLibrary(bytes);
+            break;
+        default:
+            CompositeStream(bytes);
+            break;
     }
     return 0;
 }

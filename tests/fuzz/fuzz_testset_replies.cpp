@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TTestSetReply reply;
         while (reader.Next(reply)) {
             const Bytes again = EncodeReply(reply);
-            if (again.size() < ReplyOverhead || again.size() > ReplyMaxPayload + ReplyOverhead) __builtin_trap();
+            if (again.size() < ReplyOverhead || again.size() > ReplyMaxPayload + ReplyOverhead)
+                __builtin_trap();
         }
     }
     while (reader.HasPartialFrame()) reader.Expire();

@@ -25,7 +25,8 @@ void Exercise(TZonaData& set) {
     TZonaData again;
     ByteReader r(w.Data());
     again.Read(r);
-    if (again.Ellipses.size() != set.Ellipses.size() || again.PolyLines.size() != set.PolyLines.size())
+    if (again.Ellipses.size() != set.Ellipses.size() ||
+        again.PolyLines.size() != set.PolyLines.size())
         __builtin_trap();
 }
 

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
-void Run(const std::vector<uint8_t>& input) { LLVMFuzzerTestOneInput(input.data(), input.size()); }
+void Run(const std::vector<uint8_t>& input) {
+    LLVMFuzzerTestOneInput(input.data(), input.size());
+}
 
 std::vector<uint8_t> Mutate(std::vector<uint8_t> v, std::mt19937& rng) {
     const int edits = 1 + static_cast<int>(rng() % 8);
@@ -28,15 +30,18 @@ std::vector<uint8_t> Mutate(std::vector<uint8_t> v, std::mt19937& rng) {
         if (kind == 0 && !v.empty()) {
             v[rng() % v.size()] = static_cast<uint8_t>(rng());
         } else if (kind == 1) {
-            v.insert(v.begin() + (v.empty() ? 0 : rng() % (v.size() + 1)), static_cast<uint8_t>(rng()));
+            v.insert(v.begin() + (v.empty() ? 0 : rng() % (v.size() + 1)),
+                     static_cast<uint8_t>(rng()));
         } else if (kind == 2 && !v.empty()) {
             v.erase(v.begin() + rng() % v.size());
         } else if (!v.empty()) {
             // Overwrite four bytes with an extreme 32-bit value (lengths and counts).
-            static const uint32_t extremes[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x00010000u, 0};
+            static const uint32_t extremes[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x00010000u,
+                                                0};
             const size_t at = rng() % v.size();
             const uint32_t x = extremes[rng() % 5];
-            for (size_t k = 0; k < 4 && at + k < v.size(); ++k) v[at + k] = static_cast<uint8_t>(x >> (8 * k));
+            for (size_t k = 0; k < 4 && at + k < v.size(); ++k)
+                v[at + k] = static_cast<uint8_t>(x >> (8 * k));
         }
     }
     return v;
@@ -53,11 +58,13 @@ int main(int argc, char** argv) {
     }
     if (argc > 1) {
         std::vector<std::filesystem::path> paths;
-        for (const auto& entry : std::filesystem::directory_iterator(argv[1])) paths.push_back(entry.path());
+        for (const auto& entry : std::filesystem::directory_iterator(argv[1]))
+            paths.push_back(entry.path());
         std::sort(paths.begin(), paths.end());  // the same order on every machine
         for (const auto& path : paths) {
             std::ifstream in(path, std::ios::binary);
-            seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            seeds.emplace_back(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
         }
     }
     seeds.emplace_back();

@@ -8,8 +8,7 @@ TEST(ByteStream, FieldsAreLittleEndian) {
     w.U16(0x1234);
     w.Bool(true);
     w.F64(1.0);
-    const Bytes expected = {0xFE, 0xFF, 0xFF, 0xFF, 0x34, 0x12, 0x01,
-                            0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
+    const Bytes expected = {0xFE, 0xFF, 0xFF, 0xFF, 0x34, 0x12, 0x01, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
     EXPECT_EQ(w.Data(), expected);
 
     ByteReader r(w.Data());
@@ -46,9 +45,8 @@ TEST(ByteStream, CountIsCheckedAgainstTheBytesLeft) {
         bool ok;
     };
     const Case cases[] = {
-        {0, 8, 0, true},        {2, 8, 16, true},  {3, 8, 16, false},
-        {-1, 8, 100, false},    {0x7FFFFFFF, 1, 10, false},
-        {0x40000000, 24, 1000, false},
+        {0, 8, 0, true},     {2, 8, 16, true},           {3, 8, 16, false},
+        {-1, 8, 100, false}, {0x7FFFFFFF, 1, 10, false}, {0x40000000, 24, 1000, false},
     };
     for (const auto& c : cases) {
         ByteWriter w;

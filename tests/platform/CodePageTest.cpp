@@ -20,9 +20,12 @@ TEST(CodePage, CyrillicLetters) {
 }
 
 TEST(CodePage, UnmappableAndInvalidBecomeQuestionMarks) {
-    EXPECT_EQ(ToCp1251("a\xE2\x82\xAC" "b"), "a\x88" "b");  // the euro sign exists in 1251
-    EXPECT_EQ(ToCp1251("\xE4\xB8\xAD"), "?");                  // a Chinese character does not
-    EXPECT_EQ(ToCp1251("\xFF\xFE"), "??");                    // not UTF-8 at all
+    EXPECT_EQ(ToCp1251("a\xE2\x82\xAC"
+                       "b"),
+              "a\x88"
+              "b");                            // the euro sign exists in 1251
+    EXPECT_EQ(ToCp1251("\xE4\xB8\xAD"), "?");  // a Chinese character does not
+    EXPECT_EQ(ToCp1251("\xFF\xFE"), "??");     // not UTF-8 at all
     EXPECT_EQ(ToCp866("€"), "?");
 }
 

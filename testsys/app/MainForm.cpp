@@ -10,19 +10,19 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "graphlib/drawing/CHRFont.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/ui/ScreenCursors.h"
 #include "graphlib/core/ui/TrayIcon.h"
+#include "graphlib/drawing/CHRFont.h"
 #include "platform/qt/QtChildProcess.h"
+#include "testsys/app/ProgramCursors.h"
 #include "testsys/modules/distance/DystLibraryEntry.h"
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/regimes/LibProcess.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
-#include "testsys/app/ProgramCursors.h"
 #include "testsys/shell/ui/ReportOutput.h"
 #include "testsys/shell/ui/ReportPreview.h"
 

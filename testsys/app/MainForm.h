@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "testsys/shell/ReportPage.h"
 #include "testsys/app/ModuleTable.h"
+#include "testsys/shell/ReportPage.h"
 #include "testsys/shell/ui/FileDialogs.h"
 
 class ChildProcess;

@@ -4,11 +4,11 @@
 #include <QAction>
 
 #include "platform/MessageService.h"
+#include "testsys/app/MainForm.h"
 #include "testsys/shell/CalibrationReport.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Protocol.h"
 #include "testsys/shell/ReportArchive.h"
-#include "testsys/app/MainForm.h"
 #include "testsys/shell/ui/CalibrationWindow.h"
 #include "testsys/shell/ui/CommentMemo.h"
 #include "testsys/shell/ui/ReportPreview.h"

@@ -11,12 +11,12 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/MessageService.h"
+#include "testsys/app/MainForm.h"
 #include "testsys/shell/AnalogInputs.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
-#include "testsys/app/MainForm.h"
 #include "testsys/shell/ui/AboutBox.h"
 #include "testsys/shell/ui/AnalogInputDialog.h"
 #include "testsys/shell/ui/AnalogInputWindows.h"

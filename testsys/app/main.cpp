@@ -15,10 +15,10 @@
 #include "platform/qt/QtMessageService.h"
 #include "platform/qt/QtTranslations.h"
 #include "platform/qt/SingleInstance.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Settings.h"
 #include "testsys/app/MainForm.h"
 #include "testsys/app/StateReport.h"
+#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/Settings.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 #include "testsys/testwin/ui/FormRangeIZ.h"
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "graphlib/core/DataFileHeader.h"
-#include "graphlib/record/PoleCreate.h"
-#include "graphlib/drawing/ScrollTime.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ValidatedEdit.h"
+#include "graphlib/drawing/ScrollTime.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/FormReportGeneralDC.h"
 #include "testsys/shell/DataModuleCom.h"

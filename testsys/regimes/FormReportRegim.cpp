@@ -2,8 +2,8 @@
 
 namespace {
 
-constexpr double kMemoLeft = 4;      // mm from the band's left edge
-constexpr double kMemoFontSize = 9;  // points, Courier New
+constexpr double kMemoLeft = 4;                                 // mm from the band's left edge
+constexpr double kMemoFontSize = 9;                             // points, Courier New
 constexpr double kCharWidth = kMemoFontSize * 0.6 * 25.4 / 72;  // mm per character
 
 /// Left edge (mm) of character `column` of a step line.

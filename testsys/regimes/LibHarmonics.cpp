@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/FileErrorMessages.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 
@@ -107,23 +108,9 @@ void TLibHarmonics::LoadFromFile(const std::string& path) {
 }
 
 bool LoadHarmonicLibraryFile(TLibHarmonics& lib, const std::string& objectFile) {
-    try {
-        lib.LoadFromFile(HarmonicLibraryFile(objectFile));
-        return true;
-    } catch (const ReadError& e) {
-        ShowError(e.what());
-    } catch (const FileOpenError& e) {
-        ShowError(e.what());
-    }
-    return false;
+    return ReadShowingErrors([&] { lib.LoadFromFile(HarmonicLibraryFile(objectFile)); });
 }
 
 bool SaveHarmonicLibraryFile(const TLibHarmonics& lib, const std::string& objectFile) {
-    try {
-        lib.SaveToFile(HarmonicLibraryFile(objectFile));
-        return true;
-    } catch (const WriteError& e) {
-        ShowError(e.what());
-    }
-    return false;
+    return WriteShowingErrors([&] { lib.SaveToFile(HarmonicLibraryFile(objectFile)); });
 }

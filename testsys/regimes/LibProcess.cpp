@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/FileErrorMessages.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
@@ -81,7 +82,8 @@ bool TLibProcess::RemoveMissingSteps() {
     bool removed = false;
     for (auto& c : Composites)
         if (c->RemoveMissingSteps()) removed = true;
-    std::erase_if(Composites, [](const auto& c) { return c->StepsAC.empty() && c->StepsDC.empty(); });
+    std::erase_if(Composites,
+                  [](const auto& c) { return c->StepsAC.empty() && c->StepsDC.empty(); });
     return removed;
 }
 
@@ -141,23 +143,9 @@ bool TLibProcess::LoadFromData(const Bytes& data, const std::string& path) {
 }
 
 bool LoadProcessLibraryFile(TLibProcess& lib, const std::string& objectFile) {
-    try {
-        lib.LoadFromFile(ProcessLibraryFile(objectFile));
-        return true;
-    } catch (const ReadError& e) {
-        ShowError(e.what());
-    } catch (const FileOpenError& e) {
-        ShowError(e.what());
-    }
-    return false;
+    return ReadShowingErrors([&] { lib.LoadFromFile(ProcessLibraryFile(objectFile)); });
 }
 
 bool SaveProcessLibraryFile(const TLibProcess& lib, const std::string& objectFile) {
-    try {
-        lib.SaveToFile(ProcessLibraryFile(objectFile));
-        return true;
-    } catch (const WriteError& e) {
-        ShowError(e.what());
-    }
-    return false;
+    return WriteShowingErrors([&] { lib.SaveToFile(ProcessLibraryFile(objectFile)); });
 }

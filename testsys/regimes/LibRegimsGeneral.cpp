@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "graphlib/core/TextUtils.h"
+#include "platform/FileErrorMessages.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/DataBeat.h"
@@ -74,7 +75,8 @@ std::unique_ptr<TGeneral> ReadEntry(ByteReader& r, TRegimKind tag, const std::st
             b->Read(r);
             return b;
         }
-        default: break;
+        default:
+            break;
     }
     // The stream of an unknown kind cannot be passed over: the rest of the file is lost.
     throw ReadError("unknown record tag " + std::to_string(tag));
@@ -83,18 +85,33 @@ std::unique_ptr<TGeneral> ReadEntry(ByteReader& r, TRegimKind tag, const std::st
 void WriteEntry(ByteWriter& w, const TGeneral& entry, TRegimKind tag) {
     w.I32(tag);
     switch (tag) {
-        case rkVectDiagram: dynamic_cast<const TVectDiagram&>(entry).Write(w); return;
+        case rkVectDiagram:
+            dynamic_cast<const TVectDiagram&>(entry).Write(w);
+            return;
         case rkDystDiagram:
             if (!LibDystEntryKind) throw WriteError("no writer of distance diagrams");
             LibDystEntryKind->Write(entry, w);
             return;
-        case rkHarmonic: dynamic_cast<const TVectHarmonic&>(entry).Write(w); return;
-        case rkDigram: WriteFileString(w, entry.FileName); return;
-        case rkDiagramDirect: dynamic_cast<const TDiagramDirect&>(entry).Write(w); return;
-        case rkRampAC: dynamic_cast<const TRegimGeneratorAC&>(entry).Write(w); return;
-        case rkRampDC: dynamic_cast<const TRegimGeneratorDC&>(entry).Write(w); return;
-        case rkBeat: dynamic_cast<const TDataBeat&>(entry).Write(w); return;
-        default: return;
+        case rkHarmonic:
+            dynamic_cast<const TVectHarmonic&>(entry).Write(w);
+            return;
+        case rkDigram:
+            WriteFileString(w, entry.FileName);
+            return;
+        case rkDiagramDirect:
+            dynamic_cast<const TDiagramDirect&>(entry).Write(w);
+            return;
+        case rkRampAC:
+            dynamic_cast<const TRegimGeneratorAC&>(entry).Write(w);
+            return;
+        case rkRampDC:
+            dynamic_cast<const TRegimGeneratorDC&>(entry).Write(w);
+            return;
+        case rkBeat:
+            dynamic_cast<const TDataBeat&>(entry).Write(w);
+            return;
+        default:
+            return;
     }
 }
 
@@ -343,24 +360,12 @@ void TLibRegimsGeneral::DeleteEntry(int index) {
 
 bool LoadRegimeLibraryFile(TLibRegimsGeneral& lib, const std::string& objectFile,
                            TConfigGeneral* config) {
-    try {
-        lib.LoadFromFile(RegimeLibraryFile(objectFile), config);
-        return true;
-    } catch (const ReadError& e) {
-        ShowError(e.what());
-    } catch (const FileOpenError& e) {
-        ShowError(e.what());
-    }
-    return false;
+    return ReadShowingErrors([&] { lib.LoadFromFile(RegimeLibraryFile(objectFile), config); });
 }
 
 bool SaveRegimeLibraryFile(TLibRegimsGeneral& lib, const std::string& oldObjectFile,
                            const std::string& newObjectFile) {
-    try {
+    return WriteShowingErrors([&] {
         lib.SaveToFile(RegimeLibraryFile(oldObjectFile), RegimeLibraryFile(newObjectFile));
-        return true;
-    } catch (const WriteError& e) {
-        ShowError(e.what());
-    }
-    return false;
+    });
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/drawing/DrawTransform.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/drawing/DrawTransform.h"
 #include "testsys/shell/Settings.h"
 
 int PreviewPeriods(const std::vector<THarmonic>& components) {

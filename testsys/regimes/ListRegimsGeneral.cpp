@@ -7,10 +7,10 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/DataFileHeader.h"
+#include "graphlib/core/TextUtils.h"
 #include "graphlib/markers/DataMarker.h"
 #include "graphlib/record/FileHeadGraph.h"
 #include "graphlib/record/PoleCreate.h"
-#include "graphlib/core/TextUtils.h"
 #include "platform/BusyCursor.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
@@ -110,7 +110,8 @@ void SynthesizeStep(TRegimGeneral& step, TGeneral& regime, double start, double 
         TakeRows(w, times, rows);
     } else if (auto* h = dynamic_cast<TVectHarmonic*>(&regime)) {
         // Library amplitudes are secondary: shown in the configuration's units.
-        h->CalcSamples(config, times, HarmonicPreviewStep, start, start + length, rows, false, true);
+        h->CalcSamples(config, times, HarmonicPreviewStep, start, start + length, rows, false,
+                       true);
         TakeRows(w, times, rows);
     } else if (auto* g = dynamic_cast<TRegimGeneratorAC*>(&regime)) {
         double tEnd = start;
@@ -152,7 +153,8 @@ void SynthesizeStep(TRegimGeneral& step, TGeneral& regime, double start, double 
 /// Keeps the samples up to the first one at or after t.
 void CutAt(TStepWave& w, double t) {
     const auto it = std::lower_bound(w.Times.begin(), w.Times.end(), t);
-    const size_t keep = it == w.Times.end() ? w.Times.size() : static_cast<size_t>(it - w.Times.begin()) + 1;
+    const size_t keep =
+        it == w.Times.end() ? w.Times.size() : static_cast<size_t>(it - w.Times.begin()) + 1;
     w.Times.resize(keep);
     for (MasReal& v : w.Values) v.resize(std::min(v.size(), keep));
 }
@@ -168,7 +170,7 @@ TStepSpan SpanOf(const TRegimGeneral& step, const TGeneral* regime, size_t index
         if (trip.Time >= start && trip.Time <= start + step.T && trip.State != rest) {
             span.TripTime = trip.Time;
             // The test set ends a sampled step at once; a steady step goes on for dT.
-            span.End = IsSteady(regime) ? trip.Time + NonNegative(step.dT) : trip.Time;
+            span.End = IsSteady(regime) ? trip.Time + PlayableStepTime(step.dT) : trip.Time;
             break;
         }
     }
@@ -177,7 +179,8 @@ TStepSpan SpanOf(const TRegimGeneral& step, const TGeneral* regime, size_t index
 
 void AppendWave(const TStepWave& w, MasReal& times, std::array<MasReal, 6>& values) {
     times.insert(times.end(), w.Times.begin(), w.Times.end());
-    for (size_t k = 0; k < 6; ++k) values[k].insert(values[k].end(), w.Values[k].begin(), w.Values[k].end());
+    for (size_t k = 0; k < 6; ++k)
+        values[k].insert(values[k].end(), w.Values[k].begin(), w.Values[k].end());
 }
 
 std::unique_ptr<TDataMarker> StepMarker(double time, size_t index, int32_t kind) {
@@ -210,7 +213,8 @@ void WaveformRecord(Bytes& data, const Bytes& frames, const TRegimGeneral& step)
     const auto& separator = WaveformEndSequence();
     data.insert(data.end(), separator.begin(), separator.end());
     const uint32_t c = static_cast<uint32_t>(step.Contact);
-    const uint16_t mask = ValidContact(step.Contact) ? static_cast<uint16_t>((1u << c) | (1u << (c + 8))) : 0;
+    const uint16_t mask =
+        ValidContact(step.Contact) ? static_cast<uint16_t>((1u << c) | (1u << (c + 8))) : 0;
     data.push_back(static_cast<uint8_t>(mask & 0xFF));
     data.push_back(static_cast<uint8_t>(mask >> 8));
     const auto& trailer = CompositeWaveTrailer();
@@ -239,7 +243,8 @@ void StepFrames(TRegimGeneral& step, size_t stepIndex, TGeneral& regime, const s
     } else if (auto* n = dynamic_cast<TNameDigram*>(&regime)) {
         if (n->Deleted != 0) return;
         TDigramSamples samples;
-        TNameDigram::ReadSamples(DigramPlayFile(folder, n->FileName), config, true, samples, times, 0);
+        TNameDigram::ReadSamples(DigramPlayFile(folder, n->FileName), config, true, samples, times,
+                                 0);
         if (!times.empty()) step.T = times.back();
         TNameDigram::PackFrames(frames, samples);
     } else if (auto* g = dynamic_cast<TRegimGeneratorAC*>(&regime)) {
@@ -288,6 +293,10 @@ std::string StepName(const TGeneral* regime) {
 
 }  // namespace
 
+double PlayableStepTime(double seconds) {
+    return std::min(NonNegative(seconds), kMaxStepTime);
+}
+
 // ---- steps ----
 
 bool TListRegimsGeneral::TakesPart(const TRegimGeneral& step, int32_t kind) {
@@ -312,7 +321,8 @@ bool TListRegimsGeneral::RemoveMissingSteps() {
     auto missing = [lib](const std::unique_ptr<TRegimGeneral>& s, bool ac) {
         const int i = lib->IndexOf(s->Regime);
         if (i < 0) return true;
-        const auto* d = dynamic_cast<const TNameDigram*>(lib->Entries[static_cast<size_t>(i)].get());
+        const auto* d =
+            dynamic_cast<const TNameDigram*>(lib->Entries[static_cast<size_t>(i)].get());
         return ac && d && d->Deleted != 0;
     };
     const size_t before = StepsAC.size() + StepsDC.size();
@@ -371,8 +381,8 @@ void TListRegimsGeneral::Read(ByteReader& f) {
         for (int32_t i = 0; i < n; ++i) {
             auto step = std::make_unique<TRegimGeneral>();
             const int32_t index = f.I32();
-            step->T = f.F64();
-            step->dT = f.F64();
+            step->T = PlayableStepTime(f.F64());
+            step->dT = PlayableStepTime(f.F64());
             const int32_t contact = f.I32();
             step->Contact = ValidContact(contact) ? contact : -1;
             step->Regime = LibRegimsGeneral ? LibRegimsGeneral->EntryOfSavedIndex(index) : nullptr;
@@ -536,7 +546,8 @@ void TListRegimsGeneral::FillResult(TConfigGeneral& config, TDataResult& result,
                     CutAt(w, span.TripTime);
                 }
             }
-            if (result.Display) result.Display->FixedMarkers.push_back(StepMarker(span.End, i, Kind));
+            if (result.Display)
+                result.Display->FixedMarkers.push_back(StepMarker(span.End, i, Kind));
             for (size_t k = 0; k < 6; ++k) {
                 TMasCoord& curve = result.Coords[k];
                 const size_t n = std::min(w.Times.size(), w.Values[k].size());

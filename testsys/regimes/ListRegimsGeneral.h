@@ -27,6 +27,7 @@
 #include "platform/ByteStream.h"
 #include "testsys/shell/DataObject.h"
 #include "testsys/shell/ReportPage.h"
+#include "testsys/shell/TestSetCommands.h"
 
 class TConfigGeneral;
 class TDataResult;
@@ -40,6 +41,15 @@ inline constexpr uint8_t kCompositeWaveform = 0xAA;
 /// The most points a step synthesises for a preview or a result; a longer steady step is
 /// synthesised with a coarser step (about 17 minutes at 1 ms).
 inline constexpr size_t kMaxCompositeStepPoints = 1'000'000;
+
+/// The longest time T or dT of a step, s: the test set counts them in int32 sample periods
+/// (about 60 hours). Longer times cannot be played, and a preview that started past them would
+/// no longer advance by its sample step.
+inline constexpr double kMaxStepTime = 2147483647.0 * DeviceSamplePeriod;
+
+/// A step time as the test set can take it: 0 for a negative or non-finite time, at most
+/// kMaxStepTime.
+double PlayableStepTime(double seconds);
 
 /// Texts of a step's contact.
 inline constexpr const char* kNoContactText = "Без контакта";

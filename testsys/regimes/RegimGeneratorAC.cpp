@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "graphlib/core/DataFileHeader.h"
-#include "graphlib/record/PoleCreate.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/record/PoleCreate.h"
 #include "testsys/regimes/FormReportGenAC.h"
 #include "testsys/regimes/FormReportGeneralAC.h"
 #include "testsys/shell/DataResult.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "graphlib/core/DataFileHeader.h"
-#include "graphlib/record/PoleCreate.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/record/PoleCreate.h"
 #include "testsys/regimes/FormReportGenDC.h"
 #include "testsys/shell/DataResult.h"
 #include "testsys/shell/TestSetCommands.h"

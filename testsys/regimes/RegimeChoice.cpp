@@ -21,10 +21,13 @@ bool Listed(const TGeneral* entry, TRegimKind filter, int compositeKind, bool in
             return ac && passes(kind) && dynamic_cast<const TNameDigram*>(entry)->Deleted == 0;
         case rkHarmonic:
         case rkRampAC:
-        case rkBeat: return ac && passes(kind);
+        case rkBeat:
+            return ac && passes(kind);
         case rkDiagramDirect:
-        case rkRampDC: return !ac && passes(kind);
-        default: return false;
+        case rkRampDC:
+            return !ac && passes(kind);
+        default:
+            return false;
     }
 }
 

@@ -5,9 +5,9 @@
 #include <numbers>
 #include <utility>
 
-#include "graphlib/drawing/ScrollTime.h"
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ValidatedEdit.h"
+#include "graphlib/drawing/ScrollTime.h"
 #include "platform/MessageService.h"
 
 namespace {

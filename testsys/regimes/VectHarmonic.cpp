@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "graphlib/core/DataFileHeader.h"
-#include "graphlib/drawing/DrawTransform.h"
-#include "graphlib/record/PoleCreate.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/drawing/DrawTransform.h"
+#include "graphlib/record/PoleCreate.h"
 #include "testsys/regimes/DownloadProgress.h"
 #include "testsys/regimes/FormReportHarmonic.h"
 #include "testsys/regimes/LibHarmonics.h"

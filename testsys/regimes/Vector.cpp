@@ -3,11 +3,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "graphlib/drawing/DrawTransform.h"
 #include "graphlib/core/NumericUtils.h"
-#include "graphlib/drawing/ScrollTime.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/drawing/DrawTransform.h"
+#include "graphlib/drawing/ScrollTime.h"
 
 bool RangeLimitHit = false;
 

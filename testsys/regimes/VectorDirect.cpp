@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphlib/drawing/DrawTransform.h"
-#include "graphlib/drawing/ScrollTime.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/drawing/DrawTransform.h"
+#include "graphlib/drawing/ScrollTime.h"
 
 namespace {
 
@@ -72,6 +72,10 @@ void TVectorDirect::SetColor(TColor c) {
 
 void TVectorDirect::SetRange(const TValueRange& r) {
     Range = r;
+    // The maximum lies on the grid the value is shown with: a value held at a maximum between
+    // two grid points would read back rounded to another value.
+    Range.Max = RoundToDigits(Range.Max, Digits());
+    if (Range.Default > Range.Max) Range.Default = Range.Max;
     if (Value > Range.Max) SetValue(Range.Max);
     // A maximum below 0 (or one that rounds above the value) still leaves no value above it.
     if (Value > Range.Max) Value = std::max(0.0, Range.Max);

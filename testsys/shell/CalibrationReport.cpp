@@ -8,13 +8,16 @@ TReportItem& SideTable(TReportBand& band, const char* name, double left, double 
                        int valueColumns) {
     std::vector<TReportColumn> cols{{10, TReportAlign::Left, ""}};
     for (int i = 0; i < valueColumns; ++i) cols.push_back({26, TReportAlign::Right, ""});
-    TReportItem& t = band.AddTable(name, left, top, std::move(cols), 6, 5, TFormReport::TableFont(10));
+    TReportItem& t =
+        band.AddTable(name, left, top, std::move(cols), 6, 5, TFormReport::TableFont(10));
     t.ShowHeader = false;
     for (size_t i = 0; i < 6; ++i) t.Cell(i, 0) = kChannels[i];
     return t;
 }
 
-std::string Fixed(double x, int digits, const char* unit = "") { return FormatFixed(x, digits) + unit; }
+std::string Fixed(double x, int digits, const char* unit = "") {
+    return FormatFixed(x, digits) + unit;
+}
 
 }  // namespace
 

@@ -153,10 +153,18 @@ void TConfigParent::Write(ByteWriter& f) const {
 void SanitizeContactMode(TContact& c, bool isOutput) {
     bool fits;
     switch (c.Mode) {
-        case 0: fits = std::isfinite(c.Value); break;
-        case 1: fits = RoundsToIndex(c.Value, 8); break;
-        case 2: fits = isOutput && RoundsToIndex(c.Value, 6); break;
-        default: fits = false; break;
+        case 0:
+            fits = std::isfinite(c.Value);
+            break;
+        case 1:
+            fits = RoundsToIndex(c.Value, 8);
+            break;
+        case 2:
+            fits = isOutput && RoundsToIndex(c.Value, 6);
+            break;
+        default:
+            fits = false;
+            break;
     }
     if (!fits) {
         c.Mode = 0;
@@ -291,8 +299,10 @@ Bytes BinaryOutputConfigBlock(const MasContact48& outputs, const TOutputRelayTim
     w.U8(CmdBinaryOutputTimes);
     w.U8(timeMask);
     w.U8(pulseMask);
-    for (int i = 0; i < 8; ++i) w.I32(OutputSwitchSteps(outputs[i], times.Operate[i], times.Release[i]));
-    for (int i = 0; i < 8; ++i) w.I32(OutputSwitchBackSteps(outputs[i], times.Operate[i], times.Release[i]));
+    for (int i = 0; i < 8; ++i)
+        w.I32(OutputSwitchSteps(outputs[i], times.Operate[i], times.Release[i]));
+    for (int i = 0; i < 8; ++i)
+        w.I32(OutputSwitchBackSteps(outputs[i], times.Operate[i], times.Release[i]));
     return w.Take();
 }
 
@@ -335,7 +345,9 @@ int32_t RioInteger(const std::string& value, const std::string& key) {
 }
 
 /// x when within lo..hi, else the fallback.
-double Within(double x, double lo, double hi, double fallback) { return x >= lo && x <= hi ? x : fallback; }
+double Within(double x, double lo, double hi, double fallback) {
+    return x >= lo && x <= hi ? x : fallback;
+}
 
 using TextField = std::string TConfigParent::*;
 
@@ -375,7 +387,8 @@ void TConfigGeneral::ReadRioDeviceParam(const std::string& Key, const std::strin
         const int32_t n = RioInteger(value, Key);
         Phases = n == 2 || n == 3 ? n : 3;
     } else if (Key == "VNOM") {
-        RangeAC.URange.Default = Within(RioNumber(value, Key) / kSqrt3, 0, uMax / kSqrt3, uMax / kSqrt3);
+        RangeAC.URange.Default =
+            Within(RioNumber(value, Key) / kSqrt3, 0, uMax / kSqrt3, uMax / kSqrt3);
     } else if (Key == "VMAX-LL") {
         RangeAC.URange.Max = Within(RioNumber(value, Key), 0, uMax, uMax);
     } else if (Key == "VPRIM-LL") {
@@ -387,7 +400,8 @@ void TConfigGeneral::ReadRioDeviceParam(const std::string& Key, const std::strin
     } else if (Key == "IPRIM") {
         IPrimNom = Within(RioNumber(value, Key), 0, inf, 1000);
     } else if (Key == "FNOM") {
-        FreqNom = Within(RioNumber(value, Key), DeviceRangeTable.FreqMin, DeviceRangeTable.FreqMax, 50);
+        FreqNom =
+            Within(RioNumber(value, Key), DeviceRangeTable.FreqMin, DeviceRangeTable.FreqMax, 50);
     } else if (Key == "DEGLITCHTIME") {
         DeglitchTime = Within(RioNumber(value, Key), 0, inf, 0);
     } else if (Key == "DEBOUNCETIME") {
@@ -413,7 +427,9 @@ bool SendConfigMessage(const Bytes& message, const char* failureText) {
     return true;
 }
 
-bool LinkUp() { return DataModuleCom != nullptr && DataModuleCom->Connected; }
+bool LinkUp() {
+    return DataModuleCom != nullptr && DataModuleCom->Connected;
+}
 
 }  // namespace
 
@@ -421,7 +437,8 @@ Bytes TConfigGeneral::BinaryOutputConfigMessage() const {
     const TOutputRelayTimes times{Calibration.TimeTripOut, Calibration.TimeReturnOut};
     Bytes message = BinaryOutputConfigBlock(BinaryOut, times);
     for (int a = 0; a < AnalogInputCount; ++a) {
-        const Bytes part = AnalogOutputsMessage(AnalogInputConfig, a, AnalogInputOutputFlags(BinaryOut, a));
+        const Bytes part =
+            AnalogOutputsMessage(AnalogInputConfig, a, AnalogInputOutputFlags(BinaryOut, a));
         message.insert(message.end(), part.begin(), part.end());
     }
     return message;
@@ -431,10 +448,12 @@ bool TConfigGeneral::SendBinaryOutputConfig(bool ResetRunStates) {
     if (!LinkUp()) return true;
     if (ResetRunStates)
         for (TContact& o : BinaryOut) o.RunState = 0;
-    return SendConfigMessage(BinaryOutputConfigMessage(), "Настройки бинарных выходов не переданы в устройство.");
+    return SendConfigMessage(BinaryOutputConfigMessage(),
+                             "Настройки бинарных выходов не переданы в устройство.");
 }
 
 bool TConfigGeneral::SendBinaryInputConfig() {
     if (!LinkUp()) return true;
-    return SendConfigMessage(BinaryInputConfigBlock(BinaryIn), "Настройки бинарных входов не переданы в устройство.");
+    return SendConfigMessage(BinaryInputConfigBlock(BinaryIn),
+                             "Настройки бинарных входов не переданы в устройство.");
 }

@@ -62,8 +62,8 @@ struct TContact {
     /// Input: contact state last reported by the test set (0 open, 1 closed), not stored.
     /// Output: start state chosen by the user, 0 or 1.
     int32_t State = 0;
-    int32_t Present = 0;     // present state shown by the lamp, 0 or 1
-    double RunTime = 0;      // output: command time of its first switching in this run, s
+    int32_t Present = 0;  // present state shown by the lamp, 0 or 1
+    double RunTime = 0;   // output: command time of its first switching in this run, s
     double Reserved1 = 0;
     int32_t Reserved2 = 0;
     /// Input: 0 a fixed reference time `Value` (s), 1 the first trip of input `Value`+1.
@@ -75,9 +75,9 @@ struct TContact {
     /// Input: 0 record the time, 1 stop the regime, 2 stop the device, 3 start the device.
     /// Output: not used, kept in files.
     int32_t Action = 0;
-    double Pulse = 0;        // output mode 0: time P after which it switches back, s; 0 stays
-    int32_t RunState = 0;    // output: 0 waiting, 1 switched, 2 switched back (this run)
-    int32_t DeviceState = 0; // output: state reported by the test set, 0 or 2^i
+    double Pulse = 0;         // output mode 0: time P after which it switches back, s; 0 stays
+    int32_t RunState = 0;     // output: 0 waiting, 1 switched, 2 switched back (this run)
+    int32_t DeviceState = 0;  // output: state reported by the test set, 0 or 2^i
 };
 
 using MasContact8 = std::array<TContact, 8>;   // binary inputs 1..8
@@ -146,17 +146,17 @@ public:
     int32_t CurrentKindRamp = 0;     // 0 AC, 1 DC
     bool Primary = false;            // values shown and entered as primary (kV, kA, MW)
     double Reserved = 0;
-    int32_t TripInput = 0;           // 1..8 the input that ends an impedance point, 0 none
-    double UPrimNom = 110000;        // primary line-to-line voltage, V
-    double IPrimNom = 1000.0;        // primary current, A
-    double DeglitchTime = 0;         // from a RIO block only
-    double DebounceTime = 0;         // from a RIO block only
-    double IniNom = 1.0;             // from a RIO block only
+    int32_t TripInput = 0;              // 1..8 the input that ends an impedance point, 0 none
+    double UPrimNom = 110000;           // primary line-to-line voltage, V
+    double IPrimNom = 1000.0;           // primary current, A
+    double DeglitchTime = 0;            // from a RIO block only
+    double DebounceTime = 0;            // from a RIO block only
+    double IniNom = 1.0;                // from a RIO block only
     double VlnVn = 1.7320508075688772;  // from a RIO block only
-    double KU = 1.0;  // primary kV per secondary V
-    double KI = 1.0;  // primary kA per secondary A
-    double KZ = 1.0;  // KU / KI
-    double KS = 0;    // KU * KI: primary MW per secondary W; set by the first SetPrimaryMode
+    double KU = 1.0;                    // primary kV per secondary V
+    double KI = 1.0;                    // primary kA per secondary A
+    double KZ = 1.0;                    // KU / KI
+    double KS = 0;  // KU * KI: primary MW per secondary W; set by the first SetPrimaryMode
 
     /// Reads the configuration block at the reader's position. `Layout.Major` >= 2 is the
     /// current layout, else the earlier one without the primary flag and primary nominal

@@ -19,7 +19,9 @@ std::string Fixed(double value, int decimals) {
     return buf;
 }
 
-double Seconds(uint32_t counts) { return counts * ReplyTimeUnit; }
+double Seconds(uint32_t counts) {
+    return counts * ReplyTimeUnit;
+}
 
 /// Clears a flag on every way out of a scope.
 struct FlagGuard {
@@ -99,7 +101,8 @@ void TDataModuleCom::ComTimerTimer() {
     if (Downloading || streaming_) return;
     try {
         if (SerialPort::IsPortAvailable(PortDevice(PortNumber))) {
-            if (!PortUnusable && dComPort.IsOpen() && (Connected || MissedPolls < MissedPollLimit)) {
+            if (!PortUnusable && dComPort.IsOpen() &&
+                (Connected || MissedPolls < MissedPollLimit)) {
                 SendByte(CmdPoll);
                 return;
             }
@@ -168,7 +171,8 @@ void TDataModuleCom::TimerNotRealizeTimer() {
         } else {
             TOutputStepAC step;
             for (int k = 0; k < 6; ++k)
-                step.Outputs[k] = {EndCommand.Channels[k][2], EndCommand.Channels[k][0], EndCommand.Channels[k][1]};
+                step.Outputs[k] = {EndCommand.Channels[k][2], EndCommand.Channels[k][0],
+                                   EndCommand.Channels[k][1]};
             OutputStepsAC.push_back(step);
         }
     } catch (const SerialPortError&) {
@@ -285,7 +289,9 @@ void TDataModuleCom::ShowAngleText(int row, int column, const std::string& text)
 
 // ---- sending ----
 
-void TDataModuleCom::SendByte(uint8_t b) { dComPort.PutByte(b); }
+void TDataModuleCom::SendByte(uint8_t b) {
+    dComPort.PutByte(b);
+}
 
 void TDataModuleCom::SendBytes(const Bytes& bytes) {
     for (uint8_t b : bytes) dComPort.PutByte(b);
@@ -323,7 +329,8 @@ void TDataModuleCom::StallMessage() {
     ShowError(ComPortBreakText);
 }
 
-TDataModuleCom::WaitResult TDataModuleCom::WaitForSpace(size_t bytes, unsigned stepMs, bool checkAbort) {
+TDataModuleCom::WaitResult TDataModuleCom::WaitForSpace(size_t bytes, unsigned stepMs,
+                                                        bool checkAbort) {
     // Every step keeps the windows alive; a port whose output does not move for
     // StallTimeoutMs is stalled.
     const unsigned step = stepMs;
@@ -343,7 +350,8 @@ TDataModuleCom::WaitResult TDataModuleCom::WaitForSpace(size_t bytes, unsigned s
     return WaitResult::Ready;
 }
 
-TDataModuleCom::PortionsResult TDataModuleCom::SendPortions(const Bytes& stream, const TDownloadProgress* progress) {
+TDataModuleCom::PortionsResult TDataModuleCom::SendPortions(const Bytes& stream,
+                                                            const TDownloadProgress* progress) {
     for (size_t pos = 0; pos < stream.size(); pos += SampleSize) {
         const WaitResult w = WaitForSpace(SampleSize, 55, true);
         if (w == WaitResult::Stalled) return PortionsResult::Stalled;
@@ -363,9 +371,11 @@ bool TDataModuleCom::Stalled() {
     return false;
 }
 
-bool TDataModuleCom::DownloadWaveform(const Bytes& stream, uint8_t command, const TDownloadProgress* progress) {
+bool TDataModuleCom::DownloadWaveform(const Bytes& stream, uint8_t command,
+                                      const TDownloadProgress* progress) {
     if (stream.empty()) return true;
-    if (progress && progress->SetMax) progress->SetMax(static_cast<int>(stream.size() / SampleSize));
+    if (progress && progress->SetMax)
+        progress->SetMax(static_cast<int>(stream.size() / SampleSize));
     const auto& endSequence = WaveformEndSequence();
     FlagGuard streaming(streaming_);
     DownloadAborted = false;  // a cancel belongs to the download it was given in
@@ -397,7 +407,8 @@ bool TDataModuleCom::DownloadWaveform(const Bytes& stream, uint8_t command, cons
 
 bool TDataModuleCom::DownloadComposite(const Bytes& stream, const TDownloadProgress* progress) {
     if (stream.empty()) return true;
-    if (progress && progress->SetMax) progress->SetMax(static_cast<int>(stream.size() / SampleSize));
+    if (progress && progress->SetMax)
+        progress->SetMax(static_cast<int>(stream.size() / SampleSize));
     FlagGuard streaming(streaming_);
     DownloadAborted = false;  // a cancel belongs to the download it was given in
     try {
@@ -459,7 +470,8 @@ void TDataModuleCom::RecordACStep(const Bytes& data) {
     for (int k = 0; k < 6; ++k) {
         double angle = block.Phasors.Angle[k];
         // A change carries phase steps: the angle is the previous step's turned by it.
-        if (block.Live && !OutputStepsAC.empty()) angle = NormalizeAngle180(OutputStepsAC.back().Outputs[k].Angle + angle);
+        if (block.Live && !OutputStepsAC.empty())
+            angle = NormalizeAngle180(OutputStepsAC.back().Outputs[k].Angle + angle);
         step.Outputs[k] = {block.Phasors.Frequency[k], block.Phasors.Magnitude[k], angle};
     }
     OutputStepsAC.push_back(step);
@@ -501,7 +513,9 @@ void TDataModuleCom::OnPortData(const uint8_t* data, size_t size) {
     DispatchReplies();
 }
 
-void TDataModuleCom::OnPortFailure() { Disconnect(); }
+void TDataModuleCom::OnPortFailure() {
+    Disconnect();
+}
 
 void TDataModuleCom::DispatchReplies() {
     // A hook may wait (and so read more) while it runs: those replies queue up behind.
@@ -550,7 +564,8 @@ void TDataModuleCom::On(const TRegimeEndReply& r) {
     RunEndTime = Seconds(r.EndTime);
     StoppedStep = r.StoppedStep;
     CompletedPasses = r.CompletedPasses;
-    DeviceStopped = r.Reason == RegimeEndReason::BinaryInput || r.Reason == RegimeEndReason::AnalogInput;
+    DeviceStopped =
+        r.Reason == RegimeEndReason::BinaryInput || r.Reason == RegimeEndReason::AnalogInput;
     DeviceRunning = false;
     RunLaunched = false;
     // A stop the program sent itself is no news to the window.

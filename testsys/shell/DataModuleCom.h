@@ -103,7 +103,8 @@ public:
 
     // ---- ports ----
     SerialPort dComPort;     ///< the test set: 8 data bits, odd parity, 2 stop bits
-    SerialPort ComPortMRZS;  ///< the relay: no parity, 1 stop bit, DTR and RTS off; opened by the MRZS window
+    SerialPort ComPortMRZS;  ///< the relay: no parity, 1 stop bit, DTR and RTS off; opened by the
+                             ///< MRZS window
     TModbusLink Modbus;      ///< the Modbus exchange on ComPortMRZS
     /// Port number and speed that the poll tick applies when it (re)opens the test-set port:
     /// those of the settings record.
@@ -119,11 +120,11 @@ public:
     int PortSpeed = 115200;
 
     // ---- timers ----
-    Timer ComTimer;                           ///< 1000 ms: poll and reopen
-    Timer TimerAInput;                        ///< 1000 ms: analog-input poll
+    Timer ComTimer;                          ///< 1000 ms: poll and reopen
+    Timer TimerAInput;                       ///< 1000 ms: analog-input poll
     Timer TimerControlConnectInActiveRegim;  ///< 15000 ms: in-regime watchdog
-    Timer TimerNotRealize;                    ///< 100 ms: deferred command
-    Timer TimerGetConfig;                     ///< 100 ms: configuration request
+    Timer TimerNotRealize;                   ///< 100 ms: deferred command
+    Timer TimerGetConfig;                    ///< 100 ms: configuration request
 
     // ---- link state ----
     bool PortUnusable = true;  ///< the test-set port is closed, failed or dropped
@@ -131,7 +132,7 @@ public:
     uint8_t AliveFlag = 0;     ///< set by every valid reply; read and cleared by the poll tick
     int MissedPolls = 0;       ///< poll ticks in a row without an answer
     int MissedPollLimit = 0;   ///< polls that may be missed before the port is reopened
-    int OutputKind = 0;        ///< 0 none, 1 AC output, 2 DC output, 4 swing loaded, 7 composite loaded
+    int OutputKind = 0;  ///< 0 none, 1 AC output, 2 DC output, 4 swing loaded, 7 composite loaded
 
     // ---- run state ----
     bool RegimeActive = false;
@@ -140,16 +141,16 @@ public:
     bool StopSent = false;
     bool DeviceRunning = false;
     bool RunLaunched = false;
-    bool DeviceStopped = false;     ///< the last regime was stopped by a binary or analog input
-    bool GpsStartPending = false;   ///< the test set waits for the GPS start time
+    bool DeviceStopped = false;    ///< the last regime was stopped by a binary or analog input
+    bool GpsStartPending = false;  ///< the test set waits for the GPS start time
     int CompletedPasses = 0;
     bool RampStepBlocked = false;
     bool MultimeterMode = false;
     double ElapsedTime = 0;  ///< s since the launch (written by the windows' 55 ms timers)
     double RunEndTime = 0;   ///< s, end of the last output step
     int StoppedStep = 0;     ///< step at which the test set stopped; 0 none
-    std::array<TStepTime, 101> StepTimes{};  ///< entries 1..100
-    int StepTimeCount = 0;                   ///< last filled entry; 0 empty
+    std::array<TStepTime, 101> StepTimes{};            ///< entries 1..100
+    int StepTimeCount = 0;                             ///< last filled entry; 0 empty
     std::vector<TBinaryInputEvent> BinaryInputEvents;  ///< changes of the last report
     double BinaryInputEventTime = 0;                   ///< s, time of those changes
     std::vector<TOutputStepAC> OutputStepsAC;
@@ -217,7 +218,8 @@ public:
     /// Downloads a sample stream with command 05 or 06, paced by free output space, ended with
     /// the end sequence, or aborted (DownloadAborted set, Downloading cleared from outside)
     /// with the end sequence and 08. Returns false when it was aborted or failed.
-    bool DownloadWaveform(const Bytes& stream, uint8_t command, const TDownloadProgress* progress = nullptr);
+    bool DownloadWaveform(const Bytes& stream, uint8_t command,
+                          const TDownloadProgress* progress = nullptr);
     /// Downloads a composite-regime stream with command 07, ended with A5; an abort sends A5,
     /// waits 4 s and stops. Returns false when it was aborted or failed.
     bool DownloadComposite(const Bytes& stream, const TDownloadProgress* progress = nullptr);

@@ -17,7 +17,8 @@ constexpr TModbusChainStep Read3(uint16_t start, uint16_t count, int timeOut) {
 
 // Rows shared by both variants: the state read before a write, the read-end rule, and the
 // settings block after the feeder name.
-constexpr ReadRow kStateRead = {4, ModbusReadAction::Next, {30, 256, 1, 9, 100}, {30, 256, 1, 9, 100}};
+constexpr ReadRow kStateRead = {
+    4, ModbusReadAction::Next, {30, 256, 1, 9, 100}, {30, 256, 1, 9, 100}};
 constexpr ReadRow kReadEnd = {256, ModbusReadAction::ReadEnd, {}, {}};
 constexpr ReadRow kSettings = {512, ModbusReadAction::Next, Read3(64, 35, 500), Read3(64, 44, 500)};
 
@@ -55,11 +56,14 @@ TModbusReadChain Find(const ReadRow (&rows)[N], uint16_t answered, bool v51) {
     return {};
 }
 
-bool In(uint16_t s, uint16_t lo, uint16_t hi) { return s >= lo && s <= hi; }
+bool In(uint16_t s, uint16_t lo, uint16_t hi) {
+    return s >= lo && s <= hi;
+}
 
 }  // namespace
 
-TModbusReadChain NextReadRequest(int variant, uint16_t answeredStart, const std::string& relayVersion) {
+TModbusReadChain NextReadRequest(int variant, uint16_t answeredStart,
+                                 const std::string& relayVersion) {
     const bool v51 = IsRelayVersion51(relayVersion);
     return variant == 1 ? Find(kChain05L, answeredStart, v51) : Find(kChain05M, answeredStart, v51);
 }

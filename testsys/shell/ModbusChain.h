@@ -16,10 +16,10 @@ struct TModbusChainStep {
 
 /// What follows a good reply to a read (functions 1, 3, 4, 30).
 enum class ModbusReadAction {
-    Next,       ///< send Step
-    ReadDone,   ///< end of the MRZS-05L read: decode with 0, "Данные успешно считаны!"
-    ReadEnd,    ///< the read-end rule (answered start 256)
-    Stop,       ///< the chain ends without a message
+    Next,  ///< send Step
+    ReadDone,  ///< end of the MRZS-05L read: decode with 0, "Данные успешно считаны!"
+    ReadEnd,  ///< the read-end rule (answered start 256)
+    Stop,     ///< the chain ends without a message
 };
 
 struct TModbusReadChain {
@@ -28,11 +28,14 @@ struct TModbusReadChain {
 };
 
 /// The firmware text that switches the MRZS-05M register map.
-inline bool IsRelayVersion51(const std::string& relayVersion) { return relayVersion == "5.1"; }
+inline bool IsRelayVersion51(const std::string& relayVersion) {
+    return relayVersion == "5.1";
+}
 
 /// Looks up the read chain of a variant (1 MRZS-05L, otherwise MRZS-05M) by the start of the
 /// answered request.
-TModbusReadChain NextReadRequest(int variant, uint16_t answeredStart, const std::string& relayVersion);
+TModbusReadChain NextReadRequest(int variant, uint16_t answeredStart,
+                                 const std::string& relayVersion);
 
 /// What follows a good echo in the MRZS-05M sequential settings write (started at register 64).
 enum class ModbusWriteAction {

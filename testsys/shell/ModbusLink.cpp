@@ -11,7 +11,9 @@ TModbusLink::TModbusLink(EventLoop* loop) : waitData(loop) {
     waitData.OnTimeout = [this] { waitDataTimeout(); };
 }
 
-TModbusLink::~TModbusLink() { SetRelayPort(nullptr); }
+TModbusLink::~TModbusLink() {
+    SetRelayPort(nullptr);
+}
 
 void TModbusLink::SetRelayPort(SerialPort& port) {
     auto transport = std::make_unique<TModbusSerialTransport>(port);
@@ -35,7 +37,9 @@ void TModbusLink::SetRelayPort(TModbusTransport* port) {
     if (port_) port_->SetReceiver({});
     if (port != ownTransport_.get()) ownTransport_.reset();
     port_ = port;
-    if (port_) port_->SetReceiver([this](const uint8_t* data, size_t size) { waitData.Receive(data, size); });
+    if (port_)
+        port_->SetReceiver(
+            [this](const uint8_t* data, size_t size) { waitData.Receive(data, size); });
 }
 
 void TModbusLink::SetBusyCursor(bool busy) {
@@ -47,7 +51,9 @@ void TModbusLink::SetBusyCursor(bool busy) {
     if (OnBusyCursor) OnBusyCursor(busy);
 }
 
-void TModbusLink::AddRegister(uint16_t reg) { WriteQueue.push_back(reg); }
+void TModbusLink::AddRegister(uint16_t reg) {
+    WriteQueue.push_back(reg);
+}
 
 // ---- frame out ----
 
@@ -56,7 +62,8 @@ void TModbusLink::SendModbusRequest(const TModbusRequest& request) {
     RxSize = 0;
     RxBuffer.fill(0);
     if (RelayPortFailed) return;
-    const std::vector<uint8_t> frame = BuildModbusFrame(ModbusRequest, DeviceWordValue, WriteValues);
+    const std::vector<uint8_t> frame =
+        BuildModbusFrame(ModbusRequest, DeviceWordValue, WriteValues);
     if (frame.empty()) return;  // beyond the buffers: not sent, the time-out fails it
     std::copy(frame.begin(), frame.end(), TxBuffer.begin());
     TxSize = static_cast<int>(frame.size());
@@ -76,14 +83,16 @@ void TModbusLink::SendModbusRequest(const TModbusRequest& request) {
 
 bool TModbusLink::CheckModbusReply(const TModbusRequest& request) const {
     const size_t n = static_cast<size_t>(std::clamp(RxSize, 0, static_cast<int>(RxBuffer.size())));
-    return CheckModbusReplyBytes(request, std::span<const uint8_t>(RxBuffer.data(), n)) == ModbusReplyFault::None;
+    return CheckModbusReplyBytes(request, std::span<const uint8_t>(RxBuffer.data(), n)) ==
+           ModbusReplyFault::None;
 }
 
 bool TModbusLink::StoreRegisterImage() {
     const std::span<const uint8_t> reply(RxBuffer.data(), static_cast<size_t>(RxSize));
     const size_t words = ModbusReplyWordCount(reply, ModbusRequest.Function);
     if (size_t{ModbusRequest.Start} + words > RegisterImage.size()) return false;
-    for (size_t i = 0; i < words; ++i) RegisterImage[ModbusRequest.Start + i] = ModbusReplyWord(reply, i);
+    for (size_t i = 0; i < words; ++i)
+        RegisterImage[ModbusRequest.Start + i] = ModbusReplyWord(reply, i);
     return true;
 }
 
@@ -99,7 +108,8 @@ void TModbusLink::waitDataPacket(const uint8_t* data, size_t size) {
     RxSize = static_cast<int>(size);
     // The image takes only checked read replies that fit in it.
     const bool read = IsModbusRead(ModbusRequest.Function);
-    if (!CheckModbusReply(ModbusRequest) || (read && ModbusRequest.Variant == 1 && !StoreRegisterImage())) {
+    if (!CheckModbusReply(ModbusRequest) ||
+        (read && ModbusRequest.Variant == 1 && !StoreRegisterImage())) {
         ModbusRetryOrFail();
         return;
     }
@@ -162,7 +172,8 @@ void TModbusLink::SendNext() {
 // ---- read sequences ----
 
 void TModbusLink::ChainAfterRead() {
-    const TModbusReadChain next = NextReadRequest(ModbusRequest.Variant, ModbusRequest.Start, RelayVersion);
+    const TModbusReadChain next =
+        NextReadRequest(ModbusRequest.Variant, ModbusRequest.Start, RelayVersion);
     switch (next.Action) {
         case ModbusReadAction::Next:
             ModbusRequest.Function = next.Step.Function;
@@ -234,9 +245,11 @@ void TModbusLink::ChainQueuedWrite05L() {
     ModbusRequest.Count = 0;
     ModbusRequest.Start = reg;
     Encode(reg);
-    if (reg > 1000 && ModbusRequest.ReplacementRegister != 0) ModbusRequest.Start = ModbusRequest.ReplacementRegister;
+    if (reg > 1000 && ModbusRequest.ReplacementRegister != 0)
+        ModbusRequest.Start = ModbusRequest.ReplacementRegister;
     ++WriteIndex;
-    if (ModbusRequest.WriteState == 1 && ModbusRequest.Start == ModbusRequest.WatchedRegister) ModbusRequest.WriteState = 2;
+    if (ModbusRequest.WriteState == 1 && ModbusRequest.Start == ModbusRequest.WatchedRegister)
+        ModbusRequest.WriteState = 2;
     waitData.PacketSize = 8;
     SendNext();
 }

@@ -22,14 +22,17 @@
 #include "testsys/shell/ModbusTransport.h"
 
 /// Texts of the exchange.
-inline constexpr const char* ModbusFailedText = "Ошибка передачи данных или неправильный номер устройства в сети!";
+inline constexpr const char* ModbusFailedText =
+    "Ошибка передачи данных или неправильный номер устройства в сети!";
 inline constexpr const char* ModbusReadDoneText = "Данные успешно считаны!";
 inline constexpr const char* ModbusWrittenText = "Данные успешно записаны!";
 
 /// The relay port until the MRZS settings file gives its own: the port after the test set's, at
 /// 115200 baud (8 data bits, no parity, 1 stop bit, DTR and RTS off).
 constexpr int RelayPortDefaultBaud = 115200;
-inline int DefaultRelayPortNumber(int testSetPortNumber) { return testSetPortNumber + 1; }
+inline int DefaultRelayPortNumber(int testSetPortNumber) {
+    return testSetPortNumber + 1;
+}
 
 /// A text control of the MRZS window (its settings-update edit), cleared when a sequence ends.
 class TStatusControl {
@@ -62,11 +65,13 @@ public:
     TModbusDataPacket waitData;    ///< the reply collector; size and time-out set per request
     int ModbusRetries = 0;         ///< failed attempts of the current request
     int ModbusRetryLimit = 0;      ///< attempts allowed; 0: the first failure ends the sequence
-    bool RelayPortFailed = false;  ///< a send failed; nothing is sent until the window reopens the port
+    bool RelayPortFailed =
+        false;  ///< a send failed; nothing is sent until the window reopens the port
 
     std::array<uint8_t, ModbusTxBufferSize> TxBuffer{};  ///< the frame last built
     int TxSize = 0;
-    std::array<uint8_t, ModbusRxBufferSize> RxBuffer{};  ///< the last packet; cleared before every request
+    std::array<uint8_t, ModbusRxBufferSize>
+        RxBuffer{};  ///< the last packet; cleared before every request
     int RxSize = 0;
     /// Register values of an MRZS-05L read by register number 0..3000; written only from good
     /// read replies that fit.
@@ -80,11 +85,11 @@ public:
     bool StateRead = false;            ///< the device state was read before writing (MRZS-05M)
     bool DeviceWriteMode = false;      ///< queued writes from register 256 on use function 31
     uint8_t WriteResult = 0;           ///< handed to OnModbusWritten at the end of a queued write
-    bool ShowWrittenMessage = false;   ///< "Данные успешно записаны!" after a queued MRZS-05L write
-    uint16_t DeviceWordValue = 0;      ///< the extra word of a function-31 request
-    std::string RelayVersion;          ///< firmware text of the relay; "5.1" changes the chaining
+    bool ShowWrittenMessage = false;  ///< "Данные успешно записаны!" after a queued MRZS-05L write
+    uint16_t DeviceWordValue = 0;  ///< the extra word of a function-31 request
+    std::string RelayVersion;      ///< firmware text of the relay; "5.1" changes the chaining
 
-    Timer* RunTimer = nullptr;               ///< the window's run timer; on during an automatic test
+    Timer* RunTimer = nullptr;  ///< the window's run timer; on during an automatic test
     TStatusControl* StatusControl = nullptr;  ///< the window's settings-update edit
 
     // ---- hooks of the MRZS window ----

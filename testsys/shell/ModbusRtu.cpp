@@ -9,7 +9,9 @@ constexpr std::array<uint16_t, 256> MakeCrcTable() {
     std::array<uint16_t, 256> table{};
     for (unsigned i = 0; i < 256; ++i) {
         uint16_t crc = static_cast<uint16_t>(i);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001)
+                            : static_cast<uint16_t>(crc >> 1);
         table[i] = crc;
     }
     return table;
@@ -35,26 +37,37 @@ bool EchoesStart(uint8_t function) {
 
 uint16_t ModbusCRC(const uint8_t* bytes, size_t length) {
     uint16_t crc = 0xFFFF;
-    for (size_t i = 0; i < length; ++i) crc = static_cast<uint16_t>((crc >> 8) ^ CrcTable[(crc ^ bytes[i]) & 0xFF]);
+    for (size_t i = 0; i < length; ++i)
+        crc = static_cast<uint16_t>((crc >> 8) ^ CrcTable[(crc ^ bytes[i]) & 0xFF]);
     return crc;
 }
 
-uint16_t MakeWordHiLo(uint8_t hi, uint8_t lo) { return static_cast<uint16_t>(hi * 256 + lo); }
+uint16_t MakeWordHiLo(uint8_t hi, uint8_t lo) {
+    return static_cast<uint16_t>(hi * 256 + lo);
+}
 
 int32_t MakeLongHiLo(int32_t hi, int16_t lo) {
     return static_cast<int32_t>((static_cast<uint32_t>(hi) << 16) + static_cast<uint16_t>(lo));
 }
 
-uint16_t SwapBytes(uint16_t w) { return static_cast<uint16_t>((w >> 8) | (w << 8)); }
+uint16_t SwapBytes(uint16_t w) {
+    return static_cast<uint16_t>((w >> 8) | (w << 8));
+}
 
 int BaudRateToCode(int baud) {
     switch (baud) {
-        case 9600: return 1;
-        case 19200: return 2;
-        case 38400: return 3;
-        case 57600: return 4;
-        case 115200: return 5;
-        default: return 0;
+        case 9600:
+            return 1;
+        case 19200:
+            return 2;
+        case 38400:
+            return 3;
+        case 57600:
+            return 4;
+        case 115200:
+            return 5;
+        default:
+            return 0;
     }
 }
 
@@ -63,7 +76,8 @@ std::vector<uint8_t> BuildModbusFrame(const TModbusRequest& r, uint16_t deviceWo
     std::vector<uint8_t> frame;
     const bool block = r.Function == mfWriteMultiple;
     if (block && r.Count > writeValues.size()) return frame;
-    const size_t length = 6 + (r.Function == mfDeviceWrite ? 2 : 0) + (block ? 1 + 2 * size_t{r.Count} : 0) + 2;
+    const size_t length =
+        6 + (r.Function == mfDeviceWrite ? 2 : 0) + (block ? 1 + 2 * size_t{r.Count} : 0) + 2;
     if (length > ModbusTxBufferSize) return frame;
     frame.reserve(length);
     frame.push_back(r.Address);

@@ -11,10 +11,10 @@
 #include "testsys/shell/ModbusRequest.h"
 
 /// Sizes of the link's buffers.
-constexpr size_t ModbusTxBufferSize = 999;      ///< bytes of the longest request frame
-constexpr size_t ModbusRxBufferSize = 1001;     ///< bytes of the longest reply packet
+constexpr size_t ModbusTxBufferSize = 999;        ///< bytes of the longest request frame
+constexpr size_t ModbusRxBufferSize = 1001;       ///< bytes of the longest reply packet
 constexpr size_t ModbusRegisterImageSize = 3001;  ///< registers 0..3000 of an MRZS-05L read
-constexpr size_t ModbusWriteValuesSize = 1001;  ///< words of a function-16 request
+constexpr size_t ModbusWriteValuesSize = 1001;    ///< words of a function-16 request
 
 /// Modbus CRC-16 (initial value 0xFFFF, reflected polynomial 0xA001), table-driven. On the
 /// wire the low byte goes first.
@@ -39,14 +39,24 @@ std::vector<uint8_t> BuildModbusFrame(const TModbusRequest& request, uint16_t de
                                       std::span<const uint16_t> writeValues);
 
 /// Why a reply was refused (None: it is good).
-enum class ModbusReplyFault { None, TooShort, Address, Function, ByteCount, Length, StartEcho, Crc };
+enum class ModbusReplyFault {
+    None,
+    TooShort,
+    Address,
+    Function,
+    ByteCount,
+    Length,
+    StartEcho,
+    Crc
+};
 
 /// Checks a reply packet against the request it answers: byte 0 the address, byte 1 the
 /// function; for functions 1, 3 and 4 the byte count 2 × Count (function 1 too: the relays
 /// answer two bytes per item), for 30 the byte count 2 × Count + 2, and for these reads a
 /// packet of exactly the byte count plus 5 bytes; for 6, 16 and 31 the start echoed in bytes
 /// 2..3; finally the CRC of all but the last two bytes against those two (low byte first).
-ModbusReplyFault CheckModbusReplyBytes(const TModbusRequest& request, std::span<const uint8_t> reply);
+ModbusReplyFault CheckModbusReplyBytes(const TModbusRequest& request,
+                                       std::span<const uint8_t> reply);
 
 /// True for the read functions 1, 3, 4 and 30, whose replies carry data words.
 bool IsModbusRead(uint8_t function);
@@ -58,4 +68,6 @@ size_t ModbusReplyWordCount(std::span<const uint8_t> reply, uint8_t function);
 uint16_t ModbusReplyWord(std::span<const uint8_t> reply, size_t k);
 
 /// Packet size of the reply to a function-3 read of count registers: 2 × count + 5.
-constexpr int ModbusReadPacketSize(int count) { return 2 * count + 5; }
+constexpr int ModbusReadPacketSize(int count) {
+    return 2 * count + 5;
+}

@@ -6,7 +6,9 @@ namespace {
 
 constexpr double kSqrt3 = 1.7320508075688772;
 
-std::string Value(double x, const char* unit) { return FormatFixed(x, 2) + unit; }
+std::string Value(double x, const char* unit) {
+    return FormatFixed(x, 2) + unit;
+}
 
 }  // namespace
 
@@ -72,7 +74,8 @@ std::string ContactReferenceText(const TConfigGeneral& config, int32_t mode, dou
         case 0:
             return FormatFloatWidth(value, 10, 4) + " c";
         case 1: {
-            const std::string name = k >= 0 && k < 8 ? config.BinaryIn[static_cast<size_t>(k)].Name : "";
+            const std::string name =
+                k >= 0 && k < 8 ? config.BinaryIn[static_cast<size_t>(k)].Name : "";
             return FitToWidth("№" + std::to_string(k + 1) + ": " + name, 13);
         }
         case 2:

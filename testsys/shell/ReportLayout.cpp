@@ -11,7 +11,9 @@ constexpr double kCellPadding = 1.0;  // mm between a table cell's frame and its
 
 }  // namespace
 
-double ReportLineHeight(const TReportFont& font) { return font.Size * kMmPerPoint * kLineSpacing; }
+double ReportLineHeight(const TReportFont& font) {
+    return font.Size * kMmPerPoint * kLineSpacing;
+}
 
 Font CanvasFont(const TReportFont& font, double pxPerMm) {
     Font f;
@@ -148,11 +150,11 @@ TReportItem* TReport::Item(const std::string& name) const {
 // ---- prepared pages -------------------------------------------------------------------------
 
 bool operator==(const TPreparedOp& a, const TPreparedOp& b) {
-    const bool samePicture = a.Picture == b.Picture ||
-                             (a.Picture && b.Picture && *a.Picture == *b.Picture);
+    const bool samePicture =
+        a.Picture == b.Picture || (a.Picture && b.Picture && *a.Picture == *b.Picture);
     return a.kind == b.kind && a.X == b.X && a.Y == b.Y && a.W == b.W && a.H == b.H &&
-           a.Font == b.Font && a.Align == b.Align && a.Text == b.Text &&
-           a.PenWidth == b.PenWidth && samePicture;
+           a.Font == b.Font && a.Align == b.Align && a.Text == b.Text && a.PenWidth == b.PenWidth &&
+           samePicture;
 }
 
 std::vector<std::string> TPreparedPage::Texts() const {

@@ -73,10 +73,11 @@ struct TReportItem {
     std::shared_ptr<TReportMetafile> Picture;  // image; empty draws nothing
     double PenWidth = 0.2;                     // shape and table lines, mm
 
-    std::vector<TReportColumn> Columns;             // table
-    std::vector<std::vector<std::string>> Cells;    // table rows (cells beyond the columns are not shown)
-    double RowHeight = 5;                           // table, mm
-    bool ShowHeader = true;                         // table: a row of column headers first
+    std::vector<TReportColumn> Columns;  // table
+    std::vector<std::vector<std::string>>
+        Cells;               // table rows (cells beyond the columns are not shown)
+    double RowHeight = 5;    // table, mm
+    bool ShowHeader = true;  // table: a row of column headers first
 
     /// Table cell (row, column) grown to exist.
     std::string& Cell(size_t row, size_t column);
@@ -144,11 +145,12 @@ public:
 struct TPreparedOp {
     enum Kind : uint8_t { OpText, OpRect, OpLine, OpPicture, KindCount };
     Kind kind = OpText;
-    double X = 0, Y = 0, W = 0, H = 0;  // text: its box (W 0: from X on); line: from (X, Y) by (W, H)
-    TReportFont Font;                   // text
+    double X = 0, Y = 0, W = 0,
+           H = 0;      // text: its box (W 0: from X on); line: from (X, Y) by (W, H)
+    TReportFont Font;  // text
     TReportAlign Align = TReportAlign::Left;
-    std::string Text;                   // UTF-8
-    double PenWidth = 0.2;              // rect, line
+    std::string Text;       // UTF-8
+    double PenWidth = 0.2;  // rect, line
     std::shared_ptr<const TReportMetafile> Picture;
     friend bool operator==(const TPreparedOp& a, const TPreparedOp& b);
 };

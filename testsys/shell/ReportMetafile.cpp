@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kMaxCoord = 1000000;     // pixels of a recorded picture, either sign
+constexpr int kMaxCoord = 1000000;  // pixels of a recorded picture, either sign
 constexpr int kMaxPictureSide = 100000;
 constexpr int kMaxPenWidth = 1000;
 constexpr int kMaxFontSize = 10000;
@@ -145,7 +145,8 @@ void WriteOp(ByteWriter& w, const TMetaOp& op) {
     const int n = PointCount(op.kind);
     if (n < 0) w.I32(static_cast<int32_t>(op.points.size()));
     const size_t count = n < 0 ? op.points.size() : static_cast<size_t>(n);
-    for (size_t i = 0; i < count; ++i) WritePoint(w, i < op.points.size() ? op.points[i] : TPoint{});
+    for (size_t i = 0; i < count; ++i)
+        WritePoint(w, i < op.points.size() ? op.points[i] : TPoint{});
     if (UsesRect(op.kind)) WriteRect(w, op.rect);
     if (UsesPen(op.kind)) WritePen(w, op.pen);
     if (UsesBrush(op.kind)) WriteBrush(w, op.brush);
@@ -240,7 +241,9 @@ TMetaOp& TMetafileCanvas::Add(TMetaOp::Kind kind) {
     return op;
 }
 
-void TMetafileCanvas::DrawLine(TPoint from, TPoint to) { Add(TMetaOp::Line).points = {from, to}; }
+void TMetafileCanvas::DrawLine(TPoint from, TPoint to) {
+    Add(TMetaOp::Line).points = {from, to};
+}
 
 void TMetafileCanvas::Polyline(const std::vector<TPoint>& points) {
     if (points.size() >= 2) Add(TMetaOp::Polyline).points = points;
@@ -250,9 +253,15 @@ void TMetafileCanvas::Polygon(const std::vector<TPoint>& points) {
     if (points.size() >= 2) Add(TMetaOp::Polygon).points = points;
 }
 
-void TMetafileCanvas::Rectangle(const TRect& r) { Add(TMetaOp::Rectangle).rect = r; }
-void TMetafileCanvas::FillRect(const TRect& r) { Add(TMetaOp::FillRect).rect = r; }
-void TMetafileCanvas::Ellipse(const TRect& r) { Add(TMetaOp::Ellipse).rect = r; }
+void TMetafileCanvas::Rectangle(const TRect& r) {
+    Add(TMetaOp::Rectangle).rect = r;
+}
+void TMetafileCanvas::FillRect(const TRect& r) {
+    Add(TMetaOp::FillRect).rect = r;
+}
+void TMetafileCanvas::Ellipse(const TRect& r) {
+    Add(TMetaOp::Ellipse).rect = r;
+}
 
 void TMetafileCanvas::Arc(const TRect& r, TPoint start, TPoint end) {
     TMetaOp& op = Add(TMetaOp::Arc);
@@ -266,7 +275,9 @@ void TMetafileCanvas::TextOut(int x, int y, const std::string& utf8) {
     op.text = utf8;
 }
 
-TSize TMetafileCanvas::TextExtent(const std::string& utf8) { return ReportTextExtent(font, utf8); }
+TSize TMetafileCanvas::TextExtent(const std::string& utf8) {
+    return ReportTextExtent(font, utf8);
+}
 
 void TMetafileCanvas::SetPixel(int x, int y, TColor c) {
     TMetaOp& op = Add(TMetaOp::Pixel);
@@ -274,7 +285,9 @@ void TMetafileCanvas::SetPixel(int x, int y, TColor c) {
     op.color = c;
 }
 
-TColor TMetafileCanvas::GetPixel(int, int) { return clNone; }
+TColor TMetafileCanvas::GetPixel(int, int) {
+    return clNone;
+}
 
 void TMetafileCanvas::SetClip(const std::optional<TRect>& r) {
     clip_ = r;
@@ -284,7 +297,9 @@ void TMetafileCanvas::SetClip(const std::optional<TRect>& r) {
         Add(TMetaOp::NoClip);
 }
 
-TRect TMetafileCanvas::ClipRect() { return clip_ ? *clip_ : TRect{0, 0, meta_.Width, meta_.Height}; }
+TRect TMetafileCanvas::ClipRect() {
+    return clip_ ? *clip_ : TRect{0, 0, meta_.Width, meta_.Height};
+}
 
 // ---- replaying ------------------------------------------------------------------------------
 
@@ -293,7 +308,8 @@ namespace {
 class Player {
 public:
     Player(const TReportMetafile& m, Canvas& c, const TRect& box)
-        : c_(c), box_(box),
+        : c_(c),
+          box_(box),
           sx_(m.Width > 0 ? static_cast<double>(box.Width()) / m.Width : 1.0),
           sy_(m.Height > 0 ? static_cast<double>(box.Height()) / m.Height : 1.0) {}
 
@@ -311,13 +327,14 @@ public:
     void Apply(const TMetaOp& op) {
         if (UsesPen(op.kind)) {
             c_.pen = op.pen;
-            c_.pen.width = std::max(1, static_cast<int>(std::lround(std::max(op.pen.width, 1) *
-                                                                      std::min(sx_, sy_))));
+            c_.pen.width = std::max(
+                1, static_cast<int>(std::lround(std::max(op.pen.width, 1) * std::min(sx_, sy_))));
         }
         if (UsesBrush(op.kind)) c_.brush = op.brush;
         if (op.kind == TMetaOp::Text) {
             c_.font = op.font;
-            c_.font.height = std::max(1, static_cast<int>(std::lround(op.font.PixelHeight() * sy_)));
+            c_.font.height =
+                std::max(1, static_cast<int>(std::lround(op.font.PixelHeight() * sy_)));
         }
     }
 

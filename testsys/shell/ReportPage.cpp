@@ -43,9 +43,10 @@ TDateTime CurrentDateTime() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const int64_t days = DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                                       static_cast<unsigned>(local.tm_mday)) -
-                         kDateTimeEpochDays;
+    const int64_t days =
+        DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                      static_cast<unsigned>(local.tm_mday)) -
+        kDateTimeEpochDays;
     return days + (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
 }
 
@@ -72,7 +73,9 @@ TReportFont TFormReport::BaseFont(double size, bool bold, bool italic) {
     return {"Arial", size, bold, italic};
 }
 
-TReportFont TFormReport::TableFont(double size) { return {"Courier New", size, false, false}; }
+TReportFont TFormReport::TableFont(double size) {
+    return {"Courier New", size, false, false};
+}
 
 TFormReport::TFormReport() {
     const double body = Page.BodyWidth();
@@ -98,7 +101,8 @@ TFormReport::TFormReport() {
                                         TReportAlign::Right, body - 1);
 
     rbandComent = &AddBand("rbandComent", TBandKind::Child, 6);
-    rlbComent = &rbandComent->AddLabel("rlbComent", 1, 1.5, "Комментарий:", BaseFont(10, true, true));
+    rlbComent =
+        &rbandComent->AddLabel("rlbComent", 1, 1.5, "Комментарий:", BaseFont(10, true, true));
     // 10 pixels of the form to the right of the label's end.
     rmComent = &rbandComent->AddMemo("rmComent", 0, 1.5, 150, BaseFont(10));
     rmComent->AnchorRightOf = "rlbComent";
@@ -109,14 +113,13 @@ TFormReport::TFormReport() {
 
     rbandBinarTrip = &AddBand("rbandBinarTrip", TBandKind::Child, 0);
     rlbLBI = &rbandBinarTrip->AddLabel("rlbLBI", 1, 2, "Бинарные входы:", BaseFont(10, true, true));
-    rtabBinaryInputs = &rbandBinarTrip->AddTable(
-        "rtabBinaryInputs", 6, 7.5,
-        {{8, TReportAlign::Center, "№"},
-         {6, TReportAlign::Center, ""},
-         {10, TReportAlign::Center, ""},
-         {40, TReportAlign::Left, "Наименование"},
-         {42, TReportAlign::Right, "Время срабатывания"}},
-        8, 4.5, TableFont());
+    rtabBinaryInputs = &rbandBinarTrip->AddTable("rtabBinaryInputs", 6, 7.5,
+                                                 {{8, TReportAlign::Center, "№"},
+                                                  {6, TReportAlign::Center, ""},
+                                                  {10, TReportAlign::Center, ""},
+                                                  {40, TReportAlign::Left, "Наименование"},
+                                                  {42, TReportAlign::Right, "Время срабатывания"}},
+                                                 8, 4.5, TableFont());
     for (size_t i = 0; i < 8; ++i) rtabBinaryInputs->Cell(i, biNumber) = std::to_string(i + 1);
     rbandBinarTrip->Height = rtabBinaryInputs->ExtentHeight() + 2;
 }
@@ -130,7 +133,9 @@ void TFormReport::SetComment(TReportComment comment) {
     rmComent->Lines = *comment;
 }
 
-void TFormReport::StampDateTime() { rlbDateTime->Text = FormatDateTimeText(ReportClock()); }
+void TFormReport::StampDateTime() {
+    rlbDateTime->Text = FormatDateTimeText(ReportClock());
+}
 
 void TFormReport::RemoveBinaryInputBand() {
     RemoveBand("rbandBinarTrip");

@@ -11,8 +11,8 @@ TFormReportResult::TFormReportResult() {
     rbandBinarTrip->Enabled = false;
     rbandDetail->AddLabel("rlbOsc", 1, 2, "Осциллограммы:", BaseFont(10, true, true));
     // 665 x 824 pixels of the form, in millimetres of the sheet.
-    rimgResult = &rbandDetail->AddImage("rimgResult", 8, 8, 170, 170.0 * kResultPictureHeight /
-                                                                       kResultPictureWidth);
+    rimgResult = &rbandDetail->AddImage("rimgResult", 8, 8, 170,
+                                        170.0 * kResultPictureHeight / kResultPictureWidth);
 }
 
 void DrawPoleToReportImage(TPoleCreate& pole, const TConfigGeneral& config, TReportItem& image,

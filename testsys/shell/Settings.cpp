@@ -371,4 +371,6 @@ void InitDeviceSettings(const std::string& folder, TDateTime today) {
     DacFactors = MakeDacFactors(kDeviceUMax, kDeviceIMax);
 }
 
-TDateTime CurrentDate() { return static_cast<TDateTime>(LocalDateDays()); }
+TDateTime CurrentDate() {
+    return static_cast<TDateTime>(LocalDateDays());
+}

@@ -30,8 +30,8 @@ Bytes EmptyBinaryOutputConfig() {
     w.U8(CmdBinaryOutputTables);
     w.Zeros(16);  // the input table, twice
     w.U8(CmdBinaryOutputTimes);
-    w.U8(0);  // time mask
-    w.U8(0);  // pulse mask
+    w.U8(0);      // time mask
+    w.U8(0);      // pulse mask
     w.Zeros(64);  // switch and switch-back times
     return w.Take();
 }
@@ -54,4 +54,6 @@ Bytes GpsStartTimeCommand(int hours, int minutes, int seconds) {
             static_cast<uint8_t>(hours)};
 }
 
-Bytes RelayChannelMaskCommand(uint8_t mask) { return {CmdRelayChannelMask, mask}; }
+Bytes RelayChannelMaskCommand(uint8_t mask) {
+    return {CmdRelayChannelMask, mask};
+}

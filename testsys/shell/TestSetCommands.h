@@ -31,8 +31,8 @@ constexpr uint8_t CmdNetworkSyncOff = 0x2A;
 constexpr uint8_t CmdCompositeEnd = 0xA5;
 constexpr uint8_t CmdAboutDevice = 0xE1;
 constexpr uint8_t CmdGetConfig = 0xE2;
-constexpr uint8_t CmdPassword = 0xE3;        ///< + length (1..16) + characters
-constexpr uint8_t CmdGpsStartTime = 0xEA;    ///< + seconds, minutes, hours (UTC)
+constexpr uint8_t CmdPassword = 0xE3;          ///< + length (1..16) + characters
+constexpr uint8_t CmdGpsStartTime = 0xEA;      ///< + seconds, minutes, hours (UTC)
 constexpr uint8_t CmdRelayChannelMask = 0xED;  ///< + one mask byte
 constexpr uint8_t CmdStateRequest = 0xF2;
 constexpr uint8_t CmdLaunch = 0xF3;
@@ -48,8 +48,8 @@ constexpr uint8_t AnalogInputCommand(int input, int k) {
     return static_cast<uint8_t>(CmdAnalogInputBase + 0x10 * input + k);
 }
 constexpr int AnalogInputOn = 0, AnalogInputOff = 1, AnalogInputTimeCondition = 4,
-              AnalogInputStartCondition = 5, AnalogInputStopCondition = 6,
-              AnalogInputOutputs = 7, AnalogInputSteps = 8;
+              AnalogInputStartCondition = 5, AnalogInputStopCondition = 6, AnalogInputOutputs = 7,
+              AnalogInputSteps = 8;
 
 /// The output sample period of the test set, s (exactly 12/119000 s). Switch times of the
 /// binary outputs and step durations of composite regimes are counted in it too.

@@ -43,13 +43,17 @@ void PutU32(uint8_t* p, uint32_t v) {
     for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(v >> (8 * k));
 }
 
-uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t GetU16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 uint32_t GetU32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-bool IsVoltage(int k) { return k < 3; }
+bool IsVoltage(int k) {
+    return k < 3;
+}
 
 }  // namespace
 
@@ -67,7 +71,8 @@ TOutputScaling CurrentOutputScaling() {
     return s;
 }
 
-void PackSample(Bytes& data, int& pos, double ua, double ub, double uc, double ia, double ib, double ic) {
+void PackSample(Bytes& data, int& pos, double ua, double ub, double uc, double ia, double ib,
+                double ic) {
     PackSample(CurrentOutputScaling(), data, pos, ua, ub, uc, ia, ib, ic);
 }
 

@@ -33,9 +33,9 @@ struct TOutputScaling {
     double DacFactorI = 65536.0 / 25;                             ///< codes per A (effective)
     double DacFactorUPeak = 32767.0 / (125 * 1.414213562373095);  ///< codes per V (instantaneous)
     double DacFactorIPeak = 32767.0 / (25 * 1.414213562373095);   ///< codes per A (instantaneous)
-    std::array<double, 6> K{1, 1, 1, 1, 1, 1};    ///< AC magnitude coefficients Ua..Ic
-    std::array<double, 6> KFi{};                  ///< AC angle corrections Ua..Ic, degrees
-    double KF = 1;                                ///< frequency coefficient
+    std::array<double, 6> K{1, 1, 1, 1, 1, 1};   ///< AC magnitude coefficients Ua..Ic
+    std::array<double, 6> KFi{};                 ///< AC angle corrections Ua..Ic, degrees
+    double KF = 1;                               ///< frequency coefficient
     std::array<double, 6> KD{1, 1, 1, 1, 1, 1};  ///< sample (DC and waveform) coefficients Ua..Ic
 };
 
@@ -59,7 +59,8 @@ struct TOutputPhasors {
 
 /// Writes one sample of the six outputs (V and A, already negated by the caller) at `pos` and
 /// advances it by 12; the data grows when it is too short.
-void PackSample(Bytes& data, int& pos, double ua, double ub, double uc, double ia, double ib, double ic);
+void PackSample(Bytes& data, int& pos, double ua, double ub, double uc, double ia, double ib,
+                double ic);
 void PackSample(const TOutputScaling& s, Bytes& data, int& pos, double ua, double ub, double uc,
                 double ia, double ib, double ic);
 

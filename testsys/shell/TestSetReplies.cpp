@@ -11,21 +11,36 @@ constexpr int kVariable = 0x100;
 
 int PayloadLength(uint8_t type) {
     switch (static_cast<ReplyType>(type)) {
-        case ReplyType::Status: return 4;
-        case ReplyType::RegimeStart: return 0;
-        case ReplyType::RegimeEnd: return 8;
-        case ReplyType::RunReset: return 0;
-        case ReplyType::RunTime: return 4;
-        case ReplyType::InputState: return 1;
-        case ReplyType::InputEvents: return 6;
-        case ReplyType::OutputState: return 1;
-        case ReplyType::StepTime: return 5;
-        case ReplyType::OutputApplied: return 5;
-        case ReplyType::AnalogValue: return 6;
-        case ReplyType::Multimeter: return 5;
-        case ReplyType::Angle: return 6;
-        case ReplyType::DeviceInfo: return kVariable;
-        case ReplyType::Configuration: return 3;
+        case ReplyType::Status:
+            return 4;
+        case ReplyType::RegimeStart:
+            return 0;
+        case ReplyType::RegimeEnd:
+            return 8;
+        case ReplyType::RunReset:
+            return 0;
+        case ReplyType::RunTime:
+            return 4;
+        case ReplyType::InputState:
+            return 1;
+        case ReplyType::InputEvents:
+            return 6;
+        case ReplyType::OutputState:
+            return 1;
+        case ReplyType::StepTime:
+            return 5;
+        case ReplyType::OutputApplied:
+            return 5;
+        case ReplyType::AnalogValue:
+            return 6;
+        case ReplyType::Multimeter:
+            return 5;
+        case ReplyType::Angle:
+            return 6;
+        case ReplyType::DeviceInfo:
+            return kVariable;
+        case ReplyType::Configuration:
+            return 3;
     }
     return -1;
 }
@@ -37,7 +52,9 @@ bool LengthFits(uint8_t type, size_t len) {
     return len == static_cast<size_t>(want);
 }
 
-bool ValidOutputKind(uint8_t k) { return k == 0 || k == 1 || k == 2 || k == 4 || k == 7; }
+bool ValidOutputKind(uint8_t k) {
+    return k == 0 || k == 1 || k == 2 || k == 4 || k == 7;
+}
 
 struct Encoder {
     ByteWriter w;
@@ -125,7 +142,9 @@ uint16_t ReplyChecksum(const uint8_t* data, size_t size) {
     uint16_t crc = 0xFFFF;
     for (size_t i = 0; i < size; ++i) {
         crc ^= static_cast<uint16_t>(data[i] << 8);
-        for (int b = 0; b < 8; ++b) crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021)
+                                 : static_cast<uint16_t>(crc << 1);
     }
     return crc;
 }
@@ -162,7 +181,8 @@ std::optional<TTestSetReply> DecodeReplyPayload(uint8_t type, const uint8_t* pay
             if (!ValidOutputKind(s.OutputKind)) return std::nullopt;
             return s;
         }
-        case ReplyType::RegimeStart: return TRegimeStartReply{};
+        case ReplyType::RegimeStart:
+            return TRegimeStartReply{};
         case ReplyType::RegimeEnd: {
             TRegimeEndReply e;
             const uint8_t reason = r.U8();
@@ -173,9 +193,12 @@ std::optional<TTestSetReply> DecodeReplyPayload(uint8_t type, const uint8_t* pay
             e.EndTime = r.U32();
             return e;
         }
-        case ReplyType::RunReset: return TRunResetReply{};
-        case ReplyType::RunTime: return TRunTimeReply{r.U32()};
-        case ReplyType::InputState: return TInputStateReply{r.U8()};
+        case ReplyType::RunReset:
+            return TRunResetReply{};
+        case ReplyType::RunTime:
+            return TRunTimeReply{r.U32()};
+        case ReplyType::InputState:
+            return TInputStateReply{r.U8()};
         case ReplyType::InputEvents: {
             TInputEventsReply e;
             e.Time = r.U32();
@@ -184,7 +207,8 @@ std::optional<TTestSetReply> DecodeReplyPayload(uint8_t type, const uint8_t* pay
             if (e.Changed == 0) return std::nullopt;
             return e;
         }
-        case ReplyType::OutputState: return TOutputStateReply{r.U8()};
+        case ReplyType::OutputState:
+            return TOutputStateReply{r.U8()};
         case ReplyType::StepTime: {
             TStepTimeReply s;
             s.Step = r.U8();
@@ -299,7 +323,9 @@ bool TestSetReplyReader::Next(TTestSetReply& reply) {
     return true;
 }
 
-bool TestSetReplyReader::HasPartialFrame() const { return !buf_.empty(); }
+bool TestSetReplyReader::HasPartialFrame() const {
+    return !buf_.empty();
+}
 
 void TestSetReplyReader::Expire() {
     if (buf_.empty()) return;

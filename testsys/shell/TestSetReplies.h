@@ -23,7 +23,7 @@
 
 constexpr uint8_t ReplyStart = 0x7E;
 constexpr size_t ReplyMaxPayload = 64;
-constexpr size_t ReplyOverhead = 5;  // start, type, length, checksum
+constexpr size_t ReplyOverhead = 5;     // start, type, length, checksum
 constexpr double ReplyTimeUnit = 1e-5;  // s per count of a time field
 
 enum class ReplyType : uint8_t {
@@ -45,18 +45,19 @@ enum class ReplyType : uint8_t {
 };
 
 // Flags of a status report.
-constexpr uint8_t StatusRegimeRunning = 0x01;   ///< an output or regime is running
-constexpr uint8_t StatusRegimeLoaded = 0x02;    ///< a downloaded regime waits for its launch
-constexpr uint8_t StatusMultimeter = 0x04;      ///< the test set is in multimeter mode
-constexpr uint8_t StatusGpsStartPending = 0x08; ///< the launch waits for the GPS start time
-constexpr uint8_t StatusReceiving = 0x10;       ///< a download stream is being received
+constexpr uint8_t StatusRegimeRunning = 0x01;    ///< an output or regime is running
+constexpr uint8_t StatusRegimeLoaded = 0x02;     ///< a downloaded regime waits for its launch
+constexpr uint8_t StatusMultimeter = 0x04;       ///< the test set is in multimeter mode
+constexpr uint8_t StatusGpsStartPending = 0x08;  ///< the launch waits for the GPS start time
+constexpr uint8_t StatusReceiving = 0x10;        ///< a download stream is being received
 
 /// Answer to a poll and to a state request; also sent when the output kind changes.
 struct TStatusReply {
     uint8_t Flags = 0;
-    uint8_t OutputKind = 0;  ///< 0 none, 1 AC output, 2 DC output, 4 swing loaded, 7 composite loaded
-    uint8_t Inputs = 0;      ///< binary inputs, bit i = input i+1
-    uint8_t Outputs = 0;     ///< binary outputs, bit i = output i+1
+    uint8_t OutputKind =
+        0;                ///< 0 none, 1 AC output, 2 DC output, 4 swing loaded, 7 composite loaded
+    uint8_t Inputs = 0;   ///< binary inputs, bit i = input i+1
+    uint8_t Outputs = 0;  ///< binary outputs, bit i = output i+1
     friend bool operator==(const TStatusReply&, const TStatusReply&) = default;
 };
 /// The output (or the launched regime) started.
@@ -65,11 +66,11 @@ struct TRegimeStartReply {
 };
 /// Why a regime ended.
 enum class RegimeEndReason : uint8_t {
-    Completed = 0,     ///< every pass played
-    BinaryInput = 1,   ///< a binary input set to stop the device acted
-    AnalogInput = 2,   ///< an analog input's stop condition acted
-    StopCommand = 3,   ///< the program sent the stop command
-    Fault = 4,         ///< the test set stopped itself (overload, overheating)
+    Completed = 0,    ///< every pass played
+    BinaryInput = 1,  ///< a binary input set to stop the device acted
+    AnalogInput = 2,  ///< an analog input's stop condition acted
+    StopCommand = 3,  ///< the program sent the stop command
+    Fault = 4,        ///< the test set stopped itself (overload, overheating)
 };
 struct TRegimeEndReply {
     RegimeEndReason Reason = RegimeEndReason::Completed;
@@ -116,15 +117,16 @@ struct TOutputAppliedReply {
 };
 /// One measured quantity of an analog input.
 struct TAnalogValueReply {
-    uint8_t Input = 0;     ///< 1..6
-    uint8_t Quantity = 0;  ///< 0 constant, 1 variable component, 2 maximum, 3 minimum, 4 frequency, 5 time
-    int32_t Value = 0;     ///< thousandths of V, A, Hz or s
+    uint8_t Input = 0;  ///< 1..6
+    uint8_t Quantity =
+        0;  ///< 0 constant, 1 variable component, 2 maximum, 3 minimum, 4 frequency, 5 time
+    int32_t Value = 0;  ///< thousandths of V, A, Hz or s
     friend bool operator==(const TAnalogValueReply&, const TAnalogValueReply&) = default;
 };
 /// The multimeter's value.
 struct TMultimeterReply {
-    uint8_t Unit = 0;    ///< 0 volts, 1 amperes
-    int32_t Value = 0;   ///< thousandths
+    uint8_t Unit = 0;   ///< 0 volts, 1 amperes
+    int32_t Value = 0;  ///< thousandths
     friend bool operator==(const TMultimeterReply&, const TMultimeterReply&) = default;
 };
 /// The angle of one analog input against another.

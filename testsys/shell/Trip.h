@@ -10,9 +10,9 @@ class Canvas;
 
 /// One switching of a binary input or output during a run.
 struct TTrip {
-    int32_t State = 0;    // state after the switching: 1 closed / active, 0 open
-    double Time = 0;      // s from the run start
-    double RelTime = 0;   // inputs only: s from the input's reference (= Time for the run start)
+    int32_t State = 0;   // state after the switching: 1 closed / active, 0 open
+    double Time = 0;     // s from the run start
+    double RelTime = 0;  // inputs only: s from the input's reference (= Time for the run start)
 };
 
 using TTripList = std::vector<TTrip>;

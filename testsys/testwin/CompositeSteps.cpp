@@ -120,7 +120,8 @@ void ApplyContactChoice(TRegimGeneral& step, int index, std::string_view text) {
 
 std::optional<double> ParseStepTime(std::string_view text) {
     double v = 0;
-    if (!TryStrToFloat(text, v) || !std::isfinite(v) || v < 0) return std::nullopt;
+    if (!TryStrToFloat(text, v) || !std::isfinite(v) || v < 0 || v > kMaxStepTime)
+        return std::nullopt;
     return v;
 }
 

@@ -52,8 +52,9 @@ int ContactComboIndex(TRegimGeneral& step, const std::vector<std::string>& items
 /// "АВх №k" the analog input k-1 (each clearing the other); any other text clears both.
 void ApplyContactChoice(TRegimGeneral& step, int index, std::string_view text);
 
-/// A T or dT cell read back: the number, or nothing for a text that is no number or is
-/// negative (a negative time would go to the test set as a huge count).
+/// A T or dT cell read back: the number, or nothing for a text that is no number, is negative
+/// (a negative time would go to the test set as a huge count) or is longer than the test set
+/// counts (kMaxStepTime).
 std::optional<double> ParseStepTime(std::string_view text);
 
 /// The trip that ended a step, as the page shows it: the binary input (0..7) and the time from

@@ -21,13 +21,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "graphlib/drawing/GraphObject.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ui/ValidatedEditQt.h"
+#include "graphlib/drawing/GraphObject.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -37,13 +38,6 @@ constexpr int kFontPixels = 11;  // the 8-point dialog font at 96 pixels per inc
 constexpr int kEditWidth = 52;
 constexpr int kWideEditWidth = 84;  // six decimals
 const QString kLibraryFilter = QStringLiteral("Файл библиотеки конфигурации (*.LCG *.lcg)");
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-QString Colon(const char* text) {
-    return QString::fromUtf8(text) + ":";
-}
 
 template <class W>
 W* Named(W* widget, const char* name) {

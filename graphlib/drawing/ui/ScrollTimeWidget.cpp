@@ -5,10 +5,13 @@
 
 #include "platform/qt/QtCanvas.h"
 
-TScrollTimeWidget::TScrollTimeWidget(QWidget* parent, EventLoop* loop) : QWidget(parent), bar_(loop) {
+TScrollTimeWidget::TScrollTimeWidget(QWidget* parent, EventLoop* loop)
+    : QWidget(parent), bar_(loop) {
     setMouseTracking(true);  // the thumb's edges show the resize cursor on hover
     bar_.OnInvalidate = [this] { update(); };
-    bar_.OnPlace = [this](int left, int top, int width, int height) { setGeometry(left, top, width, height); };
+    bar_.OnPlace = [this](int left, int top, int width, int height) {
+        setGeometry(left, top, width, height);
+    };
     bar_.OnCursor = [this](bool resize) {
         if (resize)
             setCursor(Qt::SizeHorCursor);
@@ -27,7 +30,8 @@ void TScrollTimeWidget::paintEvent(QPaintEvent*) {
 void TScrollTimeWidget::mousePressEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     const auto mods = event->modifiers();
-    bar_.MouseDown(p.x(), p.y(), mods.testFlag(Qt::ShiftModifier), mods.testFlag(Qt::ControlModifier));
+    bar_.MouseDown(p.x(), p.y(), mods.testFlag(Qt::ShiftModifier),
+                   mods.testFlag(Qt::ControlModifier));
 }
 
 void TScrollTimeWidget::mouseMoveEvent(QMouseEvent* event) {

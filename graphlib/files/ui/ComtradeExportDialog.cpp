@@ -15,9 +15,9 @@
 #include <array>
 #include <utility>
 
+#include "graphlib/core/ui/DialogKit.h"
 #include "graphlib/files/ComtradeExport.h"
 #include "graphlib/record/PoleGraph.h"
-#include "graphlib/core/ui/DialogKit.h"
 #include "platform/MessageService.h"
 
 using DialogKit::Colon;

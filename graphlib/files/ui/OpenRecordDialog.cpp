@@ -22,12 +22,13 @@
 #include <system_error>
 
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/TextUtils.h"
 #include "graphlib/files/RecordComment.h"
 #include "graphlib/files/RecordFiles.h"
 #include "graphlib/files/SignalSelection.h"
-#include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -40,13 +41,6 @@ template <class W>
 W* Named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
-}
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-QString Colon(const char* text) {
-    return QString::fromUtf8(text) + ":";
 }
 
 /// The folder of the process when nothing better is known (read, never changed).

@@ -9,8 +9,8 @@
 #include <QSvgGenerator>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "graphlib/record/PoleGraph.h"
 #include "graphlib/core/SystemValue.h"
+#include "graphlib/record/PoleGraph.h"
 #include "platform/qt/QtCanvas.h"
 
 namespace {

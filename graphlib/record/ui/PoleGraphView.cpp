@@ -10,11 +10,11 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "graphlib/core/ui/ScreenCursors.h"
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "graphlib/markers/ui/MarkerTableWidget.h"
 #include "graphlib/markers/ui/QtMouse.h"
 #include "graphlib/markers/ui/RecordDialogsQt.h"
-#include "graphlib/core/ui/ScreenCursors.h"
-#include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "platform/qt/QtCanvas.h"
 
 namespace {

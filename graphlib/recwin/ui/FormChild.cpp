@@ -12,23 +12,24 @@
 #include <algorithm>
 #include <vector>
 
+#include "graphlib/config/ui/GraphConfigDialog.h"
 #include "graphlib/files/GraphFile.h"
-#include "graphlib/recwin/RecordWindowCommands.h"
 #include "graphlib/files/ui/CommentDialog.h"
 #include "graphlib/files/ui/ComtradeExportDialog.h"
 #include "graphlib/files/ui/FormDataCreate.h"
+#include "graphlib/files/ui/SignalsDialog.h"
 #include "graphlib/markers/ui/FormRangeGraph.h"
 #include "graphlib/markers/ui/FormVisibleH.h"
 #include "graphlib/markers/ui/FormWindowScale.h"
-#include "graphlib/config/ui/GraphConfigDialog.h"
 #include "graphlib/markers/ui/MarkerTableWidget.h"
-#include "graphlib/recwin/ui/OscillographServices.h"
 #include "graphlib/record/ui/PoleGraphOutput.h"
 #include "graphlib/record/ui/PoleGraphView.h"
-#include "graphlib/files/ui/SignalsDialog.h"
+#include "graphlib/recwin/RecordWindowCommands.h"
+#include "graphlib/recwin/ui/OscillographServices.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -53,10 +54,6 @@ constexpr const char* kPrintJobTitle = "Печать графиков";
 /// The design size of the client area [px].
 constexpr int kClientWidth = 614;
 constexpr int kClientHeight = 422;
-
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 /// The record windows that exist and have not begun to go away.
 std::vector<const TFormChild*>& LiveForms() {

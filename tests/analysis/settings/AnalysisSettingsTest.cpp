@@ -10,6 +10,7 @@
 #include "analysis/AnalysisSettings.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "tests/support/ScopedValue.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -164,7 +165,7 @@ TEST_F(AnalysisSettings, StartWithoutFilesAndTheIniReadAfterTheGraphFile) {
 TEST_F(AnalysisSettings, UnreadableIniChangesNothing) {
     ScriptedMessages messages;
     ASSERT_EQ(::mkdir(dir.File("mirvas.ini").c_str(), 0700), 0);
-    AutoSaveConfig = false;
+    ScopedValue autoSave(AutoSaveConfig, false);
     LoadAnalysisSettings(dir.Path());
     EXPECT_FALSE(AutoSaveConfig);
     EXPECT_EQ(messages.Texts(),

@@ -2,7 +2,9 @@
 
 namespace {
 
-uint16_t Word(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] << 8 | b[at + 1]); }
+uint16_t Word(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
+}
 
 void Put(std::vector<uint8_t>& out, uint16_t w) {
     out.push_back(static_cast<uint8_t>(w >> 8));
@@ -21,7 +23,9 @@ std::vector<uint8_t> Exception(uint8_t address, uint8_t function, uint8_t code) 
     return out;
 }
 
-bool IsRead(uint8_t f) { return f == 1 || f == 3 || f == 4 || f == 30; }
+bool IsRead(uint8_t f) {
+    return f == 1 || f == 3 || f == 4 || f == 30;
+}
 
 }  // namespace
 
@@ -44,10 +48,18 @@ void TRelayEmulator::Arm(const TRelayFaults& faults) {
 long TRelayEmulator::FrameLength() const {
     if (buffer_.size() < 2) return 0;
     switch (buffer_[1]) {
-        case 1: case 3: case 4: case 6: case 30: return 8;
-        case 31: return 10;
-        case 16: return buffer_.size() < 7 ? 0 : 9 + long{buffer_[6]};
-        default: return -1;
+        case 1:
+        case 3:
+        case 4:
+        case 6:
+        case 30:
+            return 8;
+        case 31:
+            return 10;
+        case 16:
+            return buffer_.size() < 7 ? 0 : 9 + long{buffer_[6]};
+        default:
+            return -1;
     }
 }
 
@@ -57,7 +69,8 @@ std::vector<TRelayReply> TRelayEmulator::Receive(const uint8_t* data, size_t siz
     for (;;) {
         const long n = FrameLength();
         if (n == 0 || static_cast<long>(buffer_.size()) < n) break;
-        if (n < 0 || Crc(buffer_.data(), static_cast<size_t>(n) - 2) != (buffer_[n - 2] | buffer_[n - 1] << 8)) {
+        if (n < 0 || Crc(buffer_.data(), static_cast<size_t>(n) - 2) !=
+                         (buffer_[n - 2] | buffer_[n - 1] << 8)) {
             buffer_.erase(buffer_.begin());  // not a frame here: slide on by one byte
             continue;
         }
@@ -97,7 +110,8 @@ std::vector<uint8_t> TRelayEmulator::Answer(const std::vector<uint8_t>& q) {
         out = q;
         out.resize(8);
     } else if (f == 16) {
-        if (count < 1 || q[6] != 2 * count || start + count > 65536) return Exception(Address, f, 3);
+        if (count < 1 || q[6] != 2 * count || start + count > 65536)
+            return Exception(Address, f, 3);
         for (unsigned i = 0; i < count; ++i) Registers[start + i] = Word(q, 7 + 2 * i);
         ++Generation;
         out = q;
@@ -109,7 +123,9 @@ std::vector<uint8_t> TRelayEmulator::Answer(const std::vector<uint8_t>& q) {
     return out;
 }
 
-bool TRelayEmulator::Active() const { return Faults.AtRequest == 0 || Faults.AtRequest == counted_; }
+bool TRelayEmulator::Active() const {
+    return Faults.AtRequest == 0 || Faults.AtRequest == counted_;
+}
 
 TRelayReply TRelayEmulator::Spoil(std::vector<uint8_t> reply, uint8_t function) {
     if (!Active()) return {std::move(reply), 0};

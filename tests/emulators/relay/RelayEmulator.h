@@ -12,8 +12,9 @@
 
 /// Ways to spoil a reply.
 struct TRelayFaults {
-    bool WrongCrc = false;        ///< last CRC byte inverted
-    bool WrongCount = false;      ///< read replies: byte count off by 2; writes: echoed register off by 1; CRC right
+    bool WrongCrc = false;  ///< last CRC byte inverted
+    bool WrongCount =
+        false;  ///< read replies: byte count off by 2; writes: echoed register off by 1; CRC right
     bool ForeignAddress = false;  ///< answers as address + 1, CRC right
     bool Silent = false;          ///< no reply at all
     bool RefuseWrites = false;    ///< writes (6, 16, 31) answered with exception 4, nothing stored
@@ -41,9 +42,9 @@ public:
 
     uint8_t Address;
     std::vector<uint16_t> Registers;  ///< 65536 registers; function 1 reads them as words too
-    uint16_t AccessWord = 0x5AA5;     ///< extra word of function-30 replies, required by function 31
+    uint16_t AccessWord = 0x5AA5;  ///< extra word of function-30 replies, required by function 31
     TRelayFaults Faults;
-    std::vector<TRelayRequest> Log;   ///< every request addressed to this relay, in order
+    std::vector<TRelayRequest> Log;  ///< every request addressed to this relay, in order
     /// Counts the writes the relay took (functions 6, 16 and 31): a device built on the
     /// registers reads its settings again when it changed.
     uint64_t Generation = 0;

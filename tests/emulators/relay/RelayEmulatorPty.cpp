@@ -53,7 +53,9 @@ bool TRelayEmulatorPty::Open() {
     return true;
 }
 
-void TRelayEmulatorPty::Watch() { watch_ = loop_->WatchReadable(master_, [this] { OnReadable(); }); }
+void TRelayEmulatorPty::Watch() {
+    watch_ = loop_->WatchReadable(master_, [this] { OnReadable(); });
+}
 
 size_t TRelayEmulatorPty::PendingReplies() const {
     size_t n = 0;

@@ -103,22 +103,60 @@ void SeedMrzs05L(TRelayEmulator& relay) {
     const struct {
         uint16_t reg, value;
     } settings[] = {
-        {301, 650},    {307, 40},  {311, 4},    {312, 320},  {318, 90},   {322, 60},   {323, 25},
-        {330, 175},    {336, 250}, {381, 40},   {382, 110},  {391, 300},  {392, 60},   {428, 30},
-        {429, 25},     {430, 50},  {433, 1200}, {434, 600},  {435, 200},  {440, 400},  {441, 50},
-        {445, 10},     {446, 20},  {447, 15},   {461, 0x03}, {462, 0x04}, {463, 0x03}, {464, 0x05},
-        {465, 0x20},   {471, 20},  {472, 10},   {473, 0},    {474, 50},   {475, 5},    {487, 10},
-        {488, 0},      {489, 20},  {490, 0},    {491, 5},    {495, 15},   {496, 15},   {497, 30},
-        {498, 15},     {499, 15},  {550, 0x1F},  // every stage, acceleration on closing,
-                                                 // accelerated stage 2
-        {552, 0x21},                             // 3I0 stage on, relay type "УСЗ-2"
-        {553, 1},                                // ЗОП on
-        {554, 1},                                // АЧР / ЧАПВ on
-        {557, 0x07},                             // reclose on, from stages 1 and 2
-        {558, 0x0B},                             // breaker failure on, from stages 1 and 3
-        {560, 0x060F},                           // every protection present
-        {2032, 10},                              // 0.2 s before the fault
-        {2033, 75},                              // 1.5 s of the fault
+        {301, 650},
+        {307, 40},
+        {311, 4},
+        {312, 320},
+        {318, 90},
+        {322, 60},
+        {323, 25},
+        {330, 175},
+        {336, 250},
+        {381, 40},
+        {382, 110},
+        {391, 300},
+        {392, 60},
+        {428, 30},
+        {429, 25},
+        {430, 50},
+        {433, 1200},
+        {434, 600},
+        {435, 200},
+        {440, 400},
+        {441, 50},
+        {445, 10},
+        {446, 20},
+        {447, 15},
+        {461, 0x03},
+        {462, 0x04},
+        {463, 0x03},
+        {464, 0x05},
+        {465, 0x20},
+        {471, 20},
+        {472, 10},
+        {473, 0},
+        {474, 50},
+        {475, 5},
+        {487, 10},
+        {488, 0},
+        {489, 20},
+        {490, 0},
+        {491, 5},
+        {495, 15},
+        {496, 15},
+        {497, 30},
+        {498, 15},
+        {499, 15},
+        {550, 0x1F},    // every stage, acceleration on closing,
+                        // accelerated stage 2
+        {552, 0x21},    // 3I0 stage on, relay type "УСЗ-2"
+        {553, 1},       // ЗОП on
+        {554, 1},       // АЧР / ЧАПВ on
+        {557, 0x07},    // reclose on, from stages 1 and 2
+        {558, 0x0B},    // breaker failure on, from stages 1 and 3
+        {560, 0x060F},  // every protection present
+        {2032, 10},     // 0.2 s before the fault
+        {2033, 75},     // 1.5 s of the fault
     };
     for (const auto& s : settings) relay.Registers[s.reg] = s.value;
     // Lists: the codes of the assigned functions in the order of the list's rows, then 0.

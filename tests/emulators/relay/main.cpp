@@ -23,7 +23,9 @@ namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-void OnSignal(int) { stopRequested = 1; }
+void OnSignal(int) {
+    stopRequested = 1;
+}
 
 int Usage() {
     std::fprintf(stderr,
@@ -41,19 +43,33 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (a == "--address" && hasValue) relay.Address = static_cast<uint8_t>(std::atoi(argv[++i]));
-        else if (a == "--late" && hasValue) faults.LateMs = std::atoi(argv[++i]);
-        else if (a == "--at" && hasValue) faults.AtRequest = std::atoi(argv[++i]);
-        else if (a == "--fill") for (size_t r = 0; r < relay.Registers.size(); ++r) relay.Registers[r] = static_cast<uint16_t>(r);
-        else if (a == "--mrzs05m") SeedMrzs05M(relay, false);
-        else if (a == "--mrzs05m51") SeedMrzs05M(relay, true);
-        else if (a == "--mrzs05l") SeedMrzs05L(relay);
-        else if (a == "--refuse") faults.RefuseWrites = true;
-        else if (a == "--crc") faults.WrongCrc = true;
-        else if (a == "--count") faults.WrongCount = true;
-        else if (a == "--foreign") faults.ForeignAddress = true;
-        else if (a == "--silent") faults.Silent = true;
-        else return Usage();
+        if (a == "--address" && hasValue)
+            relay.Address = static_cast<uint8_t>(std::atoi(argv[++i]));
+        else if (a == "--late" && hasValue)
+            faults.LateMs = std::atoi(argv[++i]);
+        else if (a == "--at" && hasValue)
+            faults.AtRequest = std::atoi(argv[++i]);
+        else if (a == "--fill")
+            for (size_t r = 0; r < relay.Registers.size(); ++r)
+                relay.Registers[r] = static_cast<uint16_t>(r);
+        else if (a == "--mrzs05m")
+            SeedMrzs05M(relay, false);
+        else if (a == "--mrzs05m51")
+            SeedMrzs05M(relay, true);
+        else if (a == "--mrzs05l")
+            SeedMrzs05L(relay);
+        else if (a == "--refuse")
+            faults.RefuseWrites = true;
+        else if (a == "--crc")
+            faults.WrongCrc = true;
+        else if (a == "--count")
+            faults.WrongCount = true;
+        else if (a == "--foreign")
+            faults.ForeignAddress = true;
+        else if (a == "--silent")
+            faults.Silent = true;
+        else
+            return Usage();
     }
     relay.Arm(faults);
 

@@ -31,17 +31,25 @@ int ContactOfMask(uint32_t mask) {
 
 int FixedDataLength(uint8_t code) {
     switch (code) {
-        case CmdBinaryOutputConfig: return 85;
+        case CmdBinaryOutputConfig:
+            return 85;
         case CmdWaveformTimed:
         case CmdWaveform:
-        case CmdCompositeRegime: return -2;
+        case CmdCompositeRegime:
+            return -2;
         case CmdStopDeviceInputs:
-        case CmdStartDeviceInputs: return 2;
-        case CmdPassword: return -1;
-        case CmdGpsStartTime: return 3;
-        case CmdRelayChannelMask: return 1;
-        case CmdACOutput: return static_cast<int>(ACOutputBlockSize);
-        case CmdDCStep: return static_cast<int>(DCOutputBlockSize);
+        case CmdStartDeviceInputs:
+            return 2;
+        case CmdPassword:
+            return -1;
+        case CmdGpsStartTime:
+            return 3;
+        case CmdRelayChannelMask:
+            return 1;
+        case CmdACOutput:
+            return static_cast<int>(ACOutputBlockSize);
+        case CmdDCStep:
+            return static_cast<int>(DCOutputBlockSize);
         case CmdMultimeterRead:
         case CmdStop:
         case CmdPoll:
@@ -56,20 +64,26 @@ int FixedDataLength(uint8_t code) {
         case CmdLaunch:
         case CmdLaunchPlayback:
         case CmdMultimeterMode:
-        case CmdEndMarker: return 0;
-        default: break;
+        case CmdEndMarker:
+            return 0;
+        default:
+            break;
     }
     int k = 0;
     if (IsAnalogCommand(code, k)) {
         switch (k) {
             case AnalogInputOn:
             case AnalogInputOff:
-            case AnalogInputSteps: return -1;
+            case AnalogInputSteps:
+                return -1;
             case AnalogInputTimeCondition:
             case AnalogInputStartCondition:
-            case AnalogInputStopCondition: return 3;
-            case AnalogInputOutputs: return 40;
-            default: return -3;
+            case AnalogInputStopCondition:
+                return 3;
+            case AnalogInputOutputs:
+                return 40;
+            default:
+                return -3;
         }
     }
     return -3;
@@ -89,7 +103,8 @@ int CommandParser::Needed() const {
     int k = 0;
     IsAnalogCommand(code, k);
     if (k == AnalogInputSteps) return 1 + 4 * d[0] - static_cast<int>(d.size());
-    return (d[0] == 5 ? 2 : 1) - static_cast<int>(d.size());  // on/off: function, or 05 and an input
+    return (d[0] == 5 ? 2 : 1) -
+           static_cast<int>(d.size());  // on/off: function, or 05 and an input
 }
 
 void CommandParser::Feed(const uint8_t* data, size_t size, int64_t nowMs) {
@@ -137,7 +152,8 @@ void CommandParser::FeedStreamByte(uint8_t b) {
     const size_t n = stream_.size();
     if (mode_ == Mode::Waveform) {
         // Cheap test first: the sequence ends with a zero right after a run of FF.
-        if (b == 0x00 && n >= 36 && stream_[n - 13] == 0xFF && EndsWith(stream_, n, WaveformEndSequence())) {
+        if (b == 0x00 && n >= 36 && stream_[n - 13] == 0xFF &&
+            EndsWith(stream_, n, WaveformEndSequence())) {
             stream_.resize(n - 36);
             FinishStream(true);
         }
@@ -203,7 +219,8 @@ std::optional<std::vector<CompositeStep>> DecodeCompositeProgram(const Bytes& st
     auto need = [&](size_t n) { return i + n <= stream.size(); };
     auto i32 = [&](size_t at) {
         return static_cast<int32_t>(uint32_t(stream[at]) | (uint32_t(stream[at + 1]) << 8) |
-                                    (uint32_t(stream[at + 2]) << 16) | (uint32_t(stream[at + 3]) << 24));
+                                    (uint32_t(stream[at + 2]) << 16) |
+                                    (uint32_t(stream[at + 3]) << 24));
     };
     while (i < stream.size()) {
         const uint8_t marker = stream[i++];
@@ -220,7 +237,8 @@ std::optional<std::vector<CompositeStep>> DecodeCompositeProgram(const Bytes& st
             i += 12;
         } else if (marker == 0xAA) {
             const auto& sep = WaveformEndSequence();
-            const auto it = std::search(stream.begin() + long(i), stream.end(), sep.begin(), sep.end());
+            const auto it =
+                std::search(stream.begin() + long(i), stream.end(), sep.begin(), sep.end());
             if (it == stream.end()) return std::nullopt;
             const size_t sepAt = static_cast<size_t>(it - stream.begin());
             s.kind = CompositeStep::Wave;
@@ -233,7 +251,8 @@ std::optional<std::vector<CompositeStep>> DecodeCompositeProgram(const Bytes& st
             if (!need(2 + 36)) return std::nullopt;
             s.Contact = ContactOfMask(stream[i]);
             i += 2;
-            if (!std::equal(CompositeWaveTrailer().begin(), CompositeWaveTrailer().end(), stream.begin() + long(i)))
+            if (!std::equal(CompositeWaveTrailer().begin(), CompositeWaveTrailer().end(),
+                            stream.begin() + long(i)))
                 return std::nullopt;
             i += 36;
         } else {

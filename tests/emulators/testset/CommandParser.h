@@ -20,18 +20,18 @@ namespace testset {
 /// One command as received.
 struct Command {
     uint8_t Code = 0;
-    Bytes Data;             ///< the bytes after the code; for downloads the whole stream
-    bool Complete = true;   ///< false for a download that was cut (time-out or bad record)
+    Bytes Data;            ///< the bytes after the code; for downloads the whole stream
+    bool Complete = true;  ///< false for a download that was cut (time-out or bad record)
 };
 
 /// One step of a composite program.
 struct CompositeStep {
     enum Kind { SteadyAC, SteadyDC, Wave } kind = SteadyAC;
-    Bytes Block;             ///< SteadyAC: the 49-byte AC block; SteadyDC: the 12-byte sample
+    Bytes Block;  ///< SteadyAC: the 49-byte AC block; SteadyDC: the 12-byte sample
     std::vector<std::array<uint8_t, 12>> Samples;  ///< Wave: the samples
-    int32_t DurationTicks = 0;   ///< steady steps: duration in sample periods
-    int32_t AfterTicks = 0;      ///< steady steps: time after the contact acted
-    int Contact = -1;            ///< binary input 0..7 that ends the step; -1 none
+    int32_t DurationTicks = 0;                     ///< steady steps: duration in sample periods
+    int32_t AfterTicks = 0;                        ///< steady steps: time after the contact acted
+    int Contact = -1;  ///< binary input 0..7 that ends the step; -1 none
 };
 
 /// Splits a composite stream into steps; none when a record is malformed.
@@ -65,9 +65,9 @@ private:
     bool inCommand_ = false;
     Command pending_;
     Bytes stream_;
-    size_t recordStart_ = 0;   // composite: where the record being read starts
-    size_t sepEnd_ = 0;        // composite: end of the separator of a waveform record, 0 before it
-    bool corrupt_ = false;     // composite: a bad record; swallow until the time-out
+    size_t recordStart_ = 0;  // composite: where the record being read starts
+    size_t sepEnd_ = 0;       // composite: end of the separator of a waveform record, 0 before it
+    bool corrupt_ = false;    // composite: a bad record; swallow until the time-out
     int64_t lastByteMs_ = 0;
     std::vector<Command> ready_;
     size_t readyHead_ = 0;

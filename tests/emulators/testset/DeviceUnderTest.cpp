@@ -54,7 +54,8 @@ uint8_t DeviceUnderTest::Step(double t, const std::array<double, 6>& effective) 
                 s.pickedUp = false;
             }
         }
-        if (s.operated && e.Input >= 0 && e.Input < 8) closed |= static_cast<uint8_t>(1u << e.Input);
+        if (s.operated && e.Input >= 0 && e.Input < 8)
+            closed |= static_cast<uint8_t>(1u << e.Input);
     }
     for (int k = 0; k < 8; ++k) {
         if (forced_[k] == 1) closed |= static_cast<uint8_t>(1u << k);

@@ -16,13 +16,14 @@
 namespace testset {
 
 struct Element {
-    int Input = 0;                 ///< binary input 0..7 closed when operated
-    int Output = 0;                ///< watched output 0..5: Ua, Ub, Uc, Ia, Ib, Ic
-    double Threshold = 1.0;        ///< V or A, effective value
-    bool Under = false;            ///< operate below the threshold instead of above it
-    double OperateDelay = 0.0;     ///< s
-    double ReturnRatio = 0.95;     ///< reset past Threshold * ReturnRatio (above 1 for an under-element)
-    double ResetDelay = 0.0;       ///< s
+    int Input = 0;              ///< binary input 0..7 closed when operated
+    int Output = 0;             ///< watched output 0..5: Ua, Ub, Uc, Ia, Ib, Ic
+    double Threshold = 1.0;     ///< V or A, effective value
+    bool Under = false;         ///< operate below the threshold instead of above it
+    double OperateDelay = 0.0;  ///< s
+    double ReturnRatio =
+        0.95;                 ///< reset past Threshold * ReturnRatio (above 1 for an under-element)
+    double ResetDelay = 0.0;  ///< s
 };
 
 class DeviceUnderTest {

@@ -17,19 +17,19 @@
 
 class DirectionalRelay {
 public:
-    int Input = 0;             // binary input 0..7
-    int VoltageChannel = 0;    // 0..5 as the power-relay object's connections
-    int CurrentChannel = 0;    // 0..3
-    double MaxTorqueAngle = 0; // degrees, current against voltage
-    double Setting = 50;       // VA
+    int Input = 0;              // binary input 0..7
+    int VoltageChannel = 0;     // 0..5 as the power-relay object's connections
+    int CurrentChannel = 0;     // 0..3
+    double MaxTorqueAngle = 0;  // degrees, current against voltage
+    double Setting = 50;        // VA
     double ReturnRatio = 0.9;
-    double OperateDelay = 0;   // s
-    double ReturnDelay = 0;    // s
-    double CreepVoltage = 0;   // V: above it the relay operates on voltage alone (0: never)
-    double CreepCurrent = 0;   // A: the same on current alone
+    double OperateDelay = 0;          // s
+    double ReturnDelay = 0;           // s
+    double CreepVoltage = 0;          // V: above it the relay operates on voltage alone (0: never)
+    double CreepCurrent = 0;          // A: the same on current alone
     bool FalseOnReverseDrop = false;  // a 50 ms pulse when reverse power falls to nothing
-    int Bounces = 0;           // extra changes of the contact after each change, BounceInterval apart
-    double BounceInterval = 0.06;  // s
+    int Bounces = 0;  // extra changes of the contact after each change, BounceInterval apart
+    double BounceInterval = 0.06;       // s
     std::vector<double> FlickerAngles;  // always closed; opens 2 ms whenever the angle passes these
 
     DirectionalRelay(testset::Emulator& emulator, EventLoop& loop)
@@ -91,7 +91,8 @@ private:
                 const double f = FlickerAngles[k];
                 // Once per passage: the angle must leave the point before it counts again.
                 if (std::fabs(a - f) > 2) disarmed_[k] = false;
-                const bool crossed = (lastAngle_ < f && a >= f - 0.01) || (lastAngle_ > f && a <= f + 0.01);
+                const bool crossed =
+                    (lastAngle_ < f && a >= f - 0.01) || (lastAngle_ > f && a <= f + 0.01);
                 if (lastAngle_ >= 0 && crossed && !disarmed_[k]) {
                     flickerUntil_ = t + 0.002;
                     disarmed_[k] = true;

@@ -26,15 +26,18 @@ public:
     /// The angle at which it commands: it leads the angle zero by the slip over the breaker's
     /// closing time when this is set (s), else it commands at the zero crossing.
     double LeadTime = 0;
-    double PulseMs = 200;  // the close command's length
-    bool Regulate = false;  // raise/lower commands towards the window's middle
+    double PulseMs = 200;              // the close command's length
+    bool Regulate = false;             // raise/lower commands towards the window's middle
     double UBand = 0.5, FBand = 0.03;  // dead bands of the regulation
 
     std::vector<double> CommandAngles;  // the angle at each close command it gave, degrees
     std::vector<int64_t> CommandTimes;  // ms of the loop
 
     SynchronizerDevice(testset::Emulator& emulator, EventLoop& loop)
-        : emulator_(emulator), loop_(loop), timer_(1, [this] { Step(); }, &loop) {
+        : emulator_(emulator),
+          loop_(loop),
+          timer_(
+              1, [this] { Step(); }, &loop) {
         timer_.SetEnabled(true);
     }
 

@@ -39,7 +39,10 @@ int main(int argc, char** argv) {
             emulator.Device.AddElement(e);
             i += 4;
         } else {
-            std::fprintf(stderr, "usage: %s [--rate BYTES_PER_S] [--trip INPUT OUTPUT THRESHOLD DELAY_S]...\n", argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--rate BYTES_PER_S] [--trip INPUT OUTPUT THRESHOLD DELAY_S]...\n",
+                argv[0]);
             return 2;
         }
     }

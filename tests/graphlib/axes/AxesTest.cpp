@@ -12,7 +12,8 @@ using Kind = RecordingCanvas::OpKind;
 
 namespace {
 
-TConfigAxis Settings(int mode, int count = 10, double step = 0.01, bool autoPrecision = false, int precision = 0) {
+TConfigAxis Settings(int mode, int count = 10, double step = 0.01, bool autoPrecision = false,
+                     int precision = 0) {
     TConfigAxis s;
     s.TickMode = mode;
     s.TickCount = count;
@@ -30,8 +31,8 @@ struct Ticks {
 };
 
 template <class Axis>
-Ticks Calc(Axis& axis, const TConfigAxis& s, double min, double max, const MasReal& values = {}, int first = 0,
-           bool scaleByUnit = false) {
+Ticks Calc(Axis& axis, const TConfigAxis& s, double min, double max, const MasReal& values = {},
+           int first = 0, bool scaleByUnit = false) {
     RecordingCanvas c;
     axis.Visible = true;
     axis.CalcTicks(c, scaleByUnit, 0, false, static_cast<int>(values.size()), first, values, s,
@@ -47,7 +48,8 @@ TEST(AxesCalcTicks, DecadeStepOfAUnitRange) {
     x.SetPosition(50, 300, 500);
     const Ticks t = Calc(x, Settings(0, 10, 0.01, true, 4), 0, 1);
     EXPECT_EQ(t.positions, (MasInt{50, 100, 150, 200, 250, 300, 350, 400, 450, 500, 550}));
-    EXPECT_EQ(t.labels, (MasStr{"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.0"}));
+    EXPECT_EQ(t.labels, (MasStr{"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8",
+                                "0.9", "1.0"}));
     EXPECT_TRUE(t.visible);
 }
 
@@ -139,7 +141,8 @@ TEST(AxesCalcTicks, TicksAtSamplePoints) {
     EXPECT_EQ(t.labels, (MasStr{"3", "7", "10"}));
     // Sample times in milliseconds.
     s.UnitFactor = 1000;
-    const MasReal seconds = {0, 0.001, 0.002, 0.003, 0.004, 0.005, 0.006, 0.007, 0.008, 0.009, 0.01};
+    const MasReal seconds = {0,     0.001, 0.002, 0.003, 0.004, 0.005,
+                             0.006, 0.007, 0.008, 0.009, 0.01};
     t = Calc(x, s, 0, 0.01, seconds, 0, true);
     EXPECT_EQ(t.labels, (MasStr{"0", "5", "9", "10"}));
     // The vertical axis never takes sample values.
@@ -154,10 +157,18 @@ TEST(AxesCalcTicks, UntrustedSettingsNeitherDivideByZeroNorLoopForEver) {
         double step;
         bool anyTicks;
     } rows[] = {
-        {1, 1, 0, true},       {1, 0, 0, true},        {1, -7, 0, true},        {1, 1000000, 0, true},
-        {2, 10, 0, false},     {2, 10, -1, false},     {2, 10, 1e-300, true},   {2, 10, 1e-9, true},
-        {2, 10, std::numeric_limits<double>::quiet_NaN(), false},               {2, 10, 1e300, true},
-        {7, 10, 0, true},      {-1, 10, 0, true},
+        {1, 1, 0, true},
+        {1, 0, 0, true},
+        {1, -7, 0, true},
+        {1, 1000000, 0, true},
+        {2, 10, 0, false},
+        {2, 10, -1, false},
+        {2, 10, 1e-300, true},
+        {2, 10, 1e-9, true},
+        {2, 10, std::numeric_limits<double>::quiet_NaN(), false},
+        {2, 10, 1e300, true},
+        {7, 10, 0, true},
+        {-1, 10, 0, true},
     };
     for (const auto& r : rows) {
         for (bool horizontal : {true, false}) {
@@ -192,7 +203,8 @@ TEST(AxesCalcTicks, UnusableRangesGiveNoTicks) {
     const double inf = std::numeric_limits<double>::infinity();
     struct Row {
         double min, max, upp;
-    } rows[] = {{1, 0, 0.01}, {0, 1, 0}, {0, 1, -0.01}, {nan, 1, 0.01}, {0, inf, 0.01}, {-1e308, 1e308, 1e306}, {0, 1, nan}};
+    } rows[] = {{1, 0, 0.01},           {0, 1, 0},  {0, 1, -0.01}, {nan, 1, 0.01}, {0, inf, 0.01},
+                {-1e308, 1e308, 1e306}, {0, 1, nan}};
     for (const auto& r : rows) {
         TAxesX x;
         x.SetPosition(60, 10, 300);
@@ -209,7 +221,8 @@ TEST(AxesCalcTicks, UnusableRangesGiveNoTicks) {
     s.TicksAtSamples = true;
     EXPECT_EQ(Calc(x, s, 0, 1, {0, 1e300, -1e300, 0.5}).labels.front(), "0");
     EXPECT_EQ(Calc(x, s, 0, 1, {0, 0.5, 1}, 99).labels, (MasStr{"0", "1"}));
-    EXPECT_EQ(Calc(x, s, 0, 1, {0, 0.5, 1}, std::numeric_limits<int>::max()).labels, (MasStr{"0", "1"}));
+    EXPECT_EQ(Calc(x, s, 0, 1, {0, 0.5, 1}, std::numeric_limits<int>::max()).labels,
+              (MasStr{"0", "1"}));
 }
 
 TEST(AxesCalcTicks, PlaceholderTicks) {
@@ -291,7 +304,8 @@ TEST(Grid, LinesAtInnerTicksOnly) {
     g.Draw(c, 10, 20);
     const auto lines = c.OpsOf(Kind::Line);
     ASSERT_EQ(lines.size(), 4u);  // three inner x ticks, one inner y tick
-    EXPECT_EQ(lines[0].points, (std::vector<TPoint>{{150 + 10 - 50, 300 + 20 - 100}, {110, 100 + 20 - 100}}));
+    EXPECT_EQ(lines[0].points,
+              (std::vector<TPoint>{{150 + 10 - 50, 300 + 20 - 100}, {110, 100 + 20 - 100}}));
     EXPECT_EQ(lines[3].points, (std::vector<TPoint>{{10, 120}, {410, 120}}));
     EXPECT_EQ(lines[3].pen.color, RGB(192, 192, 192));
     EXPECT_EQ(lines[3].pen.style, PenStyle::Dot);

@@ -12,6 +12,7 @@
 #include "graphlib/config/ConfigGraph.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "tests/support/ScopedValue.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -231,8 +232,8 @@ TEST(ConfigGraphDefaults, LeaveTheFieldsWithoutDefault) {
 }
 
 TEST(ConfigGraphDefaults, TouchOnlyTheRecordGiven) {
-    AutoSaveConfig = false;
-    WorkingDirectory = "/data/records/";
+    ScopedValue autoSave(AutoSaveConfig, false);
+    ScopedValue folder(WorkingDirectory, "/data/records/");
     TConfigGraph c;
     SetDefaultConfigGraph(c);
     EXPECT_FALSE(AutoSaveConfig);
@@ -241,9 +242,9 @@ TEST(ConfigGraphDefaults, TouchOnlyTheRecordGiven) {
 }
 
 TEST(ConfigGraphDefaults, ProgramStartOfEachProgram) {
-    AutoSaveConfig = false;
-    WorkingDirectory = "x";
-    OutputPenWidth = 3;
+    ScopedValue autoSave(AutoSaveConfig, false);
+    ScopedValue folder(WorkingDirectory, "x");
+    ScopedValue pen(OutputPenWidth, 3);
     InitConfigGraphUnit(kAnalysisRecordFormat);
     EXPECT_EQ(ConfigGraph.RecordFormat, 1);
     EXPECT_TRUE(AutoSaveConfig);

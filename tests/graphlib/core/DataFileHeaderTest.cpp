@@ -7,7 +7,8 @@
 
 namespace {
 
-const TDataFileHeader kOwn = TDataFileHeader::Make("LCG", "V1.7", "Graph configuration library", "maker");
+const TDataFileHeader kOwn =
+    TDataFileHeader::Make("LCG", "V1.7", "Graph configuration library", "maker");
 
 TFileVersion Parse(const std::string& text, TFileVersion start = {-7, -9}) {
     uint8_t field[6] = {};
@@ -32,8 +33,8 @@ TEST(DataFileHeader, LayoutOfAConstant) {
 
 TEST(DataFileHeader, Checks) {
     TDataFileHeader other = kOwn;
-    other.Bytes[60] = 'x';   // free text
-    other.Bytes[130] = 1;    // reserved
+    other.Bytes[60] = 'x';  // free text
+    other.Bytes[130] = 1;   // reserved
     EXPECT_TRUE(HeaderMatchesExact(other, kOwn));
     EXPECT_TRUE(HeaderMatchesTagAndTitle(other, kOwn));
 
@@ -53,8 +54,8 @@ TEST(DataFileHeader, ParseVersion) {
         TFileVersion expected;
     };
     const Case cases[] = {
-        {"V1.11", {1, 11}}, {"V5.1", {5, 1}},   {"V1.27", {1, 27}}, {"V4.2", {4, 2}},
-        {"V2.3.4", {2, 3}}, {"V1", {1, -9}},    {"", {-7, -9}},     {"Vx.3", {-7, -9}},
+        {"V1.11", {1, 11}}, {"V5.1", {5, 1}},  {"V1.27", {1, 27}}, {"V4.2", {4, 2}},
+        {"V2.3.4", {2, 3}}, {"V1", {1, -9}},   {"", {-7, -9}},     {"Vx.3", {-7, -9}},
         {"V2.x", {2, -9}},  {" V3.2", {3, 2}},
     };
     for (const auto& c : cases) EXPECT_EQ(Parse(c.text), c.expected) << c.text;
@@ -108,12 +109,14 @@ TEST(OwnFile, ReadFlow) {
 
     EXPECT_EQ(ReadOwnFile(dir.File("none.lcg"), check, body, msg), OwnFileRead::Missing);
 
-    ASSERT_TRUE(WriteOwnFile(dir.File("ok.lcg"), kOwn, [](ByteWriter& w) { w.I32(42); }, "x"));
+    ASSERT_TRUE(WriteOwnFile(
+        dir.File("ok.lcg"), kOwn, [](ByteWriter& w) { w.I32(42); }, "x"));
     EXPECT_EQ(ReadOwnFile(dir.File("ok.lcg"), check, body, msg), OwnFileRead::Read);
     EXPECT_EQ(value, 42);
 
     const auto other = TDataFileHeader::Make("LCG", "V1.6", "Graph configuration library");
-    ASSERT_TRUE(WriteOwnFile(dir.File("old.lcg"), other, [](ByteWriter& w) { w.I32(7); }, "x"));
+    ASSERT_TRUE(WriteOwnFile(
+        dir.File("old.lcg"), other, [](ByteWriter& w) { w.I32(7); }, "x"));
     EXPECT_EQ(ReadOwnFile(dir.File("old.lcg"), check, body, msg), OwnFileRead::Mismatch);
     EXPECT_EQ(messages.Count(), 0u);
 
@@ -125,15 +128,16 @@ TEST(OwnFile, ReadFlow) {
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
 
     // A body cut short is a read error too.
-    ASSERT_TRUE(WriteOwnFile(dir.File("cut.lcg"), kOwn, [](ByteWriter& w) { w.U16(1); }, "x"));
+    ASSERT_TRUE(WriteOwnFile(
+        dir.File("cut.lcg"), kOwn, [](ByteWriter& w) { w.U16(1); }, "x"));
     EXPECT_EQ(ReadOwnFile(dir.File("cut.lcg"), check, body, msg), OwnFileRead::Failed);
 }
 
 TEST(OwnFile, FailedWriteShowsTheMessageAndKeepsNothingHalfWritten) {
     TempDir dir;
     ScriptedMessages messages;
-    EXPECT_FALSE(WriteOwnFile(dir.File("missing/x.lcg"), kOwn, [](ByteWriter&) {},
-                              "Ошибка записи файла конфигурации"));
+    EXPECT_FALSE(WriteOwnFile(
+        dir.File("missing/x.lcg"), kOwn, [](ByteWriter&) {}, "Ошибка записи файла конфигурации"));
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.Texts()[0], "Ошибка записи файла конфигурации <x.lcg>!");
 }

@@ -8,6 +8,7 @@
 #include "graphlib/core/SystemValue.h"
 #include "platform/EventLoop.h"
 #include "tests/support/ScopedTimeZone.h"
+#include "tests/support/ScopedValue.h"
 
 TEST(SystemValue, Defaults) {
     const TSystemValue v;
@@ -37,7 +38,7 @@ TEST(Labels, RecordFormatsAndFaultTypes) {
 }
 
 TEST(MmToPixels, PrinterResolutionAndTiesToEven) {
-    const TSystemValue saved = SystemValue;
+    ScopedValue keep(SystemValue);
     SystemValue.PrinterPixelsX = 0;
     EXPECT_EQ(MmToPixelsX(25.4), 0);  // before the first print
     SystemValue.PrinterPixelsX = 600;
@@ -48,7 +49,6 @@ TEST(MmToPixels, PrinterResolutionAndTiesToEven) {
     EXPECT_EQ(MmToPixelsY(0.35), 4);  // 3.5 -> 4
     EXPECT_EQ(MmToPixelsY(-0.25), -2);
     EXPECT_EQ(MmToPixelsX(1e300), 0);  // out of range
-    SystemValue = saved;
 }
 
 TEST(LocalTimeToUtc, FixedZoneAndDaylightTime) {

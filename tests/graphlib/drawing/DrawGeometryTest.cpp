@@ -23,8 +23,9 @@ TEST(IsPointInPolygon, UnitSquareWithEdgesInside) {
     struct Row {
         double x, y;
         bool inside;
-    } rows[] = {{0.5, 0.5, true}, {1, 0.5, true},  {0.5, 0, true},  {0, 0, true},    {1, 1, true},
-                {2, 0.5, false},  {-0.1, 0.5, false}, {0.5, 1.01, false}, {0.5, -0.01, false}};
+    } rows[] = {{0.5, 0.5, true},   {1, 0.5, true},     {0.5, 0, true},
+                {0, 0, true},       {1, 1, true},       {2, 0.5, false},
+                {-0.1, 0.5, false}, {0.5, 1.01, false}, {0.5, -0.01, false}};
     TDrawPoints closed = kSquare;
     closed.push_back({0, 0});
     for (const auto& r : rows) {

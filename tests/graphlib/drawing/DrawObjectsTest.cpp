@@ -18,7 +18,8 @@ TEST(DrawTransform, RoundsToNearestWithTiesToEven) {
     struct Row {
         double world;
         int pixel;
-    } rows[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {-2.6, -3}};
+    } rows[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},    {-0.5, 0},
+                {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {-2.6, -3}};
     const TDrawTransform id = IdentityTransform();
     for (const auto& r : rows) {
         EXPECT_EQ(WorldToScreenX(id, r.world), r.pixel) << r.world;
@@ -58,7 +59,8 @@ TEST(GraphObject, DefaultsAndPenStyleIndices) {
     EXPECT_EQ(o.Brush, MakeDrawBrush(clWhite, BrushStyle::Solid));
     EXPECT_EQ(o.Font, MakeDrawFont(clBlack, "MS Sans Serif", 0, 8));
     EXPECT_TRUE(o.Visible);
-    const PenStyle styles[] = {PenStyle::Solid, PenStyle::Dash, PenStyle::Dot, PenStyle::DashDot, PenStyle::DashDotDot};
+    const PenStyle styles[] = {PenStyle::Solid, PenStyle::Dash, PenStyle::Dot, PenStyle::DashDot,
+                               PenStyle::DashDotDot};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(PenStyleToIndex(styles[i]), i);
         EXPECT_EQ(IndexToPenStyle(i), styles[i]);
@@ -165,7 +167,8 @@ TEST(RectTexts, FiveLinesOverAHeightLimitShowTwoAndTheCutMark) {
     const auto tri = c.OpsOf(Kind::Polygon);
     ASSERT_EQ(tri.size(), 1u);
     const int cx = 10 + W / 2, ey = 20 + 40 + 3;
-    EXPECT_EQ(tri[0].points, (std::vector<TPoint>{{cx - 3, ey - 7}, {cx + 3, ey - 7}, {cx, ey - 4}}));
+    EXPECT_EQ(tri[0].points,
+              (std::vector<TPoint>{{cx - 3, ey - 7}, {cx + 3, ey - 7}, {cx, ey - 4}}));
     EXPECT_EQ(tri[0].brush.color, clBlack);  // on the white brush
 }
 

@@ -27,7 +27,9 @@ protected:
         bar.SetRange(min, max, start, end, step, page);
     }
     // Pixel column of a value on the track.
-    int Column(double v) const { return 16 + static_cast<int>((v - bar.Min) / bar.UnitsPerPixel + 0.5); }
+    int Column(double v) const {
+        return 16 + static_cast<int>((v - bar.Min) / bar.UnitsPerPixel + 0.5);
+    }
 
     VirtualEventLoop loop;
     TScrollTime bar;

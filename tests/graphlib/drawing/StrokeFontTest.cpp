@@ -21,7 +21,8 @@ struct Glyph {
 };
 
 // A font file in the .CHR layout with the given characters from `first` on.
-Bytes MakeFont(uint8_t first, const std::vector<Glyph>& glyphs, int8_t top = 10, int8_t descender = -3) {
+Bytes MakeFont(uint8_t first, const std::vector<Glyph>& glyphs, int8_t top = 10,
+               int8_t descender = -3) {
     const size_t n = glyphs.size();
     Bytes strokes;
     std::vector<uint16_t> offsets;
@@ -36,8 +37,22 @@ Bytes MakeFont(uint8_t first, const std::vector<Glyph>& glyphs, int8_t top = 10,
     }
     Bytes f(128, ' ');
     const uint16_t strokeOffset = static_cast<uint16_t>(16 + 3 * n);
-    const uint8_t head[16] = {'+', uint8_t(n), 0, 0, first, uint8_t(strokeOffset), uint8_t(strokeOffset >> 8), 0,
-                              uint8_t(top), 0, uint8_t(descender), 0, 0, 0, 0, 0};
+    const uint8_t head[16] = {'+',
+                              uint8_t(n),
+                              0,
+                              0,
+                              first,
+                              uint8_t(strokeOffset),
+                              uint8_t(strokeOffset >> 8),
+                              0,
+                              uint8_t(top),
+                              0,
+                              uint8_t(descender),
+                              0,
+                              0,
+                              0,
+                              0,
+                              0};
     f.insert(f.end(), head, head + 16);
     for (uint16_t o : offsets) {
         f.push_back(uint8_t(o));
@@ -52,9 +67,10 @@ Bytes MakeFont(uint8_t first, const std::vector<Glyph>& glyphs, int8_t top = 10,
 // vertical bar. Widths 6, 3, 9.
 TCHRFont TestFont() {
     TCHRFont font;
-    const bool ok = font.LoadFromBytes(MakeFont('A', {{6, {{0, 0, false}, {4, 0, true}, {0, 2, false}, {0, -3, true}}},
-                                                     {3, {{1, 1, false}, {2, 1, true}}},
-                                                     {9, {{0, 0, false}, {0, 10, true}}}}));
+    const bool ok = font.LoadFromBytes(
+        MakeFont('A', {{6, {{0, 0, false}, {4, 0, true}, {0, 2, false}, {0, -3, true}}},
+                       {3, {{1, 1, false}, {2, 1, true}}},
+                       {9, {{0, 0, false}, {0, 10, true}}}}));
     EXPECT_TRUE(ok);
     return font;
 }
@@ -182,8 +198,9 @@ TEST(CHRText, DrawsStrokesFromTheBaselineWithPixelsAtMoves) {
     RecordingCanvas c;
     t.Draw(c, IdentityTransform());
     // Font y grows upwards, the world's downwards.
-    EXPECT_EQ(LinesOf(c), (std::vector<std::vector<TPoint>>{
-                              {{100, 50}, {104, 50}}, {{100, 48}, {100, 53}}, {{107, 49}, {108, 49}}}));
+    EXPECT_EQ(LinesOf(c),
+              (std::vector<std::vector<TPoint>>{
+                  {{100, 50}, {104, 50}}, {{100, 48}, {100, 53}}, {{107, 49}, {108, 49}}}));
     // The end of the first stroke of 'A' is set before the move to its second stroke.
     const auto pixels = c.OpsOf(Kind::Pixel);
     ASSERT_EQ(pixels.size(), 1u);
@@ -200,7 +217,8 @@ TEST(CHRText, LinesStackUpwardsFromTheAnchor) {
     RecordingCanvas c;
     t.Draw(c, IdentityTransform());
     const int pitch = 10 + 3 + 2;
-    EXPECT_EQ(LinesOf(c), (std::vector<std::vector<TPoint>>{{{0, 100 - pitch}, {0, 90 - pitch}}, {{0, 100}, {0, 90}}}));
+    EXPECT_EQ(LinesOf(c), (std::vector<std::vector<TPoint>>{{{0, 100 - pitch}, {0, 90 - pitch}},
+                                                            {{0, 100}, {0, 90}}}));
 }
 
 TEST(CHRText, CharactersOutsideTheFontNeitherDrawNorAdvance) {
@@ -210,7 +228,8 @@ TEST(CHRText, CharactersOutsideTheFontNeitherDrawNorAdvance) {
     t.SetPosition({0, 0});
     RecordingCanvas c;
     t.Draw(c, IdentityTransform());
-    EXPECT_EQ(LinesOf(c), (std::vector<std::vector<TPoint>>{{{0, 0}, {0, -10}}, {{9, 0}, {9, -10}}}));
+    EXPECT_EQ(LinesOf(c),
+              (std::vector<std::vector<TPoint>>{{{0, 0}, {0, -10}}, {{9, 0}, {9, -10}}}));
 }
 
 TEST(CHRText, SpaceAsFirstCharacterAdvancesByItsWidth) {
@@ -255,7 +274,8 @@ TEST(CHRText, AngleTurnsAboutTheAnchorAndTransformApplies) {
 TEST(CHRText, CyrillicTextIsDrawnInCodePage866) {
     TCHRFont font;
     // Code 0x81 is 'Б' in code page 866.
-    ASSERT_TRUE(font.LoadFromBytes(MakeFont(0x80, {{4, {{0, 0, false}, {1, 0, true}}}, {7, {{0, 0, false}, {0, 5, true}}}})));
+    ASSERT_TRUE(font.LoadFromBytes(
+        MakeFont(0x80, {{4, {{0, 0, false}, {1, 0, true}}}, {7, {{0, 0, false}, {0, 5, true}}}})));
     TCHRText t(&font);
     t.SetText("ББ?");
     t.SetPosition({0, 0});

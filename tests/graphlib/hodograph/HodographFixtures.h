@@ -4,10 +4,10 @@
 #include <cmath>
 #include <memory>
 
-#include "graphlib/hodograph/GodographZ.h"
-#include "graphlib/record/PoleCreate.h"
 #include "graphlib/core/SystemValue.h"
+#include "graphlib/hodograph/GodographZ.h"
 #include "graphlib/hodograph/WindowGodographZ.h"
+#include "graphlib/record/PoleCreate.h"
 #include "tests/graphlib/record/RecordFixtures.h"
 
 /// A hodograph display (Kind 2) of the given subkind with an empty header for the zones.

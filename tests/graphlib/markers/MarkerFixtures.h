@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "graphlib/record/PoleCreate.h"
-#include "graphlib/markers/RecordDialogs.h"
 #include "graphlib/core/SystemValue.h"
+#include "graphlib/markers/RecordDialogs.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/MessageService.h"
 #include "platform/RecordingCanvas.h"
 

@@ -10,7 +10,9 @@
 
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(TEST_DATA_DIR) + "/rio_zones/" + name; }
+std::string Fixture(const std::string& name) {
+    return std::string(TEST_DATA_DIR) + "/rio_zones/" + name;
+}
 
 /// Imports a fixture into a fresh set; fails the test unless it reads.
 void Import(const std::string& name, TZonaData& set) {
@@ -27,7 +29,8 @@ void ExpectNear(const TDrawPoint& p, double x, double y, const std::string& what
     EXPECT_NEAR(p.Y, y, 1e-9) << what;
 }
 
-void ExpectArc(const TZoneElement& e, double x1, double y1, double x2, double y2, const std::string& what) {
+void ExpectArc(const TZoneElement& e, double x1, double y1, double x2, double y2,
+               const std::string& what) {
     ASSERT_TRUE(std::holds_alternative<TArcPoint>(e)) << what;
     const auto& a = std::get<TArcPoint>(e);
     EXPECT_NEAR(a.X1, x1, 1e-9) << what;
@@ -284,9 +287,8 @@ TEST(RioShapes, ArcMiddleFollowsTheDirectionAroundTheCircle) {
         bool ccw;
         double middle;
     } rows[] = {
-        {350, 10, true, 360}, {10, 350, false, 0},  {10, 350, true, 180},
-        {0, 90, true, 45},    {0, 90, false, -135}, {90, 90, true, 90},
-        {0, 360, true, 0},
+        {350, 10, true, 360}, {10, 350, false, 0}, {10, 350, true, 180}, {0, 90, true, 45},
+        {0, 90, false, -135}, {90, 90, true, 90},  {0, 360, true, 0},
     };
     for (const auto& row : rows)
         EXPECT_DOUBLE_EQ(ArcMiddleAngle(row.a1, row.a2, row.ccw), row.middle)
@@ -306,7 +308,8 @@ TEST(RioShapes, Junctions) {
         {"parallel", TLineC{0, 0, 30}, TLineC{0, 1, 30}, false, 0, 0},
         {"opposite", TLineC{0, 0, 90}, TLineC{1, 0, 270}, false, 0, 0},
         {"arc then line: nearer its end", TArcC{0, 0, 5, 90, 0, 1}, TLineC{0, 0, 0}, true, 5, 0},
-        {"line then arc: nearer its start", TLineC{0, 0, 0}, TArcC{0, 0, 5, 170, 300, 1}, true, -5, 0},
+        {"line then arc: nearer its start", TLineC{0, 0, 0}, TArcC{0, 0, 5, 170, 300, 1}, true, -5,
+         0},
         {"equal distance: the smaller R", TArcC{0, 0, 5, 90, 90, 1}, TLineC{0, 0, 0}, true, -5, 0},
         {"line misses the circle", TLineC{0, 9, 0}, TArcC{0, 0, 5, 0, 180, 1}, false, 0, 0},
         {"two arcs", TArcC{0, 0, 5, 0, 90, 1}, TArcC{0, 10, 5, 270, 180, 1}, true, 0, 5},

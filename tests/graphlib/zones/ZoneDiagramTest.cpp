@@ -51,8 +51,15 @@ TEST(ZoneScaleStep, TenthOfThePowerOfTenDoubledToAtMostFiveMarks) {
     const struct {
         double span, step;
     } rows[] = {
-        {37, 8}, {0.5, 0.1}, {0.06, 0.02}, {200, 40}, {10, 2}, {1, 0.2},
-        {0, 0}, {-5, 0}, {std::numeric_limits<double>::infinity(), 0},
+        {37, 8},
+        {0.5, 0.1},
+        {0.06, 0.02},
+        {200, 40},
+        {10, 2},
+        {1, 0.2},
+        {0, 0},
+        {-5, 0},
+        {std::numeric_limits<double>::infinity(), 0},
         {std::numeric_limits<double>::quiet_NaN(), 0},
         {std::numeric_limits<double>::denorm_min(), 0},  // a tenth of it underflows to 0
     };
@@ -201,9 +208,8 @@ TEST(ZonaDataPaint, LineAngleRayRunsToTheEdgeInItsDirection) {
         TPoint end;
     } rows[] = {
         {0, {300, 100}},   {-30, {300, 215}},  // drawn as 330: towards the right edge, downwards
-        {90, {100, 0}},    {45, {200, 0}},
-        {180, {0, 100}},   {270, {100, 200}},
-        {135, {0, 0}},     {225, {0, 200}},
+        {90, {100, 0}},    {45, {200, 0}},    {180, {0, 100}},
+        {270, {100, 200}}, {135, {0, 0}},     {225, {0, 200}},
     };
     for (const auto& row : rows) {
         TZonaData z;
@@ -267,9 +273,9 @@ TEST(ZonaDataPaint, TrajectoryBreaksAtInvalidAndOutOfWindowPoints) {
     z.ShowTrajectory = true;
     z.TimeFrom = 0;
     z.TimeTo = 10;
-    z.Trajectory = {{0, 0, 1, true},  {1, 0, 2, true},  {2, 0, 3, true},  {3, 0, 20, true},
-                    {4, 0, 4, true},  {5, 0, 5, true},  {6, 0, 6, false}, {7, 0, 7, true},
-                    {8, 0, 8, false}};
+    z.Trajectory = {{0, 0, 1, true},  {1, 0, 2, true}, {2, 0, 3, true},
+                    {3, 0, 20, true}, {4, 0, 4, true}, {5, 0, 5, true},
+                    {6, 0, 6, false}, {7, 0, 7, true}, {8, 0, 8, false}};
     RecordingCanvas c(300, 200);
     z.Paint(c, TZonaPaintTarget::Screen, 300, 200, Style(), -1, 0, {}, 1);
     const auto lines = LinesIn(c, clBlue);
@@ -305,7 +311,8 @@ TEST(ZonaDataPaint, ActiveZonesOfTheFaultTypeWithTheirNames) {
     // The name just above the first outline point of the largest |X| (here the lowest), right
     // of the X axis.
     const auto texts = c.OpsOf(OpKind::Text);
-    const auto name = std::find_if(texts.begin(), texts.end(), [](const Op& op) { return op.text == "Z1"; });
+    const auto name =
+        std::find_if(texts.begin(), texts.end(), [](const Op& op) { return op.text == "Z1"; });
     ASSERT_NE(name, texts.end());
     EXPECT_EQ(name->font.color, clLime);
     EXPECT_EQ(name->points[0], (TPoint{103, 140 - name->font.PixelHeight() - 1}));

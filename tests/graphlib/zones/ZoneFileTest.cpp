@@ -66,9 +66,13 @@ void ExpectSameEllipse(const TZonaEllipse& a, const TZonaEllipse& b) {
     EXPECT_EQ(a.TTolRel, b.TTolRel);
 }
 
-Bytes FileBytes(const std::string& path) { return ReadWholeFile(path).value_or(Bytes{}); }
+Bytes FileBytes(const std::string& path) {
+    return ReadWholeFile(path).value_or(Bytes{});
+}
 
-void WriteBytes(const std::string& path, const Bytes& b) { WriteFileAtomic(path, b); }
+void WriteBytes(const std::string& path, const Bytes& b) {
+    WriteFileAtomic(path, b);
+}
 
 }  // namespace
 
@@ -129,8 +133,8 @@ TEST(ZoneLibrary, RecordSizes) {
     // Header, then: no ellipses, one polyline named "P1" (cp1251), active, lime, solid, 2 elements.
     EXPECT_EQ(std::string(b.begin(), b.begin() + 3), "LZN");
     const Bytes body(b.begin() + 131, b.begin() + 131 + 4 + 4 + 6 + 1 + 4 + 1 + 4 + 4);
-    EXPECT_EQ(body, (Bytes{0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 'P', '1', 1, 0, 0xFF, 0, 0, 0,
-                           2, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(body, (Bytes{0, 0, 0,    0, 1, 0, 0, 0, 2, 0, 0, 0, 'P', '1',
+                           1, 0, 0xFF, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0,   0}));
 }
 
 TEST(ZoneLibrary, ForeignOrDamagedFilesLeaveTheZonesAsTheyWere) {
@@ -155,7 +159,8 @@ TEST(ZoneLibrary, ForeignOrDamagedFilesLeaveTheZonesAsTheyWere) {
         {variant("v11.lzn", [](Bytes& b) { b[6] = '1'; }), OwnFileRead::Mismatch},  // "V1.1"
         {variant("title.lzn", [](Bytes& b) { b[11 + 3] = 'R'; }), OwnFileRead::Mismatch},
         {variant("short_header.lzn", [](Bytes& b) { b.resize(100); }), OwnFileRead::Failed},
-        {variant("cut_in_polyline.lzn", [](Bytes& b) { b.resize(b.size() - 3); }), OwnFileRead::Failed},
+        {variant("cut_in_polyline.lzn", [](Bytes& b) { b.resize(b.size() - 3); }),
+         OwnFileRead::Failed},
         {variant("huge_count.lzn", [](Bytes& b) { b[131 + 3] = 0x7F; }), OwnFileRead::Failed},
         {variant("negative_count.lzn", [](Bytes& b) { b[131 + 3] = 0xFF; }), OwnFileRead::Failed},
         {variant("huge_elements.lzn",

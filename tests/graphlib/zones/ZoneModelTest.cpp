@@ -9,7 +9,9 @@
 
 namespace {
 
-double Radius(const TDrawPoint& p, double cx = 0, double cy = 0) { return std::hypot(p.X - cx, p.Y - cy); }
+double Radius(const TDrawPoint& p, double cx = 0, double cy = 0) {
+    return std::hypot(p.X - cx, p.Y - cy);
+}
 
 TZonaEllipse Ellipse(double reach, double angle, double offset, double ratio = 1.0) {
     TZonaEllipse e;
@@ -34,9 +36,9 @@ TEST(FaultLoop, SetsSeeTheirFaultTypes) {
     const struct {
         int loop;
         const char* sees;
-    } rows[] = {{0, "0000111"}, {1, "1111000"}, {2, "1111111"}, {3, "0000100"}, {4, "0000010"},
-                {5, "0000001"}, {6, "0100000"}, {7, "0010000"}, {8, "0001000"}, {9, "1000000"},
-                {10, "0000000"}, {-1, "0000000"}};
+    } rows[] = {{0, "0000111"}, {1, "1111000"}, {2, "1111111"},  {3, "0000100"},
+                {4, "0000010"}, {5, "0000001"}, {6, "0100000"},  {7, "0010000"},
+                {8, "0001000"}, {9, "1000000"}, {10, "0000000"}, {-1, "0000000"}};
     for (const auto& row : rows) {
         for (int type = 0; type < 7; ++type)
             EXPECT_EQ(IsFaultLoopForType(type, row.loop), row.sees[type] == '1')
@@ -82,7 +84,7 @@ TEST(ZonaEllipse, OutlineGeometry) {
     // of 0 or 1 is a circle, 0.5 halves the minor semi-axis.
     const struct {
         double angle, offset, ratio;
-        double cx, cy;      // expected centre
+        double cx, cy;        // expected centre
         double major, minor;  // expected semi-axes
     } rows[] = {
         {0, 0, 1.0, 5, 0, 5, 5},
@@ -123,7 +125,8 @@ TEST(ZonaPolyLine, ArcsAreEightyStepsAndCollinearArcsAreStraight) {
     // Start at (1, 0), a counter-clockwise half circle through (0, 1) to (-1, 0), then back.
     z.Elements = {TLinePoint{1, 0}, TArcPoint{0, 1, -1, 0}, TLinePoint{1, 0}};
     z.BuildOutline(1, 0);
-    ASSERT_EQ(z.Points.size(), 81u);  // the arc's first point repeats the start; the last is the start
+    ASSERT_EQ(z.Points.size(),
+              81u);  // the arc's first point repeats the start; the last is the start
     for (const auto& p : z.Points) EXPECT_NEAR(Radius(p), 1, 1e-12);
     EXPECT_GT(z.Points[40].Y, 0.99);
 
@@ -147,12 +150,15 @@ TEST(ZonaPolyLine, NearPointsCollapseAndTheStartIsNotRepeated) {
         TDrawPoints expected;
     } rows[] = {
         {{TLinePoint{0, 0}}, 1, {{0, 0}}},
-        {{TLinePoint{0, 0}, TLinePoint{1, 0}, TLinePoint{1.00005, 0}, TLinePoint{1, 1}}, 1,
+        {{TLinePoint{0, 0}, TLinePoint{1, 0}, TLinePoint{1.00005, 0}, TLinePoint{1, 1}},
+         1,
          {{0, 0}, {1, 0}, {1, 1}}},
-        {{TLinePoint{0, 0}, TLinePoint{1, 0}, TLinePoint{1, 1}, TLinePoint{0.00005, 0}}, 1,
+        {{TLinePoint{0, 0}, TLinePoint{1, 0}, TLinePoint{1, 1}, TLinePoint{0.00005, 0}},
+         1,
          {{0, 0}, {1, 0}, {1, 1}}},
         // Scaled first: 2e-4 apart before, 2e-5 after scaling by 0.1.
-        {{TLinePoint{0, 0}, TLinePoint{1, 0}, TLinePoint{1.0002, 0}, TLinePoint{1, 1}}, 0.1,
+        {{TLinePoint{0, 0}, TLinePoint{1, 0}, TLinePoint{1.0002, 0}, TLinePoint{1, 1}},
+         0.1,
          {{0, 0}, {0.1, 0}, {0.1, 0.1}}},
     };
     for (const auto& row : rows) {

@@ -157,11 +157,8 @@ TEST(FindZoneForTripTime, FastestZoneWhoseUpperLimitIsNotExceeded) {
     } rows[] = {
         {0.0, -1, "P0", 1, 0},  // shorter than every zone: the fastest
         {0.2, -1, "P0", 1, 0},  // equal to the limit counts
-        {0.201, -1, "E0", 0, 0},
-        {0.75, -1, "E0", 0, 0},
-        {0.76, -1, "P1", 1, 1},
-        {1.125, -1, "P1", 1, 1},
-        {1.2, -1, "", -1, -1},  // above every upper limit
+        {0.201, -1, "E0", 0, 0}, {0.75, -1, "E0", 0, 0}, {0.76, -1, "P1", 1, 1},
+        {1.125, -1, "P1", 1, 1}, {1.2, -1, "", -1, -1},  // above every upper limit
     };
     for (const auto& row : rows) {
         TNZona z;
@@ -187,7 +184,10 @@ TEST(FindTrajectoryTime, ExactHitsOnDrawnSegments) {
     const int h = 140;
     set.TimeFrom = 0;
     set.TimeTo = 10;
-    EXPECT_FALSE([&] { double t = 0; return set.FindTrajectoryTime(20, 120, h, t); }());
+    EXPECT_FALSE([&] {
+        double t = 0;
+        return set.FindTrajectoryTime(20, 120, h, t);
+    }());
     // Segments: slanted (0,0)-(3,1), horizontal (3,1)-(6,1), vertical (6,1)-(6,4), a gap, then
     // (8,0)-(9,9) whose end lies after TimeTo.
     set.Trajectory = {{0, 0, 1, true},  {3, 1, 2, true}, {6, 1, 3, true}, {6, 4, 4, true},
@@ -203,9 +203,8 @@ TEST(FindTrajectoryTime, ExactHitsOnDrawnSegments) {
         {50, 110, true, 1},   // the shared end: the first segment wins
         {65, 110, true, 2},   // horizontal
         {80, 95, true, 3},    // vertical
-        {81, 95, false, 0},
-        {100, 120, false, 0},  // on the segment that ends after TimeTo
-        {85, 65, false, 0},    // on the way to the invalid point
+        {81, 95, false, 0},  {100, 120, false, 0},  // on the segment that ends after TimeTo
+        {85, 65, false, 0},                         // on the way to the invalid point
     };
     for (const auto& row : rows) {
         double t = 0;

@@ -22,7 +22,8 @@ public:
     PtyMaster() {
         int slave = -1;
         char name[256] = {};
-        if (::openpty(&fd_, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+        if (::openpty(&fd_, &slave, name, nullptr, nullptr) != 0)
+            throw std::runtime_error("openpty");
         termios t{};
         ::tcgetattr(fd_, &t);
         ::cfmakeraw(&t);
@@ -33,7 +34,9 @@ public:
     }
     ~PtyMaster() { CloseMaster(); }
     const std::string& SlavePath() const { return path_; }
-    void Write(const std::vector<uint8_t>& b) { ASSERT_EQ(::write(fd_, b.data(), b.size()), ssize_t(b.size())); }
+    void Write(const std::vector<uint8_t>& b) {
+        ASSERT_EQ(::write(fd_, b.data(), b.size()), ssize_t(b.size()));
+    }
     std::vector<uint8_t> ReadAll() {
         std::vector<uint8_t> out;
         uint8_t buf[4096];
@@ -63,9 +66,17 @@ TEST(SerialPortDevicePath, MapsPortNumbersToLinuxDevices) {
     const struct {
         int number;
         const char* path;
-    } rows[] = {{1, "/dev/ttyS0"},     {4, "/dev/ttyS3"},     {99, "/dev/ttyS98"}, {101, "/dev/ttyUSB0"},
-                {102, "/dev/ttyUSB1"}, {201, "/dev/ttyACM0"}, {0, ""},             {-1, ""},
-                {100, ""},             {200, ""},             {300, ""}};
+    } rows[] = {{1, "/dev/ttyS0"},
+                {4, "/dev/ttyS3"},
+                {99, "/dev/ttyS98"},
+                {101, "/dev/ttyUSB0"},
+                {102, "/dev/ttyUSB1"},
+                {201, "/dev/ttyACM0"},
+                {0, ""},
+                {-1, ""},
+                {100, ""},
+                {200, ""},
+                {300, ""}};
     for (const auto& r : rows) EXPECT_EQ(SerialPortDevicePath(r.number), r.path) << r.number;
 }
 

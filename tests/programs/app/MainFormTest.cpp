@@ -349,6 +349,10 @@ TEST_F(MainFormTest, ClosingWritesSettingsAndNamesAndEndsTheAnalysisProgram) {
     EXPECT_FALSE(form->close());
     EXPECT_FALSE(std::filesystem::exists(dir.File("Duzu.cft")));
 
+    // "Да" for an object whose file is missing asks for its name, then saves it.
+    form->AskFileName = [&](const TFileDialogRequest&) {
+        return TFileDialogAnswer{dir.File("d.dys"), 0};
+    };
     messages.Answer(mrYes);
     EXPECT_TRUE(form->close());
     EXPECT_EQ(log.back(), "terminate");

@@ -77,9 +77,9 @@ void WriteDoubles(ByteWriter& w, std::initializer_list<double> values) {
 void WriteToleranceIT(ByteWriter& w, const TToleranceIT& tol) {
     w.Bool(tol.ShowBand);
     w.Zeros(7);
-    WriteDoubles(w, {tol.CurrentPercent, tol.CurrentAbs, tol.TimePercent, tol.TimeAbs,
-                     tol.Reserved[0], tol.Reserved[1], tol.Reserved[2], tol.TimeThreshold,
-                     tol.TimePercent2, tol.TimeAbs2});
+    WriteDoubles(
+        w, {tol.CurrentPercent, tol.CurrentAbs, tol.TimePercent, tol.TimeAbs, tol.Reserved[0],
+            tol.Reserved[1], tol.Reserved[2], tol.TimeThreshold, tol.TimePercent2, tol.TimeAbs2});
 }
 
 TToleranceIT ReadToleranceIT(ByteReader& r) {
@@ -127,9 +127,9 @@ void TDataParentHIT::CalcTolerance(const TToleranceIT& tol, double& di, double i
     dt = relT > abs ? relT : abs;
 }
 
-void TDataParentHIT::CalcTimeBand(const TToleranceIT& tol, double& tMin, double i, double t,
-                                  double, double, double iSet, double scale, double tSet,
-                                  double tLimit, double& tMax) const {
+void TDataParentHIT::CalcTimeBand(const TToleranceIT& tol, double& tMin, double i, double t, double,
+                                  double, double iSet, double scale, double tSet, double tLimit,
+                                  double& tMax) const {
     double di = 0, dt = 0;
     CalcTolerance(tol, di, i, t, dt);
     const double tA = CalcTimeForCurrent(i - di, iSet, scale, tSet, tLimit);
@@ -208,31 +208,46 @@ double TDataHIT::CalcTimeForCurrent(double i, double iSet, double scale, double 
     return TimeOrNoOperation(std::isnan(m) ? kNaN : FormulaTime(m, tSet));
 }
 
-TDataHInverse::TDataHInverse(std::string name) : TDataHIT(std::move(name)) {
-    A = 0.14;
-    P = 0.02;
-    Q = 1;
+const THITPreset& HITPreset(THITKind kind) {
+    struct Row {
+        THITKind kind;
+        THITPreset constants;
+    };
+    // clang-format off
+    static const Row kPresets[] = {
+        //                 A     B  P     Q    K1   K2 n
+        {hkNormalInverse, {0.14, 0, 0.02, 1,   0,   0, 1}},
+        {hkVeryInverse,   {13.5, 0, 1,    1,   0,   0, 1}},
+        {hkExtraInverse,  {80,   0, 2,    1,   0,   0, 1}},
+        {hkMRZS1,         {0.14, 0, 1,    1,   0,   0, 0.02}},
+        {hkMRZS2,         {13.5, 0, 1,    1,   0,   0, 1}},
+        {hkMRZS05M,       {3,    1, 2,    0.5, 1.5, 0, 1}},
+    };
+    // clang-format on
+    static const THITPreset kNone{};
+    for (const Row& r : kPresets)
+        if (r.kind == kind) return r.constants;
+    return kNone;
 }
 
-TDataHVeryInverse::TDataHVeryInverse(std::string name) : TDataHIT(std::move(name)) {
-    A = 13.5;
-    P = 1;
-    Q = 1;
-}
-
-TDataHExtraInverse::TDataHExtraInverse(std::string name) : TDataHIT(std::move(name)) {
-    A = 80;
-    P = 2;
-    Q = 1;
+void TDataHIT::TakePreset(const THITPreset& p) {
+    A = p.A;
+    B = p.B;
+    P = p.P;
+    Q = p.Q;
+    K1 = p.K1;
+    K2 = p.K2;
 }
 
 // ---- MRZS (I), (II) and RT-80 ------------------------------------------------------------------
 
 TDataHMRZS1::TDataHMRZS1(std::string name) : TDataHIT(std::move(name)) {
-    A = 0.14;
-    P = 1;
-    Q = 1;
-    N = 0.02;
+    TakePreset(HITPreset(hkMRZS1));
+}
+
+void TDataHMRZS1::TakePreset(const THITPreset& p) {
+    TDataHIT::TakePreset(p);
+    N = p.N;
 }
 
 void TDataHMRZS1::Assign(const TDataParentHIT& source) {
@@ -256,23 +271,6 @@ double TDataHMRZS1::FormulaTime(double m, double k) const {
 
 double TDataHMRZS1::FormulaMultiple(double k, double t) const {
     return Fin(Fin(A * k) / Fin(N * t) + 1);
-}
-
-TDataHMRZS2::TDataHMRZS2(std::string name) : TDataHMRZS1(std::move(name)) {
-    A = 13.5;
-    P = 1;
-    Q = 1;
-    N = 1;
-}
-
-TDataHMRZS05M::TDataHMRZS05M(std::string name) : TDataHMRZS1(std::move(name)) {
-    A = 3;
-    B = 1;
-    P = 2;
-    Q = 0.5;
-    K1 = 1.5;
-    K2 = 0;
-    N = 1;
 }
 
 // ---- I2t ----------------------------------------------------------------------------------------
@@ -380,9 +378,8 @@ void TDataHDeftime::BuildGraph(TDataGraph& series) const {
     series.ClearPoints();
 }
 
-void TDataHDeftime::CalcTimeBand(const TToleranceIT& tol, double& tMin, double i, double t,
-                                 double, double, double, double, double, double,
-                                 double& tMax) const {
+void TDataHDeftime::CalcTimeBand(const TToleranceIT& tol, double& tMin, double i, double t, double,
+                                 double, double, double, double, double, double& tMax) const {
     double di = 0, dt = 0;
     CalcTolerance(tol, di, i, t, dt);
     tMax = t + dt;
@@ -433,14 +430,14 @@ double TDataHTable::CalcCurrentForTime(double scale, double iSet, double, double
     return CurrentOfMultiple(Points.front().Multiple, iSet, scale);
 }
 
-double TDataHTable::CalcTimeForCurrent(double i, double iSet, double scale, double,
-                                       double) const {
+double TDataHTable::CalcTimeForCurrent(double i, double iSet, double scale, double, double) const {
     if (iSet * scale >= i) return kNoOperation;
     for (size_t k = 0; k + 1 < Points.size(); ++k) {
         const double x1 = Points[k].Multiple * iSet * scale;
         const double x2 = Points[k + 1].Multiple * iSet * scale;
         if (x1 <= i && i <= x2)
-            return TimeOrNoOperation(Fin(InterpolateY(x1, Points[k].Time, x2, Points[k + 1].Time, i)));
+            return TimeOrNoOperation(
+                Fin(InterpolateY(x1, Points[k].Time, x2, Points[k + 1].Time, i)));
     }
     return kNoOperation;
 }
@@ -464,18 +461,30 @@ bool TDataHTable::IsMonotonic() const {
 
 std::unique_ptr<TDataParentHIT> CreateHITCurve(THITKind kind, std::string name) {
     switch (kind) {
-        case hkIT: return std::make_unique<TDataHIT>(std::move(name));
-        case hkI2T: return std::make_unique<TDataHI2T>(std::move(name));
-        case hkTable: return std::make_unique<TDataHTable>(std::move(name));
-        case hkDefTime: return std::make_unique<TDataHDeftime>(std::move(name));
-        case hkNormalInverse: return std::make_unique<TDataHInverse>(std::move(name));
-        case hkVeryInverse: return std::make_unique<TDataHVeryInverse>(std::move(name));
-        case hkExtraInverse: return std::make_unique<TDataHExtraInverse>(std::move(name));
-        case hkMRZS1: return std::make_unique<TDataHMRZS1>(std::move(name));
-        case hkMRZS2: return std::make_unique<TDataHMRZS2>(std::move(name));
-        case hkMRZS3: return std::make_unique<TDataHMRZS3>(std::move(name));
-        case hkMRZS05M: return std::make_unique<TDataHMRZS05M>(std::move(name));
-        default: return nullptr;
+        case hkIT:
+            return std::make_unique<TDataHIT>(std::move(name));
+        case hkI2T:
+            return std::make_unique<TDataHI2T>(std::move(name));
+        case hkTable:
+            return std::make_unique<TDataHTable>(std::move(name));
+        case hkDefTime:
+            return std::make_unique<TDataHDeftime>(std::move(name));
+        case hkNormalInverse:
+            return std::make_unique<TDataHInverse>(std::move(name));
+        case hkVeryInverse:
+            return std::make_unique<TDataHVeryInverse>(std::move(name));
+        case hkExtraInverse:
+            return std::make_unique<TDataHExtraInverse>(std::move(name));
+        case hkMRZS1:
+            return std::make_unique<TDataHMRZS1>(std::move(name));
+        case hkMRZS2:
+            return std::make_unique<TDataHMRZS2>(std::move(name));
+        case hkMRZS3:
+            return std::make_unique<TDataHMRZS3>(std::move(name));
+        case hkMRZS05M:
+            return std::make_unique<TDataHMRZS05M>(std::move(name));
+        default:
+            return nullptr;
     }
 }
 

@@ -40,15 +40,15 @@ inline constexpr THITKind hkMRZS05M = 11;
 /// padding bytes, then ten doubles). A record made anew holds zeros: the editors' previews use
 /// it so; the test object sets its own defaults.
 struct TToleranceIT {
-    bool ShowBand = false;        // draw the band curves
-    double CurrentPercent = 0;    // [%] relative current tolerance
-    double CurrentAbs = 0;        // absolute current tolerance, in the units of the call
-    double TimePercent = 0;       // [%] relative time tolerance
-    double TimeAbs = 0;           // [s] absolute time tolerance
+    bool ShowBand = false;             // draw the band curves
+    double CurrentPercent = 0;         // [%] relative current tolerance
+    double CurrentAbs = 0;             // absolute current tolerance, in the units of the call
+    double TimePercent = 0;            // [%] relative time tolerance
+    double TimeAbs = 0;                // [s] absolute time tolerance
     std::array<double, 3> Reserved{};  // kept as read
-    double TimeThreshold = 0;     // [s] above it the second time pair applies; 0 = never
-    double TimePercent2 = 0;      // [%]
-    double TimeAbs2 = 0;          // [s]
+    double TimeThreshold = 0;          // [s] above it the second time pair applies; 0 = never
+    double TimePercent2 = 0;           // [%]
+    double TimeAbs2 = 0;               // [s]
 
     friend bool operator==(const TToleranceIT&, const TToleranceIT&) = default;
 };
@@ -103,6 +103,19 @@ public:
                                double& dt) const;
 };
 
+/// The constants of a preset of the general inverse formula; n divides the formula's time of
+/// the MRZS presets.
+struct THITPreset {
+    double A = 0, B = 0, P = 0, Q = 0, K1 = 0, K2 = 0, N = 1;
+};
+
+/// The constants of a preset kind: IEC normal inverse (A = 0.14, P = 0.02, Q = 1), very inverse
+/// (A = 13.5, P = 1, Q = 1), extremely inverse (A = 80, P = 2, Q = 1), MRZS (I) (A = 0.14,
+/// P = 1, Q = 1, n = 0.02: t = 7 k / (M - 1)), MRZS (II) (A = 13.5, P = 1, Q = 1, n = 1) and the
+/// RT-80 of the MRZS-05M (A = 3, B = 1, P = 2, Q = 0.5, K1 = 1.5, K2 = 0, n = 1, so
+/// t = (3k + 1.5) / (M^2 - 0.5) + k). All zero (n = 1) for a kind that is no preset.
+const THITPreset& HITPreset(THITKind kind);
+
 /// The general inverse kind: t = (A k + K1) / (M^P - Q) + B k + K2.
 class TDataHIT : public TDataParentHIT {
 public:
@@ -119,35 +132,16 @@ public:
                               double tLimit) const override;
 
 protected:
+    /// Takes the formula's constants of a preset.
+    void TakePreset(const THITPreset& p);
     /// The formula's time at the multiple m with k = tSet; NaN on a floating-point failure.
     virtual double FormulaTime(double m, double k) const;
     /// The multiple at which the formula gives time t; NaN on a failure.
     virtual double FormulaMultiple(double k, double t) const;
 };
 
-/// IEC normal inverse: A = 0.14, P = 0.02, Q = 1.
-class TDataHInverse : public TDataHIT {
-public:
-    explicit TDataHInverse(std::string name = {});
-    THITKind GetKind() const override { return hkNormalInverse; }
-};
-
-/// IEC very inverse: A = 13.5, P = 1, Q = 1.
-class TDataHVeryInverse : public TDataHIT {
-public:
-    explicit TDataHVeryInverse(std::string name = {});
-    THITKind GetKind() const override { return hkVeryInverse; }
-};
-
-/// IEC extremely inverse: A = 80, P = 2, Q = 1.
-class TDataHExtraInverse : public TDataHIT {
-public:
-    explicit TDataHExtraInverse(std::string name = {});
-    THITKind GetKind() const override { return hkExtraInverse; }
-};
-
-/// MRZS (I): the general inverse formula divided by n (A = 0.14, P = 1, Q = 1, n = 0.02:
-/// t = 7 k / (M - 1)). The current for a time is M = A k / (n T) + 1.
+/// MRZS (I): the general inverse formula divided by n. The current for a time is
+/// M = A k / (n T) + 1 (the RT-80 of the MRZS-05M keeps this rule).
 class TDataHMRZS1 : public TDataHIT {
 public:
     explicit TDataHMRZS1(std::string name = {});
@@ -159,24 +153,27 @@ public:
     THITKind GetKind() const override { return hkMRZS1; }
 
 protected:
+    /// Takes the formula's constants and n of a preset.
+    void TakePreset(const THITPreset& p);
     double FormulaTime(double m, double k) const override;
     double FormulaMultiple(double k, double t) const override;
 };
 
-/// MRZS (II): A = 13.5, P = 1, Q = 1, n = 1.
-class TDataHMRZS2 : public TDataHMRZS1 {
+/// A preset kind of the general inverse formula (Base) with the constants HITPreset(Kind).
+template <THITKind Kind, class Base>
+class TDataHPreset : public Base {
 public:
-    explicit TDataHMRZS2(std::string name = {});
-    THITKind GetKind() const override { return hkMRZS2; }
+    explicit TDataHPreset(std::string name = {}) : Base(std::move(name)) {
+        this->TakePreset(HITPreset(Kind));
+    }
+    THITKind GetKind() const override { return Kind; }
 };
 
-/// RT-80 of the MRZS-05M: A = 3, B = 1, P = 2, Q = 0.5, K1 = 1.5, K2 = 0, n = 1, so
-/// t = (3k + 1.5) / (M^2 - 0.5) + k. Its current for a time keeps the MRZS rule 1 + 3k / T.
-class TDataHMRZS05M : public TDataHMRZS1 {
-public:
-    explicit TDataHMRZS05M(std::string name = {});
-    THITKind GetKind() const override { return hkMRZS05M; }
-};
+using TDataHInverse = TDataHPreset<hkNormalInverse, TDataHIT>;
+using TDataHVeryInverse = TDataHPreset<hkVeryInverse, TDataHIT>;
+using TDataHExtraInverse = TDataHPreset<hkExtraInverse, TDataHIT>;
+using TDataHMRZS2 = TDataHPreset<hkMRZS2, TDataHMRZS1>;
+using TDataHMRZS05M = TDataHPreset<hkMRZS05M, TDataHMRZS1>;
 
 /// I2t: t = A k ln(M^P / (M^P - Q)).
 class TDataHI2T : public TDataParentHIT {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kGraphEnd = 20;        // multiples of the first stage's setting, at least
+constexpr double kGraphEnd = 20;         // multiples of the first stage's setting, at least
 constexpr double kMaxTimeSearch = 1000;  // [s] time limit of the longest-time search
 
 bool Usable(const TDataOneHIT& s) {
@@ -65,7 +65,8 @@ void WalkStages(const TDataComplexHIT& c, int mode, const TToleranceIT& tol, con
         const TDataOneHIT* next = NextUsable(c, k + 1);
         double iEnd = 0;
         if (next)
-            iEnd = next->Curve->CalcCurrentForTime(u.Scale, next->ISet / u.Base, next->TSet, tLimit);
+            iEnd =
+                next->Curve->CalcCurrentForTime(u.Scale, next->ISet / u.Base, next->TSet, tLimit);
         else
             // The graph's end is a multiple of the first stage's setting, in either units.
             iEnd = c.GetGraphMaxCurrent() * c.GetFirstStageCurrent() / u.Base * u.Scale;
@@ -246,8 +247,8 @@ void TDataComplexHIT::Read(ByteReader& r) {
     for (auto& s : read) Stages.push_back(std::move(s));
 }
 
-void TDataComplexHIT::BuildGraph(int mode, TDataGraph* series, const TToleranceIT& tol,
-                                 double iNom, double tLimit, bool absolute) const {
+void TDataComplexHIT::BuildGraph(int mode, TDataGraph* series, const TToleranceIT& tol, double iNom,
+                                 double tLimit, bool absolute) const {
     if (!series) return;
     series->ClearPoints();
     const TUnits u = UnitsOf(*this, absolute, iNom);
@@ -257,9 +258,9 @@ void TDataComplexHIT::BuildGraph(int mode, TDataGraph* series, const TToleranceI
     });
 }
 
-void TDataComplexHIT::CalcTimeForCurrent(int mode, const TToleranceIT& tol, double i,
-                                         double iNom, double tLimit, bool absolute, double& tNom,
-                                         double& tMin, double& tMax) const {
+void TDataComplexHIT::CalcTimeForCurrent(int mode, const TToleranceIT& tol, double i, double iNom,
+                                         double tLimit, bool absolute, double& tNom, double& tMin,
+                                         double& tMax) const {
     if (mode == hmUpperBand)
         tMax = -1;
     else if (mode == hmLowerBand)
@@ -272,8 +273,8 @@ void TDataComplexHIT::CalcTimeForCurrent(int mode, const TToleranceIT& tol, doub
         const TDataOneHIT& st = *r.Stage;
         if (st.Curve->GetKind() == hkDefTime) {
             tNom = st.TSet;
-            st.Curve->CalcTimeBand(tol, tMin, i, st.TSet, r.Start, r.End, r.ISet, u.Scale,
-                                   st.TSet, tLimit, tMax);
+            st.Curve->CalcTimeBand(tol, tMin, i, st.TSet, r.Start, r.End, r.ISet, u.Scale, st.TSet,
+                                   tLimit, tMax);
             return true;
         }
         tNom = st.Curve->CalcTimeForCurrent(i, r.ISet, u.Scale, st.TSet, tLimit);
@@ -334,10 +335,12 @@ double TDataComplexHIT::GetGraphMaxCurrent() const {
 }
 
 void TDataComplexHIT::GetKindName(int code, std::string& name) {
-    static const char* const kNames[] = {
-        "Обратная",        "I2T",       "Табличная",  "",          "Независимая",
-        "Normal Inverse",  "Very Inverse", "Extremely Inverse", "МРЗС (I)", "МРЗС (II)",
-        "МРЗС (III)",      "РТ-80 (МРЗС-05М)"};
+    static const char* const kNames[] = {"Обратная",     "I2T",
+                                         "Табличная",    "",
+                                         "Независимая",  "Normal Inverse",
+                                         "Very Inverse", "Extremely Inverse",
+                                         "МРЗС (I)",     "МРЗС (II)",
+                                         "МРЗС (III)",   "РТ-80 (МРЗС-05М)"};
     name = code >= 0 && code <= 11 ? kNames[code] : "";
 }
 

@@ -41,9 +41,9 @@ public:
     TDataComplexHIT& operator=(const TDataComplexHIT&) = delete;
 
     std::string Name;
-    int32_t Value1 = 0;      // stored and copied only
-    int32_t Value2 = 65280;  // stored and copied only
-    uint8_t Flag = 0;        // stored and copied only
+    int32_t Value1 = 0;                                // stored and copied only
+    int32_t Value2 = 65280;                            // stored and copied only
+    uint8_t Flag = 0;                                  // stored and copied only
     std::vector<std::unique_ptr<TDataOneHIT>> Stages;  // lowest current first
 
     void ClearStages() { Stages.clear(); }
@@ -66,9 +66,8 @@ public:
     /// The nominal time at i (chosen units) and, for modes 1 and 2, the band; -1 is no
     /// operation. Only the output of the mode (tNom, tMax, tMin) is set to -1 when no stage
     /// acts at i.
-    void CalcTimeForCurrent(int mode, const TToleranceIT& tol, double i, double iNom,
-                            double tLimit, bool absolute, double& tNom, double& tMin,
-                            double& tMax) const;
+    void CalcTimeForCurrent(int mode, const TToleranceIT& tol, double i, double iNom, double tLimit,
+                            bool absolute, double& tNom, double& tMin, double& tMax) const;
     /// Where the first active stage begins (its current for the time t); 0 without one.
     double GetStartCurrent(bool absolute, double iNom, double t) const;
     /// The longest operate time [s]: the time settings and the times where a stage hands over.

@@ -6,9 +6,13 @@
 #include "platform/MessageService.h"
 #include "testsys/shell/Settings.h"
 
-TDataPowerRele::TDataPowerRele() : Config(std::make_unique<TConfigGeneral>()) { SetDefaults(); }
+TDataPowerRele::TDataPowerRele() : Config(std::make_unique<TConfigGeneral>()) {
+    SetDefaults();
+}
 
-TDataPowerRele::~TDataPowerRele() { ClearResults(); }
+TDataPowerRele::~TDataPowerRele() {
+    ClearResults();
+}
 
 const TDataFileHeader& TDataPowerRele::Header() {
     static const TDataFileHeader h =
@@ -90,27 +94,41 @@ void TDataPowerRele::SelectTestKind() {
 }
 
 int32_t TDataPowerRele::CountRunnableTests() const {
-    return static_cast<int32_t>(std::count(TestFlags.begin(), TestFlags.begin() + kPowerTestKindsWithSteps, true));
+    return static_cast<int32_t>(
+        std::count(TestFlags.begin(), TestFlags.begin() + kPowerTestKindsWithSteps, true));
 }
 
 std::string TDataPowerRele::GetTestKindName(int32_t kind) {
     switch (kind) {
-        case ptkMoveU: return "Самоход по U";
-        case ptkMoveI: return "Самоход по I";
-        case ptkZona: return "Зона действия";
-        case ptkKReturn: return "Чувствительность";
-        case ptkTimeTrip: return "Время срабатывания";
-        case ptkTimeReturn: return "Время возврата";
-        case ptkDownS2: return "Сброс S2";
+        case ptkMoveU:
+            return "Самоход по U";
+        case ptkMoveI:
+            return "Самоход по I";
+        case ptkZona:
+            return "Зона действия";
+        case ptkKReturn:
+            return "Чувствительность";
+        case ptkTimeTrip:
+            return "Время срабатывания";
+        case ptkTimeReturn:
+            return "Время возврата";
+        case ptkDownS2:
+            return "Сброс S2";
         case ptkSUforFi:
-        case ptkManualUforFi: return "S = I · U ( Phi )";
+        case ptkManualUforFi:
+            return "S = I · U ( Phi )";
         case ptkSIforFi:
-        case ptkManualIforFi: return "S = U · I ( Phi )";
+        case ptkManualIforFi:
+            return "S = U · I ( Phi )";
         case ptkUforI:
-        case ptkManualUforI: return "U = f ( I )";
-        case ptkPowerI: return "Мощность токовых цепей";
-        case ptkPowerU: return "Мощность цепей напряжения";
-        default: return "";
+        case ptkManualUforI:
+            return "U = f ( I )";
+        case ptkPowerI:
+            return "Мощность токовых цепей";
+        case ptkPowerU:
+            return "Мощность цепей напряжения";
+        default:
+            return "";
     }
 }
 
@@ -163,19 +181,42 @@ TRes* TDataPowerRele::AddResult(int32_t kind) {
     std::unique_ptr<TRes> r;
     switch (kind) {
         case ptkMoveU:
-        case ptkMoveI: r = std::make_unique<TResMove>(kind); break;
-        case ptkZona: r = std::make_unique<TResZona>(); break;
-        case ptkKReturn: r = std::make_unique<TResKReturn>(); break;
+        case ptkMoveI:
+            r = std::make_unique<TResMove>(kind);
+            break;
+        case ptkZona:
+            r = std::make_unique<TResZona>();
+            break;
+        case ptkKReturn:
+            r = std::make_unique<TResKReturn>();
+            break;
         case ptkTimeTrip:
-        case ptkTimeReturn: r = std::make_unique<TResTime>(kind); break;
-        case ptkDownS2: r = std::make_unique<TResDownS2>(); break;
-        case ptkSUforFi: r = std::make_unique<TResSUforFi>(); break;
-        case ptkSIforFi: r = std::make_unique<TResSIforFi>(); break;
-        case ptkUforI: r = std::make_unique<TResUforI>(); break;
-        case ptkManualUforI: r = std::make_unique<TResManualUforI>(); break;
-        case ptkManualUforFi: r = std::make_unique<TResManualUforFi>(); break;
-        case ptkManualIforFi: r = std::make_unique<TResManualIforFi>(); break;
-        default: return nullptr;
+        case ptkTimeReturn:
+            r = std::make_unique<TResTime>(kind);
+            break;
+        case ptkDownS2:
+            r = std::make_unique<TResDownS2>();
+            break;
+        case ptkSUforFi:
+            r = std::make_unique<TResSUforFi>();
+            break;
+        case ptkSIforFi:
+            r = std::make_unique<TResSIforFi>();
+            break;
+        case ptkUforI:
+            r = std::make_unique<TResUforI>();
+            break;
+        case ptkManualUforI:
+            r = std::make_unique<TResManualUforI>();
+            break;
+        case ptkManualUforFi:
+            r = std::make_unique<TResManualUforFi>();
+            break;
+        case ptkManualIforFi:
+            r = std::make_unique<TResManualIforFi>();
+            break;
+        default:
+            return nullptr;
     }
     Results.push_back(std::move(r));
     return Results.back().get();
@@ -189,8 +230,8 @@ bool TDataPowerRele::AcceptsHeader(const TDataFileHeader& header) {
 }
 
 bool TDataPowerRele::SaveToFile() {
-    return WriteOwnFile(FileName, Header(), [this](ByteWriter& w) { WriteBody(w); },
-                        kPowerReleWriteError);
+    return WriteOwnFile(
+        FileName, Header(), [this](ByteWriter& w) { WriteBody(w); }, kPowerReleWriteError);
 }
 
 void TDataPowerRele::WriteBody(ByteWriter& f) const {
@@ -224,7 +265,9 @@ namespace {
 
 /// An index outside its list becomes 0, so that combos and the output distribution never see
 /// a code they do not know.
-int32_t IndexInRange(int32_t v, int32_t count) { return v >= 0 && v < count ? v : 0; }
+int32_t IndexInRange(int32_t v, int32_t count) {
+    return v >= 0 && v < count ? v : 0;
+}
 
 }  // namespace
 

@@ -25,18 +25,18 @@ class Canvas;
 /// Test kinds of the power-relay run.
 enum TPowerTestKind : int32_t {
     ptkNone = -1,
-    ptkMoveU = 0,        // creep by voltage
-    ptkMoveI = 1,        // creep by current
-    ptkZona = 2,         // zone of action
-    ptkKReturn = 3,      // sensitivity
-    ptkTimeTrip = 4,     // operate time
-    ptkTimeReturn = 5,   // return time
-    ptkDownS2 = 6,       // reset of reverse power
-    ptkSUforFi = 7,      // S = I·U(Phi): fixed current, operate voltage by angle
-    ptkSIforFi = 8,      // S = U·I(Phi): fixed voltage, operate current by angle
-    ptkUforI = 9,        // U = f(I)
-    ptkPowerI = 10,      // power of the current circuits (no steps)
-    ptkPowerU = 11,      // power of the voltage circuits (no steps)
+    ptkMoveU = 0,       // creep by voltage
+    ptkMoveI = 1,       // creep by current
+    ptkZona = 2,        // zone of action
+    ptkKReturn = 3,     // sensitivity
+    ptkTimeTrip = 4,    // operate time
+    ptkTimeReturn = 5,  // return time
+    ptkDownS2 = 6,      // reset of reverse power
+    ptkSUforFi = 7,     // S = I·U(Phi): fixed current, operate voltage by angle
+    ptkSIforFi = 8,     // S = U·I(Phi): fixed voltage, operate current by angle
+    ptkUforI = 9,       // U = f(I)
+    ptkPowerI = 10,     // power of the current circuits (no steps)
+    ptkPowerU = 11,     // power of the voltage circuits (no steps)
     ptkManualUforI = 20,
     ptkManualUforFi = 21,
     ptkManualIforFi = 22,
@@ -48,26 +48,26 @@ inline constexpr int kPowerTestKindsWithSteps = 10;
 
 /// Indexes of the eight colours: the screen set, then the protocol set.
 enum : int {
-    pcZoneLines = 0,   // lines of minimum torque
-    pcMaxTorque = 1,   // line of maximum torque
-    pcVoltage = 2,     // voltage vector
-    pcCurve = 3,       // characteristic curve
+    pcZoneLines = 0,     // lines of minimum torque
+    pcMaxTorque = 1,     // line of maximum torque
+    pcVoltage = 2,       // voltage vector
+    pcCurve = 3,         // characteristic curve
     kPowerColorSet = 4,  // offset of the protocol set
 };
 using TPowerColors = std::array<TColor, 8>;
 
 /// The zone search: its two saved parameters and its run state.
 struct TParamZona {
-    double TPause = 0.05;      // s, dwell time per angle step
-    double TolVibro = 5;       // degrees, contact bounce tolerance
-    int32_t Direction = 1;     // 1 rising from 0 degrees, 2 falling from 360
-    double Accumulator = 0;    // degrees of the next step gathered so far
-    double Angle1 = -1;        // first boundary, degrees; -1 none
-    int32_t State1 = 0;        // contact state there: 1 operated, 0 returned
-    double Angle2 = -1;        // second boundary
+    double TPause = 0.05;    // s, dwell time per angle step
+    double TolVibro = 5;     // degrees, contact bounce tolerance
+    int32_t Direction = 1;   // 1 rising from 0 degrees, 2 falling from 360
+    double Accumulator = 0;  // degrees of the next step gathered so far
+    double Angle1 = -1;      // first boundary, degrees; -1 none
+    int32_t State1 = 0;      // contact state there: 1 operated, 0 returned
+    double Angle2 = -1;      // second boundary
     int32_t State2 = 0;
-    double LastEventAngle = 0; // angle of the last contact event
-    bool EventPending = false; // further events ignored until the angle moves past TolVibro
+    double LastEventAngle = 0;  // angle of the last contact event
+    bool EventPending = false;  // further events ignored until the angle moves past TolVibro
     std::vector<std::string> Messages;  // lines of the graph panel
 };
 
@@ -97,33 +97,33 @@ public:
     int32_t NumContact = 0;  // binary input 0..7 of the relay contact
 
     // ---- nominal values ----
-    double UNom = 100;        // V, line voltage of the relay
-    double INom = 1;          // A
-    double IUst = 1;          // A, current of the zone and sensitivity tests
-    double Freq = 50;         // Hz, frequency of all outputs
-    double FiMaxNom = 70;     // degrees, rated max-torque angle
-    double dFiMax = 5;        // degrees, its tolerance
+    double UNom = 100;     // V, line voltage of the relay
+    double INom = 1;       // A
+    double IUst = 1;       // A, current of the zone and sensitivity tests
+    double Freq = 50;      // Hz, frequency of all outputs
+    double FiMaxNom = 70;  // degrees, rated max-torque angle
+    double dFiMax = 5;     // degrees, its tolerance
     double KReturnNom = 0.9;
-    double SI = 10;           // VA, current winding
-    double SU = 35;           // VA, voltage winding
-    double SRele = 1;         // VA, operate power
-    double TTripNom = 0;      // s; 0 no nominal
-    double TReturnNom = 0;    // s; 0 no nominal
+    double SI = 10;         // VA, current winding
+    double SU = 35;         // VA, voltage winding
+    double SRele = 1;       // VA, operate power
+    double TTripNom = 0;    // s; 0 no nominal
+    double TReturnNom = 0;  // s; 0 no nominal
 
     // ---- pre-fault regime (kept and stored; no test uses it) ----
-    double UPreFault = 100;       // V
-    double IPreFault = 1;         // A
-    double AngleIPreFault = 30;   // degrees
-    double TimePreFault = 0;      // s
+    double UPreFault = 100;      // V
+    double IPreFault = 1;        // A
+    double AngleIPreFault = 30;  // degrees
+    double TimePreFault = 0;     // s
 
     // ---- run parameters ----
-    double dUdt = 10;         // V/s
-    double dIdt = 1;          // A/s
-    double dFi = 1;           // degrees, step of every angle sweep
-    bool AutoFiMax = true;    // the working angle comes from the zone-of-action result
-    double FiMax = 0;         // degrees, working max-torque angle when AutoFiMax is off
-    double TMax = 5;          // s, limit of the creep, time and reset tests
-    double TPause = 2;        // s, pause after an operation and between points
+    double dUdt = 10;       // V/s
+    double dIdt = 1;        // A/s
+    double dFi = 1;         // degrees, step of every angle sweep
+    bool AutoFiMax = true;  // the working angle comes from the zone-of-action result
+    double FiMax = 0;       // degrees, working max-torque angle when AutoFiMax is off
+    double TMax = 5;        // s, limit of the creep, time and reset tests
+    double TPause = 2;      // s, pause after an operation and between points
     /// The seven bytes after the automatic-angle byte: zeros in a new object, else what the
     /// file held, so that a file read and written again is unchanged.
     std::array<uint8_t, 7> Padding{};
@@ -131,18 +131,18 @@ public:
     std::array<bool, kPowerTestFlagCount> TestFlags{};
 
     // ---- parameters of the tests ----
-    double MoveUMax = 120;    // V
-    double MoveIMax = 5;      // A
+    double MoveUMax = 120;  // V
+    double MoveIMax = 5;    // A
     TParamZona ParamZona;
-    double KReturnUmin = 0;   // V
-    double KReturnUmax = 120; // V
-    int32_t KReturnPhase = 0; // run state: 1 rising to operation, 2 falling to return
+    double KReturnUmin = 0;             // V
+    double KReturnUmax = 120;           // V
+    int32_t KReturnPhase = 0;           // run state: 1 rising to operation, 2 falling to return
     double TimeU = 100, TimeI = 5;      // V, A
     double DownS2U = 100, DownS2I = 5;  // V, A
-    double IFixSforFi = 1;    // A, S = I·U(Phi)
+    double IFixSforFi = 1;              // A, S = I·U(Phi)
     double SUforFiStart = 0, SUforFiEnd = 0;  // run state, degrees
     int32_t SUforFiPoint = 0;                 // run state: 0 first point, -1 last
-    double UFixSforFi = 100;  // V, S = U·I(Phi)
+    double UFixSforFi = 100;                  // V, S = U·I(Phi)
     double SIforFiStart = 0, SIforFiEnd = 0;
     int32_t SIforFiPoint = 0;
     double UforIImin = 0, UforIImax = 5, UforIdI = 0.1;  // A
@@ -160,12 +160,12 @@ public:
     int32_t TestCount = 0;
     int32_t TestIndex = -1;
     int32_t TestKind = ptkNone;
-    double ViewValue = 0;   // the quantity the progress bar shows
-    double UOut = 0;        // V
-    double UAngle = 0;      // degrees; always 0
-    double PrevAngle = 0;   // degrees, current angle before the last angle step
-    double IOut = 0;        // A
-    double IAngle = 0;      // degrees; the voltage is the reference at 0
+    double ViewValue = 0;  // the quantity the progress bar shows
+    double UOut = 0;       // V
+    double UAngle = 0;     // degrees; always 0
+    double PrevAngle = 0;  // degrees, current angle before the last angle step
+    double IOut = 0;       // A
+    double IAngle = 0;     // degrees; the voltage is the reference at 0
     bool ManualRun = false;
     /// The angles the test set runs its six outputs at, as far as this object told it: the
     /// reference of the phase steps of a live output change. Zero when no output runs.

@@ -145,7 +145,8 @@ void TDataPowerRele::DrawCharacteristic(Canvas& c, int w, int h, bool report, in
         case ptkManualIforFi:
             xl = MTMin, xu = MTMax, yCaption = "S, ВА  I=var";
             break;
-        default: return;
+        default:
+            return;
     }
     const TMasCoord& pts = res->Points;
     double yl = 0, yu = pts.front().Y;

@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string F(double x, int width, int decimals) { return PrFixed(x, width, decimals); }
+std::string F(double x, int width, int decimals) {
+    return PrFixed(x, width, decimals);
+}
 
 /// A label's text; an empty label takes no room on the band.
 void SetText(TReportItem* item, const std::string& text) {
@@ -81,10 +83,9 @@ void TDataPowerRele::AddReport(TReportComment comment, TReportPages& list) const
         image->Picture = meta;
     };
 
-    TReportBand* automatic[] = {p.rbandMoveU,   p.rbandMoveI,    p.rbandZona,
-                                p.rbandKReturn, p.rbandTimeTrip, p.rbandTimeReturn,
-                                p.rbandDownS2,  p.rbandSUforFi,  p.rbandSIforFi,
-                                p.rbandUforI};
+    TReportBand* automatic[] = {p.rbandMoveU,    p.rbandMoveI,      p.rbandZona,   p.rbandKReturn,
+                                p.rbandTimeTrip, p.rbandTimeReturn, p.rbandDownS2, p.rbandSUforFi,
+                                p.rbandSIforFi,  p.rbandUforI};
     if (ManualRun) {
         for (TReportBand* b : automatic) b->Enabled = false;
     } else {
@@ -104,7 +105,8 @@ void TDataPowerRele::AddReport(TReportComment comment, TReportPages& list) const
         SetText(p.rlbCondZona, "U = " + F(UNom, 6, 2) + " В;  I = " + F(IUst, 6, 3) +
                                    " А;  dPhi = " + F(dFi, 5, 2) + " °");
         TResZona* z = ZoneResult();
-        for (TReportItem* l : {p.rlbPhi1Zona, p.rlbPhi2Zona, p.rlbZona, p.rlbAngleZona, p.rlbErrorZona})
+        for (TReportItem* l :
+             {p.rlbPhi1Zona, p.rlbPhi2Zona, p.rlbZona, p.rlbAngleZona, p.rlbErrorZona})
             SetText(l, "");
         if (!z || z->Error != PowerErrorNone) {
             if (z) SetText(p.rlbErrorZona, text(ptkZona));
@@ -125,17 +127,17 @@ void TDataPowerRele::AddReport(TReportComment comment, TReportPages& list) const
                          F(err / FiMaxNom * 100, 7, 2) + " %)";
             }
             SetText(p.rlbAngleZona, angle);
-            picture(p.rimZona, kPReleZonePictureWidth, kPReleZonePictureHeight,
-                    [this](Canvas& c) {
-                        DrawZone(c, kPReleZonePictureWidth, kPReleZonePictureHeight, true);
-                    });
+            picture(p.rimZona, kPReleZonePictureWidth, kPReleZonePictureHeight, [this](Canvas& c) {
+                DrawZone(c, kPReleZonePictureWidth, kPReleZonePictureHeight, true);
+            });
         }
 
         // Sensitivity.
-        SetText(p.rlbCondKReturn1, "Umin = " + F(KReturnUmin, 6, 2) + " В;  Umax = " +
-                                       F(KReturnUmax, 6, 2) + " В;  dU/dt = " + F(dUdt, 6, 2) +
-                                       " В/с");
-        SetText(p.rlbCondKReturn2, "I = " + F(IUst, 5, 2) + " А;  угол м.ч = " + F(working, 7, 2) + " °");
+        SetText(p.rlbCondKReturn1, "Umin = " + F(KReturnUmin, 6, 2) +
+                                       " В;  Umax = " + F(KReturnUmax, 6, 2) +
+                                       " В;  dU/dt = " + F(dUdt, 6, 2) + " В/с");
+        SetText(p.rlbCondKReturn2,
+                "I = " + F(IUst, 5, 2) + " А;  угол м.ч = " + F(working, 7, 2) + " °");
         SetText(p.rlbResKReturn, "");
         SetText(p.rlbTolKReturn, "");
         const auto* kr = dynamic_cast<const TResKReturn*>(FirstResult(ptkKReturn));
@@ -143,18 +145,19 @@ void TDataPowerRele::AddReport(TReportComment comment, TReportPages& list) const
             SetText(p.rlbResKReturn, text(ptkKReturn));
         } else if (kr) {
             const double s = kr->UOperate * IUst;
-            SetText(p.rlbResKReturn, "Uс.р = " + F(kr->UOperate, 6, 2) + " В;  Uв.p = " +
-                                         F(kr->UReturn, 6, 2) + " В;  Kв.p = " +
-                                         F(kr->KReturn, 5, 3) + ";  Sс.р = " + F(s, 7, 2) + " ВА");
+            SetText(p.rlbResKReturn,
+                    "Uс.р = " + F(kr->UOperate, 6, 2) + " В;  Uв.p = " + F(kr->UReturn, 6, 2) +
+                        " В;  Kв.p = " + F(kr->KReturn, 5, 3) + ";  Sс.р = " + F(s, 7, 2) + " ВА");
             std::string tol;
             if (KReturnNom != 0) {
                 const double err = KReturnNom - kr->KReturn;
-                tol = "Погрешность Кв.p = " + F(err, 6, 3) + " (" + F(err / KReturnNom * 100, 7, 3) + " %)";
+                tol = "Погрешность Кв.p = " + F(err, 6, 3) + " (" +
+                      F(err / KReturnNom * 100, 7, 3) + " %)";
             }
             if (SRele != 0) {
                 const double err = SRele - s;
-                tol += (tol.empty() ? "П" : ";  п") + std::string("огрешность Sс.р = ") + F(err, 7, 2) +
-                       " (" + F(err / SRele * 100, 6, 2) + " %)";
+                tol += (tol.empty() ? "П" : ";  п") + std::string("огрешность Sс.р = ") +
+                       F(err, 7, 2) + " (" + F(err / SRele * 100, 6, 2) + " %)";
             }
             SetText(p.rlbTolKReturn, tol);
         }
@@ -200,24 +203,28 @@ void TDataPowerRele::AddReport(TReportComment comment, TReportPages& list) const
                 memo->Lines.push_back(F(double(i + 1), 3, 0) + " " + line(r->Points[i]));
             table->Height = memo->ExtentHeight() + 2;
             picture(image, kPReleCurvePictureWidth, kPReleCurvePictureHeight, [&](Canvas& c) {
-                DrawCharacteristic(c, kPReleCurvePictureWidth, kPReleCurvePictureHeight, true, kind);
+                DrawCharacteristic(c, kPReleCurvePictureWidth, kPReleCurvePictureHeight, true,
+                                   kind);
             });
         };
         SetText(p.rlbCondSUforFi, "I = " + F(IFixSforFi, 6, 3) + " А;  dPhi = " + F(dFi, 7, 2) +
                                       " °;  dU/dt = " + F(dUdt, 6, 2) + " В/с");
         curve(ptkSUforFi, p.rbandSUforFi, p.rbandSUforFiRes, p.rlbErrorSUforFi, p.rimSUforFi,
               p.rmSUforFi, 88, [this](const TCoord& pt) {
-                  return F(pt.X, 7, 2) + " " + Quotient(pt.Y, IFixSforFi, 7, 2) + " " + F(pt.Y, 7, 2);
+                  return F(pt.X, 7, 2) + " " + Quotient(pt.Y, IFixSforFi, 7, 2) + " " +
+                         F(pt.Y, 7, 2);
               });
         SetText(p.rlbCondSIforFi, "U = " + F(UFixSforFi, 6, 2) + " В;  dPhi = " + F(dFi, 7, 2) +
                                       " °;  dI/dt = " + F(dIdt, 6, 2) + " А/с");
         curve(ptkSIforFi, p.rbandSIforFi, p.rbandSIforFiRes, p.rlbErrorSIforFi, p.rimSIforFi,
               p.rmSIforFi, 88, [this](const TCoord& pt) {
-                  return F(pt.X, 7, 2) + " " + Quotient(pt.Y, UFixSforFi, 7, 3) + " " + F(pt.Y, 7, 2);
+                  return F(pt.X, 7, 2) + " " + Quotient(pt.Y, UFixSforFi, 7, 3) + " " +
+                         F(pt.Y, 7, 2);
               });
         SetText(p.rlbCondUforI1, "Imin = " + F(UforIImin, 6, 3) + " А;  Imax = " +
                                      F(UforIImax, 6, 3) + " А;  dI = " + F(UforIdI, 6, 3) + " А");
-        SetText(p.rlbCondUforI2, "Угол м.ч = " + F(working, 7, 2) + " °;  dU/dt = " + F(dUdt, 6, 2) + " В/с");
+        SetText(p.rlbCondUforI2,
+                "Угол м.ч = " + F(working, 7, 2) + " °;  dU/dt = " + F(dUdt, 6, 2) + " В/с");
         curve(ptkUforI, p.rbandUforI, p.rbandUforIRes, p.rlbErrorUforI, p.rimUforI, p.rmUforI, 112,
               [](const TCoord& pt) { return F(pt.X, 7, 3) + " " + F(pt.Y, 7, 2); });
     } else {
@@ -229,8 +236,8 @@ void TDataPowerRele::AddReport(TReportComment comment, TReportPages& list) const
             std::array<const char*, 3> heads{};
             int32_t kind = ptkManualUforI + manual;
             if (manual == 0) {
-                cond = "Imin = " + F(MTMin, 6, 3) + " А;  Imax = " + F(MTMax, 6, 3) + " А;  dI = " +
-                       F(MTDelta, 6, 3) + " А;  Phi = " + F(MTValue, 7, 2) + " °";
+                cond = "Imin = " + F(MTMin, 6, 3) + " А;  Imax = " + F(MTMax, 6, 3) +
+                       " А;  dI = " + F(MTDelta, 6, 3) + " А;  Phi = " + F(MTValue, 7, 2) + " °";
                 title = "Опыт: U = f ( I )";
                 heads = {"I, А", "U, В", ""};
             } else if (manual == 1) {
@@ -262,15 +269,19 @@ void TDataPowerRele::AddReport(TReportComment comment, TReportPages& list) const
                     if (manual == 0)
                         line += F(pt.X, 7, 3) + " " + F(pt.Y, 7, 2);
                     else if (manual == 1)
-                        line += F(pt.X, 7, 2) + " " + Quotient(pt.Y, MTValue, 7, 2) + " " + F(pt.Y, 7, 2);
+                        line += F(pt.X, 7, 2) + " " + Quotient(pt.Y, MTValue, 7, 2) + " " +
+                                F(pt.Y, 7, 2);
                     else
-                        line += F(pt.X, 7, 2) + " " + Quotient(pt.Y, MTValue, 7, 3) + " " + F(pt.Y, 7, 2);
+                        line += F(pt.X, 7, 2) + " " + Quotient(pt.Y, MTValue, 7, 3) + " " +
+                                F(pt.Y, 7, 2);
                     p.rmManual->Lines.push_back(line);
                 }
                 p.rbandManualRes->Height = p.rmManual->ExtentHeight() + 2;
-                picture(p.rimManual, kPReleCurvePictureWidth, kPReleCurvePictureHeight, [&](Canvas& c) {
-                    DrawCharacteristic(c, kPReleCurvePictureWidth, kPReleCurvePictureHeight, true, kind);
-                });
+                picture(p.rimManual, kPReleCurvePictureWidth, kPReleCurvePictureHeight,
+                        [&](Canvas& c) {
+                            DrawCharacteristic(c, kPReleCurvePictureWidth, kPReleCurvePictureHeight,
+                                               true, kind);
+                        });
             }
         }
     }

@@ -14,10 +14,14 @@ bool ChangesVoltage(int32_t kind) {
            kind == ptkManualUforFi;
 }
 
-bool ChangesCurrent(int32_t kind) { return kind == ptkSIforFi || kind == ptkManualIforFi; }
+bool ChangesCurrent(int32_t kind) {
+    return kind == ptkSIforFi || kind == ptkManualIforFi;
+}
 
 /// A rate or step too small to end a ramp or sweep (a damaged file) still ends it.
-double Rate(double r) { return r >= 0.01 ? r : 0.01; }
+double Rate(double r) {
+    return r >= 0.01 ? r : 0.01;
+}
 
 }  // namespace
 
@@ -89,7 +93,8 @@ void TDataPowerRele::CalcStep(bool restart, int32_t mode, double dt) {
                     if (MTPoint == 0) UOut = MTValue, IAngle = MTMin;
                     ViewValue = IAngle;
                     break;
-                default: break;
+                default:
+                    break;
             }
             UAngle = 0;
             break;
@@ -136,7 +141,8 @@ void TDataPowerRele::CalcStep(bool restart, int32_t mode, double dt) {
                 IOut = std::min(1.2 * IUst, MaxCurrent());
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -7,9 +7,15 @@ constexpr double kMmPerPixel = 25.4 / 96;
 constexpr double kValueGap = 7 * kMmPerPixel;
 constexpr double kLine = 5;  // mm between text lines
 
-TReportFont TitleFont() { return TFormReport::BaseFont(10, true); }
-TReportFont CaptionFont() { return TFormReport::BaseFont(10, false, true); }
-TReportFont ValueFont() { return TFormReport::BaseFont(10); }
+TReportFont TitleFont() {
+    return TFormReport::BaseFont(10, true);
+}
+TReportFont CaptionFont() {
+    return TFormReport::BaseFont(10, false, true);
+}
+TReportFont ValueFont() {
+    return TFormReport::BaseFont(10);
+}
 
 /// A caption with a value label right of it.
 TReportItem& CaptionValue(TReportBand& band, const std::string& name, const std::string& caption,
@@ -41,7 +47,8 @@ TReportItem* PointTable(TFormReportPRele& page, const std::string& bandName,
     int start = 0;
     for (size_t k = 0; k < headings.size() && k < 4; ++k) {
         const double left = 6 + ReportTextWidth(font, std::string(static_cast<size_t>(start), '0'));
-        const double width = ReportTextWidth(font, std::string(static_cast<size_t>(widths[k]), '0'));
+        const double width =
+            ReportTextWidth(font, std::string(static_cast<size_t>(widths[k]), '0'));
         TReportItem& h = b.AddLabel(bandName + "Head" + std::to_string(k), left, 0.5, headings[k],
                                     font, TReportAlign::Right, width);
         if (headItems) (*headItems)[k] = &h;
@@ -53,7 +60,9 @@ TReportItem* PointTable(TFormReportPRele& page, const std::string& bandName,
 
 }  // namespace
 
-double TFormReportPRele::Px(double pixels) { return pixels * kMmPerPixel; }
+double TFormReportPRele::Px(double pixels) {
+    return pixels * kMmPerPixel;
+}
 
 TFormReportPRele::TFormReportPRele() {
     rlbNameRegim->Text = "\"Реле мощности\"";
@@ -65,8 +74,10 @@ TFormReportPRele::TFormReportPRele() {
     rlbTypRele = &CaptionValue(d, "rlbTypRele", "Тип реле", 6, 8, BaseFont(10));
     rlbNoteRele = &CaptionValue(d, "rlbNoteRele", "Обозначение", 6, 8 + kLine, BaseFont(10));
     rlbLocationRele = &CaptionValue(d, "rlbLocationRele", "Размещение", 96, 8, BaseFont(10));
-    rlbNomValue = &CaptionValue(d, "rlbNomValue", "Номинальный параметр", 96, 8 + kLine, BaseFont(10));
-    rlbStation = &CaptionValue(d, "rlbStation", "Станция / подстанция", 6, 8 + 2 * kLine, BaseFont(10));
+    rlbNomValue =
+        &CaptionValue(d, "rlbNomValue", "Номинальный параметр", 96, 8 + kLine, BaseFont(10));
+    rlbStation =
+        &CaptionValue(d, "rlbStation", "Станция / подстанция", 6, 8 + 2 * kLine, BaseFont(10));
     rlbFider = &CaptionValue(d, "rlbFider", "Присоединение", 6, 8 + 3 * kLine, BaseFont(10));
     rlbDevice = &CaptionValue(d, "rlbDevice", "Устройство", 6, 8 + 4 * kLine, BaseFont(10));
     d.AddLabel("rlbNominal", 1, 35, "Номинальные параметры реле:", TitleFont());
@@ -153,7 +164,8 @@ TFormReportPRele::TFormReportPRele() {
                              &rlbErrorSIforFi, &rimSIforFi);
     rmSIforFi = PointTable(*this, "rbandSIforFiRes", "rmSIforFi", {"№", "Phi, °", "I, А", "S, ВА"});
     rbandSIforFiRes = Band("rbandSIforFiRes");
-    rbandUforI = curveBand("rbandUforI", "U = f ( I )", 2, &rlbCondUforI1, &rlbErrorUforI, &rimUforI);
+    rbandUforI =
+        curveBand("rbandUforI", "U = f ( I )", 2, &rlbCondUforI1, &rlbErrorUforI, &rimUforI);
     rlbCondUforI2 = &rbandUforI->AddLabel("rlbCondUforI2", 0, 7 + kLine, "", ValueFont());
     rlbCondUforI2->AnchorRightOf = "rlbCondUforICaption";
     rlbCondUforI2->AnchorGap = kValueGap;

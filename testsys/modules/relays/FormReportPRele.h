@@ -28,7 +28,19 @@ public:
     /// One row of nominal values under the headings Uном, Iном, f, Phi м.ч, Kв.p, Iуст, Si,
     /// Su, Sс.р, Tс.р, Tв.p.
     TReportItem* rtabNominal;
-    enum NominalColumn { nmU, nmI, nmF, nmFi, nmK, nmIUst, nmSI, nmSU, nmSRele, nmTTrip, nmTReturn };
+    enum NominalColumn {
+        nmU,
+        nmI,
+        nmF,
+        nmFi,
+        nmK,
+        nmIUst,
+        nmSI,
+        nmSU,
+        nmSRele,
+        nmTTrip,
+        nmTReturn
+    };
 
     // Creep.
     TReportBand *rbandMoveU, *rbandMoveI;

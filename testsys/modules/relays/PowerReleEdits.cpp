@@ -7,19 +7,21 @@
 #include "testsys/shell/Settings.h"
 
 const std::array<const char*, kPrEditCount> kPrEditNames = {
-    "edUnomRP",     "edInomRP",      "edIust",         "edFS",          "edFiMaxNom",
-    "eddFiMax",     "edKReturn",     "edTTripNom",     "edTReturnNom",  "edSI",
-    "edSU",         "edSRele",       "edTimePreFault", "edUPreFault",   "edIPreFault",
-    "edAngleIPreFault", "eddUdt",    "eddIdt",         "edFiMax",       "eddFi",
-    "edTMax",       "edTPause",      "edMoveUMax",     "edMoveIMax",    "edTPauseZona",
-    "edTolVibro",   "edKReturnUmin", "edKReturnUmax",  "edTimeU",       "edTimeI",
-    "edDownS2U",    "edDownS2I",     "edIFixSforFi",   "edUFixSforFi",  "edUforIImin",
-    "edUforIImax",  "edUforIdI",     "edMTMin",        "edMTMax",       "edMTdelta",
+    "edUnomRP",       "edInomRP",     "edIust",        "edFS",
+    "edFiMaxNom",     "eddFiMax",     "edKReturn",     "edTTripNom",
+    "edTReturnNom",   "edSI",         "edSU",          "edSRele",
+    "edTimePreFault", "edUPreFault",  "edIPreFault",   "edAngleIPreFault",
+    "eddUdt",         "eddIdt",       "edFiMax",       "eddFi",
+    "edTMax",         "edTPause",     "edMoveUMax",    "edMoveIMax",
+    "edTPauseZona",   "edTolVibro",   "edKReturnUmin", "edKReturnUmax",
+    "edTimeU",        "edTimeI",      "edDownS2U",     "edDownS2I",
+    "edIFixSforFi",   "edUFixSforFi", "edUforIImin",   "edUforIImax",
+    "edUforIdI",      "edMTMin",      "edMTMax",       "edMTdelta",
     "edMTValue"};
 
 const std::array<const char*, 10> kPrTestBoxNames = {
-    "cbHMoveU",    "cbHMoveI",      "cbHZonaRele", "cbHKReturn", "cbHTimeTrip",
-    "cbHTimeReturn", "cbHDownS2",   "cbHSUforFi",  "cbHSIforFi", "cbHUforI"};
+    "cbHMoveU",      "cbHMoveI",  "cbHZonaRele", "cbHKReturn", "cbHTimeTrip",
+    "cbHTimeReturn", "cbHDownS2", "cbHSUforFi",  "cbHSIforFi", "cbHUforI"};
 
 namespace {
 
@@ -40,50 +42,90 @@ FieldSpec Spec(TDataPowerRele& d, int edit) {
     const auto md = ManualTestDigits(d.MTKind);
     const bool angles = d.MTKind != 0;
     switch (edit) {
-        case peUnomRP: return {&d.UNom, 2, Rule::Range, 0, u};
-        case peInomRP: return {&d.INom, 2, Rule::Range, 0, i};
-        case peIust: return {&d.IUst, 2, Rule::Range, 0, i};
-        case peFS: return {&d.Freq, 2, Rule::Range, DeviceRangeTable.FreqMin, DeviceRangeTable.FreqMax};
-        case peFiMaxNom: return {&d.FiMaxNom, 2, Rule::Range, -360, 360};
-        case pedFiMax: return {&d.dFiMax, 2, Rule::Range, -360, 360};
-        case peKReturn: return {&d.KReturnNom, 2, Rule::Plain};
-        case peTTripNom: return {&d.TTripNom, 2, Rule::Plain};
-        case peTReturnNom: return {&d.TReturnNom, 2, Rule::Plain};
-        case peSI: return {&d.SI, 2, Rule::NotNegative};
-        case peSU: return {&d.SU, 2, Rule::NotNegative};
-        case peSRele: return {&d.SRele, 2, Rule::NotNegative};
-        case peTimePreFault: return {&d.TimePreFault, 2, Rule::NotNegative};
-        case peUPreFault: return {&d.UPreFault, 2, Rule::Range, 0, u};
-        case peIPreFault: return {&d.IPreFault, 3, Rule::Range, 0, i};
-        case peAngleIPreFault: return {&d.AngleIPreFault, 2, Rule::Range, -360, 360};
-        case pedUdt: return {&d.dUdt, 2, Rule::Range, 0.01, kHuge};
-        case pedIdt: return {&d.dIdt, 2, Rule::Range, 0.01, kHuge};
-        case peTMax: return {&d.TMax, 2, Rule::Range, 0.01, kHuge};
-        case pedFi: return {&d.dFi, 2, Rule::Range, 0.01, 360};
-        case peTPause: return {&d.TPause, 2, Rule::Range, 0.01, 1000};
-        case peTPauseZona: return {&d.ParamZona.TPause, 2, Rule::Range, 0.01, 1000};
-        case peTolVibro: return {&d.ParamZona.TolVibro, 2, Rule::Range, 0, 100};
-        case peMoveUMax: return {&d.MoveUMax, 2, Rule::Range, 0, u};
-        case peTimeU: return {&d.TimeU, 2, Rule::Range, 0, u};
-        case peDownS2U: return {&d.DownS2U, 2, Rule::Range, 0, u};
-        case peUFixSforFi: return {&d.UFixSforFi, 2, Rule::Range, 0, u};
-        case peMoveIMax: return {&d.MoveIMax, 3, Rule::Range, 0, i};
-        case peTimeI: return {&d.TimeI, 3, Rule::Range, 0, i};
-        case peDownS2I: return {&d.DownS2I, 3, Rule::Range, 0, i};
-        case peIFixSforFi: return {&d.IFixSforFi, 3, Rule::Range, 0, i};
-        case peKReturnUmin: return {&d.KReturnUmin, 2, Rule::Range, 0, d.KReturnUmax};
-        case peKReturnUmax: return {&d.KReturnUmax, 2, Rule::Range, d.KReturnUmin, u};
-        case peUforIImin: return {&d.UforIImin, 3, Rule::Range, 0, d.UforIImax};
-        case peUforIImax: return {&d.UforIImax, 3, Rule::Range, d.UforIImin, i};
-        case peUforIdI: return {&d.UforIdI, 3, Rule::Range, 0.01, i};
-        case peMTMin: return {&d.MTMin, md[0], Rule::Range, angles ? -360.0 : 0.0, d.MTMax};
-        case peMTMax: return {&d.MTMax, md[0], Rule::Range, d.MTMin, angles ? 360.0 : i};
-        case peMTdelta: return {&d.MTDelta, md[0], Rule::Range, 0.01, kHuge};
+        case peUnomRP:
+            return {&d.UNom, 2, Rule::Range, 0, u};
+        case peInomRP:
+            return {&d.INom, 2, Rule::Range, 0, i};
+        case peIust:
+            return {&d.IUst, 2, Rule::Range, 0, i};
+        case peFS:
+            return {&d.Freq, 2, Rule::Range, DeviceRangeTable.FreqMin, DeviceRangeTable.FreqMax};
+        case peFiMaxNom:
+            return {&d.FiMaxNom, 2, Rule::Range, -360, 360};
+        case pedFiMax:
+            return {&d.dFiMax, 2, Rule::Range, -360, 360};
+        case peKReturn:
+            return {&d.KReturnNom, 2, Rule::Plain};
+        case peTTripNom:
+            return {&d.TTripNom, 2, Rule::Plain};
+        case peTReturnNom:
+            return {&d.TReturnNom, 2, Rule::Plain};
+        case peSI:
+            return {&d.SI, 2, Rule::NotNegative};
+        case peSU:
+            return {&d.SU, 2, Rule::NotNegative};
+        case peSRele:
+            return {&d.SRele, 2, Rule::NotNegative};
+        case peTimePreFault:
+            return {&d.TimePreFault, 2, Rule::NotNegative};
+        case peUPreFault:
+            return {&d.UPreFault, 2, Rule::Range, 0, u};
+        case peIPreFault:
+            return {&d.IPreFault, 3, Rule::Range, 0, i};
+        case peAngleIPreFault:
+            return {&d.AngleIPreFault, 2, Rule::Range, -360, 360};
+        case pedUdt:
+            return {&d.dUdt, 2, Rule::Range, 0.01, kHuge};
+        case pedIdt:
+            return {&d.dIdt, 2, Rule::Range, 0.01, kHuge};
+        case peTMax:
+            return {&d.TMax, 2, Rule::Range, 0.01, kHuge};
+        case pedFi:
+            return {&d.dFi, 2, Rule::Range, 0.01, 360};
+        case peTPause:
+            return {&d.TPause, 2, Rule::Range, 0.01, 1000};
+        case peTPauseZona:
+            return {&d.ParamZona.TPause, 2, Rule::Range, 0.01, 1000};
+        case peTolVibro:
+            return {&d.ParamZona.TolVibro, 2, Rule::Range, 0, 100};
+        case peMoveUMax:
+            return {&d.MoveUMax, 2, Rule::Range, 0, u};
+        case peTimeU:
+            return {&d.TimeU, 2, Rule::Range, 0, u};
+        case peDownS2U:
+            return {&d.DownS2U, 2, Rule::Range, 0, u};
+        case peUFixSforFi:
+            return {&d.UFixSforFi, 2, Rule::Range, 0, u};
+        case peMoveIMax:
+            return {&d.MoveIMax, 3, Rule::Range, 0, i};
+        case peTimeI:
+            return {&d.TimeI, 3, Rule::Range, 0, i};
+        case peDownS2I:
+            return {&d.DownS2I, 3, Rule::Range, 0, i};
+        case peIFixSforFi:
+            return {&d.IFixSforFi, 3, Rule::Range, 0, i};
+        case peKReturnUmin:
+            return {&d.KReturnUmin, 2, Rule::Range, 0, d.KReturnUmax};
+        case peKReturnUmax:
+            return {&d.KReturnUmax, 2, Rule::Range, d.KReturnUmin, u};
+        case peUforIImin:
+            return {&d.UforIImin, 3, Rule::Range, 0, d.UforIImax};
+        case peUforIImax:
+            return {&d.UforIImax, 3, Rule::Range, d.UforIImin, i};
+        case peUforIdI:
+            return {&d.UforIdI, 3, Rule::Range, 0.01, i};
+        case peMTMin:
+            return {&d.MTMin, md[0], Rule::Range, angles ? -360.0 : 0.0, d.MTMax};
+        case peMTMax:
+            return {&d.MTMax, md[0], Rule::Range, d.MTMin, angles ? 360.0 : i};
+        case peMTdelta:
+            return {&d.MTDelta, md[0], Rule::Range, 0.01, kHuge};
         case peMTValue:
             if (d.MTKind == 1) return {&d.MTValue, md[1], Rule::Range, 0, i};
             if (d.MTKind == 2) return {&d.MTValue, md[1], Rule::Range, 0, u};
             return {&d.MTValue, md[1], Rule::Range, -360, 360};
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -153,8 +195,8 @@ std::array<bool, 10> ApplyCheckBoxRules(TDataPowerRele& d) {
 
 void ClampValuesToRange(TDataPowerRele& d) {
     const double u = d.MaxVoltage(), i = d.MaxCurrent();
-    for (double* v : {&d.UNom, &d.UPreFault, &d.MoveUMax, &d.KReturnUmax, &d.TimeU, &d.DownS2U,
-                      &d.UFixSforFi})
+    for (double* v :
+         {&d.UNom, &d.UPreFault, &d.MoveUMax, &d.KReturnUmax, &d.TimeU, &d.DownS2U, &d.UFixSforFi})
         if (*v > u) *v = u;
     for (double* v : {&d.INom, &d.IUst, &d.IPreFault, &d.MoveIMax, &d.TimeI, &d.DownS2I,
                       &d.IFixSforFi, &d.UforIImax, &d.UforIdI})
@@ -172,15 +214,19 @@ void ClampValuesToRange(TDataPowerRele& d) {
         case 2:
             if (d.MTValue > u) d.MTValue = u;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 std::array<int, 2> ManualTestDigits(int manualKind) {
     switch (manualKind) {
-        case 1: return {2, 3};
-        case 2: return {2, 2};
-        default: return {3, 2};
+        case 1:
+            return {2, 3};
+        case 2:
+            return {2, 2};
+        default:
+            return {3, 2};
     }
 }
 

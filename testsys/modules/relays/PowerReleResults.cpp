@@ -78,9 +78,21 @@ void TResFunc::FuncText(const char* name, std::string& text) const {
     text = std::string("Характеристика") + name + "снята";
 }
 
-void TResSUforFi::GetText(std::string& text) { FuncText(" S = I · U ( Phi ) ", text); }
-void TResManualUforFi::GetText(std::string& text) { FuncText(" S = I · U ( Phi ) ", text); }
-void TResSIforFi::GetText(std::string& text) { FuncText(" S = U · I ( Phi ) ", text); }
-void TResManualIforFi::GetText(std::string& text) { FuncText(" S = U · I ( Phi ) ", text); }
-void TResUforI::GetText(std::string& text) { FuncText(" U = f ( I ) ", text); }
-void TResManualUforI::GetText(std::string& text) { FuncText(" U = f ( I ) ", text); }
+void TResSUforFi::GetText(std::string& text) {
+    FuncText(" S = I · U ( Phi ) ", text);
+}
+void TResManualUforFi::GetText(std::string& text) {
+    FuncText(" S = I · U ( Phi ) ", text);
+}
+void TResSIforFi::GetText(std::string& text) {
+    FuncText(" S = U · I ( Phi ) ", text);
+}
+void TResManualIforFi::GetText(std::string& text) {
+    FuncText(" S = U · I ( Phi ) ", text);
+}
+void TResUforI::GetText(std::string& text) {
+    FuncText(" U = f ( I ) ", text);
+}
+void TResManualUforI::GetText(std::string& text) {
+    FuncText(" U = f ( I ) ", text);
+}

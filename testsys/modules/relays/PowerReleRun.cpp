@@ -21,10 +21,14 @@ int RoundSafe(double v) {
     return static_cast<int>(std::lround(v));
 }
 
-bool IsManualKind(int32_t kind) { return kind >= ptkManualUforI && kind <= ptkManualIforFi; }
+bool IsManualKind(int32_t kind) {
+    return kind >= ptkManualUforI && kind <= ptkManualIforFi;
+}
 
 /// A step too small to move a point sweep (a damaged file) still moves it.
-double PointStep(double s) { return s >= 0.001 ? s : 0.001; }
+double PointStep(double s) {
+    return s >= 0.001 ? s : 0.001;
+}
 
 }  // namespace
 
@@ -95,7 +99,9 @@ void TPowerReleRun::ShowBinaryInputState(uint8_t states) {
     SetLamp((states >> Data->NumContact & 1) != 0);
 }
 
-void TPowerReleRun::AbortRun() { StopRun(); }
+void TPowerReleRun::AbortRun() {
+    StopRun();
+}
 
 void TPowerReleRun::ResetStartButton() {
     tmBlincBt.SetEnabled(false);
@@ -207,9 +213,13 @@ void TPowerReleRun::StartNextTest() {
             Changed(TPrPart::Graph);
             Paused = true;
             break;
-        case ptkKReturn: d.KReturnPhase = 1; break;
+        case ptkKReturn:
+            d.KReturnPhase = 1;
+            break;
         case ptkTimeReturn:
-        case ptkDownS2: Paused = true; break;
+        case ptkDownS2:
+            Paused = true;
+            break;
         case ptkSUforFi:
             d.GetZoneRange(d.SUforFiStart, d.SUforFiEnd);
             d.SUforFiPoint = 0;
@@ -218,8 +228,11 @@ void TPowerReleRun::StartNextTest() {
             d.GetZoneRange(d.SIforFiStart, d.SIforFiEnd);
             d.SIforFiPoint = 0;
             break;
-        case ptkUforI: d.UforIPoint = 0; break;
-        default: break;
+        case ptkUforI:
+            d.UforIPoint = 0;
+            break;
+        default:
+            break;
     }
 
     SetupProgress();
@@ -297,20 +310,41 @@ void TPowerReleRun::SetupProgress() {
     const TDataPowerRele& d = *Data;
     double lo = 0, hi = 0;
     switch (d.TestKind) {
-        case ptkMoveU: hi = d.MoveUMax; break;
-        case ptkMoveI: hi = d.MoveIMax; break;
-        case ptkZona: hi = 360; break;
-        case ptkKReturn: lo = d.KReturnUmin, hi = d.KReturnUmax; break;
+        case ptkMoveU:
+            hi = d.MoveUMax;
+            break;
+        case ptkMoveI:
+            hi = d.MoveIMax;
+            break;
+        case ptkZona:
+            hi = 360;
+            break;
+        case ptkKReturn:
+            lo = d.KReturnUmin, hi = d.KReturnUmax;
+            break;
         case ptkTimeTrip:
-        case ptkTimeReturn: hi = d.TimeU * d.TimeI; break;
-        case ptkDownS2: hi = d.DownS2U * d.DownS2I; break;
-        case ptkSUforFi: lo = d.SUforFiStart, hi = d.SUforFiEnd; break;
-        case ptkSIforFi: lo = d.SIforFiStart, hi = d.SIforFiEnd; break;
-        case ptkUforI: lo = d.UforIImin, hi = d.UforIImax; break;
+        case ptkTimeReturn:
+            hi = d.TimeU * d.TimeI;
+            break;
+        case ptkDownS2:
+            hi = d.DownS2U * d.DownS2I;
+            break;
+        case ptkSUforFi:
+            lo = d.SUforFiStart, hi = d.SUforFiEnd;
+            break;
+        case ptkSIforFi:
+            lo = d.SIforFiStart, hi = d.SIforFiEnd;
+            break;
+        case ptkUforI:
+            lo = d.UforIImin, hi = d.UforIImax;
+            break;
         case ptkManualUforI:
         case ptkManualUforFi:
-        case ptkManualIforFi: lo = d.MTMin, hi = d.MTMax; break;
-        default: break;
+        case ptkManualIforFi:
+            lo = d.MTMin, hi = d.MTMax;
+            break;
+        default:
+            break;
     }
     // An empty range (no zone result before an S(Phi) test, a zero limit) keeps the bar at 0.
     const double width = hi - lo;
@@ -332,19 +366,29 @@ void TPowerReleRun::UpdateProgress() {
 void TPowerReleRun::SetQuantityLabel() {
     switch (Data->TestKind) {
         case ptkMoveU:
-        case ptkKReturn: QuantityName = "U =", QuantityUnit = "В"; break;
+        case ptkKReturn:
+            QuantityName = "U =", QuantityUnit = "В";
+            break;
         case ptkMoveI:
         case ptkUforI:
-        case ptkManualUforI: QuantityName = "I =", QuantityUnit = "А"; break;
+        case ptkManualUforI:
+            QuantityName = "I =", QuantityUnit = "А";
+            break;
         case ptkZona:
         case ptkSUforFi:
         case ptkSIforFi:
         case ptkManualUforFi:
-        case ptkManualIforFi: QuantityName = "Phi =", QuantityUnit = "°"; break;
+        case ptkManualIforFi:
+            QuantityName = "Phi =", QuantityUnit = "°";
+            break;
         case ptkTimeTrip:
         case ptkTimeReturn:
-        case ptkDownS2: QuantityName = "S =", QuantityUnit = "ВА"; break;
-        default: QuantityName.clear(), QuantityUnit.clear(); break;
+        case ptkDownS2:
+            QuantityName = "S =", QuantityUnit = "ВА";
+            break;
+        default:
+            QuantityName.clear(), QuantityUnit.clear();
+            break;
     }
     Changed(TPrPart::Quantity);
 }
@@ -387,19 +431,32 @@ void TPowerReleRun::tmTimePnTimer() {
     const int32_t kind = Data->TestKind;
     switch (kind) {
         case ptkMoveU:
-        case ptkMoveI: TickMove(kind); break;
-        case ptkZona: TickZona(dt); break;
-        case ptkKReturn: TickKReturn(dt); break;
+        case ptkMoveI:
+            TickMove(kind);
+            break;
+        case ptkZona:
+            TickZona(dt);
+            break;
+        case ptkKReturn:
+            TickKReturn(dt);
+            break;
         case ptkTimeTrip:
-        case ptkTimeReturn: TickTime(kind); break;
-        case ptkDownS2: TickDownS2(); break;
+        case ptkTimeReturn:
+            TickTime(kind);
+            break;
+        case ptkDownS2:
+            TickDownS2();
+            break;
         case ptkSUforFi:
         case ptkSIforFi:
         case ptkUforI:
         case ptkManualUforI:
         case ptkManualUforFi:
-        case ptkManualIforFi: TickCharacteristic(kind, dt); break;
-        default: break;
+        case ptkManualIforFi:
+            TickCharacteristic(kind, dt);
+            break;
+        default:
+            break;
     }
 }
 
@@ -416,10 +473,10 @@ void TPowerReleRun::TickMove(int32_t kind) {
         StartText[static_cast<size_t>(ActiveButton)] = "Стоп";
         Changed(TPrPart::StartButton);
         const int64_t elapsedMs = AppLoop().NowMs() - startMs_;
-        const int answer = AskQuestion(kind == ptkMoveU
-                                           ? "Реле имеет самоход по напряжению! Продолжать?"
-                                           : "Реле имеет самоход по току! Продолжать?",
-                                       mbYesNo);
+        const int answer =
+            AskQuestion(kind == ptkMoveU ? "Реле имеет самоход по напряжению! Продолжать?"
+                                         : "Реле имеет самоход по току! Продолжать?",
+                        mbYesNo);
         if (Stopped) return;  // the link dropped while the question was open
         if (answer == mrYes && Data->TestIndex < Data->TestCount - 1) {
             startMs_ = AppLoop().NowMs() - elapsedMs;
@@ -620,10 +677,17 @@ void TPowerReleRun::TickCharacteristic(int32_t kind, double dt) {
     int32_t* counter = &d.MTPoint;
     double step = d.MTDelta, end = d.MTMax;
     switch (kind) {
-        case ptkSUforFi: counter = &d.SUforFiPoint, step = d.dFi, end = d.SUforFiEnd; break;
-        case ptkSIforFi: counter = &d.SIforFiPoint, step = d.dFi, end = d.SIforFiEnd; break;
-        case ptkUforI: counter = &d.UforIPoint, step = d.UforIdI, end = d.UforIImax; break;
-        default: break;
+        case ptkSUforFi:
+            counter = &d.SUforFiPoint, step = d.dFi, end = d.SUforFiEnd;
+            break;
+        case ptkSIforFi:
+            counter = &d.SIforFiPoint, step = d.dFi, end = d.SIforFiEnd;
+            break;
+        case ptkUforI:
+            counter = &d.UforIPoint, step = d.UforIdI, end = d.UforIImax;
+            break;
+        default:
+            break;
     }
     double& point = angleSweep ? d.IAngle : d.IOut;
 

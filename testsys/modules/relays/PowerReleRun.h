@@ -43,21 +43,21 @@ public:
     TDataPowerRele* Data;
 
     // ---- run state ----
-    bool Active = false;    // a run is going: Start stops it, the window cannot close
-    bool Stopped = false;   // set by every stop, cleared by Start
-    bool Paused = false;    // ticks only update the time and check the contact
+    bool Active = false;   // a run is going: Start stops it, the window cannot close
+    bool Stopped = false;  // set by every stop, cleared by Start
+    bool Paused = false;   // ticks only update the time and check the contact
     bool TripSeen = false;
-    double TripTime = 0;    // s, link time of the trip
-    int32_t TripState = 0;  // contact state at the trip
-    double ElapsedSec = 0;  // s since the running test started
+    double TripTime = 0;       // s, link time of the trip
+    int32_t TripState = 0;     // contact state at the trip
+    double ElapsedSec = 0;     // s since the running test started
     double ProgressScale = 0;  // bar units per unit of the shown quantity
     int ActiveButton = prAutomatic;
 
     // ---- what the window shows ----
     std::array<std::string, 2> TimeText{};  // pnTime, pnTimeManual
     std::array<std::string, 2> StartText{"Старт", "Старт"};
-    bool StartRed = false;                  // the active Start button's font while a run goes
-    std::array<bool, 2> LampRed{};          // imLamp, imLampManual
+    bool StartRed = false;          // the active Start button's font while a run goes
+    std::array<bool, 2> LampRed{};  // imLamp, imLampManual
     int ProgressMin = 0, ProgressMax = 0, ProgressPosition = 0;
     std::string ViewMinText, ViewMaxText, ViewValueText;
     std::string QuantityName, QuantityUnit;

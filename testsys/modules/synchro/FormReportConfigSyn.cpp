@@ -7,9 +7,15 @@ constexpr double kCaption = 8;   // left edge of the row captions
 constexpr double kValue1 = 62;   // first value column
 constexpr double kValue2 = 122;  // second value column
 
-TReportFont Head() { return TFormReport::BaseFont(10, true, true); }
-TReportFont Text() { return TFormReport::BaseFont(10); }
-TReportFont Value() { return TFormReport::TableFont(10); }
+TReportFont Head() {
+    return TFormReport::BaseFont(10, true, true);
+}
+TReportFont Text() {
+    return TFormReport::BaseFont(10);
+}
+TReportFont Value() {
+    return TFormReport::TableFont(10);
+}
 
 }  // namespace
 
@@ -28,8 +34,8 @@ TFormReportConfigSyn::TFormReportConfigSyn() {
         d.AddLabel(name, x, y, text, Text());
     };
     const auto value = [&](const std::string& name, double x, double width = 0) {
-        return &d.AddLabel(name, x, y, "", Value(), width > 0 ? TReportAlign::Right : TReportAlign::Left,
-                           width);
+        return &d.AddLabel(name, x, y, "", Value(),
+                           width > 0 ? TReportAlign::Right : TReportAlign::Left, width);
     };
 
     head("rlbCoord", "Устройство:");
@@ -86,9 +92,9 @@ TFormReportConfigSyn::TFormReportConfigSyn() {
     y += kRow + 2;
 
     head("rlbParam", "Параметры окна синхронизации:");
-    const auto pair = [&](const std::string& groupName, const std::string& group, const std::string& c1,
-                          const std::string& c2, const std::string& n1, const std::string& n2,
-                          TReportItem*& v1, TReportItem*& v2) {
+    const auto pair = [&](const std::string& groupName, const std::string& group,
+                          const std::string& c1, const std::string& c2, const std::string& n1,
+                          const std::string& n2, TReportItem*& v1, TReportItem*& v2) {
         caption(groupName, kCaption, group);
         caption(n1 + "Caption", kValue1, c1);
         v1 = value(n1, kValue1 + 34, 18);

@@ -10,7 +10,9 @@ constexpr double kPictureTop = 8;
 // Value labels stand 7 pixels of the form to the right of their captions.
 constexpr double kValueGap = 7 * 25.4 / 96;
 
-TReportFont Head() { return TFormReport::BaseFont(10, true, true); }
+TReportFont Head() {
+    return TFormReport::BaseFont(10, true, true);
+}
 
 using Cells = std::vector<std::pair<std::string, int>>;
 
@@ -25,14 +27,17 @@ TReportBand& TableBand(TFormReport& page, const std::string& band, const std::st
     TReportBand& b = page.AddBand(band, TBandKind::Child, 4);
     headItem = &b.AddMemo(head, 6, 2, 175, SynchroTableFont());
     headItem->Lines = headLines;
-    const double top = 2 + ReportLineHeight(SynchroTableFont()) * static_cast<double>(headLines.size());
+    const double top =
+        2 + ReportLineHeight(SynchroTableFont()) * static_cast<double>(headLines.size());
     memoItem = &b.AddMemo(memo, 6, top, 175, SynchroTableFont());
     return b;
 }
 
 }  // namespace
 
-TReportFont SynchroTableFont() { return {"Courier New", 8, false, false}; }
+TReportFont SynchroTableFont() {
+    return {"Courier New", 8, false, false};
+}
 
 TFormReportSynBase::TFormReportSynBase() {
     rbandBinarTrip->Enabled = false;
@@ -73,7 +78,8 @@ TReportItem& TFormReportSynBase::SideValue(const std::string& name) {
     return item;
 }
 
-TReportBand& TFormReportSynBase::AddTesterBand(const std::string& bandName, TReportItem*& nameLabel) {
+TReportBand& TFormReportSynBase::AddTesterBand(const std::string& bandName,
+                                               TReportItem*& nameLabel) {
     TReportBand& b = AddBand(bandName, TBandKind::Child, 10);
     TReportItem& caption = b.AddLabel(bandName + "Caption", 1, 3, "Проверяющий:", Head());
     nameLabel = &b.AddLabel("rlbNameControl", 0, 3, "", BaseFont(10));
@@ -91,8 +97,8 @@ TFormReportTestSyn::TFormReportTestSyn() {
     RateItems[3] = rlbdfdt = &SideValue("rlbdfdt");
     sideY_ += 2;
     static const char* const kCaptions[11] = {
-        "Tj, с",         "Tт, c",         "k р.ч.о, о.е", "µ min, о.е",     "µ max, о.е",    "kоп, о.е",
-        "Td0, с",        "k0u, о.е",      "k1u, о.е",     "Uр.min, о.е",    "Uр.max, о.е"};
+        "Tj, с",  "Tт, c",    "k р.ч.о, о.е", "µ min, о.е",  "µ max, о.е", "kоп, о.е",
+        "Td0, с", "k0u, о.е", "k1u, о.е",     "Uр.min, о.е", "Uр.max, о.е"};
     rlbTurbine = &SideCaption("rlbTurbine", "Турбина:", true);
     for (size_t k = 0; k < 11; ++k) {
         if (k == 6) rlbGenerator = &SideCaption("rlbGenerator", "Генератор:", true);
@@ -103,10 +109,18 @@ TFormReportTestSyn::TFormReportTestSyn() {
     for (TReportItem* item : {rlbTurbine, rlbGenerator}) item->Visible = false;
     for (size_t k = 0; k < 11; ++k) ModelCaptions[k]->Visible = ModelValues[k]->Visible = false;
 
-    std::vector<std::string> windowHead = HeaderRows(
-        {{"№", 3}, {"dU, В", 6}, {"dPhi, °", 6}, {"df, Гц", 6}, {"U2, В", 6}, {"Phi2, °", 6},
-         {"f2, Гц", 6}, {"Phi K, °", 6}, {"Phi B, °", 6}, {"Ожидаемое", 11}, {"Реальное", 11},
-         {"+/-", 1}});
+    std::vector<std::string> windowHead = HeaderRows({{"№", 3},
+                                                      {"dU, В", 6},
+                                                      {"dPhi, °", 6},
+                                                      {"df, Гц", 6},
+                                                      {"U2, В", 6},
+                                                      {"Phi2, °", 6},
+                                                      {"f2, Гц", 6},
+                                                      {"Phi K, °", 6},
+                                                      {"Phi B, °", 6},
+                                                      {"Ожидаемое", 11},
+                                                      {"Реальное", 11},
+                                                      {"+/-", 1}});
     rbandWindow = &TableBand(*this, "rbandWindow", "rmTPHead", "rmTP", windowHead, rmTPHead, rmTP);
 
     std::vector<std::string> modelHead{HeaderLine({{"", 3},
@@ -114,12 +128,28 @@ TFormReportTestSyn::TFormReportTestSyn() {
                                                    {"Команда на включение", 22},
                                                    {"Включение выключателя", 22},
                                                    {"", 1}})};
-    AddLines(modelHead, HeaderRows({{"№", 3}, {"dU, В", 7}, {"dPhi, °", 7}, {"df, Гц", 6},
-                                    {"dU K, В", 7}, {"dPhi K, °", 7}, {"df K, Гц", 6},
-                                    {"dU B, В", 7}, {"dPhi B, °", 7}, {"df B, Гц", 6}, {"+/-", 1}}));
-    AddLines(modelHead, HeaderRows({{"", 3}, {"U, В", 7}, {"Phi, °", 7}, {"f, Гц", 6},
-                                    {"U K, В", 7}, {"Phi K, °", 7}, {"f K, Гц", 6}, {"U B, В", 7},
-                                    {"Phi B, °", 7}, {"f B, Гц", 6}, {"", 1}}));
+    AddLines(modelHead, HeaderRows({{"№", 3},
+                                    {"dU, В", 7},
+                                    {"dPhi, °", 7},
+                                    {"df, Гц", 6},
+                                    {"dU K, В", 7},
+                                    {"dPhi K, °", 7},
+                                    {"df K, Гц", 6},
+                                    {"dU B, В", 7},
+                                    {"dPhi B, °", 7},
+                                    {"df B, Гц", 6},
+                                    {"+/-", 1}}));
+    AddLines(modelHead, HeaderRows({{"", 3},
+                                    {"U, В", 7},
+                                    {"Phi, °", 7},
+                                    {"f, Гц", 6},
+                                    {"U K, В", 7},
+                                    {"Phi K, °", 7},
+                                    {"f K, Гц", 6},
+                                    {"U B, В", 7},
+                                    {"Phi B, °", 7},
+                                    {"f B, Гц", 6},
+                                    {"", 1}}));
     modelHead.push_back(ModelSeparatorLine());
     rbandModel = &TableBand(*this, "rbandModel", "rmTPMHead", "rmTPM", modelHead, rmTPMHead, rmTPM);
 
@@ -127,13 +157,37 @@ TFormReportTestSyn::TFormReportTestSyn() {
 }
 
 TFormReportManualSyn::TFormReportManualSyn() {
-    std::vector<std::string> head1{HeaderLine(
-        {{"", 3}, {"Стартовая точка", 22}, {"Конечная точка", 22}, {"", 6}, {"", 6}, {"", 11}, {"", 11}, {"", 1}})};
-    AddLines(head1, HeaderRows({{"№", 3}, {"dU, В", 7}, {"dPhi, °", 7}, {"df, Гц", 6}, {"dU, В", 7},
-                                {"dPhi, °", 7}, {"df, Гц", 6}, {"dU/dt, В/с", 6}, {"df/dt, Гц/с", 6},
-                                {"Ожидаемое", 11}, {"Реальное", 11}, {"+/-", 1}}));
-    AddLines(head1, HeaderRows({{"", 3}, {"U, В", 7}, {"Phi, °", 7}, {"f, Гц", 6}, {"U, В", 7},
-                                {"Phi, °", 7}, {"f, Гц", 6}, {"", 6}, {"", 6}, {"", 11}, {"", 11},
+    std::vector<std::string> head1{HeaderLine({{"", 3},
+                                               {"Стартовая точка", 22},
+                                               {"Конечная точка", 22},
+                                               {"", 6},
+                                               {"", 6},
+                                               {"", 11},
+                                               {"", 11},
+                                               {"", 1}})};
+    AddLines(head1, HeaderRows({{"№", 3},
+                                {"dU, В", 7},
+                                {"dPhi, °", 7},
+                                {"df, Гц", 6},
+                                {"dU, В", 7},
+                                {"dPhi, °", 7},
+                                {"df, Гц", 6},
+                                {"dU/dt, В/с", 6},
+                                {"df/dt, Гц/с", 6},
+                                {"Ожидаемое", 11},
+                                {"Реальное", 11},
+                                {"+/-", 1}}));
+    AddLines(head1, HeaderRows({{"", 3},
+                                {"U, В", 7},
+                                {"Phi, °", 7},
+                                {"f, Гц", 6},
+                                {"U, В", 7},
+                                {"Phi, °", 7},
+                                {"f, Гц", 6},
+                                {"", 6},
+                                {"", 6},
+                                {"", 11},
+                                {"", 11},
                                 {"", 1}}));
     head1.push_back(ManualSeparatorLine());
     ChildBand1 = &TableBand(*this, "ChildBand1", "rmTP1Head", "rmTP1", head1, rmTP1Head, rmTP1);
@@ -141,13 +195,35 @@ TFormReportManualSyn::TFormReportManualSyn() {
     std::vector<std::string> head2{HeaderLine({{"", 3},
                                                {"Команда на включение", 22},
                                                {"Включение выключателя", 22},
-                                               {"", 6}, {"", 6}, {"", 11}, {"", 11}, {"", 1}})};
-    AddLines(head2, HeaderRows({{"", 3}, {"dU K, В", 7}, {"dPhi K, °", 7}, {"df K, Гц", 6},
-                                {"dU B, В", 7}, {"dPhi B, °", 7}, {"df B, Гц", 6}, {"dU/dt,", 6},
-                                {"df/dt", 6}, {"Ожидаемое", 11}, {"Реальное", 11}, {"+/-", 1}}));
-    AddLines(head2, HeaderRows({{"", 3}, {"U K, В", 7}, {"Phi K, °", 7}, {"f K, Гц", 6},
-                                {"U B, В", 7}, {"Phi B, °", 7}, {"f B, Гц", 6}, {"", 6}, {"", 6},
-                                {"", 11}, {"", 11}, {"", 1}}));
+                                               {"", 6},
+                                               {"", 6},
+                                               {"", 11},
+                                               {"", 11},
+                                               {"", 1}})};
+    AddLines(head2, HeaderRows({{"", 3},
+                                {"dU K, В", 7},
+                                {"dPhi K, °", 7},
+                                {"df K, Гц", 6},
+                                {"dU B, В", 7},
+                                {"dPhi B, °", 7},
+                                {"df B, Гц", 6},
+                                {"dU/dt,", 6},
+                                {"df/dt", 6},
+                                {"Ожидаемое", 11},
+                                {"Реальное", 11},
+                                {"+/-", 1}}));
+    AddLines(head2, HeaderRows({{"", 3},
+                                {"U K, В", 7},
+                                {"Phi K, °", 7},
+                                {"f K, Гц", 6},
+                                {"U B, В", 7},
+                                {"Phi B, °", 7},
+                                {"f B, Гц", 6},
+                                {"", 6},
+                                {"", 6},
+                                {"", 11},
+                                {"", 11},
+                                {"", 1}}));
     head2.push_back(ManualSeparatorLine());
     ChildBand2 = &TableBand(*this, "ChildBand2", "rmTP2Head", "rmTP2", head2, rmTP2Head, rmTP2);
 

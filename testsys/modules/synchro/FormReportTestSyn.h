@@ -40,7 +40,7 @@ public:
 
     TReportItem* rlbSpeed;  // "Скорость:"
     TReportItem *rlbdUdt, *rlbdfdt;
-    std::array<TReportItem*, 4> RateItems{};   // captions and values of the rates
+    std::array<TReportItem*, 4> RateItems{};  // captions and values of the rates
     TReportItem *rlbTurbine, *rlbGenerator;
     /// Captions and values of the eleven model parameters (Tj .. Uр.max).
     std::array<TReportItem*, 11> ModelCaptions{};
@@ -49,7 +49,7 @@ public:
     TReportBand* rbandWindow;  // window-mode table
     TReportItem* rmTPHead;
     TReportItem* rmTP;
-    TReportBand* rbandModel;   // model table
+    TReportBand* rbandModel;  // model table
     TReportItem* rmTPMHead;
     TReportItem* rmTPM;
     TReportBand* rbandControlName;

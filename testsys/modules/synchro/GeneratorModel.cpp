@@ -16,8 +16,12 @@ TModelParams TModelParams::FromArray(const std::array<double, kCount>& v) {
     return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
 }
 
-double TObjSynchro::NominalFrequency() const { return Config.FreqNom; }
-double TObjSynchro::NominalVoltage() const { return Config.RangeAC.URange.Default; }
+double TObjSynchro::NominalFrequency() const {
+    return Config.FreqNom;
+}
+double TObjSynchro::NominalVoltage() const {
+    return Config.RangeAC.URange.Default;
+}
 
 void TObjSynchro::InitGeneratorModel() {
     const TModelParams& m = ModelParams;

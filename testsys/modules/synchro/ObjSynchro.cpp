@@ -17,7 +17,9 @@ TSynchroscopeDisplay CurrentSynchroscopeDisplay() {
     return {g.BackgroundColor, g.TextColor, g.GridColor, g.AxesColor};
 }
 
-TObjSynchro::TObjSynchro() { SetDefaults(); }
+TObjSynchro::TObjSynchro() {
+    SetDefaults();
+}
 
 void TObjSynchro::SetDefaults() {
     Config.RangeAC.URange.Default = 100;
@@ -75,8 +77,12 @@ void TObjSynchro::SetDefaults() {
     LastCloseAngle = kNoAngle;
 }
 
-void TObjSynchro::ClearPoints() { Points.clear(); }
-void TObjSynchro::ClearManualPoints() { ManualPoints.clear(); }
+void TObjSynchro::ClearPoints() {
+    Points.clear();
+}
+void TObjSynchro::ClearManualPoints() {
+    ManualPoints.clear();
+}
 
 void TObjSynchro::ResetResults(int FromIndex) {
     if (ActivePoints && FromIndex >= 0)

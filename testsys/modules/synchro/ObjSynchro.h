@@ -68,16 +68,16 @@ public:
     TSynchroPhaseSystem PhaseSystem1 = 3;
     int32_t PhaseSequence2 = 0;
     TSynchroPhaseSystem PhaseSystem2 = 3;
-    double dUmin = -2, dUmax = 2;        // window of U2 - U1, V
-    double UTolAbs = 0.06, UTolRel = 3;  // V, %
-    double dfmin = -0.1, dfmax = 0.1;    // window of f2 - f1, Hz
-    double FTolAbs = 0.003, FTolRel = 3; // Hz, %
-    double CloseAngle = 20;  // full width of the permitted sector, centred on 0
+    double dUmin = -2, dUmax = 2;               // window of U2 - U1, V
+    double UTolAbs = 0.06, UTolRel = 3;         // V, %
+    double dfmin = -0.1, dfmax = 0.1;           // window of f2 - f1, Hz
+    double FTolAbs = 0.003, FTolRel = 3;        // Hz, %
+    double CloseAngle = 20;                     // full width of the permitted sector, centred on 0
     double AngleTolAbs = 0.6, AngleTolRel = 3;  // degrees, % of CloseAngle
     double DeadZoneInner = 0.04, DeadZoneOuter = 0.08;  // frequency dead zone, Hz
 
     // ---- wiring ----
-    int32_t UOutSys1 = 0;        // 0 Ua, 1 Ub, 2 Uc
+    int32_t UOutSys1 = 0;  // 0 Ua, 1 Ub, 2 Uc
     int32_t UOutSys2 = 1;
     int32_t UOutSys1Second = 0;  // 0 none, 1 Ua, 2 Ub, 3 Uc
     int32_t UOutSys2Second = 0;

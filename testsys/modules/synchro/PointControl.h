@@ -15,9 +15,9 @@ public:
     TPointControl(double u, double phi, double f) : U(u), Phi(phi), F(f) {}
     virtual ~TPointControl() = default;
 
-    double U = 0;    // system-2 voltage of the point (begin of a trajectory)
-    double Phi = 0;  // system-2 angle
-    double F = 0;    // system-2 frequency
+    double U = 0;         // system-2 voltage of the point (begin of a trajectory)
+    double Phi = 0;       // system-2 angle
+    double F = 0;         // system-2 frequency
     double UAtCmd = 0;    // system-2 voltage when the close command came
     double FAtCmd = 0;    // system-2 frequency when the close command came
     double UAtClose = 0;  // the same at the breaker closing
@@ -25,8 +25,8 @@ public:
     double AngleAtCmd = kNoAngle;    // slip angle (system 2 - system 1) at the command
     double AngleAtClose = kNoAngle;  // slip angle at the breaker closing
     TPointResult Result = prNotTested;
-    int32_t Expected = 0;  // 1 should close, -1 should not, 0 not set
-    bool CmdCame = false;  // the close command came during the point
+    int32_t Expected = 0;    // 1 should close, -1 should not, 0 not set
+    bool CmdCame = false;    // the close command came during the point
     TDrawPoints Trajectory;  // the path on the df-dU plane (df, dU)
 
     /// The outcome back to untested; the point's own and measured values stay.
@@ -47,7 +47,9 @@ public:
 using TPointList = std::vector<std::unique_ptr<TPointControl>>;
 
 /// The trajectory part of a point, or null for a plain point.
-inline TPointControlManual* AsManual(TPointControl* p) { return dynamic_cast<TPointControlManual*>(p); }
+inline TPointControlManual* AsManual(TPointControl* p) {
+    return dynamic_cast<TPointControlManual*>(p);
+}
 inline const TPointControlManual* AsManual(const TPointControl* p) {
     return dynamic_cast<const TPointControlManual*>(p);
 }

@@ -7,10 +7,10 @@ constexpr const char* kSecondVoltageOutputs[] = {"None", "U A-N", "U B-N", "U C-
 constexpr const char* kPhaseSequences[] = {"A-B-C", "A-C-B"};
 constexpr const char* kPhaseSequencesRio[] = {"L1L2L3", "L1L3L2"};
 constexpr const char* kPhaseSystems[kPhaseSystemCount] = {
-    "A-N", "B-N", "C-N", "A-B", "B-C", "C-A", "A-C", "C-B", "B-A", "A-B-C", "A-C-B", "AB-BC-CA",
-    "AC-CB-BA"};
+    "A-N", "B-N", "C-N",   "A-B",   "B-C",      "C-A",     "A-C",
+    "C-B", "B-A", "A-B-C", "A-C-B", "AB-BC-CA", "AC-CB-BA"};
 constexpr const char* kPhaseSystemsRio[kPhaseSystemCount] = {
-    "L1N",  "L2N",  "L3N",  "L1L2",   "L2L3",   "L3L1",      "L1L3",
+    "L1N",  "L2N",  "L3N",    "L1L2",   "L2L3",      "L3L1",     "L1L3",
     "L3L2", "L2L1", "L1L2L3", "L1L3L2", "L12L23L31", "L13L32L21"};
 constexpr const char* kOutputSignals[] = {"Импульс", "Непрерывный", "Отсутствует"};
 constexpr const char* kOutputSignalsRio[] = {"PULSE", "CONTINUOUS", "NONE"};
@@ -33,11 +33,21 @@ constexpr size_t kFlagOffset[kSynchroModeCount] = {48, 57, 57, 68};
 
 }  // namespace
 
-void VoltageOutputName(int32_t code, std::string& text) { Name(kVoltageOutputs, code, text); }
-void SecondVoltageOutputName(int32_t code, std::string& text) { Name(kSecondVoltageOutputs, code, text); }
-void PhaseSequenceName(int32_t code, std::string& text) { Name(kPhaseSequences, code, text); }
-void PhaseSystemName(int32_t code, std::string& text) { Name(kPhaseSystems, code, text); }
-void OutputSignalName(int32_t code, std::string& text) { Name(kOutputSignals, code, text); }
+void VoltageOutputName(int32_t code, std::string& text) {
+    Name(kVoltageOutputs, code, text);
+}
+void SecondVoltageOutputName(int32_t code, std::string& text) {
+    Name(kSecondVoltageOutputs, code, text);
+}
+void PhaseSequenceName(int32_t code, std::string& text) {
+    Name(kPhaseSequences, code, text);
+}
+void PhaseSystemName(int32_t code, std::string& text) {
+    Name(kPhaseSystems, code, text);
+}
+void OutputSignalName(int32_t code, std::string& text) {
+    Name(kOutputSignals, code, text);
+}
 
 std::string SynchroModeReportName(TSynchroMode mode) {
     std::string text;
@@ -45,17 +55,27 @@ std::string SynchroModeReportName(TSynchroMode mode) {
     return text;
 }
 
-int32_t ParseRioPhaseSequence(std::string_view text) { return Parse(kPhaseSequencesRio, text, 0); }
-int32_t ParseRioPhaseSystem(std::string_view text) { return Parse(kPhaseSystemsRio, text, 3); }
-int32_t ParseRioOutputSignal(std::string_view text) { return Parse(kOutputSignalsRio, text, 0); }
+int32_t ParseRioPhaseSequence(std::string_view text) {
+    return Parse(kPhaseSequencesRio, text, 0);
+}
+int32_t ParseRioPhaseSystem(std::string_view text) {
+    return Parse(kPhaseSystemsRio, text, 3);
+}
+int32_t ParseRioOutputSignal(std::string_view text) {
+    return Parse(kOutputSignalsRio, text, 0);
+}
 
 int SynchroColumnCount(TSynchroMode mode) {
     switch (mode) {
-        case smWindow: return 9;
+        case smWindow:
+            return 9;
         case smLinearModel:
-        case smNonlinearModel: return 11;
-        case smTrajectory: return 18;
-        default: return 0;
+        case smNonlinearModel:
+            return 11;
+        case smTrajectory:
+            return 18;
+        default:
+            return 0;
     }
 }
 

@@ -68,17 +68,17 @@ int32_t ParseRioOutputSignal(std::string_view text);
 /// Items of the colour block by their byte offset. Display colours are used on the screen,
 /// report colours in the protocol pictures.
 enum TSynchroColorItem : int {
-    sciWindow = 0,          ///< synchronization-window characteristic, display
-    sciTolerance = 4,       ///< tolerance band, display
-    sciTestPoints = 12,     ///< test points, display
-    sciPass = 16,           ///< result pass, display
-    sciFail = 20,           ///< result fail, display
-    sciUndefined = 24,      ///< result undefined, display
-    sciSelected = 28,       ///< the selected point
-    sciActivePoint = 32,    ///< the point under test
-    sciArrowLive = 36,      ///< synchronoscope: live pointer
-    sciArrowCmd = 40,       ///< synchronoscope: pointer at the close command
-    sciArrowClose = 44,     ///< synchronoscope: pointer at the breaker closing
+    sciWindow = 0,        ///< synchronization-window characteristic, display
+    sciTolerance = 4,     ///< tolerance band, display
+    sciTestPoints = 12,   ///< test points, display
+    sciPass = 16,         ///< result pass, display
+    sciFail = 20,         ///< result fail, display
+    sciUndefined = 24,    ///< result undefined, display
+    sciSelected = 28,     ///< the selected point
+    sciActivePoint = 32,  ///< the point under test
+    sciArrowLive = 36,    ///< synchronoscope: live pointer
+    sciArrowCmd = 40,     ///< synchronoscope: pointer at the close command
+    sciArrowClose = 44,   ///< synchronoscope: pointer at the breaker closing
     sciWindowReport = 88,
     sciToleranceReport = 92,
     sciTestPointsReport = 96,

@@ -86,7 +86,8 @@ void TObjSynchro::WriteBody(ByteWriter& f) const {
         const TPointControlManual* m = AsManual(p.get());
         const TPointControlManual none;
         if (!m) m = &none;  // never: the trajectory list holds trajectory points only
-        for (double v : {p->U, p->Phi, p->F, m->UEnd, m->PhiEnd, m->FEnd, m->dUdt, m->dfdt}) f.F64(v);
+        for (double v : {p->U, p->Phi, p->F, m->UEnd, m->PhiEnd, m->FEnd, m->dUdt, m->dfdt})
+            f.F64(v);
     }
     for (double v : ModelParams.ToArray()) f.F64(v);
     f.I32(SlipPeriods);
@@ -119,7 +120,8 @@ void TObjSynchro::ReadBody(ByteReader& f, int Version) {
     const int32_t m = f.Count(64);
     for (int32_t i = 0; i < m; ++i) {
         auto p = std::make_unique<TPointControlManual>();
-        for (double* v : {&p->U, &p->Phi, &p->F, &p->UEnd, &p->PhiEnd, &p->FEnd, &p->dUdt, &p->dfdt})
+        for (double* v :
+             {&p->U, &p->Phi, &p->F, &p->UEnd, &p->PhiEnd, &p->FEnd, &p->dUdt, &p->dfdt})
             *v = f.F64();
         ManualPoints.push_back(std::move(p));
     }
@@ -245,7 +247,8 @@ bool TObjSynchro::LoadFromFile() {
     try {
         data = ReadWholeFile(FileName, kMaxFileSize);
     } catch (const FileOpenError&) {
-        ShowError(ext == ".RIO" ? RioErrorText(FileName) : FileErrorText(kSynchroReadErrorText, FileName));
+        ShowError(ext == ".RIO" ? RioErrorText(FileName)
+                                : FileErrorText(kSynchroReadErrorText, FileName));
         SetDefaults();
         FileName.clear();
         return false;
@@ -273,7 +276,8 @@ bool TObjSynchro::LoadFromData(const Bytes& data) {
         // Keys the file does not name keep their values.
         CopySettings(read, *this);
         try {
-            read.ImportRio(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+            read.ImportRio(
+                std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
             loaded = true;
         } catch (const RioConvertError&) {
             ShowError(RioErrorText(FileName));

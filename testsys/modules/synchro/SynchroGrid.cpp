@@ -4,42 +4,52 @@
 
 namespace {
 
-const TSynchroColumn kWindowColumns[] = {
-    {"№", 23},        {"", 17},          {"dU, В", 45},     {"dPhi, °", 45},  {"df, Гц", 45},
-    {"dPhi K, °", 50}, {"dPhi В, °", 50}, {"Ожидаемая", 77}, {"Реальная", 77}};
+const TSynchroColumn kWindowColumns[] = {{"№", 23},         {"", 17},          {"dU, В", 45},
+                                         {"dPhi, °", 45},   {"df, Гц", 45},    {"dPhi K, °", 50},
+                                         {"dPhi В, °", 50}, {"Ожидаемая", 77}, {"Реальная", 77}};
 
-const TSynchroColumn kModelColumns[] = {
-    {"№", 23},        {"", 17},           {"dU, В", 45},     {"dPhi, °", 45},
-    {"df, Гц", 45},   {"dU K, В", 45},    {"dPhi K, °", 50}, {"df K, Гц", 45},
-    {"dU B, В", 45},  {"dPhi B, °", 50},  {"df B, Гц", 45}};
+const TSynchroColumn kModelColumns[] = {{"№", 23},         {"", 17},         {"dU, В", 45},
+                                        {"dPhi, °", 45},   {"df, Гц", 45},   {"dU K, В", 45},
+                                        {"dPhi K, °", 50}, {"df K, Гц", 45}, {"dU B, В", 45},
+                                        {"dPhi B, °", 50}, {"df B, Гц", 45}};
 
-const TSynchroColumn kManualColumns[] = {
-    {"№", 23},           {"", 17},           {"dU_1, В", 50},   {"dPhi_1, °", 50},
-    {"df_1, Гц", 50},    {"dU_2, В", 50},    {"dPhi_2, °", 50}, {"df_2, Гц", 50},
-    {"dU K, В", 45},     {"dPhi K, °", 50},  {"df K, Гц", 45},  {"dU B, В", 45},
-    {"dPhi B, °", 50},   {"df B, Гц", 45},   {"dU/dt, В/c", 60}, {"df/dt, Гц/c", 60},
-    {"Ожидаемая", 77},   {"Реальная", 77}};
+const TSynchroColumn kManualColumns[] = {{"№", 23},           {"", 17},          {"dU_1, В", 50},
+                                         {"dPhi_1, °", 50},   {"df_1, Гц", 50},  {"dU_2, В", 50},
+                                         {"dPhi_2, °", 50},   {"df_2, Гц", 50},  {"dU K, В", 45},
+                                         {"dPhi K, °", 50},   {"df K, Гц", 45},  {"dU B, В", 45},
+                                         {"dPhi B, °", 50},   {"df B, Гц", 45},  {"dU/dt, В/c", 60},
+                                         {"df/dt, Гц/c", 60}, {"Ожидаемая", 77}, {"Реальная", 77}};
 
-std::string V(double x) { return FormatFixed(x, 2); }
-std::string Hz(double x) { return FormatFixed(x, 3); }
+std::string V(double x) {
+    return FormatFixed(x, 2);
+}
+std::string Hz(double x) {
+    return FormatFixed(x, 3);
+}
 
 /// The command (K) and closing (B) values, empty while their angle was not measured. The slip
 /// angle already is the difference of system 2 to system 1.
 std::string CmdCell(const TObjSynchro& o, const TPointControl& p, int which) {
     if (p.AngleAtCmd == kNoAngle) return {};
     switch (which) {
-        case 0: return V(p.UAtCmd - o.U1);
-        case 1: return V(p.AngleAtCmd);
-        default: return Hz(p.FAtCmd - o.F1);
+        case 0:
+            return V(p.UAtCmd - o.U1);
+        case 1:
+            return V(p.AngleAtCmd);
+        default:
+            return Hz(p.FAtCmd - o.F1);
     }
 }
 
 std::string CloseCell(const TObjSynchro& o, const TPointControl& p, int which) {
     if (p.AngleAtClose == kNoAngle) return {};
     switch (which) {
-        case 0: return V(p.UAtClose - o.U1);
-        case 1: return V(p.AngleAtClose);
-        default: return Hz(p.FAtClose - o.F1);
+        case 0:
+            return V(p.UAtClose - o.U1);
+        case 1:
+            return V(p.AngleAtClose);
+        default:
+            return Hz(p.FAtClose - o.F1);
     }
 }
 
@@ -48,9 +58,12 @@ std::string CloseCell(const TObjSynchro& o, const TPointControl& p, int which) {
 TSynchroColumn SynchroColumn(TSynchroMode mode, int logical) {
     if (logical < 0 || logical >= SynchroColumnCount(mode)) return {"", 0};
     switch (mode) {
-        case smWindow: return kWindowColumns[logical];
-        case smTrajectory: return kManualColumns[logical];
-        default: return kModelColumns[logical];
+        case smWindow:
+            return kWindowColumns[logical];
+        case smTrajectory:
+            return kManualColumns[logical];
+        default:
+            return kModelColumns[logical];
     }
 }
 
@@ -85,40 +98,75 @@ std::string SynchroCellText(const TObjSynchro& o, size_t index, int logical) {
     if (logical == 1) return {};
     if (o.Mode == smWindow) {
         switch (logical) {
-            case 2: return V(p.U - o.U1);
-            case 3: return V(p.Phi - o.Phi1);
-            case 4: return Hz(p.F - o.F1);
-            case 5: return p.AngleAtCmd == kNoAngle ? std::string() : V(p.AngleAtCmd);
-            case 6: return p.AngleAtClose == kNoAngle ? std::string() : V(p.AngleAtClose);
-            case 7: return ExpectedText(p.Expected);
-            case 8: return ActualText(p);
-            default: return {};
+            case 2:
+                return V(p.U - o.U1);
+            case 3:
+                return V(p.Phi - o.Phi1);
+            case 4:
+                return Hz(p.F - o.F1);
+            case 5:
+                return p.AngleAtCmd == kNoAngle ? std::string() : V(p.AngleAtCmd);
+            case 6:
+                return p.AngleAtClose == kNoAngle ? std::string() : V(p.AngleAtClose);
+            case 7:
+                return ExpectedText(p.Expected);
+            case 8:
+                return ActualText(p);
+            default:
+                return {};
         }
     }
     if (o.Mode == smTrajectory) {
         const TPointControlManual* m = AsManual(&p);
         switch (logical) {
-            case 2: return V(p.U - o.U1);
-            case 3: return V(p.Phi - o.Phi1);
-            case 4: return Hz(p.F - o.F1);
-            case 5: return m ? V(m->UEnd - o.U1) : std::string();
-            case 6: return m ? V(m->PhiEnd - o.Phi1) : std::string();
-            case 7: return m ? Hz(m->FEnd - o.F1) : std::string();
-            case 8: case 9: case 10: return CmdCell(o, p, logical - 8);
-            case 11: case 12: case 13: return CloseCell(o, p, logical - 11);
-            case 14: return m ? FormatFixed(m->dUdt, 4) : std::string();
-            case 15: return m ? FormatFixed(m->dfdt, 4) : std::string();
-            case 16: return ExpectedText(p.Expected);
-            case 17: return ActualText(p);
-            default: return {};
+            case 2:
+                return V(p.U - o.U1);
+            case 3:
+                return V(p.Phi - o.Phi1);
+            case 4:
+                return Hz(p.F - o.F1);
+            case 5:
+                return m ? V(m->UEnd - o.U1) : std::string();
+            case 6:
+                return m ? V(m->PhiEnd - o.Phi1) : std::string();
+            case 7:
+                return m ? Hz(m->FEnd - o.F1) : std::string();
+            case 8:
+            case 9:
+            case 10:
+                return CmdCell(o, p, logical - 8);
+            case 11:
+            case 12:
+            case 13:
+                return CloseCell(o, p, logical - 11);
+            case 14:
+                return m ? FormatFixed(m->dUdt, 4) : std::string();
+            case 15:
+                return m ? FormatFixed(m->dfdt, 4) : std::string();
+            case 16:
+                return ExpectedText(p.Expected);
+            case 17:
+                return ActualText(p);
+            default:
+                return {};
         }
     }
     switch (logical) {
-        case 2: return V(p.U - o.U1);
-        case 3: return V(p.Phi - o.Phi1);
-        case 4: return Hz(p.F - o.F1);
-        case 5: case 6: case 7: return CmdCell(o, p, logical - 5);
-        case 8: case 9: case 10: return CloseCell(o, p, logical - 8);
-        default: return {};
+        case 2:
+            return V(p.U - o.U1);
+        case 3:
+            return V(p.Phi - o.Phi1);
+        case 4:
+            return Hz(p.F - o.F1);
+        case 5:
+        case 6:
+        case 7:
+            return CmdCell(o, p, logical - 5);
+        case 8:
+        case 9:
+        case 10:
+            return CloseCell(o, p, logical - 8);
+        default:
+            return {};
     }
 }

@@ -75,7 +75,8 @@ void TSynchroPlane::BuildWindowGraphs() {
               DeviceRangeTable.UMaxAC - o.U1);
     const double low = o.dUmin - tolU, high = o.dUmax + tolU;
     if (o.DeadZoneInner == 0 && o.DeadZoneOuter == 0) {
-        for (TDataGraph* s : {DeadZoneInnerPos, DeadZoneInnerNeg, DeadZoneOuterPos, DeadZoneOuterNeg})
+        for (TDataGraph* s :
+             {DeadZoneInnerPos, DeadZoneInnerNeg, DeadZoneOuterPos, DeadZoneOuterNeg})
             s->ClearPoints();
     } else {
         Segment(*DeadZoneInnerPos, o.DeadZoneInner, low, o.DeadZoneInner, high);
@@ -130,7 +131,8 @@ void TSynchroPlane::BuildTrajectoryGraphs(bool ForReport) {
     auto& series = Preview.Series;
     series.erase(std::remove_if(series.begin(), series.end(),
                                 [&](const std::unique_ptr<TDataGraph>& s) {
-                                    return std::find(TrajectoryGraphs.begin(), TrajectoryGraphs.end(),
+                                    return std::find(TrajectoryGraphs.begin(),
+                                                     TrajectoryGraphs.end(),
                                                      s.get()) != TrajectoryGraphs.end();
                                 }),
                  series.end());

@@ -34,7 +34,8 @@ public:
     TDataGraph* OuterBandGraph;
     TDataGraph* InnerBandGraph;
     TDataGraph* PointsGraph;
-    std::vector<TDataGraph*> TrajectoryGraphs;  // one per point of the active list, then ExtraPoint's
+    std::vector<TDataGraph*>
+        TrajectoryGraphs;  // one per point of the active list, then ExtraPoint's
     /// A point outside the active list whose path is drawn too (a single-point run); not owned.
     const TPointControl* ExtraPoint = nullptr;
 

@@ -12,7 +12,9 @@
 
 namespace {
 
-std::string W(double x, int width, int decimals) { return FormatFloatWidth(x, width, decimals); }
+std::string W(double x, int width, int decimals) {
+    return FormatFloatWidth(x, width, decimals);
+}
 
 std::string Name(void (*naming)(int32_t, std::string&), int32_t code) {
     std::string text;
@@ -90,8 +92,8 @@ void TObjSynchro::AddConfigReport(TReportComment Comments, TReportPages& Reports
     Reports.push_back(std::move(page));
 }
 
-void TObjSynchro::AddTestReport(TReportComment Comments, TGraphPreview* Preview, TReportPages& Reports,
-                                TDataGraph* /*PointsSeries*/) const {
+void TObjSynchro::AddTestReport(TReportComment Comments, TGraphPreview* Preview,
+                                TReportPages& Reports, TDataGraph* /*PointsSeries*/) const {
     auto page = std::make_unique<TFormReportTestSyn>();
     StartPage(*page, Comments);
     TFormReportTestSyn& p = *page;

@@ -8,8 +8,12 @@
 
 namespace {
 
-std::string W(double x, int width, int decimals) { return FormatFloatWidth(x, width, decimals); }
-std::string Blank(int width) { return std::string(static_cast<size_t>(std::max(width, 0)), ' '); }
+std::string W(double x, int width, int decimals) {
+    return FormatFloatWidth(x, width, decimals);
+}
+std::string Blank(int width) {
+    return std::string(static_cast<size_t>(std::max(width, 0)), ' ');
+}
 
 /// s with spaces appended up to `width` characters; never cut.
 std::string PadRight(const std::string& s, int width) {
@@ -32,11 +36,14 @@ std::string Join(const std::vector<std::string>& fields) {
     return s;
 }
 
-std::string Number(size_t index) { return W(static_cast<double>(index + 1), 3, 0); }
+std::string Number(size_t index) {
+    return W(static_cast<double>(index + 1), 3, 0);
+}
 
 /// The command fields (voltage, angle, frequency) as differences or values; blanks of widths
 /// 7, 7, 6 without a command.
-void CmdFields(std::vector<std::string>& f, const TObjSynchro& o, const TPointControl& p, bool diff) {
+void CmdFields(std::vector<std::string>& f, const TObjSynchro& o, const TPointControl& p,
+               bool diff) {
     if (p.AngleAtCmd == kNoAngle) {
         f.insert(f.end(), {Blank(7), Blank(7), Blank(6)});
         return;
@@ -46,7 +53,8 @@ void CmdFields(std::vector<std::string>& f, const TObjSynchro& o, const TPointCo
     f.push_back(W(diff ? p.FAtCmd - o.F1 : p.FAtCmd, 6, 3));
 }
 
-void CloseFields(std::vector<std::string>& f, const TObjSynchro& o, const TPointControl& p, bool diff) {
+void CloseFields(std::vector<std::string>& f, const TObjSynchro& o, const TPointControl& p,
+                 bool diff) {
     if (p.AngleAtClose == kNoAngle) {
         f.insert(f.end(), {Blank(7), Blank(7), Blank(6)});
         return;
@@ -56,13 +64,21 @@ void CloseFields(std::vector<std::string>& f, const TObjSynchro& o, const TPoint
     f.push_back(W(diff ? p.FAtClose - o.F1 : p.FAtClose, 6, 3));
 }
 
-std::string Expected(const TPointControl& p) { return PadLeft(ExpectedText(p.Expected), 11); }
-std::string Actual(const TPointControl& p) { return PadLeft(ActualText(p), 11); }
+std::string Expected(const TPointControl& p) {
+    return PadLeft(ExpectedText(p.Expected), 11);
+}
+std::string Actual(const TPointControl& p) {
+    return PadLeft(ActualText(p), 11);
+}
 
 }  // namespace
 
-std::string ModelSeparatorLine() { return Dashes(74); }
-std::string ManualSeparatorLine() { return Dashes(89); }
+std::string ModelSeparatorLine() {
+    return Dashes(74);
+}
+std::string ManualSeparatorLine() {
+    return Dashes(89);
+}
 
 std::string ResultMark(TPointResult result, bool undefinedMark) {
     if (result == prNotTested) return " ";
@@ -112,10 +128,10 @@ std::vector<std::string> WindowTableLines(const TObjSynchro& o) {
     for (size_t i = 0; i < o.ActivePoints->size(); ++i) {
         const TPointControl& p = *(*o.ActivePoints)[i];
         const auto angle = [&](double a) { return a == kNoAngle ? Blank(6) : W(a + o.Phi1, 6, 1); };
-        lines.push_back(Join({Number(i), W(p.U - o.U1, 6, 2), W(p.Phi - o.Phi1, 6, 1),
-                              W(p.F - o.F1, 6, 3), W(p.U, 6, 2), W(p.Phi, 6, 1), W(p.F, 6, 3),
-                              angle(p.AngleAtCmd), angle(p.AngleAtClose), Expected(p), Actual(p),
-                              ResultMark(p.Result, false)}));
+        lines.push_back(
+            Join({Number(i), W(p.U - o.U1, 6, 2), W(p.Phi - o.Phi1, 6, 1), W(p.F - o.F1, 6, 3),
+                  W(p.U, 6, 2), W(p.Phi, 6, 1), W(p.F, 6, 3), angle(p.AngleAtCmd),
+                  angle(p.AngleAtClose), Expected(p), Actual(p), ResultMark(p.Result, false)}));
     }
     return lines;
 }
@@ -142,7 +158,8 @@ std::vector<std::string> ModelTableLines(const TObjSynchro& o) {
     return lines;
 }
 
-void ManualTableLines(const TObjSynchro& o, std::vector<std::string>& tp1, std::vector<std::string>& tp2) {
+void ManualTableLines(const TObjSynchro& o, std::vector<std::string>& tp1,
+                      std::vector<std::string>& tp2) {
     tp1.clear();
     tp2.clear();
     if (!o.ActivePoints) return;
@@ -156,11 +173,20 @@ void ManualTableLines(const TObjSynchro& o, std::vector<std::string>& tp1, std::
         const std::string mark = ResultMark(p.Result, true);
         const std::vector<std::string> tail2{Blank(6), Blank(6), Blank(11), Blank(11), " "};
 
-        std::vector<std::string> a1{Number(i),          W(p.U - o.U1, 7, 2),     W(p.Phi - o.Phi1, 7, 2),
-                                    W(p.F - o.F1, 6, 3), W(m->UEnd - o.U1, 7, 2), W(m->PhiEnd - o.Phi1, 7, 2),
-                                    W(m->FEnd - o.F1, 6, 3), rates, Expected(p), Actual(p), mark};
-        std::vector<std::string> a2{"   ", W(p.U, 7, 2), W(p.Phi, 7, 2), W(p.F, 6, 3), W(m->UEnd, 7, 2),
-                                    W(m->PhiEnd, 7, 2), W(m->FEnd, 6, 2)};
+        std::vector<std::string> a1{Number(i),
+                                    W(p.U - o.U1, 7, 2),
+                                    W(p.Phi - o.Phi1, 7, 2),
+                                    W(p.F - o.F1, 6, 3),
+                                    W(m->UEnd - o.U1, 7, 2),
+                                    W(m->PhiEnd - o.Phi1, 7, 2),
+                                    W(m->FEnd - o.F1, 6, 3),
+                                    rates,
+                                    Expected(p),
+                                    Actual(p),
+                                    mark};
+        std::vector<std::string> a2{"   ",           W(p.U, 7, 2),     W(p.Phi, 7, 2),
+                                    W(p.F, 6, 3),    W(m->UEnd, 7, 2), W(m->PhiEnd, 7, 2),
+                                    W(m->FEnd, 6, 2)};
         a2.insert(a2.end(), tail2.begin(), tail2.end());
 
         std::vector<std::string> b1{Number(i)};

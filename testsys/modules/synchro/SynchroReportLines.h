@@ -22,7 +22,8 @@ std::vector<std::string> WindowTableLines(const TObjSynchro& o);
 std::vector<std::string> ModelTableLines(const TObjSynchro& o);
 /// The trajectory page's two tables (begin and end with rates; command and closing with rates),
 /// two lines per point each, separators between points.
-void ManualTableLines(const TObjSynchro& o, std::vector<std::string>& tp1, std::vector<std::string>& tp2);
+void ManualTableLines(const TObjSynchro& o, std::vector<std::string>& tp1,
+                      std::vector<std::string>& tp2);
 
 /// Mark of a result: " " untested, "+" pass, "-" fail; with `undefinedMark` any other result
 /// gives "±" (the trajectory pages), else "-".

@@ -41,7 +41,8 @@ TSynchroRun::~TSynchroRun() {
 
 TPointControl* TSynchroRun::CurrentPoint() const {
     const int i = Object.PointIndex;
-    return i >= 0 && static_cast<size_t>(i) < runPoints_.size() ? runPoints_[static_cast<size_t>(i)] : nullptr;
+    return i >= 0 && static_cast<size_t>(i) < runPoints_.size() ? runPoints_[static_cast<size_t>(i)]
+                                                                : nullptr;
 }
 
 std::array<int32_t, 5> TSynchroRun::Inputs() const {
@@ -50,7 +51,8 @@ std::array<int32_t, 5> TSynchroRun::Inputs() const {
 }
 
 bool TSynchroRun::InputActive(int32_t input) const {
-    return input >= 0 && input < 8 && Object.Config.BinaryIn[static_cast<size_t>(input)].Present == 1;
+    return input >= 0 && input < 8 &&
+           Object.Config.BinaryIn[static_cast<size_t>(input)].Present == 1;
 }
 
 bool TSynchroRun::Wait(double ms) {
@@ -172,7 +174,8 @@ void TSynchroRun::NextPoint() {
     StopRequested = false;
     o.CommandCaught = false;
     cmdTime_ = -1;
-    if (o.InCBClose >= 0 && o.InCBClose < 8) o.Trips.TripsIn[static_cast<size_t>(o.InCBClose)].clear();
+    if (o.InCBClose >= 0 && o.InCBClose < 8)
+        o.Trips.TripsIn[static_cast<size_t>(o.InCBClose)].clear();
     View.ShowElapsed("");
     RunStart = loop_->NowMs();
     Elapsed = 0;
@@ -215,7 +218,8 @@ void TSynchroRun::CalcRunTime() {
             o.InitGeneratorModel();
             break;
         default:
-            RunTimeLimit = TrajectoryTime({o.U2Run, o.U2Target, o.F2Run, o.F2Target}, o.dUdtRun, o.dfdtRun);
+            RunTimeLimit =
+                TrajectoryTime({o.U2Run, o.U2Target, o.F2Run, o.F2Target}, o.dUdtRun, o.dfdtRun);
             break;
     }
 }
@@ -356,7 +360,8 @@ void TSynchroRun::ReadCloseCommand() {
     }
     TTripList& trips = o.Trips.TripsIn[static_cast<size_t>(o.InCBClose)];
     if (!trips.empty()) {
-        const auto close = std::find_if(trips.begin(), trips.end(), [](const TTrip& t) { return t.State == 1; });
+        const auto close =
+            std::find_if(trips.begin(), trips.end(), [](const TTrip& t) { return t.State == 1; });
         o.CommandCaught = close != trips.end();
         if (o.CommandCaught) cmdTime_ = close->Time;
         trips.clear();
@@ -424,7 +429,8 @@ void TSynchroRun::RecordInputEvents() {
     const double time = link->BinaryInputEventTime;
     const auto inputs = Inputs();
     for (const TBinaryInputEvent& e : events) {
-        if (std::find(inputs.begin(), inputs.end(), e.Input) == inputs.end() || e.Input < 0 || e.Input >= 8)
+        if (std::find(inputs.begin(), inputs.end(), e.Input) == inputs.end() || e.Input < 0 ||
+            e.Input >= 8)
             continue;
         const int state = e.State > 0 ? 1 : 0;
         TContact& in = Object.Config.BinaryIn[static_cast<size_t>(e.Input)];
@@ -435,9 +441,11 @@ void TSynchroRun::RecordInputEvents() {
     }
     if (!link->RegimeActive) return;
     for (const TBinaryInputEvent& e : events) {
-        if (std::find(inputs.begin(), inputs.end(), e.Input) == inputs.end() || e.Input < 0 || e.Input >= 8)
+        if (std::find(inputs.begin(), inputs.end(), e.Input) == inputs.end() || e.Input < 0 ||
+            e.Input >= 8)
             continue;
-        Object.Trips.TripsIn[static_cast<size_t>(e.Input)].push_back({e.State >= 1 ? 1 : 0, time, time});
+        Object.Trips.TripsIn[static_cast<size_t>(e.Input)].push_back(
+            {e.State >= 1 ? 1 : 0, time, time});
     }
 }
 

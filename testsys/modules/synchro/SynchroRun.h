@@ -74,8 +74,8 @@ public:
     bool RunIdle = true;
     bool Busy = false;
     bool StopRequested = false;
-    int64_t RunStart = 0;  // ms of the loop when the present point's output went out
-    int64_t Elapsed = 0;   // ms from RunStart to the last tick
+    int64_t RunStart = 0;     // ms of the loop when the present point's output went out
+    int64_t Elapsed = 0;      // ms from RunStart to the last tick
     double RunTimeLimit = 0;  // s
     /// The point of a single-point run (not in a list); null otherwise.
     std::unique_ptr<TPointControl> SinglePoint;

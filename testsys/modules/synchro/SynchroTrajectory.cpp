@@ -6,7 +6,9 @@
 
 namespace {
 
-double R4(double x) { return RoundToDigits(x, 4); }
+double R4(double x) {
+    return RoundToDigits(x, 4);
+}
 
 /// Where an angle kept in -360..360 after every small step of one sign ends up: a total beyond
 /// 360 lands in (0, 360], one below -360 in [-360, 0).

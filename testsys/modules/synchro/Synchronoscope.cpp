@@ -7,8 +7,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "graphlib/drawing/DrawTransform.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/drawing/DrawTransform.h"
 #include "testsys/modules/synchro/ObjSynchro.h"
 
 namespace {

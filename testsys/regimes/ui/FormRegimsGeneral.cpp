@@ -12,9 +12,8 @@
 #include "testsys/regimes/ui/RegimeListGrid.h"
 
 TFormRegimsGeneral::TFormRegimsGeneral(TLibRegimsGeneral& library, TRegimKind filter,
-                                       int compositeKind, bool includeIndependent,
-                                       bool allowDelete, const std::string& workFolder,
-                                       QWidget* parent)
+                                       int compositeKind, bool includeIndependent, bool allowDelete,
+                                       const std::string& workFolder, QWidget* parent)
     : QDialog(parent),
       library_(library),
       filter_(filter),
@@ -68,7 +67,8 @@ int ExecuteRegimeChooser(int& index, TRegimKind filter, int compositeKind, bool 
     index = -1;
     if (!LibRegimsGeneral) return mrCancel;
     TFormRegimsGeneral form(*LibRegimsGeneral, filter, compositeKind, includeIndependent,
-                            allowDelete, workFolder, parent ? parent : QApplication::activeWindow());
+                            allowDelete, workFolder,
+                            parent ? parent : QApplication::activeWindow());
     if (form.exec() != QDialog::Accepted) return mrCancel;
     index = form.ChosenIndex();
     return index < 0 ? mrCancel : mrOk;

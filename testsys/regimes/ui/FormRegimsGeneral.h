@@ -48,4 +48,5 @@ private:
 /// chosen entry's library index and the result mrOk; otherwise `index` is -1 and the result
 /// mrCancel.
 int ExecuteRegimeChooser(int& index, TRegimKind filter, int compositeKind, bool includeIndependent,
-                         bool allowDelete, const std::string& workFolder, QWidget* parent = nullptr);
+                         bool allowDelete, const std::string& workFolder,
+                         QWidget* parent = nullptr);

@@ -9,12 +9,9 @@
 #include <QPainter>
 
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtText.h"
 
 namespace {
-
-QString ToQ(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 TVectShiftState Keys(Qt::KeyboardModifiers m) {
     return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::AltModifier),
@@ -36,7 +33,7 @@ std::string TVectLineEdit::Text() const {
 }
 
 void TVectLineEdit::SetText(const std::string& t) {
-    setText(ToQ(t));
+    setText(Q(t));
 }
 
 void TVectLineEdit::SetColor(TColor color) {
@@ -66,7 +63,7 @@ void TVectLineEdit::focusOutEvent(QFocusEvent* event) {
 TVectQLabel::TVectQLabel(QWidget* parent) : QLabel(parent) {}
 
 void TVectQLabel::SetText(const std::string& t) {
-    setText(ToQ(t));
+    setText(Q(t));
 }
 
 void TVectQLabel::SetColor(TColor color) {
@@ -143,7 +140,7 @@ void TVectDiagramBox::contextMenuEvent(QContextMenuEvent* event) {
             menu.addSeparator();
             continue;
         }
-        QAction* a = menu.addAction(ToQ(item.Caption));
+        QAction* a = menu.addAction(Q(item.Caption));
         a->setCheckable(true);
         a->setChecked(item.Checked);
         if (item.Radio) radios->addAction(a);

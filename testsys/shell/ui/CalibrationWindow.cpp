@@ -119,15 +119,24 @@ static const TFormCalibr::Field kFields[] = {
 };
 
 static const TFormCalibr::Spin kSpins[] = {
-    {"sbUa", "edKUa", FLD(KUa), FLD(StepU)},          {"sbUb", "edKUb", FLD(KUb), FLD(StepU)},
-    {"sbUc", "edKUc", FLD(KUc), FLD(StepU)},          {"sbFiUa", "edKFiUa", FLD(KFiUa), FLD(StepFiU)},
-    {"sbFiUb", "edKFiUb", FLD(KFiUb), FLD(StepFiU)},  {"sbFiUc", "edKFiUc", FLD(KFiUc), FLD(StepFiU)},
-    {"sbIa", "edKIa", FLD(KIa), FLD(StepI)},          {"sbIb", "edKIb", FLD(KIb), FLD(StepI)},
-    {"sbIc", "edKIc", FLD(KIc), FLD(StepI)},          {"sbFiIa", "edKFiIa", FLD(KFiIa), FLD(StepFiI)},
-    {"sbFiIb", "edKFiIb", FLD(KFiIb), FLD(StepFiI)},  {"sbFiIc", "edKFiIc", FLD(KFiIc), FLD(StepFiI)},
-    {"sbF", "edKF", FLD(KF), FLD(StepF)},             {"sbUa_d", "edKUa_d", FLD(KDUa), FLD(StepU_d)},
-    {"sbUb_d", "edKUb_d", FLD(KDUb), FLD(StepU_d)},   {"sbUc_d", "edKUc_d", FLD(KDUc), FLD(StepU_d)},
-    {"sbIa_d", "edKIa_d", FLD(KDIa), FLD(StepI_d)},   {"sbIb_d", "edKIb_d", FLD(KDIb), FLD(StepI_d)},
+    {"sbUa", "edKUa", FLD(KUa), FLD(StepU)},
+    {"sbUb", "edKUb", FLD(KUb), FLD(StepU)},
+    {"sbUc", "edKUc", FLD(KUc), FLD(StepU)},
+    {"sbFiUa", "edKFiUa", FLD(KFiUa), FLD(StepFiU)},
+    {"sbFiUb", "edKFiUb", FLD(KFiUb), FLD(StepFiU)},
+    {"sbFiUc", "edKFiUc", FLD(KFiUc), FLD(StepFiU)},
+    {"sbIa", "edKIa", FLD(KIa), FLD(StepI)},
+    {"sbIb", "edKIb", FLD(KIb), FLD(StepI)},
+    {"sbIc", "edKIc", FLD(KIc), FLD(StepI)},
+    {"sbFiIa", "edKFiIa", FLD(KFiIa), FLD(StepFiI)},
+    {"sbFiIb", "edKFiIb", FLD(KFiIb), FLD(StepFiI)},
+    {"sbFiIc", "edKFiIc", FLD(KFiIc), FLD(StepFiI)},
+    {"sbF", "edKF", FLD(KF), FLD(StepF)},
+    {"sbUa_d", "edKUa_d", FLD(KDUa), FLD(StepU_d)},
+    {"sbUb_d", "edKUb_d", FLD(KDUb), FLD(StepU_d)},
+    {"sbUc_d", "edKUc_d", FLD(KDUc), FLD(StepU_d)},
+    {"sbIa_d", "edKIa_d", FLD(KDIa), FLD(StepI_d)},
+    {"sbIb_d", "edKIb_d", FLD(KDIb), FLD(StepI_d)},
     {"sbIc_d", "edKIc_d", FLD(KDIc), FLD(StepI_d)},
 };
 
@@ -141,14 +150,15 @@ const TFormCalibr::Field* FieldOf(const std::string& name) {
     return nullptr;
 }
 
-
 QGroupBox* Group(const QString& title, QWidget* parent) {
     auto* g = new QGroupBox(title, parent);
     new QGridLayout(g);
     return g;
 }
 
-QGridLayout* Grid(QGroupBox* g) { return static_cast<QGridLayout*>(g->layout()); }
+QGridLayout* Grid(QGroupBox* g) {
+    return static_cast<QGridLayout*>(g->layout());
+}
 
 }  // namespace
 
@@ -186,8 +196,9 @@ void TFormCalibr::BuildPages() {
     layout->addWidget(PageMain);
 
     // Rows of "label edit unit"; coefficient rows get their spin buttons.
-    const auto row = [this](QGroupBox* g, int r, int c, const QString& label, const std::string& edit,
-                            const QString& unit, const char* spin = nullptr) {
+    const auto row = [this](QGroupBox* g, int r, int c, const QString& label,
+                            const std::string& edit, const QString& unit,
+                            const char* spin = nullptr) {
         QGridLayout* grid = Grid(g);
         grid->addWidget(new QLabel(label, g), r, c);
         grid->addWidget(AddEdit(edit), r, c + 1);
@@ -268,8 +279,10 @@ void TFormCalibr::BuildPages() {
         const std::string p = phl[i];
         row(gbUConst, i, 0, QString("U%1").arg(phl[i]), "edU" + p + "_d", "В");
         row(gbIConst, i, 0, QString("I%1").arg(phl[i]), "edI" + p + "_d", "А");
-        row(gbKUConst, i, 0, QString("KU%1").arg(phl[i]), "edKU" + p + "_d", "", ("sbU" + p + "_d").c_str());
-        row(gbKIConst, i, 0, QString("KI%1").arg(phl[i]), "edKI" + p + "_d", "", ("sbI" + p + "_d").c_str());
+        row(gbKUConst, i, 0, QString("KU%1").arg(phl[i]), "edKU" + p + "_d", "",
+            ("sbU" + p + "_d").c_str());
+        row(gbKIConst, i, 0, QString("KI%1").arg(phl[i]), "edKI" + p + "_d", "",
+            ("sbI" + p + "_d").c_str());
     }
     row(gbKUConst, 3, 0, "ΔU", "edStepU_d", "");
     row(gbKIConst, 3, 0, "ΔI", "edStepI_d", "");
@@ -348,7 +361,8 @@ void TFormCalibr::ShowValues() {
     edDate->setText(QString::fromStdString(FormatDateText(Calibration.CalibrationDate)));
     edName->setText(QString::fromStdString(Calibration.CalibratorName));
     for (const Field& f : kFields)
-        edits_.at(f.name)->setText(QString::fromStdString(FormatFixed(f.ref(Calibration), f.digits)));
+        edits_.at(f.name)->setText(
+            QString::fromStdString(FormatFixed(f.ref(Calibration), f.digits)));
 }
 
 void TFormCalibr::edChange(const Field& f) {
@@ -391,7 +405,9 @@ void TFormCalibr::SpinClick(const Spin& s, bool up) {
     if (!Stopped) SendCalibrationOutput(PageKind(), true);
 }
 
-int TFormCalibr::PageKind() const { return PageMain->currentWidget() == sheetKConst ? ckDC : ckAC; }
+int TFormCalibr::PageKind() const {
+    return PageMain->currentWidget() == sheetKConst ? ckDC : ckAC;
+}
 
 void TFormCalibr::PageChanged(int index) {
     if (!Stopped) {  // no page change while the signal runs

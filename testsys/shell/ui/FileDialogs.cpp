@@ -9,8 +9,9 @@ QStringList NameFilters(const std::string& filter) {
         const QString text = parts[i].trimmed(), pattern = parts[i + 1].trimmed();
         // The dialog reads the patterns from the parentheses of the text.
         const QString patterns = QString(pattern).replace(';', ' ');
-        out << (text.contains('(') ? QString("%1 (%2)").arg(text.left(text.indexOf('(')).trimmed(), patterns)
-                                   : QString("%1 (%2)").arg(text, patterns));
+        out << (text.contains('(')
+                    ? QString("%1 (%2)").arg(text.left(text.indexOf('(')).trimmed(), patterns)
+                    : QString("%1 (%2)").arg(text, patterns));
     }
     return out;
 }
@@ -24,7 +25,8 @@ TFileDialogAnswer ExecuteFileDialog(const TFileDialogRequest& request, QWidget* 
     // An open dialog also takes a name that does not exist (the caller decides).
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!request.InitialName.empty()) dialog.selectFile(QString::fromStdString(request.InitialName));
+    if (!request.InitialName.empty())
+        dialog.selectFile(QString::fromStdString(request.InitialName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return {dialog.selectedFiles().front().toStdString(),
             static_cast<int>(std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())))};

@@ -13,6 +13,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtText.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Trip.h"
@@ -30,14 +31,6 @@ constexpr double kDesignCharWidth = 5.0;
 int ScaledWidth(const QWidget* w, int designWidth) {
     const double k = std::max(1.0, w->fontMetrics().averageCharWidth() / kDesignCharWidth);
     return static_cast<int>(designWidth * k + 0.5);
-}
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-std::string S(const QString& s) {
-    return s.toStdString();
 }
 
 void ShowMessages(const std::vector<std::string>& messages) {

@@ -21,7 +21,7 @@
 //   3. Its closeEvent refuses while a run goes, then asks ModuleCloseQuery(); its FormClose
 //      stores the object's file name in its names-file entry, removes its link hooks, puts
 //      ModuleHost.ProgramTitle back as the main caption and calls OnModuleClose.
-//   4. Put the opener into the module's row of the module table, in place of the stand-in.
+//   4. Put the opener into the module's row of the module table.
 
 #include <functional>
 #include <memory>

@@ -43,9 +43,9 @@ bool PrintReport(const TPreparedReport& report, QPrinter& printer, int from, int
     if (from <= 0) from = 1;
     if (to <= 0 || to > count) to = count;
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(QSizeF(report.PageWidth, report.PageHeight),
-                                                QPageSize::Millimeter),
-                                      QPageLayout::Portrait, QMarginsF()));
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(report.PageWidth, report.PageHeight), QPageSize::Millimeter),
+                    QPageLayout::Portrait, QMarginsF()));
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     const double pxPerMm = printer.resolution() / 25.4;
@@ -70,7 +70,8 @@ bool ExportReportPdf(const TPreparedReport& report, const QString& path) {
             return false;
         }
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) !=
+        0) {
         QFile::remove(temp);
         return false;
     }

@@ -14,6 +14,7 @@
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 #include "testsys/regimes/RegimGeneratorAC.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
 #include "testsys/shell/ConfigGeneral.h"
@@ -29,10 +30,6 @@ constexpr int kEdit = 58;
 constexpr double kMaxSpeed = 1.7e308;
 /// Disabled edits of the reached coordinates: grey with white text.
 const char* const kCurrentEditStyle = "QLineEdit { background-color: #808080; color: white; }";
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 template <size_t N>
 bool Contains(const std::array<TVectLineEdit*, N>& edits, const TVectLineEdit* e) {

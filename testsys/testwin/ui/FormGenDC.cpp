@@ -13,6 +13,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "graphlib/drawing/ui/ScrollTimeWidget.h"
+#include "platform/qt/QtText.h"
 #include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/ui/DiagramDirectControlsQt.h"
 #include "testsys/shell/ConfigGeneral.h"
@@ -26,10 +27,6 @@ namespace {
 constexpr int kColumnWidth = 175;
 constexpr double kMaxSpeed = 1.7e308;
 const char* const kCurrentEditStyle = "QLineEdit { background-color: #808080; color: white; }";
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 void UnbindDirect(TDiagramDirect* d) {
     if (d) d->BindControls({});

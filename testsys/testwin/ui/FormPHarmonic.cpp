@@ -12,6 +12,7 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/regimes/VectHarmonic.h"
 #include "testsys/regimes/ui/DiagramDirectControlsQt.h"
@@ -29,10 +30,6 @@ constexpr int kRowStep = 27;
 constexpr TColor kNoSignalBackground = RGB(128, 128, 128);
 constexpr TColor kChoosingBackground = RGB(255, 255, 0);
 constexpr const char* kLegendNames[6] = {"ua", "ub", "uc", "ia", "ib", "ic"};
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 }  // namespace
 

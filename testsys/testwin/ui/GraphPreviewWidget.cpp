@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "graphlib/markers/ui/QtMouse.h"
 #include "graphlib/core/ui/ScreenCursors.h"
+#include "graphlib/markers/ui/QtMouse.h"
 #include "platform/qt/QtCanvas.h"
 
 GraphPreviewWidget::GraphPreviewWidget(QWidget* parent) : QWidget(parent) {

@@ -17,6 +17,7 @@
 
 #include "graphlib/config/ui/GraphConfigDialog.h"
 #include "platform/MessageService.h"
+#include "tests/support/ScopedValue.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 
@@ -113,8 +114,8 @@ TEST(GraphConfigDialog, CancelAfterEditsAndALibraryLoadChangesNothing) {
     TConfigGraph config = Defaults();
     config.LineAngle = 33;
     const TConfigGraph before = config;
-    AutoSaveConfig = false;
-    WorkingDirectory = "/work/";
+    ScopedValue autoSave(AutoSaveConfig, false);
+    ScopedValue folder(WorkingDirectory, "/work/");
     const int result = RunDialog(config, 0, 0, false, [&](TFormConfig& f) {
         Type(f, "edPodilY", "9");
         f.AskOpenFileName = [&] { return dir.File("lib.LCG"); };

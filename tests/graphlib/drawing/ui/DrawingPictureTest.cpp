@@ -90,10 +90,13 @@ TEST(DrawingPicture, RotatedCyrillicStrokeTextAndAxesWithGrid) {
 
     // The ink lies where the geometry puts it.
     const double h = label.GetTextHeight(), w = label.GetTextWidth();
-    EXPECT_GT(CountPixels(image, QRect(110, int(100 - h), int(w), int(h) + 8), qRgb(0, 0, 255)), 300);
+    EXPECT_GT(CountPixels(image, QRect(110, int(100 - h), int(w), int(h) + 8), qRgb(0, 0, 255)),
+              300);
     const double tw = turned.GetTextWidth(), th = turned.GetTextHeight();
     // Turned by 90 degrees the text runs upwards from its anchor with its glyphs to the left of it.
-    EXPECT_GT(CountPixels(image, QRect(int(40 - th), int(300 - tw), int(th) + 4, int(tw)), qRgb(255, 0, 0)), 80);
+    EXPECT_GT(CountPixels(image, QRect(int(40 - th), int(300 - tw), int(th) + 4, int(tw)),
+                          qRgb(255, 0, 0)),
+              80);
     EXPECT_EQ(CountPixels(image, QRect(45, 0, 30, 420), qRgb(255, 0, 0)), 0);
     EXPECT_EQ(CountPixels(image, QRect(0, 305, 80, 115), qRgb(255, 0, 0)), 0);
     // Grid lines in silver inside the plot, axis lines in black.

@@ -22,7 +22,9 @@ void Send(QWidget& w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons = 
     QApplication::sendEvent(&w, &e);
 }
 
-QRgb At(const QImage& img, int x, int y) { return img.pixel(x, y) | 0xFF000000u; }
+QRgb At(const QImage& img, int x, int y) {
+    return img.pixel(x, y) | 0xFF000000u;
+}
 
 }  // namespace
 
@@ -41,11 +43,11 @@ TEST(ScrollTimeWidget, PlacedPaintedAndDrivenByTheMouse) {
 
     QImage img = widget.grab().toImage();
     SaveImage(img, "scroll_time_range.png");
-    EXPECT_EQ(At(img, 70, 8), qRgb(200, 200, 200));  // the thumb, 56..96
+    EXPECT_EQ(At(img, 70, 8), qRgb(200, 200, 200));   // the thumb, 56..96
     EXPECT_EQ(At(img, 150, 8), qRgb(224, 224, 224));  // the track
     EXPECT_EQ(At(img, 56, 1), qRgb(255, 255, 255));   // the thumb's raised frame
     EXPECT_EQ(At(img, 96, 8), qRgb(128, 128, 128));
-    EXPECT_EQ(At(img, 7, 7), qRgb(0, 0, 0));          // the left arrow's head
+    EXPECT_EQ(At(img, 7, 7), qRgb(0, 0, 0));  // the left arrow's head
 
     // Shift + left arrow shrinks the range from its end; the repeat scrolls it.
     Send(widget, QEvent::MouseButtonPress, {6, 8}, Qt::LeftButton, Qt::ShiftModifier);

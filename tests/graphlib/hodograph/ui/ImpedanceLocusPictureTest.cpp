@@ -10,11 +10,11 @@
 #include <cmath>
 #include <random>
 
+#include "graphlib/core/SystemValue.h"
 #include "graphlib/hodograph/GodographZ.h"
+#include "graphlib/hodograph/WindowGodographZ.h"
 #include "graphlib/record/PoleCreate.h"
 #include "graphlib/zones/RioZones.h"
-#include "graphlib/core/SystemValue.h"
-#include "graphlib/hodograph/WindowGodographZ.h"
 #include "platform/qt/QtCanvas.h"
 #include "tests/graphlib/record/RecordFixtures.h"
 #include "tests/support/qt/WidgetGrab.h"

@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "graphlib/record/PoleCreate.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/markers/ui/MarkerTableWidget.h"
+#include "graphlib/record/PoleCreate.h"
 #include "graphlib/record/ui/PoleGraphView.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"

@@ -19,7 +19,6 @@
 #include <functional>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "graphlib/record/PoleCreate.h"
 #include "graphlib/files/ui/FormDataCreate.h"
 #include "graphlib/markers/ui/FormFreqTime.h"
 #include "graphlib/markers/ui/FormGauge.h"
@@ -29,6 +28,7 @@
 #include "graphlib/markers/ui/FormValueMarker.h"
 #include "graphlib/markers/ui/FormVisibleH.h"
 #include "graphlib/markers/ui/FormWindowScale.h"
+#include "graphlib/record/PoleCreate.h"
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
 #include "tests/support/qt/WidgetGrab.h"

@@ -16,11 +16,11 @@
 #include <memory>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "graphlib/record/PoleCreate.h"
 #include "graphlib/core/SystemValue.h"
+#include "graphlib/drawing/ui/ScrollTimeWidget.h"
+#include "graphlib/record/PoleCreate.h"
 #include "graphlib/record/ui/PoleGraphOutput.h"
 #include "graphlib/record/ui/PoleGraphView.h"
-#include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "platform/qt/QtCanvas.h"
 #include "tests/support/qt/WidgetGrab.h"
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/markers/DataMarker.h"
@@ -105,9 +106,9 @@ TEST_F(Composite, StepsTakePartByTheirTimeOrTheirOwnLength) {
         int kind;
         bool takesPart;
     };
-    const Row rows[] = {{diagram, 0.5, 0, true},   {diagram, 0, 0, false},  {diagram, -1, 0, false},
-                        {diagram, NAN, 0, false},  {waveform, 0, 0, true},  {waveform, 0, 1, false},
-                        {rampDC, 0, 1, true},      {rampDC, 0, 0, false},   {swing, 0, 0, true}};
+    const Row rows[] = {{diagram, 0.5, 0, true},  {diagram, 0, 0, false}, {diagram, -1, 0, false},
+                        {diagram, NAN, 0, false}, {waveform, 0, 0, true}, {waveform, 0, 1, false},
+                        {rampDC, 0, 1, true},     {rampDC, 0, 0, false},  {swing, 0, 0, true}};
     for (const Row& r : rows) {
         TRegimGeneral s;
         s.Regime = r.regime;
@@ -149,7 +150,8 @@ TEST_F(Composite, PreviewChainsTheStepsWithNumberedMarkers) {
     for (const MasReal& v : composite.Values) EXPECT_EQ(v.size(), composite.Times.size());
     double swingPeak = 0;
     for (size_t j = 0; j < composite.Times.size(); ++j)
-        if (composite.Times[j] > t4) swingPeak = std::max(swingPeak, std::fabs(composite.Values[3][j]));
+        if (composite.Times[j] > t4)
+            swingPeak = std::max(swingPeak, std::fabs(composite.Values[3][j]));
     EXPECT_NEAR(swingPeak, 2 * std::sqrt(2.0), 1e-9);
     // The preview shows the sequence.
     EXPECT_EQ(preview->Head->SampleCount, static_cast<int32_t>(composite.Times.size()));
@@ -204,7 +206,10 @@ TEST_F(Composite, WaveformStepDownloadsFramesBetweenSeparatorAndTrailer) {
     Bytes frames;
     TNameDigram::PackFrames(frames, samples);
     ASSERT_EQ(frames.size(), 5952u);
-    EXPECT_EQ(data, Cat({{0xAA}, frames, Seq(WaveformEndSequence()), {0x02, 0x02},
+    EXPECT_EQ(data, Cat({{0xAA},
+                         frames,
+                         Seq(WaveformEndSequence()),
+                         {0x02, 0x02},
                          Seq(CompositeWaveTrailer())}));
     EXPECT_NEAR(composite.StepsAC[0]->T, 495 * DeviceSamplePeriod, 1e-12);
 
@@ -265,8 +270,15 @@ TEST_F(Composite, DCStepsDownloadAFrameOrTheRampsSamples) {
     ramp->CalcSamples(0, DeviceSamplePeriod, uMax, iMax, tEnd, times, rows);
     Bytes frames;
     PackDCRampSamples(rows, frames);
-    EXPECT_EQ(data, Cat({{0x5A}, frame, I32(9917), I32(1983), {0x80, 0x00, 0x80, 0x00},
-                         {0xAA}, frames, Seq(WaveformEndSequence()), {0x00, 0x00},
+    EXPECT_EQ(data, Cat({{0x5A},
+                         frame,
+                         I32(9917),
+                         I32(1983),
+                         {0x80, 0x00, 0x80, 0x00},
+                         {0xAA},
+                         frames,
+                         Seq(WaveformEndSequence()),
+                         {0x00, 0x00},
                          Seq(CompositeWaveTrailer())}));
     EXPECT_NEAR(rampStep.T, times.back(), 1e-12);
 }
@@ -338,6 +350,20 @@ TEST_F(Composite, ObjectStreamRefersToSavedLibraryPositions) {
     ASSERT_EQ(back.StepsDC.size(), 1u);
     EXPECT_EQ(back.StepsDC[0]->Regime, dc);
 
+    // Times past what the test set counts come back as the longest it counts, and a time
+    // that is no number as 0: a preview started past them would never advance.
+    Bytes huge = stream;
+    const size_t t0 = 4 + 9 + 4 + 4 + 4;
+    const double far = 1e300, nan = NAN;
+    std::memcpy(&huge[t0], &far, 8);
+    std::memcpy(&huge[t0 + 8], &nan, 8);
+    TListRegimsGeneral clamped;
+    ByteReader rh(huge);
+    clamped.Read(rh);
+    EXPECT_DOUBLE_EQ(clamped.StepsAC[0]->T, kMaxStepTime);
+    EXPECT_EQ(clamped.StepsAC[0]->dT, 0.0);
+    EXPECT_NEAR(kMaxStepTime, 216553.0, 1.0);
+
     // A short stream changes nothing.
     ByteReader cut(stream.data(), stream.size() - 1);
     EXPECT_THROW(back.Read(cut), ReadError);
@@ -397,8 +423,9 @@ TEST_F(Composite, ContactEndsASteadyStepDTAfterItsTrip) {
     EXPECT_NEAR(result.Coords[0].back().X, 1.934, 1e-9);
     EXPECT_FALSE(result.Coords[6].empty());  // effective values of an AC composite
     // The second step is synthesised up to 1.434 s, where the third one starts.
-    const auto at1434 = std::count_if(result.Coords[0].begin(), result.Coords[0].end(),
-                                      [](const TCoord& c) { return std::fabs(c.X - 1.434) < 1e-9; });
+    const auto at1434 =
+        std::count_if(result.Coords[0].begin(), result.Coords[0].end(),
+                      [](const TCoord& c) { return std::fabs(c.X - 1.434) < 1e-9; });
     EXPECT_EQ(at1434, 2);
 }
 
@@ -418,7 +445,8 @@ TEST_F(Composite, ContactEndsAWaveformStepAtItsTripWithoutDT) {
     // The waveform's samples go up to the first one at or after the trip (sample 298); the
     // diagram follows from the trip on.
     const auto& ua = result.Coords[0];
-    const auto second = std::find_if(ua.begin(), ua.end(), [](const TCoord& c) { return c.X == 0.03; });
+    const auto second =
+        std::find_if(ua.begin(), ua.end(), [](const TCoord& c) { return c.X == 0.03; });
     ASSERT_NE(second, ua.end());
     ASSERT_NE(second, ua.begin());
     EXPECT_NEAR(second[-1].X, 298 * DeviceSamplePeriod, 1e-12);
@@ -431,8 +459,10 @@ TEST_F(Composite, ReportLinesInBothLayouts) {
     AddStep(Add(DigramEntry("/records/Авария")), 0.0123).AnalogInput = 0;
     const auto ac = composite.ReportLines(config);
     ASSERT_EQ(ac.size(), 2u);
-    EXPECT_EQ(ac[0], "  1|Диаграмма КЗ        |Диаграмма    |   0.5000|№4: Отключение   |   0.1000");
-    EXPECT_EQ(ac[1], "  2|Авария              |Цифрограммы  |   0.0123|Без контакта     |   0.0000");
+    EXPECT_EQ(ac[0],
+              "  1|Диаграмма КЗ        |Диаграмма    |   0.5000|№4: Отключение   |   0.1000");
+    EXPECT_EQ(ac[1],
+              "  2|Авария              |Цифрограммы  |   0.0123|Без контакта     |   0.0000");
 
     composite.Kind = 1;
     AddStep(Add(DirectDiagram("Постоянный 1")), 2, 0.25, 1, true);
@@ -440,8 +470,9 @@ TEST_F(Composite, ReportLinesInBothLayouts) {
     const auto dc = composite.ReportLines(config);
     ASSERT_EQ(dc.size(), 2u);
     EXPECT_EQ(dc[0], " 1 | Постоянный 1       | Постоянный |   2.0000 | №2: Пуск       |   0.2500");
-    EXPECT_EQ(dc[1],
-              " 2 | Очень длинное название шага | Изменение DC |  12.5000 | Без контакта   |   0.0000");
+    EXPECT_EQ(
+        dc[1],
+        " 2 | Очень длинное название шага | Изменение DC |  12.5000 | Без контакта   |   0.0000");
 
     EXPECT_EQ(GetContactText(-1, config), "Без контакта");
     EXPECT_EQ(GetContactText(8, config), "Без контакта");

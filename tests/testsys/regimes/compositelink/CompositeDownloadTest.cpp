@@ -113,8 +113,12 @@ TEST_F(CompositeDownload, RampsLongerThanTheTestSetPlaysAreRefusedNotCut) {
     auto dcStep = std::make_unique<TRegimGeneral>();
     dcStep->Regime = dc;
     composite.StepsDC.push_back(std::move(dcStep));
-    for (const Case& c : {Case{0, "Шаг 2: изменение длится дольше 100 с, столько установка не воспроизводит. Режим не передан!"},
-                          Case{1, "Шаг 1: изменение длится дольше 403 с, столько установка не воспроизводит. Режим не передан!"}}) {
+    for (const Case& c : {Case{0,
+                               "Шаг 2: изменение длится дольше 100 с, столько установка не "
+                               "воспроизводит. Режим не передан!"},
+                          Case{1,
+                               "Шаг 1: изменение длится дольше 403 с, столько установка не "
+                               "воспроизводит. Режим не передан!"}}) {
         composite.Kind = c.kind;
         messages.Clear();
         link->DownloadAborted = false;
@@ -135,7 +139,7 @@ TEST_F(CompositeDownload, RampsLongerThanTheTestSetPlaysAreRefusedNotCut) {
 
 TEST_F(CompositeDownload, AnEmptyListSendsNothing) {
     AddStep(Add(Diagram(&config, "D")), 0);  // takes no part
-    composite.Kind = 1;                        // and the DC list is empty anyway
+    composite.Kind = 1;                      // and the DC list is empty anyway
     EXPECT_TRUE(composite.SendWaveform(dir.Path(), config));
     loop.Advance(200);
     EXPECT_TRUE(ReceivedFrom(mark).empty());

@@ -10,6 +10,7 @@
 
 #include "platform/MessageService.h"
 #include "platform/RecordingCanvas.h"
+#include "tests/support/ScopedValue.h"
 #include "tests/testsys/regimes/dc/FakeDirectControls.h"
 #include "testsys/regimes/DiagramDirect.h"
 #include "testsys/regimes/FormReportGeneralDC.h"
@@ -336,7 +337,7 @@ TEST_F(DiagramDirectTest, StreamRoundTripsAndReadingLimitsCurrents) {
     EXPECT_DOUBLE_EQ(back.Ub->Signed(), -42.5);
 
     // A test set with smaller current limits than the file's.
-    DeviceRangeTable.IMaxDC = 2;
+    ScopedValue range(DeviceRangeTable.IMaxDC, 2.0);
     TDiagramDirect limited;
     ByteReader r2(w.Data());
     limited.Read(r2);
@@ -345,6 +346,32 @@ TEST_F(DiagramDirectTest, StreamRoundTripsAndReadingLimitsCurrents) {
     EXPECT_DOUBLE_EQ(limited.Ic->Range.Max, 2);
     EXPECT_DOUBLE_EQ(limited.Ic->Value, 2);
     EXPECT_DOUBLE_EQ(limited.Ub->Value, 42.5);
+}
+
+TEST_F(DiagramDirectTest, AMaximumOffTheDecimalGridReadsBackTheSame) {
+    // A damaged file: Ia's maximum lies between two grid points and its value above it.
+    ByteWriter w;
+    d.Write(w);
+    Bytes bad = w.Data();
+    const size_t ia = 4 + d.FileName.size() + 8 + 64 + 3 * 45;
+    const double value = 5, max = 2.0004, byDefault = 2.0002;
+    std::memcpy(&bad[ia], &value, 8);
+    std::memcpy(&bad[ia + 8 + 1 + 4], &byDefault, 8);  // Range.Default, between the two
+    std::memcpy(&bad[ia + 8 + 1 + 4 + 16], &max, 8);   // Range.Max after Default and Min
+    TDiagramDirect first;
+    ByteReader r(bad);
+    first.Read(r);
+    EXPECT_DOUBLE_EQ(first.Ia->Value, 2);
+    EXPECT_DOUBLE_EQ(first.Ia->Range.Max, 2);
+    EXPECT_DOUBLE_EQ(first.Ia->Range.Default, 2);
+    ByteWriter once;
+    first.Write(once);
+    TDiagramDirect second;
+    ByteReader r2(once.Data());
+    second.Read(r2);
+    ByteWriter twice;
+    second.Write(twice);
+    EXPECT_EQ(twice.Data(), once.Data());
 }
 
 TEST_F(DiagramDirectTest, ShortOrDamagedStreamsLeaveOrCleanTheDiagram) {

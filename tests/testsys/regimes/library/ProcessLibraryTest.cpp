@@ -45,14 +45,14 @@ protected:
         Settings = DefaultSettings();
         LibDystEntryKind = &dystKind;
         LibRegimsGeneral = &regimes;
-        regimes.Entries.push_back(Diagram(&config, "Diag"));       // 0
-        regimes.Entries.push_back(Dyst(&config, "Dyst", 2));       // 1
-        regimes.Entries.push_back(Harmonic("Harm"));               // 2
-        regimes.Entries.push_back(DigramEntry("Осц"));             // 3
-        regimes.Entries.push_back(DirectDiagram("DC"));            // 4
-        regimes.Entries.push_back(RampAC(&config, "RampAC"));      // 5
-        regimes.Entries.push_back(RampDC("RampDC"));               // 6
-        regimes.Entries.push_back(Swing("SWING1"));                // 7
+        regimes.Entries.push_back(Diagram(&config, "Diag"));   // 0
+        regimes.Entries.push_back(Dyst(&config, "Dyst", 2));   // 1
+        regimes.Entries.push_back(Harmonic("Harm"));           // 2
+        regimes.Entries.push_back(DigramEntry("Осц"));         // 3
+        regimes.Entries.push_back(DirectDiagram("DC"));        // 4
+        regimes.Entries.push_back(RampAC(&config, "RampAC"));  // 5
+        regimes.Entries.push_back(RampDC("RampDC"));           // 6
+        regimes.Entries.push_back(Swing("SWING1"));            // 7
     }
     void TearDown() override {
         LibDystEntryKind = nullptr;
@@ -64,7 +64,8 @@ protected:
     void FillBoth(TLibProcess& lib) {
         auto ac = std::make_unique<TListRegimsGeneral>();
         ac->FileName = "Пуск AC";
-        for (size_t i : {0, 1, 2, 3, 5, 7}) ac->StepsAC.push_back(Step(Entry(i), 0.5 + i, 0.1, int(i)));
+        for (size_t i : {0, 1, 2, 3, 5, 7})
+            ac->StepsAC.push_back(Step(Entry(i), 0.5 + i, 0.1, int(i)));
         ac->StepsDC.push_back(Step(Entry(4), 1));
         auto dc = std::make_unique<TListRegimsGeneral>();
         dc->FileName = "DC only";

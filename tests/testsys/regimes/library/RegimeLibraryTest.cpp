@@ -103,9 +103,9 @@ TEST_F(RegimeLibrary, NamesFoldOnlyLatinLettersAndTheKindMustMatch) {
         bool same;
     };
     const Row rows[] = {
-        {"Test1", "TEST1", true},   {"test1", "Test1", true},     {"Тест", "ТЕСТ", false},
-        {"Тест", "Тест", true},     {"ТестA", "Тестa", true},     {"Test1", "Test1 ", false},
-        {"ab[", "AB[", true},       {"a`", "A@", false},          {"", "", true},
+        {"Test1", "TEST1", true}, {"test1", "Test1", true}, {"Тест", "ТЕСТ", false},
+        {"Тест", "Тест", true},   {"ТестA", "Тестa", true}, {"Test1", "Test1 ", false},
+        {"ab[", "AB[", true},     {"a`", "A@", false},      {"", "", true},
     };
     for (const Row& r : rows) EXPECT_EQ(SameRegimeName(r.a, r.b), r.same) << r.a << " / " << r.b;
 
@@ -176,7 +176,8 @@ TEST_F(RegimeLibrary, ForeignOrMissingFilesLoadNothing) {
     EXPECT_FALSE(back.LoadFromFile(dir.File("none.LRG"), &config));
     for (const char* version : {"V2.4", "V2.50", "V3.5"}) {
         Bytes old = data;
-        const TDataFileHeader h = TDataFileHeader::Make("LRG", version, "List regims general object");
+        const TDataFileHeader h =
+            TDataFileHeader::Make("LRG", version, "List regims general object");
         std::copy(h.Bytes.begin(), h.Bytes.end(), old.begin());
         EXPECT_FALSE(back.LoadFromData(old, path, &config)) << version;
     }
@@ -186,7 +187,8 @@ TEST_F(RegimeLibrary, ForeignOrMissingFilesLoadNothing) {
     ASSERT_EQ(back.Entries.size(), 1u);
     EXPECT_EQ(back.Entries[0]->FileName, "Kept");
     // A header alone is an empty library.
-    EXPECT_TRUE(back.LoadFromData(Bytes(data.begin(), data.begin() + kDataFileHeaderSize), path, &config));
+    EXPECT_TRUE(
+        back.LoadFromData(Bytes(data.begin(), data.begin() + kDataFileHeaderSize), path, &config));
     EXPECT_EQ(back.Entries.size(), 1u);
 }
 
@@ -284,7 +286,7 @@ TEST_F(RegimeLibrary, SaveMovesWorkingCopiesAndCopiesSavedFilesToANewFolder) {
     Put(dir.File("W.OGT"), "newer");  // edited since the last save
     Put(dir.File("W.OGR"), "older");
     Put(dir.File("S.OGR"), "saved only");
-    Put(dir.File("N.OGT"), "new");    // never saved
+    Put(dir.File("N.OGT"), "new");  // never saved
     TLibRegimsGeneral lib;
     for (const char* n : {"W", "S", "N"}) lib.Entries.push_back(DigramEntry(n));
     lib.SaveToFile(dir.File("obj.LRG"), other.File("copy.LRG"));
@@ -349,21 +351,22 @@ TEST_F(RegimeLibrary, DeleteMarksWaveformsAndFreesOtherEntries) {
 
 TEST_F(RegimeLibrary, ChooserListsByFilterCompositeKindAndIndependence) {
     TLibRegimsGeneral lib;
-    lib.Entries.push_back(Diagram(&config, "Gen"));          // 0 independent
-    lib.Entries.push_back(Dyst(&config, "Fault", 4));        // 1 computed from a fault model
-    lib.Entries.push_back(Dyst(&config, "Free", 7));         // 2 vectors set freely
-    lib.Entries.push_back(Harmonic("H"));                    // 3
+    lib.Entries.push_back(Diagram(&config, "Gen"));           // 0 independent
+    lib.Entries.push_back(Dyst(&config, "Fault", 4));         // 1 computed from a fault model
+    lib.Entries.push_back(Dyst(&config, "Free", 7));          // 2 vectors set freely
+    lib.Entries.push_back(Harmonic("H"));                     // 3
     lib.Entries.push_back(DigramEntry("/data/records/Осц"));  // 4
-    lib.Entries.push_back(DigramEntry("Del"));               // 5 deleted
+    lib.Entries.push_back(DigramEntry("Del"));                // 5 deleted
     dynamic_cast<TNameDigram&>(*lib.Entries[5]).Deleted = 1;
-    lib.Entries.push_back(DirectDiagram("DC"));              // 6
-    lib.Entries.push_back(RampAC(&config, "RA"));            // 7
-    lib.Entries.push_back(RampDC("RD"));                     // 8
-    lib.Entries.push_back(Swing("S"));                       // 9
+    lib.Entries.push_back(DirectDiagram("DC"));    // 6
+    lib.Entries.push_back(RampAC(&config, "RA"));  // 7
+    lib.Entries.push_back(RampDC("RD"));           // 8
+    lib.Entries.push_back(Swing("S"));             // 9
 
     auto indexes = [&](TRegimKind filter, int kind, bool independent) {
         std::vector<int> out;
-        for (const auto& r : RegimeChooserRows(lib, filter, kind, independent)) out.push_back(r.Index);
+        for (const auto& r : RegimeChooserRows(lib, filter, kind, independent))
+            out.push_back(r.Index);
         return out;
     };
     using V = std::vector<int>;
@@ -381,7 +384,7 @@ TEST_F(RegimeLibrary, ChooserListsByFilterCompositeKindAndIndependence) {
 
     const auto rows = RegimeChooserRows(lib, rkAny, 0, true);
     const std::vector<std::pair<std::string, std::string>> want = {
-        {"Gen", "Диаграмма"}, {"Fault", "Диаграмма"},    {"Free", "Диаграмма"}, {"H", "Гармоники"},
+        {"Gen", "Диаграмма"},   {"Fault", "Диаграмма"}, {"Free", "Диаграмма"}, {"H", "Гармоники"},
         {"Осц", "Цифрограммы"}, {"RA", "Изменение AC"}, {"S", "Качания"}};
     ASSERT_EQ(rows.size(), want.size());
     for (size_t i = 0; i < rows.size(); ++i) {

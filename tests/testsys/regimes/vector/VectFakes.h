@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "graphlib/core/SystemValue.h"
 #include "graphlib/drawing/CHRFont.h"
 #include "graphlib/drawing/ScrollTime.h"
-#include "graphlib/core/SystemValue.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "testsys/regimes/VectControls.h"

@@ -130,7 +130,8 @@ TEST(BinaryOutputConfigBlock, MasksAndInputTable) {
     EXPECT_EQ(b[21], 0x00);
     for (size_t k = kSwitchStepsAt; k < kBinaryOutputConfigSize; ++k) EXPECT_EQ(b[k], 0) << k;
 
-    EXPECT_EQ(AnalogInputOutputFlags(outs, 2), (std::array<bool, 8>{false, false, false, false, false, false, true, false}));
+    EXPECT_EQ(AnalogInputOutputFlags(outs, 2),
+              (std::array<bool, 8>{false, false, false, false, false, false, true, false}));
     EXPECT_EQ(AnalogInputOutputFlags(outs, 1), (std::array<bool, 8>{}));
 }
 

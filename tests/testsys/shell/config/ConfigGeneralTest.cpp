@@ -12,7 +12,7 @@
 namespace {
 
 // Offsets inside a block whose four names are empty.
-constexpr size_t kPrimaryAt = 16 + 3 * 8;      // after the names and three doubles
+constexpr size_t kPrimaryAt = 16 + 3 * 8;       // after the names and three doubles
 constexpr size_t kPrimaryPartSize = 1 + 8 + 8;  // Primary, UPrimNom, IPrimNom
 constexpr size_t kEmptyBlockSize = 16 + 24 + 17 + 64 + 128 + 12 + 8 * 33 + 8 * 45;
 
@@ -225,12 +225,14 @@ TEST(ConfigGeneral, ReadResetsContactModesOutsideTheirTables) {
         double wantValue;
     };
     const std::vector<Case> cases = {
-        {false, 0, 0.25, 0, 0.25},  {false, 1, 7, 1, 7},     {false, 1, 7.4, 1, 7.4},
-        {false, 1, 8, 0, 0},        {false, 1, -1, 0, 0},    {false, 2, 1, 0, 0},
-        {false, -1, 1, 0, 0},       {false, 0, nan, 0, 0},   {true, 0, 1.5, 0, 1.5},
-        {true, 1, 0, 1, 0},         {true, 1, 7.6, 0, 0},    {true, 2, 5, 2, 5},
-        {true, 2, 6, 0, 0},         {true, 3, 1, 0, 0},      {true, 1, nan, 0, 0},
-        {true, 0, std::numeric_limits<double>::infinity(), 0, 0},
+        {false, 0, 0.25, 0, 0.25}, {false, 1, 7, 1, 7},
+        {false, 1, 7.4, 1, 7.4},   {false, 1, 8, 0, 0},
+        {false, 1, -1, 0, 0},      {false, 2, 1, 0, 0},
+        {false, -1, 1, 0, 0},      {false, 0, nan, 0, 0},
+        {true, 0, 1.5, 0, 1.5},    {true, 1, 0, 1, 0},
+        {true, 1, 7.6, 0, 0},      {true, 2, 5, 2, 5},
+        {true, 2, 6, 0, 0},        {true, 3, 1, 0, 0},
+        {true, 1, nan, 0, 0},      {true, 0, std::numeric_limits<double>::infinity(), 0, 0},
     };
     for (const Case& k : cases) {
         TConfigGeneral stored;
@@ -240,8 +242,10 @@ TEST(ConfigGeneral, ReadResetsContactModesOutsideTheirTables) {
         TConfigGeneral c;
         ReadFrom(c, Written(stored), {2, 0});
         const TContact& got = k.output ? c.BinaryOut[4] : c.BinaryIn[4];
-        EXPECT_EQ(got.Mode, k.wantMode) << (k.output ? "output" : "input") << " mode " << k.mode << " value " << k.value;
-        EXPECT_EQ(got.Value, k.wantValue) << (k.output ? "output" : "input") << " mode " << k.mode << " value " << k.value;
+        EXPECT_EQ(got.Mode, k.wantMode)
+            << (k.output ? "output" : "input") << " mode " << k.mode << " value " << k.value;
+        EXPECT_EQ(got.Value, k.wantValue)
+            << (k.output ? "output" : "input") << " mode " << k.mode << " value " << k.value;
     }
 }
 

@@ -8,11 +8,11 @@
 
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
+#include "tests/emulators/testset/TestSetEmulator.h"
 #include "testsys/shell/AnalogInputs.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Settings.h"
-#include "tests/emulators/testset/TestSetEmulator.h"
 
 namespace {
 
@@ -35,12 +35,15 @@ protected:
         AnalogInputCount = 6;
     }
 
-    bool Connect() { return loop.AdvanceUntil([&] { return link->Connected; }, 5000); }
+    bool Connect() {
+        return loop.AdvanceUntil([&] { return link->Connected; }, 5000);
+    }
     /// Everything sent so far has reached the emulator.
     void Settle() { loop.Advance(20); }
     Bytes ReceivedFrom(size_t mark) const {
         const Bytes& all = emulator.Received();
-        return Bytes(all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())), all.end());
+        return Bytes(all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())),
+                     all.end());
     }
 
     /// Inputs 1 and 8 stop the device, 4 starts it; output 2 timed (T 0.1 s, P 0.05 s), outputs
@@ -96,7 +99,8 @@ TEST_F(ConfigSend, InputsThenOutputsReachTheTestSet) {
         }
     }
     EXPECT_EQ(ReceivedFrom(mark), want);
-    EXPECT_EQ(emulator.Codes(), (std::vector<uint8_t>{0x23, 0x24, 0x03, 0x37, 0x47, 0x57, 0x67, 0x77, 0x87}));
+    EXPECT_EQ(emulator.Codes(),
+              (std::vector<uint8_t>{0x23, 0x24, 0x03, 0x37, 0x47, 0x57, 0x67, 0x77, 0x87}));
 
     // What the test set understood.
     EXPECT_EQ(emulator.StopMask(), 0x81);
@@ -124,7 +128,7 @@ TEST_F(ConfigSend, CalibratedDelaysAndAnalogInputCount) {
     Settle();
     EXPECT_EQ(emulator.Codes(), (std::vector<uint8_t>{0x03, 0x37, 0x47}));
     EXPECT_EQ(ReceivedFrom(mark).size(), kBinaryOutputConfigSize + 2 * 41);
-    EXPECT_EQ(emulator.OutputConfig().SwitchTicks[1], 893);    // Round((0.1 - 0.010) / step)
+    EXPECT_EQ(emulator.OutputConfig().SwitchTicks[1], 893);     // Round((0.1 - 0.010) / step)
     EXPECT_EQ(emulator.OutputConfig().PulseEndTicks[1], 1289);  // Round((0.15 - 0.020) / step)
 
     AnalogInputCount = 0;
@@ -175,7 +179,8 @@ TEST_F(ConfigSend, PortErrorInTheMiddleIsReported) {
     EXPECT_FALSE(c.SendBinaryOutputConfig());
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
-    EXPECT_EQ(messages.Texts()[0], "Ошибка COM-порта! Настройки бинарных выходов не переданы в устройство.");
+    EXPECT_EQ(messages.Texts()[0],
+              "Ошибка COM-порта! Настройки бинарных выходов не переданы в устройство.");
 
     // After the polls the test set gets the start of the message and nothing after the
     // byte that failed.
@@ -188,12 +193,14 @@ TEST_F(ConfigSend, PortErrorInTheMiddleIsReported) {
     const Bytes sent(start, got.end());
     EXPECT_GE(sent.size(), 40u);
     EXPECT_LT(sent.size(), kBinaryOutputConfigSize);
-    EXPECT_EQ(sent, Bytes(message.begin(), message.begin() + static_cast<std::ptrdiff_t>(sent.size())));
+    EXPECT_EQ(sent,
+              Bytes(message.begin(), message.begin() + static_cast<std::ptrdiff_t>(sent.size())));
 
     // The line gone altogether: the input message is reported the same way.
     port.Close();
     link->Connected = true;  // the poll tick has not noticed yet
     EXPECT_FALSE(c.SendBinaryInputConfig());
     ASSERT_EQ(messages.Count(), 2u);
-    EXPECT_EQ(messages.Texts()[1], "Ошибка COM-порта! Настройки бинарных входов не переданы в устройство.");
+    EXPECT_EQ(messages.Texts()[1],
+              "Ошибка COM-порта! Настройки бинарных входов не переданы в устройство.");
 }

@@ -98,8 +98,9 @@ TEST(ReadRioDeviceParam, NumbersThatDoNotConvertThrowAfterTheLinesBefore) {
         const char* file;
         const char* nameAfter;
     };
-    for (const Case& k : {Case{"device_bad_number.rio", "before the bad line"},
-                          Case{"device_bad_phases.rio", ""}, Case{"device_number_missing.rio", ""}}) {
+    for (const Case& k :
+         {Case{"device_bad_number.rio", "before the bad line"}, Case{"device_bad_phases.rio", ""},
+          Case{"device_number_missing.rio", ""}}) {
         TConfigGeneral c;
         EXPECT_THROW(ImportDeviceBlock(c, k.file), RioConvertError) << k.file;
         EXPECT_EQ(c.NameDevice, k.nameAfter) << k.file;
@@ -140,7 +141,8 @@ TEST(ReadRioDeviceParam, UnknownKeysChangeNothing) {
     TConfigGeneral c;
     ByteWriter before;
     c.Write(before);
-    for (const char* line : {"VNOMX 10", "vnom 10", "NAME2 x", "", "   ", "PHASE 2", "\"NAME\" x"}) {
+    for (const char* line :
+         {"VNOMX 10", "vnom 10", "NAME2 x", "", "   ", "PHASE 2", "\"NAME\" x"}) {
         const std::string l = line;
         c.ReadRioDeviceParam(ExtractFirstWord(l), l);
     }

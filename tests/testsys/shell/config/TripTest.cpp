@@ -34,7 +34,8 @@ TEST(RemoveShortPulses, Cases) {
     };
     const std::vector<Case> cases = {
         {"3 ms closed pulse is removed", Trips({{1.000, 1}, {1.003, 0}}), {}},
-        {"first pair removed, next pair kept", Trips({{1.000, 1}, {1.003, 0}, {1.004, 1}, {2.000, 0}}),
+        {"first pair removed, next pair kept",
+         Trips({{1.000, 1}, {1.003, 0}, {1.004, 1}, {2.000, 0}}),
          {1.004, 2.000}},
         {"last two too close", Trips({{1.000, 1}, {2.000, 0}, {2.003, 1}}), {1.000}},
         {"one trip is left alone", Trips({{1.000, 1}}), {1.000}},
@@ -44,7 +45,9 @@ TEST(RemoveShortPulses, Cases) {
         {"open pulse below the operate limit", Trips({{1.0, 0}, {1.0035, 1}}), {}},
         // 4.5 ms closed is below the release limit of 5 ms.
         {"closed pulse below the release limit", Trips({{1.0, 1}, {1.0045, 0}}), {}},
-        {"a chain of short pulses all goes", Trips({{1.0, 1}, {1.001, 0}, {1.002, 1}, {1.003, 0}}), {}},
+        {"a chain of short pulses all goes",
+         Trips({{1.0, 1}, {1.001, 0}, {1.002, 1}, {1.003, 0}}),
+         {}},
     };
     for (const Case& c : cases) {
         TTripContact tc;
@@ -61,7 +64,8 @@ TEST(RemoveShortPulses, SamePairsAsRemovingThemOneByOne) {
         while (l.size() >= 2 && i + 1 < l.size()) {
             const double limit = l[i].State == 1 ? on : off;
             if (l[i + 1].Time - l[i].Time < limit / 1000)
-                l.erase(l.begin() + static_cast<std::ptrdiff_t>(i), l.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+                l.erase(l.begin() + static_cast<std::ptrdiff_t>(i),
+                        l.begin() + static_cast<std::ptrdiff_t>(i) + 2);
             else
                 ++i;
         }
@@ -126,7 +130,8 @@ TEST(DrawContactSymbol, OpenClosedAndOther) {
         }
         return out;
     };
-    EXPECT_EQ(lines(0), (std::vector<Seg>{{{14, 28}, {24, 28}}, {{24, 28}, {39, 23}}, {{38, 28}, {50, 28}}}));
+    EXPECT_EQ(lines(0),
+              (std::vector<Seg>{{{14, 28}, {24, 28}}, {{24, 28}, {39, 23}}, {{38, 28}, {50, 28}}}));
     EXPECT_EQ(lines(1), (std::vector<Seg>{{{14, 28}, {24, 28}},
                                           {{24, 28}, {39, 33}},
                                           {{38, 28}, {50, 28}},

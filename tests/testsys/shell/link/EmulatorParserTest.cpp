@@ -18,7 +18,9 @@ std::vector<Command> Parse(const Bytes& bytes, CommandParser& p, int64_t now = 0
     return out;
 }
 
-Bytes End() { return Bytes(WaveformEndSequence().begin(), WaveformEndSequence().end()); }
+Bytes End() {
+    return Bytes(WaveformEndSequence().begin(), WaveformEndSequence().end());
+}
 
 }  // namespace
 
@@ -35,14 +37,29 @@ TEST(EmulatorParser, SplitsCommandsByTheirLengths) {
         {{0xE3, 0}, 0xE3, 1},  // a bad length ends the command
         {{0xEA, 1, 2, 3}, 0xEA, 3},
         {{0xED, 0x7C}, 0xED, 1},
-        {{0x30, 2}, 0x30, 1},           // input 1, function 2 on
-        {{0x41, 5, 0}, 0x41, 2},        // input 2, angle with input 1 off
+        {{0x30, 2}, 0x30, 1},     // input 1, function 2 on
+        {{0x41, 5, 0}, 0x41, 2},  // input 2, angle with input 1 off
         {{0x84, 1, 0x40, 0x80}, 0x84, 3},
         {{0x58, 2, 0, 1, 0x40, 0x80, 1, 2, 0x9F, 0x7F}, 0x58, 9},
         {{0x38, 0}, 0x38, 1},
-        {[] { Bytes b{0x47}; b.resize(41, 0); return b; }(), 0x47, 40},
-        {[] { Bytes b{0xF5}; b.resize(50, 0); return b; }(), 0xF5, 49},
-        {[] { Bytes b{0xF6}; b.resize(14, 0); return b; }(), 0xF6, 13},
+        {[] {
+             Bytes b{0x47};
+             b.resize(41, 0);
+             return b;
+         }(),
+         0x47, 40},
+        {[] {
+             Bytes b{0xF5};
+             b.resize(50, 0);
+             return b;
+         }(),
+         0xF5, 49},
+        {[] {
+             Bytes b{0xF6};
+             b.resize(14, 0);
+             return b;
+         }(),
+         0xF6, 13},
     };
     for (const auto& r : rows) {
         CommandParser p;
@@ -96,9 +113,9 @@ TEST(EmulatorParser, SilentStreamIsCutAndTheNextByteIsACommandAgain) {
 TEST(EmulatorParser, CompositeProgramRecords) {
     Bytes s{0x5A};
     s.resize(1 + 12 + 12, 0);
-    s[13] = 100;           // T
-    s[17] = 10;            // dT
-    s[21] = 0x04;          // contact 3
+    s[13] = 100;   // T
+    s[17] = 10;    // dT
+    s[21] = 0x04;  // contact 3
     s.push_back(0xAA);
     s.resize(s.size() + 24, 0x22);
     const Bytes end = End();

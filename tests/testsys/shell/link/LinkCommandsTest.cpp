@@ -104,7 +104,8 @@ TEST(DataModuleCom, StepTimeTable) {
     link.StepTimeCount = 3;
     const struct {
         double time, start;
-    } rows[] = {{-1.0, 0.0}, {0.0, 0.0}, {0.49, 0.0}, {0.5, 0.5}, {1.19, 0.5}, {1.2, 1.2}, {100, 1.2}};
+    } rows[] = {{-1.0, 0.0}, {0.0, 0.0}, {0.49, 0.0}, {0.5, 0.5},
+                {1.19, 0.5}, {1.2, 1.2}, {100, 1.2}};
     for (const auto& r : rows) EXPECT_EQ(link.GetStepStartBefore(r.time), r.start) << r.time;
     // Earlier than every entry: entry 1's time.
     link.StepTimes[1] = {1, 0.3};

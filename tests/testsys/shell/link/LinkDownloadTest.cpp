@@ -18,7 +18,9 @@ Bytes SineStream(size_t n, double amplitude = 10.0) {
     return data;
 }
 
-Bytes EndSequence() { return Bytes(WaveformEndSequence().begin(), WaveformEndSequence().end()); }
+Bytes EndSequence() {
+    return Bytes(WaveformEndSequence().begin(), WaveformEndSequence().end());
+}
 
 struct Gauge {
     int max = -1;
@@ -129,7 +131,10 @@ TEST_F(DownloadFixture, CancelledWaveformEndsWithTheEndSequenceAndStop) {
     const Bytes got = ReceivedFrom(mark);
     const size_t sent = static_cast<size_t>(gauge.steps) * SampleSize;
     ASSERT_LT(sent, stream.size());
-    EXPECT_EQ(got, Concat({{CmdWaveformTimed}, Bytes(stream.begin(), stream.begin() + long(sent)), EndSequence(), {CmdStop}}));
+    EXPECT_EQ(got, Concat({{CmdWaveformTimed},
+                           Bytes(stream.begin(), stream.begin() + long(sent)),
+                           EndSequence(),
+                           {CmdStop}}));
     EXPECT_FALSE(emulator.Running());
     EXPECT_FALSE(emulator.Loaded());
 
@@ -177,7 +182,8 @@ TEST_F(DownloadFixture, ConfigurationRequestWaitsForTheEndOfAStream) {
 TEST_F(DownloadFixture, StalledLineAbortsTheDownloadWithOneMessageAndKeepsTheLoopRunning) {
     emulator.StallLine(true);  // the line stops outright
     int ticks = 0;
-    Timer alive(100, [&] { ++ticks; }, &loop);
+    Timer alive(
+        100, [&] { ++ticks; }, &loop);
     alive.SetEnabled(true);
     const int64_t start = loop.NowMs();
     EXPECT_FALSE(link->DownloadWaveform(SineStream(20000), CmdWaveform));
@@ -202,7 +208,9 @@ TEST_F(DownloadFixture, VanishingTestSetEndsTheDownloadWithoutSendingMore) {
 
 namespace {
 
-int32_t Ticks(double seconds) { return static_cast<int32_t>(std::lround(seconds / DeviceSamplePeriod)); }
+int32_t Ticks(double seconds) {
+    return static_cast<int32_t>(std::lround(seconds / DeviceSamplePeriod));
+}
 
 void PutI32(Bytes& b, int32_t v) {
     for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(uint32_t(v) >> (8 * k)));

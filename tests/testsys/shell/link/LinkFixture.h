@@ -10,14 +10,15 @@
 
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
+#include "tests/emulators/testset/TestSetEmulator.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Settings.h"
-#include "tests/emulators/testset/TestSetEmulator.h"
 
 class LinkFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The program reads these at start-up: defaults, port 1 at 115200 baud, neutral coefficients.
+        // The program reads these at start-up: defaults, port 1 at 115200 baud, neutral
+        // coefficients.
         Settings = DefaultSettings();
         SetDefaultCalibration(Calibration);
         path = emulator.OpenPty();
@@ -50,7 +51,9 @@ protected:
     std::unique_ptr<TDataModuleCom> link;
 };
 
-inline Bytes Repeat(uint8_t b, size_t n) { return Bytes(n, b); }
+inline Bytes Repeat(uint8_t b, size_t n) {
+    return Bytes(n, b);
+}
 
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;

@@ -28,8 +28,9 @@ protected:
         p.Angle = {0, -120, 120, -30, -150, 90};
         p.Frequency.fill(50);
         Bytes data;
-        PackVectorOutput(TOutputScaling{}, false, live ? 1 : 0, p,
-                         {&running[0], &running[1], &running[2], &running[3], &running[4], &running[5]}, data);
+        PackVectorOutput(
+            TOutputScaling{}, false, live ? 1 : 0, p,
+            {&running[0], &running[1], &running[2], &running[3], &running[4], &running[5]}, data);
         link->SendACOutput(data, live);
     }
 
@@ -101,7 +102,8 @@ TEST_F(ReportsFixture, LiveChangeKeepsTheRunningPhaseAndTurnsOnlyWhatChanged) {
     p.Frequency.fill(50);
     Bytes data;
     PackVectorOutput(TOutputScaling{}, false, 1, p,
-                     {&running[0], &running[1], &running[2], &running[3], &running[4], &running[5]}, data);
+                     {&running[0], &running[1], &running[2], &running[3], &running[4], &running[5]},
+                     data);
     link->SendACOutput(data, true);
     Settle(0);
     loop.ProcessPending();

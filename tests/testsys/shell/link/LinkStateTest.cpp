@@ -192,7 +192,8 @@ TEST_F(LinkFixture, LineErrorsShowOneBoxAtATime) {
     // Once answered, the next error shows its box again; a break adds its own after it.
     boxes.WhileShown = nullptr;
     link->dComPortTriggerLineError(LineErrorOverrun, true);
-    const std::vector<std::string> expected = {"Ошибка COM-порта!", "Ошибка COM-порта!", "Разрыв связи с COM-портом!"};
+    const std::vector<std::string> expected = {"Ошибка COM-порта!", "Ошибка COM-порта!",
+                                               "Разрыв связи с COM-портом!"};
     EXPECT_EQ(boxes.Shown, expected);
     EXPECT_TRUE(link->Connected);  // the link state stays as it was
 }

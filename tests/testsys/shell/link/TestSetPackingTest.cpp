@@ -5,12 +5,15 @@
 #include <cmath>
 #include <limits>
 
+#include "tests/support/ScopedValue.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/TestSetPacking.h"
 
 namespace {
 
-int16_t CodeAt(const Bytes& d, size_t k) { return static_cast<int16_t>(d[2 * k] | (d[2 * k + 1] << 8)); }
+int16_t CodeAt(const Bytes& d, size_t k) {
+    return static_cast<int16_t>(d[2 * k] | (d[2 * k + 1] << 8));
+}
 
 const double kPeakU = 125 * std::sqrt(2.0);
 const double kPeakI = 25 * std::sqrt(2.0);
@@ -24,9 +27,9 @@ TEST(PackSample, CodesOfTheSixOutputs) {
         int channel;
         int16_t code;
     } rows[] = {
-        {0, 0, 0},          {kPeakU, 0, 32767},  {-kPeakU, 1, -32767}, {1000, 2, 32767}, {-1000, 2, -32767},
-        {kPeakI, 3, 32767}, {-kPeakI, 5, -32767}, {1.0, 3, 927},       {1.0, 0, 185},     {175, 0, 32438},
-        {12.5, 4, 11585},   {nan, 1, 0},
+        {0, 0, 0},          {kPeakU, 0, 32767}, {-kPeakU, 1, -32767}, {1000, 2, 32767},
+        {-1000, 2, -32767}, {kPeakI, 3, 32767}, {-kPeakI, 5, -32767}, {1.0, 3, 927},
+        {1.0, 0, 185},      {175, 0, 32438},    {12.5, 4, 11585},     {nan, 1, 0},
     };
     for (const auto& r : rows) {
         double v[6] = {};
@@ -88,8 +91,9 @@ struct ACChannelBytes {
 
 ACChannelBytes ChannelOf(const Bytes& b, int k) {
     const uint8_t* p = b.data() + 1 + 8 * k;
-    return {static_cast<uint16_t>(p[0] | (p[1] << 8)), static_cast<int16_t>(p[2] | (p[3] << 8)),
-            uint32_t(p[4]) | (uint32_t(p[5]) << 8) | (uint32_t(p[6]) << 16) | (uint32_t(p[7]) << 24)};
+    return {
+        static_cast<uint16_t>(p[0] | (p[1] << 8)), static_cast<int16_t>(p[2] | (p[3] << 8)),
+        uint32_t(p[4]) | (uint32_t(p[5]) << 8) | (uint32_t(p[6]) << 16) | (uint32_t(p[7]) << 24)};
 }
 
 TOutputPhasors Balanced(double u, double i, double f) {
@@ -163,7 +167,8 @@ TEST(PackVectorOutput, CalibrationEntersAndDecodingTakesItOut) {
     Bytes data;
     const auto p = Balanced(57.735, 2, 50);
     PackVectorOutput(s, false, 0, p, {}, data);
-    EXPECT_EQ(ChannelOf(data, 0).magnitude, static_cast<uint16_t>(std::lround(57.735 * 1.02 * s.DacFactorU)));
+    EXPECT_EQ(ChannelOf(data, 0).magnitude,
+              static_cast<uint16_t>(std::lround(57.735 * 1.02 * s.DacFactorU)));
     EXPECT_EQ(ChannelOf(data, 0).angle, 50);
     EXPECT_EQ(ChannelOf(data, 3).angle, -3125);
     EXPECT_EQ(ChannelOf(data, 0).frequency, 50050u);
@@ -180,8 +185,8 @@ TEST(PackVectorOutput, CalibrationEntersAndDecodingTakesItOut) {
 TEST(PackVectorOutput, ArgumentOrderOfTheRegimeCode) {
     double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
     Bytes data;
-    PackVectorOutput(false, 0, a, 10, 20, 30, 1, 2, 3, 0, -120, 120, 10, -110, 130, 50, 50, 50, 50, 50, 50,
-                     b, c, d, e, f, data);
+    PackVectorOutput(false, 0, a, 10, 20, 30, 1, 2, 3, 0, -120, 120, 10, -110, 130, 50, 50, 50, 50,
+                     50, 50, b, c, d, e, f, data);
     EXPECT_EQ(ChannelOf(data, 1).magnitude, static_cast<uint16_t>(std::lround(20 * 65536.0 / 125)));
     EXPECT_EQ(ChannelOf(data, 4).magnitude, static_cast<uint16_t>(std::lround(2 * 65536.0 / 25)));
     EXPECT_EQ(ChannelOf(data, 5).angle, 13000);
@@ -189,9 +194,8 @@ TEST(PackVectorOutput, ArgumentOrderOfTheRegimeCode) {
     EXPECT_EQ(f, 130);
 }
 
-
 TEST(CurrentOutputScaling, FollowsTheRangeTableAndTheCalibrationRecord) {
-    const TCalibration saved = Calibration;
+    ScopedValue keep(Calibration);
     SetDefaultCalibration(Calibration);
     Calibration.KIb = 1.05;
     Calibration.KFiUc = 2.0;
@@ -211,5 +215,4 @@ TEST(CurrentOutputScaling, FollowsTheRangeTableAndTheCalibrationRecord) {
     int pos = 0;
     PackSample(data, pos, 100, 0, 0, 0, 0, 0);
     EXPECT_EQ(CodeAt(data, 0), static_cast<int16_t>(std::lround(90 * DacFactors.DacFactorUPeak)));
-    Calibration = saved;
 }

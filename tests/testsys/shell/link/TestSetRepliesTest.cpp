@@ -74,7 +74,8 @@ TEST(TestSetReplies, RejectsAndCountsBadFramesButFindsTheGoodOnes) {
     badCrc.back() ^= 0x40;
     const Bytes unknownType = EncodeReplyFrame(0x55, {1, 2, 3});
     const Bytes wrongLength = EncodeReplyFrame(uint8_t(ReplyType::Status), {1, 2, 3});
-    const Bytes badField = EncodeReplyFrame(uint8_t(ReplyType::Status), {0, 5, 0, 0});  // output kind 5
+    const Bytes badField =
+        EncodeReplyFrame(uint8_t(ReplyType::Status), {0, 5, 0, 0});  // output kind 5
     const Bytes tooLong = EncodeReplyFrame(uint8_t(ReplyType::DeviceInfo), Bytes(65, 'x'));
     const Bytes noChange = EncodeReplyFrame(uint8_t(ReplyType::InputEvents), {0, 0, 0, 0, 1, 0});
     const Bytes sameInput = EncodeReplyFrame(uint8_t(ReplyType::Angle), {2, 2, 0, 0, 0, 0});
@@ -82,8 +83,9 @@ TEST(TestSetReplies, RejectsAndCountsBadFramesButFindsTheGoodOnes) {
     const struct {
         const char* name;
         Bytes before;
-    } rows[] = {{"bad checksum", badCrc},      {"unknown type", unknownType}, {"wrong length", wrongLength},
-                {"bad field", badField},       {"too long", tooLong},        {"no change", noChange},
+    } rows[] = {{"bad checksum", badCrc},      {"unknown type", unknownType},
+                {"wrong length", wrongLength}, {"bad field", badField},
+                {"too long", tooLong},         {"no change", noChange},
                 {"same input", sameInput},     {"noise", {0x00, 0x7E, 0x7E, 0xFF, 0x13}}};
     for (const auto& r : rows) {
         TestSetReplyReader reader;

@@ -14,17 +14,20 @@ struct Step {
 };
 
 std::ostream& operator<<(std::ostream& os, const Step& s) {
-    return os << "{" << s.function << ", " << s.start << ", " << s.count << ", " << s.packet << ", " << s.timeout << "}";
+    return os << "{" << s.function << ", " << s.start << ", " << s.count << ", " << s.packet << ", "
+              << s.timeout << "}";
 }
 
 // Follows the read chain from an answered start while it says Next.
-std::vector<Step> WalkRead(int variant, uint16_t start, const std::string& version, ModbusReadAction& end) {
+std::vector<Step> WalkRead(int variant, uint16_t start, const std::string& version,
+                           ModbusReadAction& end) {
     std::vector<Step> steps;
     for (int guard = 0; guard < 50; ++guard) {
         const TModbusReadChain c = NextReadRequest(variant, start, version);
         end = c.Action;
         if (c.Action != ModbusReadAction::Next) break;
-        steps.push_back({c.Step.Function, c.Step.Start, c.Step.Count, c.Step.PacketSize, c.Step.TimeOut});
+        steps.push_back(
+            {c.Step.Function, c.Step.Start, c.Step.Count, c.Step.PacketSize, c.Step.TimeOut});
         start = c.Step.Start;
     }
     return steps;
@@ -38,7 +41,8 @@ struct Write {
 std::vector<Write> WalkSequentialWrite(const std::string& version, ModbusWriteAction& end) {
     std::vector<Write> out = {{64, 6, 8}};
     for (int guard = 0; guard < 1000; ++guard) {
-        const TModbusWriteChain c = NextSequentialWrite(version, static_cast<uint16_t>(out.back().reg));
+        const TModbusWriteChain c =
+            NextSequentialWrite(version, static_cast<uint16_t>(out.back().reg));
         end = c.Action;
         if (c.Action != ModbusWriteAction::Next) break;
         out.push_back({c.Register, c.Function ? c.Function : out.back().function,
@@ -58,21 +62,23 @@ std::vector<Write> Range(int from, int to, int function, int packet) {
 TEST(NextReadRequest, Mrzs05LReadsElevenBlocksThenEnds) {
     ModbusReadAction end;
     const std::vector<Step> steps = WalkRead(1, 0, "", end);
-    const std::vector<Step> expected = {
-        {3, 300, 93, 191, 50},  {3, 428, 72, 149, 50},   {3, 550, 11, 27, 50},
-        {3, 1000, 40, 85, 50},  {3, 1128, 96, 197, 50},  {3, 1352, 48, 101, 50},
-        {3, 1480, 120, 245, 50}, {3, 1600, 120, 245, 50}, {3, 1864, 24, 53, 50},
-        {3, 2000, 68, 141, 50}};
+    const std::vector<Step> expected = {{3, 300, 93, 191, 50},   {3, 428, 72, 149, 50},
+                                        {3, 550, 11, 27, 50},    {3, 1000, 40, 85, 50},
+                                        {3, 1128, 96, 197, 50},  {3, 1352, 48, 101, 50},
+                                        {3, 1480, 120, 245, 50}, {3, 1600, 120, 245, 50},
+                                        {3, 1864, 24, 53, 50},   {3, 2000, 68, 141, 50}};
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(end, ModbusReadAction::ReadDone);
 }
 
 TEST(NextReadRequest, Mrzs05MReadByFirmware) {
     ModbusReadAction end;
-    const std::vector<Step> other = {{1, 512, 8, 21, 100}, {3, 64, 35, 75, 500}, {30, 256, 30, 67, 500}};
+    const std::vector<Step> other = {
+        {1, 512, 8, 21, 100}, {3, 64, 35, 75, 500}, {30, 256, 30, 67, 500}};
     EXPECT_EQ(WalkRead(0, 0, "5.0", end), other);
     EXPECT_EQ(end, ModbusReadAction::ReadEnd);
-    const std::vector<Step> v51 = {{1, 512, 8, 21, 100}, {3, 64, 44, 93, 500}, {30, 256, 30, 67, 500}};
+    const std::vector<Step> v51 = {
+        {1, 512, 8, 21, 100}, {3, 64, 44, 93, 500}, {30, 256, 30, 67, 500}};
     EXPECT_EQ(WalkRead(0, 0, "5.1", end), v51);
     EXPECT_EQ(end, ModbusReadAction::ReadEnd);
     // The state read before a write, in both variants.

@@ -53,10 +53,12 @@ protected:
         link->waitData.TimeOut = timeOut;
         link->waitData.SetEnabled(true);
         link->SendModbusRequest(r);
-        EXPECT_TRUE(RunRealTime(loop, [this] { return !link->waitData.Enabled(); }, 10000));
+        EXPECT_TRUE(RunRealTime(
+            loop, [this] { return !link->waitData.Enabled(); }, 10000));
         return messages.Texts().empty();
     }
-    static TModbusRequest Req(uint8_t f, uint16_t start, uint16_t count, uint16_t value = 0, uint8_t address = 1) {
+    static TModbusRequest Req(uint8_t f, uint16_t start, uint16_t count, uint16_t value = 0,
+                              uint8_t address = 1) {
         return {.Address = address, .Function = f, .Start = start, .Count = count, .Value = value};
     }
 };
@@ -85,7 +87,8 @@ TEST_F(ModbusConformance, ReadsAndWritesOfTheStandardFunctions) {
 }
 
 TEST_F(ModbusConformance, RepliesOutsideTheRelayConventionsFailAndTheNextExchangeWorks) {
-    // Function 1 of a standard server packs 8 items in a byte; the relays answer two bytes per item.
+    // Function 1 of a standard server packs 8 items in a byte; the relays answer two bytes per
+    // item.
     EXPECT_FALSE(Exchange(Req(1, 0, 8), 6));
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusFailedText});
     // An exception reply (register beyond the server's map).
@@ -99,6 +102,8 @@ TEST_F(ModbusConformance, RepliesOutsideTheRelayConventionsFailAndTheNextExchang
 
 #else
 
-TEST(ModbusConformance, NeedsLibmodbus) { GTEST_SKIP() << "libmodbus is not installed (scripts/setup)"; }
+TEST(ModbusConformance, NeedsLibmodbus) {
+    GTEST_SKIP() << "libmodbus is not installed (scripts/setup)";
+}
 
 #endif

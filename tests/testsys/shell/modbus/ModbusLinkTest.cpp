@@ -13,13 +13,16 @@
 #include "platform/BusyCursor.h"
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
+#include "tests/support/ScopedValue.h"
 #include "testsys/shell/ModbusLink.h"
 
 namespace {
 
 constexpr uint16_t kSentinel = 0xDEAD;
 
-uint16_t Pattern(size_t r) { return static_cast<uint16_t>(r * 7 + 3); }
+uint16_t Pattern(size_t r) {
+    return static_cast<uint16_t>(r * 7 + 3);
+}
 
 struct RecordingStatus : TStatusControl {
     std::vector<std::string> texts;
@@ -50,7 +53,8 @@ protected:
             hooks.events.push_back("decode " + std::to_string(start));
             if ((start == 0 || start == 4) && link.ModbusRequest.Variant != 1) {
                 const int k = 4 - start;  // the version register
-                link.RelayVersion = std::to_string(link.RxBuffer[3 + 2 * k]) + "." + std::to_string(link.RxBuffer[4 + 2 * k]);
+                link.RelayVersion = std::to_string(link.RxBuffer[3 + 2 * k]) + "." +
+                                    std::to_string(link.RxBuffer[4 + 2 * k]);
             }
             if (start == 256 && link.StateRead)  // the access word after the requested register
                 link.DeviceWordValue = MakeWordHiLo(link.RxBuffer[5], link.RxBuffer[6]);
@@ -64,7 +68,9 @@ protected:
     static uint16_t Encoded(uint16_t reg) { return static_cast<uint16_t>(0x4000 + reg); }
 
     bool Idle() const { return !link.waitData.Enabled() && line.PendingReplies() == 0; }
-    void RunToEnd() { ASSERT_TRUE(loop.Run([this] { return Idle(); }, 200000)); }
+    void RunToEnd() {
+        ASSERT_TRUE(loop.Run([this] { return Idle(); }, 200000));
+    }
 
     // How the MRZS window starts a sequence.
     void Start(uint8_t function, uint16_t start, uint16_t count, int packet, int timeOut) {
@@ -133,9 +139,9 @@ protected:
 struct Block {
     uint16_t start, count;
 };
-const std::vector<Block> kBlocks05L = {{0, 11},     {300, 93},   {428, 72},   {550, 11},
-                                       {1000, 40},  {1128, 96},  {1352, 48},  {1480, 120},
-                                       {1600, 120}, {1864, 24},  {2000, 68}};
+const std::vector<Block> kBlocks05L = {{0, 11},     {300, 93},  {428, 72},  {550, 11},
+                                       {1000, 40},  {1128, 96}, {1352, 48}, {1480, 120},
+                                       {1600, 120}, {1864, 24}, {2000, 68}};
 
 }  // namespace
 
@@ -153,7 +159,8 @@ TEST_F(RelayLinkTest, Mrzs05LReadFillsTheImageBlockByBlockAndEndsWithItsMessage)
         EXPECT_TRUE(ImageHolds(b.start, b.count, true)) << b.start;
         stored += b.count;
     }
-    EXPECT_EQ(static_cast<size_t>(std::count(link.RegisterImage.begin(), link.RegisterImage.end(), kSentinel)),
+    EXPECT_EQ(static_cast<size_t>(
+                  std::count(link.RegisterImage.begin(), link.RegisterImage.end(), kSentinel)),
               link.RegisterImage.size() - stored);  // nothing outside the blocks
 }
 
@@ -167,9 +174,11 @@ TEST_F(RelayLinkTest, Mrzs05MReadChainsByTheFirmwareItReads) {
         StartRead05M();
         RunToEnd();
         const uint16_t settings = version == 0x0501 ? 44 : 35;
-        const std::vector<TRelayRequest> expected = {{1, 0, 5}, {1, 512, 8}, {3, 64, settings}, {30, 256, 30}};
+        const std::vector<TRelayRequest> expected = {
+            {1, 0, 5}, {1, 512, 8}, {3, 64, settings}, {30, 256, 30}};
         EXPECT_EQ(Requests(), expected);
-        EXPECT_EQ(hooks.Only("decode"), (std::vector<std::string>{"decode 0", "decode 512", "decode 64", "decode 256"}));
+        EXPECT_EQ(hooks.Only("decode"),
+                  (std::vector<std::string>{"decode 0", "decode 512", "decode 64", "decode 256"}));
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
         // The last reply stays for the decoder: 30 registers and the access word.
         ASSERT_EQ(link.RxSize, 67);
@@ -192,14 +201,16 @@ TEST_F(RelayLinkTest, Mrzs05MSettingsWriteRunsFromTheStateReadToRegister519) {
         const bool v51 = version == 0x0501;
         std::vector<TRelayRequest> expected = {{1, 4, 1}, {30, 256, 1}};
         for (int r = 64; r <= (v51 ? 107 : 98); ++r)
-            if (!v51 || (r != 73 && r != 74 && r != 80)) expected.push_back({6, uint16_t(r), Encoded(r)});
+            if (!v51 || (r != 73 && r != 74 && r != 80))
+                expected.push_back({6, uint16_t(r), Encoded(r)});
         for (int r = 256; r <= 285; ++r) expected.push_back({31, uint16_t(r), Encoded(r)});
         for (int r = 512; r <= 519; ++r) expected.push_back({6, uint16_t(r), Encoded(r)});
         EXPECT_EQ(Requests(), expected);
         EXPECT_EQ(link.DeviceWordValue, relay.AccessWord);  // function 31 was accepted with it
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusWrittenText});
         EXPECT_FALSE(link.BusyCursor());
-        for (uint16_t skipped : {73, 74, 80}) EXPECT_EQ(relay.Registers[skipped] == Pattern(skipped), v51) << skipped;
+        for (uint16_t skipped : {73, 74, 80})
+            EXPECT_EQ(relay.Registers[skipped] == Pattern(skipped), v51) << skipped;
     }
 }
 
@@ -221,7 +232,8 @@ TEST_F(RelayLinkTest, Mrzs05LQueuedWriteTakesTheReplacementRegisterAndSwitchesTh
     link.OnModbusEncode = [this](uint16_t reg) {
         hooks.events.push_back("encode " + std::to_string(reg));
         link.ModbusRequest.Value = Encoded(reg);
-        link.ModbusRequest.ReplacementRegister = (reg >= 1000 && reg < 1008) ? 1000 : (reg == 2036 ? 2036 : 0);
+        link.ModbusRequest.ReplacementRegister =
+            (reg >= 1000 && reg < 1008) ? 1000 : (reg == 2036 ? 2036 : 0);
     };
     StartRead05L();  // fill the image first: the writes must leave it alone
     RunToEnd();
@@ -260,13 +272,17 @@ TEST_F(RelayLinkTest, Mrzs05MQueuedWriteReadsTheDeviceStateThenWritesWithFunctio
         link.DecodeReplies = true;
         StartQueuedWrite(0, {75, 76, 256, 257}, 3);
         RunToEnd();
-        const std::vector<TRelayRequest> expected = {{6, 75, Encoded(75)},    {6, 76, Encoded(76)},
-                                                     {30, 256, 1},            {31, 256, Encoded(256)},
+        const std::vector<TRelayRequest> expected = {{6, 75, Encoded(75)},
+                                                     {6, 76, Encoded(76)},
+                                                     {30, 256, 1},
+                                                     {31, 256, Encoded(256)},
                                                      {31, 257, Encoded(257)}};
         EXPECT_EQ(Requests(), expected);
         EXPECT_TRUE(messages.Texts().empty());
-        EXPECT_EQ(hooks.Only("written"), automatic ? std::vector<std::string>{"written 3"} : std::vector<std::string>{});
-        EXPECT_EQ(status.texts, automatic ? std::vector<std::string>{} : std::vector<std::string>{""});
+        EXPECT_EQ(hooks.Only("written"),
+                  automatic ? std::vector<std::string>{"written 3"} : std::vector<std::string>{});
+        EXPECT_EQ(status.texts,
+                  automatic ? std::vector<std::string>{} : std::vector<std::string>{""});
         EXPECT_FALSE(link.BusyCursor());  // the write is over in both cases
         EXPECT_EQ(BusyCursor::Depth(), 0);
         EXPECT_EQ(hooks.events.back(), automatic ? "written 3" : "busy 0");
@@ -358,7 +374,8 @@ TEST_F(RelayLinkTest, PositiveRetryLimitResendsTheRequestAndTheChainGoesOn) {
 
 TEST_F(RelayLinkTest, ReplyBeyondTheRegisterImageIsRefusedWithoutStoring) {
     link.ModbusRequest.Variant = 1;
-    Start(3, 2990, 20, ModbusReadPacketSize(20), 50);  // registers 2990..3009; the image ends at 3000
+    Start(3, 2990, 20, ModbusReadPacketSize(20),
+          50);  // registers 2990..3009; the image ends at 3000
     RunToEnd();
     EXPECT_EQ(Requests().size(), 1u);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusFailedText});
@@ -370,7 +387,7 @@ TEST(RelayEmulatorProgram, AnswersTheMrzs05MReadOverItsPty) {
     const std::string path = emulator.Start(RELAY_EMULATOR_PATH, {"--fill", "--address", "7"});
     ASSERT_FALSE(path.empty());
     PollEventLoop loop;
-    SetAppLoop(&loop);
+    ScopedAppLoop app(loop);
     {
         ScriptedMessages messages;
         SerialPort port(&loop);
@@ -382,12 +399,12 @@ TEST(RelayEmulatorProgram, AnswersTheMrzs05MReadOverItsPty) {
         link.waitData.TimeOut = 100;
         link.waitData.SetEnabled(true);
         link.SendModbusRequest(link.ModbusRequest);
-        EXPECT_TRUE(RunRealTime(loop, [&] { return messages.Count() > 0; }, 10000));
+        EXPECT_TRUE(RunRealTime(
+            loop, [&] { return messages.Count() > 0; }, 10000));
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
         EXPECT_EQ(link.ModbusRequest.Start, 256);  // the last request of the chain
         EXPECT_EQ(MakeWordHiLo(link.RxBuffer[3], link.RxBuffer[4]), 256);
     }
-    SetAppLoop(nullptr);
 }
 
 TEST(RelayPort, OpensWithTheRelayLineAndCarriesAnExchangeOrMarksTheLinkFailed) {
@@ -401,7 +418,9 @@ TEST(RelayPort, OpensWithTheRelayLineAndCarriesAnExchangeOrMarksTheLinkFailed) {
     TModbusLink link(&loop);
     std::vector<uint16_t> decoded;
     link.DecodeReplies = true;
-    link.OnModbusDecode = [&](uint16_t) { decoded.push_back(MakeWordHiLo(link.RxBuffer[3], link.RxBuffer[4])); };
+    link.OnModbusDecode = [&](uint16_t) {
+        decoded.push_back(MakeWordHiLo(link.RxBuffer[3], link.RxBuffer[4]));
+    };
 
     link.RelayPortFailed = true;
     ASSERT_TRUE(link.OpenRelayPort(port, line.SlavePath(), RelayPortDefaultBaud));

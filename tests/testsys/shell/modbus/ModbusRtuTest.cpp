@@ -27,7 +27,8 @@ Bytes WithCrc(Bytes b) {
     return b;
 }
 
-TModbusRequest Req(uint8_t function, uint16_t start, uint16_t count, uint16_t value = 0, uint8_t address = 1) {
+TModbusRequest Req(uint8_t function, uint16_t start, uint16_t count, uint16_t value = 0,
+                   uint8_t address = 1) {
     TModbusRequest r;
     r.Address = address;
     r.Function = function;
@@ -62,12 +63,12 @@ TEST(ModbusCRC, KnownFramesLowByteFirstOnTheWire) {
 
 TEST(ModbusHelpers, WordsLongsSwapsAndBaudCodes) {
     EXPECT_EQ(MakeWordHiLo(0x12, 0x34), 0x1234);
-    EXPECT_EQ(MakeLongHiLo(1, -1), 131071);         // low half taken unsigned
-    EXPECT_EQ(MakeLongHiLo(-1, -1), -1);            // wraps like 32-bit arithmetic
+    EXPECT_EQ(MakeLongHiLo(1, -1), 131071);  // low half taken unsigned
+    EXPECT_EQ(MakeLongHiLo(-1, -1), -1);     // wraps like 32-bit arithmetic
     EXPECT_EQ(MakeLongHiLo(0x7FFF, 0x1234), 0x7FFF1234);
     EXPECT_EQ(SwapBytes(0x1234), 0x3412);
-    const std::vector<std::pair<int, int>> bauds = {{9600, 1}, {19200, 2}, {38400, 3}, {57600, 4},
-                                                    {115200, 5}, {4800, 0}, {0, 0}, {-9600, 0}};
+    const std::vector<std::pair<int, int>> bauds = {
+        {9600, 1}, {19200, 2}, {38400, 3}, {57600, 4}, {115200, 5}, {4800, 0}, {0, 0}, {-9600, 0}};
     for (auto [baud, code] : bauds) EXPECT_EQ(BaudRateToCode(baud), code) << baud;
 }
 
@@ -82,10 +83,12 @@ TEST(BuildModbusFrame, FramesOfEveryFunction) {
         {Req(1, 512, 8), {0x01, 0x01, 0x02, 0x00, 0x00, 0x08}},
         {Req(4, 0x1234, 2, 0, 0xF7), {0xF7, 0x04, 0x12, 0x34, 0x00, 0x02}},
         {Req(6, 64, 0, 0xBEEF), {0x01, 0x06, 0x00, 0x40, 0xBE, 0xEF}},
-        {Req(3, 5, 0, 0x0077), {0x01, 0x03, 0x00, 0x05, 0x00, 0x77}},  // count 0: the value goes instead
+        {Req(3, 5, 0, 0x0077),
+         {0x01, 0x03, 0x00, 0x05, 0x00, 0x77}},  // count 0: the value goes instead
         {Req(30, 256, 30), {0x01, 0x1E, 0x01, 0x00, 0x00, 0x1E}},
         {Req(31, 257, 0, 0x0102), {0x01, 0x1F, 0x01, 0x01, 0x01, 0x02, 0xA5, 0x5A}},
-        {Req(16, 100, 3), {0x01, 0x10, 0x00, 0x64, 0x00, 0x03, 0x06, 0x00, 0x01, 0x02, 0x03, 0xFF, 0xFE}},
+        {Req(16, 100, 3),
+         {0x01, 0x10, 0x00, 0x64, 0x00, 0x03, 0x06, 0x00, 0x01, 0x02, 0x03, 0xFF, 0xFE}},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(BuildModbusFrame(r.request, 0xA55A, values), WithCrc(r.expected))
@@ -99,8 +102,9 @@ TEST(BuildModbusFrame, FramesOfEveryFunction) {
 TEST(BuildModbusFrame, RequestsBeyondTheBuffersAreNotBuilt) {
     const std::vector<uint16_t> values(ModbusWriteValuesSize, 7);
     EXPECT_EQ(BuildModbusFrame(Req(16, 0, 495), 0, values).size(), ModbusTxBufferSize);
-    EXPECT_TRUE(BuildModbusFrame(Req(16, 0, 496), 0, values).empty());            // frame over 999 bytes
-    EXPECT_TRUE(BuildModbusFrame(Req(16, 0, 4), 0, std::vector<uint16_t>(3)).empty());  // more than the values
+    EXPECT_TRUE(BuildModbusFrame(Req(16, 0, 496), 0, values).empty());  // frame over 999 bytes
+    EXPECT_TRUE(BuildModbusFrame(Req(16, 0, 4), 0, std::vector<uint16_t>(3))
+                    .empty());  // more than the values
     // The byte count keeps its low 8 bits, as the field is one byte.
     EXPECT_EQ(BuildModbusFrame(Req(16, 0, 130), 0, values)[6], (2 * 130) & 0xFF);
 }
@@ -119,13 +123,19 @@ TEST(CheckModbusReplyBytes, AcceptsAndRefusesByTable) {
         {"read 1, two bytes per item", Req(1, 4, 1), WithCrc({1, 1, 2, 5, 1}), F::None},
         {"read 1, packed bits", Req(1, 4, 1), WithCrc({1, 1, 1, 1}), F::ByteCount},
         {"device read 30", Req(30, 256, 1), WithCrc({1, 30, 4, 0, 5, 0xA5, 0x5A}), F::None},
-        {"device read 30 without the extra word", Req(30, 256, 1), WithCrc({1, 30, 2, 0, 5}), F::ByteCount},
-        {"byte count wrong, CRC right", Req(3, 0, 2), WithCrc({1, 3, 2, 0, 10, 0, 11}), F::ByteCount},
-        {"byte count right, packet longer", Req(3, 0, 1), WithCrc({1, 3, 2, 0, 10, 0, 11}), F::Length},
-        {"write 6 echo, value not compared", Req(6, 64, 0, 5), WithCrc({1, 6, 0, 64, 0x99, 0x99}), F::None},
-        {"write 6 echo of another register", Req(6, 64, 0, 5), WithCrc({1, 6, 0, 65, 0, 5}), F::StartEcho},
+        {"device read 30 without the extra word", Req(30, 256, 1), WithCrc({1, 30, 2, 0, 5}),
+         F::ByteCount},
+        {"byte count wrong, CRC right", Req(3, 0, 2), WithCrc({1, 3, 2, 0, 10, 0, 11}),
+         F::ByteCount},
+        {"byte count right, packet longer", Req(3, 0, 1), WithCrc({1, 3, 2, 0, 10, 0, 11}),
+         F::Length},
+        {"write 6 echo, value not compared", Req(6, 64, 0, 5), WithCrc({1, 6, 0, 64, 0x99, 0x99}),
+         F::None},
+        {"write 6 echo of another register", Req(6, 64, 0, 5), WithCrc({1, 6, 0, 65, 0, 5}),
+         F::StartEcho},
         {"write 16 echo", Req(16, 100, 3), WithCrc({1, 16, 0, 100, 0, 3}), F::None},
-        {"device write 31 echo", Req(31, 256, 0, 1), WithCrc({1, 31, 1, 0, 0, 1, 0xA5, 0x5A}), F::None},
+        {"device write 31 echo", Req(31, 256, 0, 1), WithCrc({1, 31, 1, 0, 0, 1, 0xA5, 0x5A}),
+         F::None},
         {"foreign address", Req(3, 0, 1), WithCrc({2, 3, 2, 0, 1}), F::Address},
         {"exception reply", Req(3, 0, 1), WithCrc({1, 0x83, 2}), F::Function},
         {"CRC wrong", Req(3, 0, 1), {1, 3, 2, 0, 1, 0x00, 0x00}, F::Crc},
@@ -136,7 +146,8 @@ TEST(CheckModbusReplyBytes, AcceptsAndRefusesByTable) {
         {"function not of this link", Req(5, 0, 1), WithCrc({1, 5, 0, 0, 0, 1}), F::Function},
         {"large count never matches a byte", Req(3, 0, 128), WithCrc({1, 3, 0}), F::ByteCount},
     };
-    for (const Row& r : rows) EXPECT_EQ(CheckModbusReplyBytes(r.request, r.reply), r.expected) << r.name;
+    for (const Row& r : rows)
+        EXPECT_EQ(CheckModbusReplyBytes(r.request, r.reply), r.expected) << r.name;
 }
 
 TEST(ModbusReplyWords, WordsOfAReadReplyHighByteFirst) {

@@ -75,7 +75,9 @@ FdTransport::FdTransport(int fd, EventLoop& loop) : fd_(fd), loop_(loop) {
     });
 }
 
-FdTransport::~FdTransport() { Close(); }
+FdTransport::~FdTransport() {
+    Close();
+}
 
 bool FdTransport::Write(const uint8_t* data, size_t size) {
     if (fd_ < 0 || FailWrites) return false;
@@ -124,7 +126,8 @@ PtyPair::~PtyPair() {
 
 // ---- ChildProgram ----
 
-std::string ChildProgram::Start(const std::string& path, const std::vector<std::string>& args, int waitMs) {
+std::string ChildProgram::Start(const std::string& path, const std::vector<std::string>& args,
+                                int waitMs) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return {};
     posix_spawn_file_actions_t actions;

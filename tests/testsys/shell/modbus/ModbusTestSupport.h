@@ -72,7 +72,8 @@ class ChildProgram {
 public:
     ~ChildProgram() { Stop(); }
     /// Starts path with args; returns its first line of output (empty on failure).
-    std::string Start(const std::string& path, const std::vector<std::string>& args, int waitMs = 5000);
+    std::string Start(const std::string& path, const std::vector<std::string>& args,
+                      int waitMs = 5000);
     void Stop();
     bool Running() const { return pid_ > 0; }
 

@@ -105,9 +105,10 @@ TEST(PrepareReports, MemosGrowTheirBandAndAnchoredItemsFollowTheLabelText) {
 
 TEST(PrepareReports, TablesGiveFramedCellsWithHeaders) {
     TReport r;
-    TReportItem& t = r.AddBand("d", TBandKind::Detail, 0)
-                         .AddTable("t", 0, 0, {{8, TReportAlign::Center, "№"}, {20, TReportAlign::Right, ""}},
-                                   2, 5, {});
+    TReportItem& t =
+        r.AddBand("d", TBandKind::Detail, 0)
+            .AddTable("t", 0, 0, {{8, TReportAlign::Center, "№"}, {20, TReportAlign::Right, ""}}, 2,
+                      5, {});
     t.Cell(1, 1) = "0.123";
     EXPECT_DOUBLE_EQ(t.ExtentHeight(), 15);
     const TPreparedPage page = PrepareReports({&r}).Pages.at(0);
@@ -158,6 +159,6 @@ TEST(Metafile, ReplaysScaledIntoItsBoxAndClipsTheRecordedClipToIt) {
     EXPECT_EQ(text.font.height, 20);
     const auto clips = out.OpsOf(RecordingCanvas::OpKind::Clip);
     ASSERT_GE(clips.size(), 2u);
-    EXPECT_EQ(clips[1].rect, (TRect{10, 10, 130, 110}));  // inside the box
+    EXPECT_EQ(clips[1].rect, (TRect{10, 10, 130, 110}));   // inside the box
     EXPECT_EQ(out.ClipRect(), (TRect{0, 0, 1000, 1000}));  // removed afterwards
 }

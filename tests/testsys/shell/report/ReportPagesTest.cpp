@@ -140,7 +140,8 @@ TEST(ConfigReport, ReferenceAndActionTexts) {
         {-1, 1, ""},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(ContactReferenceText(config, r.mode, r.value), r.text) << r.mode << " " << r.value;
+        EXPECT_EQ(ContactReferenceText(config, r.mode, r.value), r.text)
+            << r.mode << " " << r.value;
     EXPECT_EQ(FitToWidth(ContactReferenceText(config, 1, 2), 13).size(),
               ContactReferenceText(config, 1, 2).size());
     EXPECT_EQ(InputActionText(0), "Фиксация времени");

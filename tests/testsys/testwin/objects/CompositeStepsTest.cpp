@@ -88,7 +88,9 @@ TEST_F(CompositeSteps, RowsAndTheCellsTheUserMayType) {
     EXPECT_EQ(StepRow(*composite.StepsAC[2], 3, 0)[scName], "КЗ");
     EXPECT_EQ(StepRow(*composite.StepsAC[5], 6, 1)[scType], "Диаграмма");
 
-    for (const char* bad : {"1,5", "-1", "abc", ""}) EXPECT_FALSE(ParseStepTime(bad)) << bad;
+    for (const char* bad : {"1,5", "-1", "abc", "", "1e300", "216553"})
+        EXPECT_FALSE(ParseStepTime(bad)) << bad;
+    EXPECT_EQ(ParseStepTime("216552"), std::optional<double>(216552.0));
     EXPECT_EQ(*ParseStepTime("1.5"), 1.5);
     EXPECT_EQ(*ParseStepTime("0"), 0.0);
 }

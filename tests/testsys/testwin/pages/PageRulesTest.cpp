@@ -157,12 +157,13 @@ TEST(HarmonicValueEdit, MagnitudesWithinTheACMaximumAnglesWithinAFullTurn) {
         {"-5", 1, false, 0, "0.00", 1},            // no negative magnitude
         {"1e9", 2, false, 125, "125.00", 1},       // nor one beyond the test set
         {"11", 4, false, 10, "10.000", 1},
-        {"125", 0, false, 125, "125.00", 0},       // the limit itself passes quietly
+        {"125", 0, false, 125, "125.00", 0},  // the limit itself passes quietly
         {"-30.456", 3, true, -30.46, "-30.46", 0},
-        {"725", 0, true, 5, "5.00", 0},            // angles folded into a turn
+        {"725", 0, true, 5, "5.00", 0},  // angles folded into a turn
     };
     for (const Case& c : cases) {
-        const TEditResult r = HarmonicValueEdit(c.text, c.k, c.angle, HarmonicMagnitudeLimit(config, c.k), 7);
+        const TEditResult r =
+            HarmonicValueEdit(c.text, c.k, c.angle, HarmonicMagnitudeLimit(config, c.k), 7);
         EXPECT_DOUBLE_EQ(r.Value, c.value) << c.text;
         EXPECT_EQ(r.Text, c.shown) << c.text;
         EXPECT_EQ(r.Messages.size(), c.messages) << c.text;

@@ -140,17 +140,16 @@ TFormHIEEE::TFormHIEEE(const TDataParentHIT& curve, int axisKind, TColor color, 
                     parent) {
     setObjectName("FormHIEEE");
     auto& c = static_cast<TDataHIT&>(*Copy);
-    AddParameters("Коэффициенты характеристики",
-                  {{"A:", &c.A}, {"B:", &c.B}, {"P:", &c.P}, {"Q:", &c.Q}, {"K1:", &c.K1},
-                   {"K2:", &c.K2}},
-                  editable);
+    AddParameters(
+        "Коэффициенты характеристики",
+        {{"A:", &c.A}, {"B:", &c.B}, {"P:", &c.P}, {"Q:", &c.Q}, {"K1:", &c.K1}, {"K2:", &c.K2}},
+        editable);
     AddFormula(U("t = (A·k + K1) / ((I / Iуст)^P − Q) + B·k + K2"));
     AddButtons();
 }
 
 TFormHI2T::TFormHI2T(const TDataParentHIT& curve, int axisKind, TColor color, QWidget* parent)
-    : TFormHITCurve(CopyAs<TDataHI2T>(curve), "Характеристика I2T", true, axisKind, color,
-                    parent) {
+    : TFormHITCurve(CopyAs<TDataHI2T>(curve), "Характеристика I2T", true, axisKind, color, parent) {
     setObjectName("FormHI2T");
     auto& c = static_cast<TDataHI2T&>(*Copy);
     AddParameters("Коэффициенты характеристики", {{"A:", &c.A}, {"P:", &c.P}, {"Q:", &c.Q}});
@@ -178,10 +177,9 @@ TFormHMRZS12::TFormHMRZS12(const TDataParentHIT& curve, int axisKind, TColor col
     AddButtons();
 }
 
-TFormHMRZS3::TFormHMRZS3(const TDataParentHIT& curve, int axisKind, TColor color,
-                         QWidget* parent)
-    : TFormHITCurve(CopyAs<TDataHMRZS3>(curve), "Характеристика МРЗС (III)", true, axisKind,
-                    color, parent) {
+TFormHMRZS3::TFormHMRZS3(const TDataParentHIT& curve, int axisKind, TColor color, QWidget* parent)
+    : TFormHITCurve(CopyAs<TDataHMRZS3>(curve), "Характеристика МРЗС (III)", true, axisKind, color,
+                    parent) {
     setObjectName("FormHMRZS3");
     auto& c = static_cast<TDataHMRZS3&>(*Copy);
     const auto takeSlope = [](QLineEdit* edit, double old) {
@@ -202,8 +200,8 @@ TFormDEFT::TFormDEFT(const TDataParentHIT& curve, QWidget* parent)
 
 TFormHMRZS05M::TFormHMRZS05M(const TDataParentHIT& curve, int axisKind, TColor color,
                              QWidget* parent)
-    : TFormHITCurve(CopyAs<TDataHMRZS05M>(curve), "Характеристика РТ-80 (МРЗС-05М)", true,
-                    axisKind, color, parent) {
+    : TFormHITCurve(CopyAs<TDataHMRZS05M>(curve), "Характеристика РТ-80 (МРЗС-05М)", true, axisKind,
+                    color, parent) {
     setObjectName("FormHMRZS05M");
     AddFormula(U("t = (3·k + 1.5) / ((I / Iуст)² − 0.5) + k"));
     AddButtons();
@@ -225,11 +223,10 @@ TFormTypHIT::TFormTypHIT(THITKind kind, QWidget* parent) : QDialog(parent) {
         {hkNormalInverse, "IEC Normal Inverse"},
         {hkVeryInverse, "IEC Very Inverse"},
         {hkExtraInverse, "IEC Extremely Inverse"}};
-    const std::vector<std::pair<THITKind, const char*>> special = {
-        {hkMRZS1, "МРЗС (I)"},
-        {hkMRZS2, "МРЗС (II)"},
-        {hkMRZS3, "МРЗС (III)"},
-        {hkMRZS05M, "РТ-80 (МРЗС-05М)"}};
+    const std::vector<std::pair<THITKind, const char*>> special = {{hkMRZS1, "МРЗС (I)"},
+                                                                   {hkMRZS2, "МРЗС (II)"},
+                                                                   {hkMRZS3, "МРЗС (III)"},
+                                                                   {hkMRZS05M, "РТ-80 (МРЗС-05М)"}};
     const auto add = [&](const auto& list, int column, int firstRow) {
         int row = firstRow;
         for (const auto& [code, caption] : list) {
@@ -303,17 +300,27 @@ int ExecuteMRZS05MHITDialog(TDataParentHIT& curve, int axisKind, TColor color, Q
 
 int ExecuteHITCurveEditor(TDataParentHIT& curve, int axisKind, TColor color, QWidget* parent) {
     switch (curve.GetKind()) {
-        case hkIT: return ExecuteInverseHITDialog(curve, axisKind, color, true, parent);
-        case hkI2T: return ExecuteI2THITDialog(curve, axisKind, color, parent);
-        case hkTable: return ExecuteTableHITDialog(curve, axisKind, color, parent);
-        case hkDefTime: return ExecuteDefTimeHITDialog(curve, parent);
+        case hkIT:
+            return ExecuteInverseHITDialog(curve, axisKind, color, true, parent);
+        case hkI2T:
+            return ExecuteI2THITDialog(curve, axisKind, color, parent);
+        case hkTable:
+            return ExecuteTableHITDialog(curve, axisKind, color, parent);
+        case hkDefTime:
+            return ExecuteDefTimeHITDialog(curve, parent);
         case hkNormalInverse:
         case hkVeryInverse:
-        case hkExtraInverse: return ExecuteInverseHITDialog(curve, axisKind, color, false, parent);
-        case hkMRZS1: return ExecuteMRZS12HITDialog(curve, axisKind, color, 1, parent);
-        case hkMRZS2: return ExecuteMRZS12HITDialog(curve, axisKind, color, 2, parent);
-        case hkMRZS3: return ExecuteMRZS3HITDialog(curve, axisKind, color, parent);
-        case hkMRZS05M: return ExecuteMRZS05MHITDialog(curve, axisKind, color, parent);
-        default: return mrCancel;
+        case hkExtraInverse:
+            return ExecuteInverseHITDialog(curve, axisKind, color, false, parent);
+        case hkMRZS1:
+            return ExecuteMRZS12HITDialog(curve, axisKind, color, 1, parent);
+        case hkMRZS2:
+            return ExecuteMRZS12HITDialog(curve, axisKind, color, 2, parent);
+        case hkMRZS3:
+            return ExecuteMRZS3HITDialog(curve, axisKind, color, parent);
+        case hkMRZS05M:
+            return ExecuteMRZS05MHITDialog(curve, axisKind, color, parent);
+        default:
+            return mrCancel;
     }
 }

@@ -112,8 +112,8 @@ void TFormLibIT::ShowCharacteristic() {
     if (k < 0)
         series.ClearPoints();
     else
-        library_[static_cast<size_t>(k)]->BuildGraph(hmNominal, &series, TToleranceIT{}, 1,
-                                                     tLimit_, false);
+        library_[static_cast<size_t>(k)]->BuildGraph(hmNominal, &series, TToleranceIT{}, 1, tLimit_,
+                                                     false);
     pnPreview->Repaint();
 }
 

@@ -28,8 +28,8 @@ TCharacteristicPreview::TCharacteristicPreview(int axisKind, TColor color, QWidg
     box_ = new GraphPreviewWidget(this);
     box_->setObjectName("pbPreview");
     box_->setMinimumSize(kBoxWidth, kBoxHeight);
-    preview_ = std::make_unique<TGraphPreview>(box_, TPreviewReadout{}, TPreviewReadout{},
-                                               TDrawBounds{});
+    preview_ =
+        std::make_unique<TGraphPreview>(box_, TPreviewReadout{}, TPreviewReadout{}, TDrawBounds{});
     preview_->AxisKind = axisKind >= pakLogLog && axisKind <= pakLinLin ? axisKind : pakLogLog;
     preview_->MouseMode = pmmNone;
     preview_->XUnit = "о.е";

@@ -42,8 +42,7 @@ QTableWidgetItem* Cell(const QString& text) {
 
 // ---- table editor ------------------------------------------------------------------------------
 
-TFormHTable::TFormHTable(const TDataParentHIT& curve, int axisKind, TColor color,
-                         QWidget* parent)
+TFormHTable::TFormHTable(const TDataParentHIT& curve, int axisKind, TColor color, QWidget* parent)
     : TFormHITCurve(TableCopy(curve), "Характеристика в табличной форме", true, axisKind, color,
                     parent) {
     setObjectName("FormHTable");

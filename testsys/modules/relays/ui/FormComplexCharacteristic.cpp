@@ -80,8 +80,8 @@ TFormComplexHIT::TFormComplexHIT(const TDataComplexHIT& composite, int axisKind,
     auto* g = new QVBoxLayout(group);
     sgHIT = new QTableWidget(1, 5, group);
     sgHIT->setObjectName("sgHIT");
-    sgHIT->setHorizontalHeaderLabels({"", U("Наименование"), U("Тип"), U("I уст, ") + U("о.е"),
-                                      U("T уст, сек")});
+    sgHIT->setHorizontalHeaderLabels(
+        {"", U("Наименование"), U("Тип"), U("I уст, ") + U("о.е"), U("T уст, сек")});
     sgHIT->verticalHeader()->hide();
     sgHIT->setSelectionMode(QAbstractItemView::SingleSelection);
     sgHIT->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -126,7 +126,11 @@ TFormComplexHIT::TFormComplexHIT(const TDataComplexHIT& composite, int axisKind,
         if (filling_ || checkPending_) return;
         checkPending_ = true;
         QMetaObject::invokeMethod(
-            this, [this] { if (checkPending_) CheckSettings(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                if (checkPending_) CheckSettings();
+            },
+            Qt::QueuedConnection);
     });
     connect(sgHIT, &QTableWidget::cellClicked, this, &TFormComplexHIT::sgHITClick);
     FillGrid();
@@ -154,7 +158,8 @@ void TFormComplexHIT::FillGrid() {
     if (count == 0)
         for (int c = 0; c < 5; ++c) sgHIT->setItem(0, c, Cell(QString(), false));
     if (currentRow >= 0)
-        sgHIT->setCurrentCell(std::min(currentRow, sgHIT->rowCount() - 1), std::max(0, currentColumn));
+        sgHIT->setCurrentCell(std::min(currentRow, sgHIT->rowCount() - 1),
+                              std::max(0, currentColumn));
     filling_ = false;
     RefreshPreview();
 }
@@ -289,8 +294,8 @@ void TFormComplexHIT::btImportClick() {
     if (path.empty() || !FileExists(path)) return;
     const auto listed = ReadDcc(path);
     if (!listed) return;
-    const std::vector<std::string> names =
-        ListDccNames(std::string_view(reinterpret_cast<const char*>(listed->data()), listed->size()));
+    const std::vector<std::string> names = ListDccNames(
+        std::string_view(reinterpret_cast<const char*>(listed->data()), listed->size()));
     int index = -1;
     if (ExecuteDccNameChooser(names, index, this) != mrOk) return;
     auto stage = std::make_unique<TDataOneHIT>();
@@ -311,8 +316,8 @@ void TFormComplexHIT::btOkClick() {
     accept();
 }
 
-int ExecuteComplexHITDialog(TDataComplexHIT& composite, int axisKind, TColor color,
-                            double tLimit, QWidget* parent) {
+int ExecuteComplexHITDialog(TDataComplexHIT& composite, int axisKind, TColor color, double tLimit,
+                            QWidget* parent) {
     TFormComplexHIT form(composite, axisKind, color, tLimit, parent);
     if (form.exec() != QDialog::Accepted) return mrCancel;
     composite.Assign(form.Copy);

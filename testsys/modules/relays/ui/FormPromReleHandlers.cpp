@@ -23,6 +23,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 #include "testsys/modules/relays/SimpleReleGrids.h"
 #include "testsys/modules/relays/ui/FormPromRele.h"
 #include "testsys/shell/DataModuleCom.h"
@@ -34,9 +35,6 @@ namespace {
 
 constexpr double kLargestRampTime = 1.7e308;
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 std::string S(const QLineEdit* e) {
     return e->text().toStdString();
 }

@@ -25,7 +25,8 @@ struct RowSpec {
 const RowSpec kRowSpecs[TFormConfigSyn::kRows] = {
     {"Окно синхронизации", "Характеристика", "Window", sciWindow, sciWindowReport},
     {nullptr, "Погрешности", "TolWindow", sciTolerance, sciToleranceReport},
-    {"Точки тестирования", "Множество точек тестирования", "TestPoint", sciTestPoints, sciTestPointsReport},
+    {"Точки тестирования", "Множество точек тестирования", "TestPoint", sciTestPoints,
+     sciTestPointsReport},
     {nullptr, "Вибраная точка", "SelectPoint", sciSelected, -1},
     {nullptr, "Точка тестирования", "ActivePoint", sciActivePoint, -1},
     {"Результат тестирования", "Успешный", "RealPointP", sciPass, sciPassReport},
@@ -54,10 +55,12 @@ TFormConfigSyn::TFormConfigSyn(QWidget* parent) : TFormConfigTest(parent) {
             columns->addWidget(box, groups / 2, groups % 2);
             ++groups;
         }
-        Buttons[static_cast<size_t>(r)] =
-            AddColorRow(grid, row, 0, QString(spec.Caption) + ":", spec.Name, &Panels[static_cast<size_t>(r)]);
-        Labels[static_cast<size_t>(r)] = qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget());
-        Labels[static_cast<size_t>(r)]->setMinimumWidth(Labels[static_cast<size_t>(r)]->sizeHint().width());
+        Buttons[static_cast<size_t>(r)] = AddColorRow(grid, row, 0, QString(spec.Caption) + ":",
+                                                      spec.Name, &Panels[static_cast<size_t>(r)]);
+        Labels[static_cast<size_t>(r)] =
+            qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget());
+        Labels[static_cast<size_t>(r)]->setMinimumWidth(
+            Labels[static_cast<size_t>(r)]->sizeHint().width());
         ++row;
     }
     graphicsPage_->insertLayout(graphicsPage_->count() - 1, columns);

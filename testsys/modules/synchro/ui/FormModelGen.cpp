@@ -23,7 +23,10 @@ namespace {
 class BlockDiagram : public QWidget {
 public:
     BlockDiagram(std::vector<QString> blocks, QString input, QString output, QWidget* parent)
-        : QWidget(parent), blocks_(std::move(blocks)), input_(std::move(input)), output_(std::move(output)) {
+        : QWidget(parent),
+          blocks_(std::move(blocks)),
+          input_(std::move(input)),
+          output_(std::move(output)) {
         setMinimumSize(120 * static_cast<int>(blocks_.size()) + 60, 90);
     }
 
@@ -59,7 +62,9 @@ private:
     QString input_, output_;
 };
 
-QString Fixed(double v) { return QString::fromStdString(FormatFixed(v, 2)); }
+QString Fixed(double v) {
+    return QString::fromStdString(FormatFixed(v, 2));
+}
 
 }  // namespace
 
@@ -93,11 +98,17 @@ TFormModelGen::TFormModelGen(QWidget* parent) : QDialog(parent) {
         layout->addWidget(box);
     };
     group("Турбина", {"kр.ч.о", "µ", "1/(pTт+1)", "1/(pTj+kоп)"}, "ωуст", "ωг",
-          {{"Tj:", "сек"}, {"Tт:", "сек"}, {"kр.ч.о:", "о.е"}, {"min:", "о.е"}, {"max:", "о.е"},
+          {{"Tj:", "сек"},
+           {"Tт:", "сек"},
+           {"kр.ч.о:", "о.е"},
+           {"min:", "о.е"},
+           {"max:", "о.е"},
            {"kоп:", "о.е"}},
           0);
-    group("Генератор", {"k0U + p·k1U", "Uр", "1/(pTd0+1)"}, "Uуст", "Uг",
-          {{"Td0:", "сек"}, {"k0u:", "о.е"}, {"k1u:", "о.е"}, {"Uр.min:", "о.е"}, {"Uр.max:", "о.е"}}, 6);
+    group(
+        "Генератор", {"k0U + p·k1U", "Uр", "1/(pTd0+1)"}, "Uуст", "Uг",
+        {{"Td0:", "сек"}, {"k0u:", "о.е"}, {"k1u:", "о.е"}, {"Uр.min:", "о.е"}, {"Uр.max:", "о.е"}},
+        6);
     AddDialogButtons(this, layout, "Ok", "Отменить");
 }
 

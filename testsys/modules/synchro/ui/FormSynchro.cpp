@@ -1,5 +1,5 @@
 // Construction of the synchronizer window: its pages, their controls and captions, and the
-// wiring of the controls to the handlers (FormSynchroParam.cpp, FormSynchroTest.cpp,
+// wiring of the controls to the handlers (FormSynchroParam.cpp, FormSynchroTestPage.cpp,
 // FormSynchroPoints.cpp, FormSynchroOpen.cpp).
 
 #include "testsys/modules/synchro/ui/FormSynchro.h"
@@ -21,8 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "testsys/modules/synchro/ui/FormdUdf.h"
 #include "testsys/modules/synchro/ui/FormModelGen.h"
+#include "testsys/modules/synchro/ui/FormdUdf.h"
 #include "testsys/modules/synchro/ui/SynchroscopeBox.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ui/ContactStateBox.h"
@@ -32,7 +32,9 @@ namespace {
 
 constexpr int kEditWidth = 64;
 
-QLabel* Label(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
+QLabel* Label(const QString& text, QWidget* parent) {
+    return new QLabel(text, parent);
+}
 
 /// A group with a grid of rows "caption [edit] unit".
 struct RowGroup {
@@ -71,7 +73,9 @@ QToolButton* SpinButton(QWidget* parent, Qt::ArrowType arrow, const char* name) 
     return b;
 }
 
-QPixmap LampPicture(bool on) { return LampPixmap(on); }
+QPixmap LampPicture(bool on) {
+    return LampPixmap(on);
+}
 
 }  // namespace
 
@@ -96,7 +100,8 @@ TFormSynchro::TFormSynchro(QWidget* parent) : TFormCfgDevice(parent) {
     pageMain->addTab(pageTest, "Проверка");
     AdaptConfigPage();
     connect(pageMain, &QTabWidget::currentChanged, this, [this](int) {
-        if (pageMain->currentWidget() == pageParam && DataModuleCom) DataModuleCom->SendStateRequest();
+        if (pageMain->currentWidget() == pageParam && DataModuleCom)
+            DataModuleCom->SendStateRequest();
     });
     resize(1180, 760);
 }
@@ -237,13 +242,16 @@ QWidget* TFormSynchro::BuildParamPage() {
     ug->addWidget(edShiftPhi = NewEdit(conditions, "edShiftPhi"), 1, 1);
     ug->addWidget(Label("°", conditions), 1, 2);
     ug->addWidget(Label("Выходной сигнал:", conditions), 2, 0);
-    ug->addWidget(cbStarting = NewCombo(conditions, "cbStarting", {"Импульс", "Непрерывный", "Отсутствует"}),
-                  2, 1, 1, 2);
+    ug->addWidget(
+        cbStarting = NewCombo(conditions, "cbStarting", {"Импульс", "Непрерывный", "Отсутствует"}),
+        2, 1, 1, 2);
     const std::vector<const char*> sequences{"A-B-C", "A-C-B"};
-    const std::vector<const char*> systems{"A-N", "B-N", "C-N", "A-B", "B-C", "C-A", "A-C",
-                                           "C-B", "B-A", "A-B-C", "A-C-B", "AB-BC-CA", "AC-CB-BA"};
+    const std::vector<const char*> systems{"A-N",   "B-N",      "C-N",     "A-B", "B-C",
+                                           "C-A",   "A-C",      "C-B",     "B-A", "A-B-C",
+                                           "A-C-B", "AB-BC-CA", "AC-CB-BA"};
     for (int s = 0; s < 2; ++s) {
-        RowGroup sys = MakeGroup(s == 0 ? "Система 1" : "Система 2", s == 0 ? "gbUSys1" : "gbUSys2", conditions);
+        RowGroup sys = MakeGroup(s == 0 ? "Система 1" : "Система 2", s == 0 ? "gbUSys1" : "gbUSys2",
+                                 conditions);
         QComboBox* seq = NewCombo(sys.box, s == 0 ? "cbPhiSequence1" : "cbPhiSequence2", sequences);
         QComboBox* phases = NewCombo(sys.box, s == 0 ? "cbPhiSys1" : "cbPhiSys2", systems);
         AddRow(sys, "Чередование фаз:", seq);
@@ -253,8 +261,8 @@ QWidget* TFormSynchro::BuildParamPage() {
         ug->addWidget(sys.box, 3, s * 2, 1, 2);
     }
     // Values of the file or the import: shown and reported, not edited.
-    for (QWidget* w : std::initializer_list<QWidget*>{edShiftPhi, cbStarting, cbPhiSequence1, cbPhiSys1,
-                                                      cbPhiSequence2, cbPhiSys2})
+    for (QWidget* w : std::initializer_list<QWidget*>{edShiftPhi, cbStarting, cbPhiSequence1,
+                                                      cbPhiSys1, cbPhiSequence2, cbPhiSys2})
         w->setEnabled(false);
     right->addWidget(conditions);
     right->addStretch(1);
@@ -293,7 +301,8 @@ QWidget* TFormSynchro::BuildSystemGroups() {
     };
     const Row rows[3] = {
         {"U:", "dU:", &edUSys2, &eddUSys2, "edUSys2", "eddUSys2", "В", &sbdUUp, &sbdUDown, "sbdU"},
-        {"Phi:", "dPhi:", &edPhiSys2, &eddPhiSys2, "edPhiSys2", "eddPhiSys2", "°", &sbdPhiUp, &sbdPhiDown, "sbdPhi"},
+        {"Phi:", "dPhi:", &edPhiSys2, &eddPhiSys2, "edPhiSys2", "eddPhiSys2", "°", &sbdPhiUp,
+         &sbdPhiDown, "sbdPhi"},
         {"f:", "df:", &edfSys2, &eddfSys2, "edfSys2", "eddfSys2", "Гц", &sbdfUp, &sbdfDown, "sbdf"},
     };
     for (int r = 0; r < 3; ++r) {
@@ -344,16 +353,31 @@ QWidget* TFormSynchro::BuildSystemGroups() {
         const char* names[4];
     };
     const TRow trows[3] = {
-        {"U:", &edUSys2_1, &eddUSys2_1, &edUSys2_2, &eddUSys2_2, {"edUSys2_1", "eddUSys2_1", "edUSys2_2", "eddUSys2_2"}},
-        {"Phi:", &edPhiSys2_1, &eddPhiSys2_1, &edPhiSys2_2, &eddPhiSys2_2,
+        {"U:",
+         &edUSys2_1,
+         &eddUSys2_1,
+         &edUSys2_2,
+         &eddUSys2_2,
+         {"edUSys2_1", "eddUSys2_1", "edUSys2_2", "eddUSys2_2"}},
+        {"Phi:",
+         &edPhiSys2_1,
+         &eddPhiSys2_1,
+         &edPhiSys2_2,
+         &eddPhiSys2_2,
          {"edPhiSys2_1", "eddPhiSys2_1", "edPhiSys2_2", "eddPhiSys2_2"}},
-        {"f:", &edfSys2_1, &eddfSys2_1, &edfSys2_2, &eddfSys2_2, {"edfSys2_1", "eddfSys2_1", "edfSys2_2", "eddfSys2_2"}},
+        {"f:",
+         &edfSys2_1,
+         &eddfSys2_1,
+         &edfSys2_2,
+         &eddfSys2_2,
+         {"edfSys2_1", "eddfSys2_1", "edfSys2_2", "eddfSys2_2"}},
     };
     for (int r = 0; r < 3; ++r) {
         const TRow& row = trows[r];
         g2->addWidget(Label(row.caption, gbSys2_2), r + 1, 0);
         QLineEdit** cells[4] = {row.v1, row.d1, row.v2, row.d2};
-        for (int c = 0; c < 4; ++c) g2->addWidget(*cells[c] = NewEdit(gbSys2_2, row.names[c]), r + 1, c + 1);
+        for (int c = 0; c < 4; ++c)
+            g2->addWidget(*cells[c] = NewEdit(gbSys2_2, row.names[c]), r + 1, c + 1);
     }
     btStartOne_2 = new QPushButton("Старт", gbSys2_2);
     btStartOne_2->setObjectName("btStartOne_2");
@@ -366,7 +390,8 @@ QWidget* TFormSynchro::BuildSystemGroups() {
     auto* rg = new QGridLayout(gbRegim);
     cbTypModel = new QComboBox(gbRegim);
     cbTypModel->setObjectName("cbTypModel");
-    cbTypModel->addItems({"Окно синхронизации", "Линейная модель", "Нелинейная модель", "Заданная траектория"});
+    cbTypModel->addItems(
+        {"Окно синхронизации", "Линейная модель", "Нелинейная модель", "Заданная траектория"});
     connect(cbTypModel, &QComboBox::activated, this, [this](int i) { cbTypModelChange(i); });
     rg->addWidget(cbTypModel, 0, 0, 1, 3);
     btModel = new QPushButton("Параметры модели...", gbRegim);
@@ -432,7 +457,8 @@ QWidget* TFormSynchro::BuildPointSet() {
     v->addLayout(buttons);
 
     // The column menus: one item per logical column from 2 on, its tag the column.
-    const auto menu = [this](const char* name, TSynchroMode mode, const std::vector<const char*>& items) {
+    const auto menu = [this](const char* name, TSynchroMode mode,
+                             const std::vector<const char*>& items) {
         auto* m = new QMenu(this);
         m->setObjectName(name);
         for (size_t i = 0; i < items.size(); ++i) {
@@ -444,15 +470,17 @@ QWidget* TFormSynchro::BuildPointSet() {
         connect(m, &QMenu::triggered, this, [this](QAction* a) { ColumnItemClick(a); });
         return m;
     };
-    pmVisibleColTableWindow = menu("pmVisibleColTableWindow", smWindow,
-                                   {"dU, В", "dPhi, °", "df, Гц", "dPhi K, °", "dPhi В, °", "Ожидаемая", "Реальная"});
-    pmVisibleColTableModel =
-        menu("pmVisibleColTableModel", smLinearModel,
-             {"dU, В", "dPhi, °", "df, Гц", "dU K, В", "dPhi K, °", "df K, Гц", "dU B, В", "dPhi B, °", "df B, Гц"});
-    pmVisibleColTableManual = menu(
-        "pmVisibleColTableManual", smTrajectory,
-        {"dU_1, В", "dPhi_1, °", "df_1, Гц", "dU_2, В", "dPhi_2, °", "df_2, Гц", "dU K, В", "dPhi K, °",
-         "df K, Гц", "dU B, В", "dPhi B, °", "df B, Гц", "dU/dt, В/c", "df/dt, Гц/c", "Ожидаемая", "Реальная"});
+    pmVisibleColTableWindow =
+        menu("pmVisibleColTableWindow", smWindow,
+             {"dU, В", "dPhi, °", "df, Гц", "dPhi K, °", "dPhi В, °", "Ожидаемая", "Реальная"});
+    pmVisibleColTableModel = menu("pmVisibleColTableModel", smLinearModel,
+                                  {"dU, В", "dPhi, °", "df, Гц", "dU K, В", "dPhi K, °", "df K, Гц",
+                                   "dU B, В", "dPhi B, °", "df B, Гц"});
+    pmVisibleColTableManual =
+        menu("pmVisibleColTableManual", smTrajectory,
+             {"dU_1, В", "dPhi_1, °", "df_1, Гц", "dU_2, В", "dPhi_2, °", "df_2, Гц", "dU K, В",
+              "dPhi K, °", "df K, Гц", "dU B, В", "dPhi B, °", "df B, Гц", "dU/dt, В/c",
+              "df/dt, Гц/c", "Ожидаемая", "Реальная"});
     return gbParam;
 }
 

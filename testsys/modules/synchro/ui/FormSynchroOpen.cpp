@@ -16,6 +16,7 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtText.h"
 #include "testsys/modules/synchro/ui/FormConfigSyn.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
 #include "testsys/modules/synchro/ui/SynchroscopeBox.h"
@@ -30,10 +31,6 @@ TFormSynchro* FormSynchro = nullptr;
 namespace {
 
 constexpr int kNameIndex = 8;  // the synchronizer's entry of the names file
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 }  // namespace
 

@@ -18,7 +18,9 @@ namespace {
 
 constexpr double kHuge = 1.7e308;
 
-void Put(QLineEdit* e, double v, int digits) { e->setText(QString::fromStdString(FormatFixed(v, digits))); }
+void Put(QLineEdit* e, double v, int digits) {
+    e->setText(QString::fromStdString(FormatFixed(v, digits)));
+}
 
 }  // namespace
 
@@ -46,14 +48,24 @@ void TFormSynchro::ShowObject() {
     Put(edFLimitOut, o.DeadZoneOuter, 3);
     Put(edTimeCBClose, o.CBCloseTime, 3);
     Put(edShiftPhi, o.PhaseShift, 2);
-    const std::pair<QComboBox*, int32_t> combos[] = {
-        {cbUSys1, o.UOutSys1},       {cbUSys2, o.UOutSys2},           {cbUSys1_2, o.UOutSys1Second},
-        {cbUSys2_2, o.UOutSys2Second}, {cbUUp, o.InUUp},               {cbUDown, o.InUDown},
-        {cbFUp, o.InFUp},            {cbFDown, o.InFDown},            {cbCBClose, o.InCBClose},
-        {cbStart, o.OutStart},       {cbRelease, o.OutRelease},       {cbStarting, o.OutputSignal},
-        {cbPhiSequence1, o.PhaseSequence1}, {cbPhiSys1, o.PhaseSystem1}, {cbPhiSequence2, o.PhaseSequence2},
-        {cbPhiSys2, o.PhaseSystem2}};
-    for (const auto& [combo, code] : combos) combo->setCurrentIndex(code < combo->count() ? code : -1);
+    const std::pair<QComboBox*, int32_t> combos[] = {{cbUSys1, o.UOutSys1},
+                                                     {cbUSys2, o.UOutSys2},
+                                                     {cbUSys1_2, o.UOutSys1Second},
+                                                     {cbUSys2_2, o.UOutSys2Second},
+                                                     {cbUUp, o.InUUp},
+                                                     {cbUDown, o.InUDown},
+                                                     {cbFUp, o.InFUp},
+                                                     {cbFDown, o.InFDown},
+                                                     {cbCBClose, o.InCBClose},
+                                                     {cbStart, o.OutStart},
+                                                     {cbRelease, o.OutRelease},
+                                                     {cbStarting, o.OutputSignal},
+                                                     {cbPhiSequence1, o.PhaseSequence1},
+                                                     {cbPhiSys1, o.PhaseSystem1},
+                                                     {cbPhiSequence2, o.PhaseSequence2},
+                                                     {cbPhiSys2, o.PhaseSystem2}};
+    for (const auto& [combo, code] : combos)
+        combo->setCurrentIndex(code < combo->count() ? code : -1);
     cbTypModel->setCurrentIndex(o.Mode);
     filling_ = false;
     ApplyMode();
@@ -168,7 +180,7 @@ void TFormSynchro::edParamExit(QLineEdit* e) {
     } else if (e == edShiftPhi) {
         take(o.PhaseShift, 2, -360, 360);
 
-    // ---- system 1 ----
+        // ---- system 1 ----
     } else if (e == edUSys1) {
         if (take(o.U1, 2, 0, Umax)) {
             Put(eddUSys2, o.U2Begin - o.U1, 2);
@@ -192,30 +204,34 @@ void TFormSynchro::edParamExit(QLineEdit* e) {
             WindowGraphics();
         }
 
-    // ---- system 2, one point ----
+        // ---- system 2, one point ----
     } else if (e == edUSys2 || e == eddUSys2) {
         const bool d = e == eddUSys2;
-        if (twin(o.U2Begin, o.U1, d, 2, d ? -o.U1 : 0, d ? Umax - o.U1 : Umax, d ? edUSys2 : eddUSys2))
+        if (twin(o.U2Begin, o.U1, d, 2, d ? -o.U1 : 0, d ? Umax - o.U1 : Umax,
+                 d ? edUSys2 : eddUSys2))
             WindowGraphics();
     } else if (e == edPhiSys2 || e == eddPhiSys2) {
         const bool d = e == eddPhiSys2;
         twin(o.Phi2Begin, o.Phi1, d, 2, -360, 360, d ? edPhiSys2 : eddPhiSys2);
     } else if (e == edfSys2 || e == eddfSys2) {
         const bool d = e == eddfSys2;
-        if (twin(o.F2Begin, o.F1, d, 3, d ? fmin - o.F1 : fmin, d ? fmax - o.F1 : fmax, d ? edfSys2 : eddfSys2))
+        if (twin(o.F2Begin, o.F1, d, 3, d ? fmin - o.F1 : fmin, d ? fmax - o.F1 : fmax,
+                 d ? edfSys2 : eddfSys2))
             WindowGraphics();
 
-    // ---- system 2, a trajectory ----
+        // ---- system 2, a trajectory ----
     } else if (e == edUSys2_1 || e == eddUSys2_1 || e == edUSys2_2 || e == eddUSys2_2) {
         const bool end = e == edUSys2_2 || e == eddUSys2_2;
         const bool d = e == eddUSys2_1 || e == eddUSys2_2;
         QLineEdit* other = end ? (d ? edUSys2_2 : eddUSys2_2) : (d ? edUSys2_1 : eddUSys2_1);
-        if (twin(end ? o.U2End : o.U2Begin, o.U1, d, 2, d ? -o.U1 : 0, d ? Umax - o.U1 : Umax, other))
+        if (twin(end ? o.U2End : o.U2Begin, o.U1, d, 2, d ? -o.U1 : 0, d ? Umax - o.U1 : Umax,
+                 other))
             TrajectoryCoupling(false, true);
     } else if (e == edPhiSys2_1 || e == eddPhiSys2_1 || e == edPhiSys2_2 || e == eddPhiSys2_2) {
         const bool end = e == edPhiSys2_2 || e == eddPhiSys2_2;
         const bool d = e == eddPhiSys2_1 || e == eddPhiSys2_2;
-        QLineEdit* other = end ? (d ? edPhiSys2_2 : eddPhiSys2_2) : (d ? edPhiSys2_1 : eddPhiSys2_1);
+        QLineEdit* other =
+            end ? (d ? edPhiSys2_2 : eddPhiSys2_2) : (d ? edPhiSys2_1 : eddPhiSys2_1);
         // An edited begin turns the end, an edited end the begin.
         if (twin(end ? o.Phi2End : o.Phi2Begin, o.Phi1, d, 2, -360, 360, other))
             TrajectoryCoupling(true, !end);
@@ -223,10 +239,11 @@ void TFormSynchro::edParamExit(QLineEdit* e) {
         const bool end = e == edfSys2_2 || e == eddfSys2_2;
         const bool d = e == eddfSys2_1 || e == eddfSys2_2;
         QLineEdit* other = end ? (d ? edfSys2_2 : eddfSys2_2) : (d ? edfSys2_1 : eddfSys2_1);
-        if (twin(end ? o.F2End : o.F2Begin, o.F1, d, 3, d ? fmin - o.F1 : fmin, d ? fmax - o.F1 : fmax, other))
+        if (twin(end ? o.F2End : o.F2Begin, o.F1, d, 3, d ? fmin - o.F1 : fmin,
+                 d ? fmax - o.F1 : fmax, other))
             TrajectoryCoupling(false, true);
 
-    // ---- rates, run lengths ----
+        // ---- rates, run lengths ----
     } else if (e == eddUdt || e == eddfdt) {
         const bool u = e == eddUdt;
         if (take(u ? o.dUdt : o.dfdt, 4, 0, kHuge) && o.Mode == smTrajectory) {
@@ -261,9 +278,11 @@ void TFormSynchro::ComboChanged(QComboBox* cb) {
     } else if (cb == cbUSys2) {
         choose(o.UOutSys2, index == o.UOutSys1);
     } else if (cb == cbUSys1_2) {
-        choose(o.UOutSys1Second, index == o.UOutSys2 + 1 || (index != 0 && index == cbUSys2_2->currentIndex()));
+        choose(o.UOutSys1Second,
+               index == o.UOutSys2 + 1 || (index != 0 && index == cbUSys2_2->currentIndex()));
     } else if (cb == cbUSys2_2) {
-        choose(o.UOutSys2Second, index == o.UOutSys1 + 1 || (index != 0 && index == cbUSys1_2->currentIndex()));
+        choose(o.UOutSys2Second,
+               index == o.UOutSys1 + 1 || (index != 0 && index == cbUSys1_2->currentIndex()));
     } else if (cb == cbUUp || cb == cbUDown || cb == cbFUp || cb == cbFDown || cb == cbCBClose) {
         int32_t* fields[5] = {&o.InUUp, &o.InUDown, &o.InFUp, &o.InFDown, &o.InCBClose};
         QComboBox* combos[5] = {cbUUp, cbUDown, cbFUp, cbFDown, cbCBClose};

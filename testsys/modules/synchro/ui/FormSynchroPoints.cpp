@@ -16,7 +16,9 @@
 
 namespace {
 
-void Put(QLineEdit* e, double v, int digits) { e->setText(QString::fromStdString(FormatFixed(v, digits))); }
+void Put(QLineEdit* e, double v, int digits) {
+    e->setText(QString::fromStdString(FormatFixed(v, digits)));
+}
 
 /// The window's image list: 0 fail (a red cross), 1 pass (a green tick), 2 recorded (a yellow
 /// dot).
@@ -57,7 +59,8 @@ QMenu* TFormSynchro::ColumnMenu(TSynchroMode mode) const {
 }
 
 void TFormSynchro::UpdateColumnMenu(QMenu* menu, TSynchroMode mode) {
-    for (QAction* a : menu->actions()) a->setChecked(Object->SynchroColors.ColumnVisible(mode, a->data().toInt()));
+    for (QAction* a : menu->actions())
+        a->setChecked(Object->SynchroColors.ColumnVisible(mode, a->data().toInt()));
 }
 
 void TFormSynchro::ColumnItemClick(QAction* item) {
@@ -92,7 +95,8 @@ void TFormSynchro::FillGrid() {
         const TPointControl& p = *(*o.ActivePoints)[i];
         for (size_t c = 0; c < gridColumns_.size(); ++c) {
             const int logical = gridColumns_[c];
-            auto* item = new QTableWidgetItem(QString::fromStdString(SynchroCellText(o, i, logical)));
+            auto* item =
+                new QTableWidgetItem(QString::fromStdString(SynchroCellText(o, i, logical)));
             item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
             if (logical == 1) {
                 const int icon = ResultIcon(p.Result);
@@ -185,7 +189,8 @@ void TFormSynchro::btAddClick() {
         m->dfdt = o.dfdt;
         o.ActivePoints->push_back(std::move(m));
     } else {
-        o.ActivePoints->push_back(std::make_unique<TPointControl>(o.U2Begin, o.Phi2Begin, o.F2Begin));
+        o.ActivePoints->push_back(
+            std::make_unique<TPointControl>(o.U2Begin, o.Phi2Begin, o.F2Begin));
     }
     RefreshPoints();
     RepaintPlane();
@@ -203,7 +208,8 @@ void TFormSynchro::btEditClick() {
     TPointControl& p = *(*o.ActivePoints)[static_cast<size_t>(index)];
     TPointControlManual* m = o.Mode == smTrajectory ? AsManual(&p) : nullptr;
     double dU = p.U - o.U1, dPhi = p.Phi - o.Phi1, df = p.F - o.F1;
-    double dU2 = m ? m->UEnd - o.U1 : 0, dPhi2 = m ? m->PhiEnd - o.Phi1 : 0, df2 = m ? m->FEnd - o.F1 : 0;
+    double dU2 = m ? m->UEnd - o.U1 : 0, dPhi2 = m ? m->PhiEnd - o.Phi1 : 0,
+           df2 = m ? m->FEnd - o.F1 : 0;
     if (PointDialog(m ? 2 : 1, dU, dPhi, df, dU2, dPhi2, df2, o.U1, o.Phi1, o.F1) != mrOk) return;
     p.U = o.U1 + dU;
     p.Phi = o.Phi1 + dPhi;

@@ -16,7 +16,9 @@
 
 namespace {
 
-QString Fixed(double v) { return QString::fromStdString(FormatFixed(v, 2)); }
+QString Fixed(double v) {
+    return QString::fromStdString(FormatFixed(v, 2));
+}
 
 }  // namespace
 

@@ -79,47 +79,105 @@ struct TimeCase {
 TEST(CharacteristicKinds, OperateTimeForCurrent) {
     const double ni2 = 0.14 / (std::pow(2, 0.02) - 1);
     const std::vector<TimeCase> cases = {
-        {"IEC normal inverse at M = 2", [] { return std::make_unique<TDataHInverse>(); }, 2, 1, 1, 1, ni2},
-        {"normal inverse in amperes", [] { return std::make_unique<TDataHInverse>(); }, 20, 2, 5, 1, ni2},
-        {"normal inverse at pick-up", [] { return std::make_unique<TDataHInverse>(); }, 1, 1, 1, 1, -1},
-        {"normal inverse below pick-up", [] { return std::make_unique<TDataHInverse>(); }, 0.5, 1, 1, 1, -1},
-        {"very inverse, k 0.5, M 4", [] { return std::make_unique<TDataHVeryInverse>(); }, 4, 1, 1, 0.5, 2.25},
-        {"extremely inverse, M 3", [] { return std::make_unique<TDataHExtraInverse>(); }, 3, 1, 1, 1, 10},
+        {"IEC normal inverse at M = 2", [] { return std::make_unique<TDataHInverse>(); }, 2, 1, 1,
+         1, ni2},
+        {"normal inverse in amperes", [] { return std::make_unique<TDataHInverse>(); }, 20, 2, 5, 1,
+         ni2},
+        {"normal inverse at pick-up", [] { return std::make_unique<TDataHInverse>(); }, 1, 1, 1, 1,
+         -1},
+        {"normal inverse below pick-up", [] { return std::make_unique<TDataHInverse>(); }, 0.5, 1,
+         1, 1, -1},
+        {"very inverse, k 0.5, M 4", [] { return std::make_unique<TDataHVeryInverse>(); }, 4, 1, 1,
+         0.5, 2.25},
+        {"extremely inverse, M 3", [] { return std::make_unique<TDataHExtraInverse>(); }, 3, 1, 1,
+         1, 10},
         {"general with every term", [] { return General(1, 0.5, 1, 1, 1, 0.2); }, 3, 1, 1, 2, 2.7},
         {"general, all zero", [] { return General(0, 0, 0, 0, 0, 0); }, 5, 1, 1, 1, 0},
         {"MRZS (I): 7k/(M-1)", [] { return std::make_unique<TDataHMRZS1>(); }, 2, 1, 1, 1, 7},
-        {"MRZS (II): 13.5k/(M-1)", [] { return std::make_unique<TDataHMRZS2>(); }, 3, 1, 1, 0.2, 1.35},
+        {"MRZS (II): 13.5k/(M-1)", [] { return std::make_unique<TDataHMRZS2>(); }, 3, 1, 1, 0.2,
+         1.35},
         {"RT-80", [] { return std::make_unique<TDataHMRZS05M>(); }, 2, 1, 1, 1, 4.5 / 3.5 + 1},
         {"I2t", [] { return I2T(10, 2, 1); }, 2, 1, 1, 1, 10 * std::log(4.0 / 3)},
         {"MRZS (III) at M 2", [] { return MRZS3(0.5); }, 2, 1, 1, 2, 1.5},
         {"MRZS (III) raised to 0", [] { return MRZS3(0.5); }, 6, 1, 1, 2, 0},
         {"MRZS (III) at pick-up", [] { return MRZS3(0.5); }, 1, 1, 1, 2, -1},
-        {"table inside", [] { return Table({{2, 10}, {5, 1}}); }, 3.5, 1, 1, 1, 5.5},
-        {"table ignores TSet", [] { return Table({{2, 10}, {5, 1}}); }, 3.5, 1, 1, 3, 5.5},
-        {"table at its first point", [] { return Table({{2, 10}, {5, 1}}); }, 2, 1, 1, 1, 10},
-        {"table below its first point", [] { return Table({{2, 10}, {5, 1}}); }, 1.5, 1, 1, 1, -1},
-        {"table above its last point", [] { return Table({{2, 10}, {5, 1}}); }, 6, 1, 1, 1, -1},
-        {"table in amperes", [] { return Table({{2, 10}, {5, 1}}); }, 17.5, 1, 5, 1, 5.5},
-        {"table of one point", [] { return Table({{2, 10}}); }, 2, 1, 1, 1, -1},
-        {"table of equal currents", [] { return Table({{2, 10}, {2, 4}}); }, 2, 1, 1, 1, 10},
-        {"table out of order", [] { return Table({{5, 1}, {2, 10}}); }, 3, 1, 1, 1, -1},
-        {"definite time below pick-up", [] { return std::make_unique<TDataHDeftime>(); }, 0.1, 1, 1, 0.7, 0.7},
+        {"table inside",
+         [] {
+             return Table({{2, 10}, {5, 1}});
+         },
+         3.5, 1, 1, 1, 5.5},
+        {"table ignores TSet",
+         [] {
+             return Table({{2, 10}, {5, 1}});
+         },
+         3.5, 1, 1, 3, 5.5},
+        {"table at its first point",
+         [] {
+             return Table({{2, 10}, {5, 1}});
+         },
+         2, 1, 1, 1, 10},
+        {"table below its first point",
+         [] {
+             return Table({{2, 10}, {5, 1}});
+         },
+         1.5, 1, 1, 1, -1},
+        {"table above its last point",
+         [] {
+             return Table({{2, 10}, {5, 1}});
+         },
+         6, 1, 1, 1, -1},
+        {"table in amperes",
+         [] {
+             return Table({{2, 10}, {5, 1}});
+         },
+         17.5, 1, 5, 1, 5.5},
+        {"table of one point",
+         [] {
+             return Table({{2, 10}});
+         },
+         2, 1, 1, 1, -1},
+        {"table of equal currents",
+         [] {
+             return Table({{2, 10}, {2, 4}});
+         },
+         2, 1, 1, 1, 10},
+        {"table out of order",
+         [] {
+             return Table({{5, 1}, {2, 10}});
+         },
+         3, 1, 1, 1, -1},
+        {"definite time below pick-up", [] { return std::make_unique<TDataHDeftime>(); }, 0.1, 1, 1,
+         0.7, 0.7},
         // A time below zero comes back as it is; the composite graph drops it.
         {"negative time kept", [] { return General(2, 0, 1, 3, 0, 0); }, 2, 1, 1, 1, -2},
         // Floating-point failures: no operation.
         {"division by zero (M^P = Q)", [] { return General(1, 0, 1, 2, 0, 0); }, 2, 1, 1, 1, -1},
-        {"fractional power of a negative multiple", [] { return General(1, 0, 0.5, 1, 0, 0); }, 2, -1, 1, 1, -1},
-        {"integer power of a negative multiple", [] { return General(1, 0, 2, 1, 0, 0); }, 2, -1, 1, 1, 1.0 / 3},
+        {"fractional power of a negative multiple", [] { return General(1, 0, 0.5, 1, 0, 0); }, 2,
+         -1, 1, 1, -1},
+        {"integer power of a negative multiple", [] { return General(1, 0, 2, 1, 0, 0); }, 2, -1, 1,
+         1, 1.0 / 3},
         {"overflow", [] { return General(1e308, 0, 1, 0, 0, 0); }, 2, 1, 1, 10, -1},
         {"huge power", [] { return General(1, 0, 1e6, 0, 0, 0); }, 2, 1, 1, 1, -1},
         {"zero pick-up current", [] { return std::make_unique<TDataHInverse>(); }, 2, 0, 1, 1, -1},
-        {"not-a-number current", [] { return std::make_unique<TDataHInverse>(); }, kNaN, 1, 1, 1, -1},
-        {"infinite current", [] { return std::make_unique<TDataHVeryInverse>(); }, kInf, 1, 1, 1, -1},
-        {"MRZS with n = 0", [] { auto c = std::make_unique<TDataHMRZS1>(); c->N = 0; return c; }, 2, 1, 1, 1, -1},
+        {"not-a-number current", [] { return std::make_unique<TDataHInverse>(); }, kNaN, 1, 1, 1,
+         -1},
+        {"infinite current", [] { return std::make_unique<TDataHVeryInverse>(); }, kInf, 1, 1, 1,
+         -1},
+        {"MRZS with n = 0",
+         [] {
+             auto c = std::make_unique<TDataHMRZS1>();
+             c->N = 0;
+             return c;
+         },
+         2, 1, 1, 1, -1},
         {"I2t logarithm of a negative ratio", [] { return I2T(1, 1, 3); }, 2, 1, 1, 1, -1},
         {"I2t with P = 0", [] { return I2T(1, 0, 1); }, 2, 1, 1, 1, -1},
         {"MRZS (III) with an infinite slope", [] { return MRZS3(kInf); }, 2, 1, 1, 2, -1},
-        {"table with a multiple that is no number", [] { return Table({{2, 10}, {kNaN, 1}}); }, 3, 1, 1, 1, -1},
+        {"table with a multiple that is no number",
+         [] {
+             return Table({{2, 10}, {kNaN, 1}});
+         },
+         3, 1, 1, 1, -1},
     };
     for (const auto& c : cases) {
         const auto curve = c.make();
@@ -133,23 +191,48 @@ TEST(CharacteristicKinds, CurrentForTime) {
     const double ni2 = 0.14 / (std::pow(2, 0.02) - 1);
     const std::vector<TimeCase> cases = {
         // i holds the time asked for; expected the current.
-        {"normal inverse inverts its time", [] { return std::make_unique<TDataHInverse>(); }, ni2, 2, 5, 1, 20},
+        {"normal inverse inverts its time", [] { return std::make_unique<TDataHInverse>(); }, ni2,
+         2, 5, 1, 20},
         {"general with every term", [] { return General(1, 0.5, 1, 1, 1, 0.2); }, 2.7, 1, 1, 2, 3},
         {"general with P = 0: pick-up", [] { return General(1, 0, 0, 1, 0, 0); }, 5, 2, 3, 1, 6},
-        {"general at T = B k + K2: pick-up", [] { return General(1, 1, 1, 1, 0, 0.5); }, 1.5, 1, 4, 1, 4},
-        {"MRZS (I) inverts its time", [] { return std::make_unique<TDataHMRZS1>(); }, 7, 1, 1, 1, 2},
+        {"general at T = B k + K2: pick-up", [] { return General(1, 1, 1, 1, 0, 0.5); }, 1.5, 1, 4,
+         1, 4},
+        {"MRZS (I) inverts its time", [] { return std::make_unique<TDataHMRZS1>(); }, 7, 1, 1, 1,
+         2},
         {"MRZS (II)", [] { return std::make_unique<TDataHMRZS2>(); }, 13.5, 1, 1, 1, 2},
         {"RT-80 takes 1 + 3k/T", [] { return std::make_unique<TDataHMRZS05M>(); }, 3, 1, 1, 1, 2},
-        {"MRZS with n = 0: pick-up", [] { auto c = std::make_unique<TDataHMRZS1>(); c->N = 0; return c; }, 7, 1, 2, 1, 2},
+        {"MRZS with n = 0: pick-up",
+         [] {
+             auto c = std::make_unique<TDataHMRZS1>();
+             c->N = 0;
+             return c;
+         },
+         7, 1, 2, 1, 2},
         {"I2t inverts its time", [] { return I2T(10, 2, 1); }, 10 * std::log(4.0 / 3), 1, 1, 1, 2},
         {"I2t with exp overflow: pick-up", [] { return I2T(1e-300, 2, 1); }, 1000, 1, 1, 1, 1},
         {"MRZS (III)", [] { return MRZS3(0.5); }, 1.5, 1, 1, 2, 2},
         {"MRZS (III) above its time", [] { return MRZS3(0.5); }, 5, 1, 1, 2, 1},
         {"MRZS (III) with no slope: pick-up", [] { return MRZS3(0); }, 1, 1, 1, 2, 1},
-        {"table: time at its first point", [] { return Table({{2, 10}, {5, 1}}); }, 10, 1, 1, 1, 2},
-        {"table: time below its first", [] { return Table({{2, 10}, {5, 1}}); }, 3, 1, 5, 1, 10},
-        {"table: time above its first", [] { return Table({{2, 10}, {5, 1}}); }, 200, 1, 5, 1, 5},
-        {"table with rising times", [] { return Table({{2, 1}, {5, 10}}); }, 0.5, 1, 1, 1, 2},
+        {"table: time at its first point",
+         [] {
+             return Table({{2, 10}, {5, 1}});
+         },
+         10, 1, 1, 1, 2},
+        {"table: time below its first",
+         [] {
+             return Table({{2, 10}, {5, 1}});
+         },
+         3, 1, 5, 1, 10},
+        {"table: time above its first",
+         [] {
+             return Table({{2, 10}, {5, 1}});
+         },
+         200, 1, 5, 1, 5},
+        {"table with rising times",
+         [] {
+             return Table({{2, 1}, {5, 10}});
+         },
+         0.5, 1, 1, 1, 2},
         {"empty table", [] { return Table({}); }, 1, 2, 1, 1, 2},
         {"definite time", [] { return std::make_unique<TDataHDeftime>(); }, 0.1, 3, 5, 0.7, 15},
     };
@@ -280,20 +363,22 @@ TEST(CharacteristicKinds, TablePoints) {
 }
 
 TEST(CharacteristicKinds, PresetsAndAssign) {
-    const std::vector<std::tuple<THITKind, double, double, double, double, double, double>> presets = {
-        {hkNormalInverse, 0.14, 0, 0.02, 1, 0, 0},
-        {hkVeryInverse, 13.5, 0, 1, 1, 0, 0},
-        {hkExtraInverse, 80, 0, 2, 1, 0, 0},
-        {hkMRZS1, 0.14, 0, 1, 1, 0, 0},
-        {hkMRZS2, 13.5, 0, 1, 1, 0, 0},
-        {hkMRZS05M, 3, 1, 2, 0.5, 1.5, 0},
-    };
+    const std::vector<std::tuple<THITKind, double, double, double, double, double, double>>
+        presets = {
+            {hkNormalInverse, 0.14, 0, 0.02, 1, 0, 0},
+            {hkVeryInverse, 13.5, 0, 1, 1, 0, 0},
+            {hkExtraInverse, 80, 0, 2, 1, 0, 0},
+            {hkMRZS1, 0.14, 0, 1, 1, 0, 0},
+            {hkMRZS2, 13.5, 0, 1, 1, 0, 0},
+            {hkMRZS05M, 3, 1, 2, 0.5, 1.5, 0},
+        };
     for (const auto& [kind, a, b, p, q, k1, k2] : presets) {
         const auto c = CreateHITCurve(kind, "x");
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->GetKind(), kind);
         const auto& h = dynamic_cast<const TDataHIT&>(*c);
-        EXPECT_EQ(std::make_tuple(h.A, h.B, h.P, h.Q, h.K1, h.K2), std::make_tuple(a, b, p, q, k1, k2))
+        EXPECT_EQ(std::make_tuple(h.A, h.B, h.P, h.Q, h.K1, h.K2),
+                  std::make_tuple(a, b, p, q, k1, k2))
             << kind;
     }
     EXPECT_EQ(dynamic_cast<TDataHMRZS1&>(*CreateHITCurve(hkMRZS1)).N, 0.02);
@@ -343,9 +428,10 @@ TEST(CharacteristicKinds, RecordsByteForByte) {
 
     // Record sizes of every kind after a name of length 0.
     const std::vector<std::pair<THITKind, size_t>> sizes = {
-        {hkIT, 4 + 48}, {hkNormalInverse, 4 + 48}, {hkVeryInverse, 4 + 48},
-        {hkExtraInverse, 4 + 48}, {hkMRZS1, 4 + 56}, {hkMRZS2, 4 + 56}, {hkMRZS05M, 4 + 56},
-        {hkI2T, 4 + 24}, {hkMRZS3, 4 + 8}, {hkDefTime, 4}, {hkTable, 4 + 4}};
+        {hkIT, 4 + 48},           {hkNormalInverse, 4 + 48}, {hkVeryInverse, 4 + 48},
+        {hkExtraInverse, 4 + 48}, {hkMRZS1, 4 + 56},         {hkMRZS2, 4 + 56},
+        {hkMRZS05M, 4 + 56},      {hkI2T, 4 + 24},           {hkMRZS3, 4 + 8},
+        {hkDefTime, 4},           {hkTable, 4 + 4}};
     for (const auto& [kind, size] : sizes) {
         ByteWriter k;
         CreateHITCurve(kind)->Write(k);

@@ -126,7 +126,8 @@ TEST(CompositeCharacteristic, AbsoluteUnitsGiveTheLastStageTheRangeOfRelativeUni
     AddStage(c, DefTime(), 30, 0.1);
     EXPECT_EQ(Graph(c, hmNominal), (Points{{1, 1}, {15, 1}, {15, 0.1}, {20, 0.1}}));
     EXPECT_EQ(Graph(c, hmNominal, true, 5), (Points{{10, 1}, {150, 1}, {150, 0.1}, {200, 0.1}}));
-    for (const auto& [relative, absolute] : {std::pair{16.0, 160.0}, {20.0, 200.0}, {14.0, 140.0}}) {
+    for (const auto& [relative, absolute] :
+         {std::pair{16.0, 160.0}, {20.0, 200.0}, {14.0, 140.0}}) {
         EXPECT_EQ(TimeAt(c, hmNominal, relative).nom, TimeAt(c, hmNominal, absolute, true, 5).nom)
             << absolute;
     }
@@ -280,7 +281,8 @@ TEST(CompositeCharacteristic, AssignMakesNewCurves) {
     copy.Assign(source);
     ASSERT_EQ(copy.Stages.size(), 2u);
     EXPECT_EQ(copy.Name, "МТЗ");
-    EXPECT_EQ(std::make_tuple(copy.Value1, copy.Value2, copy.Flag), std::make_tuple(3, 255, uint8_t{1}));
+    EXPECT_EQ(std::make_tuple(copy.Value1, copy.Value2, copy.Flag),
+              std::make_tuple(3, 255, uint8_t{1}));
     EXPECT_FALSE(copy.Stages[0]->Active);
     EXPECT_EQ(copy.Stages[0]->TSet, 0.3);
     EXPECT_EQ(copy.Stages[1]->Curve->GetKind(), hkTable);
@@ -294,12 +296,20 @@ TEST(CompositeCharacteristic, AssignMakesNewCurves) {
 }
 
 TEST(CompositeCharacteristic, KindNames) {
-    const std::vector<std::pair<int, std::string>> names = {
-        {0, "Обратная"},        {1, "I2T"},        {2, "Табличная"},
-        {3, ""},                {4, "Независимая"}, {5, "Normal Inverse"},
-        {6, "Very Inverse"},    {7, "Extremely Inverse"}, {8, "МРЗС (I)"},
-        {9, "МРЗС (II)"},       {10, "МРЗС (III)"}, {11, "РТ-80 (МРЗС-05М)"},
-        {12, ""},               {-1, ""}};
+    const std::vector<std::pair<int, std::string>> names = {{0, "Обратная"},
+                                                            {1, "I2T"},
+                                                            {2, "Табличная"},
+                                                            {3, ""},
+                                                            {4, "Независимая"},
+                                                            {5, "Normal Inverse"},
+                                                            {6, "Very Inverse"},
+                                                            {7, "Extremely Inverse"},
+                                                            {8, "МРЗС (I)"},
+                                                            {9, "МРЗС (II)"},
+                                                            {10, "МРЗС (III)"},
+                                                            {11, "РТ-80 (МРЗС-05М)"},
+                                                            {12, ""},
+                                                            {-1, ""}};
     for (const auto& [code, name] : names) {
         std::string n = "x";
         TDataComplexHIT::GetKindName(code, n);

@@ -49,7 +49,8 @@ TEST(DccImport, BuildsTheChosenCharacteristic) {
     const auto i2t = ImportDccCharacteristic(file, 2);
     ASSERT_NE(i2t, nullptr);
     const auto& c = As<TDataHI2T>(i2t);
-    EXPECT_EQ(std::make_tuple(c.Name, c.A, c.P, c.Q), std::make_tuple(std::string("I2t"), 10.0, 2.0, 1.0));
+    EXPECT_EQ(std::make_tuple(c.Name, c.A, c.P, c.Q),
+              std::make_tuple(std::string("I2t"), 10.0, 2.0, 1.0));
 
     // The second device is never read.
     EXPECT_EQ(ImportDccCharacteristic(file, 3), nullptr);
@@ -65,17 +66,48 @@ TEST(DccImport, FieldsAndKeywords) {
         const char* name;
     };
     const std::vector<Case> cases = {
-        {"missing fields are absent", "BEGIN CURR-DEVICE\nCHAR \"Q\", 0.5\n", 0, {0.5, 0, 0, 0, 0, 0}, "Q"},
+        {"missing fields are absent",
+         "BEGIN CURR-DEVICE\nCHAR \"Q\", 0.5\n",
+         0,
+         {0.5, 0, 0, 0, 0, 0},
+         "Q"},
         {"reading stops at a field that is no number",
-         "BEGIN CURR-DEVICE\nCHAR n, 1, 2, x, 4, 5, 6\n", 0, {1, 2, 0, 0, 0, 0}, "n"},
-        {"comma decimal is no number", "BEGIN CURR-DEVICE\nCHAR n, 1,5\n", 0, {1, 5, 0, 0, 0, 0}, "n"},
+         "BEGIN CURR-DEVICE\nCHAR n, 1, 2, x, 4, 5, 6\n",
+         0,
+         {1, 2, 0, 0, 0, 0},
+         "n"},
+        {"comma decimal is no number",
+         "BEGIN CURR-DEVICE\nCHAR n, 1,5\n",
+         0,
+         {1, 5, 0, 0, 0, 0},
+         "n"},
         {"name only", "BEGIN CURR-DEVICE\nCHAR solo\n", 0, {0, 0, 0, 0, 0, 0}, "solo"},
         {"I2t fields", "BEGIN  CURR - DEVICE\nCHARI2T t, 1, 2\n", 0, {1, 2, 0}, "t"},
-        {"tab after the keyword", "BEGIN\tCURR-DEVICE\nCHAR\t\"tab\",1,2,3,4,5,6\n", 0, {1, 2, 3, 4, 5, 6}, "tab"},
-        {"keywords are case-sensitive", "BEGIN CURR-DEVICE\nchar a, 1\nCHAR b, 2\n", 0, {2, 0, 0, 0, 0, 0}, "b"},
-        {"CHAR outside the device block", "CHAR a, 1\nBEGIN CURR-DEVICE\nCHAR b, 2\n", 0, {2, 0, 0, 0, 0, 0}, "b"},
-        {"another block leaves the device", "BEGIN CURR-DEVICE\nBEGIN OTHER\nCHAR a, 1\n", 0, {}, ""},
-        {"END TABLE returns to the device", "BEGIN OTHER\nEND TABLE\nCHAR a, 1\n", 0, {1, 0, 0, 0, 0, 0}, "a"},
+        {"tab after the keyword",
+         "BEGIN\tCURR-DEVICE\nCHAR\t\"tab\",1,2,3,4,5,6\n",
+         0,
+         {1, 2, 3, 4, 5, 6},
+         "tab"},
+        {"keywords are case-sensitive",
+         "BEGIN CURR-DEVICE\nchar a, 1\nCHAR b, 2\n",
+         0,
+         {2, 0, 0, 0, 0, 0},
+         "b"},
+        {"CHAR outside the device block",
+         "CHAR a, 1\nBEGIN CURR-DEVICE\nCHAR b, 2\n",
+         0,
+         {2, 0, 0, 0, 0, 0},
+         "b"},
+        {"another block leaves the device",
+         "BEGIN CURR-DEVICE\nBEGIN OTHER\nCHAR a, 1\n",
+         0,
+         {},
+         ""},
+        {"END TABLE returns to the device",
+         "BEGIN OTHER\nEND TABLE\nCHAR a, 1\n",
+         0,
+         {1, 0, 0, 0, 0, 0},
+         "a"},
         {"CR alone ends a line", "BEGIN CURR-DEVICE\rCHAR a, 3\r", 0, {3, 0, 0, 0, 0, 0}, "a"},
         {"empty file", "", 0, {}, ""},
     };
@@ -102,9 +134,9 @@ TEST(DccImport, TableBlocks) {
         "BEGIN CURR-DEVICE\n"
         "BEGIN TABLE\n"
         "1.5, 4\n"
-        "7\n"           // one field: no point
-        "2, 3, 9\n"     // a third field is ignored
-        ", 1\n"         // an empty field is no number
+        "7\n"        // one field: no point
+        "2, 3, 9\n"  // a third field is ignored
+        ", 1\n"      // an empty field is no number
         "END TABLE\n"
         "BEGIN TABLE\n"
         "NAME second\n"

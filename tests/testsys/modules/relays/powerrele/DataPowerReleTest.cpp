@@ -15,7 +15,9 @@
 
 namespace {
 
-Bytes FileBytes(const std::string& path) { return ReadWholeFile(path).value_or(Bytes{}); }
+Bytes FileBytes(const std::string& path) {
+    return ReadWholeFile(path).value_or(Bytes{});
+}
 
 double F64At(const Bytes& b, size_t at) {
     double v;
@@ -38,8 +40,8 @@ size_t ConfigBlockSize(const TConfigGeneral& c) {
 /// Where the fixed block starts in a file of `d`.
 size_t FixedBlockAt(const TDataPowerRele& d) {
     size_t strings = 0;
-    for (const std::string* s : {&d.ParamRele.Type, &d.ParamRele.Note, &d.ParamRele.Location,
-                                 &d.ParamRele.Nominal})
+    for (const std::string* s :
+         {&d.ParamRele.Type, &d.ParamRele.Note, &d.ParamRele.Location, &d.ParamRele.Nominal})
         strings += 4 + s->size();  // ASCII texts in these tests
     return kDataFileHeaderSize + ConfigBlockSize(*d.Config) + strings;
 }
@@ -52,13 +54,47 @@ void FillAll(TDataPowerRele& d) {
     d.TypConectI = 3;
     d.NumContact = 6;
     double v = 1.5;
-    for (double* f : {&d.UNom, &d.INom, &d.IUst, &d.Freq, &d.FiMaxNom, &d.dFiMax, &d.KReturnNom,
-                      &d.SI, &d.SU, &d.SRele, &d.TTripNom, &d.TReturnNom, &d.UPreFault,
-                      &d.IPreFault, &d.AngleIPreFault, &d.TimePreFault, &d.dUdt, &d.dIdt, &d.dFi,
-                      &d.FiMax, &d.TMax, &d.TPause, &d.MoveUMax, &d.MoveIMax, &d.ParamZona.TPause,
-                      &d.ParamZona.TolVibro, &d.KReturnUmin, &d.KReturnUmax, &d.TimeU, &d.TimeI,
-                      &d.DownS2U, &d.DownS2I, &d.IFixSforFi, &d.UFixSforFi, &d.UforIImin,
-                      &d.UforIImax, &d.UforIdI, &d.MTMin, &d.MTMax, &d.MTDelta, &d.MTValue})
+    for (double* f : {&d.UNom,
+                      &d.INom,
+                      &d.IUst,
+                      &d.Freq,
+                      &d.FiMaxNom,
+                      &d.dFiMax,
+                      &d.KReturnNom,
+                      &d.SI,
+                      &d.SU,
+                      &d.SRele,
+                      &d.TTripNom,
+                      &d.TReturnNom,
+                      &d.UPreFault,
+                      &d.IPreFault,
+                      &d.AngleIPreFault,
+                      &d.TimePreFault,
+                      &d.dUdt,
+                      &d.dIdt,
+                      &d.dFi,
+                      &d.FiMax,
+                      &d.TMax,
+                      &d.TPause,
+                      &d.MoveUMax,
+                      &d.MoveIMax,
+                      &d.ParamZona.TPause,
+                      &d.ParamZona.TolVibro,
+                      &d.KReturnUmin,
+                      &d.KReturnUmax,
+                      &d.TimeU,
+                      &d.TimeI,
+                      &d.DownS2U,
+                      &d.DownS2I,
+                      &d.IFixSforFi,
+                      &d.UFixSforFi,
+                      &d.UforIImin,
+                      &d.UforIImax,
+                      &d.UforIdI,
+                      &d.MTMin,
+                      &d.MTMax,
+                      &d.MTDelta,
+                      &d.MTValue})
         *f = (v += 1.25);
     d.AutoFiMax = false;
     d.TestFlags = {true, false, true, false, false, true, false, true, false, true, true, true};
@@ -137,14 +173,14 @@ TEST_F(PowerFile, NewObjectRoundTripsByteForByteWithZeroPadding) {
     const size_t block = FixedBlockAt(d);
     ASSERT_EQ(first.size(), block + TDataPowerRele::kFixedBlockSize);
     EXPECT_EQ(std::string(first.begin(), first.begin() + 3), "PWR");
-    EXPECT_EQ(F64At(first, block + 12), 100.0);     // U nominal
-    EXPECT_EQ(F64At(first, block + 36), 50.0);      // frequency
-    EXPECT_EQ(first[block + 176], 1);               // automatic angle
+    EXPECT_EQ(F64At(first, block + 12), 100.0);  // U nominal
+    EXPECT_EQ(F64At(first, block + 36), 50.0);   // frequency
+    EXPECT_EQ(first[block + 176], 1);            // automatic angle
     for (size_t k = 177; k < 184; ++k) EXPECT_EQ(first[block + k], 0) << k;
-    EXPECT_EQ(F64At(first, block + 224), 0.05);     // zone pause
-    EXPECT_EQ(F64At(first, block + 352), 0.01);     // manual step
-    EXPECT_EQ(I32At(first, block + 368), 12632256); // first screen colour
-    EXPECT_EQ(I32At(first, block + 396), 32768);    // last protocol colour
+    EXPECT_EQ(F64At(first, block + 224), 0.05);      // zone pause
+    EXPECT_EQ(F64At(first, block + 352), 0.01);      // manual step
+    EXPECT_EQ(I32At(first, block + 368), 12632256);  // first screen colour
+    EXPECT_EQ(I32At(first, block + 396), 32768);     // last protocol colour
 
     TDataPowerRele again;
     ASSERT_TRUE(Load(again, first));
@@ -197,7 +233,8 @@ TEST_F(PowerFile, VersionAndTitleDecideSilently) {
     const TDataFileHeader h21 = TDataFileHeader::Make("PWR", "V2.1", "Data of power rele");
     std::copy(h21.Bytes.begin(), h21.Bytes.end(), v21.begin());
     const size_t primaryAt = kDataFileHeaderSize + 16 + 24;  // four empty names, three doubles
-    v21.erase(v21.begin() + static_cast<long>(primaryAt), v21.begin() + static_cast<long>(primaryAt + 17));
+    v21.erase(v21.begin() + static_cast<long>(primaryAt),
+              v21.begin() + static_cast<long>(primaryAt + 17));
     TDataPowerRele old;
     ASSERT_TRUE(Load(old, v21));
     EXPECT_EQ(old.UNom, 57);
@@ -210,8 +247,8 @@ TEST_F(PowerFile, VersionAndTitleDecideSilently) {
         bool accepted;
     };
     const Case cases[] = {
-        {"PWR", "V2.2", "Data of power rele", true},  {"PWR", "V3.2", "Data of power rele", true},
-        {"PWR", "V1.9", "Data of power rele", false}, {"PWR", "V2.0", "Data of power rele", false},
+        {"PWR", "V2.2", "Data of power rele", true},   {"PWR", "V3.2", "Data of power rele", true},
+        {"PWR", "V1.9", "Data of power rele", false},  {"PWR", "V2.0", "Data of power rele", false},
         {"PWR", "V2.2", "Data of power relay", false}, {"PWX", "V2.2", "Data of power rele", false},
         {"PWR", "Vx.y", "Data of power rele", false},
     };
@@ -239,7 +276,8 @@ TEST_F(PowerFile, ReadErrorShowsItsMessageRestoresDefaultsAndKeepsWhatWasRead) {
     const Bytes cut(full.begin(), full.begin() + static_cast<long>(block + 150));
     TDataPowerRele r;
     EXPECT_FALSE(Load(r, cut, "cut.pwr"));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка чтения данных реле мощности <cut.pwr>!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка чтения данных реле мощности <cut.pwr>!"});
     EXPECT_TRUE(r.FileName.empty());
     EXPECT_EQ(r.ParamRele.Type, "RM-11");  // read before the error, left by the defaults
     EXPECT_TRUE(r.TestFlags[3]);
@@ -267,7 +305,8 @@ TEST_F(PowerFile, WriteErrorLeavesTheOlderFile) {
     // A folder that does not exist cannot take the file; the old one stays.
     d.FileName = dir.File("missing/relay.pwr");
     EXPECT_FALSE(d.SaveToFile());
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка записи данных реле мощности <relay.pwr>!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка записи данных реле мощности <relay.pwr>!"});
     EXPECT_EQ(FileBytes(dir.File("relay.pwr")), old);
 }
 

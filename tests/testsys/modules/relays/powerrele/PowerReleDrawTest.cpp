@@ -81,7 +81,7 @@ TEST_F(PowerDraw, ZoneThroughZeroOnTheScreen) {
     EXPECT_EQ(rays[0].points[1], (TPoint{-22, 29}));  // operate, rising
     EXPECT_EQ(rays[1].points[1], (TPoint{222, 29}));  // operate, falling
     EXPECT_EQ(rays[0].pen.style, PenStyle::Solid);
-    EXPECT_EQ(rays[2].pen.style, PenStyle::Dot);       // the return angles
+    EXPECT_EQ(rays[2].pen.style, PenStyle::Dot);  // the return angles
     EXPECT_EQ(rays[3].pen.style, PenStyle::Dot);
     EXPECT_EQ(rays[0].pen.color, d.Colors[pcZoneLines]);
 

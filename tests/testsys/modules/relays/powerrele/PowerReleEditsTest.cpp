@@ -135,7 +135,8 @@ TEST_F(PowerEdits, ChannelChangePullsValuesDownToTheNewMaxima) {
     d.TypConectU = 0;  // "U A-N": 120 V
     d.TypConectI = 1;  // 20 A
     ClampValuesToRange(d);
-    for (double v : {d.UNom, d.MoveUMax, d.KReturnUmax, d.TimeU, d.DownS2U, d.UFixSforFi, d.UPreFault})
+    for (double v :
+         {d.UNom, d.MoveUMax, d.KReturnUmax, d.TimeU, d.DownS2U, d.UFixSforFi, d.UPreFault})
         EXPECT_EQ(v, 120);
     EXPECT_EQ(d.KReturnUmin, 0);  // above the maximum: back to 0
     for (double v : {d.INom, d.IUst, d.IPreFault, d.MoveIMax, d.TimeI, d.DownS2I, d.IFixSforFi,

@@ -75,9 +75,9 @@ TEST_F(PowerReport, OnlyTheZoneTestWithItsDiagram) {
     GoodZone();
     TFormReportPRele& p = Build();
     EXPECT_TRUE(p.rbandZona->Enabled);
-    for (TReportBand* b : {p.rbandMoveU, p.rbandMoveI, p.rbandKReturn, p.rbandTimeTrip,
-                           p.rbandTimeReturn, p.rbandDownS2, p.rbandSUforFi, p.rbandSIforFi,
-                           p.rbandUforI, p.rbandManual})
+    for (TReportBand* b :
+         {p.rbandMoveU, p.rbandMoveI, p.rbandKReturn, p.rbandTimeTrip, p.rbandTimeReturn,
+          p.rbandDownS2, p.rbandSUforFi, p.rbandSIforFi, p.rbandUforI, p.rbandManual})
         EXPECT_FALSE(b->Enabled) << b->Name;
     EXPECT_EQ(p.rlbCondZona->Text, "U = 100.00 В;  I =  1.000 А;  dPhi =  1.00 °");
     EXPECT_EQ(p.rlbPhi1Zona->Text, "Phi1 (0..360)  Phi1 c.р =  300.00 °;  Phi1 в.p =   58.00 °");
@@ -121,7 +121,8 @@ TEST_F(PowerReport, SensitivityTolerances) {
     TFormReportPRele& p = Build();
     EXPECT_EQ(p.rlbCondKReturn1->Text, "Umin =   0.00 В;  Umax = 120.00 В;  dU/dt =  10.00 В/с");
     EXPECT_EQ(p.rlbCondKReturn2->Text, "I =  1.00 А;  угол м.ч =   45.00 °");
-    EXPECT_EQ(p.rlbResKReturn->Text, "Uс.р =  50.00 В;  Uв.p =  40.00 В;  Kв.p = 0.800;  Sс.р =   50.00 ВА");
+    EXPECT_EQ(p.rlbResKReturn->Text,
+              "Uс.р =  50.00 В;  Uв.p =  40.00 В;  Kв.p = 0.800;  Sс.р =   50.00 ВА");
     // K nominal 0.9 against 0.8; S nominal 1 against 50.
     EXPECT_EQ(p.rlbTolKReturn->Text,
               "Погрешность Кв.p =  0.100 ( 11.111 %);  погрешность Sс.р =  -49.00 (-4900.00 %)");
@@ -135,7 +136,8 @@ TEST_F(PowerReport, SensitivityTolerances) {
 }
 
 TEST_F(PowerReport, TimesAndResetWithTheWorkingAngle) {
-    for (int k : {ptkTimeTrip, ptkTimeReturn, ptkDownS2}) d.TestFlags[static_cast<size_t>(k)] = true;
+    for (int k : {ptkTimeTrip, ptkTimeReturn, ptkDownS2})
+        d.TestFlags[static_cast<size_t>(k)] = true;
     GoodZone();  // automatic angle: 0 degrees from the zone
     d.TTripNom = 0.1;
     static_cast<TResTime*>(d.AddResult(ptkTimeTrip))->Time = 0.08;
@@ -158,8 +160,8 @@ TEST_F(PowerReport, CharacteristicTablesAndAZeroDivisor) {
     d.AddResult(ptkUforI);  // no points
     TFormReportPRele& p = Build();
     EXPECT_EQ(p.rmSUforFi->Lines, (std::vector<std::string>{"  1  -60.00  100.00  100.00",
-                                                             "  2    0.00   50.00   50.00",
-                                                             "  3   60.00   90.00   90.00"}));
+                                                            "  2    0.00   50.00   50.00",
+                                                            "  3   60.00   90.00   90.00"}));
     EXPECT_TRUE(p.rbandSUforFiRes->Enabled);
     ASSERT_NE(p.rimSUforFi->Picture, nullptr);
     EXPECT_EQ(p.rlbErrorUforI->Text, "Реле не работало!");
@@ -182,7 +184,8 @@ TEST_F(PowerReport, ManualUforIHasOnlyItsBandWithTwoColumns) {
     EXPECT_TRUE(p.rbandManualRes->Enabled);
     EXPECT_FALSE(p.rbandZona->Enabled);
     EXPECT_EQ(p.rlbTitleManual->Text, "Опыт: U = f ( I )");
-    EXPECT_EQ(p.rlbCondManual->Text, "Imin =  0.500 А;  Imax =  1.500 А;  dI =  0.500 А;  Phi =   30.00 °");
+    EXPECT_EQ(p.rlbCondManual->Text,
+              "Imin =  0.500 А;  Imax =  1.500 А;  dI =  0.500 А;  Phi =   30.00 °");
     EXPECT_EQ(p.rlbManualHead[1]->Text, "I, А");
     EXPECT_EQ(p.rlbManualHead[2]->Text, "U, В");
     EXPECT_FALSE(p.rlbManualHead[3]->Visible);

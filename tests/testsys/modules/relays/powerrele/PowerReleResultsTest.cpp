@@ -80,8 +80,9 @@ TEST(PowerResults, TextsOfEveryClass) {
 }
 
 TEST(PowerResults, ErrorCodesWinOverTheMeasurement) {
-    std::unique_ptr<TRes> results[] = {std::make_unique<TResZona>(), std::make_unique<TResKReturn>(),
-                                       std::make_unique<TResTime>(4), std::make_unique<TResUforI>()};
+    std::unique_ptr<TRes> results[] = {
+        std::make_unique<TResZona>(), std::make_unique<TResKReturn>(),
+        std::make_unique<TResTime>(4), std::make_unique<TResUforI>()};
     for (auto& r : results) {
         r->Error = 1;
         EXPECT_EQ(Text(*r), "Реле не возвратилось в исходное положение!");

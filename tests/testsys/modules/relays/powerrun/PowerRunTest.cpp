@@ -44,7 +44,8 @@ TEST_F(PowerRun, CreepFoundAsksWhetherToGoOn) {
     d.TMax = 1;
     messages.Answer(mrNo);
     ASSERT_TRUE(RunToEnd());
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Реле имеет самоход по напряжению! Продолжать?"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Реле имеет самоход по напряжению! Продолжать?"});
     ASSERT_EQ(d.Results.size(), 1u);
     EXPECT_EQ(Verdict(ptkMoveU), "Существует самоход!");
 
@@ -232,7 +233,8 @@ TEST_F(PowerRun, SIforFiRampsTheCurrent) {
     auto* s = Result<TResSIforFi>(ptkSIforFi);
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->Points.size(), 5u);
-    for (const TCoord& p : s->Points) EXPECT_NEAR(p.Y, 50 / std::cos(p.X * std::numbers::pi / 180), 15) << p.X;
+    for (const TCoord& p : s->Points)
+        EXPECT_NEAR(p.Y, 50 / std::cos(p.X * std::numbers::pi / 180), 15) << p.X;
 }
 
 TEST_F(PowerRun, UforIAtTheWorkingAngle) {

@@ -11,8 +11,8 @@ namespace {
 void ExactWindow(TObjSynchro& o) {
     o.dfmin = -0.125;
     o.dfmax = 0.125;
-    o.UTolAbs = 0.0625;       // above 3 % of 2 V
-    o.FTolAbs = 0.00390625;   // above 3 % of 0.125 Hz
+    o.UTolAbs = 0.0625;      // above 3 % of 2 V
+    o.FTolAbs = 0.00390625;  // above 3 % of 0.125 Hz
 }
 
 TEST(ExpectedOutcome, InsideOutsideAndTheBand) {
@@ -23,9 +23,9 @@ TEST(ExpectedOutcome, InsideOutsideAndTheBand) {
         int32_t expected;
     };
     const Case cases[] = {
-        {0, 0, 1},              {1.9, 0.12, 1},          {1.9375, 0, 0},        {0, 0.12109375, 0},
-        {2.0625, 0, 0},         {2.078125, 0, -1},       {0, -0.1328125, -1},   {-1.9, -0.05, 1},
-        {-2.0625, 0, 0},        {0, -0.12890625, 0},     {5, 5, -1},            {-1.9375, 0, 0},
+        {0, 0, 1},       {1.9, 0.12, 1},      {1.9375, 0, 0},      {0, 0.12109375, 0},
+        {2.0625, 0, 0},  {2.078125, 0, -1},   {0, -0.1328125, -1}, {-1.9, -0.05, 1},
+        {-2.0625, 0, 0}, {0, -0.12890625, 0}, {5, 5, -1},          {-1.9375, 0, 0},
     };
     for (const Case& c : cases) {
         TPointControl p(o.U1 + c.dU, 0, o.F1 + c.df);
@@ -57,11 +57,11 @@ TEST(PointResult, WindowMode) {
         TPointResult result;
     };
     const Case cases[] = {
-        {1, false, kNoAngle, prFail},  {1, true, 10.6, prPass},  {1, true, -10.6, prPass},
-        {1, true, 10.61, prFail},      {-1, false, kNoAngle, prPass}, {-1, true, 0, prFail},
-        {0, false, kNoAngle, prPass},  {0, true, 3, prPass},     {0, true, 30, prFail},
-        {1, true, 359, prPass},        // -1 degree
-        {1, true, 190, prFail},        // -170 degrees
+        {1, false, kNoAngle, prFail}, {1, true, 10.6, prPass},       {1, true, -10.6, prPass},
+        {1, true, 10.61, prFail},     {-1, false, kNoAngle, prPass}, {-1, true, 0, prFail},
+        {0, false, kNoAngle, prPass}, {0, true, 3, prPass},          {0, true, 30, prFail},
+        {1, true, 359, prPass},  // -1 degree
+        {1, true, 190, prFail},  // -170 degrees
         {1, true, -355, prPass},
     };
     for (const Case& c : cases) {
@@ -84,13 +84,10 @@ TEST(PointResult, ModelModesTestTheValuesAtTheCommandStrictly) {
         TPointResult result;
     };
     const Case cases[] = {
-        {false, 0, 0, kNoAngle, prFail},
-        {true, 0, 0, 5, prPass},
+        {false, 0, 0, kNoAngle, prFail},  {true, 0, 0, 5, prPass},
         {true, 0, 0.12890625, 5, prFail},  // df exactly dfmax + TolF
-        {true, 0, 0.125, 5, prPass},
-        {true, -2.0625, 0, 5, prFail},
-        {true, -2.05, 0, 5, prPass},
-        {true, 0, 0, 11, prFail},
+        {true, 0, 0.125, 5, prPass},      {true, -2.0625, 0, 5, prFail},
+        {true, -2.05, 0, 5, prPass},      {true, 0, 0, 11, prFail},
     };
     for (const Case& c : cases) {
         o.U2Run = o.U1 + c.dU;

@@ -32,7 +32,8 @@ TEST_F(Plane, WindowSeriesFromTheSettings) {
     EXPECT_EQ(preview.Series[8].get(), plane.PointsGraph);
     using P = std::vector<std::pair<double, double>>;
     EXPECT_EQ(XY(*plane.WindowGraph), (P{{-0.1, -2}, {-0.1, 2}, {0.1, 2}, {0.1, -2}, {-0.1, -2}}));
-    EXPECT_EQ(XY(*plane.RangeGraph), (P{{-49, -100}, {-49, 25}, {950, 25}, {950, -100}, {-49, -100}}));
+    EXPECT_EQ(XY(*plane.RangeGraph),
+              (P{{-49, -100}, {-49, 25}, {950, 25}, {950, -100}, {-49, -100}}));
     EXPECT_TRUE(plane.RangeGraph->NoAutoScale);
     EXPECT_EQ(XY(*plane.DeadZoneInnerNeg), (P{{-0.04, -2.06}, {-0.04, 2.06}}));
     EXPECT_EQ(XY(*plane.DeadZoneOuterPos), (P{{0.08, 2.06}, {0.08, -2.06}}));
@@ -59,7 +60,8 @@ TEST_F(Plane, WindowSeriesFromTheSettings) {
 }
 
 TEST_F(Plane, MarksAndTrajectoriesByResult) {
-    for (int k = 0; k < 4; ++k) o.Points.push_back(std::make_unique<TPointControl>(100 + k, 0, 50 + 0.01 * k));
+    for (int k = 0; k < 4; ++k)
+        o.Points.push_back(std::make_unique<TPointControl>(100 + k, 0, 50 + 0.01 * k));
     o.Points[1]->Result = prPass;
     o.Points[1]->CmdCame = true;
     o.Points[1]->Trajectory = {{0.01, 1}, {0.02, 1}, {0.03, 1.5}};
@@ -155,7 +157,7 @@ TEST(SynchroGrid, CellTexts) {
     EXPECT_EQ(SynchroCellText(o, 0, 3), "5.00");
     EXPECT_EQ(SynchroCellText(o, 0, 4), "-0.050");
     EXPECT_EQ(SynchroCellText(o, 0, 5), "4.50");  // the slip angle is the difference already
-    EXPECT_EQ(SynchroCellText(o, 0, 6), "");       // no closing angle
+    EXPECT_EQ(SynchroCellText(o, 0, 6), "");      // no closing angle
     EXPECT_EQ(SynchroCellText(o, 0, 7), "Включать");
     EXPECT_EQ(SynchroCellText(o, 0, 8), "Включать");
     o.Mode = smLinearModel;

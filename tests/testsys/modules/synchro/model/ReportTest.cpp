@@ -38,8 +38,12 @@ TEST(SynchroReportLines, WindowTable) {
     b.Expected = -1;
     const auto lines = WindowTableLines(o);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "  1|  1.00|   0.0| 0.050|101.00|   0.0|50.050|  -3.4|   0.2|   Включать|   Включать|+");
-    EXPECT_EQ(lines[1], "  2| 10.00|  12.5|-0.500|110.00|  12.5|49.500|      |      |Не включать|           | ");
+    EXPECT_EQ(
+        lines[0],
+        "  1|  1.00|   0.0| 0.050|101.00|   0.0|50.050|  -3.4|   0.2|   Включать|   Включать|+");
+    EXPECT_EQ(
+        lines[1],
+        "  2| 10.00|  12.5|-0.500|110.00|  12.5|49.500|      |      |Не включать|           | ");
     EXPECT_EQ(Utf8Length(lines[0]), 85u);
     // Angles are differences: the value columns add Phi1.
     o.Phi1 = 10;
@@ -59,12 +63,16 @@ TEST(SynchroReportLines, ModelTable) {
     AddPoint(o, 95, 0, 50.5);  // no command: blanks in both groups, mark " "
     const auto lines = ModelTableLines(o);
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "  1|  10.00|   0.00|-0.500|   1.50|   4.25| 0.020|   1.50|  11.45| 0.020|-");
-    EXPECT_EQ(lines[1], "   | 110.00|   0.00|49.500| 101.50|   4.25|50.020| 101.50|  11.45|50.020| ");
+    EXPECT_EQ(lines[0],
+              "  1|  10.00|   0.00|-0.500|   1.50|   4.25| 0.020|   1.50|  11.45| 0.020|-");
+    EXPECT_EQ(lines[1],
+              "   | 110.00|   0.00|49.500| 101.50|   4.25|50.020| 101.50|  11.45|50.020| ");
     EXPECT_EQ(lines[2], ModelSeparatorLine());
     EXPECT_EQ(Utf8Length(lines[2]), 74u);
-    EXPECT_EQ(lines[3], "  2|  -5.00|   0.00| 0.500|       |       |      |       |       |      | ");
-    EXPECT_EQ(lines[4], "   |  95.00|   0.00|50.500|       |       |      |       |       |      | ");
+    EXPECT_EQ(lines[3],
+              "  2|  -5.00|   0.00| 0.500|       |       |      |       |       |      | ");
+    EXPECT_EQ(lines[4],
+              "   |  95.00|   0.00|50.500|       |       |      |       |       |      | ");
     EXPECT_EQ(Utf8Length(lines[0]), 74u);
     // A single point: no separator at all.
     o.Points.pop_back();
@@ -94,14 +102,23 @@ TEST(SynchroReportLines, TrajectoryTables) {
     ManualTableLines(o, tp1, tp2);
     ASSERT_EQ(tp1.size(), 5u);
     ASSERT_EQ(tp2.size(), 5u);
-    EXPECT_EQ(tp1[0], "  1|  10.00|   0.00|-0.500|   0.00|   3.57|-0.300|0.5000|0.0100|           |   Включать|±");
-    EXPECT_EQ(tp1[1], "   | 110.00|   0.00|49.500| 100.00|   3.57| 49.70|      |      |           |           | ");
-    EXPECT_EQ(tp2[0], "  1|   1.00|   2.00|-0.320|   1.00|  -9.50|-0.320|0.5000|0.0100|           |   Включать|±");
-    EXPECT_EQ(tp2[1], "   | 101.00|   2.00|49.680| 101.00|  -9.50|49.680|      |      |           |           | ");
+    EXPECT_EQ(tp1[0],
+              "  1|  10.00|   0.00|-0.500|   0.00|   3.57|-0.300|0.5000|0.0100|           |   "
+              "Включать|±");
+    EXPECT_EQ(tp1[1],
+              "   | 110.00|   0.00|49.500| 100.00|   3.57| 49.70|      |      |           |        "
+              "   | ");
+    EXPECT_EQ(tp2[0],
+              "  1|   1.00|   2.00|-0.320|   1.00|  -9.50|-0.320|0.5000|0.0100|           |   "
+              "Включать|±");
+    EXPECT_EQ(tp2[1],
+              "   | 101.00|   2.00|49.680| 101.00|  -9.50|49.680|      |      |           |        "
+              "   | ");
     EXPECT_EQ(tp1[2], ManualSeparatorLine());
     EXPECT_EQ(Utf8Length(tp1[2]), 89u);
     EXPECT_EQ(tp2[2], ManualSeparatorLine());
-    for (const auto& l : {tp1[0], tp1[1], tp2[0], tp2[1], tp2[3]}) EXPECT_EQ(Utf8Length(l), 89u) << l;
+    for (const auto& l : {tp1[0], tp1[1], tp2[0], tp2[1], tp2[3]})
+        EXPECT_EQ(Utf8Length(l), 89u) << l;
     // The end frequency of the second line has 2 decimals.
     EXPECT_NE(tp1[4].find("| 50.12|"), std::string::npos);
     EXPECT_EQ(tp2[3].substr(0, 24), "  2|       |       |    ");
@@ -176,9 +193,9 @@ TEST(SynchroReport, TestPageByMode) {
         TSynchroMode mode;
         bool window, model, rates, params;
     };
-    for (const Case& c : {Case{smWindow, true, false, false, false},
-                          Case{smLinearModel, false, true, true, false},
-                          Case{smNonlinearModel, false, true, true, true}}) {
+    for (const Case& c :
+         {Case{smWindow, true, false, false, false}, Case{smLinearModel, false, true, true, false},
+          Case{smNonlinearModel, false, true, true, true}}) {
         o.Mode = c.mode;
         TReportPages pages;
         o.AddTestReport(&comment, nullptr, pages, nullptr);

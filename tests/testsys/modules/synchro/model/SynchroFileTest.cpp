@@ -5,8 +5,8 @@
 
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
-#include "testsys/modules/synchro/ObjSynchro.h"
 #include "tests/support/TempDir.h"
+#include "testsys/modules/synchro/ObjSynchro.h"
 
 namespace {
 
@@ -63,7 +63,8 @@ void FillObject(TObjSynchro& o) {
     o.Mode = smTrajectory;
     o.dUdt = 0.25;
     o.dfdt = 0.02;
-    for (int k = 0; k < 3; ++k) o.Points.push_back(std::make_unique<TPointControl>(58 + k, k, 59.95));
+    for (int k = 0; k < 3; ++k)
+        o.Points.push_back(std::make_unique<TPointControl>(58 + k, k, 59.95));
     for (int k = 0; k < 2; ++k) {
         auto m = std::make_unique<TPointControlManual>(60, 5, 59.8);
         m->UEnd = 56 + k;
@@ -99,8 +100,8 @@ TEST(SynchroFile, RoundTripByteForByte) {
     ASSERT_TRUE(o.SaveToFile());
     const Bytes first = ReadAll(o.FileName);
     EXPECT_EQ(first, o.FileBytes());
-    EXPECT_EQ(first.size(), 131 + ConfigBlockSize(o.Config) + 144 + 44 + 72 + 4 + 16 + 4 + 3 * 24 + 4 +
-                                2 * 64 + 88 + 4 + 16 + 112);
+    EXPECT_EQ(first.size(), 131 + ConfigBlockSize(o.Config) + 144 + 44 + 72 + 4 + 16 + 4 + 3 * 24 +
+                                4 + 2 * 64 + 88 + 4 + 16 + 112);
 
     TObjSynchro r;
     r.FileName = o.FileName;
@@ -167,7 +168,7 @@ TEST(SynchroFile, VersionRule) {
         bool oldLayout;
         bool read;
     };
-    const Case cases[] = {{"V2.3", false, true}, {"V2.2", true, true},  {"V2.7", false, true},
+    const Case cases[] = {{"V2.3", false, true},  {"V2.2", true, true},   {"V2.7", false, true},
                           {"V3.0", false, false}, {"V1.9", false, false}, {"V2.1", false, false},
                           {"V9", false, false}};
     for (const Case& c : cases) {
@@ -215,7 +216,8 @@ TEST(SynchroFile, DamagedFilesShowTheReadErrorAndGiveTheDefaults) {
     FillObject(o);
     const Bytes good = o.FileBytes();
     std::vector<Bytes> damaged;
-    for (size_t cut : {size_t(140), size_t(600), good.size() - 1}) damaged.emplace_back(good.begin(), good.begin() + static_cast<long>(cut));
+    for (size_t cut : {size_t(140), size_t(600), good.size() - 1})
+        damaged.emplace_back(good.begin(), good.begin() + static_cast<long>(cut));
     // A point count far beyond the file.
     Bytes count = good;
     const size_t n = 131 + ConfigBlockSize(o.Config) + 144 + 44 + 72 + 4 + 16;
@@ -230,7 +232,8 @@ TEST(SynchroFile, DamagedFilesShowTheReadErrorAndGiveTheDefaults) {
         r.dUmin = -7;
         r.FileName = path;
         EXPECT_FALSE(r.LoadFromFile()) << d.size();
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка чтения данных синхронизации <bad.syn>!"});
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{"Ошибка чтения данных синхронизации <bad.syn>!"});
         EXPECT_EQ(r.dUmin, -2);
         EXPECT_TRUE(r.Points.empty());
         EXPECT_TRUE(r.FileName.empty());
@@ -295,7 +298,8 @@ TEST(SynchroFile, SavingAnImportedObjectWritesTheSynFileBesideIt) {
     again.dUmax = 4;
     messages.Answer(mrNo);
     EXPECT_FALSE(again.SaveToFile());
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Файл с таким именем уже существует. Переписать?"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Файл с таким именем уже существует. Переписать?"});
     EXPECT_EQ(again.FileName, dir.File("relay.rio"));
     EXPECT_EQ(ReadAll(dir.File("relay.syn")), saved);
     messages.Answer(mrYes);
@@ -314,7 +318,8 @@ TEST(SynchroFile, AFailedSaveShowsTheWriteErrorAndKeepsTheOldFile) {
     TObjSynchro other;
     other.FileName = dir.File("missing-folder/x.syn");
     EXPECT_FALSE(other.SaveToFile());
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка записи данных синхронизации <x.syn>!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка записи данных синхронизации <x.syn>!"});
     EXPECT_EQ(other.FileName, dir.File("missing-folder/x.syn"));
     EXPECT_EQ(ReadAll(o.FileName), before);
 }

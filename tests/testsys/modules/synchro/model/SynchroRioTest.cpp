@@ -8,9 +8,9 @@
 #include "platform/CodePage.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "tests/support/TempDir.h"
 #include "testsys/modules/synchro/ObjSynchro.h"
 #include "testsys/shell/Settings.h"
-#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ TEST(SynchroRio, NumericKeysByTable) {
         {"CHARSYNC", "PHASEANGLE-TOLREL 5", &TObjSynchro::AngleTolRel, 5},
         {"CHARSYNC", "INNER_LIMIT 0.05", &TObjSynchro::DeadZoneInner, 0.05},
         {"CHARSYNC", "OUTER_LIMIT", &TObjSynchro::DeadZoneOuter, 0.08},  // no value
-        {"CHARSYNC", "d-vmax 7", &TObjSynchro::dUmax, 2},               // case matters: ignored
-        {"SYNCHRO", "D-VMAX 7", &TObjSynchro::dUmax, 2},                // the key of another block
+        {"CHARSYNC", "d-vmax 7", &TObjSynchro::dUmax, 2},                // case matters: ignored
+        {"SYNCHRO", "D-VMAX 7", &TObjSynchro::dUmax, 2},                 // the key of another block
     };
     for (const Case& c : cases) {
         const auto o = Imported(std::string("BEGIN ") + c.block + "\r\n" + c.line + "\r\nEND\r\n");
@@ -136,11 +136,13 @@ TEST(SynchroRio, BrokenDeviceNumberFailsTheWholeImportWithTheFullPath) {
     TempDir dir;
     ScriptedMessages messages;
     const std::string path = dir.File("dev.rio");
-    WriteFileAtomic(path, std::string("BEGIN CHARSYNC\nD-VMAX 3\nEND\nBEGIN DEVICE\nFNOM fifty\nEND\n"));
+    WriteFileAtomic(path,
+                    std::string("BEGIN CHARSYNC\nD-VMAX 3\nEND\nBEGIN DEVICE\nFNOM fifty\nEND\n"));
     TObjSynchro o;
     o.FileName = path;
     EXPECT_FALSE(o.LoadFromFile());
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка чтения данных синхронизации <" + path + ">!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка чтения данных синхронизации <" + path + ">!"});
     EXPECT_EQ(o.dUmax, 2);
     EXPECT_TRUE(o.FileName.empty());
 }

@@ -14,18 +14,18 @@ TEST(MatchTrajectoryRates, ByTable) {
     struct Case {
         TTrajectorySpan span;
         bool uChanged;
-        double dUdt, dfdt;          // in
-        double outdUdt, outdfdt;    // out
+        double dUdt, dfdt;        // in
+        double outdUdt, outdfdt;  // out
     };
     const Case cases[] = {
         // 110 V / 49.5 Hz to 100 V / 49.7 Hz: 0.5 x 0.2 / 10.
         {{110, 100, 49.5, 49.7}, true, 0.5, 0.3, 0.5, 0.01},
-        {{110, 100, 49.5, 49.7}, true, 0, 0.3, 0.5, 0.01},      // a zero leading rate becomes 0.5
-        {{110, 100, 49.5, 49.7}, false, 0.5, 0.02, 1, 0.02},    // frequency leads: 0.02 x 10 / 0.2
+        {{110, 100, 49.5, 49.7}, true, 0, 0.3, 0.5, 0.01},    // a zero leading rate becomes 0.5
+        {{110, 100, 49.5, 49.7}, false, 0.5, 0.02, 1, 0.02},  // frequency leads: 0.02 x 10 / 0.2
         {{110, 100, 49.5, 49.7}, false, 0.5, 0, 5, 0.1},
-        {{110, 110, 49.5, 49.7}, true, 0.5, 0, 0, 0.1},        // no voltage span
+        {{110, 110, 49.5, 49.7}, true, 0.5, 0, 0, 0.1},  // no voltage span
         {{110, 110, 49.5, 49.7}, true, 0.5, 0.03, 0, 0.03},
-        {{110, 100, 49.5, 49.5}, false, 0, 0.05, 0.5, 0},      // no frequency span
+        {{110, 100, 49.5, 49.5}, false, 0, 0.05, 0.5, 0},  // no frequency span
         {{110, 100.00001, 49.5, 49.7}, true, 0.5, 0.3, 0.5, 0.01},
         {{100, 100.00001, 49.5, 49.7}, true, 0.5, 0.3, 0, 0.3},  // a span that rounds to 0
         {{110, 103, 49.5, 49.6}, true, 0.7, 0, 0.7, 0.01},       // rounded to 4 decimals
@@ -58,10 +58,8 @@ TEST(CalcTrajectoryAngle, MatchesTheStepwiseIntegration) {
         double dUdt, dfdt, phi;
     };
     const Case cases[] = {
-        {{110, 100, 49.5, 49.7}, 0.5, 0.01, 0},
-        {{110, 100, 49.5, 49.7}, 0.5, 0.01, -350},
-        {{100, 100, 50.2, 49.8}, 0, 0.1, 20},
-        {{90, 105, 49.9, 49.9}, 0.37, 0, 100},
+        {{110, 100, 49.5, 49.7}, 0.5, 0.01, 0}, {{110, 100, 49.5, 49.7}, 0.5, 0.01, -350},
+        {{100, 100, 50.2, 49.8}, 0, 0.1, 20},   {{90, 105, 49.9, 49.9}, 0.37, 0, 100},
         {{100, 101, 45, 55}, 0.013, 0.13, -10},
     };
     for (const Case& c : cases) {
@@ -77,7 +75,7 @@ TEST(CalcTrajectoryAngle, MatchesTheStepwiseIntegration) {
 TEST(CalcTrajectoryAngle, ZeroLengthAdvancesByOneStep) {
     double begin = 10, end = 0;
     CalcTrajectoryAngle({100, 100, 50, 50}, 0.5, 0.1, true, begin, end);
-    EXPECT_DOUBLE_EQ(end, 13.6);  // 360 x 50 Hz x 0.2 ms
+    EXPECT_DOUBLE_EQ(end, 13.6);                                      // 360 x 50 Hz x 0.2 ms
     CalcTrajectoryAngle({100, 100, 50, 50}, 0, 0, true, begin, end);  // no speed: time 0
     EXPECT_DOUBLE_EQ(end, 13.6);
 }

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "graphlib/core/NumericUtils.h"
-#include "testsys/modules/synchro/SynchroRun.h"
 #include "tests/emulators/testset/SynchronizerDevice.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
+#include "testsys/modules/synchro/SynchroRun.h"
 
 namespace {
 
@@ -68,7 +68,8 @@ protected:
     }
 
     TPointControl& AddPoint(double dU, double dPhi, double df) {
-        object.Points.push_back(std::make_unique<TPointControl>(object.U1 + dU, object.Phi1 + dPhi, object.F1 + df));
+        object.Points.push_back(
+            std::make_unique<TPointControl>(object.U1 + dU, object.Phi1 + dPhi, object.F1 + df));
         return *object.Points.back();
     }
 
@@ -88,9 +89,9 @@ protected:
 
 TEST_F(SynchroRun, WindowModeEvaluatesEachCloseCommandAgainstTheTolerances) {
     object.SlipPeriods = 1;
-    TPointControl& inside = AddPoint(0.5, 30, -0.08);   // inside: must close
-    TPointControl& outside = AddPoint(5, 30, 0.2);      // outside: must not
-    TPointControl& band = AddPoint(1.97, -20, 0.09);    // in the tolerance band
+    TPointControl& inside = AddPoint(0.5, 30, -0.08);  // inside: must close
+    TPointControl& outside = AddPoint(5, 30, 0.2);     // outside: must not
+    TPointControl& band = AddPoint(1.97, -20, 0.09);   // in the tolerance band
     ASSERT_TRUE(RunAll(60000));
 
     EXPECT_EQ(inside.Expected, 1);
@@ -249,8 +250,8 @@ TEST_F(SynchroRun, ANumericErrorOfTheGeneratorModelStopsTheRunWithAMessage) {
     const double f = object.F2Run, u = object.U2Run;
     object.ModelParams.Td0 = std::nan("");  // the next step gives no number
     EXPECT_TRUE(loop.AdvanceUntil([&] { return run->RunIdle; }, 1000, 5));
-    EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Ошибка вычисления модели генератора! Испытание остановлено."});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                    "Ошибка вычисления модели генератора! Испытание остановлено."});
     EXPECT_EQ(object.F2Run, f);  // no jump to 50 Hz or 0 V
     EXPECT_EQ(object.U2Run, u);
     EXPECT_FALSE(p.CmdCame);

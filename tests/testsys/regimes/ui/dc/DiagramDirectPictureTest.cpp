@@ -11,9 +11,9 @@
 
 #include <memory>
 
+#include "graphlib/core/SystemValue.h"
 #include "graphlib/drawing/CHRFont.h"
 #include "graphlib/drawing/ScrollTime.h"
-#include "graphlib/core/SystemValue.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtCanvas.h"

@@ -60,10 +60,10 @@ protected:
         LibRegimsGeneral = &lib;
         LibProcess = &processes;
         lib.Entries.push_back(Diagram(&config, "Нормальный"));  // 0
-        lib.Entries.push_back(Harmonic("Пятая"));              // 1
-        lib.Entries.push_back(DigramEntry("Авария"));          // 2
-        lib.Entries.push_back(DirectDiagram("DC"));            // 3
-        lib.Entries.push_back(Swing("Качания 1"));             // 4
+        lib.Entries.push_back(Harmonic("Пятая"));               // 1
+        lib.Entries.push_back(DigramEntry("Авария"));           // 2
+        lib.Entries.push_back(DirectDiagram("DC"));             // 3
+        lib.Entries.push_back(Swing("Качания 1"));              // 4
     }
     void TearDown() override {
         LibRegimsGeneral = nullptr;

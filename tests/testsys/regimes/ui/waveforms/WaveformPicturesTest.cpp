@@ -11,9 +11,9 @@
 #include <cmath>
 
 #include "graphlib/record/PoleCreate.h"
+#include "graphlib/record/ui/PoleGraphView.h"
 #include "graphlib/zones/ZonaData.h"
 #include "graphlib/zones/ZonaEllipse.h"
-#include "graphlib/record/ui/PoleGraphView.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"
 #include "tests/support/qt/WidgetGrab.h"

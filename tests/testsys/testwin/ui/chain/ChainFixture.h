@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "graphlib/drawing/CHRFont.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/SystemValue.h"
+#include "graphlib/drawing/CHRFont.h"
 #include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"

@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -140,7 +140,8 @@ TEST(ComplexEditor, StageSettingsAreChecked) {
     SetCell(form.sgHIT, 0, 4, "abc");
     EXPECT_EQ(form.Copy.Stages[0]->TSet, 1);
     EXPECT_EQ(form.sgHIT->item(0, 4)->text(), "1.0000");
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kMustBePositiveText, "Некорректное значение!"}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{kMustBePositiveText, "Некорректное значение!"}));
 
     // A click on the mark switches the stage; the preview follows.
     const size_t before = form.pnPreview->Series().Points.size();
@@ -179,7 +180,8 @@ TEST(ComplexEditor, EditDeleteAndCopyStages) {
     form.btCopyClick();
     ASSERT_EQ(form.Copy.Stages.size(), 3u);
     const TDataOneHIT& copy = *form.Copy.Stages[2];
-    EXPECT_EQ(std::make_tuple(copy.ISet, copy.TSet, copy.Curve->Name), std::make_tuple(3.0, 0.5, std::string("III")));
+    EXPECT_EQ(std::make_tuple(copy.ISet, copy.TSet, copy.Curve->Name),
+              std::make_tuple(3.0, 0.5, std::string("III")));
     EXPECT_NE(copy.Curve.get(), form.Copy.Stages[1]->Curve.get());
 
     // A table emptied in its editor takes its stage with it.
@@ -209,7 +211,8 @@ TEST(ComplexEditor, ImportsAStageFromADccFile) {
     TDataComplexHIT c;
     AddStage(c, std::make_unique<TDataHDeftime>("I"), 1.5, 0.3);
     TFormComplexHIT form(c, 0, kColor, 200);
-    const std::string fixture = std::string(TEST_DATA_DIR) + "/dcc/device_with_three_characteristics.dcc";
+    const std::string fixture =
+        std::string(TEST_DATA_DIR) + "/dcc/device_with_three_characteristics.dcc";
     std::string asked = fixture;
     TFileDialogRequest seen;
     form.AskFileName = [&](const TFileDialogRequest& r) {

@@ -111,7 +111,8 @@ TEST(CurveEditors, GeneralInverseTakesTypedParametersOnlyOnOk) {
         ClickCancel(d);
     });
     EXPECT_EQ(ExecuteInverseHITDialog(curve, 0, kCurveColor, true), mrCancel);
-    EXPECT_EQ(std::make_tuple(curve.Name, curve.A, curve.P), std::make_tuple(std::string("1"), 0.14, 0.02));
+    EXPECT_EQ(std::make_tuple(curve.Name, curve.A, curve.P),
+              std::make_tuple(std::string("1"), 0.14, 0.02));
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Некорректное значение!"});
 
     OnModal<TFormHIEEE>([](TFormHIEEE* d) {
@@ -121,7 +122,8 @@ TEST(CurveEditors, GeneralInverseTakesTypedParametersOnlyOnOk) {
         ClickOk(d);
     });
     EXPECT_EQ(ExecuteInverseHITDialog(curve, 0, kCurveColor, true), mrOk);
-    EXPECT_EQ(std::make_tuple(curve.Name, curve.A, curve.P), std::make_tuple(std::string("I> "), 13.5, 1.0));
+    EXPECT_EQ(std::make_tuple(curve.Name, curve.A, curve.P),
+              std::make_tuple(std::string("I> "), 13.5, 1.0));
 }
 
 TEST(CurveEditors, PresetKeepsItsClassAndConstants) {
@@ -171,7 +173,8 @@ TEST(CurveEditors, MRZSEditors) {
     });
     EXPECT_EQ(ExecuteHITCurveEditor(m3, 0, kCurveColor), mrOk);
     EXPECT_EQ(m3.Slope, 0);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Значение не может быть меньше, чем 0.00000"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Значение не может быть меньше, чем 0.00000"});
 
     TDataHMRZS05M rt;
     OnModal<TFormHMRZS05M>([](TFormHMRZS05M* d) {

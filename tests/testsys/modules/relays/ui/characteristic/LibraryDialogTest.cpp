@@ -51,33 +51,39 @@ int RunLibrary(THITLibrary& lib, int& index, std::function<void(TFormLibIT*)> sc
 TEST(LibraryDialog, ChosenRowGivesTheIndex) {
     THITLibrary lib = TwoCharacteristics();
     int index = 7;
-    EXPECT_EQ(RunLibrary(lib, index, [](TFormLibIT* d) {
-                  EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Библиотека характеристик токовых реле"));
-                  ASSERT_EQ(d->sgLib->rowCount(), 3);
-                  EXPECT_EQ(d->sgLib->item(0, 1)->text(), QString::fromUtf8("Характеристика отсутсвует"));
-                  EXPECT_TRUE(d->pnPreview->Series().Points.empty());
-                  d->sgLib->setCurrentCell(2, 1);
-                  EXPECT_EQ(d->pnPreview->Series().Points.size(), 2u);  // the definite time
-                  EXPECT_EQ(d->pnPreview->Series().Points[0].Y, 0.5);
-                  EXPECT_FALSE(d->sgLib->item(2, 0)->icon().isNull());
-                  EXPECT_TRUE(d->sgLib->item(0, 0)->icon().isNull());
-                  GrabToPng(*d, "relays_library_dialog.png");
-                  d->accept();
-              }),
+    EXPECT_EQ(RunLibrary(lib, index,
+                         [](TFormLibIT* d) {
+                             EXPECT_EQ(d->windowTitle(),
+                                       QString::fromUtf8("Библиотека характеристик токовых реле"));
+                             ASSERT_EQ(d->sgLib->rowCount(), 3);
+                             EXPECT_EQ(d->sgLib->item(0, 1)->text(),
+                                       QString::fromUtf8("Характеристика отсутсвует"));
+                             EXPECT_TRUE(d->pnPreview->Series().Points.empty());
+                             d->sgLib->setCurrentCell(2, 1);
+                             EXPECT_EQ(d->pnPreview->Series().Points.size(),
+                                       2u);  // the definite time
+                             EXPECT_EQ(d->pnPreview->Series().Points[0].Y, 0.5);
+                             EXPECT_FALSE(d->sgLib->item(2, 0)->icon().isNull());
+                             EXPECT_TRUE(d->sgLib->item(0, 0)->icon().isNull());
+                             GrabToPng(*d, "relays_library_dialog.png");
+                             d->accept();
+                         }),
               mrOk);
     EXPECT_EQ(index, 1);
 
-    EXPECT_EQ(RunLibrary(lib, index, [](TFormLibIT* d) {
-                  d->sgLib->setCurrentCell(0, 1);
-                  d->accept();
-              }),
+    EXPECT_EQ(RunLibrary(lib, index,
+                         [](TFormLibIT* d) {
+                             d->sgLib->setCurrentCell(0, 1);
+                             d->accept();
+                         }),
               mrOk);
     EXPECT_EQ(index, -1);
 
-    EXPECT_EQ(RunLibrary(lib, index, [](TFormLibIT* d) {
-                  d->sgLib->setCurrentCell(1, 1);
-                  d->reject();
-              }),
+    EXPECT_EQ(RunLibrary(lib, index,
+                         [](TFormLibIT* d) {
+                             d->sgLib->setCurrentCell(1, 1);
+                             d->reject();
+                         }),
               mrCancel);
     EXPECT_EQ(index, -1);
 }
@@ -164,11 +170,12 @@ TEST(LibraryDialog, AddAndEditThroughTheCompositeEditor) {
 TEST(LibraryDialog, EmptyLibraryGivesNoIndex) {
     THITLibrary lib;
     int index = 3;
-    EXPECT_EQ(RunLibrary(lib, index, [](TFormLibIT* d) {
-                  EXPECT_EQ(d->sgLib->rowCount(), 1);
-                  d->btEditClick();  // nothing selected: no dialog
-                  d->accept();
-              }),
+    EXPECT_EQ(RunLibrary(lib, index,
+                         [](TFormLibIT* d) {
+                             EXPECT_EQ(d->sgLib->rowCount(), 1);
+                             d->btEditClick();  // nothing selected: no dialog
+                             d->accept();
+                         }),
               mrOk);
     EXPECT_EQ(index, -1);
 }

@@ -17,9 +17,9 @@
 #include <QTableWidget>
 
 #include "graphlib/config/ConfigGraph.h"
+#include "tests/emulators/testset/DirectionalRelay.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
-#include "tests/emulators/testset/DirectionalRelay.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/relays/ui/FormPRele.h"
 

@@ -5,9 +5,9 @@
 
 #include <QApplication>
 #include <QGroupBox>
-#include <QToolButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cmath>
 #include <cstdio>
@@ -78,13 +78,27 @@ TEST(PReleProtocol, PrintsEveryTestOnA4) {
     const std::string pdf = dir.File("prele.pdf");
     ASSERT_TRUE(ExportReportPdf(prepared, QString::fromStdString(pdf)));
     const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
-    for (const char* part :
-         {"\"Реле мощности\"", "Общие характеристики реле:", "РБМ-171/1", "ПС 110 кВ Северная",
-          "Опыт: Самоход по U", "Самоход отсутствует!", "Опыт: Зона действия",
-          "Рабочая зона:", "Опыт: Чувствительность", "Kв.p = 0.900", "Опыт: Время срабатывания",
-          "Tс.р = 0.120 c", "Опыт: Сброс обратной мощности", "Реле ложно не сработало!",
-          "Опыт: S = I · U ( Phi )", "Phi, °", "S, ВА", "Опыт: U = f ( I )", "Проверяющий:",
-          "Петров П.П.", "Проверка после ремонта"})
+    for (const char* part : {"\"Реле мощности\"",
+                             "Общие характеристики реле:",
+                             "РБМ-171/1",
+                             "ПС 110 кВ Северная",
+                             "Опыт: Самоход по U",
+                             "Самоход отсутствует!",
+                             "Опыт: Зона действия",
+                             "Рабочая зона:",
+                             "Опыт: Чувствительность",
+                             "Kв.p = 0.900",
+                             "Опыт: Время срабатывания",
+                             "Tс.р = 0.120 c",
+                             "Опыт: Сброс обратной мощности",
+                             "Реле ложно не сработало!",
+                             "Опыт: S = I · U ( Phi )",
+                             "Phi, °",
+                             "S, ВА",
+                             "Опыт: U = f ( I )",
+                             "Проверяющий:",
+                             "Петров П.П.",
+                             "Проверка после ремонта"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     for (size_t page = 0; page < prepared.Pages.size(); ++page)
         SaveImage(RenderReportPage(prepared, static_cast<int>(page), 3),

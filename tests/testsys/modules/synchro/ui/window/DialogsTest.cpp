@@ -13,11 +13,11 @@
 #include <QToolButton>
 
 #include "platform/MessageService.h"
+#include "tests/support/qt/WidgetGrab.h"
 #include "testsys/modules/synchro/ui/FormConfigSyn.h"
 #include "testsys/modules/synchro/ui/FormModelGen.h"
 #include "testsys/modules/synchro/ui/FormdUdf.h"
 #include "testsys/shell/Settings.h"
-#include "tests/support/qt/WidgetGrab.h"
 
 namespace {
 
@@ -70,8 +70,9 @@ TEST_F(SynchroDialogs, PointDialogLimitsAndOk) {
     EXPECT_EQ(df, 20);
     EXPECT_EQ(dU, -100);
     EXPECT_EQ(dPhi, 12.35);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Значение не может быть больше, чем 20.00",
-                                                           "Значение не может быть меньше, чем -100.00"}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{"Значение не может быть больше, чем 20.00",
+                                        "Значение не может быть меньше, чем -100.00"}));
 }
 
 TEST_F(SynchroDialogs, PointDialogTrajectoryCancelChangesNothing) {
@@ -103,9 +104,9 @@ TEST_F(SynchroDialogs, ModelParametersWithCoupledLimits) {
         EXPECT_EQ(d->windowTitle().toStdString(), "Параметры модели турбоагрегата");
         EXPECT_EQ(d->edParam[2]->text().toStdString(), "-15.00");
         GrabToPng(*d, "synchro_model_dialog.png");
-        Edit(d->edParam[3], "2");   // MuMin above MuMax 1
-        Edit(d->edParam[2], "3");   // a positive gain
-        Edit(d->edParam[10], "-1"); // UrMax below UrMin 0
+        Edit(d->edParam[3], "2");    // MuMin above MuMax 1
+        Edit(d->edParam[2], "3");    // a positive gain
+        Edit(d->edParam[10], "-1");  // UrMax below UrMin 0
         Edit(d->edParam[0], "x");
         d->accept();
     });

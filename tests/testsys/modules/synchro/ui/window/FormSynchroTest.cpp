@@ -19,9 +19,9 @@
 #include <QToolButton>
 
 #include "platform/FileIO.h"
+#include "tests/emulators/testset/SynchronizerDevice.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
-#include "tests/emulators/testset/SynchronizerDevice.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
 #include "testsys/modules/synchro/ui/SynchroscopeBox.h"

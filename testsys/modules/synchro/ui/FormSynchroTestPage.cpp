@@ -18,9 +18,13 @@
 
 namespace {
 
-void Put(QLineEdit* e, double v, int digits) { e->setText(QString::fromStdString(FormatFixed(v, digits))); }
+void Put(QLineEdit* e, double v, int digits) {
+    e->setText(QString::fromStdString(FormatFixed(v, digits)));
+}
 
-TTrajectorySpan SpanOf(const TObjSynchro& o) { return {o.U2Begin, o.U2End, o.F2Begin, o.F2End}; }
+TTrajectorySpan SpanOf(const TObjSynchro& o) {
+    return {o.U2Begin, o.U2End, o.F2Begin, o.F2End};
+}
 
 }  // namespace
 
