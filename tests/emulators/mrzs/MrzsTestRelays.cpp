@@ -21,25 +21,19 @@ uint32_t Word(std::initializer_list<int> bits) {
 void SeedTestRelay05L(TRelayEmulator& relay) {
     Put(relay, 6, {0x8C90, 0x8791, 0x2D30, 0x358B});  // МРЗС-05Л
     relay.Registers[10] = 0x0203;
+    // The switches: 550 every stage, acceleration on closing, accelerated stage 2; 552 the
+    // 3I0 stage; 553 the negative sequence; 554 АЧР / ЧАПВ; 557 the reclose, from every
+    // stage; 558 the breaker failure, from every stage; 560 every protection present.
     const struct {
         uint16_t reg, value;
     } settings[] = {
-        {301, 600},    {307, 50},   {311, 0},   {312, 300}, {318, 80},   {322, 50},
-        {323, 30},     {330, 150},  {336, 120}, {381, 40},  {382, 60},   {391, 300},
-        {392, 40},     {428, 50},   {429, 30},  {430, 60},  {433, 100},  {434, 100},
-        {435, 100},    {440, 400},  {441, 50},  {445, 10},  {446, 20},   {447, 15},
-        {461, 0},      {462, 0x1F}, {463, 0},   {464, 0},   {465, 0},    {495, 15},
-        {496, 15},     {497, 15},   {498, 15},  {499, 15},  {550, 0x1F},  // every stage,
-                                                                          // acceleration on
-                                                                          // closing, accelerated
-                                                                          // stage 2
-        {552, 0x01},                                                      // 3I0 stage on
-        {553, 1},                                                         // negative sequence on
-        {554, 1},                                                         // АЧР / ЧАПВ on
-        {557, 0x0F},    // reclose on, from every stage
-        {558, 0x0F},    // breaker failure on, from every stage
-        {560, 0x060F},  // every protection present
-        {2032, 10},    {2033, 50},
+        {301, 600},  {307, 50},  {311, 0},   {312, 300},  {318, 80},   {322, 50},     {323, 30},
+        {330, 150},  {336, 120}, {381, 40},  {382, 60},   {391, 300},  {392, 40},     {428, 50},
+        {429, 30},   {430, 60},  {433, 100}, {434, 100},  {435, 100},  {440, 400},    {441, 50},
+        {445, 10},   {446, 20},  {447, 15},  {461, 0},    {462, 0x1F}, {463, 0},      {464, 0},
+        {465, 0},    {495, 15},  {496, 15},  {497, 15},   {498, 15},   {499, 15},     {550, 0x1F},
+        {552, 0x01}, {553, 1},   {554, 1},   {557, 0x0F}, {558, 0x0F}, {560, 0x060F}, {2032, 10},
+        {2033, 50},
     };
     for (const auto& s : settings) relay.Registers[s.reg] = s.value;
     // Lists: codes in the order of the list's rows.

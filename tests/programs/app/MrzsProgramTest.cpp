@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,7 +191,6 @@ TEST_F(MrzsProgram, DefaultPlanRunsFromTheWindowAndGivesTheRelayBack) {
     ASSERT_TRUE(form->Module(mkMRZC05L)->CloseModule());
 }
 
-
 TEST_F(MrzsProgram, FullPlanOfAnMrzs05MChosenOnThePlanPage) {
     Relay(kMrzsVariant05M);
     TFormMRZC* w = Open(kMrzsVariant05M);
@@ -253,6 +253,78 @@ TEST_F(MrzsProgram, FullPlanOfAnMrzs05MChosenOnThePlanPage) {
     }
     messages.Answer(mrNo);
     ASSERT_TRUE(form->Module(mkMRZC)->CloseModule());
+}
+
+TEST_F(MrzsProgram, FullPlanOfAnMrzs05LWalksEveryStepKindItHas) {
+    Relay(kMrzsVariant05L);
+    TFormMRZC* w = Open(kMrzsVariant05L);
+    ASSERT_NE(w, nullptr);
+    Read(w);
+    TObjMRZC& o = w->Mrzs();
+    w->pageMain->setCurrentWidget(w->pageTestNew);
+    // Every group's check box on and every marker set, by the mouse.
+    for (int g = 0; g < kMrzsGridCount; ++g) {
+        const auto grid = TMrzsGrid(g);
+        if (!MrzsGridShown(grid, kMrzsVariant05L, false)) continue;
+        if (MrzsGridPlanFlag(grid) >= 0 && !w->cbPlan[size_t(g)]->isChecked())
+            w->cbPlan[size_t(g)]->click();
+        const TMrzsGridLayout& layout = w->Grids.Grid(grid);
+        const int fixed = layout.FixedColumn ? 1 : 0;
+        for (int row = 1; row < w->Grids.RowCount(grid); ++row)
+            for (int column = fixed; column < w->Grids.ColumnCount(grid); ++column) {
+                const int flag = MrzsMarkerFlag(grid, kMrzsVariant05L, row, column);
+                if (flag >= 0 && !o.TestPlan[size_t(flag)])
+                    ClickCell(w->planGrids[size_t(g)], row - 1, column - fixed);
+            }
+    }
+    AddPoints(w, {"2", "7"});
+    for (TMrzsEdit e : {meT3I0, meTI2, meTIPRVV}) Edit(w->mrzsEdits[e], "10");
+    EXPECT_EQ(o.TIPRVV, 10);
+
+    // The plan walks every step kind of the MRZS-05L once.
+    std::vector<TMRZCStepKind> kinds;
+    for (o.StepNumber = 0; o.StepNumber < o.CountPlannedSteps(); ++o.StepNumber) {
+        o.SelectStep();
+        kinds.push_back(o.StepKind);
+    }
+    o.StepNumber = 0;
+    for (TMRZCStepKind k = 0; k < kMrzsStepKindCount; ++k) {
+        const bool own05M =
+            k == 10 || k == 11 || k == 14 || k == 15 || k == 16 || k == 18 || k == 19 || k == 20;
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), k), own05M ? 0 : 1) << k;
+    }
+
+    const std::vector<uint16_t> before = relay.Registers;
+    w->btStart->click();
+    ASSERT_TRUE(Quiet(w, 1800000));
+    EXPECT_TRUE(w->MrzsRun().Completed);
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(Changed(kMrzsVariant05L, before), std::vector<uint16_t>{});
+    // Measured as the relay is set, and every result cell of the page shows it passed.
+    EXPECT_NEAR(o.ITrip3, 1.5, 0.04);
+    EXPECT_NEAR(o.KTripZOP, 0.3, 0.01);
+    EXPECT_NEAR(o.TTripAPV3, 1.0, 0.005);
+    EXPECT_NEAR(o.TTripPRVV2_BI, 0.6, 0.005);
+    int passed = 0;
+    for (int g = 0; g < kMrzsGridCount; ++g) {
+        const auto grid = TMrzsGrid(g);
+        if (!MrzsGridShown(grid, kMrzsVariant05L, false)) continue;
+        for (int row = 1; row < w->Grids.RowCount(grid); ++row)
+            for (int column = 0; column < w->Grids.ColumnCount(grid); ++column) {
+                const TMrzsIcon icon = MrzsCellIcon(o, grid, row, column);
+                EXPECT_NE(icon, TMrzsIcon::Failed) << g << " " << row << " " << column;
+                passed += icon == TMrzsIcon::Passed;
+            }
+    }
+    EXPECT_GE(passed, 30);
+    for (const TPointITRange& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
+    for (int k : {3, 4, 5}) {
+        w->pageTestNewSub->setCurrentIndex(k);
+        QApplication::processEvents();
+        GrabToPng(*form, "duzu_mrzs05l_full_test_page" + std::to_string(k) + ".png");
+    }
+    messages.Answer(mrNo);
+    ASSERT_TRUE(form->Module(mkMRZC05L)->CloseModule());
 }
 
 TEST_F(MrzsProgram, ScenarioOverTwoObjectsAddsTheirProtocolPages) {
@@ -483,8 +555,8 @@ TEST_F(MrzsProgram, SettingsPagesEditTheObjectAtOnce) {
     // A value out of its range: the message and the bound.
     messages.Clear();
     Edit(w->mrzsEdits[meIust2], "0.1");
-    EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Значение не может быть меньше, чем 1.26"});  // Iуст 3 + 0.01
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                    "Значение не может быть меньше, чем 1.26"});  // Iуст 3 + 0.01
     EXPECT_EQ(o.Iust2, 1.26);
     EXPECT_EQ(w->mrzsEdits[meIust2]->text().toStdString(), "1.26");
     // The stage is in the characteristic at once.
