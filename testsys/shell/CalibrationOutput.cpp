@@ -9,6 +9,7 @@ void TCalibrationOutput::Send(TDataModuleCom& link, int kind, bool live, const T
     scaling.KFi = {c.KFiUa, c.KFiUb, c.KFiUc, c.KFiIa, c.KFiIb, c.KFiIc};
     scaling.KF = c.KF;
     scaling.KD = {c.KDUa, c.KDUb, c.KDUc, c.KDIa, c.KDIb, c.KDIc};
+    scaling.TurnCurrents = false;  // the test set's own outputs, whatever a test object's CTs
     if (kind == ckAC) {
         TOutputPhasors phasors;
         phasors.Magnitude = {c.MUa, c.MUb, c.MUc, c.MIa, c.MIb, c.MIc};

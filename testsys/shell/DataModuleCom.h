@@ -158,6 +158,9 @@ public:
     TBufferEndCommand EndCommand;
     bool EndCommandBusy = false;
     int AuxSupplyVoltage = 220;  ///< V
+    /// Current transformers of the distance window's test object: 0 into the line, 1 towards
+    /// the busbars. While it is 1 every output goes out with its currents turned by 180°
+    /// (CurrentOutputScaling); the window sets it from its model and clears it when it closes.
     int CTDirection = 0;
 
     // ---- what the test set reported of itself ----

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "graphlib/core/NumericUtils.h"
+#include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Settings.h"
 
 namespace {
@@ -55,6 +56,15 @@ bool IsVoltage(int k) {
     return k < 3;
 }
 
+/// The sign of an output's sample and the turn of its absolute angle.
+double SampleSign(const TOutputScaling& s, int k) {
+    return s.TurnCurrents && !IsVoltage(k) ? -1.0 : 1.0;
+}
+
+double AngleTurn(const TOutputScaling& s, int k) {
+    return s.TurnCurrents && !IsVoltage(k) ? 180.0 : 0.0;
+}
+
 }  // namespace
 
 TOutputScaling CurrentOutputScaling() {
@@ -68,6 +78,7 @@ TOutputScaling CurrentOutputScaling() {
     s.KFi = {c.KFiUa, c.KFiUb, c.KFiUc, c.KFiIa, c.KFiIb, c.KFiIc};
     s.KF = c.KF;
     s.KD = {c.KDUa, c.KDUb, c.KDUc, c.KDIa, c.KDIb, c.KDIc};
+    s.TurnCurrents = DataModuleCom && DataModuleCom->CTDirection == 1;
     return s;
 }
 
@@ -85,7 +96,8 @@ void PackSample(const TOutputScaling& s, Bytes& data, int& pos, double ua, doubl
     int16_t codes[6];
     bool allMinusOne = true;
     for (int k = 0; k < 6; ++k) {
-        codes[k] = SampleCode(v[k] * s.KD[k], IsVoltage(k) ? s.DacFactorUPeak : s.DacFactorIPeak);
+        codes[k] = SampleCode(SampleSign(s, k) * v[k] * s.KD[k],
+                              IsVoltage(k) ? s.DacFactorUPeak : s.DacFactorIPeak);
         allMinusOne = allMinusOne && codes[k] == -1;
     }
     if (allMinusOne) codes[0] = 0;  // twelve FF bytes are reserved for the end marker
@@ -96,7 +108,8 @@ void PackSample(const TOutputScaling& s, Bytes& data, int& pos, double ua, doubl
 std::array<double, 6> UnpackSample(const TOutputScaling& s, const uint8_t* sample) {
     std::array<double, 6> v{};
     for (int k = 0; k < 6; ++k) {
-        const double factor = (IsVoltage(k) ? s.DacFactorUPeak : s.DacFactorIPeak) * s.KD[k];
+        const double factor =
+            SampleSign(s, k) * (IsVoltage(k) ? s.DacFactorUPeak : s.DacFactorIPeak) * s.KD[k];
         const auto code = static_cast<int16_t>(GetU16(sample + 2 * k));
         v[k] = factor != 0 ? code / factor : 0.0;
     }
@@ -115,7 +128,8 @@ void PackVectorOutput(const TOutputScaling& s, bool perPhaseFrequency, uint8_t c
         const double factor = IsVoltage(k) ? s.DacFactorU : s.DacFactorI;
         PutU16(p, MagnitudeCode(phasors.Magnitude[k] * s.K[k], factor));
         const double running = runningAngles[k] ? *runningAngles[k] : 0.0;
-        const double angle = live ? phasors.Angle[k] - running : phasors.Angle[k] + s.KFi[k];
+        const double angle =
+            live ? phasors.Angle[k] - running : phasors.Angle[k] + AngleTurn(s, k) + s.KFi[k];
         PutU16(p + 2, static_cast<uint16_t>(AngleCode(angle)));
         const double f = perPhaseFrequency ? phasors.Frequency[k] : phasors.Frequency[0];
         PutU32(p + 4, FrequencyCode(f * s.KF));
@@ -146,7 +160,7 @@ TACOutputBlock DecodeACOutputBlock(const TOutputScaling& s, const uint8_t* block
         const double factor = (IsVoltage(k) ? s.DacFactorU : s.DacFactorI) * s.K[k];
         b.Phasors.Magnitude[k] = factor != 0 ? GetU16(p) / factor : 0.0;
         const double angle = static_cast<int16_t>(GetU16(p + 2)) / 100.0;
-        b.Phasors.Angle[k] = b.Live ? angle : NormalizeAngle180(angle - s.KFi[k]);
+        b.Phasors.Angle[k] = b.Live ? angle : NormalizeAngle180(angle - s.KFi[k] - AngleTurn(s, k));
         b.Phasors.Frequency[k] = s.KF != 0 ? GetU32(p + 4) / 1000.0 / s.KF : 0.0;
     }
     return b;

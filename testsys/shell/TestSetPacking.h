@@ -21,6 +21,11 @@
 // DC output block (13 bytes): flags (bit 0: change of the running output), then one sample.
 //
 // The coefficients K, KFi, KF, KD come from the calibration; the factors from the range table.
+//
+// Current transformers towards the busbars (the link's CTDirection 1): the three currents go
+// out turned by 180°, a sample's currents negated and a block's absolute current angles plus
+// 180°; a phase step stays as it is. Decoding with the same scaling turns them back, so that
+// what the link records of its outputs is what the regimes set.
 
 #include <array>
 #include <cstdint>
@@ -37,11 +42,13 @@ struct TOutputScaling {
     std::array<double, 6> KFi{};                 ///< AC angle corrections Ua..Ic, degrees
     double KF = 1;                               ///< frequency coefficient
     std::array<double, 6> KD{1, 1, 1, 1, 1, 1};  ///< sample (DC and waveform) coefficients Ua..Ic
+    bool TurnCurrents = false;                   ///< the currents go out turned by 180°
 };
 
 /// The scaling of the program: the DAC factors of the range table and the coefficients of the
 /// calibration record as they are now (the calibration window changes them while an output
-/// runs).
+/// runs); the currents turned while the link's current transformers point towards the
+/// busbars.
 TOutputScaling CurrentOutputScaling();
 
 constexpr size_t ACOutputBlockSize = 49;

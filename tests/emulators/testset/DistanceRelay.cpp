@@ -75,9 +75,16 @@ DistanceRelay::~DistanceRelay() {
     emulator_.Device.ForceInput(Input, -1);
 }
 
+std::array<C, 6> DistanceRelay::Measured() const {
+    std::array<C, 6> ph = emulator_.Phasors();
+    if (CTToBusbars)
+        for (size_t k = 3; k < 6; ++k) ph[k] = -ph[k];
+    return ph;
+}
+
 int DistanceRelay::FaultType() const {
     if (!emulator_.Running()) return -1;
-    return DzFaultType(emulator_.Phasors(), MinCurrent, EarthCurrent);
+    return DzFaultType(Measured(), MinCurrent, EarthCurrent);
 }
 
 C DzLoopImpedance(const std::array<C, 6>& ph, int type, C kl, bool rerl, double reRl, double xeXl) {
@@ -105,7 +112,7 @@ C DzLoopImpedance(const std::array<C, 6>& ph, int type, C kl, bool rerl, double 
 }
 
 C DistanceRelay::LoopImpedance(int type) const {
-    return DzLoopImpedance(emulator_.Phasors(), type, KL, RERLModel, RERL, XEXL);
+    return DzLoopImpedance(Measured(), type, KL, RERLModel, RERL, XEXL);
 }
 
 void DistanceRelay::Step() {

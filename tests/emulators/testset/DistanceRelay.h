@@ -11,7 +11,12 @@
 // loops (U1 - U2) / (I1 - I2); a three-phase fault the A-B loop. Zones are polygons or circles
 // in ohms (R, X) and see the loops of their set. Each zone times on its own and resets as soon
 // as the impedance leaves it; the contact opens when no zone is operated.
+//
+// Current transformers: a relay whose current transformers point towards the busbars
+// (CTToBusbars) turns the currents it receives by 180° before it measures; a test object set
+// "К шинам" gets them turned by the test system.
 
+#include <array>
 #include <complex>
 #include <string>
 #include <vector>
@@ -61,6 +66,7 @@ public:
     std::complex<double> KL;    // earth factor of the line
     bool RERLModel = false;     // the RE/RL and XE/XL factors instead of kL
     double RERL = 0, XEXL = 0;
+    bool CTToBusbars = false;  // the received currents turned back by 180°
     std::vector<DzZone> Zones;
 
     bool Closed() const { return closed_; }
@@ -81,6 +87,8 @@ public:
 
 private:
     void Step();
+    /// The phasors the relay measures: the test set's, the currents turned with CTToBusbars.
+    std::array<std::complex<double>, 6> Measured() const;
 
     Emulator& emulator_;
     EventLoop& loop_;

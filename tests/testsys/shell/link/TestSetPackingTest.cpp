@@ -5,7 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "graphlib/core/NumericUtils.h"
+#include "platform/EventLoop.h"
 #include "tests/support/ScopedValue.h"
+#include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/TestSetPacking.h"
 
@@ -180,6 +183,55 @@ TEST(PackVectorOutput, CalibrationEntersAndDecodingTakesItOut) {
         EXPECT_NEAR(b.Phasors.Angle[k], p.Angle[k], 0.006) << k;
         EXPECT_NEAR(b.Phasors.Frequency[k], 50, 0.001) << k;
     }
+}
+
+TEST(OutputScaling, CurrentsTowardsTheBusbarsGoOutTurnedAndComeBackAsSet) {
+    TOutputScaling turned;
+    turned.TurnCurrents = true;
+    turned.KFi = {0, 0, 0, 1.5, 0, 0};
+    TOutputScaling plain = turned;
+    plain.TurnCurrents = false;
+
+    // A block: the currents' absolute angles 180° on, the voltages and magnitudes as they are;
+    // decoding with the same scaling gives the phasors back.
+    auto p = Balanced(57.735, 2, 50);
+    Bytes block, asSet;
+    PackVectorOutput(turned, false, 0, p, {}, block);
+    PackVectorOutput(plain, false, 0, p, {}, asSet);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(ChannelOf(block, k).magnitude, ChannelOf(asSet, k).magnitude) << k;
+        const double angle = NormalizeAngle180(p.Angle[k] + plain.KFi[k] + (k < 3 ? 0 : 180));
+        EXPECT_EQ(ChannelOf(block, k).angle, std::lround(angle * 100)) << k;
+        EXPECT_NEAR(DecodeACOutputBlock(turned, block.data()).Phasors.Angle[k], p.Angle[k], 0.006);
+    }
+    // A change carries the same phase steps either way.
+    std::array<double, 6> running{};
+    std::array<double*, 6> refs{};
+    for (size_t k = 0; k < 6; ++k) refs[k] = &running[k];
+    PackVectorOutput(turned, false, 0, p, refs, block);
+    p.Angle[3] = 10;
+    PackVectorOutput(turned, false, 1, p, refs, block);
+    EXPECT_EQ(ChannelOf(block, 3).angle, 4000);
+    EXPECT_EQ(running[3], 10);
+
+    // A sample: the currents negated, the voltages not; unpacked as set.
+    Bytes sample, plainSample;
+    int pos = 0;
+    PackSample(turned, sample, pos, 100, -50, 10, 5, -3, 0.5);
+    pos = 0;
+    PackSample(plain, plainSample, pos, 100, -50, 10, 5, -3, 0.5);
+    for (size_t k = 0; k < 6; ++k)
+        EXPECT_EQ(CodeAt(sample, k), k < 3 ? CodeAt(plainSample, k) : -CodeAt(plainSample, k)) << k;
+    const auto back = UnpackSample(turned, sample.data());
+    EXPECT_NEAR(back[1], -50, 0.01);
+    EXPECT_NEAR(back[4], -3, 0.002);
+
+    // The program's scaling follows the link's CT direction.
+    VirtualEventLoop loop;
+    TDataModuleCom link(&loop);
+    EXPECT_FALSE(CurrentOutputScaling().TurnCurrents);
+    link.CTDirection = 1;
+    EXPECT_TRUE(CurrentOutputScaling().TurnCurrents);
 }
 
 TEST(PackVectorOutput, ArgumentOrderOfTheRegimeCode) {

@@ -316,6 +316,11 @@ void TFormModel::cbDirectTAChange() {
     if (DataModuleCom) DataModuleCom->CTDirection = index;
 }
 
+void TFormModel::StartRun(int32_t kind) {
+    if (DataModuleCom && Model) DataModuleCom->CTDirection = Model->CTDirection;
+    TFormResult::StartRun(kind);
+}
+
 void TFormModel::pageModelShow() {
     // Binary-input events are not recorded while the model is edited.
     ActiveTrips = nullptr;

@@ -42,6 +42,10 @@ public:
     virtual void cbModelNetChange();
     void cbDirectTAChange();
     void pageModelShow();
+    /// Every run of the window starts with the model's CT direction handed to the link, so
+    /// that its outputs turn the currents as the model says (a library entry made or read
+    /// since the model page showed has reset the link's value).
+    void StartRun(int32_t kind) override;
 
     // ---- controls ----
     QWidget* pageModel = nullptr;

@@ -1,7 +1,7 @@
 // The distance window against the emulated test set with an emulated distance relay: the model
 // page's edits, the AC page's groups that drive the fault model, the sets of points with their
-// buttons and dialogs, a regime run of one point, a set run that the device stops, the
-// primary/secondary switch and the graphics dialog.
+// buttons and dialogs, a regime run of one point (with the CTs either way), a set run that the
+// device stops, the primary/secondary switch and the graphics dialog.
 
 #include <gtest/gtest.h>
 
@@ -115,6 +115,30 @@ protected:
         c.SendBinaryInputConfig();
         w->ShowConfig();
         loop.Advance(20);
+    }
+    /// An A-B point at 2 + j2 ohm on the impedance page, saved to the library from the window's
+    /// "Режим" menu as "Точка", played for one second as the window's composite regime: loaded,
+    /// launched, and ended when the test set has played it.
+    void PlayPointRegime() {
+        Show(w->pageImpendance);
+        Choose(w->cbTypKZ, kFaultAB);
+        Type(w->edR, "2");
+        Type(w->edX, "2");
+        w->AskName = [](const std::string&, std::string& name) {
+            name = "Точка";
+            return int(mrOk);
+        };
+        w->miSaveRegimClick();
+        ASSERT_FALSE(regimes.Entries.empty());
+        auto step = std::make_unique<TRegimGeneral>();
+        step->Regime = regimes.Entries.back().get();
+        step->T = 1.0;
+        w->ListRegimsGeneral->StepsAC.push_back(std::move(step));
+        w->btRegimsImp->click();
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->btRegimsImp->text() == "Пуск"; }, 20000, 5));
+        EXPECT_TRUE(w->btStopVDI->isEnabled());
+        w->btRegimsImp->click();
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
     }
 
     TLibHarmonics harmonics;
@@ -259,34 +283,14 @@ TEST_F(FormDystanceTest, ARegimeRunOfOnePointEndsWhenTheTestSetHasPlayedIt) {
     OneZoneRelay(relay);
     OneZone(*w->ImpedanceData);
     TestContact(InputActionRecordTime);
-    Show(w->pageImpendance);
-    TParamDyst& m = *w->Model;
-    Choose(w->cbTypKZ, kFaultAB);
-    Type(w->edR, "2");
-    Type(w->edX, "2");
-    // The page's diagram saved from the window's "Режим" menu: with its fault model.
-    w->AskName = [](const std::string&, std::string& name) {
-        name = "Точка";
-        return int(mrOk);
-    };
-    w->miSaveRegimClick();
+    PlayPointRegime();
+    // The page's diagram went to the library with its fault model.
     ASSERT_EQ(regimes.Entries.size(), 1u);
     auto* entry = dynamic_cast<TLibVectDiagramDyst*>(regimes.Entries[0].get());
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->FileName, "Точка");
-    EXPECT_EQ(entry->OwnModel->ZTest, m.ZTest);
+    EXPECT_EQ(entry->OwnModel->ZTest, w->Model->ZTest);
     EXPECT_EQ(entry->OwnModel->FaultType, kFaultAB);
-    // The composite regime of the window plays it for one second.
-    auto step = std::make_unique<TRegimGeneral>();
-    step->Regime = regimes.Entries.back().get();
-    step->T = 1.0;
-    w->ListRegimsGeneral->StepsAC.push_back(std::move(step));
-
-    w->btRegimsImp->click();
-    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->btRegimsImp->text() == "Пуск"; }, 20000, 5));
-    EXPECT_TRUE(w->btStopVDI->isEnabled());
-    w->btRegimsImp->click();
-    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
     ASSERT_EQ(w->ImpedanceData->SinglePoints.size(), 1u);
     const TPointKZ& p = *w->ImpedanceData->SinglePoints[0];
     EXPECT_EQ(p.Result, kPointPassed);
@@ -294,6 +298,26 @@ TEST_F(FormDystanceTest, ARegimeRunOfOnePointEndsWhenTheTestSetHasPlayedIt) {
     EXPECT_LT(p.RealZone.TripTime, 0.02);
     EXPECT_EQ(w->edRealZonaTrip->text().toStdString(), "Z1");
     EXPECT_EQ(w->btRegimsImp->text().toStdString(), "Режим");
+}
+
+TEST_F(FormDystanceTest, WithTheCTsTowardsTheBusbarsTheRelaySoSetTripsInItsZone) {
+    // The relay's CTs point towards the busbars, and so does the model: the test set gets the
+    // fault currents turned by 180°, which the relay turns back. (The library entry that the
+    // run saves resets the link's direction; the run hands the model's over again.)
+    testset::DistanceRelay relay(emulator, loop);
+    OneZoneRelay(relay);
+    relay.CTToBusbars = true;
+    OneZone(*w->ImpedanceData);
+    TestContact(InputActionRecordTime);
+    Show(w->pageModel);
+    Choose(w->cbDirectTA, 1);
+    GrabToPng(*w, "distance_window_model_ct_busbars.png");
+    PlayPointRegime();
+    ASSERT_EQ(w->ImpedanceData->SinglePoints.size(), 1u);
+    const TPointKZ& p = *w->ImpedanceData->SinglePoints[0];
+    EXPECT_EQ(p.Result, kPointPassed);
+    EXPECT_EQ(p.RealZone.Name, "Z1");
+    EXPECT_EQ(relay.OperatedZone(), 0);
 }
 
 TEST_F(FormDystanceTest, TheDeviceThatStopsTheRegimeEndsASetRunWithAWarning) {
