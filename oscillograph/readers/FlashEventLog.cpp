@@ -211,7 +211,7 @@ bool TFlashEventLog::HasEvent(int32_t number, TDateTime date, TDateTime time) co
     return false;
 }
 
-TDyscret& TFlashEventLog::InputOf(int32_t number) {
+TFlashEventLog::TDyscret& TFlashEventLog::InputOf(int32_t number) {
     for (TDyscret& input : Inputs)
         if (input.Number == number) return input;
     TDyscret input;

@@ -31,13 +31,6 @@ struct TDataDyscret {
     int32_t State = 0;   // 0 or 1
 };
 
-/// A binary input of the download with its events.
-struct TDyscret {
-    int32_t Number = 0;
-    std::string Name;
-    std::vector<TDataDyscret> Events;
-};
-
 /// One entry of the card's event log, unpacked; false for an empty entry.
 bool DecodeEventEntry(const uint16_t words[4], int32_t& input, int32_t& state,
                       TRecorderStamp& stamp);
@@ -57,6 +50,14 @@ inline constexpr const char* kEventLogDamaged =
 
 class TFlashEventLog {
 public:
+    /// A binary input of the download with its events. (Inside the log: the COMTRADE export's
+    /// digital channel is a TDyscret of its own, and one program links both.)
+    struct TDyscret {
+        int32_t Number = 0;
+        std::string Name;
+        std::vector<TDataDyscret> Events;
+    };
+
     TInputNames Names;             // of the recorder, lines 1..62
     std::vector<TDyscret> Inputs;  // in the order met, until SortEvents
 

@@ -24,6 +24,8 @@
 #include "graphlib/recwin/ui/FormChild.h"
 #include "graphlib/recwin/ui/OscillographServices.h"
 #include "oscillograph/RecordFormats.h"
+#include "oscillograph/flash/FlashCommands.h"
+#include "oscillograph/ui/FlashDownloads.h"
 #include "oscillograph/ui/FormValueFunc.h"
 #include "oscillograph/ui/OscAnalyses.h"
 #include "oscillograph/ui/OscImages.h"
@@ -195,6 +197,7 @@ void TDataModuleOsc::DataModuleCreate() {
     CreateActions();
     CreateMenus();
     InstallRangeAnalyses(*this);
+    InstallFlashDownloads(*this);
     SyncViewActions();
     UpdateServices();
     UpdateMenuState();
@@ -315,6 +318,11 @@ void TDataModuleOsc::CreateMenus() {
     miFlashZIRIZI = miFile->addMenu("Флеш память ZIRIZI");
     miFlashZIRIZI->setObjectName("miFlashZIRIZI");
     miFlashZIRIZI->addActions({miFlash2, miMiniTarvo, miFlashRPN});
+    miFlashNoPort = miFlashZIRIZI->addAction(QString());
+    miFlashNoPort->setObjectName("miFlashNoPort");
+    miFlashNoPort->setEnabled(false);
+    miFlashNoPort->setVisible(false);
+    connect(miFlashZIRIZI, &QMenu::aboutToShow, this, &TDataModuleOsc::UpdateFlashEntries);
     miFile->addSeparator();
     miFile->addAction(miCopy);
     miFile->addSeparator();
@@ -422,14 +430,28 @@ void TDataModuleOsc::UpdateServices() {
     acLocalKZ1->setEnabled(static_cast<bool>(FaultLocation[0]));
     acLocalKZ2->setEnabled(static_cast<bool>(FaultLocation[1]));
     acLocalKZ3->setEnabled(static_cast<bool>(FaultLocation[2]));
-    miFlash2->setEnabled(static_cast<bool>(DownloadTarvo));
-    miMiniTarvo->setEnabled(static_cast<bool>(DownloadMiniTarvo));
-    miFlashRPN->setEnabled(static_cast<bool>(DownloadTapChanger));
+    UpdateFlashEntries();
     for (TFormChild* w : RecordWindows())
         w->acTableForm->setEnabled(static_cast<bool>(TableWindow));
     // A tool whose analysis went away gives way to the range selection.
     QAction* current = ToolAction(GraphToolMode);
     if (current && !current->isEnabled()) ToolExecute(0);
+}
+
+void TDataModuleOsc::UpdateFlashEntries() {
+    const std::unique_ptr<ParallelPort> port = CreateParallelPort ? CreateParallelPort() : nullptr;
+    const bool present = port && port->Exists();
+    const bool idle = !FlashDownloadRunning();
+    miFlash2->setEnabled(DownloadTarvo && present && idle);
+    miMiniTarvo->setEnabled(DownloadMiniTarvo && present && idle);
+    miFlashRPN->setEnabled(DownloadTapChanger && present && idle);
+    const QString missing =
+        Q("Параллельный порт LPT1 (" + (port ? port->Name() : std::string("/dev/parport0")) +
+          ") не найден: считывание флеш памяти невозможно");
+    miFlashNoPort->setText(missing);
+    miFlashNoPort->setVisible(!present);
+    for (QAction* a : {miFlash2, miMiniTarvo, miFlashRPN})
+        a->setStatusTip(present ? QString() : missing);
 }
 
 // --- The state of the menus ----------------------------------------------------------------------
@@ -465,6 +487,7 @@ void TDataModuleOsc::UpdateMenuState() {
         a->setEnabled(any);
     TFormChild* record = any ? ActiveRecordWindow() : nullptr;
     for (QAction* a : {acPrint, miCopy, miSaveAs}) a->setEnabled(record != nullptr);
+    UpdateFlashEntries();
     const TPoleGraph* d = record ? record->Display() : nullptr;
     miComtrade->setEnabled(d && d->Kind == 1 && d->SubKind == 1);
 }

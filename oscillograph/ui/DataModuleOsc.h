@@ -22,6 +22,7 @@
 
 #include "graphlib/record/PoleGraph.h"
 #include "platform/EventLoop.h"
+#include "platform/ParallelPort.h"
 
 class QAction;
 class QActionGroup;
@@ -115,6 +116,9 @@ public:
             *miSaveAs = nullptr, *miLoadGraph = nullptr, *miComtrade = nullptr, *miFlash2 = nullptr,
             *miMiniTarvo = nullptr, *miFlashRPN = nullptr, *miCopy = nullptr, *miExit = nullptr,
             *miCfgGraph = nullptr, *miAutoSaveCfg = nullptr, *miAbout = nullptr;
+    /// The last line of the flash submenu while the machine has no parallel port (disabled,
+    /// hidden otherwise).
+    QAction* miFlashNoPort = nullptr;
 
     QAction *acOpenFile = nullptr, *acPrint = nullptr;
     QAction *acRangeHorizontal = nullptr, *acMoveHorizontal = nullptr, *acMoveVertical = nullptr,
@@ -139,9 +143,13 @@ public:
 
     // --- Dialogs (tests replace them) ------------------------------------------------------
 
-    /// The save and open dialogs of own graph files, the COMTRADE save dialog: the chosen
-    /// name, empty when cancelled.
-    std::function<std::string()> SaveDialog, OpenDialog, SaveDialogComtrade;
+    /// The save and open dialogs of own graph files, the COMTRADE save dialog, the save dialogs
+    /// of the mini recorder's files (dlgSaveA2) and of the tap-changer download (SaveDialogRPN):
+    /// the chosen name, empty when cancelled.
+    std::function<std::string()> SaveDialog, OpenDialog, SaveDialogComtrade, dlgSaveA2,
+        SaveDialogRPN;
+    /// The parallel port the recorder downloads read (LPT1, /dev/parport0), not yet opened.
+    std::function<std::unique_ptr<ParallelPort>()> CreateParallelPort;
     /// The print dialog on a printer; false when cancelled.
     std::function<bool(QPrinter& printer)> dlgPrint;
     /// Opens a document with the desktop's viewer; false when it could not.
@@ -167,6 +175,9 @@ public:
     std::function<void()> DownloadTarvo, DownloadMiniTarvo, DownloadTapChanger;
     /// Enables the entries whose service is set now.
     void UpdateServices();
+    /// Enables the download entries when their service is set, the machine has a parallel port
+    /// and no download runs; without a port the submenu's last line says so.
+    void UpdateFlashEntries();
 
     // --- Operations ------------------------------------------------------------------------
 

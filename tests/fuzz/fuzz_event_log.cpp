@@ -20,7 +20,7 @@ void Check(bool ok) {
 
 size_t EventCount(const TFlashEventLog& log) {
     size_t n = 0;
-    for (const TDyscret& input : log.Inputs) n += input.Events.size();
+    for (const TFlashEventLog::TDyscret& input : log.Inputs) n += input.Events.size();
     return n;
 }
 }  // namespace
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     log.AddCardEvents(words.data(), words.size() / 4);
     log.SortEvents();
     log.FilterBounce(5);
-    for (const TDyscret& input : log.Inputs)
+    for (const TFlashEventLog::TDyscret& input : log.Inputs)
         for (size_t i = 0; i + 1 < input.Events.size(); ++i) {
             const TDataDyscret& a = input.Events[i];
             const TDataDyscret& b = input.Events[i + 1];

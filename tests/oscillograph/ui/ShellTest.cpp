@@ -119,7 +119,8 @@ TEST_F(Shell, MenusInTheirOrder) {
                            "Синтез...", "-", "Сохранить как (*.PRV)...", "Загрузить (*.PRV)...",
                            "Экспорт в Comtrade...", "-", "Флеш память ZIRIZI", "-",
                            "Копирование в буфер обмена", "-", "Печать", "-", "Выход"}));
-    EXPECT_EQ(Captions(module->miFlashZIRIZI), QStringList({"Tarvo", "Мини-Tarvo", "РПН"}));
+    EXPECT_EQ(Captions(module->miFlashZIRIZI).mid(0, 3),
+              QStringList({"Tarvo", "Мини-Tarvo", "РПН"}));
     EXPECT_EQ(Captions(module->miFunction).back(), "Определение места повреждения");
     EXPECT_EQ(Captions(module->miKZ),
               QStringList({"По информации с одной стороны...", "По информации с двух сторон...",
@@ -138,13 +139,13 @@ TEST_F(Shell, MenusInTheirOrder) {
 
 TEST_F(Shell, EntriesOfLaterPartsWaitForTheirServices) {
     // No window: the window commands are off; the services of later parts are not there. The
-    // analyses of a chosen range are the shell's own from its creation.
+    // analyses of a chosen range and the recorder downloads are the shell's own from its
+    // creation.
     for (QAction* a :
          {module->acPrint, module->miSaveAs, module->miComtrade, module->miCopy,
           module->acFullRangeX, module->acFullRangeY, module->acZoomPred, module->acWindowCloseAll,
           module->acLocalKZ1, module->acLocalKZ2, module->acLocalKZ3, module->miOpenGodograph,
-          module->miGodographZ, module->miGraphFunc, module->miFlash2, module->miMiniTarvo,
-          module->miFlashRPN})
+          module->miGodographZ, module->miGraphFunc})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     for (QAction* a :
          {module->acOpenFile, module->miLoadGraph, module->acMarker, module->acRealValue,

@@ -38,6 +38,7 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
+#include "tests/programs/mirvas/SignalChoice.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/Events.h"
 #include "tests/support/qt/WidgetGrab.h"
@@ -49,27 +50,6 @@ const std::string kData = TEST_DATA_DIR "/comtrade/";
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-/// While a signal dialog is open: chooses `record` through the open dialog (when given), marks
-/// `rows` and confirms.
-void ChooseSignals(const std::string& record, std::vector<int> rows, bool* seen) {
-    QTimer::singleShot(0, [=] {
-        auto* form = qobject_cast<TFormData*>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
-        *seen = true;
-        if (!record.empty()) {
-            form->OpenRecordDialog = [=](std::string& name, const std::string&, int& index) {
-                name = record;
-                index = kAllFormatsFilterIndex;
-                return mrOk;
-            };
-            form->btFileClick();
-        }
-        for (int r : rows) form->sgGraphMouseDown(r, scMark);
-        GrabToPng(*form, record.empty() ? "mirvas_signal_editing.png" : "mirvas_signal_choice.png");
-        form->accept();
-    });
 }
 
 class Mirvas : public ::testing::Test {
@@ -117,7 +97,7 @@ TEST_F(Mirvas, RecordOfTheCommandLineOpenedMarkedPrintedAndSaved) {
     EXPECT_EQ(Main().menuBar()->actions().size(), 6);
 
     bool asked = false;
-    ChooseSignals({}, {0, 1, 2, 3}, &asked);
+    ChooseSignals({}, 0, {0, 1, 2, 3}, &asked, "mirvas_signal_editing.png");
     loop.Advance(1000);  // the command timer's first tick opens the record
     FlushEvents();
     ASSERT_TRUE(asked);  // no channel file yet: the signals are chosen first
@@ -130,7 +110,8 @@ TEST_F(Mirvas, RecordOfTheCommandLineOpenedMarkedPrintedAndSaved) {
 
     // Open a second record through the menu.
     asked = false;
-    ChooseSignals(records.File("binary_1999_padded.cfg"), {0, 1, 2 + 9, 2 + 17}, &asked);
+    ChooseSignals(records.File("binary_1999_padded.cfg"), kAllFormatsFilterIndex,
+                  {0, 1, 2 + 9, 2 + 17}, &asked, "mirvas_signal_choice.png");
     Shell().acOpenFile->trigger();
     FlushEvents();
     ASSERT_TRUE(asked);

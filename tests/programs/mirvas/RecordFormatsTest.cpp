@@ -24,32 +24,13 @@
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
+#include "tests/programs/mirvas/SignalChoice.h"
 #include "tests/support/RecorderFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/Events.h"
 #include "tests/support/qt/WidgetGrab.h"
 
 namespace {
-
-/// While a signal dialog is open: chooses `record` under filter entry `filter` (when given),
-/// marks `rows` and confirms.
-void ChooseSignals(const std::string& record, int filter, std::vector<int> rows, bool* seen) {
-    QTimer::singleShot(0, [=] {
-        auto* form = qobject_cast<TFormData*>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
-        *seen = true;
-        if (!record.empty()) {
-            form->OpenRecordDialog = [=](std::string& name, const std::string&, int& index) {
-                name = record;
-                index = filter;
-                return mrOk;
-            };
-            form->btFileClick();
-        }
-        for (int r : rows) form->sgGraphMouseDown(r, scMark);
-        form->accept();
-    });
-}
 
 std::string Floats(const std::vector<float>& values) {
     std::string b(4 * values.size(), '\0');

@@ -1,0 +1,7 @@
+#include "oscillograph/flash/FlashProgress.h"
+
+#include "platform/EventLoop.h"
+
+void FlashKeepAlive() {
+    AppLoop().ProcessPending();
+}
