@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "graphlib/core/TextUtils.h"
 #include "platform/CodePage.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
@@ -9,21 +10,6 @@
 namespace {
 
 constexpr size_t kMaxIniSize = size_t(1) << 20;
-
-/// The lines of a text; a line ends at LF, a CR before it is dropped, and a text that ends
-/// with a line end has no empty line after it.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const size_t lf = text.find('\n');
-        std::string_view line = text.substr(0, lf);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (lf == std::string_view::npos) break;
-        text.remove_prefix(lf + 1);
-    }
-    return lines;
-}
 
 }  // namespace
 

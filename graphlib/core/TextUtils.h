@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// A date and time as days since 1899-12-30 00:00; the fraction is the time of day.
 using TDateTime = double;
@@ -63,6 +64,10 @@ void TrimRightSpaces(std::string& s);
 std::string PadLeft(std::string_view s, int width);
 /// s cut to width characters, or with spaces appended up to exactly width.
 std::string FitToWidth(std::string_view s, int width);
+
+/// The lines of a text file's contents; a line ends at LF, a CR before it is dropped, and a
+/// text that ends with a line end has no empty line after it.
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 /// x in fixed-point notation: optional '-', at least one digit before the '.', exactly
 /// `digits` decimals (0..18; none and no '.' for 0), rounded half away from zero on the

@@ -12,6 +12,7 @@
 #include "platform/qt/QtText.h"
 #include "testsys/app/MainForm.h"
 #include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/Protocol.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/ui/CalibrationWindow.h"
 #include "testsys/shell/ui/ConfigTestDialog.h"
@@ -146,6 +147,15 @@ void TFormMainDArorore::InstallModuleHost() {
     ModuleHost.RefuseModuleChange = [] { CloseAllowed = false; };
     ModuleHost.AskFileName = [this](const TFileDialogRequest& r) {
         return AskFileName ? AskFileName(r) : TFileDialogAnswer{};
+    };
+    ModuleHost.AddProtocolPages = [this](const std::function<void(TReportPages&)>& build) {
+        ProtocolUnsaved = true;
+        build(ReportPages);
+        if (ProtocolPreview()) RefreshProtocolPreview();
+        if (!ReportPages.empty()) {
+            acViewReport->setEnabled(true);
+            acClearReport->setEnabled(true);
+        }
     };
 }
 

@@ -4,8 +4,8 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "oscillograph/ui/FormZona.h"
-#include "testsys/app/ModuleStub.h"
 #include "testsys/modules/distance/ui/FormDystance.h"
+#include "testsys/modules/mrzs/ui/FormMRZC.h"
 #include "testsys/modules/relays/ui/FormDiffRele.h"
 #include "testsys/modules/relays/ui/FormFRele.h"
 #include "testsys/modules/relays/ui/FormIRele.h"
@@ -18,12 +18,6 @@
 #include "testsys/testwin/ui/FormGeneral.h"
 
 namespace {
-
-/// The opener of a module that still has the stand-in.
-template <TModuleKind Kind>
-TModuleWindow* StandIn(const TModuleOpenArgs& args) {
-    return OpenModuleStandIn(Kind, args);
-}
 
 TModuleWindow* OpenOvercurrent(const TModuleOpenArgs& a) {
     return OpenOvercurrentModule(a.FileName);
@@ -67,6 +61,9 @@ TModuleWindow* OpenDiffRele(const TModuleOpenArgs& a) {
 TModuleWindow* OpenSynchro(const TModuleOpenArgs& a) {
     return OpenSynchroModule(a.FileName);
 }
+TModuleWindow* OpenMRZC(const TModuleOpenArgs& a) {
+    return OpenMRZCModule(a.FileName, a.Variant);
+}
 
 using enum TModuleMenu;
 
@@ -84,8 +81,8 @@ const std::array<TModuleInfo, mkModuleCount> kModules = {{
     {mkDiffRele,    "Дифференциальные реле",  10, false, false, SimpleRele, 8,  0, OpenDiffRele},
     {mkSynchro,     "Синхронизатор",          8,  false, true,  Top,        9,  0, OpenSynchro},
     {mkAnyFreq,     "Независимая частота",    9,  true,  true,  Special,    10, 0, OpenAnyFreq},
-    {mkMRZC,        "МРЗС-05М",               11, false, true,  Special,    11, 0, StandIn<mkMRZC>},
-    {mkMRZC05L,     "МРЗС-05Л",               12, false, true,  Special,    11, 1, StandIn<mkMRZC05L>},
+    {mkMRZC,        "МРЗС-05М",               11, false, true,  Special,    11, 0, OpenMRZC},
+    {mkMRZC05L,     "МРЗС-05Л",               12, false, true,  Special,    11, 1, OpenMRZC},
 }};
 // clang-format on
 

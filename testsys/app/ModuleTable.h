@@ -5,8 +5,7 @@
 //
 // The opener is all the main window knows of a module's code: it returns the module window as
 // a TModuleWindow (testsys/shell/ui/ModuleWindow.h), through which every command reaches it.
-// A module whose window is not built yet opens the stand-in (ModuleStub.h); putting its own
-// opener into its row is how a module joins the program.
+// Putting its opener into its row is how a module joins the program.
 
 #include <array>
 

@@ -112,6 +112,8 @@ public:
     std::function<int()> PortSpeedSetting;
     /// Device of a port number (SerialPortDevicePath by default; tests give a pseudo-terminal).
     std::function<std::string(int portNumber)> PortDevice;
+    /// The same for the relay port (SerialPortDevicePath when empty).
+    std::function<std::string(int portNumber)> RelayPortDevice;
     /// The port number and speed configured on dComPort (the settings' at creation; the port
     /// dialog sets them).
     int PortNumber = 1;

@@ -100,17 +100,20 @@ std::vector<uint8_t> TRelayEmulator::Answer(const std::vector<uint8_t>& q) {
         if (f == 30) Put(out, AccessWord);
     } else if (f == 6) {
         Registers[start] = count;
+        ++Generation;
         out = q;
         out.resize(6);
     } else if (f == 31) {
         if (Word(q, 6) != AccessWord) return Exception(Address, f, 4);
         Registers[start] = count;
+        ++Generation;
         out = q;
         out.resize(8);
     } else if (f == 16) {
         if (count < 1 || q[6] != 2 * count || start + count > 65536)
             return Exception(Address, f, 3);
         for (unsigned i = 0; i < count; ++i) Registers[start + i] = Word(q, 7 + 2 * i);
+        ++Generation;
         out = q;
         out.resize(6);
     } else {

@@ -45,6 +45,9 @@ public:
     uint16_t AccessWord = 0x5AA5;  ///< extra word of function-30 replies, required by function 31
     TRelayFaults Faults;
     std::vector<TRelayRequest> Log;  ///< every request addressed to this relay, in order
+    /// Counts the writes the relay took (functions 6, 16 and 31): a device built on the
+    /// registers reads its settings again when it changed.
+    uint64_t Generation = 0;
 
     /// Applies Faults from the next request on (AtRequest counts from here).
     void Arm(const TRelayFaults& faults);

@@ -57,6 +57,8 @@ protected:
         link->PortNumberSetting = [] { return Settings.PortNumber; };
         link->PortSpeedSetting = [] { return Settings.PortSpeed; };
         link->PortDevice = [this](int) { return path; };
+        // No relay line unless a test puts one there: no real port is ever opened.
+        link->RelayPortDevice = [](int) { return std::string("/nonexistent/relay-port"); };
         preview = std::make_unique<TDataModPreview>();
         form->resize(1400, 980);
         form->show();

@@ -159,8 +159,10 @@ void TMrzsExchange::Reply() {
 void TMrzsExchange::SequenceEnd(bool failed) {
     const bool partly = failed && written_ > 0 && written_ < writes_;
     const int written = written_, writes = writes_;
+    const bool wasBusy = busy_;
     Finish();
     if (partly) ShowWarning(MrzsWriteIncompleteText(written, writes));
+    if (wasBusy && OnSequenceEnd) OnSequenceEnd(failed);
 }
 
 // ---- the commands -------------------------------------------------------------------------------

@@ -69,6 +69,9 @@ public:
     /// a run with the result given to StartQueuedWrite.
     std::function<void(int code)> OnRunFailed;
     std::function<void(uint8_t result)> OnRunWritten;
+    /// A sequence started here ended (failed: by a request that failed), after the link's
+    /// message; the link may still clear the current action after it returns.
+    std::function<void(bool failed)> OnSequenceEnd;
 
     /// The window's run timer: while it is enabled an automatic test runs, and the ends of
     /// sequences go to the run's hooks instead of message boxes. Null: never a run.

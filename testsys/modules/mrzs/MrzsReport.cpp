@@ -11,6 +11,7 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "testsys/modules/mrzs/FormReportMRZC.h"
+#include "testsys/modules/mrzs/MrzsTolerances.h"
 #include "testsys/modules/mrzs/ObjMRZC.h"
 #include "testsys/modules/relays/OvercurrentReport.h"
 #include "testsys/shell/ModbusChain.h"
@@ -23,8 +24,7 @@ namespace {
 constexpr const char* kNotOperated = "не сработало";
 constexpr const char* kNotReturned = "не возвратилось";
 constexpr const char* kDash = "\"-\"";
-/// Time settings up to this many seconds use the first time band of the tolerances.
-constexpr double kTimeBandBoundary = 5;
+constexpr double kTimeBandBoundary = kMrzsTimeBandBoundary;
 
 std::string F(double x, int decimals) {
     return std::isfinite(x) ? FormatFixed(x, decimals) : "";
@@ -49,14 +49,6 @@ double Percent(double part, double of) {
     return part / of * 100;
 }
 
-/// The allowed time deviation of a setting: the first band up to the boundary, the second
-/// above it (a boundary of 0: the first band only).
-double DeltaT(const TToleranceIT& tol, double t, double boundary) {
-    const bool second = boundary != 0 && t > boundary;
-    return std::max(t * (second ? tol.TimePercent2 : tol.TimePercent) / 100,
-                    second ? tol.TimeAbs2 : tol.TimeAbs);
-}
-
 /// The measured cells of a row by the value rule: the value at `col`, the deviation at
 /// col + 1 and the mark at col + 3 (the allowed deviation stands between them).
 void Measured(TReportItem& t, size_t row, size_t col, double value, const std::string& text,
@@ -76,7 +68,7 @@ void TimeRow(TReportItem& t, size_t row, size_t col, double setting, double meas
     t.Cell(row, col) = F(setting, 2);
     Measured(t, row, col + 1, measured, F(measured, 3), F(measured - setting, 2), verdict,
              kNotOperated);
-    t.Cell(row, col + 3) = PlusMinus(DeltaT(tol, setting, boundary));
+    t.Cell(row, col + 3) = PlusMinus(MrzsTimeTolerance(tol, setting, boundary));
 }
 
 /// A pick-up row from `col`: setting, measured, deviation [%], allowed [%], mark; values shown

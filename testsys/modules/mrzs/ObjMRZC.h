@@ -109,6 +109,9 @@ public:
     int StepNumber = 0;
     TMRZCStepKind StepKind = -1;
     int StepCount = 0;
+    /// [V] the 3U0 of the earth-fault time steps: the smaller of 1.2 x Ust3U0 and the test
+    /// set's largest voltage (set with the expected values of the test plan).
+    double U0TestVoltage = 0;
 
     // ---- life ----
 

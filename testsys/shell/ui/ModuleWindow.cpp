@@ -104,17 +104,19 @@ bool TModuleWindow::SaveObjectAs() {
 }
 
 bool TModuleWindow::ModuleCloseQuery() {
+    closeSaved_ = false;
     const std::string name = ObjectFileName();
     // A failed auto-save was reported by the writer; the question follows.
     if (Settings.AutoSave && !name.empty() && !IsRioFileName(name) && WriteConfirmed(name, false))
-        return true;
+        return closeSaved_ = true;
     const int answer = AskQuestion(
         "Сохранить изменения в объекте: " + ExtractFileName(SaveQuestionFileName()) + "?",
         mbYesNoCancel);
     const TModuleFiles files = ObjectFiles();
     const std::string& filter =
         files.CloseSaveFilter.empty() ? files.SaveFilter : files.CloseSaveFilter;
-    if (answer == mrNo || (answer == mrYes && SaveObjectWith(filter))) return true;
+    if (answer == mrNo) return true;
+    if (answer == mrYes && SaveObjectWith(filter)) return closeSaved_ = true;
     if (ModuleHost.RefuseModuleChange) ModuleHost.RefuseModuleChange();
     return false;
 }

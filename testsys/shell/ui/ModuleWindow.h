@@ -21,7 +21,7 @@
 //   3. Its closeEvent refuses while a run goes, then asks ModuleCloseQuery(); its FormClose
 //      stores the object's file name in its names-file entry, removes its link hooks, puts
 //      ModuleHost.ProgramTitle back as the main caption and calls OnModuleClose.
-//   4. Put the opener into the module's row of the module table, in place of the stand-in.
+//   4. Put the opener into the module's row of the module table.
 
 #include <functional>
 #include <memory>
@@ -65,6 +65,10 @@ struct TModuleHost {
     std::function<void()> RefuseModuleChange;
     /// The file dialogs (ExecuteFileDialog when empty).
     TAskFileName AskFileName;
+    /// Appends pages to the protocol without the comment question (a scenario's pages): the
+    /// builder adds them to the main window's list; the protocol is then marked unsaved, its
+    /// open preview refreshed and its view and clear commands enabled.
+    std::function<void(const std::function<void(TReportPages& pages)>& build)> AddProtocolPages;
 };
 /// The one host of the program (set by its main window).
 extern TModuleHost ModuleHost;
@@ -161,6 +165,8 @@ protected:
     /// write) refuses the close too, so that no change is lost unnoticed. A refusal clears the
     /// main window's module-change permission. True when the window may close.
     bool ModuleCloseQuery();
+    /// Whether the last ModuleCloseQuery saved the object (auto-save or Yes).
+    bool CloseQuerySaved() const { return closeSaved_; }
     /// The file name the close question shows (without its folder).
     virtual std::string SaveQuestionFileName() const { return ObjectFileName(); }
     /// The file dialogs through the host.
@@ -169,6 +175,7 @@ protected:
     static void SetHostCaption(QWidget* window, const std::string& caption);
 
 private:
+    bool closeSaved_ = false;
     /// SaveObject with that filter in the save dialog.
     bool SaveObjectWith(const std::string& filter);
     /// Writes under fileName after the overwrite question where the file written would replace

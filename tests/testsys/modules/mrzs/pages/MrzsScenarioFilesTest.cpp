@@ -1,0 +1,61 @@
+// The scenario's text files: the settings file of a variant, the object list, the comment file
+// name and the protocol's comment lines.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/FileIO.h"
+#include "platform/MessageService.h"
+#include "tests/support/TempDir.h"
+#include "testsys/modules/mrzs/MrzsScenarioFiles.h"
+
+TEST(MrzsScenarioFiles, SettingsFileLinesInOrderUntilOneDoesNotParse) {
+    struct Case {
+        const char* text;
+        TMrzsScenarioSettings expected;
+    };
+    const TMrzsScenarioSettings opening{"noname.lfm", 2, 115200};
+    const Case cases[] = {
+        {"D:\\lists\\a.lfm\r\n5\r\n9600\r\n", {"D:\\lists\\a.lfm", 5, 9600}},
+        {"a.lfm\n7\n", {"a.lfm", 7, 115200}},  // two lines keep the opening speed
+        {"a.lfm\nx\n9600\n", {"a.lfm", 2, 115200}},
+        {"a.lfm\n 3 \nfast\n", {"a.lfm", 3, 115200}},
+        {"", opening},
+    };
+    for (const Case& c : cases) {
+        TMrzsScenarioSettings s = opening;
+        ParseMrzsSettings(c.text, s);
+        EXPECT_EQ(s.ListFile, c.expected.ListFile) << c.text;
+        EXPECT_EQ(s.PortNumber, c.expected.PortNumber) << c.text;
+        EXPECT_EQ(s.PortSpeed, c.expected.PortSpeed) << c.text;
+    }
+    EXPECT_EQ(FormatMrzsSettings({"Списки/a.lfm", 3, 57600}),
+              ToCp1251("Списки/a.lfm") + "\r\n3\r\n57600\r\n");
+}
+
+TEST(MrzsScenarioFiles, ListsCommentsAndTheirFiles) {
+    EXPECT_EQ(ParseMrzsObjectList("a.mrz\r\n\r\nb.mrz"),
+              (std::vector<std::string>{"a.mrz", "", "b.mrz"}));  // an empty line is kept
+    EXPECT_EQ(MrzsCommentFileName("C:/obj/a.mrz"), "C:/obj/acmm");
+    EXPECT_EQ(MrzsCommentFileName("C:/obj/a"), "C:/obj/acmm");
+    const std::vector<std::string> fitted = MrzsProtocolComment({std::string(70, 'x'), "Фидер 10"});
+    EXPECT_EQ(fitted[0], std::string(68, 'x'));
+    EXPECT_EQ(fitted[1], "Фидер 10" + std::string(60, ' '));
+
+    TempDir dir;
+    const std::vector<std::string> list = {dir.File("ф1.mrl"), dir.File("b.mrl")};
+    ASSERT_TRUE(WriteMrzsObjectList(dir.File("l.lml"), list));
+    EXPECT_EQ(ReadMrzsObjectList(dir.File("l.lml")), list);
+    EXPECT_FALSE(WriteMrzsObjectList("   ", list));  // no name: nothing written
+    EXPECT_TRUE(ReadMrzsObjectList(dir.File("missing.lml")).empty());
+    EXPECT_FALSE(ReadMrzsComment(list[0]).has_value());
+    ASSERT_TRUE(WriteMrzsComment(list[0], {"Строка 1", "Строка 2"}));
+    EXPECT_EQ(*ReadMrzsComment(list[0]), (std::vector<std::string>{"Строка 1", "Строка 2"}));
+    // A write that fails says so.
+    ScriptedMessages messages;
+    EXPECT_FALSE(WriteMrzsComment(dir.File("no/such/folder/x.mrl"), {"a"}));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка записи файла <xcmm>!"});
+}

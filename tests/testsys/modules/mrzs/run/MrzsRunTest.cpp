@@ -1,0 +1,375 @@
+// The automatic MRZS test against one emulated MRZS relay (the relay emulator's registers on a
+// relay line, its protection on the emulated test set's outputs), on virtual time: full plans
+// of both variants walk every step kind and judge each step right, the relay gets its settings
+// back at the end, a failed restore says so loudly, and the rules of the relay's rewrites.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RelayEmulator.h"
+#include "RelayEmulatorPty.h"
+#include "platform/MessageService.h"
+#include "tests/emulators/mrzs/MrzsRelayDevice.h"
+#include "tests/emulators/mrzs/MrzsTestRelays.h"
+#include "tests/testsys/shell/link/LinkFixture.h"
+#include "testsys/modules/mrzs/MrzsExchange.h"
+#include "testsys/modules/mrzs/MrzsRun.h"
+#include "testsys/modules/mrzs/MrzsStepRules.h"
+#include "testsys/modules/relays/OvercurrentRun.h"
+#include "testsys/shell/ModbusChain.h"
+#include "testsys/shell/ServiceCommands.h"
+
+namespace {
+
+class NoPointView : public TOvercurrentRunView {
+public:
+    void EnableRunControls(bool, bool) override {}
+    void ShowStartCaption(bool, const std::string&, bool) override {}
+    void ShowLamp(bool) override {}
+    void ShowElapsed(const std::string&) override {}
+    void ShowPointStarted(int) override {}
+    void ShowPointStored(bool, int) override {}
+    void ShowRunEnded() override {}
+};
+
+/// What the run showed: the step pages in order.
+class RecordingRunView : public TMrzsRunView {
+public:
+    bool Enabled = true;
+    std::vector<TMRZCStepKind> Pages;
+    int Results = 0;
+    void EnableRunControls(bool enabled) override { Enabled = enabled; }
+    void ShowStartCaption(const std::string&, bool) override {}
+    void ShowElapsed(const std::string&) override {}
+    void ShowStepValue(const std::string&, const std::string&, const std::string&, bool) override {}
+    void ShowStepKindPage(TMRZCStepKind kind) override {
+        if (Pages.empty() || Pages.back() != kind) Pages.push_back(kind);
+    }
+    void ShowObjectNumber(const std::string&) override {}
+    void ShowPointStarted(int) override {}
+    void HidePointMarker() override {}
+    void ShowResults() override { ++Results; }
+    void ShowSwitches() override {}
+};
+
+class MrzsRunTest : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        DeviceRangeTable = MakeDeviceRangeTable();
+        ASSERT_TRUE(Connect());
+        DataModuleCom = link.get();
+        LinkEnabled = true;
+        emulator.KeepReceived = false;
+        ASSERT_TRUE(line.Open()) << line.Error();
+    }
+    void TearDown() override {
+        run.reset();
+        points.reset();
+        exchange.reset();
+        device.reset();
+        DataModuleCom = nullptr;
+        LinkEnabled = false;
+    }
+
+    /// The relay of the variant seeded for the test, an object read from it with the plan.
+    void Open(int variant) {
+        variant == kMrzsVariant05L ? SeedTestRelay05L(relay) : SeedTestRelay05M(relay);
+        device = std::make_unique<mrzs::RelayDevice>(relay, emulator, loop, variant);
+        object = std::make_unique<TObjMRZC>(variant);
+        TObjMRZC& o = *object;
+        for (TContact& in : o.Config.BinaryIn) in.Enabled = true;
+        exchange = std::make_unique<TMrzsExchange>(link->Modbus, o, &loop);
+        exchange->PortDevice = [this](int) { return line.SlavePath(); };
+        ASSERT_TRUE(exchange->OpenRelayPort(link->ComPortMRZS));
+        ASSERT_TRUE(exchange->ReadFromDevice());
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return !exchange->Busy(); }, 20000));
+        ASSERT_EQ(messages.Texts().back(), ModbusReadDoneText);
+        o.T3I0 = o.TI2 = o.TIPRVV = 10;
+        grids.Layout(variant, IsRelayVersion51(o.FirmwareText()));
+        FillExpectedValues(grids, o, DeviceRangeTable.UMaxAC);
+        points = std::make_unique<TOvercurrentRun>(o, pointView);
+        run = std::make_unique<TMrzsRun>(o, *exchange, grids, *points, view);
+        run->InstallLinkHandlers();
+    }
+    void AddPoints(std::initializer_list<double> currents) {
+        for (double i : currents) {
+            TPointITRange p;
+            p.Current = i;
+            object->Points.push_back(p);
+        }
+    }
+    /// Starts the run and waits for its end and the relay's restore.
+    bool RunToEnd(int64_t maxMs = 900000) {
+        before = relay.Registers;
+        if (!run->Start()) return false;
+        return loop.AdvanceUntil(
+            [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, maxMs, 5);
+    }
+    /// The registers of the relay's settings that differ from their starting values.
+    std::vector<uint16_t> Changed(int variant) const {
+        std::vector<uint16_t> changed;
+        for (uint16_t r : TestRelayRegisters(variant))
+            if (relay.Registers[r] != before[r]) changed.push_back(r);
+        return changed;
+    }
+
+    TRelayEmulator relay{1};
+    TRelayEmulatorPty line{relay, &loop};
+    std::unique_ptr<mrzs::RelayDevice> device;
+    std::unique_ptr<TObjMRZC> object;
+    std::unique_ptr<TMrzsExchange> exchange;
+    TMrzsPlanGrids grids;
+    NoPointView pointView;
+    std::unique_ptr<TOvercurrentRun> points;
+    RecordingRunView view;
+    std::unique_ptr<TMrzsRun> run;
+    std::vector<uint16_t> before;
+};
+
+void Plan(TObjMRZC& o, std::initializer_list<int> flags) {
+    o.TestPlan.fill(false);
+    for (int f : flags) o.TestPlan[size_t(f)] = true;
+}
+
+/// Every step kind a plan walks, in order.
+std::vector<TMRZCStepKind> PlannedKinds(TObjMRZC& o) {
+    std::vector<TMRZCStepKind> kinds;
+    const int keep = o.StepNumber;
+    for (o.StepNumber = 0; o.StepNumber < o.CountPlannedSteps(); ++o.StepNumber) {
+        o.SelectStep();
+        kinds.push_back(o.StepKind);
+    }
+    o.StepNumber = keep;
+    return kinds;
+}
+
+}  // namespace
+
+TEST_F(MrzsRunTest, Mrzs05LFullPlanJudgesEveryStepAndGivesTheRelayBack) {
+    Open(kMrzsVariant05L);
+    TObjMRZC& o = *object;
+    Plan(o, {0,  1,  2,  21, 3,  5,  4,  6,  7,  37, 9,  12, 14, 23, 24, 25, 17,
+             18, 19, 22, 20, 38, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36});
+    AddPoints({2.0, 4.0, 7.0});
+    const std::vector<TMRZCStepKind> kinds = PlannedKinds(o);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(run->Completed);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+    EXPECT_EQ(Changed(kMrzsVariant05L), std::vector<uint16_t>{});
+    EXPECT_EQ(device->Recloses(), 4);
+
+    // Every step kind of the MRZS-05L.
+    for (TMRZCStepKind k = 0; k < kMrzsStepKindCount; ++k) {
+        const bool own05M =
+            k == 10 || k == 11 || k == 14 || k == 15 || k == 16 || k == 18 || k == 19 || k == 20;
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), k), own05M ? 0 : 1) << k;
+    }
+
+    EXPECT_NEAR(o.ITrip1, 6.0, 0.15);
+    EXPECT_NEAR(o.ITrip2, 3.0, 0.08);
+    EXPECT_NEAR(o.ITrip3, 1.5, 0.04);
+    EXPECT_NEAR(o.KReturn1, 0.95, 0.02);
+    EXPECT_NEAR(o.TTripPryscorena_KZ, 0.3, 0.005);
+    EXPECT_NEAR(o.TTripPryscorena, 0.3, 0.005);
+    EXPECT_NEAR(o.I0Trip, 0.04, 0.002);
+    EXPECT_NEAR(o.TTrip3I0, 0.6, 0.005);
+    EXPECT_NEAR(o.KTripZOP, 0.3, 0.01);
+    EXPECT_NEAR(o.TTripZOP, 0.4, 0.005);
+    EXPECT_NEAR(o.ITripPRVV, 0.5, 0.02);
+    for (double t : {o.TTripAPV1, o.TTripAPV2, o.TTripAPV3, o.TTripAPV_ACHR})
+        EXPECT_NEAR(t, 1.0, 0.005);
+    for (double t : {o.TTripPRVV1_MSZ1, o.TTripPRVV1_MSZ2, o.TTripPRVV1_MSZ3, o.TTripPRVV1_BI})
+        EXPECT_NEAR(t, 0.3, 0.005);
+    for (double t : {o.TTripPRVV2_MSZ1, o.TTripPRVV2_MSZ2, o.TTripPRVV2_MSZ3, o.TTripPRVV2_BI})
+        EXPECT_NEAR(t, 0.6, 0.005);
+    const int32_t verdicts[] = {o.ITrip1Res,
+                                o.KReturn1Res,
+                                o.ITrip2Res,
+                                o.KReturn2Res,
+                                o.ITrip3Res,
+                                o.KReturn3Res,
+                                o.TTripPryscorena_KZRes,
+                                o.TTripPryscorenaRes,
+                                o.BlockMSZ1Res,
+                                o.BlockPryscorMSZRes,
+                                o.I0TripRes,
+                                o.KpI0Res,
+                                o.TTrip3I0Res,
+                                o.KTripZOPRes,
+                                o.TTripZOPRes,
+                                o.BlockZOPRes,
+                                o.TTripAPV1Res,
+                                o.TTripAPV2Res,
+                                o.TTripAPV3Res,
+                                o.TTripAPV_ACHRRes,
+                                o.BlockAPVRes,
+                                o.ITripPRVVRes,
+                                o.TTripPRVV1_MSZ1Res,
+                                o.TTripPRVV1_MSZ2Res,
+                                o.TTripPRVV1_MSZ3Res,
+                                o.TTripPRVV1_BIRes,
+                                o.TTripPRVV2_MSZ1Res,
+                                o.TTripPRVV2_MSZ2Res,
+                                o.TTripPRVV2_MSZ3Res,
+                                o.TTripPRVV2_BIRes};
+    for (size_t k = 0; k < std::size(verdicts); ++k) EXPECT_EQ(verdicts[k], mrPassed) << k;
+    for (const TPointITRange& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
+}
+
+TEST_F(MrzsRunTest, Mrzs05MFullPlanJudgesEveryStepAndGivesTheRelayBack) {
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    ASSERT_EQ(o.FirmwareText(), "5.1");
+    Plan(o, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+    AddPoints({4.0, 7.0});
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(run->Completed);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+    EXPECT_EQ(Changed(kMrzsVariant05M), std::vector<uint16_t>{});
+
+    EXPECT_NEAR(o.ITrip1, 6.0, 0.15);
+    EXPECT_NEAR(o.ITrip2, 3.0, 0.08);
+    EXPECT_NEAR(o.U0Trip, 15.0, 0.4);
+    EXPECT_NEAR(o.KpU0, 0.95, 0.02);
+    EXPECT_NEAR(o.TTrip3U0, 0.9, 0.005);
+    EXPECT_NEAR(o.TTripNZ, 0.7, 0.005);
+    EXPECT_NEAR(o.PhiTrip1, 5, 1e-6);
+    EXPECT_NEAR(o.PhiReturn1, 178, 1e-6);
+    EXPECT_NEAR(o.PhiTrip2, 175, 1e-6);
+    EXPECT_NEAR(o.PhiReturn2, 2, 1e-6);
+    EXPECT_NEAR(o.PhiMax, 90, 1e-6);
+    EXPECT_NEAR(o.TTripAPV_ACHR, 1.0, 0.005);
+    const int32_t verdicts[] = {o.ITrip1Res,
+                                o.KReturn1Res,
+                                o.ITrip2Res,
+                                o.KReturn2Res,
+                                o.TTripPryscorena_KZRes,
+                                o.TTripPryscorenaRes,
+                                o.BlockMSZ1Res,
+                                o.BlockMSZ2Res,
+                                o.I0TripRes,
+                                o.KpI0Res,
+                                o.U0TripRes,
+                                o.KpU0Res,
+                                o.PhiTripRes,
+                                o.PhiHyst1Res,
+                                o.PhiHyst2Res,
+                                o.TTrip3I0Res,
+                                o.TTrip3U0Res,
+                                o.TTripNZRes,
+                                o.BlockNZZRes,
+                                o.TTripAPV1Res,
+                                o.TTripAPV2Res,
+                                o.TTripAPV_ACHRRes};
+    for (size_t k = 0; k < std::size(verdicts); ++k) EXPECT_EQ(verdicts[k], mrPassed) << k;
+    for (const TPointITRange& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
+}
+
+TEST_F(MrzsRunTest, ARelayThatDiffersFromTheObjectFailsAndTheRunStopsThere) {
+    Open(kMrzsVariant05L);
+    TObjMRZC& o = *object;
+    relay.Registers[301] = 700;  // the relay picks up at 7 A, the object says 6 A
+    device->Reload();
+    Plan(o, {0, 1, 2});
+    o.StopOnMinusRes = true;
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_FALSE(run->Completed);
+    EXPECT_NEAR(o.ITrip1, 7.0, 0.15);
+    EXPECT_EQ(o.ITrip1Res, mrFailed);
+    EXPECT_EQ(o.IReturn1, 0);  // the steps after the failure did not run
+    EXPECT_EQ(o.ITrip2, 0);
+    EXPECT_EQ(Changed(kMrzsVariant05L), std::vector<uint16_t>{});
+    EXPECT_TRUE(view.Enabled);
+}
+
+TEST_F(MrzsRunTest, AStopMidwayGivesTheRelayBackAndAStepWithoutTripIsNoOperation) {
+    Open(kMrzsVariant05L);
+    TObjMRZC& o = *object;
+    relay.Registers[1176] = 0;  // no relay output carries the stage trips: nothing operates
+    device->Reload();
+    Plan(o, {3, 5});
+    o.MaxTime = 2;
+    AddPoints({7.0});
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(o.Points[0].Result, ocFail);
+    EXPECT_EQ(o.TTripPryscorena_KZ, -1);
+    EXPECT_EQ(o.TTripPryscorena_KZRes, mrFailed);
+
+    Plan(o, {0, 1, 2});
+    before = relay.Registers;
+    ASSERT_TRUE(run->Start());
+    loop.Advance(2000);
+    EXPECT_TRUE(run->Running);
+    run->Start();  // the Start button stops the run
+    EXPECT_FALSE(run->Running);
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return !run->Restoring() && !exchange->Busy(); }, 20000));
+    EXPECT_FALSE(run->Completed);
+    EXPECT_EQ(Changed(kMrzsVariant05L), std::vector<uint16_t>{});
+    EXPECT_EQ(emulator.OutputKind(), 0);  // the test set was stopped
+}
+
+TEST_F(MrzsRunTest, ARestoreTheRelayDoesNotTakeIsALoudFailure) {
+    Open(kMrzsVariant05L);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1});
+    // The step writes 552, 553, 557 and 558; the restore's first request finds no answer.
+    relay.Arm({.Silent = true, .AtRequest = 5});
+    ASSERT_TRUE(RunToEnd());
+    relay.Arm({});
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{
+                                    ModbusReadDoneText, ModbusFailedText,
+                                    MrzsRestoreFailedText({"ЗЗ по 3I0", "АПВ", "ЗОП", "УРОВ"})}));
+    EXPECT_EQ(Changed(kMrzsVariant05L), (std::vector<uint16_t>{552, 553, 557, 558}));
+    // The object holds the switches as they were: "Записать" puts them back.
+    EXPECT_TRUE(o.On3I0 && o.ZOPOn && o.APVOn && o.PRVVOn);
+    EXPECT_EQ(exchange->StatusText(), "");
+}
+
+TEST(MrzsStepRules, RegistersOfTheRewritesAndTheRestore) {
+    struct Case {
+        int variant;
+        std::vector<TMRZCStepKind> steps;
+        std::vector<uint16_t> last;  ///< the registers of the last step
+    };
+    const std::vector<Case> cases = {
+        // Stage pick-up: 3I0, ЗОП, АПВ and УРОВ off, each once per run.
+        {kMrzsVariant05L, {0}, {552, 553, 557, 558}},
+        {kMrzsVariant05L, {0, 1, 2}, {}},
+        // The acceleration on closing: the other stages and the accelerated stage off; the
+        // stage switches share one register.
+        {kMrzsVariant05L, {0, 7}, {550}},
+        // The reclose after stage 3: АПВ back on, stages 1 and 2 off.
+        {kMrzsVariant05L, {0, 23}, {557, 550}},
+        {kMrzsVariant05L, {28}, {550, 552, 557, 553}},
+        // MRZS-05M, firmware 5.1: 3I0 on register 106.
+        {kMrzsVariant05M, {0}, {106, 81}},
+        {kMrzsVariant05M, {12}, {75, 76, 81}},
+        // The reclose after stage 1 takes "АЧР / ЧАПВ" off input 5 once; kind 24 puts it back.
+        {kMrzsVariant05M, {21}, {256, 257, 258, 259, 260, 261, 106, 75, 76, 82, 83}},
+        {kMrzsVariant05M, {21, 22}, {75, 76, 82, 83}},
+        {kMrzsVariant05M, {21, 24}, {256, 257, 258, 259, 260, 261}},
+    };
+    for (const Case& c : cases) {
+        TObjMRZC o(c.variant);
+        o.VerProg = 0x0501;
+        o.EnabledMSZ = o.MSZ1 = o.MSZ2 = o.MSZ3 = o.PryscorenaMSZ2 = o.PryscorenaMSZ2_KZ = true;
+        o.NZZ = o.On3I0 = o.On3U0 = o.ZOP = o.ZOPOn = o.PRVV = o.PRVVOn = true;
+        o.APV = o.APVOn = o.PuskMSZ1 = o.PuskMSZ2 = true;
+        if (c.variant == kMrzsVariant05M) o.ReleIn[4].Functions[3] = true;  // "АЧР / ЧАПВ"
+        TMrzsRunSwitches s;
+        s.Start(o);
+        std::vector<uint16_t> regs;
+        for (TMRZCStepKind k : c.steps) regs = MrzsPrepareStep(o, s, k, true);
+        EXPECT_EQ(regs, c.last) << c.variant << " " << c.steps.back();
+        const std::vector<uint16_t> restore = MrzsRestoreSwitches(o, s, true);
+        EXPECT_EQ(MrzsSwitchesOf(o), s.Saved);
+        EXPECT_TRUE(o.ReleIn[4].Functions.size() < 4 || c.variant == kMrzsVariant05L ||
+                    o.ReleIn[4].Functions[3]);
+        EXPECT_EQ(restore.front(), c.variant == kMrzsVariant05L ? 560 : 75);
+    }
+}

@@ -1,0 +1,815 @@
+#include "testsys/modules/mrzs/MrzsRun.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphlib/core/NumericUtils.h"
+#include "graphlib/core/TextUtils.h"
+#include "platform/MessageService.h"
+#include "testsys/modules/mrzs/MrzsExchange.h"
+#include "testsys/modules/mrzs/ObjMRZC.h"
+#include "testsys/modules/relays/OvercurrentRun.h"
+#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/ModbusChain.h"
+#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/Settings.h"
+
+namespace {
+
+constexpr int kStepTimerMs = 30;
+constexpr int kBlinkShownMs = 400;
+constexpr int kBlinkBlankMs = 100;
+constexpr int kRestorePollMs = 10;
+constexpr const char* kStart = "Старт";
+constexpr const char* kStop = "Стоп";
+/// The longest pause waited between steps, s.
+constexpr double kMaxPause = 1000;
+
+bool IsReturnKind(TMRZCStepKind k) {
+    return k == 1 || k == 3 || k == 5 || k == 13 || k == 15;
+}
+bool IsTwoPhaseKind(TMRZCStepKind k) {
+    return (k >= 21 && k <= 24) || (k >= 29 && k <= 36);
+}
+bool IsZOPKind(TMRZCStepKind k) {
+    return k >= 25 && k <= 27;
+}
+/// The kinds that hold their output fixed (no ramp tick).
+bool IsFixedKind(TMRZCStepKind k) {
+    return k == 6 || k == 9 || k == 10 || (k >= 17 && k <= 24) || k == 26 || k == 27 ||
+           (k >= 29 && k <= 38);
+}
+double R5(double x) {
+    return RoundToDigits(x, 5);
+}
+
+}  // namespace
+
+std::string MrzsRestoreFailedText(const std::vector<std::string>& stillOff) {
+    std::string text =
+        "Уставки устройства не восстановлены после проверки! Устройство может остаться с "
+        "отключёнными функциями";
+    if (!stillOff.empty()) {
+        text += ": ";
+        for (size_t k = 0; k < stillOff.size(); ++k) text += (k ? ", " : "") + stillOff[k];
+    }
+    return text + ". Запишите уставки в устройство командой \"Записать\".";
+}
+
+TMrzsRun::TMrzsRun(TObjMRZC& object, TMrzsExchange& exchange, TMrzsPlanGrids& grids,
+                   TOvercurrentRun& points, TMrzsRunView& view)
+    : tmTimePn(kStepTimerMs),
+      tmBlincBt(kBlinkShownMs),
+      o_(object),
+      exchange_(exchange),
+      grids_(grids),
+      points_(points),
+      view_(view),
+      restoreTimer_(kRestorePollMs) {
+    tmTimePn.OnTimer = [this] { tmTimePnTimer(); };
+    tmBlincBt.OnTimer = [this] {
+        const bool shown = tmBlincBt.Interval() == kBlinkShownMs;
+        view_.ShowStartCaption(shown ? "" : kStop, true);
+        tmBlincBt.SetInterval(shown ? kBlinkBlankMs : kBlinkShownMs);
+    };
+    restoreTimer_.OnTimer = [this] { RestoreTick(); };
+    exchange_.SetRunTimer(&tmBlincBt);
+    exchange_.OnRunWritten = [this](uint8_t first) { BeginStep(first != 0); };
+    exchange_.OnRunFailed = [this](int code) { EndRun(code); };
+    exchange_.OnSequenceEnd = [this](bool failed) {
+        if (restoring_) RestoreEnded(failed);
+    };
+}
+
+TMrzsRun::~TMrzsRun() {
+    *alive_ = false;
+    tmTimePn.SetEnabled(false);
+    tmBlincBt.SetEnabled(false);
+    restoreTimer_.SetEnabled(false);
+    exchange_.SetRunTimer(nullptr);
+    exchange_.OnRunWritten = nullptr;
+    exchange_.OnRunFailed = nullptr;
+    exchange_.OnSequenceEnd = nullptr;
+    if (handlersInstalled_) RemoveLinkHandlers();
+}
+
+double TMrzsRun::Now() const {
+    return static_cast<double>(AppLoop().NowMs()) / 1000.0;
+}
+
+// ---- the link -----------------------------------------------------------------------------------
+
+void TMrzsRun::InstallLinkHandlers() {
+    if (!DataModuleCom) return;
+    TDataModuleCom& link = *DataModuleCom;
+    link.OnBinaryInputEvents = [this] { RecordBinaryInputEvents(); };
+    link.OnRegimeAbort = [this] { AbortRun(); };
+    link.OnRunReset = [this] { ResetStartButton(); };
+    link.OnBinaryInputState = nullptr;
+    link.OnRegimeEnd = nullptr;
+    link.OnRunTime = nullptr;
+    link.OnRegimeStart = nullptr;
+    handlersInstalled_ = true;
+}
+
+void TMrzsRun::RemoveLinkHandlers() {
+    handlersInstalled_ = false;
+    if (!DataModuleCom) return;
+    TDataModuleCom& link = *DataModuleCom;
+    link.OnBinaryInputEvents = nullptr;
+    link.OnRegimeAbort = nullptr;
+    link.OnRunReset = nullptr;
+    link.OnBinaryOutputState = nullptr;
+}
+
+double TMrzsRun::StepStartBefore(double time) {
+    const TDataModuleCom* link = DataModuleCom;
+    if (!link || link->OutputStepsAC.empty()) return 0;
+    const auto& steps = link->OutputStepsAC;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        if (it->StartTime >= 0 && it->StartTime <= time) return it->StartTime;
+    return std::max(steps.front().StartTime, 0.0);
+}
+
+void TMrzsRun::RecordBinaryInputEvents() {
+    const TDataModuleCom* link = DataModuleCom;
+    if (!link || !link->DeviceRunning || StepBusy || !Running) return;
+    for (const TBinaryInputEvent& e : link->BinaryInputEvents) {
+        if (e.Input < 0 || e.Input >= TTripContact::kContactCount) continue;
+        TTrip t;
+        t.State = e.State >= 1 ? 1 : 0;
+        t.Time = t.RelTime = link->BinaryInputEventTime;
+        o_.Trips.TripsIn[size_t(e.Input)].push_back(t);
+    }
+}
+
+void TMrzsRun::SetTesterOutput(int output, int state) {
+    if (output < 0 || output >= 8) return;
+    TContact& c = o_.Config.BinaryOut[size_t(output)];
+    c.Enabled = true;
+    c.State = c.Present = state ? 1 : 0;
+    o_.Config.UpdateBinaryOutputConfig();
+}
+
+// ---- starting -----------------------------------------------------------------------------------
+
+bool TMrzsRun::StartScenario(int count) {
+    if (Running || count <= 0) return false;
+    ScenarioMode = true;
+    ObjectIndex = 0;
+    ObjectCount = count;
+    if (Start()) return true;
+    ScenarioMode = false;
+    return false;
+}
+
+bool TMrzsRun::Start() {
+    if (Running) {
+        EndRun(0);
+        return false;
+    }
+    if (exchange_.Busy() || !exchange_.StatusText().empty() || Restoring()) {
+        ShowError(kMrzsUpdatingText);
+        return false;
+    }
+    if (exchange_.PortFailed()) {
+        ShowError(kMrzsNoPortText);
+        return false;
+    }
+    TDataModuleCom* link = DataModuleCom;
+    if (!link || link->PortUnusable || !link->Connected) {
+        ShowWarning(kNoLinkText);
+        return false;
+    }
+    if (ScenarioMode) {
+        if (!LoadScenarioObject || !LoadScenarioObject(ObjectIndex)) return false;
+        view_.ShowObjectNumber(std::to_string(ObjectIndex + 1));
+    } else {
+        view_.ShowObjectNumber("");
+    }
+
+    Switches.Start(o_);
+    Stopped = false;
+    StepBusy = false;
+    Completed = false;
+    relayTouched_ = false;
+    BlockingOutput = StartOutput = -1;
+    PreviousKind = -1;
+    o_.StepNumber = 0;
+    o_.StepCount = o_.CountPlannedSteps();
+    SelectStepWithFaultType(false);
+    if (!SkipEmptyTimeCharacteristic() || o_.StepKind < 0) {
+        if (o_.FaultType == 7) o_.FaultType = o_.SavedTypKZ;
+        return false;  // nothing the plan gives can run
+    }
+    view_.ShowStepKindPage(o_.StepKind);
+    o_.Trips.ClearTrips();
+    TripTime = 0;
+    o_.Tripped = false;
+    StepTimeLimit = o_.GetStepTime();
+    stepStart_ = Now();
+
+    Running = true;
+    PagesUnlocked = false;
+    view_.EnableRunControls(false);
+    view_.ShowStartCaption(kStop, true);
+    link->StopSent = false;
+    link->RegimeActive = true;
+    link->DeviceRunning = true;
+    link->ComTimer.SetEnabled(false);
+    link->ArmWatchdog();
+    tmBlincBt.SetInterval(kBlinkShownMs);
+    tmBlincBt.SetEnabled(true);
+    PrepareDeviceForStep(true);
+    return true;
+}
+
+void TMrzsRun::SelectStepWithFaultType(bool restoreAfter) {
+    if (restoreAfter && IsZOPKind(PreviousKind)) o_.FaultType = o_.SavedTypKZ;
+    o_.SelectStep();
+    if (IsZOPKind(o_.StepKind)) {
+        o_.SavedTypKZ = o_.FaultType;
+        o_.FaultType = 7;  // negative sequence
+    }
+}
+
+bool TMrzsRun::SkipEmptyTimeCharacteristic() {
+    while (o_.StepKind == 6 && o_.Points.empty()) {
+        if (o_.StepNumber >= o_.StepCount - 1) return false;
+        ++o_.StepNumber;
+        const TMRZCStepKind was = PreviousKind;
+        PreviousKind = 6;
+        SelectStepWithFaultType(true);
+        PreviousKind = was;
+    }
+    return true;
+}
+
+// ---- preparing and beginning a step -------------------------------------------------------------
+
+void TMrzsRun::PrepareDeviceForStep(bool first) {
+    if (Stopped) return;
+    const bool firmware51 = IsRelayVersion51(o_.FirmwareText());
+    std::vector<uint16_t> queue;
+    if (MrzsStepRewritesRelay(o_.Variant, o_.StepKind)) {
+        exchange_.SetStatusText(kMrzsChangingSettingsText);
+        queue = MrzsPrepareStep(o_, Switches, o_.StepKind, firmware51);
+    }
+    if (queue.empty()) {
+        exchange_.SetStatusText("");
+        BeginStep(first);
+        return;
+    }
+    relayTouched_ = true;
+    if (!exchange_.StartQueuedWrite(queue, first ? 1 : 0)) {
+        // Nothing went out: the relay line is not usable or a value does not fit.
+        exchange_.SetStatusText("");
+        EndRun(0);
+    }
+}
+
+void TMrzsRun::ShowValue() {
+    std::string prefix, unit;
+    o_.GetStepValuePrefix(prefix);
+    o_.GetStepValueUnit(unit);
+    view_.ShowStepValue(prefix, FormatFixed(o_.ValueNow, 3), unit, true);
+}
+
+void TMrzsRun::SendFault(bool live) {
+    ShowValue();
+    o_.BuildFaultDiagram();
+    o_.FaultRegime.SendOutputs(live);
+}
+
+void TMrzsRun::DriveBlockingOutput() {
+    TOpenArrayInt outputs;
+    o_.GetDrivenOutputs(outputs);
+    BlockingOutput = outputs.empty() ? -1 : outputs.front();
+    if (BlockingOutput >= 0) SetTesterOutput(BlockingOutput, 1);
+    StepBusy = false;
+}
+
+bool TMrzsRun::Pause(double seconds) {
+    const auto alive = alive_;
+    const double ms = std::isfinite(seconds) ? std::clamp(seconds, 0.0, kMaxPause) * 1000 : 0;
+    AppLoop().Delay(static_cast<unsigned>(std::lround(ms)));
+    return *alive && !Stopped;
+}
+
+void TMrzsRun::BeginStep(bool first) {
+    if (Stopped || !Running) return;
+    StepBusy = false;
+    // The step's clock starts now, after the relay was prepared.
+    stepStart_ = Now();
+    stepElapsed_ = 0;
+    if (first) {
+        runStart_ = stepStart_;
+        tmTimePn.SetEnabled(true);
+    }
+    exchange_.SetStatusText("");
+    std::string name;
+    o_.GetStepName(name);
+    exchange_.SetStatusText(name);
+    o_.ValueBegin = 0;
+    const auto orElse = [](double x, double y) { return x > 0 ? x : y; };
+    const TMRZCStepKind k = o_.StepKind;
+    switch (k) {
+        case 0:
+            o_.ValueEnd = 1.2 * o_.Iust1;
+            break;
+        case 2:
+            o_.ValueEnd = 1.2 * o_.Iust2;
+            break;
+        case 4:
+            o_.ValueEnd = 1.2 * o_.Iust3;
+            break;
+        case 6: {
+            o_.CurrentPoint = first || PreviousKind != 6 ? 0 : o_.CurrentPoint + 1;
+            const double i = RoundToDigits(o_.Points[size_t(o_.CurrentPoint)].Current, 3);
+            o_.TestCurrent = i;
+            o_.ValueEnd = i;
+            view_.ShowPointStarted(o_.CurrentPoint);
+            break;
+        }
+        case 7:
+        case 37:
+            StepBusy = true;
+            o_.ValueEnd = 1.2 * orElse(o_.ITrip2, o_.Iust2);
+            DriveBlockingOutput();
+            break;
+        case 8:
+            o_.ValueEnd = 1.2 * orElse(o_.ITrip2, o_.Iust2);
+            break;
+        case 9:
+            StepBusy = true;
+            o_.ValueEnd = 1.2 * orElse(o_.ITrip1, o_.Iust1);
+            DriveBlockingOutput();
+            break;
+        case 10:
+            StepBusy = true;
+            o_.ValueEnd = 1.2 * orElse(o_.ITrip2, o_.Iust2);
+            DriveBlockingOutput();
+            break;
+        case 12:
+            o_.ValueEnd = 1.2 * o_.Iust3I0;
+            break;
+        case 14:
+            o_.ValueEnd = 1.2 * o_.Ust3U0;
+            break;
+        case 16:
+            StepBusy = true;
+            o_.SweepDir = 1;
+            break;
+        case 17:
+            o_.ValueEnd = 1.2 * orElse(o_.I0Trip, o_.Iust3I0);
+            break;
+        case 18:
+            o_.ValueEnd = 1.2 * orElse(o_.U0Trip, o_.Ust3U0);
+            break;
+        case 20:
+            StepBusy = true;
+            DriveBlockingOutput();
+            break;
+        case 21:
+        case 22:
+        case 23:
+        case 29:
+        case 30:
+        case 31:
+        case 33:
+        case 34:
+        case 35: {
+            o_.StepPhase = 1;
+            Phase1Time = Phase2Time = 0;
+            const int stage = k <= 23 ? k - 21 : (k - 29) % 4;
+            const double trips[3] = {o_.ITrip1, o_.ITrip2, o_.ITrip3};
+            const double sets[3] = {o_.Iust1, o_.Iust2, o_.Iust3};
+            o_.ValueEnd = 1.2 * orElse(trips[stage], sets[stage]);
+            break;
+        }
+        case 24: {
+            StepBusy = true;
+            o_.StepPhase = 1;
+            Phase1Time = Phase2Time = 0;
+            o_.ValueEnd = 0;
+            TOpenArrayInt outputs;
+            o_.GetDrivenOutputs(outputs);
+            StartOutput = outputs.empty() ? -1 : outputs.front();
+            break;
+        }
+        case 25:
+            o_.ValueEnd = 1.2 * o_.KustZOP;
+            break;
+        case 26:
+            o_.ValueEnd = 1.2 * orElse(o_.KTripZOP, o_.KustZOP);
+            break;
+        case 27:
+            StepBusy = true;
+            o_.ValueEnd = 1.2 * orElse(o_.KTripZOP, o_.KustZOP);
+            DriveBlockingOutput();
+            break;
+        case 28:
+            StepBusy = true;
+            o_.ValueEnd = 1.2 * o_.IustPRVV;
+            DriveBlockingOutput();
+            break;
+        case 32:
+        case 36: {
+            StepBusy = true;
+            o_.StepPhase = 1;
+            Phase1Time = Phase2Time = 0;
+            o_.ValueEnd = 1.2 * o_.IustPRVV;
+            TOpenArrayInt outputs;
+            o_.GetDrivenOutputs(outputs);
+            StartOutput = outputs.empty() ? -1 : outputs.front();
+            if (StartOutput >= 0) SetTesterOutput(StartOutput, 1);
+            StepBusy = false;
+            break;
+        }
+        case 38:
+            StepBusy = true;
+            o_.ValueEnd = 0;
+            DriveBlockingOutput();
+            break;
+        default:  // 1, 3, 5, 11, 13, 15, 19
+            break;
+    }
+    // The return steps go on from the level their pick-up step reached.
+    if (!IsReturnKind(k)) {
+        o_.SetStepOutput(false, 1, 0, 0);
+        SendFault(!first);
+    } else {
+        ShowValue();
+    }
+
+    if (k == 16) {
+        exchange_.SetStatusText(kMrzsPauseText);
+        if (!Pause(o_.TPauseStep)) return;
+        exchange_.SetStatusText(name);
+        o_.Trips.ClearTrips();
+        o_.Tripped = false;
+        StepBusy = false;
+    } else if (k == 24) {
+        if (StartOutput < 0) {
+            StepBusy = false;
+            return;
+        }
+        SetTesterOutput(StartOutput, 1);
+        exchange_.SetStatusText(kMrzsPauseText);
+        if (!Pause(o_.TPauseStep)) return;
+        exchange_.SetStatusText(name);
+        o_.Trips.ClearTrips();
+        o_.Tripped = false;
+        SetTesterOutput(StartOutput, 0);
+        StepBusy = false;
+    }
+}
+
+// ---- the step timer -----------------------------------------------------------------------------
+
+void TMrzsRun::CaptureTrip() {
+    if (StepBusy) return;
+    TOpenArrayInt watched;
+    o_.GetWatchedInputs(watched);
+    const TTripList* trips = nullptr;
+    for (int input : watched)
+        if (input >= 0 && input < TTripContact::kContactCount &&
+            !o_.Trips.TripsIn[size_t(input)].empty()) {
+            trips = &o_.Trips.TripsIn[size_t(input)];
+            break;
+        }
+    if (!trips) return;
+    if (o_.StepKind == 6) {
+        // The operate time counts from the test-set step that applied the point's current.
+        double start = 0;
+        if (const TDataModuleCom* link = DataModuleCom; link && !link->OutputStepsAC.empty()) {
+            start = link->OutputStepsAC.back().StartTime;
+            if (start < 0) return;  // not reported yet: wait
+        }
+        for (const TTrip& t : *trips)
+            if (t.Time > start) {
+                TripTime = t.Time - start;
+                o_.Tripped = true;
+                return;
+            }
+        return;
+    }
+    TripTime = trips->front().Time;
+    TripState = trips->front().State;
+    o_.Tripped = true;
+}
+
+void TMrzsRun::tmTimePnTimer() {
+    if (!Running) return;
+    const double previous = stepElapsed_;
+    stepElapsed_ = Now() - stepStart_;
+    const double dt = stepElapsed_ - previous;
+    view_.ShowElapsed(FormatFixed(Now() - runStart_, 3) + " c");
+    if (StepBusy) return;
+    CaptureTrip();
+    const TMRZCStepKind k = o_.StepKind;
+    const auto alive = alive_;
+
+    if (k == 16) {
+        if (o_.Tripped) {
+            StepBusy = true;
+            o_.Tripped = false;
+            const double angle = NormalizeAngle360(o_.ValueNow);
+            if (o_.PhiEvent1 == -1) {
+                o_.PhiEvent1 = angle;
+                o_.PhiEvent1Input = TripState;
+            } else if (o_.PhiEvent2 == -1) {
+                o_.PhiEvent2 = angle;
+                o_.PhiEvent2Input = TripState;
+            }
+            if (!Pause(1.0)) return;
+            o_.Trips.ClearTrips();
+            StepBusy = false;
+        } else if (o_.SweepDir == 1 && R5(o_.ValueNow) >= 360) {
+            StepBusy = true;
+            if (!StoreStepResult() && o_.StopOnMinusRes) {
+                EndRun(0);
+                return;
+            }
+            if (!*alive || Stopped) return;
+            o_.SweepDir = 2;
+            o_.PhiAccum = 0;
+            o_.SetStepOutput(true, 1, dt, stepElapsed_);
+            SendFault(true);
+            StepBusy = false;
+        } else if (o_.SweepDir != 2 || R5(o_.ValueNow) > 0) {
+            o_.SetStepOutput(true, 5, dt, stepElapsed_);
+            if (R5(o_.ValuePrev) != R5(o_.ValueNow)) SendFault(true);
+        } else {
+            StepBusy = true;
+            if (!StoreStepResult() && o_.StopOnMinusRes) {
+                EndRun(0);
+                return;
+            }
+            if (!*alive || Stopped) return;
+            FinishStep();
+        }
+        return;
+    }
+
+    if (o_.Tripped || stepElapsed_ >= StepTimeLimit) {
+        StepBusy = true;
+        if (!o_.Tripped) TripTime = 0;
+        if (o_.Tripped && IsTwoPhaseKind(k)) {
+            if (o_.StepPhase == 1) {
+                o_.Tripped = false;
+                Phase1Time = TripTime;
+                TripTime = 0;
+                o_.Trips.ClearTrips();
+                o_.StepPhase = 2;
+                StepBusy = false;
+                if (k >= 21 && k <= 23) {  // the breaker opened: the current goes
+                    o_.SetStepOutput(false, 2, 0, 0);
+                    SendFault(true);
+                }
+                return;
+            }
+            if (k >= 21 && k <= 23)
+                Phase2Time = TripTime - StepStartBefore(TripTime);
+            else
+                Phase2Time = TripTime;
+            if ((k == 24 || k == 32 || k == 36) && StartOutput >= 0) {
+                SetTesterOutput(StartOutput, 0);
+                StartOutput = -1;
+            }
+        }
+        if ((k == 7 || k == 9 || k == 10 || k == 20 || k == 27 || k == 28 || k == 37 || k == 38) &&
+            BlockingOutput >= 0) {
+            SetTesterOutput(BlockingOutput, 0);
+            BlockingOutput = -1;
+        }
+        bool passed = true;
+        if (k == 6) {
+            points_.SingleMode = 0;
+            points_.MeasuredTime = o_.Tripped ? TripTime : 0;
+            points_.TrippedBeforeFault = false;
+            passed = points_.StorePointResult();
+        } else {
+            passed = StoreStepResult();
+        }
+        if (!*alive || Stopped) return;
+        if (!passed && o_.StopOnMinusRes) {
+            EndRun(0);
+            return;
+        }
+        FinishStep();
+        return;
+    }
+
+    // A ramp tick: the output moves by the tick's length.
+    if (!IsFixedKind(k)) {
+        o_.SetStepOutput(false, 5, dt, stepElapsed_);
+        if (R5(o_.ValuePrev) != R5(o_.ValueNow)) SendFault(true);
+    }
+}
+
+void TMrzsRun::FinishStep() {
+    const bool lastPoint =
+        o_.StepKind != 6 || o_.CurrentPoint + 1 >= static_cast<int>(o_.Points.size());
+    if (o_.StepNumber + 1 >= o_.StepCount && lastPoint) {
+        RunToEnd();
+        return;
+    }
+    EndStep();
+}
+
+bool TMrzsRun::StoreStepResult() {
+    TMrzsStepMeasurement m;
+    m.Tripped = TripTime > 0;
+    m.OperateTime = TripTime - StepStartBefore(TripTime);
+    m.Phase1Time = Phase1Time;
+    m.Phase2Time = Phase2Time;
+    StoreMrzsStepResult(o_, m);
+    o_.HasResults = true;
+    const bool passed = EvaluateMrzsResults(grids_, o_, DeviceRangeTable.UMaxAC);
+    view_.ShowResults();
+    return passed;
+}
+
+// ---- ending a step and the run ------------------------------------------------------------------
+
+void TMrzsRun::EndStep() {
+    const TMRZCStepKind k = o_.StepKind;
+    PreviousKind = k;
+    if (k == 0 || k == 2 || k == 4 || k == 12 || k == 14)
+        o_.SetStepOutput(false, 4, 0, 0);  // the return step starts from here
+    else if (k != 11 && k != 24)
+        o_.SetStepOutput(false, 2, 0, 0);
+    SendFault(true);
+
+    exchange_.SetStatusText(kMrzsPauseText);
+    double pause = o_.TPauseStep;
+    if (k == 6)
+        pause = o_.PauseTime;
+    else if (k >= 21 && k <= 24)
+        pause = o_.TPauseStep + std::max(o_.TBlockAPV1, o_.TBlockAPV2);
+    if (!Pause(pause)) return;
+
+    const bool pointsLeft = k == 6 && o_.CurrentPoint + 1 < static_cast<int>(o_.Points.size());
+    if (!pointsLeft) {
+        if (k == 6) view_.HidePointMarker();
+        ++o_.StepNumber;
+        SelectStepWithFaultType(true);
+        if (o_.StepKind == 6 && o_.Points.empty()) {
+            if (!SkipEmptyTimeCharacteristic()) {
+                RunToEnd();
+                return;
+            }
+        }
+    }
+    view_.ShowStepKindPage(o_.StepKind);
+    o_.Trips.ClearTrips();
+    StepTimeLimit = o_.GetStepTime();
+    TripTime = 0;
+    o_.Tripped = false;
+    stepStart_ = Now();
+    stepElapsed_ = 0;
+    PrepareDeviceForStep(false);
+}
+
+void TMrzsRun::RunToEnd() {
+    EndRun(1);
+}
+
+void TMrzsRun::AbortRun() {
+    if (Running) EndRun(0);
+}
+
+void TMrzsRun::ResetStartButton() {
+    if (Running) {
+        // The test set dropped the run: nothing more comes from it.
+        EndRun(0);
+        return;
+    }
+    tmBlincBt.SetEnabled(false);
+    tmTimePn.SetEnabled(false);
+    view_.ShowStartCaption(kStart, false);
+    view_.ShowElapsed("");
+}
+
+void TMrzsRun::EndRun(int code) {
+    if (!Running) return;
+    const bool scenario = ScenarioMode;
+    Stopped = true;
+    Running = false;
+    Completed = code == 1;
+    tmBlincBt.SetEnabled(false);
+    tmTimePn.SetEnabled(false);
+
+    if (TDataModuleCom* link = DataModuleCom) {
+        if (!link->PortUnusable) {
+            link->StopSent = true;
+            try {
+                link->SendByte(CmdStop);
+            } catch (const SerialPortError&) {
+            }
+        }
+        link->DeviceRunning = false;
+        link->RegimeActive = false;
+        link->SetOutputKind(0);
+        link->ComTimer.SetEnabled(true);
+        link->TimerControlConnectInActiveRegim.SetEnabled(false);
+    }
+    // No tester output stays on.
+    for (int* output : {&BlockingOutput, &StartOutput})
+        if (*output >= 0) {
+            SetTesterOutput(*output, 0);
+            *output = -1;
+        }
+    if (o_.FaultType == 7) o_.FaultType = o_.SavedTypKZ;
+
+    PagesUnlocked = true;
+    StepBusy = false;
+    exchange_.SetStatusText("");
+    view_.EnableRunControls(true);
+    view_.ShowObjectNumber("");
+    view_.ShowStepValue("", "", "", false);
+    view_.ShowStartCaption(kStart, false);
+    if (o_.StepKind == 6) view_.HidePointMarker();
+    view_.ShowElapsed("");
+
+    // The relay gets its switches back.
+    const bool firmware51 = IsRelayVersion51(o_.FirmwareText());
+    std::vector<std::string> stillOff = Switches.StillOff();
+    std::vector<uint16_t> registers = MrzsRestoreSwitches(o_, Switches, firmware51);
+    view_.ShowSwitches();
+    if (relayTouched_) StartRestore(std::move(registers), std::move(stillOff));
+
+    if (scenario) {
+        if (code == 1 && AddObjectProtocol) AddObjectProtocol(ObjectIndex);
+        if (code == 1 && ObjectIndex + 1 < ObjectCount) {
+            ++ObjectIndex;
+            continueScenario_ = true;
+            if (!Restoring()) restoreTimer_.SetEnabled(true);  // starts it once idle
+        } else {
+            ScenarioMode = false;
+            if (OnScenarioEnd) OnScenarioEnd(code == 1);
+        }
+    }
+}
+
+// ---- the restore of the relay and the scenario's next object ------------------------------------
+
+void TMrzsRun::StartRestore(std::vector<uint16_t> registers, std::vector<std::string> stillOff) {
+    restoreQueue_ = std::move(registers);
+    restoreNames_ = std::move(stillOff);
+    restorePending_ = true;
+    exchange_.SetStatusText(kMrzsRestoringSettingsText);
+    restoreTimer_.SetEnabled(true);
+    RestoreTick();
+}
+
+void TMrzsRun::RestoreTick() {
+    if (exchange_.Busy()) return;  // a sequence of the run still ends
+    if (restorePending_) {
+        restorePending_ = false;
+        exchange_.SetStatusText(kMrzsRestoringSettingsText);
+        if (exchange_.StartQueuedWrite(restoreQueue_, 0)) {
+            restoring_ = true;
+            return;
+        }
+        restoreTimer_.SetEnabled(false);
+        exchange_.SetStatusText("");
+        ShowError(MrzsRestoreFailedText(restoreNames_));
+        if (continueScenario_) {
+            continueScenario_ = false;
+            ScenarioMode = false;
+            if (OnScenarioEnd) OnScenarioEnd(false);
+        }
+        return;
+    }
+    if (restoring_) return;
+    restoreTimer_.SetEnabled(false);
+    if (continueScenario_) ContinueScenario();
+}
+
+void TMrzsRun::RestoreEnded(bool failed) {
+    restoring_ = false;
+    if (failed) {
+        restoreTimer_.SetEnabled(false);
+        exchange_.SetStatusText("");
+        ShowError(MrzsRestoreFailedText(restoreNames_));
+        if (continueScenario_) {
+            continueScenario_ = false;
+            ScenarioMode = false;
+            if (OnScenarioEnd) OnScenarioEnd(false);
+        }
+        return;
+    }
+    // The link clears the current action after this; the next object starts once it did.
+    if (continueScenario_) restoreTimer_.SetEnabled(true);
+}
+
+void TMrzsRun::ContinueScenario() {
+    continueScenario_ = false;
+    exchange_.SetStatusText("");
+    if (!Start()) {
+        ScenarioMode = false;
+        if (OnScenarioEnd) OnScenarioEnd(false);
+    }
+}

@@ -1,0 +1,182 @@
+#pragma once
+// The automatic test of an MRZS relay: step by step through the object's test plan, it first
+// rewrites the relay's own protection switches over the relay line so that only the
+// protection under test can act (MrzsStepRules.h), then lets the test set put out the step's
+// fault quantity (a current, a voltage or an angle, ramped or fixed) through the object's
+// fault regime, drives the relay's binary inputs through the test set's binary outputs where
+// the step needs it, watches the relay's outputs on the test set's binary inputs, measures
+// the value or the time at which the watched output changed, stores and judges it
+// (MrzsStepStore.h, MrzsPlanGrids.h) and pauses before the next step. At the end it stops the
+// test set and writes the relay's noted switches back; a restore that does not reach the relay
+// is reported loudly, with the functions the relay may still have switched off.
+//
+// A 30 ms step timer paces it; pauses are waited inside the run while events go on, and a
+// busy flag makes the timer ticks and the binary-input recorder return meanwhile. A scenario
+// runs it over a list of object files, one after the other, each ending with its protocol.
+//
+// Times: the test set's times (s from its launch) for trips; the loop's clock for the step
+// and run clocks.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/EventLoop.h"
+#include "testsys/modules/mrzs/MrzsPlanGrids.h"
+#include "testsys/modules/mrzs/MrzsStepRules.h"
+#include "testsys/modules/mrzs/MrzsStepStore.h"
+
+class TMrzsExchange;
+class TObjMRZC;
+class TOvercurrentRun;
+
+/// Texts of the run.
+inline constexpr const char* kMrzsChangingSettingsText = "Изменение уставок устройства";
+inline constexpr const char* kMrzsRestoringSettingsText = "Обновление уставок устройства";
+inline constexpr const char* kMrzsPauseText = "Пауза";
+/// The message of a restore that did not reach the relay, with the functions it names.
+std::string MrzsRestoreFailedText(const std::vector<std::string>& stillOff);
+
+/// What a run changes in its window.
+class TMrzsRunView {
+public:
+    virtual ~TMrzsRunView() = default;
+    /// A run starts (false) or ends (true): the main window, the page changes, the groups of
+    /// the test page and the device menu.
+    virtual void EnableRunControls(bool enabled) = 0;
+    /// The Start button's caption, drawn red while a run goes.
+    virtual void ShowStartCaption(const std::string& caption, bool red) = 0;
+    /// The elapsed-time panel.
+    virtual void ShowElapsed(const std::string& text) = 0;
+    /// The step's value read-out: prefix ("I="), value, unit; hidden when visible is false.
+    virtual void ShowStepValue(const std::string& prefix, const std::string& value,
+                               const std::string& unit, bool visible) = 0;
+    /// The test sub-page of a step kind.
+    virtual void ShowStepKindPage(TMRZCStepKind kind) = 0;
+    /// The scenario's object number ("" outside a scenario).
+    virtual void ShowObjectNumber(const std::string& text) = 0;
+    /// A test point of the time characteristic starts (grid row, test current, markers).
+    virtual void ShowPointStarted(int index) = 0;
+    /// The selected-point marker of the preview goes.
+    virtual void HidePointMarker() = 0;
+    /// The result grids were refreshed.
+    virtual void ShowResults() = 0;
+    /// The object's switches were put back: the check boxes follow.
+    virtual void ShowSwitches() = 0;
+};
+
+class TMrzsRun {
+public:
+    /// Everything is the window's: the object, its exchange with the relay, the plan grids, the
+    /// overcurrent run of the test points and the view.
+    TMrzsRun(TObjMRZC& object, TMrzsExchange& exchange, TMrzsPlanGrids& grids,
+             TOvercurrentRun& points, TMrzsRunView& view);
+    ~TMrzsRun();
+    TMrzsRun(const TMrzsRun&) = delete;
+    TMrzsRun& operator=(const TMrzsRun&) = delete;
+
+    // ---- state ----
+    bool Running = false;
+    bool Stopped = false;                   ///< EndRun was called; tested after every pause
+    bool StepBusy = false;                  ///< a step is being evaluated or paused
+    bool PagesUnlocked = true;              ///< the page controls may change page
+    double TripTime = 0;                    ///< [s] of the captured trip; 0 none
+    int TripState = 0;                      ///< state of that trip (the direction organ)
+    double StepTimeLimit = 0;               ///< [s]
+    double Phase1Time = 0, Phase2Time = 0;  ///< [s] of a two-phase step
+    int BlockingOutput = -1;                ///< tester output of a blocking step; -1 none
+    int StartOutput = -1;  ///< tester output of the АЧР and breaker-failure steps; -1 none
+    TMRZCStepKind PreviousKind = -1;
+    TMrzsRunSwitches Switches;
+    /// The last run ended with every step done (EndRun with 1).
+    bool Completed = false;
+    /// A restore of the relay's switches is waiting for the line or running.
+    bool Restoring() const { return restorePending_ || restoring_; }
+
+    Timer tmTimePn;   ///< 30 ms step timer
+    Timer tmBlincBt;  ///< 400 ms: blinks the Start button; on while a run goes
+
+    // ---- scenario ----
+    bool ScenarioMode = false;
+    int ObjectIndex = 0;
+    int ObjectCount = 0;
+    /// Loads the list's object at the index into the window; false when it cannot be tested.
+    std::function<bool(int index)> LoadScenarioObject;
+    /// Adds the protocol pages of the object at the index.
+    std::function<void(int index)> AddObjectProtocol;
+    /// The scenario ended (completed: every object ran to its end).
+    std::function<void(bool completed)> OnScenarioEnd;
+
+    // ---- commands ----
+    /// The Start button: ends a running run; otherwise starts one on the open object (or the
+    /// scenario's next object). True when a run started.
+    bool Start();
+    /// Starts the scenario over `count` list objects from the first.
+    bool StartScenario(int count);
+    /// Ends the run: the test set stopped, tester outputs off, the switches written back.
+    /// Code 1: the last step was done; 0: a stop, a failure or an abort.
+    void EndRun(int code);
+    /// The link's regime abort.
+    void AbortRun();
+    /// The test set reset its run: a run going ends; otherwise the Start button comes back.
+    void ResetStartButton();
+
+    // ---- the steps (public for the window's tests) ----
+    void PrepareDeviceForStep(bool first);
+    void BeginStep(bool first);
+    void tmTimePnTimer();
+    void CaptureTrip();
+    void EndStep();
+    /// The link's binary-input events become trips of the object while a step watches.
+    void RecordBinaryInputEvents();
+    /// A tester binary output 0..7 switched on (1) or off (0) at once.
+    void SetTesterOutput(int output, int state);
+    /// Stores and judges the step; false when a judged result failed.
+    bool StoreStepResult();
+
+    /// The link's hooks of the run (binary-input events, regime abort, run reset) and its
+    /// other run events cleared.
+    void InstallLinkHandlers();
+    void RemoveLinkHandlers();
+
+    /// [s] the start of the last test-set output step that began not later than `time`; the
+    /// first step's start when none did; 0 without steps.
+    static double StepStartBefore(double time);
+
+private:
+    void ShowValue();
+    void SendFault(bool live);
+    void SelectStepWithFaultType(bool restoreAfter);
+    bool SkipEmptyTimeCharacteristic();
+    void DriveBlockingOutput();
+    void FinishStep();
+    void RunToEnd();
+    void StartRestore(std::vector<uint16_t> registers, std::vector<std::string> stillOff);
+    void RestoreTick();
+    void RestoreEnded(bool failed);
+    void ContinueScenario();
+    bool Pause(double seconds);
+    double Now() const;
+
+    TObjMRZC& o_;
+    TMrzsExchange& exchange_;
+    TMrzsPlanGrids& grids_;
+    TOvercurrentRun& points_;
+    TMrzsRunView& view_;
+
+    double runStart_ = 0, stepStart_ = 0;  // [s] of the loop's clock
+    double stepElapsed_ = 0;               // [s]
+    bool relayTouched_ = false;            // a step wrote to the relay in this run
+    bool handlersInstalled_ = false;
+
+    // the restore of the relay's switches
+    Timer restoreTimer_;
+    std::vector<uint16_t> restoreQueue_;
+    std::vector<std::string> restoreNames_;
+    bool restorePending_ = false;
+    bool restoring_ = false;
+    bool continueScenario_ = false;
+
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

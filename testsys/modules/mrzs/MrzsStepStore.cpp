@@ -1,0 +1,169 @@
+#include "testsys/modules/mrzs/MrzsStepStore.h"
+
+#include "testsys/modules/mrzs/ObjMRZC.h"
+
+namespace {
+
+/// A measured value, or -1 when the step ended without a trip.
+double Measured(bool tripped, double value) {
+    return tripped ? value : -1;
+}
+
+/// The return ratio, or 0 while either value is missing.
+double Ratio(double ret, double trip) {
+    return ret > 0 && trip > 0 ? ret / trip : 0;
+}
+
+/// A pick-up: stored, and the return ramp starts from 1.2 x it.
+void PickUp(TObjMRZC& o, double& field, bool tripped) {
+    field = Measured(tripped, o.ValueNow);
+    if (field > 0) o.ValueEnd = 1.2 * field;
+}
+
+double TwoPhase(const TMrzsStepMeasurement& m) {
+    return m.Phase1Time > 0 && m.Phase2Time > 0 ? m.Phase2Time - m.Phase1Time : -1;
+}
+
+void StoreSweep(TObjMRZC& o) {
+    double& trip = o.SweepDir == 1 ? o.PhiTrip1 : o.PhiTrip2;
+    double& ret = o.SweepDir == 1 ? o.PhiReturn1 : o.PhiReturn2;
+    if (o.PhiEvent1 != -1 && o.PhiEvent2 != -1) {
+        if (o.PhiEvent1Input != 0) {  // the watched output closed first
+            trip = o.PhiEvent1;
+            if (o.PhiEvent2Input != o.PhiEvent1Input) ret = o.PhiEvent2;
+        } else {
+            ret = o.PhiEvent1;
+            if (o.PhiEvent2Input != o.PhiEvent1Input) trip = o.PhiEvent2;
+        }
+    }
+    if (trip == -1) trip = -2;
+    if (ret == -1) ret = -2;
+}
+
+}  // namespace
+
+void StoreMrzsStepResult(TObjMRZC& o, const TMrzsStepMeasurement& m) {
+    const bool t = m.Tripped;
+    const double operate = Measured(t, m.OperateTime);
+    switch (o.StepKind) {
+        case 0:
+            PickUp(o, o.ITrip1, t);
+            break;
+        case 2:
+            PickUp(o, o.ITrip2, t);
+            break;
+        case 4:
+            PickUp(o, o.ITrip3, t);
+            break;
+        case 1:
+            o.IReturn1 = Measured(t, o.ValueNow);
+            o.KReturn1 = Ratio(o.IReturn1, o.ITrip1);
+            break;
+        case 3:
+            o.IReturn2 = Measured(t, o.ValueNow);
+            o.KReturn2 = Ratio(o.IReturn2, o.ITrip2);
+            break;
+        case 5:
+            o.IReturn3 = Measured(t, o.ValueNow);
+            o.KReturn3 = Ratio(o.IReturn3, o.ITrip3);
+            break;
+        case 7:
+            o.TTripPryscorena_KZ = operate;
+            break;
+        case 8:
+            o.TTripPryscorena = operate;
+            break;
+        // The blocked protection must not operate.
+        case 9:
+            o.BlockMSZ1Res = t ? mrFailed : mrPassed;
+            break;
+        case 10:
+            o.BlockMSZ2Res = t ? mrFailed : mrPassed;
+            break;
+        case 20:
+            o.BlockNZZRes = t ? mrFailed : mrPassed;
+            break;
+        case 27:
+            o.BlockZOPRes = t ? mrFailed : mrPassed;
+            break;
+        // The relay must signal the block on its watched output.
+        case 37:
+            o.BlockPryscorMSZRes = t ? mrPassed : mrFailed;
+            break;
+        case 38:
+            o.BlockAPVRes = t ? mrPassed : mrFailed;
+            break;
+        case 12:
+            PickUp(o, o.I0Trip, t);
+            break;
+        case 13:
+            o.I0Return = Measured(t, o.ValueNow);
+            o.KpI0 = Ratio(o.I0Return, o.I0Trip);
+            break;
+        case 14:
+            PickUp(o, o.U0Trip, t);
+            break;
+        case 15:
+            o.U0Return = Measured(t, o.ValueNow);
+            o.KpU0 = Ratio(o.U0Return, o.U0Trip);
+            break;
+        case 16:
+            StoreSweep(o);
+            break;
+        case 17:
+            o.TTrip3I0 = operate;
+            break;
+        case 18:
+            o.TTrip3U0 = operate;
+            break;
+        case 19:
+            o.TTripNZ = operate;
+            break;
+        case 21:
+        case 22:
+        case 23: {
+            // The reclose time was measured from the test-set step that removed the current.
+            const double v = m.Phase1Time > 0 && m.Phase2Time > 0 ? m.Phase2Time : -1;
+            (o.StepKind == 21 ? o.TTripAPV1 : o.StepKind == 22 ? o.TTripAPV2 : o.TTripAPV3) = v;
+            break;
+        }
+        case 24:
+            o.TTripAPV_ACHR = TwoPhase(m);
+            break;
+        case 25:
+            o.KTripZOP = Measured(t, o.ValueNow);
+            break;
+        case 26:
+            o.TTripZOP = operate;
+            break;
+        case 28:
+            o.ITripPRVV = Measured(t, o.ValueNow);
+            break;
+        case 29:
+            o.TTripPRVV1_MSZ1 = TwoPhase(m);
+            break;
+        case 30:
+            o.TTripPRVV1_MSZ2 = TwoPhase(m);
+            break;
+        case 31:
+            o.TTripPRVV1_MSZ3 = TwoPhase(m);
+            break;
+        case 32:
+            o.TTripPRVV1_BI = TwoPhase(m);
+            break;
+        case 33:
+            o.TTripPRVV2_MSZ1 = TwoPhase(m);
+            break;
+        case 34:
+            o.TTripPRVV2_MSZ2 = TwoPhase(m);
+            break;
+        case 35:
+            o.TTripPRVV2_MSZ3 = TwoPhase(m);
+            break;
+        case 36:
+            o.TTripPRVV2_BI = TwoPhase(m);
+            break;
+        default:
+            break;
+    }
+}
