@@ -770,14 +770,7 @@ void TMrzsRun::RestoreTick() {
             restoring_ = true;
             return;
         }
-        restoreTimer_.SetEnabled(false);
-        exchange_.SetStatusText("");
-        ShowError(MrzsRestoreFailedText(restoreNames_));
-        if (continueScenario_) {
-            continueScenario_ = false;
-            ScenarioMode = false;
-            if (OnScenarioEnd) OnScenarioEnd(false);
-        }
+        RestoreFailed();
         return;
     }
     if (restoring_) return;
@@ -785,17 +778,21 @@ void TMrzsRun::RestoreTick() {
     if (continueScenario_) ContinueScenario();
 }
 
+void TMrzsRun::RestoreFailed() {
+    restoreTimer_.SetEnabled(false);
+    exchange_.SetStatusText("");
+    ShowError(MrzsRestoreFailedText(restoreNames_));
+    if (continueScenario_) {
+        continueScenario_ = false;
+        ScenarioMode = false;
+        if (OnScenarioEnd) OnScenarioEnd(false);
+    }
+}
+
 void TMrzsRun::RestoreEnded(bool failed) {
     restoring_ = false;
     if (failed) {
-        restoreTimer_.SetEnabled(false);
-        exchange_.SetStatusText("");
-        ShowError(MrzsRestoreFailedText(restoreNames_));
-        if (continueScenario_) {
-            continueScenario_ = false;
-            ScenarioMode = false;
-            if (OnScenarioEnd) OnScenarioEnd(false);
-        }
+        RestoreFailed();
         return;
     }
     // The link clears the current action after this; the next object starts once it did.

@@ -167,6 +167,8 @@ private:
     void StartRestore(std::vector<uint16_t> registers, std::vector<std::string> stillOff);
     void RestoreTick();
     void RestoreEnded(bool failed);
+    /// The relay did not get its settings back: said loudly, a scenario stops there.
+    void RestoreFailed();
     void ContinueScenario();
     bool Pause(double seconds);
     double Now() const;
