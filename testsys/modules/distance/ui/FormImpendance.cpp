@@ -65,28 +65,6 @@ QIcon ResultIcon(bool passed) {
     return QIcon(pix);
 }
 
-/// The colours of a display: the screen set of the settings, or the protocol set.
-TZonaPaintStyle PlaneStyle(bool forReport) {
-    const TConfigGraph& g = Settings.StoredConfigGraph;
-    TZonaPaintStyle s;
-    if (forReport) {
-        s.BackgroundColour = Settings.ReportBackgroundColor;
-        s.AxisColour = Settings.ReportAxesColor;
-        s.TextColour = Settings.ReportTextColor;
-        s.GridColour = Settings.ReportGridColor;
-        s.GridStyle = Settings.ReportGridStyle;
-        s.ShowGrid = Settings.ReportGridVisible;
-    } else {
-        s.BackgroundColour = g.BackgroundColor;
-        s.AxisColour = g.AxesColor;
-        s.TextColour = g.TextColor;
-        s.GridColour = g.GridColor;
-        s.GridStyle = g.GridStyle;
-        s.ShowGrid = g.GridVisible;
-    }
-    return s;
-}
-
 }  // namespace
 
 TFormImpendance::TFormImpendance(QWidget* parent) : TFormModel(parent) {
@@ -121,6 +99,27 @@ TFormImpendance::TFormImpendance(QWidget* parent) : TFormModel(parent) {
     AutoZonesDialog = [this](TDataAutoZones& zones) {
         return Config ? ExecuteAutoZonesDialog(zones, *Config, this) : int(mrCancel);
     };
+}
+
+TZonaPaintStyle TFormImpendance::PlaneStyle(bool forReport) {
+    const TConfigGraph& g = Settings.StoredConfigGraph;
+    TZonaPaintStyle s;
+    if (forReport) {
+        s.BackgroundColour = Settings.ReportBackgroundColor;
+        s.AxisColour = Settings.ReportAxesColor;
+        s.TextColour = Settings.ReportTextColor;
+        s.GridColour = Settings.ReportGridColor;
+        s.GridStyle = Settings.ReportGridStyle;
+        s.ShowGrid = Settings.ReportGridVisible;
+    } else {
+        s.BackgroundColour = g.BackgroundColor;
+        s.AxisColour = g.AxesColor;
+        s.TextColour = g.TextColor;
+        s.GridColour = g.GridColor;
+        s.GridStyle = g.GridStyle;
+        s.ShowGrid = g.GridVisible;
+    }
+    return s;
 }
 
 TFormImpendance::~TFormImpendance() {
@@ -346,17 +345,21 @@ void TFormImpendance::BuildPlanePopup() {
 // ---- showing ---------------------------------------------------------------------------------
 
 void TFormImpendance::ShowTestPoint() {
+    ShowTestPointIn({edR, edX, edMZ, edFZ});
+}
+
+void TFormImpendance::ShowTestPointIn(const TTestPointEdits& edits) {
     if (!Model) return;
     const TComplex& z = Model->ZTest;
     const double m = CalcComplexMagnitude(z);
     if (m == kNoTestPoint) {
-        for (QLineEdit* e : {edR, edX, edMZ, edFZ}) e->setText("H");
+        for (QLineEdit* e : {edits.R, edits.X, edits.MZ, edits.FZ}) e->setText("H");
         return;
     }
-    edR->setText(Fixed(z.Re, 3));
-    edX->setText(Fixed(z.Im, 3));
-    edMZ->setText(Fixed(m, 3));
-    edFZ->setText(Fixed(CalcComplexAngle(z), 3));
+    edits.R->setText(Fixed(z.Re, 3));
+    edits.X->setText(Fixed(z.Im, 3));
+    edits.MZ->setText(Fixed(m, 3));
+    edits.FZ->setText(Fixed(CalcComplexAngle(z), 3));
 }
 
 double TFormImpendance::GetZoneScale() const {
@@ -375,35 +378,43 @@ void TFormImpendance::ShowExpectedZone() {
 }
 
 void TFormImpendance::ShowFixedParam() {
+    ShowFixedParamIn(cbTypFixed, edModFixed, edModRealFixed);
+}
+
+void TFormImpendance::ShowFixedParamIn(QComboBox* kind, QLineEdit* set, QLineEdit* real) {
     if (!Model) return;
-    const QSignalBlocker block(cbTypFixed);
-    cbTypFixed->setCurrentIndex(std::clamp(Model->FixedKind, 0, 2));
-    edModFixed->setEnabled(true);
+    const QSignalBlocker block(kind);
+    kind->setCurrentIndex(std::clamp(Model->FixedKind, 0, 2));
+    set->setEnabled(true);
     switch (Model->FixedKind) {
         case kFixedCurrent:
-            edModFixed->setText(Fixed(Model->SetCurrent, 3));
-            edModRealFixed->setText(Fixed(Model->RealCurrent, 3));
+            set->setText(Fixed(Model->SetCurrent, 3));
+            real->setText(Fixed(Model->RealCurrent, 3));
             break;
         case kFixedVoltage:
-            edModFixed->setText(Fixed(Model->SetVoltage, 2));
-            edModRealFixed->setText(Fixed(Model->RealVoltage, 2));
+            set->setText(Fixed(Model->SetVoltage, 2));
+            real->setText(Fixed(Model->RealVoltage, 2));
             break;
         default:
-            edModFixed->setEnabled(false);
-            edModFixed->setText(Fixed(CalcComplexMagnitude(Model->ZS), 3));
-            edModRealFixed->clear();
+            set->setEnabled(false);
+            set->setText(Fixed(CalcComplexMagnitude(Model->ZS), 3));
+            real->clear();
             break;
     }
 }
 
 void TFormImpendance::ShowFixedParamUnits() {
+    ShowFixedParamUnitsIn(uFixParam, uFixParamReal);
+}
+
+void TFormImpendance::ShowFixedParamUnitsIn(QLabel* unit, QLabel* realUnit) {
     if (!Model) return;
     const bool primary = Config && Config->Primary;
-    const char* unit = Model->FixedKind == kFixedCurrent   ? (primary ? "кА" : "А")
+    const char* text = Model->FixedKind == kFixedCurrent   ? (primary ? "кА" : "А")
                        : Model->FixedKind == kFixedVoltage ? (primary ? "кВ" : "В")
                                                            : "Ом";
-    uFixParam->setText(unit);
-    uFixParamReal->setText(unit);
+    unit->setText(text);
+    realUnit->setText(text);
 }
 
 void TFormImpendance::ShowFaultType() {
@@ -673,32 +684,39 @@ TComplexPolar TestPointPolar(const TComplex& z, double lineAngle) {
 }  // namespace
 
 void TFormImpendance::edZExit(QLineEdit* sender) {
-    if (!Model) return;
+    if (TakeTestPointEdit({edR, edX, edMZ, edFZ}, sender)) ApplyTestPointChange();
+}
+
+bool TFormImpendance::TakeTestPointEdit(const TTestPointEdits& edits, QLineEdit* sender) {
+    if (!Model) return false;
     TComplex& z = Model->ZTest;
     const TComplex before = z;
-    if (sender == edR) {
-        z.Re = ValidateFloatEdit(edR, 3, z.Re);
-    } else if (sender == edX) {
-        z.Im = ValidateFloatEdit(edX, 3, z.Im);
+    if (sender == edits.R) {
+        z.Re = ValidateFloatEdit(edits.R, 3, z.Re);
+    } else if (sender == edits.X) {
+        z.Im = ValidateFloatEdit(edits.X, 3, z.Im);
     } else {
         TComplexPolar p = TestPointPolar(z, Model->LineAngle);
-        if (sender == edMZ) {
-            const double m = ValidateFloatEdit(edMZ, 3, p.Magnitude);
-            if (m == RoundToDigits(p.Magnitude, 3)) return;
+        if (sender == edits.MZ) {
+            const double m = ValidateFloatEdit(edits.MZ, 3, p.Magnitude);
+            if (m == RoundToDigits(p.Magnitude, 3)) return false;
             p.Magnitude = m;
         } else {
-            const double a = ValidateFloatEdit(edFZ, 3, CalcComplexAngle(z));
-            if (a == RoundToDigits(CalcComplexAngle(z), 3)) return;
+            const double a = ValidateFloatEdit(edits.FZ, 3, CalcComplexAngle(z));
+            if (a == RoundToDigits(CalcComplexAngle(z), 3)) return false;
             p.Angle = a;
         }
         z = PolarToComplex(p);
     }
-    if (z == before) return;
-    ApplyTestPointChange();
+    return z != before;
 }
 
 void TFormImpendance::sbZClick(int which, bool up) {
-    if (!Model) return;
+    if (StepTestPoint(which, up)) ApplyTestPointChange();
+}
+
+bool TFormImpendance::StepTestPoint(int which, bool up) {
+    if (!Model) return false;
     TParamDyst& m = *Model;
     TComplex& z = m.ZTest;
     if (which == 0) z.Re += up ? m.StepR : -m.StepR;
@@ -709,7 +727,7 @@ void TFormImpendance::sbZClick(int which, bool up) {
         if (which == 3) p.Angle += up ? m.StepAngle : -m.StepAngle;
         z = PolarToComplex(p);
     }
-    ApplyTestPointChange();
+    return true;
 }
 
 void TFormImpendance::edTExit(QLineEdit* sender) {

@@ -187,8 +187,29 @@ protected:
     void Recalculate();
     /// The cursor edits emptied.
     void ClearCursor();
+    /// The colours of a zone display: the screen set of the settings, or the protocol set.
+    static TZonaPaintStyle PlaneStyle(bool forReport);
     /// The current row of the grid as a point index, or -1.
     int CurrentPointIndex() const;
+
+    // ---- the fault model's groups, on this page and on the AC vector page ----
+    /// The four edits of the test point.
+    struct TTestPointEdits {
+        QLineEdit *R, *X, *MZ, *FZ;
+    };
+    /// The test point into its edits (R, X, |Z|, φ with 3 decimals; "H" for no test point).
+    void ShowTestPointIn(const TTestPointEdits& edits);
+    /// The edit `sender` of the test point left: the point takes its value (|Z| and φ in polar
+    /// form, a zero point lying along the line). False when the point stayed as it was.
+    bool TakeTestPointEdit(const TTestPointEdits& edits, QLineEdit* sender);
+    /// A spin click on the test point (0 R, 1 X, 2 |Z|, 3 angle) by the model's step; false
+    /// without a model.
+    bool StepTestPoint(int which, bool up);
+    /// The fixed parameter's kind into its combo, its set and real values into their edits (the
+    /// set edit disabled for a fixed system impedance).
+    void ShowFixedParamIn(QComboBox* kind, QLineEdit* set, QLineEdit* real);
+    /// The unit of the fixed parameter on both its labels.
+    void ShowFixedParamUnitsIn(QLabel* unit, QLabel* realUnit);
 
 private:
     void BuildImpendancePage();
