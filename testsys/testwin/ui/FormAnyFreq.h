@@ -39,7 +39,6 @@ public:
     void AddReport(TReportComment comment, TReportPages& pages) override;
     void ConfigureGraphics(QWidget* parent) override;
     void SwitchPrimarySecondary(bool primary) override;
-    void ClearRunResult() override { ClearResult(); }
     /// Whether the window may close now: never during a run; else the save question.
     bool FormCloseQuery();
 

@@ -17,7 +17,6 @@
 #include "testsys/testwin/ui/FormResult.h"
 #include "testsys/testwin/ui/TestModuleWindow.h"
 
-
 inline constexpr const char* kGeneralModuleTitle = "Независимый источник";
 /// Items of the coupling combos of the AC page.
 inline constexpr const char* kCouplingItemsU[6] = {"Независимый", "3 - фазный", "1 - фазный",
@@ -50,7 +49,6 @@ public:
     void ConfigureGraphics(QWidget* parent) override;
     /// The configuration switched to primary or secondary values, the pages converted.
     void SwitchPrimarySecondary(bool primary) override;
-    void ClearRunResult() override { ClearResult(); }
     void AnalogInputConfigChanged() override {
         FillOutputModeCombos();
         BuildContactCombos();

@@ -43,6 +43,10 @@ void ShowModuleWindow(QWidget* window);
 /// TFormResult and from this class and holds its test object as `Object`.
 template <class Window>
 class TTestModuleWindow : public TModuleObjectWindow<Window> {
+public:
+    /// Add-result was switched off: the results page is emptied.
+    void ClearRunResult() override { self().ClearResult(); }
+
 protected:
     /// "<program title> - <title> [<object file>]" as the main window's caption.
     void ShowMainCaption(const std::string& title) {
@@ -55,7 +59,7 @@ protected:
     /// 8, results 9; 0 for any other page.
     int GeneralPageCode(const QWidget* page) const {
         const Window& w = static_cast<const Window&>(*this);
-        const QWidget* const pages[] = {w.pageConfig,  w.pageVectorsAC, w.pageVectorsDC,
+        const QWidget* const pages[] = {w.pageConfig,   w.pageVectorsAC, w.pageVectorsDC,
                                         w.pageHarmonic, w.pageDigram,    w.pageGenAC,
                                         w.pageGenDC,    w.pageRegims,    w.pageResult};
         for (int k = 0; k < 9; ++k)

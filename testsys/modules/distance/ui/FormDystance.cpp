@@ -104,38 +104,21 @@ void TFormDystance::BuildVectGroups() {
     for (const char* item : kVectFaultItems) cbTypKZVect->addItem(item);
     connect(cbTypKZVect, &QComboBox::activated, this, [this](int) { cbTypKZVectChange(); });
 
-    gbFixVect = PlaceGroup(p, "Фиксированный параметр", 385, 60, 250, 100);
-    cbTypFixedVect = Place(new QComboBox, gbFixVect, 8, 20, 234, kEditH);
-    for (const char* item : {"Ток", "Напряжение", "Z системы"}) cbTypFixedVect->addItem(item);
-    connect(cbTypFixedVect, &QComboBox::activated, this, [this](int) { cbTypFixedVectChange(); });
-    pnZParam = PlaceLabel(gbFixVect, "Заданный", 8, 48, 110);
-    pnRParam = PlaceLabel(gbFixVect, "Реальный", 128, 48, 110);
-    edModFixedVect = Place(new QLineEdit, gbFixVect, 8, 68, 80, kEditH);
-    uFixParamVect = PlaceLabel(gbFixVect, "А", 92, 70, 26);
-    edModRealFixedVect = Place(new QLineEdit, gbFixVect, 128, 68, 80, kEditH);
-    edModRealFixedVect->setEnabled(false);
-    uFixParamRealVect = PlaceLabel(gbFixVect, "А", 212, 70, 26);
-    for (QLineEdit* e : {edModFixedVect, edModRealFixedVect}) e->setAlignment(Qt::AlignRight);
-    connect(edModFixedVect, &QLineEdit::editingFinished, this, [this] { edModFixedVectExit(); });
+    const TFixedParamControls fixed = BuildFixedParamGroup(
+        p, 385, 60, 100, 68, [this] { cbTypFixedVectChange(); }, [this] { edModFixedVectExit(); });
+    gbFixVect = fixed.Group;
+    cbTypFixedVect = fixed.Kind;
+    pnZParam = fixed.SetTitle;
+    pnRParam = fixed.RealTitle;
+    edModFixedVect = fixed.Set;
+    uFixParamVect = fixed.Unit;
+    edModRealFixedVect = fixed.Real;
+    uFixParamRealVect = fixed.RealUnit;
 
     gbZVect = PlaceGroup(p, "Точка тестирования", 385, 163, 290, 100);
-    const char* const labels[4] = {"R:", "X:", "|Z|:", "φ:"};
-    const char* const units[4] = {"Ом", "Ом", "Ом", "°"};
-    QLineEdit** edits[4] = {&edVR, &edVX, &edVMZ, &edVFZ};
-    TSpinButton** spins[4] = {&sbVR, &sbVX, &sbVMZ, &sbVFZ};
-    for (int k = 0; k < 4; ++k) {
-        const int x = k % 2 == 0 ? 8 : 148, y = 24 + (k / 2) * 38;
-        PlaceLabel(gbZVect, labels[k], x, y + 2, 28);
-        QLineEdit* e = Place(new QLineEdit, gbZVect, x + 28, y, 70, kEditH);
-        e->setAlignment(Qt::AlignRight);
-        *edits[k] = e;
-        TSpinButton* s = Place(new TSpinButton, gbZVect, x + 99, y - 1, 16, 24);
-        *spins[k] = s;
-        PlaceLabel(gbZVect, units[k], x + 117, y + 2, 22);
-        connect(e, &QLineEdit::editingFinished, this, [this, e] { edVZExit(e); });
-        connect(s, &TSpinButton::upClick, this, [this, k] { sbVZClick(k, true); });
-        connect(s, &TSpinButton::downClick, this, [this, k] { sbVZClick(k, false); });
-    }
+    BuildTestPointRows(
+        gbZVect, 38, {&edVR, &edVX, &edVMZ, &edVFZ}, {&sbVR, &sbVX, &sbVMZ, &sbVFZ},
+        [this](QLineEdit* e) { edVZExit(e); }, [this](int k, bool up) { sbVZClick(k, up); });
 }
 
 // ---- the main window's calls -----------------------------------------------------------------
@@ -401,33 +384,10 @@ void TFormDystance::cbTypFixedVectChange() {
 
 void TFormDystance::edModFixedVectExit() {
     if (!Model) return;
-    TParamDyst& m = *Model;
-    const bool primary = Config && Config->Primary;
-    bool changed = false;
-    auto take = [&changed](double& field, double v) {
-        changed = v != field;
-        field = v;
-    };
-    switch (m.FixedKind) {
-        case kFixedCurrent: {
-            double iMax = DeviceRangeTable.IMaxAC;
-            if (primary) iMax *= Config->KI;
-            take(m.SetCurrent,
-                 ValidateFloatEditRange(edModFixedVect, 2, "", iMax, 0, m.SetCurrent));
-            break;
-        }
-        case kFixedVoltage: {
-            const double limit =
-                m.FaultType == kFaultIndependent ? 1.7e308 : VoltageLimit(m.EA, m.FaultType);
-            take(m.SetVoltage,
-                 ValidateFloatEditRange(edModFixedVect, 2, "", limit, 0, m.SetVoltage));
-            break;
-        }
-        default:
-            take(m.FixedZS, ValidateFloatEdit(edModFixedVect, 3, m.FixedZS));
-            break;
-    }
-    if (!changed) return;
+    // Independent vectors put no fault's bound on the voltage.
+    const double limit =
+        Model->FaultType == kFaultIndependent ? 1.7e308 : VoltageLimit(Model->EA, Model->FaultType);
+    if (!TakeFixedParamEdit(edModFixedVect, limit)) return;
     if (TVectDiagramDyst* d = DystDiagram()) d->CalcVectors();
     ShowVectFixedParam();
     if (VectDiagram) VectDiagram->Paint();

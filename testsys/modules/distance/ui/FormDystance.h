@@ -52,7 +52,6 @@ public:
     void AddReport(TReportComment comment, TReportPages& pages) override;
     void ConfigureGraphics(QWidget* parent) override;
     void SwitchPrimarySecondary(bool primary) override;
-    void ClearRunResult() override { ClearResult(); }
     void AnalogInputConfigChanged() override { BuildContactCombos(); }
 
     using TModuleWindow::SaveObject;

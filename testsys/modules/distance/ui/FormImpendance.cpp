@@ -136,19 +136,14 @@ void TFormImpendance::BuildImpendancePage() {
     pageImpendance = new QWidget;
     QWidget* p = pageImpendance;
 
-    gbFixed = PlaceGroup(p, "Фиксированный параметр", 5, 5, 250, 98);
-    cbTypFixed = Place(new QComboBox, gbFixed, 8, 20, 234, kEditH);
-    for (const char* item : {"Ток", "Напряжение", "Z системы"}) cbTypFixed->addItem(item);
-    connect(cbTypFixed, &QComboBox::activated, this, [this](int) { cbTypFixedChange(); });
-    PlaceLabel(gbFixed, "Заданный", 8, 48, 110);
-    PlaceLabel(gbFixed, "Реальный", 128, 48, 110);
-    edModFixed = Place(new QLineEdit, gbFixed, 8, 66, 80, kEditH);
-    uFixParam = PlaceLabel(gbFixed, "А", 92, 68, 26);
-    edModRealFixed = Place(new QLineEdit, gbFixed, 128, 66, 80, kEditH);
-    edModRealFixed->setEnabled(false);
-    uFixParamReal = PlaceLabel(gbFixed, "А", 212, 68, 26);
-    for (QLineEdit* e : {edModFixed, edModRealFixed}) e->setAlignment(Qt::AlignRight);
-    connect(edModFixed, &QLineEdit::editingFinished, this, [this] { edModFixedExit(); });
+    const TFixedParamControls fixed = BuildFixedParamGroup(
+        p, 5, 5, 98, 66, [this] { cbTypFixedChange(); }, [this] { edModFixedExit(); });
+    gbFixed = fixed.Group;
+    cbTypFixed = fixed.Kind;
+    edModFixed = fixed.Set;
+    uFixParam = fixed.Unit;
+    edModRealFixed = fixed.Real;
+    uFixParamReal = fixed.RealUnit;
 
     gbTypKZ = PlaceGroup(p, "Вид повреждения", 5, 106, 250, 50);
     cbTypKZ = Place(new QComboBox, gbTypKZ, 8, 20, 234, kEditH);
@@ -166,23 +161,9 @@ void TFormImpendance::BuildImpendancePage() {
     connect(cbBinarTrip, &QComboBox::activated, this, [this](int) { cbBinarTripChange(); });
 
     gbZ = PlaceGroup(p, "Точка тестирования", 265, 5, 290, 110);
-    const char* const zLabels[4] = {"R:", "X:", "|Z|:", "φ:"};
-    const char* const zUnits[4] = {"Ом", "Ом", "Ом", "°"};
-    QLineEdit** zEdits[4] = {&edR, &edX, &edMZ, &edFZ};
-    TSpinButton** zSpins[4] = {&sbR, &sbX, &sbMZ, &sbAZ};
-    for (int k = 0; k < 4; ++k) {
-        const int x = k % 2 == 0 ? 8 : 148, y = 24 + (k / 2) * 40;
-        PlaceLabel(gbZ, zLabels[k], x, y + 2, 28);
-        QLineEdit* e = Place(new QLineEdit, gbZ, x + 28, y, 70, kEditH);
-        e->setAlignment(Qt::AlignRight);
-        *zEdits[k] = e;
-        TSpinButton* s = Place(new TSpinButton, gbZ, x + 99, y - 1, 16, 24);
-        *zSpins[k] = s;
-        PlaceLabel(gbZ, zUnits[k], x + 117, y + 2, 22);
-        connect(e, &QLineEdit::editingFinished, this, [this, e] { edZExit(e); });
-        connect(s, &TSpinButton::upClick, this, [this, k] { sbZClick(k, true); });
-        connect(s, &TSpinButton::downClick, this, [this, k] { sbZClick(k, false); });
-    }
+    BuildTestPointRows(
+        gbZ, 40, {&edR, &edX, &edMZ, &edFZ}, {&sbR, &sbX, &sbMZ, &sbAZ},
+        [this](QLineEdit* e) { edZExit(e); }, [this](int k, bool up) { sbZClick(k, up); });
 
     gbZonaTrip = PlaceGroup(p, "Зона срабатывания", 265, 120, 290, 105);
     PlaceLabel(gbZonaTrip, "Ожидаемая:", 8, 44, 80);
@@ -270,6 +251,48 @@ void TFormImpendance::BuildImpendancePage() {
     BuildPlanePopup();
 
     pageMain->addTab(pageImpendance, "Импедансная плоскость");
+}
+
+TFormImpendance::TFixedParamControls TFormImpendance::BuildFixedParamGroup(
+    QWidget* page, int x, int y, int height, int editY, const std::function<void()>& onKind,
+    const std::function<void()>& onExit) {
+    TFixedParamControls c;
+    c.Group = PlaceGroup(page, "Фиксированный параметр", x, y, 250, height);
+    c.Kind = Place(new QComboBox, c.Group, 8, 20, 234, kEditH);
+    for (const char* item : {"Ток", "Напряжение", "Z системы"}) c.Kind->addItem(item);
+    connect(c.Kind, &QComboBox::activated, this, [onKind](int) { onKind(); });
+    c.SetTitle = PlaceLabel(c.Group, "Заданный", 8, 48, 110);
+    c.RealTitle = PlaceLabel(c.Group, "Реальный", 128, 48, 110);
+    c.Set = Place(new QLineEdit, c.Group, 8, editY, 80, kEditH);
+    c.Unit = PlaceLabel(c.Group, "А", 92, editY + 2, 26);
+    c.Real = Place(new QLineEdit, c.Group, 128, editY, 80, kEditH);
+    c.Real->setEnabled(false);
+    c.RealUnit = PlaceLabel(c.Group, "А", 212, editY + 2, 26);
+    for (QLineEdit* e : {c.Set, c.Real}) e->setAlignment(Qt::AlignRight);
+    connect(c.Set, &QLineEdit::editingFinished, this, [onExit] { onExit(); });
+    return c;
+}
+
+void TFormImpendance::BuildTestPointRows(QGroupBox* group, int rowStep,
+                                         const std::array<QLineEdit**, 4>& edits,
+                                         const std::array<TSpinButton**, 4>& spins,
+                                         const std::function<void(QLineEdit*)>& onExit,
+                                         const std::function<void(int, bool)>& onSpin) {
+    const char* const labels[4] = {"R:", "X:", "|Z|:", "φ:"};
+    const char* const units[4] = {"Ом", "Ом", "Ом", "°"};
+    for (int k = 0; k < 4; ++k) {
+        const int x = k % 2 == 0 ? 8 : 148, y = 24 + (k / 2) * rowStep;
+        PlaceLabel(group, labels[k], x, y + 2, 28);
+        QLineEdit* e = Place(new QLineEdit, group, x + 28, y, 70, kEditH);
+        e->setAlignment(Qt::AlignRight);
+        *edits[static_cast<size_t>(k)] = e;
+        TSpinButton* s = Place(new TSpinButton, group, x + 99, y - 1, 16, 24);
+        *spins[static_cast<size_t>(k)] = s;
+        PlaceLabel(group, units[k], x + 117, y + 2, 22);
+        connect(e, &QLineEdit::editingFinished, this, [onExit, e] { onExit(e); });
+        connect(s, &TSpinButton::upClick, this, [onSpin, k] { onSpin(k, true); });
+        connect(s, &TSpinButton::downClick, this, [onSpin, k] { onSpin(k, false); });
+    }
 }
 
 void TFormImpendance::BuildPlanePopup() {
@@ -625,6 +648,10 @@ void TFormImpendance::cbTypFixedChange() {
 
 void TFormImpendance::edModFixedExit() {
     if (!Model) return;
+    if (TakeFixedParamEdit(edModFixed, VoltageLimit(Model->EA, Model->FaultType))) Recalculate();
+}
+
+bool TFormImpendance::TakeFixedParamEdit(QLineEdit* edit, double voltageLimit) {
     TParamDyst& m = *Model;
     const bool primary = Config && Config->Primary;
     bool changed = false;
@@ -636,19 +663,17 @@ void TFormImpendance::edModFixedExit() {
         case kFixedCurrent: {
             double iMax = DeviceRangeTable.IMaxAC;
             if (primary) iMax *= Config->KI;
-            take(m.SetCurrent, ValidateFloatEditRange(edModFixed, 2, "", iMax, 0, m.SetCurrent));
+            take(m.SetCurrent, ValidateFloatEditRange(edit, 2, "", iMax, 0, m.SetCurrent));
             break;
         }
         case kFixedVoltage:
-            take(m.SetVoltage,
-                 ValidateFloatEditRange(edModFixed, 2, "", VoltageLimit(m.EA, m.FaultType), 0,
-                                        m.SetVoltage));
+            take(m.SetVoltage, ValidateFloatEditRange(edit, 2, "", voltageLimit, 0, m.SetVoltage));
             break;
         default:
-            take(m.FixedZS, ValidateFloatEdit(edModFixed, 3, m.FixedZS));
+            take(m.FixedZS, ValidateFloatEdit(edit, 3, m.FixedZS));
             break;
     }
-    if (changed) Recalculate();
+    return changed;
 }
 
 void TFormImpendance::cbTypKZChange() {

@@ -86,8 +86,7 @@ void TFormModel::BuildModelPage() {
     gbSystem = PlaceGroup(p, "Система", 410, 5, 430, 160);
     // A row of two edits with their labels and units (the second an angle unless named).
     auto row = [this](QWidget* g, int y, const char* l1, QLineEdit*& e1, const char* l2,
-                      QLineEdit*& e2, const char* unit, const char* unit2 = "°",
-                      int unit2W = 12) {
+                      QLineEdit*& e2, const char* unit, const char* unit2 = "°", int unit2W = 12) {
         PlaceLabel(g, l1, 8, y + 2, 50);
         e1 = ParamEdit(g, 60, y);
         QLabel* u = PlaceLabel(g, unit, 135, y + 2, 24);
