@@ -34,6 +34,7 @@
 #include "tests/emulators/mrzs/MrzsRelayDevice.h"
 #include "tests/emulators/mrzs/MrzsTestRelays.h"
 #include "tests/programs/app/DuzuProgramFixture.h"
+#include "tests/testsys/modules/mrzs/run/MrzsFullPlanVerdicts.h"
 #include "testsys/modules/mrzs/FormReportMRZC.h"
 #include "testsys/modules/mrzs/MrzsExchange.h"
 #include "testsys/modules/mrzs/MrzsScenarioFiles.h"
@@ -222,29 +223,8 @@ TEST_F(MrzsProgram, FullPlanOfAnMrzs05MChosenOnThePlanPage) {
     EXPECT_TRUE(w->MrzsRun().Completed);
     EXPECT_TRUE(messages.Texts().empty());
     EXPECT_EQ(Changed(kMrzsVariant05M, before), std::vector<uint16_t>{});
-    for (int32_t v : {o.ITrip1Res,
-                      o.KReturn1Res,
-                      o.ITrip2Res,
-                      o.KReturn2Res,
-                      o.TTripPryscorena_KZRes,
-                      o.TTripPryscorenaRes,
-                      o.BlockMSZ1Res,
-                      o.BlockMSZ2Res,
-                      o.I0TripRes,
-                      o.KpI0Res,
-                      o.U0TripRes,
-                      o.KpU0Res,
-                      o.PhiTripRes,
-                      o.PhiHyst1Res,
-                      o.PhiHyst2Res,
-                      o.TTrip3I0Res,
-                      o.TTrip3U0Res,
-                      o.TTripNZRes,
-                      o.BlockNZZRes,
-                      o.TTripAPV1Res,
-                      o.TTripAPV2Res,
-                      o.TTripAPV_ACHRRes})
-        EXPECT_EQ(v, mrPassed);
+    const std::vector<int32_t> verdicts = MrzsFullPlanVerdicts(o);
+    for (size_t k = 0; k < verdicts.size(); ++k) EXPECT_EQ(verdicts[k], mrPassed) << k;
     EXPECT_EQ(w->planGrids[size_t(TMrzsGrid::POrgan)]->Text(0, 2).toStdString(), "5.00 — 175.00");
     for (int k : {1, 2, 4}) {
         w->pageTestNewSub->setCurrentIndex(k);

@@ -34,6 +34,7 @@
 // variants: inputs 8 / 5, relay outputs 7 / 6, LEDs 6 / 6, defined functions 1 / 5.
 
 #include <cstring>
+#include <utility>
 
 #include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
@@ -102,10 +103,108 @@ public:
         if (at + n > bytes_.size()) throw ReadError("block field beyond the block");
         std::memcpy(p, bytes_.data() + at, n);
     }
+    // The same fields taken into their places, shaped like Block's setters so that one layout
+    // serves both ways.
+    BlockIn& U8(size_t at, uint8_t& v) {
+        Raw(at, &v, 1);
+        return *this;
+    }
+    BlockIn& Bool(size_t at, bool& v) {
+        v = Bool(at);
+        return *this;
+    }
+    BlockIn& I32(size_t at, int32_t& v) {
+        v = I32(at);
+        return *this;
+    }
+    BlockIn& F64(size_t at, double& v) {
+        v = F64(at);
+        return *this;
+    }
+    BlockIn& Raw(size_t at, uint8_t* p, size_t n) {
+        std::as_const(*this).Raw(at, p, n);
+        return *this;
+    }
 
 private:
     Bytes bytes_;
 };
+
+/// A block's size and where its fields stand: `fields(b, o)` runs over a Block with a const
+/// object when writing and over a BlockIn with the object to fill when reading.
+template <size_t Size, class Fields>
+struct BlockLayout {
+    Fields fields;
+};
+
+template <size_t Size, class Fields>
+constexpr BlockLayout<Size, Fields> Layout(Fields fields) {
+    return {fields};
+}
+
+template <size_t Size, class Fields>
+void PutBlock(ByteWriter& w, const TObjMRZC& o, const BlockLayout<Size, Fields>& layout) {
+    Block b(Size);
+    layout.fields(b, o);
+    b.To(w);
+}
+
+template <size_t Size, class Fields>
+void TakeBlock(ByteReader& r, TObjMRZC& o, const BlockLayout<Size, Fields>& layout) {
+    BlockIn b(r, Size);
+    layout.fields(b, o);
+}
+
+// The identity block's VerProg (16, minor then major) is kept apart: it is one field of two
+// bytes.
+constexpr auto kIdentityBlock = Layout<36>([](auto& b, auto& o) {
+    b.U8(0, o.NumInNet).I32(4, o.SerialNum).Raw(8, o.NameDevice.data(), 8);
+    b.Raw(18, o.NameFider.data(), 16);
+});
+constexpr auto kStage1Block =
+    Layout<24>([](auto& b, auto& o) { b.Bool(0, o.MSZ1).F64(8, o.Iust1).F64(16, o.Tust1); });
+constexpr auto kStage2Block = Layout<48>([](auto& b, auto& o) {
+    b.Bool(0, o.MSZ2)
+        .I32(4, o.TypH2)
+        .F64(8, o.Iust2)
+        .F64(16, o.TUst2)
+        .Bool(24, o.PryscorenaMSZ2_KZ)
+        .Bool(25, o.PryscorenaMSZ2)
+        .F64(32, o.TPryscorena)
+        .F64(40, o.TBeginPryscorena_KZ);
+});
+constexpr auto kEarthFaultBlock = Layout<72>([](auto& b, auto& o) {
+    b.Bool(0, o.NZZ)
+        .F64(8, o.Ust3U0)
+        .F64(16, o.Iust3I0)
+        .Bool(24, o.NZ)
+        .F64(32, o.TustNZ)
+        .I32(40, o.DirectNZZ)
+        .Bool(44, o.On3U0)
+        .F64(48, o.Tust3U0)
+        .Bool(56, o.On3I0)
+        .F64(64, o.Tust3I0);
+});
+constexpr auto kRecloseBlock = Layout<48>([](auto& b, auto& o) {
+    b.Bool(0, o.APV).Bool(1, o.APVOn).Bool(2, o.PuskMSZ1).Bool(3, o.PuskMSZ2).Bool(4, o.PuskMSZ3);
+    b.F64(8, o.TAPV).F64(16, o.TBlockAPV1).F64(24, o.TBlockAPV2);
+    for (size_t k = 0; k < 4; ++k) b.I32(32 + 4 * k, o.APVReserve[k]);
+});
+constexpr auto kStage3Block =
+    Layout<24>([](auto& b, auto& o) { b.Bool(0, o.MSZ3).F64(8, o.Iust3).F64(16, o.Tust3); });
+constexpr auto kNegativeSequenceBlock = Layout<24>([](auto& b, auto& o) {
+    b.Bool(0, o.ZOP).Bool(1, o.ZOPOn).F64(8, o.KustZOP).F64(16, o.TustZOP);
+});
+constexpr auto kBreakerFailureBlock = Layout<32>([](auto& b, auto& o) {
+    b.Bool(0, o.PRVV)
+        .Bool(1, o.PRVVOn)
+        .Bool(2, o.PuskPRVV1)
+        .Bool(3, o.PuskPRVV2)
+        .Bool(4, o.PuskPRVV3)
+        .F64(8, o.IustPRVV)
+        .F64(16, o.Tust1PRVV)
+        .F64(24, o.Tust2PRVV);
+});
 
 void WriteFlags(ByteWriter& w, const TMrzsFlags& flags, size_t n) {
     for (size_t k = 0; k < n; ++k) w.Bool(k < flags.size() && flags[k]);
@@ -167,43 +266,18 @@ void TObjMRZC::WriteBody(ByteWriter& f) const {
     f.I32(TA);
     f.I32(TV);
     f.I32(TA0);
-    Block(36)
-        .U8(0, NumInNet)
-        .I32(4, SerialNum)
-        .Raw(8, NameDevice.data(), 8)
-        .U8(16, static_cast<uint8_t>(VerProg & 0xFF))  // minor
-        .U8(17, static_cast<uint8_t>(VerProg >> 8))    // major
-        .Raw(18, NameFider.data(), 16)
-        .To(f);
+    {
+        Block identity(36);
+        kIdentityBlock.fields(identity, *this);
+        identity.U8(16, static_cast<uint8_t>(VerProg & 0xFF));  // minor
+        identity.U8(17, static_cast<uint8_t>(VerProg >> 8));    // major
+        identity.To(f);
+    }
     f.Bool(EnabledMSZ);
-    Block(24).Bool(0, MSZ1).F64(8, Iust1).F64(16, Tust1).To(f);
-    Block(48)
-        .Bool(0, MSZ2)
-        .I32(4, TypH2)
-        .F64(8, Iust2)
-        .F64(16, TUst2)
-        .Bool(24, PryscorenaMSZ2_KZ)
-        .Bool(25, PryscorenaMSZ2)
-        .F64(32, TPryscorena)
-        .F64(40, TBeginPryscorena_KZ)
-        .To(f);
-    Block(72)
-        .Bool(0, NZZ)
-        .F64(8, Ust3U0)
-        .F64(16, Iust3I0)
-        .Bool(24, NZ)
-        .F64(32, TustNZ)
-        .I32(40, DirectNZZ)
-        .Bool(44, On3U0)
-        .F64(48, Tust3U0)
-        .Bool(56, On3I0)
-        .F64(64, Tust3I0)
-        .To(f);
-    Block reclose(48);
-    reclose.Bool(0, APV).Bool(1, APVOn).Bool(2, PuskMSZ1).Bool(3, PuskMSZ2).Bool(4, PuskMSZ3);
-    reclose.F64(8, TAPV).F64(16, TBlockAPV1).F64(24, TBlockAPV2);
-    for (size_t k = 0; k < 4; ++k) reclose.I32(32 + 4 * k, APVReserve[k]);
-    reclose.To(f);
+    PutBlock(f, *this, kStage1Block);
+    PutBlock(f, *this, kStage2Block);
+    PutBlock(f, *this, kEarthFaultBlock);
+    PutBlock(f, *this, kRecloseBlock);
     for (double x : {Tol3I0R, Tol3I0A, Tol3U0R, Tol3U0A, TolPhi, KpMSZmin, KpMSZmax, Kp3I0min,
                      Kp3I0max, Kp3U0min, Kp3U0max, KpPhi})
         f.F64(x);
@@ -260,18 +334,9 @@ void TObjMRZC::WriteBody(ByteWriter& f) const {
     }
     if (!l) return;
 
-    Block(24).Bool(0, MSZ3).F64(8, Iust3).F64(16, Tust3).To(f);
-    Block(24).Bool(0, ZOP).Bool(1, ZOPOn).F64(8, KustZOP).F64(16, TustZOP).To(f);
-    Block(32)
-        .Bool(0, PRVV)
-        .Bool(1, PRVVOn)
-        .Bool(2, PuskPRVV1)
-        .Bool(3, PuskPRVV2)
-        .Bool(4, PuskPRVV3)
-        .F64(8, IustPRVV)
-        .F64(16, Tust1PRVV)
-        .F64(24, Tust2PRVV)
-        .To(f);
+    PutBlock(f, *this, kStage3Block);
+    PutBlock(f, *this, kNegativeSequenceBlock);
+    PutBlock(f, *this, kBreakerFailureBlock);
     for (const TFButtons& b : FButtons) WriteCountedFlags(f, b.Functions);
     f.I32(TypRele3I0);
     f.F64(TLongQ);
@@ -299,58 +364,17 @@ void TObjMRZC::ReadBody(ByteReader& f, TFileVersion version, TFileVersion mode) 
     TV = f.I32();
     TA0 = f.I32();
     {
-        const BlockIn b(f, 36);
-        b.Raw(0, &NumInNet, 1);
-        SerialNum = b.I32(4);
-        b.Raw(8, NameDevice.data(), 8);
+        BlockIn identity(f, 36);
+        kIdentityBlock.fields(identity, *this);
         uint8_t ver[2];
-        b.Raw(16, ver, 2);
+        identity.Raw(16, ver, 2);
         VerProg = static_cast<uint16_t>(ver[1] << 8 | ver[0]);
-        b.Raw(18, NameFider.data(), 16);
     }
     EnabledMSZ = f.Bool();
-    {
-        const BlockIn b(f, 24);
-        MSZ1 = b.Bool(0);
-        Iust1 = b.F64(8);
-        Tust1 = b.F64(16);
-    }
-    {
-        const BlockIn b(f, 48);
-        MSZ2 = b.Bool(0);
-        TypH2 = b.I32(4);
-        Iust2 = b.F64(8);
-        TUst2 = b.F64(16);
-        PryscorenaMSZ2_KZ = b.Bool(24);
-        PryscorenaMSZ2 = b.Bool(25);
-        TPryscorena = b.F64(32);
-        TBeginPryscorena_KZ = b.F64(40);
-    }
-    {
-        const BlockIn b(f, 72);
-        NZZ = b.Bool(0);
-        Ust3U0 = b.F64(8);
-        Iust3I0 = b.F64(16);
-        NZ = b.Bool(24);
-        TustNZ = b.F64(32);
-        DirectNZZ = b.I32(40);
-        On3U0 = b.Bool(44);
-        Tust3U0 = b.F64(48);
-        On3I0 = b.Bool(56);
-        Tust3I0 = b.F64(64);
-    }
-    {
-        const BlockIn b(f, 48);
-        APV = b.Bool(0);
-        APVOn = b.Bool(1);
-        PuskMSZ1 = b.Bool(2);
-        PuskMSZ2 = b.Bool(3);
-        PuskMSZ3 = b.Bool(4);
-        TAPV = b.F64(8);
-        TBlockAPV1 = b.F64(16);
-        TBlockAPV2 = b.F64(24);
-        for (size_t k = 0; k < 4; ++k) APVReserve[k] = b.I32(32 + 4 * k);
-    }
+    TakeBlock(f, *this, kStage1Block);
+    TakeBlock(f, *this, kStage2Block);
+    TakeBlock(f, *this, kEarthFaultBlock);
+    TakeBlock(f, *this, kRecloseBlock);
     for (double* x : {&Tol3I0R, &Tol3I0A, &Tol3U0R, &Tol3U0A, &TolPhi, &KpMSZmin, &KpMSZmax,
                       &Kp3I0min, &Kp3I0max, &Kp3U0min, &Kp3U0max, &KpPhi})
         *x = f.F64();
@@ -408,30 +432,9 @@ void TObjMRZC::ReadBody(ByteReader& f, TFileVersion version, TFileVersion mode) 
         BinarOutTester[static_cast<size_t>(i)].BinarInParOut = f.I32();
     }
     if (l) {
-        {
-            const BlockIn b(f, 24);
-            MSZ3 = b.Bool(0);
-            Iust3 = b.F64(8);
-            Tust3 = b.F64(16);
-        }
-        {
-            const BlockIn b(f, 24);
-            ZOP = b.Bool(0);
-            ZOPOn = b.Bool(1);
-            KustZOP = b.F64(8);
-            TustZOP = b.F64(16);
-        }
-        {
-            const BlockIn b(f, 32);
-            PRVV = b.Bool(0);
-            PRVVOn = b.Bool(1);
-            PuskPRVV1 = b.Bool(2);
-            PuskPRVV2 = b.Bool(3);
-            PuskPRVV3 = b.Bool(4);
-            IustPRVV = b.F64(8);
-            Tust1PRVV = b.F64(16);
-            Tust2PRVV = b.F64(24);
-        }
+        TakeBlock(f, *this, kStage3Block);
+        TakeBlock(f, *this, kNegativeSequenceBlock);
+        TakeBlock(f, *this, kBreakerFailureBlock);
         for (TFButtons& b : FButtons) ReadCountedFlags(f, b.Functions, v.ButtonRows);
         TypRele3I0 = f.I32();
         TLongQ = f.F64();

@@ -380,21 +380,27 @@ int TMrzsPlanGrids::ColumnCount(TMrzsGrid grid) const {
     return static_cast<int>(layouts_[size_t(grid)].Columns.size());
 }
 
-const std::string& TMrzsPlanGrids::Cell(TMrzsGrid grid, int row, int column) const {
-    static const std::string empty;
-    const auto& cells = cells_[size_t(grid)];
+namespace {
+
+/// The cell of a grid's texts; nullptr outside the grid.
+template <class Cells>
+auto CellAt(Cells& cells, int row, int column) -> decltype(&cells[0][0]) {
     if (row < 0 || size_t(row) >= cells.size() || column < 0 ||
         size_t(column) >= cells[size_t(row)].size())
-        return empty;
-    return cells[size_t(row)][size_t(column)];
+        return nullptr;
+    return &cells[size_t(row)][size_t(column)];
+}
+
+}  // namespace
+
+const std::string& TMrzsPlanGrids::Cell(TMrzsGrid grid, int row, int column) const {
+    static const std::string empty;
+    const std::string* cell = CellAt(cells_[size_t(grid)], row, column);
+    return cell ? *cell : empty;
 }
 
 void TMrzsPlanGrids::SetCell(TMrzsGrid grid, int row, int column, std::string text) {
-    auto& cells = cells_[size_t(grid)];
-    if (row < 0 || size_t(row) >= cells.size() || column < 0 ||
-        size_t(column) >= cells[size_t(row)].size())
-        return;
-    cells[size_t(row)][size_t(column)] = std::move(text);
+    if (std::string* cell = CellAt(cells_[size_t(grid)], row, column)) *cell = std::move(text);
 }
 
 // ---- expected values ----------------------------------------------------------------------------
@@ -508,15 +514,7 @@ public:
     /// judged against the allowed percentage.
     void PickUp(TMrzsGrid grid, int row, int col, double value, double setting, double allowed,
                 int32_t& code, double scale, int decimals) {
-        g_.SetCell(grid, row, col, "");
-        g_.SetCell(grid, row, col + 1, "");
-        if (value == -1) {
-            g_.SetCell(grid, row, col, kMrzsNotOperatedText);
-            code = mrFailed;
-            Overall = false;
-            return;
-        }
-        if (!(value > 0)) return;
+        if (!Measured(grid, row, col, value, code, kMrzsNotOperatedText)) return;
         g_.SetCell(grid, row, col, F(value * scale, decimals));
         const double deviation = (value - setting) / setting * 100;
         if (setting == 0 || !std::isfinite(deviation) || !std::isfinite(allowed)) {
@@ -524,52 +522,50 @@ public:
             return;
         }
         g_.SetCell(grid, row, col + 1, F(deviation, 2));
-        code = R(allowed, 2) >= R(std::fabs(deviation), 2) ? mrPassed : mrFailed;
-        if (code == mrFailed) Overall = false;
+        Judged(code, R(allowed, 2) >= R(std::fabs(deviation), 2));
     }
 
     /// A return value at `col` and its ratio at col + 1, the ratio judged against its bounds.
     void Return(TMrzsGrid grid, int row, int col, double value, double ratio, double lo, double hi,
                 int32_t& code, double scale, int decimals) {
-        g_.SetCell(grid, row, col, "");
-        g_.SetCell(grid, row, col + 1, "");
-        if (value == -1) {
-            g_.SetCell(grid, row, col, kMrzsNotReturnedText);
-            code = mrFailed;
-            Overall = false;
-            return;
-        }
-        if (!(value > 0)) return;
+        if (!Measured(grid, row, col, value, code, kMrzsNotReturnedText)) return;
         g_.SetCell(grid, row, col, F(value * scale, decimals));
         if (ratio == 0) return;
         g_.SetCell(grid, row, col + 1, F(ratio, 3));
-        if (R(lo, 2) > R(ratio, 3))
-            code = mrFailed;
-        else
-            code = R(hi, 2) >= R(ratio, 3) ? mrPassed : mrFailed;
-        if (code == mrFailed) Overall = false;
+        Judged(code, !(R(lo, 2) > R(ratio, 3)) && R(hi, 2) >= R(ratio, 3));
     }
 
     /// A measured time at `col` and its deviation from the setting at col + 1.
     void Time(TMrzsGrid grid, int row, int col, double value, double setting, double allowed,
               int32_t& code) {
-        g_.SetCell(grid, row, col, "");
-        g_.SetCell(grid, row, col + 1, "");
-        if (value == -1) {
-            g_.SetCell(grid, row, col, kMrzsNotOperatedText);
-            code = mrFailed;
-            Overall = false;
-            return;
-        }
-        if (!(value > 0)) return;
+        if (!Measured(grid, row, col, value, code, kMrzsNotOperatedText)) return;
         g_.SetCell(grid, row, col, F(value, 3));
         const double deviation = value - setting;
         g_.SetCell(grid, row, col + 1, F(deviation, 2));
-        code = R(std::fabs(deviation), 2) <= R(allowed, 2) ? mrPassed : mrFailed;
-        if (code == mrFailed) Overall = false;
+        Judged(code, R(std::fabs(deviation), 2) <= R(allowed, 2));
     }
 
 private:
+    /// Clears the value cell and the one after it; whether there is a measured value to show.
+    /// -1 (the relay did not answer) shows `missing` and fails the check.
+    bool Measured(TMrzsGrid grid, int row, int col, double value, int32_t& code,
+                  const char* missing) {
+        g_.SetCell(grid, row, col, "");
+        g_.SetCell(grid, row, col + 1, "");
+        if (value == -1) {
+            g_.SetCell(grid, row, col, missing);
+            code = mrFailed;
+            Overall = false;
+            return false;
+        }
+        return value > 0;
+    }
+
+    void Judged(int32_t& code, bool passed) {
+        code = passed ? mrPassed : mrFailed;
+        if (!passed) Overall = false;
+    }
+
     TMrzsPlanGrids& g_;
     TObjMRZC& o_;
 };

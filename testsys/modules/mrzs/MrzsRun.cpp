@@ -281,12 +281,27 @@ void TMrzsRun::SendFault(bool live) {
     o_.FaultRegime.SendOutputs(live);
 }
 
-void TMrzsRun::DriveBlockingOutput() {
+int TMrzsRun::FirstDrivenOutput() const {
     TOpenArrayInt outputs;
     o_.GetDrivenOutputs(outputs);
-    BlockingOutput = outputs.empty() ? -1 : outputs.front();
+    return outputs.empty() ? -1 : outputs.front();
+}
+
+void TMrzsRun::DriveBlockingOutput() {
+    BlockingOutput = FirstDrivenOutput();
     if (BlockingOutput >= 0) SetTesterOutput(BlockingOutput, 1);
     StepBusy = false;
+}
+
+void TMrzsRun::BlockingStep(double valueEnd) {
+    StepBusy = true;
+    o_.ValueEnd = valueEnd;
+    DriveBlockingOutput();
+}
+
+void TMrzsRun::StartTwoPhases() {
+    o_.StepPhase = 1;
+    Phase1Time = Phase2Time = 0;
 }
 
 bool TMrzsRun::Pause(double seconds) {
@@ -333,22 +348,16 @@ void TMrzsRun::BeginStep(bool first) {
         }
         case 7:
         case 37:
-            StepBusy = true;
-            o_.ValueEnd = 1.2 * orElse(o_.ITrip2, o_.Iust2);
-            DriveBlockingOutput();
+            BlockingStep(1.2 * orElse(o_.ITrip2, o_.Iust2));
             break;
         case 8:
             o_.ValueEnd = 1.2 * orElse(o_.ITrip2, o_.Iust2);
             break;
         case 9:
-            StepBusy = true;
-            o_.ValueEnd = 1.2 * orElse(o_.ITrip1, o_.Iust1);
-            DriveBlockingOutput();
+            BlockingStep(1.2 * orElse(o_.ITrip1, o_.Iust1));
             break;
         case 10:
-            StepBusy = true;
-            o_.ValueEnd = 1.2 * orElse(o_.ITrip2, o_.Iust2);
-            DriveBlockingOutput();
+            BlockingStep(1.2 * orElse(o_.ITrip2, o_.Iust2));
             break;
         case 12:
             o_.ValueEnd = 1.2 * o_.Iust3I0;
@@ -379,8 +388,7 @@ void TMrzsRun::BeginStep(bool first) {
         case 33:
         case 34:
         case 35: {
-            o_.StepPhase = 1;
-            Phase1Time = Phase2Time = 0;
+            StartTwoPhases();
             const int stage = k <= 23 ? k - 21 : (k - 29) % 4;
             const double trips[3] = {o_.ITrip1, o_.ITrip2, o_.ITrip3};
             const double sets[3] = {o_.Iust1, o_.Iust2, o_.Iust3};
@@ -389,12 +397,9 @@ void TMrzsRun::BeginStep(bool first) {
         }
         case 24: {
             StepBusy = true;
-            o_.StepPhase = 1;
-            Phase1Time = Phase2Time = 0;
+            StartTwoPhases();
             o_.ValueEnd = 0;
-            TOpenArrayInt outputs;
-            o_.GetDrivenOutputs(outputs);
-            StartOutput = outputs.empty() ? -1 : outputs.front();
+            StartOutput = FirstDrivenOutput();
             break;
         }
         case 25:
@@ -404,32 +409,23 @@ void TMrzsRun::BeginStep(bool first) {
             o_.ValueEnd = 1.2 * orElse(o_.KTripZOP, o_.KustZOP);
             break;
         case 27:
-            StepBusy = true;
-            o_.ValueEnd = 1.2 * orElse(o_.KTripZOP, o_.KustZOP);
-            DriveBlockingOutput();
+            BlockingStep(1.2 * orElse(o_.KTripZOP, o_.KustZOP));
             break;
         case 28:
-            StepBusy = true;
-            o_.ValueEnd = 1.2 * o_.IustPRVV;
-            DriveBlockingOutput();
+            BlockingStep(1.2 * o_.IustPRVV);
             break;
         case 32:
         case 36: {
             StepBusy = true;
-            o_.StepPhase = 1;
-            Phase1Time = Phase2Time = 0;
+            StartTwoPhases();
             o_.ValueEnd = 1.2 * o_.IustPRVV;
-            TOpenArrayInt outputs;
-            o_.GetDrivenOutputs(outputs);
-            StartOutput = outputs.empty() ? -1 : outputs.front();
+            StartOutput = FirstDrivenOutput();
             if (StartOutput >= 0) SetTesterOutput(StartOutput, 1);
             StepBusy = false;
             break;
         }
         case 38:
-            StepBusy = true;
-            o_.ValueEnd = 0;
-            DriveBlockingOutput();
+            BlockingStep(0);
             break;
         default:  // 1, 3, 5, 11, 13, 15, 19
             break;
@@ -443,11 +439,7 @@ void TMrzsRun::BeginStep(bool first) {
     }
 
     if (k == 16) {
-        exchange_.SetStatusText(kMrzsPauseText);
-        if (!Pause(o_.TPauseStep)) return;
-        exchange_.SetStatusText(name);
-        o_.Trips.ClearTrips();
-        o_.Tripped = false;
+        if (!PauseBetweenPhases(name)) return;
         StepBusy = false;
     } else if (k == 24) {
         if (StartOutput < 0) {
@@ -455,14 +447,19 @@ void TMrzsRun::BeginStep(bool first) {
             return;
         }
         SetTesterOutput(StartOutput, 1);
-        exchange_.SetStatusText(kMrzsPauseText);
-        if (!Pause(o_.TPauseStep)) return;
-        exchange_.SetStatusText(name);
-        o_.Trips.ClearTrips();
-        o_.Tripped = false;
+        if (!PauseBetweenPhases(name)) return;
         SetTesterOutput(StartOutput, 0);
         StepBusy = false;
     }
+}
+
+bool TMrzsRun::PauseBetweenPhases(const std::string& name) {
+    exchange_.SetStatusText(kMrzsPauseText);
+    if (!Pause(o_.TPauseStep)) return false;
+    exchange_.SetStatusText(name);
+    o_.Trips.ClearTrips();
+    o_.Tripped = false;
+    return true;
 }
 
 // ---- the step timer -----------------------------------------------------------------------------
@@ -526,12 +523,7 @@ void TMrzsRun::tmTimePnTimer() {
             o_.Trips.ClearTrips();
             StepBusy = false;
         } else if (o_.SweepDir == 1 && R5(o_.ValueNow) >= 360) {
-            StepBusy = true;
-            if (!StoreStepResult() && o_.StopOnMinusRes) {
-                EndRun(0);
-                return;
-            }
-            if (!*alive || Stopped) return;
+            if (!StoredAndGoingOn()) return;
             o_.SweepDir = 2;
             o_.PhiAccum = 0;
             o_.SetStepOutput(true, 1, dt, stepElapsed_);
@@ -541,12 +533,7 @@ void TMrzsRun::tmTimePnTimer() {
             o_.SetStepOutput(true, 5, dt, stepElapsed_);
             if (R5(o_.ValuePrev) != R5(o_.ValueNow)) SendFault(true);
         } else {
-            StepBusy = true;
-            if (!StoreStepResult() && o_.StopOnMinusRes) {
-                EndRun(0);
-                return;
-            }
-            if (!*alive || Stopped) return;
+            if (!StoredAndGoingOn()) return;
             FinishStep();
         }
         return;
@@ -606,6 +593,16 @@ void TMrzsRun::tmTimePnTimer() {
         o_.SetStepOutput(false, 5, dt, stepElapsed_);
         if (R5(o_.ValuePrev) != R5(o_.ValueNow)) SendFault(true);
     }
+}
+
+bool TMrzsRun::StoredAndGoingOn() {
+    const auto alive = alive_;
+    StepBusy = true;
+    if (!StoreStepResult() && o_.StopOnMinusRes) {
+        EndRun(0);
+        return false;
+    }
+    return *alive && !Stopped;
 }
 
 void TMrzsRun::FinishStep() {
@@ -773,14 +770,7 @@ void TMrzsRun::RestoreTick() {
             restoring_ = true;
             return;
         }
-        restoreTimer_.SetEnabled(false);
-        exchange_.SetStatusText("");
-        ShowError(MrzsRestoreFailedText(restoreNames_));
-        if (continueScenario_) {
-            continueScenario_ = false;
-            ScenarioMode = false;
-            if (OnScenarioEnd) OnScenarioEnd(false);
-        }
+        RestoreFailed();
         return;
     }
     if (restoring_) return;
@@ -788,17 +778,21 @@ void TMrzsRun::RestoreTick() {
     if (continueScenario_) ContinueScenario();
 }
 
+void TMrzsRun::RestoreFailed() {
+    restoreTimer_.SetEnabled(false);
+    exchange_.SetStatusText("");
+    ShowError(MrzsRestoreFailedText(restoreNames_));
+    if (continueScenario_) {
+        continueScenario_ = false;
+        ScenarioMode = false;
+        if (OnScenarioEnd) OnScenarioEnd(false);
+    }
+}
+
 void TMrzsRun::RestoreEnded(bool failed) {
     restoring_ = false;
     if (failed) {
-        restoreTimer_.SetEnabled(false);
-        exchange_.SetStatusText("");
-        ShowError(MrzsRestoreFailedText(restoreNames_));
-        if (continueScenario_) {
-            continueScenario_ = false;
-            ScenarioMode = false;
-            if (OnScenarioEnd) OnScenarioEnd(false);
-        }
+        RestoreFailed();
         return;
     }
     // The link clears the current action after this; the next object starts once it did.

@@ -150,11 +150,25 @@ private:
     void SelectStepWithFaultType(bool restoreAfter);
     bool SkipEmptyTimeCharacteristic();
     void DriveBlockingOutput();
+    /// A step that holds a blocking input of the relay: the output rises to `valueEnd` while the
+    /// tester drives the step's first output.
+    void BlockingStep(double valueEnd);
+    /// The first of a two-phase step's phases, their times cleared.
+    void StartTwoPhases();
+    /// The first tester output the step drives; -1 where it drives none.
+    int FirstDrivenOutput() const;
+    /// The pause between a step's two phases with the step's `name` shown again after it, the
+    /// trips before it dropped; false where the run went meanwhile.
+    bool PauseBetweenPhases(const std::string& name);
+    /// Stores the step's result; false where the run ends on a failed result or went meanwhile.
+    bool StoredAndGoingOn();
     void FinishStep();
     void RunToEnd();
     void StartRestore(std::vector<uint16_t> registers, std::vector<std::string> stillOff);
     void RestoreTick();
     void RestoreEnded(bool failed);
+    /// The relay did not get its settings back: said loudly, a scenario stops there.
+    void RestoreFailed();
     void ContinueScenario();
     bool Pause(double seconds);
     double Now() const;

@@ -20,6 +20,40 @@ void AddLines(std::vector<std::string>& to, const std::vector<std::string>& line
     to.insert(to.end(), lines.begin(), lines.end());
 }
 
+Cells Joined(std::initializer_list<Cells> parts) {
+    Cells all;
+    for (const Cells& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+/// The U, Phi and f columns of one point (dU, dPhi, df with `delta`), marked by `mark` ("",
+/// " K" for the command, " B" for the closing).
+Cells PointCells(const std::string& mark, bool delta) {
+    const std::string d = delta ? "d" : "";
+    return {
+        {d + "U" + mark + ", В", 7}, {d + "Phi" + mark + ", °", 7}, {d + "f" + mark + ", Гц", 6}};
+}
+
+/// The three header lines of a manual table over two points: their titles, their deviations
+/// with the rates and verdicts, their values.
+std::vector<std::string> ManualHead(const std::string& number, const std::string& title1,
+                                    const std::string& mark1, const std::string& title2,
+                                    const std::string& mark2, const std::string& dUdt,
+                                    const std::string& dfdt) {
+    const Cells blanks{{"", 6}, {"", 6}, {"", 11}, {"", 11}, {"", 1}};
+    std::vector<std::string> head{
+        HeaderLine(Joined({{{"", 3}, {title1, 22}, {title2, 22}}, blanks}))};
+    AddLines(head, HeaderRows(Joined(
+                       {{{number, 3}},
+                        PointCells(mark1, true),
+                        PointCells(mark2, true),
+                        {{dUdt, 6}, {dfdt, 6}, {"Ожидаемое", 11}, {"Реальное", 11}, {"+/-", 1}}})));
+    AddLines(head, HeaderRows(Joined(
+                       {{{"", 3}}, PointCells(mark1, false), PointCells(mark2, false), blanks})));
+    head.push_back(ManualSeparatorLine());
+    return head;
+}
+
 /// A child band with a memo of header lines over the table memo.
 TReportBand& TableBand(TFormReport& page, const std::string& band, const std::string& head,
                        const std::string& memo, const std::vector<std::string>& headLines,
@@ -128,28 +162,16 @@ TFormReportTestSyn::TFormReportTestSyn() {
                                                    {"Команда на включение", 22},
                                                    {"Включение выключателя", 22},
                                                    {"", 1}})};
-    AddLines(modelHead, HeaderRows({{"№", 3},
-                                    {"dU, В", 7},
-                                    {"dPhi, °", 7},
-                                    {"df, Гц", 6},
-                                    {"dU K, В", 7},
-                                    {"dPhi K, °", 7},
-                                    {"df K, Гц", 6},
-                                    {"dU B, В", 7},
-                                    {"dPhi B, °", 7},
-                                    {"df B, Гц", 6},
-                                    {"+/-", 1}}));
-    AddLines(modelHead, HeaderRows({{"", 3},
-                                    {"U, В", 7},
-                                    {"Phi, °", 7},
-                                    {"f, Гц", 6},
-                                    {"U K, В", 7},
-                                    {"Phi K, °", 7},
-                                    {"f K, Гц", 6},
-                                    {"U B, В", 7},
-                                    {"Phi B, °", 7},
-                                    {"f B, Гц", 6},
-                                    {"", 1}}));
+    AddLines(modelHead, HeaderRows(Joined({{{"№", 3}},
+                                           PointCells("", true),
+                                           PointCells(" K", true),
+                                           PointCells(" B", true),
+                                           {{"+/-", 1}}})));
+    AddLines(modelHead, HeaderRows(Joined({{{"", 3}},
+                                           PointCells("", false),
+                                           PointCells(" K", false),
+                                           PointCells(" B", false),
+                                           {{"", 1}}})));
     modelHead.push_back(ModelSeparatorLine());
     rbandModel = &TableBand(*this, "rbandModel", "rmTPMHead", "rmTPM", modelHead, rmTPMHead, rmTPM);
 
@@ -157,74 +179,13 @@ TFormReportTestSyn::TFormReportTestSyn() {
 }
 
 TFormReportManualSyn::TFormReportManualSyn() {
-    std::vector<std::string> head1{HeaderLine({{"", 3},
-                                               {"Стартовая точка", 22},
-                                               {"Конечная точка", 22},
-                                               {"", 6},
-                                               {"", 6},
-                                               {"", 11},
-                                               {"", 11},
-                                               {"", 1}})};
-    AddLines(head1, HeaderRows({{"№", 3},
-                                {"dU, В", 7},
-                                {"dPhi, °", 7},
-                                {"df, Гц", 6},
-                                {"dU, В", 7},
-                                {"dPhi, °", 7},
-                                {"df, Гц", 6},
-                                {"dU/dt, В/с", 6},
-                                {"df/dt, Гц/с", 6},
-                                {"Ожидаемое", 11},
-                                {"Реальное", 11},
-                                {"+/-", 1}}));
-    AddLines(head1, HeaderRows({{"", 3},
-                                {"U, В", 7},
-                                {"Phi, °", 7},
-                                {"f, Гц", 6},
-                                {"U, В", 7},
-                                {"Phi, °", 7},
-                                {"f, Гц", 6},
-                                {"", 6},
-                                {"", 6},
-                                {"", 11},
-                                {"", 11},
-                                {"", 1}}));
-    head1.push_back(ManualSeparatorLine());
+    const std::vector<std::string> head1 =
+        ManualHead("№", "Стартовая точка", "", "Конечная точка", "", "dU/dt, В/с", "df/dt, Гц/с");
     ChildBand1 = &TableBand(*this, "ChildBand1", "rmTP1Head", "rmTP1", head1, rmTP1Head, rmTP1);
 
-    std::vector<std::string> head2{HeaderLine({{"", 3},
-                                               {"Команда на включение", 22},
-                                               {"Включение выключателя", 22},
-                                               {"", 6},
-                                               {"", 6},
-                                               {"", 11},
-                                               {"", 11},
-                                               {"", 1}})};
-    AddLines(head2, HeaderRows({{"", 3},
-                                {"dU K, В", 7},
-                                {"dPhi K, °", 7},
-                                {"df K, Гц", 6},
-                                {"dU B, В", 7},
-                                {"dPhi B, °", 7},
-                                {"df B, Гц", 6},
-                                {"dU/dt,", 6},
-                                {"df/dt", 6},
-                                {"Ожидаемое", 11},
-                                {"Реальное", 11},
-                                {"+/-", 1}}));
-    AddLines(head2, HeaderRows({{"", 3},
-                                {"U K, В", 7},
-                                {"Phi K, °", 7},
-                                {"f K, Гц", 6},
-                                {"U B, В", 7},
-                                {"Phi B, °", 7},
-                                {"f B, Гц", 6},
-                                {"", 6},
-                                {"", 6},
-                                {"", 11},
-                                {"", 11},
-                                {"", 1}}));
-    head2.push_back(ManualSeparatorLine());
+    // The second table's rate headings stand shorter.
+    const std::vector<std::string> head2 = ManualHead(
+        "", "Команда на включение", " K", "Включение выключателя", " B", "dU/dt,", "df/dt");
     ChildBand2 = &TableBand(*this, "ChildBand2", "rmTP2Head", "rmTP2", head2, rmTP2Head, rmTP2);
 
     ChildBand3 = &AddTesterBand("ChildBand3", rlbNameControl);

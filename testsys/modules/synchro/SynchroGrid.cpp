@@ -27,30 +27,38 @@ std::string Hz(double x) {
     return FormatFixed(x, 3);
 }
 
-/// The command (K) and closing (B) values, empty while their angle was not measured. The slip
-/// angle already is the difference of system 2 to system 1.
-std::string CmdCell(const TObjSynchro& o, const TPointControl& p, int which) {
-    if (p.AngleAtCmd == kNoAngle) return {};
+/// dU, dPhi or df (`which` 0, 1, 2) of the start point to system 1.
+std::string StartCell(const TObjSynchro& o, const TPointControl& p, int which) {
     switch (which) {
         case 0:
-            return V(p.UAtCmd - o.U1);
+            return V(p.U - o.U1);
         case 1:
-            return V(p.AngleAtCmd);
+            return V(p.Phi - o.Phi1);
         default:
-            return Hz(p.FAtCmd - o.F1);
+            return Hz(p.F - o.F1);
     }
 }
 
-std::string CloseCell(const TObjSynchro& o, const TPointControl& p, int which) {
-    if (p.AngleAtClose == kNoAngle) return {};
+/// dU, dPhi or df of the moment of the command (K) or of the closing (B), empty while its angle
+/// was not measured. The slip angle already is the difference of system 2 to system 1.
+std::string MomentCell(const TObjSynchro& o, double u, double angle, double f, int which) {
+    if (angle == kNoAngle) return {};
     switch (which) {
         case 0:
-            return V(p.UAtClose - o.U1);
+            return V(u - o.U1);
         case 1:
-            return V(p.AngleAtClose);
+            return V(angle);
         default:
-            return Hz(p.FAtClose - o.F1);
+            return Hz(f - o.F1);
     }
+}
+
+std::string CmdCell(const TObjSynchro& o, const TPointControl& p, int which) {
+    return MomentCell(o, p.UAtCmd, p.AngleAtCmd, p.FAtCmd, which);
+}
+
+std::string CloseCell(const TObjSynchro& o, const TPointControl& p, int which) {
+    return MomentCell(o, p.UAtClose, p.AngleAtClose, p.FAtClose, which);
 }
 
 }  // namespace
@@ -96,14 +104,10 @@ std::string SynchroCellText(const TObjSynchro& o, size_t index, int logical) {
     const TPointControl& p = *(*o.ActivePoints)[index];
     if (logical == 0) return std::to_string(index + 1);
     if (logical == 1) return {};
+    // Every mode starts with the start point's deviations.
+    if (logical <= 4) return StartCell(o, p, logical - 2);
     if (o.Mode == smWindow) {
         switch (logical) {
-            case 2:
-                return V(p.U - o.U1);
-            case 3:
-                return V(p.Phi - o.Phi1);
-            case 4:
-                return Hz(p.F - o.F1);
             case 5:
                 return p.AngleAtCmd == kNoAngle ? std::string() : V(p.AngleAtCmd);
             case 6:
@@ -119,12 +123,6 @@ std::string SynchroCellText(const TObjSynchro& o, size_t index, int logical) {
     if (o.Mode == smTrajectory) {
         const TPointControlManual* m = AsManual(&p);
         switch (logical) {
-            case 2:
-                return V(p.U - o.U1);
-            case 3:
-                return V(p.Phi - o.Phi1);
-            case 4:
-                return Hz(p.F - o.F1);
             case 5:
                 return m ? V(m->UEnd - o.U1) : std::string();
             case 6:
@@ -152,12 +150,6 @@ std::string SynchroCellText(const TObjSynchro& o, size_t index, int logical) {
         }
     }
     switch (logical) {
-        case 2:
-            return V(p.U - o.U1);
-        case 3:
-            return V(p.Phi - o.Phi1);
-        case 4:
-            return Hz(p.F - o.F1);
         case 5:
         case 6:
         case 7:

@@ -77,6 +77,19 @@ QWidget* OnOff(QRadioButton*& on, QRadioButton*& off, const char* onName, const 
     return row;
 }
 
+/// A settings page of columns side by side, pushed to the left.
+QWidget* ColumnsPage(const char* name, std::initializer_list<QVBoxLayout**> columns) {
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    auto* row = new QHBoxLayout(page);
+    for (QVBoxLayout** column : columns) {
+        *column = new QVBoxLayout;
+        row->addLayout(*column);
+    }
+    row->addStretch(1);
+    return page;
+}
+
 }  // namespace
 
 QLineEdit* TFormMRZC::MrzsEdit(int edit, QWidget* parent) {
@@ -92,14 +105,8 @@ QLineEdit* TFormMRZC::MrzsEdit(int edit, QWidget* parent) {
 // ---- "Защиты" -----------------------------------------------------------------------------------
 
 QWidget* TFormMRZC::BuildProtectPage() {
-    auto* page = new QWidget;
-    page->setObjectName("pageProtect");
-    auto* columns = new QHBoxLayout(page);
-    auto* left = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
-    columns->addLayout(left);
-    columns->addLayout(right);
-    columns->addStretch(1);
+    QVBoxLayout *left = nullptr, *right = nullptr;
+    QWidget* page = ColumnsPage("pageProtect", {&left, &right});
 
     cbEnabledMSZ = Check("МТЗ", "cbEnabledMSZ", page);
     left->addWidget(cbEnabledMSZ);
@@ -253,12 +260,8 @@ QWidget* TFormMRZC::BuildProtectPage() {
 // ---- "Автоматика" -------------------------------------------------------------------------------
 
 QWidget* TFormMRZC::BuildAutomaticPage() {
-    auto* page = new QWidget;
-    page->setObjectName("pageAutomatic");
-    auto* columns = new QHBoxLayout(page);
-    auto* left = new QVBoxLayout;
-    columns->addLayout(left);
-    columns->addStretch(1);
+    QVBoxLayout* left = nullptr;
+    QWidget* page = ColumnsPage("pageAutomatic", {&left});
     const auto starts = [&](std::array<QCheckBox*, 3>& boxes, const char* prefix, QWidget* g) {
         auto* s = new QGroupBox("Пуск от", g);
         auto* v = new QVBoxLayout(s);
@@ -270,34 +273,38 @@ QWidget* TFormMRZC::BuildAutomaticPage() {
         return s;
     };
 
-    auto* apv = new QGroupBox(page);
-    auto* av = new QVBoxLayout(apv);
-    cbAPV = Check("АПВ", "cbAPV", apv);
-    av->addWidget(cbAPV);
-    av->addWidget(OnOff(cbAPVOn, cbAPVOff, "cbAPVOn", "cbAPVOff", apv));
-    av->addWidget(starts(cbPuskMSZ, "cbPuskMSZ", apv));
-    av->addWidget(Row("Т цикла АПВ", MrzsEdit(meTAPV, apv), "сек", apv));
-    av->addWidget(Row("T блок. АПВ 1:", MrzsEdit(meTBlockAPV1, apv), "сек", apv));
-    av->addWidget(Row("T блок. АПВ 2:", MrzsEdit(meTBlockAPV2, apv), "сек", apv));
-    left->addWidget(apv);
-
+    struct TimedRow {
+        const char* caption;
+        int edit;
+        const char* unit;
+    };
+    // A function's group: its presence box, on / off, then what it has of the starts and rows.
+    const auto function = [&](QGroupBox* g, QCheckBox*& box, const char* text, const char* name,
+                              QRadioButton*& on, QRadioButton*& off, const char* onName,
+                              const char* offName, std::array<QCheckBox*, 3>* startBoxes,
+                              const char* startPrefix, std::initializer_list<TimedRow> rows) {
+        auto* v = new QVBoxLayout(g);
+        box = Check(text, name, g);
+        v->addWidget(box);
+        v->addWidget(OnOff(on, off, onName, offName, g));
+        if (startBoxes) v->addWidget(starts(*startBoxes, startPrefix, g));
+        for (const TimedRow& r : rows) v->addWidget(Row(r.caption, MrzsEdit(r.edit, g), r.unit, g));
+        left->addWidget(g);
+    };
+    function(new QGroupBox(page), cbAPV, "АПВ", "cbAPV", cbAPVOn, cbAPVOff, "cbAPVOn", "cbAPVOff",
+             &cbPuskMSZ, "cbPuskMSZ",
+             {{"Т цикла АПВ", meTAPV, "сек"},
+              {"T блок. АПВ 1:", meTBlockAPV1, "сек"},
+              {"T блок. АПВ 2:", meTBlockAPV2, "сек"}});
     gbPRVV = new QGroupBox(page);
-    auto* pv = new QVBoxLayout(gbPRVV);
-    cbPRVV = Check("УРОВ", "cbPRVV", gbPRVV);
-    pv->addWidget(cbPRVV);
-    pv->addWidget(OnOff(rbPRVVOn, rbPRVVOff, "rbPRVVOn", "rbPRVVOff", gbPRVV));
-    pv->addWidget(starts(cbPuskPRVV, "cbPuskPRVV", gbPRVV));
-    pv->addWidget(Row("I уст:", MrzsEdit(meIustPRVV, gbPRVV), "A", gbPRVV));
-    pv->addWidget(Row("Tуст 1:", MrzsEdit(meTust1PRVV, gbPRVV), "сек", gbPRVV));
-    pv->addWidget(Row("Tуст 2:", MrzsEdit(meTust2PRVV, gbPRVV), "сек", gbPRVV));
-    left->addWidget(gbPRVV);
-
+    function(gbPRVV, cbPRVV, "УРОВ", "cbPRVV", rbPRVVOn, rbPRVVOff, "rbPRVVOn", "rbPRVVOff",
+             &cbPuskPRVV, "cbPuskPRVV",
+             {{"I уст:", meIustPRVV, "A"},
+              {"Tуст 1:", meTust1PRVV, "сек"},
+              {"Tуст 2:", meTust2PRVV, "сек"}});
     gbACHR = new QGroupBox(page);
-    auto* cv = new QVBoxLayout(gbACHR);
-    cbACHR_CHAPV = Check("АЧР / ЧАПВ", "cbACHR_CHAPV", gbACHR);
-    cv->addWidget(cbACHR_CHAPV);
-    cv->addWidget(OnOff(rbACR_CHAPVOn, rbACR_CHAPVOff, "rbACR_CHAPVOn", "rbACR_CHAPVOff", gbACHR));
-    left->addWidget(gbACHR);
+    function(gbACHR, cbACHR_CHAPV, "АЧР / ЧАПВ", "cbACHR_CHAPV", rbACR_CHAPVOn, rbACR_CHAPVOff,
+             "rbACR_CHAPVOn", "rbACR_CHAPVOff", nullptr, nullptr, {});
     left->addStretch(1);
 
     // The presence boxes: a cleared one switches its function off.
@@ -309,16 +316,12 @@ QWidget* TFormMRZC::BuildAutomaticPage() {
             ((*mrzs_).*on ? rbOn : rbOff)->setChecked(true);
             ApplyEnabling();
         });
-        connect(rbOn, &QRadioButton::clicked, this, [=, this] {
-            if (filling_ || !mrzs_) return;
-            (*mrzs_).*on = true;
-            ApplyEnabling();
-        });
-        connect(rbOff, &QRadioButton::clicked, this, [=, this] {
-            if (filling_ || !mrzs_) return;
-            (*mrzs_).*on = false;
-            ApplyEnabling();
-        });
+        for (auto [rb, value] : {std::pair{rbOn, true}, std::pair{rbOff, false}})
+            connect(rb, &QRadioButton::clicked, this, [=, this] {
+                if (filling_ || !mrzs_) return;
+                (*mrzs_).*on = value;
+                ApplyEnabling();
+            });
     };
     presence(cbAPV, SetMrzsAPV, &TObjMRZC::APVOn, cbAPVOn, cbAPVOff);
     presence(cbPRVV, SetMrzsPRVV, &TObjMRZC::PRVVOn, rbPRVVOn, rbPRVVOff);
@@ -345,14 +348,8 @@ QWidget* TFormMRZC::BuildAutomaticPage() {
 // ---- "Погрешности" ------------------------------------------------------------------------------
 
 QWidget* TFormMRZC::BuildTolerancePage() {
-    auto* page = new QWidget;
-    page->setObjectName("pageTolerance");
-    auto* columns = new QHBoxLayout(page);
-    auto* left = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
-    columns->addLayout(left);
-    columns->addLayout(right);
-    columns->addStretch(1);
+    QVBoxLayout *left = nullptr, *right = nullptr;
+    QWidget* page = ColumnsPage("pageTolerance", {&left, &right});
 
     // The МТЗ: the overcurrent window's current and first-band groups, and the second band.
     auto* msz = new QGroupBox("Погрешности МТЗ", page);

@@ -15,6 +15,7 @@
 #include "platform/MessageService.h"
 #include "tests/emulators/mrzs/MrzsRelayDevice.h"
 #include "tests/emulators/mrzs/MrzsTestRelays.h"
+#include "tests/testsys/modules/mrzs/run/MrzsFullPlanVerdicts.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/mrzs/MrzsExchange.h"
 #include "testsys/modules/mrzs/MrzsRun.h"
@@ -187,37 +188,8 @@ TEST_F(MrzsRunTest, Mrzs05LFullPlanJudgesEveryStepAndGivesTheRelayBack) {
         EXPECT_NEAR(t, 0.3, 0.005);
     for (double t : {o.TTripPRVV2_MSZ1, o.TTripPRVV2_MSZ2, o.TTripPRVV2_MSZ3, o.TTripPRVV2_BI})
         EXPECT_NEAR(t, 0.6, 0.005);
-    const int32_t verdicts[] = {o.ITrip1Res,
-                                o.KReturn1Res,
-                                o.ITrip2Res,
-                                o.KReturn2Res,
-                                o.ITrip3Res,
-                                o.KReturn3Res,
-                                o.TTripPryscorena_KZRes,
-                                o.TTripPryscorenaRes,
-                                o.BlockMSZ1Res,
-                                o.BlockPryscorMSZRes,
-                                o.I0TripRes,
-                                o.KpI0Res,
-                                o.TTrip3I0Res,
-                                o.KTripZOPRes,
-                                o.TTripZOPRes,
-                                o.BlockZOPRes,
-                                o.TTripAPV1Res,
-                                o.TTripAPV2Res,
-                                o.TTripAPV3Res,
-                                o.TTripAPV_ACHRRes,
-                                o.BlockAPVRes,
-                                o.ITripPRVVRes,
-                                o.TTripPRVV1_MSZ1Res,
-                                o.TTripPRVV1_MSZ2Res,
-                                o.TTripPRVV1_MSZ3Res,
-                                o.TTripPRVV1_BIRes,
-                                o.TTripPRVV2_MSZ1Res,
-                                o.TTripPRVV2_MSZ2Res,
-                                o.TTripPRVV2_MSZ3Res,
-                                o.TTripPRVV2_BIRes};
-    for (size_t k = 0; k < std::size(verdicts); ++k) EXPECT_EQ(verdicts[k], mrPassed) << k;
+    const std::vector<int32_t> verdicts = MrzsFullPlanVerdicts(o);
+    for (size_t k = 0; k < verdicts.size(); ++k) EXPECT_EQ(verdicts[k], mrPassed) << k;
     for (const TPointITRange& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
 }
 
@@ -244,29 +216,8 @@ TEST_F(MrzsRunTest, Mrzs05MFullPlanJudgesEveryStepAndGivesTheRelayBack) {
     EXPECT_NEAR(o.PhiReturn2, 2, 1e-6);
     EXPECT_NEAR(o.PhiMax, 90, 1e-6);
     EXPECT_NEAR(o.TTripAPV_ACHR, 1.0, 0.005);
-    const int32_t verdicts[] = {o.ITrip1Res,
-                                o.KReturn1Res,
-                                o.ITrip2Res,
-                                o.KReturn2Res,
-                                o.TTripPryscorena_KZRes,
-                                o.TTripPryscorenaRes,
-                                o.BlockMSZ1Res,
-                                o.BlockMSZ2Res,
-                                o.I0TripRes,
-                                o.KpI0Res,
-                                o.U0TripRes,
-                                o.KpU0Res,
-                                o.PhiTripRes,
-                                o.PhiHyst1Res,
-                                o.PhiHyst2Res,
-                                o.TTrip3I0Res,
-                                o.TTrip3U0Res,
-                                o.TTripNZRes,
-                                o.BlockNZZRes,
-                                o.TTripAPV1Res,
-                                o.TTripAPV2Res,
-                                o.TTripAPV_ACHRRes};
-    for (size_t k = 0; k < std::size(verdicts); ++k) EXPECT_EQ(verdicts[k], mrPassed) << k;
+    const std::vector<int32_t> verdicts = MrzsFullPlanVerdicts(o);
+    for (size_t k = 0; k < verdicts.size(); ++k) EXPECT_EQ(verdicts[k], mrPassed) << k;
     for (const TPointITRange& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
 }
 
