@@ -26,6 +26,7 @@
 #include "testsys/modules/relays/ui/FormCoordDiffH.h"
 #include "testsys/modules/relays/ui/FormDiffH.h"
 #include "testsys/modules/relays/ui/FormDiffRele.h"
+#include "testsys/modules/relays/ui/RelayModuleClose.h"
 #include "testsys/regimes/VectDiagram.h"
 #include "testsys/regimes/ui/DiagramDirectControlsQt.h"
 #include "testsys/shell/DataModuleCom.h"
@@ -351,25 +352,13 @@ void TFormDiffRele::pageMainChange(int) {
 // ---- closing ---------------------------------------------------------------------------------
 
 void TFormDiffRele::miCloseClick() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseModuleFrame(this);
 }
 
 bool TFormDiffRele::eventFilter(QObject* watched, QEvent* event) {
     const bool locked = Run && Run->Running;
-    if (locked && (watched == pageMain->tabBar() || watched == pageMain)) {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::Wheel:
-            case QEvent::KeyPress:
-                return true;  // no page change during a run
-            default:
-                break;
-        }
-    }
+    if (locked && IsPageChangeEvent(pageMain, watched, event))
+        return true;  // no page change during a run
     return TFormPHarmonic::eventFilter(watched, event);
 }
 
@@ -394,14 +383,6 @@ void TFormDiffRele::FormClose() {
 }
 
 void TFormDiffRele::closeEvent(QCloseEvent* e) {
-    if (closed_) {
-        e->accept();
-        return;
-    }
-    if (!FormCloseQuery()) {
-        e->ignore();
-        return;
-    }
-    FormClose();
-    e->accept();
+    HandleModuleCloseEvent(
+        e, closed_, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
 }

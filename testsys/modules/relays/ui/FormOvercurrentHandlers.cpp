@@ -28,6 +28,7 @@
 #include "testsys/modules/relays/ui/FormCharacteristicLibrary.h"
 #include "testsys/modules/relays/ui/FormConfigOC.h"
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
+#include "testsys/modules/relays/ui/RelayModuleClose.h"
 #include "testsys/regimes/VectDiagram.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Settings.h"
@@ -437,25 +438,13 @@ void TFormOvercurrent::cbUnitChange(int index) {
 // ---- closing ---------------------------------------------------------------------------------
 
 void TFormOvercurrent::miCloseClick() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseModuleFrame(this);
 }
 
 bool TFormOvercurrent::eventFilter(QObject* watched, QEvent* event) {
     const bool locked = Run && !Run->PagesUnlocked;
-    if (locked && (watched == pageMain->tabBar() || watched == pageMain)) {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::Wheel:
-            case QEvent::KeyPress:
-                return true;  // the user may not change the page during a run
-            default:
-                break;
-        }
-    }
+    if (locked && IsPageChangeEvent(pageMain, watched, event))
+        return true;  // the user may not change the page during a run
     return TFormVectorsAC::eventFilter(watched, event);
 }
 
@@ -484,14 +473,6 @@ void TFormOvercurrent::FormClose() {
 }
 
 void TFormOvercurrent::closeEvent(QCloseEvent* e) {
-    if (closed_) {
-        e->accept();
-        return;
-    }
-    if (!FormCloseQuery()) {
-        e->ignore();
-        return;
-    }
-    FormClose();
-    e->accept();
+    HandleModuleCloseEvent(
+        e, closed_, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
 }

@@ -1,0 +1,21 @@
+#pragma once
+// The closing steps the relay module windows share: the "Закрыть" command, the page control
+// held during a run, and the close event that runs the window's close question.
+
+#include <functional>
+
+class QCloseEvent;
+class QEvent;
+class QObject;
+class QTabWidget;
+class QWidget;
+
+/// "Закрыть": closes the window's MDI frame, or the window itself without one.
+void CloseModuleFrame(QWidget* window);
+/// Whether `event` on `pages` or its tab bar would change the page (a click, a wheel turn or a
+/// key): such events are swallowed while a run goes.
+bool IsPageChangeEvent(const QTabWidget* pages, const QObject* watched, const QEvent* event);
+/// A module window's close event: accepted at once when the window has closed already;
+/// otherwise ignored when `query` refuses, else `close` runs and the event is accepted.
+void HandleModuleCloseEvent(QCloseEvent* e, bool closed, const std::function<bool()>& query,
+                            const std::function<void()>& close);
