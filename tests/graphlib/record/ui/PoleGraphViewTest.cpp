@@ -161,6 +161,36 @@ TEST_F(PoleGraphViewTest, TimeScrollBarFollowsAndMovesTheRange) {
     GrabToPng(*view_, "record_view_zoomed.png");
 }
 
+// A view scrolled step by step paints the very pixels a display opened at the new range paints.
+TEST_F(PoleGraphViewTest, ScrolledViewPaintsAsAFreshOneAtTheNewRange) {
+    TScrollTime& bar = view_->TimeScroll()->Bar();
+    for (double start : {0.0, 0.013, 0.05}) bar.OnChange(start, start + 0.1);
+    ASSERT_NEAR(pole_->XStart, 0.05, 1e-12);
+    const QImage scrolled = view_->PaintArea()->grab().toImage();
+
+    FillRecord();
+    QWidget window;
+    window.resize(1000, 700);
+    auto* view = new PoleGraphView(&window);
+    view->resize(1000, 700);
+    TPoleCreate fresh(view);
+    fresh.Name = pole_->Name;
+    fresh.Config.AxisX.Name = "c";
+    fresh.LoadData();
+    fresh.SetXStart(0.05);
+    fresh.SetXEnd(0.05 + 0.1);
+    fresh.ApplyXRange();
+    window.show();
+    QApplication::processEvents();
+    fresh.Arrange();
+    CreateHead().Clear();
+    const QImage opened = view->PaintArea()->grab().toImage();
+
+    ASSERT_EQ(scrolled.size(), opened.size());
+    SaveImage(scrolled, "record_view_scrolled.png");
+    EXPECT_TRUE(scrolled == opened);
+}
+
 TEST_F(PoleGraphViewTest, PrintsATwoPagePdfInColourAndBlackAndWhite) {
     const std::string pdf = TestOutputDir() + "record_print.pdf";
     QPrinter printer(QPrinter::HighResolution);
