@@ -24,6 +24,7 @@
 #include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "platform/qt/QtText.h"
 #include "testsys/modules/relays/ui/RelayFormWidgets.h"
+#include "testsys/modules/relays/ui/RelayModuleClose.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
 #include "testsys/shell/ui/ContactStateBox.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
@@ -69,10 +70,7 @@ TFormDiffRele::TFormDiffRele(QWidget* parent) : TFormPHarmonic(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Дифференциальные реле");
 
-    mainMenu = new QMenuBar(this);
-    miClose = mainMenu->addAction("Закрыть");
-    connect(miClose, &QAction::triggered, this, [this] { miCloseClick(); });
-    layout()->setMenuBar(mainMenu);
+    mainMenu = AddCloseMenu(this, miClose, [this] { miCloseClick(); });
 
     AdaptConfigPage();
     AdaptVectorPages();

@@ -27,6 +27,7 @@
 #include "testsys/modules/relays/ui/FormDiffH.h"
 #include "testsys/modules/relays/ui/FormDiffRele.h"
 #include "testsys/modules/relays/ui/RelayModuleClose.h"
+#include "testsys/modules/relays/ui/RelayModuleOpen.h"
 #include "testsys/regimes/VectDiagram.h"
 #include "testsys/regimes/ui/DiagramDirectControlsQt.h"
 #include "testsys/shell/DataModuleCom.h"
@@ -59,14 +60,7 @@ TFormDiffRele::~TFormDiffRele() {
 // ---- opening ---------------------------------------------------------------------------------
 
 TFormDiffRele* OpenDiffReleModule(const std::string& fileName) {
-    if (FormDiffRele) {
-        FocusModuleWindow(FormDiffRele);
-        return FormDiffRele;
-    }
-    auto* w = new TFormDiffRele();
-    FormDiffRele = w;
-    w->OpenWith(std::make_unique<TObjDifferential>(), fileName);
-    return w;
+    return OpenSingleModule<TFormDiffRele, TObjDifferential>(FormDiffRele, fileName);
 }
 
 void TFormDiffRele::OpenWith(std::unique_ptr<TObjDifferential> object,

@@ -26,6 +26,7 @@
 #include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "testsys/modules/relays/ui/FormCharacteristicLibrary.h"
 #include "testsys/modules/relays/ui/RelayFormWidgets.h"
+#include "testsys/modules/relays/ui/RelayModuleClose.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
 #include "testsys/shell/ui/ContactStateBox.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
@@ -44,10 +45,7 @@ TFormOvercurrent::TFormOvercurrent(QWidget* parent) : TFormVectorsAC(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Токовая защита");
 
-    mainMenu = new QMenuBar(this);
-    miClose = mainMenu->addAction("Закрыть");
-    connect(miClose, &QAction::triggered, this, [this] { miCloseClick(); });
-    layout()->setMenuBar(mainMenu);
+    mainMenu = AddCloseMenu(this, miClose, [this] { miCloseClick(); });
 
     AdaptConfigPage();
     AdaptVectorPage();

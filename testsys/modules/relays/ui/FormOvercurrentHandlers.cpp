@@ -29,6 +29,7 @@
 #include "testsys/modules/relays/ui/FormConfigOC.h"
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
 #include "testsys/modules/relays/ui/RelayModuleClose.h"
+#include "testsys/modules/relays/ui/RelayModuleOpen.h"
 #include "testsys/regimes/VectDiagram.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Settings.h"
@@ -58,14 +59,7 @@ TFormOvercurrent::~TFormOvercurrent() {
 // ---- opening ---------------------------------------------------------------------------------
 
 TFormOvercurrent* OpenOvercurrentModule(const std::string& fileName) {
-    if (FormOvercurrent) {
-        FocusModuleWindow(FormOvercurrent);
-        return FormOvercurrent;
-    }
-    auto* w = new TFormOvercurrent();
-    FormOvercurrent = w;
-    w->OpenWith(std::make_unique<TObjOvercurrent>(), fileName);
-    return w;
+    return OpenSingleModule<TFormOvercurrent, TObjOvercurrent>(FormOvercurrent, fileName);
 }
 
 void TFormOvercurrent::OpenWith(std::unique_ptr<TObjOvercurrent> object,

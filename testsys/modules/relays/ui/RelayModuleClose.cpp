@@ -1,9 +1,20 @@
 #include "testsys/modules/relays/ui/RelayModuleClose.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
+
+QMenuBar* AddCloseMenu(QWidget* window, QAction*& close, const std::function<void()>& onClose) {
+    auto* menu = new QMenuBar(window);
+    close = menu->addAction("Закрыть");
+    QObject::connect(close, &QAction::triggered, window, onClose);
+    window->layout()->setMenuBar(menu);
+    return menu;
+}
 
 void CloseModuleFrame(QWidget* window) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))

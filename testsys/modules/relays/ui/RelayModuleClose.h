@@ -4,12 +4,16 @@
 
 #include <functional>
 
+class QAction;
 class QCloseEvent;
 class QEvent;
+class QMenuBar;
 class QObject;
 class QTabWidget;
 class QWidget;
 
+/// The window's menu bar with its one command "Закрыть" (`close`), which runs `onClose`.
+QMenuBar* AddCloseMenu(QWidget* window, QAction*& close, const std::function<void()>& onClose);
 /// "Закрыть": closes the window's MDI frame, or the window itself without one.
 void CloseModuleFrame(QWidget* window);
 /// Whether `event` on `pages` or its tab bar would change the page (a click, a wheel turn or a
