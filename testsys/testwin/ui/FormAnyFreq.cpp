@@ -15,7 +15,6 @@
 #include "platform/MessageService.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/DataResult.h"
 #include "testsys/shell/ReportConfig.h"
 #include "testsys/shell/ReportResult.h"
@@ -79,8 +78,7 @@ TFormAnyFreq::~TFormAnyFreq() {
 // ---- the main window's calls -----------------------------------------------------------------
 
 void TFormAnyFreq::SetMainCaption() {
-    SetHostCaption(this, ModuleHost.ProgramTitle + " - " + kAnyFreqModuleTitle + " [" +
-                             (Object ? Object->FileName : std::string()) + "]");
+    ShowMainCaption(kAnyFreqModuleTitle);
 }
 
 TModuleFiles TFormAnyFreq::ObjectFiles() const {
@@ -89,18 +87,8 @@ TModuleFiles TFormAnyFreq::ObjectFiles() const {
     return files;
 }
 
-std::string TFormAnyFreq::ObjectFileName() const {
-    return Object ? Object->FileName : std::string();
-}
-
 std::string TFormAnyFreq::WrittenFileName(const std::string& fileName) const {
     return ChangeFileExt(fileName, kAnyFreqExt);
-}
-
-bool TFormAnyFreq::WriteObject(const std::string& fileName) {
-    if (!Object) return false;
-    Object->FileName = fileName;
-    return Object->SaveToFile();
 }
 
 int TFormAnyFreq::ReportPageCode() const {
@@ -115,9 +103,7 @@ bool TFormAnyFreq::HasReportContent() const {
     if (!Object) return false;
     const int page = ReportPageCode();
     if (page != 9) return page != 0;
-    for (int k = 0; k < 6; ++k)
-        if (!Object->Result->Coords[static_cast<size_t>(k)].empty()) return true;
-    return false;
+    return HasResultCurves(*Object->Result);
 }
 
 void TFormAnyFreq::AddReport(TReportComment comment, TReportPages& pages) {
@@ -213,13 +199,6 @@ void TFormAnyFreq::pageMainChange() {
     UpdateCaption(kAnyFreqModuleTitle);
 }
 
-void TFormAnyFreq::miCloseClick() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
-
 // ---- opening and closing ---------------------------------------------------------------------
 
 TFormAnyFreq* OpenAnyFreqModule(const std::string& fileName) {
@@ -256,10 +235,7 @@ TFormAnyFreq* OpenAnyFreqModule(const std::string& fileName) {
     w->ApplyAllGraphSettings();
     w->SetMainCaption();
     w->UpdateCaption(kAnyFreqModuleTitle);
-    if (ModuleHost.ShowWindow)
-        ModuleHost.ShowWindow(w);
-    else
-        w->show();
+    ShowModuleWindow(w);
     w->ShowFrequencies();
     w->pageMainChange();
     w->InstallLinkHandlers(false);
@@ -272,29 +248,9 @@ bool TFormAnyFreq::FormCloseQuery() {
 }
 
 void TFormAnyFreq::FormClose() {
-    closed_ = true;
-    tmTimePn.SetEnabled(false);
-    tmBlincBt.SetEnabled(false);
-    NameObj[kNameIndex] = Object ? Object->FileName : std::string();
-    RemoveLinkHandlers();
-    if (DataModuleCom) {
-        DataModuleCom->ClearBinaryInputConfig();
-        DataModuleCom->ClearBinaryOutputConfig();
-    }
-    SetHostCaption(this, ModuleHost.ProgramTitle);
-    if (OnModuleClose) OnModuleClose();
-    if (FormAnyFreq == this) FormAnyFreq = nullptr;
+    EndModuleWindow(kNameIndex, Object ? Object->FileName : std::string(), FormAnyFreq);
 }
 
 void TFormAnyFreq::closeEvent(QCloseEvent* e) {
-    if (closed_) {
-        e->accept();
-        return;
-    }
-    if (!FormCloseQuery()) {
-        e->ignore();
-        return;
-    }
-    FormClose();
-    e->accept();
+    ModuleCloseEvent(e);
 }

@@ -11,15 +11,15 @@
 #include <string>
 
 #include "testsys/shell/ReportPage.h"
-#include "testsys/shell/ui/ModuleWindow.h"
+#include "testsys/testwin/ObjAnyFreq.h"
 #include "testsys/testwin/ui/FormResult.h"
+#include "testsys/testwin/ui/TestModuleWindow.h"
 
-class TObjAnyFreq;
 class TSpinButton;
 
 inline constexpr const char* kAnyFreqModuleTitle = "Независимая частота";
 
-class TFormAnyFreq : public TFormResult, public TModuleWindow {
+class TFormAnyFreq : public TFormResult, public TTestModuleWindow<TFormAnyFreq> {
     Q_OBJECT
 public:
     explicit TFormAnyFreq(QWidget* parent = nullptr);
@@ -29,13 +29,9 @@ public:
     TObjAnyFreq* Object = nullptr;
 
     // ---- what the main window calls (TModuleWindow) ----
-    QWidget* ModuleWidget() override { return this; }
-    TConfigGeneral* ModuleConfig() override { return Config; }
     TModuleFiles ObjectFiles() const override;
-    std::string ObjectFileName() const override;
     /// The object's writer gives the file the extension ".anf".
     std::string WrittenFileName(const std::string& fileName) const override;
-    bool WriteObject(const std::string& fileName) override;
     void SetMainCaption() override;
     /// The shown page: configuration 1, AC diagram 2, results 9, else 0.
     int ReportPageCode() const override;
@@ -43,8 +39,6 @@ public:
     void AddReport(TReportComment comment, TReportPages& pages) override;
     void ConfigureGraphics(QWidget* parent) override;
     void SwitchPrimarySecondary(bool primary) override;
-    void ClearRunResult() override { ClearResult(); }
-    void AnalogInputConfigChanged() override { FillOutputModeCombos(); }
     /// Whether the window may close now: never during a run; else the save question.
     bool FormCloseQuery();
 
@@ -57,7 +51,6 @@ public:
 
     /// The regime menu: enabled on the results page only, where it saves the result graph.
     void pageMainChange() override;
-    void miCloseClick() override;
 
     std::array<QLabel*, 6> lbFreq{};
     std::array<QLineEdit*, 6> edFreq{};
@@ -69,9 +62,9 @@ protected:
 
 private:
     friend TFormAnyFreq* OpenAnyFreqModule(const std::string& fileName);
+    friend class TTestModuleWindow<TFormAnyFreq>;
     void FormClose();
     void SetPhaseFrequency(int k, double f);
-    bool closed_ = false;
 };
 
 extern TFormAnyFreq* FormAnyFreq;

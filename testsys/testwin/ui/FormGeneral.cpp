@@ -13,9 +13,6 @@
 #include "platform/MessageService.h"
 #include "testsys/regimes/DiagramDirect.h"
 #include "testsys/regimes/Digram.h"
-#include "testsys/regimes/LibHarmonics.h"
-#include "testsys/regimes/LibProcess.h"
-#include "testsys/regimes/LibRegimsGeneral.h"
 #include "testsys/regimes/ListRegimsGeneral.h"
 #include "testsys/regimes/RegimGeneratorAC.h"
 #include "testsys/regimes/RegimGeneratorDC.h"
@@ -23,7 +20,6 @@
 #include "testsys/regimes/VectHarmonic.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
 #include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/DataResult.h"
 #include "testsys/shell/ReportConfig.h"
 #include "testsys/shell/ReportResult.h"
@@ -74,8 +70,7 @@ TFormGeneral::~TFormGeneral() {
 // ---- the main window's calls -----------------------------------------------------------------
 
 void TFormGeneral::SetMainCaption() {
-    SetHostCaption(this, ModuleHost.ProgramTitle + " - " + kGeneralModuleTitle + " [" +
-                             (Object ? Object->FileName : std::string()) + "]");
+    ShowMainCaption(kGeneralModuleTitle);
 }
 
 TModuleFiles TFormGeneral::ObjectFiles() const {
@@ -84,19 +79,8 @@ TModuleFiles TFormGeneral::ObjectFiles() const {
     return files;
 }
 
-std::string TFormGeneral::ObjectFileName() const {
-    return Object ? Object->FileName : std::string();
-}
-
 bool TFormGeneral::WriteObject(const std::string& fileName) {
-    if (!Object) return false;
-    // The library's data files follow the object from where it was (a new object works in
-    // the program's Temp folder).
-    const std::string previous = Object->FileName.empty() ? Object->GetWorkDir() : Object->FileName;
-    Object->FileName = fileName;
-    if (!SaveObject(previous)) return false;
-    written_ = true;
-    return true;
+    return WriteObjectWithLibraries(fileName);
 }
 
 void TFormGeneral::ConfigureGraphics(QWidget* parent) {
@@ -107,51 +91,20 @@ void TFormGeneral::ConfigureGraphics(QWidget* parent) {
 
 bool TFormGeneral::SaveObject(const std::string& previous) {
     if (!Object) return false;
-    const bool written = Object->SaveToFile();
-    if (!written) return false;
-    const std::string& file = Object->FileName;
-    if (LibHarmonics) SaveHarmonicLibraryFile(*LibHarmonics, file);
-    if (LibRegimsGeneral) SaveRegimeLibraryFile(*LibRegimsGeneral, previous, file);
-    if (LibProcess) SaveProcessLibraryFile(*LibProcess, file);
+    if (!Object->SaveToFile()) return false;
+    SaveRegimeLibraries(previous, Object->FileName);
     return true;
 }
 
 int TFormGeneral::ReportPageCode() const {
-    const QWidget* page = pageMain->currentWidget();
-    if (page == pageConfig) return 1;
-    if (page == pageVectorsAC) return 2;
-    if (page == pageVectorsDC) return 3;
-    if (page == pageHarmonic) return 4;
-    if (page == pageDigram) return 5;
-    if (page == pageGenAC) return 6;
-    if (page == pageGenDC) return 7;
-    if (page == pageRegims) return 8;
-    if (page == pageResult) return 9;
-    return 0;
+    return GeneralPageCode(pageMain->currentWidget());
 }
 
 bool TFormGeneral::HasReportContent() const {
     if (!Object) return false;
-    switch (ReportPageCode()) {
-        case 0:
-            return false;
-        case 4:
-            for (const TListHarmonic* s : Object->Harmonic->Signal)
-                if (s) return true;
-            return false;
-        case 5:
-            for (int k = 0; k < kDigramChannelCount; ++k)
-                if (!Object->Digram->Data.IsEmpty(k)) return true;
-            return false;
-        case 8:
-            return !Object->Composite->ActiveSteps().empty();
-        case 9:
-            for (int k = 0; k < 6; ++k)
-                if (!Object->Result->Coords[static_cast<size_t>(k)].empty()) return true;
-            return false;
-        default:
-            return true;
-    }
+    const int code = ReportPageCode();
+    if (code == 8) return !Object->Composite->ActiveSteps().empty();
+    return GeneralPageHasContent(code);
 }
 
 void TFormGeneral::AddReport(TReportComment comment, TReportPages& pages) {
@@ -352,13 +305,6 @@ void TFormGeneral::miLoadRegimClick() {
     ShowILabels();
 }
 
-void TFormGeneral::miCloseClick() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
-
 // ---- opening and closing ---------------------------------------------------------------------
 
 TFormGeneral* OpenGeneralModule(const std::string& fileName) {
@@ -403,12 +349,7 @@ TFormGeneral* OpenGeneralModule(const std::string& fileName) {
     w->TFormGenAC::BindRampDiagrams();
     w->TFormGenDC::BindRampDiagrams();
 
-    // A new object has no libraries: none are looked for beside a file that is not there.
-    if (!fileName.empty()) {
-        if (LibHarmonics) LoadHarmonicLibraryFile(*LibHarmonics, fileName);
-        if (LibRegimsGeneral) LoadRegimeLibraryFile(*LibRegimsGeneral, fileName, o.Config.get());
-        if (LibProcess) LoadProcessLibraryFile(*LibProcess, fileName);
-    }
+    LoadRegimeLibraries(fileName, o.Config.get());
     o.LoadFromFile();
 
     w->ShowCurrentKindAC(false);
@@ -436,52 +377,21 @@ TFormGeneral* OpenGeneralModule(const std::string& fileName) {
     w->SetMainCaption();
     w->UpdateCaption(kGeneralModuleTitle);
 
-    if (ModuleHost.ShowWindow)
-        ModuleHost.ShowWindow(w);
-    else
-        w->show();
+    ShowModuleWindow(w);
     w->PageShow(w->pageMain->currentWidget());
     w->InstallLinkHandlers(true);
     return w;
 }
 
 bool TFormGeneral::FormCloseQuery() {
-    if (RunKind != -1) return false;  // a run goes
-    if (!Object) return true;
-    written_ = false;
-    if (!ModuleCloseQuery()) return false;
-    // Closed without saving: the edits of recorded waveforms not saved go.
-    if (!written_ && LibRegimsGeneral) LibRegimsGeneral->DeleteWorkingCopies(WorkDir());
-    return true;
+    return LibraryCloseQuery();
 }
 
 void TFormGeneral::FormClose() {
-    closed_ = true;
-    tmTimePn.SetEnabled(false);
-    tmBlincBt.SetEnabled(false);
-    if (LibHarmonics) LibHarmonics->Clear();
-    if (LibProcess) LibProcess->Clear();
-    if (LibRegimsGeneral) LibRegimsGeneral->Clear();
-    NameObj[kNameIndex] = Object ? Object->FileName : std::string();
-    RemoveLinkHandlers();
-    if (DataModuleCom) {
-        DataModuleCom->ClearBinaryInputConfig();
-        DataModuleCom->ClearBinaryOutputConfig();
-    }
-    SetHostCaption(this, ModuleHost.ProgramTitle);
-    if (OnModuleClose) OnModuleClose();
-    if (FormGeneral == this) FormGeneral = nullptr;
+    ClearRegimeLibraries();
+    EndModuleWindow(kNameIndex, Object ? Object->FileName : std::string(), FormGeneral);
 }
 
 void TFormGeneral::closeEvent(QCloseEvent* e) {
-    if (closed_) {
-        e->accept();
-        return;
-    }
-    if (!FormCloseQuery()) {
-        e->ignore();
-        return;
-    }
-    FormClose();
-    e->accept();
+    ModuleCloseEvent(e);
 }

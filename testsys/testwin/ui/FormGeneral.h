@@ -13,10 +13,9 @@
 #include <string>
 
 #include "testsys/shell/ReportPage.h"
-#include "testsys/shell/ui/ModuleWindow.h"
+#include "testsys/testwin/ObjGeneral.h"
 #include "testsys/testwin/ui/FormResult.h"
-
-class TObjGeneral;
+#include "testsys/testwin/ui/TestModuleWindow.h"
 
 inline constexpr const char* kGeneralModuleTitle = "Независимый источник";
 /// Items of the coupling combos of the AC page.
@@ -25,7 +24,7 @@ inline constexpr const char* kCouplingItemsU[6] = {"Независимый", "3 
 inline constexpr const char* kCouplingItemsI[6] = {"Независимый", "3 - фазный", "1 - фазный",
                                                    "AB - C",      "I1, I2, I0", "P, Q"};
 
-class TFormGeneral : public TFormResult, public TModuleWindow {
+class TFormGeneral : public TFormResult, public TTestModuleWindow<TFormGeneral> {
     Q_OBJECT
 public:
     explicit TFormGeneral(QWidget* parent = nullptr);
@@ -35,10 +34,7 @@ public:
     TObjGeneral* Object = nullptr;
 
     // ---- what the main window calls (TModuleWindow) ----
-    QWidget* ModuleWidget() override { return this; }
-    TConfigGeneral* ModuleConfig() override { return Config; }
     TModuleFiles ObjectFiles() const override;
-    std::string ObjectFileName() const override;
     /// The object takes the name and is saved with its libraries; the recorded waveforms'
     /// data files move from where the object was.
     bool WriteObject(const std::string& fileName) override;
@@ -53,7 +49,6 @@ public:
     void ConfigureGraphics(QWidget* parent) override;
     /// The configuration switched to primary or secondary values, the pages converted.
     void SwitchPrimarySecondary(bool primary) override;
-    void ClearRunResult() override { ClearResult(); }
     void AnalogInputConfigChanged() override {
         FillOutputModeCombos();
         BuildContactCombos();
@@ -82,7 +77,6 @@ public:
     void miSaveRegimClick() override;
     void miSaveRegimAsClick() override;
     void miLoadRegimClick() override;
-    void miCloseClick() override;
 
     QLabel* lbRegimU = nullptr;
     QLabel* lbRegimI = nullptr;
@@ -94,11 +88,10 @@ protected:
 
 private:
     friend TFormGeneral* OpenGeneralModule(const std::string& fileName);
+    friend class TTestModuleWindow<TFormGeneral>;
     void FormClose();
     void ShowSideLabels(bool voltage);
     void CouplingChanged(bool voltage);
-    bool closed_ = false;
-    bool written_ = false;  // the object was written since the close question began
 };
 
 /// The module's single window, or null.

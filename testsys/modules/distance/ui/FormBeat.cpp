@@ -308,23 +308,7 @@ void TFormBeat::DrawHodograph(Canvas& canvas, int width, int height, bool forRep
     TZonaData& z = ImpedanceData->Zones;
     z.ShowTrajectory = true;
     z.ShowPoints = false;
-    const TConfigGraph& g = Settings.StoredConfigGraph;
-    TZonaPaintStyle s;
-    if (forReport) {
-        s.BackgroundColour = Settings.ReportBackgroundColor;
-        s.AxisColour = Settings.ReportAxesColor;
-        s.TextColour = Settings.ReportTextColor;
-        s.GridColour = Settings.ReportGridColor;
-        s.GridStyle = Settings.ReportGridStyle;
-        s.ShowGrid = Settings.ReportGridVisible;
-    } else {
-        s.BackgroundColour = g.BackgroundColor;
-        s.AxisColour = g.AxesColor;
-        s.TextColour = g.TextColor;
-        s.GridColour = g.GridColor;
-        s.GridStyle = g.GridStyle;
-        s.ShowGrid = g.GridVisible;
-    }
+    TZonaPaintStyle s = PlaneStyle(forReport);
     s.PointColour = ImpedanceData->ColorTestPoint;
     s.SelectedColour = ImpedanceData->ColorSelected;
     s.TrajectoryColour = SwingRegime->Colour;

@@ -26,9 +26,6 @@
 #include "testsys/modules/distance/ui/FormConfigDystance.h"
 #include "testsys/regimes/DataBeat.h"
 #include "testsys/regimes/Digram.h"
-#include "testsys/regimes/LibHarmonics.h"
-#include "testsys/regimes/LibProcess.h"
-#include "testsys/regimes/LibRegimsGeneral.h"
 #include "testsys/regimes/ListRegimsGeneral.h"
 #include "testsys/regimes/VectHarmonic.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
@@ -64,12 +61,6 @@ std::string UpperExt(const std::string& name) {
     for (char& c : ext)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return ext;
-}
-
-bool HasResultData(const TDataResult& r) {
-    for (int k = 0; k < 6; ++k)
-        if (!r.Coords[static_cast<size_t>(k)].empty()) return true;
-    return false;
 }
 
 }  // namespace
@@ -113,38 +104,21 @@ void TFormDystance::BuildVectGroups() {
     for (const char* item : kVectFaultItems) cbTypKZVect->addItem(item);
     connect(cbTypKZVect, &QComboBox::activated, this, [this](int) { cbTypKZVectChange(); });
 
-    gbFixVect = PlaceGroup(p, "Фиксированный параметр", 385, 60, 250, 100);
-    cbTypFixedVect = Place(new QComboBox, gbFixVect, 8, 20, 234, kEditH);
-    for (const char* item : {"Ток", "Напряжение", "Z системы"}) cbTypFixedVect->addItem(item);
-    connect(cbTypFixedVect, &QComboBox::activated, this, [this](int) { cbTypFixedVectChange(); });
-    pnZParam = PlaceLabel(gbFixVect, "Заданный", 8, 48, 110);
-    pnRParam = PlaceLabel(gbFixVect, "Реальный", 128, 48, 110);
-    edModFixedVect = Place(new QLineEdit, gbFixVect, 8, 68, 80, kEditH);
-    uFixParamVect = PlaceLabel(gbFixVect, "А", 92, 70, 26);
-    edModRealFixedVect = Place(new QLineEdit, gbFixVect, 128, 68, 80, kEditH);
-    edModRealFixedVect->setEnabled(false);
-    uFixParamRealVect = PlaceLabel(gbFixVect, "А", 212, 70, 26);
-    for (QLineEdit* e : {edModFixedVect, edModRealFixedVect}) e->setAlignment(Qt::AlignRight);
-    connect(edModFixedVect, &QLineEdit::editingFinished, this, [this] { edModFixedVectExit(); });
+    const TFixedParamControls fixed = BuildFixedParamGroup(
+        p, 385, 60, 100, 68, [this] { cbTypFixedVectChange(); }, [this] { edModFixedVectExit(); });
+    gbFixVect = fixed.Group;
+    cbTypFixedVect = fixed.Kind;
+    pnZParam = fixed.SetTitle;
+    pnRParam = fixed.RealTitle;
+    edModFixedVect = fixed.Set;
+    uFixParamVect = fixed.Unit;
+    edModRealFixedVect = fixed.Real;
+    uFixParamRealVect = fixed.RealUnit;
 
     gbZVect = PlaceGroup(p, "Точка тестирования", 385, 163, 290, 100);
-    const char* const labels[4] = {"R:", "X:", "|Z|:", "φ:"};
-    const char* const units[4] = {"Ом", "Ом", "Ом", "°"};
-    QLineEdit** edits[4] = {&edVR, &edVX, &edVMZ, &edVFZ};
-    TSpinButton** spins[4] = {&sbVR, &sbVX, &sbVMZ, &sbVFZ};
-    for (int k = 0; k < 4; ++k) {
-        const int x = k % 2 == 0 ? 8 : 148, y = 24 + (k / 2) * 38;
-        PlaceLabel(gbZVect, labels[k], x, y + 2, 28);
-        QLineEdit* e = Place(new QLineEdit, gbZVect, x + 28, y, 70, kEditH);
-        e->setAlignment(Qt::AlignRight);
-        *edits[k] = e;
-        TSpinButton* s = Place(new TSpinButton, gbZVect, x + 99, y - 1, 16, 24);
-        *spins[k] = s;
-        PlaceLabel(gbZVect, units[k], x + 117, y + 2, 22);
-        connect(e, &QLineEdit::editingFinished, this, [this, e] { edVZExit(e); });
-        connect(s, &TSpinButton::upClick, this, [this, k] { sbVZClick(k, true); });
-        connect(s, &TSpinButton::downClick, this, [this, k] { sbVZClick(k, false); });
-    }
+    BuildTestPointRows(
+        gbZVect, 38, {&edVR, &edVX, &edVMZ, &edVFZ}, {&sbVR, &sbVX, &sbVMZ, &sbVFZ},
+        [this](QLineEdit* e) { edVZExit(e); }, [this](int k, bool up) { sbVZClick(k, up); });
 }
 
 // ---- the main window's calls -----------------------------------------------------------------
@@ -158,23 +132,12 @@ TModuleFiles TFormDystance::ObjectFiles() const {
     return files;
 }
 
-std::string TFormDystance::ObjectFileName() const {
-    return Object ? Object->FileName : std::string();
-}
-
 std::string TFormDystance::WrittenFileName(const std::string& fileName) const {
     return DystFileName(fileName);
 }
 
 bool TFormDystance::WriteObject(const std::string& fileName) {
-    if (!Object) return false;
-    // The libraries' data files follow the object from where it was (a new object works in the
-    // program's Temp folder).
-    const std::string previous = Object->FileName.empty() ? Object->GetWorkDir() : Object->FileName;
-    Object->FileName = WrittenFileName(fileName);
-    if (!SaveObject(previous)) return false;
-    written_ = true;
-    return true;
+    return WriteObjectWithLibraries(fileName);
 }
 
 TSaveAsTarget TFormDystance::SaveAsTarget(const std::string& fileName) const {
@@ -208,45 +171,28 @@ bool TFormDystance::PrepareOpen(const std::string& fileName, TModuleOpenArgs& ar
 }
 
 void TFormDystance::SetMainCaption() {
-    SetHostCaption(
-        this, ModuleHost.ProgramTitle + " - " + kDystModuleTitle + " [" + ObjectFileName() + "]");
+    ShowMainCaption(kDystModuleTitle);
 }
 
 int TFormDystance::ReportPageCode() const {
     const QWidget* page = pageMain->currentWidget();
-    if (page == pageConfig) return 1;
-    if (page == pageVectorsAC) return 2;
-    if (page == pageHarmonic) return 4;
-    if (page == pageDigram) return 5;
-    if (page == pageRegims) return 8;
-    if (page == pageResult) return 9;
     if (page == pageImpendance) return 10;
     if (page == pageModel) return 11;
     if (page == pageBeat) return 19;
-    return 0;
+    // The DC diagram and the ramps are no pages of this module.
+    if (page == pageVectorsDC || page == pageGenAC || page == pageGenDC) return 0;
+    return GeneralPageCode(page);
 }
 
 bool TFormDystance::HasReportContent() const {
     if (!Object) return false;
-    switch (ReportPageCode()) {
-        case 0:
-            return false;
-        case 4:
-            for (const TListHarmonic* s : Object->Harmonic->Signal)
-                if (s) return true;
-            return false;
-        case 5:
-            for (int k = 0; k < kDigramChannelCount; ++k)
-                if (!Object->Digram->Data.IsEmpty(k)) return true;
-            return false;
+    switch (const int code = ReportPageCode()) {
         case 8:
             return !Object->Regimes->StepsAC.empty();
-        case 9:
-            return HasResultData(*Object->Result);
         case 19:
             return !Object->Swing->Times.empty();
         default:
-            return true;
+            return GeneralPageHasContent(code);
     }
 }
 
@@ -329,55 +275,25 @@ bool TFormDystance::SaveObject(const std::string& previous) {
     if (!Object) return false;
     if (!Object->SaveToFile()) return false;
     SetMainCaption();
-    const std::string& file = Object->FileName;
-    if (LibHarmonics) SaveHarmonicLibraryFile(*LibHarmonics, file);
-    if (LibRegimsGeneral) SaveRegimeLibraryFile(*LibRegimsGeneral, previous, file);
-    if (LibProcess) SaveProcessLibraryFile(*LibProcess, file);
+    SaveRegimeLibraries(previous, Object->FileName);
     return true;
 }
 
 bool TFormDystance::FormCloseQuery() {
-    if (RunKind != -1) return false;  // a run goes
-    if (!Object) return true;
-    written_ = false;
-    if (!ModuleCloseQuery()) return false;
-    // Closed without saving: the edits of recorded waveforms not saved go.
-    if (!written_ && LibRegimsGeneral) LibRegimsGeneral->DeleteWorkingCopies(WorkDir());
-    return true;
+    return LibraryCloseQuery();
 }
 
 void TFormDystance::FormClose() {
-    closed_ = true;
-    tmTimePn.SetEnabled(false);
-    tmBlincBt.SetEnabled(false);
     if (DataModuleCom) DataModuleCom->CTDirection = 0;
-    if (LibHarmonics) LibHarmonics->Clear();
-    if (LibProcess) LibProcess->Clear();
-    if (LibRegimsGeneral) LibRegimsGeneral->Clear();
+    ClearRegimeLibraries();
     // A RIO import not saved as an object of its own has no file to come back to.
     const std::string name = ObjectFileName();
-    NameObj[kNameIndex] = name.empty() || IsRioFileName(name) ? std::string() : name;
-    RemoveLinkHandlers();
-    if (DataModuleCom) {
-        DataModuleCom->ClearBinaryInputConfig();
-        DataModuleCom->ClearBinaryOutputConfig();
-    }
-    SetHostCaption(this, ModuleHost.ProgramTitle);
-    if (OnModuleClose) OnModuleClose();
-    if (FormDystance == this) FormDystance = nullptr;
+    EndModuleWindow(kNameIndex, name.empty() || IsRioFileName(name) ? std::string() : name,
+                    FormDystance);
 }
 
 void TFormDystance::closeEvent(QCloseEvent* e) {
-    if (closed_) {
-        e->accept();
-        return;
-    }
-    if (!FormCloseQuery()) {
-        e->ignore();
-        return;
-    }
-    FormClose();
-    e->accept();
+    ModuleCloseEvent(e);
 }
 
 // ---- the AC page's groups --------------------------------------------------------------------
@@ -398,51 +314,15 @@ void TFormDystance::ShowVectFaultType() {
 }
 
 void TFormDystance::ShowVectTestPoint() {
-    if (!Model) return;
-    const TComplex& z = Model->ZTest;
-    const double m = CalcComplexMagnitude(z);
-    if (m == kNoTestPoint) {
-        for (QLineEdit* e : {edVR, edVX, edVMZ, edVFZ}) e->setText("H");
-        return;
-    }
-    edVR->setText(Fixed(z.Re, 3));
-    edVX->setText(Fixed(z.Im, 3));
-    edVMZ->setText(Fixed(m, 3));
-    edVFZ->setText(Fixed(CalcComplexAngle(z), 3));
+    ShowTestPointIn({edVR, edVX, edVMZ, edVFZ});
 }
 
 void TFormDystance::ShowVectFixedParam() {
-    if (!Model) return;
-    edModFixedVect->setEnabled(true);
-    {
-        const QSignalBlocker block(cbTypFixedVect);
-        cbTypFixedVect->setCurrentIndex(std::clamp(Model->FixedKind, 0, 2));
-    }
-    switch (Model->FixedKind) {
-        case kFixedCurrent:
-            edModFixedVect->setText(Fixed(Model->SetCurrent, 3));
-            edModRealFixedVect->setText(Fixed(Model->RealCurrent, 3));
-            break;
-        case kFixedVoltage:
-            edModFixedVect->setText(Fixed(Model->SetVoltage, 2));
-            edModRealFixedVect->setText(Fixed(Model->RealVoltage, 2));
-            break;
-        default:
-            edModFixedVect->setEnabled(false);
-            edModFixedVect->setText(Fixed(CalcComplexMagnitude(Model->ZS), 3));
-            edModRealFixedVect->clear();
-            break;
-    }
+    ShowFixedParamIn(cbTypFixedVect, edModFixedVect, edModRealFixedVect);
 }
 
 void TFormDystance::ShowVectFixedParamUnits() {
-    if (!Model) return;
-    const bool primary = Config && Config->Primary;
-    const char* unit = Model->FixedKind == kFixedCurrent   ? (primary ? "кА" : "А")
-                       : Model->FixedKind == kFixedVoltage ? (primary ? "кВ" : "В")
-                                                           : "Ом";
-    uFixParamVect->setText(unit);
-    uFixParamRealVect->setText(unit);
+    ShowFixedParamUnitsIn(uFixParamVect, uFixParamRealVect);
 }
 
 void TFormDystance::UpdateVectEditLocks() {
@@ -504,33 +384,10 @@ void TFormDystance::cbTypFixedVectChange() {
 
 void TFormDystance::edModFixedVectExit() {
     if (!Model) return;
-    TParamDyst& m = *Model;
-    const bool primary = Config && Config->Primary;
-    bool changed = false;
-    auto take = [&changed](double& field, double v) {
-        changed = v != field;
-        field = v;
-    };
-    switch (m.FixedKind) {
-        case kFixedCurrent: {
-            double iMax = DeviceRangeTable.IMaxAC;
-            if (primary) iMax *= Config->KI;
-            take(m.SetCurrent,
-                 ValidateFloatEditRange(edModFixedVect, 2, "", iMax, 0, m.SetCurrent));
-            break;
-        }
-        case kFixedVoltage: {
-            const double limit =
-                m.FaultType == kFaultIndependent ? 1.7e308 : VoltageLimit(m.EA, m.FaultType);
-            take(m.SetVoltage,
-                 ValidateFloatEditRange(edModFixedVect, 2, "", limit, 0, m.SetVoltage));
-            break;
-        }
-        default:
-            take(m.FixedZS, ValidateFloatEdit(edModFixedVect, 3, m.FixedZS));
-            break;
-    }
-    if (!changed) return;
+    // Independent vectors put no fault's bound on the voltage.
+    const double limit =
+        Model->FaultType == kFaultIndependent ? 1.7e308 : VoltageLimit(Model->EA, Model->FaultType);
+    if (!TakeFixedParamEdit(edModFixedVect, limit)) return;
     if (TVectDiagramDyst* d = DystDiagram()) d->CalcVectors();
     ShowVectFixedParam();
     if (VectDiagram) VectDiagram->Paint();
@@ -545,45 +402,11 @@ void TFormDystance::ApplyVectTestPointChange() {
 }
 
 void TFormDystance::edVZExit(QLineEdit* sender) {
-    if (!Model) return;
-    TComplex& z = Model->ZTest;
-    const TComplex before = z;
-    if (sender == edVR) {
-        z.Re = ValidateFloatEdit(edVR, 3, z.Re);
-    } else if (sender == edVX) {
-        z.Im = ValidateFloatEdit(edVX, 3, z.Im);
-    } else {
-        TComplexPolar p = ComplexToPolar(z);
-        if (z.Re == 0 && z.Im == 0) p.Angle = Model->LineAngle;
-        if (sender == edVMZ) {
-            const double v = ValidateFloatEdit(edVMZ, 3, p.Magnitude);
-            if (v == RoundToDigits(p.Magnitude, 3)) return;
-            p.Magnitude = v;
-        } else {
-            const double v = ValidateFloatEdit(edVFZ, 3, CalcComplexAngle(z));
-            if (v == RoundToDigits(CalcComplexAngle(z), 3)) return;
-            p.Angle = v;
-        }
-        z = PolarToComplex(p);
-    }
-    if (z == before) return;
-    ApplyVectTestPointChange();
+    if (TakeTestPointEdit({edVR, edVX, edVMZ, edVFZ}, sender)) ApplyVectTestPointChange();
 }
 
 void TFormDystance::sbVZClick(int which, bool up) {
-    if (!Model) return;
-    TParamDyst& m = *Model;
-    TComplex& z = m.ZTest;
-    if (which == 0) z.Re += up ? m.StepR : -m.StepR;
-    if (which == 1) z.Im += up ? m.StepX : -m.StepX;
-    if (which >= 2) {
-        TComplexPolar p = ComplexToPolar(z);
-        if (z.Re == 0 && z.Im == 0) p.Angle = m.LineAngle;
-        if (which == 2) p.Magnitude += up ? m.StepZ : -m.StepZ;
-        if (which == 3) p.Angle += up ? m.StepAngle : -m.StepAngle;
-        z = PolarToComplex(p);
-    }
-    ApplyVectTestPointChange();
+    if (StepTestPoint(which, up)) ApplyVectTestPointChange();
 }
 
 void TFormDystance::EndIndependentVectors() {
@@ -872,12 +695,7 @@ TFormDystance* OpenDystanceModule(const std::string& fileName, std::shared_ptr<T
     w->ListRegimsGeneral = o.Regimes.get();
     w->DataResult = o.Result.get();
 
-    // A new object has no libraries: none are looked for beside a file that is not there.
-    if (!fileName.empty()) {
-        if (LibHarmonics) LoadHarmonicLibraryFile(*LibHarmonics, fileName);
-        if (LibRegimsGeneral) LoadRegimeLibraryFile(*LibRegimsGeneral, fileName, o.Config.get());
-        if (LibProcess) LoadProcessLibraryFile(*LibProcess, fileName);
-    }
+    LoadRegimeLibraries(fileName, o.Config.get());
     if (!o.LoadFromFile()) o.Diagram->CalcVectors();
     if (IsRioFileName(fileName)) o.FileName = fileName;
 
@@ -912,10 +730,7 @@ TFormDystance* OpenDystanceModule(const std::string& fileName, std::shared_ptr<T
     w->SetMainCaption();
     w->UpdateDystCaption();
 
-    if (ModuleHost.ShowWindow)
-        ModuleHost.ShowWindow(w);
-    else
-        w->show();
+    ShowModuleWindow(w);
     w->InstallLinkHandlers(true);
     if (DataModuleCom) {
         DataModuleCom->OnBinaryInputEvents = [w] { w->RecordBinaryInputEvents(); };

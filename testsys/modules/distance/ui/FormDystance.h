@@ -11,7 +11,7 @@
 
 #include "testsys/modules/distance/ObjDyst.h"
 #include "testsys/modules/distance/ui/FormBeat.h"
-#include "testsys/shell/ui/ModuleWindow.h"
+#include "testsys/testwin/ui/TestModuleWindow.h"
 
 class TSpinButton;
 
@@ -26,7 +26,7 @@ inline constexpr const char* kVectFaultItems[8] = {"A - B - C", "A - B", "B - C"
 using TDystZoneEditor = std::function<int(TZonaData& zones, bool& zonesPrimary, QWidget* preview)>;
 extern TDystZoneEditor DystZoneEditor;
 
-class TFormDystance : public TFormBeat, public TModuleWindow {
+class TFormDystance : public TFormBeat, public TTestModuleWindow<TFormDystance> {
     Q_OBJECT
 public:
     explicit TFormDystance(QWidget* parent = nullptr);
@@ -35,10 +35,7 @@ public:
     TObjDyst* Object = nullptr;  // owned through OwnedObject
 
     // ---- what the main window calls (TModuleWindow) ----
-    QWidget* ModuleWidget() override { return this; }
-    TConfigGeneral* ModuleConfig() override { return Config; }
     TModuleFiles ObjectFiles() const override;
-    std::string ObjectFileName() const override;
     std::string WrittenFileName(const std::string& fileName) const override;
     bool WriteObject(const std::string& fileName) override;
     TSaveAsTarget SaveAsTarget(const std::string& fileName) const override;
@@ -55,7 +52,6 @@ public:
     void AddReport(TReportComment comment, TReportPages& pages) override;
     void ConfigureGraphics(QWidget* parent) override;
     void SwitchPrimarySecondary(bool primary) override;
-    void ClearRunResult() override { ClearResult(); }
     void AnalogInputConfigChanged() override { BuildContactCombos(); }
 
     using TModuleWindow::SaveObject;
@@ -123,10 +119,9 @@ private:
     void BuildVectGroups();
     void SaveSwingRegime(bool saveAs);
     void LoadSwingRegime();
+    friend class TTestModuleWindow<TFormDystance>;
     void FormClose();
     void ApplyVectTestPointChange();
-    bool closed_ = false;
-    bool written_ = false;
     bool beatShown_ = false;  // the swing page was shown once
     QWidget* shownPage_ = nullptr;
 };

@@ -65,28 +65,6 @@ QIcon ResultIcon(bool passed) {
     return QIcon(pix);
 }
 
-/// The colours of a display: the screen set of the settings, or the protocol set.
-TZonaPaintStyle PlaneStyle(bool forReport) {
-    const TConfigGraph& g = Settings.StoredConfigGraph;
-    TZonaPaintStyle s;
-    if (forReport) {
-        s.BackgroundColour = Settings.ReportBackgroundColor;
-        s.AxisColour = Settings.ReportAxesColor;
-        s.TextColour = Settings.ReportTextColor;
-        s.GridColour = Settings.ReportGridColor;
-        s.GridStyle = Settings.ReportGridStyle;
-        s.ShowGrid = Settings.ReportGridVisible;
-    } else {
-        s.BackgroundColour = g.BackgroundColor;
-        s.AxisColour = g.AxesColor;
-        s.TextColour = g.TextColor;
-        s.GridColour = g.GridColor;
-        s.GridStyle = g.GridStyle;
-        s.ShowGrid = g.GridVisible;
-    }
-    return s;
-}
-
 }  // namespace
 
 TFormImpendance::TFormImpendance(QWidget* parent) : TFormModel(parent) {
@@ -123,6 +101,27 @@ TFormImpendance::TFormImpendance(QWidget* parent) : TFormModel(parent) {
     };
 }
 
+TZonaPaintStyle TFormImpendance::PlaneStyle(bool forReport) {
+    const TConfigGraph& g = Settings.StoredConfigGraph;
+    TZonaPaintStyle s;
+    if (forReport) {
+        s.BackgroundColour = Settings.ReportBackgroundColor;
+        s.AxisColour = Settings.ReportAxesColor;
+        s.TextColour = Settings.ReportTextColor;
+        s.GridColour = Settings.ReportGridColor;
+        s.GridStyle = Settings.ReportGridStyle;
+        s.ShowGrid = Settings.ReportGridVisible;
+    } else {
+        s.BackgroundColour = g.BackgroundColor;
+        s.AxisColour = g.AxesColor;
+        s.TextColour = g.TextColor;
+        s.GridColour = g.GridColor;
+        s.GridStyle = g.GridStyle;
+        s.ShowGrid = g.GridVisible;
+    }
+    return s;
+}
+
 TFormImpendance::~TFormImpendance() {
     Plane.reset();
 }
@@ -137,19 +136,14 @@ void TFormImpendance::BuildImpendancePage() {
     pageImpendance = new QWidget;
     QWidget* p = pageImpendance;
 
-    gbFixed = PlaceGroup(p, "Фиксированный параметр", 5, 5, 250, 98);
-    cbTypFixed = Place(new QComboBox, gbFixed, 8, 20, 234, kEditH);
-    for (const char* item : {"Ток", "Напряжение", "Z системы"}) cbTypFixed->addItem(item);
-    connect(cbTypFixed, &QComboBox::activated, this, [this](int) { cbTypFixedChange(); });
-    PlaceLabel(gbFixed, "Заданный", 8, 48, 110);
-    PlaceLabel(gbFixed, "Реальный", 128, 48, 110);
-    edModFixed = Place(new QLineEdit, gbFixed, 8, 66, 80, kEditH);
-    uFixParam = PlaceLabel(gbFixed, "А", 92, 68, 26);
-    edModRealFixed = Place(new QLineEdit, gbFixed, 128, 66, 80, kEditH);
-    edModRealFixed->setEnabled(false);
-    uFixParamReal = PlaceLabel(gbFixed, "А", 212, 68, 26);
-    for (QLineEdit* e : {edModFixed, edModRealFixed}) e->setAlignment(Qt::AlignRight);
-    connect(edModFixed, &QLineEdit::editingFinished, this, [this] { edModFixedExit(); });
+    const TFixedParamControls fixed = BuildFixedParamGroup(
+        p, 5, 5, 98, 66, [this] { cbTypFixedChange(); }, [this] { edModFixedExit(); });
+    gbFixed = fixed.Group;
+    cbTypFixed = fixed.Kind;
+    edModFixed = fixed.Set;
+    uFixParam = fixed.Unit;
+    edModRealFixed = fixed.Real;
+    uFixParamReal = fixed.RealUnit;
 
     gbTypKZ = PlaceGroup(p, "Вид повреждения", 5, 106, 250, 50);
     cbTypKZ = Place(new QComboBox, gbTypKZ, 8, 20, 234, kEditH);
@@ -167,23 +161,9 @@ void TFormImpendance::BuildImpendancePage() {
     connect(cbBinarTrip, &QComboBox::activated, this, [this](int) { cbBinarTripChange(); });
 
     gbZ = PlaceGroup(p, "Точка тестирования", 265, 5, 290, 110);
-    const char* const zLabels[4] = {"R:", "X:", "|Z|:", "φ:"};
-    const char* const zUnits[4] = {"Ом", "Ом", "Ом", "°"};
-    QLineEdit** zEdits[4] = {&edR, &edX, &edMZ, &edFZ};
-    TSpinButton** zSpins[4] = {&sbR, &sbX, &sbMZ, &sbAZ};
-    for (int k = 0; k < 4; ++k) {
-        const int x = k % 2 == 0 ? 8 : 148, y = 24 + (k / 2) * 40;
-        PlaceLabel(gbZ, zLabels[k], x, y + 2, 28);
-        QLineEdit* e = Place(new QLineEdit, gbZ, x + 28, y, 70, kEditH);
-        e->setAlignment(Qt::AlignRight);
-        *zEdits[k] = e;
-        TSpinButton* s = Place(new TSpinButton, gbZ, x + 99, y - 1, 16, 24);
-        *zSpins[k] = s;
-        PlaceLabel(gbZ, zUnits[k], x + 117, y + 2, 22);
-        connect(e, &QLineEdit::editingFinished, this, [this, e] { edZExit(e); });
-        connect(s, &TSpinButton::upClick, this, [this, k] { sbZClick(k, true); });
-        connect(s, &TSpinButton::downClick, this, [this, k] { sbZClick(k, false); });
-    }
+    BuildTestPointRows(
+        gbZ, 40, {&edR, &edX, &edMZ, &edFZ}, {&sbR, &sbX, &sbMZ, &sbAZ},
+        [this](QLineEdit* e) { edZExit(e); }, [this](int k, bool up) { sbZClick(k, up); });
 
     gbZonaTrip = PlaceGroup(p, "Зона срабатывания", 265, 120, 290, 105);
     PlaceLabel(gbZonaTrip, "Ожидаемая:", 8, 44, 80);
@@ -273,6 +253,48 @@ void TFormImpendance::BuildImpendancePage() {
     pageMain->addTab(pageImpendance, "Импедансная плоскость");
 }
 
+TFormImpendance::TFixedParamControls TFormImpendance::BuildFixedParamGroup(
+    QWidget* page, int x, int y, int height, int editY, const std::function<void()>& onKind,
+    const std::function<void()>& onExit) {
+    TFixedParamControls c;
+    c.Group = PlaceGroup(page, "Фиксированный параметр", x, y, 250, height);
+    c.Kind = Place(new QComboBox, c.Group, 8, 20, 234, kEditH);
+    for (const char* item : {"Ток", "Напряжение", "Z системы"}) c.Kind->addItem(item);
+    connect(c.Kind, &QComboBox::activated, this, [onKind](int) { onKind(); });
+    c.SetTitle = PlaceLabel(c.Group, "Заданный", 8, 48, 110);
+    c.RealTitle = PlaceLabel(c.Group, "Реальный", 128, 48, 110);
+    c.Set = Place(new QLineEdit, c.Group, 8, editY, 80, kEditH);
+    c.Unit = PlaceLabel(c.Group, "А", 92, editY + 2, 26);
+    c.Real = Place(new QLineEdit, c.Group, 128, editY, 80, kEditH);
+    c.Real->setEnabled(false);
+    c.RealUnit = PlaceLabel(c.Group, "А", 212, editY + 2, 26);
+    for (QLineEdit* e : {c.Set, c.Real}) e->setAlignment(Qt::AlignRight);
+    connect(c.Set, &QLineEdit::editingFinished, this, [onExit] { onExit(); });
+    return c;
+}
+
+void TFormImpendance::BuildTestPointRows(QGroupBox* group, int rowStep,
+                                         const std::array<QLineEdit**, 4>& edits,
+                                         const std::array<TSpinButton**, 4>& spins,
+                                         const std::function<void(QLineEdit*)>& onExit,
+                                         const std::function<void(int, bool)>& onSpin) {
+    const char* const labels[4] = {"R:", "X:", "|Z|:", "φ:"};
+    const char* const units[4] = {"Ом", "Ом", "Ом", "°"};
+    for (int k = 0; k < 4; ++k) {
+        const int x = k % 2 == 0 ? 8 : 148, y = 24 + (k / 2) * rowStep;
+        PlaceLabel(group, labels[k], x, y + 2, 28);
+        QLineEdit* e = Place(new QLineEdit, group, x + 28, y, 70, kEditH);
+        e->setAlignment(Qt::AlignRight);
+        *edits[static_cast<size_t>(k)] = e;
+        TSpinButton* s = Place(new TSpinButton, group, x + 99, y - 1, 16, 24);
+        *spins[static_cast<size_t>(k)] = s;
+        PlaceLabel(group, units[k], x + 117, y + 2, 22);
+        connect(e, &QLineEdit::editingFinished, this, [onExit, e] { onExit(e); });
+        connect(s, &TSpinButton::upClick, this, [onSpin, k] { onSpin(k, true); });
+        connect(s, &TSpinButton::downClick, this, [onSpin, k] { onSpin(k, false); });
+    }
+}
+
 void TFormImpendance::BuildPlanePopup() {
     pmZona = new QMenu(this);
     auto* modes = new QActionGroup(pmZona);
@@ -346,17 +368,21 @@ void TFormImpendance::BuildPlanePopup() {
 // ---- showing ---------------------------------------------------------------------------------
 
 void TFormImpendance::ShowTestPoint() {
+    ShowTestPointIn({edR, edX, edMZ, edFZ});
+}
+
+void TFormImpendance::ShowTestPointIn(const TTestPointEdits& edits) {
     if (!Model) return;
     const TComplex& z = Model->ZTest;
     const double m = CalcComplexMagnitude(z);
     if (m == kNoTestPoint) {
-        for (QLineEdit* e : {edR, edX, edMZ, edFZ}) e->setText("H");
+        for (QLineEdit* e : {edits.R, edits.X, edits.MZ, edits.FZ}) e->setText("H");
         return;
     }
-    edR->setText(Fixed(z.Re, 3));
-    edX->setText(Fixed(z.Im, 3));
-    edMZ->setText(Fixed(m, 3));
-    edFZ->setText(Fixed(CalcComplexAngle(z), 3));
+    edits.R->setText(Fixed(z.Re, 3));
+    edits.X->setText(Fixed(z.Im, 3));
+    edits.MZ->setText(Fixed(m, 3));
+    edits.FZ->setText(Fixed(CalcComplexAngle(z), 3));
 }
 
 double TFormImpendance::GetZoneScale() const {
@@ -375,35 +401,43 @@ void TFormImpendance::ShowExpectedZone() {
 }
 
 void TFormImpendance::ShowFixedParam() {
+    ShowFixedParamIn(cbTypFixed, edModFixed, edModRealFixed);
+}
+
+void TFormImpendance::ShowFixedParamIn(QComboBox* kind, QLineEdit* set, QLineEdit* real) {
     if (!Model) return;
-    const QSignalBlocker block(cbTypFixed);
-    cbTypFixed->setCurrentIndex(std::clamp(Model->FixedKind, 0, 2));
-    edModFixed->setEnabled(true);
+    const QSignalBlocker block(kind);
+    kind->setCurrentIndex(std::clamp(Model->FixedKind, 0, 2));
+    set->setEnabled(true);
     switch (Model->FixedKind) {
         case kFixedCurrent:
-            edModFixed->setText(Fixed(Model->SetCurrent, 3));
-            edModRealFixed->setText(Fixed(Model->RealCurrent, 3));
+            set->setText(Fixed(Model->SetCurrent, 3));
+            real->setText(Fixed(Model->RealCurrent, 3));
             break;
         case kFixedVoltage:
-            edModFixed->setText(Fixed(Model->SetVoltage, 2));
-            edModRealFixed->setText(Fixed(Model->RealVoltage, 2));
+            set->setText(Fixed(Model->SetVoltage, 2));
+            real->setText(Fixed(Model->RealVoltage, 2));
             break;
         default:
-            edModFixed->setEnabled(false);
-            edModFixed->setText(Fixed(CalcComplexMagnitude(Model->ZS), 3));
-            edModRealFixed->clear();
+            set->setEnabled(false);
+            set->setText(Fixed(CalcComplexMagnitude(Model->ZS), 3));
+            real->clear();
             break;
     }
 }
 
 void TFormImpendance::ShowFixedParamUnits() {
+    ShowFixedParamUnitsIn(uFixParam, uFixParamReal);
+}
+
+void TFormImpendance::ShowFixedParamUnitsIn(QLabel* unit, QLabel* realUnit) {
     if (!Model) return;
     const bool primary = Config && Config->Primary;
-    const char* unit = Model->FixedKind == kFixedCurrent   ? (primary ? "кА" : "А")
+    const char* text = Model->FixedKind == kFixedCurrent   ? (primary ? "кА" : "А")
                        : Model->FixedKind == kFixedVoltage ? (primary ? "кВ" : "В")
                                                            : "Ом";
-    uFixParam->setText(unit);
-    uFixParamReal->setText(unit);
+    unit->setText(text);
+    realUnit->setText(text);
 }
 
 void TFormImpendance::ShowFaultType() {
@@ -614,6 +648,10 @@ void TFormImpendance::cbTypFixedChange() {
 
 void TFormImpendance::edModFixedExit() {
     if (!Model) return;
+    if (TakeFixedParamEdit(edModFixed, VoltageLimit(Model->EA, Model->FaultType))) Recalculate();
+}
+
+bool TFormImpendance::TakeFixedParamEdit(QLineEdit* edit, double voltageLimit) {
     TParamDyst& m = *Model;
     const bool primary = Config && Config->Primary;
     bool changed = false;
@@ -625,19 +663,17 @@ void TFormImpendance::edModFixedExit() {
         case kFixedCurrent: {
             double iMax = DeviceRangeTable.IMaxAC;
             if (primary) iMax *= Config->KI;
-            take(m.SetCurrent, ValidateFloatEditRange(edModFixed, 2, "", iMax, 0, m.SetCurrent));
+            take(m.SetCurrent, ValidateFloatEditRange(edit, 2, "", iMax, 0, m.SetCurrent));
             break;
         }
         case kFixedVoltage:
-            take(m.SetVoltage,
-                 ValidateFloatEditRange(edModFixed, 2, "", VoltageLimit(m.EA, m.FaultType), 0,
-                                        m.SetVoltage));
+            take(m.SetVoltage, ValidateFloatEditRange(edit, 2, "", voltageLimit, 0, m.SetVoltage));
             break;
         default:
-            take(m.FixedZS, ValidateFloatEdit(edModFixed, 3, m.FixedZS));
+            take(m.FixedZS, ValidateFloatEdit(edit, 3, m.FixedZS));
             break;
     }
-    if (changed) Recalculate();
+    return changed;
 }
 
 void TFormImpendance::cbTypKZChange() {
@@ -673,32 +709,39 @@ TComplexPolar TestPointPolar(const TComplex& z, double lineAngle) {
 }  // namespace
 
 void TFormImpendance::edZExit(QLineEdit* sender) {
-    if (!Model) return;
+    if (TakeTestPointEdit({edR, edX, edMZ, edFZ}, sender)) ApplyTestPointChange();
+}
+
+bool TFormImpendance::TakeTestPointEdit(const TTestPointEdits& edits, QLineEdit* sender) {
+    if (!Model) return false;
     TComplex& z = Model->ZTest;
     const TComplex before = z;
-    if (sender == edR) {
-        z.Re = ValidateFloatEdit(edR, 3, z.Re);
-    } else if (sender == edX) {
-        z.Im = ValidateFloatEdit(edX, 3, z.Im);
+    if (sender == edits.R) {
+        z.Re = ValidateFloatEdit(edits.R, 3, z.Re);
+    } else if (sender == edits.X) {
+        z.Im = ValidateFloatEdit(edits.X, 3, z.Im);
     } else {
         TComplexPolar p = TestPointPolar(z, Model->LineAngle);
-        if (sender == edMZ) {
-            const double m = ValidateFloatEdit(edMZ, 3, p.Magnitude);
-            if (m == RoundToDigits(p.Magnitude, 3)) return;
+        if (sender == edits.MZ) {
+            const double m = ValidateFloatEdit(edits.MZ, 3, p.Magnitude);
+            if (m == RoundToDigits(p.Magnitude, 3)) return false;
             p.Magnitude = m;
         } else {
-            const double a = ValidateFloatEdit(edFZ, 3, CalcComplexAngle(z));
-            if (a == RoundToDigits(CalcComplexAngle(z), 3)) return;
+            const double a = ValidateFloatEdit(edits.FZ, 3, CalcComplexAngle(z));
+            if (a == RoundToDigits(CalcComplexAngle(z), 3)) return false;
             p.Angle = a;
         }
         z = PolarToComplex(p);
     }
-    if (z == before) return;
-    ApplyTestPointChange();
+    return z != before;
 }
 
 void TFormImpendance::sbZClick(int which, bool up) {
-    if (!Model) return;
+    if (StepTestPoint(which, up)) ApplyTestPointChange();
+}
+
+bool TFormImpendance::StepTestPoint(int which, bool up) {
+    if (!Model) return false;
     TParamDyst& m = *Model;
     TComplex& z = m.ZTest;
     if (which == 0) z.Re += up ? m.StepR : -m.StepR;
@@ -709,7 +752,7 @@ void TFormImpendance::sbZClick(int which, bool up) {
         if (which == 3) p.Angle += up ? m.StepAngle : -m.StepAngle;
         z = PolarToComplex(p);
     }
-    ApplyTestPointChange();
+    return true;
 }
 
 void TFormImpendance::edTExit(QLineEdit* sender) {

@@ -8,6 +8,7 @@
 // The plane's mouse is the model's TZonePlane on a preview box; the rules of the evaluation
 // and of the point grid are the model's (testsys/modules/distance/ImpedanceTest.h).
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -187,8 +188,53 @@ protected:
     void Recalculate();
     /// The cursor edits emptied.
     void ClearCursor();
+    /// The colours of a zone display: the screen set of the settings, or the protocol set.
+    static TZonaPaintStyle PlaneStyle(bool forReport);
     /// The current row of the grid as a point index, or -1.
     int CurrentPointIndex() const;
+
+    // ---- the fault model's groups, on this page and on the AC vector page ----
+    /// The four edits of the test point.
+    struct TTestPointEdits {
+        QLineEdit *R, *X, *MZ, *FZ;
+    };
+    /// The controls of a fixed-parameter group.
+    struct TFixedParamControls {
+        QGroupBox* Group = nullptr;
+        QComboBox* Kind = nullptr;
+        QLabel *SetTitle = nullptr, *RealTitle = nullptr;
+        QLineEdit *Set = nullptr, *Real = nullptr;
+        QLabel *Unit = nullptr, *RealUnit = nullptr;
+    };
+    /// A fixed-parameter group at (x, y) on `page`, `height` high, its value edits at `editY`:
+    /// the kind combo (a choice goes to onKind), the set value's edit (left: onExit) and the
+    /// real value's, disabled, each with its unit.
+    TFixedParamControls BuildFixedParamGroup(QWidget* page, int x, int y, int height, int editY,
+                                             const std::function<void()>& onKind,
+                                             const std::function<void()>& onExit);
+    /// The test point's rows in `group`: R and X, and `rowStep` lower |Z| and φ, each an edit
+    /// (left: onExit) with its spin (a click: onSpin with 0 R, 1 X, 2 |Z|, 3 angle and up).
+    void BuildTestPointRows(QGroupBox* group, int rowStep, const std::array<QLineEdit**, 4>& edits,
+                            const std::array<TSpinButton**, 4>& spins,
+                            const std::function<void(QLineEdit*)>& onExit,
+                            const std::function<void(int, bool)>& onSpin);
+    /// The test point into its edits (R, X, |Z|, φ with 3 decimals; "H" for no test point).
+    void ShowTestPointIn(const TTestPointEdits& edits);
+    /// The edit `sender` of the test point left: the point takes its value (|Z| and φ in polar
+    /// form, a zero point lying along the line). False when the point stayed as it was.
+    bool TakeTestPointEdit(const TTestPointEdits& edits, QLineEdit* sender);
+    /// A spin click on the test point (0 R, 1 X, 2 |Z|, 3 angle) by the model's step; false
+    /// without a model.
+    bool StepTestPoint(int which, bool up);
+    /// The fixed parameter's set value from `edit` (needs a model): a current up to the test
+    /// set's range, a voltage up to voltageLimit, a system impedance as typed. True when it
+    /// changed.
+    bool TakeFixedParamEdit(QLineEdit* edit, double voltageLimit);
+    /// The fixed parameter's kind into its combo, its set and real values into their edits (the
+    /// set edit disabled for a fixed system impedance).
+    void ShowFixedParamIn(QComboBox* kind, QLineEdit* set, QLineEdit* real);
+    /// The unit of the fixed parameter on both its labels.
+    void ShowFixedParamUnitsIn(QLabel* unit, QLabel* realUnit);
 
 private:
     void BuildImpendancePage();

@@ -68,39 +68,37 @@ void TFormModel::BuildModelPage() {
     }
     imSchemaWhite->setPixmap(scheme);
 
+    // A complex factor's group: its real and imaginary parts, magnitude and angle.
+    auto factor = [this](QWidget* g, int y, const QString& k, QLineEdit*& re, QLineEdit*& im,
+                         QLineEdit*& mod, QLineEdit*& fi) {
+        QGroupBox* box = PlaceGroup(g, "Коэффициент", 8, y, 414, 48);
+        PlaceLabel(box, "Re(" + k + "):", 6, 21, 48);
+        re = ParamEdit(box, 54, 19, 60);
+        PlaceLabel(box, "Im(" + k + "):", 118, 21, 48);
+        im = ParamEdit(box, 166, 19, 60);
+        PlaceLabel(box, k + ":", 232, 21, 22);
+        mod = ParamEdit(box, 254, 19, 60);
+        PlaceLabel(box, "φ:", 320, 21, 16);
+        fi = ParamEdit(box, 336, 19, 60);
+        PlaceLabel(box, "°", 398, 21, 10);
+        return box;
+    };
     gbSystem = PlaceGroup(p, "Система", 410, 5, 430, 160);
+    // A row of two edits with their labels and units (the second an angle unless named).
     auto row = [this](QWidget* g, int y, const char* l1, QLineEdit*& e1, const char* l2,
-                      QLineEdit*& e2, const char* unit) {
+                      QLineEdit*& e2, const char* unit, const char* unit2 = "°", int unit2W = 12) {
         PlaceLabel(g, l1, 8, y + 2, 50);
         e1 = ParamEdit(g, 60, y);
-        PlaceLabel(g, unit, 135, y + 2, 24);
+        QLabel* u = PlaceLabel(g, unit, 135, y + 2, 24);
         PlaceLabel(g, l2, 170, y + 2, 40);
         e2 = ParamEdit(g, 212, y);
-        PlaceLabel(g, "°", 287, y + 2, 12);
+        PlaceLabel(g, unit2, 287, y + 2, unit2W);
+        return u;
     };
-    PlaceLabel(gbSystem, "RS:", 8, 24, 50);
-    edRS = ParamEdit(gbSystem, 60, 22);
-    PlaceLabel(gbSystem, "Ом", 135, 24, 24);
-    PlaceLabel(gbSystem, "XS:", 170, 24, 40);
-    edXS = ParamEdit(gbSystem, 212, 22);
-    PlaceLabel(gbSystem, "Ом", 287, 24, 24);
+    row(gbSystem, 22, "RS:", edRS, "XS:", edXS, "Ом", "Ом", 24);
     row(gbSystem, 50, "ZS:", edZSMod, "φ ZS:", edZSFi, "Ом");
-    pnCoefSystem = PlaceGroup(gbSystem, "Коэффициент", 8, 76, 414, 48);
-    PlaceLabel(pnCoefSystem, "Re(kS):", 6, 21, 48);
-    edKSRe = ParamEdit(pnCoefSystem, 54, 19, 60);
-    PlaceLabel(pnCoefSystem, "Im(kS):", 118, 21, 48);
-    edKSIm = ParamEdit(pnCoefSystem, 166, 19, 60);
-    PlaceLabel(pnCoefSystem, "kS:", 232, 21, 22);
-    edKSMod = ParamEdit(pnCoefSystem, 254, 19, 60);
-    PlaceLabel(pnCoefSystem, "φ:", 320, 21, 16);
-    edKSFi = ParamEdit(pnCoefSystem, 336, 19, 60);
-    PlaceLabel(pnCoefSystem, "°", 398, 21, 10);
-    PlaceLabel(gbSystem, "EA:", 8, 132, 50);
-    edEAMod = ParamEdit(gbSystem, 60, 130);
-    lbUEA = PlaceLabel(gbSystem, "В", 135, 132, 24);
-    PlaceLabel(gbSystem, "φ EA:", 170, 132, 40);
-    edEAFi = ParamEdit(gbSystem, 212, 130);
-    PlaceLabel(gbSystem, "°", 287, 132, 12);
+    pnCoefSystem = factor(gbSystem, 76, "kS", edKSRe, edKSIm, edKSMod, edKSFi);
+    lbUEA = row(gbSystem, 130, "EA:", edEAMod, "φ EA:", edEAFi, "В");
 
     gbLine = PlaceGroup(p, "Линия", 410, 170, 430, 150);
     lbTypModel = PlaceLabel(gbLine, "Тип модели:", 8, 24, 80);
@@ -111,16 +109,7 @@ void TFormModel::BuildModelPage() {
     lbAngleLine = PlaceLabel(gbLine, "Угол линии:", 236, 24, 80);
     edFiMax = ParamEdit(gbLine, 318, 22, 72);
     PlaceLabel(gbLine, "°", 393, 24, 12);
-    pnCoefLine = PlaceGroup(gbLine, "Коэффициент", 8, 50, 414, 48);
-    PlaceLabel(pnCoefLine, "Re(kL):", 6, 21, 48);
-    edKLRe = ParamEdit(pnCoefLine, 54, 19, 60);
-    PlaceLabel(pnCoefLine, "Im(kL):", 118, 21, 48);
-    edKLIm = ParamEdit(pnCoefLine, 166, 19, 60);
-    PlaceLabel(pnCoefLine, "kL:", 232, 21, 22);
-    edKLMod = ParamEdit(pnCoefLine, 254, 19, 60);
-    PlaceLabel(pnCoefLine, "φ:", 320, 21, 16);
-    edKLFi = ParamEdit(pnCoefLine, 336, 19, 60);
-    PlaceLabel(pnCoefLine, "°", 398, 21, 10);
+    pnCoefLine = factor(gbLine, 50, "kL", edKLRe, edKLIm, edKLMod, edKLFi);
     pnSV = PlaceGroup(gbLine, "Соотношение", 8, 100, 414, 44);
     PlaceLabel(pnSV, "RE/RL:", 6, 19, 48);
     edRERL = ParamEdit(pnSV, 54, 17, 72);
@@ -173,17 +162,27 @@ TComplex& TFormModel::ComplexOf(int which) {
     return which == 0 ? Model->ZS : which == 1 ? Model->KS : Model->KL;
 }
 
-void TFormModel::ShowComplex(int which) {
-    if (!Model) return;
-    const TComplex& c = ComplexOf(which);
+QLineEdit* TFormModel::ComplexEdit(int which, int part) const {
     QLineEdit* const edits[3][4] = {{edRS, edXS, edZSMod, edZSFi},
                                     {edKSRe, edKSIm, edKSMod, edKSFi},
                                     {edKLRe, edKLIm, edKLMod, edKLFi}};
+    return edits[which][part];
+}
+
+int TFormModel::ComplexEditIndex(const QLineEdit* edit) const {
+    for (int k = 0; k < 12; ++k)
+        if (edit == ComplexEdit(k / 4, k % 4)) return k;
+    return -1;
+}
+
+void TFormModel::ShowComplex(int which) {
+    if (!Model) return;
+    const TComplex& c = ComplexOf(which);
     const bool zero = c.Re == 0 && c.Im == 0;
-    edits[which][0]->setText(Fixed(c.Re, 3));
-    edits[which][1]->setText(Fixed(c.Im, 3));
-    edits[which][2]->setText(Fixed(CalcComplexMagnitude(c), 3));
-    edits[which][3]->setText(
+    ComplexEdit(which, 0)->setText(Fixed(c.Re, 3));
+    ComplexEdit(which, 1)->setText(Fixed(c.Im, 3));
+    ComplexEdit(which, 2)->setText(Fixed(CalcComplexMagnitude(c), 3));
+    ComplexEdit(which, 3)->setText(
         Fixed(zero ? zeroAngle_[static_cast<size_t>(which)] : CalcComplexAngle(c), 3));
 }
 
@@ -269,18 +268,9 @@ void TFormModel::edParamExit(QLineEdit* e) {
         changed(m.EA, ValidateFloatEditRange(e, 2, "", uMax, 0, m.EA));
     } else if (e == edEAFi) {
         changed(m.EAAngle, ValidateAngleEdit(e, 2, m.EAAngle));
-    } else if (e == edRS || e == edXS || e == edZSMod || e == edZSFi) {
-        const int part = e == edRS ? 0 : e == edXS ? 1 : e == edZSMod ? 2 : 3;
-        if (EditComplex(0, part, e)) ModelChanged = true;
-        ShowSourceImpedance();
-    } else if (e == edKSRe || e == edKSIm || e == edKSMod || e == edKSFi) {
-        const int part = e == edKSRe ? 0 : e == edKSIm ? 1 : e == edKSMod ? 2 : 3;
-        if (EditComplex(1, part, e)) ModelChanged = true;
-        ShowSourceFactor();
-    } else if (e == edKLRe || e == edKLIm || e == edKLMod || e == edKLFi) {
-        const int part = e == edKLRe ? 0 : e == edKLIm ? 1 : e == edKLMod ? 2 : 3;
-        if (EditComplex(2, part, e)) ModelChanged = true;
-        ShowLineFactor();
+    } else if (const int at = ComplexEditIndex(e); at >= 0) {
+        if (EditComplex(at / 4, at % 4, e)) ModelChanged = true;
+        ShowComplex(at / 4);
     } else if (e == edRERL) {
         changed(m.RERL, ValidateFloatEdit(e, 3, m.RERL));
     } else if (e == edXEXL) {

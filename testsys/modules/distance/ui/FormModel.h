@@ -83,6 +83,11 @@ private:
     /// angle (part 0..3).
     bool EditComplex(int which, int part, QLineEdit* edit);
     TComplex& ComplexOf(int which);
+    /// The edit of part `part` (0 Re, 1 Im, 2 magnitude, 3 angle) of complex value `which`
+    /// (0 ZS, 1 kS, 2 kL).
+    QLineEdit* ComplexEdit(int which, int part) const;
+    /// Where an edit stands among the complex values' edits: which * 4 + part, or -1.
+    int ComplexEditIndex(const QLineEdit* edit) const;
     void ShowComplex(int which);
     void ShowDirectionColour();
     /// The angle a zero ZS, kS and kL take when their magnitude is typed: the angle typed while
