@@ -24,6 +24,7 @@
 #include "platform/MessageService.h"
 #include "tests/emulators/testset/DifferentialRelay.h"
 #include "tests/programs/app/DuzuProgramFixture.h"
+#include "tests/programs/app/RelayProgramSteps.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
 #include "testsys/app/MainForm.h"
@@ -51,10 +52,7 @@ void AnswerPoint(double ibias, double idiff) {
 }
 
 /// The main window with the differential module's window as its own class.
-class DiffReleProgram : public DuzuProgramTest {
-protected:
-    TFormDiffRele* Window() { return DuzuProgramTest::Window<TFormDiffRele>(mkDiffRele); }
-};
+using DiffReleProgram = RelayProgramTest<TFormDiffRele, mkDiffRele>;
 
 }  // namespace
 
@@ -160,29 +158,12 @@ TEST_F(DiffReleProgram, TwoWindingObjectRunAgainstTheEmulatedRelayToTheProtocol)
     GrabToPng(*form, "duzu_differential_test_page.png");
 
     // The protocol: the configuration page and the results page, printed.
-    w->pageMain->setCurrentWidget(w->pageConfig);
-    form->acAddReport->trigger();
-    EXPECT_EQ(form->ReportModule, 12);
-    EXPECT_EQ(form->ReportPage, 20);
-    w->pageMain->setCurrentWidget(w->pageTest);
-    form->acAddReport->trigger();
-    EXPECT_EQ(form->ReportPage, 21);
-    ASSERT_EQ(form->ReportPages.size(), 2u);
-    PrintProtocol("duzu_differential_protocol.pdf", 2);
+    ASSERT_NO_FATAL_FAILURE(AddConfigAndTestPages(w, 12, 20, "duzu_differential_protocol.pdf"));
 
     // Save As, close, and the module command opens the same object again, byte for byte.
-    fileAnswer = dir.File("transformer");
-    form->acSaveAsObj->trigger();
-    EXPECT_EQ(o.FileName, dir.File("transformer.dif"));
-    EXPECT_EQ(form->windowTitle().toStdString(),
-              "DUZU - Дифференциальные реле [" + dir.File("transformer.dif") + "]");
+    SaveObjectAs(w, "transformer", "transformer.dif", "Дифференциальные реле");
     const Bytes saved = *ReadWholeFile(dir.File("transformer.dif"));
-    messages.Answer(mrNo);
-    ASSERT_TRUE(form->Module(mkDiffRele)->CloseModule());
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(form->Module(mkDiffRele), nullptr);
-    EXPECT_EQ(NameObj[10], dir.File("transformer.dif"));
-    form->miDiffRele->trigger();
+    ASSERT_NO_FATAL_FAILURE(CloseAndReopen(form->miDiffRele, 10, "transformer.dif"));
     TFormDiffRele* again = Window();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Object->FileBytes(), saved);
@@ -200,11 +181,7 @@ TEST_F(DiffReleProgram, RioFileOpensThroughTheObjectMenu) {
                              "BEGIN DIFFERENTIAL\nITOL 5, 0.1\nBEGIN BIAS\nDEFBIAS 2\n"
                              "BIASDIVISOR 2\nEND BIAS\nBEGIN TRIPCHAR\nSTART 0, 0.3\n"
                              "LINE 2, 0.3\nSTOP 6, 2.3\nEND TRIPCHAR\nEND DIFFERENTIAL\n"));
-    form->miDiffRele->trigger();
-    ASSERT_NE(Window(), nullptr);
-    fileAnswer = dir.File("t1.rio");
-    form->acOpenObj->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NO_FATAL_FAILURE(OpenObjectFile(form->miDiffRele, dir.File("t1.rio")));
     TFormDiffRele* w = Window();
     ASSERT_NE(w, nullptr);
     TObjDifferential& o = *w->Object;
@@ -216,10 +193,5 @@ TEST_F(DiffReleProgram, RioFileOpensThroughTheObjectMenu) {
     ASSERT_EQ(o.LibGH.size(), 1u);
     EXPECT_EQ(o.LibGH[0].Points.size(), 3u);
     // Save of the imported object asks for a name of its own.
-    fileAnswer = dir.File("t1.dif");
-    form->acSaveObj->trigger();
-    EXPECT_EQ(o.FileName, dir.File("t1.dif"));
-    EXPECT_TRUE(FileExists(dir.File("t1.dif")));
-    messages.Answer(mrNo);
-    ASSERT_TRUE(form->Module(mkDiffRele)->CloseModule());
+    SaveImportedAndClose(w, "t1.dif");
 }

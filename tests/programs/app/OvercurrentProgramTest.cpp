@@ -30,6 +30,7 @@
 #include "tests/emulators/testset/OvercurrentRelay.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
 #include "tests/programs/app/DuzuProgramFixture.h"
+#include "tests/programs/app/RelayProgramSteps.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
@@ -76,10 +77,7 @@ void AddStageInEditor(TFormComplexHIT* e, THITKind kind, const QString& iSet, co
 }
 
 /// The main window with the overcurrent module's window as its own class.
-class OvercurrentProgram : public DuzuProgramTest {
-protected:
-    TFormOvercurrent* Window() { return DuzuProgramTest::Window<TFormOvercurrent>(mkOvercurrent); }
-};
+using OvercurrentProgram = RelayProgramTest<TFormOvercurrent, mkOvercurrent>;
 
 }  // namespace
 
@@ -162,28 +160,11 @@ TEST_F(OvercurrentProgram, NewObjectRunAgainstTheEmulatedRelayToTheProtocol) {
     GrabToPng(*form, "duzu_overcurrent_test_page.png");
 
     // The protocol: the configuration page and the results page, printed.
-    w->pageMain->setCurrentWidget(w->pageConfig);
-    form->acAddReport->trigger();
-    EXPECT_EQ(form->ReportModule, 6);
-    EXPECT_EQ(form->ReportPage, 13);
-    w->pageMain->setCurrentWidget(w->pageTest);
-    form->acAddReport->trigger();
-    EXPECT_EQ(form->ReportPage, 14);
-    ASSERT_EQ(form->ReportPages.size(), 2u);
-    PrintProtocol("duzu_overcurrent_protocol.pdf", 2);
+    ASSERT_NO_FATAL_FAILURE(AddConfigAndTestPages(w, 6, 13, "duzu_overcurrent_protocol.pdf"));
 
     // Save As, close, and the module command opens the object again.
-    fileAnswer = dir.File("feeder");
-    form->acSaveAsObj->trigger();
-    EXPECT_EQ(o.FileName, dir.File("feeder.ovc"));
-    EXPECT_EQ(form->windowTitle().toStdString(),
-              "DUZU - Токовая защита [" + dir.File("feeder.ovc") + "]");
-    messages.Answer(mrNo);
-    ASSERT_TRUE(form->Module(mkOvercurrent)->CloseModule());
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(form->Module(mkOvercurrent), nullptr);
-    EXPECT_EQ(NameObj[5], dir.File("feeder.ovc"));
-    form->miOvercurrent->trigger();
+    SaveObjectAs(w, "feeder", "feeder.ovc", "Токовая защита");
+    ASSERT_NO_FATAL_FAILURE(CloseAndReopen(form->miOvercurrent, 5, "feeder.ovc"));
     TFormOvercurrent* again = Window();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Object->Points.size(), 5u);
@@ -199,21 +180,12 @@ TEST_F(OvercurrentProgram, RioFileOpensThroughTheObjectMenu) {
                     std::string("BEGIN OVERCURRENT\nBEGIN GROUP\nNAME LN\nBEGIN UNIT\nIPICKUP 1\n"
                                 "TINDEX 0.2\nPREDEFCHAR VERY_INVERSE\nEND UNIT\nEND GROUP\n"
                                 "END OVERCURRENT\n"));
-    form->miOvercurrent->trigger();
-    ASSERT_NE(Window(), nullptr);
-    fileAnswer = dir.File("relay.rio");
-    form->acOpenObj->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NO_FATAL_FAILURE(OpenObjectFile(form->miOvercurrent, dir.File("relay.rio")));
     TFormOvercurrent* w = Window();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Object->FileName, dir.File("relay.rio"));
     ASSERT_EQ(w->Object->Library.size(), 1u);
     EXPECT_EQ(w->Object->HitLN, w->Object->Library[0].get());
     // Save of the imported object asks for a name of its own.
-    fileAnswer = dir.File("relay.ovc");
-    form->acSaveObj->trigger();
-    EXPECT_EQ(w->Object->FileName, dir.File("relay.ovc"));
-    EXPECT_TRUE(FileExists(dir.File("relay.ovc")));
-    messages.Answer(mrNo);
-    ASSERT_TRUE(form->Module(mkOvercurrent)->CloseModule());
+    SaveImportedAndClose(w, "relay.ovc");
 }

@@ -28,6 +28,7 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/modules/relays/ObjDifferential.h"
+#include "testsys/modules/relays/RelayObjectFile.h"
 
 namespace {
 
@@ -37,13 +38,6 @@ constexpr size_t kMaxFileSize = size_t(64) << 20;
 constexpr int32_t kWindingRecords = 2;
 constexpr size_t kMinCharacteristicSize = 4 + 8 + 8 + 1 + 4 + 4 + 4;
 constexpr size_t kPointSize = 16;
-
-std::string UpperExt(const std::string& path) {
-    std::string ext = ExtractFileExt(path);
-    for (char& c : ext)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return ext;
-}
 
 bool AcceptDifferentialHeader(const TDataFileHeader& h) {
     if (!HeaderMatchesTagAndTitle(h, TObjDifferential::Header())) return false;
@@ -252,29 +246,13 @@ void TObjDifferential::CopyStoredFrom(const TObjDifferential& o) {
 }
 
 bool TObjDifferential::LoadFromFile() {
-    const std::string ext = UpperExt(FileName);
-    if (FileName.empty() || !FileExists(FileName) || (ext != ".DIF" && ext != ".RIO")) {
-        FileName.clear();
-        return false;
-    }
-    std::optional<Bytes> data;
-    try {
-        data = ReadWholeFile(FileName, kMaxFileSize);
-    } catch (const FileOpenError&) {
-        ShowError(FileErrorText(kDiffReadErrorText, FileName));
-        SetDefaults();
-        FileName.clear();
-        return false;
-    }
-    if (!data) {  // gone between the two looks
-        FileName.clear();
-        return false;
-    }
-    return LoadFromData(*data);
+    const std::optional<Bytes> data = ReadRelayObjectFile(
+        FileName, ".DIF", kMaxFileSize, kDiffReadErrorText, [this] { SetDefaults(); });
+    return data && LoadFromData(*data);
 }
 
 bool TObjDifferential::LoadFromData(const Bytes& data) {
-    const std::string ext = UpperExt(FileName);
+    const std::string ext = UpperFileExt(FileName);
     // Read into an object of its own: this one changes only when the whole file was read.
     TObjDifferential read;
     if (ext == ".DIF") {
@@ -313,11 +291,7 @@ bool TObjDifferential::LoadFromData(const Bytes& data) {
 }
 
 bool TObjDifferential::SaveToFile() {
-    const std::string target = ChangeFileExt(FileName, ".dif");
-    if (UpperExt(FileName) == ".RIO" && FileExists(target) &&
-        AskQuestion(kDiffOverwriteText, mbYesNo) != mrYes)
-        return false;
-    FileName = target;
-    return WriteOwnFile(
-        FileName, Header(), [&](ByteWriter& w) { WriteBody(w); }, kDiffWriteErrorText);
+    return SaveRelayObjectFile(
+        FileName, ".dif", kDiffOverwriteText, Header(), [&](ByteWriter& w) { WriteBody(w); },
+        kDiffWriteErrorText);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphlib/core/TextUtils.h"
+#include "testsys/modules/relays/RunLinkHooks.h"
 #include "testsys/shell/DataModuleCom.h"
 
 namespace {
@@ -37,26 +38,15 @@ TDifferentialRun::~TDifferentialRun() {
 
 void TDifferentialRun::InstallLinkHandlers() {
     if (!DataModuleCom) return;
-    TDataModuleCom& link = *DataModuleCom;
-    link.OnBinaryInputEvents = [this] { RecordBinaryInputEvents(); };
-    link.OnRegimeAbort = [this] { AbortRun(); };
-    link.OnBinaryInputState = [this](uint8_t s) { ShowInputState(s); };
-    link.OnRunReset = [this] { ResetStartButton(); };
-    link.OnRegimeStart = nullptr;
-    link.OnRegimeEnd = nullptr;
-    link.OnRunTime = nullptr;
+    SetRunLinkHooks(*DataModuleCom,
+                    {[this] { RecordBinaryInputEvents(); }, [this] { AbortRun(); },
+                     [this](uint8_t s) { ShowInputState(s); }, [this] { ResetStartButton(); }});
     handlersInstalled_ = true;
 }
 
 void TDifferentialRun::RemoveLinkHandlers() {
     handlersInstalled_ = false;
-    if (!DataModuleCom) return;
-    TDataModuleCom& link = *DataModuleCom;
-    link.OnBinaryInputEvents = nullptr;
-    link.OnRegimeAbort = nullptr;
-    link.OnBinaryInputState = nullptr;
-    link.OnRunReset = nullptr;
-    link.OnBinaryOutputState = nullptr;
+    if (DataModuleCom) ClearRunLinkHooks(*DataModuleCom);
 }
 
 void TDifferentialRun::RecordBinaryInputEvents() {

@@ -1,24 +1,8 @@
 #include "testsys/modules/relays/FormReportConfigDiff.h"
 
+#include "testsys/modules/relays/RelayReportParts.h"
+
 namespace {
-
-constexpr double kRow = 6;        // mm per table row
-constexpr double kLeft = 2;       // the frames' left edge
-constexpr double kWidth = 180;    // the frames' width
-constexpr double kCaption = 5;    // captions inside a frame
-constexpr double kValue = 62;     // values of the first column
-constexpr double kTextTop = 1.2;  // text top within a row
-constexpr double kThird = kWidth / 3;
-
-TReportFont Head() {
-    return TFormReport::BaseFont(10, true, true);
-}
-TReportFont Text() {
-    return TFormReport::BaseFont(10);
-}
-TReportFont Value() {
-    return TFormReport::TableFont(10);
-}
 
 std::string Colon(const char* text) {
     return std::string(text) + ":";
@@ -32,99 +16,79 @@ TFormReportConfigDiff::TFormReportConfigDiff() {
     rbandBinarTrip->Enabled = false;
     TReportBand& d = *rbandDetail;
     d.NewPageAfter = true;
-    double y = 2;
-    const auto head = [&](const std::string& name, const std::string& text) {
-        d.AddLabel(name, kLeft, y, text, Head());
-        y += kRow;
-    };
-    const auto frame = [&](const std::string& name, double rows) {
-        d.AddShape(name, kLeft, y, kWidth, rows * kRow);
-    };
-    const auto text = [&](const std::string& name, double x, double row, const std::string& t) {
-        return &d.AddLabel(name, x, y + row * kRow + kTextTop, t, Text());
-    };
-    const auto value = [&](const std::string& name, double x, double row) {
-        return &d.AddLabel(name, x, y + row * kRow + kTextTop, "", Value());
-    };
+    TReportFrames f(d);
+    using F = TReportFrames;
+    const double third = F::kWidth / 3;
+    f.DeviceRows("rlbCoord", rlbStation, rlbFider, rlbDevice);
 
-    head("rlbCoord", Colon("Устройство"));
-    frame("rshDevice", 3);
-    text("rlbLStation", kCaption, 0, "Станция / подстанция");
-    rlbStation = value("rlbStation", kValue, 0);
-    text("rlbLFider", kCaption, 1, "Присоединение");
-    rlbFider = value("rlbFider", kValue, 1);
-    text("rlbLDevice", kCaption, 2, "Устройство");
-    rlbDevice = value("rlbDevice", kValue, 2);
-    y += 3 * kRow + 3;
+    f.Head("rlbGeneralH", Colon("Общие характеристики реле"));
+    f.Frame("rshRele", 4);
+    f.Text("rlbNTypRele", F::kCaption, 0, "Тип реле");
+    rlbTypRele = f.Value("rlbTypRele", F::kValue, 0);
+    f.Text("rlbNNoteRele", F::kCaption, 1, "Обозначение");
+    rlbNoteRele = f.Value("rlbNoteRele", F::kValue, 1);
+    f.Text("rlbNLocationRele", F::kCaption, 2, "Размещение");
+    rlbLocationRele = f.Value("rlbLocationRele", F::kValue, 2);
+    f.Text("rlbNNomValue", F::kCaption, 3, "Номинальный параметр");
+    rlbNomValue = f.Value("rlbNomValue", F::kValue, 3);
+    f.Skip(4, 3);
 
-    head("rlbGeneralH", Colon("Общие характеристики реле"));
-    frame("rshRele", 4);
-    text("rlbNTypRele", kCaption, 0, "Тип реле");
-    rlbTypRele = value("rlbTypRele", kValue, 0);
-    text("rlbNNoteRele", kCaption, 1, "Обозначение");
-    rlbNoteRele = value("rlbNoteRele", kValue, 1);
-    text("rlbNLocationRele", kCaption, 2, "Размещение");
-    rlbLocationRele = value("rlbLocationRele", kValue, 2);
-    text("rlbNNomValue", kCaption, 3, "Номинальный параметр");
-    rlbNomValue = value("rlbNomValue", kValue, 3);
-    y += 4 * kRow + 3;
+    f.Head("rlbConnect", Colon("Присоединение реле"));
+    f.Frame("rshConnect", 2);
+    const double half = F::kWidth / 2;
+    f.Text("rlbNConectI1", F::kCaption, 0, "Плечо 1");
+    rlbConectI1 = f.Value("rlbConectI1", F::kCaption + 40, 0);
+    f.Text("rlbNConectI2", F::kLeft + half + 3, 0, "Плечо 2");
+    rlbConectI2 = f.Value("rlbConectI2", F::kLeft + half + 40, 0);
+    f.Text("rlbNNumberContact", F::kCaption, 1, "Номер контакта");
+    rlbNumberContact = f.Value("rlbNumberContact", F::kCaption + 40, 1);
+    f.Text("rlbNfNom", F::kLeft + half + 3, 1, "fном, Гц");
+    rlbfNom = f.Value("rlbfNom", F::kLeft + half + 40, 1);
+    f.Skip(2, 3);
 
-    head("rlbConnect", Colon("Присоединение реле"));
-    frame("rshConnect", 2);
-    const double half = kWidth / 2;
-    text("rlbNConectI1", kCaption, 0, "Плечо 1");
-    rlbConectI1 = value("rlbConectI1", kCaption + 40, 0);
-    text("rlbNConectI2", kLeft + half + 3, 0, "Плечо 2");
-    rlbConectI2 = value("rlbConectI2", kLeft + half + 40, 0);
-    text("rlbNNumberContact", kCaption, 1, "Номер контакта");
-    rlbNumberContact = value("rlbNumberContact", kCaption + 40, 1);
-    text("rlbNfNom", kLeft + half + 3, 1, "fном, Гц");
-    rlbfNom = value("rlbfNom", kLeft + half + 40, 1);
-    y += 2 * kRow + 3;
-
-    head("rlbTolRele", Colon("Погрешности реле"));
-    frame("rshTol", 3);
+    f.Head("rlbTolRele", Colon("Погрешности реле"));
+    f.Frame("rshTol", 3);
     const char* const groups[3] = {"По току", "По времени", "По току высших гармоник"};
     const char* const names[3] = {"rlbTolForI", "rlbTolForT", "rlbTolForHarmonic"};
     const char* const absUnits[3] = {", A", ", c", ", A"};
     TReportItem** rel[3] = {&rlbTolRI, &rlbTolRT, &rlbTolRIH};
     TReportItem** abs[3] = {&rlbTolAI, &rlbTolAT, &rlbTolAIH};
     for (int g = 0; g < 3; ++g) {
-        const double x = kLeft + g * kThird;
-        text(names[g], x + 3, 0, groups[g]);
-        text(std::string(names[g]) + "R", x + 3, 1, "Относительная, %");
-        *rel[g] = value(std::string(names[g]) + "RV", x + 38, 1);
-        text(std::string(names[g]) + "A", x + 3, 2, std::string("Абсолютная") + absUnits[g]);
-        *abs[g] = value(std::string(names[g]) + "AV", x + 38, 2);
+        const double x = F::kLeft + g * third;
+        f.Text(names[g], x + 3, 0, groups[g]);
+        f.Text(std::string(names[g]) + "R", x + 3, 1, "Относительная, %");
+        *rel[g] = f.Value(std::string(names[g]) + "RV", x + 38, 1);
+        f.Text(std::string(names[g]) + "A", x + 3, 2, std::string("Абсолютная") + absUnits[g]);
+        *abs[g] = f.Value(std::string(names[g]) + "AV", x + 38, 2);
     }
-    y += 3 * kRow + 3;
+    f.Skip(3, 3);
 
-    head("rlbUstRele", "Уставки реле:");
-    frame("rshUst", 3);
-    text("rlbUstIDiff", kCaption, 0, "По дифференциальному току");
-    text("rlbUstTTrip", kLeft + half + 3, 0, "По времени срабатывания");
-    text("rlbIDiff1", kCaption, 1, "Iдиф >, о.е");
-    rlbIdiffmin = value("rlbIdiffmin", kCaption + 40, 1);
-    text("rlbIDiff2", kCaption, 2, "Iдиф >>, о.е");
-    rlbIdiffmax = value("rlbIdiffmax", kCaption + 40, 2);
-    text("rlbTDiff1", kLeft + half + 3, 1, "tдиф >, сек");
-    rlbTdiffmin = value("rlbTdiffmin", kLeft + half + 40, 1);
-    text("rlbTDiff2", kLeft + half + 3, 2, "tдиф >>, сек");
-    rlbTdiffmax = value("rlbTdiffmax", kLeft + half + 40, 2);
-    y += 3 * kRow + 3;
+    f.Head("rlbUstRele", "Уставки реле:");
+    f.Frame("rshUst", 3);
+    f.Text("rlbUstIDiff", F::kCaption, 0, "По дифференциальному току");
+    f.Text("rlbUstTTrip", F::kLeft + half + 3, 0, "По времени срабатывания");
+    f.Text("rlbIDiff1", F::kCaption, 1, "Iдиф >, о.е");
+    rlbIdiffmin = f.Value("rlbIdiffmin", F::kCaption + 40, 1);
+    f.Text("rlbIDiff2", F::kCaption, 2, "Iдиф >>, о.е");
+    rlbIdiffmax = f.Value("rlbIdiffmax", F::kCaption + 40, 2);
+    f.Text("rlbTDiff1", F::kLeft + half + 3, 1, "tдиф >, сек");
+    rlbTdiffmin = f.Value("rlbTdiffmin", F::kLeft + half + 40, 1);
+    f.Text("rlbTDiff2", F::kLeft + half + 3, 2, "tдиф >>, сек");
+    rlbTdiffmax = f.Value("rlbTdiffmax", F::kLeft + half + 40, 2);
+    f.Skip(3, 3);
 
-    head("rlbTypHG", Colon("Тип характеристики торможения"));
-    frame("rshTypH", 1);
-    text("rlbLTypH", kCaption, 0, "Iг");
-    rlbTypH = value("rlbTypH", kCaption + 14, 0);
-    text("rlbLD", kLeft + half + 3, 0, "d");
-    rlbD = value("rlbD", kLeft + half + 14, 0);
-    y += kRow + 3;
+    f.Head("rlbTypHG", Colon("Тип характеристики торможения"));
+    f.Frame("rshTypH", 1);
+    f.Text("rlbLTypH", F::kCaption, 0, "Iг");
+    rlbTypH = f.Value("rlbTypH", F::kCaption + 14, 0);
+    f.Text("rlbLD", F::kLeft + half + 3, 0, "d");
+    rlbD = f.Value("rlbD", F::kLeft + half + 14, 0);
+    f.Skip(1, 3);
 
-    head("rlbAngleI2I1", Colon("Угол смещения I2 относительно I1"));
-    frame("rshAngle", 1);
-    text("rlbLAngle", kCaption, 0, "a, °");
-    rlbAngleI2vI1 = value("rlbAngleI2vI1", kCaption + 14, 0);
-    y += kRow + 2;
-    d.Height = y;
+    f.Head("rlbAngleI2I1", Colon("Угол смещения I2 относительно I1"));
+    f.Frame("rshAngle", 1);
+    f.Text("rlbLAngle", F::kCaption, 0, "a, °");
+    rlbAngleI2vI1 = f.Value("rlbAngleI2vI1", F::kCaption + 14, 0);
+    f.Skip(1, 2);
+    d.Height = f.Top;
 }

@@ -1,25 +1,6 @@
 #include "testsys/modules/relays/FormReportConfigOC.h"
 
-namespace {
-
-constexpr double kRow = 6;        // mm per table row
-constexpr double kLeft = 2;       // the frame's left edge
-constexpr double kWidth = 180;    // the frame's width
-constexpr double kCaption = 5;    // captions inside the frame
-constexpr double kValue = 62;     // values of the device rows
-constexpr double kTextTop = 1.2;  // text top within a row
-
-TReportFont Head() {
-    return TFormReport::BaseFont(10, true, true);
-}
-TReportFont Text() {
-    return TFormReport::BaseFont(10);
-}
-TReportFont Value() {
-    return TFormReport::TableFont(10);
-}
-
-}  // namespace
+#include "testsys/modules/relays/RelayReportParts.h"
 
 TFormReportConfigOC::TFormReportConfigOC() {
     rlbNameRegim->Text = "\"Конфигурация\"";
@@ -27,66 +8,43 @@ TFormReportConfigOC::TFormReportConfigOC() {
     rbandBinarTrip->Enabled = false;
     TReportBand& d = *rbandDetail;
     d.NewPageAfter = true;
-    double y = 2;
-    // A framed row of the table from y, `rows` rows high.
-    const auto frame = [&](const std::string& name, double rows) {
-        d.AddShape(name, kLeft, y, kWidth, rows * kRow);
-    };
-    const auto text = [&](const std::string& name, double x, double row, const std::string& t,
-                          const TReportFont& font = Text()) {
-        return &d.AddLabel(name, x, y + row * kRow + kTextTop, t, font);
-    };
-    const auto value = [&](const std::string& name, double x, double row) {
-        return &d.AddLabel(name, x, y + row * kRow + kTextTop, "", Value());
-    };
+    TReportFrames f(d);
+    using F = TReportFrames;
+    f.DeviceRows("rlbLDeviceHead", rlbStation, rlbFider, rlbDevice);
 
-    d.AddLabel("rlbLDeviceHead", kLeft, y, std::string("Устройство") + ":", Head());
-    y += kRow;
-    frame("rshDevice", 3);
-    text("rlbLStation", kCaption, 0, "Станция / подстанция");
-    rlbStation = value("rlbStation", kValue, 0);
-    text("rlbLFider", kCaption, 1, "Присоединение");
-    rlbFider = value("rlbFider", kValue, 1);
-    text("rlbLDevice", kCaption, 2, "Устройство");
-    rlbDevice = value("rlbDevice", kValue, 2);
-    y += 3 * kRow + 3;
+    f.Head("rlbLNominal", std::string("Номинальные параметры") + ":");
+    f.Frame("rshNominal", 1);
+    const double q = F::kWidth / 4;
+    f.Text("rlbLFnom", F::kCaption, 0, "fном");
+    rlbFnom = f.Value("rlbFnom", F::kCaption + 14, 0);
+    f.Text("rlbLUnomL", F::kLeft + q + 3, 0, "Uном. л");
+    rlbUnomL = f.Value("rlbUnomL", F::kLeft + q + 20, 0);
+    f.Text("rlbLUnomF", F::kLeft + 2 * q + 3, 0, "Uном. ф");
+    rlbUnomF = f.Value("rlbUnomF", F::kLeft + 2 * q + 20, 0);
+    f.Text("rlbLInom", F::kLeft + 3 * q + 3, 0, "Iном");
+    rlbInom = f.Value("rlbInom", F::kLeft + 3 * q + 14, 0);
+    f.Skip(1, 3);
 
-    d.AddLabel("rlbLNominal", kLeft, y, std::string("Номинальные параметры") + ":", Head());
-    y += kRow;
-    frame("rshNominal", 1);
-    const double q = kWidth / 4;
-    text("rlbLFnom", kCaption, 0, "fном");
-    rlbFnom = value("rlbFnom", kCaption + 14, 0);
-    text("rlbLUnomL", kLeft + q + 3, 0, "Uном. л");
-    rlbUnomL = value("rlbUnomL", kLeft + q + 20, 0);
-    text("rlbLUnomF", kLeft + 2 * q + 3, 0, "Uном. ф");
-    rlbUnomF = value("rlbUnomF", kLeft + 2 * q + 20, 0);
-    text("rlbLInom", kLeft + 3 * q + 3, 0, "Iном");
-    rlbInom = value("rlbInom", kLeft + 3 * q + 14, 0);
-    y += kRow + 3;
+    f.Head("rlbLTol", std::string("Погрешности") + ":");
+    f.Frame("rshTol", 3);
+    f.Text("rlbLTolD", 40, 0, "D");
+    f.Text("rlbLTold", 100, 0, "d");
+    f.Text("rlbLTolI", F::kCaption, 1, "I");
+    rlbTolIR = f.Value("rlbTolIR", 30, 1);
+    rlbTolIA = f.Value("rlbTolIA", 90, 1);
+    f.Text("rlbLTolT", F::kCaption, 2, "T");
+    rlbTolTR = f.Value("rlbTolTR", 30, 2);
+    rlbTolTA = f.Value("rlbTolTA", 90, 2);
+    f.Skip(3, 3);
 
-    d.AddLabel("rlbLTol", kLeft, y, std::string("Погрешности") + ":", Head());
-    y += kRow;
-    frame("rshTol", 3);
-    text("rlbLTolD", 40, 0, "D");
-    text("rlbLTold", 100, 0, "d");
-    text("rlbLTolI", kCaption, 1, "I");
-    rlbTolIR = value("rlbTolIR", 30, 1);
-    rlbTolIA = value("rlbTolIA", 90, 1);
-    text("rlbLTolT", kCaption, 2, "T");
-    rlbTolTR = value("rlbTolTR", 30, 2);
-    rlbTolTA = value("rlbTolTA", 90, 2);
-    y += 3 * kRow + 3;
-
-    d.AddLabel("rlbLPre", kLeft, y, std::string("Доаварийный режим") + ":", Head());
-    y += kRow;
-    frame("rshPre", 1);
-    text("rlbLPreI", kCaption, 0, "I");
-    rlbPreI = value("rlbPreI", kCaption + 8, 0);
-    text("rlbLPreAngleI", kLeft + 60, 0, "Угол I");
-    rlbPreAngleI = value("rlbPreAngleI", kLeft + 78, 0);
-    text("rlbLPreTime", kLeft + 120, 0, "Длительность");
-    rlbPreTime = value("rlbPreTime", kLeft + 148, 0);
-    y += kRow + 2;
-    d.Height = y;
+    f.Head("rlbLPre", std::string("Доаварийный режим") + ":");
+    f.Frame("rshPre", 1);
+    f.Text("rlbLPreI", F::kCaption, 0, "I");
+    rlbPreI = f.Value("rlbPreI", F::kCaption + 8, 0);
+    f.Text("rlbLPreAngleI", F::kLeft + 60, 0, "Угол I");
+    rlbPreAngleI = f.Value("rlbPreAngleI", F::kLeft + 78, 0);
+    f.Text("rlbLPreTime", F::kLeft + 120, 0, "Длительность");
+    rlbPreTime = f.Value("rlbPreTime", F::kLeft + 148, 0);
+    f.Skip(1, 2);
+    d.Height = f.Top;
 }

@@ -1,18 +1,13 @@
 #include "testsys/modules/relays/FormReportTestDiff.h"
 
 #include "testsys/modules/relays/FormReportTestOC.h"  // the fixed-width table helpers
+#include "testsys/modules/relays/RelayReportParts.h"
 
 namespace {
 
 constexpr double kRow = 5.5;
 constexpr double kTableLeft = 4;
 constexpr double kTableWidth = 180;
-// Value labels stand 7 pixels of the form to the right of their captions.
-constexpr double kValueGap = 7 * 25.4 / 96;
-
-TReportFont Head() {
-    return TFormReport::BaseFont(10, true, true);
-}
 
 /// A table band: its header memo and its memo of lines.
 TReportBand& TableBand(TFormReport& page, const std::string& name, const std::string& memo,
@@ -56,22 +51,19 @@ TFormReportTestDiff::TFormReportTestDiff() {
 
     // The picture and the base currents.
     TReportBand& d = *rbandDetail;
-    rlbRes = &d.AddLabel("rlbRes", 1, 2, std::string("Результаты проверки") + ":", Head());
+    rlbRes =
+        &d.AddLabel("rlbRes", 1, 2, std::string("Результаты проверки") + ":", ReportHeadFont());
     rlbIDiff = &d.AddLabel("rlbIDiff", kTableLeft, 8, "", BaseFont(9));
     rimH = &d.AddImage("rimH", kTableLeft + 8, 13, kDiffPictureWidthMm, kDiffPictureHeightMm);
     rlbIBias = &d.AddLabel("rlbIBias", kTableLeft + 8 + kDiffPictureWidthMm - 30,
                            14 + kDiffPictureHeightMm, "", BaseFont(9), TReportAlign::Right, 30);
     double y = 20 + kDiffPictureHeightMm;
-    d.AddLabel("rlbBaseI", 1, y, std::string("Базовые токи плеч") + ":", Head());
+    d.AddLabel("rlbBaseI", 1, y, std::string("Базовые токи плеч") + ":", ReportHeadFont());
     y += kRow + 1;
-    TReportItem& ib1 = d.AddLabel("rlbLInom1", 6, y, "Iб 1", BaseFont(10));
-    rlbInom1 = &d.AddLabel("rlbInom1", 0, y, "", TableFont(10));
-    rlbInom1->AnchorRightOf = ib1.Name;
-    rlbInom1->AnchorGap = kValueGap;
-    TReportItem& ib2 = d.AddLabel("rlbLInom2", 70, y, "Iб 2", BaseFont(10));
-    rlbInom2 = &d.AddLabel("rlbInom2", 0, y, "", TableFont(10));
-    rlbInom2->AnchorRightOf = ib2.Name;
-    rlbInom2->AnchorGap = kValueGap;
+    rlbInom1 =
+        &AddCaptionedValue(d, "rlbLInom1", 6, y, "Iб 1", BaseFont(10), "rlbInom1", TableFont(10));
+    rlbInom2 =
+        &AddCaptionedValue(d, "rlbLInom2", 70, y, "Iб 2", BaseFont(10), "rlbInom2", TableFont(10));
     d.Height = y + kRow + 2;
 
     // The tables under the binary inputs, which this page leaves out.
@@ -81,12 +73,5 @@ TFormReportTestDiff::TFormReportTestDiff() {
     rbandHH = &TableBand(*this, "rbandHH", "rmResultHH", DifferentialHarmonicHeader(),
                          rmResultHHHead, rmResultHH);
 
-    TReportBand& n = AddBand("ChildBand1", TBandKind::Child, 10);
-    ChildBand1 = &n;
-    TReportItem& caption =
-        n.AddLabel("rlbControler", 1, 3, std::string("Проверяющий") + ":", Head());
-    rlbNameControl = &n.AddLabel("rlbNameControl", 0, 3, "", BaseFont(10));
-    rlbNameControl->AnchorRightOf = caption.Name;
-    rlbNameControl->AnchorGap = kValueGap;
-    n.NewPageAfter = true;
+    rlbNameControl = &AddTesterBand(*this, "ChildBand1", "rlbControler", ChildBand1);
 }

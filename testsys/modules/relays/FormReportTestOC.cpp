@@ -3,18 +3,13 @@
 #include <memory>
 
 #include "platform/CodePage.h"
+#include "testsys/modules/relays/RelayReportParts.h"
 
 namespace {
 
 constexpr double kRow = 5.5;
 constexpr double kTableLeft = 4;
 constexpr double kTableWidth = 180;
-// Value labels stand 7 pixels of the form to the right of their captions.
-constexpr double kValueGap = 7 * 25.4 / 96;
-
-TReportFont Head() {
-    return TFormReport::BaseFont(10, true, true);
-}
 
 /// Moves the last band added to stand right after the band named `after`.
 void MoveLastBandAfter(TReport& report, const std::string& after) {
@@ -98,22 +93,15 @@ TFormReportTestOC::TFormReportTestOC() {
     MoveLastBandAfter(*this, rbandComent->Name);
     rbandParam = &p;
     double y = 2;
-    p.AddLabel("rlbParam", 1, y, std::string("Параметры проверки") + ":", Head());
+    p.AddLabel("rlbParam", 1, y, std::string("Параметры проверки") + ":", ReportHeadFont());
     y += kRow + 1;
-    TReportItem& kz = p.AddLabel("rlbLTypKZ", 6, y, "Вид повреждения", BaseFont(10));
-    rlbTypKZ = &p.AddLabel("rlbTypKZ", 0, y, "", BaseFont(10, true));
-    rlbTypKZ->AnchorRightOf = kz.Name;
-    rlbTypKZ->AnchorGap = kValueGap;
-    TReportItem& uf = p.AddLabel("rlbLUf", 80, y, "Uф", BaseFont(10));
-    rlbUf = &p.AddLabel("rlbUf", 0, y, "", TableFont(10));
-    rlbUf->AnchorRightOf = uf.Name;
-    rlbUf->AnchorGap = kValueGap;
-    TReportItem& angle = p.AddLabel("rlbLAngleI", 130, y, "Угол I", BaseFont(10));
-    rlbAngleI = &p.AddLabel("rlbAngleI", 0, y, "", TableFont(10));
-    rlbAngleI->AnchorRightOf = angle.Name;
-    rlbAngleI->AnchorGap = kValueGap;
+    rlbTypKZ = &AddCaptionedValue(p, "rlbLTypKZ", 6, y, "Вид повреждения", BaseFont(10), "rlbTypKZ",
+                                  BaseFont(10, true));
+    rlbUf = &AddCaptionedValue(p, "rlbLUf", 80, y, "Uф", BaseFont(10), "rlbUf", TableFont(10));
+    rlbAngleI = &AddCaptionedValue(p, "rlbLAngleI", 130, y, "Угол I", BaseFont(10), "rlbAngleI",
+                                   TableFont(10));
     y += kRow + 2;
-    p.AddLabel("rlbLHIT", 1, y, std::string("Характеристика") + ":", Head());
+    p.AddLabel("rlbLHIT", 1, y, std::string("Характеристика") + ":", ReportHeadFont());
     y += kRow + 1;
     rmHITHead = &p.AddMemo("rmHITHead", kTableLeft + 2, y, kTableWidth, table);
     rmHITHead->Lines = OvercurrentStageHeader();
@@ -122,7 +110,7 @@ TFormReportTestOC::TFormReportTestOC() {
 
     // The picture of the characteristic.
     TReportBand& d = *rbandDetail;
-    d.AddLabel("rlbResults", 1, 2, std::string("Результаты проверки") + ":", Head());
+    d.AddLabel("rlbResults", 1, 2, std::string("Результаты проверки") + ":", ReportHeadFont());
     rplT = &d.AddLabel("rplT", kTableLeft, 8, "t, сек", BaseFont(9));
     rimHIT = &d.AddImage("rimHIT", kTableLeft + 8, 13, kOcPictureWidthMm, kOcPictureHeightMm);
     rplI = &d.AddLabel("rplI", kTableLeft + 8 + kOcPictureWidthMm - 20, 14 + kOcPictureHeightMm, "",
@@ -140,12 +128,5 @@ TFormReportTestOC::TFormReportTestOC() {
         1 + ReportLineHeight(table) * static_cast<double>(rmResultHead->Lines.size()) + 0.5,
         kTableWidth, table);
 
-    TReportBand& n = AddBand("rbandNameControl", TBandKind::Child, 10);
-    rbandNameControl = &n;
-    TReportItem& caption =
-        n.AddLabel("rlbLNameControl", 1, 3, std::string("Проверяющий") + ":", Head());
-    rlbNameControl = &n.AddLabel("rlbNameControl", 0, 3, "", BaseFont(10));
-    rlbNameControl->AnchorRightOf = caption.Name;
-    rlbNameControl->AnchorGap = kValueGap;
-    n.NewPageAfter = true;
+    rlbNameControl = &AddTesterBand(*this, "rbandNameControl", "rlbLNameControl", rbandNameControl);
 }

@@ -21,19 +21,13 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/modules/relays/ObjOvercurrent.h"
+#include "testsys/modules/relays/RelayObjectFile.h"
 
 namespace {
 
 // Object files are kilobytes; a library of large tables stays far below this.
 constexpr size_t kMaxFileSize = size_t(256) << 20;
 constexpr size_t kMinCharacteristicSize = 4 + 4 + 4 + 1 + 4;  // name length .. stage count
-
-std::string UpperExt(const std::string& path) {
-    std::string ext = ExtractFileExt(path);
-    for (char& c : ext)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return ext;
-}
 
 /// The .ovc header check: tag and title, major at least 1 and minor at least 9, each on its
 /// own.
@@ -178,29 +172,13 @@ void TObjOvercurrent::TakeStoredFrom(TObjOvercurrent& read) {
 }
 
 bool TObjOvercurrent::LoadFromFile() {
-    const std::string ext = UpperExt(FileName);
-    if (FileName.empty() || !FileExists(FileName) || (ext != ".OVC" && ext != ".RIO")) {
-        FileName.clear();
-        return false;
-    }
-    std::optional<Bytes> data;
-    try {
-        data = ReadWholeFile(FileName, kMaxFileSize);
-    } catch (const FileOpenError&) {
-        ShowError(FileErrorText(kOvercurrentReadErrorText, FileName));
-        SetDefaults();
-        FileName.clear();
-        return false;
-    }
-    if (!data) {  // gone between the two looks
-        FileName.clear();
-        return false;
-    }
-    return LoadFromData(*data);
+    const std::optional<Bytes> data = ReadRelayObjectFile(
+        FileName, ".OVC", kMaxFileSize, kOvercurrentReadErrorText, [this] { SetDefaults(); });
+    return data && LoadFromData(*data);
 }
 
 bool TObjOvercurrent::LoadFromData(const Bytes& data) {
-    const std::string ext = UpperExt(FileName);
+    const std::string ext = UpperFileExt(FileName);
     // Read into an object of its own: this one changes only when the whole file was read.
     TObjOvercurrent read;
     if (ext == ".OVC") {
@@ -253,11 +231,7 @@ bool TObjOvercurrent::LoadFromData(const Bytes& data) {
 }
 
 bool TObjOvercurrent::SaveToFile() {
-    const std::string target = ChangeFileExt(FileName, ".ovc");
-    if (UpperExt(FileName) == ".RIO" && FileExists(target) &&
-        AskQuestion(kOvercurrentOverwriteText, mbYesNo) != mrYes)
-        return false;
-    FileName = target;
-    return WriteOwnFile(
-        FileName, Header(), [&](ByteWriter& w) { WriteBody(w); }, kOvercurrentWriteErrorText);
+    return SaveRelayObjectFile(
+        FileName, ".ovc", kOvercurrentOverwriteText, Header(), [&](ByteWriter& w) { WriteBody(w); },
+        kOvercurrentWriteErrorText);
 }

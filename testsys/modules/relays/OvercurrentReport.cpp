@@ -9,34 +9,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "testsys/modules/relays/FormReportConfigOC.h"
 #include "testsys/modules/relays/FormReportTestOC.h"
-#include "testsys/shell/ReportMetafile.h"
-#include "testsys/testwin/GraphPreview.h"
-
-namespace {
-
-std::string W(double x, int width, int decimals) {
-    return FormatFloatWidth(x, width, decimals);
-}
-std::string Blank(int width) {
-    return std::string(static_cast<size_t>(width), ' ');
-}
-
-std::string Join(const std::vector<std::string>& fields) {
-    std::string line;
-    for (size_t k = 0; k < fields.size(); ++k) {
-        if (k > 0) line += "|";
-        line += fields[k];
-    }
-    return line;
-}
-
-/// The common start of a page: the comment and the date.
-void StartPage(TFormReport& page, TReportComment comments) {
-    page.SetComment(comments);
-    page.StampDateTime();
-}
-
-}  // namespace
+#include "testsys/modules/relays/RelayReportParts.h"
 
 std::string OvercurrentResultMark(TPointResult result) {
     return PointResultMark(result);
@@ -50,8 +23,9 @@ std::vector<std::string> OvercurrentStageLines(const TDataComplexHIT* hit) {
         const std::string name = s.Curve ? s.Curve->Name : std::string();
         const std::string kind =
             s.Curve ? TDataComplexHIT::KindName(s.Curve->GetKind()) : std::string();
-        lines.push_back(Join({W(static_cast<double>(k + 1), 3, 0), FitToWidth(name, 20),
-                              FitToWidth(kind, 17), W(s.ISet, 8, 3), W(s.TSet, 10, 4)}));
+        lines.push_back(ReportJoin({ReportField(static_cast<double>(k + 1), 3, 0),
+                                    FitToWidth(name, 20), FitToWidth(kind, 17),
+                                    ReportField(s.ISet, 8, 3), ReportField(s.TSet, 10, 4)}));
     }
     return lines;
 }
@@ -63,15 +37,16 @@ std::vector<std::string> OvercurrentResultLines(const TObjOvercurrent& o) {
         const TPointITRange& p = o.Points[k];
         const double relative = unit != 0 ? p.Current / unit : NAN;
         const bool deviation = p.TimeMeasured > 0 && p.TimeNom > 0;
-        lines.push_back(Join({
-            W(static_cast<double>(k + 1), 3, 0),
-            o.ActiveHIT && std::isfinite(relative) ? W(relative, 7, 3) : Blank(7),
-            W(p.Current, 8, 2),
-            p.TimeNom >= 0 ? W(p.TimeNom, 11, 4) : Blank(11),
-            MeasuredTimeShown(p) ? W(p.TimeMeasured, 11, 4) : Blank(11),
-            deviation ? W((p.TimeMeasured - p.TimeNom) / p.TimeNom * 100, 9, 2) : Blank(9),
-            p.TimeMin >= 0 ? W(p.TimeMin, 10, 4) : Blank(10),
-            p.TimeMax >= 0 ? W(p.TimeMax, 10, 4) : Blank(10),
+        lines.push_back(ReportJoin({
+            ReportField(static_cast<double>(k + 1), 3, 0),
+            o.ActiveHIT && std::isfinite(relative) ? ReportField(relative, 7, 3) : ReportBlank(7),
+            ReportField(p.Current, 8, 2),
+            p.TimeNom >= 0 ? ReportField(p.TimeNom, 11, 4) : ReportBlank(11),
+            MeasuredTimeShown(p) ? ReportField(p.TimeMeasured, 11, 4) : ReportBlank(11),
+            deviation ? ReportField((p.TimeMeasured - p.TimeNom) / p.TimeNom * 100, 9, 2)
+                      : ReportBlank(9),
+            p.TimeMin >= 0 ? ReportField(p.TimeMin, 10, 4) : ReportBlank(10),
+            p.TimeMax >= 0 ? ReportField(p.TimeMax, 10, 4) : ReportBlank(10),
             OvercurrentResultMark(p.Result),
         }));
     }
@@ -80,7 +55,7 @@ std::vector<std::string> OvercurrentResultLines(const TObjOvercurrent& o) {
 
 void TObjOvercurrent::AddConfigReport(TReportComment comments, TReportPages& reports) const {
     auto page = std::make_unique<TFormReportConfigOC>();
-    StartPage(*page, comments);
+    StartRelayPage(*page, comments);
     TFormReportConfigOC& p = *page;
     p.rlbStation->Text = FitToWidth(Config.NameStation, 59);
     p.rlbFider->Text = FitToWidth(Config.NameFider, 59);
@@ -90,35 +65,27 @@ void TObjOvercurrent::AddConfigReport(TReportComment comments, TReportPages& rep
     p.rlbUnomL->Text = FormatFixed(uPhase * std::numbers::sqrt3, 2) + " В";
     p.rlbUnomF->Text = FormatFixed(uPhase, 2) + " В";
     p.rlbInom->Text = FormatFixed(NominalCurrent(), 2) + " А";
-    p.rlbTolIA->Text = W(Tolerance.CurrentAbs, 8, 2) + " A";
-    p.rlbTolIR->Text = W(Tolerance.CurrentPercent, 8, 2) + " %";
-    p.rlbTolTA->Text = W(Tolerance.TimeAbs, 8, 4) + " с";
-    p.rlbTolTR->Text = W(Tolerance.TimePercent, 8, 2) + " %";
+    p.rlbTolIA->Text = ReportField(Tolerance.CurrentAbs, 8, 2) + " A";
+    p.rlbTolIR->Text = ReportField(Tolerance.CurrentPercent, 8, 2) + " %";
+    p.rlbTolTA->Text = ReportField(Tolerance.TimeAbs, 8, 4) + " с";
+    p.rlbTolTR->Text = ReportField(Tolerance.TimePercent, 8, 2) + " %";
     p.rlbPreI->Text = FormatFixed(PreFaultCurrent, 2) + " A";
     p.rlbPreAngleI->Text = FormatFixed(PreFaultAngle, 2) + " °";
-    p.rlbPreTime->Text = W(PreFaultTime, 8, 2) + " с";
+    p.rlbPreTime->Text = ReportField(PreFaultTime, 8, 2) + " с";
     reports.push_back(std::move(page));
 }
 
 void TObjOvercurrent::AddTestReport(TReportComment comments, TGraphPreview* preview,
                                     TReportPages& reports) const {
     auto page = std::make_unique<TFormReportTestOC>();
-    StartPage(*page, comments);
+    StartRelayPage(*page, comments);
     TFormReportTestOC& p = *page;
     GetFaultTypeName(p.rlbTypKZ->Text);
     p.rlbUf->Text = FormatFixed(PhaseVoltage, 2) + " В";
     p.rlbAngleI->Text = FormatFixed(CurrentAngle, 2) + " °";
     p.rmHIT->Lines = OvercurrentStageLines(ActiveHIT);
 
-    auto picture = std::make_shared<TReportMetafile>();
-    picture->Width = kOcPictureWidthPx;
-    picture->Height = kOcPictureHeightPx;
-    if (preview) {
-        preview->TargetMetafile = picture.get();
-        preview->Paint();
-        preview->TargetMetafile = nullptr;
-    }
-    p.rimHIT->Picture = std::move(picture);
+    p.rimHIT->Picture = PreviewPicture(preview, kOcPictureWidthPx, kOcPictureHeightPx);
     p.rplI->Text = Units == 1 ? "I, A" : "I, о.е";
 
     p.rmResult->Lines = OvercurrentResultLines(*this);

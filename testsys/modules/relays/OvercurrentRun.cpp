@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphlib/core/TextUtils.h"
+#include "testsys/modules/relays/RunLinkHooks.h"
 #include "testsys/shell/DataModuleCom.h"
 
 namespace {
@@ -37,26 +38,15 @@ TOvercurrentRun::~TOvercurrentRun() {
 
 void TOvercurrentRun::InstallLinkHandlers() {
     if (!DataModuleCom) return;
-    TDataModuleCom& link = *DataModuleCom;
-    link.OnBinaryInputEvents = [this] { RecordInputEvents(); };
-    link.OnRegimeAbort = [this] { RegimeAborted(); };
-    link.OnBinaryInputState = [this](uint8_t s) { ShowInputState(s); };
-    link.OnRegimeStart = nullptr;
-    link.OnRegimeEnd = nullptr;
-    link.OnRunTime = nullptr;
-    link.OnRunReset = [this] { RunReset(); };
+    SetRunLinkHooks(*DataModuleCom,
+                    {[this] { RecordInputEvents(); }, [this] { RegimeAborted(); },
+                     [this](uint8_t s) { ShowInputState(s); }, [this] { RunReset(); }});
     handlersInstalled_ = true;
 }
 
 void TOvercurrentRun::RemoveLinkHandlers() {
     handlersInstalled_ = false;
-    if (!DataModuleCom) return;
-    TDataModuleCom& link = *DataModuleCom;
-    link.OnBinaryInputEvents = nullptr;
-    link.OnRegimeAbort = nullptr;
-    link.OnBinaryInputState = nullptr;
-    link.OnRunReset = nullptr;
-    link.OnBinaryOutputState = nullptr;
+    if (DataModuleCom) ClearRunLinkHooks(*DataModuleCom);
 }
 
 void TOvercurrentRun::SetLamp(bool red) {

@@ -5,6 +5,7 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
+#include "testsys/modules/relays/RunLinkHooks.h"
 #include "testsys/shell/DataModuleCom.h"
 
 namespace {
@@ -48,26 +49,15 @@ TPowerReleRun::~TPowerReleRun() {
 
 void TPowerReleRun::InstallLinkHandlers() {
     if (!DataModuleCom) return;
-    TDataModuleCom& link = *DataModuleCom;
-    link.OnBinaryInputEvents = [this] { RecordBinaryInputEvents(); };
-    link.OnRegimeAbort = [this] { AbortRun(); };
-    link.OnBinaryInputState = [this](uint8_t s) { ShowBinaryInputState(s); };
-    link.OnRunReset = [this] { ResetStartButton(); };
-    link.OnRegimeStart = nullptr;
-    link.OnRunTime = nullptr;
-    link.OnRegimeEnd = nullptr;
+    SetRunLinkHooks(*DataModuleCom, {[this] { RecordBinaryInputEvents(); }, [this] { AbortRun(); },
+                                     [this](uint8_t s) { ShowBinaryInputState(s); },
+                                     [this] { ResetStartButton(); }});
     handlersInstalled_ = true;
 }
 
 void TPowerReleRun::RemoveLinkHandlers() {
     handlersInstalled_ = false;
-    if (!DataModuleCom) return;
-    TDataModuleCom& link = *DataModuleCom;
-    link.OnBinaryInputEvents = nullptr;
-    link.OnRegimeAbort = nullptr;
-    link.OnBinaryInputState = nullptr;
-    link.OnRunReset = nullptr;
-    link.OnBinaryOutputState = nullptr;
+    if (DataModuleCom) ClearRunLinkHooks(*DataModuleCom);
 }
 
 void TPowerReleRun::SetLamp(bool red) {

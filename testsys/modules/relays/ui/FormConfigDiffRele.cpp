@@ -27,12 +27,14 @@ QLabel* CaptionOf(QWidget* button) {
 
 }  // namespace
 
-TFormConfigDiffRele::TFormConfigDiffRele(QWidget* parent) : TFormConfigTest(parent) {
+TFormConfigDiffRele::TFormConfigDiffRele(QWidget* parent) : TFormConfigRelayColors(parent) {
+    Cells = {dcCurve,         dcReportCurve,  dcTolerance,    dcReportTolerance,
+             dcPoints,        dcReportPoints, dcPass,         dcReportPass,
+             dcFail,          dcReportFail,   dcUndetermined, dcReportUndetermined,
+             dcSelectedPoint, dcTestPoint};
     gbHIT = new QGroupBox("Характеристика реле");
     auto* h = new QGridLayout(gbHIT);
-    btHIT = AddColorRow(h, 0, 0, "Характеристика:", "HIT", &pnHIT);
-    btTol = AddColorRow(h, 1, 0, Colon("Погрешности"), "Tol", &pnTol);
-    h->setColumnStretch(3, 1);
+    AddCurveRows(h, "Характеристика:");
 
     gbTestPoints = new QGroupBox("Точки тестирования");
     auto* t = new QGridLayout(gbTestPoints);
@@ -47,10 +49,7 @@ TFormConfigDiffRele::TFormConfigDiffRele(QWidget* parent) : TFormConfigTest(pare
 
     gbResTest = new QGroupBox("Результат тестирования");
     auto* r = new QGridLayout(gbResTest);
-    btRealPointP = AddColorRow(r, 0, 0, Colon("Успешный"), "RealPointP", &pnRealPointP);
-    btRealPointN = AddColorRow(r, 1, 0, Colon("Неуспешный"), "RealPointN", &pnRealPointN);
-    btRealPointNP = AddColorRow(r, 2, 0, Colon("Неопределенный"), "RealPointNP", &pnRealPointNP);
-    r->setColumnStretch(3, 1);
+    AddResultRows(r);
 
     // The module shows the six signals, not the contacts of the test set: the characteristic
     // and the results go beside the signals, the test points under them.
@@ -92,51 +91,7 @@ void TFormConfigDiffRele::SetChosen() {
 
 void TFormConfigDiffRele::ShowColors() {
     TFormConfigTest::ShowColors();
-    const bool screen = ScreenSet();
-    pnHIT->SetColor(Colors.Cell(screen ? dcCurve : dcReportCurve));
-    pnTol->SetColor(Colors.Cell(screen ? dcTolerance : dcReportTolerance));
-    pnTestPoint->SetColor(Colors.Cell(screen ? dcPoints : dcReportPoints));
-    pnRealPointP->SetColor(Colors.Cell(screen ? dcPass : dcReportPass));
-    pnRealPointN->SetColor(Colors.Cell(screen ? dcFail : dcReportFail));
-    pnRealPointNP->SetColor(Colors.Cell(screen ? dcUndetermined : dcReportUndetermined));
-    pnSelectPoint->SetColor(Colors.Cell(dcSelectedPoint));
-    pnActivePoint->SetColor(Colors.Cell(dcTestPoint));
-}
-
-int TFormConfigDiffRele::CellOf(QAbstractButton* button) const {
-    const bool screen = ScreenSet();
-    if (button == btHIT) return screen ? dcCurve : dcReportCurve;
-    if (button == btTol) return screen ? dcTolerance : dcReportTolerance;
-    if (button == btTestPoint) return screen ? dcPoints : dcReportPoints;
-    if (button == btRealPointP) return screen ? dcPass : dcReportPass;
-    if (button == btRealPointN) return screen ? dcFail : dcReportFail;
-    if (button == btRealPointNP) return screen ? dcUndetermined : dcReportUndetermined;
-    if (button == btSelectPoint) return dcSelectedPoint;
-    if (button == btActivePoint) return dcTestPoint;
-    return -1;
-}
-
-void TFormConfigDiffRele::ColorButtonClicked(QAbstractButton* button) {
-    const int cell = CellOf(button);
-    if (cell < 0) {
-        TFormConfigTest::ColorButtonClicked(button);
-        return;
-    }
-    ColorPanel* panel = nullptr;
-    for (auto [b, p] : {std::pair{btHIT, pnHIT},
-                        {btTol, pnTol},
-                        {btTestPoint, pnTestPoint},
-                        {btSelectPoint, pnSelectPoint},
-                        {btActivePoint, pnActivePoint},
-                        {btRealPointP, pnRealPointP},
-                        {btRealPointN, pnRealPointN},
-                        {btRealPointNP, pnRealPointNP}})
-        if (b == button) panel = p;
-    if (!panel || !PickColor) return;
-    const auto chosen = PickColor(panel->Color());
-    if (!chosen) return;
-    panel->SetColor(*chosen);
-    Colors.SetCell(cell, *chosen);
+    ShowCellColors();
 }
 
 int ExecuteConfigDiffRele(TSettings& settings, TDiffColors& colors, QWidget* parent) {

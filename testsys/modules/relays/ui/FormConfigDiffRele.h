@@ -8,9 +8,9 @@
 #include <QRadioButton>
 
 #include "testsys/modules/relays/ObjDifferential.h"
-#include "testsys/shell/ui/ConfigTestDialog.h"
+#include "testsys/modules/relays/ui/FormConfigRelayColors.h"
 
-class TFormConfigDiffRele : public TFormConfigTest {
+class TFormConfigDiffRele : public TFormConfigRelayColors {
     Q_OBJECT
 public:
     /// The dialog with the groups "Характеристика реле", "Точки тестирования" and
@@ -27,21 +27,10 @@ public:
     void SetChosen();
 
     QGroupBox *gbHIT = nullptr, *gbTestPoints = nullptr, *gbResTest = nullptr;
-    ColorPanel *pnHIT = nullptr, *pnTol = nullptr, *pnTestPoint = nullptr, *pnSelectPoint = nullptr,
-               *pnActivePoint = nullptr, *pnRealPointP = nullptr, *pnRealPointN = nullptr,
-               *pnRealPointNP = nullptr;
-    QToolButton *btHIT = nullptr, *btTol = nullptr, *btTestPoint = nullptr,
-                *btSelectPoint = nullptr, *btActivePoint = nullptr, *btRealPointP = nullptr,
-                *btRealPointN = nullptr, *btRealPointNP = nullptr;
-    QLabel *lbSelectPoint = nullptr, *lbActivePoint = nullptr;
 
 protected:
-    /// btColorClick: the base's buttons, then the module's.
-    void ColorButtonClicked(QAbstractButton* button) override;
-
-private:
-    /// The colour cell of a module button in the chosen set; -1 for the base's buttons.
-    int CellOf(QAbstractButton* button) const;
+    TColor CellColor(int cell) const override { return Colors.Cell(cell); }
+    void SetCellColor(int cell, TColor color) override { Colors.SetCell(cell, color); }
 };
 
 /// Runs the dialog on copies of the settings and of the colour block. On OK both go back, the

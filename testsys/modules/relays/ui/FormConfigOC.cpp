@@ -10,12 +10,14 @@
 #include "platform/MessageService.h"
 #include "platform/qt/QtText.h"
 
-TFormConfigOC::TFormConfigOC(QWidget* parent) : TFormConfigTest(parent) {
+TFormConfigOC::TFormConfigOC(QWidget* parent) : TFormConfigRelayColors(parent) {
+    Cells = {occCurve,         occReportCurve,  occBand,         occReportBand,
+             occPoints,        occReportPoints, occPass,         occReportPass,
+             occFail,          occReportFail,   occUndetermined, occReportUndetermined,
+             occSelectedPoint, occTestCurrent};
     gbHIT = new QGroupBox("Характеристика защиты");
     auto* h = new QGridLayout(gbHIT);
-    btHIT = AddColorRow(h, 0, 0, Colon("Характеристика"), "HIT", &pnHIT);
-    btTol = AddColorRow(h, 1, 0, Colon("Погрешности"), "Tol", &pnTol);
-    h->setColumnStretch(3, 1);
+    AddCurveRows(h, Colon("Характеристика"));
 
     gbTestPoints = new QGroupBox("Точки тестирования");
     auto* t = new QGridLayout(gbTestPoints);
@@ -34,10 +36,7 @@ TFormConfigOC::TFormConfigOC(QWidget* parent) : TFormConfigTest(parent) {
 
     gbResults = new QGroupBox("Результат тестирования");
     auto* r = new QGridLayout(gbResults);
-    btRealPointP = AddColorRow(r, 0, 0, Colon("Успешный"), "RealPointP", &pnRealPointP);
-    btRealPointN = AddColorRow(r, 1, 0, Colon("Неуспешный"), "RealPointN", &pnRealPointN);
-    btRealPointNP = AddColorRow(r, 2, 0, Colon("Неопределенный"), "RealPointNP", &pnRealPointNP);
-    r->setColumnStretch(3, 1);
+    AddResultRows(r);
 
     for (QGroupBox* g : {gbHIT, gbTestPoints, gbResults})
         graphicsPage_->insertWidget(graphicsPage_->count() - 1, g);
@@ -59,56 +58,12 @@ void TFormConfigOC::SetChosen() {
 
 void TFormConfigOC::ShowColors() {
     TFormConfigTest::ShowColors();
-    const bool screen = ScreenSet();
-    pnHIT->SetColor(Colors.Item(screen ? occCurve : occReportCurve));
-    pnTol->SetColor(Colors.Item(screen ? occBand : occReportBand));
-    pnTestPoint->SetColor(Colors.Item(screen ? occPoints : occReportPoints));
-    pnRealPointP->SetColor(Colors.Item(screen ? occPass : occReportPass));
-    pnRealPointN->SetColor(Colors.Item(screen ? occFail : occReportFail));
-    pnRealPointNP->SetColor(Colors.Item(screen ? occUndetermined : occReportUndetermined));
-    pnSelectPoint->SetColor(Colors.Item(occSelectedPoint));
-    pnActivePoint->SetColor(Colors.Item(occTestCurrent));
+    ShowCellColors();
     cbVisibleTestPoint->setChecked(Colors.ShowPointTimes());
 }
 
 void TFormConfigOC::cbVisibleTestPointClick() {
     Colors.SetShowPointTimes(cbVisibleTestPoint->isChecked());
-}
-
-int TFormConfigOC::ItemOf(QAbstractButton* button) const {
-    const bool screen = ScreenSet();
-    if (button == btHIT) return screen ? occCurve : occReportCurve;
-    if (button == btTol) return screen ? occBand : occReportBand;
-    if (button == btTestPoint) return screen ? occPoints : occReportPoints;
-    if (button == btRealPointP) return screen ? occPass : occReportPass;
-    if (button == btRealPointN) return screen ? occFail : occReportFail;
-    if (button == btRealPointNP) return screen ? occUndetermined : occReportUndetermined;
-    if (button == btSelectPoint) return occSelectedPoint;
-    if (button == btActivePoint) return occTestCurrent;
-    return -1;
-}
-
-void TFormConfigOC::ColorButtonClicked(QAbstractButton* button) {
-    const int item = ItemOf(button);
-    if (item < 0) {
-        TFormConfigTest::ColorButtonClicked(button);
-        return;
-    }
-    ColorPanel* panel = nullptr;
-    for (auto [b, p] : {std::pair{btHIT, pnHIT},
-                        {btTol, pnTol},
-                        {btTestPoint, pnTestPoint},
-                        {btSelectPoint, pnSelectPoint},
-                        {btActivePoint, pnActivePoint},
-                        {btRealPointP, pnRealPointP},
-                        {btRealPointN, pnRealPointN},
-                        {btRealPointNP, pnRealPointNP}})
-        if (b == button) panel = p;
-    if (!panel || !PickColor) return;
-    const auto chosen = PickColor(panel->Color());
-    if (!chosen) return;
-    panel->SetColor(*chosen);
-    Colors.SetItem(item, *chosen);
 }
 
 int ExecuteConfigOC(TSettings& settings, TColorsOC& colors, QWidget* parent) {

@@ -8,11 +8,11 @@
 #include <QRadioButton>
 
 #include "testsys/modules/relays/ObjOvercurrent.h"
-#include "testsys/shell/ui/ConfigTestDialog.h"
+#include "testsys/modules/relays/ui/FormConfigRelayColors.h"
 
 class QCheckBox;
 
-class TFormConfigOC : public TFormConfigTest {
+class TFormConfigOC : public TFormConfigRelayColors {
     Q_OBJECT
 public:
     /// The dialog with the groups "Характеристика защиты", "Точки тестирования" and
@@ -30,22 +30,11 @@ public:
     void SetChosen();
 
     QGroupBox *gbHIT = nullptr, *gbTestPoints = nullptr, *gbResults = nullptr;
-    ColorPanel *pnHIT = nullptr, *pnTol = nullptr, *pnTestPoint = nullptr, *pnSelectPoint = nullptr,
-               *pnActivePoint = nullptr, *pnRealPointP = nullptr, *pnRealPointN = nullptr,
-               *pnRealPointNP = nullptr;
-    QToolButton *btHIT = nullptr, *btTol = nullptr, *btTestPoint = nullptr,
-                *btSelectPoint = nullptr, *btActivePoint = nullptr, *btRealPointP = nullptr,
-                *btRealPointN = nullptr, *btRealPointNP = nullptr;
     QCheckBox* cbVisibleTestPoint = nullptr;
-    QLabel *lbSelectPoint = nullptr, *lbActivePoint = nullptr;
 
 protected:
-    /// btColorClick: the base's buttons, then the module's.
-    void ColorButtonClicked(QAbstractButton* button) override;
-
-private:
-    /// The colour item of a module button in the chosen set; -1 for the base's buttons.
-    int ItemOf(QAbstractButton* button) const;
+    TColor CellColor(int item) const override { return Colors.Item(item); }
+    void SetCellColor(int item, TColor color) override { Colors.SetItem(item, color); }
 };
 
 /// Runs the dialog on copies of the settings and of the colour block. On OK both go back, the

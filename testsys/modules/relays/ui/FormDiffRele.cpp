@@ -23,6 +23,8 @@
 
 #include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "platform/qt/QtText.h"
+#include "testsys/modules/relays/ui/RelayFormWidgets.h"
+#include "testsys/modules/relays/ui/RelayModuleClose.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
 #include "testsys/shell/ui/ContactStateBox.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
@@ -32,40 +34,9 @@ namespace {
 
 constexpr int kEditWidth = 72;
 
-QLabel* Label(const QString& text, QWidget* parent) {
-    return new QLabel(text, parent);
-}
-
-/// "<caption> [widget] <unit>" in a row of a grid.
-void AddRow(QGridLayout* grid, int row, const QString& caption, QWidget* w, const QString& unit,
-            QLabel** captionOut = nullptr) {
-    QWidget* parent = grid->parentWidget();
-    QLabel* c = Label(caption, parent);
-    w->setParent(parent);
-    grid->addWidget(c, row, 0);
-    grid->addWidget(w, row, 1);
-    if (!unit.isEmpty()) grid->addWidget(Label(unit, parent), row, 2);
-    if (captionOut) *captionOut = c;
-}
-
-QComboBox* Combo(QWidget* parent, const QStringList& items, const char* name) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->addItems(items);
-    return c;
-}
-
 QPushButton* Button(const QString& text, QWidget* parent, const char* name) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
-    return b;
-}
-
-QPushButton* BoldButton(const QString& text, QWidget* parent, const char* name) {
-    QPushButton* b = Button(text, parent, name);
-    QFont f = b->font();
-    f.setBold(true);
-    b->setFont(f);
     return b;
 }
 
@@ -76,17 +47,6 @@ QLineEdit* ReadOnly(QWidget* parent, const char* name) {
     e->setFixedWidth(kEditWidth);
     e->setAlignment(Qt::AlignRight);
     return e;
-}
-
-QTableWidget* Grid(QWidget* parent, const char* name) {
-    auto* g = new QTableWidget(parent);
-    g->setObjectName(name);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(20);
-    return g;
 }
 
 /// A widget and the spin button beside it in one cell.
@@ -110,10 +70,7 @@ TFormDiffRele::TFormDiffRele(QWidget* parent) : TFormPHarmonic(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Дифференциальные реле");
 
-    mainMenu = new QMenuBar(this);
-    miClose = mainMenu->addAction("Закрыть");
-    connect(miClose, &QAction::triggered, this, [this] { miCloseClick(); });
-    layout()->setMenuBar(mainMenu);
+    mainMenu = AddCloseMenu(this, miClose, [this] { miCloseClick(); });
 
     AdaptConfigPage();
     AdaptVectorPages();
@@ -160,7 +117,7 @@ void TFormDiffRele::AdaptConfigPage() {
         e->setObjectName(texts[k].second);
         e->setMinimumWidth(220);
         *texts[k].first = e;
-        AddRow(z, static_cast<int>(k), captions[k], e, "");
+        AddPageRow(z, static_cast<int>(k), captions[k], e, "");
         connect(e, &QLineEdit::editingFinished, this, [this, e] { edParamTextExit(e); });
     }
     left->insertWidget(1, gbZagal);
@@ -168,14 +125,14 @@ void TFormDiffRele::AdaptConfigPage() {
     gbConect = new QGroupBox("Присоединение реле", pageConfig);
     auto* c = new QGridLayout(gbConect);
     const QStringList phases = {"IA-N", "IB-N", "IC-N"};
-    cbTypConect1 = Combo(gbConect, phases, "cbTypConect1");
-    cbTypConect2 = Combo(gbConect, phases, "cbTypConect2");
-    cbNumContact = Combo(gbConect, {"1", "2", "3", "4", "5", "6", "7", "8"}, "cbNumContact");
-    AddRow(c, 0, "Плечо 1:", cbTypConect1, "");
-    AddRow(c, 1, "Плечо 2:", cbTypConect2, "");
-    AddRow(c, 2, "Номер контакта:", cbNumContact, "");
+    cbTypConect1 = PageCombo(gbConect, phases, "cbTypConect1");
+    cbTypConect2 = PageCombo(gbConect, phases, "cbTypConect2");
+    cbNumContact = PageCombo(gbConect, {"1", "2", "3", "4", "5", "6", "7", "8"}, "cbNumContact");
+    AddPageRow(c, 0, "Плечо 1:", cbTypConect1, "");
+    AddPageRow(c, 1, "Плечо 2:", cbTypConect2, "");
+    AddPageRow(c, 2, "Номер контакта:", cbNumContact, "");
     QLineEdit* fs = NewEdit(deFS, gbConect);
-    AddRow(c, 3, "fном:", WithSpin(fs, sbFS, gbConect), "Гц");
+    AddPageRow(c, 3, "fном:", WithSpin(fs, sbFS, gbConect), "Гц");
     c->setColumnStretch(3, 1);
     left->insertWidget(2, gbConect);
     connect(cbTypConect1, &QComboBox::activated, this, [this](int i) { cbTypConect1Change(i); });
@@ -237,21 +194,21 @@ QWidget* TFormDiffRele::BuildParamPage() {
         return new QGridLayout(g);
     };
     QGridLayout* d = group(gbIDiff, "Ток дифференциальный", left);
-    AddRow(d, 0, "Iдиф >:", NewEdit(deIdiffMin, gbIDiff), "о.е");
-    AddRow(d, 1, "Iдиф >>:", NewEdit(deIdiffMax, gbIDiff), "о.е");
+    AddPageRow(d, 0, "Iдиф >:", NewEdit(deIdiffMin, gbIDiff), "о.е");
+    AddPageRow(d, 1, "Iдиф >>:", NewEdit(deIdiffMax, gbIDiff), "о.е");
     QGridLayout* t = group(gbTimeTrip, "Время срабатывания", left);
-    AddRow(t, 0, "tдиф >:", NewEdit(deTdiffMin, gbTimeTrip), "сек");
-    AddRow(t, 1, "tдиф >>:", NewEdit(deTdiffMax, gbTimeTrip), "сек");
+    AddPageRow(t, 0, "tдиф >:", NewEdit(deTdiffMin, gbTimeTrip), "сек");
+    AddPageRow(t, 1, "tдиф >>:", NewEdit(deTdiffMax, gbTimeTrip), "сек");
     QGridLayout* b = group(gbIBias, "Ток торможения", left);
-    cbTypBias = Combo(
+    cbTypBias = PageCombo(
         gbIBias,
         {"Iг = (I1 + I2) / d", "Iг = (|I1| + |I2|) / d", "Iг = max (I1, I2)", "Iг = min (I1, I2)"},
         "cbTypBias");
     b->addWidget(cbTypBias, 0, 0, 1, 3);
-    AddRow(b, 1, "d:", NewEdit(deDivisor, gbIBias), "");
+    AddPageRow(b, 1, "d:", NewEdit(deDivisor, gbIBias), "");
     connect(cbTypBias, &QComboBox::activated, this, [this](int i) { cbTypBiasChange(i); });
     QGridLayout* a = group(gbAngleI2vsI1, "Угол сдвига тока I2 относительно I1", left);
-    AddRow(a, 0, "a:", NewEdit(deAngleI2vsI1, gbAngleI2vsI1), "°");
+    AddPageRow(a, 0, "a:", NewEdit(deAngleI2vsI1, gbAngleI2vsI1), "°");
     left->addStretch(1);
 
     cbVisibleTol = new QCheckBox("Отображение погрешностей", page);
@@ -259,17 +216,17 @@ QWidget* TFormDiffRele::BuildParamPage() {
     right->addWidget(cbVisibleTol);
     connect(cbVisibleTol, &QCheckBox::clicked, this, [this] { cbVisibleTolClick(); });
     QGridLayout* ti = group(gbTolI, "Погрешности по току", right);
-    AddRow(ti, 0, "Абсолютная:", NewEdit(deTolIDiffA, gbTolI), "о.е");
-    AddRow(ti, 1, "Относительная:", NewEdit(deTolIDiffR, gbTolI), "%");
+    AddPageRow(ti, 0, "Абсолютная:", NewEdit(deTolIDiffA, gbTolI), "о.е");
+    AddPageRow(ti, 1, "Относительная:", NewEdit(deTolIDiffR, gbTolI), "%");
     QGridLayout* tt = group(gbTolForTime, "Погрешности по времени", right);
-    AddRow(tt, 0, "Абсолютная:", NewEdit(deTolTDiffA, gbTolForTime), "сек");
-    AddRow(tt, 1, "Относительная:", NewEdit(deTolTDiffR, gbTolForTime), "%");
+    AddPageRow(tt, 0, "Абсолютная:", NewEdit(deTolTDiffA, gbTolForTime), "сек");
+    AddPageRow(tt, 1, "Относительная:", NewEdit(deTolTDiffR, gbTolForTime), "%");
     QGridLayout* th = group(gbTolHighHarmonic, "Погрешность по току высших гармоник", right);
-    AddRow(th, 0, "Абсолютная:", NewEdit(deTolIHarmA, gbTolHighHarmonic), "%");
-    AddRow(th, 1, "Относительная:", NewEdit(deTolIHarmR, gbTolHighHarmonic), "%");
+    AddPageRow(th, 0, "Абсолютная:", NewEdit(deTolIHarmA, gbTolHighHarmonic), "%");
+    AddPageRow(th, 1, "Относительная:", NewEdit(deTolIHarmR, gbTolHighHarmonic), "%");
     QGridLayout* s = group(gbStepChangeParam, "Шаг изменения параметров", right);
-    AddRow(s, 0, "ΔIг:", NewEdit(deIBiasStep, gbStepChangeParam), "о.е");
-    AddRow(s, 1, "ΔIдиф:", NewEdit(deIDiffStep, gbStepChangeParam), "о.е");
+    AddPageRow(s, 0, "ΔIг:", NewEdit(deIBiasStep, gbStepChangeParam), "о.е");
+    AddPageRow(s, 1, "ΔIдиф:", NewEdit(deIDiffStep, gbStepChangeParam), "о.е");
     right->addStretch(1);
     return page;
 }
@@ -299,7 +256,7 @@ QWidget* TFormDiffRele::BuildLibraryPage(bool harmonic) {
     group = new QGroupBox("Список характеристик", page);
     auto* g = new QGridLayout(group);
     QTableWidget*& grid = harmonic ? sgDiffHH : sgDiffGH;
-    grid = Grid(group, harmonic ? "sgDiffHH" : "sgDiffGH");
+    grid = PointGrid(group, harmonic ? "sgDiffHH" : "sgDiffGH");
     grid->setMinimumSize(300, 300);
     g->addWidget(grid, 0, 0, 1, 4);
     QPushButton*& add = harmonic ? btAddHH : btAddGH;
@@ -327,8 +284,8 @@ QWidget* TFormDiffRele::BuildLibraryPage(bool harmonic) {
     auto* preview = new QGridLayout;
     QLabel*& yLabel = harmonic ? lbIDiffHH : lbIDiffGH;
     QLabel*& xLabel = harmonic ? lbIbiasHH : lbIbiasGH;
-    yLabel = Label("Iдиф, о.е", page);
-    xLabel = Label(harmonic ? "Inf / Iдиф, %" : "Iт, о.е", page);
+    yLabel = PageLabel("Iдиф, о.е", page);
+    xLabel = PageLabel(harmonic ? "Inf / Iдиф, %" : "Iт, о.е", page);
     GraphPreviewWidget*& box = harmonic ? pboxPreviewHH : pboxPreviewGH;
     box = new GraphPreviewWidget(page);
     box->setObjectName(harmonic ? "pboxPreviewHH" : "pboxPreviewGH");
@@ -351,20 +308,20 @@ QWidget* TFormDiffRele::BuildTestPage() {
 
     gbInom = new QGroupBox("Базовые токи плеч", page);
     auto* in = new QGridLayout(gbInom);
-    AddRow(in, 0, "Iб 1:", NewEdit(deInom1, gbInom), "А");
-    AddRow(in, 1, "Iб 2:", NewEdit(deInom2, gbInom), "А");
+    AddPageRow(in, 0, "Iб 1:", NewEdit(deInom1, gbInom), "А");
+    AddPageRow(in, 1, "Iб 2:", NewEdit(deInom2, gbInom), "А");
     left->addWidget(gbInom);
 
     gbITest = new QGroupBox("Точка тестирования", page);
     auto* it = new QGridLayout(gbITest);
     QLineEdit* bias = NewEdit(deIbiasTest, gbITest);
     QLineEdit* diff = NewEdit(deIdiffTest, gbITest);
-    it->addWidget(lbIBiasTest = Label("Iт:", gbITest), 0, 0);
+    it->addWidget(lbIBiasTest = PageLabel("Iт:", gbITest), 0, 0);
     it->addWidget(WithSpin(bias, sbIBias, gbITest), 0, 1);
-    it->addWidget(lbIBiasTestU = Label("о.е", gbITest), 0, 2);
-    it->addWidget(Label("Iдиф:", gbITest), 1, 0);
+    it->addWidget(lbIBiasTestU = PageLabel("о.е", gbITest), 0, 2);
+    it->addWidget(PageLabel("Iдиф:", gbITest), 1, 0);
     it->addWidget(WithSpin(diff, sbIDiff, gbITest), 1, 1);
-    it->addWidget(Label("о.е", gbITest), 1, 2);
+    it->addWidget(PageLabel("о.е", gbITest), 1, 2);
     btStartITest = BoldButton("Старт", gbITest, "btStartITest");
     it->addWidget(btStartITest, 0, 3, 2, 1);
     it->setColumnStretch(4, 1);
@@ -377,7 +334,7 @@ QWidget* TFormDiffRele::BuildTestPage() {
 
     gbParam = new QGroupBox("Множество точек тестирования", page);
     auto* pg = new QGridLayout(gbParam);
-    sgPointsTest = Grid(gbParam, "sgPointsTest");
+    sgPointsTest = PointGrid(gbParam, "sgPointsTest");
     sgPointsTest->setMinimumSize(500, 230);  // the eight columns of the bias test
     sgPointsTest->setContextMenuPolicy(Qt::CustomContextMenu);
     pg->addWidget(sgPointsTest, 0, 0, 1, 4);
@@ -414,55 +371,39 @@ QWidget* TFormDiffRele::BuildTestPage() {
     connect(btDelete, &QPushButton::clicked, this, [this] { btDeleteClick(); });
     connect(btDeleteAll, &QPushButton::clicked, this, [this] { btDeleteAllClick(); });
     auto* times = new QGridLayout;
-    times->addWidget(Label("T max:", gbParam), 0, 0);
+    times->addWidget(PageLabel("T max:", gbParam), 0, 0);
     times->addWidget(NewEdit(deTMax, gbParam), 0, 1);
-    times->addWidget(Label("сек", gbParam), 0, 2);
-    times->addWidget(Label("Т паузы:", gbParam), 1, 0);
+    times->addWidget(PageLabel("сек", gbParam), 0, 2);
+    times->addWidget(PageLabel("Т паузы:", gbParam), 1, 0);
     times->addWidget(NewEdit(deTPause, gbParam), 1, 1);
-    times->addWidget(Label("сек", gbParam), 1, 2);
+    times->addWidget(PageLabel("сек", gbParam), 1, 2);
     times->setColumnStretch(3, 1);
     pg->addLayout(times, 2, 0, 1, 4);
     left->addWidget(gbParam, 1);
 
-    auto* run = new QHBoxLayout;
-    imLamp = new QLabel(page);
-    imLamp->setPixmap(LampPixmap(false));
-    imLamp->setFixedSize(22, 22);
-    imLamp->setAlignment(Qt::AlignCenter);
-    pnTime = new QLabel(page);
-    pnTime->setFrameShape(QFrame::Panel);
-    pnTime->setFrameShadow(QFrame::Sunken);
-    pnTime->setAlignment(Qt::AlignCenter);
-    pnTime->setAutoFillBackground(true);
-    pnTime->setFixedSize(96, 25);
-    btStart = BoldButton("Старт", page, "btStart");
-    run->addWidget(imLamp);
-    run->addWidget(pnTime);
-    run->addWidget(btStart);
-    run->addStretch(1);
-    left->addLayout(run);
+    left->addLayout(RunRow(page, imLamp, pnTime, btStart));
     connect(btStart, &QPushButton::clicked, this, [this] { btStartClick(); });
 
     auto* right = new QVBoxLayout;
     columns->addLayout(right, 1);
     gbPreview = new QGroupBox("Характеристика торможения", page);
     auto* pv = new QGridLayout(gbPreview);
-    lbIdiffG = Label("Iдиф, о.е", gbPreview);
+    lbIdiffG = PageLabel("Iдиф, о.е", gbPreview);
     pv->addWidget(lbIdiffG, 0, 0, 1, 2, Qt::AlignLeft);
     pboxPreviewH = new GraphPreviewWidget(gbPreview);
     pboxPreviewH->setObjectName("pboxPreviewH");
     pboxPreviewH->setMinimumSize(520, 400);
     pv->addWidget(pboxPreviewH, 1, 0, 1, 7);
-    lbIbiasG = Label("Iт, о.е", gbPreview);
+    lbIbiasG = PageLabel("Iт, о.е", gbPreview);
     pv->addWidget(lbIbiasG, 2, 6, Qt::AlignRight);
     edIbiasView = ReadOnly(gbPreview, "edIbiasView");
     edIdiffView = ReadOnly(gbPreview, "edIdiffView");
-    pv->addWidget(lbIBiasCoord = Label("Iт:", gbPreview), 2, 0);
+    pv->addWidget(lbIBiasCoord = PageLabel("Iт:", gbPreview), 2, 0);
     pv->addWidget(edIbiasView, 2, 1);
-    pv->addWidget(lbIBiasCoordU = Label("о.е", gbPreview), 2, 2);
-    pv->addWidget(Label("Iдиф:", gbPreview), 2, 3);
+    pv->addWidget(lbIBiasCoordU = PageLabel("о.е", gbPreview), 2, 2);
+    pv->addWidget(PageLabel("Iдиф:", gbPreview), 2, 3);
     pv->addWidget(edIdiffView, 2, 4);
-    pv->addWidget(Label("о.е", gbPreview), 2, 5);
+    pv->addWidget(PageLabel("о.е", gbPreview), 2, 5);
     pv->setColumnStretch(6, 1);
     pv->setRowStretch(1, 1);
     right->addWidget(gbPreview, 1);
@@ -476,11 +417,11 @@ QWidget* TFormDiffRele::BuildTestPage() {
     int row = 0;
     for (auto [caption, value, angle] :
          {std::tuple{"I1:", edMI1, edPhiI1}, {"I2:", edMI2, edPhiI2}}) {
-        iw->addWidget(Label(caption, gbIWTestPoint), row, 0);
+        iw->addWidget(PageLabel(caption, gbIWTestPoint), row, 0);
         iw->addWidget(value, row, 1);
-        iw->addWidget(Label("А", gbIWTestPoint), row, 2);
+        iw->addWidget(PageLabel("А", gbIWTestPoint), row, 2);
         iw->addWidget(angle, row, 3);
-        iw->addWidget(Label("°", gbIWTestPoint), row, 4);
+        iw->addWidget(PageLabel("°", gbIWTestPoint), row, 4);
         ++row;
     }
     iw->setColumnStretch(5, 1);

@@ -26,6 +26,8 @@
 #include "testsys/modules/relays/ui/FormCoordDiffH.h"
 #include "testsys/modules/relays/ui/FormDiffH.h"
 #include "testsys/modules/relays/ui/FormDiffRele.h"
+#include "testsys/modules/relays/ui/RelayModuleClose.h"
+#include "testsys/modules/relays/ui/RelayModuleOpen.h"
 #include "testsys/regimes/VectDiagram.h"
 #include "testsys/regimes/ui/DiagramDirectControlsQt.h"
 #include "testsys/shell/DataModuleCom.h"
@@ -58,14 +60,7 @@ TFormDiffRele::~TFormDiffRele() {
 // ---- opening ---------------------------------------------------------------------------------
 
 TFormDiffRele* OpenDiffReleModule(const std::string& fileName) {
-    if (FormDiffRele) {
-        FocusModuleWindow(FormDiffRele);
-        return FormDiffRele;
-    }
-    auto* w = new TFormDiffRele();
-    FormDiffRele = w;
-    w->OpenWith(std::make_unique<TObjDifferential>(), fileName);
-    return w;
+    return OpenSingleModule<TFormDiffRele, TObjDifferential>(FormDiffRele, fileName);
 }
 
 void TFormDiffRele::OpenWith(std::unique_ptr<TObjDifferential> object,
@@ -351,25 +346,13 @@ void TFormDiffRele::pageMainChange(int) {
 // ---- closing ---------------------------------------------------------------------------------
 
 void TFormDiffRele::miCloseClick() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseModuleFrame(this);
 }
 
 bool TFormDiffRele::eventFilter(QObject* watched, QEvent* event) {
     const bool locked = Run && Run->Running;
-    if (locked && (watched == pageMain->tabBar() || watched == pageMain)) {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::Wheel:
-            case QEvent::KeyPress:
-                return true;  // no page change during a run
-            default:
-                break;
-        }
-    }
+    if (locked && IsPageChangeEvent(pageMain, watched, event))
+        return true;  // no page change during a run
     return TFormPHarmonic::eventFilter(watched, event);
 }
 
@@ -394,14 +377,6 @@ void TFormDiffRele::FormClose() {
 }
 
 void TFormDiffRele::closeEvent(QCloseEvent* e) {
-    if (closed_) {
-        e->accept();
-        return;
-    }
-    if (!FormCloseQuery()) {
-        e->ignore();
-        return;
-    }
-    FormClose();
-    e->accept();
+    HandleModuleCloseEvent(
+        e, closed_, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
 }

@@ -25,6 +25,8 @@
 
 #include "graphlib/drawing/ui/ScrollTimeWidget.h"
 #include "testsys/modules/relays/ui/FormCharacteristicLibrary.h"
+#include "testsys/modules/relays/ui/RelayFormWidgets.h"
+#include "testsys/modules/relays/ui/RelayModuleClose.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
 #include "testsys/shell/ui/ContactStateBox.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
@@ -37,47 +39,13 @@ QString Dots(const char* text) {
     return QString(text) + "...";
 }
 
-QLabel* Label(const QString& text, QWidget* parent) {
-    return new QLabel(text, parent);
-}
-
-/// "<caption> [widget] <unit>" in a row of a grid.
-void AddRow(QGridLayout* grid, int row, const QString& caption, QWidget* w, const QString& unit,
-            QLabel** captionOut = nullptr) {
-    QWidget* parent = grid->parentWidget();
-    QLabel* c = Label(caption, parent);
-    w->setParent(parent);
-    grid->addWidget(c, row, 0);
-    grid->addWidget(w, row, 1);
-    if (!unit.isEmpty()) grid->addWidget(Label(unit, parent), row, 2);
-    if (captionOut) *captionOut = c;
-}
-
-QComboBox* Combo(QWidget* parent, const QStringList& items, const char* name) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->addItems(items);
-    return c;
-}
-
-QPushButton* BoldButton(const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    QFont f = b->font();
-    f.setBold(true);
-    b->setFont(f);
-    return b;
-}
-
 }  // namespace
 
 TFormOvercurrent::TFormOvercurrent(QWidget* parent) : TFormVectorsAC(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Токовая защита");
 
-    mainMenu = new QMenuBar(this);
-    miClose = mainMenu->addAction("Закрыть");
-    connect(miClose, &QAction::triggered, this, [this] { miCloseClick(); });
-    layout()->setMenuBar(mainMenu);
+    mainMenu = AddCloseMenu(this, miClose, [this] { miCloseClick(); });
 
     AdaptConfigPage();
     AdaptVectorPage();
@@ -125,7 +93,8 @@ void TFormOvercurrent::AdaptConfigPage() {
 
     gbNumContact = new QGroupBox("Номер контакта", pageConfig);
     auto* h = new QHBoxLayout(gbNumContact);
-    cbNumContact = Combo(gbNumContact, {"1", "2", "3", "4", "5", "6", "7", "8"}, "cbNumContact");
+    cbNumContact =
+        PageCombo(gbNumContact, {"1", "2", "3", "4", "5", "6", "7", "8"}, "cbNumContact");
     h->addWidget(cbNumContact);
     h->addStretch(1);
     auto* page = static_cast<QHBoxLayout*>(pageConfig->layout());
@@ -173,16 +142,16 @@ QWidget* TFormOvercurrent::BuildParamPage() {
     cbDirectional = new QCheckBox("Направление защиты", direction);
     cbDirectional->setObjectName("cbDirectional");
     dg->addWidget(cbDirectional, 0, 0, 1, 3);
-    cbDirectTA = Combo(direction, {"В линию", "К шинам"}, "cbDirectTA");
-    cbDirectTV = Combo(direction, {"На линии", "На шинах"}, "cbDirectTV");
-    AddRow(dg, 1, "TA:", cbDirectTA, "");
-    AddRow(dg, 2, "TV:", cbDirectTV, "");
+    cbDirectTA = PageCombo(direction, {"В линию", "К шинам"}, "cbDirectTA");
+    cbDirectTV = PageCombo(direction, {"На линии", "На шинах"}, "cbDirectTV");
+    AddPageRow(dg, 1, "TA:", cbDirectTA, "");
+    AddPageRow(dg, 2, "TV:", cbDirectTV, "");
     edUf = NewEdit(oeUf, direction);
     edUl = NewEdit(oeUl, direction);
     edAngleI = NewEdit(oeAngleI, direction);
-    AddRow(dg, 3, "Uф:", edUf, "В");
-    AddRow(dg, 4, "Uл:", edUl, "В");
-    AddRow(dg, 5, Colon("Угол I"), edAngleI, "°", &lbAngleI);
+    AddPageRow(dg, 3, "Uф:", edUf, "В");
+    AddPageRow(dg, 4, "Uл:", edUl, "В");
+    AddPageRow(dg, 5, Colon("Угол I"), edAngleI, "°", &lbAngleI);
     left->addWidget(direction);
 
     gbPreFault = new QGroupBox("Доаварийный режим", page);
@@ -190,9 +159,9 @@ QWidget* TFormOvercurrent::BuildParamPage() {
     edIPreFault = NewEdit(oeIPreFault, gbPreFault);
     edAngleIPreFault = NewEdit(oeAngleIPreFault, gbPreFault);
     edTimePreFault = NewEdit(oeTimePreFault, gbPreFault);
-    AddRow(pg, 0, "I:", edIPreFault, "А");
-    AddRow(pg, 1, Colon("Угол I"), edAngleIPreFault, "°");
-    AddRow(pg, 2, Colon("Длительность"), edTimePreFault, "сек");
+    AddPageRow(pg, 0, "I:", edIPreFault, "А");
+    AddPageRow(pg, 1, Colon("Угол I"), edAngleIPreFault, "°");
+    AddPageRow(pg, 2, Colon("Длительность"), edTimePreFault, "сек");
     left->addWidget(gbPreFault);
     left->addStretch(1);
 
@@ -203,15 +172,15 @@ QWidget* TFormOvercurrent::BuildParamPage() {
     auto* ig = new QGridLayout(gbTolI);
     edTolIR = NewEdit(oeTolIR, gbTolI);
     edTolIA = NewEdit(oeTolIA, gbTolI);
-    AddRow(ig, 0, Colon("Относительная"), edTolIR, "%");
-    AddRow(ig, 1, Colon("Абсолютная"), edTolIA, "А");
+    AddPageRow(ig, 0, Colon("Относительная"), edTolIR, "%");
+    AddPageRow(ig, 1, Colon("Абсолютная"), edTolIA, "А");
     right->addWidget(gbTolI);
     gbTolT = new QGroupBox("Погрешности по времени", page);
     auto* tg = new QGridLayout(gbTolT);
     edTolTR = NewEdit(oeTolTR, gbTolT);
     edTolTA = NewEdit(oeTolTA, gbTolT);
-    AddRow(tg, 0, Colon("Относительная"), edTolTR, "%");
-    AddRow(tg, 1, Colon("Абсолютная"), edTolTA, "сек");
+    AddPageRow(tg, 0, Colon("Относительная"), edTolTR, "%");
+    AddPageRow(tg, 1, Colon("Абсолютная"), edTolTA, "сек");
     right->addWidget(gbTolT);
     right->addStretch(1);
 
@@ -251,15 +220,15 @@ QWidget* TFormOvercurrent::BuildHaracteristicPage() {
 
     auto* scale = new QGroupBox("Тип шкалы", page);
     auto* sl = new QVBoxLayout(scale);
-    cbTypScale = Combo(scale,
-                       {"Логарифмическая-Логарифмическая", "Логарифмическая-Линейная",
-                        "Линейная-Логарифмическая", "Линейная-Линейная"},
-                       "cbTypScale");
+    cbTypScale = PageCombo(scale,
+                           {"Логарифмическая-Логарифмическая", "Логарифмическая-Линейная",
+                            "Линейная-Логарифмическая", "Линейная-Линейная"},
+                           "cbTypScale");
     sl->addWidget(cbTypScale);
     left->addWidget(scale);
     auto* units = new QGroupBox("Единицы измерений", page);
     auto* ul = new QVBoxLayout(units);
-    cbUnit = Combo(units, {"Относительные", "Абсолютные, А"}, "cbUnit");
+    cbUnit = PageCombo(units, {"Относительные", "Абсолютные, А"}, "cbUnit");
     ul->addWidget(cbUnit);
     left->addWidget(units);
     left->addStretch(1);
@@ -268,13 +237,13 @@ QWidget* TFormOvercurrent::BuildHaracteristicPage() {
 
     gbSample = new QGroupBox("Образец", page);
     auto* sg = new QGridLayout(gbSample);
-    sg->addWidget(Label("t, сек", gbSample), 0, 0, Qt::AlignLeft);
+    sg->addWidget(PageLabel("t, сек", gbSample), 0, 0, Qt::AlignLeft);
     pboxPreviewKZ = new GraphPreviewWidget(gbSample);
     pboxPreviewKZ->setObjectName("pboxPreviewKZ");
     pboxPreviewKZ->setMinimumSize(480, 360);
     sg->addWidget(pboxPreviewKZ, 1, 0);
     sg->setRowStretch(1, 1);
-    lbIKZ = Label("", gbSample);
+    lbIKZ = PageLabel("", gbSample);
     sg->addWidget(lbIKZ, 2, 0, Qt::AlignRight);
     columns->addWidget(gbSample, 1);
     return page;
@@ -288,12 +257,12 @@ QWidget* TFormOvercurrent::BuildTestPage() {
 
     gbPreview = new QGroupBox("Временная характеристика", page);
     auto* pv = new QGridLayout(gbPreview);
-    pv->addWidget(Label("t, сек", gbPreview), 0, 0, 1, 2, Qt::AlignLeft);
+    pv->addWidget(PageLabel("t, сек", gbPreview), 0, 0, 1, 2, Qt::AlignLeft);
     pboxPreview = new GraphPreviewWidget(gbPreview);
     pboxPreview->setObjectName("pboxPreview");
     pboxPreview->setMinimumSize(520, 400);
     pv->addWidget(pboxPreview, 1, 0, 1, 7);
-    lbIT = Label("", gbPreview);
+    lbIT = PageLabel("", gbPreview);
     pv->addWidget(lbIT, 2, 6, Qt::AlignRight);
     edICursor = new QLineEdit(gbPreview);
     edTCursor = new QLineEdit(gbPreview);
@@ -302,13 +271,13 @@ QWidget* TFormOvercurrent::BuildTestPage() {
         e->setFixedWidth(kEditWidth);
         e->setAlignment(Qt::AlignRight);
     }
-    lbucI = Label("", gbPreview);
-    pv->addWidget(Label("I:", gbPreview), 2, 0);
+    lbucI = PageLabel("", gbPreview);
+    pv->addWidget(PageLabel("I:", gbPreview), 2, 0);
     pv->addWidget(edICursor, 2, 1);
     pv->addWidget(lbucI, 2, 2);
-    pv->addWidget(Label("t:", gbPreview), 2, 3);
+    pv->addWidget(PageLabel("t:", gbPreview), 2, 3);
     pv->addWidget(edTCursor, 2, 4);
-    pv->addWidget(Label("сек", gbPreview), 2, 5);
+    pv->addWidget(PageLabel("сек", gbPreview), 2, 5);
     pv->setColumnStretch(6, 1);
     pv->setRowStretch(1, 1);
     columns->addWidget(gbPreview, 1);
@@ -322,35 +291,12 @@ QWidget* TFormOvercurrent::BuildTestGroups() {
     auto* v = new QVBoxLayout(holder);
     v->setContentsMargins(0, 0, 0, 0);
 
-    auto* run = new QHBoxLayout;
-    imLamp = new QLabel(holder);
-    imLamp->setPixmap(LampPixmap(false));
-    imLamp->setFixedSize(22, 22);
-    imLamp->setAlignment(Qt::AlignCenter);
-    pnTime = new QLabel(holder);
-    pnTime->setFrameShape(QFrame::Panel);
-    pnTime->setFrameShadow(QFrame::Sunken);
-    pnTime->setAlignment(Qt::AlignCenter);
-    pnTime->setAutoFillBackground(true);
-    pnTime->setFixedSize(96, 25);
-    btStart = BoldButton("Старт", holder);
-    btStart->setObjectName("btStart");
-    run->addWidget(imLamp);
-    run->addWidget(pnTime);
-    run->addWidget(btStart);
-    run->addStretch(1);
-    v->addLayout(run);
+    v->addLayout(RunRow(holder, imLamp, pnTime, btStart));
     connect(btStart, &QPushButton::clicked, this, [this] { btStartClick(); });
 
     gbParam = new QGroupBox("Множество точек тестирования", holder);
     auto* pg = new QGridLayout(gbParam);
-    sgIT = new QTableWidget(gbParam);
-    sgIT->setObjectName("sgIT");
-    sgIT->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sgIT->setSelectionMode(QAbstractItemView::SingleSelection);
-    sgIT->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgIT->verticalHeader()->hide();
-    sgIT->verticalHeader()->setDefaultSectionSize(20);
+    sgIT = PointGrid(gbParam, "sgIT");
     sgIT->setMinimumSize(380, 260);
     sgIT->setContextMenuPolicy(Qt::CustomContextMenu);
     pg->addWidget(sgIT, 0, 0, 1, 4);
@@ -390,12 +336,12 @@ QWidget* TFormOvercurrent::BuildTestGroups() {
     auto* times = new QGridLayout;
     edTMax = NewEdit(oeTMax, gbParam);
     edTPause = NewEdit(oeTPause, gbParam);
-    times->addWidget(Label("T max:", gbParam), 0, 0);
+    times->addWidget(PageLabel("T max:", gbParam), 0, 0);
     times->addWidget(edTMax, 0, 1);
-    times->addWidget(Label("сек", gbParam), 0, 2);
-    times->addWidget(Label(Colon("Т паузы"), gbParam), 1, 0);
+    times->addWidget(PageLabel("сек", gbParam), 0, 2);
+    times->addWidget(PageLabel(Colon("Т паузы"), gbParam), 1, 0);
     times->addWidget(edTPause, 1, 1);
-    times->addWidget(Label("сек", gbParam), 1, 2);
+    times->addWidget(PageLabel("сек", gbParam), 1, 2);
     pg->addLayout(times, 3, 0, 1, 4);
     v->addWidget(gbParam, 1);
 
@@ -403,7 +349,7 @@ QWidget* TFormOvercurrent::BuildTestGroups() {
     auto* kz = new QHBoxLayout(gbTypKZ);
     QStringList types;
     for (const char* name : kOcFaultTypeNames) types << name;
-    cbTypKZ = Combo(gbTypKZ, types, "cbTypKZ");
+    cbTypKZ = PageCombo(gbTypKZ, types, "cbTypKZ");
     kz->addWidget(cbTypKZ);
     v->addWidget(gbTypKZ);
     connect(cbTypKZ, &QComboBox::activated, this, [this](int i) { cbTypKZChange(i); });
@@ -411,11 +357,10 @@ QWidget* TFormOvercurrent::BuildTestGroups() {
     gbITest = new QGroupBox("Точка тестирования", holder);
     auto* it = new QHBoxLayout(gbITest);
     edITest = NewEdit(oeITest, gbITest);
-    it->addWidget(Label("I:", gbITest));
+    it->addWidget(PageLabel("I:", gbITest));
     it->addWidget(edITest);
-    it->addWidget(Label("A", gbITest));
-    btStartITest = BoldButton("Старт", gbITest);
-    btStartITest->setObjectName("btStartITest");
+    it->addWidget(PageLabel("A", gbITest));
+    btStartITest = BoldButton("Старт", gbITest, "btStartITest");
     it->addWidget(btStartITest);
     it->addStretch(1);
     v->addWidget(gbITest);

@@ -28,6 +28,8 @@
 #include "testsys/modules/relays/ui/FormCharacteristicLibrary.h"
 #include "testsys/modules/relays/ui/FormConfigOC.h"
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
+#include "testsys/modules/relays/ui/RelayModuleClose.h"
+#include "testsys/modules/relays/ui/RelayModuleOpen.h"
 #include "testsys/regimes/VectDiagram.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Settings.h"
@@ -57,14 +59,7 @@ TFormOvercurrent::~TFormOvercurrent() {
 // ---- opening ---------------------------------------------------------------------------------
 
 TFormOvercurrent* OpenOvercurrentModule(const std::string& fileName) {
-    if (FormOvercurrent) {
-        FocusModuleWindow(FormOvercurrent);
-        return FormOvercurrent;
-    }
-    auto* w = new TFormOvercurrent();
-    FormOvercurrent = w;
-    w->OpenWith(std::make_unique<TObjOvercurrent>(), fileName);
-    return w;
+    return OpenSingleModule<TFormOvercurrent, TObjOvercurrent>(FormOvercurrent, fileName);
 }
 
 void TFormOvercurrent::OpenWith(std::unique_ptr<TObjOvercurrent> object,
@@ -437,25 +432,13 @@ void TFormOvercurrent::cbUnitChange(int index) {
 // ---- closing ---------------------------------------------------------------------------------
 
 void TFormOvercurrent::miCloseClick() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseModuleFrame(this);
 }
 
 bool TFormOvercurrent::eventFilter(QObject* watched, QEvent* event) {
     const bool locked = Run && !Run->PagesUnlocked;
-    if (locked && (watched == pageMain->tabBar() || watched == pageMain)) {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::Wheel:
-            case QEvent::KeyPress:
-                return true;  // the user may not change the page during a run
-            default:
-                break;
-        }
-    }
+    if (locked && IsPageChangeEvent(pageMain, watched, event))
+        return true;  // the user may not change the page during a run
     return TFormVectorsAC::eventFilter(watched, event);
 }
 
@@ -484,14 +467,6 @@ void TFormOvercurrent::FormClose() {
 }
 
 void TFormOvercurrent::closeEvent(QCloseEvent* e) {
-    if (closed_) {
-        e->accept();
-        return;
-    }
-    if (!FormCloseQuery()) {
-        e->ignore();
-        return;
-    }
-    FormClose();
-    e->accept();
+    HandleModuleCloseEvent(
+        e, closed_, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
 }

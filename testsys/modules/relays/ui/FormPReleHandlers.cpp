@@ -21,6 +21,7 @@
 #include "platform/qt/QtCanvas.h"
 #include "testsys/modules/relays/ui/FormConfigPRele.h"
 #include "testsys/modules/relays/ui/FormPRele.h"
+#include "testsys/modules/relays/ui/RelayModuleClose.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/ui/ContactStateBox.h"
@@ -379,14 +380,6 @@ void TFormPRele::FormClose() {
 }
 
 void TFormPRele::closeEvent(QCloseEvent* e) {
-    if (closed_) {
-        e->accept();
-        return;
-    }
-    if (!FormCloseQuery()) {
-        e->ignore();
-        return;
-    }
-    FormClose();
-    e->accept();
+    HandleModuleCloseEvent(
+        e, closed_, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
 }

@@ -26,6 +26,7 @@
 #include "platform/qt/QtText.h"
 #include "testsys/modules/relays/SimpleReleGrids.h"
 #include "testsys/modules/relays/ui/FormPromRele.h"
+#include "testsys/modules/relays/ui/RelayModuleClose.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/ui/ConfigTestDialog.h"
@@ -458,14 +459,6 @@ void TFormPromRele::ForgetSingleton() {
 }
 
 void TFormPromRele::closeEvent(QCloseEvent* e) {
-    if (closed_) {
-        e->accept();
-        return;
-    }
-    if (!FormCloseQuery()) {
-        e->ignore();
-        return;
-    }
-    FormClose();
-    e->accept();
+    HandleModuleCloseEvent(
+        e, closed_, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
 }

@@ -9,6 +9,7 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"
+#include "tests/testsys/modules/relays/RelayFileBytes.h"
 #include "tests/testsys/modules/relays/differential/DifferentialFixtures.h"
 
 namespace {
@@ -65,20 +66,9 @@ void Fill(TObjDifferential& o) {
     o.AngleI2vsI1 = -30;
 }
 
-Bytes WithVersion(Bytes b, const std::string& version) {
-    std::fill(b.begin() + 4, b.begin() + 10, 0);
-    std::copy(version.begin(), version.end(), b.begin() + 4);
-    return b;
-}
-
 /// The bytes of `o` as a V1.3 file: the configuration block without its primary part.
 Bytes OlderFile(const TObjDifferential& o) {
-    Bytes b = WithVersion(o.FileBytes(), "V1.3");
-    ByteWriter parent;
-    static_cast<const TConfigParent&>(o.Config).Write(parent);
-    const size_t primary = 131 + parent.Size() + 3 * 8;
-    b.erase(b.begin() + static_cast<long>(primary), b.begin() + static_cast<long>(primary + 17));
-    return b;
+    return WithoutPrimaryPart(WithVersion(o.FileBytes(), "V1.3"), o.Config);
 }
 
 size_t ConfigSize(const TObjDifferential& o) {

@@ -7,6 +7,7 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"
+#include "tests/testsys/modules/relays/RelayFileBytes.h"
 #include "tests/testsys/modules/relays/overcurrent/OvercurrentFixtures.h"
 
 namespace {
@@ -56,23 +57,12 @@ void Fill(TObjOvercurrent& o) {
     o.Colors.SetColumnVisible(ocgRelativeKind, false);
 }
 
-/// The header of a file with another version text.
-Bytes WithVersion(Bytes b, const std::string& version) {
-    std::fill(b.begin() + 4, b.begin() + 10, 0);
-    std::copy(version.begin(), version.end(), b.begin() + 4);
-    return b;
-}
-
 /// The bytes of `o` as an older file: version text, configuration without its primary part
 /// and, for V1.9, the 40-byte tolerance record.
 Bytes OlderFile(const TObjOvercurrent& o, const std::string& version) {
-    Bytes b = WithVersion(o.FileBytes(), version);
-    ByteWriter parent;
-    static_cast<const TConfigParent&>(o.Config).Write(parent);
+    Bytes b = WithoutPrimaryPart(WithVersion(o.FileBytes(), version), o.Config);
     ByteWriter config;
     o.Config.Write(config);
-    const size_t primary = 131 + parent.Size() + 3 * 8;
-    b.erase(b.begin() + static_cast<long>(primary), b.begin() + static_cast<long>(primary + 17));
     if (version == "V1.9") {
         const size_t tolerance = 131 + config.Size() - 17 + 40;
         b.erase(b.begin() + static_cast<long>(tolerance),

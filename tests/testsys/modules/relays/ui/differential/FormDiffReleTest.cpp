@@ -30,6 +30,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/modules/relays/differential/DifferentialFixtures.h"
+#include "tests/testsys/modules/relays/ui/RelayWindowFixture.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/relays/DifferentialGraphs.h"
@@ -45,51 +46,8 @@
 
 namespace {
 
-void Type(QLineEdit* e, const QString& text) {
-    e->setText(text);
-    emit e->editingFinished();
-}
-
-void Choose(QComboBox* c, int index) {
-    c->setCurrentIndex(index);
-    emit c->activated(index);
-}
-
-std::string Text(const QLineEdit* e) {
-    return e->text().toStdString();
-}
-
-std::string Cell(QTableWidget* g, int r, int c) {
-    const QTableWidgetItem* item = g->item(r, c);
-    return item ? item->text().toStdString() : std::string();
-}
-
-std::string Heading(QTableWidget* g, int c) {
-    const QTableWidgetItem* item = g->horizontalHeaderItem(c);
-    return item ? item->text().toStdString() : std::string();
-}
-
-class FormDiffReleTest : public LinkFixture {
+class FormDiffReleTest : public RelayWindowFixture {
 protected:
-    void SetUp() override {
-        LinkFixture::SetUp();
-        ASSERT_TRUE(Connect());
-        DataModuleCom = link.get();
-        LinkEnabled = true;
-        DeviceRangeTable = MakeDeviceRangeTable();
-        DacFactors = MakeDacFactors();
-        InstallReportTextMetrics();
-        savedGraph = ConfigGraph;
-        ClearNames(NameObj);
-        ModuleHost = {};
-        ModuleHost.SetMainCaption = [this](const std::string& c) { caption = c; };
-        ModuleHost.EnableMainForm = [this](bool on) { mainEnabled = on; };
-        ModuleHost.RefuseModuleChange = [this] { ++refused; };
-        ModuleHost.AskFileName = [this](const TFileDialogRequest& r) {
-            request = r;
-            return TFileDialogAnswer{answerName, 0};
-        };
-    }
     void TearDown() override {
         if (FormDiffRele) {
             if (FormDiffRele->Run && FormDiffRele->Run->Running) FormDiffRele->Run->StopRun();
@@ -97,11 +55,7 @@ protected:
             messages.SetDefaultAnswer(mrNo);
             FormDiffRele->close();
         }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ModuleHost = {};
-        ConfigGraph = savedGraph;
-        DataModuleCom = nullptr;
-        LinkEnabled = false;
+        RelayWindowFixture::TearDown();
     }
     TFormDiffRele* Open(const std::string& file = {}) {
         TFormDiffRele* w = OpenDiffReleModule(file);
@@ -124,14 +78,6 @@ protected:
         for (const auto& [x, y] : xy) list.push_back(TestPoint(x, y));
         w->BuildCharacteristicGraphs();
     }
-
-    TempDir dir;
-    TConfigGraph savedGraph;
-    std::string caption;
-    bool mainEnabled = true;
-    int refused = 0;
-    TFileDialogRequest request;
-    std::string answerName;
 };
 
 }  // namespace

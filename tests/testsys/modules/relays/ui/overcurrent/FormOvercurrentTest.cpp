@@ -31,6 +31,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/modules/relays/overcurrent/OvercurrentFixtures.h"
+#include "tests/testsys/modules/relays/ui/RelayWindowFixture.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/relays/FormReportConfigOC.h"
@@ -50,51 +51,8 @@ namespace {
 
 using testset::OcCurve;
 
-void Type(QLineEdit* e, const QString& text) {
-    e->setText(text);
-    emit e->editingFinished();
-}
-
-void Choose(QComboBox* c, int index) {
-    c->setCurrentIndex(index);
-    emit c->activated(index);
-}
-
-std::string Text(const QLineEdit* e) {
-    return e->text().toStdString();
-}
-
-std::string Cell(QTableWidget* g, int r, int c) {
-    const QTableWidgetItem* item = g->item(r, c);
-    return item ? item->text().toStdString() : std::string();
-}
-
-std::string Heading(QTableWidget* g, int c) {
-    const QTableWidgetItem* item = g->horizontalHeaderItem(c);
-    return item ? item->text().toStdString() : std::string();
-}
-
-class FormOvercurrentTest : public LinkFixture {
+class FormOvercurrentTest : public RelayWindowFixture {
 protected:
-    void SetUp() override {
-        LinkFixture::SetUp();
-        ASSERT_TRUE(Connect());
-        DataModuleCom = link.get();
-        LinkEnabled = true;
-        DeviceRangeTable = MakeDeviceRangeTable();
-        DacFactors = MakeDacFactors();
-        InstallReportTextMetrics();
-        savedGraph = ConfigGraph;
-        ClearNames(NameObj);
-        ModuleHost = {};
-        ModuleHost.SetMainCaption = [this](const std::string& c) { caption = c; };
-        ModuleHost.EnableMainForm = [this](bool on) { mainEnabled = on; };
-        ModuleHost.RefuseModuleChange = [this] { ++refused; };
-        ModuleHost.AskFileName = [this](const TFileDialogRequest& r) {
-            request = r;
-            return TFileDialogAnswer{answerName, 0};
-        };
-    }
     void TearDown() override {
         if (FormOvercurrent) {
             if (FormOvercurrent->Run && FormOvercurrent->Run->Running)
@@ -103,11 +61,7 @@ protected:
             messages.SetDefaultAnswer(mrNo);
             FormOvercurrent->close();
         }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ModuleHost = {};
-        ConfigGraph = savedGraph;
-        DataModuleCom = nullptr;
-        LinkEnabled = false;
+        RelayWindowFixture::TearDown();
     }
     TFormOvercurrent* Open(const std::string& file = {}) {
         TFormOvercurrent* w = OpenOvercurrentModule(file);
@@ -125,14 +79,6 @@ protected:
         w->BuildCharacteristicGraphs(false);
         return w;
     }
-
-    TempDir dir;
-    TConfigGraph savedGraph;
-    std::string caption;
-    bool mainEnabled = true;
-    int refused = 0;
-    TFileDialogRequest request;
-    std::string answerName;
 };
 
 }  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// The file steps the overcurrent and differential objects share: the object's own file or a
+// RIO export read whole, and the save under the module's own extension.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "graphlib/core/DataFileHeader.h"
+#include "platform/FileIO.h"
+
+/// The extension of `path` with its dot, in upper case (".RIO").
+std::string UpperFileExt(const std::string& path);
+
+/// The bytes of `fileName` when it is set, is there, is at most `maxSize` bytes and has the
+/// module's own extension `ownExt` (upper case, ".OVC") or ".RIO". Otherwise nothing, and the
+/// name is cleared; a file that is there but cannot be opened is said with `readErrorText`
+/// first and `setDefaults` resets the object.
+std::optional<Bytes> ReadRelayObjectFile(std::string& fileName, const std::string& ownExt,
+                                         size_t maxSize, const std::string& readErrorText,
+                                         const std::function<void()>& setDefaults);
+
+/// Saves under the module's extension `ext` (".ovc"): `fileName` becomes that name. A RIO
+/// import asks with `overwriteText` before it replaces an own file of that name, and a "no"
+/// saves nothing. A failed write keeps the old file and says `writeErrorText`.
+bool SaveRelayObjectFile(std::string& fileName, const std::string& ext,
+                         const std::string& overwriteText, const TDataFileHeader& header,
+                         const std::function<void(ByteWriter&)>& body,
+                         const std::string& writeErrorText);
