@@ -157,6 +157,22 @@ void Register(F* f) {
     f->Args({16, 1000000})->Args({4, 100000})->Args({4, 1000000})->Iterations(5);
 }
 
+/// The figure's cost per iteration beside its floor measured in the same run.
+void SetRatio(benchmark::State& state, double floor, double cost) {
+    state.counters["floor_ms"] = 1000 * floor / static_cast<double>(state.iterations());
+    state.counters["ratio"] = floor > 0 ? cost / floor : 0;
+}
+
+/// The figure and the whole growth series, for the views that keep their display between runs.
+void RegisterViewSizes(benchmark::internal::Benchmark* b) {
+    b->Args({16, 1000000})
+        ->Args({4, 100000})
+        ->Args({4, 1000000})
+        ->Args({4, 10000000})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
 // --- Load ------------------------------------------------------------------------------------
@@ -196,8 +212,7 @@ static void BM_LargeRecordLoad(benchmark::State& state) {
         copy.clear();
         CreateHead().Clear();
     }
-    state.counters["floor_ms"] = 1000 * floor / static_cast<double>(state.iterations());
-    state.counters["ratio"] = floor > 0 ? load / floor : 0;
+    SetRatio(state, floor, load);
     state.counters["ratio_derived"] = floor > 0 ? derived / floor : 0;
 }
 BENCHMARK(BM_LargeRecordLoad)
@@ -378,16 +393,9 @@ static void BM_LargeRecordRepaint(benchmark::State& state) {
         paint += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t1, t2));
     }
-    state.counters["floor_ms"] = 1000 * floor / static_cast<double>(state.iterations());
-    state.counters["ratio"] = floor > 0 ? paint / floor : 0;
+    SetRatio(state, floor, paint);
 }
-BENCHMARK(BM_LargeRecordRepaint)
-    ->Args({16, 1000000})
-    ->Args({4, 100000})
-    ->Args({4, 1000000})
-    ->Args({4, 10000000})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeRecordRepaint)->Apply(RegisterViewSizes);
 
 // A window of half the record scrolled across it, one step of a 30th of the record per repaint.
 static void BM_LargeRecordScroll(benchmark::State& state) {
@@ -413,16 +421,9 @@ static void BM_LargeRecordScroll(benchmark::State& state) {
     pole.SetXEnd(0);
     pole.ApplyXRange();
     pole.Rescale();
-    state.counters["floor_ms"] = 1000 * floor / static_cast<double>(state.iterations());
-    state.counters["ratio"] = floor > 0 ? paint / floor : 0;
+    SetRatio(state, floor, paint);
 }
-BENCHMARK(BM_LargeRecordScroll)
-    ->Args({16, 1000000})
-    ->Args({4, 100000})
-    ->Args({4, 1000000})
-    ->Args({4, 10000000})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeRecordScroll)->Apply(RegisterViewSizes);
 
 // The display of the largest record goes before the writers build their own.
 static void BM_LargeRecordRepaintDone(benchmark::State& state) {
@@ -471,8 +472,7 @@ void WriterBenchmark(benchmark::State& state, const std::vector<std::string>& fi
     }
     for (const std::string& f : files) std::remove(f.c_str());
     state.counters["MB"] = size / 1e6;
-    state.counters["floor_ms"] = 1000 * synced / static_cast<double>(state.iterations());
-    state.counters["ratio"] = synced > 0 ? written / synced : 0;
+    SetRatio(state, synced, written);
     state.counters["ratio_cached"] = cached > 0 ? written / cached : 0;
 }
 
