@@ -1,0 +1,116 @@
+#include "platform/qt/AliasedPolyline.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// Vertices and clip stay below this, so that 16.16 positions and their steps fit in an int.
+constexpr int kCoordinateLimit = 1 << 14;
+
+/// a / b in 16.16 fixed point, rounded towards zero.
+int FixedDiv(int a, int b) {
+    return static_cast<int>((static_cast<int64_t>(a) << 16) / b);
+}
+
+}  // namespace
+
+bool AliasedPolyline::Draw(const PixelSurface& surface, const TPoint* points, size_t count,
+                           TPoint offset, uint32_t pixel) {
+    const TRect& clip = surface.clip;
+    if (clip.left < 0 || clip.top < 0 || clip.right > kCoordinateLimit ||
+        clip.bottom > kCoordinateLimit)
+        return false;
+    if (count >= 3 && points[0] == points[count - 1]) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const int64_t x = static_cast<int64_t>(points[i].x) + offset.x;
+        const int64_t y = static_cast<int64_t>(points[i].y) + offset.y;
+        if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return false;
+    }
+    AliasedPolyline line(surface, pixel);
+    for (size_t i = 1; i < count; ++i)
+        line.Segment(points[i - 1].x + offset.x, points[i - 1].y + offset.y, points[i].x + offset.x,
+                     points[i].y + offset.y);
+    return true;
+}
+
+void AliasedPolyline::Segment(int x1, int y1, int x2, int y2) {
+    // 26.6 fixed point, as the steps below expect.
+    x1 *= 64, y1 *= 64, x2 *= 64, y2 *= 64;
+    if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
+        const bool swapped = y1 > y2;
+        if (swapped) std::swap(x1, x2), std::swap(y1, y2);
+        Step<true>(y1, x1, y2, x2, swapped, swapped ? kBottomToTop : kTopToBottom);
+    } else {
+        if (x1 == x2) return;  // a repeated vertex covers nothing and leaves the join as it was
+        const bool swapped = x1 > x2;
+        if (swapped) std::swap(x1, x2), std::swap(y1, y2);
+        Step<false>(x1, y1, x2, y2, swapped, swapped ? kRightToLeft : kLeftToRight);
+    }
+}
+
+template <bool Steep>
+void AliasedPolyline::Step(int a1, int b1, int a2, int b2, bool swapped, int direction) {
+    const int increment = FixedDiv(b2 - b1, a2 - a1);
+    int b = b1 * 1024;  // 26.6 to 16.16
+    // Turning back along the same axis: the turning vertex's pixel is covered too.
+    if ((lastDirection_ ^ (Steep ? kVertical : kHorizontal)) == direction) {
+        if (swapped) {
+            a2 += 32;
+        } else {
+            a1 -= 32;
+            b -= increment >> 1;
+        }
+    }
+    int a = (a1 + 32) >> 6;
+    int end = (a2 + 32) >> 6;
+    if (a == end) return;
+    // The minor position at the first pixel: its centre when the minor coordinate grows.
+    const int centre = increment > 0 ? 32 : 0;
+    b += static_cast<int>((static_cast<int64_t>(a) * 64 + centre - a1) * increment >> 6);
+    auto at = [](int major, int minor) {
+        return Steep ? Pixel{minor, major} : Pixel{major, minor};
+    };
+    Pixel first = at(a, b >> 16);
+    Pixel last =
+        at(end - 1,
+           static_cast<int>(
+               (static_cast<int64_t>(b) + static_cast<int64_t>(end - a - 1) * increment) >> 16));
+    if (swapped) std::swap(first, last);
+    const bool axisAligned = std::abs(increment) < (1 << 14);
+    if (lastPixel_.x != INT_MIN) {
+        const int dMajor =
+            Steep ? std::abs(lastPixel_.y - first.y) : std::abs(lastPixel_.x - first.x);
+        const int dMinor =
+            Steep ? std::abs(lastPixel_.x - first.x) : std::abs(lastPixel_.y - first.y);
+        if (first.x == lastPixel_.x && first.y == lastPixel_.y) {
+            // The join's pixel is the previous run's last one: not again.
+            if (swapped) {
+                --end;
+            } else {
+                ++a;
+                b += increment;
+            }
+        } else if (lastDirection_ != direction &&
+                   ((axisAligned && lastAxisAligned_ && dMajor != 0 && dMinor != 0) || dMajor > 1 ||
+                    dMinor > 1)) {
+            // A turn that would leave a gap at the join: one more pixel towards it.
+            if (swapped) {
+                ++end;
+            } else {
+                --a;
+                b -= increment;
+            }
+        }
+        // With whole-pixel vertices a run going on the same way starts next to the last one.
+    }
+    lastDirection_ = direction;
+    lastAxisAligned_ = axisAligned;
+    // At least one pixel, even when the join took the only one.
+    do {
+        const Pixel p = at(a, b >> 16);
+        Plot(p.x, p.y);
+        b += increment;
+    } while (++a < end);
+    lastPixel_ = last;
+}
