@@ -5,7 +5,7 @@
 
 namespace {
 
-// Vertices and clip stay below this, so that 16.16 positions and their steps fit in an int.
+// Pictures stay below this, so that 16.16 positions and their steps fit in an int.
 constexpr int kCoordinateLimit = 1 << 14;
 
 /// a / b in 16.16 fixed point, rounded towards zero.
@@ -17,26 +17,24 @@ int FixedDiv(int a, int b) {
 
 bool AliasedPolyline::Draw(const PixelSurface& surface, const TPoint* points, size_t count,
                            TPoint offset, uint32_t pixel) {
-    const TRect& clip = surface.clip;
-    if (clip.left < 0 || clip.top < 0 || clip.right > kCoordinateLimit ||
-        clip.bottom > kCoordinateLimit)
-        return false;
+    if (surface.width > kCoordinateLimit || surface.height > kCoordinateLimit) return false;
     if (count >= 3 && points[0] == points[count - 1]) return false;
+    // Qt cuts a line that leaves the picture and a band of a pixel around it before stepping
+    // it; such curves are left to Qt. Inside the band the pixels come from the whole segments,
+    // and the clip only decides which of them are set.
     for (size_t i = 0; i < count; ++i) {
         const int64_t x = static_cast<int64_t>(points[i].x) + offset.x;
         const int64_t y = static_cast<int64_t>(points[i].y) + offset.y;
-        if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return false;
+        if (x < -1 || x > surface.width + 1 || y < -1 || y > surface.height + 1) return false;
     }
     AliasedPolyline line(surface, pixel);
     for (size_t i = 1; i < count; ++i)
-        line.Segment(points[i - 1].x + offset.x, points[i - 1].y + offset.y, points[i].x + offset.x,
-                     points[i].y + offset.y);
+        line.Segment((points[i - 1].x + offset.x) * 64, (points[i - 1].y + offset.y) * 64,
+                     (points[i].x + offset.x) * 64, (points[i].y + offset.y) * 64);
     return true;
 }
 
 void AliasedPolyline::Segment(int x1, int y1, int x2, int y2) {
-    // 26.6 fixed point, as the steps below expect.
-    x1 *= 64, y1 *= 64, x2 *= 64, y2 *= 64;
     if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
         const bool swapped = y1 > y2;
         if (swapped) std::swap(x1, x2), std::swap(y1, y2);

@@ -3,10 +3,10 @@
 //
 // Qt's aliased raster lines of width up to one pixel cover, for integer vertices and flat caps,
 // a pixel per step along each segment's major axis (16.16 fixed point, sampled at the pixel's
-// centre on the minor axis when that coordinate grows), and at each join they drop the pixel
-// both segments would set, add the pixel a turn would leave out, or shift a run that continues
-// in the same direction. This class covers the same pixels, so a picture painted through it is
-// the picture Qt paints, byte for byte, at a fraction of the cost for long curves.
+// centre on the minor axis when that coordinate grows); at each join they drop the pixel both
+// segments would set, add the pixel a turn would leave out, and cover the vertex where a curve
+// turns back along the same axis. This class covers the same pixels, so a picture painted
+// through it is the picture Qt paints, byte for byte, at a fraction of the cost for long curves.
 
 #include <climits>
 #include <cstddef>
@@ -18,15 +18,16 @@
 struct PixelSurface {
     uint32_t* bits = nullptr;
     int stride = 0;  // pixels from one line to the next
-    TRect clip;      // pixels that may change; right and bottom exclusive
+    int width = 0;
+    int height = 0;
+    TRect clip;  // pixels that may change, inside the picture; right and bottom exclusive
 };
 
 class AliasedPolyline {
 public:
     /// Draws the polyline through `points`, each shifted by `offset`, with `pixel`. Returns false
-    /// and leaves the surface as it was when the pixels would not be Qt's: a vertex outside the
-    /// clip (Qt clips such a line in fixed point first), a closed polyline, or a clip beyond the
-    /// range the fixed-point steps hold.
+    /// and leaves the surface as it was when the pixels would not be Qt's: a closed polyline, or
+    /// a picture beyond the range the fixed-point steps hold.
     static bool Draw(const PixelSurface& surface, const TPoint* points, size_t count, TPoint offset,
                      uint32_t pixel);
 
@@ -47,6 +48,7 @@ private:
     AliasedPolyline(const PixelSurface& surface, uint32_t pixel)
         : surface_(surface), pixel_(pixel) {}
 
+    /// One segment between two points in 26.6 fixed point.
     void Segment(int x1, int y1, int x2, int y2);
     /// Steps one segment along its major axis; `a` is the major and `b` the minor coordinate in
     /// 26.6 fixed point, `swapped` tells that the segment runs towards smaller major values.

@@ -146,10 +146,13 @@ bool QtCanvas::DirectPolyline(const std::vector<TPoint>& points) {
             return false;
         clip &= region.boundingRect().translated(offset->x, offset->y);
     }
-    const PixelSurface surface{
-        reinterpret_cast<uint32_t*>(image->bits()),
-        static_cast<int>(image->bytesPerLine() / 4),
-        {clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()}};
+    PixelSurface surface;
+    surface.bits = reinterpret_cast<uint32_t*>(image->bits());
+    surface.stride = static_cast<int>(image->bytesPerLine() / 4);
+    surface.width = image->width();
+    surface.height = image->height();
+    surface.clip = {clip.left(), clip.top(), clip.left() + clip.width(),
+                    clip.top() + clip.height()};
     if (!AliasedPolyline::Draw(surface, points.data(), points.size(), *offset,
                                qpen.color().rgba() | 0xff000000u))
         return false;

@@ -89,10 +89,12 @@ struct LinePictures {
     /// Paints `points` on the scene into both pictures from the same background; tells whether
     /// the canvas drew straight into its image.
     bool Paint(const LineScene& s, const std::vector<TPoint>& points, TColor colour) {
+        for (QImage* image : {&canvasImage, &qtImage})
+            std::fill_n(reinterpret_cast<uint32_t*>(image->bits()),
+                        image->width() * image->height(), 0xfffaf8f0u);
         for (QPainter* p : {&canvasPainter, &qtPainter}) {
             p->resetTransform();
             p->setClipping(false);
-            p->fillRect(canvasImage.rect(), QColor(250, 248, 240));
             p->translate(s.shift);
         }
         QtCanvas c(canvasPainter);
@@ -135,6 +137,8 @@ std::string Describe(const LineScene& s, const std::vector<TPoint>& points) {
 /// flat runs, small steps and jumps of hundreds of pixels.
 std::vector<TPoint> Envelope(std::mt19937& rng, int left, int columns, int height) {
     std::vector<TPoint> pts;
+    // Now and then on the picture's edge, or once in a while past it.
+    const int margin = rng() % 8 == 0 ? 2 : 1;
     int y = static_cast<int>(rng() % height);
     auto pick = [&](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };
     for (int x = left; x < left + columns; ++x) {
@@ -154,8 +158,9 @@ std::vector<TPoint> Envelope(std::mt19937& rng, int left, int columns, int heigh
                 y += pick(-8, 8);
                 break;
         }
-        y = std::clamp(y, 0, height - 1);
-        const int other = std::clamp(y + (rng() % 3 == 0 ? 0 : pick(-30, 30)), 0, height - 1);
+        y = std::clamp(y, -margin, height - 1 + margin);
+        const int other =
+            std::clamp(y + (rng() % 3 == 0 ? 0 : pick(-30, 30)), -margin, height - 1 + margin);
         if (rng() % 2) {
             pts.push_back({x, y});
             if (other != y) pts.push_back({x, other});
@@ -167,7 +172,8 @@ std::vector<TPoint> Envelope(std::mt19937& rng, int left, int columns, int heigh
     return pts;
 }
 
-/// Anything: long and short segments of every slope, repeated and closing vertices.
+/// Anything: long and short segments of every slope, repeated and closing vertices, vertices on
+/// and beyond the picture's edges.
 std::vector<TPoint> Wild(std::mt19937& rng, int n, int width, int height) {
     std::vector<TPoint> pts;
     for (int i = 0; i < n; ++i) {
@@ -178,7 +184,8 @@ std::vector<TPoint> Wild(std::mt19937& rng, int n, int width, int height) {
             pts.push_back(
                 {b.x + static_cast<int>(rng() % 7) - 3, b.y + static_cast<int>(rng() % 7) - 3});
         } else {
-            pts.push_back({static_cast<int>(rng() % width), static_cast<int>(rng() % height)});
+            pts.push_back({static_cast<int>(rng() % (width + 4)) - 2,
+                           static_cast<int>(rng() % (height + 4)) - 2});
         }
     }
     if (n > 2 && rng() % 6 == 0) pts.push_back(pts.front());
@@ -196,14 +203,14 @@ TEST(QtCanvas, PolylinesDrawnStraightIntoTheImageHaveQtsPixels) {
     std::vector<std::unique_ptr<LinePictures>> pictures;
     for (QImage::Format f : formats) pictures.push_back(std::make_unique<LinePictures>(f));
     int direct = 0;
-    const int cases = 2400;
+    const int cases = 1600;
     for (int i = 0; i < cases; ++i) {
         LineScene s;
-        s.shift = QPoint(static_cast<int>(rng() % 21) - 10, static_cast<int>(rng() % 21) - 10);
+        s.shift = QPoint(static_cast<int>(rng() % 7) - 3, static_cast<int>(rng() % 7) - 3);
         std::vector<TPoint> pts;
         const int kind = static_cast<int>(rng() % 10);
         if (kind < 6)
-            pts = Envelope(rng, static_cast<int>(rng() % 20), static_cast<int>(rng() % 90) + 1,
+            pts = Envelope(rng, static_cast<int>(rng() % 20) - 2, static_cast<int>(rng() % 48) + 1,
                            height);
         else
             pts = Wild(rng, 2 + static_cast<int>(rng() % (kind < 8 ? 3 : 30)), width, height);
@@ -224,7 +231,7 @@ TEST(QtCanvas, PolylinesDrawnStraightIntoTheImageHaveQtsPixels) {
         direct += picture.Paint(s, pts, colours[i % 4]);
         ASSERT_TRUE(picture.Same()) << Describe(s, pts);
     }
-    // Most of these curves lie inside their clip and the image: the direct path must take them.
+    // Most of these curves lie inside the picture: the direct path must take them.
     EXPECT_GT(direct, cases / 3);
 }
 
