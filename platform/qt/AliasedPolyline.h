@@ -26,8 +26,9 @@ struct PixelSurface {
 class AliasedPolyline {
 public:
     /// Draws the polyline through `points`, each shifted by `offset`, with `pixel`. Returns false
-    /// and leaves the surface as it was when the pixels would not be Qt's: a closed polyline, or
-    /// a picture beyond the range the fixed-point steps hold.
+    /// and leaves the surface as it was when the pixels would not be Qt's: a vertex more than a
+    /// pixel outside the picture (Qt cuts such a line before stepping it), a closed polyline,
+    /// or a picture beyond the range the fixed-point steps hold.
     static bool Draw(const PixelSurface& surface, const TPoint* points, size_t count, TPoint offset,
                      uint32_t pixel);
 

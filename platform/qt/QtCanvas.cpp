@@ -1,5 +1,7 @@
 #include "platform/qt/QtCanvas.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -38,7 +40,16 @@ TColor FromQColor(const QColor& c) {
     return RGB(c.red(), c.green(), c.blue());
 }
 
+struct QtCanvas::FontCache {
+    Font key;
+    const QPaintDevice* device;
+    QFont font;  // as the painter holds it, resolved for its device
+    QFontMetrics metrics;
+};
+
 QtCanvas::QtCanvas(QPainter& painter, QImage* image) : p_(painter), image_(image) {}
+
+QtCanvas::~QtCanvas() = default;
 
 void QtCanvas::ApplyPen() {
     QPen qp;

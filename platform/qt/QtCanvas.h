@@ -1,14 +1,10 @@
 #pragma once
 // The canvas over a QPainter: screen widgets, bitmaps, printers and vector pictures.
 
-#include <QFont>
-#include <QFontMetrics>
-
 #include <memory>
 
 #include "platform/Canvas.h"
 
-class QPaintDevice;
 class QPainter;
 class QImage;
 class QColor;
@@ -21,6 +17,7 @@ public:
     /// Paints through `painter`; `image`, when given, is the painter's device and lets
     /// GetPixel read pixels back.
     explicit QtCanvas(QPainter& painter, QImage* image = nullptr);
+    ~QtCanvas() override;
 
     void DrawLine(TPoint from, TPoint to) override;
     void Polyline(const std::vector<TPoint>& points) override;
@@ -49,12 +46,7 @@ private:
 
     /// The QFont made of the canvas's font fields and its metrics on the painter's device, kept
     /// while those fields and the device stay the same.
-    struct FontCache {
-        Font key;
-        const QPaintDevice* device;
-        QFont font;
-        QFontMetrics metrics;
-    };
+    struct FontCache;
 
     QPainter& p_;
     QImage* image_;
