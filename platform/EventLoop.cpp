@@ -89,15 +89,24 @@ void LetBytesArrive(WatchMap& watches, const std::function<void()>& dispatch) {
     for (bool first = true;; first = false) {
         std::vector<pollfd> waiting;
         std::vector<int64_t> ends;
+        bool arrivedUnread = false;
         for (const auto& [id, w] : watches) {
             const int64_t end = PtyEnd(w.fd);
             if (end < 0) continue;
             const size_t pending = PendingTowards(end);
-            if (pending == 0 || Unread(w.fd) >= pending) continue;
+            if (pending == 0) continue;
+            if (Unread(w.fd) >= pending) {
+                arrivedUnread = true;
+                continue;
+            }
             waiting.push_back({w.fd, POLLIN, 0});
             ends.push_back(end);
         }
-        if (waiting.empty()) return;
+        if (waiting.empty()) {
+            // Bytes that came after the last dispatch are read before the timer fires, too.
+            if (arrivedUnread) dispatch();
+            return;
+        }
         if (first) deadline = Clock::now() + std::chrono::milliseconds(ArrivalLimitMs());
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();

@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -93,7 +95,9 @@ TEST(VirtualEventLoop, ReadableDescriptorsAreDispatched) {
     const int id = loop.WatchReadable(master, [&] {
         char buf[64];
         const ssize_t n = read(master, buf, sizeof buf);
-        if (n > 0) got.append(buf, static_cast<size_t>(n));
+        if (n <= 0) return;
+        NoteBytesReceived(master, static_cast<size_t>(n));
+        got.append(buf, static_cast<size_t>(n));
     });
     ASSERT_EQ(write(slave, "abc", 3), 3);
     NoteBytesSent(slave, 3);
@@ -158,6 +162,48 @@ TEST(VirtualEventLoop, TimersFireOnlyAfterBytesInFlightArrived) {
     EXPECT_EQ(seenByTimer, sent);
     EXPECT_EQ(BytesInFlightTowards(pty.slave), 0u);
     loop.Unwatch(id);
+}
+
+TEST(VirtualEventLoop, BytesThatArriveAfterTheLastDispatchAreReadBeforeTheTimer) {
+    // The bytes come between the loop's look at its descriptors and the timer: here another
+    // watched descriptor's handler sends them and waits until they lie unread at the far end.
+    VirtualEventLoop loop;
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    int kick[2];
+    ASSERT_EQ(pipe(kick), 0);
+    const std::vector<char> block(3000, 'x');
+    const int sender = loop.WatchReadable(kick[0], [&] {
+        char c;
+        if (read(kick[0], &c, 1) != 1) return;
+        NoteBytesSent(pty.master, block.size());
+        ASSERT_EQ(write(pty.master, block.data(), block.size()), ssize_t(block.size()));
+        for (int n = 0; n < int(block.size());) {
+            pollfd p{pty.slave, POLLIN, 0};
+            ASSERT_EQ(poll(&p, 1, 5000), 1);
+            ASSERT_EQ(ioctl(pty.slave, FIONREAD, &n), 0);
+            if (n < int(block.size())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    size_t got = 0;
+    const int receiver = loop.WatchReadable(pty.slave, [&] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(pty.slave, buf, sizeof buf)) > 0) {
+            NoteBytesReceived(pty.slave, static_cast<size_t>(n));
+            got += static_cast<size_t>(n);
+        }
+    });
+    std::vector<size_t> seenByTimer;
+    Timer answer(1, [&] { seenByTimer.push_back(got); });
+    answer.SetEnabled(true);
+    ASSERT_EQ(write(kick[1], "k", 1), 1);
+    loop.Advance(1);
+    EXPECT_EQ(seenByTimer, std::vector<size_t>{block.size()});
+    loop.Unwatch(sender);
+    loop.Unwatch(receiver);
+    close(kick[0]);
+    close(kick[1]);
 }
 
 TEST(VirtualEventLoop, BytesThatNeverComeHoldTheLoopOnlyForTheArrivalLimit) {
