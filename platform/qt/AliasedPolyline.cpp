@@ -1,5 +1,6 @@
 #include "platform/qt/AliasedPolyline.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -105,10 +106,41 @@ void AliasedPolyline::Step(int a1, int b1, int a2, int b2, bool swapped, int dir
     lastDirection_ = direction;
     lastAxisAligned_ = axisAligned;
     // At least one pixel, even when the join took the only one.
-    do {
-        const Pixel p = at(a, b >> 16);
-        Plot(p.x, p.y);
-        b += increment;
-    } while (++a < end);
+    Run<Steep>(a, std::max(end, a + 1), b, increment);
     lastPixel_ = last;
+}
+
+template <bool Steep>
+void AliasedPolyline::Run(int from, int to, int b, int increment) {
+    // Only the steps inside the clip along the major axis.
+    const TRect& clip = surface_.clip;
+    const int majorLow = Steep ? clip.top : clip.left, majorHigh = Steep ? clip.bottom : clip.right;
+    const int minorLow = Steep ? clip.left : clip.top, minorHigh = Steep ? clip.right : clip.bottom;
+    if (from < majorLow) {
+        b += static_cast<int>(static_cast<int64_t>(majorLow - from) * increment);
+        from = majorLow;
+    }
+    to = std::min(to, majorHigh);
+    if (from >= to) return;
+    const int firstMinor = b >> 16;
+    const int lastMinor = static_cast<int>(
+        (static_cast<int64_t>(b) + static_cast<int64_t>(to - 1 - from) * increment) >> 16);
+    const ptrdiff_t stride = surface_.stride;
+    if (std::min(firstMinor, lastMinor) >= minorLow &&
+        std::max(firstMinor, lastMinor) < minorHigh) {
+        // The whole run lies inside the clip.
+        if (Steep) {
+            uint32_t* line = surface_.bits + from * stride;
+            for (int a = from; a < to; ++a, line += stride, b += increment) line[b >> 16] = pixel_;
+        } else {
+            for (int a = from; a < to; ++a, b += increment)
+                surface_.bits[(b >> 16) * stride + a] = pixel_;
+        }
+        return;
+    }
+    for (int a = from; a < to; ++a, b += increment) {
+        const int minor = b >> 16;
+        if (minor >= minorLow && minor < minorHigh)
+            surface_.bits[(Steep ? a : minor) * stride + (Steep ? minor : a)] = pixel_;
+    }
 }

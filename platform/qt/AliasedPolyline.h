@@ -55,11 +55,10 @@ private:
     /// 26.6 fixed point, `swapped` tells that the segment runs towards smaller major values.
     template <bool Steep>
     void Step(int a1, int b1, int a2, int b2, bool swapped, int direction);
-    void Plot(int x, int y) {
-        if (x >= surface_.clip.left && x < surface_.clip.right && y >= surface_.clip.top &&
-            y < surface_.clip.bottom)
-            surface_.bits[static_cast<ptrdiff_t>(y) * surface_.stride + x] = pixel_;
-    }
+    /// Sets the pixels of the steps `from` to `to` (exclusive) along the major axis, starting at
+    /// the 16.16 minor position `b`, as far as they lie inside the clip.
+    template <bool Steep>
+    void Run(int from, int to, int b, int increment);
 
     const PixelSurface& surface_;
     uint32_t pixel_;
