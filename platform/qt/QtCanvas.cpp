@@ -10,6 +10,27 @@
 
 #include <cmath>
 
+#include "platform/qt/AliasedPolyline.h"
+
+namespace {
+
+/// The font fields a QFont is made of (colour and orientation are applied per text).
+bool SameTypeface(const Font& a, const Font& b) {
+    return a.name == b.name && a.PixelHeight() == b.PixelHeight() && a.bold == b.bold &&
+           a.italic == b.italic && a.underline == b.underline && a.strikeOut == b.strikeOut;
+}
+
+/// The whole-pixel translation `t` stands for, if it is no more than that.
+std::optional<TPoint> PixelTranslation(const QTransform& t) {
+    if (t.type() > QTransform::TxTranslate) return std::nullopt;
+    const double dx = t.dx(), dy = t.dy();
+    if (dx != std::floor(dx) || dy != std::floor(dy) || std::abs(dx) > 1e6 || std::abs(dy) > 1e6)
+        return std::nullopt;
+    return TPoint{static_cast<int>(dx), static_cast<int>(dy)};
+}
+
+}  // namespace
+
 QColor ToQColor(TColor c) {
     const TColor rgb = ResolveColor(c);
     return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
@@ -19,7 +40,16 @@ TColor FromQColor(const QColor& c) {
     return RGB(c.red(), c.green(), c.blue());
 }
 
+struct QtCanvas::FontCache {
+    Font key;
+    const QPaintDevice* device;
+    QFont font;  // as the painter holds it, resolved for its device
+    QFontMetrics metrics;
+};
+
 QtCanvas::QtCanvas(QPainter& painter, QImage* image) : p_(painter), image_(image) {}
+
+QtCanvas::~QtCanvas() = default;
 
 void QtCanvas::ApplyPen() {
     QPen qp;
@@ -63,6 +93,10 @@ void QtCanvas::ApplyBrush() {
 }
 
 void QtCanvas::ApplyFont() {
+    if (fontCache_ && fontCache_->device == p_.device() && SameTypeface(fontCache_->key, font)) {
+        if (!(p_.font() == fontCache_->font)) p_.setFont(fontCache_->font);
+        return;
+    }
     QFont f(QString::fromStdString(font.name));
     f.setPixelSize(std::max(1, font.PixelHeight()));
     f.setBold(font.bold);
@@ -70,6 +104,8 @@ void QtCanvas::ApplyFont() {
     f.setUnderline(font.underline);
     f.setStrikeOut(font.strikeOut);
     p_.setFont(f);
+    // The painter's font is the one resolved for its device; the metrics follow that device.
+    fontCache_.reset(new FontCache{font, p_.device(), p_.font(), QFontMetrics(p_.font())});
 }
 
 void QtCanvas::DrawLine(TPoint from, TPoint to) {
@@ -81,10 +117,58 @@ void QtCanvas::DrawLine(TPoint from, TPoint to) {
 void QtCanvas::Polyline(const std::vector<TPoint>& points) {
     if (points.size() < 2) return;
     ApplyPen();
+    if (DirectPolyline(points)) return;
     QPolygon poly;
     poly.reserve(static_cast<int>(points.size()));
     for (const auto& pt : points) poly << QPoint(pt.x, pt.y);
     p_.drawPolyline(poly);
+}
+
+bool QtCanvas::DirectPolyline(const std::vector<TPoint>& points) {
+    // Only a one-pixel solid opaque pen copied onto an image of 32-bit pixels, unscaled and
+    // without smoothing, clipped to at most one rectangle: there the pixels are Qt's aliased
+    // raster lines, which AliasedPolyline covers exactly.
+    if (pen.mode != PenMode::Copy || pen.width > 1 ||
+        (pen.style != PenStyle::Solid && pen.style != PenStyle::InsideFrame))
+        return false;
+    QPaintDevice* device = p_.device();
+    if (!device || device->devType() != QInternal::Image) return false;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    if (image->devicePixelRatio() != 1.0 || !image->isDetached()) return false;
+    if (p_.testRenderHint(QPainter::Antialiasing) || p_.opacity() != 1.0 ||
+        p_.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QPen& qpen = p_.pen();
+    if (qpen.style() != Qt::SolidLine || qpen.widthF() > 1.0 ||
+        qpen.brush().style() != Qt::SolidPattern || qpen.color().alpha() != 255)
+        return false;
+    const std::optional<TPoint> offset = PixelTranslation(p_.combinedTransform());
+    if (!offset) return false;
+    QRect clip = image->rect();
+    if (p_.hasClipping()) {
+        const QRegion region = p_.clipRegion();
+        // One rectangle on whole pixels (a clip with fractional edges covers pixels by rules
+        // of its own).
+        if (region.rectCount() != 1 || QRectF(region.boundingRect()) != p_.clipBoundingRect())
+            return false;
+        clip &= region.boundingRect().translated(offset->x, offset->y);
+    }
+    PixelSurface surface;
+    surface.bits = reinterpret_cast<uint32_t*>(image->bits());
+    surface.stride = static_cast<int>(image->bytesPerLine() / 4);
+    surface.width = image->width();
+    surface.height = image->height();
+    surface.clip = {clip.left(), clip.top(), clip.left() + clip.width(),
+                    clip.top() + clip.height()};
+    if (!AliasedPolyline::Draw(surface, points.data(), points.size(), *offset,
+                               qpen.color().rgba() | 0xff000000u))
+        return false;
+    ++directPolylines_;
+    return true;
 }
 
 void QtCanvas::Polygon(const std::vector<TPoint>& points) {
@@ -129,7 +213,7 @@ void QtCanvas::Arc(const TRect& r, TPoint start, TPoint end) {
 void QtCanvas::TextOut(int x, int y, const std::string& utf8) {
     ApplyFont();
     const QString text = QString::fromStdString(utf8);
-    const QFontMetrics fm(p_.font());
+    const QFontMetrics& fm = fontCache_->metrics;
     p_.save();
     p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p_.translate(x, y);
@@ -143,7 +227,7 @@ void QtCanvas::TextOut(int x, int y, const std::string& utf8) {
 
 TSize QtCanvas::TextExtent(const std::string& utf8) {
     ApplyFont();
-    const QFontMetrics fm(p_.font());
+    const QFontMetrics& fm = fontCache_->metrics;
     return {fm.horizontalAdvance(QString::fromStdString(utf8)), fm.height()};
 }
 

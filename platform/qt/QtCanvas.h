@@ -1,6 +1,8 @@
 #pragma once
 // The canvas over a QPainter: screen widgets, bitmaps, printers and vector pictures.
 
+#include <memory>
+
 #include "platform/Canvas.h"
 
 class QPainter;
@@ -15,6 +17,7 @@ public:
     /// Paints through `painter`; `image`, when given, is the painter's device and lets
     /// GetPixel read pixels back.
     explicit QtCanvas(QPainter& painter, QImage* image = nullptr);
+    ~QtCanvas() override;
 
     void DrawLine(TPoint from, TPoint to) override;
     void Polyline(const std::vector<TPoint>& points) override;
@@ -30,11 +33,23 @@ public:
     void SetClip(const std::optional<TRect>& r) override;
     TRect ClipRect() override;
 
+    /// How many polylines went straight into the painter's image instead of through Qt.
+    int DirectPolylineCount() const { return directPolylines_; }
+
 private:
     void ApplyPen();
     void ApplyBrush();
     void ApplyFont();
+    /// Draws a polyline of the current pen straight into the painter's image when that gives
+    /// Qt's pixels; false when Qt has to draw it.
+    bool DirectPolyline(const std::vector<TPoint>& points);
+
+    /// The QFont made of the canvas's font fields and its metrics on the painter's device, kept
+    /// while those fields and the device stay the same.
+    struct FontCache;
 
     QPainter& p_;
     QImage* image_;
+    std::unique_ptr<FontCache> fontCache_;
+    int directPolylines_ = 0;
 };
