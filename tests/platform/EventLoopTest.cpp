@@ -125,6 +125,18 @@ struct Pty {
     int master = -1, slave = -1;
 };
 
+/// Watches `fd` with a reader that counts in `got` what it reads, as the port does.
+int WatchCounting(VirtualEventLoop& loop, int fd, size_t& got) {
+    return loop.WatchReadable(fd, [fd, &got] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0) {
+            NoteBytesReceived(fd, static_cast<size_t>(n));
+            got += static_cast<size_t>(n);
+        }
+    });
+}
+
 }  // namespace
 
 TEST(VirtualEventLoop, TimersFireOnlyAfterBytesInFlightArrived) {
@@ -134,14 +146,7 @@ TEST(VirtualEventLoop, TimersFireOnlyAfterBytesInFlightArrived) {
     Pty pty;
     ASSERT_GE(pty.slave, 0);
     size_t got = 0;
-    const int id = loop.WatchReadable(pty.slave, [&] {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(pty.slave, buf, sizeof buf)) > 0) {
-            NoteBytesReceived(pty.slave, static_cast<size_t>(n));
-            got += static_cast<size_t>(n);
-        }
-    });
+    const int id = WatchCounting(loop, pty.slave, got);
     std::vector<size_t> seenByTimer;
     Timer answer(1, [&] { seenByTimer.push_back(got); });
     answer.SetEnabled(true);
@@ -186,14 +191,7 @@ TEST(VirtualEventLoop, BytesThatArriveAfterTheLastDispatchAreReadBeforeTheTimer)
         }
     });
     size_t got = 0;
-    const int receiver = loop.WatchReadable(pty.slave, [&] {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(pty.slave, buf, sizeof buf)) > 0) {
-            NoteBytesReceived(pty.slave, static_cast<size_t>(n));
-            got += static_cast<size_t>(n);
-        }
-    });
+    const int receiver = WatchCounting(loop, pty.slave, got);
     std::vector<size_t> seenByTimer;
     Timer answer(1, [&] { seenByTimer.push_back(got); });
     answer.SetEnabled(true);
