@@ -36,6 +36,7 @@
 #include "platform/ProgramFolder.h"
 #include "tests/faultloc/SyntheticNetwork.h"
 #include "tests/faultloc/ui/KZUiFixtures.h"
+#include "tests/programs/mirvas/MirvasFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/Events.h"
 #include "tests/support/qt/WidgetGrab.h"
@@ -85,16 +86,10 @@ void OnDialog(std::function<void(TFormKZ2*)> step) {
     });
 }
 
-class MirvasFaultLocation : public ::testing::Test {
+class MirvasFaultLocation : public MirvasProgramFixture {
 protected:
-    void SetUp() override {
-        cwd = std::filesystem::current_path();
-        std::filesystem::copy_file(ExecutableFolder() + "small.chr", program.File("small.chr"));
-    }
     void TearDown() override {
-        mirvas.reset();
-        FlushEvents();
-        std::filesystem::current_path(cwd);
+        MirvasProgramFixture::TearDown();
         KZFileDialogHook() = {};
         DataKZ1().Substation.Device.ClearSections();
         DataKZ1().SetDefaults();
@@ -102,21 +97,7 @@ protected:
         DataKZ2().SetDefaults();
         for (TCfgSystem& sub : DataKZ3().Substation) sub.Device.ClearSections();
         DataKZ3().SetDefaults();
-        InitConfigGraphUnit(kTestSystemRecordFormat);
-        GraphToolMode = 0;
     }
-
-    void Start() {
-        mirvas = std::make_unique<TMirvasProgram>(std::vector<std::string>{}, program.Path());
-        mirvas->MainWindow().ShowAsAsked();
-        FlushEvents();
-    }
-
-    std::filesystem::path cwd;
-    VirtualEventLoop loop;
-    ScriptedMessages messages;
-    TempDir program, records;
-    std::unique_ptr<TMirvasProgram> mirvas;
 };
 
 }  // namespace

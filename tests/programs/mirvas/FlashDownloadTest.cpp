@@ -36,6 +36,7 @@
 #include "platform/PpdevParallelPort.h"
 #include "platform/ProgramFolder.h"
 #include "tests/emulators/dataflash/RecorderCards.h"
+#include "tests/programs/mirvas/MirvasFixture.h"
 #include "tests/programs/mirvas/SignalChoice.h"
 #include "tests/support/RecorderFiles.h"
 #include "tests/support/TempDir.h"
@@ -106,44 +107,18 @@ flashcard::MainCard FaultCard() {
     return card;
 }
 
-class MirvasFlash : public ::testing::Test {
+class MirvasFlash : public MirvasProgramFixture {
 protected:
-    void SetUp() override {
-        cwd = std::filesystem::current_path();
-        std::filesystem::copy_file(ExecutableFolder() + "small.chr", program.File("small.chr"));
-    }
-    void TearDown() override {
-        mirvas.reset();
-        FlushEvents();
-        std::filesystem::current_path(cwd);
-        InitConfigGraphUnit(kTestSystemRecordFormat);
-        GraphToolMode = 0;
-        OscCommand = 0;
-        RecordFolder.clear();
-    }
-
-    void Start() {
-        mirvas =
-            std::make_unique<TMirvasProgram>(std::vector<std::string>{"{$WN}"}, program.Path());
-        Main().ShowAsAsked();
-        FlushEvents();
-    }
+    void Start() { MirvasProgramFixture::Start({"{$WN}"}); }
     /// Puts the simulated card on the program's parallel port.
     void Plug(const flashcard::MainCard& card) {
         port = std::make_unique<TSimulatedFlashPort>(card.Image());
         Shell().CreateParallelPort = [this] { return BorrowedPort(*port); };
     }
-    TFormMainOscylograph& Main() const { return mirvas->MainWindow(); }
-    TDataModuleOsc& Shell() const { return mirvas->Module(); }
     QAction* TarvoEntry() const {
         return MenuEntry(Main().menuBar(), {"Файл", "Флеш память ZIRIZI", "Tarvo"});
     }
 
-    std::filesystem::path cwd;
-    VirtualEventLoop loop;
-    ScriptedMessages messages;
-    TempDir program;
-    std::unique_ptr<TMirvasProgram> mirvas;
     std::unique_ptr<TSimulatedFlashPort> port;
 };
 

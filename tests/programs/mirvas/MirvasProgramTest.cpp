@@ -38,6 +38,7 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
+#include "tests/programs/mirvas/MirvasFixture.h"
 #include "tests/programs/mirvas/SignalChoice.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/Events.h"
@@ -52,39 +53,15 @@ std::string ReadText(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-class Mirvas : public ::testing::Test {
+class Mirvas : public MirvasProgramFixture {
 protected:
     void SetUp() override {
-        cwd = std::filesystem::current_path();
-        std::filesystem::copy_file(ExecutableFolder() + "small.chr", program.File("small.chr"));
+        MirvasProgramFixture::SetUp();
         for (const char* name : {"ascii_1999", "binary_1999_padded"})
             for (const char* ext : {".cfg", ".dat"})
                 std::filesystem::copy_file(kData + name + ext,
                                            records.File(name + std::string(ext)));
     }
-    void TearDown() override {
-        mirvas.reset();
-        FlushEvents();
-        std::filesystem::current_path(cwd);
-        InitConfigGraphUnit(kTestSystemRecordFormat);
-        GraphToolMode = 0;
-        OscCommand = 0;
-        RecordFolder.clear();
-    }
-
-    void Start(std::vector<std::string> parameters) {
-        mirvas = std::make_unique<TMirvasProgram>(std::move(parameters), program.Path());
-        Main().ShowAsAsked();
-        FlushEvents();
-    }
-    TFormMainOscylograph& Main() const { return mirvas->MainWindow(); }
-    TDataModuleOsc& Shell() const { return mirvas->Module(); }
-
-    std::filesystem::path cwd;
-    VirtualEventLoop loop;
-    ScriptedMessages messages;
-    TempDir program, records;
-    std::unique_ptr<TMirvasProgram> mirvas;
 };
 
 }  // namespace

@@ -43,6 +43,7 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtText.h"
+#include "tests/programs/mirvas/MirvasFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/Events.h"
 #include "tests/support/qt/WidgetGrab.h"
@@ -102,11 +103,10 @@ std::string SheetCells(const std::string& path) {
     return out;
 }
 
-class MirvasAnalyses : public ::testing::Test {
+class MirvasAnalyses : public MirvasProgramFixture {
 protected:
     void SetUp() override {
-        cwd = std::filesystem::current_path();
-        std::filesystem::copy_file(ExecutableFolder() + "small.chr", program.File("small.chr"));
+        MirvasProgramFixture::SetUp();
         WriteRecord(records.File("fault"));
         // The record's channel file: voltages in window 1, currents in window 2.
         TConfigChanels channels;
@@ -117,18 +117,7 @@ protected:
         Main().ShowAsAsked();
         FlushEvents();
     }
-    void TearDown() override {
-        mirvas.reset();
-        FlushEvents();
-        std::filesystem::current_path(cwd);
-        InitConfigGraphUnit(kTestSystemRecordFormat);
-        GraphToolMode = 0;
-        OscCommand = 0;
-        RecordFolder.clear();
-    }
 
-    TFormMainOscylograph& Main() const { return mirvas->MainWindow(); }
-    TDataModuleOsc& Shell() const { return mirvas->Module(); }
     QMdiArea& Area() const { return *Main().mdiArea; }
 
     /// The point of time t in sub-window w of a record window's display.
@@ -171,12 +160,6 @@ protected:
                 if (c->Name == name) return c.get();
         return nullptr;
     }
-
-    std::filesystem::path cwd;
-    VirtualEventLoop loop;
-    ScriptedMessages messages;
-    TempDir program, records;
-    std::unique_ptr<TMirvasProgram> mirvas;
 };
 
 }  // namespace

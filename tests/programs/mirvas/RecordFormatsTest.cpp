@@ -24,6 +24,7 @@
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
+#include "tests/programs/mirvas/MirvasFixture.h"
 #include "tests/programs/mirvas/SignalChoice.h"
 #include "tests/support/RecorderFiles.h"
 #include "tests/support/TempDir.h"
@@ -38,21 +39,11 @@ std::string Floats(const std::vector<float>& values) {
     return b;
 }
 
-class MirvasRecords : public ::testing::Test {
+class MirvasRecords : public MirvasProgramFixture {
 protected:
     void SetUp() override {
-        cwd = std::filesystem::current_path();
-        std::filesystem::copy_file(ExecutableFolder() + "small.chr", program.File("small.chr"));
+        MirvasProgramFixture::SetUp();
         WriteRecords();
-    }
-    void TearDown() override {
-        mirvas.reset();
-        FlushEvents();
-        std::filesystem::current_path(cwd);
-        InitConfigGraphUnit(kTestSystemRecordFormat);
-        GraphToolMode = 0;
-        OscCommand = 0;
-        RecordFolder.clear();
     }
 
     void Write(const std::string& name, const std::string& bytes) {
@@ -122,14 +113,6 @@ protected:
               }));
     }
 
-    void Start(std::vector<std::string> parameters) {
-        mirvas = std::make_unique<TMirvasProgram>(std::move(parameters), program.Path());
-        mirvas->MainWindow().ShowAsAsked();
-        FlushEvents();
-    }
-    TFormMainOscylograph& Main() const { return mirvas->MainWindow(); }
-    TDataModuleOsc& Shell() const { return mirvas->Module(); }
-
     /// Opens a record from the menu with the rows marked; the record window opened, or nullptr.
     TFormChild* OpenFromMenu(const std::string& name, int filter, std::vector<int> rows) {
         const size_t before = Shell().RecordWindows().size();
@@ -141,12 +124,6 @@ protected:
         const auto windows = Shell().RecordWindows();
         return windows.size() > before ? windows.back() : nullptr;
     }
-
-    std::filesystem::path cwd;
-    VirtualEventLoop loop;
-    ScriptedMessages messages;
-    TempDir program, records;
-    std::unique_ptr<TMirvasProgram> mirvas;
 };
 
 }  // namespace

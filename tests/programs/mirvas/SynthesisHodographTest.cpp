@@ -44,6 +44,7 @@
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
+#include "tests/programs/mirvas/MirvasFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/Events.h"
 #include "tests/support/qt/WidgetGrab.h"
@@ -77,29 +78,19 @@ void WriteFaultRecord(const std::string& base) {
     }
 }
 
-class MirvasSynthesis : public ::testing::Test {
+class MirvasSynthesis : public MirvasProgramFixture {
 protected:
     void SetUp() override {
-        cwd = std::filesystem::current_path();
-        std::filesystem::copy_file(ExecutableFolder() + "small.chr", program.File("small.chr"));
+        MirvasProgramFixture::SetUp();
         WriteFaultRecord(records.File("fault"));
-        mirvas = std::make_unique<TMirvasProgram>(std::vector<std::string>{}, program.Path());
-        mirvas->MainWindow().ShowAsAsked();
-        FlushEvents();
+        Start();
     }
     void TearDown() override {
-        mirvas.reset();
-        FlushEvents();
-        std::filesystem::current_path(cwd);
+        MirvasProgramFixture::TearDown();
         FileHeadFun().Functions.clear();
         FileHeadFun().Clear();
-        InitConfigGraphUnit(kTestSystemRecordFormat);
-        GraphToolMode = 0;
-        OscCommand = 0;
-        RecordFolder.clear();
     }
 
-    TDataModuleOsc& Shell() const { return mirvas->Module(); }
     std::string Record() const { return records.File("fault.cfg"); }
 
     /// The record open dialog of a dialog answered with the fault record under "Все форматы".
@@ -125,12 +116,6 @@ protected:
             v->accept();
         });
     }
-
-    std::filesystem::path cwd;
-    VirtualEventLoop loop;
-    ScriptedMessages messages;
-    TempDir program, records;
-    std::unique_ptr<TMirvasProgram> mirvas;
 };
 
 void Type(QLineEdit* edit, const char* text) {
