@@ -11,18 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchApp.h"
 #include "graphlib/record/PoleGraph.h"
 #include "platform/qt/QtCanvas.h"
-
-/// The application the painting needs (offscreen unless a platform is set).
-inline QGuiApplication& BenchApp() {
-    static int argc = 1;
-    static char name[] = "benchmarks";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(argc, argv);
-    return app;
-}
 
 class BitmapHost : public IPoleGraphHost {
 public:

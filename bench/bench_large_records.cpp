@@ -407,8 +407,7 @@ static void BM_LargeRecordScroll(benchmark::State& state) {
     for (auto _ : state) {
         start = start > span / 2 - span / 30 ? 0 : start + span / 30;
         const auto t0 = Clock::now();
-        pole.TimeScrollChange(start, start + span / 2);
-        const auto t1 = Clock::now();
+        pole.TimeScrollChange(start, start + span / 2);  // the rescale counts with the paint
         host.Paint(pole);
         const auto t2 = Clock::now();
         benchmark::DoNotOptimize(ScanVisible(pole));

@@ -14,19 +14,11 @@
 #include <functional>
 #include <memory>
 
+#include "bench/BenchApp.h"
 #include "platform/qt/QtCanvas.h"
 #include "testsys/testwin/GraphPreview.h"
 
 namespace {
-
-QGuiApplication& App() {
-    static int argc = 1;
-    static char name[] = "benchmarks";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(argc, argv);
-    return app;
-}
 
 /// A 560 x 420 box painting into a kept picture, as the window does.
 class ImageBox : public TPreviewBox {
@@ -65,7 +57,7 @@ void FillCharacteristic(TGraphPreview& p) {
 }
 
 void Repaint(benchmark::State& state, TPreviewAxisKind kind, TDrawBounds range, bool autoScale) {
-    App();
+    BenchApp();
     ImageBox box;
     TGraphPreview p(&box, nullptr, nullptr, {});
     p.AxisKind = kind;

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 
+#include "bench/BenchApp.h"
 #include "platform/qt/QtCanvas.h"
 #include "testsys/regimes/RegimGeneratorAC.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
@@ -18,15 +19,6 @@
 #include "testsys/shell/TestSetCommands.h"
 
 namespace {
-
-QGuiApplication& App() {
-    static int argc = 1;
-    static char name[] = "benchmarks";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(argc, argv);
-    return app;
-}
 
 void BM_RampCompositeStep(benchmark::State& state) {
     TConfigGeneral config;
@@ -69,7 +61,7 @@ void BM_SteadyRunResult(benchmark::State& state) {
 BENCHMARK(BM_SteadyRunResult)->Unit(benchmark::kMillisecond);
 
 void BM_VectDiagramRepaint(benchmark::State& state) {
-    App();
+    BenchApp();
     TConfigGeneral config;
     TVectDiagramGeneral diagram(&config);
     diagram.SetRangeFromConfig(true);

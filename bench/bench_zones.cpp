@@ -11,20 +11,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "bench/BenchApp.h"
 #include "graphlib/zones/RioZones.h"
 #include "graphlib/zones/ZonaData.h"
 #include "platform/qt/QtCanvas.h"
 
 namespace {
-
-QGuiApplication& App() {
-    static int argc = 1;
-    static char name[] = "benchmarks";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(argc, argv);
-    return app;
-}
 
 /// Ten zones of a distance relay: five mho circles of growing reach and five polylines (a
 /// quadrilateral with an arc for its reach, or a lens), tolerances shown.
@@ -69,7 +61,7 @@ BENCHMARK(BM_FindZoneFor500Points)->Unit(benchmark::kMillisecond);
 // A repaint of the impedance plane: ten zones with tolerance outlines, 500 test points and a
 // 2000-point trajectory, automatic scale and grid, onto an 800 x 600 bitmap.
 void BM_ZoneDiagramRepaint(benchmark::State& state) {
-    App();
+    BenchApp();
     TZonaData set;
     TenZones(set);
     set.ShowPoints = true;
