@@ -50,6 +50,21 @@ TFlashCardImage NumberedCard(int type) {
     return card;
 }
 
+/// A simulated card on an opened port whose chip the link has detected.
+struct DetectedCard {
+    explicit DetectedCard(TFlashCardImage image, TFlashCardFaults faults = {})
+        : port(std::move(image), std::move(faults)) {
+        std::string error;
+        opened = port.Open(error);
+        if (!opened) return;
+        link.FlashInitPort();
+        link.FlashDetect();
+    }
+    TSimulatedFlashPort port;
+    TDataFlashLink link{port};
+    bool opened = false;
+};
+
 }  // namespace
 
 TEST(FlashSendAddress, SendsAZeroThirteenPageBitsAndTenZeros) {
@@ -106,12 +121,10 @@ TEST(FlashDetect, TellsTheFourChipsApartAndTakesTheirOpcodes) {
     };
     for (const Case& c :
          {Case{0, 0x57, 0x54}, Case{1, 0x57, 0x54}, Case{2, 0xD7, 0xD4}, Case{3, 0xD7, 0xD4}}) {
-        TSimulatedFlashPort port(NumberedCard(c.type));
-        std::string error;
-        ASSERT_TRUE(port.Open(error));
-        TDataFlashLink link(port);
-        link.FlashInitPort();
-        link.FlashDetect();
+        DetectedCard card(NumberedCard(c.type));
+        ASSERT_TRUE(card.opened);
+        TSimulatedFlashPort& port = card.port;
+        TDataFlashLink& link = card.link;
         EXPECT_EQ(link.FlashChipType, c.type);
         EXPECT_EQ(link.StatusOpcode, c.status);
         EXPECT_EQ(link.BufferReadOpcode, c.bufferRead);
@@ -131,12 +144,10 @@ TEST(FlashReadPage, RetriesADamagedTransferAndFlagsThePageAfterThreeTries) {
     for (const Case& c : {Case{1, false}, Case{2, false}, Case{3, true}, Case{-1, true}}) {
         TFlashCardFaults faults;
         faults.BadTransfers[77] = c.badTransfers;
-        TSimulatedFlashPort port(NumberedCard(2), faults);
-        std::string error;
-        ASSERT_TRUE(port.Open(error));
-        TDataFlashLink link(port);
-        link.FlashInitPort();
-        link.FlashDetect();
+        DetectedCard card(NumberedCard(2), faults);
+        ASSERT_TRUE(card.opened);
+        TSimulatedFlashPort& port = card.port;
+        TDataFlashLink& link = card.link;
         link.FlashPageNumber = 77;
         EXPECT_EQ(link.FlashReadPage(), c.failed) << c.badTransfers;
         EXPECT_EQ(port.TransfersOf(77), c.failed ? 3 : (c.badTransfers + 1));
@@ -148,12 +159,9 @@ TEST(FlashReadPage, RetriesADamagedTransferAndFlagsThePageAfterThreeTries) {
 TEST(FlashReadPage, WaitsWhileTheChipIsBusy) {
     TFlashCardFaults faults;
     faults.BusyPolls = 40;  // a read of the buffer before the transfer ends gives the old page
-    TSimulatedFlashPort port(NumberedCard(0), faults);
-    std::string error;
-    ASSERT_TRUE(port.Open(error));
-    TDataFlashLink link(port);
-    link.FlashInitPort();
-    link.FlashDetect();
+    DetectedCard card(NumberedCard(0), faults);
+    ASSERT_TRUE(card.opened);
+    TDataFlashLink& link = card.link;
     for (uint16_t page : {5, 6, 4000}) {
         link.FlashPageNumber = page;
         EXPECT_FALSE(link.FlashReadPage());
@@ -164,12 +172,10 @@ TEST(FlashReadPage, WaitsWhileTheChipIsBusy) {
 TEST(FlashReadStatus, NoChipPollsTenThousandTimesAndEveryPageIsFlagged) {
     TFlashCardFaults faults;
     faults.Absent = true;
-    TSimulatedFlashPort port(NumberedCard(0), faults);
-    std::string error;
-    ASSERT_TRUE(port.Open(error));
-    TDataFlashLink link(port);
-    link.FlashInitPort();
-    link.FlashDetect();
+    DetectedCard card(NumberedCard(0), faults);
+    ASSERT_TRUE(card.opened);
+    TSimulatedFlashPort& port = card.port;
+    TDataFlashLink& link = card.link;
     EXPECT_EQ(link.FlashChipType, 0);  // nothing answered: the older chip and its opcodes
     const int64_t before = port.StatusPolls();
     EXPECT_EQ(link.FlashReadStatus(), 0xFF);
@@ -185,12 +191,9 @@ TEST(FlashTestBuffer, FindsABufferThatDoesNotKeepItsBytes) {
     for (bool broken : {false, true}) {
         TFlashCardFaults faults;
         faults.BrokenBuffer = broken;
-        TSimulatedFlashPort port(NumberedCard(3), faults);
-        std::string error;
-        ASSERT_TRUE(port.Open(error));
-        TDataFlashLink link(port);
-        link.FlashInitPort();
-        link.FlashDetect();
+        DetectedCard card(NumberedCard(3), faults);
+        ASSERT_TRUE(card.opened);
+        TDataFlashLink& link = card.link;
         EXPECT_EQ(link.FlashTestBuffer(), broken);
     }
 }
