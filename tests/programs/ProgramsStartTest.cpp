@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/FileText.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -28,11 +29,6 @@ namespace {
 // A debug build with sanitizers starts slowly on a loaded machine: the limits only catch a
 // program that hangs, never one that is slow.
 constexpr int kLimitMs = 120000;
-
-std::string FileText(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 /// Spawns a program with its standard error in a file (and its standard output in outFd when
 /// that is not -1); 0 when it could not be started.

@@ -17,15 +17,11 @@
 #include "platform/MessageService.h"
 #include "tests/emulators/dataflash/RecorderCards.h"
 #include "tests/oscillograph/flash/RecordingProgress.h"
+#include "tests/support/FileText.h"
 #include "tests/support/RecorderFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 int16_t MiniSample(size_t c, size_t k) {
     return static_cast<int16_t>((k * 37 + c * 1001) % 60000 - 30000);
@@ -88,11 +84,11 @@ TEST_F(Downloads, MiniRecorderWritesItsCardAsThirtyTwoBlockFiles) {
     EXPECT_EQ(progress.Maxima, std::vector<int64_t>{4096});
     EXPECT_FALSE(std::filesystem::exists(dir.File("rec.fa2")));
     for (size_t b : {0, 1, 3, 31})
-        EXPECT_EQ(ReadFile(dir.File("rec" + std::to_string(b + 1) + ".fa2")),
+        EXPECT_EQ(FileText(dir.File("rec" + std::to_string(b + 1) + ".fa2")),
                   flashcard::MiniBlockBytes(b, MiniSample))
             << b;
     // Block 3 as read: one bit of the damaged page wrong.
-    const std::string third = ReadFile(dir.File("rec3.fa2"));
+    const std::string third = FileText(dir.File("rec3.fa2"));
     const std::string expected = flashcard::MiniBlockBytes(2, MiniSample);
     ASSERT_EQ(third.size(), expected.size());
     size_t differing = 0;
@@ -101,7 +97,7 @@ TEST_F(Downloads, MiniRecorderWritesItsCardAsThirtyTwoBlockFiles) {
 
     // The reader finds a block's samples in each.
     const TReadResult r =
-        ReadZiriziBytes(TZiriziKind::Fa2, ReadFile(dir.File("rec32.fa2")), {}, {});
+        ReadZiriziBytes(TZiriziKind::Fa2, FileText(dir.File("rec32.fa2")), {}, {});
     ASSERT_TRUE(r.Ok()) << r.Error;
     EXPECT_EQ(r.Record.SampleCount, 8192);
     EXPECT_EQ(r.Record.Columns[2].Raw(8191), MiniSample(2, 31 * 8192 + 8191));
@@ -144,7 +140,7 @@ TEST_F(Downloads, TapChangerWritesItsWholeFlashIntoAnEpk) {
     TFlashCommandEnv env = Env(port);
     DownloadTapChanger(env);
     EXPECT_TRUE(messages.Texts().empty());
-    const std::string file = ReadFile(epkName);
+    const std::string file = FileText(epkName);
     EXPECT_EQ(file.size(), 983552u);
     EXPECT_EQ(file, words);
     EXPECT_EQ(gauge.Maxima, std::vector<int64_t>{1920});
@@ -196,7 +192,7 @@ TEST_F(Downloads, TapChangerFailuresKeepTheFileThatWasThere) {
         TFlashCommandEnv env = Env(port);
         DownloadTapChanger(env);
         EXPECT_EQ(messages.Texts(), c.messages);
-        EXPECT_EQ(ReadFile(epkName), "earlier download");
+        EXPECT_EQ(FileText(epkName), "earlier download");
         EXPECT_FALSE(port.IsOpen());
     }
     // Cancelled at page 700.
@@ -208,6 +204,6 @@ TEST_F(Downloads, TapChangerFailuresKeepTheFileThatWasThere) {
     TFlashCommandEnv env = Env(port);
     DownloadTapChanger(env);
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kOverwriteText, kReadAbortedText}));
-    EXPECT_EQ(ReadFile(epkName), "earlier download");
+    EXPECT_EQ(FileText(epkName), "earlier download");
     EXPECT_EQ(port.TransfersOf(702), 0);
 }

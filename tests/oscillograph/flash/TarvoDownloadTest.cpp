@@ -17,6 +17,7 @@
 #include "platform/MessageService.h"
 #include "tests/emulators/dataflash/RecorderCards.h"
 #include "tests/oscillograph/flash/RecordingProgress.h"
+#include "tests/support/FileText.h"
 #include "tests/support/RecorderFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -24,11 +25,6 @@ namespace {
 
 using flashcard::Entry;
 using flashcard::Stamp;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 TDateTime TimeOfDay(int h, int m, int s, int ms) {
     TDateTime t = 0;
@@ -151,12 +147,12 @@ TEST_F(TarvoDownload, WritesTheNewRecordsAsTheCardHoldsThemWithTheirInputsAndThe
     EXPECT_EQ(card.FileName(0), "7_2021-03-15_10-45-30_500.fls");
     EXPECT_EQ(card.FileName(2), "7_2021-03-16_00-00-00_0.fls");
     EXPECT_EQ(
-        ReadFile(Folder() + card.FileName(0)),
+        FileText(Folder() + card.FileName(0)),
         card.FlsBytes(0, FirstRecordInputs() + std::string(kFlsNewTailMark, 8) + card.NewTail()));
     EXPECT_EQ(
-        ReadFile(Folder() + card.FileName(2)),
+        FileText(Folder() + card.FileName(2)),
         card.FlsBytes(2, ThirdRecordInputs() + std::string(kFlsNewTailMark, 8) + card.NewTail()));
-    EXPECT_EQ(ReadFile(Folder() + "7.flb"),
+    EXPECT_EQ(FileText(Folder() + "7.flb"),
               ToCp1251("3 Выключатель\r\n3\r\n"
                        "15.03.21 10:45:29:000 1\r\n15.03.21 10:45:31:000 0\r\n"
                        "15.03.21 10:45:32:000 1\r\n"
@@ -175,7 +171,7 @@ TEST_F(TarvoDownload, WritesTheNewRecordsAsTheCardHoldsThemWithTheirInputsAndThe
     TInputNames names;
     names.Read(program.File("7.fnb"));
     const TReadResult r =
-        ReadZiriziBytes(TZiriziKind::Fls, ReadFile(Folder() + card.FileName(0)), names, {});
+        ReadZiriziBytes(TZiriziKind::Fls, FileText(Folder() + card.FileName(0)), names, {});
     ASSERT_TRUE(r.Ok()) << r.Error;
     ASSERT_EQ(r.Record.SampleCount, 4096);
     EXPECT_EQ(r.Record.Columns[5].Raw(4000), card.Sample(0, 5, 4000));
@@ -189,15 +185,15 @@ TEST_F(TarvoDownload, WritesTheNewRecordsAsTheCardHoldsThemWithTheirInputsAndThe
 TEST_F(TarvoDownload, TheSameCardAgainReadsNothingNewAndAddsNoEvent) {
     const flashcard::MainCard card = FourRecordCard();
     Download(card);
-    const std::string first = ReadFile(Folder() + card.FileName(0));
-    const std::string log = ReadFile(Folder() + "7.flb");
+    const std::string first = FileText(Folder() + card.FileName(0));
+    const std::string log = FileText(Folder() + "7.flb");
     messages.Clear();
 
     Download(card);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{kNoNewRecordsText});
     EXPECT_EQ(port->TransfersOf(256), 0);  // a record on disk is not read again
-    EXPECT_EQ(ReadFile(Folder() + card.FileName(0)), first);
-    EXPECT_EQ(ReadFile(Folder() + "7.flb"), log);
+    EXPECT_EQ(FileText(Folder() + card.FileName(0)), first);
+    EXPECT_EQ(FileText(Folder() + "7.flb"), log);
     EXPECT_EQ(progress.Captions.back(), kWriteEventsCaption);
 }
 
@@ -206,7 +202,7 @@ TEST_F(TarvoDownload, ARecordWithoutBinaryInputsGetsOnlyTheNewTailAndNoLog) {
     card.InputCount = 0;
     card.Blocks = 2;
     Download(card);
-    EXPECT_EQ(ReadFile(Folder() + card.FileName(0)),
+    EXPECT_EQ(FileText(Folder() + card.FileName(0)),
               card.FlsBytes(0, std::string(kFlsNewTailMark, 8) + card.NewTail()));
     EXPECT_FALSE(std::filesystem::exists(Folder() + "7.flb"));
 }
@@ -286,7 +282,7 @@ TEST_F(TarvoDownload, DamagedPagesOfARecordOrTheLogAreUsedOrLeftOutAndTold) {
             "суммы - 1; они записаны как прочитаны.");
     // The record is there with the damaged page as read; the log has no entry to merge.
     EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{card.FileName(0)}));
-    const std::string bytes = ReadFile(Folder() + card.FileName(0));
+    const std::string bytes = FileText(Folder() + card.FileName(0));
     const std::string expected = card.FlsBytes(
         0, fixture::FlsOldTail(TimeOfDay(10, 45, 30, 400), TimeOfDay(10, 45, 30, 500), {}, 1) +
                std::string(kFlsNewTailMark, 8) + card.NewTail());
@@ -319,7 +315,7 @@ TEST_F(TarvoDownload, ARecordThatCannotBeWrittenRemovesTheOthersAndKeepsTheLog) 
     std::filesystem::create_directories(Folder() + card.FileName(2));  // in the file's way
     std::ofstream(Folder() + "7.flb", std::ios::binary)
         << "1 x\r\n1\r\n01.01.21 00:00:00:000 1\r\n";
-    const std::string log = ReadFile(Folder() + "7.flb");
+    const std::string log = FileText(Folder() + "7.flb");
     Download(card);
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
@@ -329,7 +325,7 @@ TEST_F(TarvoDownload, ARecordThatCannotBeWrittenRemovesTheOthersAndKeepsTheLog) 
               0u)
         << messages.All()[0].text;
     EXPECT_FALSE(std::filesystem::exists(Folder() + card.FileName(0)));
-    EXPECT_EQ(ReadFile(Folder() + "7.flb"), log);
+    EXPECT_EQ(FileText(Folder() + "7.flb"), log);
 }
 
 TEST_F(TarvoDownload, ADamagedEventLogIsKeptAsideAndWrittenAnew) {
@@ -339,7 +335,7 @@ TEST_F(TarvoDownload, ADamagedEventLogIsKeptAsideAndWrittenAnew) {
     Download(card);
     ASSERT_EQ(messages.Count(), 2u);
     EXPECT_EQ(messages.Texts()[0], kEventLogDamaged);
-    EXPECT_EQ(ReadFile(Folder() + "7.flb.bak"), "3 x\r\nabc\r\n");
+    EXPECT_EQ(FileText(Folder() + "7.flb.bak"), "3 x\r\nabc\r\n");
     const std::string head = ToCp1251("3 Выключатель\r\n3\r\n");
-    EXPECT_EQ(ReadFile(Folder() + "7.flb").substr(0, head.size()), head);
+    EXPECT_EQ(FileText(Folder() + "7.flb").substr(0, head.size()), head);
 }

@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -29,11 +30,6 @@ std::vector<uint16_t> Card(const std::vector<std::array<uint16_t, 4>>& entries) 
     std::vector<uint16_t> words;
     for (const auto& e : entries) words.insert(words.end(), e.begin(), e.end());
     return words;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 }  // namespace
@@ -86,7 +82,7 @@ TEST(FlashEventLog, MergeOfTwoDownloads) {
         "3 Пуск\r\n2\r\n15.03.21 10:45:30:050 0\r\n15.03.21 10:45:30:100 1\r\n"
         "6 DC6\r\n2\r\n15.03.21 10:45:40:000 1\r\n15.03.21 10:45:40:005 0\r\n"
         "70 DC70\r\n1\r\n15.03.21 10:45:31:000 1\r\n";
-    EXPECT_EQ(FromCp1251(ReadText(records.File("4.flb"))), expected);
+    EXPECT_EQ(FromCp1251(FileText(records.File("4.flb"))), expected);
 
     // The same card again adds nothing; a new event joins its input in order.
     TFlashEventLog again;
@@ -98,7 +94,7 @@ TEST(FlashEventLog, MergeOfTwoDownloads) {
     const std::string group3 = "3 Пуск\r\n2\r\n";
     withExtra.replace(withExtra.find(group3), group3.size(),
                       "3 Пуск\r\n3\r\n15.03.21 10:45:20:000 1\r\n");
-    EXPECT_EQ(FromCp1251(ReadText(records.File("4.flb"))), withExtra);
+    EXPECT_EQ(FromCp1251(FileText(records.File("4.flb"))), withExtra);
     EXPECT_TRUE(messages.Texts().empty());
 }
 
@@ -138,8 +134,8 @@ TEST(FlashEventLog, DamagedLogIsKeptAsACopyAndWrittenAnew) {
     log.Merge(program.Path(), records.Path(), "4", card.data(), 1);
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{"Не правильный формат файла. Файл будет создан заново!"});
-    EXPECT_EQ(ReadText(records.File("4.flb")), "1 DC1\r\n1\r\n15.03.21 10:45:01:000 1\r\n");
-    EXPECT_EQ(ReadText(records.File("4.flb.bak")), damaged);
+    EXPECT_EQ(FileText(records.File("4.flb")), "1 DC1\r\n1\r\n15.03.21 10:45:01:000 1\r\n");
+    EXPECT_EQ(FileText(records.File("4.flb.bak")), damaged);
 
     for (const char* text :
          {"3 x\r\n1\r\n15.03.21 10:45:30:050 z\r\n", "3 x\r\n2\r\n15.03.21 10:45:30:050 1\r\n",

@@ -38,17 +38,13 @@
 #include "tests/emulators/dataflash/RecorderCards.h"
 #include "tests/programs/mirvas/MirvasFixture.h"
 #include "tests/programs/mirvas/SignalChoice.h"
+#include "tests/support/FileText.h"
 #include "tests/support/RecorderFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/Events.h"
 #include "tests/support/qt/WidgetGrab.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 TDateTime TimeOfDay(int h, int m, int s, int ms) {
     TDateTime t = 0;
@@ -151,9 +147,9 @@ TEST_F(MirvasFlash, TarvoDownloadWritesTheNewRecordsWhichThenOpen) {
     const std::string inputs =
         fixture::FlsOldTail(TimeOfDay(10, 45, 30, 400), TimeOfDay(10, 45, 30, 500),
                             {{3, ToCp1251("Выключатель"), 1, {{0.2, 1}, {1.3, 0}}}}, 1);
-    EXPECT_EQ(ReadFile(folder + card.FileName(0)),
+    EXPECT_EQ(FileText(folder + card.FileName(0)),
               card.FlsBytes(0, inputs + std::string(kFlsNewTailMark, 8) + card.NewTail()));
-    const std::string log = ReadFile(folder + "12.flb");
+    const std::string log = FileText(folder + "12.flb");
     EXPECT_EQ(log, ToCp1251("3 Выключатель\r\n2\r\n15.03.21 10:45:30:600 1\r\n"
                             "15.03.21 10:45:31:700 0\r\n"));
     EXPECT_FALSE(FlashProgress());
@@ -182,7 +178,7 @@ TEST_F(MirvasFlash, TarvoDownloadWritesTheNewRecordsWhichThenOpen) {
     // The same card again: nothing new, and the log read back gains nothing.
     tarvo->trigger();
     EXPECT_EQ(messages.Texts().back(), kNoNewRecordsText);
-    EXPECT_EQ(ReadFile(folder + "12.flb"), log);
+    EXPECT_EQ(FileText(folder + "12.flb"), log);
 }
 
 TEST_F(MirvasFlash, CancelInTheProgressWindowLeavesNothing) {
@@ -222,7 +218,7 @@ TEST_F(MirvasFlash, MiniRecorderDownloadWritesBlockFilesThatOpen) {
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0];
     EXPECT_FALSE(port->IsOpen());
     for (size_t b = 0; b < 32; ++b)
-        EXPECT_EQ(ReadFile(program.File("rec" + std::to_string(b + 1) + ".fa2")),
+        EXPECT_EQ(FileText(program.File("rec" + std::to_string(b + 1) + ".fa2")),
                   flashcard::MiniBlockBytes(b, sample))
             << b;
 
@@ -264,7 +260,7 @@ TEST_F(MirvasFlash, TapChangerDownloadWritesAnEpkThatOpens) {
     EXPECT_TRUE(grabbed);
     EXPECT_TRUE(messages.Texts().empty());
     EXPECT_EQ(FlashGauge(), nullptr);
-    EXPECT_EQ(ReadFile(epk), words);
+    EXPECT_EQ(FileText(epk), words);
 
     TConfigChanels channels(3, TConfigChanel{true, 1, 1.0, 0});
     ASSERT_TRUE(SaveConfigChanels(epk, channels));

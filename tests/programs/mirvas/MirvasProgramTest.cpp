@@ -40,6 +40,7 @@
 #include "platform/ProgramFolder.h"
 #include "tests/programs/mirvas/MirvasFixture.h"
 #include "tests/programs/mirvas/SignalChoice.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/Events.h"
 #include "tests/support/qt/WidgetGrab.h"
@@ -47,11 +48,6 @@
 namespace {
 
 const std::string kData = TEST_DATA_DIR "/comtrade/";
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 class Mirvas : public MirvasProgramFixture {
 protected:
@@ -150,7 +146,7 @@ TEST_F(Mirvas, RecordOfTheCommandLineOpenedMarkedPrintedAndSaved) {
     // A first start closes with both files: the defaults and an empty working folder.
     Main().close();
     EXPECT_EQ(std::filesystem::file_size(program.File("mirvas.gcf")), 635u);
-    EXPECT_EQ(ReadText(program.File("mirvas.ini")),
+    EXPECT_EQ(FileText(program.File("mirvas.ini")),
               "[AutoSaveConfig]\r\ntrue\r\n[WorkingDirectory]\r\n\r\n");
 }
 
@@ -170,7 +166,7 @@ TEST_F(Mirvas, SettingsFilesAreReadAtStartAndWrittenAtClose) {
     InitConfigGraphUnit(kAnalysisRecordFormat);
     ConfigGraph.Layout = 2;
     ASSERT_TRUE(SaveConfigGraphFile(program.Path()));
-    const std::string gcf = ReadText(program.File("mirvas.gcf"));
+    const std::string gcf = FileText(program.File("mirvas.gcf"));
     ASSERT_TRUE(SaveAnalysisSettings(program.Path(), false, records.Path()));
     Start({"{$WN}"});
     EXPECT_FALSE(AutoSaveConfig);
@@ -179,8 +175,8 @@ TEST_F(Mirvas, SettingsFilesAreReadAtStartAndWrittenAtClose) {
     EXPECT_TRUE(Shell().acViewTogether->isChecked());  // the layout read from mirvas.gcf
     ConfigGraph.Layout = 1;
     Main().close();
-    EXPECT_EQ(ReadText(program.File("mirvas.gcf")), gcf);
-    EXPECT_EQ(ReadText(program.File("mirvas.ini")),
+    EXPECT_EQ(FileText(program.File("mirvas.gcf")), gcf);
+    EXPECT_EQ(FileText(program.File("mirvas.ini")),
               "[AutoSaveConfig]\r\nfalse\r\n[WorkingDirectory]\r\n" + records.Path() + "\r\n");
 }
 
