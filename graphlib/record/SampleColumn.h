@@ -1,5 +1,6 @@
 #pragma once
-// The samples of one record channel, kept once and in the width the file stores them.
+// The samples of one record channel, kept once and in the width the file stores them: the
+// readers fill it, and a curve that only shows them keeps it (CurveValues.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,23 @@ public:
 
     /// The stored value of sample i (0 or 1 for bits); i < Size().
     double Raw(size_t i) const;
+    /// A * stored + B of sample i; i < Size(). The same value as ValuesInto gives.
+    double Value(size_t i, double A, double B) const {
+        switch (Storage()) {
+            case TStorage::Int16:
+                return A * static_cast<double>(std::get<RawVector<int16_t>>(data_)[i]) + B;
+            case TStorage::Int32:
+                return A * static_cast<double>(std::get<RawVector<int32_t>>(data_)[i]) + B;
+            case TStorage::Float32:
+                return A * static_cast<double>(std::get<RawVector<float>>(data_)[i]) + B;
+            case TStorage::Float64:
+                return A * std::get<RawVector<double>>(data_)[i] + B;
+            case TStorage::Bits:
+                return (std::get<RawVector<uint64_t>>(data_)[i / 64] >> (i % 64)) & 1u ? A + B : B;
+            default:
+                return 0;
+        }
+    }
     /// A * stored + B of every sample.
     MasReal Values(double A = 1, double B = 0) const;
     /// The same into an array that keeps its place in memory when it is large enough.
@@ -66,6 +84,9 @@ public:
     float* Float32Data() { return std::get<RawVector<float>>(data_).data(); }
     double* Float64Data() { return std::get<RawVector<double>>(data_).data(); }
     uint64_t* BitWords() { return std::get<RawVector<uint64_t>>(data_).data(); }
+    const uint64_t* BitWords() const { return std::get<RawVector<uint64_t>>(data_).data(); }
+    /// Asks for samples first..first + count - 1 ahead of their use.
+    void Prefetch(size_t first, size_t count) const;
     /// Room for n samples of a Float64 column before it moves in memory.
     void Reserve(size_t n) { std::get<RawVector<double>>(data_).reserve(n); }
     /// Keeps the first n samples (n <= Size()).
