@@ -53,13 +53,13 @@ constexpr Ext kTwoPi = 6.2831853071795864769L;
 /// Shifted time and scaled value of sample i of a curve.
 struct CurveSamples {
     const double* t;
-    const double* v;
+    const TCurveValues& v;
     int n;
     double shift, scale;
 
     explicit CurveSamples(const TGraph& c)
         : t(c.Times.data()),
-          v(c.Values.data()),
+          v(c.Values),
           n(c.SampleCount()),
           shift(c.TimeShift),
           scale(c.GetScale()) {}

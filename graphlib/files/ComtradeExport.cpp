@@ -75,7 +75,7 @@ class TLinearSampler {
 public:
     explicit TLinearSampler(const TGraph& c)
         : times_(c.Times.data()),
-          values_(c.Values.data()),
+          values_(c.Values),
           n_(c.SampleCount()),
           shift_(c.TimeShift),
           scale_(c.GetScale()) {}
@@ -94,7 +94,7 @@ public:
 
 private:
     const double* times_;
-    const double* values_;
+    const TCurveValues& values_;
     int n_;
     double shift_, scale_;
     int j_ = 0;
@@ -108,7 +108,7 @@ class THoldSampler {
 public:
     THoldSampler(const TGraph& c, double start, double initial)
         : times_(c.Times.data()),
-          values_(c.Values.data()),
+          values_(c.Values),
           n_(c.SampleCount()),
           shift_(c.TimeShift),
           scale_(c.GetScale()),
@@ -123,7 +123,7 @@ public:
 
 private:
     const double* times_;
-    const double* values_;
+    const TCurveValues& values_;
     int n_;
     double shift_, scale_;
     double before_;

@@ -28,7 +28,7 @@ double TGraph::GetLastVisibleX() const {
     return Times[LastVisible] + TimeShift;
 }
 
-void TGraph::SetSamples(TSharedReal times, TSharedReal values) {
+void TGraph::SetSamples(TSharedReal times, TCurveValues values) {
     Times = std::move(times);
     Values = std::move(values);
     Count = static_cast<int32_t>(Times.size());
@@ -54,7 +54,7 @@ TMinMax TGraph::ValueRange(int first, int last) const {
     first = std::max(first, 0);
     last = std::min(last, n - 1);
     if (first > last) return {};
-    return Values.Pyramid().Range(Values, static_cast<size_t>(first), static_cast<size_t>(last));
+    return Values.Range(static_cast<size_t>(first), static_cast<size_t>(last));
 }
 
 bool TGraph::TimesAscending() const {
@@ -133,14 +133,14 @@ void TGraph::Write(ByteWriter& w) const {
     w.I32(n);
     // The (time, value) pairs go out in blocks: a long curve streams at the speed of memory.
     constexpr int kPairs = 512;
-    double block[2 * kPairs];
+    double block[2 * kPairs], values[kPairs];
     const double* t = Times.data();
-    const double* v = Values.data();
     for (int i = 0; i < n; i += kPairs) {
         const int m = std::min(kPairs, n - i);
+        Values.Read(static_cast<size_t>(i), static_cast<size_t>(m), values);
         for (int k = 0; k < m; ++k) {
             block[2 * k] = t[i + k];
-            block[2 * k + 1] = v[i + k];
+            block[2 * k + 1] = values[k];
         }
         w.Raw(block, sizeof(double) * 2 * static_cast<size_t>(m));
     }
@@ -165,6 +165,7 @@ void TGraph::Read(ByteReader& r) {
     AltTimes.clear();
     AltValues.clear();
     EffectiveView = false;
+    EffectiveFrequency = 0;
     SetSamples(std::move(times), std::move(values));
 }
 

@@ -338,7 +338,7 @@ public:
         if (f < 0 || f >= n || l < f) return;
         const int last = std::min(l, n - 1);
         const MasReal& T = c_.Times;
-        const MasReal& V = c_.Values;
+        const TCurveValues& V = c_.Values;
         const double s = c_.TimeShift;
         auto t = [&](int i) { return T[i] + s; };
 
@@ -374,10 +374,9 @@ private:
     /// which covers the same pixels as a line through every sample.
     void AddEnvelope(int a, int b) {
         const MasReal& T = c_.Times;
-        const MasReal& V = c_.Values;
+        const TCurveValues& V = c_.Values;
         const double s = c_.TimeShift;
         const double meanStep = b > a ? (T[b] - T[a]) / (b - a) : 0;
-        const TMinMaxPyramid& pyramid = c_.Values.Pyramid();
         int i = a;
         while (i <= b) {
             const double x = X(T[i] + s);
@@ -391,7 +390,7 @@ private:
             if (k - i < 3) {
                 for (int q = i; q <= k; ++q) c_.Points.push_back({cx, Y(V[q])});
             } else {
-                const TMinMax mm = pyramid.Range(V, static_cast<size_t>(i), static_cast<size_t>(k));
+                const TMinMax mm = V.Range(static_cast<size_t>(i), static_cast<size_t>(k));
                 c_.Points.push_back({cx, Y(V[i])});
                 if (discrete_ && M_ > 0.0000001) {
                     // The two levels a column may hold.
@@ -414,11 +413,7 @@ private:
     /// which the processor would otherwise wait for one by one.
     void Prefetch(int border, int last) const {
         if (border > last) return;
-        const size_t block =
-            static_cast<size_t>(border) / TMinMaxPyramid::kFirstBlock * TMinMaxPyramid::kFirstBlock;
-        const double* v = c_.Values.data();
-        for (size_t q = 0; q < TMinMaxPyramid::kFirstBlock; q += 8)
-            __builtin_prefetch(v + block + q);
+        c_.Values.Prefetch(static_cast<size_t>(border));
         __builtin_prefetch(c_.Times.data() + border);
     }
 
@@ -530,7 +525,7 @@ void TPoleGraph::DrawMarkerValues(int WindowIndex, int Left, Canvas& canvas, int
         }
     auto column = [&](double t) { return Round((t - w.XMin) / w.XPerPixel); };
     for (size_t ci = 0; ci < w.Curves.size(); ++ci) {
-        const TGraph& c = *w.Curves[ci];
+        TGraph& c = *w.Curves[ci];
         for (double t : times) {
             const int x = column(t) + Left + 2;
             if (WindowIndex == 0 && ci == 0) {
@@ -541,7 +536,7 @@ void TPoleGraph::DrawMarkerValues(int WindowIndex, int Left, Canvas& canvas, int
             if (!SampleValueAt(c.Times, c.Values, c.SampleCount(), c.TimeShift, t, v)) continue;
             std::string text = FormatFixed(v * c.GetScale(), 2);
             double alt = 0;
-            if (ValueView == 0 && !c.AltTimes.empty() &&
+            if (ValueView == 0 && MakeEffectiveValues(c) &&
                 SampleValueAt(c.AltTimes, c.AltValues,
                               static_cast<int>(std::min(c.AltTimes.size(), c.AltValues.size())),
                               c.TimeShift, t, alt))
@@ -553,7 +548,8 @@ void TPoleGraph::DrawMarkerValues(int WindowIndex, int Left, Canvas& canvas, int
     }
 }
 
-bool SampleValueAt(const MasReal& T, const MasReal& V, int n, double shift, double t, double& v) {
+bool SampleValueAt(const MasReal& T, const TCurveValues& V, int n, double shift, double t,
+                   double& v) {
     if (n < 1) return false;
     const double x = t - shift;
     if (x < T[0] || x > T[n - 1]) return false;
