@@ -5,31 +5,56 @@
 #include <optional>
 #include <utility>
 
-/// A record's stored samples with the channel's multiplier and offset, and the pyramid of
-/// their values.
-struct TCurveValues::Column {
-    Column(TSampleColumn column, double a, double b) : Samples(std::move(column)), A(a), B(b) {}
-    TSampleColumn Samples;
-    double A, B;
-    mutable std::optional<TMinMaxPyramid> Pyramid;  // built on first use; never for bits
+namespace {
 
-    /// Extremes of bits first..last: a word at a time, each holding 64 samples.
-    TMinMax BitRange(size_t first, size_t last) const;
-    const TMinMaxPyramid& Levels() const;
-};
+/// Bits set where a sample of words[a..b] is 1 and where one is 0, the first word taken from
+/// bit `from` on and the last up to bit `to` (both inclusive).
+void GatherBits(const uint64_t* words, size_t a, size_t b, unsigned from, unsigned to,
+                uint64_t& ones, uint64_t& zeros) {
+    const uint64_t head = ~uint64_t(0) << from;
+    const uint64_t tail = ~uint64_t(0) >> (63 - to);
+    if (a == b) {
+        ones |= words[a] & head & tail;
+        zeros |= ~words[a] & head & tail;
+        return;
+    }
+    ones |= words[a] & head;
+    zeros |= ~words[a] & head;
+    for (size_t k = a + 1; k < b; ++k) {
+        ones |= words[k];
+        zeros |= ~words[k];
+    }
+    ones |= words[b] & tail;
+    zeros |= ~words[b] & tail;
+}
+
+}  // namespace
 
 TMinMax TCurveValues::Column::BitRange(size_t first, size_t last) const {
     const uint64_t* w = Samples.BitWords();
     const size_t a = first / 64, b = last / 64;
-    const uint64_t head = ~uint64_t(0) << (first % 64);
-    const uint64_t tail = ~uint64_t(0) >> (63 - last % 64);
-    uint64_t ones = 0, zeros = 0;  // bits set where a sample is 1, where one is 0
-    for (size_t k = a; k <= b; ++k) {
-        uint64_t mask = ~uint64_t(0);
-        if (k == a) mask &= head;
-        if (k == b) mask &= tail;
-        ones |= w[k] & mask;
-        zeros |= ~w[k] & mask;
+    uint64_t ones = 0, zeros = 0;
+    if (b - a < 2 * kSummaryWords) {
+        GatherBits(w, a, b, first % 64, last % 64, ones, zeros);
+    } else {
+        if (Summary.empty()) {
+            // Whole blocks of whole words: the bits past the last sample never count as zeros.
+            Summary.resize(Samples.Size() / 64 / kSummaryWords);
+            for (size_t s = 0; s < Summary.size(); ++s) {
+                uint64_t o = 0, z = 0;
+                GatherBits(w, s * kSummaryWords, s * kSummaryWords + kSummaryWords - 1, 0, 63, o,
+                           z);
+                Summary[s] = static_cast<uint8_t>((o ? 1 : 0) | (z ? 2 : 0));
+            }
+        }
+        // Words up to the first whole block, the blocks, the words after the last block.
+        const size_t A = (a + kSummaryWords) / kSummaryWords, B = b / kSummaryWords;
+        GatherBits(w, a, A * kSummaryWords - 1, first % 64, 63, ones, zeros);
+        uint8_t flags = 0;
+        for (size_t s = A; s < B && s < Summary.size(); ++s) flags |= Summary[s];
+        if (flags & 1) ones = 1;
+        if (flags & 2) zeros = 1;
+        GatherBits(w, std::min(B, Summary.size()) * kSummaryWords, b, 0, last % 64, ones, zeros);
     }
     const double one = A + B, zero = B;
     TMinMax m;
@@ -72,10 +97,6 @@ size_t TCurveValues::size() const {
     return column_ ? column_->Samples.Size() : doubles_.size();
 }
 
-double TCurveValues::operator[](size_t i) const {
-    return column_ ? column_->Samples.Value(i, column_->A, column_->B) : doubles_[i];
-}
-
 void TCurveValues::Read(size_t first, size_t count, double* out) const {
     if (column_)
         column_->Samples.ValuesInto(out, first, count, column_->A, column_->B);
@@ -106,6 +127,21 @@ TMinMax TCurveValues::Range(size_t first, size_t last) const {
         c.Samples.ValuesInto(chunk, f, count, c.A, c.B);
         return static_cast<const double*>(chunk);
     });
+}
+
+size_t TCurveValues::NextChange(size_t i, size_t end) const {
+    end = std::min(end, size());
+    if (i + 1 >= end) return end;
+    if (!column_ || column_->Samples.Storage() != TSampleColumn::TStorage::Bits) return i + 1;
+    const uint64_t* w = column_->Samples.BitWords();
+    const uint64_t flip = (w[i / 64] >> (i % 64)) & 1u ? ~uint64_t(0) : 0;  // ones where the
+                                                                            // level of i lies
+    size_t k = i / 64;
+    uint64_t differ = (w[k] ^ flip) & (~uint64_t(1) << (i % 64));  // samples after i only
+    const size_t lastWord = (end - 1) / 64;
+    while (differ == 0 && k < lastWord) differ = w[++k] ^ flip;
+    if (differ == 0) return end;
+    return std::min(end, k * 64 + static_cast<size_t>(__builtin_ctzll(differ)));
 }
 
 void TCurveValues::PrepareRanges() const {
@@ -156,7 +192,7 @@ bool TCurveValues::SharesWith(const TCurveValues& other) const {
 
 size_t TCurveValues::MemoryBytes() const {
     if (!column_) return doubles_.MemoryBytes();
-    return column_->Samples.MemoryBytes() +
+    return column_->Samples.MemoryBytes() + column_->Summary.capacity() +
            (column_->Pyramid ? column_->Pyramid->MemoryBytes() : 0);
 }
 

@@ -18,6 +18,9 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "graphlib/core/Arrays.h"
 #include "graphlib/record/MinMaxPyramid.h"
@@ -45,7 +48,9 @@ public:
     size_t size() const;
     bool empty() const { return size() == 0; }
     /// Value i (i < size()).
-    double operator[](size_t i) const;
+    double operator[](size_t i) const {
+        return column_ ? column_->Samples.Value(i, column_->A, column_->B) : doubles_[i];
+    }
     double front() const { return (*this)[0]; }
     double back() const { return (*this)[size() - 1]; }
     const_iterator begin() const;
@@ -65,6 +70,9 @@ public:
     /// Minimum, maximum and smallest absolute value of values first..last (inclusive); a few
     /// hundred steps whatever the range length. Empty for an empty range.
     TMinMax Range(size_t first, size_t last) const;
+    /// The first index in (i, end) whose value differs from value i, end when there is none,
+    /// found a word of 64 samples at a time for stored bits; i + 1 for any other storage.
+    size_t NextChange(size_t i, size_t end) const;
     /// Builds what Range uses now (it is built on first use otherwise).
     void PrepareRanges() const;
     /// Asks for the samples of the pyramid block that holds value i ahead of their use.
@@ -91,7 +99,22 @@ public:
     friend bool operator==(const TCurveValues& a, const MasReal& b);
 
 private:
-    struct Column;
+    /// A record's stored samples with the channel's multiplier and offset, and what is derived
+    /// from their values (built on first use).
+    struct Column {
+        Column(TSampleColumn column, double a, double b) : Samples(std::move(column)), A(a), B(b) {}
+        TSampleColumn Samples;
+        double A, B;
+        mutable std::optional<TMinMaxPyramid> Pyramid;  // never for bits
+        /// Bits: per block of kSummaryWords words, bit 0 set when a sample is 1, bit 1 when one
+        /// is 0.
+        mutable std::vector<uint8_t> Summary;
+        static constexpr size_t kSummaryWords = 64;
+
+        /// Extremes of bits first..last, a word at a time.
+        TMinMax BitRange(size_t first, size_t last) const;
+        const TMinMaxPyramid& Levels() const;
+    };
 
     TSharedReal doubles_;                   // the values, unless column_ is set
     std::shared_ptr<const Column> column_;  // the stored samples; null: doubles_

@@ -101,7 +101,8 @@ void TGraph::Draw(Canvas& canvas, const TDrawTransform& transform) {
     const TDrawPen pen = Window ? Window->CurvePen(*this) : Pen;
     canvas.pen = ::Pen{pen.Colour, pen.Width, pen.Style, PenMode::Copy};
     const int dx = RoundToPixel(transform.OffsetX), dy = RoundToPixel(transform.OffsetY);
-    std::vector<TPoint> pts;
+    std::vector<TPoint>& pts = pixels_;
+    pts.clear();
     if (Kind == 0) {
         pts.reserve(Points.size());
         for (const TDrawPoint& p : Points)
@@ -118,6 +119,11 @@ void TGraph::Draw(Canvas& canvas, const TDrawTransform& transform) {
             cur = next;
         }
     }
+    // A point repeated at once adds nothing to the line (the envelope of a long record repeats
+    // many: a discrete lane that keeps its level); the first and the last point stay, and a
+    // line of fewer than three points is drawn as it is.
+    const auto end = std::unique(pts.begin(), pts.end());
+    if (end - pts.begin() >= 3) pts.erase(end, pts.end());
     canvas.Polyline(pts);
 }
 

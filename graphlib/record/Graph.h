@@ -115,6 +115,9 @@ public:
     virtual void Write(ByteWriter& w) const;
     /// Reads a curve record; the sample count is checked against the bytes left.
     virtual void Read(ByteReader& r);
+
+private:
+    std::vector<TPoint> pixels_;  // Draw's points in pixels, kept for the next repaint
 };
 
 /// The curve of a harmonic-spectrum window: harmonic amplitudes drawn as bars with their value

@@ -50,15 +50,17 @@ public:
     double Value(size_t i, double A, double B) const {
         switch (Storage()) {
             case TStorage::Int16:
-                return A * static_cast<double>(std::get<RawVector<int16_t>>(data_)[i]) + B;
+                return A * static_cast<double>((*std::get_if<RawVector<int16_t>>(&data_))[i]) + B;
             case TStorage::Int32:
-                return A * static_cast<double>(std::get<RawVector<int32_t>>(data_)[i]) + B;
+                return A * static_cast<double>((*std::get_if<RawVector<int32_t>>(&data_))[i]) + B;
             case TStorage::Float32:
-                return A * static_cast<double>(std::get<RawVector<float>>(data_)[i]) + B;
+                return A * static_cast<double>((*std::get_if<RawVector<float>>(&data_))[i]) + B;
             case TStorage::Float64:
-                return A * std::get<RawVector<double>>(data_)[i] + B;
+                return A * (*std::get_if<RawVector<double>>(&data_))[i] + B;
             case TStorage::Bits:
-                return (std::get<RawVector<uint64_t>>(data_)[i / 64] >> (i % 64)) & 1u ? A + B : B;
+                return ((*std::get_if<RawVector<uint64_t>>(&data_))[i / 64] >> (i % 64)) & 1u
+                           ? A + B
+                           : B;
             default:
                 return 0;
         }

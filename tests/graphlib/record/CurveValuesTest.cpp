@@ -93,10 +93,14 @@ TEST(CurveValues, StoredSamplesReadAsTheDoublesWidenedFromThem) {
 }
 
 TEST(CurveValues, RangesOfStoredSamplesEqualAPlainScan) {
-    const size_t n = 5000;
+    // Bits are summed up in blocks of 4096 samples; the last of them is cut short.
+    const size_t n = 10 * 4096 - 10;
     const std::vector<std::pair<size_t, size_t>> ranges = {
-        {0, 0},     {7, 7},     {0, 63},      {63, 64},   {64, 127},      {1, 126},      {0, 128},
-        {100, 300}, {63, 1088}, {1000, 4000}, {0, n - 1}, {n - 1, n - 1}, {4990, n + 10}};
+        {0, 0},         {7, 7},       {0, 63},        {63, 64},
+        {64, 127},      {1, 126},     {0, 128},       {100, 300},
+        {63, 1088},     {1000, 4000}, {4095, 8193},   {4096, 3 * 4096},
+        {5000, 30000},  {0, n - 1},   {n - 1, n - 1}, {n - 9000, n - 1},
+        {n - 5, n + 10}};
     struct Case {
         const char* name;
         TStorage storage;
@@ -108,6 +112,7 @@ TEST(CurveValues, RangesOfStoredSamplesEqualAPlainScan) {
         {"float", TStorage::Float32, [](size_t i) { return std::sin(i * 0.01) * 7; }, 1, 0},
         {"bits mixed", TStorage::Bits, [](size_t i) { return double((i / 100) % 2); }, 2.5, -1},
         {"bits one edge", TStorage::Bits, [](size_t i) { return double(i == 1000); }, 1, 0},
+        {"bits one deep", TStorage::Bits, [](size_t i) { return double(i == 20000); }, 1, 0},
         {"bits all on", TStorage::Bits, [](size_t) { return 1.0; }, -3, 0.5},
         {"bits all off", TStorage::Bits, [](size_t) { return 0.0; }, 1, 0},
     };

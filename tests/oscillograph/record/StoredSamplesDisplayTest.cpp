@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <set>
 
 #include "graphlib/files/ComtradeExport.h"
 #include "graphlib/files/DataComtrade.h"
@@ -50,6 +51,22 @@ void WriteRecord(const TempDir& dir) {
     }
 }
 
+/// The pixels a polyline sets, each segment with both its ends: a line drawn through fewer
+/// points of the same pixels (a digital lane drawn from run to run) sets the same ones.
+std::set<std::pair<int, int>> PolylinePixels(const std::vector<TPoint>& points) {
+    std::set<std::pair<int, int>> pixels;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const TPoint a = points[i], b = i + 1 < points.size() ? points[i + 1] : points[i];
+        const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+        for (int s = 0; s <= steps; ++s) {
+            const double f = steps ? static_cast<double>(s) / steps : 0;
+            pixels.emplace(static_cast<int>(std::lround(a.x + f * (b.x - a.x))),
+                           static_cast<int>(std::lround(a.y + f * (b.y - a.y))));
+        }
+    }
+    return pixels;
+}
+
 class StoredSamples : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -89,7 +106,8 @@ protected:
     }
     void TearDown() override { InitConfigGraphUnit(kTestSystemRecordFormat); }
 
-    /// Both displays painted: the same operations in the same order.
+    /// Both displays painted: the same operations in the same order, each polyline over the
+    /// same pixels.
     void ExpectSamePictures(const char* what) {
         storedHost.canvas.Clear();
         widenedHost.canvas.Clear();
@@ -102,7 +120,11 @@ protected:
         ASSERT_EQ(a.size(), b.size()) << what;
         for (size_t i = 0; i < a.size(); ++i) {
             EXPECT_EQ(a[i].kind, b[i].kind) << what << " " << i;
-            EXPECT_EQ(a[i].points, b[i].points) << what << " " << i;
+            if (a[i].kind == RecordingCanvas::OpKind::Polyline)
+                EXPECT_EQ(PolylinePixels(a[i].points), PolylinePixels(b[i].points))
+                    << what << " " << i;
+            else
+                EXPECT_EQ(a[i].points, b[i].points) << what << " " << i;
             EXPECT_EQ(a[i].text, b[i].text) << what << " " << i;
         }
     }
