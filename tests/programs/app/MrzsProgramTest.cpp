@@ -34,6 +34,7 @@
 #include "platform/MessageService.h"
 #include "tests/emulators/mrzs/MrzsRelayDevice.h"
 #include "tests/emulators/mrzs/MrzsTestRelays.h"
+#include "tests/emulators/program/EmulatedDevices.h"
 #include "tests/programs/app/DuzuProgramFixture.h"
 #include "tests/testsys/modules/mrzs/run/MrzsFullPlanVerdicts.h"
 #include "testsys/modules/mrzs/FormReportMRZC.h"
@@ -209,10 +210,14 @@ std::string Shown(TFormMRZC* w, TMrzsGrid grid, int row, int column) {
 TEST_F(MrzsProgram, Mrzs05MStepsSayWhatTheRelayDidOnTheContactTheyWatch) {
     // The relay emulator's MRZS-05M (firmware 5.0): its output 1 carries the trips of both
     // stages, no output the start organs ("Сраб. ПО МТЗ 1", "Сраб. ПО МТЗ 2": LED 1 only). The
-    // device under test on the test set: binary input 1 closes 0.05 s after Ia rises above
-    // 1.5 A and opens as soon as Ia falls below 0.95 of it.
+    // device under test on the test set as the emulator program's "--trip 1 4 1.5 0.05" gives
+    // it: binary input 1 closes 0.05 s after Ia rises above 1.5 A and opens as soon as Ia falls
+    // below 0.95 of it.
     SeedMrzs05M(relay, false);
-    emulator.Device.AddElement({0, 3, 1.5, false, 0.05, 0.95, 0});
+    emulated::Options options;
+    std::string error;
+    ASSERT_TRUE(emulated::ParseOptions({"--trip", "1", "4", "1.5", "0.05"}, options, error));
+    emulated::Devices element(options, emulator, loop);
     TFormMRZC* w = Open(kMrzsVariant05M);
     ASSERT_NE(w, nullptr);
     Read(w);
