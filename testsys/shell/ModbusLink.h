@@ -163,5 +163,5 @@ private:
     std::optional<::BusyCursor> cursor_;  // open while busy_
     int unanswered_ = 0;    // attempts of the request that timed out: their replies may come
     int drainLeft_ = 0;     // late replies still waited out before the next request
-    int drainTimeOut_ = 0;  // waitData's time-out while they are
+    int drainTimeOut_ = 0;  // the request's own time-out, given back after them
 };
