@@ -6,12 +6,15 @@
 // - Load ("BM_RecordLoad/channels/samples"): a BINARY 1999 COMTRADE record that the benchmark
 //   writes into a temporary folder, opened as mirvas opens it: the header read, every channel
 //   selected (each analog channel in a sub-window of its own, the digital ones together), the
-//   display loaded, laid out on a 1600 x 1000 bitmap and painted once. 88/1000000 is 24
-//   analog and 64 digital channels of 1,000,000 samples (64 MB); 4/10000000 is 4 analog
-//   channels of 10,000,000 samples (as many bytes per channel-sample, to show that the cost
-//   grows linearly). Floor: a raw read of the data file into fresh memory (open, one buffer of
-//   its size, read). "reader_ms" is the reader alone reading the whole record in the same
-//   iteration, "ratio_reader" the load over it, "reader_ratio" the reader over the floor.
+//   display loaded, laid out on a 1600 x 1000 bitmap and painted once: the time ends with the
+//   first painted record window. 88/1000000 is 24 analog and 64 digital channels of 1,000,000
+//   samples (64 MB); 4/10000000 is 4 analog channels of 10,000,000 samples (as many bytes per
+//   channel-sample, to show that the cost grows linearly). Floor: a raw read of the data file
+//   into fresh memory (open, one buffer of its size, read): no load can show the record
+//   without bringing each of its bytes into the process once, and this does nothing more (the
+//   file is in the page cache for both). "reader_ms" is the reader alone reading the whole
+//   record in the same iteration, "ratio_reader" the load over it, "reader_ratio" the reader
+//   over the floor.
 // - Memory ("BM_RecordLoadMemory"): the same load once, with the peak resident size of the
 //   process measured through /proc/self/status (VmHWM, its peak reset through clear_refs just
 //   before): "memory" is what the load added over the file's bytes, "memory_process" the peak of
@@ -25,7 +28,9 @@
 //   sub-window, the extremes of the samples in the column (whole pyramid blocks, and single
 //   samples where the column's edges cut a block; the column's samples found from the even
 //   step), the column's run of pixels between them written into the picture, and the picture's
-//   background filled once.
+//   background filled once. A picture of the curves cannot be made with less: each column's
+//   pixels depend on the extremes of its samples, and the pyramid is the cheapest known way to
+//   have them (no axes, grid, texts or markers are drawn in the floor).
 
 #include <benchmark/benchmark.h>
 

@@ -129,6 +129,29 @@ TMinMax TCurveValues::Range(size_t first, size_t last) const {
     });
 }
 
+bool TCurveValues::HoldsGap(size_t first, size_t last) const {
+    const size_t n = size();
+    if (n == 0 || first > last || first >= n) return false;
+    last = std::min(last, n - 1);
+    if (column_) {
+        const TSampleColumn& s = column_->Samples;
+        const TSampleColumn::TStorage kind = s.Storage();
+        if (kind == TSampleColumn::TStorage::Bits) return false;
+        if ((kind == TSampleColumn::TStorage::Int16 || kind == TSampleColumn::TStorage::Int32) &&
+            !s.MarksGaps())
+            return false;
+    }
+    const auto isGap = [](double x) { return std::isnan(x); };
+    if (!column_) return std::any_of(doubles_.data() + first, doubles_.data() + last + 1, isGap);
+    double chunk[TMinMaxPyramid::kChunk];
+    for (size_t f = first; f <= last; f += TMinMaxPyramid::kChunk) {
+        const size_t count = std::min(TMinMaxPyramid::kChunk, last + 1 - f);
+        Read(f, count, chunk);
+        if (std::any_of(chunk, chunk + count, isGap)) return true;
+    }
+    return false;
+}
+
 size_t TCurveValues::NextChange(size_t i, size_t end) const {
     end = std::min(end, size());
     if (i + 1 >= end) return end;

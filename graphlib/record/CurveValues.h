@@ -70,6 +70,8 @@ public:
     /// Minimum, maximum and smallest absolute value of values first..last (inclusive); a few
     /// hundred steps whatever the range length. Empty for an empty range.
     TMinMax Range(size_t first, size_t last) const;
+    /// True when a value of first..last (inclusive) is no number: a gap of the record.
+    bool HoldsGap(size_t first, size_t last) const;
     /// The first index in (i, end) whose value differs from value i, end when there is none,
     /// found a word of 64 samples at a time for stored bits; i + 1 for any other storage.
     size_t NextChange(size_t i, size_t end) const;

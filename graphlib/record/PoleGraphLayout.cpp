@@ -315,6 +315,7 @@ public:
     }
 
     double Y(double v) const {
+        if (std::isnan(v)) return v;  // a gap breaks the line
         if (discrete_) {
             if (w_.YPerPixel == 0) return baseline_;
             if (M_ > 0.0000001) v = std::fabs(v) >= M_ ? 1 : 0;
@@ -429,6 +430,10 @@ private:
                 const TMinMax mm = runs ? V.Range(runEnd - 1, runEnd)
                                         : V.Range(static_cast<size_t>(i), static_cast<size_t>(k));
                 Put(cx, Y(V[i]));
+                if (mm.Empty) {  // a column of gaps only
+                    i = j;
+                    continue;
+                }
                 if (discrete_ && M_ > 0.0000001) {
                     // The two levels a column may hold.
                     const bool high = std::max(std::fabs(mm.Min), std::fabs(mm.Max)) >= M_;
@@ -601,11 +606,11 @@ bool SampleValueAt(const MasReal& T, const TCurveValues& V, int n, double shift,
     const int k = static_cast<int>(it - T.begin());
     if (k >= n) {
         v = V[n - 1];
-        return true;
+    } else {
+        if (k == 0) return false;
+        v = InterpolateY(T[k - 1], V[k - 1], T[k], V[k], x);
     }
-    if (k == 0) return false;
-    v = InterpolateY(T[k - 1], V[k - 1], T[k], V[k], x);
-    return true;
+    return !std::isnan(v);  // a gap has no value
 }
 
 // --- Border drag -----------------------------------------------------------------------------

@@ -1,9 +1,15 @@
 #pragma once
 // The samples of one record channel, kept once and in the width the file stores them: the
 // readers fill it, and a curve that only shows them keeps it (CurveValues.h).
+//
+// A sample the recorder did not take (a gap) reads as a quiet NaN through every value
+// accessor. It is stored as compactly as the other samples: a float column holds NaN itself,
+// an integer column whose file reserves its lowest value for a missing sample (0x8000,
+// 0x80000000) keeps that value and knows it by MarksGaps().
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -44,15 +50,22 @@ public:
     size_t Size() const { return size_; }
     bool Empty() const { return size_ == 0; }
 
-    /// The stored value of sample i (0 or 1 for bits); i < Size().
+    /// The stored value of sample i (0 or 1 for bits; NaN for a gap); i < Size().
     double Raw(size_t i) const;
-    /// A * stored + B of sample i; i < Size(). The same value as ValuesInto gives.
+    /// A * stored + B of sample i (NaN for a gap); i < Size(). The same value as ValuesInto
+    /// gives.
     double Value(size_t i, double A, double B) const {
         switch (Storage()) {
-            case TStorage::Int16:
-                return A * static_cast<double>((*std::get_if<RawVector<int16_t>>(&data_))[i]) + B;
-            case TStorage::Int32:
-                return A * static_cast<double>((*std::get_if<RawVector<int32_t>>(&data_))[i]) + B;
+            case TStorage::Int16: {
+                const int16_t v = (*std::get_if<RawVector<int16_t>>(&data_))[i];
+                if (marksGaps_ && v == INT16_MIN) return std::numeric_limits<double>::quiet_NaN();
+                return A * static_cast<double>(v) + B;
+            }
+            case TStorage::Int32: {
+                const int32_t v = (*std::get_if<RawVector<int32_t>>(&data_))[i];
+                if (marksGaps_ && v == INT32_MIN) return std::numeric_limits<double>::quiet_NaN();
+                return A * static_cast<double>(v) + B;
+            }
             case TStorage::Float32:
                 return A * static_cast<double>((*std::get_if<RawVector<float>>(&data_))[i]) + B;
             case TStorage::Float64:
@@ -65,7 +78,7 @@ public:
                 return 0;
         }
     }
-    /// A * stored + B of every sample.
+    /// A * stored + B of every sample; NaN for a gap.
     MasReal Values(double A = 1, double B = 0) const;
     /// The same into an array that keeps its place in memory when it is large enough.
     void ValuesInto(MasReal& out, double A = 1, double B = 0) const;
@@ -99,6 +112,15 @@ public:
     /// Frees the samples.
     void Clear();
 
+    /// The lowest value of an Int16 or Int32 column marks a gap (set after Make...; a Make
+    /// clears it).
+    void SetMarksGaps(bool on) { marksGaps_ = on; }
+    bool MarksGaps() const { return marksGaps_; }
+    /// True when sample i is a gap; i < Size().
+    bool IsGap(size_t i) const;
+    /// The number of gaps.
+    size_t CountGaps() const;
+
     /// Bytes the samples take.
     size_t MemoryBytes() const;
 
@@ -111,9 +133,11 @@ private:
     T* Make(size_t samples, size_t elements) {
         data_ = RawVector<T>(elements);
         size_ = samples;
+        marksGaps_ = false;
         return std::get<RawVector<T>>(data_).data();
     }
 
     TData data_;
     size_t size_ = 0;
+    bool marksGaps_ = false;
 };

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "graphlib/record/CurveValues.h"
 
@@ -130,6 +132,40 @@ TEST(CurveValues, RangesOfStoredSamplesEqualAPlainScan) {
         }
         EXPECT_TRUE(v.Range(n, n + 5).Empty);
         EXPECT_TRUE(v.Range(10, 9).Empty);
+    }
+}
+
+TEST(CurveValues, GapsOfStoredSamplesAreNoNumberAndLeftOutOfRanges) {
+    // A gap every 500 samples and a stretch of gaps only; 16-bit samples marked by the lowest
+    // value, float samples by NaN.
+    const size_t n = 8000;
+    auto gap = [](size_t i) { return i % 500 == 7 || (i >= 3000 && i < 3300); };
+    for (TStorage storage : {TStorage::Int16, TStorage::Float32}) {
+        TSampleColumn column = Column(storage, n, [&](size_t i) {
+            if (!gap(i)) return Noise(i);
+            return storage == TStorage::Int16 ? -32768.0 : std::nan("");
+        });
+        column.SetMarksGaps(true);
+        const MasReal widened = column.Values(0.5, 1);
+        const TCurveValues v(std::move(column), 0.5, 1);
+        for (size_t i : {size_t{6}, size_t{7}, size_t{3100}, size_t{4000}})
+            EXPECT_EQ(std::isnan(v[i]), gap(i)) << i;
+        for (auto [first, last] : std::vector<std::pair<size_t, size_t>>{
+                 {0, 6}, {0, 7}, {8, 506}, {8, 507}, {3010, 3290}, {2000, 7999}}) {
+            bool holds = false;
+            MasReal numbers;
+            for (size_t i = first; i <= last; ++i) {
+                holds = holds || gap(i);
+                if (!gap(i)) numbers.push_back(widened[i]);
+            }
+            EXPECT_EQ(v.HoldsGap(first, last), holds) << first << ".." << last;
+            const TMinMax got = v.Range(first, last);
+            ASSERT_EQ(got.Empty, numbers.empty()) << first << ".." << last;
+            if (numbers.empty()) continue;
+            const TMinMax want = Scan(numbers, 0, numbers.size() - 1);
+            EXPECT_EQ(got.Min, want.Min) << first << ".." << last;
+            EXPECT_EQ(got.Max, want.Max) << first << ".." << last;
+        }
     }
 }
 
