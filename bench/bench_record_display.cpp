@@ -10,9 +10,9 @@
 //   first painted record window. 88/1000000 is 24 analog and 64 digital channels of 1,000,000
 //   samples (64 MB); 4/10000000 is 4 analog channels of 10,000,000 samples (as many bytes per
 //   channel-sample, to show that the cost grows linearly). Floor: a raw read of the data file
-//   into fresh memory (open, one buffer of its size, read): no load can show the record
-//   without bringing each of its bytes into the process once, and this does nothing more (the
-//   file is in the page cache for both). "reader_ms" is the reader alone reading the whole
+//   into fresh memory (bench/RawRead.h): no load can show the record without bringing each of
+//   its bytes into memory of its own once, and this does nothing more (the file is in the page
+//   cache for both). "reader_ms" is the reader alone reading the whole
 //   record in the same iteration, "ratio_reader" the load over it, "reader_ratio" the reader
 //   over the floor.
 // - Memory ("BM_RecordLoadMemory"): the same load once, with the peak resident size of the
@@ -34,9 +34,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,9 +45,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BitmapHost.h"
+#include "bench/RawRead.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/record/PoleCreate.h"
 #include "oscillograph/PoleRecord.h"
@@ -136,24 +136,6 @@ const TempDir& RecordFolder(int channels, int samples) {
     return *dir;
 }
 
-/// Reads a whole file into a buffer of its size: the floor of the load.
-size_t RawRead(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    ::lseek(fd, 0, SEEK_SET);
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[static_cast<size_t>(size)]);
-    size_t got = 0;
-    while (got < static_cast<size_t>(size)) {
-        const ssize_t n = ::read(fd, buffer.get() + got, static_cast<size_t>(size) - got);
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    benchmark::DoNotOptimize(buffer[got / 2]);
-    return got;
-}
-
 /// Opens the record as mirvas does and paints it once on the host's bitmap.
 std::unique_ptr<TPoleRecord> OpenAndPaint(const TempDir& dir, BitmapHost& host) {
     std::unique_ptr<TFileHeadRecord> head = NewFormatHead(1);
@@ -211,8 +193,7 @@ static void BM_RecordLoad(benchmark::State& state) {
     const TComtradeReader reader;
     double floor = 0, read = 0, load = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        RawRead(dir.File("r.dat"));
+        floor += RawRead(dir.File("r.dat")).Seconds;
         const auto t1 = Clock::now();
         {
             const TReadResult r = reader.Read(dir.File("r.cfg"), {});
@@ -224,7 +205,6 @@ static void BM_RecordLoad(benchmark::State& state) {
         const auto t3 = Clock::now();
         benchmark::DoNotOptimize(host.image.constBits());
         pole.reset();
-        floor += Seconds(t0, t1);
         read += Seconds(t1, t2);
         load += Seconds(t2, t3);
         state.SetIterationTime(Seconds(t2, t3));
@@ -247,7 +227,7 @@ static void BM_RecordLoadMemory(benchmark::State& state) {
     InitRecordFormats();
     const TempDir& dir =
         RecordFolder(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    const double file = static_cast<double>(RawRead(dir.File("r.dat")));
+    const double file = static_cast<double>(RawRead(dir.File("r.dat")).Bytes);
     for (auto _ : state) {
         auto host = std::make_unique<BitmapHost>(kWidth, kHeight);
         const double base = ResetPeak();
@@ -413,30 +393,51 @@ void RegisterShownRecords(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-static void BM_RecordRepaint(benchmark::State& state) {
-    TPoleGraph& pole =
-        ShownDisplay(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    BitmapHost& host = *ShownRecord().host;
+namespace {
+
+/// Times `paint` beside the repaint floor of the window start..end, the floor before the paint
+/// in one iteration and after it in the next, so that neither finds the other's data in the
+/// caches more often; `range(i)` gives iteration i's window.
+template <class Range, class Paint>
+void RepaintBesideFloor(benchmark::State& state, const TPoleGraph& pole, const Range& range,
+                        const Paint& paint) {
     QImage scratch(kWidth, kHeight, QImage::Format_RGB32);
-    double floor = 0, paint = 0;
-    bool floorFirst = true;  // the order alternates, so that neither finds the other's data in
-                             // the caches more often
+    double floor = 0, painting = 0;
+    bool floorFirst = true;
+    int i = 0;
     for (auto _ : state) {
+        const auto [start, end] = range(i++);
         const auto t0 = Clock::now();
-        if (floorFirst) RepaintFloor(pole, scratch, pole.XStart, pole.XEnd);
+        if (floorFirst) RepaintFloor(pole, scratch, start, end);
         const auto t1 = Clock::now();
-        pole.Rescale();
-        host.Paint(pole);
+        paint(start, end);
         const auto t2 = Clock::now();
-        if (!floorFirst) RepaintFloor(pole, scratch, pole.XStart, pole.XEnd);
+        if (!floorFirst) RepaintFloor(pole, scratch, start, end);
         const auto t3 = Clock::now();
         floor += Seconds(t0, t1) + Seconds(t2, t3);
-        paint += Seconds(t1, t2);
+        painting += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t1, t2));
         floorFirst = !floorFirst;
     }
     benchmark::DoNotOptimize(scratch.constBits());
-    SetRatio(state, floor, paint);
+    SetRatio(state, floor, painting);
+}
+
+}  // namespace
+
+static void BM_RecordRepaint(benchmark::State& state) {
+    TPoleGraph& pole =
+        ShownDisplay(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    BitmapHost& host = *ShownRecord().host;
+    RepaintBesideFloor(
+        state, pole,
+        [&](int) {
+            return std::pair{pole.XStart, pole.XEnd};
+        },
+        [&](double, double) {
+            pole.Rescale();
+            host.Paint(pole);
+        });
 }
 BENCHMARK(BM_RecordRepaint)->Apply(RegisterShownRecords);
 
@@ -445,32 +446,22 @@ static void BM_RecordScroll(benchmark::State& state) {
     TPoleGraph& pole =
         ShownDisplay(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     BitmapHost& host = *ShownRecord().host;
-    QImage scratch(kWidth, kHeight, QImage::Format_RGB32);
     const double span = pole.GetMaxX() - pole.GetMinX();
-    double start = pole.GetMinX(), floor = 0, paint = 0;
-    bool floorFirst = true;  // alternating, as for the repaint
-    for (auto _ : state) {
-        start = start > span / 2 - span / 30 ? pole.GetMinX() : start + span / 30;
-        const double end = start + span / 2;
-        const auto t0 = Clock::now();
-        if (floorFirst) RepaintFloor(pole, scratch, start, end);
-        const auto t1 = Clock::now();
-        pole.TimeScrollChange(start, end);  // the rescale counts with the paint
-        host.Paint(pole);
-        const auto t2 = Clock::now();
-        if (!floorFirst) RepaintFloor(pole, scratch, start, end);
-        const auto t3 = Clock::now();
-        floor += Seconds(t0, t1) + Seconds(t2, t3);
-        paint += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t1, t2));
-        floorFirst = !floorFirst;
-    }
-    benchmark::DoNotOptimize(scratch.constBits());
+    double start = pole.GetMinX();
+    RepaintBesideFloor(
+        state, pole,
+        [&](int) {
+            start = start > span / 2 - span / 30 ? pole.GetMinX() : start + span / 30;
+            return std::pair{start, start + span / 2};
+        },
+        [&](double a, double b) {
+            pole.TimeScrollChange(a, b);  // the rescale counts with the paint
+            host.Paint(pole);
+        });
     pole.SetXStart(0);
     pole.SetXEnd(0);
     pole.ApplyXRange();
     pole.Rescale();
-    SetRatio(state, floor, paint);
 }
 BENCHMARK(BM_RecordScroll)->Apply(RegisterShownRecords);
 
