@@ -275,6 +275,11 @@ void TFormData::done(int result) {
         // An open cell editor hands its text to the grid first.
         sgGraph->setCurrentIndex(QModelIndex());
         values_.clear();
+        if (selection_.Choose() && !selection_.NeedsValues()) {
+            // Choosing opens a record: without a record or a signal there is nothing to open.
+            ShowError(kNoSelectedSignalsText);
+            return;
+        }
         if (selection_.NeedsValues()) {
             TCellError bad;
             auto values = ParseSignalCells(CellTexts(), &bad);

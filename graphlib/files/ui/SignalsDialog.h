@@ -45,7 +45,9 @@ public:
 
 protected:
     /// OK with a selected channel closes only when every cell of the grid is valid;
-    /// otherwise "Некорректное значение!" and the bad cell is made current.
+    /// otherwise "Некорректное значение!" and the bad cell is made current. OK while choosing
+    /// a record without one, or without a selected channel, says "Нет выбранных сигналов!" and
+    /// the dialog stays open.
     void done(int result) override;
 
 private:
