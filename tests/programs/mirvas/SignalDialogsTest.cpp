@@ -112,8 +112,8 @@ TEST_F(MirvasSignalDialogs, ImpedanceHodographFromATypedPathAndClickedNames) {
     Shell().miGodographZ->trigger();
     FlushEvents();
     ASSERT_TRUE(done);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kNoSelectedSignalsText,
-                                                          kNoSelectedSignalsText}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{kNoSelectedSignalsText, kNoSelectedSignalsText}));
     ASSERT_EQ(Windows(), 1u);
     EXPECT_EQ(Main().mdiArea->subWindowList()[0]->windowTitle().toStdString(),
               "Годограф сопротивления: Ua,V / Ia,A <feeder.cfg>");
