@@ -39,8 +39,8 @@ public:
     void btFileClick();
     void btSelectAllClick();
     void btUnSelectAllClick();
-    /// Mouse press on a cell: the mark column toggles the channel, the colour column opens
-    /// the colour dialog.
+    /// Mouse press on a cell: the mark and the name column toggle the channel, the colour
+    /// column opens the colour dialog.
     void sgGraphMouseDown(int row, int column);
 
 protected:

@@ -3,7 +3,7 @@
 // the open dialog and whose voltage and current are chosen by a click on their names; "Ok"
 // without signals says so and leaves the dialog open; after a record was read for a hodograph,
 // "Ok" of the record dialog with an empty file field opens nothing; a typed folder is shown, a
-// name that is no file is refused.
+// name that is no file is refused; a click on a signal's name takes it off.
 
 #include <gtest/gtest.h>
 
@@ -117,6 +117,15 @@ TEST_F(MirvasSignalDialogs, ImpedanceHodographFromATypedPathAndClickedNames) {
     ASSERT_EQ(Windows(), 1u);
     EXPECT_EQ(Main().mdiArea->subWindowList()[0]->windowTitle().toStdString(),
               "Годограф сопротивления: Ua,V / Ia,A <feeder.cfg>");
+    // The locus of a steady load is a point: the ordinate's few ohms keep labels of their own.
+    auto* hodograph = qobject_cast<TFormChild*>(Main().mdiArea->subWindowList()[0]);
+    ASSERT_NE(hodograph, nullptr);
+    hodograph->showMaximized();
+    FlushEvents();
+    const MasStr& labels = hodograph->Display()->Windows[0]->AxisY.TickLabels;
+    ASSERT_GE(labels.size(), 3u);
+    for (size_t i = 1; i < labels.size(); ++i) EXPECT_NE(labels[i], labels[i - 1]) << i;
+    GrabToPng(Main(), "mirvas_impedance_hodograph_clicked.png");
 }
 
 TEST_F(MirvasSignalDialogs, EmptyFileFieldOpensNoRecordReadEarlier) {
@@ -173,11 +182,19 @@ TEST_F(MirvasSignalDialogs, TypedFolderIsShownAndTypedNameIsChosen) {
         ClickButton(*f, "btFile");
         EXPECT_EQ(f->findChild<QLineEdit*>("edFile")->text(), "feeder.cfg");
         ASSERT_EQ(f->Grid()->rowCount(), 6);
+        // Ic taken off by a click on its name.
+        QTableWidget& grid = *f->Grid();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          grid.visualItemRect(grid.item(5, scName)).center());
+        EXPECT_EQ(f->Selection().Head()->CountSelected(), 5);
+        EXPECT_EQ(f->Selection().Head()->Channels[5].Selected, 0);
         ClickButton(*f, "btOk");
     });
     Shell().acOpenFile->trigger();
     FlushEvents();
     ASSERT_TRUE(seen);
     ASSERT_EQ(Shell().RecordWindows().size(), 1u);
-    EXPECT_EQ(Shell().RecordWindows()[0]->Display()->Windows.size(), 2u);
+    const TPoleGraph& d = *Shell().RecordWindows()[0]->Display();
+    ASSERT_EQ(d.Windows.size(), 2u);
+    EXPECT_EQ(d.Windows[1]->Curves.size(), 2u);  // Ia and Ib
 }
