@@ -1,5 +1,6 @@
 #include "oscillograph/FileHeadRecord.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "graphlib/config/ConfigGraph.h"
@@ -7,6 +8,22 @@
 #include "platform/ByteStream.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+
+namespace {
+
+/// True when the record has a sample of one of the channels (all when none is flagged).
+bool HasSamples(const TRecord& r, const std::vector<bool>& channels) {
+    for (size_t i = 0; i < r.Channels.size(); ++i)
+        if ((channels.empty() || (i < channels.size() && channels[i])) && !r.TimesOf(i).empty())
+            return true;
+    return r.Channels.empty() && !r.Times.empty();
+}
+
+}  // namespace
+
+std::string RecordWithoutSamplesText(const std::string& fileName) {
+    return "В записи <" + fileName + "> нет ни одного отсчёта: показывать нечего.";
+}
 
 TFileHeadRecord::TFileHeadRecord(int32_t format) : format_(format) {}
 
@@ -16,13 +33,16 @@ const IRecordReader* TFileHeadRecord::Reader() const {
 
 void TFileHeadRecord::Assign(const TFileHeadGraph& Source) {
     TFileHeadGraph::Assign(Source);
-    if (const auto* s = dynamic_cast<const TFileHeadRecord*>(&Source); s && s != this)
+    if (const auto* s = dynamic_cast<const TFileHeadRecord*>(&Source); s && s != this) {
         info_ = s->info_;
+        headWarnings_ = s->headWarnings_;
+    }
 }
 
-std::string TFileHeadRecord::WarningText(const TReadResult& result, const std::string& path) {
+std::string TFileHeadRecord::WarningText(const std::vector<std::string>& warnings,
+                                         const std::string& path) {
     std::string text = "Запись <" + ExtractFileName(path) + "> прочитана с замечаниями:";
-    for (const std::string& w : result.Warnings) text += "\n- " + w;
+    for (const std::string& w : warnings) text += "\n- " + w;
     return text;
 }
 
@@ -31,7 +51,22 @@ bool TFileHeadRecord::Report(const TReadResult& result, const std::string& path)
         if (!result.Cancelled) ShowError(result.Error);
         return false;
     }
-    if (!result.Warnings.empty()) ShowWarning(WarningText(result, path));
+    if (!result.Warnings.empty()) ShowWarning(WarningText(result.Warnings, path));
+    return true;
+}
+
+std::vector<std::string> TFileHeadRecord::NewWarnings(const TReadResult& result) const {
+    std::vector<std::string> out;
+    for (const std::string& w : result.Warnings)
+        if (std::find(headWarnings_.begin(), headWarnings_.end(), w) == headWarnings_.end())
+            out.push_back(w);
+    return out;
+}
+
+bool TFileHeadRecord::ReportData(const TReadResult& result) const {
+    if (!result.Ok()) return Report(result, Path());
+    const std::vector<std::string> warnings = NewWarnings(result);
+    if (!warnings.empty()) ShowWarning(WarningText(warnings, Path()));
     return true;
 }
 
@@ -41,7 +76,8 @@ void TFileHeadRecord::ReadHead() {
     TReadOptions options;
     options.HeaderOnly = true;
     TReadResult result = reader->Read(Path(), options);
-    info_ = std::move(result.Record);
+    info_ = result.Ok() ? std::move(result.Record) : TRecord{};
+    headWarnings_ = result.Ok() ? result.Warnings : std::vector<std::string>{};
     TakeHeader(info_);
     Report(result, Path());
 }
@@ -82,10 +118,13 @@ TReadResult TFileHeadRecord::ReadSamples(const std::vector<bool>& channels,
     options.Channels = channels;
     options.Progress = progress;
     try {
-        return reader->Read(Path(), options);
+        result = reader->Read(Path(), options);
     } catch (const std::bad_alloc&) {
+        result = {};
         result.Error = "Недостаточно памяти для чтения записи";
     }
+    if (result.Ok() && !HasSamples(result.Record, channels))
+        result.Error = RecordWithoutSamplesText(ExtractFileName(Path()));
     return result;
 }
 
@@ -96,9 +135,10 @@ void TFileHeadRecord::ReadChannel(int Index, MasReal& Times, MasReal& Values) {
     TReadResult result = ReadSamples(wanted);
     if (!result.Ok()) throw ReadError(result.Error);
     // The callers read channel after channel: what is wrong with the data is said once.
-    if (!result.Warnings.empty() && warned_ != Path()) {
+    if (const std::vector<std::string> warnings = NewWarnings(result);
+        !warnings.empty() && warned_ != Path()) {
         warned_ = Path();
-        ShowWarning(WarningText(result, Path()));
+        ShowWarning(WarningText(warnings, Path()));
     }
     const TRecord& r = result.Record;
     const size_t i = static_cast<size_t>(Index);

@@ -215,3 +215,59 @@ TEST_F(RecorderRecords, TextRecordAndWhatTheUserIsTold) {
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
     EXPECT_NE(messages.Texts()[0].find("<b.tgr>"), std::string::npos);
 }
+
+TEST_F(RecorderRecords, OneProblemOneMessage) {
+    // A damaged header is told once and offers no channel: the open stops there (the RE
+    // description breaks after its second channel).
+    Write("broken.fg", "RE\r\nN3\r\nG 1\r\n1 0 3 1 3\r\n0 2 1\r\n0 3 2\r\n0 x\r\nE\r\n");
+    Write("broken.REC", Floats({0, 1, 2}));
+    EXPECT_EQ(Open(FileHeadRE, "broken.fg").ChannelCount, 0);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
+    messages.Clear();
+
+    // The remarks of the header (an .A32 with K2 = 0 and a cut last frame) are told once for
+    // the open: not again with the samples of the display or of the dialogs' channels.
+    fixture::A32 a32;
+    a32.K2 = {0, 5};
+    a32.CutBytes = 3;
+    Write("k.a32", a32.Bytes());
+    TFileHeadIMS& h = Open(FileHeadIMS, "k.a32");
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_NE(messages.Texts()[0].find("K2"), std::string::npos);
+    EXPECT_NE(messages.Texts()[0].find("обрезан"), std::string::npos);
+    h.Channels[0].Selected = 1;
+    TPoleIMS pole(nullptr);
+    pole.LoadData();
+    ASSERT_EQ(pole.Windows.size(), 1u);
+    MasReal t, v;
+    h.ReadChannel(1, t, v);
+    EXPECT_EQ(messages.Count(), 1u);
+}
+
+TEST_F(RecorderRecords, RecordsWithoutSamplesAreRefusedAndOpenNothing) {
+    // The recorder files know it from their header: no channel is offered.
+    fixture::Fls fls;
+    fls.Blocks = 0;
+    Write("1_empty.fls", fls.Bytes());
+    EXPECT_EQ(Open(FileHeadIMS, "1_empty.fls").ChannelCount, 0);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_NE(messages.Texts()[0].find("нет отсчётов"), std::string::npos) << messages.Texts()[0];
+    messages.Clear();
+
+    // The others when the samples are read: the message, no window.
+    Write("empty.tgr", "TGR\r\nt Ua\r\n");
+    Write("empty.fg", "RE\r\nN2\r\nG 1\r\n1 0 1 1 3\r\n0 2 1\r\nE\r\n");
+    Write("empty.REC", "");
+    for (const auto& [head, name] : std::vector<std::pair<TFileHeadRecord*, std::string>>{
+             {FileHeadTxt, "empty.tgr"}, {FileHeadRE, "empty.fg"}}) {
+        TFileHeadRecord& r = Open(head, name);
+        ASSERT_EQ(r.ChannelCount, 1) << name;
+        r.Channels[0].Selected = 1;
+        std::unique_ptr<TPoleGraph> pole = NewRecordDisplay(r.Format(), nullptr);
+        pole->LoadData();
+        EXPECT_TRUE(pole->Windows.empty()) << name;
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{RecordWithoutSamplesText(name)});
+        messages.Clear();
+    }
+}
