@@ -542,10 +542,22 @@ TReadResult TComtradeReader::Read(const std::string& path, const TReadOptions& o
     }
     TComtradeConfig config;
     const std::string_view cfg(reinterpret_cast<const char*>(text->data()), text->size());
-    if (!ParseConfig(cfg, ExtractFileName(path), options, config, res) || options.HeaderOnly)
-        return res;
-
+    if (!ParseConfig(cfg, ExtractFileName(path), options, config, res)) return res;
     const std::string dataPath = ComtradeDataFileName(path);
+    auto refused = [&](TReadResult& r) {
+        if (!r.Ok() && !r.Cancelled)
+            r.Error = "Запись <" + ExtractFileName(path) + "> не открыта: " + r.Error;
+        return r;
+    };
+    if (options.HeaderOnly) {
+        // A data file without a whole sample refuses the record before its channels are chosen.
+        struct stat st {};
+        if (!dataPath.empty() && ::stat(dataPath.c_str(), &st) == 0 &&
+            static_cast<uint64_t>(st.st_size) < std::max<uint64_t>(config.BinaryRecordSize(), 1))
+            res.Error = kComtradeNoSamples;
+        return refused(res);
+    }
+
     const int fd = dataPath.empty() ? -1 : ::open(dataPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         res.Error = std::string(kComtradeFileNotFound) + " <" +
@@ -568,5 +580,5 @@ TReadResult TComtradeReader::Read(const std::string& path, const TReadOptions& o
     ::close(fd);
     if (failed && res.Error.empty())
         res.Warnings.push_back("ошибка чтения файла " + ExtractFileName(dataPath));
-    return res;
+    return refused(res);
 }

@@ -285,6 +285,31 @@ TEST_F(ComtradeRecord, MissingSamplesAreGapsOfTheCurveAndOfItsExport) {
             EXPECT_DOUBLE_EQ(v[k], u.Values[k]) << k;
 }
 
+TEST_F(ComtradeRecord, EmptyAndUntimedRecordsAreRefusedAndOpenNothing) {
+    const std::string cfg =
+        "S,D,1999\n1,1A,0D\n1,U,,,V,1,0,0,-1,1\n50\n1\n0,3\n01/02/2021,10:00:00.000000\n"
+        "01/02/2021,10:00:00.000000\nASCII\n";
+    // An empty data file: refused with the header, no channel is offered.
+    Write("empty.cfg", cfg);
+    Write("empty.dat", "");
+    EXPECT_EQ(Open(dir.Path(), "empty.cfg").ChannelCount, 0);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Запись <empty.cfg> не открыта: " +
+                                                         std::string(kComtradeNoSamples)});
+    messages.Clear();
+    // Samples without times (rate 0, every stamp 0): refused when they are read.
+    Write("untimed.cfg", cfg);
+    Write("untimed.dat", "1,0,5\n2,0,6\n3,0,7\n");
+    TFileHeadCom& h = Open(dir.Path(), "untimed.cfg");
+    ASSERT_EQ(messages.Count(), 1u);  // the rate of 0 is told with the header
+    h.Channels[0].Selected = 1;
+    TPoleCom pole(nullptr);
+    pole.LoadData();
+    EXPECT_TRUE(pole.Windows.empty());
+    ASSERT_EQ(messages.Count(), 2u);
+    EXPECT_EQ(messages.Texts()[1],
+              "Запись <untimed.cfg> не открыта: " + std::string(kComtradeNoTimes));
+}
+
 TEST_F(ComtradeRecord, SingleChannelsForTheDialogs) {
     TFileHeadCom& h = Open(kData, "binary_1999_padded.cfg");
     MasReal t, v;
