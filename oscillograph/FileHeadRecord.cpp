@@ -11,18 +11,37 @@
 
 namespace {
 
+bool Flagged(const std::vector<bool>& channels, size_t i) {
+    return channels.empty() || (i < channels.size() && channels[i]);
+}
+
 /// True when the record has a sample of one of the channels (all when none is flagged).
 bool HasSamples(const TRecord& r, const std::vector<bool>& channels) {
     for (size_t i = 0; i < r.Channels.size(); ++i)
-        if ((channels.empty() || (i < channels.size() && channels[i])) && !r.TimesOf(i).empty())
-            return true;
+        if (Flagged(channels, i) && !r.TimesOf(i).empty()) return true;
     return r.Channels.empty() && !r.Times.empty();
+}
+
+/// True when one of the channels has a time axis: one sample, or times that differ.
+bool HasTimes(const TRecord& r, const std::vector<bool>& channels) {
+    for (size_t i = 0; i < r.Channels.size(); ++i) {
+        if (!Flagged(channels, i)) continue;
+        const MasReal& t = r.TimesOf(i);
+        if (t.size() == 1) return true;
+        const auto [lo, hi] = std::minmax_element(t.begin(), t.end());
+        if (lo != t.end() && *lo < *hi) return true;
+    }
+    return r.Channels.empty();
 }
 
 }  // namespace
 
 std::string RecordWithoutSamplesText(const std::string& fileName) {
     return "В записи <" + fileName + "> нет ни одного отсчёта: показывать нечего.";
+}
+
+std::string RecordWithoutTimesText(const std::string& fileName) {
+    return "Запись <" + fileName + "> не открыта: у всех её отсчётов одно и то же время.";
 }
 
 TFileHeadRecord::TFileHeadRecord(int32_t format) : format_(format) {}
@@ -78,6 +97,7 @@ void TFileHeadRecord::ReadHead() {
     TReadResult result = reader->Read(Path(), options);
     info_ = result.Ok() ? std::move(result.Record) : TRecord{};
     headWarnings_ = result.Ok() ? result.Warnings : std::vector<std::string>{};
+    warned_.clear();  // a new open tells the remarks on its data again
     TakeHeader(info_);
     Report(result, Path());
 }
@@ -125,6 +145,8 @@ TReadResult TFileHeadRecord::ReadSamples(const std::vector<bool>& channels,
     }
     if (result.Ok() && !HasSamples(result.Record, channels))
         result.Error = RecordWithoutSamplesText(ExtractFileName(Path()));
+    else if (result.Ok() && !HasTimes(result.Record, channels))
+        result.Error = RecordWithoutTimesText(ExtractFileName(Path()));
     return result;
 }
 

@@ -43,7 +43,8 @@ public:
 
     /// Reads the samples of the channels flagged in `channels` (all when empty) and the
     /// times, in one pass over the data. A record without any sample of those channels is an
-    /// error (RecordWithoutSamplesText). Shows nothing; the caller shows what the result says
+    /// error (RecordWithoutSamplesText), and so is one whose channels' samples all have one
+    /// time (RecordWithoutTimesText). Shows nothing; the caller shows what the result says
     /// (ReportData).
     TReadResult ReadSamples(const std::vector<bool>& channels,
                             const std::function<bool(double)>& progress = {}) const;
@@ -75,3 +76,5 @@ private:
 
 /// The message of a record (file name) that has no sample to show.
 std::string RecordWithoutSamplesText(const std::string& fileName);
+/// The message of a record (file name) whose samples all have one time: no time axis to draw.
+std::string RecordWithoutTimesText(const std::string& fileName);
