@@ -1,9 +1,15 @@
 // Hodographs: the impedance locus runs a one-period Fourier analysis of U and I at every
 // sample position; a click in tool 0 tests every drawn segment of the locus; a rescale fits
 // the ranges and screen points to every visible point. Measured on records of 10 kHz.
+//
+// The locus's floor is one pass of the fundamental's Fourier integral of U and I over all the
+// samples: the sine and cosine of every sample's phase and the trapezoid sums of both signals'
+// products, the least a window sliding over every sample must do. Each iteration measures the
+// floor and then the locus on the same record; "ratio" is the locus's time over the floor's.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -58,18 +64,69 @@ std::unique_ptr<BenchPole> Locus(int n) {
     return p;
 }
 
+/// The floor of the locus (see above); returns the integrals' sum so that nothing is left out.
+double OnePassFourier(const TGodograph& c, double F) {
+    const double w = 2 * M_PI * F;
+    const int n = c.PointCount();
+    const double* t = c.PointTimes.data();
+    const double* u = c.Times.data();
+    const double* i = c.Values.data();
+    double sums[4] = {}, last[4] = {};
+    for (int k = 0; k < n; ++k) {
+        const double s = std::sin(w * t[k]), co = std::cos(w * t[k]);
+        const double y[4] = {u[k] * s, u[k] * co, i[k] * s, i[k] * co};
+        const double half = k ? (t[k] - t[k - 1]) / 2 : 0;
+        for (int j = 0; j < 4; ++j) {
+            sums[j] += half * (last[j] + y[j]);
+            last[j] = y[j];
+        }
+    }
+    return sums[0] + sums[1] + sums[2] + sums[3];
+}
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
 void BM_ImpedanceLocus(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    double floor = 0, locus = 0;
+    bool floorFirst = true;
     for (auto _ : state) {
         state.PauseTiming();
         auto p = FaultRecord(n);
         state.ResumeTiming();
+        // Floor and locus take turns going first, so that neither always finds the samples in
+        // the caches.
+        const auto measureFloor = [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(OnePassFourier(*p->Window().Locus(), p->Config.MainFrequency));
+            floor += Seconds(t0, std::chrono::steady_clock::now());
+        };
+        if (floorFirst) measureFloor();
+        const auto t1 = std::chrono::steady_clock::now();
         p->Window().CalcImpedanceLocus();
         benchmark::DoNotOptimize(p->Window().ValidFlags.data());
+        const auto t2 = std::chrono::steady_clock::now();
+        if (!floorFirst) {
+            auto q = FaultRecord(n);  // the locus replaced the samples
+            std::swap(p, q);
+            measureFloor();
+        }
+        floorFirst = !floorFirst;
+        locus += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t1, t2));
     }
+    state.counters["floor_ms"] = 1000 * floor / static_cast<double>(state.iterations());
+    state.counters["ratio"] = floor > 0 ? locus / floor : 0;
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_ImpedanceLocus)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImpedanceLocus)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A click beside the locus: every valid segment is tested.
 void BM_HodographHitTestMiss(benchmark::State& state) {
