@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -44,29 +45,113 @@ int64_t RoundToInt(long double x) {
     constexpr long double kLimit = 9.2e18L;
     if (x >= kLimit) return static_cast<int64_t>(kLimit);
     if (x <= -kLimit) return -static_cast<int64_t>(kLimit);
-    // The default rounding (to nearest, ties to even) in one step; beyond 2^62 every value is
-    // an integer already.
+    // The default rounding (to nearest, ties to even) in one step: added to 1.5 * 2^63 the
+    // fraction falls out of the 64-bit mantissa, as llrint would round it. An integer below 2^53
+    // goes through a Double exactly, which converts without switching the rounding of the
+    // extended unit.
+    constexpr long double kMagic = 0x1.8p63L;
+    if (std::fabs(x) < 0x1p52L)
+        return static_cast<int64_t>(static_cast<double>((x + kMagic) - kMagic));
     if (std::fabs(x) < 0x1p62L) return std::llrint(x);
-    return static_cast<int64_t>(x);
+    return static_cast<int64_t>(x);  // beyond 2^62 every value is an integer already
 }
 
-/// Writes v right-aligned in `width` characters (never cut) at p; returns the end.
-char* PutRight(char* p, int64_t v, int width) {
-    char buf[24];
-    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-    const int n = static_cast<int>(end - buf);
-    if (n < width) {
-        std::memset(p, ' ', static_cast<size_t>(width - n));
-        p += width - n;
+/// Nearest integer, halves to the even one, of a Double below 2^51: added to 1.5 * 2^52 the
+/// fraction falls out of the mantissa.
+double NearestEven(double q) {
+    constexpr double kMagic = 0x1.8p52;
+    return (q + kMagic) - kMagic;
+}
+
+/// The data file's numbers are defined by extended arithmetic (RoundToInt of what InterpolateY
+/// and the scaling give), which costs several times what the rest of a line does. Most numbers
+/// are found in Double instead: q, within eps of the exact value, rounds to the exact value's
+/// integer when no half lies within eps of q. The few others take the exact way, so that the
+/// file is the same to the byte.
+bool CertainRound(double q, double eps, int64_t& code) {
+    if (!(std::fabs(q) < 0x1p50)) return false;  // also what is no number
+    const double r = NearestEven(q);
+    if (!(0.5 - std::fabs(q - r) > eps)) return false;
+    code = static_cast<int64_t>(r);
+    return true;
+}
+
+/// The number of decimal digits of u (1 for 0): from its bit length (log10 2 is about
+/// 1233 / 4096), one more where u reaches the next power of ten.
+int DigitCount(uint64_t u) {
+    static constexpr uint64_t kPowers[20] = {1,
+                                             10,
+                                             100,
+                                             1000,
+                                             10000,
+                                             100000,
+                                             1000000,
+                                             10000000,
+                                             100000000,
+                                             1000000000,
+                                             10000000000,
+                                             100000000000,
+                                             1000000000000,
+                                             10000000000000,
+                                             100000000000000,
+                                             1000000000000000,
+                                             10000000000000000,
+                                             100000000000000000,
+                                             1000000000000000000,
+                                             10000000000000000000u};
+    const int guess = (64 - __builtin_clzll(u | 1)) * 1233 >> 12;  // digits - 1 or digits
+    return std::max(1, guess + (guess < 20 && u >= kPowers[guess] ? 1 : 0));
+}
+
+/// The decimal digits of a number, written backwards before `end` two at a time; returns
+/// where they start.
+char* DigitsBefore(char* end, uint64_t u) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    while (u >= 100) {
+        const auto pair = static_cast<size_t>(u % 100) * 2;
+        u /= 100;
+        *--end = kPairs[pair + 1];
+        *--end = kPairs[pair];
     }
-    std::memcpy(p, buf, static_cast<size_t>(n));
-    return p + n;
+    if (u >= 10) {
+        *--end = kPairs[u * 2 + 1];
+        *--end = kPairs[u * 2];
+    } else {
+        *--end = static_cast<char>('0' + u);
+    }
+    return end;
+}
+
+/// Writes v right-aligned in `width` characters (never cut) at p; returns the end. The spaces go
+/// in as one store of 16 (up to kFieldSlack characters after p are written, what follows the
+/// field to be written over by what comes next), the digits straight to their places.
+char* PutRight(char* p, int64_t v, int width) {
+    const uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    int n = DigitCount(u) + (v < 0 ? 1 : 0);
+    if (width <= 16)
+        std::memcpy(p, "                ", 16);
+    else
+        std::memset(p, ' ', static_cast<size_t>(width));
+    char* const end = p + std::max(width, n);
+    char* d = DigitsBefore(end, u);
+    if (v < 0) *--d = '-';
+    return end;
 }
 
 /// The first sample whose time plus shift is at or after t, of ascending times.
 int FirstAtOrAfter(const double* times, int n, double shift, double t) {
     return static_cast<int>(
         std::partition_point(times, times + n, [&](double x) { return x + shift < t; }) - times);
+}
+
+/// The number the data file holds for an analog value: (v - B) / A rounded. Every analog
+/// sample becomes its number here (or, the same number, in TLinearSampler::CodeAt); a missing
+/// one (NaN) gives 0.
+int64_t AnalogCode(double v, const TAnalog& a) {
+    return RoundToInt((static_cast<long double>(v) - a.B) / a.A);
 }
 
 /// The value of an analog curve at ascending grid times: linear between the samples around
@@ -90,6 +175,27 @@ public:
         if (j_ == n_) return values_[n_ - 1] * scale_;
         return InterpolateY(times_[j_ - 1] + shift_, values_[j_ - 1] * scale_, times_[j_] + shift_,
                             values_[j_] * scale_, t);
+    }
+
+    /// AnalogCode(At(t), a); inverse is 1 / a.A.
+    int64_t CodeAt(double t, const TAnalog& a, double inverse) {
+        if (n_ == 0) return AnalogCode(0, a);
+        while (j_ < n_ && times_[j_] + shift_ < t) ++j_;
+        if (j_ == 0 || j_ == n_) return AnalogCode(values_[j_ == 0 ? 0 : n_ - 1] * scale_, a);
+        const double x1 = times_[j_ - 1] + shift_, x2 = times_[j_] + shift_;
+        const double y1 = values_[j_ - 1] * scale_, y2 = values_[j_] * scale_;
+        // Between the samples (x1 < t <= x2, always so on ascending times) the line in Double
+        // stays within 2^-49 (|y1| + |y2|) of InterpolateY's value, and the scaling within
+        // 2^-48 (|y1| + |y2| + |B|) / |A| of the exact number. On the grid of the samples
+        // themselves t is x2: the line's value there is y2.
+        if (!(x1 < t && t <= x2)) return AnalogCode(InterpolateY(x1, y1, x2, y2, t), a);
+        const double along = t == x2 ? 1.0 : (t - x1) / (x2 - x1);
+        const double q = (y1 + (y2 - y1) * along - a.B) * inverse;
+        const double eps =
+            0x1p-40 * (std::fabs(y1) + std::fabs(y2) + std::fabs(a.B)) * std::fabs(inverse);
+        int64_t code = 0;
+        if (CertainRound(q, eps, code)) return code;
+        return AnalogCode(InterpolateY(x1, y1, x2, y2, t), a);
     }
 
 private:
@@ -119,6 +225,12 @@ public:
     double At(double t) {
         while (j_ < n_ && times_[j_] + shift_ < t) ++j_;
         return (j_ == 0 ? before_ : values_[j_ - 1]) * scale_;
+    }
+
+    /// RoundToInt(At(t)): a Double below 2^51 rounds the same in Double.
+    int64_t CodeAt(double t) {
+        const double v = At(t);
+        return std::fabs(v) < 0x1p51 ? static_cast<int64_t>(NearestEven(v)) : RoundToInt(v);
     }
 
 private:
@@ -218,6 +330,16 @@ struct TDataGrid {
     bool Seekable = true;  // every curve's times ascend: a block of lines may start anywhere
 
     double Time(int64_t k) const { return MinX + static_cast<double>(k) / Rate; }
+
+    /// The time of line k [us]: RoundToInt(k / Rate * 10^6 + MinX * 10^6) in extended
+    /// arithmetic, in Double where the result is certain (see CertainRound).
+    int64_t Microseconds(int64_t k) const {
+        const double q = static_cast<double>(k) / Rate * 1000000 + MinX * 1000000;
+        int64_t code = 0;
+        if (CertainRound(q, 0x1p-40 * (std::fabs(q) + std::fabs(MinX * 1000000)), code))
+            return code;
+        return RoundToInt(static_cast<long double>(k) / Rate * 1000000 + MinMicro);
+    }
 };
 
 struct TSamplers {
@@ -233,31 +355,69 @@ TSamplers MakeSamplers(const TDataGrid& g) {
     return s;
 }
 
-/// Lines first..last - 1 at the start of out (grown when it is too short); returns them.
+/// Characters a field may write beyond the room of its line (see PutRight).
+constexpr size_t kFieldSlack = 36;
+
+/// Memory for the lines of a block, left as it is between blocks (a block's lines are written
+/// over the last block's, never cleared first).
+struct TLineBuffer {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+
+    char* Room(size_t n) {
+        if (size < n) {
+            data.reset(new char[n]);
+            size = n;
+        }
+        return data.get();
+    }
+};
+
+/// The numbers of some lines, a column a field, and the grid times they were taken at.
+struct TColumns {
+    MasReal Times;
+    std::vector<int64_t> Codes;  // analog columns, then discrete ones
+};
+
+/// Lines first..last - 1 at the start of out; returns them. The numbers of a piece of lines are
+/// made a column at a time (each curve read on in one run, the divisions of a column not
+/// waiting for each other), then the lines are put together from them.
 std::string_view FormatLines(const TDataGrid& g, TSamplers& s, int64_t first, int64_t last,
-                             std::string& out) {
-    const size_t room = static_cast<size_t>(last - first) * g.LineMax;
-    if (out.size() < room) out.resize(room);
-    char* const begin = out.data();
+                             TLineBuffer& out, TColumns& c) {
+    constexpr int64_t kPiece = 1024;
+    char* const begin = out.Room(static_cast<size_t>(last - first) * g.LineMax + kFieldSlack);
     char* p = begin;
-    for (int64_t k = first; k < last; ++k) {
-        const double t = g.Time(k);
-        p = PutRight(p, k + 1, 10);
-        *p++ = ',';
-        p = PutRight(p, RoundToInt(static_cast<long double>(k) / g.Rate * 1000000 + g.MinMicro),
-                     10);
-        for (size_t i = 0; i < s.Analog.size(); ++i) {
+    const size_t analog = s.Analog.size(), fields = analog + s.Discrete.size();
+    for (int64_t from = first; from < last; from += kPiece) {
+        const auto count = static_cast<size_t>(std::min(kPiece, last - from));
+        c.Times.resize(count);
+        c.Codes.resize(count * fields);
+        for (size_t k = 0; k < count; ++k) c.Times[k] = g.Time(from + static_cast<int64_t>(k));
+        for (size_t i = 0; i < analog; ++i) {
             const TAnalog& a = g.Data->Analogs[i];
-            const long double v = s.Analog[i].At(t);
-            *p++ = ',';
-            p = PutRight(p, RoundToInt((v - a.B) / a.A), 6);
+            const double inverse = 1 / a.A;
+            int64_t* column = &c.Codes[i * count];
+            for (size_t k = 0; k < count; ++k)
+                column[k] = s.Analog[i].CodeAt(c.Times[k], a, inverse);
         }
-        for (THoldSampler& d : s.Discrete) {
-            *p++ = ',';
-            p = PutRight(p, RoundToInt(d.At(t)), 1);
+        for (size_t i = analog; i < fields; ++i) {
+            THoldSampler& d = s.Discrete[i - analog];
+            int64_t* column = &c.Codes[i * count];
+            for (size_t k = 0; k < count; ++k) column[k] = d.CodeAt(c.Times[k]);
         }
-        *p++ = '\r';
-        *p++ = '\n';
+        for (size_t k = 0; k < count; ++k) {
+            const int64_t line = from + static_cast<int64_t>(k);
+            p = PutRight(p, line + 1, 10);
+            *p++ = ',';
+            p = PutRight(
+                p, RoundToInt(static_cast<long double>(line) / g.Rate * 1000000 + g.MinMicro), 10);
+            for (size_t i = 0; i < fields; ++i) {
+                *p++ = ',';
+                p = PutRight(p, c.Codes[i * count + k], i < analog ? 6 : 1);
+            }
+            *p++ = '\r';
+            *p++ = '\n';
+        }
     }
     return {begin, static_cast<size_t>(p - begin)};
 }
@@ -310,7 +470,7 @@ public:
 
 private:
     struct Slot {
-        std::string text;
+        TLineBuffer text;
         std::string_view lines;
         std::exception_ptr error;
         int64_t block = -1;  // the block held, ready to be handed on; -1 free
@@ -318,6 +478,7 @@ private:
 
     void Work() {
         const int64_t held = static_cast<int64_t>(slots_.size());
+        TColumns columns;
         for (;;) {
             int64_t b = 0;
             {
@@ -334,8 +495,8 @@ private:
                 const double t = g_.Time(first);
                 for (TLinearSampler& a : s.Analog) a.Seek(t);
                 for (THoldSampler& d : s.Discrete) d.Seek(t);
-                slot.lines =
-                    FormatLines(g_, s, first, std::min(lines_, first + blockLines_), slot.text);
+                slot.lines = FormatLines(g_, s, first, std::min(lines_, first + blockLines_),
+                                         slot.text, columns);
             } catch (...) {
                 slot.error = std::current_exception();
             }
@@ -382,11 +543,13 @@ void WriteComtradeData(const TPoleGraph& Display, const TDataComtrade& Data,
     const int64_t blocks = (n + kBlockLines - 1) / kBlockLines;
     const int64_t cores = std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 4);
     const int64_t workers = g.Seekable ? std::min(cores, blocks) : 1;
-    std::vector<std::string> texts(static_cast<size_t>(std::max<int64_t>(workers, 1)));
     if (workers <= 1) {
         TSamplers s = MakeSamplers(g);
+        TLineBuffer text;
+        TColumns columns;
         for (int64_t b = 0; b < blocks; ++b)
-            Sink(FormatLines(g, s, b * kBlockLines, std::min(n, (b + 1) * kBlockLines), texts[0]));
+            Sink(FormatLines(g, s, b * kBlockLines, std::min(n, (b + 1) * kBlockLines), text,
+                             columns));
         return;
     }
     TBlockPipeline(g, n, blocks, kBlockLines, static_cast<int>(workers)).Run(Sink);
