@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "graphlib/core/NumericUtils.h"
@@ -33,6 +34,8 @@ struct ExtComplex {
 };
 
 constexpr Ext kTwoPi = 6.2831853071795864769L;
+/// The result of a window that holds a gap: a gap of the result.
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 /// Shifted time and scaled value of sample i of a curve.
 struct CurveSamples {
@@ -110,13 +113,20 @@ bool PeriodIndices(const TGraph& curve, double tStart, double tEnd, int& i0, int
     return i0 >= 0 && i1 > i0;
 }
 
+bool PeriodHoldsGap(const TGraph& curve, double tStart, double tEnd) {
+    int i0 = 0, i1 = 0;
+    if (!PeriodIndices(curve, tStart, tEnd, i0, i1)) return false;
+    const double* v = curve.Values.data();
+    return std::any_of(v + i0, v + i1 + 1, [](double x) { return std::isnan(x); });
+}
+
 bool SamplePeriod(const TGraph& curve, double T, double F, MasReal& times, MasReal& values) {
     times.clear();
     values.clear();
     if (!(F > 0)) return false;
     const double ts = T - 1 / F;
     int i0 = 0, i1 = 0;
-    if (!PeriodIndices(curve, ts, T, i0, i1)) return false;
+    if (!PeriodIndices(curve, ts, T, i0, i1) || PeriodHoldsGap(curve, ts, T)) return false;
     const CurveSamples s(curve);
     const int n = i1 - i0 + 1;
     times.resize(static_cast<size_t>(n));
@@ -136,6 +146,7 @@ bool AnalysePeriod(const TGraph& curve, double T, double F, int& count, TPeriodF
     out = {};
     if (!SamplePeriod(curve, T, F, out.Times, out.Values)) {
         out.A = out.B = out.Amplitudes = out.Phases = MasReal(1, 0.0);
+        out.Gap = F > 0 && PeriodHoldsGap(curve, T - 1 / F, T);
         return false;
     }
     const int n = static_cast<int>(out.Times.size());
@@ -148,10 +159,16 @@ bool AnalysePeriod(const TGraph& curve, double T, double F, int& count, TPeriodF
 void SymmetricalAtPeriod(const std::vector<TGraph*>& curves, double T, double F,
                          TSymmetricalPeriod& out) {
     MasReal a(curves.size(), 0.0), b(curves.size(), 0.0);
+    out.GapCurves.clear();
     for (size_t k = 0; k < curves.size(); ++k) {
         MasReal times, values, ak, bk, phase, amplitude;
         double mean = 0, effective = 0;
-        if (!curves[k] || !SamplePeriod(*curves[k], T, F, times, values)) continue;
+        if (!curves[k]) continue;
+        if (!SamplePeriod(*curves[k], T, F, times, values)) {
+            if (F > 0 && PeriodHoldsGap(*curves[k], T - 1 / F, T))
+                out.GapCurves += (out.GapCurves.empty() ? "" : ", ") + curves[k]->Name;
+            continue;
+        }
         CalcFourier(times, values, 1, F, ak, bk, phase, amplitude, mean, effective);
         a[k] = ak[0];
         b[k] = bk[0];
@@ -204,17 +221,25 @@ bool TCurveSlidingFourier::MoveTo(double t) {
     std::fill(B.begin(), B.end(), 0.0);
     DC = 0;
     Points = 0;
+    Gap = false;
     if (!(F_ > 0) || !CoversPeriod(curve_, t - 1 / F_, t)) return false;
     if (!sliding_) {
         MasReal times, values, phase, amplitude;
         double rms = 0;
-        if (!SamplePeriod(curve_, t, F_, times, values)) return false;
+        if (!SamplePeriod(curve_, t, F_, times, values)) {
+            Gap = PeriodHoldsGap(curve_, t - 1 / F_, t);
+            return false;
+        }
         CalcFourier(times, values, orders_, F_, A, B, phase, amplitude, DC, rms);
         Points = static_cast<int>(times.size());
         return true;
     }
     sliding_->MoveTo(t);
     const TFourierWindow& w = sliding_->Signals[0];
+    if (std::isnan(w.DC)) {  // a sample of the window is a gap
+        Gap = true;
+        return false;
+    }
     Points = sliding_->Points;
     DC = w.DC;
     A = w.A;
@@ -248,6 +273,7 @@ void Divide(double ur, double ui, double ir, double ii, double& r, double& x) {
 }
 
 double CosPhi(double p, double q) {
+    if (std::isnan(p) || std::isnan(q)) return kNoValue;
     const double d = std::sqrt(p * p + q * q);
     return d > 0 && std::isfinite(d) ? p / d : 0;
 }
@@ -300,21 +326,26 @@ void SymmetricalComponentsOverTime(const std::vector<TGraph*>& curves, const Mas
     const Ext effective = 1 / (3 * std::sqrt(2.0L));  // a third of a sum, as an effective value
     double a[6], b[6];
     for (size_t k = 0; k < ends.size(); ++k) {
+        bool gap[2] = {false, false};  // the voltages, the currents
         for (size_t c = 0; c < 6; ++c) {
             a[c] = b[c] = 0;
             if (sliders[c] && sliders[c]->MoveTo(ends[k])) {
                 a[c] = sliders[c]->A[0];
                 b[c] = sliders[c]->B[0];
             }
+            if (sliders[c] && sliders[c]->Gap) gap[c / 3] = true;
         }
         ExtComplex u[3], i[3];
         SequenceSums(a, b, u);
         SequenceSums(a + 3, b + 3, i);
         for (size_t q = 0; q < 3; ++q) {
-            out.Series[q][k] = static_cast<double>(Magnitude(u[q]) * effective);
-            out.Series[3 + q][k] = static_cast<double>(Magnitude(i[q]) * effective);
+            out.Series[q][k] = gap[0] ? kNoValue : static_cast<double>(Magnitude(u[q]) * effective);
+            out.Series[3 + q][k] =
+                gap[1] ? kNoValue : static_cast<double>(Magnitude(i[q]) * effective);
             double r = 0, x = 0;
-            if (Magnitude(i[q]) / 3 > limit)
+            if (gap[0] || gap[1])
+                r = x = kNoValue;
+            else if (Magnitude(i[q]) / 3 > limit)
                 Divide(static_cast<double>(u[q].re), static_cast<double>(u[q].im),
                        static_cast<double>(i[q].re), static_cast<double>(i[q].im), r, x);
             out.Series[6 + q][k] = r;
@@ -341,6 +372,11 @@ void PowersOverTime(const std::vector<TGraph*>& curves, const MasReal& ends, dou
         for (size_t u = 0; u < 3; ++u) {
             const size_t i = u + 3;
             pp[u] = qq[u] = 0;
+            if ((sliders[u] && sliders[u]->Gap) || (sliders[i] && sliders[i]->Gap)) {
+                pp[u] = qq[u] = kNoValue;  // NaN in the totals as well
+                p += kNoValue;
+                continue;
+            }
             if (!sliders[u] || !sliders[i]) continue;
             const TCurveSlidingFourier& su = *sliders[u];
             const TCurveSlidingFourier& si = *sliders[i];
@@ -387,6 +423,10 @@ void FrequencyOverTime(const TGraph& curve, double tStart, double tEnd, double t
     double t0 = 0;
     for (int i = i0; i < i1; ++i) {
         const double v0 = s.Value(i), v1 = s.Value(i + 1);
+        if (std::isnan(v0) || std::isnan(v1)) {
+            started = false;  // a crossing may lie in the gap
+            continue;
+        }
         const int change = sign(sign(v1) - sign(v0));
         if (change == 0) continue;
         const double t = InterpolateX(s.Time(i), v0, s.Time(i + 1), v1, 0);

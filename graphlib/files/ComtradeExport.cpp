@@ -147,10 +147,11 @@ int FirstAtOrAfter(const double* times, int n, double shift, double t) {
         std::partition_point(times, times + n, [&](double x) { return x + shift < t; }) - times);
 }
 
-/// The number the data file holds for an analog value: (v - B) / A rounded. Every analog
-/// sample becomes its number here (or, the same number, in TLinearSampler::CodeAt); a missing
-/// one (NaN) gives 0.
+/// The number the data file holds for an analog value: (v - B) / A rounded, or the
+/// missing-sample mark for a gap (NaN). Every analog sample becomes its number here (or, the
+/// same number, in TLinearSampler::CodeAt, which leaves a gap to this one).
 int64_t AnalogCode(double v, const TAnalog& a) {
+    if (std::isnan(v)) return kComtradeMissingValue;
     return RoundToInt((static_cast<long double>(v) - a.B) / a.A);
 }
 
@@ -165,40 +166,43 @@ public:
           shift_(c.TimeShift),
           scale_(c.GetScale()) {}
 
-    /// Starts at grid time t (for times that ascend; At would walk there from the first).
+    /// Starts at grid time t (for times that ascend; CodeAt would walk there from the first).
     void Seek(double t) { j_ = FirstAtOrAfter(times_, n_, shift_, t); }
 
-    double At(double t) {
-        if (n_ == 0) return 0;
-        while (j_ < n_ && times_[j_] + shift_ < t) ++j_;  // the first sample at or after t
-        if (j_ == 0) return values_[0] * scale_;
-        if (j_ == n_) return values_[n_ - 1] * scale_;
-        return InterpolateY(times_[j_ - 1] + shift_, values_[j_ - 1] * scale_, times_[j_] + shift_,
-                            values_[j_] * scale_, t);
-    }
-
-    /// AnalogCode(At(t), a); inverse is 1 / a.A.
+    /// AnalogCode of the value at t; inverse is 1 / a.A.
     int64_t CodeAt(double t, const TAnalog& a, double inverse) {
         if (n_ == 0) return AnalogCode(0, a);
-        while (j_ < n_ && times_[j_] + shift_ < t) ++j_;
-        if (j_ == 0 || j_ == n_) return AnalogCode(values_[j_ == 0 ? 0 : n_ - 1] * scale_, a);
+        while (j_ < n_ && times_[j_] + shift_ < t) ++j_;  // the first sample at or after t
+        if (j_ == 0 || j_ == n_) return AnalogCode(Here(t), a);
         const double x1 = times_[j_ - 1] + shift_, x2 = times_[j_] + shift_;
         const double y1 = values_[j_ - 1] * scale_, y2 = values_[j_] * scale_;
         // Between the samples (x1 < t <= x2, always so on ascending times) the line in Double
         // stays within 2^-49 (|y1| + |y2|) of InterpolateY's value, and the scaling within
         // 2^-48 (|y1| + |y2| + |B|) / |A| of the exact number. On the grid of the samples
-        // themselves t is x2: the line's value there is y2.
-        if (!(x1 < t && t <= x2)) return AnalogCode(InterpolateY(x1, y1, x2, y2, t), a);
-        const double along = t == x2 ? 1.0 : (t - x1) / (x2 - x1);
-        const double q = (y1 + (y2 - y1) * along - a.B) * inverse;
-        const double eps =
-            0x1p-40 * (std::fabs(y1) + std::fabs(y2) + std::fabs(a.B)) * std::fabs(inverse);
-        int64_t code = 0;
-        if (CertainRound(q, eps, code)) return code;
-        return AnalogCode(InterpolateY(x1, y1, x2, y2, t), a);
+        // themselves t is x2: the line's value there is y2. A gap makes q no number.
+        if (x1 < t && t <= x2) {
+            const double along = t == x2 ? 1.0 : (t - x1) / (x2 - x1);
+            const double q = (y1 + (y2 - y1) * along - a.B) * inverse;
+            const double eps =
+                0x1p-40 * (std::fabs(y1) + std::fabs(y2) + std::fabs(a.B)) * std::fabs(inverse);
+            int64_t code = 0;
+            if (CertainRound(q, eps, code)) return code;
+        }
+        return AnalogCode(Here(t), a);
     }
 
 private:
+    /// The value at t, the sampler standing at the first sample at or after t.
+    double Here(double t) const {
+        if (j_ == 0) return values_[0] * scale_;
+        if (j_ == n_) return values_[n_ - 1] * scale_;
+        const double v = InterpolateY(times_[j_ - 1] + shift_, values_[j_ - 1] * scale_,
+                                      times_[j_] + shift_, values_[j_] * scale_, t);
+        // A sample on the grid time is itself, also right after a gap.
+        if (std::isnan(v) && times_[j_] + shift_ == t) return values_[j_] * scale_;
+        return v;
+    }
+
     const double* times_;
     const double* values_;
     int n_;
@@ -291,13 +295,24 @@ std::string CheckComtradeExport(const TPoleGraph& Display, const TDataComtrade& 
     return {};
 }
 
+bool ComtradeExportHoldsGaps(const TPoleGraph& Display) {
+    for (const TGraph* c : CollectCurves(Display).Analog) {
+        const double* v = c->Values.data();
+        if (std::any_of(v, v + c->SampleCount(), [](double x) { return std::isnan(x); }))
+            return true;
+    }
+    return false;
+}
+
 std::string ComtradeConfigText(const TPoleGraph& Display, const TDataComtrade& Data) {
     const auto n = static_cast<int64_t>(
         ComtradeGridCount(Display.GetMinX(), Display.GetMaxX(), Data.SampleRate));
     const auto I = [](int64_t v) { return std::to_string(v); };
     const auto R = FormatComtradeReal;
     std::string s;
-    Line(s, Data.StationName + "," + I(Data.DeviceNumber));
+    // The revision year tells a reader that 99999 marks a missing sample.
+    Line(s, Data.StationName + "," + I(Data.DeviceNumber) +
+                (ComtradeExportHoldsGaps(Display) ? ",1999" : ""));
     Line(s, I(int64_t{Data.AnalogCount} + Data.DigitalCount) + "," + I(Data.AnalogCount) + "A," +
                 I(Data.DigitalCount) + "D");
     for (size_t i = 0; i < Data.Analogs.size(); ++i) {
