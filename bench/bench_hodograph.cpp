@@ -2,17 +2,24 @@
 // sample position; a click in tool 0 tests every drawn segment of the locus; a rescale fits
 // the ranges and screen points to every visible point. Measured on records of 10 kHz.
 //
-// The locus's floor is one pass of the fundamental's Fourier integral of U and I over all the
-// samples: the sine and cosine of every sample's phase and the trapezoid sums of both signals'
-// products, the least a window sliding over every sample must do. Each iteration measures the
-// floor and then the locus on the same record; "ratio" is the locus's time over the floor's.
+// Each beside its floor, "ratio" the figure's time over the floor's (bench/Floors.h):
+// - the locus: one pass of the fundamental's Fourier integral of U and I over all the samples:
+//   the sine and cosine of every sample's phase and the trapezoid sums of both signals'
+//   products, the least a window sliding over every sample must do;
+// - the click: a look at every segment the click may hit: the squared distance of the click
+//   from the segment's two screen points;
+// - the rescale: a screen point for every visible point (the ranges may come from what is
+//   kept with the samples).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "bench/Floors.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/hodograph/WindowGodographZ.h"
 #include "graphlib/record/PoleCreate.h"
@@ -84,9 +91,7 @@ double OnePassFourier(const TGodograph& c, double F) {
     return sums[0] + sums[1] + sums[2] + sums[3];
 }
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using floors::Seconds;
 
 void BM_ImpedanceLocus(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -117,8 +122,7 @@ void BM_ImpedanceLocus(benchmark::State& state) {
         locus += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t1, t2));
     }
-    state.counters["floor_ms"] = 1000 * floor / static_cast<double>(state.iterations());
-    state.counters["ratio"] = floor > 0 ? locus / floor : 0;
+    floors::SetRatio(state, floor, locus);
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ImpedanceLocus)
@@ -128,21 +132,70 @@ BENCHMARK(BM_ImpedanceLocus)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+/// The click's floor (see above): the nearest squared distance of (x, y) from a segment end.
+double ClickFloor(const TGodograph& c, int x, int y) {
+    double nearest = 1e300;
+    for (size_t i = 0; i + 1 < c.Points.size(); ++i)
+        for (const TDrawPoint& p : {c.Points[i], c.Points[i + 1]}) {
+            const double dx = p.X - x, dy = p.Y - y;
+            nearest = std::min(nearest, dx * dx + dy * dy);
+        }
+    return nearest;
+}
+
+/// The rescale's floor (see above): the visible points' screen points.
+double RescaleFloor(const TGodograph& c, std::vector<TDrawPoint>& points) {
+    const int first = std::max(c.FirstVisible, 0), last = c.LastVisible;
+    points.resize(static_cast<size_t>(std::max(last - first + 1, 0)));
+    if (points.empty()) return 0;
+    const double x0 = c.Times[first], y0 = c.Values[first], sx = 1e-3, sy = 1e-3;
+    for (int i = first; i <= last; ++i)
+        points[static_cast<size_t>(i - first)] = {(c.Times[i] - x0) * sx, (y0 - c.Values[i]) * sy};
+    return points.back().X;
+}
+
 // A click beside the locus: every valid segment is tested.
 void BM_HodographHitTestMiss(benchmark::State& state) {
     auto p = Locus(static_cast<int>(state.range(0)));
     TWindowGodographZ& w = p->Window();
-    for (auto _ : state) benchmark::DoNotOptimize(w.HitTest(2, 2));
+    double floor = 0, cost = 0;
+    for (auto _ : state) {
+        const auto t0 = floors::Clock::now();
+        benchmark::DoNotOptimize(ClickFloor(*w.Locus(), 2, 2));
+        const auto t1 = floors::Clock::now();
+        benchmark::DoNotOptimize(w.HitTest(2, 2));
+        const auto t2 = floors::Clock::now();
+        floor += Seconds(t0, t1);
+        cost += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t1, t2));
+    }
+    floors::SetRatio(state, floor, cost);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_HodographHitTestMiss)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HodographHitTestMiss)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Ranges, scales and screen points of the whole locus.
 void BM_HodographRescale(benchmark::State& state) {
     auto p = Locus(static_cast<int>(state.range(0)));
-    for (auto _ : state) p->Rescale();
+    std::vector<TDrawPoint> points;
+    double floor = 0, cost = 0;
+    for (auto _ : state) {
+        const auto t0 = floors::Clock::now();
+        benchmark::DoNotOptimize(RescaleFloor(*p->Window().Locus(), points));
+        const auto t1 = floors::Clock::now();
+        p->Rescale();
+        const auto t2 = floors::Clock::now();
+        floor += Seconds(t0, t1);
+        cost += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t1, t2));
+    }
+    floors::SetRatio(state, floor, cost);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_HodographRescale)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HodographRescale)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
