@@ -4,14 +4,14 @@
 // - Bytes made in memory: a copy of as many bytes into fresh memory (FreshCopy).
 // - A writer (floors::MeasureWriter): the bytes it wrote, written raw into a new file beside its
 //   own and flushed to the disk. That is the least any writer of those bytes must do, so the
-//   floor is the faster of the two ways to do it: the whole buffer in one write and then the
-//   flush, or the buffer a piece at a time, each piece handed to the disk as it is written (so
-//   that the disk works while the rest is written) and then the flush. Each iteration writes the
-//   file(s) with the writer and with both raw ways, the writer first in one iteration and last
-//   in the next, each after the disk has taken everything written before, so that all meet the
-//   same machine and the same disk. Counters: "ratio" (the writer's time over the floor's),
-//   "floor_ms", "cpu_ms" (the writer's processor time over all its threads) and "MB". With
-//   MeasureProcessCPUTime the CPU column counts the writer alone, over all its threads.
+//   floor is the fastest of three ways to do it: the whole buffer in one write and then the
+//   flush, or the buffer a piece of 1 MB or of 8 MB at a time, each piece handed to the disk as
+//   it is written (so that the disk works while the rest is written) and then the flush. Each
+//   iteration writes the file(s) with the writer and with every raw way, the writer first in one
+//   iteration and last in the next, each after the disk has taken everything written before, so
+//   that all meet the same machine and the same disk. Counters: "ratio" (the writer's time over the
+//   floor's), "floor_ms", "cpu_ms" (the writer's processor time over all its threads) and "MB".
+//   With MeasureProcessCPUTime the CPU column counts the writer alone, over all its threads.
 
 #include <benchmark/benchmark.h>
 
@@ -114,17 +114,17 @@ void MeasureWriter(benchmark::State& state, const std::string& folder,
         bytes.push_back(FileText(f));
         size += static_cast<double>(bytes.back().size());
     }
-    constexpr size_t kPiece = size_t(1) << 20;
+    constexpr size_t kPieces[] = {0, size_t(1) << 20, size_t(8) << 20};
     double written = 0, floor = 0, cpu = 0;
     bool writerFirst = true;
     for (auto _ : state) {
         state.PauseTiming();
-        double raw[2] = {0, 0};
+        double raw[3] = {0, 0, 0};
         const auto floors = [&] {
-            for (int way = 0; way < 2; ++way) {
+            for (int way = 0; way < 3; ++way) {
                 SettleDisk(folder);
                 for (size_t i = 0; i < files.size(); ++i)
-                    raw[way] += RawFlushedWrite(files[i] + ".raw", bytes[i], way ? kPiece : 0);
+                    raw[way] += RawFlushedWrite(files[i] + ".raw", bytes[i], kPieces[way]);
                 for (const std::string& f : files) std::remove((f + ".raw").c_str());
             }
         };
@@ -141,7 +141,7 @@ void MeasureWriter(benchmark::State& state, const std::string& folder,
         if (writerFirst) floors();
         state.ResumeTiming();
         written += seconds;
-        floor += std::min(raw[0], raw[1]);
+        floor += std::min({raw[0], raw[1], raw[2]});
         writerFirst = !writerFirst;
         state.SetIterationTime(seconds);
     }
