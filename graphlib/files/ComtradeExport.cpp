@@ -525,11 +525,10 @@ std::string_view FormatLines(const TDataGrid& g, TSamplers& s, int64_t first, in
 /// Blocks of lines made by worker threads and handed on in order by the calling thread as they
 /// become ready, so that writing goes on while the next blocks are made. A worker takes the next
 /// block nobody has taken and makes it in the block's slot (block b in slot b mod the number of
-/// slots, once block b - slots is handed on); the calling thread, while the block it is to hand
-/// on next is not ready, makes a block whose slot is free itself. With several slots a worker,
-/// one worker held up (by a busy machine) holds up the others only when they are that far
-/// ahead. A single worker makes every block in turn with one set of samplers, so that it needs
-/// no seeking (times that do not ascend).
+/// slots, once block b - slots is handed on), and the one thread that waits for that slot is
+/// woken when it changes. With several slots a worker, one worker held up (by a busy machine)
+/// holds up the others only when they are that far ahead. A single worker makes every block in turn
+/// with one set of samplers, so that it needs no seeking (times that do not ascend).
 class TBlockPipeline {
 public:
     TBlockPipeline(const TDataGrid& g, int64_t lines, int64_t blockLines, int workers)
@@ -557,22 +556,11 @@ public:
         } stop{*this};
         for (int w = 0; w < workers_; ++w) threads_.emplace_back([this] { Work(); });
         const int held = static_cast<int>(slots_.size());
-        TColumns columns;
-        std::optional<TSamplers> own;
         for (int b = 0; b < blocks_; ++b) {
             Slot& slot = SlotOf(b);
             for (int v = slot.state.load(std::memory_order_acquire); v != Ready(b);
-                 v = slot.state.load(std::memory_order_acquire)) {
-                // The slots of blocks up to b + held - 1 are free or being filled: a block
-                // taken among them is made at once.
-                int c = next_.load();
-                if (workers_ > 1 && c < std::min(blocks_, b + held) &&
-                    next_.compare_exchange_strong(c, c + 1)) {
-                    Make(c, own, columns);
-                    continue;
-                }
+                 v = slot.state.load(std::memory_order_acquire))
                 slot.state.wait(v, std::memory_order_acquire);
-            }
             if (slot.error) std::rethrow_exception(slot.error);
             sink(slot.lines);
             slot.state.store(Free(b + held), std::memory_order_release);
@@ -596,7 +584,7 @@ private:
 
     Slot& SlotOf(int b) { return slots_[static_cast<size_t>(b) % slots_.size()]; }
 
-    /// Makes block b in its slot, which is free for it, and tells the one who waits for it.
+    /// Makes block b in its slot, which is free for it, and tells who waits for it.
     void Make(int b, std::optional<TSamplers>& s, TColumns& columns) {
         Slot& slot = SlotOf(b);
         try {
