@@ -334,20 +334,12 @@ TEST(ExportComtrade, ALongRecordWhoseTimesStepBackKeepsItsBytes) {
     // Times that step back cannot be entered in the middle: one thread makes the blocks in turn
     // while they are handed on, and the lines are those the export always wrote.
     DefaultConfig cfg;
-    const int n = 30000;
-    MasReal t(n), a(n), b(n), c(n), d(n);
-    for (int i = 0; i < n; ++i) {
-        t[i] = i * 1e-4 + 1e-6 * std::sin(i * 0.9);
-        a[i] = 100 * std::sin(2 * M_PI * 50 * t[i]) + 0.37 * std::sin(i * 0.11);
-        b[i] = 7.5 * std::cos(2 * M_PI * 50 * t[i]) - 0.001 * i;
-        c[i] = (i % 1000) * 0.0123 - 6;
-        d[i] = (i / 3000) % 2;
-    }
-    MasReal back = t;
+    MasData ch = LongWriterChannels();
+    MasReal back = ch[2].Times;
     back[12000] = back[11000];
     back[25000] -= 0.05;
-    auto p = MakeDisplay({MemoryChannel("Ua", 1, t, a), MemoryChannel("Ib", 1, t, b),
-                          MemoryChannel("Ic", 2, back, c), MemoryChannel("Пуск", 3, t, d, 1)});
+    ch[2].Times = std::move(back);
+    auto p = MakeDisplay(ch);
     TDataComtrade data;
     data.FillFromPole(*p);
     data.StationName = "ПС";
