@@ -277,13 +277,8 @@ private:
 
     /// The value at t, the sampler standing at the first sample at or after t.
     double Here(double t) const {
-        if (j_ == 0) return values_[0] * scale_;
-        if (j_ == n_) return values_[n_ - 1] * scale_;
-        const double v = InterpolateY(times_[j_ - 1] + shift_, values_[j_ - 1] * scale_,
-                                      times_[j_] + shift_, values_[j_] * scale_, t);
-        // A sample on the grid time is itself, also right after a gap.
-        if (std::isnan(v) && times_[j_] + shift_ == t) return values_[j_] * scale_;
-        return v;
+        return HeldValueAt(times_, values_, static_cast<size_t>(std::max(n_, 0)),
+                           static_cast<size_t>(j_), shift_, scale_, t);
     }
 
     const double* times_;
