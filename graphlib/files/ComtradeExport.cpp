@@ -502,7 +502,7 @@ std::string_view FormatLines(const TDataGrid& g, TSamplers& s, int64_t first, in
             s.Discrete[i - analog].Codes(c.Times.data(), count, &c.Codes[i], fields);
         for (size_t k = 0; k < count; ++k) {
             const int64_t line = from + static_cast<int64_t>(k);
-            const int64_t* codes = &c.Codes[k * fields];
+            const int64_t* codes = c.Codes.data() + k * fields;
             p = PutNumber(p, line + 1, 10);
             *p++ = ',';
             p = PutNumber(p, g.Microseconds(line), 10);

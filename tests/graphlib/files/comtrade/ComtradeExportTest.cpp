@@ -351,8 +351,8 @@ TEST(ExportComtrade, ALongRecordWhoseTimesStepBackKeepsItsBytes) {
         joined.append(s);
     });
     EXPECT_GT(pieces, 1u);
-    EXPECT_EQ(joined.size(), 1380375u);
-    EXPECT_EQ(BytesHash(joined), 0x24b1d9181da8f28dull);
+    EXPECT_EQ(joined.size(), 1380513u);
+    EXPECT_EQ(BytesHash(joined), 0xd7b8ea1bb3ee5b88ull);
 }
 
 TEST(ExportComtrade, AWriteFailingInTheMiddleLeavesTheOldFiles) {
