@@ -40,6 +40,9 @@ void TPoleRecordGod::LoadData() {
 
     auto w = NewHodographWindow(this, 0);
     if (!w) return;
+    // The ordinate's ticks and labels follow the display's settings, as in every other display.
+    w->AxisSettings = Config.AxisY;
+    w->Height = Config.WindowHeight;
     auto* locus = static_cast<TGodograph*>(w->AddCurve(w->NewCurve()));
     locus->Pen.Colour = head.HodographColour;
     const MasReal& times = r.TimesOf(xi);

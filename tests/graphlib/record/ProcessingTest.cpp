@@ -114,6 +114,25 @@ TEST(Processing, FilterKeepsAnEvenSharedBaseAndResamplesOtherwise) {
     EXPECT_EQ(Curve(*shifted, 1).Count, 64);
 }
 
+TEST(Processing, FilterGridHoldsTheEdgesOfShiftedCurves) {
+    DefaultConfig cfg;
+    // Two constant curves, one shifted by 10 ms: the display's grid runs past the data of
+    // each at one end, where the edge value is held and the filter keeps the constant.
+    TData a = MemoryChannel("a", 1, Ramp(64, 0.001), MasReal(64, 5.0));
+    TData b = MemoryChannel("b", 2, Ramp(64, 0.001), MasReal(64, 5.0));
+    b.TimeShift = 0.01;
+    auto p = MakeDisplay({a, b});
+    p->Config.FilterOn = true;
+    p->Config.FilterOrder = 2;
+    p->Config.FilterLevel = 2;
+    p->ApplyDigitalFilter();
+    for (int w = 0; w < 2; ++w) {
+        const TGraph& c = Curve(*p, w);
+        ASSERT_EQ(c.Count, 74);
+        for (int i = 0; i < c.Count; ++i) EXPECT_NEAR(c.Values[i], 5.0, 1e-9) << w << " " << i;
+    }
+}
+
 TEST(Processing, FilterGridBeyondTheSampleLimitKeepsEveryCurve) {
     DefaultConfig cfg;
     // The curves need resampling (different lengths), and one close pair of samples makes the

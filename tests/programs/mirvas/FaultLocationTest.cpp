@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -221,6 +222,17 @@ TEST_F(MirvasFaultLocation, OneEndedWithTheLineEnteredInTheEditorsShowsTheResult
         EXPECT_EQ(f->Subs[0].Group->title().toStdString(), "п/ст 1 (ВЛ-110 Южная)");
         f->btFileAvarClick(0);
         EXPECT_EQ(f->Subs[0].edNameAvar->text().toStdString(), "north.cfg");
+        kzui::Edit(f->edTPred, "0.02");
+        // Without the source impedances the result says that it took them as zero.
+        kzui::OnModal<TFormResKZ>([&](TFormResKZ* r) {
+            EXPECT_TRUE(r->lbRemark->isVisible());
+            EXPECT_EQ(r->lbRemark->text().toStdString(),
+                      "Параметры систем 1 и 2 не заданы: сопротивления систем приняты равными "
+                      "нулю.");
+            GrabToPng(*r, "mirvas_fault_location_result_no_sources.png");
+            r->accept();
+        });
+        f->btCalculate->click();
         kzui::Edit(f->edRSys1, "0.5");
         kzui::Edit(f->edXSys1, "8");
         kzui::Edit(f->edRSys2, "1");
@@ -236,6 +248,7 @@ TEST_F(MirvasFaultLocation, OneEndedWithTheLineEnteredInTheEditorsShowsTheResult
             EXPECT_NEAR(r->edLPercent->text().toDouble(), 40, 0.1);
             EXPECT_NEAR(r->edRp->text().toDouble(), 5, 0.05);
             EXPECT_TRUE(r->edRp->isEnabled());
+            EXPECT_FALSE(r->lbRemark->isVisible());
             GrabToPng(*r, "mirvas_fault_location_result.png");
             r->accept();
         });
