@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "bench/BitmapHost.h"
+#include "bench/Floors.h"
 #include "bench/RawRead.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/record/PoleCreate.h"
@@ -59,15 +60,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using floors::Clock;
+using floors::Seconds;
+using floors::SetRatio;
 
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 constexpr double kStep = 1e-4;  // [s] 10 kHz
-
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
 
 void Settings() {
     if (ConfigGraph.MinWindowHeight == 0) SetDefaultConfigGraph(ConfigGraph);
@@ -173,11 +172,6 @@ double ResetPeak() {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     return StatusBytes("VmRSS");
-}
-
-void SetRatio(benchmark::State& state, double floor, double cost) {
-    state.counters["floor_ms"] = 1000 * floor / static_cast<double>(state.iterations());
-    state.counters["ratio"] = floor > 0 ? cost / floor : 0;
 }
 
 }  // namespace

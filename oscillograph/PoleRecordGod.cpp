@@ -33,7 +33,7 @@ void TPoleRecordGod::LoadData() {
     std::vector<bool> wanted(head.Channels.size(), false);
     wanted[static_cast<size_t>(x)] = wanted[static_cast<size_t>(y)] = true;
     TReadResult result = head.ReadSamples(wanted);
-    if (!TFileHeadRecord::Report(result, head.Path())) return;
+    if (!head.ReportData(result)) return;
     const TRecord& r = result.Record;
     const size_t xi = static_cast<size_t>(x), yi = static_cast<size_t>(y);
     if (xi >= r.Columns.size() || yi >= r.Columns.size() || !SameTimes(r, xi, yi)) return;

@@ -141,13 +141,18 @@ bool TCurveValues::HoldsGap(size_t first, size_t last) const {
             !s.MarksGaps())
             return false;
     }
-    const auto isGap = [](double x) { return std::isnan(x); };
-    if (!column_) return std::any_of(doubles_.data() + first, doubles_.data() + last + 1, isGap);
+    // A block at a time, without a branch for every value (NaN is unequal to itself).
+    const auto holds = [](const double* v, size_t count) {
+        bool gap = false;
+        for (size_t k = 0; k < count; ++k) gap |= v[k] != v[k];
+        return gap;
+    };
     double chunk[TMinMaxPyramid::kChunk];
     for (size_t f = first; f <= last; f += TMinMaxPyramid::kChunk) {
         const size_t count = std::min(TMinMaxPyramid::kChunk, last + 1 - f);
-        Read(f, count, chunk);
-        if (std::any_of(chunk, chunk + count, isGap)) return true;
+        const double* v = column_ ? chunk : doubles_.data() + f;
+        if (column_) Read(f, count, chunk);
+        if (holds(v, count)) return true;
     }
     return false;
 }

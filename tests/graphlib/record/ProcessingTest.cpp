@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/BusyCursor.h"
 
 #include "RecordFixtures.h"
@@ -66,6 +68,30 @@ TEST(Processing, ZeroCorrectionSubtractsTheMeanOfAnalogCurves) {
     p->ApplyZeroCorrection();
     EXPECT_EQ(Curve(*p, 0).Values, (MasReal{-2, -1, 3}));
     EXPECT_EQ(Curve(*p, 1).Values, (MasReal{1, 1}));
+}
+
+TEST(Processing, GapsOfTheRecordStayGapsAndTakeNoPart) {
+    DefaultConfig cfg;
+    const double gap = std::nan("");
+    const int n = 256;
+    MasReal t = Ramp(n, 0.001), v(n);
+    for (int i = 0; i < n; ++i) v[i] = 2 + std::sin(i * 0.3);
+    v[100] = gap;
+    auto p = MakeDisplay(
+        {MemoryChannel("a", 1, {0, 1, 2, 3}, {1, gap, 2, 6}), MemoryChannel("b", 2, t, v)});
+    p->Config.ZeroDrift = true;
+    p->ApplyZeroCorrection();
+    const MasReal& a = Curve(*p, 0).Values;
+    EXPECT_EQ(a[0], -2);  // the mean of 1, 2 and 6
+    EXPECT_TRUE(std::isnan(a[1]));
+    EXPECT_EQ(a[3], 3);
+    // The filter would spread the gap over the whole curve: the curve keeps its samples.
+    const MasReal before = Curve(*p, 1).Values;
+    p->Config.FilterOn = true;
+    p->ApplyDigitalFilter();
+    EXPECT_EQ(Curve(*p, 1).Values.size(), before.size());
+    EXPECT_EQ(Curve(*p, 1).Values[5], before[5]);
+    EXPECT_TRUE(std::isnan(Curve(*p, 1).Values[100]));
 }
 
 TEST(CheckTimeArrays, SameEvenBaseAndWhatBreaksIt) {

@@ -343,3 +343,22 @@ TEST_F(MirvasFaultLocation, BranchedLineFromThreeRecordsThenTwo) {
     EXPECT_TRUE(DataKZ3().Substation[2].RecordFileName.empty());
     EXPECT_EQ(*ReadWholeFile(program.File("mirvas.kz3")), DataKZ3().WorkingFileBytes());
 }
+
+TEST_F(MirvasFaultLocation, ARecordWhoseHeaderFailedIsNotTaken) {
+    // One message for the damaged record, and the end keeps no record of it.
+    std::ofstream(records.File("bad.cfg")) << "bad\r\n";
+    Start();
+    KZFileDialogHook() = [&](const TKZFileRequest&) {
+        return TKZFileAnswer{records.File("bad.cfg"), 2};
+    };
+    OnDialog([](TFormKZ2* f) {
+        f->btFileAvarClick(0);
+        EXPECT_TRUE(f->Subs[0].edNameAvar->text().isEmpty());
+        f->btCancel->click();
+    });
+    mirvas->Module().acLocalKZ2->trigger();
+    FlushEvents();
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
+    EXPECT_NE(messages.Texts()[0].find("bad.cfg"), std::string::npos) << messages.Texts()[0];
+}
