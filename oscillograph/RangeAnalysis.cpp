@@ -210,7 +210,8 @@ TCurveSlidingFourier::TCurveSlidingFourier(const TGraph& curve, double F, int or
     if (!curve.TimesAscending()) return;
     const CurveSamples c(curve);
     sliding_ = std::make_unique<TSlidingFourier>(
-        c.t, c.n, c.shift, std::vector<TFourierSignal>{{c.v, c.scale}}, F, orders_);
+        c.t, c.n, c.shift, std::vector<TFourierSignal>{{c.v.DoublesFor(widened_), c.scale}}, F,
+        orders_);
 }
 
 TCurveSlidingFourier::~TCurveSlidingFourier() = default;

@@ -218,7 +218,7 @@ class TLinearSampler {
 public:
     explicit TLinearSampler(const TGraph& c)
         : times_(c.Times.data()),
-          values_(c.Values),
+          values_(c.Values.DoublesFor(widened_)),
           n_(c.SampleCount()),
           shift_(c.TimeShift),
           scale_(c.GetScale()) {}
@@ -282,7 +282,8 @@ private:
     }
 
     const double* times_;
-    const TCurveValues& values_;
+    MasReal widened_;  // the values as doubles, for a curve that keeps its record's samples
+    const double* values_;
     int n_;
     double shift_, scale_;
     int j_ = 0;

@@ -190,6 +190,15 @@ void TCurveValues::Prefetch(size_t i) const {
     for (size_t q = 0; q < TMinMaxPyramid::kFirstBlock; q += 8) __builtin_prefetch(v + block + q);
 }
 
+MasReal TCurveValues::Take() {
+    if (column_) {
+        MasReal out = Array();
+        column_.reset();
+        return out;
+    }
+    return doubles_.Take();
+}
+
 MasReal& TCurveValues::Edit() {
     if (column_) {
         doubles_ = Array();

@@ -63,6 +63,16 @@ public:
     /// The values as a shared array of doubles: the array itself when they are kept so, else
     /// a new one.
     TSharedReal Shared() const { return column_ ? TSharedReal(Array()) : doubles_; }
+    /// The values by pointer, for a pass that reads them so: the array itself when they are kept
+    /// as doubles, else `scratch` filled with them (valid while scratch lives unchanged).
+    const double* DoublesFor(MasReal& scratch) const {
+        if (!column_) return doubles_.data();
+        scratch = Array();
+        return scratch.data();
+    }
+    /// The values as an array of their own: taken from the holder when it holds the only
+    /// reference to its doubles (the holder is left empty), else a copy.
+    MasReal Take();
     /// The values when they are kept as doubles; null for stored samples.
     const TSharedReal* Doubles() const { return column_ ? nullptr : &doubles_; }
     /// How the values are kept: the record's storage, Float64 for doubles, Empty for none.

@@ -81,12 +81,12 @@ TEST(Processing, GapsOfTheRecordStayGapsAndTakeNoPart) {
         {MemoryChannel("a", 1, {0, 1, 2, 3}, {1, gap, 2, 6}), MemoryChannel("b", 2, t, v)});
     p->Config.ZeroDrift = true;
     p->ApplyZeroCorrection();
-    const MasReal& a = Curve(*p, 0).Values;
+    const MasReal a = Curve(*p, 0).Values.Array();
     EXPECT_EQ(a[0], -2);  // the mean of 1, 2 and 6
     EXPECT_TRUE(std::isnan(a[1]));
     EXPECT_EQ(a[3], 3);
     // The filter would spread the gap over the whole curve: the curve keeps its samples.
-    const MasReal before = Curve(*p, 1).Values;
+    const MasReal before = Curve(*p, 1).Values.Array();
     p->Config.FilterOn = true;
     p->ApplyDigitalFilter();
     EXPECT_EQ(Curve(*p, 1).Values.size(), before.size());
