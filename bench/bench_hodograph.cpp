@@ -77,7 +77,8 @@ double OnePassFourier(const TGodograph& c, double F) {
     const int n = c.PointCount();
     const double* t = c.PointTimes.data();
     const double* u = c.Times.data();
-    const double* i = c.Values.data();
+    MasReal widened;  // none: the locus keeps doubles
+    const double* i = c.Values.DoublesFor(widened);
     double sums[4] = {}, last[4] = {};
     for (int k = 0; k < n; ++k) {
         const double s = std::sin(w * t[k]), co = std::cos(w * t[k]);

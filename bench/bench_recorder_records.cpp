@@ -12,9 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -23,6 +20,7 @@
 #include <set>
 #include <string>
 
+#include "bench/RawRead.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "oscillograph/readers/ReRecordReader.h"
 #include "oscillograph/readers/TapChangerReader.h"
@@ -97,24 +95,6 @@ const TempDir& Records() {
     return dir;
 }
 
-/// Reads a whole file into a buffer of its size: the floor.
-size_t PlainRead(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return 0;
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    ::lseek(fd, 0, SEEK_SET);
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[static_cast<size_t>(size)]);
-    size_t got = 0;
-    while (got < static_cast<size_t>(size)) {
-        const ssize_t n = ::read(fd, buffer.get() + got, static_cast<size_t>(size) - got);
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    benchmark::DoNotOptimize(buffer[got / 2]);
-    return got;
-}
-
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
@@ -129,8 +109,8 @@ void ReadRecord(benchmark::State& state, const IRecordReader& reader, const char
     double plain = 0, read = 0;
     size_t fileBytes = 0, recordBytes = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fileBytes = PlainRead(dataPath);
+        const TRawRead raw = RawRead(dataPath);
+        fileBytes = raw.Bytes;
         const auto t1 = std::chrono::steady_clock::now();
         const TReadResult res = reader.Read(path, {});
         const auto t2 = std::chrono::steady_clock::now();
@@ -144,7 +124,7 @@ void ReadRecord(benchmark::State& state, const IRecordReader& reader, const char
                 recordBytes += res.Record.ChannelTimes[i]->size() * sizeof(double);
         }
         benchmark::DoNotOptimize(res.Record.Columns.data());
-        plain += Seconds(t0, t1);
+        plain += raw.Seconds;
         read += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t1, t2));
     }

@@ -9,24 +9,20 @@
 #include "oscillograph/RecordFormats.h"
 #include "platform/MessageService.h"
 
-TSharedReal CurveValues(const TSampleColumn& column, double A, double B, size_t n) {
-    // Block by block: each block of samples is converted and its extremes taken while it is
-    // still in the cache, so that the samples are touched once. Samples the column lacks are 0.
-    constexpr size_t kBlock = 64 * TMinMaxPyramid::kFirstBlock;
+namespace {
+
+/// The values of a curve of n samples from a record's column: the column itself (value =
+/// A * stored + B), or, for a column that lacks samples, its values as doubles with 0 for those
+/// it lacks.
+TCurveValues CurveValues(TSampleColumn& column, double A, double B, size_t n) {
+    if (column.Size() >= n) return TCurveValues(std::move(column), A, B);
     MasReal values(n, 0.0);
-    TMinMaxPyramid pyramid;
-    pyramid.Begin(n);
-    const size_t have = std::min(column.Size(), n);
-    for (size_t s = 0; s < n; s += kBlock) {
-        const size_t m = std::min(kBlock, n - s);
-        if (s < have) column.ValuesInto(values.data() + s, s, std::min(m, have - s), A, B);
-        pyramid.Add(values.data() + s, s, m);
-    }
-    pyramid.End();
-    TSharedReal shared(std::move(values));
-    shared.SetPyramid(std::move(pyramid));
-    return shared;
+    column.ValuesInto(values.data(), 0, column.Size(), A, B);
+    column.Clear();
+    return values;
 }
+
+}  // namespace
 
 TPoleRecord::TPoleRecord(IPoleGraphHost* host, int32_t format, const TFileHeadRecord& head)
     : TPoleGraph(host) {
@@ -80,13 +76,12 @@ void TPoleRecord::LoadData() {
         if (w >= Windows.size() || next[w] >= Windows[w]->Curves.size()) continue;
         TGraph& c = *Windows[w]->Curves[next[w]++];
         const TSharedReal& times = timesOf(i);
-        TSharedReal values;
-        if (i < r.Columns.size() && i < r.Channels.size()) {
+        // The curve takes the samples over as the reader keeps them.
+        TCurveValues values;
+        if (i < r.Columns.size() && i < r.Channels.size())
             values = CurveValues(r.Columns[i], r.Channels[i].A, r.Channels[i].B, times.size());
-            r.Columns[i].Clear();  // the curve holds the samples from now on
-        } else {
+        else
             values = MasReal(times.size(), 0.0);
-        }
         c.SetSamples(times, std::move(values));
     }
     Head->SelectedChannels.clear();

@@ -1,16 +1,13 @@
 #pragma once
 // The display of a record read from its files: its sub-windows and curves are built from the
 // selected channels of its own copy of the format's header, whose samples it reads in one pass
-// (FileHeadRecord.h). Every record format's display derives from it and sets its codes.
+// (FileHeadRecord.h) and keeps as the reader stored them (CurveValues.h). Every record format's
+// display derives from it and sets its codes.
 
 #include <functional>
 
 #include "graphlib/record/PoleGraph.h"
 #include "oscillograph/FileHeadRecord.h"
-
-/// The n values of a curve from a record's column (A * stored + B; 0 past the column's end),
-/// with their min/max pyramid built in the same pass.
-TSharedReal CurveValues(const TSampleColumn& column, double A, double B, size_t n);
 
 class TPoleRecord : public TPoleGraph {
 public:

@@ -40,13 +40,13 @@ constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 /// Shifted time and scaled value of sample i of a curve.
 struct CurveSamples {
     const double* t;
-    const double* v;
+    const TCurveValues& v;
     int n;
     double shift, scale;
 
     explicit CurveSamples(const TGraph& c)
         : t(c.Times.data()),
-          v(c.Values.data()),
+          v(c.Values),
           n(c.SampleCount()),
           shift(c.TimeShift),
           scale(c.GetScale()) {}
@@ -116,8 +116,7 @@ bool PeriodIndices(const TGraph& curve, double tStart, double tEnd, int& i0, int
 bool PeriodHoldsGap(const TGraph& curve, double tStart, double tEnd) {
     int i0 = 0, i1 = 0;
     if (!PeriodIndices(curve, tStart, tEnd, i0, i1)) return false;
-    const double* v = curve.Values.data();
-    return std::any_of(v + i0, v + i1 + 1, [](double x) { return std::isnan(x); });
+    return curve.Values.HoldsGap(static_cast<size_t>(i0), static_cast<size_t>(i1));
 }
 
 bool SamplePeriod(const TGraph& curve, double T, double F, MasReal& times, MasReal& values) {
@@ -211,7 +210,8 @@ TCurveSlidingFourier::TCurveSlidingFourier(const TGraph& curve, double F, int or
     if (!curve.TimesAscending()) return;
     const CurveSamples c(curve);
     sliding_ = std::make_unique<TSlidingFourier>(
-        c.t, c.n, c.shift, std::vector<TFourierSignal>{{c.v, c.scale}}, F, orders_);
+        c.t, c.n, c.shift, std::vector<TFourierSignal>{{c.v.DoublesFor(widened_), c.scale}}, F,
+        orders_);
 }
 
 TCurveSlidingFourier::~TCurveSlidingFourier() = default;

@@ -121,6 +121,7 @@ private:
     const TGraph& curve_;
     double F_;
     int orders_;
+    MasReal widened_;  // the values as doubles, for a curve that keeps its record's samples
     std::unique_ptr<TSlidingFourier> sliding_;  // none for times that do not ascend
 };
 

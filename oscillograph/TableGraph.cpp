@@ -42,8 +42,9 @@ struct TableColumn {
     std::string name;
     bool x;  // a hodograph's X coordinate (Times), else the values
     double At(int i) const {
-        const MasReal& a = x ? curve->Times : curve->Values;
-        return i >= 0 && i < curve->SampleCount() && static_cast<size_t>(i) < a.size() ? a[i] : 0;
+        const size_t size = x ? curve->Times.size() : curve->Values.size();
+        if (i < 0 || i >= curve->SampleCount() || static_cast<size_t>(i) >= size) return 0;
+        return x ? curve->Times[i] : curve->Values[i];
     }
 };
 

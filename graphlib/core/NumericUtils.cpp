@@ -157,18 +157,6 @@ double InterpolateX(double x1, double y1, double x2, double y2, double y) {
 
 // ---- resampling ----
 
-double HeldValueAt(const double* times, const double* values, size_t n, size_t next, double shift,
-                   double scale, double t) {
-    if (n == 0) return 0;
-    if (next == 0) return values[0] * scale;
-    if (next >= n) return values[n - 1] * scale;
-    const double v = InterpolateY(times[next - 1] + shift, values[next - 1] * scale,
-                                  times[next] + shift, values[next] * scale, t);
-    // A sample on the grid time is itself, also right after a gap (a missing sample is NaN).
-    if (std::isnan(v) && times[next] + shift == t) return values[next] * scale;
-    return v;
-}
-
 void ResampleSignal(const MasReal& times, const MasReal& values, double start, double end,
                     double step, double timeShift, double scale, MasReal& outTimes,
                     MasReal& outValues, TResampleOutside outside) {

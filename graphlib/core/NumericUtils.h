@@ -6,6 +6,9 @@
 // Angles are in degrees unless a routine says radians. A sampled signal is a MasReal of times
 // in seconds (ascending, steps need not be equal) beside a MasReal of values.
 
+#include <cmath>
+#include <cstddef>
+
 #include "graphlib/core/Arrays.h"
 
 // ---- angle normalisation (each adds or subtracts 360 until the value lies in its range;
@@ -40,9 +43,20 @@ double InterpolateX(double x1, double y1, double x2, double y2, double y);
 /// The value at time t of samples whose times (plus shift) ascend, values times scale: the
 /// straight line between the two samples around t, and the first or last sample's value
 /// before or after them (0 without samples). `next` is the first sample at or after t (n when
-/// none), as a walk over ascending times finds it.
-double HeldValueAt(const double* times, const double* values, size_t n, size_t next, double shift,
-                   double scale, double t);
+/// none), as a walk over ascending times finds it. `values` is anything indexed as an array of
+/// doubles (an array, a curve's values as its record stores them).
+template <class Values>
+double HeldValueAt(const double* times, const Values& values, size_t n, size_t next, double shift,
+                   double scale, double t) {
+    if (n == 0) return 0;
+    if (next == 0) return values[0] * scale;
+    if (next >= n) return values[n - 1] * scale;
+    const double v = InterpolateY(times[next - 1] + shift, values[next - 1] * scale,
+                                  times[next] + shift, values[next] * scale, t);
+    // A sample on the grid time is itself, also right after a gap (a missing sample is NaN).
+    if (std::isnan(v) && times[next] + shift == t) return values[next] * scale;
+    return v;
+}
 
 /// What a grid point that lies outside the samples gets.
 enum class TResampleOutside {

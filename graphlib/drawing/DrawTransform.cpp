@@ -15,15 +15,6 @@ TDrawPoint MakeDrawPoint(double x, double y) {
     return {x, y};
 }
 
-int RoundToPixel(double v) {
-    constexpr double limit = 1e9;
-    if (std::isnan(v)) return 0;
-    if (v > limit) return static_cast<int>(limit);
-    if (v < -limit) return -static_cast<int>(limit);
-    // The default floating-point rounding mode rounds to nearest with ties to even.
-    return static_cast<int>(std::nearbyint(v));
-}
-
 int WorldToScreenX(const TDrawTransform& t, double x) {
     return RoundToPixel(x * t.ScaleX + t.OffsetX);
 }

@@ -48,8 +48,18 @@ inline TDrawTransform IdentityTransform() {
 TDrawPoint MakeDrawPoint(double x, double y);
 
 /// A pixel coordinate: rounded to the nearest integer, ties to even. Values beyond the pixel
-/// range are held at +-1e9 and a NaN gives 0, so that no conversion overflows.
-int RoundToPixel(double v);
+/// range are held at +-1e9 and a NaN gives 0, so that no conversion overflows. Inline: the
+/// curves of a long record round millions of points a repaint.
+inline int RoundToPixel(double v) {
+    constexpr double limit = 1e9;
+    if (!(v == v)) return 0;  // NaN
+    if (v > limit) return static_cast<int>(limit);
+    if (v < -limit) return -static_cast<int>(limit);
+    // Adding 1.5 * 2^52 leaves no bits below the units: the sum is rounded to the nearest
+    // integer, ties to even, as nearbyint rounds in the default mode; subtracting it is exact.
+    constexpr double kRound = 6755399441055744.0;
+    return static_cast<int>((v + kRound) - kRound);
+}
 
 int WorldToScreenX(const TDrawTransform& t, double x);
 int WorldToScreenY(const TDrawTransform& t, double y);

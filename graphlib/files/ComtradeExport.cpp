@@ -218,7 +218,7 @@ class TLinearSampler {
 public:
     explicit TLinearSampler(const TGraph& c)
         : times_(c.Times.data()),
-          values_(c.Values.data()),
+          values_(c.Values.DoublesFor(widened_)),
           n_(c.SampleCount()),
           shift_(c.TimeShift),
           scale_(c.GetScale()) {}
@@ -282,6 +282,7 @@ private:
     }
 
     const double* times_;
+    MasReal widened_;  // the values as doubles, for a curve that keeps its record's samples
     const double* values_;
     int n_;
     double shift_, scale_;
@@ -296,7 +297,7 @@ class THoldSampler {
 public:
     THoldSampler(const TGraph& c, double start, double initial)
         : times_(c.Times.data()),
-          values_(c.Values.data()),
+          values_(c.Values),
           n_(c.SampleCount()),
           shift_(c.TimeShift),
           scale_(c.GetScale()),
@@ -321,7 +322,7 @@ private:
     [[gnu::noinline]] static int64_t Exact(double v) { return RoundToInt(v); }
 
     const double* times_;
-    const double* values_;
+    const TCurveValues& values_;
     int n_;
     double shift_, scale_;
     double before_;
@@ -378,16 +379,10 @@ std::string CheckComtradeExport(const TPoleGraph& Display, const TDataComtrade& 
 }
 
 bool ComtradeExportHoldsGaps(const TPoleGraph& Display) {
-    for (const TGraph* c : CollectCurves(Display).Analog) {
-        const double* v = c->Values.data();
-        const auto n = static_cast<size_t>(c->SampleCount());
-        // A block at a time, without a branch for every value (NaN is unequal to itself).
-        for (size_t i = 0; i < n; i += 4096) {
-            bool gap = false;
-            for (size_t k = i, end = std::min(n, i + 4096); k < end; ++k) gap |= v[k] != v[k];
-            if (gap) return true;
-        }
-    }
+    for (const TGraph* c : CollectCurves(Display).Analog)
+        if (c->SampleCount() > 0 &&
+            c->Values.HoldsGap(0, static_cast<size_t>(c->SampleCount()) - 1))
+            return true;
     return false;
 }
 

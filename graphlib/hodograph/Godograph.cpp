@@ -203,13 +203,15 @@ bool TGodograph::ApplyFilter(const TFilterGrid& grid, int order, int level) {
 void TGodograph::SubtractMean() {
     const int n = SampleCount();
     if (n == 0) return;
-    for (TSharedReal* a : {&Times, &Values}) {
+    auto subtract = [n](auto& a) {
         double sum = 0;
-        for (int i = 0; i < n; ++i) sum += (*a)[i];
+        for (int i = 0; i < n; ++i) sum += a[i];
         const double mean = sum / n;
-        MasReal& v = a->Edit();
+        MasReal& v = a.Edit();
         for (int i = 0; i < n; ++i) v[i] -= mean;
-    }
+    };
+    subtract(Times);
+    subtract(Values);
     DataChanged();
 }
 

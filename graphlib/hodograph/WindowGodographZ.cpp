@@ -42,7 +42,8 @@ void TWindowGodographZ::CalcImpedanceLocus() {
     // The largest finite current (a comparison with NaN fails, and infinity is above the
     // largest double), in four runs that do not wait for each other.
     double largest[4] = {};
-    const double* current = c->Values.data();
+    MasReal widened;
+    const double* current = c->Values.DoublesFor(widened);
     for (int k = 0; k < N; ++k) {
         const double a = std::fabs(current[k]);
         double& m = largest[k & 3];

@@ -28,7 +28,7 @@ double TGraph::GetLastVisibleX() const {
     return Times[LastVisible] + TimeShift;
 }
 
-void TGraph::SetSamples(TSharedReal times, TSharedReal values) {
+void TGraph::SetSamples(TSharedReal times, TCurveValues values) {
     Times = std::move(times);
     Values = std::move(values);
     Count = static_cast<int32_t>(Times.size());
@@ -54,7 +54,7 @@ TMinMax TGraph::ValueRange(int first, int last) const {
     first = std::max(first, 0);
     last = std::min(last, n - 1);
     if (first > last) return {};
-    return Values.Pyramid().Range(Values, static_cast<size_t>(first), static_cast<size_t>(last));
+    return Values.Range(static_cast<size_t>(first), static_cast<size_t>(last));
 }
 
 bool TGraph::TimesAscending() const {
@@ -103,11 +103,17 @@ void TGraph::Draw(Canvas& canvas, const TDrawTransform& transform) {
     const int dx = RoundToPixel(transform.OffsetX), dy = RoundToPixel(transform.OffsetY);
     // A point that is no number is a gap of the record: the line breaks there, and a sample
     // alone between two gaps is drawn as a dot.
-    std::vector<TPoint> pts;
+    std::vector<TPoint>& pts = pixels_;
+    pts.clear();
     pts.reserve(Kind == 0 ? Points.size() : Points.size() * 2);
     bool gaps = false;
     auto flush = [&] {
         if (pts.size() == 1 && gaps) pts.push_back({pts[0].x + 1, pts[0].y});
+        // A point repeated at once adds nothing to the line (the envelope of a long record
+        // repeats many: a discrete lane that keeps its level); a line of fewer than three
+        // points is drawn as it is.
+        const auto end = std::unique(pts.begin(), pts.end());
+        if (end - pts.begin() >= 3) pts.erase(end, pts.end());
         if (!pts.empty()) canvas.Polyline(pts);
         pts.clear();
     };
@@ -138,14 +144,14 @@ void TGraph::Write(ByteWriter& w) const {
     w.I32(n);
     // The (time, value) pairs go out in blocks: a long curve streams at the speed of memory.
     constexpr int kPairs = 512;
-    double block[2 * kPairs];
+    double block[2 * kPairs], values[kPairs];
     const double* t = Times.data();
-    const double* v = Values.data();
     for (int i = 0; i < n; i += kPairs) {
         const int m = std::min(kPairs, n - i);
+        Values.Read(static_cast<size_t>(i), static_cast<size_t>(m), values);
         for (int k = 0; k < m; ++k) {
             block[2 * k] = t[i + k];
-            block[2 * k + 1] = v[i + k];
+            block[2 * k + 1] = values[k];
         }
         w.Raw(block, sizeof(double) * 2 * static_cast<size_t>(m));
     }
@@ -170,6 +176,7 @@ void TGraph::Read(ByteReader& r) {
     AltTimes.clear();
     AltValues.clear();
     EffectiveView = false;
+    EffectiveFrequency = 0;
     SetSamples(std::move(times), std::move(values));
 }
 

@@ -8,16 +8,22 @@
 // per visible sample, or the min/max envelope of each pixel column on long records); the curve
 // draws whatever points it is given.
 //
-// The arrays are shared (SharedReal.h): a curve built from a record holds the record's own
-// arrays, and the curves of one time base hold one array of times. Whoever changes Times or
-// Values in place (through Edit()) calls DataChanged() afterwards, so that the min/max pyramid
-// used for ranges and envelopes is rebuilt.
+// The arrays are shared (SharedReal.h, CurveValues.h): a curve built from a record holds the
+// record's own samples in the width the reader keeps them, and the curves of one time base hold
+// one array of times. Whoever changes Times or Values in place (through Edit()) calls
+// DataChanged() afterwards, so that the min/max pyramid used for ranges and envelopes is
+// rebuilt.
+//
+// The effective values of a record's curve are computed when they are first shown (the
+// display's effective view, a marker's read-out): until then EffectiveFrequency says that the
+// curve has them to give.
 
 #include <cstdint>
 #include <string>
 
 #include "graphlib/core/Arrays.h"
 #include "graphlib/drawing/Line.h"
+#include "graphlib/record/CurveValues.h"
 #include "graphlib/record/MinMaxPyramid.h"
 #include "graphlib/record/SharedReal.h"
 #include "platform/ByteStream.h"
@@ -49,11 +55,14 @@ public:
     double Scale = 1.0;              // display factor of the values
     int32_t Count = 0;               // samples in Times and Values
     TSharedReal Times;               // [s] ascending
-    TSharedReal Values;
+    TCurveValues Values;
     TSharedReal AltTimes;  // [s] the pair not shown; empty when there is none
-    TSharedReal AltValues;
+    TCurveValues AltValues;
     double TimeShift = 0;        // [s] added to every time
     bool EffectiveView = false;  // the shown pair holds effective values
+    /// [Hz] > 0 while the effective pair is still to be computed, over one period of this
+    /// frequency, from the instantaneous one (TPoleGraph::MakeEffectiveValues); 0 otherwise.
+    double EffectiveFrequency = 0;
 
     void Draw(Canvas& canvas, const TDrawTransform& transform) override;
 
@@ -82,7 +91,7 @@ public:
     int SampleCount() const;
     /// Replaces the shown pair (Count follows the times). The curve shares the arrays it is
     /// given; an array passed as a MasReal is taken over (moved) or copied.
-    void SetSamples(TSharedReal times, TSharedReal values);
+    void SetSamples(TSharedReal times, TCurveValues values);
     /// Swaps the shown pair with the alternate pair (Count follows).
     void SwapAlternate();
     /// Call after Times or Values were changed in place.
@@ -106,6 +115,9 @@ public:
     virtual void Write(ByteWriter& w) const;
     /// Reads a curve record; the sample count is checked against the bytes left.
     virtual void Read(ByteReader& r);
+
+private:
+    std::vector<TPoint> pixels_;  // Draw's points in pixels, kept for the next repaint
 };
 
 /// The curve of a harmonic-spectrum window: harmonic amplitudes drawn as bars with their value

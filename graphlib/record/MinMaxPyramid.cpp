@@ -143,20 +143,32 @@ void TMinMaxPyramid::End() {
 }
 
 TMinMax TMinMaxPyramid::Range(const std::vector<double>& values, size_t first, size_t last) const {
-    if (values.empty() || first > last || first >= values.size()) return {};
-    last = std::min(last, values.size() - 1);
-    TGather g;
     const double* v = values.data();
+    return Range(values.size(), first, last, [v](size_t f, size_t) { return v + f; });
+}
+
+TMinMax TMinMaxPyramid::RangeOf(size_t size, size_t first, size_t last, TChunkFn chunk,
+                                const void* context) const {
+    if (size == 0 || first > last || first >= size) return {};
+    last = std::min(last, size - 1);
+    TGather g;
+    // Samples [from, to), read a chunk at a time.
+    auto samples = [&](size_t from, size_t to) {
+        for (size_t s = from; s < to; s += kChunk) {
+            const size_t n = std::min(kChunk, to - s);
+            g.Samples(chunk(context, s, n), n);
+        }
+    };
     // Half-open range [a, b) of samples.
     size_t a = first, b = last + 1;
-    if (values.size() != size_ || levels_.empty() || b - a < 2 * kFirstBlock) {
-        g.Samples(v + a, b - a);
+    if (size != size_ || levels_.empty() || b - a < 2 * kFirstBlock) {
+        samples(a, b);
         return g.Result();
     }
     // Samples up to the first block boundary and back from the last one, then whole blocks.
     const size_t A = (a + kFirstBlock - 1) / kFirstBlock, B = b / kFirstBlock;
-    g.Samples(v + a, A * kFirstBlock - a);
-    g.Samples(v + B * kFirstBlock, b - B * kFirstBlock);
+    samples(a, A * kFirstBlock);
+    samples(B * kFirstBlock, b);
     a = A;
     b = B;
     for (size_t lv = 0; lv < levels_.size() && a < b; ++lv) {

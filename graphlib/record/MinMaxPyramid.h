@@ -52,7 +52,23 @@ public:
     /// for an empty range.
     TMinMax Range(const std::vector<double>& values, size_t first, size_t last) const;
 
+    /// Samples read at a time by a range query over samples kept elsewhere.
+    static constexpr size_t kChunk = 2 * kFirstBlock;
+    /// The same over `size` samples that are not an array of doubles: chunk(first, count), with
+    /// count at most kChunk, gives samples first..first + count - 1, valid until its next call.
+    template <class Chunk>
+    TMinMax Range(size_t size, size_t first, size_t last, const Chunk& chunk) const {
+        return RangeOf(
+            size, first, last,
+            [](const void* c, size_t f, size_t n) { return (*static_cast<const Chunk*>(c))(f, n); },
+            &chunk);
+    }
+
 private:
+    using TChunkFn = const double* (*)(const void* context, size_t first, size_t count);
+    TMinMax RangeOf(size_t size, size_t first, size_t last, TChunkFn chunk,
+                    const void* context) const;
+
     struct Level {
         std::vector<double> min, max, minAbs;
     };

@@ -33,6 +33,7 @@ Canvas& TPoleGraph::LayoutCanvas() {
 void TPoleGraph::ClearWindows() {
     Windows.clear();
     WindowCount = 0;
+    effectiveTimes_.clear();
 }
 
 void TPoleGraph::ApplyLayoutToSelection(TFileHeadGraph& head) const {
@@ -109,8 +110,12 @@ void TPoleGraph::RebuildWindows(int OldLayout) {
     const MasData& sel = Head->SelectedChannels;
 
     struct Saved {
-        TSharedReal times, values, altTimes, altValues;
+        TSharedReal times;
+        TCurveValues values;
+        TSharedReal altTimes;
+        TCurveValues altValues;
         bool effective = false;
+        double effectiveFrequency = 0;
     };
     std::vector<Saved> saved(sel.size());
     std::vector<size_t> taken(Windows.size(), 0);
@@ -122,10 +127,13 @@ void TPoleGraph::RebuildWindows(int OldLayout) {
         const size_t k = taken[w]++;
         if (k >= Windows[w]->Curves.size()) continue;
         TGraph& c = *Windows[w]->Curves[k];
-        saved[i] = {c.Times, c.Values, c.AltTimes, c.AltValues, c.EffectiveView};
+        saved[i] = {c.Times,     c.Values,        c.AltTimes,
+                    c.AltValues, c.EffectiveView, c.EffectiveFrequency};
     }
 
+    auto effectiveTimes = std::move(effectiveTimes_);
     ClearWindows();
+    effectiveTimes_ = std::move(effectiveTimes);
     ApplyLayoutToSelection(*Head);
     ConfigureWindows(*Head);
     std::vector<size_t> next(Windows.size(), 0);
@@ -136,6 +144,7 @@ void TPoleGraph::RebuildWindows(int OldLayout) {
         c.AltTimes = std::move(saved[i].altTimes);
         c.AltValues = std::move(saved[i].altValues);
         c.EffectiveView = saved[i].effective;
+        c.EffectiveFrequency = saved[i].effectiveFrequency;
         c.SetSamples(std::move(saved[i].times), std::move(saved[i].values));
     }
 }

@@ -309,7 +309,13 @@ public:
     void ApplyDigitalFilter();
     void ApplyZeroCorrection();
     void CheckTimeArrays(bool& SameTime, bool& EvenStep) const;
+    /// Sets the view of the settings and marks every analog curve of a record's display as
+    /// having effective values to give; they are computed for the effective view now, else
+    /// when first shown.
     void CalcEffectiveValues();
+    /// Computes the effective pair of a curve marked so (as its alternate pair, the shown one
+    /// unchanged); true when the curve has an alternate pair.
+    bool MakeEffectiveValues(TGraph& c);
     void SetValueView(int View);
     void GetProcessingCaption(std::string& S) const;
 
@@ -341,6 +347,9 @@ protected:
     bool ReadBackTimeCell(int col, double& time);
     void MarkerListsChanged();
 
+    /// Times of the curves (shared) and the effective times computed from them, so that the
+    /// effective curves of one time base share one array of times.
+    std::vector<std::pair<TSharedReal, TSharedReal>> effectiveTimes_;
     int captureWindow_ = -2;  // receiver of the mouse up to the release: -2 none, -1 border
     bool readingBack_ = false;
 

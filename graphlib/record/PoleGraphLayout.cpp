@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/SystemValue.h"
@@ -274,11 +275,11 @@ namespace {
 /// The first index in [from, to) whose time is at or above `edge` (to when none). The search
 /// starts at the index the mean step predicts and walks or gallops from there: on an even
 /// time base it touches one or two samples.
-int FirstAtOrAbove(const MasReal& T, int from, int to, double edge, double meanStep) {
+int FirstAtOrAbove(const MasReal& T, int from, int to, double edge, double perStep) {
     if (from >= to || T[from] >= edge) return from;
     int g = from + 1;
-    if (meanStep > 0) {
-        const double guess = std::ceil((edge - T[from]) / meanStep);
+    if (perStep > 0) {
+        const double guess = std::ceil((edge - T[from]) * perStep);
         if (guess > 1) g = from + static_cast<int>(std::min(guess, static_cast<double>(to - from)));
     }
     // T[from] < edge; find the first index at or above it near g.
@@ -339,7 +340,7 @@ public:
         if (f < 0 || f >= n || l < f) return;
         const int last = std::min(l, n - 1);
         const MasReal& T = c_.Times;
-        const MasReal& V = c_.Values;
+        const TCurveValues& V = c_.Values;
         const double s = c_.TimeShift;
         auto t = [&](int i) { return T[i] + s; };
 
@@ -375,44 +376,85 @@ private:
     /// which covers the same pixels as a line through every sample.
     void AddEnvelope(int a, int b) {
         const MasReal& T = c_.Times;
-        const MasReal& V = c_.Values;
+        const TCurveValues& V = c_.Values;
         const double s = c_.TimeShift;
-        const double meanStep = b > a ? (T[b] - T[a]) / (b - a) : 0;
-        const TMinMaxPyramid& pyramid = c_.Values.Pyramid();
+        // Steps per second, for the guess of where a column ends.
+        const double perStep = b > a && T[b] > T[a] ? (b - a) / (T[b] - T[a]) : 0;
+        // Bits keep their level over long runs: a column inside a run is one point at that
+        // level, and a run of such columns one horizontal line, drawn from its first point to
+        // its last (the points between add no pixel).
+        const bool runs = V.Storage() == TSampleColumn::TStorage::Bits;
+        size_t runEnd = 0;  // the first sample after the run of the level of the current one
+        std::optional<double> runY;         // the row of the line being drawn
+        std::optional<TDrawPoint> runLast;  // its last point, not yet added
+        auto endRun = [&] {
+            if (runLast) Put(runLast->X, runLast->Y);
+            runLast.reset();
+            runY.reset();
+        };
         int i = a;
         while (i <= b) {
             const double x = X(T[i] + s);
             const int col = Round(x - ox_);
             // First sample of the next column.
             const double edge = w_.XMin + (col + 0.5) * w_.XPerPixel - s;
-            const int j = std::max(FirstAtOrAbove(T, i, b + 1, edge, meanStep), i + 1);
+            const int j = std::max(FirstAtOrAbove(T, i, b + 1, edge, perStep), i + 1);
             const int k = j - 1;
             const double cx = col + ox_;
-            Prefetch(j + 2 * (j - i), b);
-            if (k - i < 3) {
-                for (int q = i; q <= k; ++q) c_.Points.push_back({cx, Y(V[q])});
-            } else {
-                const TMinMax mm = pyramid.Range(V, static_cast<size_t>(i), static_cast<size_t>(k));
-                if (mm.Empty) {  // a column of gaps only
-                    c_.Points.push_back({cx, Y(V[i])});
+            if (runs) {
+                // The bits are read in order; the times at the column borders are not.
+                if (j + 2 * (j - i) <= b) __builtin_prefetch(T.data() + j + 2 * (j - i));
+                if (static_cast<size_t>(i) >= runEnd)
+                    runEnd = V.NextChange(static_cast<size_t>(i), static_cast<size_t>(b) + 1);
+                if (static_cast<size_t>(k) < runEnd) {
+                    const TDrawPoint p{cx, Y(V[i])};
+                    if (runY == p.Y) {
+                        runLast = p;
+                    } else {
+                        endRun();
+                        Put(p.X, p.Y);
+                        runY = p.Y;
+                    }
                     i = j;
                     continue;
                 }
-                c_.Points.push_back({cx, Y(V[i])});
+                endRun();
+            } else {
+                Prefetch(j + 2 * (j - i), b);
+            }
+            if (k - i < 3) {
+                for (int q = i; q <= k; ++q) Put(cx, Y(V[q]));
+            } else {
+                // A column of bits that a run does not cover holds both levels: those of the
+                // samples on either side of the change.
+                const TMinMax mm = runs ? V.Range(runEnd - 1, runEnd)
+                                        : V.Range(static_cast<size_t>(i), static_cast<size_t>(k));
+                Put(cx, Y(V[i]));
+                if (mm.Empty) {  // a column of gaps only
+                    i = j;
+                    continue;
+                }
                 if (discrete_ && M_ > 0.0000001) {
                     // The two levels a column may hold.
                     const bool high = std::max(std::fabs(mm.Min), std::fabs(mm.Max)) >= M_;
                     const bool low = mm.MinAbs < M_;
-                    if (high) c_.Points.push_back({cx, Y(M_)});
-                    if (low) c_.Points.push_back({cx, Y(0)});
+                    if (high) Put(cx, Y(M_));
+                    if (low) Put(cx, Y(0));
                 } else {
-                    c_.Points.push_back({cx, Y(mm.Min)});
-                    c_.Points.push_back({cx, Y(mm.Max)});
+                    Put(cx, Y(mm.Min));
+                    Put(cx, Y(mm.Max));
                 }
-                c_.Points.push_back({cx, Y(V[k])});
+                Put(cx, Y(V[k]));
             }
             i = j;
         }
+        endRun();
+    }
+
+    /// Adds a point of the envelope; one equal to the last adds nothing to the line.
+    void Put(double x, double y) {
+        if (!c_.Points.empty() && c_.Points.back().X == x && c_.Points.back().Y == y) return;
+        c_.Points.push_back({x, y});
     }
 
     /// Asks for the samples around a column border ahead of their use: a column reads single
@@ -420,11 +462,7 @@ private:
     /// which the processor would otherwise wait for one by one.
     void Prefetch(int border, int last) const {
         if (border > last) return;
-        const size_t block =
-            static_cast<size_t>(border) / TMinMaxPyramid::kFirstBlock * TMinMaxPyramid::kFirstBlock;
-        const double* v = c_.Values.data();
-        for (size_t q = 0; q < TMinMaxPyramid::kFirstBlock; q += 8)
-            __builtin_prefetch(v + block + q);
+        c_.Values.Prefetch(static_cast<size_t>(border));
         __builtin_prefetch(c_.Times.data() + border);
     }
 
@@ -536,7 +574,7 @@ void TPoleGraph::DrawMarkerValues(int WindowIndex, int Left, Canvas& canvas, int
         }
     auto column = [&](double t) { return Round((t - w.XMin) / w.XPerPixel); };
     for (size_t ci = 0; ci < w.Curves.size(); ++ci) {
-        const TGraph& c = *w.Curves[ci];
+        TGraph& c = *w.Curves[ci];
         for (double t : times) {
             const int x = column(t) + Left + 2;
             if (WindowIndex == 0 && ci == 0) {
@@ -547,7 +585,7 @@ void TPoleGraph::DrawMarkerValues(int WindowIndex, int Left, Canvas& canvas, int
             if (!SampleValueAt(c.Times, c.Values, c.SampleCount(), c.TimeShift, t, v)) continue;
             std::string text = FormatFixed(v * c.GetScale(), 2);
             double alt = 0;
-            if (ValueView == 0 && !c.AltTimes.empty() &&
+            if (ValueView == 0 && MakeEffectiveValues(c) &&
                 SampleValueAt(c.AltTimes, c.AltValues,
                               static_cast<int>(std::min(c.AltTimes.size(), c.AltValues.size())),
                               c.TimeShift, t, alt))
@@ -559,7 +597,8 @@ void TPoleGraph::DrawMarkerValues(int WindowIndex, int Left, Canvas& canvas, int
     }
 }
 
-bool SampleValueAt(const MasReal& T, const MasReal& V, int n, double shift, double t, double& v) {
+bool SampleValueAt(const MasReal& T, const TCurveValues& V, int n, double shift, double t,
+                   double& v) {
     if (n < 1) return false;
     const double x = t - shift;
     if (x < T[0] || x > T[n - 1]) return false;

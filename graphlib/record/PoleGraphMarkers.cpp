@@ -275,6 +275,7 @@ void TPoleGraph::UpdateMarkerTable() {
     int row = 3;
     for (const auto& w : Windows)
         for (const auto& c : w->Curves) {
+            if (ValueView == 0 && t.ColCount() > 1) MakeEffectiveValues(*c);
             for (int k = 1; k < t.ColCount(); ++k)
                 t.SetCell(k, row,
                           CurveValueText(*c, times[static_cast<size_t>(k)], ValueView == 0));

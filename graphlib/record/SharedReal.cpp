@@ -70,10 +70,6 @@ const TMinMaxPyramid& TSharedReal::Pyramid() const {
     return *block_->Pyramid;
 }
 
-void TSharedReal::SetPyramid(TMinMaxPyramid pyramid) const {
-    if (block_ && pyramid.Size() == block_->Data.size()) block_->Pyramid = std::move(pyramid);
-}
-
 TTimeOrder TSharedReal::TimeOrder() const {
     if (!block_) return {};
     if (!block_->Order) {

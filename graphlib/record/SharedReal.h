@@ -106,8 +106,6 @@ public:
     bool SharesWith(const TSharedReal& other) const { return block_ && block_ == other.block_; }
     /// The min/max pyramid of the samples, built on first use.
     const TMinMaxPyramid& Pyramid() const;
-    /// Hands over a pyramid built over these very samples while they were produced.
-    void SetPyramid(TMinMaxPyramid pyramid) const;
     /// Order and smallest step of the samples read as times, found on first use.
     TTimeOrder TimeOrder() const;
     /// Bytes the array and what was derived from it take.

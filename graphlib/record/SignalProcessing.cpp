@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/Wavelet.h"
@@ -26,7 +27,7 @@ bool TGraph::ApplySpline(int division) {
     MasReal times, values;
     if (static_cast<double>(SampleCount()) * division > kMaxProcessedSamples) return false;
     MasReal t(Times.begin(), Times.begin() + SampleCount());
-    MasReal v(Values.begin(), Values.begin() + SampleCount());
+    MasReal v = Values.Array(static_cast<size_t>(SampleCount()));
     CalcBSpline(division, t, v, times, values);
     if (times.empty()) return false;  // too few points for a spline: the samples stay
     SetSamples(std::move(times), std::move(values));
@@ -41,10 +42,10 @@ bool TGraph::ApplyFilter(const TFilterGrid& grid, int order, int level) {
         return false;
     MasReal times, values;
     if (grid.resample) {
-        ResampleSignal(Times, Values, grid.start, grid.end, grid.step, 0, 1, times, values);
+        ResampleSignal(Times, Values.Array(), grid.start, grid.end, grid.step, 0, 1, times, values);
     } else {
         times.assign(Times.begin(), Times.begin() + SampleCount());
-        values.assign(Values.begin(), Values.begin() + SampleCount());
+        values = Values.Array(static_cast<size_t>(SampleCount()));
     }
     MasReal filtered;
     try {
@@ -148,48 +149,63 @@ void TPoleGraph::CalcEffectiveValues() {
     if (Kind != 1 || SourceFormat >= 4 || Windows.empty()) return;
     ValueView = ConfigGraph.ViewEffective;
     if (SubKind != 1 || !(Config.MainFrequency > 0)) return;
-    BusyCursor busy;
-    // The times of an effective curve follow from the times alone: the curves of one time base
-    // share one array of effective times.
-    std::vector<std::pair<TSharedReal, TSharedReal>> timeBases;  // times, effective times
+    // The effective curves are computed when they are first shown: now for the effective view,
+    // else when a marker reads them out or the view is switched.
+    effectiveTimes_.clear();
+    std::optional<BusyCursor> busy;
+    if (ValueView == 1) busy.emplace();
     for (auto& w : Windows)
         for (auto& c : w->Curves) {
             if (c->Kind != 0) continue;
-            MasReal t, v;
-            const size_t n = static_cast<size_t>(c->SampleCount());
-            if (n == c->Times.size() && n == c->Values.size())
-                CalcEffectiveCurve(c->Times, c->Values, Config.MainFrequency, t, v);
-            else
-                CalcEffectiveCurve(MasReal(c->Times.begin(), c->Times.begin() + n),
-                                   MasReal(c->Values.begin(), c->Values.begin() + n),
-                                   Config.MainFrequency, t, v);
-            if (t.empty()) continue;
-            TSharedReal times(std::move(t));
-            bool shared = false;
-            for (const auto& [base, effective] : timeBases)
-                if (base.SharesWith(c->Times) && effective == times) {
-                    times = effective;
-                    shared = true;
-                    break;
-                }
-            if (!shared) timeBases.emplace_back(c->Times, times);
-            c->AltTimes = std::move(times);
-            c->AltValues = std::move(v);
+            c->AltTimes.clear();
+            c->AltValues.clear();
             c->EffectiveView = false;
-            if (ValueView == 1) {
+            c->EffectiveFrequency = Config.MainFrequency;
+            if (ValueView == 1 && MakeEffectiveValues(*c)) {
                 c->SwapAlternate();
                 c->EffectiveView = true;
             }
         }
 }
 
+bool TPoleGraph::MakeEffectiveValues(TGraph& c) {
+    const double f = c.EffectiveFrequency;
+    if (!(f > 0)) return !c.AltTimes.empty();
+    c.EffectiveFrequency = 0;
+    BusyCursor busy;
+    MasReal t, v;
+    const size_t n = static_cast<size_t>(c.SampleCount());
+    if (const TSharedReal* values = c.Values.Doubles();
+        values && n == c.Times.size() && n == values->size())
+        CalcEffectiveCurve(c.Times, *values, f, t, v);
+    else
+        CalcEffectiveCurve(MasReal(c.Times.begin(), c.Times.begin() + static_cast<long>(n)),
+                           c.Values.Array(n), f, t, v);
+    if (t.empty()) return false;
+    // The times of an effective curve follow from the times alone: the curves of one time base
+    // share one array of effective times.
+    TSharedReal times(std::move(t));
+    bool shared = false;
+    for (const auto& [base, effective] : effectiveTimes_)
+        if (base.SharesWith(c.Times) && effective == times) {
+            times = effective;
+            shared = true;
+            break;
+        }
+    if (!shared) effectiveTimes_.emplace_back(c.Times, times);
+    c.AltTimes = std::move(times);
+    c.AltValues = std::move(v);
+    return true;
+}
+
 void TPoleGraph::SetValueView(int View) {
     if (View == ValueView || Kind != 1 || SourceFormat >= 4 || Windows.empty()) return;
     ValueView = View;
+    BusyCursor busy;
     if (SubKind == 1)
         for (auto& w : Windows)
             for (auto& c : w->Curves) {
-                if (c->Kind != 0 || c->AltTimes.empty()) continue;
+                if (c->Kind != 0 || !MakeEffectiveValues(*c)) continue;
                 c->SwapAlternate();
                 c->EffectiveView = View == 1;
             }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "oscillograph/SampleColumn.h"
+#include "graphlib/record/SampleColumn.h"
 #include "oscillograph/readers/RecordReader.h"
 
 /// A record file's bytes, read straight into memory that is not cleared first.

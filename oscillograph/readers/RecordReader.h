@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "graphlib/core/Arrays.h"
-#include "oscillograph/SampleColumn.h"
+#include "graphlib/record/SampleColumn.h"
 
 class TConfigGraph;
 

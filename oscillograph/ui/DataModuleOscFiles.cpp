@@ -172,7 +172,7 @@ void TDataModuleOsc::RebuildPrvHeader(TPoleGraph& d, const std::string& fileName
             ch.TimeShift = c->TimeShift;
             ch.Kind = c->Kind == 1 ? 1 : 0;
             ch.Times = c->Times;
-            ch.Values = c->Values;
+            ch.Values = c->Values.Shared();
             head.Channels.push_back(std::move(ch));
         }
     if (!d.Head) d.Head = std::make_unique<TFileHeadCreate>();

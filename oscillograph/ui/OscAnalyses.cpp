@@ -333,7 +333,8 @@ void FrequencyTime(TPoleGraph& p, bool spline, int splineStep, double tStart, do
         TGraph& f = *d->Windows[0]->Curves[0];
         const double points = static_cast<double>(f.SampleCount()) * std::max(splineStep, 1);
         MasReal xs, ys;
-        if (points <= kMaxProcessedSamples) CalcBSpline(splineStep, f.Times, f.Values, xs, ys);
+        if (points <= kMaxProcessedSamples)
+            CalcBSpline(splineStep, f.Times, f.Values.Array(), xs, ys);
         if (!xs.empty()) f.SetSamples(std::move(xs), std::move(ys));
     }
     d->ApplyXRange();

@@ -129,7 +129,9 @@ void AliasedPolyline::Run(int from, int to, int b, int increment) {
     if (std::min(firstMinor, lastMinor) >= minorLow &&
         std::max(firstMinor, lastMinor) < minorHigh) {
         // The whole run lies inside the clip.
-        if (Steep) {
+        if (Steep && increment == 0) {
+            Vertical(firstMinor, from, to);
+        } else if (Steep) {
             uint32_t* line = surface_.bits + from * stride;
             for (int a = from; a < to; ++a, line += stride, b += increment) line[b >> 16] = pixel_;
         } else {
@@ -143,4 +145,23 @@ void AliasedPolyline::Run(int from, int to, int b, int increment) {
         if (minor >= minorLow && minor < minorHigh)
             surface_.bits[(Steep ? a : minor) * stride + (Steep ? minor : a)] = pixel_;
     }
+}
+
+void AliasedPolyline::Vertical(int x, int from, int to) {
+    const ptrdiff_t stride = surface_.stride;
+    auto set = [&](int a, int b) {
+        uint32_t* p = surface_.bits + a * stride + x;
+        for (int y = a; y < b; ++y, p += stride) *p = pixel_;
+    };
+    if (x == columnX_ && from <= columnHigh_ && to >= columnLow_) {
+        set(from, std::min(to, columnLow_));
+        set(std::max(from, columnHigh_), to);
+        columnLow_ = std::min(columnLow_, from);
+        columnHigh_ = std::max(columnHigh_, to);
+        return;
+    }
+    set(from, to);
+    columnX_ = x;
+    columnLow_ = from;
+    columnHigh_ = to;
 }

@@ -60,8 +60,15 @@ private:
     template <bool Steep>
     void Run(int from, int to, int b, int increment);
 
+    /// Sets rows from..to (exclusive) of column x; rows this line set there just before are
+    /// not set again (the column of a long record's envelope goes over its run two or three
+    /// times).
+    void Vertical(int x, int from, int to);
+
     const PixelSurface& surface_;
     uint32_t pixel_;
+    int columnX_ = INT_MIN;               // the column of the last vertical run
+    int columnLow_ = 0, columnHigh_ = 0;  // the rows set there (high exclusive)
     int lastDirection_ = kNone;
     bool lastAxisAligned_ = false;
     Pixel lastPixel_;

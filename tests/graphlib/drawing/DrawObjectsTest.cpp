@@ -18,8 +18,18 @@ TEST(DrawTransform, RoundsToNearestWithTiesToEven) {
     struct Row {
         double world;
         int pixel;
-    } rows[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},    {-0.5, 0},
-                {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {-2.6, -3}};
+    } rows[] = {{0.5, 0},
+                {1.5, 2},
+                {2.5, 2},
+                {-0.5, 0},
+                {-1.5, -2},
+                {2.4999, 2},
+                {2.5001, 3},
+                {-2.6, -3},
+                {0.49999999999999994, 0},
+                {999999998.5, 999999998},
+                {-999999999.5, -1000000000},
+                {-0.49999999999999994, 0}};
     const TDrawTransform id = IdentityTransform();
     for (const auto& r : rows) {
         EXPECT_EQ(WorldToScreenX(id, r.world), r.pixel) << r.world;

@@ -75,7 +75,7 @@ TEST(ImpedanceLocus, LoadPointsAreValidWithASmallTolerance) {
 TEST(ImpedanceLocus, RecordWithinOnePeriodGivesOnePointOverAllSamples) {
     DefaultConfig cfg;
     auto p = FaultRecord(10, 0);  // 9 ms of fault
-    const MasReal t = p->Curve().PointTimes, u = p->Curve().Times, i = p->Curve().Values;
+    const MasReal t = p->Curve().PointTimes, u = p->Curve().Times, i = p->Curve().Values.Array();
     p->WindowZ().CalcImpedanceLocus();
     const TGodograph& c = p->Curve();
     ASSERT_EQ(c.PointCount(), 1);

@@ -30,7 +30,7 @@ TEST(HodographProcessing, ZeroCorrectionOfBothCoordinates) {
     p->Config.ZeroDrift = true;
     p->ApplyZeroCorrection();
     EXPECT_NEAR(Mean(p->Curve().Times), 0, 1e-12);
-    EXPECT_NEAR(Mean(p->Curve().Values), 0, 1e-12);
+    EXPECT_NEAR(Mean(p->Curve().Values.Array()), 0, 1e-12);
     EXPECT_DOUBLE_EQ(p->Curve().PointTimes[0], 1.0);
 }
 

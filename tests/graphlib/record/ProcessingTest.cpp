@@ -25,7 +25,7 @@ const TGraph& Curve(const TPoleGraph& p, int w) {
 TEST(Processing, SwitchesOffLeaveEveryCurveAlone) {
     DefaultConfig cfg;
     auto p = Record();
-    const MasReal before = Curve(*p, 0).Values;
+    const MasReal before = Curve(*p, 0).Values.Array();
     p->Config.SplineOn = p->Config.FilterOn = p->Config.ZeroDrift = false;
     p->ApplySpline();
     p->ApplyDigitalFilter();
@@ -81,12 +81,12 @@ TEST(Processing, GapsOfTheRecordStayGapsAndTakeNoPart) {
         {MemoryChannel("a", 1, {0, 1, 2, 3}, {1, gap, 2, 6}), MemoryChannel("b", 2, t, v)});
     p->Config.ZeroDrift = true;
     p->ApplyZeroCorrection();
-    const MasReal& a = Curve(*p, 0).Values;
+    const MasReal a = Curve(*p, 0).Values.Array();
     EXPECT_EQ(a[0], -2);  // the mean of 1, 2 and 6
     EXPECT_TRUE(std::isnan(a[1]));
     EXPECT_EQ(a[3], 3);
     // The filter would spread the gap over the whole curve: the curve keeps its samples.
-    const MasReal before = Curve(*p, 1).Values;
+    const MasReal before = Curve(*p, 1).Values.Array();
     p->Config.FilterOn = true;
     p->ApplyDigitalFilter();
     EXPECT_EQ(Curve(*p, 1).Values.size(), before.size());
@@ -202,11 +202,14 @@ TEST(EffectiveValues, OnlyRecordFormatsGetAlternatePairsAndSwitchViews) {
     p->SourceFormat = 1;
     ConfigGraph.ViewEffective = 0;
     p->CalcEffectiveValues();
-    const TGraph& a = Curve(*p, 0);
+    TGraph& a = *p->Windows[0]->Curves[0];
+    EXPECT_TRUE(a.AltTimes.empty());  // computed when first shown
+    ASSERT_TRUE(p->MakeEffectiveValues(a));
     ASSERT_FALSE(a.AltTimes.empty());
     EXPECT_FALSE(a.EffectiveView);
     EXPECT_EQ(a.Count, 400);
     EXPECT_NEAR(a.AltValues.back(), 10 / std::sqrt(2.0), 0.05);
+    EXPECT_FALSE(p->MakeEffectiveValues(*p->Windows[1]->Curves[0]));
     EXPECT_TRUE(Curve(*p, 1).AltTimes.empty());
 
     p->SetValueView(1);
@@ -214,7 +217,7 @@ TEST(EffectiveValues, OnlyRecordFormatsGetAlternatePairsAndSwitchViews) {
     EXPECT_TRUE(a.EffectiveView);
     EXPECT_NEAR(a.Values.back(), 10 / std::sqrt(2.0), 0.05);
     EXPECT_EQ(a.Count, static_cast<int>(a.Times.size()));
-    const MasReal shown = a.Values;
+    const MasReal shown = a.Values.Array();
     p->SetValueView(1);  // already shown: nothing
     EXPECT_EQ(a.Values, shown);
     p->SetValueView(0);
@@ -257,14 +260,16 @@ TEST(ProcessingCaption, EnabledItemsInOrder) {
     EXPECT_EQ(s, " [коррекция нуля, цифровой фильтр (4,3), сплайн (5)]");
 }
 
-TEST(EffectiveValues, ComputedUnderTheHourglass) {
+TEST(EffectiveValues, ComputedWhenFirstShownUnderTheHourglass) {
     DefaultConfig cfg;
     std::vector<bool> shown;
     BusyCursor::SetHandler([&](bool busy) { shown.push_back(busy); });
     MasReal t = Ramp(400, 0.0005);
     auto p = MakeDisplay({MemoryChannel("a", 1, t, Sine(t, 10))});
     p->SourceFormat = 1;
-    p->CalcEffectiveValues();
+    p->CalcEffectiveValues();  // nothing computed yet
+    EXPECT_TRUE(shown.empty());
+    p->SetValueView(1);
     BusyCursor::SetHandler(nullptr);
     EXPECT_EQ(shown, (std::vector<bool>{true, false}));
 }

@@ -87,18 +87,6 @@ TEST(SharedReal, DerivedDataIsSharedWithTheSamplesAndDroppedByAChange) {
     t = MasReal{std::nan(""), 0.5, 0.75, 2};
     EXPECT_FALSE(t.TimeOrder().Ascending);
     EXPECT_EQ(TSharedReal().TimeOrder().MinStep, 0);
-
-    // A pyramid built while the samples were made is taken only for samples of its size.
-    TSharedReal w = MasReal(300, 2.0);
-    TMinMaxPyramid built;
-    built.Build(MasReal(300, 7.0));
-    w.SetPyramid(built);
-    EXPECT_EQ(w.Pyramid().Range(w, 0, 299).Max, 7);  // the loader's word is taken as given
-    TMinMaxPyramid wrongSize;
-    wrongSize.Build(MasReal(10, 7.0));
-    TSharedReal x = MasReal(300, 2.0);
-    x.SetPyramid(wrongSize);
-    EXPECT_EQ(x.Pyramid().Range(x, 0, 299).Max, 2);
 }
 
 TEST(PoleCreate, TheRecordsSamplesExistOnceFromTheTemplateToTheCurves) {
@@ -116,7 +104,7 @@ TEST(PoleCreate, TheRecordsSamplesExistOnceFromTheTemplateToTheCurves) {
     const TGraph& a = *p.Windows[0]->Curves[0];
     const TGraph& b = *p.Windows[1]->Curves[0];
     EXPECT_EQ(a.Times.data(), times);
-    EXPECT_EQ(b.Values.data(), values);
+    EXPECT_EQ(b.Values.Doubles()->data(), values);
     EXPECT_TRUE(a.Times.SharesWith(p.Head->Channels[0].Times));
 
     // A change of the curve's samples is the curve's own: the display's header keeps the
@@ -130,5 +118,5 @@ TEST(PoleCreate, TheRecordsSamplesExistOnceFromTheTemplateToTheCurves) {
     // A new layout keeps the samples where they are.
     p.Config.Layout = 2;
     p.RebuildWindows(0);
-    EXPECT_EQ(p.Windows[0]->Curves[1]->Values.data(), values);
+    EXPECT_EQ(p.Windows[0]->Curves[1]->Values.Doubles()->data(), values);
 }

@@ -108,14 +108,15 @@ TEST_F(ComtradeRecord, CurvesOfOneTimeBaseShareTheirTimesAndEffectiveTimes) {
     TPoleCom pole(nullptr);
     pole.LoadData();
     ASSERT_EQ(pole.Windows.size(), 3u);
-    const TGraph& ua = *pole.Windows[0]->Curves[0];
-    const TGraph& ub = *pole.Windows[1]->Curves[0];
+    TGraph& ua = *pole.Windows[0]->Curves[0];
+    TGraph& ub = *pole.Windows[1]->Curves[0];
     const TGraph& q1 = *pole.Windows[2]->Curves[0];
     EXPECT_EQ(ua.Count, 600);
     EXPECT_TRUE(ua.Times.SharesWith(ub.Times));
     EXPECT_TRUE(ua.Times.SharesWith(q1.Times));
     EXPECT_DOUBLE_EQ(ub.Values[0], 50);
-    EXPECT_FALSE(ua.AltTimes.empty());
+    EXPECT_TRUE(ua.AltTimes.empty());  // effective values are computed when first shown
+    EXPECT_TRUE(pole.MakeEffectiveValues(ua) && pole.MakeEffectiveValues(ub));
     EXPECT_TRUE(ua.AltTimes.SharesWith(ub.AltTimes));
     EXPECT_FALSE(ua.AltValues.SharesWith(ub.AltValues));
     EXPECT_NEAR(ua.ValueRange(0, 599).Max, 100, 0.01);  // the extremes taken on loading

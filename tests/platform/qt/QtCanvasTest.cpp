@@ -133,8 +133,8 @@ std::string Describe(const LineScene& s, const std::vector<TPoint>& points) {
     return d;
 }
 
-/// A record display's curve: per pixel column its extremes (one point when they meet), with
-/// flat runs, small steps and jumps of hundreds of pixels.
+/// A record display's curve: per pixel column its extremes (one point when they meet) or its
+/// first, extreme and last points, with flat runs, small steps and jumps of hundreds of pixels.
 std::vector<TPoint> Envelope(std::mt19937& rng, int left, int columns, int height) {
     std::vector<TPoint> pts;
     // Now and then on the picture's edge, or once in a while past it.
@@ -161,7 +161,16 @@ std::vector<TPoint> Envelope(std::mt19937& rng, int left, int columns, int heigh
         y = std::clamp(y, -margin, height - 1 + margin);
         const int other =
             std::clamp(y + (rng() % 3 == 0 ? 0 : pick(-30, 30)), -margin, height - 1 + margin);
-        if (rng() % 2) {
+        if (rng() % 4 == 0) {
+            // A long record's column: its first sample, its extremes and its last sample, the
+            // runs between them going over each other.
+            int lo = std::min(y, other) - pick(0, 20), hi = std::max(y, other) + pick(0, 20);
+            lo = std::clamp(lo, -margin, height - 1 + margin);
+            hi = std::clamp(hi, -margin, height - 1 + margin);
+            if (rng() % 2) std::swap(lo, hi);
+            for (int row : {y, lo, hi, other}) pts.push_back({x, row});
+            y = other;
+        } else if (rng() % 2) {
             pts.push_back({x, y});
             if (other != y) pts.push_back({x, other});
         } else {

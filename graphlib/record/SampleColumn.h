@@ -1,5 +1,6 @@
 #pragma once
-// The samples of one record channel, kept once and in the width the file stores them.
+// The samples of one record channel, kept once and in the width the file stores them: the
+// readers fill it, and a curve that only shows them keeps it (CurveValues.h).
 //
 // A sample the recorder did not take (a gap) reads as a quiet NaN through every value
 // accessor. It is stored as compactly as the other samples: a float column holds NaN itself,
@@ -8,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -50,6 +52,32 @@ public:
 
     /// The stored value of sample i (0 or 1 for bits; NaN for a gap); i < Size().
     double Raw(size_t i) const;
+    /// A * stored + B of sample i (NaN for a gap); i < Size(). The same value as ValuesInto
+    /// gives.
+    double Value(size_t i, double A, double B) const {
+        switch (Storage()) {
+            case TStorage::Int16: {
+                const int16_t v = (*std::get_if<RawVector<int16_t>>(&data_))[i];
+                if (marksGaps_ && v == INT16_MIN) return std::numeric_limits<double>::quiet_NaN();
+                return A * static_cast<double>(v) + B;
+            }
+            case TStorage::Int32: {
+                const int32_t v = (*std::get_if<RawVector<int32_t>>(&data_))[i];
+                if (marksGaps_ && v == INT32_MIN) return std::numeric_limits<double>::quiet_NaN();
+                return A * static_cast<double>(v) + B;
+            }
+            case TStorage::Float32:
+                return A * static_cast<double>((*std::get_if<RawVector<float>>(&data_))[i]) + B;
+            case TStorage::Float64:
+                return A * (*std::get_if<RawVector<double>>(&data_))[i] + B;
+            case TStorage::Bits:
+                return ((*std::get_if<RawVector<uint64_t>>(&data_))[i / 64] >> (i % 64)) & 1u
+                           ? A + B
+                           : B;
+            default:
+                return 0;
+        }
+    }
     /// A * stored + B of every sample; NaN for a gap.
     MasReal Values(double A = 1, double B = 0) const;
     /// The same into an array that keeps its place in memory when it is large enough.
@@ -71,6 +99,9 @@ public:
     float* Float32Data() { return std::get<RawVector<float>>(data_).data(); }
     double* Float64Data() { return std::get<RawVector<double>>(data_).data(); }
     uint64_t* BitWords() { return std::get<RawVector<uint64_t>>(data_).data(); }
+    const uint64_t* BitWords() const { return std::get<RawVector<uint64_t>>(data_).data(); }
+    /// Asks for samples first..first + count - 1 ahead of their use.
+    void Prefetch(size_t first, size_t count) const;
     /// Room for n samples of a Float64 column before it moves in memory.
     void Reserve(size_t n) { std::get<RawVector<double>>(data_).reserve(n); }
     /// Keeps the first n samples (n <= Size()).

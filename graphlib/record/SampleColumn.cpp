@@ -1,4 +1,4 @@
-#include "oscillograph/SampleColumn.h"
+#include "graphlib/record/SampleColumn.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,4 +139,17 @@ size_t TSampleColumn::MemoryBytes() const {
     return std::visit(Overload{[](const std::monostate&) { return size_t{0}; },
                                [](const auto& v) { return v.capacity() * sizeof(v[0]); }},
                       data_);
+}
+
+void TSampleColumn::Prefetch(size_t first, size_t count) const {
+    if (first >= size_) return;
+    count = std::min(count, size_ - first);
+    std::visit(Overload{[](const std::monostate&) {},
+                        [&](const RawVector<uint64_t>& w) { __builtin_prefetch(&w[first / 64]); },
+                        [&](const auto& v) {
+                            const char* p = reinterpret_cast<const char*>(v.data() + first);
+                            const size_t bytes = count * sizeof(v[0]);
+                            for (size_t q = 0; q < bytes; q += 64) __builtin_prefetch(p + q);
+                        }},
+               data_);
 }

@@ -1,0 +1,71 @@
+#pragma once
+// The floor of anything that reads a file: a raw read of the whole file into fresh memory. Any
+// reader or load must bring each byte of the file into memory it allocates at least once; this
+// does that and nothing more (open, allocate, read, close). As the least such work it is the
+// faster of two ways, measured one after the other: one buffer of the file's size read at
+// once, or buffers of 1 MB each read in turn (the allocator hands a large buffer out as fresh
+// pages, whose first touch costs the kernel a fault each, and small ones from memory it keeps).
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TRawRead {
+    size_t Bytes = 0;    // the file's bytes read
+    double Seconds = 0;  // [s] the faster of the two ways
+};
+
+/// Reads the whole file into fresh memory in pieces of `piece` bytes, each in a buffer of its
+/// own (one buffer of the file's size when 0); returns the bytes read.
+inline size_t RawReadInto(const std::string& path, size_t piece) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    ::lseek(fd, 0, SEEK_SET);
+    const size_t size = end > 0 ? static_cast<size_t>(end) : 0;
+    const size_t step = piece ? piece : std::max<size_t>(size, 1);
+    std::vector<std::unique_ptr<uint8_t[]>> buffers;
+    size_t got = 0;
+    bool more = true;
+    while (more && got < size) {
+        const size_t want = std::min(step, size - got);
+        buffers.emplace_back(new uint8_t[want]);
+        size_t in = 0;
+        while (in < want) {
+            const ssize_t n = ::read(fd, buffers.back().get() + in, want - in);
+            if (n <= 0) {
+                more = false;
+                break;
+            }
+            in += static_cast<size_t>(n);
+        }
+        benchmark::DoNotOptimize(buffers.back()[in / 2]);
+        got += in;
+    }
+    ::close(fd);
+    return got;
+}
+
+/// The floor: the file read both ways, the faster one's time.
+inline TRawRead RawRead(const std::string& path) {
+    using Clock = std::chrono::steady_clock;
+    TRawRead r;
+    double best = -1;
+    for (size_t piece : {size_t{0}, size_t{1} << 20}) {
+        const auto t0 = Clock::now();
+        r.Bytes = RawReadInto(path, piece);
+        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (best < 0 || s < best) best = s;
+    }
+    r.Seconds = best;
+    return r;
+}
