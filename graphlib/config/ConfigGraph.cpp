@@ -589,7 +589,7 @@ bool SaveConfigChanels(const std::string& recordFileName, const TConfigChanels& 
                                 w.F64(ch.TimeShift);
                             }
                         },
-                        {});
+                        kConfigWriteError);
 }
 
 TConfigChanels ReadConfigChanelsBody(ByteReader& r) {

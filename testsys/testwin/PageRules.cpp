@@ -121,14 +121,25 @@ TEditResult HarmonicValueEdit(std::string_view text, int k, bool angle, double l
 
 // ---- caption ---------------------------------------------------------------------------------
 
-std::string WindowCaption(std::string_view module, TCaptionPage page, std::string_view name) {
+namespace {
+
+const char* PageWord(TCaptionPage page) {
     static const char* const words[] = {
         "конфигурация",        "векторная диаграмма", "векторная диаграмма",
         "гармоники",           "составной режим",     "изменение координат",
         "изменение координат", "цифрограммы",         "результаты"};
-    std::string s = std::string(module) + " - " + words[static_cast<int>(page)];
-    if (page != TCaptionPage::Config) s += " [" + std::string(name) + "]";
-    return s;
+    return words[static_cast<int>(page)];
+}
+
+}  // namespace
+
+std::string WindowCaption(std::string_view module, TCaptionPage page, std::string_view name) {
+    if (page == TCaptionPage::Config) return std::string(module) + " - " + PageWord(page);
+    return std::string(module) + " - " + PageRegimeText(page, name);
+}
+
+std::string PageRegimeText(TCaptionPage page, std::string_view name) {
+    return std::string(PageWord(page)) + " [" + std::string(name) + "]";
 }
 
 std::optional<std::string> LimitQuestion(double u, double uMax, double i, double iMax) {

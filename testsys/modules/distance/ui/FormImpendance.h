@@ -131,6 +131,8 @@ public:
     void StartImpedanceRun();
     void FinishImpedanceRun(bool keep);
     void tmTimePnTimer() override;
+    /// The point of a point-set run that the link cut; otherwise the regime (the base's).
+    std::string CutRunText() const override;
     void TakeContactTrip();
     void EvaluatePoint(bool tripEnded);
     void NextPoint();
