@@ -155,7 +155,8 @@ bool WriteOwnFile(const std::string& path, const TDataFileHeader& header,
         return true;
     } catch (const WriteError& e) {
         if (!writeErrorMessage.empty())
-            ShowError(FileWriteErrorText(writeErrorMessage, shownName.empty() ? path : shownName, e));
+            ShowError(
+                FileWriteErrorText(writeErrorMessage, shownName.empty() ? path : shownName, e));
         return false;
     }
 }

@@ -48,7 +48,8 @@ bool TFlashRPN::Download() {
     try {
         WriteFileAtomic(FileName, words.Data());
     } catch (const std::exception& e) {
-        Error = WithWriteFailure(std::string(kCannotWriteText) + " " + FileName + ": " + e.what(), e);
+        Error =
+            WithWriteFailure(std::string(kCannotWriteText) + " " + FileName + ": " + e.what(), e);
         return false;
     }
     return true;

@@ -42,7 +42,6 @@ TEST(FileIO, FailedWriteLeavesTheOldFile) {
     EXPECT_THROW(WriteFileAtomic(path, std::string("new")), WriteError);
     EXPECT_EQ(content(), "old");
     rmdir((path + ".tmp~").c_str());
-
 }
 
 TEST(FileIO, ReplacementKeepsTheModeAndAReadOnlyFileIsRefused) {

@@ -28,8 +28,8 @@ SmallDisk::SmallDisk(size_t bytes, bool readOnly) {
     if (!mkdtemp(pattern.data())) return;
     path_ = pattern + "/";
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
-    mounted_ = mount("tmpfs", pattern.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0,
-                     options.c_str()) == 0;
+    mounted_ =
+        mount("tmpfs", pattern.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) == 0;
 }
 
 SmallDisk::~SmallDisk() {

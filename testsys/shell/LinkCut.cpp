@@ -14,8 +14,8 @@ void ShowLinkCut(const std::string& what) {
 
 std::string CutPointText(int index, int count) {
     if (index < 0) return "Прервана проверка точки.";
-    return "Прервана проверка точки " + std::to_string(index + 1) + " из " +
-           std::to_string(count) + ".";
+    return "Прервана проверка точки " + std::to_string(index + 1) + " из " + std::to_string(count) +
+           ".";
 }
 
 std::string CutStepText(int step, int count) {

@@ -217,16 +217,16 @@ OwnFileRead ReadCalibrationData(const std::optional<Bytes>& data, TCalibration& 
 }
 
 bool WriteCalibrationFile(const std::string& folder, const TCalibration& c) {
-    return WriteOwnFile(folder + kCalibrationFileName, CalibrationHeader(),
-                                 [&](ByteWriter& w) {
-                                     w.F64(c.CalibrationDate);
-                                     WriteFileString(w, c.CalibratorName);
-                                     for (auto field : kCoefficientFields) w.F64(c.*field);
-                                     for (double t : c.TimeTripOut) w.F64(t);
-                                     for (double t : c.TimeReturnOut) w.F64(t);
-                                 },
-                                 "Ошибка записи файла коэффициентов калибровки",
-                                 kCalibrationShownName);
+    return WriteOwnFile(
+        folder + kCalibrationFileName, CalibrationHeader(),
+        [&](ByteWriter& w) {
+            w.F64(c.CalibrationDate);
+            WriteFileString(w, c.CalibratorName);
+            for (auto field : kCoefficientFields) w.F64(c.*field);
+            for (double t : c.TimeTripOut) w.F64(t);
+            for (double t : c.TimeReturnOut) w.F64(t);
+        },
+        "Ошибка записи файла коэффициентов калибровки", kCalibrationShownName);
 }
 
 // --- Duzu.cft ---------------------------------------------------------------------------------
@@ -337,12 +337,13 @@ OwnFileRead ReadNamesData(const std::optional<Bytes>& data, TNameObj& names) {
 }
 
 bool WriteNamesFile(const std::string& folder, const TNameObj& names) {
-    return WriteOwnFile(folder + kNamesFileName, NamesHeader(),
-                                 [&](ByteWriter& w) {
-                                     w.I32(static_cast<int32_t>(names.size()));
-                                     for (const std::string& n : names) WriteFileString(w, n);
-                                 },
-                                 "Ошибка записи файла наименований", kNamesShownName);
+    return WriteOwnFile(
+        folder + kNamesFileName, NamesHeader(),
+        [&](ByteWriter& w) {
+            w.I32(static_cast<int32_t>(names.size()));
+            for (const std::string& n : names) WriteFileString(w, n);
+        },
+        "Ошибка записи файла наименований", kNamesShownName);
 }
 
 // --- Start-up ---------------------------------------------------------------------------------

@@ -144,10 +144,12 @@ TEST(OwnFile, FailedWriteShowsTheMessageAndKeepsNothingHalfWritten) {
     EXPECT_EQ(messages.Texts()[0], "Ошибка записи файла конфигурации <x.lcg>!\nПапка не найдена.");
 
     // A file shown under another name (the settings files name theirs in lower case).
-    WriteOwnFile(dir.File("RO.CFT"), kOwn, [](ByteWriter& w) { w.U8(1); }, "x");
+    WriteOwnFile(
+        dir.File("RO.CFT"), kOwn, [](ByteWriter& w) { w.U8(1); }, "x");
     ASSERT_EQ(chmod(dir.File("RO.CFT").c_str(), 0444), 0);
     EXPECT_FALSE(WriteOwnFile(
         dir.File("RO.CFT"), kOwn, [](ByteWriter&) {}, "Ошибка записи файла конфигурации",
         "ro.cft"));
-    EXPECT_EQ(messages.Texts()[1], "Ошибка записи файла конфигурации <ro.cft>!\nФайл только для чтения.");
+    EXPECT_EQ(messages.Texts()[1],
+              "Ошибка записи файла конфигурации <ro.cft>!\nФайл только для чтения.");
 }

@@ -515,8 +515,8 @@ public:
     explicit BoxesWithLinkState(TFormMainDArorore& form) : form_(form) { SetMessageService(this); }
     ~BoxesWithLinkState() override { SetMessageService(previous_); }
     int Show(const std::string& text, const std::string&, MsgKind, unsigned buttons) override {
-        Shown.push_back({text, form_.acConect->text().toStdString(),
-                         form_.stbDuzu[1]->text().toStdString()});
+        Shown.push_back(
+            {text, form_.acConect->text().toStdString(), form_.stbDuzu[1]->text().toStdString()});
         return FirstButtonResult(buttons);
     }
     struct Box {

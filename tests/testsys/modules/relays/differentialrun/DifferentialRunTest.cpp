@@ -329,8 +329,9 @@ TEST_F(DifferentialRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured
             view.OnStored = nullptr;
             EXPECT_EQ(view.Stored, std::vector<int>{0});
             EXPECT_EQ(Results(), (std::vector<TPointResult>{P, ptNotTested}));
-            EXPECT_EQ(messages.Texts(), std::vector<std::string>{
-                                            "Нет связи с устройством!\nПрервана проверка точки 2 из 2."});
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{
+                          "Нет связи с устройством!\nПрервана проверка точки 2 из 2."});
             EXPECT_FALSE(link->Connected);
             EXPECT_EQ(view.Caption[0], "Старт");
 

@@ -375,8 +375,9 @@ TEST_F(OvercurrentRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured)
             EXPECT_EQ(o.Points[0].Result, ocPass);
             EXPECT_EQ(o.Points[1].Result, ocNotTested);
             EXPECT_EQ(o.Points[2].Result, ocNotTested);
-            EXPECT_EQ(messages.Texts(), std::vector<std::string>{
-                                            "Нет связи с устройством!\nПрервана проверка точки 2 из 3."});
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{
+                          "Нет связи с устройством!\nПрервана проверка точки 2 из 3."});
             EXPECT_FALSE(link->Connected);
             EXPECT_GT(linkStates, 0);
             EXPECT_TRUE(view.ControlsEnabled);

@@ -276,8 +276,9 @@ TEST_F(SynchroRun, ATestSetLostDuringARunEndsItKeepingThePointsDone) {
             ASSERT_TRUE(loop.AdvanceUntil([&] { return run->RunIdle; }, 60000, 5));
             EXPECT_EQ(inside.Result, prPass);
             EXPECT_EQ(outside.Result, prNotTested);
-            EXPECT_EQ(messages.Texts(), std::vector<std::string>{
-                                            "Нет связи с устройством!\nПрервана проверка точки 2 из 2."});
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{
+                          "Нет связи с устройством!\nПрервана проверка точки 2 из 2."});
             EXPECT_FALSE(link->Connected);
             EXPECT_EQ(view.caption, "Старт");
             EXPECT_TRUE(view.enabled);

@@ -267,7 +267,8 @@ TEST_F(RunWindow, ATestSetLostDuringASteadyOutputEndsTheRunWithOneBox) {
         ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
         EXPECT_EQ(messages.Texts(),
                   std::vector<std::string>{"Нет связи с устройством!\nПрерван режим: векторная "
-                                           "диаграмма [" + name + "]."});
+                                           "диаграмма [" +
+                                           name + "]."});
         EXPECT_FALSE(link->Connected);
         EXPECT_EQ(Text(w->btStartVD), "Старт");
         // Without a result, but with the trip measured before the cut.

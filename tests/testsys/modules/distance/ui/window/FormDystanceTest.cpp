@@ -368,15 +368,16 @@ TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) 
             for (const auto& p : points) p->Result = kPointNotTested;
             w->sgParam->setCurrentCell(0, 0);
             w->btStartImp->click();
-            ASSERT_TRUE(loop.AdvanceUntil(
-                [&] { return points[0]->Result != kPointNotTested; }, 20000, 5));
+            ASSERT_TRUE(
+                loop.AdvanceUntil([&] { return points[0]->Result != kPointNotTested; }, 20000, 5));
             loop.Advance(afterFirstMs);
             CutTestSet(how);
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 30000, 5));
             EXPECT_EQ(points[0]->Result, kPointPassed);
             EXPECT_EQ(points[1]->Result, kPointNotTested);
-            EXPECT_EQ(messages.Texts(), std::vector<std::string>{
-                                            "Нет связи с устройством!\nПрервана проверка точки 2 из 2."});
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{
+                          "Нет связи с устройством!\nПрервана проверка точки 2 из 2."});
             EXPECT_FALSE(link->Connected);
             EXPECT_EQ(w->btStartImp->text().toStdString(), "Старт");
 
