@@ -121,9 +121,7 @@ TEditResult HarmonicValueEdit(std::string_view text, int k, bool angle, double l
 
 // ---- caption ---------------------------------------------------------------------------------
 
-namespace {
-
-const char* PageWord(TCaptionPage page) {
+const char* CaptionPageWord(TCaptionPage page) {
     static const char* const words[] = {
         "конфигурация",        "векторная диаграмма", "векторная диаграмма",
         "гармоники",           "составной режим",     "изменение координат",
@@ -131,15 +129,10 @@ const char* PageWord(TCaptionPage page) {
     return words[static_cast<int>(page)];
 }
 
-}  // namespace
-
 std::string WindowCaption(std::string_view module, TCaptionPage page, std::string_view name) {
-    if (page == TCaptionPage::Config) return std::string(module) + " - " + PageWord(page);
-    return std::string(module) + " - " + PageRegimeText(page, name);
-}
-
-std::string PageRegimeText(TCaptionPage page, std::string_view name) {
-    return std::string(PageWord(page)) + " [" + std::string(name) + "]";
+    std::string s = std::string(module) + " - " + CaptionPageWord(page);
+    if (page != TCaptionPage::Config) s += " [" + std::string(name) + "]";
+    return s;
 }
 
 std::optional<std::string> LimitQuestion(double u, double uMax, double i, double iMax) {

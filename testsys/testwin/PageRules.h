@@ -115,8 +115,8 @@ enum class TCaptionPage {
 };
 /// "<module> - <page word>" and, except on the Configuration page, " [<name>]".
 std::string WindowCaption(std::string_view module, TCaptionPage page, std::string_view name);
-/// "<page word> [<name>]": the regime of a page as the caption names it.
-std::string PageRegimeText(TCaptionPage page, std::string_view name);
+/// The page's word in the caption ("векторная диаграмма" ...).
+const char* CaptionPageWord(TCaptionPage page);
 
 // ---- saving and loading page regimes ---------------------------------------------------------
 

@@ -387,7 +387,7 @@ void TFormResult::ArmAfterDownload(int32_t kind) {
         // The test set did not take the regime: the user learns why nothing runs.
         if (!link.DownloadAborted) {
             if (link.PortUnusable || !link.Connected)
-                ShowWarning(kNoLinkText);
+                ShowLinkCut(CutRunText());
             else
                 ShowError(kNotLoadedText);
         }
@@ -725,7 +725,8 @@ std::string TFormResult::CutRunText() const {
         default:
             return {};
     }
-    std::string text = "Прерван режим: " + PageRegimeText(page, name(regime));
+    std::string text = std::string("Прерван режим: ") + CaptionPageWord(page);
+    if (!name(regime).empty()) text += " [" + name(regime) + "]";
     // A launched composite regime: the step the test set last reported starting.
     const TDataModuleCom* link = DataModuleCom;
     if ((RunKind == prkComposite || RunKind == prkVectorACRegime) && link && link->RunLaunched &&

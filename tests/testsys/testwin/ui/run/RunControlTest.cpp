@@ -184,8 +184,8 @@ TEST_F(CompositeRun, ThreeStepsRunTheContactStepEndsEarlyAndTheRunReArms) {
 }
 
 TEST_F(CompositeRun, ATestSetLostDuringALaunchedRegimeNamesTheStep) {
-    const std::string cut = "Нет связи с устройством!\nПрерван режим: составной режим [" +
-                            w->Object->Composite->FileName + "], шаг 2 из 3.";
+    // A regime without a name yet: the page alone names it.
+    const std::string cut = "Нет связи с устройством!\nПрерван режим: составной режим, шаг 2 из 3.";
     for (const Cut how : {Cut::Stall, Cut::Vanish}) {
         SCOPED_TRACE(Name(how));
         messages.Clear();
@@ -255,7 +255,7 @@ TEST_F(RunWindow, ATestSetLostDuringASteadyOutputEndsTheRunWithOneBox) {
     ShowPage(w->pageVectorsAC);
     EnableInput(0, InputActionRecordTime, "Пуск");
     emulator.Device.AddElement({0, 3, 3.0, false, 0.0, 0.95, 0.0});  // Ia 5 A: at once
-    const std::string name = w->Object->VectDiagram->FileName;
+    w->Object->VectDiagram->FileName = "Норма";
     for (const Cut how : {Cut::Stall, Cut::Vanish}) {
         SCOPED_TRACE(Name(how));
         messages.Clear();
@@ -266,9 +266,8 @@ TEST_F(RunWindow, ATestSetLostDuringASteadyOutputEndsTheRunWithOneBox) {
         CutTestSet(how);  // a stall ends the run when the watchdog's 15 s are over
         ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
         EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{"Нет связи с устройством!\nПрерван режим: векторная "
-                                           "диаграмма [" +
-                                           name + "]."});
+                  std::vector<std::string>{
+                      "Нет связи с устройством!\nПрерван режим: векторная диаграмма [Норма]."});
         EXPECT_FALSE(link->Connected);
         EXPECT_EQ(Text(w->btStartVD), "Старт");
         // Without a result, but with the trip measured before the cut.

@@ -217,7 +217,8 @@ TEST_F(RunKinds, ADownloadCutByTheLinkSaysSoAndEndsTheRun) {
     cut.SetEnabled(false);
     EXPECT_EQ(w->RunKind, -1);
     EXPECT_EQ(Text(w->btStartRegims), "Режим");
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                    "Нет связи с устройством!\nПрерван режим: составной режим."});
     EXPECT_TRUE(w->isEnabled());
 }
 
