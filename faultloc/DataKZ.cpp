@@ -136,7 +136,7 @@ int TDataKZ::Calculate(int Mode, TCfgSystem& SysA, TCfgSystem& SysB, TCfgSystem&
                 if (t.empty()) return kzNoSignal;
                 if (!PeriodPhasor(t, data[g]->Values[m], ends[g]->TimeShift,
                                   ends[g]->Device.Coefficients[m], t0, F, q[m]))
-                    return kzSignalOutside;
+                    return q[m].Gap ? kzSignalGap : kzSignalOutside;
             }
             FillPhasorRecord(q, records[g][pass]);
         }

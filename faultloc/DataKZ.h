@@ -26,6 +26,7 @@ enum TKZResult : int {
     kzSignalOutside = 5,     // a signal does not cover an analysed period
     kzTypeUndetermined = 6,  // fault type not found
     kzCalcInstant = 8,       // the fault period lies outside the data
+    kzSignalGap = 9,         // an analysed period holds a sample the recorder did not take
     kzImpossible = -1,       // failed arithmetic, no faulted branch
 };
 

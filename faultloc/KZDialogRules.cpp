@@ -55,6 +55,8 @@ TKZResultMessage OneEndedResultMessage(int code, const std::string& typeName) {
             return {S::Error, "Не задан сигнал!"};
         case kzSignalOutside:
             return {S::Error, "Сигнал вне заданого отрезка времени рассчета!"};
+        case kzSignalGap:
+            return {S::Error, "В периоде рассчета есть пропущенные отсчеты сигнала!"};
         case kzTypeUndetermined:
             return {S::Error, "Не определен вид повреждения!"};
         case kzCalcInstant:
@@ -87,6 +89,8 @@ TKZResultMessage MultiEndedResultMessage(int code, const std::string& typeName, 
             return {S::Error, "Не заданий сигнал!"};
         case kzSignalOutside:
             return {S::Error, "Сигнал поза межами періоду розрахунку!"};
+        case kzSignalGap:
+            return {S::Error, "У періоді розрахунку є пропущені відліки сигналу!"};
         case kzTypeUndetermined:
             return {S::Error, "Не визначений тип пошкодження!"};
         case kzCalcInstant:

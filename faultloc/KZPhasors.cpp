@@ -39,6 +39,11 @@ bool PeriodPhasor(const MasReal& times, const MasReal& values, double shift, dou
     }
     wt.push_back(t1);
     wv.push_back(InterpolateY(t(i2 - 1), v(i2 - 1), t(i2), v(i2), t1));
+    // A gap of the record among the samples the window takes (not a factor that is no number).
+    out.Gap = std::any_of(values.begin() + static_cast<ptrdiff_t>(i1),
+                          values.begin() + static_cast<ptrdiff_t>(i2) + 1,
+                          [](double x) { return std::isnan(x); });
+    if (out.Gap) return false;
 
     MasReal a, b, phase, amplitude;
     double mean = 0, effective = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "graphlib/core/NumericUtils.h"
@@ -49,6 +50,8 @@ struct DComplex {
     friend DComplex operator*(const DComplex& a, double k) { return {a.re * k, a.im * k}; }
 };
 constexpr Ext kTwoPi = 6.2831853071795864769L;
+/// The result of a window that holds a gap: a gap of the result.
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 /// Shifted time and scaled value of sample i of a curve.
 struct CurveSamples {
@@ -137,13 +140,20 @@ bool PeriodIndices(const TGraph& curve, double tStart, double tEnd, int& i0, int
     return i0 >= 0 && i1 > i0;
 }
 
+bool PeriodHoldsGap(const TGraph& curve, double tStart, double tEnd) {
+    int i0 = 0, i1 = 0;
+    if (!PeriodIndices(curve, tStart, tEnd, i0, i1)) return false;
+    const double* v = curve.Values.data();
+    return std::any_of(v + i0, v + i1 + 1, [](double x) { return std::isnan(x); });
+}
+
 bool SamplePeriod(const TGraph& curve, double T, double F, MasReal& times, MasReal& values) {
     times.clear();
     values.clear();
     if (!(F > 0)) return false;
     const double ts = T - 1 / F;
     int i0 = 0, i1 = 0;
-    if (!PeriodIndices(curve, ts, T, i0, i1)) return false;
+    if (!PeriodIndices(curve, ts, T, i0, i1) || PeriodHoldsGap(curve, ts, T)) return false;
     const CurveSamples s(curve);
     const int n = i1 - i0 + 1;
     times.resize(static_cast<size_t>(n));
@@ -163,6 +173,7 @@ bool AnalysePeriod(const TGraph& curve, double T, double F, int& count, TPeriodF
     out = {};
     if (!SamplePeriod(curve, T, F, out.Times, out.Values)) {
         out.A = out.B = out.Amplitudes = out.Phases = MasReal(1, 0.0);
+        out.Gap = F > 0 && PeriodHoldsGap(curve, T - 1 / F, T);
         return false;
     }
     const int n = static_cast<int>(out.Times.size());
@@ -175,10 +186,16 @@ bool AnalysePeriod(const TGraph& curve, double T, double F, int& count, TPeriodF
 void SymmetricalAtPeriod(const std::vector<TGraph*>& curves, double T, double F,
                          TSymmetricalPeriod& out) {
     MasReal a(curves.size(), 0.0), b(curves.size(), 0.0);
+    out.GapCurves.clear();
     for (size_t k = 0; k < curves.size(); ++k) {
         MasReal times, values, ak, bk, phase, amplitude;
         double mean = 0, effective = 0;
-        if (!curves[k] || !SamplePeriod(*curves[k], T, F, times, values)) continue;
+        if (!curves[k]) continue;
+        if (!SamplePeriod(*curves[k], T, F, times, values)) {
+            if (F > 0 && PeriodHoldsGap(*curves[k], T - 1 / F, T))
+                out.GapCurves += (out.GapCurves.empty() ? "" : ", ") + curves[k]->Name;
+            continue;
+        }
         CalcFourier(times, values, 1, F, ak, bk, phase, amplitude, mean, effective);
         a[k] = ak[0];
         b[k] = bk[0];
@@ -228,7 +245,9 @@ struct SampleCursor {
     void Products(const CurveSamples& c, int i, Ext w, int orders, std::vector<DComplex>& out) {
         Rotors(w * (static_cast<Ext>(c.Time(i)) - c.Time(0)), orders, rotors);
         out.resize(rotors.size());
-        const double v = c.Value(i);
+        // A gap adds nothing to the sums: a window that holds it is not analysed, and the
+        // windows after it take the difference of two sums that both hold the same nothing.
+        const double v = std::isnan(c.Value(i)) ? 0 : c.Value(i);
         for (size_t h = 0; h < rotors.size(); ++h) out[h] = rotors[h] * v;
     }
     void AdvanceTo(const CurveSamples& c, int target, Ext w, int orders) {
@@ -256,6 +275,7 @@ struct TSlidingFourier::State {
     SampleCursor first, last;
     std::vector<DComplex> z, ra, rb;
     const TGraph* curve;
+    std::vector<int> gaps;  // the samples that are gaps, ascending
 
     State(const TGraph& g, double f, int n)
         : c(g),
@@ -268,6 +288,14 @@ struct TSlidingFourier::State {
             first.Start(c, w, orders);
             last.Start(c, w, orders);
         }
+        for (int i = 0; i < c.n; ++i)
+            if (std::isnan(c.v[i])) gaps.push_back(i);
+    }
+
+    /// True when samples a..b hold a gap.
+    bool GapIn(int a, int b) const {
+        const auto it = std::lower_bound(gaps.begin(), gaps.end(), a);
+        return it != gaps.end() && *it <= b;
     }
 
     /// The integral over [a, b] of the straight line between (a, va) and (b, vb) times
@@ -295,13 +323,17 @@ bool TSlidingFourier::MoveTo(double t) {
     std::fill(B.begin(), B.end(), 0.0);
     DC = 0;
     Points = 0;
+    Gap = false;
     if (!(s.F > 0)) return false;
     const double ts = t - 1 / s.F;
     if (!CoversPeriod(*s.curve, ts, t)) return false;
     if (!s.ascending) {
         MasReal times, values, phase, amplitude;
         double rms = 0;
-        if (!SamplePeriod(*s.curve, t, s.F, times, values)) return false;
+        if (!SamplePeriod(*s.curve, t, s.F, times, values)) {
+            Gap = PeriodHoldsGap(*s.curve, ts, t);
+            return false;
+        }
         CalcFourier(times, values, s.orders, s.F, A, B, phase, amplitude, DC, rms);
         Points = static_cast<int>(times.size());
         return true;
@@ -311,6 +343,10 @@ bool TSlidingFourier::MoveTo(double t) {
     s.i1 = std::max(s.i1, s.i0 + 1);
     while (s.i1 < c.n - 1 && c.Time(s.i1) < t) ++s.i1;
     const int i0 = s.i0, i1 = s.i1;
+    if (s.GapIn(i0, i1)) {
+        Gap = true;
+        return false;
+    }
     Points = i1 - i0 + 1;
     const double w0 = InterpolateY(c.Time(i0), c.Value(i0), c.Time(i0 + 1), c.Value(i0 + 1), ts);
     const double w1 = InterpolateY(c.Time(i1 - 1), c.Value(i1 - 1), c.Time(i1), c.Value(i1), t);
@@ -365,6 +401,7 @@ void Divide(double ur, double ui, double ir, double ii, double& r, double& x) {
 }
 
 double CosPhi(double p, double q) {
+    if (std::isnan(p) || std::isnan(q)) return kNoValue;
     const double d = std::sqrt(p * p + q * q);
     return d > 0 && std::isfinite(d) ? p / d : 0;
 }
@@ -417,21 +454,26 @@ void SymmetricalComponentsOverTime(const std::vector<TGraph*>& curves, const Mas
     const Ext effective = 1 / (3 * std::sqrt(2.0L));  // a third of a sum, as an effective value
     double a[6], b[6];
     for (size_t k = 0; k < ends.size(); ++k) {
+        bool gap[2] = {false, false};  // the voltages, the currents
         for (size_t c = 0; c < 6; ++c) {
             a[c] = b[c] = 0;
             if (sliders[c] && sliders[c]->MoveTo(ends[k])) {
                 a[c] = sliders[c]->A[0];
                 b[c] = sliders[c]->B[0];
             }
+            if (sliders[c] && sliders[c]->Gap) gap[c / 3] = true;
         }
         ExtComplex u[3], i[3];
         SequenceSums(a, b, u);
         SequenceSums(a + 3, b + 3, i);
         for (size_t q = 0; q < 3; ++q) {
-            out.Series[q][k] = static_cast<double>(Magnitude(u[q]) * effective);
-            out.Series[3 + q][k] = static_cast<double>(Magnitude(i[q]) * effective);
+            out.Series[q][k] = gap[0] ? kNoValue : static_cast<double>(Magnitude(u[q]) * effective);
+            out.Series[3 + q][k] =
+                gap[1] ? kNoValue : static_cast<double>(Magnitude(i[q]) * effective);
             double r = 0, x = 0;
-            if (Magnitude(i[q]) / 3 > limit)
+            if (gap[0] || gap[1])
+                r = x = kNoValue;
+            else if (Magnitude(i[q]) / 3 > limit)
                 Divide(static_cast<double>(u[q].re), static_cast<double>(u[q].im),
                        static_cast<double>(i[q].re), static_cast<double>(i[q].im), r, x);
             out.Series[6 + q][k] = r;
@@ -458,6 +500,11 @@ void PowersOverTime(const std::vector<TGraph*>& curves, const MasReal& ends, dou
         for (size_t u = 0; u < 3; ++u) {
             const size_t i = u + 3;
             pp[u] = qq[u] = 0;
+            if ((sliders[u] && sliders[u]->Gap) || (sliders[i] && sliders[i]->Gap)) {
+                pp[u] = qq[u] = kNoValue;  // NaN in the totals as well
+                p += kNoValue;
+                continue;
+            }
             if (!sliders[u] || !sliders[i]) continue;
             const TSlidingFourier& su = *sliders[u];
             const TSlidingFourier& si = *sliders[i];
@@ -504,6 +551,10 @@ void FrequencyOverTime(const TGraph& curve, double tStart, double tEnd, double t
     double t0 = 0;
     for (int i = i0; i < i1; ++i) {
         const double v0 = s.Value(i), v1 = s.Value(i + 1);
+        if (std::isnan(v0) || std::isnan(v1)) {
+            started = false;  // a crossing may lie in the gap
+            continue;
+        }
         const int change = sign(sign(v1) - sign(v0));
         if (change == 0) continue;
         const double t = InterpolateX(s.Time(i), v0, s.Time(i + 1), v1, 0);

@@ -11,6 +11,10 @@
 //
 // The analyses over time slide a one-period window [t - 1/F, t] along the range; each curve is
 // read in one pass over its samples, however long the range (see TSlidingFourier).
+//
+// A value that is no number is a gap of the record (a sample the recorder did not take). A
+// period that holds one is not analysed: the analyses of one period leave its curve out and
+// say so, the analyses over time give no value (NaN, a gap of the result) for its windows.
 
 #include <cstdint>
 #include <string>
@@ -33,9 +37,12 @@ bool CoversPeriod(const TGraph& curve, double tStart, double tEnd);
 /// at or before tStart, i1 the first at or after tEnd. False when the curve does not cover it.
 bool PeriodIndices(const TGraph& curve, double tStart, double tEnd, int& i0, int& i1);
 
+/// True when the samples of the window [tStart, tEnd] (those PeriodIndices gives) hold a gap.
+bool PeriodHoldsGap(const TGraph& curve, double tStart, double tEnd);
+
 /// One period [T - 1/F, T] of a curve: its first and last points interpolated at the period's
 /// ends, the samples between them as they are (N = i1 - i0 + 1 points). False, with both
-/// arrays empty, when the curve does not cover the period.
+/// arrays empty, when the curve does not cover the period or the period holds a gap.
 bool SamplePeriod(const TGraph& curve, double T, double F, MasReal& times, MasReal& values);
 
 /// The Fourier analysis of one period of one signal.
@@ -46,11 +53,13 @@ struct TPeriodFourier {
     double DC = 0;          // the mean over the period
     double RMS = 0;         // the effective value over the period
     MasReal Times, Values;  // the period's points; empty when the curve did not cover it
+    bool Gap = false;       // the period holds a gap: not analysed
 };
 
 /// The period [T - 1/F, T] of a curve analysed with `count` harmonics, lowered to N div 3 when
 /// the period has fewer points than 3 * count; `count` returns the number used. A curve that
-/// does not cover the period gives one zero harmonic and count is left alone; false then.
+/// does not cover the period, or whose period holds a gap, gives one zero harmonic and count is
+/// left alone; false then.
 bool AnalysePeriod(const TGraph& curve, double T, double F, int& count, TPeriodFourier& out);
 
 /// Symmetrical components of three or six signals at one period.
@@ -64,10 +73,13 @@ struct TSymmetricalPeriod {
     /// The largest magnitude among a group's sequences and rebuilt phases (the scale of its
     /// vectors); one per group.
     MasReal ScaleReference;
+    /// The names of the curves whose period holds a gap (left out), joined by ", ".
+    std::string GapCurves;
 };
 
 /// The fundamentals of the given 3 or 6 curves at the period [T - 1/F, T] (a curve that does
-/// not cover it counts as zero) resolved into symmetrical components.
+/// not cover it, or whose period holds a gap, counts as zero) resolved into symmetrical
+/// components.
 void SymmetricalAtPeriod(const std::vector<TGraph*>& curves, double T, double F,
                          TSymmetricalPeriod& out);
 
@@ -97,12 +109,14 @@ public:
     TSlidingFourier& operator=(const TSlidingFourier&) = delete;
 
     /// Moves to the window ending at t (not before the previous one). False when the curve
-    /// does not cover that window: then DC, A and B are zero and Points 0.
+    /// does not cover that window or the window holds a gap (Gap tells): then DC, A and B are
+    /// zero and Points 0.
     bool MoveTo(double t);
 
-    int Points = 0;  // N, the points of the current window
-    double DC = 0;   // mean over the window
-    MasReal A, B;    // cosine and sine coefficients of orders 1..orders
+    bool Gap = false;  // the current window holds a gap
+    int Points = 0;    // N, the points of the current window
+    double DC = 0;     // mean over the window
+    MasReal A, B;      // cosine and sine coefficients of orders 1..orders
 
 private:
     struct State;
@@ -118,7 +132,8 @@ struct TTimeSeries {
 /// Symmetrical components over time of Ua, Ub, Uc, Ia, Ib, Ic (the first six analog curves;
 /// missing ones count as zero) at the given window ends: 12 series U1, U2, U0, I1, I2, I0
 /// (effective values) and R1, R2, R0, X1, X2, X0 (U_s / I_s, 0 where the current sequence is
-/// not above imax * tolerance / 100).
+/// not above imax * tolerance / 100). A window in which the voltages (currents) hold a gap has
+/// NaN for U (I) and for R and X.
 void SymmetricalComponentsOverTime(const std::vector<TGraph*>& curves, const MasReal& ends,
                                    double F, double imax, double tolerance, TTimeSeries& out);
 
@@ -129,12 +144,14 @@ double LargestCurrent(const std::vector<TGraph*>& curves, double tStart, double 
 /// Active and reactive powers over time of Ua, Ub, Uc with Ia, Ib, Ic at the given window ends,
 /// with `harmonics` orders (lowered, for this analysis only, to N div 3 of a window with fewer
 /// points): 12 series P, Q, cos Phi, Pa, Qa, Pb, Qb, Pc, Qc, cos Phi_a, cos Phi_b, cos Phi_c.
+/// A window in which a phase's voltage or current holds a gap has NaN for that phase and for
+/// the totals.
 void PowersOverTime(const std::vector<TGraph*>& curves, const MasReal& ends, double F,
                     int harmonics, TTimeSeries& out);
 
 /// The frequency of a curve over [tStart, tEnd] from its zero crossings of one direction (that
 /// of the first crossing): a point (t, 1 / (t - t0)) at each crossing more than tMin after the
-/// last one taken.
+/// last one taken. After a gap the counting starts anew (a crossing may lie in the gap).
 void FrequencyOverTime(const TGraph& curve, double tStart, double tEnd, double tMin, MasReal& times,
                        MasReal& frequencies);
 

@@ -1,6 +1,9 @@
 #include "oscillograph/SampleColumn.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -16,13 +19,48 @@ bool Bit(const RawVector<uint64_t>& words, size_t i) {
     return (words[i / 64] >> (i % 64)) & 1u;
 }
 
+constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
+
+/// The stored value that marks a gap in an integer column of type T.
+template <class T>
+constexpr T GapMark() {
+    return std::numeric_limits<T>::min();
+}
+
 }  // namespace
 
 double TSampleColumn::Raw(size_t i) const {
     return std::visit(Overload{[](const std::monostate&) { return 0.0; },
                                [i](const RawVector<uint64_t>& w) { return Bit(w, i) ? 1.0 : 0.0; },
-                               [i](const auto& v) { return static_cast<double>(v[i]); }},
+                               [this, i](const auto& v) {
+                                   using T = std::decay_t<decltype(v[0])>;
+                                   if constexpr (std::is_integral_v<T>)
+                                       if (marksGaps_ && v[i] == GapMark<T>()) return kGap;
+                                   return static_cast<double>(v[i]);
+                               }},
                       data_);
+}
+
+bool TSampleColumn::IsGap(size_t i) const {
+    return std::isnan(Raw(i));
+}
+
+size_t TSampleColumn::CountGaps() const {
+    return std::visit(
+        Overload{[](const std::monostate&) { return size_t{0}; },
+                 [](const RawVector<uint64_t>&) { return size_t{0}; },
+                 [this](const auto& v) {
+                     using T = std::decay_t<decltype(v[0])>;
+                     const auto end = v.begin() + static_cast<ptrdiff_t>(size_);
+                     if constexpr (std::is_integral_v<T>) {
+                         if (!marksGaps_) return size_t{0};
+                         return static_cast<size_t>(std::count(v.begin(), end, GapMark<T>()));
+                     } else {
+                         return static_cast<size_t>(
+                             std::count_if(v.begin(), end, [](T x) { return x != x; }));
+                     }
+                 }},
+        data_);
 }
 
 MasReal TSampleColumn::Values(double A, double B) const {
@@ -44,6 +82,16 @@ void TSampleColumn::ValuesInto(double* out, size_t first, size_t count, double A
                                 out[i - first] = Bit(w, i) ? A + B : B;
                         },
                         [&](const auto& v) {
+                            using T = std::decay_t<decltype(v[0])>;
+                            if constexpr (std::is_integral_v<T>) {
+                                if (marksGaps_) {
+                                    for (size_t i = first; i < end; ++i)
+                                        out[i - first] = v[i] == GapMark<T>()
+                                                             ? kGap
+                                                             : A * static_cast<double>(v[i]) + B;
+                                    return;
+                                }
+                            }
                             for (size_t i = first; i < end; ++i)
                                 out[i - first] = A * static_cast<double>(v[i]) + B;
                         }},
@@ -84,6 +132,7 @@ void TSampleColumn::PushBit(bool v) {
 void TSampleColumn::Clear() {
     data_ = std::monostate{};
     size_ = 0;
+    marksGaps_ = false;
 }
 
 size_t TSampleColumn::MemoryBytes() const {

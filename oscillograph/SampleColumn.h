@@ -1,5 +1,10 @@
 #pragma once
 // The samples of one record channel, kept once and in the width the file stores them.
+//
+// A sample the recorder did not take (a gap) reads as a quiet NaN through every value
+// accessor. It is stored as compactly as the other samples: a float column holds NaN itself,
+// an integer column whose file reserves its lowest value for a missing sample (0x8000,
+// 0x80000000) keeps that value and knows it by MarksGaps().
 
 #include <cstddef>
 #include <cstdint>
@@ -43,9 +48,9 @@ public:
     size_t Size() const { return size_; }
     bool Empty() const { return size_ == 0; }
 
-    /// The stored value of sample i (0 or 1 for bits); i < Size().
+    /// The stored value of sample i (0 or 1 for bits; NaN for a gap); i < Size().
     double Raw(size_t i) const;
-    /// A * stored + B of every sample.
+    /// A * stored + B of every sample; NaN for a gap.
     MasReal Values(double A = 1, double B = 0) const;
     /// The same into an array that keeps its place in memory when it is large enough.
     void ValuesInto(MasReal& out, double A = 1, double B = 0) const;
@@ -76,6 +81,15 @@ public:
     /// Frees the samples.
     void Clear();
 
+    /// The lowest value of an Int16 or Int32 column marks a gap (set after Make...; a Make
+    /// clears it).
+    void SetMarksGaps(bool on) { marksGaps_ = on; }
+    bool MarksGaps() const { return marksGaps_; }
+    /// True when sample i is a gap; i < Size().
+    bool IsGap(size_t i) const;
+    /// The number of gaps.
+    size_t CountGaps() const;
+
     /// Bytes the samples take.
     size_t MemoryBytes() const;
 
@@ -88,9 +102,11 @@ private:
     T* Make(size_t samples, size_t elements) {
         data_ = RawVector<T>(elements);
         size_ = samples;
+        marksGaps_ = false;
         return std::get<RawVector<T>>(data_).data();
     }
 
     TData data_;
     size_t size_ = 0;
+    bool marksGaps_ = false;
 };

@@ -1,5 +1,6 @@
 #include "oscillograph/TableGraph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -23,6 +24,7 @@ std::string Column(std::string s, int width) {
 }
 
 std::string NumberColumn(double x) {
+    if (std::isnan(x)) return std::string(kIntWidth + 5, ' ');  // a gap: an empty cell
     std::string s = FormatFloatAligned(x, 4, kIntWidth);
     return s.empty() || s.front() != ' ' ? " " + s : s;
 }
@@ -89,11 +91,16 @@ std::string TgrName(const std::string& name, size_t index) {
     return s.empty() ? "Сигнал" + std::to_string(index + 1) : s;
 }
 
-void AppendRows(const TPoleGraph& d, const std::vector<TableColumn>& cols, std::string& out) {
+/// The rows of the visible samples; with skipGaps a row holding a gap is left out.
+void AppendRows(const TPoleGraph& d, const std::vector<TableColumn>& cols, std::string& out,
+                bool skipGaps = false) {
     const TGraph* ref = FirstCurve(d);
     int first = 0, last = 0;
     if (!ref || !VisibleSamples(*ref, first, last)) return;
     for (int i = first; i <= last; ++i) {
+        if (skipGaps && std::any_of(cols.begin(), cols.end(),
+                                    [i](const TableColumn& c) { return std::isnan(c.At(i)); }))
+            continue;
         out += NumberColumn(TimeOf(*ref, i));
         for (const TableColumn& c : cols) out += NumberColumn(c.At(i));
         out += "\n";
@@ -169,7 +176,7 @@ bool TgrTableText(const TPoleGraph& d, std::string& text) {
     text = "TGR\n" + PadLeft("T", kNameWidth);
     for (size_t k = 0; k < cols.size(); ++k) text += Column(TgrName(cols[k].name, k), kNameWidth);
     text += "\n";
-    AppendRows(d, cols, text);
+    AppendRows(d, cols, text, true);  // a .TGR row has every value or is no row
     return true;
 }
 
@@ -177,7 +184,9 @@ int TableCells(const TPoleGraph& d,
                const std::function<void(int row, int col, const TTableCell& cell)>& put) {
     if (d.Windows.empty()) return 0;
     auto text = [&](int r, int c, const std::string& s) { put(r, c, {false, 0, s}); };
-    auto number = [&](int r, int c, double x) { put(r, c, {true, x, {}}); };
+    auto number = [&](int r, int c, double x) {
+        put(r, c, std::isnan(x) ? TTableCell{} : TTableCell{true, x, {}});  // a gap: empty
+    };
     const std::vector<TableColumn> cols = Columns(d);
     int rows = 1;
     if (d.Kind == 2 || SameTime(d)) {

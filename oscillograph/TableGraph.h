@@ -6,7 +6,8 @@
 //
 // Times and values are the stored ones (no time shift, no display scale). Columns are aligned
 // by padding on the left; a column whose text fills its width gets one blank in front, so that
-// no two columns ever run together.
+// no two columns ever run together. A gap of the record (a value that is no number) is an
+// empty cell; the .TGR export leaves out the rows that hold one.
 
 #include <functional>
 #include <string>

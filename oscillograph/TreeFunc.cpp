@@ -1,5 +1,6 @@
 #include "oscillograph/TreeFunc.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -608,6 +609,10 @@ public:
         out.resize(n);
         for (size_t i = 0; i < n; ++i) {
             const double x = L[nl == n ? i : 0], y = R[nr == n ? i : 0];
+            if (std::isnan(x) || std::isnan(y)) {  // a gap of a record stays a gap
+                out[i] = x + y;
+                continue;
+            }
             if (const int err = BinaryDomain(op.Code, x, y)) return err;
             out[i] = BinaryValue(op.Code, x, y);
             if (!std::isfinite(out[i])) return kFormulaOverflow;
@@ -640,6 +645,10 @@ private:
         if (code == 10 || code == 11) return OverTime(code, x, out);
         out.resize(x.size());
         for (size_t i = 0; i < x.size(); ++i) {
+            if (std::isnan(x[i])) {  // a gap of a record stays a gap
+                out[i] = x[i];
+                continue;
+            }
             if (const int err = FunctionDomain(code, x[i])) return err;
             out[i] = FunctionValue(code, x[i]);
             if (!std::isfinite(out[i])) return kFormulaOverflow;
@@ -658,8 +667,10 @@ private:
             CalcDerivative(times_, v, out);
         else
             CalcIntegral(times_, v, out);
+        // A gap of a record leaves gaps in the result (the integral is unknown after it).
+        const bool gaps = std::any_of(v.begin(), v.end(), [](double y) { return std::isnan(y); });
         for (double y : out)
-            if (!std::isfinite(y)) return kFormulaOverflow;
+            if (!std::isfinite(y) && !(gaps && std::isnan(y))) return kFormulaOverflow;
         return 0;
     }
 

@@ -54,7 +54,9 @@ double DefiniteIntegral(size_t count, TimeAt t, ValueAt y, const MasInt& signs) 
 
 // The sliding one-period effective value over samples (t(i), v(i)); emit(time, value) per
 // window. The areas of whole intervals are summed once into a running total, so each window
-// costs the difference of two totals plus its last, partial interval.
+// costs the difference of two totals plus its last, partial interval. A value that is no
+// number is a gap of the record: it adds nothing to the total, and a window that holds one
+// has no effective value (NaN).
 template <class TimeAt, class ValueAt, class Emit>
 void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Emit emit) {
     if (m < 2 || !(f > 0) || !std::isfinite(f)) return;
@@ -62,9 +64,17 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Emit emit) {
     if (!(t(m - 1) - t(0) > period)) return;
     auto sq = [&](size_t i) { return v(i) * v(i); };
     std::vector<Ext> total(m, 0);  // total[k]: area of the intervals before sample k
-    for (size_t k = 0; k + 1 < m; ++k)
-        total[k + 1] =
-            total[k] + IntervalArea(t(k), sq(k), Sign(v(k)), t(k + 1), sq(k + 1), Sign(v(k + 1)));
+    std::vector<uint32_t> gaps;    // gaps[k]: gaps among samples 0..k - 1; empty without any
+    for (size_t k = 0; k + 1 < m; ++k) {
+        const Ext area = IntervalArea(t(k), sq(k), Sign(v(k)), t(k + 1), sq(k + 1), Sign(v(k + 1)));
+        total[k + 1] = total[k] + (std::isnan(area) ? 0 : area);
+    }
+    for (size_t k = 0; k < m; ++k)
+        if (std::isnan(v(k))) {
+            gaps.assign(m + 1, 0);
+            for (size_t q = 0; q < m; ++q) gaps[q + 1] = gaps[q] + (std::isnan(v(q)) ? 1 : 0);
+            break;
+        }
     size_t k = 1;
     for (size_t i = 0; i < m; ++i) {
         const double e = t(i) + period;
@@ -72,6 +82,10 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Emit emit) {
         k = std::max(k, i + 1);
         while (k < m && t(k) < e) ++k;
         if (k >= m) break;
+        if (!gaps.empty() && gaps[k + 1] != gaps[i]) {
+            emit(e, std::numeric_limits<double>::quiet_NaN());
+            continue;
+        }
         const double w = InterpolateY(t(k - 1), v(k - 1), t(k), v(k), e);
         const Ext area = total[k - 1] - total[i] +
                          IntervalArea(t(k - 1), sq(k - 1), Sign(v(k - 1)), e, w * w, Sign(w));

@@ -88,8 +88,11 @@ public:
         while (j_ < n_ && times_[j_] + shift_ < t) ++j_;  // the first sample at or after t
         if (j_ == 0) return values_[0] * scale_;
         if (j_ == n_) return values_[n_ - 1] * scale_;
-        return InterpolateY(times_[j_ - 1] + shift_, values_[j_ - 1] * scale_, times_[j_] + shift_,
-                            values_[j_] * scale_, t);
+        const double v = InterpolateY(times_[j_ - 1] + shift_, values_[j_ - 1] * scale_,
+                                      times_[j_] + shift_, values_[j_] * scale_, t);
+        // A sample on the grid time is itself, also right after a gap.
+        if (std::isnan(v) && times_[j_] + shift_ == t) return values_[j_] * scale_;
+        return v;
     }
 
 private:
@@ -179,13 +182,24 @@ std::string CheckComtradeExport(const TPoleGraph& Display, const TDataComtrade& 
     return {};
 }
 
+bool ComtradeExportHoldsGaps(const TPoleGraph& Display) {
+    for (const TGraph* c : CollectCurves(Display).Analog) {
+        const double* v = c->Values.data();
+        if (std::any_of(v, v + c->SampleCount(), [](double x) { return std::isnan(x); }))
+            return true;
+    }
+    return false;
+}
+
 std::string ComtradeConfigText(const TPoleGraph& Display, const TDataComtrade& Data) {
     const auto n = static_cast<int64_t>(
         ComtradeGridCount(Display.GetMinX(), Display.GetMaxX(), Data.SampleRate));
     const auto I = [](int64_t v) { return std::to_string(v); };
     const auto R = FormatComtradeReal;
     std::string s;
-    Line(s, Data.StationName + "," + I(Data.DeviceNumber));
+    // The revision year tells a reader that 99999 marks a missing sample.
+    Line(s, Data.StationName + "," + I(Data.DeviceNumber) +
+                (ComtradeExportHoldsGaps(Display) ? ",1999" : ""));
     Line(s, I(int64_t{Data.AnalogCount} + Data.DigitalCount) + "," + I(Data.AnalogCount) + "A," +
                 I(Data.DigitalCount) + "D");
     for (size_t i = 0; i < Data.Analogs.size(); ++i) {
@@ -250,7 +264,7 @@ std::string_view FormatLines(const TDataGrid& g, TSamplers& s, int64_t first, in
             const TAnalog& a = g.Data->Analogs[i];
             const long double v = s.Analog[i].At(t);
             *p++ = ',';
-            p = PutRight(p, RoundToInt((v - a.B) / a.A), 6);
+            p = PutRight(p, std::isnan(v) ? kComtradeMissingValue : RoundToInt((v - a.B) / a.A), 6);
         }
         for (THoldSampler& d : s.Discrete) {
             *p++ = ',';

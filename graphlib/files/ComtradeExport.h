@@ -11,6 +11,11 @@
 // outside a curve's samples takes the value at the nearer end of the curve, so that every
 // data line has every field.
 //
+// A sample the record does not have (a grid time on a gap, or between a gap and its
+// neighbour) is written as 99999, the missing-sample mark of the ASCII form, and the station
+// line then names the revision 1999, in which that mark exists (a 1991 reader would take it
+// for a value).
+//
 // Both files are text lines ending in CR LF; the configuration texts are written in code page
 // 1251 as they are, the data file is plain ASCII.
 
@@ -34,6 +39,12 @@ inline constexpr double kMaxComtradeDataBytes = 1024.0 * 1024 * 1024;
 /// A real in the default text form of an extended real: 23 characters, a blank or '-', one
 /// digit, '.', 14 digits, 'E', the exponent's sign and four digits (" 1.00000000000000E-0003").
 std::string FormatComtradeReal(double x);
+
+/// The value written for a missing sample.
+inline constexpr int64_t kComtradeMissingValue = 99999;
+
+/// True when an analog curve of the display holds a gap (a value that is no number).
+bool ComtradeExportHoldsGaps(const TPoleGraph& Display);
 
 /// The number of grid points N of an export of the data range MinX..MaxX [s] at Rate [Hz].
 /// Its value is a long double so that a grid too large for any file is seen as such.

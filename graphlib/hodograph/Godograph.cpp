@@ -1,6 +1,7 @@
 #include "graphlib/hodograph/Godograph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "graphlib/core/NumericUtils.h"
@@ -121,6 +122,8 @@ TPoint TGodograph::ScreenPoint(const MarkStyle& style, int i) const {
 
 void TGodograph::DrawMark(Canvas& canvas, const MarkStyle& style, int i) const {
     if (i < 0 || i >= static_cast<int>(Points.size())) return;
+    const TDrawPoint& at = Points[static_cast<size_t>(i)];
+    if (std::isnan(at.X) || std::isnan(at.Y)) return;  // a gap of the record has no mark
     const int k = FirstVisible + i;
     const TPoint p = ScreenPoint(style, i);
     const TPoint pen = canvas.PenPos();

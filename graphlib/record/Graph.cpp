@@ -101,24 +101,29 @@ void TGraph::Draw(Canvas& canvas, const TDrawTransform& transform) {
     const TDrawPen pen = Window ? Window->CurvePen(*this) : Pen;
     canvas.pen = ::Pen{pen.Colour, pen.Width, pen.Style, PenMode::Copy};
     const int dx = RoundToPixel(transform.OffsetX), dy = RoundToPixel(transform.OffsetY);
+    // A point that is no number is a gap of the record: the line breaks there, and a sample
+    // alone between two gaps is drawn as a dot.
     std::vector<TPoint> pts;
-    if (Kind == 0) {
-        pts.reserve(Points.size());
-        for (const TDrawPoint& p : Points)
-            pts.push_back({RoundToPixel(p.X) + dx, RoundToPixel(p.Y) + dy});
-    } else {
-        // Steps: along the current level to the new column, then up or down to the new level.
-        pts.reserve(Points.size() * 2);
-        TPoint cur{RoundToPixel(Points[0].X) + dx, RoundToPixel(Points[0].Y) + dy};
-        pts.push_back(cur);
-        for (size_t i = 1; i < Points.size(); ++i) {
-            const TPoint next{RoundToPixel(Points[i].X) + dx, RoundToPixel(Points[i].Y) + dy};
-            if (next.y != cur.y) pts.push_back({next.x, cur.y});
-            pts.push_back(next);
-            cur = next;
+    pts.reserve(Kind == 0 ? Points.size() : Points.size() * 2);
+    bool gaps = false;
+    auto flush = [&] {
+        if (pts.size() == 1 && gaps) pts.push_back({pts[0].x + 1, pts[0].y});
+        if (!pts.empty()) canvas.Polyline(pts);
+        pts.clear();
+    };
+    for (const TDrawPoint& p : Points) {
+        if (std::isnan(p.X) || std::isnan(p.Y)) {
+            gaps = true;
+            flush();
+            continue;
         }
+        const TPoint next{RoundToPixel(p.X) + dx, RoundToPixel(p.Y) + dy};
+        // Steps: along the current level to the new column, then up or down to the new level.
+        if (Kind != 0 && !pts.empty() && next.y != pts.back().y)
+            pts.push_back({next.x, pts.back().y});
+        pts.push_back(next);
     }
-    canvas.Polyline(pts);
+    flush();
 }
 
 void TGraph::Write(ByteWriter& w) const {

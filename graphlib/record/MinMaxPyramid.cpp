@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-/// a < b ? a : b and its mirror: a value that is no number never replaces one that is, so
-/// that only the first value gathered decides whether the result is a number.
+/// a < b ? a : b and its mirror: a value that is no number (a gap of the record) never
+/// replaces one that is; the gathering starts at the first number, so gaps are left out.
 inline double Lower(double acc, double v) {
     return v < acc ? v : acc;
 }
@@ -25,8 +26,10 @@ struct TGather {
     /// samples, which have no array of their own).
     template <bool kSamples>
     void Take(const double* mn, const double* mx, const double* ma, size_t from, size_t to) {
-        if (from >= to) return;
         if (empty) {
+            // A block of gaps only has no number either.
+            while (from < to && std::isnan(mn[from])) ++from;
+            if (from >= to) return;
             lo = mn[from];
             hi = mx[from];
             loAbs = kSamples ? std::fabs(mn[from]) : ma[from];
@@ -65,6 +68,15 @@ struct TGather {
     }
 
     TMinMax Result() const { return empty ? TMinMax{} : TMinMax{lo, hi, loAbs, false}; }
+
+    /// Stores the extremes as block b of a level; a block of gaps only stores NaN.
+    void Store(std::vector<double>& mn, std::vector<double>& mx, std::vector<double>& ma,
+               size_t b) const {
+        constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+        mn[b] = empty ? kNone : lo;
+        mx[b] = empty ? kNone : hi;
+        ma[b] = empty ? kNone : loAbs;
+    }
 };
 
 }  // namespace
@@ -106,9 +118,7 @@ void TMinMaxPyramid::Add(const double* values, size_t first, size_t count) {
     for (size_t s = 0; s < count && b < L.min.size(); s += kFirstBlock, ++b) {
         TGather g;
         g.Samples(values + s, std::min(kFirstBlock, count - s));
-        L.min[b] = g.lo;
-        L.max[b] = g.hi;
-        L.minAbs[b] = g.loAbs;
+        g.Store(L.min, L.max, L.minAbs, b);
     }
 }
 
@@ -126,9 +136,7 @@ void TMinMaxPyramid::End() {
             TGather g;
             g.Blocks(below.min.data(), below.max.data(), below.minAbs.data(), b * kFanOut,
                      std::min(b * kFanOut + kFanOut, n));
-            up.min[b] = g.lo;
-            up.max[b] = g.hi;
-            up.minAbs[b] = g.loAbs;
+            g.Store(up.min, up.max, up.minAbs, b);
         }
         levels_.push_back(std::move(up));
     }

@@ -7,6 +7,9 @@
 // its two ends, so it costs a few hundred steps whatever the range length. The levels take
 // about a twentieth of the samples' memory.
 //
+// Values that are no number (the gaps of a record) are left out; a range of gaps only is
+// empty.
+//
 // The minimum of the absolute values is kept as well: a discrete curve needs to know whether a
 // pixel column holds a sample below its full level.
 //

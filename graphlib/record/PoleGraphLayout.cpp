@@ -314,6 +314,7 @@ public:
     }
 
     double Y(double v) const {
+        if (std::isnan(v)) return v;  // a gap breaks the line
         if (discrete_) {
             if (w_.YPerPixel == 0) return baseline_;
             if (M_ > 0.0000001) v = std::fabs(v) >= M_ ? 1 : 0;
@@ -392,6 +393,11 @@ private:
                 for (int q = i; q <= k; ++q) c_.Points.push_back({cx, Y(V[q])});
             } else {
                 const TMinMax mm = pyramid.Range(V, static_cast<size_t>(i), static_cast<size_t>(k));
+                if (mm.Empty) {  // a column of gaps only
+                    c_.Points.push_back({cx, Y(V[i])});
+                    i = j;
+                    continue;
+                }
                 c_.Points.push_back({cx, Y(V[i])});
                 if (discrete_ && M_ > 0.0000001) {
                     // The two levels a column may hold.
@@ -561,11 +567,11 @@ bool SampleValueAt(const MasReal& T, const MasReal& V, int n, double shift, doub
     const int k = static_cast<int>(it - T.begin());
     if (k >= n) {
         v = V[n - 1];
-        return true;
+    } else {
+        if (k == 0) return false;
+        v = InterpolateY(T[k - 1], V[k - 1], T[k], V[k], x);
     }
-    if (k == 0) return false;
-    v = InterpolateY(T[k - 1], V[k - 1], T[k], V[k], x);
-    return true;
+    return !std::isnan(v);  // a gap has no value
 }
 
 // --- Border drag -----------------------------------------------------------------------------

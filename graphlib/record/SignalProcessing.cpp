@@ -56,8 +56,14 @@ void TGraph::SubtractMean() {
     const int n = SampleCount();
     if (n == 0) return;
     double sum = 0;
-    for (int i = 0; i < n; ++i) sum += Values[i];
-    const double mean = sum / n;
+    int counted = 0;  // gaps of the record take no part
+    for (int i = 0; i < n; ++i)
+        if (!std::isnan(Values[i])) {
+            sum += Values[i];
+            ++counted;
+        }
+    if (counted == 0) return;
+    const double mean = sum / counted;
     MasReal& v = Values.Edit();
     for (int i = 0; i < n; ++i) v[i] -= mean;
     DataChanged();

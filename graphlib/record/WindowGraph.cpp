@@ -114,6 +114,7 @@ namespace {
 /// Widens lo..hi by the shown values (stored min..max times scale) of a curve.
 void WidenScaled(double& lo, double& hi, double min, double max, double scale) {
     const double a = min * scale, b = max * scale;
+    if (std::isnan(a) || std::isnan(b)) return;  // a gap of the record
     lo = std::min({lo, a, b});
     hi = std::max({hi, a, b});
 }
@@ -122,7 +123,12 @@ void WidenScaled(double& lo, double& hi, double min, double max, double scale) {
 
 std::pair<double, double> TWindowGraph::ValueSpan() const {
     if (Curves.empty()) return {0, 0};
-    double lo = Curves[0]->SampleCount() > 0 ? Curves[0]->Values[0] * Curves[0]->GetScale() : 0;
+    const TGraph& first = *Curves[0];
+    double lo = first.SampleCount() > 0 ? first.Values[0] * first.GetScale() : 0;
+    if (std::isnan(lo)) {  // a gap: the curve's range holds its first value
+        const TMinMax m = first.ValueRange(0, first.SampleCount() - 1);
+        lo = m.Empty ? 0 : m.Min * first.GetScale();
+    }
     double hi = lo;
     for (const auto& c : Curves) {
         const TMinMax m = c->ValueRange(0, c->SampleCount() - 1);
@@ -176,8 +182,8 @@ void TWindowGraph::CalcRanges() {
                     const TMinMax m = c->ValueRange(f + 1, l - 1);
                     if (!m.Empty) WidenScaled(lo, hi, m.Min, m.Max, s);
                 }
-                if (!any) {
-                    // Nothing visible: the data range, or -1..1 without data.
+                if (!any || lo > hi) {
+                    // Nothing visible (or gaps only): the data range, or -1..1 without data.
                     bool data = false;
                     for (const auto& c : Curves) data = data || c->SampleCount() > 0;
                     lo = data ? V : -1;

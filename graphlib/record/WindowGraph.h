@@ -194,7 +194,8 @@ protected:
 };
 
 /// The value of a sampled signal at time t (times plus shift), by straight-line interpolation
-/// between the samples that bracket it; false when t lies outside the samples.
+/// between the samples that bracket it; false when t lies outside the samples or next to a
+/// gap of the record.
 bool SampleValueAt(const MasReal& times, const MasReal& values, int count, double shift, double t,
                    double& value);
 

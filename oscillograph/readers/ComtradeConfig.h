@@ -59,6 +59,10 @@ struct TComtradeConfig {
 
     /// True when every rate line has a rate above 0 (the times follow from the rates).
     bool TimesFromRates() const;
+    /// True when the data file marks missing samples (revision 1999 and later): an ASCII
+    /// value 99999 or an empty field, a BINARY value 0x8000, a BINARY32 value 0x80000000, a
+    /// FLOAT32 NaN. A 1991 file has no such mark: every value is a value.
+    bool MarksMissingSamples() const { return Revision >= 1999; }
     /// The bytes of one sample of a binary data file: number, stamp, the analog values, the
     /// status words; 0 for ASCII.
     uint64_t BinaryRecordSize() const;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "graphlib/config/ConfigGraph.h"
 #include "oscillograph/readers/ReaderFiles.h"
@@ -113,6 +114,7 @@ public:
                 col.MakeInt32(records);
             else
                 col.MakeFloat32(records);
+            col.SetMarksGaps(c.MarksMissingSamples());
         }
     }
 
@@ -345,18 +347,33 @@ private:
                 bad = bad || !present;
                 continue;
             }
+            const bool bits = col.Storage() == TSampleColumn::TStorage::Bits;
             double v = 0;
-            if (!present || !ParseReal(field, v)) {
+            const bool number = present && ParseReal(field, v);
+            if (!bits && Missing(number, present, field, v)) {
+                col.PushFloat64(std::numeric_limits<double>::quiet_NaN());
+                continue;
+            }
+            if (!number) {
                 bad = true;
                 v = 0;
             }
-            if (col.Storage() == TSampleColumn::TStorage::Bits)
+            if (bits)
                 col.PushBit(v != 0);
             else
                 col.PushFloat64(v);
         }
         if (bad) ++badLines_;
     }
+
+    /// An analog field that marks a missing sample, in a revision that marks them: the value
+    /// 99999 (number and v tell what was read), an empty or absent field.
+    bool Missing(bool number, bool present, std::string_view field, double v) const {
+        if (!c_.MarksMissingSamples()) return false;
+        return number ? v == kAsciiMissing : !present || TrimField(field).empty();
+    }
+
+    static constexpr double kAsciiMissing = 99999;
 
     const TComtradeConfig& c_;
     TRecord& r_;
@@ -384,6 +401,21 @@ bool ReadAscii(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& opt
     return true;
 }
 
+/// The gaps of every analog channel read, as one warning naming each channel that has any.
+void CountGaps(const TRecord& r, std::vector<std::string>& warnings) {
+    std::string list;
+    size_t total = 0;
+    for (size_t i = 0; i < r.Columns.size() && i < r.Channels.size(); ++i) {
+        const size_t n = r.Columns[i].CountGaps();
+        if (n == 0) continue;
+        total += n;
+        list += (list.empty() ? "" : ", ") + r.Channels[i].Name + " — " + std::to_string(n);
+    }
+    if (total > 0)
+        warnings.push_back("пропущенные отсчёты (на графике разрывы, в анализах не участвуют): " +
+                           list);
+}
+
 /// Reads the data through `read` into the record whose header is filled.
 template <class ReadFn>
 bool ReadData(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& options,
@@ -392,6 +424,7 @@ bool ReadData(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& opti
                         ? ReadAscii(c, bytes, options, res, read)
                         : ReadBinary(c, bytes, options, res, read);
     if (!ok) return false;
+    CountGaps(res.Record, res.Warnings);
     if (res.Record.HasTrigger && !res.Record.Times.empty())
         res.Record.TriggerOffset += res.Record.Times.front();
     return true;

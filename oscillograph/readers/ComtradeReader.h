@@ -9,6 +9,9 @@
 // The data file is read once, front to back, and each sample goes straight into its channel's
 // column in the file's own width.
 //
+// Missing samples (revision 1999 and later, see TComtradeConfig::MarksMissingSamples) are
+// kept as gaps of their columns (SampleColumn.h) and counted per channel in the warnings.
+//
 // Times: with a rate above 0 on every rate line the samples follow the rates from the first
 // sample's stamp; otherwise (a rate count of 0) every sample's stamp is its time. Stamps count
 // in units of the time multiplier [us] and may be negative (files that count from the

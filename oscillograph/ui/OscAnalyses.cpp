@@ -167,7 +167,7 @@ void HarmonicAnalysis(int mode, void* owner, TPoleGraph* display) {
         int count = p.Config.HarmonicCount;
         if (AnalysePeriod(*c, T, F, count, f)) m.Count = count;
         TDatGar d;
-        d.Name = c->Name;
+        d.Name = f.Gap ? c->Name + kPeriodGapNote : c->Name;
         d.Colour = c->Pen.Colour;
         d.Count = static_cast<int32_t>(f.Amplitudes.size());
         d.DC = f.DC;
@@ -238,6 +238,10 @@ void SymmetricalComponents(TPoleGraph& p, int mode) {
     }
     TColor colours[6];
     for (size_t k = 0; k < 6; ++k) colours[k] = CurveColour(curves, k);
+    std::string caption =
+        std::string(kSymmetricalCaption) + ": " + (source ? Caption(*source) : "");
+    if (!components.GapCurves.empty()) caption += kPeriodGapsCaption + components.GapCurves;
+    result->setWindowTitle(Q(caption));
     FillSymmetricalDiagrams(components, colours, result->Diagrams);
     result->PaintAll();
 }

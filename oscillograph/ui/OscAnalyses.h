@@ -29,6 +29,11 @@ inline constexpr const char* kSymmetricalTimeWindowCaption =
     "Симметрические составляющие во времени (действующие значения)";
 inline constexpr const char* kPowerTitle = "Мощности P, Q, cos Phi";
 inline constexpr const char* kFrequencyTitle = "Изменение частоты во времени";
+/// Added to a signal left out of an analysis of one period because its period holds a
+/// missing sample of the record.
+inline constexpr const char* kPeriodGapNote = " (в периоде пропуски отсчётов, не анализируется)";
+/// Added to the caption of the vector diagrams: the signals left out for the same reason.
+inline constexpr const char* kPeriodGapsCaption = " — пропуски отсчётов в периоде: ";
 
 /// Harmonic analysis at the display's harmonic period marker: mode 0 a new marker, 1 dragged,
 /// 2 the record's signals edited, 3 the visible orders changed. `owner` is the record window.

@@ -34,7 +34,7 @@ void Check(const Bytes& bytes, bool user) {
             s->FaultData.Values[q] = {1, -1, 2, -2, 3, -3};
         }
     const int code = again.Calculate();
-    if (code < -1 || code > 8) __builtin_trap();
+    if (code < -1 || code > kzSignalGap) __builtin_trap();
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ void Run(const uint8_t* data, size_t size) {
     m.I1Setting = in.Next(0);
     for (TCfgSystem* s : m.Substations()) FillEnd(in, *s);
     const int code = m.Calculate();
-    if (code < -1 || code > 8 || code == 7) __builtin_trap();
+    if (code < -1 || code > kzSignalGap || code == 7) __builtin_trap();
     if (code == kzFound && !std::isfinite(m.Distance)) __builtin_trap();
 }
 

@@ -121,13 +121,16 @@ void TFormMainDArorore::CreateMenus() {
     miAnyFreq = module(miSpecial, "Независимая частота", mkAnyFreq);
     miMRZC = module(miSpecial, "МРЗС-05М", mkMRZC);
     miMRZC_05L = module(miSpecial, "МРЗС-05Л", mkMRZC05L);
-    // Radio items: the top of "Модуль" down to "Синхронизатор", and the first five relays.
+    // Radio items: the items of "Модуль" and the relays. The differential relay and the
+    // specialised programs are drawn as their neighbours are: with one module open at a time,
+    // ticking one unticks nothing that would stay ticked otherwise.
     auto* topGroup = new QActionGroup(this);
-    for (QAction* a :
-         {miAnyVect, miProtectDyst, miOvercurrent, miSimpleRele->menuAction(), miSynchro})
+    for (QAction* a : {miAnyVect, miProtectDyst, miOvercurrent, miSimpleRele->menuAction(),
+                       miSynchro, miSpecial->menuAction()})
         topGroup->addAction(a);
     auto* releGroup = new QActionGroup(this);
-    for (QAction* a : {miPromRele, miURele, miIRele, miFRele, miPRele}) releGroup->addAction(a);
+    for (QAction* a : {miPromRele, miURele, miIRele, miFRele, miPRele, miDiffRele})
+        releGroup->addAction(a);
     for (QActionGroup* g : {topGroup, releGroup})
         g->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     miRegim->addSeparator();

@@ -189,6 +189,11 @@ public:
     void DrawToMetafile(int width, int height, TReportMetafile& metafile);
     /// The value and power texts.
     void DrawValues(Canvas& canvas, int width, bool forReport, int height);
+    /// How far beyond its tip the name of each of the six phases stands on the screen picture
+    /// (`report`: the protocol picture of width x height): kCaptionGap, or further out along
+    /// the phasor while its name would cover one placed before (the names of short phasors
+    /// crowd round the centre).
+    std::array<double, 6> CaptionGaps(int width, int height, bool report) const;
 
     // ---- calculations (angles in degrees) ----
 

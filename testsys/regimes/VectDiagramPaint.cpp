@@ -1,6 +1,7 @@
 // Drawing of the AC vector diagram: the screen picture, the protocol picture and the value
 // texts.
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -82,10 +83,36 @@ void TVectDiagram::DrawBackground(Canvas& canvas, int w, int h) {
     DrawAxesAndLabels(canvas, w, h, 30, g.TextColor, 25, 5, 10, 25);
 }
 
+std::array<double, 6> TVectDiagram::CaptionGaps(int width, int height, bool report) const {
+    constexpr double kStep = 2, kFurthest = 60;  // pixels
+    const auto overlap = [](const TRect& a, const TRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    std::array<double, 6> gaps;
+    gaps.fill(TVector::kCaptionGap);
+    std::vector<TRect> placed;
+    for (int k = 0; k < 6; ++k) {
+        const TVector& v = Phase(k);
+        if (v.Value <= 0) continue;  // not drawn
+        TRect box = v.CaptionBox(width, height, report, gaps[k]);
+        const auto covers = [&] {
+            return std::any_of(placed.begin(), placed.end(),
+                               [&](const TRect& p) { return overlap(box, p); });
+        };
+        while (covers() && gaps[k] < kFurthest) {
+            gaps[k] += kStep;
+            box = v.CaptionBox(width, height, report, gaps[k]);
+        }
+        placed.push_back(box);
+    }
+    return gaps;
+}
+
 bool TVectDiagram::PaintPicture(Canvas& canvas, int width, int height) {
     if (Updating) return false;
     DrawBackground(canvas, width, height);
-    for (int k = 0; k < 6; ++k) Phase(k).Draw(canvas);
+    const std::array<double, 6> gaps = CaptionGaps(width, height, false);
+    for (int k = 0; k < 6; ++k) Phase(k).Draw(canvas, gaps[static_cast<size_t>(k)]);
     DrawValues(canvas, width, false, height);
     return true;
 }
@@ -117,7 +144,9 @@ void TVectDiagram::DrawToMetafile(int width, int height, TReportMetafile& metafi
     {
         Restore restore(*this);
         SetVectorColors(Settings.ReportColors);
-        for (int k = 0; k < 6; ++k) Phase(k).DrawScaled(width, height, canvas);
+        const std::array<double, 6> gaps = CaptionGaps(width, height, true);
+        for (int k = 0; k < 6; ++k)
+            Phase(k).DrawScaled(width, height, canvas, gaps[static_cast<size_t>(k)]);
     }
     DrawValues(canvas, width, true, height);
 }

@@ -196,8 +196,41 @@ TPoint TVector::Tip(int width, int height, int margin) const {
             height / 2 - RoundToPixel(std::sin(a) * Value * scale)};
 }
 
+namespace {
+
+// Margins and name scales of the two pictures.
+constexpr int kScreenMargin = 30, kReportMargin = 25;
+constexpr double kScreenCaptionScale = 1.3, kReportCaptionScale = 1.15;
+
+}  // namespace
+
+void TVector::PlaceCaption(int width, int height, int margin, double captionScale,
+                           double gap) const {
+    const TPoint tip = Tip(width, height, margin);
+    if (!Caption.ChrFont) Caption.ChrFont = SystemValue.StrokeFont;
+    Caption.SetText(Name);
+    Caption.SetAngleScale(0, captionScale, captionScale);
+    const double a = Angle * kDegToRad;
+    Caption.SetPosition(MakeDrawPoint(tip.x + gap * std::cos(a) - Caption.GetTextWidth() / 2,
+                                      tip.y - gap * std::sin(a) + Caption.GetTextHeight() / 2));
+}
+
+TRect TVector::CaptionBox(int width, int height, bool report, double captionGap) const {
+    if (!report && PaintBox) {
+        width = PaintBox->Width();
+        height = PaintBox->Height();
+    }
+    PlaceCaption(width, height, report ? kReportMargin : kScreenMargin,
+                 report ? kReportCaptionScale : kScreenCaptionScale, captionGap);
+    if (Caption.Points.empty()) return {};
+    const TDrawPoint at = Caption.Points.front();
+    const int x = RoundToPixel(at.X), y = RoundToPixel(at.Y);
+    return {x, y - RoundToPixel(Caption.GetTextHeight()), x + RoundToPixel(Caption.GetTextWidth()),
+            y};
+}
+
 void TVector::DrawArrow(Canvas& canvas, int width, int height, int margin, int head,
-                        double halfAngle, double captionScale) const {
+                        double halfAngle, double captionScale, double captionGap) const {
     const double scale = ValueRange.Max > 0 ? (width / 2.0 - margin) / ValueRange.Max : 0;
     const TPoint centre{width / 2, height / 2};
     const TPoint tip = Tip(width, height, margin);
@@ -216,29 +249,25 @@ void TVector::DrawArrow(Canvas& canvas, int width, int height, int margin, int h
         canvas.Polygon({tip, corner(Angle - halfAngle), corner(Angle + halfAngle)});
     }
 
-    if (!Caption.ChrFont) Caption.ChrFont = SystemValue.StrokeFont;
-    Caption.SetText(Name);
+    PlaceCaption(width, height, margin, captionScale, captionGap);
     Caption.SetPen(MakeDrawPen(Color, 1, PenStyle::Solid));
-    Caption.SetAngleScale(0, captionScale, captionScale);
-    const double a = Angle * kDegToRad;
-    Caption.SetPosition(MakeDrawPoint(tip.x + 12 * std::cos(a) - Caption.GetTextWidth() / 2,
-                                      tip.y - 12 * std::sin(a) + Caption.GetTextHeight() / 2));
     Caption.Draw(canvas, IdentityTransform());
 }
 
-void TVector::Draw(Canvas& canvas) const {
+void TVector::Draw(Canvas& canvas, double captionGap) const {
     if (!PaintBox || Value <= 0) return;
-    DrawArrow(canvas, PaintBox->Width(), PaintBox->Height(), 30, 8, IsVoltage() ? 20 : 30, 1.3);
+    DrawArrow(canvas, PaintBox->Width(), PaintBox->Height(), kScreenMargin, 8,
+              IsVoltage() ? 20 : 30, kScreenCaptionScale, captionGap);
 }
 
-void TVector::DrawScaled(int width, int height, Canvas& canvas) const {
+void TVector::DrawScaled(int width, int height, Canvas& canvas, double captionGap) const {
     if (Value <= 0) return;
-    DrawArrow(canvas, width, height, 25, 7, 20, 1.15);
+    DrawArrow(canvas, width, height, kReportMargin, 7, 20, kReportCaptionScale, captionGap);
 }
 
 bool TVector::HitTest(int x, int y) const {
     if (Value <= 0 || !PaintBox) return false;
-    const TPoint tip = Tip(PaintBox->Width(), PaintBox->Height(), 30);
+    const TPoint tip = Tip(PaintBox->Width(), PaintBox->Height(), kScreenMargin);
     return tip.x - 3 < x && x < tip.x + 3 && tip.y - 3 < y && y < tip.y + 3;
 }
 

@@ -88,10 +88,16 @@ public:
     /// refreshed; no rounding, no limits, no OnChange, ranges untouched.
     void SwitchPrimarySecondary(const TConfigGeneral* config);
 
-    /// Draws the arrow and the name on the bound paint box's picture (a canvas of its size).
-    void Draw(Canvas& canvas) const;
+    /// How far beyond the tip the name stands, pixels, unless a diagram moves it further out.
+    static constexpr double kCaptionGap = 12;
+    /// Draws the arrow and the name on the bound paint box's picture (a canvas of its size);
+    /// the name stands `captionGap` pixels beyond the tip along the phasor.
+    void Draw(Canvas& canvas, double captionGap = kCaptionGap) const;
     /// Draws on a protocol picture of the given size.
-    void DrawScaled(int width, int height, Canvas& canvas) const;
+    void DrawScaled(int width, int height, Canvas& canvas, double captionGap = kCaptionGap) const;
+    /// The box the name takes on the bound paint box's picture, or with `report` on a protocol
+    /// picture of width x height, when it stands `captionGap` pixels beyond the tip.
+    TRect CaptionBox(int width, int height, bool report, double captionGap) const;
     /// True when (x, y) of the bound paint box lies within 3 pixels of the tip.
     bool HitTest(int x, int y) const;
     /// The tip in pixels of a picture of the given width and height with the given margin.
@@ -138,7 +144,9 @@ private:
     void ShowAngle() const;
     void Notify();
     void DrawArrow(Canvas& canvas, int width, int height, int margin, int head, double halfAngle,
-                   double captionScale) const;
+                   double captionScale, double captionGap) const;
+    /// Sets up the name in the stroke font and places it `gap` pixels beyond the tip.
+    void PlaceCaption(int width, int height, int margin, double captionScale, double gap) const;
 };
 
 /// Voltages: ratio of the voltage transformer.

@@ -59,6 +59,8 @@ void TModbusLink::AddRegister(uint16_t reg) {
 
 void TModbusLink::SendModbusRequest(const TModbusRequest& request) {
     if (&request != &ModbusRequest) ModbusRequest = request;  // the reply is checked against it
+    drainLeft_ = 0;  // a request of its own: whoever sends it set the time-out it wants
+    if (ModbusRetries == 0) unanswered_ = 0;  // a new request, not a repeat
     RxSize = 0;
     RxBuffer.fill(0);
     if (RelayPortFailed) return;
@@ -98,6 +100,13 @@ bool TModbusLink::StoreRegisterImage() {
 
 void TModbusLink::waitDataPacket(const uint8_t* data, size_t size) {
     waitData.SetEnabled(false);
+    if (drainLeft_ > 0) {  // the late reply of an attempt answered already: dropped
+        if (--drainLeft_ > 0)
+            waitData.SetEnabled(true);
+        else
+            EndDrain();
+        return;
+    }
     RxBuffer.fill(0);
     RxSize = 0;
     if (size > RxBuffer.size()) {  // longer than any reply: refused unread
@@ -116,6 +125,37 @@ void TModbusLink::waitDataPacket(const uint8_t* data, size_t size) {
     if (read && DecodeReplies && OnModbusDecode) OnModbusDecode(ModbusRequest.Start);
     ModbusRetries = 0;
     if (OnModbusReply) OnModbusReply();
+    if (unanswered_ > 0) {
+        // Each attempt that timed out may still be answered, about one time-out after the
+        // attempt before it: up to one and a half time-outs are waited for each.
+        drainLeft_ = unanswered_;
+        unanswered_ = 0;
+        drainTimeOut_ = waitData.TimeOut;
+        waitData.TimeOut = waitData.TimeOut * 3 / 2;
+        waitData.SetEnabled(true);  // packets of the size of the reply just taken
+        return;
+    }
+    Chain();
+}
+
+void TModbusLink::waitDataTimeout() {
+    if (drainLeft_ > 0) {  // nothing more came
+        EndDrain();
+        return;
+    }
+    const int before = ModbusRetries;
+    ModbusRetryOrFail();
+    if (ModbusRetries > before) ++unanswered_;
+}
+
+void TModbusLink::EndDrain() {
+    drainLeft_ = 0;
+    waitData.TimeOut = drainTimeOut_;
+    Chain();
+}
+
+void TModbusLink::Chain() {
+    const bool read = IsModbusRead(ModbusRequest.Function);
     if (read)
         ChainAfterRead();
     else if (ModbusRequest.Variant == 1)
@@ -129,11 +169,12 @@ void TModbusLink::waitDataPacket(const uint8_t* data, size_t size) {
 void TModbusLink::ModbusRetryOrFail() {
     waitData.SetEnabled(false);
     ++ModbusRetries;
-    if (ModbusRetries < ModbusRetryLimit) {
+    if (ModbusRetries < ModbusRetryLimit && ModbusRequestRepeatable(ModbusRequest)) {
         waitData.SetEnabled(true);
         SendModbusRequest(ModbusRequest);
         return;
     }
+    unanswered_ = 0;
     SetBusyCursor(false);
     if (RunTimerOn() && OnModbusFailed) OnModbusFailed(0);
     ShowError(ModbusFailedText);

@@ -27,6 +27,11 @@ inline constexpr const char* ModbusFailedText =
 inline constexpr const char* ModbusReadDoneText = "Данные успешно считаны!";
 inline constexpr const char* ModbusWrittenText = "Данные успешно записаны!";
 
+/// How many times one request goes out before its sequence fails: the first time and two
+/// repeats, each after a missing or spoiled reply (only a request that may be repeated,
+/// ModbusRequestRepeatable).
+inline constexpr int ModbusAttempts = 3;
+
 /// The relay port until the MRZS settings file gives its own: the port after the test set's, at
 /// 115200 baud (8 data bits, no parity, 1 stop bit, DTR and RTS off).
 constexpr int RelayPortDefaultBaud = 115200;
@@ -64,7 +69,8 @@ public:
     TModbusRequest ModbusRequest;  ///< the request outstanding or last sent
     TModbusDataPacket waitData;    ///< the reply collector; size and time-out set per request
     int ModbusRetries = 0;         ///< failed attempts of the current request
-    int ModbusRetryLimit = 0;      ///< attempts allowed; 0: the first failure ends the sequence
+    /// Attempts allowed for one request; 0 or 1: the first failure ends the sequence.
+    int ModbusRetryLimit = ModbusAttempts;
     bool RelayPortFailed =
         false;  ///< a send failed; nothing is sent until the window reopens the port
 
@@ -118,13 +124,15 @@ public:
     void AddRegister(uint16_t reg);
     /// Checks RxBuffer (RxSize bytes) as the reply to request.
     bool CheckModbusReply(const TModbusRequest& request) const;
-    /// The failure path: resends while retries remain, otherwise ends the sequence with
-    /// ModbusFailedText.
+    /// The failure path: resends a request that may be repeated while attempts remain,
+    /// otherwise ends the sequence with ModbusFailedText.
     void ModbusRetryOrFail();
-    /// waitData's packet handler: stores, checks and chains.
+    /// waitData's packet handler: stores, checks and chains. After a request was repeated for a
+    /// missing reply, the replies of the other attempts may still come: they are waited out
+    /// (and dropped) before the next request goes, so that none is taken for its reply.
     void waitDataPacket(const uint8_t* data, size_t size);
     /// waitData's time-out handler.
-    void waitDataTimeout() { ModbusRetryOrFail(); }
+    void waitDataTimeout();
 
     /// The hourglass cursor: on while a sequence runs. The link holds the program's busy cursor
     /// (platform/BusyCursor.h) from the start of a sequence to its end.
@@ -141,6 +149,8 @@ private:
     void SendNext();
     bool StoreRegisterImage();
 
+    void Chain();
+    void EndDrain();
     void ChainAfterRead();
     void ReadEndRule();
     void ChainQueuedWrite05L();
@@ -151,4 +161,7 @@ private:
     std::unique_ptr<TModbusTransport> ownTransport_;  // the adapter of a bound SerialPort
     bool busy_ = false;
     std::optional<::BusyCursor> cursor_;  // open while busy_
+    int unanswered_ = 0;    // attempts of the request that timed out: their replies may come
+    int drainLeft_ = 0;     // late replies still waited out before the next request
+    int drainTimeOut_ = 0;  // the request's own time-out, given back after them
 };

@@ -100,6 +100,11 @@ bool IsModbusRead(uint8_t function) {
            function == mfDeviceRead;
 }
 
+bool ModbusRequestRepeatable(const TModbusRequest& request) {
+    const uint8_t f = request.Function;
+    return IsModbusRead(f) || f == mfWriteSingle || f == mfWriteMultiple || f == mfDeviceWrite;
+}
+
 ModbusReplyFault CheckModbusReplyBytes(const TModbusRequest& r, std::span<const uint8_t> reply) {
     const size_t n = reply.size();
     const bool read = IsModbusRead(r.Function);

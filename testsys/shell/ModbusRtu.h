@@ -61,6 +61,14 @@ ModbusReplyFault CheckModbusReplyBytes(const TModbusRequest& request,
 /// True for the read functions 1, 3, 4 and 30, whose replies carry data words.
 bool IsModbusRead(uint8_t function);
 
+/// Whether a request may go out again after its reply failed: a read always; a write only
+/// where doing it twice leaves the relay as doing it once. Functions 6, 16 and 31 put given
+/// values into registers (the relay's access word of 31 stays valid for a whole write), and
+/// the 0 that clears an MRZS-05L list through its head is written once per list register
+/// anyway, so one more leaves the list as empty: all of them may be repeated. Any other
+/// function is sent once.
+bool ModbusRequestRepeatable(const TModbusRequest& request);
+
 /// Number of data words in a checked read reply (its byte count / 2); 0 for writes.
 size_t ModbusReplyWordCount(std::span<const uint8_t> reply, uint8_t function);
 

@@ -175,14 +175,18 @@ public:
 
     void AddReport(const TReport& report) {
         bool parentPrinted = false;
-        for (const auto& band : report.Bands) {
-            if (band->Kind == TBandKind::PageHeader) continue;
-            if (band->Kind == TBandKind::Child) {
-                if (parentPrinted && band->Enabled) PlaceBody(report, *band, true);
+        const auto& bands = report.Bands;
+        for (size_t i = 0; i < bands.size(); ++i) {
+            const TReportBand& band = *bands[i];
+            if (band.Kind == TBandKind::PageHeader) continue;
+            if (band.Kind == TBandKind::Child) {
+                if (parentPrinted && band.Enabled) PlaceBody(report, band, true);
                 continue;
             }
-            parentPrinted = band->Enabled;
-            if (band->Enabled) PlaceBody(report, *band, false);
+            parentPrinted = band.Enabled;
+            if (!band.Enabled) continue;
+            if (band.Kind == TBandKind::Title) KeepTitleWithBody(report, i);
+            PlaceBody(report, band, false);
         }
     }
 
@@ -199,6 +203,34 @@ private:
             NewPage(report);
         Place(band);
         if (band.NewPageAfter) breakPending_ = true;
+    }
+
+    /// The height of the printed band at `i` with its printed children; `next` becomes the
+    /// index of the next band that is no child.
+    static double GroupHeight(const TReport& report, size_t i, size_t& next) {
+        const auto& bands = report.Bands;
+        double h = bands[i]->PrintHeight();
+        for (next = i + 1; next < bands.size() && bands[next]->Kind == TBandKind::Child; ++next)
+            if (bands[next]->Enabled) h += bands[next]->PrintHeight();
+        return h;
+    }
+
+    /// A page's title (with its comment and the other bands under it) does not stay alone at
+    /// the foot of a sheet: when it does not fit there together with the first band of the
+    /// page's body, it starts the next sheet.
+    void KeepTitleWithBody(const TReport& report, size_t title) {
+        if (out_.Pages.empty() || breakPending_ || y_ <= bodyTop_ + 1e-9) return;
+        const auto& bands = report.Bands;
+        size_t next = 0;
+        double h = GroupHeight(report, title, next);
+        for (; next < bands.size(); ++next) {
+            const TReportBand& b = *bands[next];
+            if (b.Kind != TBandKind::PageHeader && b.Kind != TBandKind::Child && b.Enabled) {
+                h += b.PrintHeight();
+                break;
+            }
+        }
+        if (y_ + h > Bottom() + 1e-9) NewPage(report);
     }
 
     void NewPage(const TReport& report) {

@@ -15,6 +15,9 @@
 //   - the other bands print once, in order; a child band prints only when its parent (the last
 //     band before it that is not a child) printed;
 //   - a band that does not fit below what is on a sheet goes to the next sheet;
+//   - a title band, with its children, stays on one sheet with the first band that prints
+//     after them: when they do not fit below what is on a sheet together, the title starts the
+//     next one;
 //   - after a band marked NewPageAfter (and its children) the next band starts a new sheet.
 
 #include <functional>

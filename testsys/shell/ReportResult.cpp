@@ -39,8 +39,9 @@ void DrawPoleToReportImage(TPoleCreate& pole, const TConfigGeneral& config, TRep
     }
     pole.SetXStart(savedStart);
     pole.SetXEnd(savedEnd);
-    ApplyResultPoleColors(pole, config, false);
+    // The settings first: the sub-windows are built anew from them with the screen colours.
     pole.Config = savedConfig;
+    ApplyResultPoleColors(pole, config, false);
     pole.ApplyXRange();
     pole.Arrange();
     image.Picture = std::move(picture);

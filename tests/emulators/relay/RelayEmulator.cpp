@@ -124,7 +124,8 @@ std::vector<uint8_t> TRelayEmulator::Answer(const std::vector<uint8_t>& q) {
 }
 
 bool TRelayEmulator::Active() const {
-    return Faults.AtRequest == 0 || Faults.AtRequest == counted_;
+    return Faults.AtRequest == 0 ||
+           (counted_ >= Faults.AtRequest && counted_ < Faults.AtRequest + Faults.Repeat);
 }
 
 TRelayReply TRelayEmulator::Spoil(std::vector<uint8_t> reply, uint8_t function) {

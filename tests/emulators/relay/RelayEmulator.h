@@ -20,6 +20,7 @@ struct TRelayFaults {
     bool RefuseWrites = false;    ///< writes (6, 16, 31) answered with exception 4, nothing stored
     int LateMs = 0;               ///< reply this many milliseconds late
     int AtRequest = 0;            ///< 0: every request; n: only the n-th request counted from Arm()
+    int Repeat = 1;  ///< with AtRequest n: the n-th request and the Repeat - 1 after it
 };
 
 /// One reply to send, after DelayMs.

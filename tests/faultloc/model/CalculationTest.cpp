@@ -144,6 +144,11 @@ TEST(Calculate, ChecksEndTheCalculationWithTheirCodes) {
          kzSignalOutside},
         {"a signal without values",
          [](TDataKZ2& m) { m.Substation1.FaultData.Values[kzUc].clear(); }, kzSignalOutside},
+        {"a missing sample in the fault period (0.1 .. 0.12 s)",
+         [](TDataKZ2& m) { m.Substation1.FaultData.Values[kzIa][110] = std::nan(""); },
+         kzSignalGap},
+        {"a missing sample outside both periods passes",
+         [](TDataKZ2& m) { m.Substation1.FaultData.Values[kzIa][250] = std::nan(""); }, kzPassed},
     };
     for (const Case& c : cases) {
         TDataKZ2 m;
@@ -153,7 +158,9 @@ TEST(Calculate, ChecksEndTheCalculationWithTheirCodes) {
         c.change(m);
         const int code = m.Calculate();
         if (c.code == kzPassed)
-            EXPECT_TRUE(code != 2 && code != 3 && code != 4 && code != 5 && code != 8) << c.what;
+            EXPECT_TRUE(code != 2 && code != 3 && code != 4 && code != 5 && code != 8 &&
+                        code != kzSignalGap)
+                << c.what;
         else
             EXPECT_EQ(code, c.code) << c.what;
     }

@@ -260,6 +260,26 @@ TEST(CalcEffectiveCurve, SineGivesItsRmsFromOnePeriodOn) {
     EXPECT_TRUE(ot.empty());
 }
 
+TEST(CalcEffectiveCurve, AWindowHoldingAGapHasNoValueAndTheOthersTheirs) {
+    MasReal t, v;
+    Sample(
+        0, 0.1, 10000, [](double x) { return std::sin(2 * kPi * 50 * x); }, t, v);
+    v[5000] = std::nan("");  // t = 0.05
+    MasReal ot, ov;
+    CalcEffectiveCurve(t, v, 50, ot, ov);
+    ASSERT_EQ(ot.size(), 8001u);
+    size_t gaps = 0;
+    for (size_t k = 0; k < ot.size(); ++k) {
+        if (ot[k] > 0.05 - 1e-9 && ot[k] < 0.07 - 1e-9) {  // windows from 0.03 .. 0.05 on
+            EXPECT_TRUE(std::isnan(ov[k])) << ot[k];
+            ++gaps;
+        } else if (ot[k] < 0.05 - 2e-5 || ot[k] > 0.07 + 2e-5) {
+            EXPECT_NEAR(ov[k], std::sqrt(0.5), 1e-6) << ot[k];
+        }
+    }
+    EXPECT_GT(gaps, 1900u);
+}
+
 TEST(CalcEffectiveCurve, EachWindowIsTheDefiniteIntegralOfItsSamples) {
     // Uneven steps and sign changes: compare every window with a direct build of the window.
     MasReal t, v;

@@ -11,6 +11,7 @@ namespace {
 TMinMax Scan(const std::vector<double>& v, size_t a, size_t b) {
     TMinMax m;
     for (size_t i = a; i <= b; ++i) {
+        if (std::isnan(v[i])) continue;  // a gap
         if (m.Empty) {
             m = {v[i], v[i], std::fabs(v[i]), false};
             continue;
@@ -46,6 +47,34 @@ TEST(MinMaxPyramid, RangesMatchAPlainScan) {
         EXPECT_EQ(all.Min, want.Min);
         EXPECT_EQ(all.Max, want.Max);
     }
+}
+
+TEST(MinMaxPyramid, GapsAreLeftOut) {
+    // Gaps alone, in runs longer than a block of every level, at the start of blocks and
+    // ranges.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> val(-100, 100);
+    const size_t n = 70000;
+    std::vector<double> v(n);
+    for (double& x : v) x = val(rng);
+    for (size_t i = 0; i < n; i += 97) v[i] = std::nan("");
+    std::fill(v.begin() + 5000, v.begin() + 30000, std::nan(""));
+    TMinMaxPyramid p;
+    p.Build(v);
+    std::uniform_int_distribution<size_t> idx(0, n - 1);
+    for (int k = 0; k < 300; ++k) {
+        size_t a = idx(rng), b = idx(rng);
+        if (a > b) std::swap(a, b);
+        const TMinMax got = p.Range(v, a, b), want = Scan(v, a, b);
+        ASSERT_EQ(got.Empty, want.Empty) << a << " " << b;
+        if (want.Empty) continue;
+        ASSERT_EQ(got.Min, want.Min) << a << " " << b;
+        ASSERT_EQ(got.Max, want.Max) << a << " " << b;
+        ASSERT_EQ(got.MinAbs, want.MinAbs) << a << " " << b;
+    }
+    EXPECT_TRUE(p.Range(v, 6000, 29000).Empty);
+    EXPECT_TRUE(p.Range(v, 0, 0).Empty);
+    EXPECT_FALSE(p.Range(v, 0, 1).Empty);
 }
 
 TEST(MinMaxPyramid, EmptyAndOutOfRangeQueries) {

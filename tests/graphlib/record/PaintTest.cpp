@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "RecordFixtures.h"
 #include "graphlib/core/SystemValue.h"
@@ -74,6 +75,37 @@ TEST(Paint, DiscreteCurveIsDrawnAsSteps) {
     EXPECT_EQ(pts[2].x, pts[3].x);
     EXPECT_EQ(pts[2].y, pts[1].y);
     EXPECT_NE(pts[3].y, pts[2].y);
+}
+
+TEST(Paint, GapsBreakTheCurveAndTakeNoPartInItsRange) {
+    DefaultConfig cfg;
+    FakeHost host;
+    const double gap = std::nan("");
+    // Short and long records: single points, and the column envelope of 200000 samples.
+    for (const int n : {9, 200000}) {
+        MasReal v(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) v[i] = i % 2 ? 1 : -1;
+        v[n / 3] = gap;
+        for (int i = n / 2; i < n / 2 + n / 10 + 1; ++i) v[i] = gap;
+        v[n - 2] = gap;  // the last sample stands alone: a dot
+        v[0] = gap;
+        auto p = Arranged(host, {MemoryChannel("a", 1, Ramp(n, 0.001), v)});
+        const TWindowGraph& w = *p->Windows[0];
+        EXPECT_NEAR(w.YMin, -1, 0.2) << n;
+        EXPECT_NEAR(w.YMax, 1, 0.2) << n;
+        RecordingCanvas c(1000, 1000);
+        p->Paint(c);
+        const auto lines = Polylines(c);
+        // Runs 1..2, 5..6 and the dot at 8; the long record's single gap lies inside a pixel
+        // column: runs up to the long gap, after it, and the dot at its end.
+        ASSERT_EQ(lines.size(), 3u) << n;
+        EXPECT_EQ(lines.back().points.size(), 2u) << n;
+        for (const Op& op : lines)
+            for (const TPoint& pt : op.points) {
+                EXPECT_GE(pt.y, w.BoxTop) << n;
+                EXPECT_LE(pt.y, w.BoxTop + w.BoxHeight) << n;
+            }
+    }
 }
 
 TEST(Paint, MarkersAndLabels) {

@@ -269,6 +269,62 @@ TEST(FrequencyOverTime, SinePeriodsAndTheSmallestInterval) {
     for (double x : f) EXPECT_NEAR(x, 60, 1e-2);
 }
 
+TEST(RangeAnalyses, GapsOfTheRecordAreLeftOutAndTold) {
+    // A balanced set, Z = 3 + 4j ohm; Ia misses 0.1 .. 0.104 s.
+    const double zAngle = std::atan2(4.0, 3.0);
+    std::vector<synth::Signal> six = synth::Balanced("U", 100, 0.3);
+    for (auto& s : synth::Balanced("I", 20, 0.3 - zAngle)) six.push_back(s);
+    auto d = synth::Display(six, synth::Grid(0, 2e-4, 1001));
+    const auto curves = AnalogCurveList(*d);
+    TGraph& ia = *curves[3];
+    MasReal& v = ia.Values.Edit();
+    for (size_t i = 500; i <= 520; ++i) v[i] = std::nan("");
+    ia.DataChanged();
+
+    // One period: a period over the gap is not analysed, one beside it is.
+    int count = 5;
+    TPeriodFourier f;
+    EXPECT_FALSE(AnalysePeriod(ia, 0.11, 50, count, f));
+    EXPECT_TRUE(f.Gap);
+    EXPECT_TRUE(AnalysePeriod(ia, 0.15, 50, count, f));
+    EXPECT_FALSE(f.Gap);
+    EXPECT_NEAR(f.Amplitudes[0], 20, 1e-6);
+    TSymmetricalPeriod sym;
+    SymmetricalAtPeriod(curves, 0.11, 50, sym);
+    EXPECT_EQ(sym.GapCurves, "Ia");
+    SymmetricalAtPeriod(curves, 0.15, 50, sym);
+    EXPECT_EQ(sym.GapCurves, "");
+
+    // Over time: the windows that hold the gap have no value, the others theirs.
+    MasReal ends;
+    ASSERT_TRUE(TimeWindowEnds(0.03, 0.2, 2e-4, ends));
+    TTimeSeries comp, power;
+    SymmetricalComponentsOverTime(curves, ends, 50, 20, 0.05, comp);
+    PowersOverTime(curves, ends, 50, 5, power);
+    size_t without = 0;
+    for (size_t k = 0; k < ends.size(); ++k) {
+        // Windows ending within a sample of the gap's edges are left alone.
+        const double e = ends[k];
+        if ((e > 0.0995 && e < 0.1005) || (e > 0.1235 && e < 0.1245)) continue;
+        const bool gap = e > 0.1 && e < 0.124;
+        EXPECT_NEAR(comp.Series[0][k], 100 / std::sqrt(2.0), 1e-6) << e;  // U1
+        EXPECT_FALSE(std::isnan(power.Series[6][k])) << e;                // Qb
+        for (size_t s : {3u, 6u, 9u}) EXPECT_EQ(std::isnan(comp.Series[s][k]), gap) << e;
+        for (size_t s : {0u, 2u, 3u, 9u}) EXPECT_EQ(std::isnan(power.Series[s][k]), gap) << e;
+        if (gap) continue;
+        ++without;
+        EXPECT_NEAR(comp.Series[6][k], 3, 1e-6) << e;  // R1, after the gap as well
+        EXPECT_NEAR(power.Series[3][k], 100 * 20 / 2.0 * std::cos(zAngle), 1e-3) << e;
+    }
+    EXPECT_GT(without, ends.size() / 2);
+
+    // No frequency is measured across the gap (a crossing lies in it).
+    MasReal t, fr;
+    FrequencyOverTime(ia, 0.0, 0.2, 0.005, t, fr);
+    ASSERT_GE(t.size(), 6u);
+    for (double x : fr) EXPECT_NEAR(x, 50, 1e-2);
+}
+
 TEST(FourierRebuild, GivesBackTheAnalysedPeriod) {
     const synth::Signal s{"I", -4, {{100, 1, 0.3}, {20, 3, 1.0}, {7, 5, -0.5}}};
     auto d = synth::Display({s}, synth::Grid(0, 1e-4, 1001));

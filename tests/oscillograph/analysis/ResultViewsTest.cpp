@@ -209,6 +209,33 @@ TEST(TableText, ColumnsOfOneTimeArrayOrBlocksOfOwnTimes) {
     EXPECT_TRUE(tgr.empty());
 }
 
+TEST(TableText, AGapIsAnEmptyCellAndNoTgrRow) {
+    auto d = synth::Display({{"Ua", 0, {{1, 1, 0}}}, {"Ib", 5, {}}}, synth::Grid(0, 0.005, 3));
+    d->Windows[1]->Curves[0]->Values.Edit()[1] = std::nan("");
+    d->Windows[1]->Curves[0]->DataChanged();
+    d->ApplyXRange();
+    EXPECT_EQ(ValueTableText(*d),
+              "       T, сек           Ua           Ib\n"
+              " \n"
+              "       0.0000       0.0000       5.0000\n"
+              "       0.0050       1.0000             \n"
+              "       0.0100       0.0000       5.0000\n");
+    std::string tgr;
+    ASSERT_TRUE(TgrTableText(*d, tgr));
+    EXPECT_EQ(tgr,
+              "TGR\n            T           Ua           Ib\n"
+              "       0.0000       0.0000       5.0000\n"
+              "       0.0100       0.0000       5.0000\n");
+    std::vector<TTableCell> row2;
+    TableCells(*d, [&](int row, int, const TTableCell& cell) {
+        if (row == 3) row2.push_back(cell);
+    });
+    ASSERT_EQ(row2.size(), 3u);
+    EXPECT_TRUE(row2[1].IsNumber);
+    EXPECT_FALSE(row2[2].IsNumber);
+    EXPECT_EQ(row2[2].Text, "");
+}
+
 TEST(TgrTableText, NamesAndWideNumbersStayApart) {
     auto d = synth::Display({{"Ток фазы A", 123456789, {}}, {"", -3, {}}}, synth::Grid(0, 0.5, 2));
     d->ApplyXRange();

@@ -186,6 +186,21 @@ TEST_F(Formula, DifferentialOfAnyExpressionUsesTheCommonTimes) {
     }
 }
 
+TEST_F(Formula, AGapOfASignalStaysAGapAndIsNoError) {
+    a[1] = std::nan("");  // a sample the recorder did not take
+    const Result r = Run("SQRT($A*2+$B)/($A-2)");
+    ASSERT_EQ(r.Error, 0);
+    ASSERT_EQ(r.Values.size(), 4u);
+    EXPECT_NEAR(r.Values[0], -std::sqrt(6.0), 1e-12);
+    EXPECT_TRUE(std::isnan(r.Values[1]));
+    EXPECT_NEAR(r.Values[3], std::sqrt(9.0) / 2, 1e-12);
+    const Result integral = Run("INTEGRAL($A)");
+    ASSERT_EQ(integral.Error, 0);
+    EXPECT_TRUE(std::isnan(integral.Values[3]));
+    // A value that overflows is still an error.
+    EXPECT_EQ(Run("EXP($A*1000)").Error, kFormulaOverflow);
+}
+
 TEST_F(Formula, ReportsEveryErrorCodeWithItsMessage) {
     struct ErrorCase {
         const char* Text;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -123,8 +125,8 @@ TEST(ComtradeData, ShortBinaryFileGivesItsWholeSamplesAndAWarning) {
 TEST(ComtradeData, AsciiBlankLinesAndShortLines) {
     const std::string cfg =
         Cfg("3,2A,1D", "1,A,,,V,1,0\n2,B,,,V,10,1\n1,S,0\n", "1\n1000,3\n", "ASCII");
-    // Blank lines at the end (and in between) are no samples; a short line counts its missing
-    // values as 0.
+    // Blank lines at the end (and in between) are no samples; a short line of this 1999 file
+    // lacks an analog value (a missing sample) and a digital one (counted as 0).
     const std::string dat = "1,0,5,1,0\r\n\r\n  2,1000,-5,2,1\r\n3,2000,7\r\n\r\n \r\n\x1A";
     const TReadResult res = Read(cfg, dat);
     ASSERT_TRUE(res.Ok()) << res.Error;
@@ -132,11 +134,86 @@ TEST(ComtradeData, AsciiBlankLinesAndShortLines) {
     ASSERT_EQ(r.SampleCount, 3);
     EXPECT_DOUBLE_EQ(Value(r, 0, 1), -5);
     EXPECT_DOUBLE_EQ(Value(r, 1, 1), 21);
-    EXPECT_DOUBLE_EQ(Value(r, 1, 2), 1);  // missing: 0 * 10 + 1
+    EXPECT_TRUE(std::isnan(Value(r, 1, 2)));
     EXPECT_EQ(r.Columns[2].Raw(1), 1);
+    EXPECT_EQ(r.Columns[2].Raw(2), 0);
     EXPECT_DOUBLE_EQ(r.Times[2], 0.002);
-    ASSERT_EQ(res.Warnings.size(), 1u);
+    ASSERT_EQ(res.Warnings.size(), 2u);
     EXPECT_NE(res.Warnings[0].find("в 1 строках"), std::string::npos) << res.Warnings[0];
+    EXPECT_NE(res.Warnings[1].find("B,V — 1"), std::string::npos) << res.Warnings[1];
+}
+
+TEST(ComtradeData, MissingSamplesOfLaterRevisionsAreGaps) {
+    // Two analog channels and one digital one; the 1991 file reads every value as a value.
+    const std::string channels = "1,A,,,V,2,1\n2,B,,,V,1,0\n1,S,0\n";
+    auto cfg = [&](const std::string& year, const std::string& type) {
+        return "Station,Device" + year + "\n3,2A,1D\n" + channels +
+               "50\n1\n1000,3\n01/02/2021,10:00:00.000000\n01/02/2021,10:00:00.000000\n" + type +
+               "\n";
+    };
+    const std::string ascii = "1,0,5,99999,1\n2,1000,,7,0\n3,2000,6,8,1\n";
+    auto binary = [](auto put, auto mark) {
+        Records r;
+        const decltype(mark) a[3] = {5, mark, 6}, b[3] = {mark, mark, 8};
+        for (int k = 0; k < 3; ++k) {
+            r.U32(k + 1).I32(k * 1000);
+            put(r, a[k]);
+            put(r, b[k]);
+            r.U16(k % 2 == 0 ? 1 : 0);
+        }
+        return r.Bytes();
+    };
+    const std::string i16 =
+        binary([](Records& r, int16_t v) { r.I16(v); }, static_cast<int16_t>(INT16_MIN));
+    const std::string i32 =
+        binary([](Records& r, int32_t v) { r.I32(v); }, static_cast<int32_t>(INT32_MIN));
+    uint32_t nanBits = 0xFFFFFFFFu;
+    float nan32 = 0;
+    std::memcpy(&nan32, &nanBits, sizeof nan32);
+    const std::string f32 = binary([](Records& r, float v) { r.F32(v); }, nan32);
+
+    const struct {
+        const char* year;
+        const char* type;
+        std::string dat;
+        size_t gapsA, gapsB;
+    } cases[] = {
+        {",1999", "ASCII", ascii, 1, 1},  {",2013", "ASCII", ascii, 1, 1},
+        {",1999", "BINARY", i16, 1, 2},   {",2013", "BINARY", i16, 1, 2},
+        {",2013", "BINARY32", i32, 1, 2}, {",2013", "FLOAT32", f32, 1, 2},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.year) + " " + c.type;
+        const TReadResult res = Read(cfg(c.year, c.type), c.dat);
+        ASSERT_TRUE(res.Ok()) << what << ": " << res.Error;
+        const TRecord& r = res.Record;
+        ASSERT_EQ(r.SampleCount, 3) << what;
+        EXPECT_EQ(r.Columns[0].CountGaps(), c.gapsA) << what;
+        EXPECT_EQ(r.Columns[1].CountGaps(), c.gapsB) << what;
+        EXPECT_DOUBLE_EQ(Value(r, 0, 0), 11) << what;
+        EXPECT_TRUE(std::isnan(Value(r, 0, 1))) << what;
+        EXPECT_TRUE(std::isnan(r.Columns[1].Values()[0])) << what;
+        EXPECT_DOUBLE_EQ(r.Columns[1].Values()[2], 8) << what;
+        EXPECT_EQ(r.Columns[2].Raw(2), 1) << what;
+        ASSERT_EQ(res.Warnings.size(), 1u) << what;
+        const std::string counts =
+            "A,V — " + std::to_string(c.gapsA) + ", B,V — " + std::to_string(c.gapsB);
+        EXPECT_NE(res.Warnings[0].find(counts), std::string::npos) << res.Warnings[0];
+    }
+
+    // 1991: the same numbers are values; an empty field is no number (0, told as before).
+    const TReadResult old = Read(cfg("", "ASCII"), ascii);
+    ASSERT_TRUE(old.Ok()) << old.Error;
+    EXPECT_DOUBLE_EQ(Value(old.Record, 1, 0), 99999);
+    EXPECT_DOUBLE_EQ(Value(old.Record, 0, 1), 1);  // 2 * 0 + 1
+    EXPECT_EQ(old.Record.Columns[0].CountGaps() + old.Record.Columns[1].CountGaps(), 0u);
+    ASSERT_EQ(old.Warnings.size(), 1u);
+    EXPECT_NE(old.Warnings[0].find("в 1 строках"), std::string::npos) << old.Warnings[0];
+    const TReadResult oldBinary = Read(cfg("", "BINARY"), i16);
+    ASSERT_TRUE(oldBinary.Ok());
+    EXPECT_DOUBLE_EQ(Value(oldBinary.Record, 0, 1), 2 * -32768.0 + 1);
+    EXPECT_EQ(oldBinary.Record.Columns[1].CountGaps(), 0u);
+    EXPECT_TRUE(oldBinary.Warnings.empty());
 }
 
 TEST(ComtradeData, TriggerMarkOnTheSamplesTimeAxis) {

@@ -9,11 +9,14 @@
 #include <fstream>
 
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/files/ComtradeExport.h"
+#include "graphlib/files/DataComtrade.h"
 #include "graphlib/files/SignalSelection.h"
 #include "graphlib/hodograph/WindowGodograph.h"
 #include "oscillograph/FileHeadCom.h"
 #include "oscillograph/PoleCom.h"
 #include "oscillograph/RecordFormats.h"
+#include "oscillograph/readers/ComtradeReader.h"
 #include "platform/ByteStream.h"
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"
@@ -226,6 +229,56 @@ TEST_F(ComtradeRecord, ShortDataIsReadAndTold) {
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Warning);
     EXPECT_NE(messages.Texts()[0].find("прочитано 2 из 4"), std::string::npos)
         << messages.Texts()[0];
+}
+
+TEST_F(ComtradeRecord, MissingSamplesAreGapsOfTheCurveAndOfItsExport) {
+    // Samples 4 (99999) and 5 (empty) are missing.
+    Write("gaps.cfg",
+          "S,D,2013\n1,1A,0D\n1,U,,,V,0.5,0\n50\n1\n1000,10\n01/02/2021,10:00:00.000000\n"
+          "01/02/2021,10:00:00.000000\nASCII\n1\n");
+    std::string dat;
+    for (int k = 0; k < 10; ++k)
+        dat += std::to_string(k + 1) + "," + std::to_string(k * 1000) + "," +
+               (k == 4   ? "99999"
+                : k == 5 ? ""
+                         : std::to_string(10 * k)) +
+               "\n";
+    Write("gaps.dat", dat);
+    TFileHeadCom& h = Open(dir.Path(), "gaps.cfg");
+    EXPECT_TRUE(messages.Texts().empty());
+    h.Channels[0].Selected = 1;
+    TPoleCom pole(nullptr);
+    pole.LoadData();
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.All()[0].kind, MsgKind::Warning);
+    EXPECT_NE(messages.Texts()[0].find("U,V — 2"), std::string::npos) << messages.Texts()[0];
+    ASSERT_EQ(pole.Windows.size(), 1u);
+    const TGraph& u = *pole.Windows[0]->Curves[0];
+    ASSERT_EQ(u.Count, 10);
+    EXPECT_TRUE(std::isnan(u.Values[4]) && std::isnan(u.Values[5]));
+    EXPECT_EQ(u.Values[6], 30);
+    const TMinMax range = u.ValueRange(0, 9);
+    EXPECT_EQ(range.Min, 0);
+    EXPECT_EQ(range.Max, 45);
+
+    // Exported and read back: the same gaps.
+    TDataComtrade d;
+    d.FillFromPole(pole);
+    d.SampleRate = 1000;
+    d.Analogs[0].A = 0.5;
+    d.StartStamp = d.TriggerStamp = "01/02/21,10:00:00.000000";
+    d.Analogs[0].Name = "U";  // the dialog drops the comma of "U,V"
+    Write("back.cfg", ComtradeConfigText(pole, d));
+    Write("back.dat", ComtradeDataText(pole, d));
+    const TReadResult back = TComtradeReader().Read(dir.File("back.cfg"), {});
+    ASSERT_TRUE(back.Ok()) << back.Error;
+    const MasReal v = back.Record.Columns[0].Values(back.Record.Channels[0].A);
+    ASSERT_EQ(v.size(), 10u);
+    for (size_t k = 0; k < 10; ++k)
+        if (k == 4 || k == 5)
+            EXPECT_TRUE(std::isnan(v[k])) << k;
+        else
+            EXPECT_DOUBLE_EQ(v[k], u.Values[k]) << k;
 }
 
 TEST_F(ComtradeRecord, SingleChannelsForTheDialogs) {

@@ -286,6 +286,15 @@ TEST_F(DistanceProgram, ARelayFromItsRioFileTestedOnThePlaneAndInASwing) {
     TDataBeat& swing = *o.Swing;
     EXPECT_EQ(swing.X1, 4);
     w->rbAH->click();
+    // Without a slip the asynchronous run does not start: the user is told why.
+    ASSERT_EQ(swing.Slip, 0);
+    const size_t shown = messages.Texts().size();
+    w->btStartBeat->click();
+    ASSERT_EQ(messages.Texts().size(), shown + 1);
+    EXPECT_EQ(messages.Texts().back(), "Не задано скольжение асинхронного хода!");
+    EXPECT_EQ(w->RunKind, -1);
+    EXPECT_EQ(w->btStartBeat->text().toStdString(), "Старт");
+    EXPECT_FALSE(emulator.Loaded());
     TypeEnter(w->edS, "0.05");
     EXPECT_EQ(swing.Mode, 0);
     EXPECT_EQ(swing.Slip, 0.05);

@@ -114,6 +114,17 @@ TEST_F(MainFormTest, MenusToolBarAndStatusBarCarryTheProgramTexts) {
     EXPECT_EQ(Texts(form->miSimpleRele->actions()),
               (QStringList{"Промежуточные реле", "Реле напряжения", "Реле тока", "Реле частоты",
                            "Реле мощности", "Дифференциальные реле"}));
+    // The modules and the relays drawn alike, with the mark of a radio item (none with a
+    // check box).
+    for (QMenu* menu : {form->miRegim, form->miSimpleRele})
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a != form->miOscylograph && a != form->miExitTest)
+                EXPECT_TRUE(a->isCheckable() && a->actionGroup() && a->actionGroup()->isExclusive())
+                    << a->text().toStdString();
+    form->miSimpleRele->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    GrabToPng(*form->miSimpleRele, "duzu_menu_simple_relays.png");
+    form->miSimpleRele->close();
     EXPECT_EQ(Texts(form->miSpecial->actions()),
               (QStringList{"Независимая частота", "МРЗС-05М", "МРЗС-05Л"}));
     EXPECT_EQ(Texts(form->miObj->actions()),

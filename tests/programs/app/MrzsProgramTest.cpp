@@ -28,15 +28,19 @@
 #include <QMenuBar>
 #include "RelayEmulator.h"
 #include "RelayEmulatorPty.h"
+#include "RelaySettings.h"
 #include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "tests/emulators/mrzs/MrzsRelayDevice.h"
 #include "tests/emulators/mrzs/MrzsTestRelays.h"
+#include "tests/emulators/program/EmulatedDevices.h"
 #include "tests/programs/app/DuzuProgramFixture.h"
 #include "tests/testsys/modules/mrzs/run/MrzsFullPlanVerdicts.h"
 #include "testsys/modules/mrzs/FormReportMRZC.h"
 #include "testsys/modules/mrzs/MrzsExchange.h"
+#include "testsys/modules/mrzs/MrzsMatrices.h"
+#include "testsys/modules/mrzs/MrzsPlanGrids.h"
 #include "testsys/modules/mrzs/MrzsScenarioFiles.h"
 #include "testsys/modules/mrzs/ui/FormMRZC.h"
 #include "testsys/modules/mrzs/ui/MrzsGridWidget.h"
@@ -190,6 +194,121 @@ TEST_F(MrzsProgram, DefaultPlanRunsFromTheWindowAndGivesTheRelayBack) {
     PrintProtocol("duzu_mrzs05l_protocol.pdf", 1);
     messages.Answer(mrNo);
     ASSERT_TRUE(form->Module(mkMRZC05L)->CloseModule());
+}
+
+namespace {
+
+/// The text a grid of the window shows in a cell of the grid's own numbering (row 0 the
+/// headings, column 0 the heading column where it has one).
+std::string Shown(TFormMRZC* w, TMrzsGrid grid, int row, int column) {
+    const int fixed = w->Grids.Grid(grid).FixedColumn ? 1 : 0;
+    return w->planGrids[size_t(grid)]->Text(row - 1, column - fixed).toStdString();
+}
+
+}  // namespace
+
+TEST_F(MrzsProgram, Mrzs05MStepsSayWhatTheRelayDidOnTheContactTheyWatch) {
+    // The relay emulator's MRZS-05M (firmware 5.0): its output 1 carries the trips of both
+    // stages, no output the start organs ("Сраб. ПО МТЗ 1", "Сраб. ПО МТЗ 2": LED 1 only). The
+    // device under test on the test set as the emulator program's "--trip 1 4 1.5 0.05" gives
+    // it: binary input 1 closes 0.05 s after Ia rises above 1.5 A and opens as soon as Ia falls
+    // below 0.95 of it.
+    SeedMrzs05M(relay, false);
+    emulated::Options options;
+    std::string error;
+    ASSERT_TRUE(emulated::ParseOptions({"--trip", "1", "4", "1.5", "0.05"}, options, error));
+    emulated::Devices element(options, emulator, loop);
+    TFormMRZC* w = Open(kMrzsVariant05M);
+    ASSERT_NE(w, nullptr);
+    Read(w);
+    TObjMRZC& o = w->Mrzs();
+    EXPECT_EQ(o.Iust1, 5);
+    EXPECT_EQ(o.Iust2, 2.5);
+    EXPECT_EQ(o.TPryscorena, 0.3);
+    const auto run = [&] {
+        messages.Clear();
+        w->pageMain->setCurrentWidget(w->pageTestNew);
+        w->btStart->click();
+        ASSERT_TRUE(w->MrzsRun().Running);
+        ASSERT_TRUE(Quiet(w, 900000));
+        EXPECT_TRUE(w->MrzsRun().Completed);
+        EXPECT_TRUE(messages.Texts().empty());
+    };
+    using G = TMrzsGrid;
+    const auto icon = [&](G grid, int row, int column) {
+        return MrzsCellIcon(o, grid, row, column);
+    };
+
+    // The default plan: the pick-up and return of both stages, the acceleration both ways and
+    // the blocking of stage 1.
+    ASSERT_NO_FATAL_FAILURE(run());
+    // The pick-up and return steps watch the start organs, which no output wired to the test
+    // set carries: they saw nothing of the relay, and say so.
+    for (int stage : {1, 2}) {
+        SCOPED_TRACE(stage);
+        EXPECT_EQ(Shown(w, G::TripReturn, stage, 3), kMrzsNotWatchedText);
+        EXPECT_EQ(Shown(w, G::TripReturn, stage, 4), "");
+        EXPECT_EQ(icon(G::TripReturn, stage, 6), TMrzsIcon::Failed);
+        EXPECT_EQ(Shown(w, G::TripReturn, stage, 7), kMrzsNotWatchedText);
+        EXPECT_EQ(icon(G::TripReturn, stage, 10), TMrzsIcon::Failed);
+    }
+    // The acceleration steps watch the trip of stage 2 on output 1 (test-set input 1): the
+    // device closed it 0.05 s after the current came, not after the relay's 0.3 s.
+    for (auto [grid, t] : {std::pair{G::AccelerationKZ, o.TTripPryscorena_KZ},
+                           std::pair{G::Acceleration, o.TTripPryscorena}}) {
+        EXPECT_NEAR(t, 0.05, 0.003);
+        EXPECT_EQ(Shown(w, grid, 1, 0), "3.0");  // 1.2 x Iуст 2: no pick-up was measured
+        EXPECT_EQ(Shown(w, grid, 1, 2), FormatFixed(t, 3));
+        EXPECT_EQ(Shown(w, grid, 1, 3), FormatFixed(t - 0.3, 2));
+        EXPECT_EQ(icon(grid, 1, 5), TMrzsIcon::Failed);
+    }
+    // The blocking of stage 1: the device closed its contact although input 1 of the relay
+    // ("Блок. МТЗ 1") was driven.
+    EXPECT_EQ(o.BlockMSZ1Res, mrFailed);
+    EXPECT_EQ(icon(G::BlockMSZ, 1, 2), TMrzsIcon::Failed);
+    w->pageTestNewSub->setCurrentIndex(0);
+    QApplication::processEvents();
+    GrabToPng(*form, "duzu_mrzs05m_not_watched.png");
+
+    // The start organs put on output 1 in the relay matrix and written to the relay: now the
+    // pick-up and return steps see the device, at 1.5 A (a little above it: the ramp goes on
+    // during the device's 0.05 s) and below 0.95 x 1.5 A.
+    w->pageMain->setCurrentWidget(w->pageSignals);
+    for (int row : {0, 2}) ClickCell(w->matrices[size_t(TMrzsMatrix::Relays)], row, 0);
+    ASSERT_TRUE(o.ReleOut[0].Functions[0] && o.ReleOut[0].Functions[2]);
+    messages.Answer(mrYes);
+    w->miWriteUst->trigger();
+    ASSERT_TRUE(Quiet(w));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{kMrzsConfirmWriteText, ModbusWrittenText}));
+    ASSERT_NO_FATAL_FAILURE(run());
+    const struct {
+        double setting, trip, ret, k;
+    } stages[2] = {{5, o.ITrip1, o.IReturn1, o.KReturn1}, {2.5, o.ITrip2, o.IReturn2, o.KReturn2}};
+    for (int stage : {1, 2}) {
+        SCOPED_TRACE(stage);
+        const auto& s = stages[stage - 1];
+        EXPECT_GT(s.trip, 1.5);
+        EXPECT_LT(s.trip, 1.75);
+        EXPECT_GT(s.ret, 1.3);
+        EXPECT_LT(s.ret, 1.425);
+        EXPECT_EQ(Shown(w, G::TripReturn, stage, 3), FormatFixed(s.trip, 2));
+        EXPECT_EQ(Shown(w, G::TripReturn, stage, 4),
+                  FormatFixed((s.trip - s.setting) / s.setting * 100, 2));
+        EXPECT_EQ(icon(G::TripReturn, stage, 6), TMrzsIcon::Failed);  // far below its setting
+        EXPECT_EQ(Shown(w, G::TripReturn, stage, 7), FormatFixed(s.ret, 2));
+        EXPECT_EQ(Shown(w, G::TripReturn, stage, 8), FormatFixed(s.k, 3));
+        EXPECT_EQ(icon(G::TripReturn, stage, 10),  // the bounds 0.94 to 0.99
+                  s.k >= 0.94 && s.k <= 0.99 ? TMrzsIcon::Passed : TMrzsIcon::Failed);
+    }
+    // The acceleration now runs at 1.2 x the measured pick-up of stage 2.
+    EXPECT_EQ(Shown(w, G::Acceleration, 1, 0), FormatFixed(1.2 * o.ITrip2, 1));
+    EXPECT_NEAR(o.TTripPryscorena, 0.05, 0.003);
+    w->pageTestNewSub->setCurrentIndex(0);
+    QApplication::processEvents();
+    GrabToPng(*form, "duzu_mrzs05m_watched.png");
+    messages.Answer(mrNo);
+    ASSERT_TRUE(form->Module(mkMRZC)->CloseModule());
 }
 
 TEST_F(MrzsProgram, FullPlanOfAnMrzs05MChosenOnThePlanPage) {

@@ -547,13 +547,14 @@ public:
 
 private:
     /// Clears the value cell and the one after it; whether there is a measured value to show.
-    /// -1 (the relay did not answer) shows `missing` and fails the check.
+    /// -1 (the relay did not answer) shows `missing`, a step that watched nothing says so; both
+    /// fail the check.
     bool Measured(TMrzsGrid grid, int row, int col, double value, int32_t& code,
                   const char* missing) {
         g_.SetCell(grid, row, col, "");
         g_.SetCell(grid, row, col + 1, "");
-        if (value == -1) {
-            g_.SetCell(grid, row, col, missing);
+        if (value == -1 || value == kMrzsNotWatched) {
+            g_.SetCell(grid, row, col, value == -1 ? missing : kMrzsNotWatchedText);
             code = mrFailed;
             Overall = false;
             return false;
@@ -664,13 +665,17 @@ bool EvaluateMrzsResults(TMrzsPlanGrids& g, TObjMRZC& o, double uMax) {
     {
         const bool t1 = o.PhiTrip1 >= 0, t2 = o.PhiTrip2 >= 0;
         std::string sector;
-        if (o.PhiTrip1 != -1 && o.PhiTrip2 != -1 && (t1 || t2))
+        if (o.PhiTrip1 == kMrzsNotWatched || o.PhiTrip2 == kMrzsNotWatched)
+            sector = kMrzsNotWatchedText;
+        else if (o.PhiTrip1 != -1 && o.PhiTrip2 != -1 && (t1 || t2))
             sector = Found(t1 ? o.PhiTripFrom : -2) + kBetween + Found(t2 ? o.PhiTripTo : -2);
         g.SetCell(G::POrgan, 1, 2, sector);
         g.SetCell(G::POrgan, 1, 3, t1 && t2 ? F(o.PhiMax, 2) : "");
         const bool r1 = o.PhiReturn1 >= 0, r2 = o.PhiReturn2 >= 0;
         std::string ret;
-        if (o.PhiReturn1 != -1 && o.PhiReturn2 != -1 && (r1 || r2))
+        if (o.PhiReturn1 == kMrzsNotWatched || o.PhiReturn2 == kMrzsNotWatched)
+            ret = kMrzsNotWatchedText;
+        else if (o.PhiReturn1 != -1 && o.PhiReturn2 != -1 && (r1 || r2))
             ret = Found(o.PhiReturnTo) + kBetween + Found(o.PhiReturnFrom);
         g.SetCell(G::POrgan, 1, 6, ret);
         const auto text = [](double trip, double r, double value) -> std::string {

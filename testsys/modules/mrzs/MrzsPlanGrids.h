@@ -125,10 +125,14 @@ void FillExpectedValues(TMrzsPlanGrids& g, TObjMRZC& o, double uMax);
 
 inline constexpr const char* kMrzsNotOperatedText = "не сработало";
 inline constexpr const char* kMrzsNotReturnedText = "не возвратилось";
+/// A step that could not see the relay (kMrzsNotWatched): no relay output wired to the test
+/// set carries the function it watches.
+inline constexpr const char* kMrzsNotWatchedText = "не контролируется";
 
 /// Writes every measured value of the object into the grids, judges it and stores the
-/// verdicts; true when no judged result failed (a value of -1, a failed verdict and a deviation
-/// that cannot be computed count as failures). uMax limits the 3U0 test quantity shown.
+/// verdicts; true when no judged result failed (a value of -1 or kMrzsNotWatched, a failed
+/// verdict and a deviation that cannot be computed count as failures). uMax limits the 3U0 test
+/// quantity shown.
 bool EvaluateMrzsResults(TMrzsPlanGrids& g, TObjMRZC& o, double uMax);
 
 /// The operating and return sectors, maximum sensitivity and hysteresis of the direction

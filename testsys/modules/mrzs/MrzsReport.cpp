@@ -2,7 +2,8 @@
 //
 // Value rule of every measured value: above 0 the value with its deviation and mark; -1 "не
 // сработало" (pick-up and time results) or "не возвратилось" (return results) with no
-// deviation and no mark; anything else leaves the cells empty. A number that cannot be
+// deviation and no mark; a step that watched nothing "не контролируется" with the failed mark;
+// anything else leaves the cells empty. A number that cannot be
 // computed (a percentage of a setting of 0) leaves its cell empty.
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "testsys/modules/mrzs/FormReportMRZC.h"
+#include "testsys/modules/mrzs/MrzsPlanGrids.h"
 #include "testsys/modules/mrzs/MrzsTolerances.h"
 #include "testsys/modules/mrzs/ObjMRZC.h"
 #include "testsys/modules/relays/OvercurrentReport.h"
@@ -21,8 +23,8 @@
 
 namespace {
 
-constexpr const char* kNotOperated = "не сработало";
-constexpr const char* kNotReturned = "не возвратилось";
+constexpr const char* kNotOperated = kMrzsNotOperatedText;
+constexpr const char* kNotReturned = kMrzsNotReturnedText;
 constexpr const char* kDash = "\"-\"";
 constexpr double kTimeBandBoundary = kMrzsTimeBandBoundary;
 
@@ -59,6 +61,9 @@ void Measured(TReportItem& t, size_t row, size_t col, double value, const std::s
         t.Cell(row, col + 3) = Mark(verdict);
     } else if (value == -1) {
         t.Cell(row, col) = missing;
+    } else if (value == kMrzsNotWatched) {
+        t.Cell(row, col) = kMrzsNotWatchedText;
+        t.Cell(row, col + 3) = Mark(verdict);
     }
 }
 
@@ -92,6 +97,9 @@ void ReturnPart(TReportItem& t, size_t row, size_t col, double value, double rat
         }
     } else if (value == -1) {
         t.Cell(row, col) = kNotReturned;
+    } else if (value == kMrzsNotWatched) {
+        t.Cell(row, col) = kMrzsNotWatchedText;
+        t.Cell(row, col + 3) = Mark(verdict);
     }
     t.Cell(row, col + 2) = Range(lo, hi);
 }
@@ -215,6 +223,8 @@ void TObjMRZC::AddReport(TReportComment comments, TGraphPreview* preview,
             t.Cell(0, 2) = F(PhiTripFrom, 2) + " - " + kDash;
         } else if (PhiTrip1 == -2 && PhiTrip2 >= 0) {
             t.Cell(0, 2) = std::string(kDash) + " - " + F(PhiTripTo, 2);
+        } else if (PhiTrip1 == kMrzsNotWatched || PhiTrip2 == kMrzsNotWatched) {
+            t.Cell(0, 2) = kMrzsNotWatchedText;
         }
         t.Cell(0, 4) = DirectNZZ == 0 ? Range(-TolPhi, TolPhi + 180) : Range(-TolPhi - 180, TolPhi);
         t.Cell(0, 5) = Mark(PhiTripRes);
@@ -224,6 +234,8 @@ void TObjMRZC::AddReport(TReportComment comments, TGraphPreview* preview,
             t.Cell(0, 6) = F(PhiReturnTo, 2) + " - " + kDash;
         else if (PhiReturn2 == -2 && PhiReturn1 >= 0)
             t.Cell(0, 6) = std::string(kDash) + " - " + F(PhiReturnFrom, 2);
+        else if (PhiReturn1 == kMrzsNotWatched || PhiReturn2 == kMrzsNotWatched)
+            t.Cell(0, 6) = kMrzsNotWatchedText;
         const auto hysteresis = [](double trip, double ret, double value) -> std::string {
             if (trip >= 0 && ret >= 0) return F(value, 2);
             if (trip != -1 && ret != -1) return kDash;

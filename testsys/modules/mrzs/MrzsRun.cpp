@@ -628,6 +628,9 @@ bool TMrzsRun::StoreStepResult() {
     m.OperateTime = TripTime - StepStartBefore(TripTime);
     m.Phase1Time = Phase1Time;
     m.Phase2Time = Phase2Time;
+    TOpenArrayInt watched;
+    o_.GetWatchedInputs(watched);
+    m.Watched = !watched.empty();
     StoreMrzsStepResult(o_, m);
     o_.HasResults = true;
     const bool passed = EvaluateMrzsResults(grids_, o_, DeviceRangeTable.UMaxAC);

@@ -1,11 +1,16 @@
 #pragma once
 // The measured values and verdicts of the automatic test of an MRZS relay, one group per step
 // kind. A measured value above 0 is a measurement, -1 means the relay did not operate (pick-up
-// and time results) or did not return (return results), 0 not tested. Verdicts: 0 none, 1
-// passed, 2 failed. The angles of the direction organ use -1 for not measured and -2 for
-// measured but not found. Not stored in the object file.
+// and time results) or did not return (return results), 0 not tested, and kMrzsNotWatched that
+// the step could not see the relay at all: no relay output wired to the test set carries the
+// function it watches. Verdicts: 0 none, 1 passed, 2 failed. The angles of the direction organ
+// use -1 for not measured, -2 for measured but not found and kMrzsNotWatched likewise. Not
+// stored in the object file.
 
 #include <cstdint>
+
+/// The value of a step that had nothing to watch.
+inline constexpr double kMrzsNotWatched = -3;
 
 inline constexpr int32_t mrNotJudged = 0;
 inline constexpr int32_t mrPassed = 1;

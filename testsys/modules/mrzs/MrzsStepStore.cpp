@@ -4,9 +4,9 @@
 
 namespace {
 
-/// A measured value, or -1 when the step ended without a trip.
-double Measured(bool tripped, double value) {
-    return tripped ? value : -1;
+/// A measured value, or `missing` when the step ended without a trip.
+double Measured(bool tripped, double value, double missing) {
+    return tripped ? value : missing;
 }
 
 /// The return ratio, or 0 while either value is missing.
@@ -15,18 +15,22 @@ double Ratio(double ret, double trip) {
 }
 
 /// A pick-up: stored, and the return ramp starts from 1.2 x it.
-void PickUp(TObjMRZC& o, double& field, bool tripped) {
-    field = Measured(tripped, o.ValueNow);
+void PickUp(TObjMRZC& o, double& field, bool tripped, double missing) {
+    field = Measured(tripped, o.ValueNow, missing);
     if (field > 0) o.ValueEnd = 1.2 * field;
 }
 
-double TwoPhase(const TMrzsStepMeasurement& m) {
-    return m.Phase1Time > 0 && m.Phase2Time > 0 ? m.Phase2Time - m.Phase1Time : -1;
+double TwoPhase(const TMrzsStepMeasurement& m, double missing) {
+    return m.Phase1Time > 0 && m.Phase2Time > 0 ? m.Phase2Time - m.Phase1Time : missing;
 }
 
-void StoreSweep(TObjMRZC& o) {
+void StoreSweep(TObjMRZC& o, bool watched) {
     double& trip = o.SweepDir == 1 ? o.PhiTrip1 : o.PhiTrip2;
     double& ret = o.SweepDir == 1 ? o.PhiReturn1 : o.PhiReturn2;
+    if (!watched) {
+        trip = ret = kMrzsNotWatched;
+        return;
+    }
     if (o.PhiEvent1 != -1 && o.PhiEvent2 != -1) {
         if (o.PhiEvent1Input != 0) {  // the watched output closed first
             trip = o.PhiEvent1;
@@ -43,28 +47,30 @@ void StoreSweep(TObjMRZC& o) {
 }  // namespace
 
 void StoreMrzsStepResult(TObjMRZC& o, const TMrzsStepMeasurement& m) {
-    const bool t = m.Tripped;
-    const double operate = Measured(t, m.OperateTime);
+    // A step that watched nothing says so instead of "did not operate".
+    const bool t = m.Tripped && m.Watched;
+    const double missing = m.Watched ? -1 : kMrzsNotWatched;
+    const double operate = Measured(t, m.OperateTime, missing);
     switch (o.StepKind) {
         case 0:
-            PickUp(o, o.ITrip1, t);
+            PickUp(o, o.ITrip1, t, missing);
             break;
         case 2:
-            PickUp(o, o.ITrip2, t);
+            PickUp(o, o.ITrip2, t, missing);
             break;
         case 4:
-            PickUp(o, o.ITrip3, t);
+            PickUp(o, o.ITrip3, t, missing);
             break;
         case 1:
-            o.IReturn1 = Measured(t, o.ValueNow);
+            o.IReturn1 = Measured(t, o.ValueNow, missing);
             o.KReturn1 = Ratio(o.IReturn1, o.ITrip1);
             break;
         case 3:
-            o.IReturn2 = Measured(t, o.ValueNow);
+            o.IReturn2 = Measured(t, o.ValueNow, missing);
             o.KReturn2 = Ratio(o.IReturn2, o.ITrip2);
             break;
         case 5:
-            o.IReturn3 = Measured(t, o.ValueNow);
+            o.IReturn3 = Measured(t, o.ValueNow, missing);
             o.KReturn3 = Ratio(o.IReturn3, o.ITrip3);
             break;
         case 7:
@@ -73,18 +79,18 @@ void StoreMrzsStepResult(TObjMRZC& o, const TMrzsStepMeasurement& m) {
         case 8:
             o.TTripPryscorena = operate;
             break;
-        // The blocked protection must not operate.
+        // The blocked protection must not operate, and must be seen not to.
         case 9:
-            o.BlockMSZ1Res = t ? mrFailed : mrPassed;
+            o.BlockMSZ1Res = t || !m.Watched ? mrFailed : mrPassed;
             break;
         case 10:
-            o.BlockMSZ2Res = t ? mrFailed : mrPassed;
+            o.BlockMSZ2Res = t || !m.Watched ? mrFailed : mrPassed;
             break;
         case 20:
-            o.BlockNZZRes = t ? mrFailed : mrPassed;
+            o.BlockNZZRes = t || !m.Watched ? mrFailed : mrPassed;
             break;
         case 27:
-            o.BlockZOPRes = t ? mrFailed : mrPassed;
+            o.BlockZOPRes = t || !m.Watched ? mrFailed : mrPassed;
             break;
         // The relay must signal the block on its watched output.
         case 37:
@@ -94,21 +100,21 @@ void StoreMrzsStepResult(TObjMRZC& o, const TMrzsStepMeasurement& m) {
             o.BlockAPVRes = t ? mrPassed : mrFailed;
             break;
         case 12:
-            PickUp(o, o.I0Trip, t);
+            PickUp(o, o.I0Trip, t, missing);
             break;
         case 13:
-            o.I0Return = Measured(t, o.ValueNow);
+            o.I0Return = Measured(t, o.ValueNow, missing);
             o.KpI0 = Ratio(o.I0Return, o.I0Trip);
             break;
         case 14:
-            PickUp(o, o.U0Trip, t);
+            PickUp(o, o.U0Trip, t, missing);
             break;
         case 15:
-            o.U0Return = Measured(t, o.ValueNow);
+            o.U0Return = Measured(t, o.ValueNow, missing);
             o.KpU0 = Ratio(o.U0Return, o.U0Trip);
             break;
         case 16:
-            StoreSweep(o);
+            StoreSweep(o, m.Watched);
             break;
         case 17:
             o.TTrip3I0 = operate;
@@ -123,45 +129,45 @@ void StoreMrzsStepResult(TObjMRZC& o, const TMrzsStepMeasurement& m) {
         case 22:
         case 23: {
             // The reclose time was measured from the test-set step that removed the current.
-            const double v = m.Phase1Time > 0 && m.Phase2Time > 0 ? m.Phase2Time : -1;
+            const double v = m.Phase1Time > 0 && m.Phase2Time > 0 ? m.Phase2Time : missing;
             (o.StepKind == 21 ? o.TTripAPV1 : o.StepKind == 22 ? o.TTripAPV2 : o.TTripAPV3) = v;
             break;
         }
         case 24:
-            o.TTripAPV_ACHR = TwoPhase(m);
+            o.TTripAPV_ACHR = TwoPhase(m, missing);
             break;
         case 25:
-            o.KTripZOP = Measured(t, o.ValueNow);
+            o.KTripZOP = Measured(t, o.ValueNow, missing);
             break;
         case 26:
             o.TTripZOP = operate;
             break;
         case 28:
-            o.ITripPRVV = Measured(t, o.ValueNow);
+            o.ITripPRVV = Measured(t, o.ValueNow, missing);
             break;
         case 29:
-            o.TTripPRVV1_MSZ1 = TwoPhase(m);
+            o.TTripPRVV1_MSZ1 = TwoPhase(m, missing);
             break;
         case 30:
-            o.TTripPRVV1_MSZ2 = TwoPhase(m);
+            o.TTripPRVV1_MSZ2 = TwoPhase(m, missing);
             break;
         case 31:
-            o.TTripPRVV1_MSZ3 = TwoPhase(m);
+            o.TTripPRVV1_MSZ3 = TwoPhase(m, missing);
             break;
         case 32:
-            o.TTripPRVV1_BI = TwoPhase(m);
+            o.TTripPRVV1_BI = TwoPhase(m, missing);
             break;
         case 33:
-            o.TTripPRVV2_MSZ1 = TwoPhase(m);
+            o.TTripPRVV2_MSZ1 = TwoPhase(m, missing);
             break;
         case 34:
-            o.TTripPRVV2_MSZ2 = TwoPhase(m);
+            o.TTripPRVV2_MSZ2 = TwoPhase(m, missing);
             break;
         case 35:
-            o.TTripPRVV2_MSZ3 = TwoPhase(m);
+            o.TTripPRVV2_MSZ3 = TwoPhase(m, missing);
             break;
         case 36:
-            o.TTripPRVV2_BI = TwoPhase(m);
+            o.TTripPRVV2_BI = TwoPhase(m, missing);
             break;
         default:
             break;

@@ -17,6 +17,10 @@ struct TMrzsStepMeasurement {
     /// [s] the trip times of the first and the second phase of a two-phase step; 0 none.
     double Phase1Time = 0;
     double Phase2Time = 0;
+    /// The step watched at least one binary input of the test set (in the phase it ended in).
+    /// Without one it could see nothing of the relay: its value is kMrzsNotWatched, not "did
+    /// not operate", and a blocking it checks is not proven.
+    bool Watched = true;
 };
 
 /// Stores the result of the object's StepKind (ValueNow is the output at the trip). A stored

@@ -1,5 +1,6 @@
 #include "testsys/modules/relays/CompositeCharacteristic.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 
@@ -196,6 +197,24 @@ std::unique_ptr<TDataOneHIT> ReadStage(ByteReader& r) {
 constexpr size_t kMinStageSize = 1 + 8 + 8 + 4 + 4;
 
 }  // namespace
+
+namespace {
+
+uint64_t NextCharacteristicId() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+}  // namespace
+
+TDataComplexHIT::TDataComplexHIT() : Id(NextCharacteristicId()) {}
+
+int THITRef::IndexIn(const THITLibrary& library) const {
+    if (!hit_) return -1;
+    for (size_t k = 0; k < library.size(); ++k)
+        if (library[k].get() == hit_ && library[k]->Id == id_) return static_cast<int>(k);
+    return -1;
+}
 
 void TDataComplexHIT::Assign(const TDataComplexHIT& source) {
     if (&source == this) return;

@@ -36,9 +36,13 @@ inline constexpr int hmLowerBand = 2;
 /// A named multi-stage characteristic of an overcurrent protection.
 class TDataComplexHIT {
 public:
-    TDataComplexHIT() = default;
+    TDataComplexHIT();
     TDataComplexHIT(const TDataComplexHIT&) = delete;
     TDataComplexHIT& operator=(const TDataComplexHIT&) = delete;
+
+    /// Unique among all characteristics made while the program runs (never reused, not
+    /// copied by Assign): what references to it compare besides its address.
+    const uint64_t Id;
 
     std::string Name;
     int32_t Value1 = 0;                                // stored and copied only
@@ -84,6 +88,25 @@ public:
 
 /// A library of composite characteristics (owned), as the overcurrent and MRZS objects keep it.
 using THITLibrary = std::vector<std::unique_ptr<TDataComplexHIT>>;
+
+/// A reference to a characteristic (not owned) that remembers which one it was given: once
+/// that characteristic is gone it is found in no library, even when a new one was made at
+/// the same address. It reads as a plain pointer otherwise.
+class THITRef {
+public:
+    THITRef() = default;
+    THITRef(TDataComplexHIT* hit) : hit_(hit), id_(hit ? hit->Id : 0) {}
+    THITRef& operator=(TDataComplexHIT* hit) { return *this = THITRef(hit); }
+
+    operator TDataComplexHIT*() const { return hit_; }
+    TDataComplexHIT* operator->() const { return hit_; }
+    /// Position of the characteristic in the library; -1 for none or one no longer there.
+    int IndexIn(const THITLibrary& library) const;
+
+private:
+    TDataComplexHIT* hit_ = nullptr;
+    uint64_t id_ = 0;
+};
 
 /// The header of the overcurrent object file: "OVC", "V1.11", "Data of current protect".
 const TDataFileHeader& OvercurrentFileHeader();

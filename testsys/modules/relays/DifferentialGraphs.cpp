@@ -1,5 +1,6 @@
 #include "testsys/modules/relays/DifferentialGraphs.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -89,8 +90,22 @@ void ApplyDifferentialColors(TGraphPreview& preview, const TDiffColors& c, bool 
         s->Color = c.Cell(forReport ? dcReportPoints : dcPoints);
 }
 
+TDrawBounds DefaultDifferentialRange(const TObjDifferential& o) {
+    double span = 100;  // [%] the whole range of harmonic shares
+    if (o.TestKind != dtHarmonic) {
+        // [p.u.] bias currents up to twice the high-set stage, where the usual operate curves
+        // have long reached it
+        span = 2 * o.IdiffMax;
+        if (!(span > 0) || !std::isfinite(span)) span = 1;
+    }
+    return {0, 0, span, 0};
+}
+
 void FillDifferentialGraphs(TGraphPreview& preview, const TObjDifferential& o,
                             const TDiffCurves& curves, bool forReport) {
+    // Without an operate curve nothing else spans the bias axis: it keeps a scale of its own,
+    // so that the axis is drawn and a click on the plane gives the bias where it was made.
+    preview.InitialRange = curves.Curve.empty() ? DefaultDifferentialRange(o) : TDrawBounds{};
     CopyCurve(SeriesAt(preview, dsCurve), curves.Curve);
     CopyCurve(SeriesAt(preview, dsTolLow), curves.TolLow);
     CopyCurve(SeriesAt(preview, dsTolHigh), curves.TolHigh);

@@ -27,8 +27,12 @@ void SetupDifferentialPreview(TGraphPreview& preview, TDiffTestKind kind);
 /// The colours of the preview, its curves and stage lines (the screen or the protocol set) and,
 /// on the screen, of the cross and the circle.
 void ApplyDifferentialColors(TGraphPreview& preview, const TDiffColors& colors, bool forReport);
+/// The range the preview's autoscale starts from while there is no operate curve: the bias
+/// axis from 0 to twice Iдиф >> (p.u.), or the harmonic share from 0 to 100 %.
+TDrawBounds DefaultDifferentialRange(const TObjDifferential& o);
 /// The curves, the stage levels and the cross at the current point from the curves, then the
-/// point series in the screen or protocol colours. Nothing is repainted.
+/// point series in the screen or protocol colours; without a curve the autoscale starts from
+/// DefaultDifferentialRange. Nothing is repainted.
 void FillDifferentialGraphs(TGraphPreview& preview, const TObjDifferential& o,
                             const TDiffCurves& curves, bool forReport);
 /// The point series anew from the active list: a filled square for a point that tripped (or

@@ -243,7 +243,7 @@ void TObjOvercurrent::BuildPreFaultRegime() {
 
 // ---- characteristics -------------------------------------------------------------------------
 
-TDataComplexHIT** TObjOvercurrent::GroupAssignment(int32_t group) {
+THITRef* TObjOvercurrent::GroupAssignment(int32_t group) {
     switch (group) {
         case ocGroupLN:
             return &HitLN;
@@ -259,11 +259,11 @@ TDataComplexHIT** TObjOvercurrent::GroupAssignment(int32_t group) {
 }
 
 void TObjOvercurrent::SelectActiveCharacteristic() {
-    if (TDataComplexHIT** a = GroupAssignment(FaultTypeGroup(FaultType))) ActiveHIT = *a;
+    if (THITRef* a = GroupAssignment(FaultTypeGroup(FaultType))) ActiveHIT = *a;
 }
 
 void TObjOvercurrent::SelectShownCharacteristic() {
-    if (TDataComplexHIT** a = GroupAssignment(ShownGroup)) ShownHIT = *a;
+    if (THITRef* a = GroupAssignment(ShownGroup)) ShownHIT = *a;
 }
 
 int TObjOvercurrent::IndexOfCharacteristic(const TDataComplexHIT* hit) const {
@@ -275,11 +275,13 @@ int TObjOvercurrent::IndexOfCharacteristic(const TDataComplexHIT* hit) const {
 
 bool TObjOvercurrent::DropMissingAssignments() {
     bool dropped = false;
-    for (TDataComplexHIT** a : {&HitLN, &HitLL, &HitI2, &HitI0})
-        if (*a && IndexOfCharacteristic(*a) < 0) {
+    for (THITRef* a : {&HitLN, &HitLL, &HitI2, &HitI0})
+        if (*a && a->IndexIn(Library) < 0) {
             *a = nullptr;
             dropped = true;
         }
+    for (THITRef* a : {&ShownHIT, &ActiveHIT})
+        if (a->IndexIn(Library) < 0) *a = nullptr;
     return dropped;
 }
 

@@ -170,12 +170,12 @@ public:
     int32_t ShownGroup = 0;  // group shown on the characteristics page; not stored
 
     // References into Library (not owned); none is nullptr.
-    TDataComplexHIT* ShownHIT = nullptr;   // the characteristic of ShownGroup
-    TDataComplexHIT* ActiveHIT = nullptr;  // the one the test evaluates against (by FaultType)
-    TDataComplexHIT* HitLN = nullptr;      // single-phase faults
-    TDataComplexHIT* HitLL = nullptr;      // phase-to-phase and three-phase faults
-    TDataComplexHIT* HitI2 = nullptr;      // negative-sequence faults
-    TDataComplexHIT* HitI0 = nullptr;      // zero-sequence faults
+    THITRef ShownHIT;   // the characteristic of ShownGroup
+    THITRef ActiveHIT;  // the one the test evaluates against (by FaultType)
+    THITRef HitLN;      // single-phase faults
+    THITRef HitLL;      // phase-to-phase and three-phase faults
+    THITRef HitI2;      // negative-sequence faults
+    THITRef HitI0;      // zero-sequence faults
 
     // Run state (not stored).
     bool Tripped = false;
@@ -214,11 +214,13 @@ public:
     /// ShownHIT := the assignment of ShownGroup; unchanged for other groups.
     void SelectShownCharacteristic();
     /// The assignment of group 0..3 (HitLN, HitLL, HitI2, HitI0); nullptr for other groups.
-    TDataComplexHIT** GroupAssignment(int32_t group);
+    THITRef* GroupAssignment(int32_t group);
     /// Position of the characteristic in the library; -1 for none or one not there.
     int IndexOfCharacteristic(const TDataComplexHIT* hit) const;
-    /// Each of HitLN, HitLL, HitI2, HitI0 that refers to a characteristic no longer in the
-    /// library becomes none; true when at least one did.
+    /// Each of the six references (the four assignments, ShownHIT, ActiveHIT) whose
+    /// characteristic is no longer in the library becomes none, also when a characteristic
+    /// made since stands at its address; true when an assignment did. Called after the
+    /// library was edited.
     bool DropMissingAssignments();
 
     /// The name of the fault type; other codes leave `name` as it is.

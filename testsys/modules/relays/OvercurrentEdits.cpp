@@ -1,5 +1,6 @@
 #include "testsys/modules/relays/OvercurrentEdits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -133,4 +134,12 @@ TOcEditResult EditOvercurrentField(TObjOvercurrent& o, int edit, std::string_vie
     out.Changed = Value(o, edit) != before;
     out.Refresh = out.Changed ? spec.Refresh : TOcRefresh::None;
     return out;
+}
+
+bool FitMaxTimeToCharacteristic(TObjOvercurrent& o) {
+    constexpr double kDefault = 200;
+    const double least = Limits(o, oeTMax).first;
+    if (o.MaxTime >= least) return false;
+    o.MaxTime = std::max(kDefault, least);
+    return true;
 }

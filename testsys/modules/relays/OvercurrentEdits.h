@@ -53,3 +53,8 @@ std::string OvercurrentFieldText(const TObjOvercurrent& o, int edit);
 /// Validates the typed text (the old value back for a text that is no number, limits with
 /// their messages) and stores it into the edit's field.
 TOcEditResult EditOvercurrentField(TObjOvercurrent& o, int edit, std::string_view text);
+/// T max after the active characteristic changed (another fault type, an edited library):
+/// the user's value stays while it is not below the least the T max edit takes now (the
+/// longest stage time + 0.1 s); otherwise it becomes the default of 200 s, or that least when
+/// it is more. True when it changed.
+bool FitMaxTimeToCharacteristic(TObjOvercurrent& o);

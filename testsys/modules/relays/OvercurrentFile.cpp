@@ -114,7 +114,7 @@ void TObjOvercurrent::ReadBody(ByteReader& f, TFileVersion version, TFileVersion
     PreFaultAngle = f.F64();
     PreFaultTime = f.F64();
     f.Raw(Colors.Raw.data(), Colors.Raw.size());
-    for (TDataComplexHIT** a : {&HitLN, &HitLL, &HitI2, &HitI0}) {
+    for (THITRef* a : {&HitLN, &HitLL, &HitI2, &HitI0}) {
         const int32_t index = f.I32();
         *a = index >= 0 && static_cast<size_t>(index) < Library.size()
                  ? Library[static_cast<size_t>(index)].get()

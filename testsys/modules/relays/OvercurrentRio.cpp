@@ -120,7 +120,7 @@ private:
                 characteristic_->Name = names_;
                 TDataComplexHIT* c = characteristic_.get();
                 o_.Library.push_back(std::move(characteristic_));
-                if (TDataComplexHIT** a = o_.GroupAssignment(group_)) *a = c;
+                if (THITRef* a = o_.GroupAssignment(group_)) *a = c;
             }
         } else if (name == "OVERCURRENT") {
             return false;

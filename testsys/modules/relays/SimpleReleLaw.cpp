@@ -103,8 +103,19 @@ void PaintLawPreview(Canvas& c, int width, int height, const TDataSimpleRele& re
     }
     c.TextOut(X(rele.RampTime) - 10, axisY + 1, FormatFixed(rele.RampTime, 2));
     if (nonLinear) c.TextOut(width - kRightGap - 24, axisY + 1, FormatFixed(tEnd, 2));
-    c.TextOut(2, yBegin - 7, FormatFixed(rele.ValueBegin, 2));
-    c.TextOut(2, yEnd - 7, FormatFixed(rele.ValueEnd, 2));
+    // The begin and end values at their levels. Levels closer than a line of text (a
+    // frequency relay's 50 and 49.5 Hz over a scale from 0) push their texts apart: the
+    // larger value's up, the smaller one's down.
+    int textBegin = yBegin - 7, textEnd = yEnd - 7;
+    const int line = c.TextHeight("0");
+    if (std::abs(textBegin - textEnd) < line) {
+        const int upper = std::max(0, std::min(textBegin, textEnd) - line / 2);
+        const bool beginUp = rele.ValueBegin > rele.ValueEnd;
+        (beginUp ? textBegin : textEnd) = upper;
+        (beginUp ? textEnd : textBegin) = upper + line;
+    }
+    c.TextOut(2, textBegin, FormatFixed(rele.ValueBegin, 2));
+    c.TextOut(2, textEnd, FormatFixed(rele.ValueEnd, 2));
 
     auto draw = [&](const std::vector<TLawPoint>& points, PenStyle style) {
         std::vector<TPoint> pixels;

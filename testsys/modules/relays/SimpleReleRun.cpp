@@ -370,15 +370,16 @@ void TSimpleReleRun::ContactEvents() {
     const int contact = std::clamp(Rele->Contact, 0, 7);
     const auto& events = DataModuleCom->BinaryInputEvents;
     if (DataModuleCom->RegimeActive) {
-        const auto it =
-            std::find_if(events.begin(), events.end(),
-                         [contact](const TBinaryInputEvent& e) { return e.Input == contact; });
-        if (it == events.end()) return;
-        if (PhaseDone) ++TripIndex;  // a switching of the preparation does not count
-        const int32_t state = it->State >= 1 ? 1 : 0;
+        // Every switching of the contact in the report, in order: a pick-up followed by a
+        // bounce or a release in the same report loses neither.
         const double t = DataModuleCom->BinaryInputEventTime;
-        ContactTrips().push_back({state, t, t});
-        ShowLamp(state == 1);
+        for (const TBinaryInputEvent& e : events) {
+            if (e.Input != contact) continue;
+            if (PhaseDone) ++TripIndex;  // a switching of the preparation does not count
+            const int32_t state = e.State >= 1 ? 1 : 0;
+            ContactTrips().push_back({state, t, t});
+            ShowLamp(state == 1);
+        }
         return;
     }
     if (!TestPageActive()) return;

@@ -16,6 +16,16 @@ TModelParams TModelParams::FromArray(const std::array<double, kCount>& v) {
     return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
 }
 
+namespace {
+
+/// What the test set cannot output is not sent to it; a value that is not finite stays as it
+/// is (the model step fails on it).
+double ClampToOutput(double value, double lo, double hi) {
+    return std::isfinite(value) ? std::clamp(value, lo, hi) : value;
+}
+
+}  // namespace
+
 double TObjSynchro::NominalFrequency() const {
     return Config.FreqNom;
 }
@@ -53,7 +63,9 @@ bool TObjSynchro::StepGeneratorModel(double dt) {
         const double muL = muc >= m.MuMax ? m.MuMax : m.MuMin;
         w = (a * w0 * b + (m.Tt / h) * M0 + muL) / ((a + m.Kop) * b);
     }
-    const double f = fnom * w;
+    // The unit runs no faster or slower than the test set can output it, as in the linear
+    // model; the torque follows the frequency that is output.
+    const double f = ClampToOutput(fnom * w, DeviceRangeTable.FreqMin, DeviceRangeTable.FreqMax);
     const double torque = a * (f - F2Prev) / fnom + m.Kop * f / fnom;
 
     // Voltage part.
@@ -67,7 +79,7 @@ bool TObjSynchro::StepGeneratorModel(double dt) {
         const double EL = Ec >= m.UrMax ? m.UrMax : m.UrMin;
         un = (c * u0 + EL) / (c + 1);
     }
-    const double U = unom * un;
+    const double U = ClampToOutput(unom * un, 0.0, DeviceRangeTable.UMaxAC);
 
     // A numeric error is no point of the test: nothing jumps to a value of its own.
     if (!std::isfinite(f) || !std::isfinite(torque) || !std::isfinite(U)) return false;

@@ -50,11 +50,16 @@ void TObjSynchro::DrawSynchronoscope(Canvas& canvas, int W, int H,
     canvas.brush = Brush{display.Background, BrushStyle::Solid};
     canvas.Rectangle({0, 0, W, H});
 
-    Dial d{W / 2, H / 2, std::min(W, H) - 30};
     canvas.font.color = display.Text;
     const auto label = [&](const std::string& text, int x, int y) { canvas.TextOut(x, y, text); };
     const TSize top = canvas.TextExtent("0°"), left = canvas.TextExtent("90°"),
                 right = canvas.TextExtent("-90°"), bottom = canvas.TextExtent("180°");
+    // The dial leaves 15 pixels on each side, and more where the labels beside it need them
+    // (a box about as wide as high): a label keeps 3 pixels off the circle.
+    constexpr int kLabelGap = 3;
+    const int besides = std::max(left.cx, right.cx) + 2 + kLabelGap;
+    const int above = std::max(top.cy, bottom.cy) + 1 + kLabelGap;
+    Dial d{W / 2, H / 2, std::min({std::min(W, H) - 30, W - 2 * besides, H - 2 * above})};
     label("0°", d.cx - top.cx / 2, 1);
     label("90°", 2, d.cy - left.cy / 2);
     label("-90°", W - right.cx - 2, d.cy - right.cy / 2);

@@ -36,8 +36,10 @@ TFormComentMemo::TFormComentMemo(QWidget* parent) : QDialog(parent) {
 
 std::vector<std::string> TFormComentMemo::Lines() const {
     QStringList lines = mmComent->toPlainText().split('\n');
-    // A line break after the last line makes no further line.
-    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    // Blank lines before the first line of text and after the last one print as nothing but
+    // an empty comment: a memo of blanks only (an Enter pressed in it) is no comment at all.
+    while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+    while (!lines.isEmpty() && lines.front().trimmed().isEmpty()) lines.removeFirst();
     std::vector<std::string> out;
     for (const QString& l : lines) out.push_back(l.toStdString());
     return out;

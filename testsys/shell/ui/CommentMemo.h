@@ -22,7 +22,8 @@ public:
     QPushButton* btOk;
     QPushButton* btCancel;
 
-    /// The memo's lines; none for an empty memo.
+    /// The memo's lines without the blank lines before and after the text; none for a memo
+    /// of blanks only.
     std::vector<std::string> Lines() const;
 };
 

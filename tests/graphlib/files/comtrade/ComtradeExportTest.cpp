@@ -167,15 +167,20 @@ TEST(ComtradeExport, GridCountAndValuesBeyondTheDataLine) {
     EXPECT_EQ(ComtradeGridCount(0, 0, 1000), 1);
     EXPECT_EQ(ComtradeGridCount(0.2, 0.1, 1000), 0);  // nothing when the range is reversed
 
-    // Values too large for any integer, and values that are no number.
+    // Values too large for any integer, and a gap of the record: the missing-sample mark,
+    // in a file that names the revision knowing it.
     auto p = MakeDisplay({MemoryChannel("x", 1, {0, 1}, {1e300, std::nan("")})});
     TDataComtrade d;
     d.FillFromPole(*p);
     d.SampleRate = 1;
     d.Analogs[0].A = 1e-300;
+    d.StationName = "S";
     EXPECT_EQ(ComtradeDataText(*p, d),
               "         1,         0,9200000000000000000\r\n"
-              "         2,   1000000,     0\r\n");
+              "         2,   1000000, 99999\r\n");
+    EXPECT_EQ(ComtradeConfigText(*p, d).substr(0, 10), "S,0,1999\r\n");
+    auto whole = MakeDisplay({MemoryChannel("x", 1, {0, 1}, {1, 2})});
+    EXPECT_EQ(ComtradeConfigText(*whole, d).substr(0, 5), "S,0\r\n");
 }
 
 TEST(CheckComtradeExport, ParametersThatCannotBeExported) {

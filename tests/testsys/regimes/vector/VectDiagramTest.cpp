@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/RecordingCanvas.h"
 #include "tests/testsys/regimes/vector/VectFakes.h"
@@ -504,6 +505,70 @@ TEST_F(DiagramPage, PictureTextsFollowTheDisplayMode) {
     const int before = page.box.invalidations;
     diagram->Paint();
     EXPECT_EQ(page.box.invalidations, before);
+}
+
+TEST_F(DiagramPage, NamesOfShortPhasorsCoverNoOtherName) {
+    // Each phase in a colour of its own, a hundredth of its range long, each current in phase
+    // with its voltage: the six names crowd round the centre.
+    const TColor colours[6] = {0x000001, 0x000002, 0x000003, 0x000004, 0x000005, 0x000006};
+    for (int k = 0; k < 6; ++k) {
+        TVector& v = diagram->Phase(k);
+        v.SetColor(colours[k]);
+        v.SetValue(v.ValueRange.Max / 100);
+        v.SetAngle(-120.0 * (k % 3));
+    }
+    // The box of the strokes of each colour but the first (the phasor's line).
+    const auto nameBoxes = [&](const std::vector<RecordingCanvas::Op>& lines) {
+        std::vector<TRect> boxes;
+        for (TColor colour : colours) {
+            TRect box{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+            bool shaft = true;
+            for (const auto& op : lines) {
+                if (op.pen.color != colour) continue;
+                if (std::exchange(shaft, false)) continue;
+                for (TPoint p : op.points) {
+                    box.left = std::min(box.left, p.x);
+                    box.top = std::min(box.top, p.y);
+                    box.right = std::max(box.right, p.x + 1);
+                    box.bottom = std::max(box.bottom, p.y + 1);
+                }
+            }
+            EXPECT_LT(box.left, box.right) << colour;
+            boxes.push_back(box);
+        }
+        return boxes;
+    };
+    const auto expectApart = [](const std::vector<TRect>& boxes) {
+        for (size_t a = 0; a < boxes.size(); ++a)
+            for (size_t b = a + 1; b < boxes.size(); ++b) {
+                const TRect &p = boxes[a], &q = boxes[b];
+                EXPECT_FALSE(p.left < q.right && q.left < p.right && p.top < q.bottom &&
+                             q.top < p.bottom)
+                    << a << " " << b;
+            }
+    };
+    Settings.StoredConfigGraph.GridVisible = false;
+    RecordingCanvas screen(300, 300);
+    ASSERT_TRUE(diagram->PaintPicture(screen, 300, 300));
+    expectApart(nameBoxes(screen.OpsOf(RecordingCanvas::OpKind::Line)));
+
+    // The protocol picture, in the report colours: one colour per phase there as well.
+    for (int k = 0; k < 6; ++k) Settings.ReportColors[static_cast<size_t>(k)] = colours[k];
+    TReportMetafile meta;
+    diagram->DrawToMetafile(240, 240, meta);
+    std::vector<RecordingCanvas::Op> lines;
+    for (const TMetaOp& op : meta.Ops)
+        if (op.kind == TMetaOp::Line) {
+            RecordingCanvas::Op line;
+            line.points = op.points;
+            line.pen = op.pen;
+            lines.push_back(line);
+        }
+    expectApart(nameBoxes(lines));
+
+    // Phasors of their full length keep their names 12 px beyond the tips.
+    diagram->SetNominal();
+    for (double gap : diagram->CaptionGaps(300, 300, false)) EXPECT_EQ(gap, TVector::kCaptionGap);
 }
 
 TEST_F(DiagramPage, ProtocolPictureInReportColoursThenScreenColoursBack) {

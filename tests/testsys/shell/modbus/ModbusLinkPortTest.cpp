@@ -28,6 +28,10 @@ struct MemoryTransport : TModbusTransport {
     void Deliver(const std::vector<uint8_t>& bytes) { receiver(bytes.data(), bytes.size()); }
 };
 
+/// Every attempt of a request waits 50 ticks for its reply.
+constexpr int64_t kAttemptMs = 50 * 55;
+constexpr int64_t kAllAttemptsMs = ModbusAttempts * kAttemptMs;
+
 struct PortFixture {
     VirtualEventLoop loop;
     ScriptedMessages messages;
@@ -56,7 +60,7 @@ TEST(ModbusLinkPort, FailedSendClosesThePortAndNothingIsSentUntilTheWindowReopen
     EXPECT_TRUE(f.link.RelayPortFailed);
     EXPECT_FALSE(f.port.open);
     EXPECT_TRUE(f.messages.Texts().empty());  // no message of the link's own for the port
-    f.loop.Advance(50 * 55);                  // the request times out
+    f.loop.Advance(kAllAttemptsMs);           // the request times out, each time
     EXPECT_EQ(f.messages.Texts(), std::vector<std::string>{ModbusFailedText});
     EXPECT_FALSE(f.link.BusyCursor());
 
@@ -75,7 +79,7 @@ TEST(ModbusLinkPort, FrameLargerThanTheFreeTransmitSpaceIsNotSentAndTimesOut) {
     f.Send();
     EXPECT_TRUE(f.port.sent.empty());
     EXPECT_FALSE(f.link.RelayPortFailed);
-    f.loop.Advance(50 * 55 - 1);
+    f.loop.Advance(kAllAttemptsMs - 1);
     EXPECT_TRUE(f.messages.Texts().empty());
     f.loop.Advance(1);
     EXPECT_EQ(f.messages.Texts(), std::vector<std::string>{ModbusFailedText});
@@ -86,7 +90,7 @@ TEST(ModbusLinkPort, RequestBeyondTheBuffersIsNotSent) {
     f.link.ModbusRequest = {.Address = 1, .Function = 16, .Start = 0, .Count = 600};  // 1209 bytes
     f.Send();
     EXPECT_TRUE(f.port.sent.empty());
-    f.loop.Advance(50 * 55);
+    f.loop.Advance(kAllAttemptsMs);
     EXPECT_EQ(f.messages.Texts(), std::vector<std::string>{ModbusFailedText});
 }
 
@@ -99,6 +103,8 @@ TEST(ModbusLinkPort, PacketLongerThanTheReceiveBufferIsRefusedUnread) {
     std::vector<uint8_t> flood(1500, 0x55);
     f.port.Deliver(flood);
     EXPECT_EQ(f.link.RxSize, 0);
+    EXPECT_EQ(f.port.sent.size(), 2u);  // sent again
+    f.loop.Advance(kAllAttemptsMs);
     EXPECT_EQ(f.messages.Texts(), std::vector<std::string>{ModbusFailedText});
     EXPECT_EQ(f.link.RegisterImage[0x5555 % ModbusRegisterImageSize], 0xDEAD);
 }
@@ -128,7 +134,7 @@ TEST(ModbusLinkPort, SequenceHoldsTheProgramsHourglassUntilItEnds) {
         f.Send();
         f.link.SetBusyCursor(true);  // a second start shows it once
         EXPECT_EQ(shown, std::vector<bool>{true});
-        f.loop.Advance(50 * 55);  // the failure ends the sequence
+        f.loop.Advance(kAllAttemptsMs);  // the failure ends the sequence
         EXPECT_EQ(f.messages.Texts(), std::vector<std::string>{ModbusFailedText});
         EXPECT_EQ(shown, (std::vector<bool>{true, false}));
 
@@ -137,4 +143,13 @@ TEST(ModbusLinkPort, SequenceHoldsTheProgramsHourglassUntilItEnds) {
     EXPECT_EQ(shown, (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(BusyCursor::Depth(), 0);
     BusyCursor::SetHandler(nullptr);
+}
+
+TEST(ModbusLinkPort, ARequestThatMayNotBeRepeatedFailsAtItsFirstTimeOut) {
+    PortFixture f;
+    f.link.ModbusRequest = {.Address = 1, .Function = 5, .Start = 10, .Count = 0, .Value = 0xFF00};
+    f.Send();
+    f.loop.Advance(kAttemptMs);
+    EXPECT_EQ(f.messages.Texts(), std::vector<std::string>{ModbusFailedText});
+    EXPECT_EQ(f.port.sent.size(), 1u);
 }

@@ -289,21 +289,74 @@ TEST_F(RelayLinkTest, Mrzs05MQueuedWriteReadsTheDeviceStateThenWritesWithFunctio
     }
 }
 
-TEST_F(RelayLinkTest, EachFaultEndsTheReadLeavesTheImageAndTheNextReadWorks) {
+TEST_F(RelayLinkTest, OneSpoiltReplyIsRepeatedAndTheSequenceCompletes) {
+    const std::vector<std::pair<const char*, TRelayFaults>> faults = {
+        {"wrong CRC", {.WrongCrc = true}},
+        {"wrong byte count, right CRC", {.WrongCount = true}},
+        {"foreign address", {.ForeignAddress = true}},
+        {"silence", {.Silent = true}},
+        {"late reply", {.LateMs = 50 * 55 + 500}},  // after its repeat was answered
+    };
+    for (const auto& [name, fault] : faults) {
+        SCOPED_TRACE(name);
+        // The read: the third block spoilt once.
+        TRelayFaults f = fault;
+        f.AtRequest = 3;
+        link.RegisterImage.fill(kSentinel);
+        relay.Log.clear();
+        messages.Clear();
+        relay.Arm(f);
+        StartRead05L();
+        RunToEnd();
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+        ASSERT_EQ(Requests().size(), kBlocks05L.size() + 1);
+        EXPECT_EQ(Requests()[2], Requests()[3]);  // the same request again
+        for (const Block& b : kBlocks05L) EXPECT_TRUE(ImageHolds(b.start, b.count, true));
+
+        // The settings write: the write of register 66 spoilt once.
+        relay.Registers[4] = 0x0500;
+        relay.Log.clear();
+        messages.Clear();
+        f.AtRequest = 5;
+        if (f.LateMs) f.LateMs = 100 * 55 + 500;  // the writes wait 100 ticks
+        relay.Arm(f);
+        StartSettingsWrite05M();
+        RunToEnd();
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusWrittenText});
+        EXPECT_EQ(Requests()[4], (TRelayRequest{6, 66, Encoded(66)}));
+        EXPECT_EQ(Requests()[5], Requests()[4]);
+        EXPECT_EQ(relay.Registers[519], Encoded(519));
+        for (size_t r = 0; r < relay.Registers.size(); ++r) relay.Registers[r] = Pattern(r);
+        EXPECT_EQ(link.ModbusRetries, 0);
+    }
+}
+
+TEST_F(RelayLinkTest, ALateReplyIsNeverTakenForTheNextRequest) {
+    // Every reply comes after the 50 ticks of a request: each request goes out twice, and
+    // the reply of its second attempt comes while the next request would wait. Blocks 1480
+    // and 1600 ask for the same count, so that reply would pass for the next one's.
+    relay.Arm({.LateMs = 50 * 55 + 50});
+    StartRead05L();
+    RunToEnd();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+    EXPECT_EQ(Requests().size(), 2 * kBlocks05L.size() - 1);  // the first one waits 100 ticks
+    for (const Block& b : kBlocks05L) EXPECT_TRUE(ImageHolds(b.start, b.count, true)) << b.start;
+}
+
+TEST_F(RelayLinkTest, AFaultOnEveryAttemptEndsTheReadLeavesTheImageAndTheNextReadWorks) {
     struct Row {
         const char* name;
         TRelayFaults faults;
     };
     auto at3 = [](TRelayFaults f) {
         f.AtRequest = 3;
+        f.Repeat = ModbusAttempts;
         return f;
     };
     const std::vector<Row> rows = {
         {"wrong CRC", at3({.WrongCrc = true})},
-        {"wrong byte count, right CRC", at3({.WrongCount = true})},
-        {"foreign address", at3({.ForeignAddress = true})},
         {"silence", at3({.Silent = true})},
-        {"late reply", at3({.LateMs = 50 * 55 + 500})},
+        {"late reply", at3({.LateMs = 3 * 50 * 55 + 500})},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -316,7 +369,7 @@ TEST_F(RelayLinkTest, EachFaultEndsTheReadLeavesTheImageAndTheNextReadWorks) {
         StartRead05L();
         RunToEnd();
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusFailedText});
-        EXPECT_EQ(Requests().size(), 3u);  // the chain ended at the spoilt reply
+        EXPECT_EQ(Requests().size(), 2u + ModbusAttempts);  // the chain ended at the spoilt reply
         EXPECT_TRUE(ImageHolds(0, 11, true));
         EXPECT_TRUE(ImageHolds(300, 93, true));
         EXPECT_TRUE(ImageHolds(428, 72, false));  // the spoilt block left as it was
@@ -339,7 +392,8 @@ TEST_F(RelayLinkTest, FaultInTheSettingsWriteEndsItAndTheNextWriteWorks) {
     runTimer.SetEnabled(true);
     TRelayFaults f;
     f.WrongCount = true;  // the echo names another register
-    f.AtRequest = 5;      // the write of register 66
+    f.AtRequest = 5;      // the write of register 66, each time
+    f.Repeat = ModbusAttempts;
     relay.Arm(f);
     StartSettingsWrite05M();
     RunToEnd();
@@ -358,17 +412,13 @@ TEST_F(RelayLinkTest, FaultInTheSettingsWriteEndsItAndTheNextWriteWorks) {
     EXPECT_EQ(relay.Registers[519], Encoded(519));
 }
 
-TEST_F(RelayLinkTest, PositiveRetryLimitResendsTheRequestAndTheChainGoesOn) {
-    link.ModbusRetryLimit = 2;
-    TRelayFaults f;
-    f.Silent = true;
-    f.AtRequest = 2;
-    relay.Arm(f);
+TEST_F(RelayLinkTest, ARetryLimitOfOneSendsEachRequestOnce) {
+    link.ModbusRetryLimit = 1;
+    relay.Arm({.Silent = true, .AtRequest = 2});
     StartRead05L();
     RunToEnd();
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
-    ASSERT_EQ(Requests().size(), kBlocks05L.size() + 1);
-    EXPECT_EQ(Requests()[1], Requests()[2]);  // the same request again
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusFailedText});
+    EXPECT_EQ(Requests().size(), 2u);
     EXPECT_EQ(link.ModbusRetries, 0);
 }
 
@@ -377,7 +427,7 @@ TEST_F(RelayLinkTest, ReplyBeyondTheRegisterImageIsRefusedWithoutStoring) {
     Start(3, 2990, 20, ModbusReadPacketSize(20),
           50);  // registers 2990..3009; the image ends at 3000
     RunToEnd();
-    EXPECT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(Requests().size(), size_t{ModbusAttempts});  // a read may be repeated
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusFailedText});
     EXPECT_TRUE(ImageHolds(2990, 11, false));
 }
@@ -443,7 +493,7 @@ TEST(RelayPort, OpensWithTheRelayLineAndCarriesAnExchangeOrMarksTheLinkFailed) {
     EXPECT_FALSE(port.IsOpen());
     link.waitData.SetEnabled(true);
     link.SendModbusRequest(link.ModbusRequest);
-    ASSERT_TRUE(loop.Run([&] { return !link.waitData.Enabled(); }, 10000));
+    ASSERT_TRUE(loop.Run([&] { return messages.Count() > 0; }, 30000));
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusFailedText});
     EXPECT_EQ(relay.Log.size(), 1u);
 }

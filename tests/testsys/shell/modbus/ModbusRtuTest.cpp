@@ -158,3 +158,12 @@ TEST(ModbusReplyWords, WordsOfAReadReplyHighByteFirst) {
     EXPECT_EQ(ModbusReplyWordCount(WithCrc({1, 6, 0, 1, 0, 3}), 6), 0u);
     EXPECT_EQ(ModbusReplyWordCount(Bytes{1, 3, 200, 0, 0}, 3), 0u);  // count beyond the bytes
 }
+
+TEST(ModbusRequestRepeatable, ReadsAndRegisterWritesOnly) {
+    for (uint8_t f : {1, 3, 4, 30, 6, 16, 31})
+        EXPECT_TRUE(ModbusRequestRepeatable({.Function = f})) << int(f);
+    // A function the relays are not asked for, such as a diagnostic (8) or a coil write (5):
+    // sent once.
+    for (uint8_t f : {0, 5, 8, 15, 23})
+        EXPECT_FALSE(ModbusRequestRepeatable({.Function = f})) << int(f);
+}

@@ -86,6 +86,29 @@ TEST(PrepareReports, ABandTallerThanASheetIsPlacedOnceOnAFreshSheet) {
     EXPECT_TRUE(PrepareReports({}).Pages.empty());
 }
 
+TEST(PrepareReports, APageTitleStaysOnTheSheetOfTheFirstBandOfItsBody) {
+    // A page of a title (9 mm), its comment (7 mm) and a body band of 40 mm after a page that
+    // leaves `free` mm on sheet 1 (277 mm of body; 16 taken by the header and the title).
+    const auto sheets = [](double free) {
+        auto a = MakeReport("A", 1, 261 - free);
+        auto b = MakeReport("B", 0, 0);
+        b->AddBand("title", TBandKind::Title, 9).AddLabel("t", 0, 0, "Реле тока", {});
+        b->AddBand("comment", TBandKind::Child, 7).AddLabel("c", 0, 0, "Комментарий:", {});
+        b->AddBand("body", TBandKind::Detail, 40).AddLabel("d", 0, 0, "body", {});
+        return PrepareReports({a.get(), b.get()});
+    };
+    // Room for the title and its comment but not for the body: all three go to sheet 2.
+    const TPreparedReport split = sheets(30);
+    ASSERT_EQ(split.Pages.size(), 2u);
+    EXPECT_EQ(PageTexts(split, 0), (std::vector<std::string>{"1", "TITLE", "A 0"}));
+    EXPECT_EQ(PageTexts(split, 1),
+              (std::vector<std::string>{"2", "Реле тока", "Комментарий:", "body"}));
+    // Room for all of them: nothing moves.
+    const TPreparedReport whole = sheets(60);
+    ASSERT_EQ(whole.Pages.size(), 1u);
+    EXPECT_TRUE(Has(PageTexts(whole, 0), "body"));
+}
+
 TEST(PrepareReports, MemosGrowTheirBandAndAnchoredItemsFollowTheLabelText) {
     TReport r;
     TReportBand& band = r.AddBand("c", TBandKind::Detail, 5);

@@ -168,14 +168,15 @@ void TFormBeat::BuildBeatPage() {
                      }),
                      graphPanel, 1, 1, 199, 74);
 
-    gbTimeBeat = PlaceGroup(p, "Время режима", 5, 319, 300, 50);
+    // The check box on a row of its own: its caption is as wide as the font makes it.
+    gbTimeBeat = PlaceGroup(p, "Время режима", 5, 319, 300, 76);
     cbAutoTime = new QCheckBox("Автоматический", gbTimeBeat);
-    cbAutoTime->setGeometry(8, 20, 120, 20);
+    cbAutoTime->setGeometry(8, 20, 284, 20);
     connect(cbAutoTime, &QCheckBox::clicked, this, [this] { cbAutoTimeClick(); });
-    PlaceLabel(gbTimeBeat, "Tн:", 132, 22, 22);
-    edTimeBegin = Place(new QLineEdit, gbTimeBeat, 154, 20, 56, kEditH);
-    PlaceLabel(gbTimeBeat, "Tк:", 216, 22, 22);
-    edTimeRegim = Place(new QLineEdit, gbTimeBeat, 238, 20, 56, kEditH);
+    PlaceLabel(gbTimeBeat, "Tн:", 8, 48, 22);
+    edTimeBegin = Place(new QLineEdit, gbTimeBeat, 32, 46, 80, kEditH);
+    PlaceLabel(gbTimeBeat, "Tк:", 150, 48, 22);
+    edTimeRegim = Place(new QLineEdit, gbTimeBeat, 174, 46, 80, kEditH);
     for (QLineEdit* e : {edTimeBegin, edTimeRegim}) {
         e->setAlignment(Qt::AlignRight);
         connect(e, &QLineEdit::editingFinished, this, [this, e] { edBeatExit(e); });
@@ -215,14 +216,14 @@ void TFormBeat::BuildBeatPage() {
         e->setAlignment(Qt::AlignRight);
         *edits[k] = e;
     }
-    PlaceLabel(gbGodZ, "Погрешность по I:", 12, 390, 110);
-    edTolI = Place(new QLineEdit, gbGodZ, 124, 388, 60, kEditH);
+    PlaceLabel(gbGodZ, "Погрешность по I:", 12, 390, 136);
+    edTolI = Place(new QLineEdit, gbGodZ, 150, 388, 60, kEditH);
     edTolI->setAlignment(Qt::AlignRight);
-    PlaceLabel(gbGodZ, "%", 188, 390, 14);
+    PlaceLabel(gbGodZ, "%", 214, 390, 14);
     connect(edTolI, &QLineEdit::editingFinished, this, [this] { edBeatExit(edTolI); });
-    PlaceLabel(gbGodZ, "Цвет годографа:", 12, 414, 110);
-    pnColorGod = PlaceLabel(gbGodZ, "", 124, 412, 40, 20);
-    btColorGod = PlaceButton(gbGodZ, "...", 168, 410, 26, 24);
+    PlaceLabel(gbGodZ, "Цвет годографа:", 12, 414, 136);
+    pnColorGod = PlaceLabel(gbGodZ, "", 150, 412, 40, 20);
+    btColorGod = PlaceButton(gbGodZ, "...", 194, 410, 26, 24);
     connect(btColorGod, &QPushButton::clicked, this, [this] { btColorGodClick(); });
     for (QWidget* w : {static_cast<QWidget*>(p), static_cast<QWidget*>(gbGodZ),
                        static_cast<QWidget*>(gbRegim), static_cast<QWidget*>(pbGod)}) {
@@ -555,6 +556,11 @@ void TFormBeat::btStartBeatClick() {
         return;
     }
     if (caption == kStartCaption) {
+        if (SwingRegime->Mode != 1 && SwingRegime->Slip == 0) {
+            ShowWarning(kNoSlipText);
+            edS->setFocus();
+            return;
+        }
         if (SwingRegime->Times.empty()) {
             ShowWarning(kNoSignalSetText);
             return;

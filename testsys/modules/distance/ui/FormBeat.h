@@ -16,6 +16,8 @@ class TDataBeat;
 
 inline constexpr int32_t kRunSwing = 12;
 inline constexpr const char* kNoSignalSetText = "Не задан сигнал!";
+/// An asynchronous run without slip: the two systems would stand still against each other.
+inline constexpr const char* kNoSlipText = "Не задано скольжение асинхронного хода!";
 
 class TFormBeat : public TFormImpendance {
     Q_OBJECT

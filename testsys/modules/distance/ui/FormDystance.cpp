@@ -420,8 +420,11 @@ void TFormDystance::EndIndependentVectors() {
     PaintPlane();
 }
 
-void TFormDystance::pageVectorsACHide() {
+bool TFormDystance::GiveUpIndependentVectors() {
+    if (!Model || Model->FaultType != kFaultIndependent) return true;
+    if (AskQuestion(kGiveUpIndependentVectorsText, mbYesNo) != mrYes) return false;
     EndIndependentVectors();
+    return true;
 }
 
 // ---- the window ------------------------------------------------------------------------------
@@ -474,15 +477,17 @@ void TFormDystance::RefreshAllPages() {
 }
 
 void TFormDystance::PageShow(QWidget* page) {
-    if (shownPage_ == pageVectorsAC && page != pageVectorsAC) pageVectorsACHide();
-    shownPage_ = page;
+    const bool onFaultModel = page == pageModel || page == pageImpendance || page == pageBeat;
+    if (onFaultModel && !GiveUpIndependentVectors()) {
+        // The vectors set by hand are kept: back to the page that shows them.
+        pageMain->setCurrentWidget(pageVectorsAC);
+        return;
+    }
     if (page == pageModel) {
         pageModelShow();
     } else if (page == pageImpendance) {
-        EndIndependentVectors();
         pageImpendanceShow();
     } else if (page == pageBeat) {
-        EndIndependentVectors();
         pageBeatShow();
         if (!beatShown_ && SwingRegime && Config) {
             // The first look at the swing page per window computes the swing once.

@@ -16,6 +16,9 @@
 class TSpinButton;
 
 inline constexpr const char* kDystModuleTitle = "Дистанционная защита";
+/// The question before independent vectors are recomputed from the fault model.
+inline constexpr const char* kGiveUpIndependentVectorsText =
+    "Векторы, заданные вручную, будут пересчитаны по модели повреждения. Продолжить?";
 /// Items of the fault-type combo of the AC page (index = fault type; 7 independent vectors).
 inline constexpr const char* kVectFaultItems[8] = {"A - B - C", "A - B", "B - C", "C - A",
                                                    "A - N",     "B - N", "C - N", "Независимый"};
@@ -73,11 +76,14 @@ public:
     void edModFixedVectExit();
     void edVZExit(QLineEdit* sender);
     void sbVZClick(int which, bool up);
-    /// Leaving the AC page ends the independent vectors: the fault type comes back from the
-    /// impedance page.
-    void pageVectorsACHide();
-    /// The fault type of the impedance page in place of the independent vectors.
+    /// The fault type of the impedance page in place of the independent vectors, and the
+    /// vectors computed from the fault model.
     void EndIndependentVectors();
+    /// Independent vectors stay while other pages are looked at; the model, impedance and
+    /// swing pages work on the fault model, so before one of them shows, the user is asked
+    /// whether the vectors set by hand may be given up (EndIndependentVectors). False when they
+    /// are kept.
+    bool GiveUpIndependentVectors();
 
     // ---- the window ----
     void ApplyDystColors();
@@ -123,7 +129,6 @@ private:
     void FormClose();
     void ApplyVectTestPointChange();
     bool beatShown_ = false;  // the swing page was shown once
-    QWidget* shownPage_ = nullptr;
 };
 
 /// The module's single window, or null.

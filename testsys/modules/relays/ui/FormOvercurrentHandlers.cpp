@@ -42,7 +42,6 @@ TFormOvercurrent* FormOvercurrent = nullptr;
 namespace {
 
 constexpr int kNameIndex = 5;  // the overcurrent module's entry of the names file
-constexpr double kMaxTimeDefault = 200;
 
 }  // namespace
 
@@ -357,7 +356,7 @@ void TFormOvercurrent::cbTypKZChange(int index) {
     o.FaultType = index;
     o.SelectActiveCharacteristic();
     o.BuildFaultRegime();
-    o.MaxTime = kMaxTimeDefault;
+    FitMaxTimeToCharacteristic(o);
     edTMax->setText(Q(OvercurrentFieldText(o, oeTMax)));
     o.ClearResults(0);
     FillPointsGrid();
@@ -381,13 +380,10 @@ void TFormOvercurrent::btLibHITClick() {
     const bool dropped = o.DropMissingAssignments();
     const bool confirmed = result == mrOk;
     if (confirmed)
-        if (TDataComplexHIT** a = o.GroupAssignment(o.ShownGroup))
+        if (THITRef* a = o.GroupAssignment(o.ShownGroup))
             *a = index >= 0 && index < static_cast<int>(o.Library.size())
                      ? o.Library[static_cast<size_t>(index)].get()
                      : nullptr;
-    // References to characteristics the dialog removed go as well.
-    if (o.IndexOfCharacteristic(o.ShownHIT) < 0) o.ShownHIT = nullptr;
-    if (o.IndexOfCharacteristic(o.ActiveHIT) < 0) o.ActiveHIT = nullptr;
     if (!confirmed && !dropped) {
         BuildSampleGraph();
         BuildCharacteristicGraphs(false);
@@ -397,7 +393,7 @@ void TFormOvercurrent::btLibHITClick() {
     ResetTestCurrent();
     o.SelectShownCharacteristic();
     o.SelectActiveCharacteristic();
-    o.MaxTime = kMaxTimeDefault;
+    FitMaxTimeToCharacteristic(o);
     edTMax->setText(Q(OvercurrentFieldText(o, oeTMax)));
     o.ClearResults(0);
     FillPointsGrid();

@@ -214,18 +214,19 @@ TEST_F(MrzsExchangeTest, Mrzs05LReadsTheImageAndWritesItsListsInTwoPasses) {
     EXPECT_TRUE(object->Device() == read);
 }
 
-TEST_F(MrzsExchangeTest, FaultsEndAReadWithTheMessageAndTheObjectAsItWas) {
+TEST_F(MrzsExchangeTest, FaultsOnEveryAttemptEndAReadWithTheMessageAndTheObjectAsItWas) {
     struct Fault {
         const char* name;
         TRelayFaults faults;
     };
     const std::vector<Fault> faults = {
-        {"wrong CRC", {.WrongCrc = true, .AtRequest = 2}},
-        {"silence", {.Silent = true, .AtRequest = 2}},
-        {"foreign address", {.ForeignAddress = true, .AtRequest = 2}},
-        {"wrong byte count", {.WrongCount = true, .AtRequest = 2}},
-        {"late reply", {.LateMs = 30000, .AtRequest = 2}},  // beyond the longest time-out
-        {"late last reply", {.LateMs = 30000, .AtRequest = 4}},
+        {"wrong CRC", {.WrongCrc = true, .AtRequest = 2, .Repeat = ModbusAttempts}},
+        {"silence", {.Silent = true, .AtRequest = 2, .Repeat = ModbusAttempts}},
+        {"foreign address", {.ForeignAddress = true, .AtRequest = 2, .Repeat = ModbusAttempts}},
+        {"wrong byte count", {.WrongCount = true, .AtRequest = 2, .Repeat = ModbusAttempts}},
+        // Later than every attempt's time-out (the longest is 500 ticks).
+        {"late reply", {.LateMs = 90000, .AtRequest = 2, .Repeat = ModbusAttempts}},
+        {"late last reply", {.LateMs = 90000, .AtRequest = 4, .Repeat = ModbusAttempts}},
     };
     for (int variant : {kMrzsVariant05M, kMrzsVariant05L}) {
         for (const Fault& f : faults) {
@@ -262,14 +263,18 @@ TEST_F(MrzsExchangeTest, AWriteBrokenOffSaysTheRelayHoldsPartOfIt) {
         // The relay refuses the 8th request: the version and the access word were read, five
         // registers written.
         {kMrzsVariant05M,
-         {.RefuseWrites = true, .AtRequest = 8},
+         {.RefuseWrites = true, .AtRequest = 8, .Repeat = ModbusAttempts},
          {ModbusFailedText, MrzsWriteIncompleteText(5, 73)}},
         // Silence before anything was written: nothing to tell but the failure.
-        {kMrzsVariant05M, {.Silent = true, .AtRequest = 2}, {ModbusFailedText}},
+        {kMrzsVariant05M,
+         {.Silent = true, .AtRequest = 2, .Repeat = ModbusAttempts},
+         {ModbusFailedText}},
         {kMrzsVariant05L,
-         {.WrongCrc = true, .AtRequest = 100},
+         {.WrongCrc = true, .AtRequest = 100, .Repeat = ModbusAttempts},
          {ModbusFailedText, MrzsWriteIncompleteText(99, 1077)}},
-        {kMrzsVariant05L, {.RefuseWrites = true, .AtRequest = 1}, {ModbusFailedText}},
+        {kMrzsVariant05L,
+         {.RefuseWrites = true, .AtRequest = 1, .Repeat = ModbusAttempts},
+         {ModbusFailedText}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);

@@ -134,6 +134,74 @@ TEST_F(PlanGrids, JudgingPickUpsReturnRatiosAndTimes) {
     EXPECT_EQ(g.Cell(G::TripReturn, 1, 4), "");
 }
 
+TEST_F(PlanGrids, AResultWhoseRoundedDeviationEqualsItsAllowancePasses) {
+    // Pick-up: 10.00 % allowed (0.2 A of 2 A). Time: 0.10 s allowed (the larger of 3 % and
+    // 0.1 s of 1.5 s). Return ratio: 0.90 to 0.98. Compared rounded: deviations and allowances
+    // to 2 decimals, ratios to 3 and their bounds to 2.
+    o.TAPV = 1.5;
+    o.Tolerance.TimePercent = 3;
+    o.Tolerance.TimeAbs = 0.1;
+    o.KpMSZmin = 0.9;
+    o.KpMSZmax = 0.98;
+    struct Case {
+        double trip, apv, ratio;
+        int32_t verdict;
+    };
+    const Case cases[] = {
+        {2.20008, 1.604, 0.8996, mrPassed},  // 10.004 %, 0.104 s, 0.8996: equal when rounded
+        {1.79992, 1.396, 0.9804, mrPassed},  // -10.004 %, -0.104 s, 0.9804
+        {2.20012, 1.606, 0.8994, mrFailed},  // 10.006 %, 0.106 s, 0.8994: one step beyond
+        {1.79988, 1.394, 0.9806, mrFailed},  // -10.006 %, -0.106 s, 0.9806
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trip);
+        o.ITrip1 = c.trip;
+        o.IReturn1 = c.ratio * c.trip;
+        o.KReturn1 = c.ratio;
+        o.TTripAPV1 = c.apv;
+        EXPECT_EQ(EvaluateMrzsResults(g, o, 120), c.verdict == mrPassed);
+        EXPECT_EQ(o.ITrip1Res, c.verdict);
+        EXPECT_EQ(o.TTripAPV1Res, c.verdict);
+        EXPECT_EQ(o.KReturn1Res, c.verdict);
+    }
+}
+
+TEST_F(PlanGrids, AStepThatWatchedNothingSaysSoAndFails) {
+    // No relay output wired to the test set carries the step's function: the relay was not
+    // seen, neither operating nor not.
+    for (TMRZCStepKind kind : {0, 1, 9, 17, 21, 24, 37}) {
+        o.StepKind = kind;
+        o.StepPhase = 1;
+        StoreMrzsStepResult(o, {.Watched = false});
+    }
+    EXPECT_EQ(o.ITrip1, kMrzsNotWatched);
+    EXPECT_EQ(o.IReturn1, kMrzsNotWatched);
+    EXPECT_EQ(o.KReturn1, 0);
+    EXPECT_EQ(o.BlockMSZ1Res, mrFailed);  // a blocking nobody saw is not proven
+    EXPECT_EQ(o.BlockPryscorMSZRes, mrFailed);
+    EXPECT_FALSE(EvaluateMrzsResults(g, o, 120));
+    EXPECT_EQ(g.Cell(G::TripReturn, 1, 3), kMrzsNotWatchedText);
+    EXPECT_EQ(g.Cell(G::TripReturn, 1, 4), "");
+    EXPECT_EQ(g.Cell(G::TripReturn, 1, 7), kMrzsNotWatchedText);
+    EXPECT_EQ(g.Cell(G::TimeNZZ, 1, 4), kMrzsNotWatchedText);
+    EXPECT_EQ(g.Cell(G::TestAPV, 1, 3), kMrzsNotWatchedText);
+    EXPECT_EQ(g.Cell(G::TestAPV, 3, 3), kMrzsNotWatchedText);
+    EXPECT_EQ(o.ITrip1Res, mrFailed);
+    EXPECT_EQ(o.KReturn1Res, mrFailed);
+    EXPECT_EQ(MrzsCellIcon(o, G::TripReturn, 1, 6), TMrzsIcon::Failed);
+
+    // The direction organ's sweep likewise.
+    o.StepKind = 16;
+    for (int sweep : {1, 2}) {
+        o.SweepDir = sweep;
+        StoreMrzsStepResult(o, {.Watched = false});
+    }
+    EXPECT_FALSE(EvaluateMrzsResults(g, o, 120));
+    EXPECT_EQ(o.PhiTripRes, mrFailed);
+    EXPECT_EQ(g.Cell(G::POrgan, 1, 2), kMrzsNotWatchedText);
+    EXPECT_EQ(g.Cell(G::POrgan, 1, 6), kMrzsNotWatchedText);
+}
+
 TEST_F(PlanGrids, DirectionOrganSectorsAndHysteresis) {
     struct Case {
         int direction;

@@ -106,6 +106,14 @@ TEST(MrzsReport, PickUpAndReturnByTheValueRule) {
     EXPECT_EQ(Row(p.TripReturn, 2)[3], "");
     EXPECT_EQ(Row(p.TripReturn, 2)[4], "");
     EXPECT_EQ(Row(p.TripReturn, 2)[2], "1.00");
+
+    // Steps that watched nothing say so, with the failed mark.
+    o.ITrip2 = o.IReturn2 = kMrzsNotWatched;
+    o.ITrip2Res = o.KReturn2Res = mrFailed;
+    TReportPages again;
+    EXPECT_EQ(Row(Page(o, again).TripReturn, 1),
+              (std::vector<std::string>{"2", "2.00", "не контролируется", "", "", "-",
+                                        "не контролируется", "", "0.94 - 0.99", "-"}));
 }
 
 TEST(MrzsReport, TimeTolerancesChangeBandAboveFiveSeconds) {

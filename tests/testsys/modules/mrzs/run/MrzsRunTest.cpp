@@ -1,7 +1,8 @@
 // The automatic MRZS test against one emulated MRZS relay (the relay emulator's registers on a
 // relay line, its protection on the emulated test set's outputs), on virtual time: full plans
 // of both variants walk every step kind and judge each step right, the relay gets its settings
-// back at the end, a failed restore says so loudly, and the rules of the relay's rewrites.
+// back at the end, a spoilt reply is sent again, a failed restore says so loudly, and the rules
+// of the relay's rewrites.
 
 #include <gtest/gtest.h>
 
@@ -297,12 +298,34 @@ TEST_F(MrzsRunTest, ATestSetLostDuringARunEndsItKeepingTheStepsDone) {
     }
 }
 
+TEST_F(MrzsRunTest, ASpoiltReplyOfAStepsWriteOrOfTheRestoreIsRepeated) {
+    Open(kMrzsVariant05L);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1});
+    // The step writes 552, 553, 557 and 558, the restore begins with 560: the reply to the
+    // second write, then the reply to the restore's first, comes spoilt once.
+    for (int request : {2, 5}) {
+        SCOPED_TRACE(request);
+        relay.Log.clear();
+        relay.Arm({.WrongCrc = true, .AtRequest = request});
+        ASSERT_TRUE(RunToEnd());
+        relay.Arm({});
+        EXPECT_TRUE(run->Completed);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+        EXPECT_EQ(relay.Log[size_t(request)], relay.Log[size_t(request - 1)]);  // sent again
+        EXPECT_EQ(Changed(kMrzsVariant05L), std::vector<uint16_t>{});
+        EXPECT_EQ(o.ITrip1Res, mrPassed);
+        EXPECT_EQ(o.KReturn1Res, mrPassed);
+    }
+}
+
 TEST_F(MrzsRunTest, ARestoreTheRelayDoesNotTakeIsALoudFailure) {
     Open(kMrzsVariant05L);
     TObjMRZC& o = *object;
     Plan(o, {0, 1});
-    // The step writes 552, 553, 557 and 558; the restore's first request finds no answer.
-    relay.Arm({.Silent = true, .AtRequest = 5});
+    // The step writes 552, 553, 557 and 558; the restore's first request finds no answer,
+    // however often it is sent.
+    relay.Arm({.Silent = true, .AtRequest = 5, .Repeat = ModbusAttempts});
     ASSERT_TRUE(RunToEnd());
     relay.Arm({});
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{

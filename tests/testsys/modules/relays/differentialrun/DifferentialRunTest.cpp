@@ -280,6 +280,29 @@ TEST_F(DifferentialRunTest, APointWithoutTripEndsAtTMax) {
     EXPECT_FALSE(view.Lamp);
 }
 
+TEST_F(DifferentialRunTest, AnOpeningOfTheContactIsNoOperation) {
+    // In place of the relay, a device whose contact rests closed and opens as the currents
+    // come; with `closes`, a second element closes it again after 0.04 s.
+    relay.reset();
+    const auto device = [&](bool closes) {
+        emulator.Device.Clear();
+        emulator.Device.AddElement({0, 3, 0.05, true, 0.0, 1.05, 0.0});
+        if (closes) emulator.Device.AddElement({0, 3, 0.1, false, 0.04, 0.95, 0.0});
+    };
+    // Above the slope (a trip expected after 0.04 s) and below it (none expected).
+    device(true);
+    Points({{2, 1.1}, {2, 0.4}});
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_NEAR(o->PointsGH[0].TimeTrip, 0.04, 0.004);  // from the closing, not the opening
+    EXPECT_EQ(o->PointsGH[0].Result, P);
+    device(false);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(o->PointsGH[0].TimeTrip, 0);  // the opening alone: no operation
+    EXPECT_EQ(o->PointsGH[0].Result, F);
+    EXPECT_EQ(o->PointsGH[1].TimeTrip, 0);
+    EXPECT_EQ(o->PointsGH[1].Result, P);
+}
+
 TEST_F(DifferentialRunTest, LostLinkAndStartButtonWhileRunning) {
     Points({{2, 0.4}, {5, 1.5}});  // points that run for TMax
     run->btStartClick();

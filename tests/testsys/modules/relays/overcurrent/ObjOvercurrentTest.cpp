@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "tests/testsys/modules/relays/overcurrent/OvercurrentFixtures.h"
 
@@ -193,6 +195,47 @@ TEST(ObjOvercurrent, AssignmentsFollowTheFaultTypeAndTheLibrary) {
     EXPECT_EQ(o.HitLN, nullptr);
     EXPECT_EQ(o.HitLL, nullptr);
     EXPECT_EQ(o.HitI0, i0);
+}
+
+TEST(ObjOvercurrent, AssignmentsSurviveLibraryEditsAndFollowNoNewcomer) {
+    TObjOvercurrent o;
+    TDataComplexHIT* kept = AddToLibrary(o, Definite(1, 1, "kept"));
+    TDataComplexHIT* gone = AddToLibrary(o, Definite(2, 1, "gone"));
+    o.HitLN = kept;
+    o.HitLL = gone;
+    o.FaultType = 1;
+    o.SelectActiveCharacteristic();
+    o.ShownGroup = ocGroupLL;
+    o.SelectShownCharacteristic();
+    // Edited in place, copied, moved down the list: the assignments stay.
+    kept->Name = "kept, edited";
+    AddToLibrary(o, Definite(3, 1, "copy"))->Assign(*kept);
+    std::swap(o.Library[0], o.Library[2]);
+    EXPECT_FALSE(o.DropMissingAssignments());
+    EXPECT_EQ(o.HitLN, kept);
+    EXPECT_EQ(o.HitLL, gone);
+
+    // "gone" is deleted and a characteristic added since is made in its memory, as an
+    // allocator may do: no assignment and no reference follows it to the newcomer.
+    const auto at = std::find_if(o.Library.begin(), o.Library.end(),
+                                 [&](const auto& c) { return c.get() == gone; });
+    ASSERT_NE(at, o.Library.end());
+    TDataComplexHIT* place = at->release();
+    o.Library.erase(at);
+    place->~TDataComplexHIT();
+    TDataComplexHIT* newcomer = new (place) TDataComplexHIT();
+    newcomer->Name = "newcomer";
+    o.Library.emplace_back(newcomer);
+    ASSERT_EQ(static_cast<void*>(newcomer), static_cast<void*>(gone));
+    EXPECT_TRUE(o.DropMissingAssignments());
+    EXPECT_EQ(o.HitLL, nullptr);
+    EXPECT_EQ(o.ActiveHIT, nullptr);
+    EXPECT_EQ(o.ShownHIT, nullptr);
+    EXPECT_EQ(o.HitLN, kept);
+    // A reference given the newcomer names it.
+    o.HitI2 = newcomer;
+    EXPECT_FALSE(o.DropMissingAssignments());
+    EXPECT_EQ(o.HitI2, newcomer);
 }
 
 TEST(ObjOvercurrent, FaultTypeNames) {

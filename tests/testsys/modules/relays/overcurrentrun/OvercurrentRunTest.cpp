@@ -406,6 +406,28 @@ TEST_F(OvercurrentRunTest, EventsOfOtherInputsAreNotTrips) {
     EXPECT_EQ(view.LampOnCount, 1);
 }
 
+TEST_F(OvercurrentRunTest, AnOpeningOfTheContactIsNoOperation) {
+    // In place of the relay, a device whose contact rests closed and opens as the fault
+    // begins; with `closes`, a second element closes it again after 0.3 s.
+    relay.reset();
+    const auto device = [&](bool closes) {
+        emulator.Device.Clear();
+        emulator.Device.AddElement({0, 3, 0.5, true, 0.0, 1.05, 0.0});
+        if (closes) emulator.Device.AddElement({0, 3, 1.0, false, 0.3, 0.95, 0.0});
+    };
+    o.HitLL = AddToLibrary(o, Definite(1, 0.3));
+    o.SelectActiveCharacteristic();
+    AddPoints({3});
+    device(true);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_NEAR(o.Points[0].TimeMeasured, 0.3, 0.01);  // from the closing, not the opening
+    EXPECT_EQ(o.Points[0].Result, ocPass);
+    device(false);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(o.Points[0].TimeMeasured, 0);  // the opening alone: no operation
+    EXPECT_EQ(o.Points[0].Result, ocFail);
+}
+
 TEST_F(OvercurrentRunTest, StartButtonBlinksWhileRunning) {
     InverseAndDefiniteRelay();
     AddPoints({2});

@@ -246,6 +246,23 @@ TEST(SimpleReleLaw, PreviewDrawsBothCurvesOrOneLevel) {
     EXPECT_EQ(level.pen.color, clBlue);
     EXPECT_EQ(level.points[0].y, 15);
 
+    // A frequency relay's 50 and 49.5 Hz lie a pixel apart over a scale from 0: their texts
+    // stand a line apart, the larger value above.
+    TDataFreqRele frequency;
+    frequency.ValueBegin = 50;
+    frequency.ValueEnd = 49.5;
+    canvas.Clear();
+    PaintLawPreview(canvas, 300, 150, frequency, clWhite);
+    const auto at = [&](const std::string& text) {
+        for (const auto& op : canvas.OpsOf(RecordingCanvas::OpKind::Text))
+            if (op.text == text) return op.points[0];
+        ADD_FAILURE() << text;
+        return TPoint{};
+    };
+    const TPoint high = at("50.00"), low = at("49.50");
+    EXPECT_GE(low.y - high.y, canvas.TextHeight("0"));
+    EXPECT_GE(high.y, 0);
+
     // A box squeezed to nothing and a zero ramp time still paint.
     rele.ValueBegin = 0;
     rele.RampTime = 0;

@@ -437,12 +437,29 @@ TEST_F(Acceptance, EventsBecomeTripsWhileARegimeRuns) {
     EXPECT_EQ(rele.Trips.TripsIn[4].size(), 2u);
     EXPECT_FALSE(run.Lamp);
 
+    // A pick-up and a release in one report (another input between them): both are kept, in
+    // order, and the lamp shows the last.
+    link.BinaryInputEvents = {{4, 1}, {2, 1}, {4, 0}};
+    link.BinaryInputEventTime = 1.25;
+    run.ContactEvents();
+    ASSERT_EQ(rele.Trips.TripsIn[4].size(), 4u);
+    EXPECT_EQ(rele.Trips.TripsIn[4][2].State, 1);
+    EXPECT_EQ(rele.Trips.TripsIn[4][3].State, 0);
+    EXPECT_EQ(rele.Trips.TripsIn[4][3].Time, 1.25);
+    EXPECT_FALSE(run.Lamp);
+    // While a result is recorded each of them is skipped.
+    run.PhaseDone = true;
+    link.BinaryInputEvents = {{4, 1}, {4, 0}};
+    run.ContactEvents();
+    EXPECT_EQ(run.TripIndex, 3);
+    EXPECT_EQ(rele.Trips.TripsIn[4].size(), 6u);
+
     // Outside a run only the lamp follows.
     link.RegimeActive = false;
     link.BinaryInputEvents = {{4, 1}};
     run.ContactEvents();
     EXPECT_TRUE(run.Lamp);
-    EXPECT_EQ(rele.Trips.TripsIn[4].size(), 2u);
+    EXPECT_EQ(rele.Trips.TripsIn[4].size(), 6u);
     DataModuleCom = nullptr;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "testsys/modules/synchro/ObjSynchro.h"
@@ -61,6 +62,39 @@ TEST_F(GeneratorModel, LinearModelStaysWithinWhatTheTestSetCanOutput) {
     o.U2Run = 120;
     Ticks(10, {true, false, false, false});
     EXPECT_EQ(o.U2Run, DeviceRangeTable.UMaxAC);
+}
+
+TEST_F(GeneratorModel, NonlinearModelStaysWithinWhatTheTestSetCanOutput) {
+    o.Mode = smNonlinearModel;
+    // Limits that let the governor and the regulator drive below zero as well.
+    o.ModelParams.MuMin = -1;
+    o.ModelParams.UrMin = -1;
+    o.InitGeneratorModel();
+    // Setpoints far above (the speed's at 31 p.u., 1550 Hz): the regulator's ceiling
+    // (2.5 p.u., 250 V) and the speed they lead to lie beyond the test set.
+    o.VoltageSetpoint += 3;
+    o.SpeedSetpoint += 30;
+    double highestU = 0, highestF = 0;
+    for (int i = 0; i < 30000; ++i) {
+        ASSERT_TRUE(o.ApplyModelCommands({}, kTick));
+        highestU = std::max(highestU, o.U2Run);
+        highestF = std::max(highestF, o.F2Run);
+    }
+    EXPECT_EQ(highestU, DeviceRangeTable.UMaxAC);
+    EXPECT_EQ(highestF, DeviceRangeTable.FreqMax);
+    EXPECT_EQ(o.U2Prev, o.U2Run);
+    EXPECT_EQ(o.F2Prev, o.F2Run);
+    // And below: no negative voltage, no frequency under the lowest.
+    o.VoltageSetpoint = -10;
+    o.SpeedSetpoint = -10;
+    double lowestU = 1e9, lowestF = 1e9;
+    for (int i = 0; i < 30000; ++i) {
+        ASSERT_TRUE(o.ApplyModelCommands({}, kTick));
+        lowestU = std::min(lowestU, o.U2Run);
+        lowestF = std::min(lowestF, o.F2Run);
+    }
+    EXPECT_EQ(lowestU, 0);
+    EXPECT_EQ(lowestF, DeviceRangeTable.FreqMin);
 }
 
 TEST_F(GeneratorModel, InitPutsTheModelInItsSteadyState) {

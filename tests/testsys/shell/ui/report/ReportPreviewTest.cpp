@@ -285,6 +285,12 @@ TEST(CommentMemo, TakesTheMemoOnOkWithTextOnly) {
     std::optional<std::vector<std::string>> none;
     EXPECT_EQ(run(none, "", true), mrOk);
     EXPECT_FALSE(none.has_value());
+    // Only blank lines (Enter pressed in the memo) are no comment either; blank lines around
+    // the text are left out.
+    EXPECT_EQ(run(none, "\n  \n", true), mrOk);
+    EXPECT_FALSE(none.has_value());
+    EXPECT_EQ(run(none, "\n\nтекст\n\nещё\n \n", true), mrOk);
+    EXPECT_EQ(none, (std::vector<std::string>{"текст", "", "ещё"}));
     // Lines given are shown first.
     QTimer::singleShot(0, [] {
         auto* dlg = qobject_cast<TFormComentMemo*>(QApplication::activeModalWidget());

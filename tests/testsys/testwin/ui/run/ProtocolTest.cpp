@@ -47,9 +47,16 @@ TEST_F(Protocol, EachPageReportsItsRegimeAndARunPrints) {
     loop.Advance(200);
     ShowPage(w->pageResult);
     EXPECT_TRUE(w->HasReportContent());
+    // The result graph on the screen keeps its screen colours after the page was drawn in
+    // the protocol's (legends, their boxes and the grid included).
+    const QImage before = w->pnPreviewRes->grab().toImage();
     const std::vector<std::string> comment{"Проверка выхода Ia"};
     w->AddReport(&comment, pages);
     ASSERT_EQ(pages.size(), 4u);
+    QApplication::processEvents();
+    const QImage after = w->pnPreviewRes->grab().toImage();
+    SaveImage(after, "general_result_after_protocol.png");
+    EXPECT_TRUE(after == before);
 
     TFormAnyFreq* f = OpenAnyFreqModule("");
     f->pageMain->setCurrentWidget(f->pageVectorsAC);

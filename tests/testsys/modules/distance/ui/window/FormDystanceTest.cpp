@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "graphlib/core/NumericUtils.h"
 #include "tests/emulators/testset/DistanceRelay.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/qt/Typing.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
@@ -207,12 +209,36 @@ TEST_F(FormDystanceTest, TheVectorPageDrivesTheFaultModel) {
     Type(w->edVR, "2");
     Type(w->edVX, "4");
     EXPECT_EQ(m.ZTest, (TComplex{2, 4}));
-    // Independent vectors free every edit; leaving the page ends them.
+    // Independent vectors free every edit; a vector set by hand stays while other pages are
+    // looked at.
     Choose(w->cbTypKZVect, kFaultIndependent);
     EXPECT_EQ(m.FaultType, kFaultIndependent);
     for (int k = 0; k < 6; ++k) EXPECT_TRUE(w->edValue[static_cast<size_t>(k)]->isEnabled()) << k;
+    TVectDiagramDyst& d = *w->DystDiagram();
+    TypeEnter(w->edValue[4], "1.5");
+    TypeEnter(w->edAngle[4], "33");
+    ASSERT_EQ(d.Ib.Value, 1.5);
+    for (QWidget* page : {w->pageConfig, w->pageResult, w->pageVectorsAC}) Show(page);
+    EXPECT_EQ(m.FaultType, kFaultIndependent);
+    EXPECT_EQ(d.Ib.Value, 1.5);
+    EXPECT_EQ(d.Ib.Angle, 33);
+    EXPECT_EQ(w->cbTypKZVect->currentIndex(), kFaultIndependent);
+    // The impedance page works on the fault model: it asks first, and No keeps the vectors
+    // and their page.
+    const size_t asked = messages.Texts().size();
+    messages.Answer(mrNo);
     Show(w->pageImpendance);
+    ASSERT_EQ(messages.Texts().size(), asked + 1);
+    EXPECT_EQ(messages.Texts().back(), kGiveUpIndependentVectorsText);
+    EXPECT_EQ(w->pageMain->currentWidget(), w->pageVectorsAC);
+    EXPECT_EQ(m.FaultType, kFaultIndependent);
+    EXPECT_EQ(d.Ib.Value, 1.5);
+    // Yes gives them up: the impedance page's fault type and vectors computed from it.
+    messages.Answer(mrYes);
+    Show(w->pageImpendance);
+    EXPECT_EQ(w->pageMain->currentWidget(), w->pageImpendance);
     EXPECT_EQ(m.FaultType, kFaultAN);
+    EXPECT_NE(d.Ib.Value, 1.5);
     EXPECT_EQ(w->cbTypKZVect->currentIndex(), kFaultAN);
     EXPECT_EQ(w->edR->text().toStdString(), "2.000");
     GrabToPng(*w, "distance_window_impedance_page.png");
@@ -425,4 +451,25 @@ TEST_F(FormDystanceTest, TheGraphicsDialogKeepsTheScreenAndProtocolColoursApart)
     ASSERT_EQ(ExecuteConfigDystance(settings, colors, w), mrOk);
     EXPECT_EQ(colors.PassedPrint, RGB(1, 2, 3));
     EXPECT_EQ(colors.Passed, w->ImpedanceData->ColorPassed);
+}
+
+TEST_F(FormDystanceTest, TheSwingPageShowsEveryCaptionWhole) {
+    w->show();
+    Show(w->pageBeat);
+    QCheckBox* automatic = w->cbAutoTime;
+    EXPECT_GE(automatic->width(), automatic->sizeHint().width());
+    for (QLabel* l : w->gbGodZ->findChildren<QLabel*>())
+        if (!l->text().isEmpty())
+            EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+    for (const char* text : {"Tн:", "Tк:"}) {
+        QLabel* label = nullptr;
+        for (QLabel* l : w->gbTimeBeat->findChildren<QLabel*>())
+            if (l->text() == text) label = l;
+        ASSERT_NE(label, nullptr) << text;
+        EXPECT_FALSE(automatic->geometry().intersects(label->geometry())) << text;
+        EXPECT_TRUE(w->gbTimeBeat->rect().contains(label->geometry())) << text;
+    }
+    for (QLineEdit* e : {w->edTimeBegin, w->edTimeRegim})
+        EXPECT_TRUE(w->gbTimeBeat->rect().contains(e->geometry()));
+    GrabToPng(*w->pageBeat, "distance_swing_page.png");
 }

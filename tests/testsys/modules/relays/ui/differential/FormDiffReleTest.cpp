@@ -435,6 +435,45 @@ TEST_F(FormDiffReleTest, TestPointsGridButtonsAndPreview) {
     EXPECT_EQ(o.PointsGH.size(), 1u);
 }
 
+TEST_F(FormDiffReleTest, WithoutACharacteristicThePlaneKeepsItsBiasScale) {
+    TFormDiffRele* w = Open();
+    TObjDifferential& o = *w->Object;
+    ASSERT_TRUE(o.LibGH.empty());
+    w->show();
+    w->pageMain->setCurrentWidget(w->pageTest);
+    QApplication::processEvents();
+    TGraphPreview& p = *w->BiasPreview;
+    const int height = w->pboxPreviewH->height();
+    // The bias axis runs from 0 to twice Iдиф >> with its scale drawn, and a click on the
+    // plane puts the current point where it was made (not at Iт = 0).
+    const auto click = [&](double x, double y) {
+        QTest::mouseClick(w->pboxPreviewH, Qt::LeftButton, {},
+                          QPoint(p.ValueToPixelX(x), p.ValueToPixelY(height, y)));
+    };
+    SaveImage(w->pboxPreviewH->grab().toImage(), "differential_plane_without_characteristic.png");
+    EXPECT_GT(p.ScaleX, 0);
+    EXPECT_DOUBLE_EQ(p.Range.MinX, 0);
+    EXPECT_DOUBLE_EQ(p.Range.MaxX, 2 * o.IdiffMax);
+    click(4, 2);
+    EXPECT_NEAR(o.PointGH.IBias, 4, 0.1);
+    EXPECT_NEAR(o.PointGH.IDiff, 2, 0.1);
+    EXPECT_EQ(Text(w->edits[deIbiasTest]).substr(0, 2), "4.");
+    // The harmonic test: shares of 0 to 100 %.
+    w->pageHaracter->setCurrentWidget(w->pageHarmonicH);
+    QApplication::processEvents();
+    w->pboxPreviewH->grab();
+    EXPECT_DOUBLE_EQ(p.Range.MaxX, 100);
+    click(30, 1);
+    EXPECT_NEAR(o.PointHH.IBias, 30, 1);
+    // With a characteristic the curve alone spans the axis, as before.
+    o.LibGH = {BiasCharacteristic()};
+    w->pageHaracter->setCurrentWidget(w->pageGeneralH);
+    w->SetupCharacteristicLists();
+    w->BuildCharacteristicGraphs();
+    w->pboxPreviewH->grab();
+    EXPECT_EQ(p.InitialRange, TDrawBounds{});
+}
+
 TEST_F(FormDiffReleTest, OpensARioFileAndAsksBeforeClosingIt) {
     WriteFileAtomic(dir.File("relay.rio"),
                     ToCp1251("BEGIN DIFFERENTIAL\nTMAX 3\nBEGIN BIAS\nDEFBIAS 4\nEND\n"

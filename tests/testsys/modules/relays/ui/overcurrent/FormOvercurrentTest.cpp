@@ -171,7 +171,7 @@ TEST_F(FormOvercurrentTest, ParameterEditsAndDirection) {
     EXPECT_EQ(o.ContactNumber, 4);
 }
 
-TEST_F(FormOvercurrentTest, FaultTypeChangeResetsTheTest) {
+TEST_F(FormOvercurrentTest, FaultTypeChangeResetsTheTestAndKeepsAFittingTMax) {
     TFormOvercurrent* w = OpenWithCharacteristic();
     TObjOvercurrent& o = *w->Object;
     o.HitLN = o.HitLL;
@@ -189,10 +189,22 @@ TEST_F(FormOvercurrentTest, FaultTypeChangeResetsTheTest) {
     Choose(w->cbTypKZ, 4);  // "A - N"
     EXPECT_EQ(o.TestCurrent, 0);
     EXPECT_EQ(Text(w->edITest), "0.000");
-    EXPECT_EQ(o.MaxTime, 200);
-    EXPECT_EQ(Text(w->edTMax), "200.00");
     EXPECT_EQ(o.Points[0].Result, ocNotTested);
     EXPECT_EQ(o.ActiveHIT, o.HitLN);
+    // The user's T max stays while it exceeds the longest stage time of the new type's
+    // characteristic; below it, it becomes 200 s, or that time + 0.1 s when it is longer.
+    EXPECT_EQ(o.MaxTime, 50);
+    EXPECT_EQ(Text(w->edTMax), "50.00");
+    o.HitI2 = AddToLibrary(o, Definite(1, 60, "I2"));
+    o.HitI0 = AddToLibrary(o, Definite(1, 300, "I0"));
+    Choose(w->cbTypKZ, 7);  // "Обратная"
+    EXPECT_EQ(o.MaxTime, 200);
+    EXPECT_EQ(Text(w->edTMax), "200.00");
+    Choose(w->cbTypKZ, 8);  // "Нулевая"
+    EXPECT_NEAR(o.MaxTime, 300.1, 1e-9);
+    EXPECT_EQ(Text(w->edTMax), "300.10");
+    Choose(w->cbTypKZ, 4);
+    EXPECT_NEAR(o.MaxTime, 300.1, 1e-9);
     // The maximum time must exceed the longest stage time.
     o.ClearLibrary();
     o.HitLN = AddToLibrary(o, Definite(1, 2.5));
@@ -342,7 +354,7 @@ TEST_F(FormOvercurrentTest, LibraryOpenedFromTheWindowAssignsTheShownGroup) {
     EXPECT_EQ(o.HitLL, o.Library[1].get());
     EXPECT_EQ(o.ShownHIT, o.HitLL);
     EXPECT_EQ(o.ActiveHIT, o.HitLL);  // fault type "A - B - C"
-    EXPECT_EQ(o.MaxTime, 200);
+    EXPECT_EQ(o.MaxTime, 50);         // still above the longest stage time
     EXPECT_EQ(w->PreviewKZ->Title, "МТЗ-2");
     EXPECT_EQ(w->Preview->Title, "МТЗ-2");
 

@@ -24,6 +24,7 @@
 #include "testsys/modules/relays/ui/FormFRele.h"
 #include "testsys/modules/relays/ui/FormIRele.h"
 #include "testsys/modules/relays/ui/FormURele.h"
+#include "testsys/shell/ReportResult.h"
 #include "testsys/shell/ui/ReportOutput.h"
 
 namespace {
@@ -259,3 +260,39 @@ TEST(SimpleReleProtocol, PagesPrintedToPdf) {
 }
 
 }  // namespace
+
+TEST(SimpleReleProtocol, ARelayPageAfterATallPageStartsTheNextSheetWithItsTitle) {
+    // A result page leaves about 33 mm of its sheet: room for the relay page's title and
+    // comment but not for its body. The three go to the next sheet together.
+    InstallReportTextMetrics();
+    ReportClock = [] { return 45000.5; };
+    TReportPages pages;
+    pages.push_back(std::make_unique<TFormReportResult>());
+    pages.back()->SetComment(nullptr);
+    TDataCurrentRele current;
+    current.Config.NameStation = "ПС Южная";
+    auto row = std::make_unique<TSumResultControl>();
+    row->Pickup = 5.125;
+    current.Summaries.push_back(std::move(row));
+    const std::vector<std::string> comment = {"Проверка после ремонта"};
+    current.AddReport(1, &comment, pages, 0);
+
+    std::vector<const TReport*> reports;
+    for (const auto& p : pages) reports.push_back(p.get());
+    const TPreparedReport prepared = PrepareReports(reports);
+    ASSERT_EQ(prepared.Pages.size(), 2u);
+    const std::string pdf = TestOutputDir() + "protocol_title_with_body.pdf";
+    ASSERT_TRUE(ExportReportPdf(prepared, QString::fromStdString(pdf)));
+    for (int sheet = 1; sheet <= 2; ++sheet)
+        SaveImage(RenderReportPage(prepared, sheet - 1, 4),
+                  "protocol_title_with_body_" + std::to_string(sheet) + ".png");
+    const std::string first = Shell("pdftotext -f 1 -l 1 -layout '" + pdf + "' -");
+    EXPECT_NE(first.find("Результаты"), std::string::npos) << first;
+    for (const char* t : {"Реле тока", "Комментарий:"})
+        EXPECT_EQ(first.find(t), std::string::npos) << t << "\n" << first;
+    const std::string second = Shell("pdftotext -f 2 -l 2 -layout '" + pdf + "' -");
+    for (const char* t : {"Реле тока", "Комментарий:", "Проверка после ремонта",
+                          "Устройство:", "ПС Южная", "5.125"})
+        EXPECT_NE(second.find(t), std::string::npos) << t << "\n" << second;
+    ReportClock = CurrentDateTime;
+}

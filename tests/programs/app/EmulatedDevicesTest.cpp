@@ -1,0 +1,292 @@
+// Every device under test of the emulator program, built from the program's own options on the
+// emulated test set of duzu's main window, tried with the module it is meant for as a tester
+// would try it by hand: the object set as docs/emulators.md says (the settings files of
+// tests/emulators/program/rio/ opened through the object menu), one short run, and the results
+// the device's known settings give.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RelayEmulatorPty.h"
+#include "tests/emulators/mrzs/MrzsTestRelays.h"
+#include "tests/emulators/program/EmulatedDevices.h"
+#include "tests/programs/app/DuzuProgramFixture.h"
+#include "tests/support/qt/Typing.h"
+#include "tests/testsys/modules/mrzs/run/MrzsFullPlanVerdicts.h"
+#include "testsys/modules/distance/ImpedanceTest.h"
+#include "testsys/modules/distance/ui/FormDystance.h"
+#include "testsys/modules/mrzs/MrzsExchange.h"
+#include "testsys/modules/mrzs/ui/FormMRZC.h"
+#include "testsys/modules/relays/ui/FormDiffRele.h"
+#include "testsys/modules/relays/ui/FormIRele.h"
+#include "testsys/modules/relays/ui/FormOvercurrent.h"
+#include "testsys/modules/relays/ui/FormPRele.h"
+#include "testsys/modules/synchro/ui/FormSynchro.h"
+#include "testsys/shell/ModbusLink.h"
+#include "testsys/shell/ServiceCommands.h"
+
+namespace {
+
+class EmulatedDevices : public DuzuProgramTest {
+protected:
+    void TearDown() override {
+        LinkEnabled = false;
+        DuzuProgramTest::TearDown();
+        devices.reset();
+        relayLine.reset();
+    }
+
+    /// The devices of the emulator program's command line, on the fixture's test set.
+    void Emulate(const std::vector<std::string>& args) {
+        emulated::Options options;
+        std::string error;
+        ASSERT_TRUE(emulated::ParseOptions(args, options, error)) << error;
+        devices = std::make_unique<emulated::Devices>(options, emulator, loop);
+        if (TRelayEmulator* registers = devices->RelayRegisters()) {
+            relayLine = std::make_unique<TRelayEmulatorPty>(*registers, &loop);
+            ASSERT_TRUE(relayLine->Open()) << relayLine->Error();
+            link->RelayPortDevice = [this](int) { return relayLine->SlavePath(); };
+        }
+        LinkEnabled = true;
+    }
+
+    /// A settings file of the emulated devices, opened through the object menu of the module
+    /// that `command` opens.
+    void OpenSettings(QAction* command, const std::string& rio) {
+        command->trigger();
+        const std::string copy = dir.File(rio);
+        std::filesystem::copy_file(std::string(EMULATED_DEVICES_RIO) + "/" + rio, copy);
+        fileAnswer = copy;
+        messages.Answer(mrNo);  // the new object that was open is not saved
+        form->acOpenObj->trigger();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        messages.Clear();
+    }
+
+    bool RunEnds(const std::function<bool()>& idle, int64_t maxMs = 120000) {
+        return loop.AdvanceUntil(idle, maxMs, 5);
+    }
+
+    std::unique_ptr<emulated::Devices> devices;
+    std::unique_ptr<TRelayEmulatorPty> relayLine;
+};
+
+}  // namespace
+
+TEST_F(EmulatedDevices, CurrentRelayPicksUpAt2AIn20Ms) {
+    Emulate({"--current-relay"});
+    form->miIRele->trigger();
+    auto* w = Window<TFormIRele>(mkIRele);
+    ASSERT_NE(w, nullptr);
+    w->pageMain->setCurrentWidget(w->pageControl);
+    TypeEnter(w->edUUst, "2");
+    TypeEnter(w->edValueBegin, "0.5");
+    TypeEnter(w->edValueEnd, "4");
+    TypeEnter(w->edCountAnalys, "1");
+    w->cbTypH->setCurrentIndex(1);
+    w->cbTypHChange(1);
+    w->btStart->click();
+    ASSERT_TRUE(RunEnds([&] { return !w->Running; }));
+    ASSERT_EQ(w->Object->Experiments.size(), 1u);
+    const TResultControl& r = *w->Object->Experiments[0];
+    EXPECT_NEAR(r.Pickup, 2.0, 0.1);
+    EXPECT_NEAR(r.Dropout, 1.8, 0.1);
+    EXPECT_NEAR(r.PickupTime, 0.020, 0.003);
+    ASSERT_TRUE(CloseModule(mkIRele, mrNo));
+}
+
+TEST_F(EmulatedDevices, OvercurrentRelayFollowsItsTwoStages) {
+    Emulate({"--overcurrent"});
+    OpenSettings(form->miOvercurrent, "overcurrent.rio");
+    auto* w = Window<TFormOvercurrent>(mkOvercurrent);
+    ASSERT_NE(w, nullptr);
+    TObjOvercurrent& o = *w->Object;
+    ASSERT_NE(o.HitLL, nullptr);
+    ASSERT_EQ(o.ActiveHIT, o.HitLL);
+    ASSERT_EQ(o.HitLL->Stages.size(), 2u);
+    w->pageMain->setCurrentWidget(w->pageTest);
+    TypeEnter(w->edTMax, "3");
+    TypeEnter(w->edTPause, "0.3");
+    for (const char* i : {"0.8", "3", "8"}) {
+        TypeEnter(w->edITest, i);
+        w->btAdd->click();
+    }
+    w->btStart->click();
+    ASSERT_TRUE(RunEnds([&] { return !w->Run->Running; }));
+    EXPECT_TRUE(messages.Texts().empty());
+    // Below the pick-up nothing operates; 3 A on the inverse stage; 8 A on the definite one.
+    const double expected[3] = {-1, 0.6302, 0.1};
+    const TPointResult verdicts[3] = {ocUndetermined, ocPass, ocPass};
+    ASSERT_EQ(o.Points.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(o.Points[k].Result, verdicts[k]) << k;
+        EXPECT_NEAR(o.Points[k].TimeNom, expected[k], 1e-4) << k;
+        if (k > 0) EXPECT_NEAR(o.Points[k].TimeMeasured, expected[k], 0.005) << k;
+    }
+    ASSERT_TRUE(CloseModule(mkOvercurrent, mrNo));
+}
+
+TEST_F(EmulatedDevices, DifferentialRelayOperatesAboveItsCharacteristic) {
+    Emulate({"--differential"});
+    OpenSettings(form->miDiffRele, "differential.rio");
+    auto* w = Window<TFormDiffRele>(mkDiffRele);
+    ASSERT_NE(w, nullptr);
+    TObjDifferential& o = *w->Object;
+    ASSERT_EQ(o.LibGH.size(), 1u);
+    w->pageMain->setCurrentWidget(w->pageTest);
+    TypeEnter(w->edits[deInom1], "2");
+    TypeEnter(w->edits[deInom2], "1.5");
+    TypeEnter(w->edits[deTPause], "0.2");
+    TypeEnter(w->edits[deTMax], "1");
+    // Below and above the slope at bias 2 and above Iдиф >>.
+    for (const auto& [ibias, idiff] : {std::pair{"2", "0.5"}, {"2", "1.1"}, {"8", "7"}}) {
+        TypeEnter(w->edits[deIbiasTest], ibias);
+        TypeEnter(w->edits[deIdiffTest], idiff);
+        w->btAdd->click();
+    }
+    ASSERT_EQ(o.PointsGH.size(), 3u);
+    w->btStart->click();
+    ASSERT_TRUE(RunEnds([&] { return !w->Run->Running; }));
+    EXPECT_TRUE(messages.Texts().empty());
+    const double times[3] = {0, 0.04, 0.02};
+    for (size_t k = 0; k < 3; ++k) {
+        const TPointTestDiff& p = o.PointsGH[k];
+        EXPECT_EQ(p.Result, ptPass) << k;
+        EXPECT_NEAR(p.TimeTrip, times[k], 0.004) << k;
+    }
+    ASSERT_TRUE(CloseModule(mkDiffRele, mrNo));
+}
+
+TEST_F(EmulatedDevices, DistanceRelayTripsInItsZonesAtTheirTimes) {
+    Emulate({"--distance"});
+    form->SetLinkMode(true);
+    OpenSettings(form->miProtectDyst, "distance.rio");
+    auto* w = Window<TFormDystance>(mkDistance);
+    ASSERT_NE(w, nullptr);
+    TObjDyst& o = *w->Object;
+    ASSERT_EQ(o.Impedance->Zones.PolyLines.size(), 4u);
+    w->pageMain->setCurrentWidget(w->pageConfig);
+    w->cbIn[0]->click();  // the trip contact on binary input 1
+    w->pageMain->setCurrentWidget(w->pageImpendance);
+    QApplication::processEvents();
+    w->cbBinarTrip->setCurrentIndex(0);
+    emit w->cbBinarTrip->activated(0);
+    w->cbTypControl->setCurrentIndex(1);
+    emit w->cbTypControl->activated(1);
+    TypeEnter(w->edTmax, "1.5");
+    TypeEnter(w->edTpause, "0.3");
+    w->cbTypKZ->setCurrentIndex(kFaultAB);
+    emit w->cbTypKZ->activated(kFaultAB);
+    // In Z1, in Z2 only, in Z3 only.
+    for (const auto& [r, x] : {std::pair{"1", "2"}, {"6", "6"}, {"3", "14"}}) {
+        TypeEnter(w->edR, r);
+        TypeEnter(w->edX, x);
+        w->btAdd->click();
+    }
+    TPointKZList& ab = o.Impedance->PointLists[kFaultAB];
+    ASSERT_EQ(ab.size(), 3u);
+    w->sgParam->setCurrentCell(0, 0);
+    w->btStartImp->click();
+    ASSERT_TRUE(RunEnds([&] { return w->RunKind == -1; }));
+    EXPECT_TRUE(messages.Texts().empty());
+    const double trips[3] = {0.0, 0.3, 0.6};
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(ab[k]->Result, kPointPassed) << k;
+        EXPECT_NEAR(ab[k]->RealZone.TripTime, trips[k], 0.012) << k;
+    }
+    ASSERT_TRUE(CloseModule(mkDistance, mrNo));
+}
+
+TEST_F(EmulatedDevices, PowerRelayWorksInItsSector) {
+    Emulate({"--power-relay"});
+    form->miPRele->trigger();
+    auto* w = Window<TFormPRele>(mkPRele);
+    ASSERT_NE(w, nullptr);
+    w->Object->Config->RangeAC.URange.Max = 125;
+    w->Object->Config->RangeAC.IRange.Max = 25;
+    w->Object->dFi = 3;
+    w->cbTest[ptkZona]->click();
+    w->pageMain->setCurrentWidget(w->pageControl);
+    w->btStart->click();
+    ASSERT_TRUE(RunEnds([&] { return !w->Active; }));
+    ASSERT_EQ(w->sgResult->rowCount(), 1);
+    EXPECT_EQ(w->sgResult->item(0, 2)->text().toStdString(),
+              "Рабочая зона: -60.00° ..  60.00°; угол м.ч:   0.00°");
+    ASSERT_TRUE(CloseModule(mkPRele, mrNo));
+}
+
+TEST_F(EmulatedDevices, SynchronizerClosesInsideItsWindowOnly) {
+    Emulate({"--synchronizer"});
+    form->miSynchro->trigger();
+    auto* w = Window<TFormSynchro>(mkSynchro);
+    ASSERT_NE(w, nullptr);
+    TObjSynchro& o = *w->Object;
+    o.PauseTime = 0.2;
+    o.SlipPeriods = 1;
+    w->pageMain->setCurrentWidget(w->pageTest);
+    // Inside its window (0.5 V, -0.08 Hz) and outside it (5 V, 0.25 Hz): a close command for
+    // the one, none for the other; both as the object's own window expects.
+    for (auto [dU, df] : {std::pair{0.5, -0.08}, std::pair{5.0, 0.25}}) {
+        o.U2Begin = o.U1 + dU;
+        o.Phi2Begin = 30;
+        o.F2Begin = o.F1 + df;
+        w->btAdd->click();
+    }
+    w->btStart->click();
+    ASSERT_TRUE(RunEnds([&] { return w->Run->RunIdle; }));
+    ASSERT_EQ(o.Points.size(), 2u);
+    EXPECT_EQ(o.Points[0]->Result, prPass);
+    EXPECT_EQ(o.Points[1]->Result, prPass);
+    ASSERT_TRUE(CloseModule(mkSynchro, mrNo));
+}
+
+TEST_F(EmulatedDevices, MrzsRelaysPassTheDefaultPlanOverTheirOwnLine) {
+    for (const auto& [option, kind] :
+         {std::pair{"--mrzs05m", mkMRZC}, std::pair{"--mrzs05l", mkMRZC05L}}) {
+        SCOPED_TRACE(option);
+        devices.reset();
+        relayLine.reset();
+        Emulate({option});
+        (kind == mkMRZC ? form->miMRZC : form->miMRZC_05L)->trigger();
+        auto* w = Window<TFormMRZC>(kind);
+        ASSERT_NE(w, nullptr);
+        const auto quiet = [&] {
+            return !w->Exchange().Busy() && !w->MrzsRun().Running && !w->MrzsRun().Restoring() &&
+                   w->edHaracter->text().isEmpty();
+        };
+        messages.Clear();
+        w->miReadUst->trigger();
+        ASSERT_TRUE(RunEnds(quiet, 30000));
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+        TObjMRZC& o = w->Mrzs();
+        EXPECT_EQ(o.Iust1, 6);
+        EXPECT_EQ(o.Iust2, 3);
+        messages.Clear();
+        w->pageMain->setCurrentWidget(w->pageTestNew);
+        w->btStart->click();
+        ASSERT_TRUE(RunEnds(quiet, 600000));
+        EXPECT_TRUE(w->MrzsRun().Completed);
+        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_NEAR(o.ITrip1, 6.0, 0.15);
+        EXPECT_NEAR(o.ITrip2, 3.0, 0.08);
+        EXPECT_NEAR(o.TTripPryscorena, 0.3, 0.005);
+        for (int32_t v : {o.ITrip1Res, o.KReturn1Res, o.ITrip2Res, o.KReturn2Res,
+                          o.TTripPryscorena_KZRes, o.TTripPryscorenaRes, o.BlockMSZ1Res})
+            EXPECT_EQ(v, mrPassed);
+        ASSERT_TRUE(CloseModule(kind, mrNo));
+    }
+}
