@@ -32,6 +32,7 @@
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/DataResult.h"
+#include "testsys/shell/LinkCut.h"
 #include "testsys/shell/ReportMetafile.h"
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
@@ -612,7 +613,7 @@ void TFormBeat::StartSwingRun() {
     if (RunKind != kRunSwing) return;  // stopped meanwhile
     if (!sent || link->DownloadAborted || link->OutputKind != kSwingLoaded) {
         if (!link->DownloadAborted && (link->PortUnusable || !link->Connected))
-            ShowWarning(kNoLinkText);
+            ShowLinkCut(CutRunText());
         StopRun(false);
         return;
     }
