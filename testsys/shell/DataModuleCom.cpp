@@ -359,14 +359,6 @@ void TDataModuleCom::FailDownload() {
     AbortStateChanges();
 }
 
-void TDataModuleCom::StallMessage() {
-    // What is still queued would reach the test set as a cut stream whenever the port moves.
-    dComPort.FlushOutBuffer();
-    if (lineErrorShown_) return;
-    FlagGuard shown(lineErrorShown_);
-    ShowError(ComPortBreakText);
-}
-
 TDataModuleCom::WaitResult TDataModuleCom::WaitForSpace(size_t bytes, unsigned stepMs,
                                                         bool checkAbort) {
     // Every step keeps the windows alive; a port whose output does not move for
@@ -404,8 +396,10 @@ TDataModuleCom::PortionsResult TDataModuleCom::SendPortions(const Bytes& stream,
 }
 
 bool TDataModuleCom::Stalled() {
-    StallMessage();
+    // What is still queued would reach the test set as a cut stream whenever the port moves.
+    dComPort.FlushOutBuffer();
     FailDownload();
+    MarkLinkLost();
     return false;
 }
 

@@ -239,11 +239,13 @@ public:
     void StopOutput(bool onlyWhenUsable = false);
     /// Downloads a sample stream with command 05 or 06, paced by free output space, ended with
     /// the end sequence, or aborted (DownloadAborted set, Downloading cleared from outside)
-    /// with the end sequence and 08. Returns false when it was aborted or failed.
+    /// with the end sequence and 08. Returns false when it was aborted or failed; a download
+    /// that the link cut (a stalled line, a port error, the test set gone) leaves the link lost
+    /// (MarkLinkLost) and shows nothing: the run that downloaded says so in its one box.
     bool DownloadWaveform(const Bytes& stream, uint8_t command,
                           const TDownloadProgress* progress = nullptr);
     /// Downloads a composite-regime stream with command 07, ended with A5; an abort sends A5,
-    /// waits 4 s and stops. Returns false when it was aborted or failed.
+    /// waits 4 s and stops. Returns false when it was aborted or failed (a cut as above).
     bool DownloadComposite(const Bytes& stream, const TDownloadProgress* progress = nullptr);
     /// Sends a packed AC output block (F5 + block) and records the output step.
     void SendACOutput(const Bytes& data, bool live);
@@ -273,11 +275,11 @@ private:
     enum class PortionsResult { Sent, Aborted, Stalled };
     /// Sends the stream in 12-byte portions paced by free output space.
     PortionsResult SendPortions(const Bytes& stream, const TDownloadProgress* progress);
-    /// The end of a download whose port stalled: the message and the failure state; false.
+    /// The end of a download that the link cut: nothing queued is sent any more, the link is
+    /// lost, the failure state is set; false.
     bool Stalled();
     void FailDownload();
     void AbortStateChanges();
-    void StallMessage();
     void OpenTestSetPort();
     void OnPortData(const uint8_t* data, size_t size);
     void OnPortFailure();

@@ -321,8 +321,8 @@ TEST_F(DistanceProgram, ARelayFromItsRioFileTestedOnThePlaneAndInASwing) {
     form->acAddReport->trigger();
     EXPECT_EQ(form->ReportPage, 19);
 
-    // The test set gone while the swing goes down to it: the download ends with one box (the
-    // link's own: the line broke), the switch shows the link lost until the test set is back.
+    // The test set gone while the swing goes down to it: one box names the swing, the switch
+    // shows the link lost until the test set is back.
     messages.Clear();
     int downloadingMs = 0;
     Timer cut(
@@ -336,7 +336,8 @@ TEST_F(DistanceProgram, ARelayFromItsRioFileTestedOnThePlaneAndInASwing) {
     ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 60000, 5));
     cut.SetEnabled(false);
     EXPECT_GE(downloadingMs, 50);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Разрыв связи с COM-портом!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Нет связи с устройством!\nПрерван режим качаний."});
     EXPECT_FALSE(link->Connected);
     EXPECT_EQ(w->btStartBeat->text().toStdString(), "Старт");
     EXPECT_EQ(form->acConect->text().toStdString(), "Без связи");

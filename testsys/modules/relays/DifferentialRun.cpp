@@ -190,7 +190,11 @@ bool TDifferentialRun::DownloadHarmonicPoint() {
     View.EndDownload();
     if (!Running || Stopped) return false;
     if (!sent || link->DownloadAborted) {
-        StopRun();
+        // A download that the link cut left the link lost; the user's Cancel did not.
+        if (link->PortUnusable || !link->Connected)
+            LinkCut(o.IndexTest);
+        else
+            StopRun();
         return false;
     }
     // The relay may operate as soon as the waveform plays.

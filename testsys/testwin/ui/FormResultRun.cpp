@@ -366,13 +366,14 @@ bool TFormResult::DownloadRegime(int32_t kind) {
             sent = ListRegimsGeneral && ListRegimsGeneral->SendWaveform(WorkDir(), *Config);
             break;
     }
-    // The user's Cancel closed the progress window; any other failure is the port's.
+    // The user's Cancel closed the progress window; a download that the link cut left the
+    // link lost: one box names the regime.
     const bool cancelled = FormMessage == nullptr;
     setEnabled(true);
     activateWindow();
     CloseDownloadProgress();
     if (!sent || link.DownloadAborted) {
-        if (!cancelled && link.PortUnusable) ShowError(ComPortErrorText);
+        if (!cancelled && (link.PortUnusable || !link.Connected)) ShowLinkCut(CutRunText());
         return false;
     }
     return true;

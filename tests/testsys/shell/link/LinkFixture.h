@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,15 @@ protected:
         return Connect(10000);
     }
     static const char* Name(Cut how) { return how == Cut::Stall ? "stall" : "vanish"; }
+    /// A timer that cuts the test set `ms` after it is switched on, once.
+    std::unique_ptr<Timer> CutLater(int ms, Cut how) {
+        auto cut = std::make_unique<Timer>(ms, std::function<void()>{}, &loop);
+        cut->OnTimer = [this, t = cut.get(), how] {
+            t->SetEnabled(false);
+            CutTestSet(how);
+        };
+        return cut;
+    }
 
     VirtualEventLoop loop;
     ScriptedMessages messages;

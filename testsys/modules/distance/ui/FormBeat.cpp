@@ -612,8 +612,8 @@ void TFormBeat::StartSwingRun() {
     Delay(kAfterDownloadMs);
     if (RunKind != kRunSwing) return;  // stopped meanwhile
     if (!sent || link->DownloadAborted || link->OutputKind != kSwingLoaded) {
-        if (!link->DownloadAborted && (link->PortUnusable || !link->Connected))
-            ShowLinkCut(CutRunText());
+        // A cut download left the link lost; the user's Cancel did not.
+        if (link->PortUnusable || !link->Connected) ShowLinkCut(CutRunText());
         StopRun(false);
         return;
     }

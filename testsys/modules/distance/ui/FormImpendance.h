@@ -133,6 +133,8 @@ public:
     void tmTimePnTimer() override;
     /// The point of a point-set run that the link cut; otherwise the regime (the base's).
     std::string CutRunText() const override;
+    /// Ends a regime run whose download did not load; a download the link cut says so.
+    void EndUnloadedRun();
     void TakeContactTrip();
     void EvaluatePoint(bool tripEnded);
     void NextPoint();

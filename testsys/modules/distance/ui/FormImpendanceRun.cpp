@@ -210,7 +210,7 @@ void TFormImpendance::StartImpedanceRun() {
     AppLoop().Delay(kAfterDownloadMs);
     if (RunKind != kRunImpedanceRegime) return;  // stopped meanwhile
     if (!sent || link->DownloadAborted || link->OutputKind != kCompositeLoaded) {
-        StopRun(false);
+        EndUnloadedRun();
         return;
     }
     if (set) {
@@ -323,6 +323,14 @@ void TFormImpendance::tmTimePnTimer() {
         StopRun(true);
 }
 
+void TFormImpendance::EndUnloadedRun() {
+    // A download that the link cut left the link lost (the user's Cancel did not): one box.
+    const TDataModuleCom* link = DataModuleCom;
+    const std::string what = CutRunText();
+    StopRun(false);
+    if (link && (link->PortUnusable || !link->Connected)) ShowLinkCut(what);
+}
+
 std::string TFormImpendance::CutRunText() const {
     if (RunKind == kRunSwing) return "Прерван режим качаний.";
     if (RunKind != kRunImpedanceSteady && RunKind != kRunImpedanceRegime)
@@ -415,7 +423,7 @@ void TFormImpendance::NextPoint() {
         UserStop = false;
         Evaluating = false;
         if (!sent || link->DownloadAborted || link->OutputKind != kCompositeLoaded) {
-            StopRun(false);
+            EndUnloadedRun();
             return;
         }
         tmBlincBt.SetEnabled(true);

@@ -338,13 +338,9 @@ TEST_F(DifferentialRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured
             SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(afterStoreMs));
             messages.Clear();
             view.Stored.clear();
-            Timer cut(afterStoreMs, {}, &loop);
-            cut.OnTimer = [&] {
-                cut.SetEnabled(false);
-                CutTestSet(how);
-            };
+            const auto cut = CutLater(static_cast<int>(afterStoreMs), how);
             view.OnStored = [&] {
-                if (view.Stored.size() == 1) cut.SetEnabled(true);
+                if (view.Stored.size() == 1) cut->SetEnabled(true);
             };
             for (TPointTestDiff& p : o->ActivePoints()) p.Result = ptNotTested;
             run->btStartClick();

@@ -357,13 +357,9 @@ TEST_F(OvercurrentRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured)
             SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(afterStoreMs));
             messages.Clear();
             view.Stored.clear();
-            Timer cut(afterStoreMs, {}, &loop);
-            cut.OnTimer = [&] {
-                cut.SetEnabled(false);
-                CutTestSet(how);
-            };
+            const auto cut = CutLater(static_cast<int>(afterStoreMs), how);
             view.OnStored = [&] {
-                if (view.Stored.size() == 1) cut.SetEnabled(true);
+                if (view.Stored.size() == 1) cut->SetEnabled(true);
             };
             loop.Advance(300);  // the relay resets after the last run
             run->btStartClick();

@@ -342,12 +342,8 @@ TEST_F(PowerRun, ATestSetLostDuringARunEndsItKeepingTheTestsDone) {
         for (const int64_t atMs : {5000, 7000}) {
             SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(atMs));
             messages.Clear();
-            Timer cut(atMs, {}, &loop);
-            cut.OnTimer = [&] {
-                cut.SetEnabled(false);
-                CutTestSet(how);
-            };
-            cut.SetEnabled(true);
+            const auto cut = CutLater(static_cast<int>(atMs), how);
+            cut->SetEnabled(true);
             ASSERT_TRUE(RunToEnd());
             ASSERT_EQ(d.Results.size(), 1u);
             EXPECT_EQ(Verdict(ptkMoveU), "Самоход отсутствует!");
