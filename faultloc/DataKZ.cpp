@@ -218,6 +218,7 @@ int TDataKZ::DistanceFromReactance(const TCfgSystem& System, double X) {
         if (sumX >= X) {
             if (x == 0) return kzLineParameters;
             Distance = sumL - s.L + s.L * (X - (sumX - x)) / x;
+            if (!std::isfinite(Distance)) return kzLineParameters;  // line data of no number
             return Distance < 0 || Distance > System.LineLength ? kzOutside : kzFound;
         }
     }

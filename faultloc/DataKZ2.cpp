@@ -71,8 +71,11 @@ int TDataKZ2::CalcLocation() {
     double X = 0;
     if (FaultType == kzThreePhase) {
         if (0.05 * Imax > std::abs(F1[kzI1] + F2[kzI1])) return kzOutside;
+        // Both ends in the same equation as below, with the positive-sequence quantities that
+        // a three-phase fault leaves alone: the impedance seen at one end alone would take the
+        // fault resistance, fed from the other end too, for line.
         try {
-            X = KZDiv(F1[kzU1], F1[kzI1]).imag();
+            X = KZDiv(F1[kzU1] - F2[kzU1] - F2[kzI1] * S1.Z1, F1[kzI1] + F2[kzI1]).imag();
         } catch (const TKZArithmeticError&) {
             return kzImpossible;
         }

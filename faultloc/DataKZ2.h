@@ -1,8 +1,9 @@
 #pragma once
 // Two-ended fault location: the records of both line ends, each shifted by its own time shift.
-// Unsymmetrical faults are located from the negative-sequence voltages and currents of both
-// ends, three-phase faults from the positive-sequence impedance seen at substation 1; the
-// distance counts from substation 1 along its sections.
+// The voltage at the fault seen from both ends gives the line impedance up to the fault,
+// whatever the fault resistance: from the negative-sequence voltages and currents of an
+// unsymmetrical fault, from the positive-sequence ones of a three-phase fault. The distance
+// counts from substation 1 along its sections.
 
 #include "faultloc/DataKZ.h"
 

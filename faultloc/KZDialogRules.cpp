@@ -112,3 +112,13 @@ std::string DistancePercentText(double distance, double lineLength) {
     if (lineLength == 0 || !std::isfinite(percent)) return {};
     return FormatFixed(percent, 2);
 }
+
+std::string AssumedSourcesText(double rSys1, double xSys1, double rSys2, double xSys2) {
+    const bool none1 = rSys1 == 0 && xSys1 == 0, none2 = rSys2 == 0 && xSys2 == 0;
+    if (none1 && none2)
+        return "Параметры систем 1 и 2 не заданы: сопротивления систем приняты равными нулю.";
+    if (none1 || none2)
+        return std::string("Параметры системы ") + (none1 ? "1" : "2") +
+               " не заданы: сопротивление системы принято равным нулю.";
+    return {};
+}

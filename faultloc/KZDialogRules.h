@@ -42,6 +42,11 @@ TKZResultMessage OneEndedResultMessage(int code, const std::string& typeName);
 TKZResultMessage MultiEndedResultMessage(int code, const std::string& typeName, double distance,
                                          int referenceSystem, bool branchFlag);
 
+/// The one-ended result's remark on the source impedances behind the line ends that a
+/// single-phase fault is located with: a system whose R and X are both 0 was not given and
+/// counts as none. Empty when both were given.
+std::string AssumedSourcesText(double rSys1, double xSys1, double rSys2, double xSys2);
+
 /// "T доаварийное должно быть меньше..." of the one-ended form, or the Ukrainian text of the
 /// other two.
 std::string PreFaultRefusal(bool oneEnded);

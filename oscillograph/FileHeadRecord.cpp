@@ -1,5 +1,6 @@
 #include "oscillograph/FileHeadRecord.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "graphlib/config/ConfigGraph.h"
@@ -7,6 +8,41 @@
 #include "platform/ByteStream.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+
+namespace {
+
+bool Flagged(const std::vector<bool>& channels, size_t i) {
+    return channels.empty() || (i < channels.size() && channels[i]);
+}
+
+/// True when the record has a sample of one of the channels (all when none is flagged).
+bool HasSamples(const TRecord& r, const std::vector<bool>& channels) {
+    for (size_t i = 0; i < r.Channels.size(); ++i)
+        if (Flagged(channels, i) && !r.TimesOf(i).empty()) return true;
+    return r.Channels.empty() && !r.Times.empty();
+}
+
+/// True when one of the channels has a time axis: one sample, or times that differ.
+bool HasTimes(const TRecord& r, const std::vector<bool>& channels) {
+    for (size_t i = 0; i < r.Channels.size(); ++i) {
+        if (!Flagged(channels, i)) continue;
+        const MasReal& t = r.TimesOf(i);
+        if (t.size() == 1) return true;
+        const auto [lo, hi] = std::minmax_element(t.begin(), t.end());
+        if (lo != t.end() && *lo < *hi) return true;
+    }
+    return r.Channels.empty();
+}
+
+}  // namespace
+
+std::string RecordWithoutSamplesText(const std::string& fileName) {
+    return "В записи <" + fileName + "> нет ни одного отсчёта: показывать нечего.";
+}
+
+std::string RecordWithoutTimesText(const std::string& fileName) {
+    return "Запись <" + fileName + "> не открыта: у всех её отсчётов одно и то же время.";
+}
 
 TFileHeadRecord::TFileHeadRecord(int32_t format) : format_(format) {}
 
@@ -16,13 +52,16 @@ const IRecordReader* TFileHeadRecord::Reader() const {
 
 void TFileHeadRecord::Assign(const TFileHeadGraph& Source) {
     TFileHeadGraph::Assign(Source);
-    if (const auto* s = dynamic_cast<const TFileHeadRecord*>(&Source); s && s != this)
+    if (const auto* s = dynamic_cast<const TFileHeadRecord*>(&Source); s && s != this) {
         info_ = s->info_;
+        headWarnings_ = s->headWarnings_;
+    }
 }
 
-std::string TFileHeadRecord::WarningText(const TReadResult& result, const std::string& path) {
+std::string TFileHeadRecord::WarningText(const std::vector<std::string>& warnings,
+                                         const std::string& path) {
     std::string text = "Запись <" + ExtractFileName(path) + "> прочитана с замечаниями:";
-    for (const std::string& w : result.Warnings) text += "\n- " + w;
+    for (const std::string& w : warnings) text += "\n- " + w;
     return text;
 }
 
@@ -31,7 +70,22 @@ bool TFileHeadRecord::Report(const TReadResult& result, const std::string& path)
         if (!result.Cancelled) ShowError(result.Error);
         return false;
     }
-    if (!result.Warnings.empty()) ShowWarning(WarningText(result, path));
+    if (!result.Warnings.empty()) ShowWarning(WarningText(result.Warnings, path));
+    return true;
+}
+
+std::vector<std::string> TFileHeadRecord::NewWarnings(const TReadResult& result) const {
+    std::vector<std::string> out;
+    for (const std::string& w : result.Warnings)
+        if (std::find(headWarnings_.begin(), headWarnings_.end(), w) == headWarnings_.end())
+            out.push_back(w);
+    return out;
+}
+
+bool TFileHeadRecord::ReportData(const TReadResult& result) const {
+    if (!result.Ok()) return Report(result, Path());
+    const std::vector<std::string> warnings = NewWarnings(result);
+    if (!warnings.empty()) ShowWarning(WarningText(warnings, Path()));
     return true;
 }
 
@@ -41,7 +95,9 @@ void TFileHeadRecord::ReadHead() {
     TReadOptions options;
     options.HeaderOnly = true;
     TReadResult result = reader->Read(Path(), options);
-    info_ = std::move(result.Record);
+    info_ = result.Ok() ? std::move(result.Record) : TRecord{};
+    headWarnings_ = result.Ok() ? result.Warnings : std::vector<std::string>{};
+    warned_.clear();  // a new open tells the remarks on its data again
     TakeHeader(info_);
     Report(result, Path());
 }
@@ -82,10 +138,15 @@ TReadResult TFileHeadRecord::ReadSamples(const std::vector<bool>& channels,
     options.Channels = channels;
     options.Progress = progress;
     try {
-        return reader->Read(Path(), options);
+        result = reader->Read(Path(), options);
     } catch (const std::bad_alloc&) {
+        result = {};
         result.Error = "Недостаточно памяти для чтения записи";
     }
+    if (result.Ok() && !HasSamples(result.Record, channels))
+        result.Error = RecordWithoutSamplesText(ExtractFileName(Path()));
+    else if (result.Ok() && !HasTimes(result.Record, channels))
+        result.Error = RecordWithoutTimesText(ExtractFileName(Path()));
     return result;
 }
 
@@ -96,9 +157,10 @@ void TFileHeadRecord::ReadChannel(int Index, MasReal& Times, MasReal& Values) {
     TReadResult result = ReadSamples(wanted);
     if (!result.Ok()) throw ReadError(result.Error);
     // The callers read channel after channel: what is wrong with the data is said once.
-    if (!result.Warnings.empty() && warned_ != Path()) {
+    if (const std::vector<std::string> warnings = NewWarnings(result);
+        !warnings.empty() && warned_ != Path()) {
         warned_ = Path();
-        ShowWarning(WarningText(result, Path()));
+        ShowWarning(WarningText(warnings, Path()));
     }
     const TRecord& r = result.Record;
     const size_t i = static_cast<size_t>(Index);

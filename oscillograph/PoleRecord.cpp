@@ -46,7 +46,7 @@ void TPoleRecord::LoadData() {
     std::vector<bool> wanted(Head->Channels.size(), false);
     for (size_t i = 0; i < Head->Channels.size(); ++i) wanted[i] = Head->Channels[i].Selected != 0;
     TReadResult result = RecordHead().ReadSamples(wanted, Progress);
-    if (!TFileHeadRecord::Report(result, RecordHead().Path())) {
+    if (!RecordHead().ReportData(result)) {
         ClearWindows();
         Head->SelectedChannels.clear();
         return;

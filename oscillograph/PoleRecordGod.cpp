@@ -33,13 +33,16 @@ void TPoleRecordGod::LoadData() {
     std::vector<bool> wanted(head.Channels.size(), false);
     wanted[static_cast<size_t>(x)] = wanted[static_cast<size_t>(y)] = true;
     TReadResult result = head.ReadSamples(wanted);
-    if (!TFileHeadRecord::Report(result, head.Path())) return;
+    if (!head.ReportData(result)) return;
     const TRecord& r = result.Record;
     const size_t xi = static_cast<size_t>(x), yi = static_cast<size_t>(y);
     if (xi >= r.Columns.size() || yi >= r.Columns.size() || !SameTimes(r, xi, yi)) return;
 
     auto w = NewHodographWindow(this, 0);
     if (!w) return;
+    // The ordinate's ticks and labels follow the display's settings, as in every other display.
+    w->AxisSettings = Config.AxisY;
+    w->Height = Config.WindowHeight;
     auto* locus = static_cast<TGodograph*>(w->AddCurve(w->NewCurve()));
     locus->Pen.Colour = head.HodographColour;
     const MasReal& times = r.TimesOf(xi);

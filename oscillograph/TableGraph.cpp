@@ -23,9 +23,12 @@ std::string Column(std::string s, int width) {
     return s.empty() || s.front() != ' ' ? " " + s : s;
 }
 
-std::string NumberColumn(double x) {
-    if (std::isnan(x)) return std::string(kIntWidth + 5, ' ');  // a gap: an empty cell
-    std::string s = FormatFloatAligned(x, 4, kIntWidth);
+constexpr int kDecimals = 4;
+constexpr int kMaxTimeDecimals = 9;
+
+std::string NumberColumn(double x, int decimals = kDecimals) {
+    if (std::isnan(x)) return std::string(kIntWidth + 1 + decimals, ' ');  // a gap: an empty cell
+    std::string s = FormatFloatAligned(x, decimals, kIntWidth);
     return s.empty() || s.front() != ' ' ? " " + s : s;
 }
 
@@ -77,6 +80,26 @@ bool VisibleSamples(const TGraph& c, int& first, int& last) {
     return c.FirstVisible >= 0 && c.LastVisible >= 0 && first <= last;
 }
 
+/// The decimals of a time column: 4, or as many more (up to 9) as tell the shortest step
+/// between neighbouring visible samples apart, so that the samples of a record sampled at
+/// several kilohertz keep times of their own (also in a .TGR written from the table).
+int TimeDecimals(const TGraph& c, int first, int last) {
+    double step = 0;
+    for (int i = first; i < last; ++i) {
+        const double d = TimeOf(c, i + 1) - TimeOf(c, i);
+        if (d > 0 && (step == 0 || d < step)) step = d;
+    }
+    int decimals = kDecimals;
+    while (step > 0 && decimals < kMaxTimeDecimals && step * std::pow(10.0, decimals) < 1)
+        ++decimals;
+    return decimals;
+}
+
+/// The time column's title, as wide as its numbers.
+std::string TimeTitle(const char* title, int decimals) {
+    return PadLeft(title, kNameWidth + decimals - kDecimals);
+}
+
 bool SameTime(const TPoleGraph& d) {
     bool same = true, even = true;
     d.CheckTimeArrays(same, even);
@@ -91,17 +114,25 @@ std::string TgrName(const std::string& name, size_t index) {
     return s.empty() ? "Сигнал" + std::to_string(index + 1) : s;
 }
 
+/// The decimals of the common time column of the rows below.
+int RowsTimeDecimals(const TPoleGraph& d) {
+    const TGraph* ref = FirstCurve(d);
+    int first = 0, last = 0;
+    return ref && VisibleSamples(*ref, first, last) ? TimeDecimals(*ref, first, last) : kDecimals;
+}
+
 /// The rows of the visible samples; with skipGaps a row holding a gap is left out.
 void AppendRows(const TPoleGraph& d, const std::vector<TableColumn>& cols, std::string& out,
                 bool skipGaps = false) {
     const TGraph* ref = FirstCurve(d);
     int first = 0, last = 0;
     if (!ref || !VisibleSamples(*ref, first, last)) return;
+    const int decimals = TimeDecimals(*ref, first, last);
     for (int i = first; i <= last; ++i) {
         if (skipGaps && std::any_of(cols.begin(), cols.end(),
                                     [i](const TableColumn& c) { return std::isnan(c.At(i)); }))
             continue;
-        out += NumberColumn(TimeOf(*ref, i));
+        out += NumberColumn(TimeOf(*ref, i), decimals);
         for (const TableColumn& c : cols) out += NumberColumn(c.At(i));
         out += "\n";
     }
@@ -145,18 +176,20 @@ std::string ValueTableText(const TPoleGraph& d) {
     if (d.Windows.empty()) return out;
     const std::vector<TableColumn> cols = Columns(d);
     if (d.Kind == 2 || SameTime(d)) {
-        out += PadLeft(kTimeColumnTitle, kNameWidth);
+        out += TimeTitle(kTimeColumnTitle, RowsTimeDecimals(d));
         for (const TableColumn& c : cols) out += Column(c.name, kNameWidth);
         out += "\n \n";
         AppendRows(d, cols, out);
         return out;
     }
     for (const TableColumn& c : cols) {
-        out += PadLeft(kTimeColumnTitle, kNameWidth) + Column(c.name, kNameWidth) + "\n \n";
         int first = 0, last = 0;
-        if (VisibleSamples(*c.curve, first, last))
+        const bool visible = VisibleSamples(*c.curve, first, last);
+        const int decimals = visible ? TimeDecimals(*c.curve, first, last) : kDecimals;
+        out += TimeTitle(kTimeColumnTitle, decimals) + Column(c.name, kNameWidth) + "\n \n";
+        if (visible)
             for (int i = first; i <= last; ++i)
-                out += NumberColumn(TimeOf(*c.curve, i)) + NumberColumn(c.At(i)) + "\n";
+                out += NumberColumn(TimeOf(*c.curve, i), decimals) + NumberColumn(c.At(i)) + "\n";
         out += " \n";
     }
     return out;
@@ -173,7 +206,7 @@ bool TgrTableText(const TPoleGraph& d, std::string& text) {
     text.clear();
     if (d.Windows.empty() || !(d.Kind == 2 || SameTime(d))) return false;
     const std::vector<TableColumn> cols = Columns(d);
-    text = "TGR\n" + PadLeft("T", kNameWidth);
+    text = "TGR\n" + TimeTitle("T", RowsTimeDecimals(d));
     for (size_t k = 0; k < cols.size(); ++k) text += Column(TgrName(cols[k].name, k), kNameWidth);
     text += "\n";
     AppendRows(d, cols, text, true);  // a .TGR row has every value or is no row

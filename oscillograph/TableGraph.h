@@ -27,7 +27,8 @@ std::string HarmonicTableText(const TPoleGar& gar);
 
 /// The table window's text of any other display: with one common time array a column of
 /// times and one column per curve over the first curve's visible samples; otherwise one block
-/// of times and values per curve. Empty without sub-windows.
+/// of times and values per curve. Values have 4 decimals, times 4 or as many more (up to 9) as
+/// keep neighbouring samples apart. Empty without sub-windows.
 std::string ValueTableText(const TPoleGraph& display);
 
 /// The table text of a display of either kind (target 1).

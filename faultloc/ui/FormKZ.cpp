@@ -304,6 +304,10 @@ bool TFormKZ::OpenRecord(int k, const std::string& path) {
         ShowError(e.what());
         return false;
     }
+    if (record->ChannelCount == 0) {  // the reader said why; nothing of it is kept
+        record.reset();
+        return false;
+    }
     return true;
 }
 

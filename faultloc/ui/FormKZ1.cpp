@@ -81,11 +81,14 @@ void TFormKZ1::ShowResult(int code) {
     const std::string type = FaultTypeName(Copy.FaultType);
     const TKZResultMessage m = OneEndedResultMessage(code, type);
     switch (m.Show) {
-        case TKZShow::ResultWindow:
-            ShowFaultLocationResult(type, Copy.FaultType >= 0 && Copy.FaultType <= 2,
-                                    Copy.FaultResistance, Copy.Substation.LineLength, Copy.Distance,
-                                    this);
+        case TKZShow::ResultWindow: {
+            // Only the earth-fault equation uses the source impedances.
+            const bool earth = Copy.FaultType >= 0 && Copy.FaultType <= 2;
+            ShowFaultLocationResult(
+                type, earth, Copy.FaultResistance, Copy.Substation.LineLength, Copy.Distance, this,
+                earth ? AssumedSourcesText(Copy.RSys1, Copy.XSys1, Copy.RSys2, Copy.XSys2) : "");
             break;
+        }
         case TKZShow::Information:
             ShowInfo(m.Text);
             break;

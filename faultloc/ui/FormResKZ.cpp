@@ -11,10 +11,16 @@
 #include "graphlib/core/ui/DialogKit.h"
 #include "platform/qt/QtText.h"
 
+namespace {
+
+constexpr int kWidth = 440, kHeight = 164, kOkTop = 132;  // [px]
+
+}  // namespace
+
 TFormResKZ::TFormResKZ(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Расстояние к месту повреждения");
     DialogKit::ApplyDialogFont(this);
-    setFixedSize(440, 164);
+    setFixedSize(kWidth, kHeight);
     auto readOnly = [this](const char* name, int x, int y, int w) {
         QLineEdit* e = KZEdit(this, name, x, y, w);
         e->setReadOnly(true);
@@ -36,13 +42,31 @@ TFormResKZ::TFormResKZ(QWidget* parent) : QDialog(parent) {
     edRp = readOnly("edRp", 230, 100, 80);
     lbURp = KZLabel(this, "Ом", 316, 103);
     lbURp->setObjectName("lbURp");
-    QPushButton* ok = KZButton(this, "Ok", "btOk", 355, 132);
+    lbRemark = KZLabel(this, "", 10, 134);
+    lbRemark->setObjectName("lbRemark");
+    lbRemark->setWordWrap(true);
+    lbRemark->setFixedWidth(420);
+    lbRemark->hide();
+    ok = KZButton(this, "Ok", "btOk", 355, 132);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+void TFormResKZ::SetRemark(const std::string& text) {
+    lbRemark->setText(Q(text));
+    lbRemark->setVisible(!text.empty());
+    int extra = 0;
+    if (!text.empty()) {
+        lbRemark->adjustSize();
+        extra = lbRemark->height() + 8;
+    }
+    ok->move(ok->x(), kOkTop + extra);
+    setFixedSize(kWidth, kHeight + extra);
+}
+
 void FillFaultLocationResult(TFormResKZ& form, const std::string& TypeName, bool HasResistance,
-                             double Resistance, double LineLength, double Distance) {
+                             double Resistance, double LineLength, double Distance,
+                             const std::string& Remark) {
     form.edTypKZ->setText(Q(TypeName));
     form.edLkm->setText(Q(FormatFixed(Distance, 2)));
     form.edLPercent->setText(Q(DistancePercentText(Distance, LineLength)));
@@ -53,12 +77,15 @@ void FillFaultLocationResult(TFormResKZ& form, const std::string& TypeName, bool
                            static_cast<QWidget*>(form.lbURp)})
             w->setEnabled(false);
     }
+    form.SetRemark(Remark);
 }
 
 void ShowFaultLocationResult(const std::string& TypeName, bool HasResistance, double Resistance,
-                             double LineLength, double Distance, QWidget* parent) {
+                             double LineLength, double Distance, QWidget* parent,
+                             const std::string& Remark) {
     TFormResKZ form(parent ? parent : QApplication::activeWindow());
-    FillFaultLocationResult(form, TypeName, HasResistance, Resistance, LineLength, Distance);
+    FillFaultLocationResult(form, TypeName, HasResistance, Resistance, LineLength, Distance,
+                            Remark);
     DialogKit::CentreDialog(&form, false);
     form.exec();
 }

@@ -13,6 +13,21 @@ namespace {
 constexpr int kMinTickCount = 2;
 constexpr int kMaxTickCount = 100;
 constexpr int kMaxPrecision = 15;
+constexpr int kMaxAutoDigits = 10;  // the most decimals automatic labels get
+
+/// The fewest decimals (up to kMaxAutoDigits) at which values `step` apart round apart.
+int DecimalsToResolve(double step) {
+    if (!(step > 0) || !std::isfinite(step)) return 0;
+    int d = 0;
+    while (d < kMaxAutoDigits && step * std::pow(10.0, d) < 1) ++d;
+    return d;
+}
+
+bool HasRepeatedLabel(const MasStr& labels) {
+    for (size_t i = 1; i < labels.size(); ++i)
+        if (labels[i] == labels[i - 1]) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -90,7 +105,10 @@ void TAxes::LayOut(Canvas& canvas, const Layout& in) {
     const TConfigAxis& s = *in.settings;
     if (Length < 1 || !std::isfinite(in.min) || !std::isfinite(in.max)) return;
     const int precision = std::clamp<int>(s.Precision, 0, kMaxPrecision);
-    auto label = [&](double v) { return FormatFloatAuto(v, s.AutoPrecision, precision); };
+    int minDigits = 0;  // automatic decimals: at least these, so that neighbours differ
+    auto label = [&](double v) {
+        return FormatFloatAuto(v, s.AutoPrecision, precision, minDigits);
+    };
     const int h0 = canvas.TextHeight("0");
     auto store = [&](int p, double v) {
         TickPositions.push_back(p);
@@ -186,31 +204,45 @@ void TAxes::LayOut(Canvas& canvas, const Layout& in) {
         const int d = RoundToPixel((v - in.min) / upp);
         return horizontal_ ? Left + d : Top + Length - d;
     };
-    // Right edge (horizontal) or top edge (vertical) of the last stored label.
-    int lastEdge = horizontal_ ? 0 : 10000;
-    const int maxLabelLeft = Left + Length - canvas.TextWidth(label(in.max)) / 2;
     const int half = h0 / 2;
-    auto consider = [&](double v) {
-        const int p = pixel(v);
-        if (horizontal_) {
-            const int w = canvas.TextWidth(label(v));
-            if (p - w / 2 - lastEdge > 6 && maxLabelLeft - p - w / 2 > 6) {
+    auto place = [&] {
+        TickPositions.clear();
+        TickLabels.clear();
+        // Right edge (horizontal) or top edge (vertical) of the last stored label.
+        int lastEdge = horizontal_ ? 0 : 10000;
+        const int maxLabelLeft = Left + Length - canvas.TextWidth(label(in.max)) / 2;
+        auto consider = [&](double v) {
+            const int p = pixel(v);
+            if (horizontal_) {
+                const int w = canvas.TextWidth(label(v));
+                if (p - w / 2 - lastEdge > 6 && maxLabelLeft - p - w / 2 > 6) {
+                    store(p, v);
+                    lastEdge = p + w / 2;
+                }
+            } else if (lastEdge - p - half > 2 && p - (Top + half) - half > 2) {
                 store(p, v);
-                lastEdge = p + w / 2;
+                lastEdge = p - half;
             }
-        } else if (lastEdge - p - half > 2 && p - (Top + half) - half > 2) {
-            store(p, v);
-            lastEdge = p - half;
+        };
+        consider(in.min);
+        const int maxCandidates = Length + 2;
+        for (int k = 0; k < maxCandidates; ++k) {
+            const double v = candidate(k);
+            if (!(v < in.max)) break;
+            consider(v);
         }
+        if (!TickPositions.empty()) store(horizontal_ ? Left + Length : Top, in.max);
     };
-    consider(in.min);
-    const int maxCandidates = Length + 2;
-    for (int k = 0; k < maxCandidates; ++k) {
-        const double v = candidate(k);
-        if (!(v < in.max)) break;
-        consider(v);
+    // Automatic decimals follow each value's magnitude; a range short against its values
+    // (a record of a millisecond, or one that starts seconds after zero) needs more of them
+    // to tell neighbouring ticks apart: first enough for the step, then one more while two
+    // neighbours still read alike.
+    if (s.AutoPrecision) minDigits = DecimalsToResolve(step);
+    place();
+    while (s.AutoPrecision && minDigits < kMaxAutoDigits && HasRepeatedLabel(TickLabels)) {
+        ++minDigits;
+        place();
     }
-    if (!TickPositions.empty()) store(horizontal_ ? Left + Length : Top, in.max);
 }
 
 int TAxes::GetLabelSpace(Canvas& canvas) const {

@@ -163,31 +163,41 @@ double InterpolateX(double x1, double y1, double x2, double y2, double y) {
 
 // ---- resampling ----
 
+double HeldValueAt(const double* times, const double* values, size_t n, size_t next, double shift,
+                   double scale, double t) {
+    if (n == 0) return 0;
+    if (next == 0) return values[0] * scale;
+    if (next >= n) return values[n - 1] * scale;
+    const double v = InterpolateY(times[next - 1] + shift, values[next - 1] * scale,
+                                  times[next] + shift, values[next] * scale, t);
+    // A sample on the grid time is itself, also right after a gap (a missing sample is NaN).
+    if (std::isnan(v) && times[next] + shift == t) return values[next] * scale;
+    return v;
+}
+
 void ResampleSignal(const MasReal& times, const MasReal& values, double start, double end,
                     double step, double timeShift, double scale, MasReal& outTimes,
-                    MasReal& outValues) {
+                    MasReal& outValues, TResampleOutside outside) {
     const size_t n = GridCount(start, end, step);
     outTimes.assign(n, 0);
     outValues.assign(n, 0);
     const size_t m = std::min(times.size(), values.size());
-    size_t from = 0;  // the interval matched last
+    size_t next = 0;  // the first sample at or after the grid time
     double t = start;
     for (size_t i = 0; i < n; ++i, t += step) {
-        // Every grid point keeps its own time, also where no sample pair brackets it, so that
-        // the time array stays ascending.
+        // Every grid point keeps its own time, so that the time array stays ascending.
         outTimes[i] = t;
-        if (m < 2 || t > times[m - 1] + timeShift + kGridTolerance) continue;
-        const bool last = i + 1 == n;
-        for (size_t j = from; j + 1 < m; ++j) {
-            const double a = times[j] + timeShift;
-            const double b = times[j + 1] + timeShift;
-            if ((a <= t && t <= b) || (last && std::fabs(t - b) < kGridTolerance)) {
-                outValues[i] = InterpolateY(a, values[j] * scale, b, values[j + 1] * scale, t);
-                from = j;
-                break;
-            }
-            if (a > t && b - t >= kGridTolerance) break;  // later intervals lie further on
+        while (next < m && times[next] + timeShift < t) ++next;
+        if (outside == TResampleOutside::Zero) {
+            // Inside: a pair of samples brackets t, or t is the first sample, or the last grid
+            // point lies just past the last sample.
+            const bool inside =
+                m >= 2 &&
+                ((next > 0 && next < m) || (next == 0 && t == times[0] + timeShift) ||
+                 (next == m && i + 1 == n && t - (times[m - 1] + timeShift) < kGridTolerance));
+            if (!inside) continue;
         }
+        outValues[i] = HeldValueAt(times.data(), values.data(), m, next, timeShift, scale, t);
     }
 }
 

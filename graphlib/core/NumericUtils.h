@@ -32,13 +32,27 @@ double InterpolateX(double x1, double y1, double x2, double y2, double y);
 
 // ---- resampling onto a uniform grid Start, Start + Step, ... (seconds) ----
 
+/// The value at time t of samples whose times (plus shift) ascend, values times scale: the
+/// straight line between the two samples around t, and the first or last sample's value
+/// before or after them (0 without samples). `next` is the first sample at or after t (n when
+/// none), as a walk over ascending times finds it.
+double HeldValueAt(const double* times, const double* values, size_t n, size_t next, double shift,
+                   double scale, double t);
+
+/// What a grid point that lies outside the samples gets.
+enum class TResampleOutside {
+    Hold,  // the value of the first or last sample
+    Zero,  // 0 (a waveform that a test set plays stays silent where it has no data)
+};
+
 /// Linear resampling with Trunc((end - start + 1.1e-5)/step) + 1 grid points; input times
-/// are shifted by timeShift and values multiplied by scale. A grid point that no pair of
-/// samples brackets gets value 0 (its time is the grid time). The last grid point also takes
-/// the last sample when within 1.1e-5 s of it. A step that is not positive gives nothing.
+/// are shifted by timeShift and values multiplied by scale. Every grid point keeps its grid
+/// time; one before the first sample or after the last (beyond 1.1e-5 s for the last grid
+/// point) holds that sample's value, or gets 0 when asked. A step that is not positive gives
+/// nothing.
 void ResampleSignal(const MasReal& times, const MasReal& values, double start, double end,
                     double step, double timeShift, double scale, MasReal& outTimes,
-                    MasReal& outValues);
+                    MasReal& outValues, TResampleOutside outside = TResampleOutside::Hold);
 
 /// Sample-and-hold resampling: a grid point at or before a sample's time carries the previous
 /// sample's value (initial*scale before the first sample, unless the first sample lies exactly

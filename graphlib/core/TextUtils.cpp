@@ -324,7 +324,7 @@ std::string FormatFloatWidth(double x, int width, int decimals) {
     return s;
 }
 
-std::string FormatFloatAuto(double x, bool autoDigits, int digits) {
+std::string FormatFloatAuto(double x, bool autoDigits, int digits, int minDigits) {
     if (!autoDigits || !std::isfinite(x)) return FormatFixed(x, digits);
     const double a = std::fabs(x);
     int n;
@@ -343,6 +343,7 @@ std::string FormatFloatAuto(double x, bool autoDigits, int digits) {
             }
         }
     }
+    n = std::max(n, minDigits);
     std::string s = FormatFixed(x, n);
     if (n >= 2) {
         const size_t dot = s.find('.');

@@ -91,9 +91,10 @@ std::string FormatFloatWidth(double x, int width, int decimals);
 
 /// Axis-label format. Without `autoDigits`: FormatFixed(x, digits). With it, the decimals
 /// follow the magnitude (1 from 100 on and for 0, 2 from 10, 3 from 1, below 1 the first of
-/// 4..10 that keeps the value non-zero) and trailing zeros beyond the first decimal go when
-/// there are 2 or more: 0.5 -> "0.5", 10 -> "10.0", 1.23456 -> "1.235".
-std::string FormatFloatAuto(double x, bool autoDigits, int digits);
+/// 4..10 that keeps the value non-zero), but are at least minDigits, and trailing zeros beyond
+/// the first decimal go when there are 2 or more: 0.5 -> "0.5", 10 -> "10.0", 1.23456 ->
+/// "1.235".
+std::string FormatFloatAuto(double x, bool autoDigits, int digits, int minDigits = 0);
 
 // ---- reading numbers ----
 

@@ -84,15 +84,9 @@ public:
     void Seek(double t) { j_ = FirstAtOrAfter(times_, n_, shift_, t); }
 
     double At(double t) {
-        if (n_ == 0) return 0;
         while (j_ < n_ && times_[j_] + shift_ < t) ++j_;  // the first sample at or after t
-        if (j_ == 0) return values_[0] * scale_;
-        if (j_ == n_) return values_[n_ - 1] * scale_;
-        const double v = InterpolateY(times_[j_ - 1] + shift_, values_[j_ - 1] * scale_,
-                                      times_[j_] + shift_, values_[j_] * scale_, t);
-        // A sample on the grid time is itself, also right after a gap.
-        if (std::isnan(v) && times_[j_] + shift_ == t) return values_[j_] * scale_;
-        return v;
+        return HeldValueAt(times_, values_, static_cast<size_t>(std::max(n_, 0)),
+                           static_cast<size_t>(j_), shift_, scale_, t);
     }
 
 private:

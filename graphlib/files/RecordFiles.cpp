@@ -36,6 +36,13 @@ char32_t FoldCase(char32_t c) {
     return c;
 }
 
+/// A name with its letters folded to small ones, for ordering names without regard to case.
+std::u32string FoldedName(std::string_view name) {
+    std::u32string s = Utf8ToUtf32(name);
+    for (char32_t& c : s) c = FoldCase(c);
+    return s;
+}
+
 /// Year, month and day from a field "YYYY-MM-DD" (or hour, minute, second from "hh-mm-ss").
 bool ReadTriple(const std::string& field, int32_t (&out)[3]) {
     for (int i = 0; i < 3; ++i)
@@ -186,7 +193,12 @@ std::vector<std::string> ListRecordFiles(const std::string& folder, std::string_
         std::error_code typeError;
         if (it->is_regular_file(typeError)) files.push_back(it->path().filename().string());
     }
-    std::sort(files.begin(), files.end());
+    // Names in the order the list shows them, letters without regard to case (the list shows
+    // them in lower case), so that names of equal time read in alphabetical order.
+    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+        const std::u32string fa = FoldedName(a), fb = FoldedName(b);
+        return fa != fb ? fa < fb : a < b;
+    });
 
     std::vector<std::string> list;
     for (const std::string& mask : SplitMaskList(masks))

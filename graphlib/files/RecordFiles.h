@@ -58,6 +58,6 @@ void SortFileListByTime(std::vector<std::string>& names, const std::string& fold
 
 /// The record files of a folder for a mask list: for each mask in order, the names of the
 /// ordinary files (hidden ones too; no folders, no devices or pipes) that match it, in name
-/// order, and then the whole list sorted by SortFileListByTime. An unreadable folder gives
-/// what could be read (nothing at worst).
+/// order without regard to case, and then the whole list sorted by SortFileListByTime. An
+/// unreadable folder gives what could be read (nothing at worst).
 std::vector<std::string> ListRecordFiles(const std::string& folder, std::string_view masks);

@@ -14,6 +14,7 @@ namespace {
 
 constexpr double kRangeStart = 1.7e308;
 constexpr int kMarginPixels = 45;    // room around the locus on every side
+constexpr double kSameValue = 1e-9;  // a range narrower than this part of the values is one value
 constexpr double kPickNudge = 5e-7;  // [s] keeps a picked point inside the new range
 
 bool IsPanTool(int32_t tool) {
@@ -171,13 +172,19 @@ void TWindowGodograph::WidenRanges(double x, double y) {
 
 void TWindowGodograph::FinishRanges() {
     // Nothing to show: a unit square about the origin; a single value: one unit either side.
-    auto settle = [](double& lo, double& hi) {
+    // A range within the rounding of the values shown (a steady load's impedance is one point
+    // whose R and X scatter by 1e-13) is a single value too, not a picture of rounding errors.
+    double size = 0;
+    if (XMin <= XMax) size = std::max({size, std::fabs(XMin), std::fabs(XMax)});
+    if (YMin <= YMax) size = std::max({size, std::fabs(YMin), std::fabs(YMax)});
+    auto settle = [size](double& lo, double& hi) {
         if (lo > hi) {
             lo = -1;
             hi = 1;
-        } else if (lo == hi) {
-            lo -= 1;
-            hi += 1;
+        } else if (hi - lo <= kSameValue * size) {
+            const double mid = lo + (hi - lo) / 2;
+            lo = mid - 1;
+            hi = mid + 1;
         }
     };
     settle(XMin, XMax);

@@ -8,6 +8,9 @@
 
 #include "platform/Color.h"
 
+/// A marker's column width in the marker table until the user sets one [px].
+inline constexpr int32_t kMarkerColumnWidth = 120;
+
 /// A marker at one instant.
 class TDataMarker {
 public:
@@ -23,8 +26,8 @@ public:
     int32_t Number = 0;  // running number given by the creator
     int32_t Kind;
     uint8_t Visible = 1;
-    int32_t ColumnWidth = 120;  // column width in the marker table [px]
-    uint8_t ShowValues = 0;     // curve values written beside the line
+    int32_t ColumnWidth = kMarkerColumnWidth;  // column width in the marker table [px]
+    uint8_t ShowValues = 0;                    // curve values written beside the line
 };
 
 /// The one-period window of an analysis: Time is its end, the start Time - 1 / Frequency.
@@ -48,7 +51,7 @@ public:
     uint8_t Visible1 = 1, Visible2 = 1, BarVisible = 1;
     TColor Colour = clBlack;
     double Time1 = 0, Time2 = 0;  // [s]
-    int32_t ColumnWidth = 120;
+    int32_t ColumnWidth = kMarkerColumnWidth;
     uint8_t ShowValues = 0;
     int32_t Measure = 0;  // 1 a time measurement, 0 a two-point marker
 };

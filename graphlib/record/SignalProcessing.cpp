@@ -34,6 +34,11 @@ bool TGraph::ApplySpline(int division) {
 }
 
 bool TGraph::ApplyFilter(const TFilterGrid& grid, int order, int level) {
+    // The wavelet would spread a gap of the record over the whole curve: such a curve keeps
+    // its samples.
+    if (std::any_of(Values.begin(), Values.begin() + SampleCount(),
+                    [](double v) { return std::isnan(v); }))
+        return false;
     MasReal times, values;
     if (grid.resample) {
         ResampleSignal(Times, Values, grid.start, grid.end, grid.step, 0, 1, times, values);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -48,6 +49,11 @@ std::string LineError(size_t number, const std::string& what) {
     return "строка " + std::to_string(number) + ": " + what;
 }
 
+// Beyond these a header value is taken for damage and told.
+constexpr double kMaxPlausibleLineFrequency = 1000;  // [Hz]
+constexpr double kMaxPlausibleRate = 1e9;            // [Hz]
+constexpr int64_t kMaxPlausibleSamples = INT32_MAX;
+
 /// A count field "nnA" / "nnD": the number before its one-letter suffix.
 bool ParseCountField(std::string_view field, char& suffix, int64_t& count) {
     field = TrimField(field);
@@ -71,32 +77,126 @@ bool ParseCounts(std::string_view line, int64_t& total, int64_t& analog, int64_t
     return analog >= 0 && digital >= 0;
 }
 
-TRecordChannel AnalogChannel(std::string_view line) {
+/// The fields of an analog channel line and of a digital one in the 1991 layout (the later
+/// layouts add fields after them).
+constexpr size_t kAnalogFields = 10;
+constexpr size_t kDigitalFields = 3;
+
+/// "полей 9 вместо 10": the fields a channel line has and should have.
+std::string FieldCountText(size_t has, size_t wanted) {
+    return "полей " + std::to_string(has) + " вместо " + std::to_string(wanted);
+}
+
+/// The problems of one channel line, told as one warning naming the line and the channel.
+class TLineProblems {
+public:
+    void Add(std::string text) { problems_.push_back(std::move(text)); }
+
+    /// Real field n (from 1) of the line, or `fallback` (with a problem told) when the field
+    /// is absent, empty or no number.
+    double Real(const std::vector<std::string_view>& f, size_t n, const char* what, double fallback,
+                const char* taken) {
+        double v = fallback;
+        const std::string field = "поле " + std::to_string(n) + " (" + what + ")";
+        if (n > f.size()) {
+            Add("нет поля " + std::to_string(n) + " (" + what + "): " + taken);
+        } else if (TrimField(f[n - 1]).empty()) {
+            Add(field + " пусто: " + taken);
+        } else if (!ParseReal(f[n - 1], v)) {
+            Add(field + " «" + std::string(TrimField(f[n - 1])) + "» не число: " + taken);
+            v = fallback;
+        }
+        return v;
+    }
+
+    void Tell(size_t line, const std::string& channel, std::vector<std::string>& warnings) const {
+        if (problems_.empty()) return;
+        std::string text = "канал «" + channel + "»: ";
+        for (size_t i = 0; i < problems_.size(); ++i) text += (i ? "; " : "") + problems_[i];
+        warnings.push_back(LineError(line, text));
+    }
+
+private:
+    std::vector<std::string> problems_;
+};
+
+TRecordChannel AnalogChannel(std::string_view line, size_t number,
+                             std::vector<std::string>& warnings) {
     const std::vector<std::string_view> f = SplitFields(line);
     auto field = [&](size_t n) { return n <= f.size() ? TrimField(f[n - 1]) : std::string_view(); };
     TRecordChannel ch;
     ch.Kind = 0;
     ch.Name = ComtradeAnalogName(field(2), field(3), field(5));
-    if (!ParseReal(field(6), ch.A)) ch.A = 1.0;
-    if (!ParseReal(field(7), ch.B)) ch.B = 0;
-    double skew = 0;
-    if (ParseReal(field(8), skew)) ch.TimeShift = skew * 0.000001;
+    TLineProblems problems;
+    if (f.size() < kAnalogFields)
+        problems.Add(FieldCountText(f.size(), kAnalogFields) +
+                     " (если поле пропущено в середине, следующие за ним сдвинуты)");
+    ch.A = problems.Real(f, 6, "множитель a", 1.0, "принят 1");
+    ch.B = problems.Real(f, 7, "смещение b", 0, "принято 0");
+    ch.TimeShift = problems.Real(f, 8, "сдвиг по времени", 0, "принят 0") * 0.000001;
+    problems.Tell(number, ch.Name, warnings);
     return ch;
 }
 
-TRecordChannel DigitalChannel(std::string_view line) {
+TRecordChannel DigitalChannel(std::string_view line, size_t number,
+                              std::vector<std::string>& warnings) {
     const std::vector<std::string_view> f = SplitFields(line);
     TRecordChannel ch;
     ch.Kind = 1;
     if (f.size() >= 2) ch.Name = std::string(TrimField(f[1]));
+    TLineProblems problems;
+    if (f.size() < kDigitalFields) problems.Add(FieldCountText(f.size(), kDigitalFields));
+    problems.Tell(number, ch.Name, warnings);
     return ch;
 }
 
-/// A rate line "samp,endsamp".
-bool ParseRate(std::string_view line, TComtradeRate& rate) {
+/// A rate line "samp,endsamp"; what is implausible in it is told and taken as 0 (a rate of 0:
+/// the times come from the stamps; a last sample of 0: as many as the data file holds).
+bool ParseRate(std::string_view line, size_t number, bool optional, TComtradeRate& rate,
+               std::vector<std::string>& warnings) {
     const std::vector<std::string_view> f = SplitFields(line);
-    return f.size() >= 2 && ParseReal(f[0], rate.Rate) && std::isfinite(rate.Rate) &&
-           rate.Rate >= 0 && ParseInt64(f[1], rate.LastSample) && rate.LastSample >= 0;
+    if (f.size() < 2 || !ParseReal(f[0], rate.Rate) || !ParseInt64(f[1], rate.LastSample))
+        return false;
+    if (rate.Rate < 0) {
+        warnings.push_back(
+            LineError(number, "частота дискретизации " + std::string(TrimField(f[0])) +
+                                  " Гц меньше 0: время отсчётов взято из меток времени"));
+        rate.Rate = 0;
+    } else if (rate.Rate == 0 && !optional) {
+        warnings.push_back(
+            LineError(number, "частота дискретизации 0: время отсчётов взято из меток времени"));
+    } else if (rate.Rate > kMaxPlausibleRate) {
+        warnings.push_back(LineError(number, "частота дискретизации " +
+                                                 std::string(TrimField(f[0])) +
+                                                 " Гц неправдоподобно велика"));
+    }
+    if (rate.LastSample < 0) {
+        warnings.push_back(LineError(number, "номер последнего отсчёта " +
+                                                 std::to_string(rate.LastSample) +
+                                                 " меньше 0: прочитаны все отсчёты файла данных"));
+        rate.LastSample = 0;
+    } else if (rate.LastSample > kMaxPlausibleSamples) {
+        warnings.push_back(LineError(number, "номер последнего отсчёта " +
+                                                 std::to_string(rate.LastSample) +
+                                                 " неправдоподобно велик"));
+    }
+    return true;
+}
+
+/// The line frequency line: the frequency when it is plausible, else 0 with a warning.
+double ParseLineFrequency(std::string_view line, size_t number,
+                          std::vector<std::string>& warnings) {
+    double f = 0;
+    const std::string text(TrimField(line));
+    if (!ParseReal(line, f)) {
+        warnings.push_back(LineError(number, "частота сети «" + text + "» не число"));
+        return 0;
+    }
+    if (f < 0 || f > kMaxPlausibleLineFrequency) {
+        warnings.push_back(LineError(number, "частота сети " + text + " Гц неправдоподобна"));
+        return 0;
+    }
+    return f;
 }
 
 /// A line that can only be a stamp (it has a date or a time in it).
@@ -207,15 +307,24 @@ bool ParseChannels(TLines& lines, TComtradeConfig& c, std::string& error,
     c.AnalogCount = static_cast<int32_t>(analog);
     c.DigitalCount = static_cast<int32_t>(digital);
     c.Channels.reserve(static_cast<size_t>(analog + digital));
-    for (int64_t i = 0; i < analog; ++i) c.Channels.push_back(AnalogChannel(lines.Take()));
-    for (int64_t i = 0; i < digital; ++i) c.Channels.push_back(DigitalChannel(lines.Take()));
+    for (int64_t i = 0; i < analog; ++i) {
+        const size_t number = lines.Number();
+        c.Channels.push_back(AnalogChannel(lines.Take(), number, warnings));
+    }
+    for (int64_t i = 0; i < digital; ++i) {
+        const size_t number = lines.Number();
+        c.Channels.push_back(DigitalChannel(lines.Take(), number, warnings));
+    }
     return true;
 }
 
 /// The line frequency, the rate count and the rate lines.
 bool ParseRates(TLines& lines, TComtradeConfig& c, std::string& error,
                 std::vector<std::string>& warnings) {
-    if (!lines.AtEnd()) lines.Take();  // line frequency
+    if (!lines.AtEnd()) {
+        const size_t number = lines.Number();
+        c.LineFrequency = ParseLineFrequency(lines.Take(), number, warnings);
+    }
     const size_t countLine = lines.Number();
     int64_t nrates = 0;
     if (lines.AtEnd() || !ParseInt64(lines.Take(), nrates) || nrates < 0) {
@@ -233,7 +342,7 @@ bool ParseRates(TLines& lines, TComtradeConfig& c, std::string& error,
         TComtradeRate rate;
         const size_t number = lines.Number();
         if (optional && LooksLikeStamp(lines.Peek())) break;
-        if (!ParseRate(lines.Take(), rate)) {
+        if (!ParseRate(lines.Take(), number, optional, rate, warnings)) {
             error = LineError(number, "неверно задана частота дискретизации");
             return false;
         }

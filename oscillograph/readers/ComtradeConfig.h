@@ -15,7 +15,10 @@
 //   ft                                          ASCII, BINARY, BINARY32 or FLOAT32
 //   timemult                                    1999 and later
 //
-// Fields are separated by commas and trimmed of blanks; an empty field counts.
+// Fields are separated by commas and trimmed of blanks; an empty field counts. A channel field
+// that cannot be read, a channel line with too few fields and an implausible value (line
+// frequency, rates, sample numbers) each give a warning naming the line; a field the reader
+// uses then keeps its default (multiplier 1, offset 0, skew 0).
 
 #include <cstdint>
 #include <string>
@@ -50,6 +53,7 @@ struct TComtradeConfig {
     std::vector<TRecordChannel> Channels;  // analog ones, then digital ones
     int32_t AnalogCount = 0;
     int32_t DigitalCount = 0;
+    double LineFrequency = 0;  // [Hz] as the file gives it; 0 when not given or implausible
     std::vector<TComtradeRate> Rates;
     int64_t SampleCount = 0;  // the last sample number of the last rate line
     TComtradeStamp Start, Trigger;

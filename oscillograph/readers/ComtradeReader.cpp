@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/TextUtils.h"
 #include "oscillograph/readers/ReaderFiles.h"
 #include "oscillograph/readers/ReaderText.h"
 #include "platform/FileIO.h"
@@ -47,9 +48,30 @@ float LoadF32(const uint8_t* p) {
 
 // --- Header -----------------------------------------------------------------------------------
 
+const TConfigGraph& ConfigOf(const TReadOptions& options) {
+    return options.Config ? *options.Config : ConfigGraph;
+}
+
 TComtradeCharset CharsetOf(const TReadOptions& options) {
-    const TConfigGraph& c = options.Config ? *options.Config : ConfigGraph;
-    return c.ComtradeCharset == 0 ? TComtradeCharset::Oem : TComtradeCharset::Windows;
+    return ConfigOf(options).ComtradeCharset == 0 ? TComtradeCharset::Oem
+                                                  : TComtradeCharset::Windows;
+}
+
+/// A frequency as the user reads it: "50", "16.7", "1E+308".
+std::string FrequencyText(double f) {
+    return FormatFloatGeneral(f);
+}
+
+/// A record of another line frequency than the one the analyses take from the settings.
+void CompareLineFrequency(const TComtradeConfig& c, const TReadOptions& options,
+                          std::vector<std::string>& warnings) {
+    constexpr double kTolerance = 0.01;  // [Hz]
+    const double main = ConfigOf(options).MainFrequency;
+    if (!(c.LineFrequency > 0) || !(main > 0) || std::fabs(c.LineFrequency - main) <= kTolerance)
+        return;
+    warnings.push_back("частота сети записи " + FrequencyText(c.LineFrequency) +
+                       " Гц, а в настройках " + FrequencyText(main) +
+                       " Гц: анализы записи ведутся с частотой из настроек");
 }
 
 void FillHeader(const TComtradeConfig& c, TRecord& r) {
@@ -424,6 +446,16 @@ bool ReadData(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& opti
                         ? ReadAscii(c, bytes, options, res, read)
                         : ReadBinary(c, bytes, options, res, read);
     if (!ok) return false;
+    const TRecord& r = res.Record;
+    if (r.Times.empty()) {
+        res.Error = kComtradeNoSamples;
+        return false;
+    }
+    const auto [lo, hi] = std::minmax_element(r.Times.begin(), r.Times.end());
+    if (r.Times.size() > 1 && !c.TimesFromRates() && *lo == *hi) {
+        res.Error = kComtradeNoTimes;
+        return false;
+    }
     CountGaps(res.Record, res.Warnings);
     if (res.Record.HasTrigger && !res.Record.Times.empty())
         res.Record.TriggerOffset += res.Record.Times.front();
@@ -438,6 +470,7 @@ bool ParseConfig(std::string_view text, const std::string& name, const TReadOpti
                     (name.empty() ? std::string() : " <" + name + ">") + ": " + error;
         return false;
     }
+    CompareLineFrequency(config, options, res.Warnings);
     FillHeader(config, res.Record);
     return true;
 }
@@ -509,10 +542,22 @@ TReadResult TComtradeReader::Read(const std::string& path, const TReadOptions& o
     }
     TComtradeConfig config;
     const std::string_view cfg(reinterpret_cast<const char*>(text->data()), text->size());
-    if (!ParseConfig(cfg, ExtractFileName(path), options, config, res) || options.HeaderOnly)
-        return res;
-
+    if (!ParseConfig(cfg, ExtractFileName(path), options, config, res)) return res;
     const std::string dataPath = ComtradeDataFileName(path);
+    auto refused = [&](TReadResult& r) {
+        if (!r.Ok() && !r.Cancelled)
+            r.Error = "Запись <" + ExtractFileName(path) + "> не открыта: " + r.Error;
+        return r;
+    };
+    if (options.HeaderOnly) {
+        // A data file without a whole sample refuses the record before its channels are chosen.
+        struct stat st {};
+        if (!dataPath.empty() && ::stat(dataPath.c_str(), &st) == 0 &&
+            static_cast<uint64_t>(st.st_size) < std::max<uint64_t>(config.BinaryRecordSize(), 1))
+            res.Error = kComtradeNoSamples;
+        return refused(res);
+    }
+
     const int fd = dataPath.empty() ? -1 : ::open(dataPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         res.Error = std::string(kComtradeFileNotFound) + " <" +
@@ -535,5 +580,5 @@ TReadResult TComtradeReader::Read(const std::string& path, const TReadOptions& o
     ::close(fd);
     if (failed && res.Error.empty())
         res.Warnings.push_back("ошибка чтения файла " + ExtractFileName(dataPath));
-    return res;
+    return refused(res);
 }

@@ -17,6 +17,10 @@
 // in units of the time multiplier [us] and may be negative (files that count from the
 // trigger).
 //
+// Refused: a data file without a sample (an empty file already when the header is read), and
+// samples whose times cannot be made (no rate and stamps that do not grow). Told: a record whose
+// line frequency is not the main frequency of the settings (the analyses take the settings').
+//
 // Tolerated: upper- or lower-case names of both files, padding after the last record (such as
 // the DOS end-of-file mark 0x1A), blank lines in an ASCII file, a data file shorter than
 // declared (its complete samples are read, with a warning).
@@ -47,3 +51,9 @@ TReadResult ReadComtradeBytes(std::string_view configText, std::string_view data
 
 // Messages (besides those of ComtradeConfig.h).
 inline constexpr const char* kComtradeCancelled = kRecordReadCancelled;
+/// Why a record is refused; a read of the files puts "Запись <name> не открыта: " before them.
+inline constexpr const char* kComtradeNoSamples =
+    "в файле данных нет ни одного отсчёта, показывать нечего.";
+inline constexpr const char* kComtradeNoTimes =
+    "время отсчётов неизвестно: частота дискретизации 0, а метки времени отсчётов в файле данных "
+    "не растут.";

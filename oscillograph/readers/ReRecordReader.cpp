@@ -168,10 +168,12 @@ bool ReadData(std::string_view data, int64_t frame, const std::vector<TReChannel
     r.ChannelTimes.resize(n);
     std::string cut;
     size_t badTimes = 0, badValues = 0;
+    // Places in the data are kept as byte offsets: a pointer is formed only to a sample the
+    // data holds (an empty data file may have no bytes at all to point into).
     struct TWanted {
         size_t Index;
         int64_t Held;
-        const uint8_t* Value;  // the first sample's value
+        size_t Value;  // [byte] the first sample's value
         float* Column;
     };
     for (size_t first = 0; first < n;) {
@@ -185,18 +187,18 @@ bool ReadData(std::string_view data, int64_t frame, const std::vector<TReChannel
             if (h < where[i].Count)
                 cut += (cut.empty() ? "" : ", ") + r.Channels[i].Name + " (" + std::to_string(h) +
                        " из " + std::to_string(where[i].Count) + ")";
-            wanted.push_back({i, h, bytes + 4 * (where[i].ValueWord - 1),
+            wanted.push_back({i, h, 4 * static_cast<size_t>(where[i].ValueWord - 1),
                               r.Columns[i].MakeFloat32(static_cast<size_t>(h))});
             held = std::max(held, h);
         }
         if (!wanted.empty()) {
             MasReal times(static_cast<size_t>(held));
-            const uint8_t* time = bytes + 4 * (where[first].TimeWord - 1);
+            const size_t time = 4 * static_cast<size_t>(where[first].TimeWord - 1);
             const size_t step = 4 * static_cast<size_t>(frame);
             double last = 0;
             for (int64_t k = 0; k < held; ++k) {
                 const size_t at = static_cast<size_t>(k) * step;
-                const float t = LoadFloat(time + at);
+                const float t = LoadFloat(bytes + time + at);
                 if (std::isfinite(t))
                     last = t;
                 else
@@ -204,7 +206,7 @@ bool ReadData(std::string_view data, int64_t frame, const std::vector<TReChannel
                 times[static_cast<size_t>(k)] = last;
                 for (const TWanted& w : wanted) {
                     if (k >= w.Held) continue;
-                    float v = LoadFloat(w.Value + at);
+                    float v = LoadFloat(bytes + w.Value + at);
                     if (!std::isfinite(v)) {
                         ++badValues;
                         v = 0;

@@ -164,6 +164,10 @@ TReadResult ReadTextRecordBytes(std::string_view text, const TReadOptions& optio
     }
     const size_t total = CountSampleLines(lines.Rest());
     r.SampleCount = static_cast<int64_t>(total);
+    if (total == 0) {
+        res.Error = "в файле нет ни одной строки отсчётов, показывать нечего";
+        return res;
+    }
     if (options.HeaderOnly) return res;
     if (!ReadSamples(lines, total, options, res)) {
         r.Times.clear();

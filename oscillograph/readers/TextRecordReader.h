@@ -10,7 +10,7 @@
 // Names are in code page 1251 (UTF-8 is taken as it is). A blank line is no sample. A line with
 // fewer values than channels gives 0 for the missing ones (with a warning); values beyond the
 // last channel are not read. Anything else that is not a number refuses the file with the line
-// it stands in.
+// it stands in; so does a file without a sample line (already when the header is read).
 
 #include <string>
 #include <string_view>

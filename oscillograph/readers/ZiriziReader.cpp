@@ -173,7 +173,10 @@ bool ReadFls(std::string_view s, const TInputNames& names, const TReadOptions& o
         r.Title += " Тест";
     else if (info.TriggerSource == 18)
         r.Title += " Дискретный вход";
-    if (samples == 0) res.Warnings.push_back("в записи нет отсчётов (число блоков 0)");
+    if (samples == 0) {
+        res.Error = "в записи нет отсчётов (число блоков 0)";
+        return false;
+    }
 
     if (!options.HeaderOnly) {
         r.Times = UniformTimes(samples, kFlsRate);
@@ -228,7 +231,10 @@ bool ReadFa2(std::string_view s, const TReadOptions& options, TReadResult& res, 
     r.Title = FlashStampText(info.Stamp);
     if (info.TriggerSource >= 1 && info.TriggerSource <= kFa2Channels)
         r.Title += " " + FlashChannelName(info.Signals[info.TriggerSource - 1].Name.data());
-    if (samples == 0) res.Warnings.push_back("в записи нет отсчётов");
+    if (samples == 0) {
+        res.Error = "в записи нет отсчётов (число блоков 0)";
+        return false;
+    }
     if (options.HeaderOnly) return true;
     r.Times = UniformTimes(samples, kFa2Rate);
     r.Columns.resize(kFa2Channels);
@@ -285,8 +291,9 @@ bool ReadA32(std::string_view s, const TReadOptions& options, TReadResult& res, 
             sig.K2 = static_cast<int16_t>(Word(s, at + 6));
         }
     } else {
-        res.Warnings.push_back(de ? "в файле нет блока «Os»: отсчёты не прочитаны"
-                                  : "в файле нет блока «De»: отсчёты не прочитаны");
+        res.Error =
+            de ? "в файле нет блока «Os»: отсчётов нет" : "в файле нет блока «De»: отсчётов нет";
+        return false;
     }
     std::string codes;
     for (size_t i = 0; i < n; ++i) {
@@ -302,7 +309,6 @@ bool ReadA32(std::string_view s, const TReadOptions& options, TReadResult& res, 
     }
     if (!codes.empty()) res.Warnings.push_back("делитель K2 равен 0, показаны коды АЦП: " + codes);
     r.AnalogCount = static_cast<int32_t>(n);
-    if (!os) return true;
 
     const double base = Word(s, 162), div1 = Word(s, 164), div2 = Word(s, 112);
     if (base == 0 || div1 == 0 || div2 == 0) {
@@ -317,7 +323,10 @@ bool ReadA32(std::string_view s, const TReadOptions& options, TReadResult& res, 
     const size_t frames = frameWords == 0 ? 0 : data / (2 * frameWords);
     if (frameWords > 0 && data % (2 * frameWords) != 0)
         res.Warnings.push_back("последний кадр отсчётов обрезан и не прочитан");
-    if (frames == 0) res.Warnings.push_back("в записи нет отсчётов");
+    if (frames == 0) {
+        res.Error = "в записи нет отсчётов";
+        return false;
+    }
     info.SampleCountA32 = static_cast<uint32_t>(std::min<size_t>(frames, UINT32_MAX));
     r.SampleCount = static_cast<int64_t>(frames);
     if (options.HeaderOnly) return true;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "graphlib/core/ui/DialogKit.h"
+#include "graphlib/files/SignalSelection.h"
 #include "graphlib/record/FileHeadGraph.h"
 #include "platform/MessageService.h"
 
@@ -68,13 +69,27 @@ void TFormGodData::ShowMarks() {
     for (int r = 0; r < static_cast<int>(head_.Channels.size()); ++r)
         if (QTableWidgetItem* item = sgGraph->item(r, 0))
             item->setIcon(head_.Channels[static_cast<size_t>(r)].Selected ? Mark() : QIcon());
+    // The highlighted row is the marked one, so that what Ok takes is what the list shows.
+    const int chosen = Chosen();
+    if (chosen >= 0)
+        sgGraph->selectRow(chosen);
+    else
+        sgGraph->clearSelection();
 }
 
 void TFormGodData::GridClick(int row, int column) {
-    if (column != 0 || row < 0 || row >= static_cast<int>(head_.Channels.size())) return;
+    if (column < 0 || row < 0 || row >= static_cast<int>(head_.Channels.size())) return;
     for (TData& ch : head_.Channels) ch.Selected = 0;
     head_.Channels[static_cast<size_t>(row)].Selected = 1;
     ShowMarks();
+}
+
+void TFormGodData::done(int result) {
+    if (result == QDialog::Accepted && Chosen() < 0) {
+        ShowError(kNoSelectedSignalsText);
+        return;
+    }
+    QDialog::done(result);
 }
 
 int TFormGodData::Chosen() const {

@@ -1,6 +1,6 @@
 #pragma once
 // The channel choice of the hodograph dialogs ("Выбор сигнала"): the channels of a record with
-// one of them marked; a click in the mark column marks another.
+// one of them marked; a click on a channel's row, its mark or its name, marks it instead.
 
 #include <QDialog>
 
@@ -14,10 +14,14 @@ public:
     TFormGodData(TFileHeadGraph& head, int index, QWidget* parent = nullptr);
 
     QTableWidget* Grid() const { return sgGraph; }
-    /// A click in column 0 of channel row `row` (from 0) marks that channel alone.
+    /// A click in any column of channel row `row` (from 0) marks that channel alone.
     void GridClick(int row, int column);
     /// The first marked channel; -1 when none.
     int Chosen() const;
+
+protected:
+    /// Ok without a marked channel says "Нет выбранных сигналов!" and the dialog stays open.
+    void done(int result) override;
 
 private:
     void ShowMarks();

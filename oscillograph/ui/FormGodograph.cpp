@@ -9,6 +9,7 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/ui/DialogKit.h"
+#include "graphlib/files/SignalSelection.h"
 #include "graphlib/files/ui/OpenRecordDialog.h"
 #include "graphlib/record/FileHeadGraph.h"
 #include "oscillograph/HodographRecord.h"
@@ -35,9 +36,12 @@ QGroupBox* ChoiceGroup(const char* title, QLineEdit*& edit, QPushButton*& button
     return group;
 }
 
+bool IsChannel(const TFileHeadGraph& head, int index) {
+    return index >= 0 && index < static_cast<int>(head.Channels.size());
+}
+
 std::string ChannelName(const TFileHeadGraph& head, int index) {
-    if (index < 0 || index >= static_cast<int>(head.Channels.size())) return {};
-    return head.Channels[static_cast<size_t>(index)].Name;
+    return IsChannel(head, index) ? head.Channels[static_cast<size_t>(index)].Name : std::string();
 }
 
 }  // namespace
@@ -91,6 +95,15 @@ void TFormGodBase::ShowRecord() {
     edSignal[1]->setText(head_ ? Q(ChannelName(*head_, head_->HodographY)) : QString());
     const bool choose = !editing_ && !edFile->text().isEmpty();
     for (QPushButton* b : btSignal) b->setEnabled(choose);
+}
+
+void TFormGodBase::done(int result) {
+    if (result == QDialog::Accepted && !editing_ &&
+        !(head_ && IsChannel(*head_, head_->HodographX) && IsChannel(*head_, head_->HodographY))) {
+        ShowError(kNoSelectedSignalsText);
+        return;
+    }
+    QDialog::done(result);
 }
 
 void TFormGodBase::ShowColour() {

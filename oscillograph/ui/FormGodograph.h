@@ -58,6 +58,9 @@ public:
     void btColourClick();
 
 protected:
+    /// Ok for a new hodograph without a record or without both signals says "Нет выбранных
+    /// сигналов!" and the dialog stays open.
+    void done(int result) override;
     /// The file name and the two signal names from the header.
     void ShowRecord();
     void ShowColour();

@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         Check(r.SampleCount == static_cast<int64_t>(r.Times.size()));
+        Check(!r.Times.empty());  // a record without samples is refused
         Check(r.Columns.size() == r.Channels.size());
         for (size_t i = 0; i < r.Columns.size(); ++i) {
             const TSampleColumn& c = r.Columns[i];

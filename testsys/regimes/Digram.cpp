@@ -182,8 +182,11 @@ void TDataDigram::Resample(TFileHeadGraph& head, double start, double end) {
                 d->TimeShift = 0;
             }
         }
+        // The test set plays the waveform: where a channel has no data it stays silent rather
+        // than holding its last instantaneous value as a constant output.
         MasReal gridTimes, gridValues;
-        ResampleSignal(t, v, start, end, DeviceSamplePeriod, 0, 1, gridTimes, gridValues);
+        ResampleSignal(t, v, start, end, DeviceSamplePeriod, 0, 1, gridTimes, gridValues,
+                       TResampleOutside::Zero);
         v = std::move(gridValues);
         t = SampleTimes(v.size());
     }
@@ -382,7 +385,8 @@ Bytes TDigram::PlayFrames(const TConfigGeneral& config) const {
             for (double& x : t) x += d->TimeShift;
         }
         MasReal gridTimes, gridValues;
-        ResampleSignal(t, v, start, end, DeviceSamplePeriod, 0, 1, gridTimes, gridValues);
+        ResampleSignal(t, v, start, end, DeviceSamplePeriod, 0, 1, gridTimes, gridValues,
+                       TResampleOutside::Zero);
         const double ratio = PrimaryRatio(config, i);
         if (ratio != 1.0)
             for (double& x : gridValues) x /= ratio;

@@ -71,7 +71,6 @@ TFormOpenFileCmt::TFormOpenFileCmt(QWidget* parent) : QDialog(parent) {
 
     lbFileName = new QLabel(Colon("Имя файла"));
     edFileName = Named(new QLineEdit, "edFileName");
-    edFileName->setReadOnly(true);
     lbFiles = Named(new QListWidget, "lbFiles");
     lbFilter = new QLabel(Colon("Тип файла"));
     cbFilterFile = Named(new QComboBox, "cbFilterFile");
@@ -140,6 +139,7 @@ TFormOpenFileCmt::TFormOpenFileCmt(QWidget* parent) : QDialog(parent) {
     connect(lbFiles, &QListWidget::itemClicked, this, &TFormOpenFileCmt::lbFilesClick);
     connect(lbFiles, &QListWidget::itemDoubleClicked, this, &TFormOpenFileCmt::lbFilesDblClick);
     connect(btWriteCmt, &QPushButton::clicked, this, &TFormOpenFileCmt::btWriteCmtClick);
+    connect(edFileName, &QLineEdit::textEdited, this, [this] { typed_ = true; });
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -280,6 +280,7 @@ void TFormOpenFileCmt::lbFilesClick(QListWidgetItem* item) {
     const bool changed = name != chosenName_ || folder_ != chosenFolder_;
     chosenName_ = name;
     chosenFolder_ = folder_;
+    typed_ = false;
     edFileName->setText(item->text());
     edNameAvar->setText(item->text());
     if (!changed) return;
@@ -303,6 +304,37 @@ void TFormOpenFileCmt::btWriteCmtClick() {
 
 void TFormOpenFileCmt::lbFilesDblClick(QListWidgetItem*) {
     accept();
+}
+
+void TFormOpenFileCmt::done(int result) {
+    if (result == QDialog::Accepted && typed_ && !TakeTypedName()) return;
+    QDialog::done(result);
+}
+
+bool TFormOpenFileCmt::TakeTypedName() {
+    const QString text = edFileName->text().trimmed();
+    if (text.isEmpty()) {
+        chosenName_.clear();
+        return true;
+    }
+    const QFileInfo typed(QDir(Q(folder_)).filePath(text));
+    if (typed.isDir()) {
+        ShowFolder(typed.absoluteFilePath().toStdString());
+        edFileName->clear();
+        typed_ = false;
+        edFileName->setFocus();
+        return false;
+    }
+    if (!typed.isFile()) {
+        ShowError("Файла с таким именем не существует!");
+        edFileName->setFocus();
+        return false;
+    }
+    ShowFolder(typed.absolutePath().toStdString());
+    chosenFolder_ = folder_;
+    chosenName_ = typed.fileName().toStdString();
+    typed_ = false;
+    return true;
 }
 
 int ExecuteOpenRecordDialog(std::string& fileName, const std::string& filter, int& filterIndex,

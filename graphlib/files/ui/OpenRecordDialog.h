@@ -6,6 +6,9 @@
 // The folder shown plays the part of a current folder: it starts at RecordFolder and every
 // change is kept there, so the next dialog opens where this one was left. The process's
 // current folder is never changed.
+//
+// "Имя файла" shows the file chosen in the list; a path typed there (absolute, or relative to
+// the folder shown) is taken on Enter or Ok: a folder is shown, a file is chosen.
 
 #include <QDialog>
 
@@ -54,7 +57,16 @@ public:
     void btWriteCmtClick();
     void lbFilesDblClick(QListWidgetItem* item);
 
+protected:
+    /// Ok (or Enter) with a typed name takes it first: a folder is shown and the dialog stays
+    /// open, an existing file is chosen, any other name says "Файла с таким именем не
+    /// существует!" and the dialog stays open; an emptied field leaves nothing chosen.
+    void done(int result) override;
+
 private:
+    /// The typed name as the file or folder it names; true when the dialog may close.
+    bool TakeTypedName();
+
     void FillDrives();
     void SelectDrive();
     void FillFolders();
@@ -66,6 +78,7 @@ private:
     std::string chosenFolder_;
     std::string chosenName_;
     std::string masks_;
+    bool typed_ = false;  // "Имя файла" was edited since the last choice in the list
 
     QLabel* lbFileName = nullptr;
     QLineEdit* edFileName = nullptr;

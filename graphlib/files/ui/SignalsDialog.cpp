@@ -258,8 +258,10 @@ void TFormData::btUnSelectAllClick() {
 
 void TFormData::sgGraphMouseDown(int row, int column) {
     if (row < 0 || row >= selection_.RowCount()) return;
-    if (column == scMark) {
+    if (column == scMark || column == scName) {
+        // The name is where the eye is: a press on it marks the channel as the mark cell does.
         selection_.ToggleSelected(row);
+        column = scMark;
     } else if (column == scColour) {
         const TColor old = selection_.Head()->Channels[static_cast<size_t>(row)].Colour;
         if (const auto chosen = PickColor(old)) selection_.SetColour(row, *chosen);
@@ -275,6 +277,11 @@ void TFormData::done(int result) {
         // An open cell editor hands its text to the grid first.
         sgGraph->setCurrentIndex(QModelIndex());
         values_.clear();
+        if (selection_.Choose() && !selection_.NeedsValues()) {
+            // Choosing opens a record: without a record or a signal there is nothing to open.
+            ShowError(kNoSelectedSignalsText);
+            return;
+        }
         if (selection_.NeedsValues()) {
             TCellError bad;
             auto values = ParseSignalCells(CellTexts(), &bad);

@@ -39,13 +39,15 @@ public:
     void btFileClick();
     void btSelectAllClick();
     void btUnSelectAllClick();
-    /// Mouse press on a cell: the mark column toggles the channel, the colour column opens
-    /// the colour dialog.
+    /// Mouse press on a cell: the mark and the name column toggle the channel, the colour
+    /// column opens the colour dialog.
     void sgGraphMouseDown(int row, int column);
 
 protected:
     /// OK with a selected channel closes only when every cell of the grid is valid;
-    /// otherwise "Некорректное значение!" and the bad cell is made current.
+    /// otherwise "Некорректное значение!" and the bad cell is made current. OK while choosing
+    /// a record without one, or without a selected channel, says "Нет выбранных сигналов!" and
+    /// the dialog stays open.
     void done(int result) override;
 
 private:

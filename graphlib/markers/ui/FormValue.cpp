@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ui/DialogKit.h"
 #include "platform/qt/QtCanvas.h"
@@ -19,6 +21,7 @@ namespace {
 
 constexpr int kSwatchWidth = 16, kNameWidth = 66, kValueWidth = 69;  // [px]
 constexpr int kRowHeight = 16;
+constexpr int kCellPadding = 8;  // [px] around a cell's text
 constexpr TColor kSilver = 0x00C0C0C0;
 
 TFormValue* form = nullptr;
@@ -111,8 +114,19 @@ TFormValue::TFormValue(int count, const MasTexts& legend, double timeFactor)
 
 void TFormValue::SetValues(const MasReal& values, double time) {
     edTime->setText(Q(FormatFixed(time * timeFactor_, 4)));
-    for (int k = 0; k < static_cast<int>(values.size()) && k < sgGraph->rowCount(); ++k)
-        sgGraph->item(k, 2)->setText(Q(FormatFixed(values[static_cast<size_t>(k)], 4)));
+    int widest = 0;
+    for (int k = 0; k < static_cast<int>(values.size()) && k < sgGraph->rowCount(); ++k) {
+        const QString text = Q(FormatFixed(values[static_cast<size_t>(k)], 4));
+        sgGraph->item(k, 2)->setText(text);
+        widest = std::max(widest, sgGraph->fontMetrics().horizontalAdvance(text));
+    }
+    // The value column grows (never shrinks while the tool is dragged) until every value of
+    // a record in primary units fits it.
+    const int needed = widest + kCellPadding;
+    if (needed > sgGraph->columnWidth(2)) {
+        sgGraph->setColumnWidth(2, needed);
+        sgGraph->setFixedWidth(kSwatchWidth + kNameWidth + needed + 2 * sgGraph->frameWidth());
+    }
 }
 
 void ShowValueForm(int left, int top, int count, const MasTexts& legend, double timeFactor) {

@@ -7,6 +7,9 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <algorithm>
+
+#include "graphlib/markers/DataMarker.h"
 #include "graphlib/record/PoleGraph.h"
 
 namespace {
@@ -74,7 +77,6 @@ void MarkerTableWidget::Refresh(const TMarkerTable& t) {
     setHorizontalHeaderLabels(titles);
     setVerticalHeaderLabels(rowTitles);
     if (!t.ColWidths.empty()) verticalHeader()->setFixedWidth(t.ColWidths[0]);
-    for (int c = 1; c < t.ColCount(); ++c) setColumnWidth(c - 1, t.ColWidths[c]);
     for (int r = 1; r < t.RowCount(); ++r)
         for (int c = 1; c < t.ColCount(); ++c) {
             QTableWidgetItem* cell = item(r - 1, c - 1);
@@ -88,6 +90,12 @@ void MarkerTableWidget::Refresh(const TMarkerTable& t) {
             const QString text = QString::fromStdString(t.Cell(c, r));
             if (cell->text() != text) cell->setText(text);
         }
+    // A column whose width the user has not set is as wide as its widest text: the values
+    // and effective values of a record in primary units do not fit the default width.
+    for (int c = 1; c < t.ColCount(); ++c)
+        setColumnWidth(c - 1, t.ColWidths[c] == kMarkerColumnWidth
+                                  ? std::max(t.ColWidths[c], sizeHintForColumn(c - 1))
+                                  : t.ColWidths[c]);
     if (t.Col >= 1 && t.Row >= 1 && (currentColumn() != t.Col - 1 || currentRow() != t.Row - 1))
         setCurrentCell(t.Row - 1, t.Col - 1);
     setFixedHeight(t.Height);

@@ -156,7 +156,7 @@ TEST_F(Accuracy, LineFedFromBothEnds) {
                     EXPECT_EQ(two.ReferenceSystem, 1) << what;
                     // Both methods are exact for a bolted fault; the one-ended method stays
                     // exact for earth faults through a resistance on a homogeneous line, the
-                    // two-ended method for every unsymmetrical fault.
+                    // two-ended method for every fault.
                     const double tolerance = 0.005 * L;
                     if (rf == 0 || (type <= 2 && net.homogeneous)) {
                         EXPECT_EQ(c1, kzFound) << what;
@@ -164,10 +164,34 @@ TEST_F(Accuracy, LineFedFromBothEnds) {
                         if (type <= 2 && net.homogeneous)  // the resistance is found too
                             EXPECT_NEAR(one.FaultResistance, rf, 0.01 + 0.005 * rf) << what;
                     }
-                    if (rf == 0 || type != kzThreePhase) {
-                        EXPECT_NEAR(two.Distance, km, tolerance) << "two-ended " << what;
-                    }
+                    EXPECT_NEAR(two.Distance, km, tolerance) << "two-ended " << what;
                 }
+    }
+}
+
+TEST_F(Accuracy, ThreePhaseFaultThroughResistanceFromBothEnds) {
+    // Both sources feed the fault through 100 ohm: the impedance seen at one end alone is far
+    // off, while both records together give the place.
+    for (const LineNetwork& net : Lines()) {
+        const double L = LineKm(net.sections);
+        for (double frac : {0.1, 0.35, 0.5, 0.9}) {
+            const double km = frac * L;
+            const auto ends = synth::SolveEnds({{kS1, net.sections}, {kS2, {}}},
+                                               {kzThreePhase, 0, km, 100, false});
+            TDataKZ2 two;
+            Instants(two);
+            Configure(two.Substation1, net.sections);
+            Configure(two.Substation2, {});
+            synth::FillFaultData(ends[0], Recorder(), two.Substation1.FaultData);
+            synth::FillFaultData(ends[1], Recorder(), two.Substation2.FaultData);
+            const std::string what = std::string(net.name) + " at " + std::to_string(km) + " km";
+            ASSERT_EQ(two.Calculate(), kzFound) << what;
+            EXPECT_EQ(two.FaultType, kzThreePhase) << what;
+            EXPECT_EQ(two.ReferenceSystem, 1) << what;
+            Rows().push_back({"two-ended", net.name, "ABC", km, 100, kzFound, two.Distance,
+                              std::abs(two.Distance - km), L});
+            EXPECT_NEAR(two.Distance, km, 0.005 * L) << what;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "faultloc/DataKZ1.h"
 #include "faultloc/DataKZ2.h"
@@ -278,6 +279,19 @@ TEST(DistanceFromReactance, ZeroReactanceWhereTheDistanceFalls) {
     EXPECT_EQ(m.DistanceFromReactance(s, 0), kzLineParameters);
     EXPECT_EQ(m.DistanceFromReactance(s, 1.5), kzFound);  // passes the empty section
     EXPECT_DOUBLE_EQ(m.Distance, 7);
+}
+
+TEST(DistanceFromReactance, SectionsThatGiveNoDistanceAreNoFind) {
+    // Line data of no number (read from a damaged file or typed) gives no distance: never a
+    // find whose distance is not a number.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const TCfgFider& bad : {Line(inf, 4), Line(2, inf), Line(2, -inf)}) {
+        TCfgSystem s;
+        s.Device.Sections = {Line(1, 2), bad};
+        s.CalcImpedances();
+        TDataKZ1 m;
+        EXPECT_EQ(m.DistanceFromReactance(s, 1.5), kzLineParameters) << bad.X1 << " " << bad.L;
+    }
 }
 
 TEST(OneEnded, ThreePhaseLoopReactance) {

@@ -196,3 +196,19 @@ TEST(RefreshPreview, CopiesTheFaultDataIntoTheChannels) {
     EXPECT_EQ(ch[10].Times, (MasReal{0, 0}));
     EXPECT_DOUBLE_EQ(preview.GetMaxX(), 1);
 }
+
+TEST(ResultTexts, SourceImpedancesNotGiven) {
+    struct Row {
+        double r1, x1, r2, x2;
+        std::string text;
+    };
+    const Row rows[] = {
+        {0.5, 8, 1, 15, ""},
+        {0, 8, 0, 15, ""},  // a reactance alone is given
+        {0, 0, 1, 15, "Параметры системы 1 не заданы: сопротивление системы принято равным нулю."},
+        {0.5, 8, 0, 0, "Параметры системы 2 не заданы: сопротивление системы принято равным нулю."},
+        {0, 0, 0, 0,
+         "Параметры систем 1 и 2 не заданы: сопротивления систем приняты равными нулю."},
+    };
+    for (const Row& r : rows) EXPECT_EQ(AssumedSourcesText(r.r1, r.x1, r.r2, r.x2), r.text);
+}

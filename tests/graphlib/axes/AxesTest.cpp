@@ -169,6 +169,40 @@ TEST(AxesCalcTicks, TicksAtSamplePoints) {
     EXPECT_EQ(Calc(y, s, 0, 10, times).labels.size(), 3u);
 }
 
+TEST(AxesCalcTicks, AutomaticDecimalsTellNeighbouringTicksApart) {
+    // Ranges short against their values: a millisecond sampled at 20 kHz, and two milliseconds
+    // a second after the trigger. The magnitude alone gives 4 and 3 decimals, under which
+    // neighbouring ticks (and the last inner tick and the end) would read alike.
+    MasReal fast, late;
+    for (int i = 0; i <= 20; ++i) fast.push_back(i * 5e-5);
+    for (int i = 0; i <= 20; ++i) late.push_back(1 + i * 1e-4);
+    TConfigAxis samples = Settings(1, 10, 0.01, true, 4);
+    samples.TicksAtSamples = true;
+    struct Row {
+        const char* what;
+        TConfigAxis settings;
+        double min, max;
+        MasReal values;
+    } rows[] = {
+        {"1 ms at samples", samples, 0, 0.001, fast},
+        {"1 ms in divisions", Settings(1, 10, 0.01, true, 4), 0, 0.001, {}},
+        {"2 ms after 1 s", samples, 1, 1.002, late},
+        {"2 ms after 1 s, decade step", Settings(0, 10, 0.01, true, 4), 1, 1.002, {}},
+    };
+    for (const Row& r : rows) {
+        TAxesX x;
+        x.SetPosition(50, 0, 1200);
+        const Ticks t = Calc(x, r.settings, r.min, r.max, r.values);
+        ASSERT_GE(t.labels.size(), 3u) << r.what;
+        for (size_t i = 1; i < t.labels.size(); ++i)
+            EXPECT_NE(t.labels[i], t.labels[i - 1]) << r.what << " at " << i;
+    }
+    // Ranges the magnitude rule already resolves keep its labels.
+    TAxesX x;
+    x.SetPosition(50, 300, 500);
+    EXPECT_EQ(Calc(x, Settings(0, 10, 0.01, true, 4), 0, 1).labels[1], "0.1");
+}
+
 TEST(AxesCalcTicks, UntrustedSettingsNeitherDivideByZeroNorLoopForEver) {
     struct Row {
         int mode, count;

@@ -118,7 +118,7 @@ TEST(Interpolate, LinesAndDegenerateSteps) {
     EXPECT_DOUBLE_EQ(InterpolateX(3, 2, 5, 2, 0), 3);
 }
 
-TEST(ResampleSignal, GridCountShiftScaleAndUnbracketedPoints) {
+TEST(ResampleSignal, GridCountShiftAndScale) {
     const MasReal t = {0.0, 0.05, 0.1};
     const MasReal v = {0.0, 5.0, 0.0};
     MasReal ot, ov;
@@ -127,21 +127,47 @@ TEST(ResampleSignal, GridCountShiftScaleAndUnbracketedPoints) {
     EXPECT_NEAR(ov[25], 2.5, 1e-12);
     EXPECT_NEAR(ot[100], 0.1, 1e-12);  // the last point still gets a value
     EXPECT_NEAR(ov[50], 5, 1e-12);
-
-    // Shifted by 0.02 s and doubled: grid points before the first sample get 0, with their
-    // own grid time so that the times stay ascending.
-    ResampleSignal(t, v, 0, 0.1, 0.01, 0.02, 2, ot, ov);
-    ASSERT_EQ(ot.size(), 11u);
-    EXPECT_EQ(ov[0], 0);
-    EXPECT_NEAR(ot[1], 0.01, 1e-15);
-    EXPECT_EQ(ov[1], 0);
+    ResampleSignal(t, v, 0, 0.1, 0.01, 0.02, 2, ot, ov);  // shifted by 0.02 s and doubled
     EXPECT_NEAR(ov[4], 2 * 5 * (0.04 - 0.02) / 0.05, 1e-12);
-    for (size_t i = 1; i < ot.size(); ++i) EXPECT_GT(ot[i], ot[i - 1]);
 
     ResampleSignal(t, v, 0, 0.1, 0, 0, 1, ot, ov);  // no usable step
     EXPECT_TRUE(ot.empty());
     ResampleSignal(t, v, 1, 0, 0.1, 0, 1, ot, ov);  // end before start
     EXPECT_TRUE(ov.empty());
+}
+
+TEST(ResampleSignal, GridPointsOutsideTheSamples) {
+    // Samples from 0.02 to 0.06 s (ramp 3 .. 7, doubled by the scale) on a grid 0 .. 0.1 s.
+    const MasReal t = {0.02, 0.04, 0.06};
+    const MasReal v = {3, 5, 7};
+    struct Row {
+        const char* what;
+        MasReal times, values;
+        TResampleOutside outside;
+        MasReal expected;  // the grid 0, 0.02, ..., 0.1
+    };
+    const Row rows[] = {
+        {"edges held", t, v, TResampleOutside::Hold, {6, 6, 10, 14, 14, 14}},
+        {"zero outside", t, v, TResampleOutside::Zero, {0, 6, 10, 14, 0, 0}},
+        {"one sample is held everywhere", {0.05}, {4}, TResampleOutside::Hold, MasReal(6, 8)},
+        {"one sample brackets nothing", {0.05}, {4}, TResampleOutside::Zero, MasReal(6, 0)},
+        {"no samples", {}, {}, TResampleOutside::Hold, MasReal(6, 0)},
+    };
+    for (const Row& r : rows) {
+        MasReal ot, ov;
+        ResampleSignal(r.times, r.values, 0, 0.1, 0.02, 0, 2, ot, ov, r.outside);
+        ASSERT_EQ(ov.size(), r.expected.size()) << r.what;
+        for (size_t i = 0; i < ov.size(); ++i) {
+            EXPECT_NEAR(ot[i], 0.02 * i, 1e-12) << r.what;  // times ascend outside the data too
+            EXPECT_NEAR(ov[i], r.expected[i], 1e-12) << r.what << " at " << i;
+        }
+    }
+    // A time shift moves the edges with the samples.
+    MasReal ot, ov;
+    ResampleSignal(t, v, 0, 0.1, 0.02, 0.04, 1, ot, ov);
+    const MasReal shifted = {3, 3, 3, 3, 5, 7};
+    ASSERT_EQ(ov.size(), shifted.size());
+    for (size_t i = 0; i < ov.size(); ++i) EXPECT_NEAR(ov[i], shifted[i], 1e-9) << i;
 }
 
 TEST(ResampleStepSignal, HoldsThePreviousValue) {

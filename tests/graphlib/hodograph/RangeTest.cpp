@@ -93,6 +93,24 @@ TEST(HodographRange, EmptyAndSinglePointRanges) {
     EXPECT_DOUBLE_EQ(w.XMax, 1);
     w.CalcScale();
     EXPECT_GT(w.XPerPixel, 0);
+
+    // A steady load: one impedance whose R and X scatter by rounding is one position too,
+    // while a range of a millionth of an ohm is a range.
+    auto steady =
+        MakeHodograph(101, {0, 1, 2}, {166.6669840964, 166.6669840964 + 2e-13, 166.6669840964},
+                      {4e-14, -4e-14, 1e-6});
+    TWindowGodograph& s = steady->Window();
+    Box(s, 100, 100);
+    steady->SetFullXRange();
+    s.CalcRanges();
+    EXPECT_NEAR(s.XMin, 165.667, 1e-3);
+    EXPECT_NEAR(s.XMax, 167.667, 1e-3);
+    EXPECT_DOUBLE_EQ(s.YMin, -4e-14);
+    EXPECT_DOUBLE_EQ(s.YMax, 1e-6);
+    s.SetXRange(0, 1);  // without the last point X scatters by 8e-14 only
+    s.CalcRanges();
+    EXPECT_NEAR(s.YMin, -1, 1e-12);
+    EXPECT_NEAR(s.YMax, 1, 1e-12);
 }
 
 TEST(HodographRange, ZonesWidenTheImpedanceWindowWithEqualScales) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/BusyCursor.h"
 
 #include "RecordFixtures.h"
@@ -68,6 +70,30 @@ TEST(Processing, ZeroCorrectionSubtractsTheMeanOfAnalogCurves) {
     EXPECT_EQ(Curve(*p, 1).Values, (MasReal{1, 1}));
 }
 
+TEST(Processing, GapsOfTheRecordStayGapsAndTakeNoPart) {
+    DefaultConfig cfg;
+    const double gap = std::nan("");
+    const int n = 256;
+    MasReal t = Ramp(n, 0.001), v(n);
+    for (int i = 0; i < n; ++i) v[i] = 2 + std::sin(i * 0.3);
+    v[100] = gap;
+    auto p = MakeDisplay(
+        {MemoryChannel("a", 1, {0, 1, 2, 3}, {1, gap, 2, 6}), MemoryChannel("b", 2, t, v)});
+    p->Config.ZeroDrift = true;
+    p->ApplyZeroCorrection();
+    const MasReal& a = Curve(*p, 0).Values;
+    EXPECT_EQ(a[0], -2);  // the mean of 1, 2 and 6
+    EXPECT_TRUE(std::isnan(a[1]));
+    EXPECT_EQ(a[3], 3);
+    // The filter would spread the gap over the whole curve: the curve keeps its samples.
+    const MasReal before = Curve(*p, 1).Values;
+    p->Config.FilterOn = true;
+    p->ApplyDigitalFilter();
+    EXPECT_EQ(Curve(*p, 1).Values.size(), before.size());
+    EXPECT_EQ(Curve(*p, 1).Values[5], before[5]);
+    EXPECT_TRUE(std::isnan(Curve(*p, 1).Values[100]));
+}
+
 TEST(CheckTimeArrays, SameEvenBaseAndWhatBreaksIt) {
     DefaultConfig cfg;
     bool same = false, even = false;
@@ -112,6 +138,25 @@ TEST(Processing, FilterKeepsAnEvenSharedBaseAndResamplesOtherwise) {
     EXPECT_EQ(a.Count, 64);
     EXPECT_DOUBLE_EQ(a.Times.front(), 0);
     EXPECT_EQ(Curve(*shifted, 1).Count, 64);
+}
+
+TEST(Processing, FilterGridHoldsTheEdgesOfShiftedCurves) {
+    DefaultConfig cfg;
+    // Two constant curves, one shifted by 10 ms: the display's grid runs past the data of
+    // each at one end, where the edge value is held and the filter keeps the constant.
+    TData a = MemoryChannel("a", 1, Ramp(64, 0.001), MasReal(64, 5.0));
+    TData b = MemoryChannel("b", 2, Ramp(64, 0.001), MasReal(64, 5.0));
+    b.TimeShift = 0.01;
+    auto p = MakeDisplay({a, b});
+    p->Config.FilterOn = true;
+    p->Config.FilterOrder = 2;
+    p->Config.FilterLevel = 2;
+    p->ApplyDigitalFilter();
+    for (int w = 0; w < 2; ++w) {
+        const TGraph& c = Curve(*p, w);
+        ASSERT_EQ(c.Count, 74);
+        for (int i = 0; i < c.Count; ++i) EXPECT_NEAR(c.Values[i], 5.0, 1e-9) << w << " " << i;
+    }
 }
 
 TEST(Processing, FilterGridBeyondTheSampleLimitKeepsEveryCurve) {

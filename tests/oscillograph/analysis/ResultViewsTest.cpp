@@ -209,6 +209,29 @@ TEST(TableText, ColumnsOfOneTimeArrayOrBlocksOfOwnTimes) {
     EXPECT_TRUE(tgr.empty());
 }
 
+TEST(TableText, TimesOfFastSamplingKeepEnoughDecimals) {
+    // At 20 kHz four decimals would show neighbouring samples at the same time: five keep them
+    // apart, and the title widens with the numbers. The .TGR written from the table keeps the
+    // samples of 100 kHz a second after the trigger apart.
+    auto fast = synth::Display({{"Ia", 2, {}}}, synth::Grid(0, 5e-5, 3));
+    fast->ApplyXRange();
+    EXPECT_EQ(ValueTableText(*fast),
+              "        T, сек           Ia\n"
+              " \n"
+              "       0.00000       2.0000\n"
+              "       0.00005       2.0000\n"
+              "       0.00010       2.0000\n");
+    auto late = synth::Display({{"Ia", 2, {}}}, synth::Grid(1, 1e-5, 2));
+    late->ApplyXRange();
+    std::string tgr;
+    ASSERT_TRUE(TgrTableText(*late, tgr));
+    EXPECT_EQ(tgr,
+              "TGR\n"
+              "             T           Ia\n"
+              "       1.00000       2.0000\n"
+              "       1.00001       2.0000\n");
+}
+
 TEST(TableText, AGapIsAnEmptyCellAndNoTgrRow) {
     auto d = synth::Display({{"Ua", 0, {{1, 1, 0}}}, {"Ib", 5, {}}}, synth::Grid(0, 0.005, 3));
     d->Windows[1]->Curves[0]->Values.Edit()[1] = std::nan("");

@@ -73,12 +73,89 @@ TEST(ComtradeConfig, AnalogNames) {
     for (const auto& c : cases) EXPECT_EQ(ComtradeAnalogName(c.id, c.phase, c.units), c.name);
 }
 
-TEST(ComtradeConfig, FieldsThatAreNoNumbersTakeTheirDefaults) {
-    const Parsed p = Parse(Cfg("1,1A,0D", "1,U,,,V,x,,?\n"));
-    ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_DOUBLE_EQ(p.config.Channels[0].A, 1.0);
-    EXPECT_DOUBLE_EQ(p.config.Channels[0].B, 0);
-    EXPECT_DOUBLE_EQ(p.config.Channels[0].TimeShift, 0);
+TEST(ComtradeConfig, UnreadableFieldsKeepTheirDefaultsAndAreToldByLineAndField) {
+    const std::string rate = "50\n1\n1000,10\n";
+    const std::string stamps = "01/02/2021,10:00:00.000000\n01/02/2021,10:00:00.1\nASCII\n";
+    const struct {
+        const char* what;
+        std::string channels, rates;
+        double a, b, shift;
+        std::vector<std::string> told;  // one warning holding all of these
+    } cases[] = {
+        {"a multiplier and a skew that are no numbers, an empty offset",
+         "1,U,,,V,x,,?,-1,1\n",
+         rate,
+         1,
+         0,
+         0,
+         {"строка 3: канал «U,V»", "поле 6 (множитель a) «x» не число: принят 1",
+          "поле 7 (смещение b) пусто: принято 0", "поле 8 (сдвиг по времени) «?» не число"}},
+        // The fields after the missing one are read where they stand, and the user is told.
+        {"a line of seven fields: ccbm left out",
+         "1,Ia,A,kA,0.01,0,100\n",
+         rate,
+         0,
+         100,
+         0,
+         {"строка 3: канал «Ia-A,0.01»", "полей 7 вместо 10", "сдвинуты",
+          "нет поля 8 (сдвиг по времени): принят 0"}},
+        {"a digital line without its normal state",
+         "1,U,,,V,1,0,0,-1,1\n1,S\n",
+         rate,
+         1,
+         0,
+         0,
+         {"строка 4: канал «S»: полей 2 вместо 3"}},
+        {"a line frequency of 1e308",
+         "1,U,,,V,1,0,0,-1,1\n",
+         "1e308\n1\n1000,10\n",
+         1,
+         0,
+         0,
+         {"строка 4: частота сети 1e308 Гц неправдоподобна"}},
+        {"a rate of 0 on a single rate line",
+         "1,U,,,V,1,0,0,-1,1\n",
+         "50\n1\n0,10\n",
+         1,
+         0,
+         0,
+         {"строка 6: частота дискретизации 0: время отсчётов взято из меток времени"}},
+        {"a negative last sample",
+         "1,U,,,V,1,0,0,-1,1\n",
+         "50\n1\n1000,-5\n",
+         1,
+         0,
+         0,
+         {"строка 6: номер последнего отсчёта -5 меньше 0"}},
+        {"an absurd last sample",
+         "1,U,,,V,1,0,0,-1,1\n",
+         "50\n1\n1000,99999999999\n",
+         1,
+         0,
+         0,
+         {"строка 6: номер последнего отсчёта 99999999999 неправдоподобно велик"}},
+    };
+    for (const auto& c : cases) {
+        const std::string counts =
+            c.channels.find("S") != std::string::npos ? "2,1A,1D" : "1,1A,0D";
+        const Parsed p = Parse(Cfg(counts, c.channels, c.rates + stamps));
+        ASSERT_TRUE(p.ok) << c.what << ": " << p.error;
+        EXPECT_DOUBLE_EQ(p.config.Channels[0].A, c.a) << c.what;
+        EXPECT_DOUBLE_EQ(p.config.Channels[0].B, c.b) << c.what;
+        EXPECT_DOUBLE_EQ(p.config.Channels[0].TimeShift, c.shift) << c.what;
+        ASSERT_EQ(p.warnings.size(), 1u) << c.what;
+        for (const std::string& t : c.told)
+            EXPECT_NE(p.warnings[0].find(t), std::string::npos) << c.what << ": " << p.warnings[0];
+    }
+    // What is implausible is taken as unknown: no line frequency, no rate, no sample count.
+    const Parsed lf = Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", "1e308\n1\n0,-5\n" + stamps));
+    ASSERT_TRUE(lf.ok);
+    EXPECT_EQ(lf.config.LineFrequency, 0);
+    EXPECT_EQ(lf.config.SampleCount, 0);
+    EXPECT_FALSE(lf.config.TimesFromRates());
+    EXPECT_EQ(lf.warnings.size(), 3u);
+    EXPECT_EQ(Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", rate + stamps)).config.LineFrequency,
+              50);
 }
 
 TEST(ComtradeConfig, CountLineVariants) {
@@ -93,7 +170,7 @@ TEST(ComtradeConfig, CountLineVariants) {
         {"3,1A,1D", 1, 1, true},   // a total that is not A + D: A + D, with a warning
     };
     for (const auto& c : cases) {
-        const Parsed p = Parse(Cfg(c.counts, "1,U,,,V,1,0\n1,S,0\n"));
+        const Parsed p = Parse(Cfg(c.counts, "1,U,,,V,1,0,0,-1,1\n1,S,0\n"));
         ASSERT_TRUE(p.ok) << c.counts << ": " << p.error;
         EXPECT_EQ(p.config.AnalogCount, c.analog) << c.counts;
         EXPECT_EQ(p.config.DigitalCount, c.digital) << c.counts;
@@ -110,14 +187,16 @@ TEST(ComtradeConfig, DamagedFilesAreRefusedWithTheReason) {
         {"", "пуст"},
         {"Station\n2,1A\n", "строка 2: неверно задано число каналов"},
         {"Station\nx,1A,1D\n", "строка 2: неверно задано число каналов"},
-        {"Station\n3,2A,1D\n1,U,,,V,1,0\n", "описаны не все каналы"},
-        {"Station\n2,1A,999999999999D\n1,U,,,V,1,0\n", "описаны не все каналы"},
-        {Cfg("1,1A,0D", "1,U,,,V,1,0\n", "50\nx\n"), "строка 5: неверно задано число частот"},
-        {Cfg("1,1A,0D", "1,U,,,V,1,0\n", "50\n9999\n1000,10\n"), "не все частоты"},
-        {Cfg("1,1A,0D", "1,U,,,V,1,0\n", "50\n1\n1000\n"), "строка 6: неверно задана частота"},
-        {Cfg("1,1A,0D", "1,U,,,V,1,0\n", "50\n1\n1000,10\n01/02/2021,10:00:00\n"),
+        {"Station\n3,2A,1D\n1,U,,,V,1,0,0,-1,1\n", "описаны не все каналы"},
+        {"Station\n2,1A,999999999999D\n1,U,,,V,1,0,0,-1,1\n", "описаны не все каналы"},
+        {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", "50\nx\n"),
+         "строка 5: неверно задано число частот"},
+        {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", "50\n9999\n1000,10\n"), "не все частоты"},
+        {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", "50\n1\n1000\n"),
+         "строка 6: неверно задана частота"},
+        {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", "50\n1\n1000,10\n01/02/2021,10:00:00\n"),
          "нет отметок времени или типа"},
-        {Cfg("1,1A,0D", "1,U,,,V,1,0\n", tail + "BINARY16\n"),
+        {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", tail + "BINARY16\n"),
          "тип файла данных \"BINARY16\" не поддерживается"},
     };
     for (const auto& c : cases) {
@@ -143,10 +222,11 @@ TEST(ComtradeConfig, DataFileTypesAndRecordSizes) {
     std::string digital;
     for (int d = 1; d <= 20; ++d) digital += std::to_string(d) + ",D" + std::to_string(d) + ",0\n";
     for (const auto& c : cases) {
-        const Parsed p = Parse(Cfg("22,2A,20D", "1,A,,,V,1,0\n2,B,,,V,1,0\n" + digital,
-                                   std::string("50\n1\n1000,10\n01/02/2021,10:00:00\n"
-                                               "01/02/2021,10:00:00\n") +
-                                       c.type + "\n"));
+        const Parsed p =
+            Parse(Cfg("22,2A,20D", "1,A,,,V,1,0,0,-1,1\n2,B,,,V,1,0,0,-1,1\n" + digital,
+                      std::string("50\n1\n1000,10\n01/02/2021,10:00:00\n"
+                                  "01/02/2021,10:00:00\n") +
+                          c.type + "\n"));
         ASSERT_TRUE(p.ok) << c.type << ": " << p.error;
         EXPECT_EQ(p.config.DataType, c.expected) << c.type;
         EXPECT_EQ(p.config.StatusWords(), 2);
@@ -155,7 +235,7 @@ TEST(ComtradeConfig, DataFileTypesAndRecordSizes) {
 }
 
 TEST(ComtradeConfig, RatesAndTheRateCountZero) {
-    const std::string ch = "1,U,,,V,1,0\n";
+    const std::string ch = "1,U,,,V,1,0,0,-1,1\n";
     const std::string stamps = "01/02/2021,10:00:00\n01/02/2021,10:00:00\nASCII\n";
     {
         const Parsed p = Parse(Cfg("1,1A,0D", ch, "50\n2\n1000,4\n500,7\n" + stamps));
@@ -239,13 +319,14 @@ TEST(ComtradeConfig, NamesInTheCodePageOfTheSettingOrInUtf8) {
 
 TEST(ComtradeConfig, TimeMultiplierOfLaterRevisions) {
     const std::string head = "50\n1\n1000,10\n01/02/2021,10:00:00\n01/02/2021,10:00:00\nBINARY\n";
-    EXPECT_DOUBLE_EQ(Parse(Cfg("1,1A,0D", "1,U,,,V,1,0\n", head + "0.001\n")).config.TimeMultiplier,
-                     0.001);
-    EXPECT_DOUBLE_EQ(Parse(Cfg("1,1A,0D", "1,U,,,V,1,0\n", head)).config.TimeMultiplier, 1);
-    const Parsed bad = Parse(Cfg("1,1A,0D", "1,U,,,V,1,0\n", head + "-5\n"));
+    EXPECT_DOUBLE_EQ(
+        Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", head + "0.001\n")).config.TimeMultiplier,
+        0.001);
+    EXPECT_DOUBLE_EQ(Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", head)).config.TimeMultiplier, 1);
+    const Parsed bad = Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", head + "-5\n"));
     EXPECT_TRUE(bad.ok);
     EXPECT_DOUBLE_EQ(bad.config.TimeMultiplier, 1);
     EXPECT_EQ(bad.warnings.size(), 1u);
     // 2013 lines after the multiplier are left alone.
-    EXPECT_TRUE(Parse(Cfg("1,1A,0D", "1,U,,,V,1,0\n", head + "1\n+3h00,+3h00\nB,3\n")).ok);
+    EXPECT_TRUE(Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", head + "1\n+3h00,+3h00\nB,3\n")).ok);
 }

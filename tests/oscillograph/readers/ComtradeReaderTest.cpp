@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "graphlib/config/ConfigGraph.h"
 #include "oscillograph/readers/ComtradeReader.h"
 #include "tests/support/TempDir.h"
 
@@ -65,7 +66,8 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 TEST(ComtradeData, BinaryStatusWordsOfTwentyDigitalChannels) {
     // 2 analog and 20 digital channels: 16-byte records with two status words.
     const std::string cfg =
-        Cfg("22,2A,20D", "1,A,,,V,2,1\n2,B,,,V,1,0\n" + DigitalLines(20), "1\n1000,2\n", "BINARY");
+        Cfg("22,2A,20D", "1,A,,,V,2,1,0,-1,1\n2,B,,,V,1,0,0,-1,1\n" + DigitalLines(20),
+            "1\n1000,2\n", "BINARY");
     Records r;
     r.U32(1).I32(0).I16(10).I16(-3).U16(1u << 9).U16(0);     // digital 9: bit 9, word 1
     r.U32(2).I32(1000).I16(-10).I16(3).U16(0).U16(1u << 1);  // digital 17: bit 1, word 2
@@ -87,7 +89,7 @@ TEST(ComtradeData, BinaryStatusWordsOfTwentyDigitalChannels) {
 }
 
 TEST(ComtradeData, Binary32AndFloat32AreReadByTheirLayout) {
-    const std::string channels = "1,A,,,V,0.5,0\n1,S,0\n";
+    const std::string channels = "1,A,,,V,0.5,0,0,-1,1\n1,S,0\n";
     Records i32, f32;
     i32.U32(1).I32(0).I32(100000).U16(1);
     i32.U32(2).I32(1000).I32(-70000).U16(0);
@@ -106,7 +108,7 @@ TEST(ComtradeData, Binary32AndFloat32AreReadByTheirLayout) {
 }
 
 TEST(ComtradeData, ShortBinaryFileGivesItsWholeSamplesAndAWarning) {
-    const std::string cfg = Cfg("1,1A,0D", "1,A,,,V,1,0\n", "1\n1000,5\n", "BINARY");
+    const std::string cfg = Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1\n", "1\n1000,5\n", "BINARY");
     Records r;
     for (int k = 0; k < 3; ++k) r.U32(k + 1).I32(k * 1000).I16(static_cast<int16_t>(k));
     const TReadResult res = Read(cfg, r.Bytes() + "\x01\x02\x03");  // a cut fourth record
@@ -115,16 +117,56 @@ TEST(ComtradeData, ShortBinaryFileGivesItsWholeSamplesAndAWarning) {
     ASSERT_EQ(res.Record.Times.size(), 3u);
     ASSERT_EQ(res.Warnings.size(), 1u);
     EXPECT_NE(res.Warnings[0].find("прочитано 3 из 5"), std::string::npos) << res.Warnings[0];
-    // Nothing at all: an empty record, still with the warning.
-    const TReadResult none = Read(cfg, "");
-    ASSERT_TRUE(none.Ok());
-    EXPECT_EQ(none.Record.SampleCount, 0);
-    EXPECT_EQ(none.Warnings.size(), 1u);
+}
+
+TEST(ComtradeData, RecordsWithoutSamplesOrTimesAreRefused) {
+    const std::string binary = Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1\n", "1\n1000,5\n", "BINARY");
+    const std::string stamped = Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1\n", "0\n0,3\n", "ASCII");
+    const std::string rateZero = Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1\n", "1\n0,3\n", "ASCII");
+    const struct {
+        const char* what;
+        std::string cfg, dat;
+        const char* error;  // nullptr: read
+    } cases[] = {
+        {"an empty binary file", binary, "", kComtradeNoSamples},
+        {"less than one record", binary, "\x01\x02\x03", kComtradeNoSamples},
+        {"blank lines only", stamped, "\r\n \r\n", kComtradeNoSamples},
+        {"no rate and every stamp 0", stamped, "1,0,5\n2,0,6\n3,0,7\n", kComtradeNoTimes},
+        {"a rate of 0 and every stamp 0", rateZero, "1,0,5\n2,0,6\n3,0,7\n", kComtradeNoTimes},
+        {"no rate and growing stamps", stamped, "1,0,5\n2,10,6\n3,20,7\n", nullptr},
+        {"one sample at stamp 0", stamped, "1,0,5\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        const TReadResult res = Read(c.cfg, c.dat);
+        EXPECT_EQ(res.Error, c.error ? c.error : "") << c.what;
+    }
+    // The header alone is read: the data decides.
+    TReadOptions header;
+    header.HeaderOnly = true;
+    EXPECT_TRUE(Read(binary, "", header).Ok());
+}
+
+TEST(ComtradeData, ALineFrequencyOtherThanTheSettingsIsTold) {
+    const std::string cfg =
+        "S,D,1999\n1,1A,0D\n1,A,,,V,1,0,0,-1,1\n60\n1\n1000,1\n"
+        "01/02/2021,10:00:00.0\n01/02/2021,10:00:00.0\nASCII\n";
+    TConfigGraph settings;
+    settings.MainFrequency = 50;
+    TReadOptions options;
+    options.Config = &settings;
+    const TReadResult other = Read(cfg, "1,0,5\n", options);
+    ASSERT_TRUE(other.Ok()) << other.Error;
+    ASSERT_EQ(other.Warnings.size(), 1u);
+    EXPECT_EQ(other.Warnings[0],
+              "частота сети записи 60 Гц, а в настройках 50 Гц: анализы записи ведутся с частотой "
+              "из настроек");
+    settings.MainFrequency = 60;
+    EXPECT_TRUE(Read(cfg, "1,0,5\n", options).Warnings.empty());
 }
 
 TEST(ComtradeData, AsciiBlankLinesAndShortLines) {
     const std::string cfg =
-        Cfg("3,2A,1D", "1,A,,,V,1,0\n2,B,,,V,10,1\n1,S,0\n", "1\n1000,3\n", "ASCII");
+        Cfg("3,2A,1D", "1,A,,,V,1,0,0,-1,1\n2,B,,,V,10,1,0,-1,1\n1,S,0\n", "1\n1000,3\n", "ASCII");
     // Blank lines at the end (and in between) are no samples; a short line of this 1999 file
     // lacks an analog value (a missing sample) and a digital one (counted as 0).
     const std::string dat = "1,0,5,1,0\r\n\r\n  2,1000,-5,2,1\r\n3,2000,7\r\n\r\n \r\n\x1A";
@@ -145,7 +187,7 @@ TEST(ComtradeData, AsciiBlankLinesAndShortLines) {
 
 TEST(ComtradeData, MissingSamplesOfLaterRevisionsAreGaps) {
     // Two analog channels and one digital one; the 1991 file reads every value as a value.
-    const std::string channels = "1,A,,,V,2,1\n2,B,,,V,1,0\n1,S,0\n";
+    const std::string channels = "1,A,,,V,2,1,0,-1,1\n2,B,,,V,1,0,0,-1,1\n1,S,0\n";
     auto cfg = [&](const std::string& year, const std::string& type) {
         return "Station,Device" + year + "\n3,2A,1D\n" + channels +
                "50\n1\n1000,3\n01/02/2021,10:00:00.000000\n01/02/2021,10:00:00.000000\n" + type +
@@ -217,7 +259,7 @@ TEST(ComtradeData, MissingSamplesOfLaterRevisionsAreGaps) {
 }
 
 TEST(ComtradeData, TriggerMarkOnTheSamplesTimeAxis) {
-    const std::string channels = "1,A,,,V,1,0\n";
+    const std::string channels = "1,A,,,V,1,0,0,-1,1\n";
     const struct {
         const char* what;
         std::string trigger;
@@ -243,7 +285,7 @@ TEST(ComtradeData, TriggerMarkOnTheSamplesTimeAxis) {
 
 TEST(ComtradeData, OnlyTheWantedChannelsAreRead) {
     const std::string cfg =
-        Cfg("3,2A,1D", "1,A,,,V,1,0\n2,B,,,V,1,0\n1,S,0\n", "1\n1000,2\n", "BINARY");
+        Cfg("3,2A,1D", "1,A,,,V,1,0,0,-1,1\n2,B,,,V,1,0,0,-1,1\n1,S,0\n", "1\n1000,2\n", "BINARY");
     Records r;
     r.U32(1).I32(0).I16(1).I16(2).U16(1);
     r.U32(2).I32(1000).I16(3).I16(4).U16(0);
@@ -264,7 +306,7 @@ TEST(ComtradeData, OnlyTheWantedChannelsAreRead) {
 }
 
 TEST(ComtradeData, ProgressCanCancel) {
-    const std::string cfg = Cfg("1,1A,0D", "1,A,,,V,1,0\n", "1\n1000,200000\n", "BINARY");
+    const std::string cfg = Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1\n", "1\n1000,200000\n", "BINARY");
     std::string dat;
     Records r;
     for (int k = 0; k < 200000; ++k) r.U32(k + 1).I32(k * 1000).I16(1);
@@ -341,7 +383,7 @@ TEST(ComtradeFile, SeveralRatesGiveTheTimes) {
 
 TEST(ComtradeFile, DataFileNamesInAnyCase) {
     TempDir dir;
-    const std::string cfg = Cfg("1,1A,0D", "1,A,,,V,1,0\n", "1\n1000,1\n", "ASCII");
+    const std::string cfg = Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1\n", "1\n1000,1\n", "ASCII");
     const struct {
         const char* cfgName;
         const char* datName;
@@ -367,7 +409,7 @@ TEST(ComtradeFile, MissingFilesAreNamed) {
     TempDir dir;
     const TReadResult noCfg = TComtradeReader().Read(dir.File("none.cfg"), {});
     EXPECT_EQ(noCfg.Error, "Файл не найден!");
-    WriteFile(dir.File("x.cfg"), Cfg("1,1A,0D", "1,A,,,V,1,0\n", "1\n1000,1\n", "ASCII"));
+    WriteFile(dir.File("x.cfg"), Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1\n", "1\n1000,1\n", "ASCII"));
     TReadOptions header;
     header.HeaderOnly = true;
     EXPECT_TRUE(TComtradeReader().Read(dir.File("x.cfg"), header).Ok());  // no data needed

@@ -87,6 +87,13 @@ TEST(ReRecord, ShortDataFileAndDescriptionsThatDoNotFit) {
     EXPECT_EQ(cut.Record.TimesOf(2).size(), 2u);
     ASSERT_EQ(cut.Warnings.size(), 1u);
     EXPECT_NE(cut.Warnings[0].find("U7 (2 из 3)"), std::string::npos) << cut.Warnings[0];
+    // An empty data file (also one of no bytes at all to point into): no sample, told.
+    for (const std::string_view none : {std::string_view(), std::string_view("", 0)}) {
+        const TReadResult empty = ReadReRecordBytes(kDescription, none, {});
+        ASSERT_TRUE(empty.Ok()) << empty.Error;
+        for (const TSampleColumn& c : empty.Record.Columns) EXPECT_TRUE(c.Empty());
+        EXPECT_EQ(empty.Warnings.size(), 1u);
+    }
 
     const std::vector<std::pair<std::string, std::string>> bad = {
         {"x\nM6\nE\n", "длины кадра"},

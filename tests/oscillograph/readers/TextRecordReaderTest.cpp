@@ -30,11 +30,11 @@ TEST(TextRecord, NamesOfTheSecondLine) {
         std::vector<std::string> names;
     };
     const std::vector<Row> rows = {
-        {"TGR\r\nt Ua Ub Uc\r\n", {"Ua", "Ub", "Uc"}},
-        {"TGR\r\n  t   Ua  Ub    Uc  \r\n", {"Ua", "Ub", "Uc"}},
-        {"  tgr \r\nt Ua\tx Ub\n", {"Ua\tx", "Ub"}},  // a tab belongs to the name
-        {"TGR\nt \xD3\xE0\n", {"Уа"}},                // code page 1251
-        {"TGR\nt Уа\n", {"Уа"}},                      // UTF-8 as it is
+        {"TGR\r\nt Ua Ub Uc\r\n0\r\n", {"Ua", "Ub", "Uc"}},
+        {"TGR\r\n  t   Ua  Ub    Uc  \r\n0", {"Ua", "Ub", "Uc"}},
+        {"  tgr \r\nt Ua\tx Ub\n0\n", {"Ua\tx", "Ub"}},  // a tab belongs to the name
+        {"TGR\nt \xD3\xE0\n0\n", {"Уа"}},                // code page 1251
+        {"TGR\nt Уа\n0\n", {"Уа"}},                      // UTF-8 as it is
     };
     for (const Row& row : rows) {
         const TReadResult r = Read(row.text, true);
@@ -42,7 +42,9 @@ TEST(TextRecord, NamesOfTheSecondLine) {
         EXPECT_EQ(Names(r), row.names) << row.text;
         EXPECT_EQ(r.Record.AnalogCount, static_cast<int32_t>(row.names.size()));
     }
-    for (const char* bad : {"", "TGX\nt a\n1 2\n", "TGR\nt\n1\n", "TGR\n", "\x01\xFF"}) {
+    // Not a text record, no names, no sample line.
+    for (const char* bad :
+         {"", "TGX\nt a\n1 2\n", "TGR\nt\n1\n", "TGR\n", "\x01\xFF", "TGR\nt a\n \n"}) {
         const TReadResult r = Read(bad, true);
         EXPECT_FALSE(r.Ok()) << bad;
         EXPECT_FALSE(r.Error.empty());

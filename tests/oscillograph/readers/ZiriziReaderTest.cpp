@@ -314,17 +314,6 @@ TEST(ZiriziA32, ChannelsFromTheOsBlockAndFrames) {
     EXPECT_EQ(Info(r).Signals[0].Word, 0x7777);
     EXPECT_EQ(Info(r).Os.size(), 580u);
 
-    // Without "De" (or "Os") the channels are there, the samples not.
-    for (bool de : {false, true}) {
-        fixture::A32 g;
-        g.De = de;
-        g.Os = false;
-        const TReadResult n = Read(TZiriziKind::A32, g.Bytes());
-        ASSERT_TRUE(n.Ok());
-        EXPECT_EQ(n.Record.Channels.size(), 2u);
-        EXPECT_EQ(n.Record.SampleCount, 0);
-        EXPECT_FALSE(n.Warnings.empty());
-    }
     // K2 = 0: the codes, with a warning.
     fixture::A32 z;
     z.K2 = {0, 5};
@@ -344,6 +333,15 @@ TEST(ZiriziReader, DamagedAndHostileFilesAreRefusedWithAMessage) {
     manyChannels[172] = 33;
     std::string noRate = a32.Bytes();
     noRate[164] = 0;
+    // Records without a sample: 0 blocks, no frames, no "De" or "Os" block.
+    fixture::Fls fls0;
+    fls0.Blocks = 0;
+    fixture::Fa2 fa20;
+    fa20.Blocks = 0;
+    fixture::A32 noFrames, noDe, noOs;
+    noFrames.Frames = 0;
+    noDe.De = noDe.Os = false;
+    noOs.Os = false;
     struct Row {
         std::string name;
         TZiriziKind kind;
@@ -364,6 +362,11 @@ TEST(ZiriziReader, DamagedAndHostileFilesAreRefusedWithAMessage) {
         {"a32 config cut", TZiriziKind::A32, a32.Bytes().substr(0, 511), "короче блока"},
         {"a32 of 33 channels", TZiriziKind::A32, manyChannels, "не больше 32"},
         {"a32 divider 0", TZiriziKind::A32, noRate, "частота"},
+        {"fls of 0 blocks", TZiriziKind::Fls, fls0.Bytes(), "нет отсчётов"},
+        {"fa2 of 0 blocks", TZiriziKind::Fa2, fa20.Bytes(), "нет отсчётов"},
+        {"a32 without frames", TZiriziKind::A32, noFrames.Bytes(), "нет отсчётов"},
+        {"a32 without De", TZiriziKind::A32, noDe.Bytes(), "«De»"},
+        {"a32 without Os", TZiriziKind::A32, noOs.Bytes(), "«Os»"},
     };
     for (const Row& row : rows) {
         const TReadResult r = Read(row.kind, row.bytes);

@@ -125,7 +125,7 @@ TEST_F(ComtradeRecord, DamagedHeadersAreTold) {
     Open(dir.Path(), "none.cfg");
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Файл не найден!"});
     messages.Clear();
-    Write("bad.cfg", "Station\n2,1A,1D\n1,U,,,V,1,0\n");
+    Write("bad.cfg", "Station\n2,1A,1D\n1,U,,,V,1,0,0,-1,1\n");
     const TFileHeadCom& h = Open(dir.Path(), "bad.cfg");
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
@@ -180,7 +180,7 @@ TEST_F(ComtradeRecord, CurvesOfTheSelectedChannelsAndTheTriggerMarker) {
 
 TEST_F(ComtradeRecord, TriggerAtOneTenthOfASecond) {
     Write("t.cfg",
-          "S,D,1999\n1,1A,0D\n1,U,,,V,1,0\n50\n1\n1000,200\n01/02/2021,10:00:00.000000\n"
+          "S,D,1999\n1,1A,0D\n1,U,,,V,1,0,0,-1,1\n50\n1\n1000,200\n01/02/2021,10:00:00.000000\n"
           "01/02/2021,10:00:00.100000\nASCII\n");
     std::string dat;
     for (int k = 0; k < 200; ++k)
@@ -232,9 +232,9 @@ TEST_F(ComtradeRecord, ShortDataIsReadAndTold) {
 }
 
 TEST_F(ComtradeRecord, MissingSamplesAreGapsOfTheCurveAndOfItsExport) {
-    // Samples 4 (99999) and 5 (empty) are missing.
+    // Samples 4 (99999) and 5 (empty) are missing; the skew cannot be read.
     Write("gaps.cfg",
-          "S,D,2013\n1,1A,0D\n1,U,,,V,0.5,0\n50\n1\n1000,10\n01/02/2021,10:00:00.000000\n"
+          "S,D,2013\n1,1A,0D\n1,U,,,V,0.5,0,x,-1,1\n50\n1\n1000,10\n01/02/2021,10:00:00.000000\n"
           "01/02/2021,10:00:00.000000\nASCII\n1\n");
     std::string dat;
     for (int k = 0; k < 10; ++k)
@@ -244,14 +244,18 @@ TEST_F(ComtradeRecord, MissingSamplesAreGapsOfTheCurveAndOfItsExport) {
                          : std::to_string(10 * k)) +
                "\n";
     Write("gaps.dat", dat);
+    // Each remark once: the skew with the header, the gaps with the samples.
     TFileHeadCom& h = Open(dir.Path(), "gaps.cfg");
-    EXPECT_TRUE(messages.Texts().empty());
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_NE(messages.Texts()[0].find("строка 3: канал «U,V»: поле 8"), std::string::npos)
+        << messages.Texts()[0];
     h.Channels[0].Selected = 1;
     TPoleCom pole(nullptr);
     pole.LoadData();
-    ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_EQ(messages.All()[0].kind, MsgKind::Warning);
-    EXPECT_NE(messages.Texts()[0].find("U,V — 2"), std::string::npos) << messages.Texts()[0];
+    ASSERT_EQ(messages.Count(), 2u);
+    EXPECT_EQ(messages.All()[1].kind, MsgKind::Warning);
+    EXPECT_EQ(messages.Texts()[1].find("поле 8"), std::string::npos) << messages.Texts()[1];
+    EXPECT_NE(messages.Texts()[1].find("U,V — 2"), std::string::npos) << messages.Texts()[1];
     ASSERT_EQ(pole.Windows.size(), 1u);
     const TGraph& u = *pole.Windows[0]->Curves[0];
     ASSERT_EQ(u.Count, 10);
@@ -279,6 +283,31 @@ TEST_F(ComtradeRecord, MissingSamplesAreGapsOfTheCurveAndOfItsExport) {
             EXPECT_TRUE(std::isnan(v[k])) << k;
         else
             EXPECT_DOUBLE_EQ(v[k], u.Values[k]) << k;
+}
+
+TEST_F(ComtradeRecord, EmptyAndUntimedRecordsAreRefusedAndOpenNothing) {
+    const std::string cfg =
+        "S,D,1999\n1,1A,0D\n1,U,,,V,1,0,0,-1,1\n50\n1\n0,3\n01/02/2021,10:00:00.000000\n"
+        "01/02/2021,10:00:00.000000\nASCII\n";
+    // An empty data file: refused with the header, no channel is offered.
+    Write("empty.cfg", cfg);
+    Write("empty.dat", "");
+    EXPECT_EQ(Open(dir.Path(), "empty.cfg").ChannelCount, 0);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Запись <empty.cfg> не открыта: " +
+                                                         std::string(kComtradeNoSamples)});
+    messages.Clear();
+    // Samples without times (rate 0, every stamp 0): refused when they are read.
+    Write("untimed.cfg", cfg);
+    Write("untimed.dat", "1,0,5\n2,0,6\n3,0,7\n");
+    TFileHeadCom& h = Open(dir.Path(), "untimed.cfg");
+    ASSERT_EQ(messages.Count(), 1u);  // the rate of 0 is told with the header
+    h.Channels[0].Selected = 1;
+    TPoleCom pole(nullptr);
+    pole.LoadData();
+    EXPECT_TRUE(pole.Windows.empty());
+    ASSERT_EQ(messages.Count(), 2u);
+    EXPECT_EQ(messages.Texts()[1],
+              "Запись <untimed.cfg> не открыта: " + std::string(kComtradeNoTimes));
 }
 
 TEST_F(ComtradeRecord, SingleChannelsForTheDialogs) {

@@ -215,3 +215,103 @@ TEST_F(RecorderRecords, TextRecordAndWhatTheUserIsTold) {
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
     EXPECT_NE(messages.Texts()[0].find("<b.tgr>"), std::string::npos);
 }
+
+TEST_F(RecorderRecords, OneProblemOneMessage) {
+    // A damaged header is told once and offers no channel: the open stops there (the RE
+    // description breaks after its second channel).
+    Write("broken.fg", "RE\r\nN3\r\nG 1\r\n1 0 3 1 3\r\n0 2 1\r\n0 3 2\r\n0 x\r\nE\r\n");
+    Write("broken.REC", Floats({0, 1, 2}));
+    EXPECT_EQ(Open(FileHeadRE, "broken.fg").ChannelCount, 0);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
+    messages.Clear();
+
+    // The remarks of the header are told once for the open: not again with the samples of the
+    // display or of the dialogs' channels; a new open of the file tells them again.
+    fixture::A32 a32;
+    a32.K2 = {0, 5};
+    a32.CutBytes = 3;
+    Write("k.a32", a32.Bytes());
+    Write("cut.epk", fixture::Epk(
+                         2, [](size_t, size_t k) { return int16_t(k); }, 8300));
+    struct Row {
+        TFileHeadRecord* head;
+        std::string name;
+        std::vector<std::string> remarks;
+    };
+    for (const Row& row :
+         {Row{FileHeadIMS, "k.a32", {"K2", "обрезан"}}, Row{FileHeadRPN, "cut.epk", {"обрезан"}}}) {
+        for (int open = 0; open < 2; ++open) {
+            TFileHeadRecord& h = Open(row.head, row.name);
+            h.Channels[0].Selected = 1;
+            std::unique_ptr<TPoleGraph> pole = NewRecordDisplay(h.Format(), nullptr);
+            pole->LoadData();
+            EXPECT_EQ(pole->Windows.size(), 1u) << row.name;
+            MasReal t, v;
+            h.ReadChannel(1, t, v);
+            ASSERT_EQ(messages.Count(), 1u) << row.name;
+            EXPECT_EQ(messages.All()[0].kind, MsgKind::Warning);
+            for (const std::string& remark : row.remarks)
+                EXPECT_NE(messages.Texts()[0].find(remark), std::string::npos)
+                    << messages.Texts()[0];
+            messages.Clear();
+        }
+    }
+}
+
+TEST_F(RecorderRecords, RecordsWithoutSamplesOrTimesAreRefusedAndOpenNothing) {
+    // Files that tell it in their header: one message, no channel is offered.
+    fixture::Fls fls;
+    fls.Blocks = 0;
+    Write("1_empty.fls", fls.Bytes());
+    fixture::Fa2 fa2;
+    fa2.Blocks = 0;
+    Write("empty.fa2", fa2.Bytes());
+    fixture::A32 a32;
+    a32.Frames = 0;
+    Write("empty.a32", a32.Bytes());
+    Write("empty.tgr", "TGR\r\nt Ua\r\n\r\n");
+    for (const auto& [head, name] :
+         std::vector<std::pair<TFileHeadRecord*, std::string>>{{FileHeadIMS, "1_empty.fls"},
+                                                               {FileHeadIMS, "empty.fa2"},
+                                                               {FileHeadIMS, "empty.a32"},
+                                                               {FileHeadTxt, "empty.tgr"}}) {
+        EXPECT_EQ(Open(head, name).ChannelCount, 0) << name;
+        ASSERT_EQ(messages.Count(), 1u) << name;
+        EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
+        EXPECT_NE(messages.Texts()[0].find("нет"), std::string::npos) << messages.Texts()[0];
+        messages.Clear();
+    }
+
+    // The others when the samples are read: one message, no window. An RE data file without
+    // bytes; samples that all have one time (no time axis can be drawn).
+    Write("empty.fg", "RE\r\nN2\r\nG 1\r\n1 0 1 1 3\r\n0 2 1\r\nE\r\n");
+    Write("empty.REC", "");
+    Write("flat.fg", "RE\r\nN2\r\nG 1\r\n1 0 1 1 3\r\n0 2 1\r\nE\r\n");
+    Write("flat.REC", Floats({0, 1, 0, 2, 0, 3}));
+    Write("flat.tgr", "TGR\r\nt Ua\r\n0 1\r\n0 2\r\n");
+    struct Row {
+        TFileHeadRecord* head;
+        std::string name, message;
+    };
+    for (const Row& row : {Row{FileHeadRE, "empty.fg", RecordWithoutSamplesText("empty.fg")},
+                           Row{FileHeadRE, "flat.fg", RecordWithoutTimesText("flat.fg")},
+                           Row{FileHeadTxt, "flat.tgr", RecordWithoutTimesText("flat.tgr")}}) {
+        TFileHeadRecord& r = Open(row.head, row.name);
+        ASSERT_EQ(r.ChannelCount, 1) << row.name;
+        r.Channels[0].Selected = 1;
+        std::unique_ptr<TPoleGraph> pole = NewRecordDisplay(r.Format(), nullptr);
+        pole->LoadData();
+        EXPECT_TRUE(pole->Windows.empty()) << row.name;
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{row.message});
+        messages.Clear();
+    }
+    // One sample has a time axis of its own.
+    Write("one.tgr", "TGR\r\nt Ua\r\n0 1\r\n");
+    TFileHeadRecord& one = Open(FileHeadTxt, "one.tgr");
+    one.Channels[0].Selected = 1;
+    std::unique_ptr<TPoleGraph> pole = NewRecordDisplay(one.Format(), nullptr);
+    pole->LoadData();
+    EXPECT_EQ(pole->Windows.size(), 1u);
+    EXPECT_TRUE(messages.Texts().empty());
+}

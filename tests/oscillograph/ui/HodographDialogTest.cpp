@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <filesystem>
 
@@ -62,10 +63,16 @@ protected:
 }  // namespace
 
 TEST_F(Hodograph, NewHodographReadsTheRecordAndChoosesTwoChannels) {
-    // "Ok" before any file: Ok, nothing written.
-    CloseModal<TFormGodograph>(true);
-    EXPECT_EQ(ExecuteHodographDialog(nullptr), mrOk);
+    // "Ok" before any file says that there are no signals; the dialog stays open.
+    OnModal<TFormGodograph>([this](TFormGodograph* g) {
+        g->accept();
+        EXPECT_TRUE(g->isVisible());
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{kNoSelectedSignalsText});
+        g->reject();
+    });
+    EXPECT_EQ(ExecuteHodographDialog(nullptr), mrCancel);
     EXPECT_TRUE(FileHeadCom->FileName.empty());
+    messages.Clear();
 
     OnModal<TFormGodograph>([](TFormGodograph* g) {
         EXPECT_EQ(g->windowTitle().toStdString(), "Построение годографа");
@@ -104,10 +111,21 @@ TEST_F(Hodograph, ChannelChoiceMarksOneChannel) {
     EXPECT_EQ(index, -1);
     EXPECT_EQ(head.CountSelected(), 1);  // rewritten on entry: channel 4 alone
     EXPECT_TRUE(head.Channels[4].Selected);
+    // Ok with none marked says so and stays open; a click on a channel's name marks it.
     index = -1;
-    CloseModal<TFormGodData>(true);
+    OnModal<TFormGodData>([this](TFormGodData* c) {
+        EXPECT_TRUE(c->Grid()->selectedItems().isEmpty());
+        c->accept();
+        EXPECT_TRUE(c->isVisible());
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{kNoSelectedSignalsText});
+        c->GridClick(2, 1);
+        EXPECT_FALSE(c->Grid()->item(2, 0)->icon().isNull());
+        EXPECT_TRUE(c->Grid()->item(4, 0)->icon().isNull());
+        EXPECT_EQ(c->Grid()->selectedItems().front()->row(), 2);
+        c->accept();
+    });
     EXPECT_EQ(ExecuteHodographChannelDialog(head, index), mrOk);
-    EXPECT_EQ(index, -1);  // none marked
+    EXPECT_EQ(index, 2);
 }
 
 TEST_F(Hodograph, FilesWithoutAHodographReadNothingAndLeaveNothingListed) {

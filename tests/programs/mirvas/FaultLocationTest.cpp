@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -221,6 +222,17 @@ TEST_F(MirvasFaultLocation, OneEndedWithTheLineEnteredInTheEditorsShowsTheResult
         EXPECT_EQ(f->Subs[0].Group->title().toStdString(), "п/ст 1 (ВЛ-110 Южная)");
         f->btFileAvarClick(0);
         EXPECT_EQ(f->Subs[0].edNameAvar->text().toStdString(), "north.cfg");
+        kzui::Edit(f->edTPred, "0.02");
+        // Without the source impedances the result says that it took them as zero.
+        kzui::OnModal<TFormResKZ>([&](TFormResKZ* r) {
+            EXPECT_TRUE(r->lbRemark->isVisible());
+            EXPECT_EQ(r->lbRemark->text().toStdString(),
+                      "Параметры систем 1 и 2 не заданы: сопротивления систем приняты равными "
+                      "нулю.");
+            GrabToPng(*r, "mirvas_fault_location_result_no_sources.png");
+            r->accept();
+        });
+        f->btCalculate->click();
         kzui::Edit(f->edRSys1, "0.5");
         kzui::Edit(f->edXSys1, "8");
         kzui::Edit(f->edRSys2, "1");
@@ -236,6 +248,7 @@ TEST_F(MirvasFaultLocation, OneEndedWithTheLineEnteredInTheEditorsShowsTheResult
             EXPECT_NEAR(r->edLPercent->text().toDouble(), 40, 0.1);
             EXPECT_NEAR(r->edRp->text().toDouble(), 5, 0.05);
             EXPECT_TRUE(r->edRp->isEnabled());
+            EXPECT_FALSE(r->lbRemark->isVisible());
             GrabToPng(*r, "mirvas_fault_location_result.png");
             r->accept();
         });
@@ -329,4 +342,23 @@ TEST_F(MirvasFaultLocation, BranchedLineFromThreeRecordsThenTwo) {
     EXPECT_EQ(DataKZ3().Substation[0].RecordFileName, records.File("r1.cfg"));
     EXPECT_TRUE(DataKZ3().Substation[2].RecordFileName.empty());
     EXPECT_EQ(*ReadWholeFile(program.File("mirvas.kz3")), DataKZ3().WorkingFileBytes());
+}
+
+TEST_F(MirvasFaultLocation, ARecordWhoseHeaderFailedIsNotTaken) {
+    // One message for the damaged record, and the end keeps no record of it.
+    std::ofstream(records.File("bad.cfg")) << "bad\r\n";
+    Start();
+    KZFileDialogHook() = [&](const TKZFileRequest&) {
+        return TKZFileAnswer{records.File("bad.cfg"), 2};
+    };
+    OnDialog([](TFormKZ2* f) {
+        f->btFileAvarClick(0);
+        EXPECT_TRUE(f->Subs[0].edNameAvar->text().isEmpty());
+        f->btCancel->click();
+    });
+    mirvas->Module().acLocalKZ2->trigger();
+    FlushEvents();
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
+    EXPECT_NE(messages.Texts()[0].find("bad.cfg"), std::string::npos) << messages.Texts()[0];
 }

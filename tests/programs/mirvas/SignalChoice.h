@@ -18,7 +18,8 @@
 
 /// While the next signal dialog is open: chooses `record` under filter entry `filter` of its
 /// open dialog (when a record is given), marks `rows`, grabs the dialog into `png` (when given)
-/// and confirms; `seen` tells that the dialog came.
+/// and confirms, or cancels when no signal is chosen (as the dialog then asks); `seen` tells
+/// that the dialog came.
 inline void ChooseSignals(const std::string& record, int filter, std::vector<int> rows, bool* seen,
                           std::string png = {}) {
     QTimer::singleShot(0, [=] {
@@ -35,6 +36,9 @@ inline void ChooseSignals(const std::string& record, int filter, std::vector<int
         }
         for (int r : rows) form->sgGraphMouseDown(r, scMark);
         if (!png.empty()) GrabToPng(*form, png);
-        form->accept();
+        if (form->Selection().NeedsValues())
+            form->accept();
+        else
+            form->reject();
     });
 }

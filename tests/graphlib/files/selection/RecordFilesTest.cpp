@@ -185,9 +185,11 @@ TEST(ListRecordFiles, NewestFirstByNameStampOrModificationTime) {
 TEST(ListRecordFiles, EqualTimesKeepTheMaskOrderThenTheNameOrder) {
     ScopedTimeZone zone("UTC");
     TempDir dir;
-    for (const char* name : {"z.FA2", "b.FLS", "a.FLS", "m.A32"})
+    // Names in alphabetical order whatever the case of their letters, as the list shows them
+    // in small letters.
+    for (const char* name : {"z.FA2", "b.FLS", "C.FLS", "a.FLS", "m.A32"})
         Touch(dir.File(name), 2012, 1, 1, 0, 0, 0);
     Touch(dir.File("new.A32"), 2013, 1, 1, 0, 0, 0);
     EXPECT_EQ(ListRecordFiles(dir.Path(), "*.FLS;*.FA2;*.A32"),
-              (std::vector<std::string>{"new.A32", "a.FLS", "b.FLS", "z.FA2", "m.A32"}));
+              (std::vector<std::string>{"new.A32", "a.FLS", "b.FLS", "C.FLS", "z.FA2", "m.A32"}));
 }

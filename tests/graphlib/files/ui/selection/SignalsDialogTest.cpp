@@ -126,8 +126,9 @@ TEST_F(SignalsDialogTest, ChoosingARecordAndItsSignalsFillsTheFormatsHeaderAndIt
         EXPECT_TRUE(grid.item(3, scTimeShift)->flags() & Qt::ItemIsEditable);
 
         PressCell(grid, 0, scMark);
-        PressCell(grid, 3, scMark);
-        PressCell(grid, 3, scMark);  // twice: off again
+        PressCell(grid, 3, scName);  // the name marks the channel too
+        EXPECT_EQ(f.Selection().Head()->Channels[3].Selected, 1);
+        PressCell(grid, 3, scMark);  // and the mark again takes it off
         grid.item(0, scWindow)->setText("2");
         TypeIntoCell(grid, 0, scScale, "2.5");  // the editor is still open at OK
         GrabToPng(f, "signals_dialog_choose.png");
