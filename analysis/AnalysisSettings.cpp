@@ -11,6 +11,15 @@ namespace {
 
 constexpr size_t kMaxIniSize = size_t(1) << 20;
 
+/// "true" in any letter case: a file edited by hand says "True" as often.
+bool IsTrueText(std::string_view s) {
+    constexpr std::string_view kTrue = "true";
+    if (s.size() != kTrue.size()) return false;
+    for (size_t i = 0; i < s.size(); ++i)
+        if ((s[i] | 0x20) != kTrue[i]) return false;
+    return true;
+}
+
 }  // namespace
 
 OwnFileRead LoadConfigGraphFile(const std::string& folder, TConfigGraph& config, bool& autoSave,
@@ -40,7 +49,7 @@ void ParseAnalysisSettings(std::string_view text, bool& autoSave, std::string& w
     const auto lines = SplitLines(text);
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         if (lines[i] == "[AutoSaveConfig]") {
-            autoSave = lines[++i] == "true";
+            autoSave = IsTrueText(lines[++i]);
         } else if (lines[i] == "[WorkingDirectory]") {
             workingDirectory = FromCp1251(lines[++i]);
         }

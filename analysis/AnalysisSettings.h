@@ -30,8 +30,9 @@ OwnFileRead LoadConfigGraphFile(const std::string& folder, TConfigGraph& config 
 bool SaveConfigGraphFile(const std::string& folder, const TConfigGraph& config = ConfigGraph);
 
 /// Applies the lines of a mirvas.ini text: the line after "[AutoSaveConfig]" sets autoSave
-/// (true only for "true"), the line after "[WorkingDirectory]" sets workingDirectory. Exact
-/// comparisons; a later pair wins; a section line that is the last line sets nothing.
+/// (true only for "true", in any letter case: "True" too), the line after
+/// "[WorkingDirectory]" sets workingDirectory. Section lines are compared exactly; a later
+/// pair wins; a section line that is the last line sets nothing.
 void ParseAnalysisSettings(std::string_view cp1251Text, bool& autoSave,
                            std::string& workingDirectory);
 /// The four lines of mirvas.ini, code page 1251, each ended by CR LF.

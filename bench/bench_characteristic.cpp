@@ -1,11 +1,16 @@
 // Characteristic work that follows every edit of the overcurrent test: the nominal curve and
 // both band curves of a three-stage characteristic in amperes (the preview), the times and
 // bands of 200 test points (the point grid), and the listing of a large DCC file.
+// The listing's floor, measured in the same iteration: every line of the file found once (a
+// search for the line ends), which any listing of its names must do; "ratio" is its time over
+// that.
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
+#include "bench/Floors.h"
 #include "testsys/modules/relays/CompositeCharacteristic.h"
 #include "testsys/modules/relays/DccImport.h"
 #include "testsys/testwin/DataGraph.h"
@@ -68,6 +73,17 @@ void BM_PointTimesAndBands(benchmark::State& state) {
 }
 BENCHMARK(BM_PointTimesAndBands);
 
+/// The listing's floor: the line ends of the text found once; returns their count.
+size_t LineEnds(const std::string& text) {
+    size_t n = 0;
+    for (const char* p = text.data();
+         (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p))) !=
+         nullptr;
+         ++p)
+        ++n;
+    return n;
+}
+
 void BM_DccListingOneMegabyte(benchmark::State& state) {
     std::string file = "BEGIN CURR-DEVICE\r\n";
     while (file.size() < (1u << 20)) {
@@ -76,10 +92,21 @@ void BM_DccListingOneMegabyte(benchmark::State& state) {
             file += std::to_string(1 + k) + ", " + std::to_string(20 - k) + "\r\n";
         file += "END TABLE\r\n";
     }
-    for (auto _ : state) benchmark::DoNotOptimize(ListDccNames(file).size());
+    double floor = 0, cost = 0;
+    for (auto _ : state) {
+        const auto t0 = floors::Clock::now();
+        benchmark::DoNotOptimize(LineEnds(file));
+        const auto t1 = floors::Clock::now();
+        benchmark::DoNotOptimize(ListDccNames(file).size());
+        const auto t2 = floors::Clock::now();
+        floor += floors::Seconds(t0, t1);
+        cost += floors::Seconds(t1, t2);
+        state.SetIterationTime(floors::Seconds(t1, t2));
+    }
+    floors::SetRatio(state, floor, cost);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(file.size()));
 }
-BENCHMARK(BM_DccListingOneMegabyte);
+BENCHMARK(BM_DccListingOneMegabyte)->UseManualTime();
 
 }  // namespace

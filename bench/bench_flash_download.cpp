@@ -3,10 +3,15 @@
 //   and written as an .fls (with the event log of 4095 entries merged);
 // - the mini recorder: its 4096 pages into 32 .fa2 files;
 // - the tap-changer recorder: its 1921 pages into an .EPK.
-// Each iteration first copies the card image's bytes (the floor), then downloads the card; the
-// counter "ratio" is the download's time over the copy's, "pages_per_s" the pages read a
-// second and "accesses_per_page" the port register accesses a page takes. The downloads run on
-// virtual time: their deliberate pauses (1.1 s for the main recorder) are not counted.
+// The floor is the port accesses the protocol requires at the measured cost of one access: the
+// register accesses the download made (counted by the port, whose chip is ready at the first
+// status poll and holds every page's sum, so that no access is repeated; "accesses_per_page"
+// shows them, 12,988 for a page of the main link) times the time of one access, measured in
+// the same iteration as a buffer read clocked bit by bit through a fresh port of the same kind
+// and card (a clock pulse and a status read a bit: the bulk of every download). Counters:
+// "ratio" (the download's time over the floor's), "floor_ms", "access_ns", "pages_per_s". The
+// downloads run on virtual time: their deliberate pauses (1.1 s for the main recorder) are not
+// counted.
 
 #include <benchmark/benchmark.h>
 
@@ -15,11 +20,13 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "oscillograph/flash/FlashCommands.h"
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
+#include "platform/ParallelPort.h"
 #include "tests/emulators/dataflash/RecorderCards.h"
 #include "tests/support/RecorderFiles.h"
 #include "tests/support/TempDir.h"
@@ -49,15 +56,47 @@ private:
     int64_t position_ = 0;
 };
 
-/// Copies the image (the floor), then runs `download` on a fresh port holding it.
+/// The time of one register access [s]: a buffer read of `bits` bits clocked through a fresh
+/// port holding the card, reached as a download reaches its port.
+double AccessSeconds(const TFlashCardImage& image, int bits) {
+    TSimulatedFlashPort simulated(image);
+    simulated.Faults.BusyPolls = 0;
+    const std::unique_ptr<ParallelPort> port = BorrowedPort(simulated);
+    std::string error;
+    port->Open(error);
+    const bool legacy = image.ChipType < 2;
+    const auto clock = [&] {
+        port->Write(LptRegister::Control, 1);
+        port->Write(LptRegister::Control, 0);
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    port->Write(LptRegister::Data, 0xBE);  // selected
+    const uint32_t opcode = legacy ? 0x54 : 0xD4;
+    for (int bit = 31; bit >= 0; --bit) {  // the opcode and a 24-bit address of page 0
+        port->Write(LptRegister::Data, static_cast<uint8_t>(0xBE | ((opcode << 24 >> bit) & 1)));
+        clock();
+    }
+    for (int i = 0; i < (legacy ? 9 : 8); ++i) clock();
+    uint8_t sum = 0;
+    for (int bit = 0; bit < bits; ++bit) {
+        clock();
+        sum = static_cast<uint8_t>(sum + (port->Read(LptRegister::Status) >> 7));
+    }
+    port->Write(LptRegister::Control, 1);
+    port->Write(LptRegister::Data, 0xFE);
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(sum);
+    return Seconds(t0, t1) / static_cast<double>(simulated.Accesses());
+}
+
+/// Runs `download` on a fresh port holding the card, beside the floor (see above).
 void Download(benchmark::State& state, const TFlashCardImage& image, size_t pages,
               void (*download)(TFlashCommandEnv&)) {
     VirtualEventLoop loop;  // the download's deliberate pauses take no time here
     ScriptedMessages messages;
     messages.SetDefaultAnswer(mrYes);
-    double floor = 0, total = 0;
+    double floor = 0, total = 0, access = 0;
     int64_t accesses = 0;
-    std::vector<uint8_t> copy(image.Memory.size());
     for (auto _ : state) {
         TempDir dir;
         NoProgress progress, gauge;
@@ -70,15 +109,14 @@ void Download(benchmark::State& state, const TFlashCardImage& image, size_t page
         env.ProgramFolder = dir.Path();
         env.AskMiniFileName = [&dir] { return dir.File("mini.fa2"); };
         env.AskTapChangerFileName = [&dir] { return dir.File("rpn.epk"); };
-        const auto t0 = std::chrono::steady_clock::now();
-        std::memcpy(copy.data(), image.Memory.data(), copy.size());
-        benchmark::DoNotOptimize(copy.data());
+        const double one = AccessSeconds(image, 528 * 8 * 64);
         const auto t1 = std::chrono::steady_clock::now();
         download(env);
         const auto t2 = std::chrono::steady_clock::now();
-        floor += Seconds(t0, t1);
-        total += Seconds(t1, t2);
         accesses = port->Accesses();
+        access += one;
+        floor += one * static_cast<double>(accesses);
+        total += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t1, t2));
     }
     for (const ScriptedMessages::Shown& m : messages.All())
@@ -89,6 +127,7 @@ void Download(benchmark::State& state, const TFlashCardImage& image, size_t page
     const double n = static_cast<double>(state.iterations());
     state.counters["floor_ms"] = 1000 * floor / n;
     state.counters["ratio"] = floor > 0 ? total / floor : 0;
+    state.counters["access_ns"] = 1e9 * access / n;
     state.counters["pages_per_s"] = total > 0 ? static_cast<double>(pages) * n / total : 0;
     state.counters["accesses_per_page"] =
         static_cast<double>(accesses) / static_cast<double>(pages);

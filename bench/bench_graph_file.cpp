@@ -1,8 +1,11 @@
-// The own graph file and the COMTRADE export of long records.
-// - COMTRADE: 16 channels (12 analog, 4 discrete) of 10 s at 10 kHz: the configuration and
-//   100,001 data lines built in memory, then both files written.
+// The own graph file and the COMTRADE export of long records, each beside its floor
+// (bench/Floors.h), with "ratio" the figure over the floor:
+// - COMTRADE: 16 channels (12 analog, 4 discrete) of 10 s at 10 kHz: the 100,001 data lines
+//   built in memory (floor: a copy of as many bytes into fresh memory), then both files written
+//   (floor: a raw flushed write of their bytes). The CPU column counts every thread.
 // - Own graph file: a display of 16 curves of 1,000,000 points (256 MB of points) written to
-//   bytes and read back into a new display.
+//   bytes, and read back into a new display (floor for both: a copy of the file's bytes into
+//   fresh memory).
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/Floors.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/files/ComtradeExport.h"
 #include "graphlib/files/GraphFile.h"
@@ -70,48 +74,72 @@ static void BM_ComtradeDataText(benchmark::State& state) {
     TDataComtrade d;
     d.FillFromPole(p);
     size_t bytes = 0;
+    double floor = 0, cost = 0;
     for (auto _ : state) {
+        const auto t0 = floors::Clock::now();
         const std::string text = ComtradeDataText(p, d);
+        cost += floors::Seconds(t0, floors::Clock::now());
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
+        state.PauseTiming();
+        floor += floors::FreshCopy(text.data(), text.size());
+        state.ResumeTiming();
     }
     state.counters["MB"] = bytes / 1e6;
+    floors::SetRatio(state, floor, cost);
 }
-BENCHMARK(BM_ComtradeDataText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComtradeDataText)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 static void BM_ExportComtradeFiles(benchmark::State& state) {
     TPoleCreate& p = ComtradeRecord();
     TDataComtrade d;
     d.FillFromPole(p);
     TempDir dir;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::remove(dir.File("r.CFG").c_str());  // no question to answer
-        state.ResumeTiming();
-        ExportComtrade(p, d, dir.File("r"));
-    }
+    floors::MeasureWriter(state, dir.Path(), {dir.File("r.DAT"), dir.File("r.CFG")},
+                          [&] { ExportComtrade(p, d, dir.File("r")); });
 }
-BENCHMARK(BM_ExportComtradeFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportComtradeFiles)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 static void BM_GraphFileWrite(benchmark::State& state) {
     TPoleCreate& p = GraphFileRecord();
     size_t bytes = 0;
+    double floor = 0, cost = 0;
     for (auto _ : state) {
+        const auto t0 = floors::Clock::now();
         const Bytes b = GraphFileBytes(p);
+        cost += floors::Seconds(t0, floors::Clock::now());
         bytes = b.size();
         benchmark::DoNotOptimize(b.data());
+        state.PauseTiming();
+        floor += floors::FreshCopy(b.data(), b.size());
+        state.ResumeTiming();
     }
     state.counters["MB"] = bytes / 1e6;
+    floors::SetRatio(state, floor, cost);
 }
-BENCHMARK(BM_GraphFileWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphFileWrite)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 static void BM_GraphFileRead(benchmark::State& state) {
     const Bytes b = GraphFileBytes(GraphFileRecord());
     bool ok = false;
+    double floor = 0, cost = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        floor += floors::FreshCopy(b.data(), b.size());
+        state.ResumeTiming();
+        const auto t0 = floors::Clock::now();
         TPoleCreate p;
         ok = LoadFromData(p, b);
+        cost += floors::Seconds(t0, floors::Clock::now());
     }
     state.counters["read"] = ok;
+    floors::SetRatio(state, floor, cost);
 }
-BENCHMARK(BM_GraphFileRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphFileRead)->UseRealTime()->Unit(benchmark::kMillisecond);

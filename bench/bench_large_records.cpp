@@ -7,9 +7,8 @@
 // - Repaint: a full repaint (Rescale and Paint through the QPainter canvas, 1600 x 1000
 //   pixels) of the whole record, and the repaint after a scroll step of a window of half the
 //   record. Floor: a bare minimum/maximum scan of the visible samples of every curve.
-// - COMTRADE export and .PRV save of the display. Floor: a raw write of the same bytes from
-//   memory into a new file beside it, flushed to the disk as the writers do; "ratio_cached" is
-//   the same figure over a write that is not flushed.
+// - COMTRADE export and .PRV save of the display. Floor: a raw flushed write of the same bytes
+//   (bench/Floors.h); the CPU column counts the writer's threads.
 // - Memory: the peak resident size a loaded record adds to the process, over the size of its
 //   samples (times and values as doubles): a record built in memory, and a COMTRADE record read
 //   from its files into its display (instantaneous and effective values).
@@ -38,6 +37,7 @@
 #include <vector>
 
 #include "bench/BitmapHost.h"
+#include "bench/Floors.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/files/ComtradeExport.h"
 #include "graphlib/files/DataComtrade.h"
@@ -127,27 +127,6 @@ double ResetPeak() {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     return StatusBytes("VmRSS");
-}
-
-// --- Raw writes ------------------------------------------------------------------------------
-
-/// Writes `bytes` into a new file, flushed to the disk when `sync`: the floor of the writers.
-void RawWrite(const std::string& path, const std::string& bytes, bool sync) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    if (sync) ::fsync(fd);
-    ::close(fd);
-}
-
-std::string FileText(const std::string& path) {
-    const std::optional<Bytes> b = ReadWholeFile(path, size_t(1) << 34);
-    return b ? std::string(b->begin(), b->end()) : std::string();
 }
 
 /// Registers a benchmark for the figure and the growth series; the longest records take fewer
@@ -436,47 +415,6 @@ BENCHMARK(BM_LargeRecordRepaintDone)->Iterations(1);
 
 // --- Writers ---------------------------------------------------------------------------------
 
-namespace {
-
-/// Times a writer beside the raw write of the bytes it wrote (read back once from its file).
-/// `write` writes the file(s); `files` are the paths it writes, in order.
-template <class Write>
-void WriterBenchmark(benchmark::State& state, const std::vector<std::string>& files,
-                     const Write& write) {
-    for (const std::string& f : files) std::remove(f.c_str());
-    write();
-    std::vector<std::string> bytes;
-    double size = 0;
-    for (const std::string& f : files) {
-        bytes.push_back(FileText(f));
-        size += static_cast<double>(bytes.back().size());
-    }
-    double synced = 0, cached = 0, written = 0;
-    for (auto _ : state) {
-        for (const std::string& f : files) std::remove(f.c_str());
-        const auto t0 = Clock::now();
-        write();
-        const auto t1 = Clock::now();
-        for (size_t i = 0; i < files.size(); ++i) RawWrite(files[i] + ".raw", bytes[i], true);
-        const auto t2 = Clock::now();
-        for (size_t i = 0; i < files.size(); ++i) std::remove((files[i] + ".raw").c_str());
-        const auto t3 = Clock::now();
-        for (size_t i = 0; i < files.size(); ++i) RawWrite(files[i] + ".raw", bytes[i], false);
-        const auto t4 = Clock::now();
-        for (size_t i = 0; i < files.size(); ++i) std::remove((files[i] + ".raw").c_str());
-        written += Seconds(t0, t1);
-        synced += Seconds(t1, t2);
-        cached += Seconds(t3, t4);
-        state.SetIterationTime(Seconds(t0, t1));
-    }
-    for (const std::string& f : files) std::remove(f.c_str());
-    state.counters["MB"] = size / 1e6;
-    SetRatio(state, synced, written);
-    state.counters["ratio_cached"] = cached > 0 ? written / cached : 0;
-}
-
-}  // namespace
-
 static void BM_LargeComtradeExport(benchmark::State& state) {
     FillTemplate(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const std::unique_ptr<TPoleCreate> pole = LoadDisplay(nullptr);
@@ -485,15 +423,17 @@ static void BM_LargeComtradeExport(benchmark::State& state) {
     data.FillFromPole(*pole);
     TempDir dir;
     const std::string name = dir.File("r");
-    WriterBenchmark(state, {name + ".DAT", name + ".CFG"},
-                    [&] { ExportComtrade(*pole, data, name); });
+    floors::MeasureWriter(state, dir.Path(), {name + ".DAT", name + ".CFG"},
+                          [&] { ExportComtrade(*pole, data, name); });
 }
 BENCHMARK(BM_LargeComtradeExport)
-    ->Apply([](auto* b) { Register(b); }) -> UseManualTime() -> Unit(benchmark::kMillisecond);
+    ->Apply([](auto* b) { Register(b); }) -> UseManualTime() -> MeasureProcessCPUTime()
+        -> Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeComtradeExport)
     ->Args({4, 10000000})
     ->Iterations(2)
     ->UseManualTime()
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
 static void BM_LargePrvSave(benchmark::State& state) {
@@ -502,12 +442,14 @@ static void BM_LargePrvSave(benchmark::State& state) {
     CreateHead().Clear();
     TempDir dir;
     const std::string name = dir.File("r.prv");
-    WriterBenchmark(state, {name}, [&] { SaveToFile(*pole, name); });
+    floors::MeasureWriter(state, dir.Path(), {name}, [&] { SaveToFile(*pole, name); });
 }
 BENCHMARK(BM_LargePrvSave)
-    ->Apply([](auto* b) { Register(b); }) -> UseManualTime() -> Unit(benchmark::kMillisecond);
+    ->Apply([](auto* b) { Register(b); }) -> UseManualTime() -> MeasureProcessCPUTime()
+        -> Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePrvSave)
     ->Args({4, 10000000})
     ->Iterations(2)
     ->UseManualTime()
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,7 +1,10 @@
-// The short-pulse filter on a long output list: a chattering relay over a long run.
+// The short-pulse filter on a long output list: a chattering relay over a long run, beside its
+// floor, one pass over the list looking at the gap before each entry (counting those long
+// enough); "ratio" is the filter's time over the floor's (bench/Floors.h).
 
 #include <benchmark/benchmark.h>
 
+#include "bench/Floors.h"
 #include "testsys/shell/Trip.h"
 
 namespace {
@@ -15,16 +18,26 @@ void BM_RemoveShortPulses(benchmark::State& state) {
         t += k % 4 == 3 ? 0.010 : 0.001;  // three short gaps, then a long one
         chatter.push_back({static_cast<int32_t>(k % 2), t, t});
     }
+    double floor = 0, cost = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         TTripContact trips;
         trips.TripsOut[0] = chatter;
-        state.ResumeTiming();
+        const auto t0 = floors::Clock::now();
+        size_t kept = 0;
+        for (size_t k = 1; k < chatter.size(); ++k)
+            kept += chatter[k].Time - chatter[k - 1].Time > 0.004 ? 1 : 0;
+        benchmark::DoNotOptimize(kept);
+        const auto t1 = floors::Clock::now();
         trips.RemoveShortPulses(0, 4.0, 5.0);
         benchmark::DoNotOptimize(trips.TripsOut[0].data());
+        const auto t2 = floors::Clock::now();
+        floor += floors::Seconds(t0, t1);
+        cost += floors::Seconds(t1, t2);
+        state.SetIterationTime(floors::Seconds(t1, t2));
     }
+    floors::SetRatio(state, floor, cost);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
 }
-BENCHMARK(BM_RemoveShortPulses)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_RemoveShortPulses)->Arg(1000)->Arg(100000)->UseManualTime();
 
 }  // namespace

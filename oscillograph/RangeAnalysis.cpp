@@ -28,27 +28,11 @@ struct ExtComplex {
         return *this;
     }
     friend ExtComplex operator+(ExtComplex a, const ExtComplex& b) { return a += b; }
-    friend ExtComplex operator-(const ExtComplex& a, const ExtComplex& b) {
-        return {a.re - b.re, a.im - b.im};
-    }
     friend ExtComplex operator*(const ExtComplex& a, const ExtComplex& b) {
         return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
     }
-    friend ExtComplex operator*(const ExtComplex& a, Ext k) { return {a.re * k, a.im * k}; }
-    friend ExtComplex operator*(Ext k, const ExtComplex& a) { return {a.re * k, a.im * k}; }
 };
 
-/// The same in Double: the products of one window, whose few terms need no more.
-struct DComplex {
-    double re = 0, im = 0;
-    friend DComplex operator+(const DComplex& a, const DComplex& b) {
-        return {a.re + b.re, a.im + b.im};
-    }
-    friend DComplex operator*(const DComplex& a, const DComplex& b) {
-        return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-    }
-    friend DComplex operator*(const DComplex& a, double k) { return {a.re * k, a.im * k}; }
-};
 constexpr Ext kTwoPi = 6.2831853071795864769L;
 /// The result of a window that holds a gap: a gap of the result.
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
@@ -103,17 +87,6 @@ void VisibleIndices(const TGraph& c, double tStart, double tEnd, int& first, int
             last = i;
             break;
         }
-}
-
-/// e^(j h phase) for h = 0..orders. The angle is formed in extended precision; its sine and
-/// cosine in Double are accurate to the last bit and several times faster (as CalcFourier).
-void Rotors(Ext phase, int orders, std::vector<DComplex>& out) {
-    out.resize(static_cast<size_t>(orders) + 1);
-    out[0] = {1, 0};
-    if (orders == 0) return;
-    const double angle = static_cast<double>(phase);
-    const DComplex e1{std::cos(angle), std::sin(angle)};
-    for (int h = 1; h <= orders; ++h) out[h] = out[h - 1] * e1;
 }
 
 }  // namespace
@@ -229,160 +202,59 @@ bool TimeWindowEnds(double tStart, double tEnd, double step, MasReal& ends) {
     return true;
 }
 
-/// A running sum of the trapezoid integrals of v(s) e^(j h w (s - s0)) over the whole sample
-/// intervals before sample `index`, for h = 0..orders. The sums run over the whole record and
-/// are kept in extended precision, so that the difference of two stays exact to the window.
-struct SampleCursor {
-    int index = 0;
-    std::vector<ExtComplex> sum;
-    std::vector<DComplex> y, next, rotors;
-
-    void Start(const CurveSamples& c, Ext w, int orders) {
-        index = 0;
-        sum.assign(static_cast<size_t>(orders) + 1, ExtComplex{});
-        Products(c, 0, w, orders, y);
-    }
-    void Products(const CurveSamples& c, int i, Ext w, int orders, std::vector<DComplex>& out) {
-        Rotors(w * (static_cast<Ext>(c.Time(i)) - c.Time(0)), orders, rotors);
-        out.resize(rotors.size());
-        // A gap adds nothing to the sums: a window that holds it is not analysed, and the
-        // windows after it take the difference of two sums that both hold the same nothing.
-        const double v = std::isnan(c.Value(i)) ? 0 : c.Value(i);
-        for (size_t h = 0; h < rotors.size(); ++h) out[h] = rotors[h] * v;
-    }
-    void AdvanceTo(const CurveSamples& c, int target, Ext w, int orders) {
-        while (index < target) {
-            Products(c, index + 1, w, orders, next);
-            const Ext half = (static_cast<Ext>(c.Time(index + 1)) - c.Time(index)) / 2;
-            for (size_t h = 0; h < sum.size(); ++h) {
-                sum[h].re += half * (static_cast<Ext>(y[h].re) + next[h].re);
-                sum[h].im += half * (static_cast<Ext>(y[h].im) + next[h].im);
-            }
-            std::swap(y, next);
-            ++index;
-        }
-    }
-};
-
-struct TSlidingFourier::State {
-    CurveSamples c;
-    double F;
-    int orders;
-    Ext w;
-    bool ascending;
-    int i0 = 0,
-        i1 = 0;  // the last sample at or before the window start, the first at or after its end
-    SampleCursor first, last;
-    std::vector<DComplex> z, ra, rb;
-    const TGraph* curve;
-    std::vector<int> gaps;  // the samples that are gaps, ascending
-
-    State(const TGraph& g, double f, int n)
-        : c(g),
-          F(f),
-          orders(std::max(n, 0)),
-          w(kTwoPi * f),
-          ascending(g.TimesAscending()),
-          curve(&g) {
-        if (ascending && c.n > 0) {
-            first.Start(c, w, orders);
-            last.Start(c, w, orders);
-        }
-        for (int i = 0; i < c.n; ++i)
-            if (std::isnan(c.v[i])) gaps.push_back(i);
-    }
-
-    /// True when samples a..b hold a gap.
-    bool GapIn(int a, int b) const {
-        const auto it = std::lower_bound(gaps.begin(), gaps.end(), a);
-        return it != gaps.end() && *it <= b;
-    }
-
-    /// The integral over [a, b] of the straight line between (a, va) and (b, vb) times
-    /// e^(j h w (s - ts)), by the trapezoid, added into z.
-    void AddInterval(double ts, double a, double va, double b, double vb) {
-        Rotors(w * (static_cast<Ext>(a) - ts), orders, ra);
-        Rotors(w * (static_cast<Ext>(b) - ts), orders, rb);
-        const double half = (b - a) / 2;
-        for (size_t h = 0; h < z.size(); ++h) z[h] = z[h] + (ra[h] * va + rb[h] * vb) * half;
-    }
-};
-
-TSlidingFourier::TSlidingFourier(const TGraph& curve, double F, int orders)
+TCurveSlidingFourier::TCurveSlidingFourier(const TGraph& curve, double F, int orders)
     : A(static_cast<size_t>(std::max(orders, 0)), 0.0),
       B(static_cast<size_t>(std::max(orders, 0)), 0.0),
-      s_(new State(curve, F, orders)) {}
-
-TSlidingFourier::~TSlidingFourier() {
-    delete s_;
+      curve_(curve),
+      F_(F),
+      orders_(std::max(orders, 0)) {
+    if (!curve.TimesAscending()) return;
+    const CurveSamples c(curve);
+    sliding_ = std::make_unique<TSlidingFourier>(
+        c.t, c.n, c.shift, std::vector<TFourierSignal>{{c.v, c.scale}}, F, orders_);
 }
 
-bool TSlidingFourier::MoveTo(double t) {
-    State& s = *s_;
+TCurveSlidingFourier::~TCurveSlidingFourier() = default;
+
+bool TCurveSlidingFourier::MoveTo(double t) {
     std::fill(A.begin(), A.end(), 0.0);
     std::fill(B.begin(), B.end(), 0.0);
     DC = 0;
     Points = 0;
     Gap = false;
-    if (!(s.F > 0)) return false;
-    const double ts = t - 1 / s.F;
-    if (!CoversPeriod(*s.curve, ts, t)) return false;
-    if (!s.ascending) {
+    if (!(F_ > 0) || !CoversPeriod(curve_, t - 1 / F_, t)) return false;
+    if (!sliding_) {
         MasReal times, values, phase, amplitude;
         double rms = 0;
-        if (!SamplePeriod(*s.curve, t, s.F, times, values)) {
-            Gap = PeriodHoldsGap(*s.curve, ts, t);
+        if (!SamplePeriod(curve_, t, F_, times, values)) {
+            Gap = PeriodHoldsGap(curve_, t - 1 / F_, t);
             return false;
         }
-        CalcFourier(times, values, s.orders, s.F, A, B, phase, amplitude, DC, rms);
+        CalcFourier(times, values, orders_, F_, A, B, phase, amplitude, DC, rms);
         Points = static_cast<int>(times.size());
         return true;
     }
-    const CurveSamples& c = s.c;
-    while (s.i0 + 1 < c.n && c.Time(s.i0 + 1) <= ts) ++s.i0;
-    s.i1 = std::max(s.i1, s.i0 + 1);
-    while (s.i1 < c.n - 1 && c.Time(s.i1) < t) ++s.i1;
-    const int i0 = s.i0, i1 = s.i1;
-    if (s.GapIn(i0, i1)) {
+    sliding_->MoveTo(t);
+    const TFourierWindow& w = sliding_->Signals[0];
+    if (std::isnan(w.DC)) {  // a sample of the window is a gap
         Gap = true;
         return false;
     }
-    Points = i1 - i0 + 1;
-    const double w0 = InterpolateY(c.Time(i0), c.Value(i0), c.Time(i0 + 1), c.Value(i0 + 1), ts);
-    const double w1 = InterpolateY(c.Time(i1 - 1), c.Value(i1 - 1), c.Time(i1), c.Value(i1), t);
-    s.z.assign(static_cast<size_t>(s.orders) + 1, DComplex{});
-    if (Points == 2) {
-        s.AddInterval(ts, ts, w0, t, w1);
-    } else {
-        // The whole intervals between the first and the last inner sample, turned from the
-        // record's phase reference to the window's.
-        s.first.AdvanceTo(c, i0 + 1, s.w, s.orders);
-        s.last.AdvanceTo(c, i1 - 1, s.w, s.orders);
-        Rotors(-s.w * (static_cast<Ext>(ts) - c.Time(0)), s.orders, s.ra);
-        for (size_t h = 0; h < s.z.size(); ++h) {
-            const ExtComplex inner = s.last.sum[h] - s.first.sum[h];
-            s.z[h] =
-                s.ra[h] * DComplex{static_cast<double>(inner.re), static_cast<double>(inner.im)};
-        }
-        s.AddInterval(ts, ts, w0, c.Time(i0 + 1), c.Value(i0 + 1));
-        s.AddInterval(ts, c.Time(i1 - 1), c.Value(i1 - 1), t, w1);
-    }
-    DC = s.F * s.z[0].re;
-    for (int h = 1; h <= s.orders; ++h) {
-        A[h - 1] = 2 * s.F * s.z[h].re;
-        B[h - 1] = 2 * s.F * s.z[h].im;
-    }
+    Points = sliding_->Points;
+    DC = w.DC;
+    A = w.A;
+    B = w.B;
     return true;
 }
 
 namespace {
 
 /// One sliding analysis per slot; a missing curve has none and gives zeros.
-std::vector<std::unique_ptr<TSlidingFourier>> Sliders(const std::vector<TGraph*>& curves, double F,
-                                                      int orders) {
-    std::vector<std::unique_ptr<TSlidingFourier>> out(6);
+std::vector<std::unique_ptr<TCurveSlidingFourier>> Sliders(const std::vector<TGraph*>& curves,
+                                                           double F, int orders) {
+    std::vector<std::unique_ptr<TCurveSlidingFourier>> out(6);
     for (size_t k = 0; k < 6 && k < curves.size(); ++k)
-        if (curves[k]) out[k] = std::make_unique<TSlidingFourier>(*curves[k], F, orders);
+        if (curves[k]) out[k] = std::make_unique<TCurveSlidingFourier>(*curves[k], F, orders);
     return out;
 }
 
@@ -506,8 +378,8 @@ void PowersOverTime(const std::vector<TGraph*>& curves, const MasReal& ends, dou
                 continue;
             }
             if (!sliders[u] || !sliders[i]) continue;
-            const TSlidingFourier& su = *sliders[u];
-            const TSlidingFourier& si = *sliders[i];
+            const TCurveSlidingFourier& su = *sliders[u];
+            const TCurveSlidingFourier& si = *sliders[i];
             Ext sp = static_cast<Ext>(su.DC) * si.DC, sq = 0;
             const int orders = std::min(used[u], used[i]);
             for (int h = 0; h < orders; ++h) {

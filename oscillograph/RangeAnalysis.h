@@ -10,17 +10,19 @@
 // switches the display to instantaneous values first.
 //
 // The analyses over time slide a one-period window [t - 1/F, t] along the range; each curve is
-// read in one pass over its samples, however long the range (see TSlidingFourier).
+// read in one pass over its samples, however long the range (see TCurveSlidingFourier).
 //
 // A value that is no number is a gap of the record (a sample the recorder did not take). A
 // period that holds one is not analysed: the analyses of one period leave its curve out and
 // say so, the analyses over time give no value (NaN, a gap of the result) for its windows.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "graphlib/core/Arrays.h"
+#include "graphlib/core/SlidingFourier.h"
 #include "platform/Color.h"
 
 class TGraph;
@@ -95,18 +97,15 @@ inline constexpr size_t kMaxTimeWindows = 2'000'000;
 bool TimeWindowEnds(double tStart, double tEnd, double step, MasReal& ends);
 
 /// The Fourier coefficients of one curve at sliding one-period windows [t - 1/F, t] with
-/// ascending ends t, in one pass over the curve's samples: the trapezoid integrals over the
-/// whole sample intervals inside a window are kept as running sums at the window's first and
-/// last inner sample, so that a window costs its two end intervals plus the samples the window
-/// moved over. The results are those of SamplePeriod with CalcFourier on the same window, up to
-/// rounding. A curve whose times do not ascend is sampled window by window instead.
-class TSlidingFourier {
+/// ascending ends t: TSlidingFourier over the curve's samples, so that the curve is read in one
+/// pass however many windows there are. The results are those of SamplePeriod with CalcFourier
+/// on the same window, up to rounding. A curve whose times do not ascend is sampled window by
+/// window instead.
+class TCurveSlidingFourier {
 public:
     /// Orders 1..orders of the fundamental F (Hz) of curve (not owned).
-    TSlidingFourier(const TGraph& curve, double F, int orders);
-    ~TSlidingFourier();
-    TSlidingFourier(const TSlidingFourier&) = delete;
-    TSlidingFourier& operator=(const TSlidingFourier&) = delete;
+    TCurveSlidingFourier(const TGraph& curve, double F, int orders);
+    ~TCurveSlidingFourier();
 
     /// Moves to the window ending at t (not before the previous one). False when the curve
     /// does not cover that window or the window holds a gap (Gap tells): then DC, A and B are
@@ -119,8 +118,10 @@ public:
     MasReal A, B;      // cosine and sine coefficients of orders 1..orders
 
 private:
-    struct State;
-    State* s_;
+    const TGraph& curve_;
+    double F_;
+    int orders_;
+    std::unique_ptr<TSlidingFourier> sliding_;  // none for times that do not ascend
 };
 
 /// A result record over time: the times and one series per channel.

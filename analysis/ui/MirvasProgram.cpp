@@ -2,6 +2,9 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "analysis/ui/FormAbout.h"
 #include "analysis/ui/FormMainOscylograph.h"
 #include "faultloc/FaultLocation.h"
@@ -10,8 +13,24 @@
 #include "graphlib/core/ui/ProgramIcon.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 
+std::vector<std::string> CommandLineInFolder(std::vector<std::string> parameters,
+                                             const std::string& startFolder) {
+    const std::string name = CommandLineRecordName(parameters);
+    if (name.empty() || std::filesystem::path(name).is_absolute()) return parameters;
+    const auto switches = std::find_if(parameters.begin(), parameters.end(), [](const auto& p) {
+        return p.find("{$") != std::string::npos;
+    });
+    std::vector<std::string> full{
+        (std::filesystem::path(startFolder) / name).lexically_normal().string()};
+    full.insert(full.end(), switches, parameters.end());
+    return full;
+}
+
 TMirvasProgram::TMirvasProgram(std::vector<std::string> parameters,
                                const std::string& programFolder) {
+    std::error_code ec;
+    parameters =
+        CommandLineInFolder(std::move(parameters), std::filesystem::current_path(ec).string());
     QApplication::setApplicationName("MIRVAS");
     QApplication::setWindowIcon(ProgramIcon(TProgramIcon::Analysis));
     InitConfigGraphUnit(kAnalysisRecordFormat);

@@ -13,10 +13,17 @@
 class TDataModuleOsc;
 class TFormMainOscylograph;
 
+/// The command line with the record it names (the parameters up to the first one with "{$")
+/// as one parameter in full, a relative name taken in `startFolder`; switches stay as they
+/// are.
+std::vector<std::string> CommandLineInFolder(std::vector<std::string> parameters,
+                                             const std::string& startFolder);
+
 class TMirvasProgram {
 public:
     /// parameters: the command line without the program's name; programFolder with its
-    /// trailing '/'.
+    /// trailing '/'. A record named relative to the current folder is named in full before
+    /// the main window makes the working folder current.
     TMirvasProgram(std::vector<std::string> parameters, const std::string& programFolder);
     ~TMirvasProgram();
 

@@ -149,12 +149,6 @@ double NormalizeAnglePositiveOpen(double a) {
 
 // ---- interpolation ----
 
-double InterpolateY(double x1, double y1, double x2, double y2, double x) {
-    if (x1 == x2) return y1;
-    return static_cast<double>(y1 + (static_cast<Ext>(y2) - y1) * (static_cast<Ext>(x) - x1) /
-                                        (static_cast<Ext>(x2) - x1));
-}
-
 double InterpolateX(double x1, double y1, double x2, double y2, double y) {
     if (y1 == y2) return x1;
     return static_cast<double>(x1 + (static_cast<Ext>(x2) - x1) * (static_cast<Ext>(y) - y1) /

@@ -25,8 +25,13 @@ double NormalizeAnglePositiveOpen(double a);
 // ---- interpolation ----
 
 /// The ordinate at x of the straight line through (x1, y1) and (x2, y2); y1 when x1 = x2.
-/// Outside x1..x2 it extrapolates.
-double InterpolateY(double x1, double y1, double x2, double y2, double x);
+/// Outside x1..x2 it extrapolates. (Inline: the exports call it for every value they write.)
+inline double InterpolateY(double x1, double y1, double x2, double y2, double x) {
+    using Ext = long double;
+    if (x1 == x2) return y1;
+    return static_cast<double>(y1 + (static_cast<Ext>(y2) - y1) * (static_cast<Ext>(x) - x1) /
+                                        (static_cast<Ext>(x2) - x1));
+}
 /// The abscissa at which the line through the two points reaches y; x1 when y1 = y2.
 double InterpolateX(double x1, double y1, double x2, double y2, double y);
 

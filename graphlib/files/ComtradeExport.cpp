@@ -1,15 +1,17 @@
 #include "graphlib/files/ComtradeExport.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <mutex>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -44,29 +46,170 @@ int64_t RoundToInt(long double x) {
     constexpr long double kLimit = 9.2e18L;
     if (x >= kLimit) return static_cast<int64_t>(kLimit);
     if (x <= -kLimit) return -static_cast<int64_t>(kLimit);
-    // The default rounding (to nearest, ties to even) in one step; beyond 2^62 every value is
-    // an integer already.
+    // The default rounding (to nearest, ties to even) in one step: added to 1.5 * 2^63 the
+    // fraction falls out of the 64-bit mantissa, as llrint would round it. An integer below 2^53
+    // goes through a Double exactly, which converts without switching the rounding of the
+    // extended unit.
+    constexpr long double kMagic = 0x1.8p63L;
+    if (std::fabs(x) < 0x1p52L)
+        return static_cast<int64_t>(static_cast<double>((x + kMagic) - kMagic));
     if (std::fabs(x) < 0x1p62L) return std::llrint(x);
-    return static_cast<int64_t>(x);
+    return static_cast<int64_t>(x);  // beyond 2^62 every value is an integer already
 }
 
-/// Writes v right-aligned in `width` characters (never cut) at p; returns the end.
-char* PutRight(char* p, int64_t v, int width) {
-    char buf[24];
-    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-    const int n = static_cast<int>(end - buf);
-    if (n < width) {
-        std::memset(p, ' ', static_cast<size_t>(width - n));
-        p += width - n;
+/// Nearest integer, halves to the even one, of a Double below 2^51: added to 1.5 * 2^52 the
+/// fraction falls out of the mantissa.
+double NearestEven(double q) {
+    constexpr double kMagic = 0x1.8p52;
+    return (q + kMagic) - kMagic;
+}
+
+/// The data file's numbers are defined by extended arithmetic (RoundToInt of what InterpolateY
+/// and the scaling give), which costs several times what the rest of a line does. Most numbers
+/// are found in Double instead: q, within eps of the exact value, rounds to the exact value's
+/// integer when no half lies within eps of q. The few others take the exact way, so that the
+/// file is the same to the byte.
+bool CertainRound(double q, double eps, int64_t& code) {
+    if (!(std::fabs(q) < 0x1p50)) return false;  // also what is no number
+    const double r = NearestEven(q);
+    if (!(0.5 - std::fabs(q - r) > eps)) return false;
+    code = static_cast<int64_t>(r);
+    return true;
+}
+
+/// The number of decimal digits of u (1 for 0): from its bit length (log10 2 is about
+/// 1233 / 4096), one more where u reaches the next power of ten.
+int DigitCount(uint64_t u) {
+    static constexpr uint64_t kPowers[20] = {1,
+                                             10,
+                                             100,
+                                             1000,
+                                             10000,
+                                             100000,
+                                             1000000,
+                                             10000000,
+                                             100000000,
+                                             1000000000,
+                                             10000000000,
+                                             100000000000,
+                                             1000000000000,
+                                             10000000000000,
+                                             100000000000000,
+                                             1000000000000000,
+                                             10000000000000000,
+                                             100000000000000000,
+                                             1000000000000000000,
+                                             10000000000000000000u};
+    const int guess = (64 - __builtin_clzll(u | 1)) * 1233 >> 12;  // digits - 1 or digits
+    return std::max(1, guess + (guess < 20 && u >= kPowers[guess] ? 1 : 0));
+}
+
+/// The decimal digits of a number, written backwards before `end` two at a time; returns
+/// where they start.
+char* DigitsBefore(char* end, uint64_t u) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    while (u >= 100) {
+        const auto pair = static_cast<size_t>(u % 100) * 2;
+        u /= 100;
+        *--end = kPairs[pair + 1];
+        *--end = kPairs[pair];
     }
-    std::memcpy(p, buf, static_cast<size_t>(n));
-    return p + n;
+    if (u >= 10) {
+        *--end = kPairs[u * 2 + 1];
+        *--end = kPairs[u * 2];
+    } else {
+        *--end = static_cast<char>('0' + u);
+    }
+    return end;
+}
+
+/// Writes v right-aligned in `width` characters (never cut) at p; returns the end. The spaces go
+/// in as one store of 16 (up to kFieldSlack characters after p are written, what follows the
+/// field to be written over by what comes next), the digits straight to their places.
+char* PutRight(char* p, int64_t v, int width) {
+    const uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    int n = DigitCount(u) + (v < 0 ? 1 : 0);
+    if (width <= 16)
+        std::memcpy(p, "                ", 16);
+    else
+        std::memset(p, ' ', static_cast<size_t>(width));
+    char* const end = p + std::max(width, n);
+    char* d = DigitsBefore(end, u);
+    if (v < 0) *--d = '-';
+    return end;
+}
+
+/// The eight decimal digits of u < 10^8, leading zeros included, as the bytes of a word, the
+/// first digit in its lowest byte: the two halves of four digits split into pairs and the pairs
+/// into digits side by side in the lanes of the word (products by reciprocals that stay in their
+/// lanes).
+[[gnu::always_inline]] inline uint64_t EightDigits(uint64_t u) {
+    const uint64_t halves = u / 10000 | (u % 10000) << 32;
+    const uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007Full;  // a lane / 100
+    const uint64_t pairs = hundreds | (halves - 100 * hundreds) << 16;
+    const uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000Full;  // a lane / 10
+    return tens | (pairs - 10 * tens) << 8;
+}
+
+/// v right-aligned in eight characters (spaces before, '-' before the digits), as the bytes of
+/// a word, the first character in its lowest byte; -9999999 <= v <= 99999999.
+[[gnu::always_inline]] inline uint64_t EightChars(int64_t v) {
+    const uint64_t digits = EightDigits(v < 0 ? 0 - static_cast<uint64_t>(v) : v);
+    // The leading zeros (all but the last for 0) become spaces, the one space before the digits
+    // of a negative number '-'.
+    const int lead = __builtin_ctzll(digits | uint64_t{1} << 56) >> 3;
+    uint64_t text = digits + 0x3030303030303030ull -
+                    (0x1010101010101010ull & ((uint64_t{1} << (8 * lead)) - 1));
+    if (v < 0) text += uint64_t{'-' - ' '} << (8 * (lead - 1));
+    return text;
+}
+
+/// v as PutRight writes it in `width` characters; the numbers that fit a field of 1, 6 or 10
+/// characters (all but the largest) go in as a word or two (up to kFieldSlack characters after
+/// p are written).
+[[gnu::always_inline]] inline char* PutNumber(char* p, int64_t v, int width) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (width == 6 && v >= -99999 && v <= 999999) {
+            const uint64_t w = EightChars(v) >> 16;
+            std::memcpy(p, &w, 8);
+            return p + 6;
+        }
+        if (width == 1 && v >= 0 && v <= 9) {
+            *p = static_cast<char>('0' + v);
+            return p + 1;
+        }
+        if (width == 10 && v >= -9999999 && v <= 99999999) {
+            const uint64_t w = EightChars(v);
+            std::memcpy(p, "  ", 2);
+            std::memcpy(p + 2, &w, 8);
+            return p + 10;
+        }
+    }
+    return PutRight(p, v, width);
 }
 
 /// The first sample whose time plus shift is at or after t, of ascending times.
 int FirstAtOrAfter(const double* times, int n, double shift, double t) {
     return static_cast<int>(
         std::partition_point(times, times + n, [&](double x) { return x + shift < t; }) - times);
+}
+
+/// The number the data file holds for an analog value: (v - B) / A rounded, or the
+/// missing-sample mark for a gap (NaN). Every analog sample becomes its number here (or, the
+/// same number, in TLinearSampler::CodeAt, which leaves a gap to this one).
+int64_t AnalogCode(double v, const TAnalog& a) {
+    if (std::isnan(v)) return kComtradeMissingValue;
+    return RoundToInt((static_cast<long double>(v) - a.B) / a.A);
+}
+
+/// Walks j on to the first of n sample times (plus shift) at or after t.
+[[gnu::always_inline]] inline int WalkTo(const double* times, int n, double shift, double t,
+                                         int j) {
+    while (j < n && times[j] + shift < t) ++j;
+    return j;
 }
 
 /// The value of an analog curve at ascending grid times: linear between the samples around
@@ -80,16 +223,64 @@ public:
           shift_(c.TimeShift),
           scale_(c.GetScale()) {}
 
-    /// Starts at grid time t (for times that ascend; At would walk there from the first).
+    /// Starts at grid time t (for times that ascend; Codes would walk there from the first).
     void Seek(double t) { j_ = FirstAtOrAfter(times_, n_, shift_, t); }
 
-    double At(double t) {
-        while (j_ < n_ && times_[j_] + shift_ < t) ++j_;  // the first sample at or after t
+    /// AnalogCode of the values at the ascending times t[0..count) into out[0], out[stride],
+    /// ...
+    void Codes(const double* t, size_t count, const TAnalog& a, int64_t* out, size_t stride) {
+        const double inverse = 1 / a.A, B = a.B;
+        if (n_ == 0) {
+            for (size_t k = 0; k < count; ++k) out[k * stride] = AnalogCode(0, a);
+            return;
+        }
+        const double bound = 0x1p-40 * std::fabs(inverse), absB = std::fabs(B);
+        const double* const times = times_;
+        const double* const values = values_;
+        const int n = n_;
+        const double shift = shift_, scale = scale_;
+        int j = j_;
+        for (size_t k = 0; k < count; ++k) {
+            const double tk = t[k];
+            j = WalkTo(times, n, shift, tk, j);
+            if (j > 0 && j < n) {
+                const double x1 = times[j - 1] + shift, x2 = times[j] + shift;
+                const double y1 = values[j - 1] * scale, y2 = values[j] * scale;
+                // Between the samples (x1 < t <= x2, always so on ascending times) the line in
+                // Double stays within 2^-49 (|y1| + |y2|) of InterpolateY's value, and the
+                // scaling within 2^-48 (|y1| + |y2| + |B|) / |A| of the exact number. On the
+                // grid of the samples themselves t is x2: the line's value there is y2 (chosen
+                // after the division, which costs less than a branch guessed wrong). A gap
+                // makes q no number.
+                const double ratio = (tk - x1) / (x2 - x1);
+                const double along = tk == x2 ? 1.0 : ratio;
+                const double q = (y1 + (y2 - y1) * along - B) * inverse;
+                const double eps = (std::fabs(y1) + std::fabs(y2) + absB) * bound;
+                int64_t code = 0;
+                if (x1 < tk && tk <= x2 && CertainRound(q, eps, code)) {
+                    out[k * stride] = code;
+                    continue;
+                }
+            }
+            j_ = j;
+            out[k * stride] = Exact(tk, a);
+        }
+        j_ = j;
+    }
+
+private:
+    /// AnalogCode of the value at t in extended arithmetic, the sampler standing at the first
+    /// sample at or after t (apart from the loop, which then keeps its numbers in Double).
+    [[gnu::noinline]] int64_t Exact(double t, const TAnalog& a) const {
+        return AnalogCode(Here(t), a);
+    }
+
+    /// The value at t, the sampler standing at the first sample at or after t.
+    double Here(double t) const {
         return HeldValueAt(times_, values_, static_cast<size_t>(std::max(n_, 0)),
                            static_cast<size_t>(j_), shift_, scale_, t);
     }
 
-private:
     const double* times_;
     const double* values_;
     int n_;
@@ -113,12 +304,22 @@ public:
 
     void Seek(double t) { j_ = FirstAtOrAfter(times_, n_, shift_, t); }
 
-    double At(double t) {
-        while (j_ < n_ && times_[j_] + shift_ < t) ++j_;
-        return (j_ == 0 ? before_ : values_[j_ - 1]) * scale_;
+    /// RoundToInt of the values at the ascending times t[0..count) into out[0], out[stride],
+    /// ...: a Double below 2^51 rounds the same in Double.
+    void Codes(const double* t, size_t count, int64_t* out, size_t stride) {
+        int j = j_;
+        for (size_t k = 0; k < count; ++k) {
+            j = WalkTo(times_, n_, shift_, t[k], j);
+            const double v = (j == 0 ? before_ : values_[j - 1]) * scale_;
+            out[k * stride] =
+                std::fabs(v) < 0x1p51 ? static_cast<int64_t>(NearestEven(v)) : Exact(v);
+        }
+        j_ = j;
     }
 
 private:
+    [[gnu::noinline]] static int64_t Exact(double v) { return RoundToInt(v); }
+
     const double* times_;
     const double* values_;
     int n_;
@@ -179,8 +380,13 @@ std::string CheckComtradeExport(const TPoleGraph& Display, const TDataComtrade& 
 bool ComtradeExportHoldsGaps(const TPoleGraph& Display) {
     for (const TGraph* c : CollectCurves(Display).Analog) {
         const double* v = c->Values.data();
-        if (std::any_of(v, v + c->SampleCount(), [](double x) { return std::isnan(x); }))
-            return true;
+        const auto n = static_cast<size_t>(c->SampleCount());
+        // A block at a time, without a branch for every value (NaN is unequal to itself).
+        for (size_t i = 0; i < n; i += 4096) {
+            bool gap = false;
+            for (size_t k = i, end = std::min(n, i + 4096); k < end; ++k) gap |= v[k] != v[k];
+            if (gap) return true;
+        }
     }
     return false;
 }
@@ -226,6 +432,16 @@ struct TDataGrid {
     bool Seekable = true;  // every curve's times ascend: a block of lines may start anywhere
 
     double Time(int64_t k) const { return MinX + static_cast<double>(k) / Rate; }
+
+    /// The time of line k [us]: RoundToInt(k / Rate * 10^6 + MinX * 10^6) in extended
+    /// arithmetic, in Double where the result is certain (see CertainRound).
+    int64_t Microseconds(int64_t k) const {
+        const double q = static_cast<double>(k) / Rate * 1000000 + MinX * 1000000;
+        int64_t code = 0;
+        if (CertainRound(q, 0x1p-40 * (std::fabs(q) + std::fabs(MinX * 1000000)), code))
+            return code;
+        return RoundToInt(static_cast<long double>(k) / Rate * 1000000 + MinMicro);
+    }
 };
 
 struct TSamplers {
@@ -241,130 +457,171 @@ TSamplers MakeSamplers(const TDataGrid& g) {
     return s;
 }
 
-/// Lines first..last - 1 at the start of out (grown when it is too short); returns them.
+/// Characters a field may write beyond the room of its line (see PutRight).
+constexpr size_t kFieldSlack = 36;
+
+/// Memory for the lines of a block, left as it is between blocks (a block's lines are written
+/// over the last block's, never cleared first).
+struct TLineBuffer {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+
+    char* Room(size_t n) {
+        if (size < n) {
+            data.reset(new char[n]);
+            size = n;
+        }
+        return data.get();
+    }
+};
+
+/// The numbers of some lines, line after line (analog fields, then discrete ones), and the grid
+/// times they were taken at.
+struct TColumns {
+    MasReal Times;
+    std::vector<int64_t> Codes;
+};
+
+/// Lines first..last - 1 at the start of out; returns them. The numbers of a piece of lines are
+/// made a column at a time (each curve read on in one run, the divisions of a column not
+/// waiting for each other), then the lines are put together from them.
 std::string_view FormatLines(const TDataGrid& g, TSamplers& s, int64_t first, int64_t last,
-                             std::string& out) {
-    const size_t room = static_cast<size_t>(last - first) * g.LineMax;
-    if (out.size() < room) out.resize(room);
-    char* const begin = out.data();
+                             TLineBuffer& out, TColumns& c) {
+    constexpr int64_t kPiece = 1024;
+    char* const begin = out.Room(static_cast<size_t>(last - first) * g.LineMax + kFieldSlack);
     char* p = begin;
-    for (int64_t k = first; k < last; ++k) {
-        const double t = g.Time(k);
-        p = PutRight(p, k + 1, 10);
-        *p++ = ',';
-        p = PutRight(p, RoundToInt(static_cast<long double>(k) / g.Rate * 1000000 + g.MinMicro),
-                     10);
-        for (size_t i = 0; i < s.Analog.size(); ++i) {
-            const TAnalog& a = g.Data->Analogs[i];
-            const long double v = s.Analog[i].At(t);
+    const size_t analog = s.Analog.size(), fields = analog + s.Discrete.size();
+    for (int64_t from = first; from < last; from += kPiece) {
+        const auto count = static_cast<size_t>(std::min(kPiece, last - from));
+        c.Times.resize(count);
+        c.Codes.resize(count * fields);
+        for (size_t k = 0; k < count; ++k) c.Times[k] = g.Time(from + static_cast<int64_t>(k));
+        for (size_t i = 0; i < analog; ++i)
+            s.Analog[i].Codes(c.Times.data(), count, g.Data->Analogs[i], &c.Codes[i], fields);
+        for (size_t i = analog; i < fields; ++i)
+            s.Discrete[i - analog].Codes(c.Times.data(), count, &c.Codes[i], fields);
+        for (size_t k = 0; k < count; ++k) {
+            const int64_t line = from + static_cast<int64_t>(k);
+            const int64_t* codes = c.Codes.data() + k * fields;
+            p = PutNumber(p, line + 1, 10);
             *p++ = ',';
-            p = PutRight(p, std::isnan(v) ? kComtradeMissingValue : RoundToInt((v - a.B) / a.A), 6);
+            p = PutNumber(p, g.Microseconds(line), 10);
+            for (size_t i = 0; i < fields; ++i) {
+                *p++ = ',';
+                p = PutNumber(p, codes[i], i < analog ? 6 : 1);
+            }
+            *p++ = '\r';
+            *p++ = '\n';
         }
-        for (THoldSampler& d : s.Discrete) {
-            *p++ = ',';
-            p = PutRight(p, RoundToInt(d.At(t)), 1);
-        }
-        *p++ = '\r';
-        *p++ = '\n';
     }
     return {begin, static_cast<size_t>(p - begin)};
 }
 
 /// Blocks of lines made by worker threads and handed on in order by the calling thread as they
-/// become ready, so that writing goes on while the next blocks are made; at most two blocks a
-/// worker are held at a time.
+/// become ready, so that writing goes on while the next blocks are made. A worker takes the next
+/// block nobody has taken and makes it in the block's slot (block b in slot b mod the number of
+/// slots, once block b - slots is handed on), and the one thread that waits for that slot is
+/// woken when it changes. With several slots a worker, one worker held up (by a busy machine)
+/// holds up the others only when they are that far ahead. A single worker makes every block in turn
+/// with one set of samplers, so that it needs no seeking (times that do not ascend).
 class TBlockPipeline {
 public:
-    TBlockPipeline(const TDataGrid& g, int64_t lines, int64_t blocks, int64_t blockLines,
-                   int workers)
+    TBlockPipeline(const TDataGrid& g, int64_t lines, int64_t blockLines, int workers)
         : g_(g),
           lines_(lines),
-          blocks_(blocks),
           blockLines_(blockLines),
+          blocks_(static_cast<int>((lines + blockLines - 1) / blockLines)),
           workers_(workers),
-          slots_(static_cast<size_t>(2 * workers)) {}
+          slots_(static_cast<size_t>(workers > 1 ? kSlotsAWorker * workers : 2)) {
+        for (size_t i = 0; i < slots_.size(); ++i) slots_[i].state = Free(static_cast<int>(i));
+    }
 
     /// Hands every block to the sink in order; rethrows what a worker or the sink threw.
     void Run(const std::function<void(std::string_view)>& sink) {
         struct Stop {
             TBlockPipeline& p;
             ~Stop() {
-                {
-                    std::lock_guard<std::mutex> lock(p.mutex_);
-                    p.stop_ = true;
+                p.next_.store(p.blocks_);
+                for (Slot& slot : p.slots_) {
+                    slot.state.store(kStop, std::memory_order_release);
+                    slot.state.notify_all();
                 }
-                p.changed_.notify_all();
                 for (std::thread& t : p.threads_) t.join();
             }
         } stop{*this};
-        for (int i = 0; i < workers_; ++i) threads_.emplace_back([this] { Work(); });
-        const int64_t held = static_cast<int64_t>(slots_.size());
-        for (int64_t b = 0; b < blocks_; ++b) {
-            Slot& slot = slots_[static_cast<size_t>(b % held)];
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [&] { return slot.block == b; });
-            }
+        for (int w = 0; w < workers_; ++w) threads_.emplace_back([this] { Work(); });
+        const int held = static_cast<int>(slots_.size());
+        for (int b = 0; b < blocks_; ++b) {
+            Slot& slot = SlotOf(b);
+            for (int v = slot.state.load(std::memory_order_acquire); v != Ready(b);
+                 v = slot.state.load(std::memory_order_acquire))
+                slot.state.wait(v, std::memory_order_acquire);
             if (slot.error) std::rethrow_exception(slot.error);
             sink(slot.lines);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                slot.block = -1;
-                ++consumed_;
-            }
-            changed_.notify_all();
+            slot.state.store(Free(b + held), std::memory_order_release);
+            slot.state.notify_all();
         }
     }
 
 private:
+    static constexpr int kSlotsAWorker = 3;
+    static constexpr int kStop = -1;  // no more blocks are made
+    // A slot's state: free for block b to be made in it, or block b ready in it.
+    static constexpr int Free(int b) { return 2 * b; }
+    static constexpr int Ready(int b) { return 2 * b + 1; }
+
     struct Slot {
-        std::string text;
+        TLineBuffer text;
         std::string_view lines;
         std::exception_ptr error;
-        int64_t block = -1;  // the block held, ready to be handed on; -1 free
+        std::atomic<int> state{kStop};
     };
 
-    void Work() {
-        const int64_t held = static_cast<int64_t>(slots_.size());
-        for (;;) {
-            int64_t b = 0;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(
-                    lock, [&] { return stop_ || next_ >= blocks_ || next_ < consumed_ + held; });
-                if (stop_ || next_ >= blocks_) return;
-                b = next_++;
-            }
-            Slot& slot = slots_[static_cast<size_t>(b % held)];
-            try {
-                const int64_t first = b * blockLines_;
-                TSamplers s = MakeSamplers(g_);
+    Slot& SlotOf(int b) { return slots_[static_cast<size_t>(b) % slots_.size()]; }
+
+    /// Makes block b in its slot, which is free for it, and tells who waits for it.
+    void Make(int b, std::optional<TSamplers>& s, TColumns& columns) {
+        Slot& slot = SlotOf(b);
+        try {
+            const int64_t first = b * blockLines_;
+            if (!s) s = MakeSamplers(g_);
+            if (workers_ > 1) {
                 const double t = g_.Time(first);
-                for (TLinearSampler& a : s.Analog) a.Seek(t);
-                for (THoldSampler& d : s.Discrete) d.Seek(t);
-                slot.lines =
-                    FormatLines(g_, s, first, std::min(lines_, first + blockLines_), slot.text);
-            } catch (...) {
-                slot.error = std::current_exception();
+                for (TLinearSampler& a : s->Analog) a.Seek(t);
+                for (THoldSampler& d : s->Discrete) d.Seek(t);
             }
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                slot.block = b;
+            slot.lines = FormatLines(g_, *s, first, std::min(lines_, first + blockLines_),
+                                     slot.text, columns);
+        } catch (...) {
+            slot.error = std::current_exception();
+        }
+        slot.state.store(Ready(b), std::memory_order_release);
+        slot.state.notify_all();
+    }
+
+    void Work() {
+        TColumns columns;
+        std::optional<TSamplers> s;
+        for (;;) {
+            const int b = next_.fetch_add(1);
+            if (b >= blocks_) return;
+            Slot& slot = SlotOf(b);
+            for (int v = slot.state.load(std::memory_order_acquire); v != Free(b);
+                 v = slot.state.load(std::memory_order_acquire)) {
+                if (v == kStop) return;
+                slot.state.wait(v, std::memory_order_acquire);
             }
-            changed_.notify_all();
+            Make(b, s, columns);
+            if (slot.error) return;
         }
     }
 
     const TDataGrid& g_;
-    const int64_t lines_, blocks_, blockLines_;
-    const int workers_;
+    const int64_t lines_, blockLines_;
+    const int blocks_, workers_;
     std::vector<Slot> slots_;
     std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int64_t next_ = 0;      // the next block a worker takes
-    int64_t consumed_ = 0;  // blocks handed on
-    bool stop_ = false;
+    std::atomic<int> next_{0};  // the next block nobody has taken
 };
 
 }  // namespace
@@ -383,21 +640,21 @@ void WriteComtradeData(const TPoleGraph& Display, const TDataComtrade& Data,
         for (const TGraph* c : *list) g.Seekable = g.Seekable && c->TimesAscending();
     const auto n = static_cast<int64_t>(ComtradeGridCount(g.MinX, Display.GetMaxX(), g.Rate));
 
-    // Blocks of lines handed on in order. Where every curve's times ascend, a block can start
-    // anywhere, and the blocks of a long file are made side by side on the processor's cores
-    // while the ones before are written.
-    constexpr int64_t kBlockLines = 8192;
+    // Blocks of lines handed on in order, made on other threads while the ones before are
+    // written. Where every curve's times ascend, a block can start anywhere, and the blocks are
+    // made side by side on the processor's cores; else one thread makes them in turn.
+    constexpr int64_t kBlockLines = 4096;
     const int64_t blocks = (n + kBlockLines - 1) / kBlockLines;
-    const int64_t cores = std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 4);
-    const int64_t workers = g.Seekable ? std::min(cores, blocks) : 1;
-    std::vector<std::string> texts(static_cast<size_t>(std::max<int64_t>(workers, 1)));
-    if (workers <= 1) {
+    if (blocks <= 1) {
         TSamplers s = MakeSamplers(g);
-        for (int64_t b = 0; b < blocks; ++b)
-            Sink(FormatLines(g, s, b * kBlockLines, std::min(n, (b + 1) * kBlockLines), texts[0]));
+        TLineBuffer text;
+        TColumns columns;
+        if (n > 0) Sink(FormatLines(g, s, 0, n, text, columns));
         return;
     }
-    TBlockPipeline(g, n, blocks, kBlockLines, static_cast<int>(workers)).Run(Sink);
+    const int64_t cores = std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 4);
+    const int64_t workers = g.Seekable ? std::min(cores, blocks) : 1;
+    TBlockPipeline(g, n, kBlockLines, static_cast<int>(workers)).Run(Sink);
 }
 
 std::string ComtradeDataText(const TPoleGraph& Display, const TDataComtrade& Data) {

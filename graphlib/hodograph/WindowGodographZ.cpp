@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
-#include "graphlib/core/NumericUtils.h"
+#include "graphlib/core/SlidingFourier.h"
 #include "graphlib/record/PoleGraph.h"
 
 TWindowGodographZ::TWindowGodographZ(TPoleGraph* pole, int index) : TWindowGodograph(pole, index) {
@@ -38,29 +39,27 @@ void TWindowGodographZ::CalcImpedanceLocus() {
     if (f < 0 || f >= N) f = 0;
     if (l < f || l >= N) l = N - 1;
 
-    double imax = 0;
-    for (int k = 0; k < N; ++k)
-        if (std::isfinite(c->Values[k])) imax = std::max(imax, std::fabs(c->Values[k]));
+    // The largest finite current (a comparison with NaN fails, and infinity is above the
+    // largest double), in four runs that do not wait for each other.
+    double largest[4] = {};
+    const double* current = c->Values.data();
+    for (int k = 0; k < N; ++k) {
+        const double a = std::fabs(current[k]);
+        double& m = largest[k & 3];
+        m = a > m && a <= std::numeric_limits<double>::max() ? a : m;
+    }
+    const double imax = std::max({largest[0], largest[1], largest[2], largest[3]});
 
     // The window slides one sample at a time until its last sample is the record's last
-    // (f is 0 on ascending times).
-    const int m = l - f + 1;  // samples per window
+    // (f is 0 on ascending times), in one pass. Point k goes to index k of the arrays the samples
+    // came from, which the pass has read by then; its time is that of the window's last sample.
     const int n = N - l;
-    MasReal R(static_cast<size_t>(n)), X(static_cast<size_t>(n)), T(static_cast<size_t>(n));
+    MasReal U = c->Times.Take(), I = c->Values.Take(), T = std::move(c->PointTimes);
     MasByte flags(static_cast<size_t>(n));
-    MasReal wt(static_cast<size_t>(m)), wu(static_cast<size_t>(m)), wi(static_cast<size_t>(m));
-    for (int k = 0; k < n; ++k) {
-        std::copy_n(c->PointTimes.begin() + f + k, m, wt.begin());
-        std::copy_n(c->Times.begin() + f + k, m, wu.begin());
-        std::copy_n(c->Values.begin() + f + k, m, wi.begin());
-        double t = 0, r = 0, x = 0;
-        const bool valid = CalcImpedanceOverPeriod(wt, wu, wi, imax, tolerance, F, t, r, x);
-        R[k] = valid ? r : 0;
-        X[k] = valid ? x : 0;
-        T[k] = t;
-        flags[k] = valid ? 1 : 0;
-    }
-    c->SetPoints(std::move(R), std::move(X), std::move(T));
+    SlideImpedance(T.data() + f, U.data() + f, I.data() + f, N - f, l - f + 1, imax, tolerance, F,
+                   U.data(), I.data(), flags.data(), T.data());
+    for (MasReal* a : {&U, &I, &T}) a->resize(static_cast<size_t>(n));
+    c->SetPoints(std::move(U), std::move(I), std::move(T));
     ValidFlags = std::move(flags);
     // The visible points of the new locus in the first period.
     SetXRange(p.XStart, p.XEnd);

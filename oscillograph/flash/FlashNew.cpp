@@ -3,19 +3,15 @@
 #include <filesystem>
 #include <utility>
 
+#include "oscillograph/flash/FlashPages.h"
 #include "platform/BusyCursor.h"
 #include "platform/EventLoop.h"
 #include "platform/FileIO.h"
 
 namespace {
 
-constexpr const char* kEmptyStampText = "00.00.00 00:00:00:0";
-constexpr uint16_t kFirstRecordPage = 256;
 constexpr uint16_t kFirstLogPage = 128;
-constexpr size_t kLogPages = 64;
-constexpr size_t kPagesPerBlock = 256;
 constexpr size_t kSamplesPerBlock = 4096;
-constexpr uint32_t kAddressablePages = 8192;  // 13-bit page numbers
 
 // Why a download failed, for the line under the shell's message.
 constexpr const char* kBufferTestText =
@@ -33,15 +29,6 @@ std::string PageSumText(uint16_t page, const char* what) {
 /// The line of a file that could not be written, with the reason.
 std::string CannotWrite(const std::string& name, const std::exception& e) {
     return WithWriteFailure(std::string(kCannotWriteText) + " " + name + ": " + e.what(), e);
-}
-
-TRecorderStamp StampOf(const uint16_t* words) {
-    TRecorderStamp s{};
-    for (size_t i = 0; i < 4; ++i) {
-        s[2 * i] = static_cast<uint8_t>(words[i] & 0xFF);
-        s[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
-    }
-    return s;
 }
 
 void RemoveFiles(const std::vector<std::string>& files) {
@@ -127,14 +114,9 @@ bool TFlashNew::ReadConfiguration() {
         return false;
     }
     Config = TFlashConfig::FromPage(link_.FlashPageBuffer);
-    const uint64_t n = Config.RecordCount, b = Config.Blocks;
-    if (kFirstRecordPage + n * b * kPagesPerBlock > kAddressablePages || 17 + n > kFirstLogPage ||
-        (n > 0 && b == 0)) {
-        Error = "Конфигурация на флеш памяти неверна: " + std::to_string(n) + " осцилограмм по " +
-                std::to_string(b) + " блоков не помещаются на карте.";
-        return false;
-    }
-    progress_.SetMax(n + 67);
+    Error = FlashConfigFault(Config);
+    if (!Error.empty()) return false;
+    progress_.SetMax(int64_t(Config.RecordCount) + 67);
     return true;
 }
 
@@ -148,7 +130,6 @@ bool TFlashNew::ReadDirectory(int& newCount) {
     progress_.Step();
     const int writing = link_.FlashPageBuffer[0] + 1;
     const std::string folder = RecordFolder();
-    const std::string recorder = std::to_string(Config.Recorder());
     for (int r = 1; r <= Config.RecordCount; ++r) {
         const uint16_t page = static_cast<uint16_t>(16 + r);
         link_.FlashPageNumber = page;
@@ -157,19 +138,15 @@ bool TFlashNew::ReadDirectory(int& newCount) {
         FlashKeepAlive();
         if (PortOrChipFailed() || progress_.Aborted()) return false;
         if (r == writing) continue;  // the recorder is writing it
-        TFlashRecord record;
-        record.Number = r;
-        record.Trigger = link_.FlashPageBuffer[0];
-        record.Stamp = StampOf(&link_.FlashPageBuffer[1]);
+        TFlashRecord record =
+            FlashDirectoryEntry(r, link_.FlashPageBuffer, folder, Config.Recorder());
         if (bad) {
             record.Skip = true;
+            record.FileName.clear();
             Warnings.push_back("Осцилограмма " + std::to_string(r) + " пропущена: страница " +
                                std::to_string(page) +
                                " каталога не прошла проверку контрольной суммы.");
-        } else if (FlashStampText(record.Stamp) == kEmptyStampText) {
-            record.Skip = true;
-        } else {
-            record.FileName = folder + recorder + "_" + FlashStampFileName(record.Stamp) + ".fls";
+        } else if (!record.Skip) {
             record.Skip = FileExists(record.FileName);
         }
         if (!record.Skip) ++newCount;
@@ -179,9 +156,9 @@ bool TFlashNew::ReadDirectory(int& newCount) {
 }
 
 bool TFlashNew::ReadEventLog() {
-    std::vector<uint16_t> words(kLogPages * kFlashDataWords, 0);
+    std::vector<uint16_t> words(kFlashLogPages * kFlashDataWords, 0);
     int bad = 0;
-    for (size_t p = 0; p < kLogPages; ++p) {
+    for (size_t p = 0; p < kFlashLogPages; ++p) {
         link_.FlashPageNumber = static_cast<uint16_t>(kFirstLogPage + p);
         const bool failed = link_.FlashReadPage();
         progress_.Step();
@@ -194,7 +171,7 @@ bool TFlashNew::ReadEventLog() {
         std::copy(link_.FlashPageBuffer.begin(), link_.FlashPageBuffer.begin() + kFlashDataWords,
                   words.begin() + static_cast<std::ptrdiff_t>(p * kFlashDataWords));
     }
-    LogEntries.assign(words.begin() + 4, words.begin() + 4 + 4 * kLogEntries);
+    LogEntries = FlashLogEntries(words);
     if (bad > 0)
         Warnings.push_back("Журнал дискретных входов: страниц с ошибкой контрольной суммы - " +
                            std::to_string(bad) + "; их события не добавлены.");
@@ -204,7 +181,7 @@ bool TFlashNew::ReadEventLog() {
 bool TFlashNew::ReadRecordPages() {
     int toRead = 0;
     for (const TFlashRecord& r : Records) toRead += r.Skip ? 0 : 1;
-    const size_t pagesPerRecord = size_t(Config.Blocks) * kPagesPerBlock;
+    const size_t pagesPerRecord = size_t(Config.Blocks) * kFlashPagesPerBlock;
     Delay(500);
     progress_.SetCaption(kReadRecordsCaption);
     progress_.SetPosition(0);
@@ -212,22 +189,17 @@ bool TFlashNew::ReadRecordPages() {
     Delay(500);
     for (TFlashRecord& record : Records) {
         if (record.Skip) continue;
-        record.Descriptors = Config.Descriptors;
-        for (auto& channel : record.Samples) channel.assign(Config.Blocks * kSamplesPerBlock, 0);
-        record.PageStamps.assign(pagesPerRecord, TRecorderStamp{});
-        const size_t first = kFirstRecordPage + size_t(record.Number - 1) * pagesPerRecord;
+        StartFlashRecord(record, Config);
+        const size_t first = kFlashFirstRecordPage + size_t(record.Number - 1) * pagesPerRecord;
         for (size_t p = 0; p < pagesPerRecord; ++p) {
             link_.FlashPageNumber = static_cast<uint16_t>(first + p);
             if (link_.FlashReadPage()) ++record.BadPages;
             progress_.Step();
             FlashKeepAlive();
             if (PortOrChipFailed() || progress_.Aborted()) return false;
-            const TFlashPage& page = link_.FlashPageBuffer;
-            for (size_t s = 0; s < 16; ++s)
-                for (size_t c = 0; c < 16; ++c) record.Samples[c][16 * p + s] = page[16 * s + c];
-            record.PageStamps[p] = StampOf(&page[256]);
+            TakeFlashRecordPage(record, p, link_.FlashPageBuffer);
         }
-        DecodeFlashStamp(record.PageStamps[0], record.StartDate, record.StartTime);
+        FinishFlashRecord(record);
         if (record.BadPages > 0)
             Warnings.push_back("Осцилограмма " + ExtractFileName(record.FileName) +
                                ": страниц с ошибкой контрольной суммы - " +
@@ -362,9 +334,7 @@ bool TFlashNew::ReadWholeCard() {
                 FinishRead();
                 return false;
             }
-            const TFlashPage& page = link_.FlashPageBuffer;
-            for (size_t s = 0; s < 64; ++s)
-                for (size_t c = 0; c < 4; ++c) MiniBlocks[b][c][64 * p + s] = page[4 * s + c];
+            TakeMiniPage(MiniBlocks[b], size_t(p), link_.FlashPageBuffer);
         }
         if (badHere > 0) badBlocks += (badBlocks.empty() ? "" : ", ") + std::to_string(b + 1);
         bad += badHere;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "oscillograph/flash/DataFlashLink.h"
+#include "oscillograph/flash/FlashPages.h"
 #include "platform/ByteStream.h"
 #include "platform/FileIO.h"
 
@@ -41,7 +42,7 @@ bool TFlashRPN::Download() {
         } else if (gauge_.Aborted()) {
             ok = false;
         }
-        for (uint16_t w : link_.RpnPageBuffer) words.U16(w);
+        AppendTapChangerPage(words, link_.RpnPageBuffer);
     }
     ClosePortDriver(port_);
     if (!ok) return false;

@@ -183,8 +183,9 @@ public:
     // --- Operations ------------------------------------------------------------------------
 
     /// Opens a record named by its full path (command 12): by its extension, with its
-    /// channel file (.CFC) applied when it fits, else through the signal-editing dialog. An
-    /// unknown extension does nothing; a format without a reader in this build is told.
+    /// channel file (.CFC) applied when it fits, else through the signal-editing dialog. A
+    /// name that is missing, a folder or of an extension no record has, and a format without
+    /// a reader in this build, are told.
     void OpenRecordFile(const std::string& FileName);
     /// Opens the record of format `format` held in the format's program-wide header in a new
     /// record window (when a channel is selected); returns the window or nullptr.
@@ -257,6 +258,9 @@ extern TDataModuleOsc* DataModuleOsc;
 /// The record file named on a command line: the parameters before the first one containing
 /// "{$", joined by single blanks; empty when there is none.
 std::string CommandLineRecordName(const std::vector<std::string>& parameters);
+/// Why `fileName` cannot be opened as a record (the message to show), empty when it may be: a
+/// missing file, a folder, an extension no record format has.
+std::string RecordNameRefusal(const std::string& fileName);
 
 /// The caption of a record window: the display's name, its processing list and " <" + the
 /// record's file name in lower case + ">".

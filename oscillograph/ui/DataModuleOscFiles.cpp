@@ -42,6 +42,16 @@ std::string CommandLineRecordName(const std::vector<std::string>& parameters) {
     return name;
 }
 
+std::string RecordNameRefusal(const std::string& fileName) {
+    if (DirectoryExists(fileName)) return fileName + " - папка, а не файл осциллограммы.";
+    if (!FileExists(fileName)) return "Файл осциллограммы не найден: " + fileName;
+    if (RecordFormatOfExtension(fileName) >= 0) return {};
+    const std::string ext = ExtractFileExt(fileName);
+    return "Файл " + fileName + " не является осциллограммой: формат файлов " +
+           (ext.empty() ? std::string("без расширения") : "с расширением " + ext) +
+           " программе неизвестен.";
+}
+
 std::string RecordWindowCaption(const TPoleGraph& display, const std::string& fileName,
                                 bool withProcessing) {
     std::string processing;
@@ -104,11 +114,14 @@ void TDataModuleOsc::acOpenFileExecute() {
 }
 
 void TDataModuleOsc::OpenRecordFile(const std::string& FileName) {
-    if (FileName.empty() || !FileExists(FileName)) return;
+    if (FileName.empty()) return;
+    if (const std::string refusal = RecordNameRefusal(FileName); !refusal.empty()) {
+        ShowError(refusal);
+        return;
+    }
     RecordFolder = ExtractFilePath(FileName);
     ConfigGraph.AllFormats = false;
     const int32_t format = RecordFormatOfExtension(FileName);
-    if (format < 0) return;
     TFileHeadRecord* head = ProgramFormatHead(format);
     if (!head) {
         ShowError(RecordFormatNotReadText(format));

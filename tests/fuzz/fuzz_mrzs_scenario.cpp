@@ -1,5 +1,5 @@
 // The text files of the MRZS scenario on hostile bytes: the settings file of a variant and an
-// object list (and so the comment files, read alike). The first byte chooses the reader.
+// object list, whose names are never blank. The first byte chooses the reader.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const std::string& e : list)
             plain = plain && e.find_first_of("\r\n") == std::string::npos;
         if (plain && again != list) __builtin_trap();
+        for (const std::string& e : list)
+            if (e.find_first_not_of(" \t") == std::string::npos) __builtin_trap();
         MrzsProtocolComment(list);
     }
     return 0;

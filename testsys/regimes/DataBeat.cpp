@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "graphlib/core/DataFileHeader.h"
 #include "graphlib/core/NumericUtils.h"
+#include "graphlib/core/SlidingFourier.h"
 #include "graphlib/record/PoleCreate.h"
 #include "graphlib/zones/ZonaData.h"
 #include "platform/BusyCursor.h"
@@ -199,21 +201,17 @@ void TDataBeat::CalcLocus(double step) {
     if (!std::isfinite(period) || period < 1 || period > 1e9) return;
     const auto w = static_cast<size_t>(std::llround(period));
     const size_t n = std::min({Times.size(), Values[0].size(), Values[3].size()});
-    if (n <= w) return;
+    if (n <= w || n > static_cast<size_t>(std::numeric_limits<int>::max())) return;
 
-    locus.reserve(n - w);
-    MasReal t(w + 1), u(w + 1), i(w + 1);
-    for (size_t j = 0; j + w < n; ++j) {
-        std::copy_n(Times.begin() + static_cast<long>(j), w + 1, t.begin());
-        std::copy_n(Values[0].begin() + static_cast<long>(j), w + 1, u.begin());
-        std::copy_n(Values[3].begin() + static_cast<long>(j), w + 1, i.begin());
-        TPointGodZ p;
-        double at = 0;
-        p.Valid =
-            CalcImpedanceOverPeriod(t, u, i, MaxIa, CurrentTolerance, System1.F, at, p.R, p.X);
-        p.Time = Times[j + w];
-        locus.push_back(p);
-    }
+    // The one-period window slides one sample at a time, in one pass.
+    const size_t points = n - w;
+    MasReal r(points), x(points), at(points);
+    MasByte valid(points);
+    SlideImpedance(Times.data(), Values[0].data(), Values[3].data(), static_cast<int>(n),
+                   static_cast<int>(w + 1), MaxIa, CurrentTolerance, System1.F, r.data(), x.data(),
+                   valid.data(), at.data());
+    locus.resize(points);
+    for (size_t k = 0; k < points; ++k) locus[k] = {r[k], x[k], at[k], valid[k] == 1};
     // The whole locus is shown: from its first point (one period in) to its last.
     Zones->TimeFrom = std::min(1 / System1.F, locus.front().Time);
     Zones->TimeTo = locus.back().Time;

@@ -54,18 +54,16 @@ void TObjAnyFreq::WriteBody(ByteWriter& f) const {
     Diagram->Write(f);
 }
 
+TObjectFileKind TObjAnyFreq::FileKind() {
+    return {&AnyFreqObjectHeader(), {1, 0}, kGeneralReadError};
+}
+
 bool TObjAnyFreq::LoadFromData(const Bytes& data) {
-    const OwnFileRead result = ReadOwnData(
-        data, FileName,
-        [](const TDataFileHeader& h) {
-            return HeaderMatchesTagAndTitle(h, AnyFreqObjectHeader()) && ParsedVersion(h).Major > 0;
-        },
-        [this](ByteReader& r, const TDataFileHeader& h) {
-            // Only V1.0 predates the primary values; a later version is read as the newest.
-            const TFileVersion v = ParsedVersion(h);
-            ReadBody(r, {v.Major == 1 && v.Minor == 0 ? 1 : 2, 0});
-        },
-        kGeneralReadError);
+    const OwnFileRead result =
+        ReadObjectFileData(data, FileName, FileKind(), [this](ByteReader& r, TFileVersion v) {
+            // Only V1.0 predates the primary values.
+            ReadBody(r, {v >= TFileVersion{1, 1} ? 2 : 1, 0});
+        });
     if (result == OwnFileRead::Read) return true;
     FileName.clear();
     return false;

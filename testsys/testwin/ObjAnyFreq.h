@@ -11,6 +11,7 @@
 #include <string>
 
 #include "graphlib/core/DataFileHeader.h"
+#include "graphlib/core/ObjectFileKind.h"
 #include "platform/ByteStream.h"
 #include "testsys/shell/DataObject.h"
 
@@ -40,9 +41,12 @@ public:
     /// rounded and limited as typed; every phase at 50 Hz.
     void SetDefaultVectors();
 
-    /// Reads FileName: accepted are files with the own tag and title and a major version of 1
-    /// or more; V1.0 carries the configuration without its primary values. A missing or foreign
-    /// file changes nothing and clears the file name; a damaged one shows "Ошибка чтения данных
+    /// The .anf files read: V1.0 and V1.1.
+    static TObjectFileKind FileKind();
+    /// Reads FileName: accepted are files with the own tag and title of V1.0, which carries
+    /// the configuration without its primary values, and V1.1. A missing file changes nothing
+    /// and clears the file name; a foreign one or one of another version changes nothing,
+    /// says what is wrong and clears the file name; a damaged one shows "Ошибка чтения данных
     /// с файла <name>!", keeps what was read before the damage and clears the file name. True
     /// when the object was read.
     bool LoadFromFile();

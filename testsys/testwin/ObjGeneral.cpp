@@ -19,10 +19,6 @@ namespace {
 // An object file with its recorded waveforms is some megabytes; far beyond that it is none.
 constexpr size_t kMaxObjectFileSize = size_t(512) << 20;
 
-bool VersionAtLeast(const TFileVersion& v, int major, int minor) {
-    return v.Major > major || (v.Major == major && v.Minor >= minor);
-}
-
 }  // namespace
 
 const TDataFileHeader& GeneralObjectHeader() {
@@ -68,7 +64,7 @@ void TObjGeneral::SetDefaults() {
 }
 
 void TObjGeneral::ReadBody(ByteReader& f, const TFileVersion& version) {
-    Config->Read(f, {VersionAtLeast(version, 4, 2) ? 2 : 1, 0});
+    Config->Read(f, {version >= TFileVersion{4, 2} ? 2 : 1, 0});
     ApplyRanges();
     VectDiagram->Read(f);
     Harmonic->Read(f);
@@ -91,15 +87,13 @@ void TObjGeneral::WriteBody(ByteWriter& f) const {
     DiagramDirect->Write(f);
 }
 
+TObjectFileKind TObjGeneral::FileKind() {
+    return {&GeneralObjectHeader(), {4, 1}, kGeneralReadError};
+}
+
 bool TObjGeneral::LoadFromData(const Bytes& data) {
-    const OwnFileRead result = ReadOwnData(
-        data, FileName,
-        [](const TDataFileHeader& h) {
-            return HeaderMatchesTagAndTitle(h, GeneralObjectHeader()) &&
-                   VersionAtLeast(ParsedVersion(h), 4, 1);
-        },
-        [this](ByteReader& r, const TDataFileHeader& h) { ReadBody(r, ParsedVersion(h)); },
-        kGeneralReadError);
+    const OwnFileRead result = ReadObjectFileData(
+        data, FileName, FileKind(), [this](ByteReader& r, TFileVersion v) { ReadBody(r, v); });
     if (result == OwnFileRead::Read) return true;
     if (result == OwnFileRead::Failed) {
         // What was read before the damage goes: a new object, not half of an old one.

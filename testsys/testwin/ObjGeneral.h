@@ -13,6 +13,7 @@
 #include <string>
 
 #include "graphlib/core/DataFileHeader.h"
+#include "graphlib/core/ObjectFileKind.h"
 #include "platform/ByteStream.h"
 #include "testsys/testwin/ObjGlobal.h"
 
@@ -59,10 +60,13 @@ public:
     /// composite and recorded-waveform regimes.
     void SetDefaults();
 
-    /// Reads FileName. Accepted are files with the own tag and title and a version not below
-    /// 4.1 (the configuration without the primary values before 4.2). A missing or foreign
-    /// file gives a new object without a file name and no message; a damaged one shows the
-    /// read error naming the file and gives the same. True when the object was read.
+    /// The .gnr files read: V4.1 and V4.2.
+    static TObjectFileKind FileKind();
+    /// Reads FileName. Accepted are files with the own tag and title of V4.1 (the
+    /// configuration without the primary values) and V4.2. A missing file gives a new object
+    /// without a file name and no message; a foreign one, one of another version and a
+    /// damaged one say what is wrong, naming the file, and give the same. True when the object
+    /// was read.
     bool LoadFromFile();
     /// The same over a file's bytes (FileName names it in the message).
     bool LoadFromData(const Bytes& data);

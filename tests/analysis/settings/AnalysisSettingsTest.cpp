@@ -129,8 +129,11 @@ TEST(AnalysisSettingsIni, Parsing) {
         const char* folder;
     } cases[] = {
         {"[AutoSaveConfig]\r\ntrue\r\n[WorkingDirectory]\r\n/rec\r\n", true, "/rec"},
-        {"[AutoSaveConfig]\r\nTrue\r\n", false, "-"},  // exact comparison
-        {"[AutoSaveConfig]\r\n", true, "-"},           // a section as the last line
+        {"[AutoSaveConfig]\r\nTrue\r\n", true, "-"},  // any letter case
+        {"[AutoSaveConfig]\r\nFALSE\r\n", false, "-"},
+        {"[AutoSaveConfig]\r\ntrue \r\n", false, "-"},  // no trimming
+        {"[AutoSaveConfig]\r\ntrUE\r\n", true, "-"},
+        {"[AutoSaveConfig]\r\n", true, "-"},  // a section as the last line
         {"[AutoSaveConfig]", true, "-"},
         {"[WorkingDirectory]\n/a b \n", true, "/a b "},  // LF only; no trimming
         {"[AutoSaveConfig]\r\n[WorkingDirectory]\r\n/x\r\n", false,

@@ -83,8 +83,8 @@ TEST(ImpedanceLocus, RecordWithinOnePeriodGivesOnePointOverAllSamples) {
     const bool valid = CalcImpedanceOverPeriod(t, u, i, 20, 10, 50, tt, r, x);
     EXPECT_EQ(p->WindowZ().ValidFlags[0], valid ? 1 : 0);
     EXPECT_DOUBLE_EQ(c.PointTimes[0], 0.009);
-    EXPECT_DOUBLE_EQ(c.Times[0], r);
-    EXPECT_DOUBLE_EQ(c.Values[0], x);
+    EXPECT_NEAR(c.Times[0], r, 1e-12 * std::hypot(r, x));  // within rounding
+    EXPECT_NEAR(c.Values[0], x, 1e-12 * std::hypot(r, x));
 }
 
 TEST(ImpedanceLocus, EdgesKeepTheirPoints) {

@@ -102,10 +102,10 @@ private:
     TConfigGraph saved_;
 };
 
-/// A record long enough that the writers hand its files on in several pieces: 30,000 samples at
-/// a slightly uneven 10 kHz in three analog channels (one shifted in time and scaled by -2, one
-/// in its own window) and a discrete one switching every 0.3 s.
-inline std::unique_ptr<TPoleCreate> LongWriterRecord() {
+/// The channels of a record long enough that the writers hand its files on in several pieces:
+/// 30,000 samples at a slightly uneven 10 kHz in three analog channels (one shifted in time and
+/// scaled by -2, one in its own window) and a discrete one switching every 0.3 s.
+inline MasData LongWriterChannels() {
     const int n = 30000;
     MasReal t(n), a(n), b(n), c(n), d(n);
     for (int i = 0; i < n; ++i) {
@@ -119,7 +119,12 @@ inline std::unique_ptr<TPoleCreate> LongWriterRecord() {
                   MemoryChannel("Ic", 2, t, c), MemoryChannel("Пуск", 3, t, d, 1)};
     ch[1].TimeShift = 0.0003;
     ch[1].Scale = -2;
-    return MakeDisplay(ch);
+    return ch;
+}
+
+/// The display of LongWriterChannels.
+inline std::unique_ptr<TPoleCreate> LongWriterRecord() {
+    return MakeDisplay(LongWriterChannels());
 }
 
 /// FNV-1a hash of bytes, to hold a long file against the bytes it had.

@@ -129,7 +129,7 @@ TEST(TimeWindowEnds, StepsThenTheEndAndRefusesAStepThatCannotAdvance) {
     EXPECT_FALSE(TimeWindowEnds(0, 10, 1e-9, ends));  // would need 10^10 windows
 }
 
-TEST(SlidingFourier, EqualsTheOnePeriodAnalysisOnUnevenSamples) {
+TEST(CurveSlidingFourier, EqualsTheOnePeriodAnalysisOnUnevenSamples) {
     // Jittered sample times, a time shift and a display scale: each window must give what the
     // sampled period gives to CalcFourier.
     std::mt19937 random(7);
@@ -143,7 +143,7 @@ TEST(SlidingFourier, EqualsTheOnePeriodAnalysisOnUnevenSamples) {
     c.Scale = -2.5;
     MasReal ends;
     ASSERT_TRUE(TimeWindowEnds(0.034, 0.3, 1e-4, ends));
-    TSlidingFourier sliding(c, 50, 9);
+    TCurveSlidingFourier sliding(c, 50, 9);
     for (double t : ends) {
         ASSERT_TRUE(sliding.MoveTo(t)) << t;
         MasReal pt, pv, a, b, phase, amplitude;

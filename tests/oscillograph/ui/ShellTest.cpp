@@ -210,17 +210,34 @@ TEST_F(Shell, RecordNamedOnTheCommandLineOpensAtTheFirstTick) {
     EXPECT_EQ(ConfigGraph.RecordFormat, 1);
     EXPECT_TRUE(messages.Texts().empty());
 
-    // Only switches, or an own graph file, open nothing.
-    for (const std::vector<std::string>& p :
-         {std::vector<std::string>{"{$WN}"}, {dir.File("x.PRV")}, {dir.File("none.cfg")}}) {
-        if (p[0].find(".PRV") != std::string::npos) std::ofstream(p[0]) << "PRV";
-        module->SetCommandLine(p);
+    // Only switches, or an own graph file, open nothing and say nothing; a name that is no
+    // record says why.
+    std::filesystem::create_directory(dir.File("folder.cfg"));
+    std::ofstream(dir.File("notes.txt")) << "text";
+    const struct {
+        std::vector<std::string> parameters;
+        std::string message;
+    } cases[] = {
+        {{"{$WN}"}, ""},
+        {{dir.File("x.PRV")}, ""},
+        {{dir.File("none.cfg")}, "Файл осциллограммы не найден: " + dir.File("none.cfg")},
+        {{dir.File("folder.cfg")}, dir.File("folder.cfg") + " - папка, а не файл осциллограммы."},
+        {{dir.File("notes.txt"), "{$WN}"},
+         "Файл " + dir.File("notes.txt") +
+             " не является осциллограммой: формат файлов с расширением .txt программе "
+             "неизвестен."},
+    };
+    std::ofstream(dir.File("x.PRV")) << "PRV";
+    for (const auto& c : cases) {
+        messages.Clear();
+        module->SetCommandLine(c.parameters);
         OscCommand = 12;
         loop.Advance(1000);
         EXPECT_EQ(module->RecordWindows().size(), 1u);
         EXPECT_EQ(OscCommand, 0);
+        EXPECT_EQ(messages.Texts(), c.message.empty() ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{c.message});
     }
-    EXPECT_TRUE(messages.Texts().empty());
 }
 
 TEST_F(Shell, ChannelFileOfAnotherCountOpensTheSignalEditing) {
@@ -264,8 +281,10 @@ TEST_F(Shell, DamagedRecordsOpenNoWindow) {
     FlushEvents();
     EXPECT_TRUE(module->RecordWindows().empty());
     EXPECT_EQ(messages.Texts().back(), "Файл не найден! <nodata.DAT>");
+    // A name that names nothing says so.
     module->OpenRecordFile(dir.File("unknown.xyz"));
-    EXPECT_EQ(messages.Count(), 2u);
+    EXPECT_EQ(messages.Count(), 3u);
+    EXPECT_EQ(messages.Texts().back(), "Файл осциллограммы не найден: " + dir.File("unknown.xyz"));
 
     // A record of a format this build has no reader for says so.
     const char* const kExtensions[] = {".tgr", ".cfg", ".fls", ".fg", ".epk"};

@@ -463,7 +463,7 @@ TEST_F(MrzsProgram, ScenarioOverTwoObjectsAddsTheirProtocolPages) {
         w->mmComent->setPlainText(comments[row]);
         w->btSaveComent->click();
     }
-    EXPECT_TRUE(FileExists(dir.File("feeder1cmm")));
+    EXPECT_TRUE(FileExists(dir.File("feeder1.mrl.cmm")));
     w->sgListObj->setCurrentCell(0, 1);
     EXPECT_EQ(w->mmComent->toPlainText().toStdString(), comments[0]);
     EXPECT_EQ(w->edFullNameObj->text().toStdString(), dir.File("feeder1.mrl"));
@@ -624,12 +624,12 @@ TEST_F(MrzsProgram, ClosingWritesTheScenarioFilesWhenTheObjectIsSaved) {
 
     // The settings file decides the next opening: its list, its port and a speed the box
     // does not offer (shown as the first item).
-    WriteMrzsObjectList(dir.File("two.lfm"), {dir.File("f5.mrz"), ""});
+    WriteMrzsObjectList(dir.File("two.lfm"), {dir.File("f5.mrz"), "", " ", dir.File("f6.mrz")});
     WriteMrzsSettingsFile(dir.File("MRZS_05M.ini"), {dir.File("two.lfm"), 7, 2400});
     w = Open(kMrzsVariant05M);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->edNumComPort->text().toStdString(), "7");
-    EXPECT_EQ(w->ObjectList.size(), 2u);  // an empty line is kept
+    EXPECT_EQ(w->ObjectList, (std::vector<std::string>{dir.File("f5.mrz"), dir.File("f6.mrz")}));
     EXPECT_EQ(w->gbListObj->title().toStdString(), "Список объектов проверки [two.lfm]");
 
     // With auto-save a named object closes without the question.

@@ -44,6 +44,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/Events.h"
 #include "tests/support/qt/WidgetGrab.h"
+#include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
 
 namespace {
 
@@ -159,6 +160,41 @@ TEST_F(Mirvas, WindowStateOfTheCommandLine) {
     EXPECT_TRUE(Main().isMaximized());
     loop.Advance(1000);
     EXPECT_TRUE(Shell().RecordWindows().empty());
+}
+
+TEST_F(Mirvas, RelativeNameOfTheCommandLineIsTakenInTheFolderItWasStartedIn) {
+    // "mirvas my records/ascii_1999.cfg {$WN}" typed in the folder of the records: the name
+    // arrives split at its blank, and the program makes its working folder current.
+    const std::string sub = records.File("my records/");
+    std::filesystem::create_directory(sub);
+    for (const char* ext : {".cfg", ".dat"})
+        std::filesystem::copy_file(kData + "ascii_1999" + ext, sub + "ascii_1999" + ext);
+    std::filesystem::current_path(records.Path());
+    Start({"my", "records/ascii_1999.cfg", "{$WN}"});
+    bool asked = false;
+    OnModal<TFormData>([&](TFormData* form) {
+        asked = true;
+        form->sgGraphMouseDown(0, scMark);
+        form->accept();
+    });
+    EXPECT_TRUE(Main().NormalWindow());
+    EXPECT_NE(std::filesystem::current_path(), std::filesystem::path(records.Path()));
+    loop.Advance(1000);
+    FlushEvents();
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(Shell().RecordWindows().size(), 1u);
+    EXPECT_EQ(RecordFolder, sub);
+    EXPECT_TRUE(messages.Texts().empty());
+    mirvas.reset();
+
+    // A relative name that names nothing says so, in full.
+    std::filesystem::current_path(records.Path());
+    Start({"none.cfg"});
+    loop.Advance(1000);
+    FlushEvents();
+    EXPECT_TRUE(Shell().RecordWindows().empty());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Файл осциллограммы не найден: " +
+                                                         records.File("none.cfg")});
 }
 
 TEST_F(Mirvas, SettingsFilesAreReadAtStartAndWrittenAtClose) {

@@ -22,6 +22,7 @@
 #include "testsys/modules/distance/ParamDyst.h"
 #include "testsys/regimes/DataBeat.h"
 #include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/RioImport.h"
 #include "testsys/shell/Settings.h"
 
 namespace {
@@ -473,18 +474,7 @@ bool TObjDyst::ImportRioText(std::string_view text, int32_t kind, const std::str
         }
     }
     if (kind == kDystRioProtectionDevice) device.Finish();
-    // The ranges as an object file holds them: a nominal value above the maximum the file gave
-    // is brought down to it, as reading the saved object would.
-    {
-        ByteWriter w;
-        t.Config.Write(w);
-        const Bytes block = w.Take();
-        ByteReader r(block);
-        TConfigGeneral normal;
-        normal.Read(r, {2, 0});
-        t.Config.RangeAC = normal.RangeAC;
-        t.Config.RangeDC = normal.RangeDC;
-    }
+    const std::vector<std::string> limited = LimitImportedConfig(t.Config);
 
     *Config = t.Config;
     *Model = t.Model;
@@ -504,6 +494,7 @@ bool TObjDyst::ImportRioText(std::string_view text, int32_t kind, const std::str
     zones.TTolRel = t.Zones.TTolRel;
     zones.LineAngle = t.Zones.LineAngle;
     ApplyRangesFromConfig();
+    ShowRioLimits(fileName, limited);
     return true;
 }
 

@@ -19,8 +19,6 @@ namespace {
 
 // An object file with its recorded waveforms is some megabytes; far beyond that it is none.
 constexpr size_t kMaxObjectFileSize = size_t(512) << 20;
-// The only major version whose layout this program knows.
-constexpr int32_t kKnownMajor = 5;
 
 }  // namespace
 
@@ -55,6 +53,8 @@ void TObjDyst::LinkParts() {
 
 void TObjDyst::ApplyRangesFromConfig() {
     Diagram->SetRangeFromConfig(true);
+    // Steps within the maxima, as reading the object's file leaves them.
+    Diagram->SetRangeFromConfig(false);
 }
 
 void TObjDyst::SetDefaults() {
@@ -111,24 +111,16 @@ void TObjDyst::WriteBody(ByteWriter& f) const {
     Swing->Write(f);
 }
 
+TObjectFileKind TObjDyst::FileKind() {
+    return {&DystObjectHeader(), {5, 0}, kDystReadError};
+}
+
 bool TObjDyst::LoadFromData(const Bytes& data) {
-    bool newer = false;
-    const OwnFileRead result = ReadOwnData(
-        data, FileName,
-        [&newer](const TDataFileHeader& h) {
-            if (!HeaderMatchesTagAndTitle(h, DystObjectHeader())) return false;
-            const TFileVersion v = ParsedVersion(h);
-            newer = v.Major > kKnownMajor;
-            return v.Major == kKnownMajor;
-        },
-        [this](ByteReader& r, const TDataFileHeader& h) {
-            ReadBody(r, ParsedVersion(h).Minor >= 1 ? 2 : 1);
-        },
-        kDystReadError);
+    const OwnFileRead result =
+        ReadObjectFileData(data, FileName, FileKind(), [this](ByteReader& r, TFileVersion v) {
+            ReadBody(r, v >= TFileVersion{5, 1} ? 2 : 1);
+        });
     if (result == OwnFileRead::Read) return true;
-    // A file of a later layout is no foreign file: the user learns why it did not open.
-    if (result == OwnFileRead::Mismatch && newer)
-        ShowError(FileErrorText(kDystReadError, FileName));
     // What was read before the damage goes: a new object, not half of an old one.
     if (result == OwnFileRead::Failed) ResetParts();
     FileName.clear();

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "graphlib/core/DataFileHeader.h"
+#include "graphlib/core/ObjectFileKind.h"
 #include "platform/ByteStream.h"
 #include "testsys/testwin/ObjGlobal.h"
 
@@ -103,19 +104,21 @@ public:
     std::unique_ptr<TDataAutoZones> AutoZones;
     TDystRioSettings Rio;
 
-    /// The diagram's ranges from the configuration, every range replaced.
+    /// The diagram's ranges from the configuration, every range replaced, the steps within the
+    /// maxima.
     void ApplyRangesFromConfig();
     /// The links between the parts (after a part was replaced).
     void LinkParts();
 
-    /// Reads FileName. Accepted are files with the own tag and title and major version 5:
-    /// V5.0 in the older layout (configuration without the primary values, impedance data
-    /// without the zones' unit flag), V5.1 and later minors in the current one. A missing or
-    /// foreign file (another tag or title, a version before 5) gives no message; a file of a
-    /// later major version, which this program cannot know, and a damaged one show the read
-    /// error naming the file. Unless the file was read the object gets its defaults back (the
-    /// ranges from the configuration, the nominal vectors) and loses its file name. True when
-    /// the object was read.
+    /// The .dys files read: V5.0 and V5.1.
+    static TObjectFileKind FileKind();
+    /// Reads FileName. Accepted are files with the own tag and title of V5.0 in the older
+    /// layout (configuration without the primary values, impedance data without the zones'
+    /// unit flag) and of V5.1 in the current one. A missing file gives no message; a foreign
+    /// file (another tag or title, a version before 5.0), a file of a later version, which
+    /// this program cannot know, and a damaged one say what is wrong, naming the file. Unless
+    /// the file was read the object gets its defaults back (the ranges from the configuration,
+    /// the nominal vectors) and loses its file name. True when the object was read.
     bool LoadFromFile();
     /// The same over a file's bytes (FileName names it in the message).
     bool LoadFromData(const Bytes& data);

@@ -232,16 +232,6 @@ void WithinOr(int32_t& v, int32_t lo, int32_t hi, int32_t fallback) {
     if (v < lo || v > hi) v = fallback;
 }
 
-/// Whether a header is an MRZS object file of the variant: its tag and title, for the
-/// MRZS-05L exactly the version "V1.27", and a version of at least 1.20.
-bool AcceptHeader(const TDataFileHeader& h, int variant) {
-    const TDataFileHeader& own = TObjMRZC::Header(variant);
-    if (!HeaderMatchesTagAndTitle(h, own)) return false;
-    if (Is05L(variant) && std::memcmp(h.VersionField(), own.VersionField(), 6) != 0) return false;
-    const TFileVersion v = ParsedVersion(h);
-    return v.Major >= 1 && v.Minor >= 20;
-}
-
 }  // namespace
 
 const TDataFileHeader& MrzsHeader05M() {
@@ -491,6 +481,12 @@ bool TObjMRZC::SaveToFile() {
         FileName, Header(Variant), [&](ByteWriter& w) { WriteBody(w); }, kMrzsWriteErrorText);
 }
 
+TObjectFileKind TObjMRZC::FileKind(int variant) {
+    // The MRZS-05L reads only the version it writes.
+    const TDataFileHeader& own = Header(variant);
+    return {&own, Is05L(variant) ? ParsedVersion(own) : TFileVersion{1, 20}, kMrzsReadErrorText};
+}
+
 bool TObjMRZC::LoadFromFile() {
     if (FileName.empty() || !FileExists(FileName)) {
         FileName.clear();
@@ -519,14 +515,11 @@ bool TObjMRZC::LoadFromData(const Bytes& data) {
     read.TolPRVVR = TolPRVVR;
     read.TolPRVVA = TolPRVVA;
     read.TIPRVV = TIPRVV;
-    const OwnFileRead r = ReadOwnData(
-        data, FileName, [&](const TDataFileHeader& h) { return AcceptHeader(h, Variant); },
-        [&](ByteReader& f, const TDataFileHeader& h) {
-            const TFileVersion v = ParsedVersion(h);
-            const bool newer = v.Major >= 1 && v.Minor >= 21;
+    const OwnFileRead r =
+        ReadObjectFileData(data, FileName, FileKind(Variant), [&](ByteReader& f, TFileVersion v) {
+            const bool newer = v >= TFileVersion{1, 21};
             read.ReadBody(f, v, newer ? TFileVersion{2, 0} : TFileVersion{1, 0});
-        },
-        kMrzsReadErrorText);
+        });
     if (r == OwnFileRead::Read) {
         TakeStoredFrom(read);
         TakeMrzsStoredFrom(read);

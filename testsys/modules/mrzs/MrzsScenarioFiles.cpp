@@ -90,7 +90,9 @@ bool WriteMrzsSettingsFile(const std::string& path, const TMrzsScenarioSettings&
 
 std::vector<std::string> ParseMrzsObjectList(std::string_view text) {
     std::vector<std::string> list;
-    for (std::string_view line : SplitLines(text)) list.push_back(FromCp1251(line));
+    for (std::string_view line : SplitLines(text))
+        if (line.find_first_not_of(" \t") != std::string_view::npos)
+            list.push_back(FromCp1251(line));
     return list;
 }
 
@@ -109,13 +111,20 @@ bool WriteMrzsObjectList(const std::string& path, const std::vector<std::string>
 }
 
 std::string MrzsCommentFileName(const std::string& objectFile) {
+    return objectFile + ".cmm";
+}
+
+std::string MrzsSharedCommentFileName(const std::string& objectFile) {
     return ChangeFileExt(objectFile, "") + "cmm";
 }
 
 std::optional<std::vector<std::string>> ReadMrzsComment(const std::string& objectFile) {
-    const auto text = ReadText(MrzsCommentFileName(objectFile));
+    auto text = ReadText(MrzsCommentFileName(objectFile));
+    if (!text) text = ReadText(MrzsSharedCommentFileName(objectFile));
     if (!text) return std::nullopt;
-    return ParseMrzsObjectList(*text);
+    std::vector<std::string> lines;
+    for (std::string_view line : SplitLines(*text)) lines.push_back(FromCp1251(line));
+    return lines;
 }
 
 bool WriteMrzsComment(const std::string& objectFile, const std::vector<std::string>& lines) {

@@ -233,9 +233,12 @@ public:
     /// Writes FileName with the variant's extension (kept in FileName); a failure shows its
     /// message and leaves an older file as it was. True when written.
     bool SaveToFile() override;
-    /// Loads FileName. False with FileName emptied for a missing file or a foreign header (no
-    /// message, the object as it was) and for a read error (its message, then the defaults).
-    /// A file read publishes its firmware text to the relay link.
+    /// The object files of a variant read: .mrz V1.20 to V1.22, .mrl V1.27 only.
+    static TObjectFileKind FileKind(int variant);
+    /// Loads FileName. False with FileName emptied for a missing file (no message, the object
+    /// as it was), a file that is no object file of the variant in a version read (a message
+    /// saying what is wrong, the object as it was) and for a read error (its message, then
+    /// the defaults). A file read publishes its firmware text to the relay link.
     bool LoadFromFile() override;
     /// LoadFromFile on bytes already read.
     bool LoadFromData(const Bytes& data);

@@ -19,6 +19,9 @@ void TDataCurrentRele::SetDefaults() {
 }
 
 TSimpleReleFileFormat TDataCurrentRele::FileFormat() const {
-    return {&CurrentReleHeader(), 7, 8, "Ошибка чтения данных токовых реле",
+    return {&CurrentReleHeader(),
+            {1, 7},
+            {1, 8},
+            "Ошибка чтения данных токовых реле",
             "Ошибка записи данных токовых реле"};
 }

@@ -20,6 +20,9 @@ void TDataFreqRele::SetDefaults() {
 }
 
 TSimpleReleFileFormat TDataFreqRele::FileFormat() const {
-    return {&FreqReleHeader(), 2, 3, "Ошибка чтения данных реле частоты",
+    return {&FreqReleHeader(),
+            {1, 2},
+            {1, 3},
+            "Ошибка чтения данных реле частоты",
             "Ошибка записи данных реле частоты"};
 }

@@ -224,9 +224,8 @@ TRes* TDataPowerRele::AddResult(int32_t kind) {
 
 // ---- file ------------------------------------------------------------------------------------
 
-bool TDataPowerRele::AcceptsHeader(const TDataFileHeader& header) {
-    const TFileVersion v = ParsedVersion(header);
-    return HeaderMatchesTagAndTitle(header, Header()) && v.Major > 1 && v.Minor > 0;
+TObjectFileKind TDataPowerRele::FileKind() {
+    return {&Header(), {2, 1}, kPowerReleReadError};
 }
 
 bool TDataPowerRele::SaveToFile() {
@@ -272,7 +271,7 @@ int32_t IndexInRange(int32_t v, int32_t count) {
 }  // namespace
 
 void TDataPowerRele::ReadBody(ByteReader& f, TFileVersion version) {
-    Config->Read(f, version.Minor <= 1 ? TFileVersion{1, 0} : TFileVersion{2, 0});
+    Config->Read(f, version < TFileVersion{2, 2} ? TFileVersion{1, 0} : TFileVersion{2, 0});
     ParamRele.Type = ReadFileString(f);
     ParamRele.Note = ReadFileString(f);
     ParamRele.Location = ReadFileString(f);
@@ -300,10 +299,8 @@ void TDataPowerRele::ReadBody(ByteReader& f, TFileVersion version) {
 }
 
 bool TDataPowerRele::LoadFromData(const Bytes& data) {
-    const OwnFileRead result = ReadOwnData(
-        data, FileName, [](const TDataFileHeader& h) { return AcceptsHeader(h); },
-        [this](ByteReader& r, const TDataFileHeader& h) { ReadBody(r, ParsedVersion(h)); },
-        kPowerReleReadError);
+    const OwnFileRead result = ReadObjectFileData(
+        data, FileName, FileKind(), [this](ByteReader& r, TFileVersion v) { ReadBody(r, v); });
     if (result == OwnFileRead::Read) return true;
     if (result == OwnFileRead::Failed) SetDefaults();
     FileName.clear();

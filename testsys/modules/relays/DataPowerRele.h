@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphlib/core/DataFileHeader.h"
+#include "graphlib/core/ObjectFileKind.h"
 #include "platform/ByteStream.h"
 #include "platform/Color.h"
 #include "testsys/modules/relays/DataSimpleRele.h"  // TParamRele
@@ -200,12 +201,13 @@ public:
     void WriteBody(ByteWriter& f) const;
     /// Reads the body written by WriteBody; `version` is the file's parsed header version.
     void ReadBody(ByteReader& f, TFileVersion version);
-    /// Reads FileName. False (and no file name) for a missing, foreign or unreadable file.
+    /// Reads FileName. False (and no file name) for a missing, foreign or unreadable file, or
+    /// one of a version not read (said in a message).
     bool LoadFromFile();
     /// The same over the bytes of a file already read.
     bool LoadFromData(const Bytes& data);
-    /// Whether a header is a power-relay file this reader accepts.
-    static bool AcceptsHeader(const TDataFileHeader& header);
+    /// The power-relay files this reader accepts: V2.1 and V2.2.
+    static TObjectFileKind FileKind();
 
     // ---- run steps (DataPowerReleStep.cpp) ----
     /// Values of the outputs for the running test kind. Modes: 1 initial values, 2 switch-off,

@@ -346,7 +346,7 @@ std::unique_ptr<TSumResultControl> TDataSimpleRele::MakeSummary() const {
 // ---- file -----------------------------------------------------------------------------------
 
 TSimpleReleFileFormat TDataSimpleRele::FileFormat() const {
-    return {&SimpleReleHeader(), 4, 5, kReadErrorText, kWriteErrorText};
+    return {&SimpleReleHeader(), {1, 4}, {1, 5}, kReadErrorText, kWriteErrorText};
 }
 
 void TDataSimpleRele::WriteBody(ByteWriter& F) const {
@@ -456,14 +456,10 @@ bool TDataSimpleRele::SaveToFile() {
         FileName, *f.Header, [this](ByteWriter& w) { WriteBody(w); }, f.WriteError);
 }
 
-namespace {
-
-bool HeaderAccepted(const TDataFileHeader& h, const TSimpleReleFileFormat& f) {
-    const TFileVersion v = ParsedVersion(h);
-    return HeaderMatchesTagAndTitle(h, *f.Header) && v.Major >= 1 && v.Minor >= f.MinMinor;
+TObjectFileKind TDataSimpleRele::FileKind() const {
+    const TSimpleReleFileFormat f = FileFormat();
+    return {f.Header, f.Oldest, f.ReadError};
 }
-
-}  // namespace
 
 bool TDataSimpleRele::ApplyRead(OwnFileRead result) {
     if (result == OwnFileRead::Read) return true;
@@ -473,22 +469,18 @@ bool TDataSimpleRele::ApplyRead(OwnFileRead result) {
 }
 
 bool TDataSimpleRele::LoadFromFile() {
-    const TSimpleReleFileFormat f = FileFormat();
-    auto check = [&f](const TDataFileHeader& h) { return HeaderAccepted(h, f); };
-    auto body = [this, &f](ByteReader& r, const TDataFileHeader& h) {
-        ReadBody(r, {ParsedVersion(h).Minor >= f.Layout2Minor ? 2 : 1, 0});
-    };
     if (FileName.empty()) return ApplyRead(OwnFileRead::Missing);
-    return ApplyRead(ReadOwnFile(FileName, check, body, f.ReadError));
+    const std::optional<Bytes> data = ReadWholeFile(FileName);
+    if (!data) return ApplyRead(OwnFileRead::Missing);
+    return LoadFromData(*data);
 }
 
 bool TDataSimpleRele::LoadFromData(const Bytes& Data) {
     const TSimpleReleFileFormat f = FileFormat();
-    auto check = [&f](const TDataFileHeader& h) { return HeaderAccepted(h, f); };
-    auto body = [this, &f](ByteReader& r, const TDataFileHeader& h) {
-        ReadBody(r, {ParsedVersion(h).Minor >= f.Layout2Minor ? 2 : 1, 0});
-    };
-    return ApplyRead(ReadOwnData(Data, FileName, check, body, f.ReadError));
+    return ApplyRead(
+        ReadObjectFileData(Data, FileName, FileKind(), [&](ByteReader& r, TFileVersion v) {
+            ReadBody(r, {v >= f.Layout2 ? 2 : 1, 0});
+        }));
 }
 
 // ---- protocol and results -------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "graphlib/core/DataFileHeader.h"
+#include "graphlib/core/ObjectFileKind.h"
 #include "platform/ByteStream.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataObject.h"
@@ -78,9 +79,9 @@ public:
 
 /// How an object's file is recognised and reported.
 struct TSimpleReleFileFormat {
-    const TDataFileHeader* Header = nullptr;
-    int32_t MinMinor = 0;      ///< the smallest minor version read (the major must reach 1)
-    int32_t Layout2Minor = 0;  ///< from this minor version on the configuration has layout 2
+    const TDataFileHeader* Header = nullptr;  ///< its version is the newest read
+    TFileVersion Oldest;                      ///< the oldest version read
+    TFileVersion Layout2;  ///< from this version on the configuration has layout 2
     const char* ReadError = "";
     const char* WriteError = "";
 };
@@ -192,9 +193,9 @@ public:
     /// Writes the whole file by FileName; a failure shows the module's write error.
     virtual bool SaveToFile();
     /// Reads the file named by FileName (see the file layout above). A missing file clears
-    /// FileName; a foreign header or a damaged file applies SetDefaults and clears FileName
-    /// (a damaged one after its error box). A file that exists but cannot be opened throws
-    /// FileOpenError.
+    /// FileName; a file that is not its own (another file, an older or newer version) or a
+    /// damaged one shows why, applies SetDefaults and clears FileName. A file that exists but
+    /// cannot be opened throws FileOpenError.
     bool LoadFromFile();
     /// The same over the bytes of a file.
     bool LoadFromData(const Bytes& Data);
@@ -203,6 +204,8 @@ public:
 
     /// The object's file format (header, versions, messages).
     virtual TSimpleReleFileFormat FileFormat() const;
+    /// The object files this object reads.
+    TObjectFileKind FileKind() const;
 
     // ---- protocol ----
     /// The intermediate-relay page (the saved rows) appended to Reports.

@@ -20,7 +20,10 @@ void TDataVoltageRele::SetDefaults() {
 }
 
 TSimpleReleFileFormat TDataVoltageRele::FileFormat() const {
-    return {&VoltageReleHeader(), 2, 3, "Ошибка чтения данных реле напряжения",
+    return {&VoltageReleHeader(),
+            {1, 2},
+            {1, 3},
+            "Ошибка чтения данных реле напряжения",
             "Ошибка записи данных реле напряжения"};
 }
 

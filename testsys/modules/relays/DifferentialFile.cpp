@@ -19,8 +19,7 @@
 //   25 the 40-byte bias record: TypBias (int32), 4 zero bytes, Divisor, Reserved, TolIHarmA,
 //      TolIHarmR
 //   26 IndexGH, IndexHH, TestKind (int32);  27 AngleI2vsI1 (Double)
-// Versions: read when the major number is at least 1 and the minor at least 3, each on its own;
-// minor 3 carries the older configuration layout.
+// Versions: V1.3 and V1.4 are read; V1.3 carries the older configuration layout.
 
 #include <optional>
 
@@ -29,6 +28,7 @@
 #include "platform/MessageService.h"
 #include "testsys/modules/relays/ObjDifferential.h"
 #include "testsys/modules/relays/RelayObjectFile.h"
+#include "testsys/shell/RioImport.h"
 
 namespace {
 
@@ -38,12 +38,6 @@ constexpr size_t kMaxFileSize = size_t(64) << 20;
 constexpr int32_t kWindingRecords = 2;
 constexpr size_t kMinCharacteristicSize = 4 + 8 + 8 + 1 + 4 + 4 + 4;
 constexpr size_t kPointSize = 16;
-
-bool AcceptDifferentialHeader(const TDataFileHeader& h) {
-    if (!HeaderMatchesTagAndTitle(h, TObjDifferential::Header())) return false;
-    const TFileVersion v = ParsedVersion(h);
-    return v.Major >= 1 && v.Minor >= 3;
-}
 
 void WithinOr(int32_t& v, int32_t lo, int32_t hi, int32_t fallback) {
     if (v < lo || v > hi) v = fallback;
@@ -245,6 +239,16 @@ void TObjDifferential::CopyStoredFrom(const TObjDifferential& o) {
     Diagram.SetRangeFromConfig(true);
 }
 
+TObjectFileKind TObjDifferential::FileKind() {
+    return {&Header(), {1, 3}, kDiffReadErrorText};
+}
+
+std::string TObjDifferential::OpenRefusal(const std::string& path) {
+    return RelayObjectFileRefusal(
+        path, ".DIF", FileKind(),
+        {"DEVICE", "DIFFERENTIAL", "WINDING", "DIFFBIAS", "DIFF", "BIAS", "CHARHARM", "TRIPCHAR"});
+}
+
 bool TObjDifferential::LoadFromFile() {
     const std::optional<Bytes> data = ReadRelayObjectFile(
         FileName, ".DIF", kMaxFileSize, kDiffReadErrorText, [this] { SetDefaults(); });
@@ -256,13 +260,10 @@ bool TObjDifferential::LoadFromData(const Bytes& data) {
     // Read into an object of its own: this one changes only when the whole file was read.
     TObjDifferential read;
     if (ext == ".DIF") {
-        const OwnFileRead r = ReadOwnData(
-            data, FileName, AcceptDifferentialHeader,
-            [&](ByteReader& f, const TDataFileHeader& h) {
-                const TFileVersion v = ParsedVersion(h);
-                read.ReadBody(f, v.Major >= 1 && v.Minor >= 4 ? 2 : 1);
-            },
-            kDiffReadErrorText);
+        const OwnFileRead r =
+            ReadObjectFileData(data, FileName, FileKind(), [&](ByteReader& f, TFileVersion v) {
+                read.ReadBody(f, v >= TFileVersion{1, 4} ? 2 : 1);
+            });
         if (r == OwnFileRead::Read) {
             CopyStoredFrom(read);
             return true;
@@ -274,8 +275,9 @@ bool TObjDifferential::LoadFromData(const Bytes& data) {
     if (ext == ".RIO") {
         // Keys the file does not name keep the values this object has.
         read.CopyStoredFrom(*this);
+        std::vector<std::string> limited;
         try {
-            read.ImportRio(
+            limited = read.ImportRio(
                 std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
         } catch (const std::exception&) {
             ShowError(FileErrorText(kDiffReadErrorText, FileName));
@@ -283,6 +285,7 @@ bool TObjDifferential::LoadFromData(const Bytes& data) {
             FileName.clear();
             return false;
         }
+        ShowRioLimits(FileName, limited);
         CopyStoredFrom(read);
         return true;
     }

@@ -17,6 +17,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/zones/RioZones.h"
 #include "testsys/modules/relays/ObjDifferential.h"
+#include "testsys/shell/RioImport.h"
 
 namespace {
 
@@ -266,17 +267,13 @@ private:
 
 }  // namespace
 
-void TObjDifferential::ImportRio(std::string_view text) {
+std::vector<std::string> TObjDifferential::ImportRio(std::string_view text) {
     RioReader reader(*this);
     for (std::string line : SplitRioLines(text)) {
         std::replace(line.begin(), line.end(), '\t', ' ');
         reader.Line(line);
     }
-    // The configuration as the object file's reader leaves it, so that a save and a reopen
-    // give the object that was imported.
-    ByteWriter w;
-    Config.Write(w);
-    ByteReader r(w.Data());
-    Config.Read(r, {2, 0});
+    std::vector<std::string> limited = LimitImportedConfig(Config);
     Diagram.SetRangeFromConfig(true);
+    return limited;
 }

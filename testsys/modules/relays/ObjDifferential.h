@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "graphlib/core/DataFileHeader.h"
+#include "graphlib/core/ObjectFileKind.h"
 #include "platform/ByteStream.h"
 #include "platform/Color.h"
 #include "testsys/modules/relays/DataSimpleRele.h"  // TParamRele
@@ -191,6 +192,12 @@ public:
 
     /// "DIF", "V1.4", "Data of differential rele".
     static const TDataFileHeader& Header();
+    /// The .dif files read: V1.3 and V1.4.
+    static TObjectFileKind FileKind();
+    /// Why a file chosen for Open cannot be this object's (the message), empty when it can:
+    /// a .dif file judged by its header, a .rio file without a differential block, any other
+    /// name.
+    static std::string OpenRefusal(const std::string& path);
 
     TConfigGeneral Config;
     TVectDiagramGeneral Diagram{&Config};  // the bias test's point
@@ -303,16 +310,19 @@ public:
     /// the old name. A failure shows its message and leaves an older file as it was. True when
     /// the file was written.
     bool SaveToFile();
-    /// Loads FileName (.dif, or a .rio import). False with FileName emptied for a missing file,
-    /// another extension or a foreign header (the object as it was, no message), or a read
-    /// error (its message, the defaults).
+    /// Loads FileName (.dif, or a .rio import; values the import limited are told). False with
+    /// FileName emptied for a missing file or another extension (the object as it was, no
+    /// message), a file that is no .dif of a version read (the object as it was, a message
+    /// saying what is wrong), or a read error (its message, the defaults).
     bool LoadFromFile();
     /// LoadFromFile on the file's bytes already read (FileName names the file).
     bool LoadFromData(const Bytes& data);
     /// Reads a RIO text (code page 1251): the DEVICE block into the configuration, the
     /// differential blocks into the settings, the first two windings and new characteristics.
-    /// A DEVICE number that does not convert throws RioConvertError.
-    void ImportRio(std::string_view text);
+    /// Then the configuration as the object file's reader limits it (LimitImportedConfig: the
+    /// lines of the values it changed are returned). A DEVICE number that does not convert
+    /// throws RioConvertError.
+    std::vector<std::string> ImportRio(std::string_view text);
 
     // ---- protocol (DifferentialReport.cpp) ----
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "graphlib/core/DataFileHeader.h"
+#include "graphlib/core/ObjectFileKind.h"
 #include "platform/ByteStream.h"
 #include "platform/Color.h"
 #include "testsys/modules/relays/CompositeCharacteristic.h"
@@ -142,6 +143,12 @@ public:
 
     /// "OVC", "V1.11", "Data of current protect".
     static const TDataFileHeader& Header() { return OvercurrentFileHeader(); }
+    /// The .ovc files read: V1.9 to V1.11.
+    static TObjectFileKind FileKind();
+    /// Why a file chosen for Open cannot be this object's (the message), empty when it can:
+    /// an .ovc file judged by its header, a .rio file without a DEVICE or OVERCURRENT block,
+    /// any other name.
+    static std::string OpenRefusal(const std::string& path);
 
     TConfigGeneral Config;
     TVectDiagramGeneral FaultRegime{&Config};     // the six vectors during the fault
@@ -275,17 +282,20 @@ public:
     /// keeps the old name and writes nothing. A failure shows its message and leaves an older
     /// file as it was. The result tells whether the file was written.
     virtual bool SaveToFile();
-    /// Loads FileName (.ovc, or a .rio import). False, with FileName emptied, for a missing
-    /// file, another extension or a foreign header (the object as it was, no message), or a
-    /// read error (its message, defaults).
+    /// Loads FileName (.ovc, or a .rio import; values the import limited are told). False,
+    /// with FileName emptied, for a missing file or another extension (the object as it was,
+    /// no message), a file that is no .ovc of a version read (the object as it was, a message
+    /// saying what is wrong), or a read error (its message, defaults).
     virtual bool LoadFromFile();
     /// LoadFromFile on the file's bytes already read (FileName still names the file).
     bool LoadFromData(const Bytes& data);
     /// Reads a RIO text (code page 1251) into this object: the DEVICE block into the
     /// configuration, the OVERCURRENT block into the tolerances and directions and its GROUP
-    /// blocks as new library characteristics with their assignments. A DEVICE number that does
-    /// not convert throws RioConvertError (what was read before stays).
-    void ImportRio(std::string_view text);
+    /// blocks as new library characteristics with their assignments; then the configuration as
+    /// the object file's reader limits it (LimitImportedConfig: the lines of the values it
+    /// changed are returned). A DEVICE number that does not convert throws RioConvertError
+    /// (what was read before stays).
+    std::vector<std::string> ImportRio(std::string_view text);
 
     // ---- protocol (OvercurrentReport.cpp) ----
 

@@ -12,8 +12,7 @@
 //   17 TestCurrent;  18 PreFaultCurrent, PreFaultAngle, PreFaultTime (Double)
 //   19 the 76-byte colour block
 //   20-23 library indices of HitLN, HitLL, HitI2, HitI0 (int32, -1 none)
-// Versions: read when major >= 1 and minor >= 9 (each on its own); minor 9 and 10 carry the
-// older configuration layout.
+// Versions: V1.9 to V1.11 are read; V1.9 and V1.10 carry the older configuration layout.
 
 #include <cmath>
 
@@ -22,20 +21,13 @@
 #include "platform/MessageService.h"
 #include "testsys/modules/relays/ObjOvercurrent.h"
 #include "testsys/modules/relays/RelayObjectFile.h"
+#include "testsys/shell/RioImport.h"
 
 namespace {
 
 // Object files are kilobytes; a library of large tables stays far below this.
 constexpr size_t kMaxFileSize = size_t(256) << 20;
 constexpr size_t kMinCharacteristicSize = 4 + 4 + 4 + 1 + 4;  // name length .. stage count
-
-/// The .ovc header check: tag and title, major at least 1 and minor at least 9, each on its
-/// own.
-bool AcceptOvercurrentHeader(const TDataFileHeader& h) {
-    if (!HeaderMatchesTagAndTitle(h, OvercurrentFileHeader())) return false;
-    const TFileVersion v = ParsedVersion(h);
-    return v.Major >= 1 && v.Minor >= 9;
-}
 
 void WithinOr(int32_t& v, int32_t lo, int32_t hi, int32_t fallback) {
     if (v < lo || v > hi) v = fallback;
@@ -171,6 +163,14 @@ void TObjOvercurrent::TakeStoredFrom(TObjOvercurrent& read) {
     PreFaultRegime.SetRangeFromConfig(true);
 }
 
+TObjectFileKind TObjOvercurrent::FileKind() {
+    return {&OvercurrentFileHeader(), {1, 9}, kOvercurrentReadErrorText};
+}
+
+std::string TObjOvercurrent::OpenRefusal(const std::string& path) {
+    return RelayObjectFileRefusal(path, ".OVC", FileKind(), {"DEVICE", "OVERCURRENT"});
+}
+
 bool TObjOvercurrent::LoadFromFile() {
     const std::optional<Bytes> data = ReadRelayObjectFile(
         FileName, ".OVC", kMaxFileSize, kOvercurrentReadErrorText, [this] { SetDefaults(); });
@@ -182,13 +182,11 @@ bool TObjOvercurrent::LoadFromData(const Bytes& data) {
     // Read into an object of its own: this one changes only when the whole file was read.
     TObjOvercurrent read;
     if (ext == ".OVC") {
-        const OwnFileRead r = ReadOwnData(
-            data, FileName, AcceptOvercurrentHeader,
-            [&](ByteReader& f, const TDataFileHeader& h) {
-                const TFileVersion v = ParsedVersion(h);
-                read.ReadBody(f, v, v.Minor >= 11 ? TFileVersion{2, 0} : TFileVersion{1, 0});
-            },
-            kOvercurrentReadErrorText);
+        const OwnFileRead r =
+            ReadObjectFileData(data, FileName, FileKind(), [&](ByteReader& f, TFileVersion v) {
+                read.ReadBody(f, v,
+                              v >= TFileVersion{1, 11} ? TFileVersion{2, 0} : TFileVersion{1, 0});
+            });
         if (r == OwnFileRead::Read) {
             TakeStoredFrom(read);
             return true;
@@ -204,8 +202,9 @@ bool TObjOvercurrent::LoadFromData(const Bytes& data) {
         read.Directional = Directional;
         read.CTDirection = CTDirection;
         read.VTDirection = VTDirection;
+        std::vector<std::string> limited;
         try {
-            read.ImportRio(
+            limited = read.ImportRio(
                 std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
         } catch (const std::exception&) {
             ShowError(FileErrorText(kOvercurrentReadErrorText, FileName));
@@ -213,6 +212,7 @@ bool TObjOvercurrent::LoadFromData(const Bytes& data) {
             FileName.clear();
             return false;
         }
+        ShowRioLimits(FileName, limited);
         Config = read.Config;
         Tolerance = read.Tolerance;
         Directional = read.Directional;

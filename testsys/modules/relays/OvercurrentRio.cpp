@@ -16,6 +16,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/zones/RioZones.h"
 #include "testsys/modules/relays/ObjOvercurrent.h"
+#include "testsys/shell/RioImport.h"
 
 namespace {
 
@@ -237,10 +238,11 @@ private:
 
 }  // namespace
 
-void TObjOvercurrent::ImportRio(std::string_view text) {
+std::vector<std::string> TObjOvercurrent::ImportRio(std::string_view text) {
     RioReader reader(*this);
     for (std::string line : SplitRioLines(text)) {
         std::replace(line.begin(), line.end(), '\t', ' ');
         if (!reader.Line(line)) break;
     }
+    return LimitImportedConfig(Config);
 }

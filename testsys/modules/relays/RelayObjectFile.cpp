@@ -1,6 +1,7 @@
 #include "testsys/modules/relays/RelayObjectFile.h"
 
 #include "platform/MessageService.h"
+#include "testsys/shell/RioImport.h"
 
 std::string UpperFileExt(const std::string& path) {
     std::string ext = ExtractFileExt(path);
@@ -28,6 +29,15 @@ std::optional<Bytes> ReadRelayObjectFile(std::string& fileName, const std::strin
     }
     if (!data) fileName.clear();  // gone between the two looks
     return data;
+}
+
+std::string RelayObjectFileRefusal(const std::string& path, const std::string& ownExt,
+                                   const TObjectFileKind& kind,
+                                   std::initializer_list<std::string_view> rioBlocks) {
+    const std::string ext = UpperFileExt(path);
+    if (ext == ownExt) return ObjectFileRefusal(path, kind);
+    if (ext == ".RIO") return RioFileRefusal(path, kind.ReadError, rioBlocks);
+    return ForeignObjectFileText(path, kind.ReadError);
 }
 
 bool SaveRelayObjectFile(std::string& fileName, const std::string& ext,

@@ -4,10 +4,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "graphlib/core/DataFileHeader.h"
+#include "graphlib/core/ObjectFileKind.h"
 #include "platform/FileIO.h"
 
 /// The extension of `path` with its dot, in upper case (".RIO").
@@ -20,6 +23,13 @@ std::string UpperFileExt(const std::string& path);
 std::optional<Bytes> ReadRelayObjectFile(std::string& fileName, const std::string& ownExt,
                                          size_t maxSize, const std::string& readErrorText,
                                          const std::function<void()>& setDefaults);
+
+/// Why `path` cannot be opened (the message to show; empty when it can): a file with the
+/// module's own extension `ownExt` (upper case) judged by its header as `kind`, a RIO file by
+/// the blocks `rioBlocks` the module reads; any other name is no file of the module.
+std::string RelayObjectFileRefusal(const std::string& path, const std::string& ownExt,
+                                   const TObjectFileKind& kind,
+                                   std::initializer_list<std::string_view> rioBlocks);
 
 /// Saves under the module's extension `ext` (".ovc"): `fileName` becomes that name. A RIO
 /// import asks with `overwriteText` before it replaces an own file of that name, and a "no"

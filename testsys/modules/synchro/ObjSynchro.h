@@ -19,8 +19,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphlib/core/DataFileHeader.h"
+#include "graphlib/core/ObjectFileKind.h"
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "testsys/modules/synchro/GeneratorModel.h"
@@ -167,9 +169,16 @@ public:
 
     // ---- files (SynchroFile.cpp, SynchroRio.cpp) ----
 
-    /// Loads FileName (.syn or a .rio import). False, with FileName emptied, for a missing
-    /// file, another extension, a foreign header (silently, defaults) or an error (its message,
-    /// defaults).
+    /// The .syn files read: V2.2 and V2.3.
+    static TObjectFileKind FileKind();
+    /// Why a file chosen for Open cannot be this object's (the message), empty when it can:
+    /// a .syn file judged by its header, a .rio file without a DEVICE, SYNCHRO or CHARSYNC
+    /// block, any other name.
+    static std::string OpenRefusal(const std::string& path);
+    /// Loads FileName (.syn or a .rio import; values the import limited are told). False, with
+    /// FileName emptied, for a missing file or another extension (silently, defaults), a file
+    /// that is no .syn of a version read (a message saying what is wrong, defaults) or an
+    /// error (its message, defaults).
     bool LoadFromFile();
     /// LoadFromFile on the file's bytes already read (FileName still names the file).
     bool LoadFromData(const Bytes& data);
@@ -182,9 +191,10 @@ public:
     void WriteBody(ByteWriter& File) const;
     /// The .syn file's bytes.
     Bytes FileBytes() const;
-    /// Reads an open RIO text (code page 1251). Throws RioConvertError for a DEVICE value that
-    /// does not convert.
-    void ImportRio(std::string_view Text);
+    /// Reads an open RIO text (code page 1251), then limits the configuration as the object
+    /// file's reader does (LimitImportedConfig: the lines of the values it changed are
+    /// returned). Throws RioConvertError for a DEVICE value that does not convert.
+    std::vector<std::string> ImportRio(std::string_view Text);
 
     // ---- drawing (Synchronoscope.cpp) ----
 

@@ -14,8 +14,7 @@
 //   9  int32 M;  10 M x (U, Phi, F, UEnd, PhiEnd, FEnd, dUdt, dfdt)
 //   11 the 11 model parameters;  12 int32 SlipPeriods;  13 Double MaxTime, PauseTime
 //   14 the 112-byte colour block
-// Versions: read when major >= 2 and minor >= 2 (each on its own); minor 2 carries the older
-// configuration layout.
+// Versions: V2.2 and V2.3 are read; V2.2 carries the older configuration layout.
 
 #include <algorithm>
 
@@ -25,6 +24,7 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/modules/synchro/ObjSynchro.h"
+#include "testsys/shell/RioImport.h"
 
 namespace {
 
@@ -223,19 +223,24 @@ void CopySettings(TObjSynchro& to, const TObjSynchro& from) {
     to.SynchroColors = from.SynchroColors;
 }
 
-/// The .syn header check: tag and title, major and minor each at least 2.
-bool AcceptSynchroHeader(const TDataFileHeader& h) {
-    if (!HeaderMatchesTagAndTitle(h, SynchroFileHeader())) return false;
-    const TFileVersion v = ParsedVersion(h);
-    return v.Major >= 2 && v.Minor >= 2;
-}
-
 /// "<message> <<full path>>!", the RIO import's error text.
 std::string RioErrorText(const std::string& path) {
     return std::string(kSynchroReadErrorText) + " <" + path + ">!";
 }
 
 }  // namespace
+
+TObjectFileKind TObjSynchro::FileKind() {
+    return {&SynchroFileHeader(), {2, 2}, kSynchroReadErrorText};
+}
+
+std::string TObjSynchro::OpenRefusal(const std::string& path) {
+    const std::string ext = UpperExt(path);
+    if (ext == ".SYN") return ObjectFileRefusal(path, FileKind());
+    if (ext == ".RIO")
+        return RioFileRefusal(path, kSynchroReadErrorText, {"DEVICE", "SYNCHRO", "CHARSYNC"});
+    return ForeignObjectFileText(path, kSynchroReadErrorText);
+}
 
 bool TObjSynchro::LoadFromFile() {
     const std::string ext = UpperExt(FileName);
@@ -266,18 +271,15 @@ bool TObjSynchro::LoadFromData(const Bytes& data) {
     TObjSynchro read;
     bool loaded = false;
     if (ext == ".SYN") {
-        loaded = ReadOwnData(
-                     data, FileName, AcceptSynchroHeader,
-                     [&](ByteReader& r, const TDataFileHeader& h) {
-                         read.ReadBody(r, ParsedVersion(h).Minor >= 3 ? 2 : 1);
-                     },
-                     kSynchroReadErrorText) == OwnFileRead::Read;
+        loaded = ReadObjectFileData(data, FileName, FileKind(), [&](ByteReader& r, TFileVersion v) {
+                     read.ReadBody(r, v >= TFileVersion{2, 3} ? 2 : 1);
+                 }) == OwnFileRead::Read;
     } else if (ext == ".RIO") {
         // Keys the file does not name keep their values.
         CopySettings(read, *this);
         try {
-            read.ImportRio(
-                std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+            ShowRioLimits(FileName, read.ImportRio(std::string_view(
+                                        reinterpret_cast<const char*>(data.data()), data.size())));
             loaded = true;
         } catch (const RioConvertError&) {
             ShowError(RioErrorText(FileName));

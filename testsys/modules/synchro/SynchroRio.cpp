@@ -13,6 +13,7 @@
 #include "graphlib/zones/RioZones.h"
 #include "platform/ByteStream.h"
 #include "testsys/modules/synchro/ObjSynchro.h"
+#include "testsys/shell/RioImport.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void TObjSynchro::ReadRioCharKey(const std::string& key, const std::string& valu
     ReadNumericKey(*this, kCharKeys, key, value);
 }
 
-void TObjSynchro::ImportRio(std::string_view Text) {
+std::vector<std::string> TObjSynchro::ImportRio(std::string_view Text) {
     RioBlock block = RioBlock::None;
     for (std::string line : SplitRioLines(Text)) {
         std::replace(line.begin(), line.end(), '\t', ' ');
@@ -106,10 +107,5 @@ void TObjSynchro::ImportRio(std::string_view Text) {
             ReadRioCharKey(key, ExtractAfterFirstWord(line));
         }
     }
-    // The configuration as the object file's reader leaves it (the nominals within the
-    // maxima ...), so that a save and a reopen give the object that was imported.
-    ByteWriter w;
-    Config.Write(w);
-    ByteReader r(w.Data());
-    Config.Read(r, {2, 0});
+    return LimitImportedConfig(Config);
 }

@@ -32,6 +32,10 @@ bool TModuleWindow::ExportObject(const std::string&) {
 }
 
 bool TModuleWindow::PrepareOpen(const std::string& fileName, TModuleOpenArgs& args) {
+    if (const std::string refusal = OpenRefusal(fileName); !refusal.empty()) {
+        ShowError(refusal);
+        return false;
+    }
     args.FileName = fileName;
     return true;
 }

@@ -115,8 +115,12 @@ public:
     virtual bool ExportObject(const std::string& fileName);
     /// Open of a chosen file: whether the window is to be replaced by one with that file. It
     /// fills args for the opener and may prepare the object there (an import), so that a file
-    /// that cannot be taken leaves the open window as it is.
+    /// that cannot be taken leaves the open window as it is. By default a file that
+    /// OpenRefusal refuses is said in an error box and not taken.
     virtual bool PrepareOpen(const std::string& fileName, TModuleOpenArgs& args);
+    /// Why the module cannot open the file (the message naming it and what is wrong: not the
+    /// module's file, a version this program does not read), or empty when it can.
+    virtual std::string OpenRefusal(const std::string& /*fileName*/) const { return {}; }
     /// "<program title> - <module> [<file>]" as the main window's caption.
     virtual void SetMainCaption() = 0;
 

@@ -81,6 +81,10 @@ void TFormAnyFreq::SetMainCaption() {
     ShowMainCaption(kAnyFreqModuleTitle);
 }
 
+std::string TFormAnyFreq::OpenRefusal(const std::string& fileName) const {
+    return ObjectFileRefusal(fileName, TObjAnyFreq::FileKind());
+}
+
 TModuleFiles TFormAnyFreq::ObjectFiles() const {
     TModuleFiles files = TModuleFiles::Plain(kAnyFreqModuleTitle, "anf");
     files.CloseSaveFilter = "Незалежна частота (*.anf)|*.anf";

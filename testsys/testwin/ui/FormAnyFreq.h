@@ -30,6 +30,7 @@ public:
 
     // ---- what the main window calls (TModuleWindow) ----
     TModuleFiles ObjectFiles() const override;
+    std::string OpenRefusal(const std::string& fileName) const override;
     /// The object's writer gives the file the extension ".anf".
     std::string WrittenFileName(const std::string& fileName) const override;
     void SetMainCaption() override;

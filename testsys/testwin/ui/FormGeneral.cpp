@@ -73,6 +73,10 @@ void TFormGeneral::SetMainCaption() {
     ShowMainCaption(kGeneralModuleTitle);
 }
 
+std::string TFormGeneral::OpenRefusal(const std::string& fileName) const {
+    return ObjectFileRefusal(fileName, TObjGeneral::FileKind());
+}
+
 TModuleFiles TFormGeneral::ObjectFiles() const {
     TModuleFiles files = TModuleFiles::Plain(kGeneralModuleTitle, "gnr");
     files.CloseSaveFilter = "*.gnr|*.gnr";

@@ -35,6 +35,7 @@ public:
 
     // ---- what the main window calls (TModuleWindow) ----
     TModuleFiles ObjectFiles() const override;
+    std::string OpenRefusal(const std::string& fileName) const override;
     /// The object takes the name and is saved with its libraries; the recorded waveforms'
     /// data files move from where the object was.
     bool WriteObject(const std::string& fileName) override;

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
 
+#include "graphlib/core/NumericUtils.h"
 #include "graphlib/files/ComtradeExport.h"
 #include "graphlib/files/DataComtrade.h"
 #include "platform/CodePage.h"
@@ -144,6 +146,42 @@ TEST(ComtradeExport, HalvesRoundToTheEvenInteger) {
               "         2,   1000000,     4,0\r\n"
               "         3,   2000000,    -2,0\r\n"
               "         4,   3000000,100000000000000000,2\r\n");
+}
+
+TEST(ComtradeExport, EveryNumberIsTheRoundedExtendedValueEvenNextToAHalf) {
+    // Values that land next to a half after the interpolation and the scaling, on a grid between
+    // the samples and on them: each number must be what the extended arithmetic rounds.
+    DefaultConfig cfg;
+    const int n = 4000;
+    MasReal t(n), v(n);
+    for (int k = 0; k < n; ++k) {
+        t[k] = 0.0003 * k + (k % 7 == 3 ? 1e-7 : 0);
+        v[k] = (k % 2 ? 1 : -1) * (k * 0.25 + 0.5) + (k % 5 - 2) * 1e-13;
+    }
+    auto p = MakeDisplay({MemoryChannel("x", 1, t, v)});
+    TDataComtrade d;
+    d.FillFromPole(*p);
+    d.Analogs[0].A = 0.25;
+    d.Analogs[0].B = -0.125;
+    for (const double rate : {1.0 / 0.0003, 10000.0}) {
+        d.SampleRate = rate;
+        const std::string text = ComtradeDataText(*p, d);
+        size_t at = 0;
+        for (int64_t line = 0; at < text.size(); ++line) {
+            const size_t end = text.find("\r\n", at);
+            ASSERT_NE(end, std::string::npos);
+            const std::string field =
+                text.substr(text.rfind(',', end) + 1, end - text.rfind(',', end) - 1);
+            const double x = static_cast<double>(line) / rate;
+            const auto j = static_cast<size_t>(std::lower_bound(t.begin(), t.end(), x) - t.begin());
+            const double value = j == 0          ? v[0]
+                                 : j == t.size() ? v.back()
+                                                 : InterpolateY(t[j - 1], v[j - 1], t[j], v[j], x);
+            const long double q = (static_cast<long double>(value) + 0.125) / 0.25;
+            EXPECT_EQ(std::stoll(field), std::llrint(q)) << "rate " << rate << ", line " << line;
+            at = end + 2;
+        }
+    }
 }
 
 TEST(FormatComtradeReal, DefaultFormOfAnExtendedReal) {
@@ -291,6 +329,31 @@ TEST(ExportComtrade, ALongRecordStreamsTheBytesItAlwaysHad) {
     ScriptedMessages msgs;
     ASSERT_TRUE(ExportComtrade(*p, d, dir.File("r")));
     EXPECT_EQ(ReadWholeFile(dir.File("r.DAT")).value_or(Bytes{}), Bytes(data.begin(), data.end()));
+}
+
+TEST(ExportComtrade, ALongRecordWhoseTimesStepBackKeepsItsBytes) {
+    // Times that step back cannot be entered in the middle: one thread makes the blocks in turn
+    // while they are handed on, and the lines are those the export always wrote.
+    DefaultConfig cfg;
+    MasData ch = LongWriterChannels();
+    MasReal back = ch[2].Times;
+    back[12000] = back[11000];
+    back[25000] -= 0.05;
+    ch[2].Times = std::move(back);
+    auto p = MakeDisplay(ch);
+    TDataComtrade data;
+    data.FillFromPole(*p);
+    data.StationName = "ПС";
+    data.Digitals[0].State = 1;
+    std::string joined;
+    size_t pieces = 0;
+    WriteComtradeData(*p, data, [&](std::string_view s) {
+        ++pieces;
+        joined.append(s);
+    });
+    EXPECT_GT(pieces, 1u);
+    EXPECT_EQ(joined.size(), 1380513u);
+    EXPECT_EQ(BytesHash(joined), 0xd7b8ea1bb3ee5b88ull);
 }
 
 TEST(ExportComtrade, AWriteFailingInTheMiddleLeavesTheOldFiles) {

@@ -134,7 +134,12 @@ TEST_F(HarmonicDownloadTest, CancelBetweenFramesEndsWithTheEndSequenceAndStop) {
     EXPECT_LE(gaugeSteps, stepsAtCancel + 1);  // at most one further frame
 
     link->ComTimer.SetEnabled(false);
-    loop.Advance(3000);
+    // What the link's buffer and the terminal held at the cancel (about 28 kB here, as the
+    // kernel packed it) drains at line speed: the stop is waited for, not a time.
+    ASSERT_TRUE(loop.AdvanceUntil(
+        [&] { return !emulator.Log().empty() && emulator.Log().back().Cmd.Code == CmdStop; },
+        10000));
+    Settle();
     const size_t sent = static_cast<size_t>(gaugeSteps) * 12;
     EXPECT_EQ(ReceivedFrom(mark), Concat({{CmdWaveformTimed},
                                           Bytes(frames.begin(), frames.begin() + long(sent)),

@@ -96,7 +96,12 @@ TEST_F(SwingDownload, CancelEndsWithTheEndSequenceAndStop) {
     EXPECT_FALSE(link->RegimeActive);
     EXPECT_EQ(link->OutputKind, 0);
     link->ComTimer.SetEnabled(false);
-    loop.Advance(3000);
+    // What the link's buffer and the terminal held at the cancel (about 28 kB here, as the
+    // kernel packed it) drains at line speed: the stop is waited for, not a time.
+    ASSERT_TRUE(loop.AdvanceUntil(
+        [&] { return !emulator.Log().empty() && emulator.Log().back().Cmd.Code == CmdStop; },
+        10000));
+    Settle();
     const Bytes got = ReceivedFrom(mark);
     ASSERT_GE(got.size(), 38u);
     EXPECT_EQ(got[0], CmdWaveformTimed);

@@ -108,27 +108,44 @@ TEST_F(ObjectFiles, GeneralObjectVersions) {
         const char* name;
         Bytes data;
         bool read;
+        const char* said;  // the reason on the message's second line
     };
     Bytes freeText = current;
     freeText[60] = 'X';
     Bytes foreign = current;
     foreign[12] = 'x';
+    const std::string older41 =
+        "Версия файла V4.0 не читается: эта программа читает версии от "
+        "V4.1 до V4.2.";
     const Case cases[] = {
-        {"V4.2", current, true},
-        {"V4.1 without the primary values", older, true},
-        {"a newer version", WithVersion(current, "V5.0"), true},
-        {"another free text", freeText, true},
-        {"V4.0", WithVersion(current, "V4.0"), false},
-        {"V3.9", WithVersion(current, "V3.9"), false},
-        {"a foreign title", foreign, false},
+        {"V4.2", current, true, ""},
+        {"V4.1 without the primary values", older, true, ""},
+        {"another free text", freeText, true, ""},
+        // A later layout is not guessed at: V5.0 is refused, and said.
+        {"a newer version", WithVersion(current, "V5.0"), false,
+         "Файл записан более новой версией программы: версия файла V5.0, эта программа читает "
+         "версии от V4.1 до V4.2."},
+        {"V4.10", WithVersion(current, "V4.10"), false,
+         "Файл записан более новой версией программы: версия файла V4.10, эта программа читает "
+         "версии от V4.1 до V4.2."},
+        {"V4.0", WithVersion(current, "V4.0"), false, older41.c_str()},
+        {"V3.9", WithVersion(current, "V3.9"), false,
+         "Версия файла V3.9 не читается: эта программа читает версии от V4.1 до V4.2."},
+        {"a foreign title", foreign, false, "Файл не является файлом данных этого модуля."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        messages.Clear();
         TObjGeneral o;
         o.FileName = dir.File("v.gnr");
         EXPECT_EQ(o.LoadFromData(c.data), c.read);
         EXPECT_EQ(o.FileName.empty(), !c.read);
-        EXPECT_TRUE(messages.Texts().empty());  // a refused header is silent
+        if (c.read)
+            EXPECT_TRUE(messages.Texts().empty());
+        else
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Ошибка чтения данных с файла <v.gnr>!\n" +
+                                               std::string(c.said)});
         if (c.read) {
             EXPECT_EQ(o.VectDiagram->FileName, "Нагрузка");
             EXPECT_EQ(o.RampAC->dUdt, 2.5);
@@ -199,18 +216,36 @@ TEST_F(ObjectFiles, AnyFreqObjectVersionsAndErrors) {
     saved.SetDefaultVectors();
     saved.Diagram->Ua.Frequency = 55;
     const Bytes current = saved.FileBytes();
-    for (const char* v : {"V1.1", "V1.7", "V2.0"}) {
-        SCOPED_TRACE(v);
-        TObjAnyFreq o;
-        o.FileName = dir.File("a.anf");
-        EXPECT_TRUE(o.LoadFromData(WithVersion(current, v)));
-        EXPECT_EQ(o.Diagram->Ua.Frequency, 55);
-    }
-    TObjAnyFreq zero;
-    zero.FileName = dir.File("a.anf");
-    EXPECT_FALSE(zero.LoadFromData(WithVersion(current, "V0.9")));
-    EXPECT_TRUE(zero.FileName.empty());
+    TObjAnyFreq read;
+    read.FileName = dir.File("a.anf");
+    EXPECT_TRUE(read.LoadFromData(current));
+    EXPECT_EQ(read.Diagram->Ua.Frequency, 55);
     EXPECT_TRUE(messages.Texts().empty());
+    // A later layout is never read as this one (V2.0 used to be), an earlier one never was.
+    const struct {
+        const char* version;
+        const char* said;
+    } refused[] = {
+        {"V1.7",
+         "Файл записан более новой версией программы: версия файла V1.7, эта программа "
+         "читает версии от V1.0 до V1.1."},
+        {"V2.0",
+         "Файл записан более новой версией программы: версия файла V2.0, эта программа "
+         "читает версии от V1.0 до V1.1."},
+        {"V0.9", "Версия файла V0.9 не читается: эта программа читает версии от V1.0 до V1.1."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.version);
+        messages.Clear();
+        TObjAnyFreq other;
+        other.FileName = dir.File("a.anf");
+        EXPECT_FALSE(other.LoadFromData(WithVersion(current, c.version)));
+        EXPECT_TRUE(other.FileName.empty());
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{"Ошибка чтения данных с файла <a.anf>!\n" +
+                                           std::string(c.said)});
+    }
+    messages.Clear();
 
     Bytes cut = current;
     cut.resize(cut.size() - 10);

@@ -35,6 +35,7 @@
 #include "testsys/shell/ReportConfig.h"
 #include "testsys/shell/ReportResult.h"
 #include "testsys/shell/ResultPole.h"
+#include "testsys/shell/RioImport.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/ui/ResultPoleView.h"
 #include "testsys/testwin/PageRules.h"
@@ -151,13 +152,29 @@ bool TFormDystance::ExportObject(const std::string& fileName) {
     return Object && Object->SaveRioProtectionDevice(fileName);
 }
 
-bool TFormDystance::PrepareOpen(const std::string& fileName, TModuleOpenArgs& args) {
+std::string TFormDystance::OpenRefusal(const std::string& fileName) const {
     const std::string ext = UpperExt(fileName);
-    if (ext == ".DYS") {
+    if (ext == ".DYS") return ObjectFileRefusal(fileName, TObjDyst::FileKind());
+    if (ext == ".RIO") {
+        const std::string refusal =
+            RioFileRefusal(fileName, kDystReadError, {"PROTECTIONDEVICE", "TESTOBJECT"});
+        int32_t kind = 0;
+        if (!refusal.empty() || TObjDyst::GetRioKind(fileName, kind)) return refusal;
+        // The dialect's line must stand as the zone reader takes it ("BEGIN" and a blank).
+        return RioNoBlockText(fileName, kDystReadError, {"PROTECTIONDEVICE", "TESTOBJECT"});
+    }
+    return ForeignObjectFileText(fileName, kDystReadError);
+}
+
+bool TFormDystance::PrepareOpen(const std::string& fileName, TModuleOpenArgs& args) {
+    if (const std::string refusal = OpenRefusal(fileName); !refusal.empty()) {
+        ShowError(refusal);
+        return false;
+    }
+    if (UpperExt(fileName) == ".DYS") {
         args.FileName = fileName;
         return true;
     }
-    if (ext != ".RIO") return false;
     auto object = std::make_shared<TObjDyst>();
     int32_t kind = 0;
     if (!TObjDyst::GetRioKind(fileName, kind)) return false;

@@ -47,6 +47,7 @@ public:
     /// (and handed to the opener); anything else, an unknown dialect or a failed import leave
     /// the window as it is.
     bool PrepareOpen(const std::string& fileName, TModuleOpenArgs& args) override;
+    std::string OpenRefusal(const std::string& fileName) const override;
     void SetMainCaption() override;
     /// Configuration 1, AC diagram 2, harmonics 4, recorded waveforms 5, composite regime 8,
     /// results 9, impedance test 10, fault model 11, power swing 19.

@@ -370,6 +370,10 @@ bool TFormMRZC::SetupWindow(const std::string& fileName) {
 // ---- what the main window calls
 // ------------------------------------------------------------------
 
+std::string TFormMRZC::OpenRefusal(const std::string& fileName) const {
+    return ObjectFileRefusal(fileName, TObjMRZC::FileKind(variant_));
+}
+
 TModuleFiles TFormMRZC::ObjectFiles() const {
     return TModuleFiles::Plain(MrzsVariant(variant_).Name,
                                variant_ == kMrzsVariant05L ? "mrl" : "mrz");

@@ -69,6 +69,7 @@ public:
     // ---- what the main window calls ----
     int ModuleVariant() const override { return variant_; }
     TModuleFiles ObjectFiles() const override;
+    std::string OpenRefusal(const std::string& fileName) const override;
     std::string WrittenFileName(const std::string& fileName) const override;
     bool WriteObject(const std::string& fileName) override;
     void SetMainCaption() override;

@@ -179,9 +179,9 @@ void TFormMRZC::btSaveListObjClick() {
     r.DefaultExt = variant_ == kMrzsVariant05L ? "lml" : "lfm";
     r.Save = true;
     const TFileDialogAnswer a = AskFileName(r);
-    if (a.FileName.empty()) return;
+    // A list that could not be written (its message said why) keeps the name it had.
+    if (a.FileName.empty() || !WriteMrzsObjectList(a.FileName, ObjectList)) return;
     ListFileName = a.FileName;
-    WriteMrzsObjectList(ListFileName, ObjectList);
     gbListObj->setTitle(Q(ListCaption(ListFileName)));
 }
 

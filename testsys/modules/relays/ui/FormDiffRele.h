@@ -83,6 +83,7 @@ public:
 
     /// .dif files; Open also takes RIO files, and Save asks for a name for an imported one.
     TModuleFiles ObjectFiles() const override;
+    std::string OpenRefusal(const std::string& fileName) const override;
     std::string WrittenFileName(const std::string& fileName) const override;
     bool WriteObject(const std::string& fileName) override;
     /// "<program title> - Дифференциальные реле [<file>]".

@@ -119,6 +119,10 @@ void TFormDiffRele::SetMainCaption() {
                    ModuleHost.ProgramTitle + " - Дифференциальные реле [" + ObjectFileName() + "]");
 }
 
+std::string TFormDiffRele::OpenRefusal(const std::string& fileName) const {
+    return TObjDifferential::OpenRefusal(fileName);
+}
+
 TModuleFiles TFormDiffRele::ObjectFiles() const {
     TModuleFiles files = TModuleFiles::Plain("Дифференциальные реле", "dif");
     files.OpenFilter += kDiffRioFilter;

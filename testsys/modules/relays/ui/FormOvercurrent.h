@@ -97,6 +97,7 @@ public:
 
     /// .ovc files; Open also takes RIO files, and Save asks for a name for an imported one.
     TModuleFiles ObjectFiles() const override;
+    std::string OpenRefusal(const std::string& fileName) const override;
     /// The name with the extension ".ovc", which the object's writer forces.
     std::string WrittenFileName(const std::string& fileName) const override;
     /// Writes under the name with ".ovc" (the shared save asked before anything is replaced).

@@ -125,6 +125,10 @@ void TFormOvercurrent::SetMainCaption() {
     SetHostCaption(this, ModuleHost.ProgramTitle + " - Токовая защита [" + ObjectFileName() + "]");
 }
 
+std::string TFormOvercurrent::OpenRefusal(const std::string& fileName) const {
+    return TObjOvercurrent::OpenRefusal(fileName);
+}
+
 TModuleFiles TFormOvercurrent::ObjectFiles() const {
     TModuleFiles files = TModuleFiles::Plain("Токовая защита", "ovc");
     files.OpenFilter += kOcRioFilter;

@@ -64,6 +64,7 @@ public:
     std::unique_ptr<TDataPowerRele> Object;
     // ---- what the main window calls (TModuleWindow) ----
     TModuleFiles ObjectFiles() const override;
+    std::string OpenRefusal(const std::string& fileName) const override;
     /// "<program title> - Реле мощности [<file>]" as the main window's caption.
     void SetMainCaption() override;
     /// Every page reports the object and its performed tests (page code 16).

@@ -47,6 +47,10 @@ void TFormPRele::SetMainCaption() {
     SetHostCaption(this, ModuleHost.ProgramTitle + " - Реле мощности [" + Object->FileName + "]");
 }
 
+std::string TFormPRele::OpenRefusal(const std::string& fileName) const {
+    return ObjectFileRefusal(fileName, TDataPowerRele::FileKind());
+}
+
 TModuleFiles TFormPRele::ObjectFiles() const {
     TModuleFiles files = TModuleFiles::Plain("Реле мощности", "pwr");
     files.CloseSaveFilter = kPowerReleFilter;

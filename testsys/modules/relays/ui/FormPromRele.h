@@ -49,6 +49,7 @@ public:
 
     // ---- what the main window calls (TModuleWindow) ----
     TModuleFiles ObjectFiles() const override;
+    std::string OpenRefusal(const std::string& fileName) const override;
     /// "<program title> - <module> [<file>]" as the main window's caption.
     void SetMainCaption() override;
     /// Every page reports the saved rows of tested relays (page code 12).

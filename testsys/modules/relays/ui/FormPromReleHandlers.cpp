@@ -104,6 +104,10 @@ void TFormPromRele::SetMainCaption() {
                    ModuleHost.ProgramTitle + " - " + ModuleName() + " [" + ObjectFileName() + "]");
 }
 
+std::string TFormPromRele::OpenRefusal(const std::string& fileName) const {
+    return Object ? ObjectFileRefusal(fileName, Object->FileKind()) : std::string();
+}
+
 TModuleFiles TFormPromRele::ObjectFiles() const {
     return TModuleFiles::Plain(ModuleName(), FileExtension());
 }

@@ -65,6 +65,7 @@ public:
     /// .syn files; Open also takes a RIO file, and an object imported from one is saved as
     /// .syn under a name the user chooses.
     TModuleFiles ObjectFiles() const override;
+    std::string OpenRefusal(const std::string& fileName) const override;
     /// The writer gives every name the ".syn" extension.
     std::string WrittenFileName(const std::string& fileName) const override;
     /// "<program title> - Синхронизатор [<file>]" as the main window's caption.

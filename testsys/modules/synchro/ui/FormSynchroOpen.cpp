@@ -86,6 +86,10 @@ void TFormSynchro::SetMainCaption() {
     SetHostCaption(this, ModuleHost.ProgramTitle + " - Синхронизатор [" + ObjectFileName() + "]");
 }
 
+std::string TFormSynchro::OpenRefusal(const std::string& fileName) const {
+    return TObjSynchro::OpenRefusal(fileName);
+}
+
 TModuleFiles TFormSynchro::ObjectFiles() const {
     TModuleFiles files = TModuleFiles::Plain("Синхронизатор", "syn");
     files.OpenFilter += "|Формат RIO (*.rio)|*.rio";

@@ -132,21 +132,34 @@ TEST(ObjDyst, VersionsOfTheHeader) {
     Fill(source);
     const Bytes file = source.FileBytes();
     ScriptedMessages messages;
+    // Only the versions this program knows are read; every other file says why it is not.
     struct Case {
         const char* version;
-        bool read;
-        bool message;
+        const char* said;  // the message's second line; empty: read
     };
+    const std::string newer = "Файл записан более новой версией программы: версия файла ";
+    const std::string known = ", эта программа читает версии от V5.0 до V5.1.";
     for (const Case& c :
-         {Case{"V5.1", true, false}, Case{"V5.7", true, false}, Case{"V4.9", false, false},
-          Case{"V6.0", false, true}, Case{"Vx.y", false, false}}) {
+         {Case{"V5.1", ""}, Case{"V5.7", "V5.7"}, Case{"V6.0", "V6.0"},
+          Case{"V4.9",
+               "Версия файла V4.9 не читается: эта программа читает версии от V5.0 до "
+               "V5.1."},
+          Case{"Vx.y", "Файл не является файлом данных этого модуля."}}) {
         messages.Clear();
         TObjDyst o;
         o.FileName = "/tmp/dist.dys";
-        EXPECT_EQ(o.LoadFromData(WithHeader(file, HeaderWithVersion(c.version))), c.read)
+        const bool read = *c.said == 0;
+        EXPECT_EQ(o.LoadFromData(WithHeader(file, HeaderWithVersion(c.version))), read)
             << c.version;
-        EXPECT_EQ(!messages.Texts().empty(), c.message) << c.version;
-        if (!c.read) {
+        std::string said = c.said;
+        if (said.size() == 4) said = newer + said + known;
+        if (read)
+            EXPECT_TRUE(messages.Texts().empty()) << c.version;
+        else
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Ошибка чтения данных с файла <dist.dys>!\n" + said})
+                << c.version;
+        if (!read) {
             EXPECT_TRUE(o.FileName.empty());
             // A new object shows the nominal vectors.
             EXPECT_NEAR(o.Diagram->Ua.Value, 57.735, 0.01);

@@ -281,7 +281,11 @@ TEST(MrzsFile, VersionsReadAndRefused) {
         {kMrzsVariant05M, "V1.20", true, true},   // mode 1: the older configuration layout
         {kMrzsVariant05M, "V1.21", false, true},  // mode 2 from 1.21 on
         {kMrzsVariant05M, "V1.22", false, true},
-        {kMrzsVariant05M, "V1.27", false, true},  // any version from 1.20 on for a .mrz
+        // Versions compare as versions: V1.5 is older than V1.20, V1.27 and V2.0 newer than
+        // this program's V1.22.
+        {kMrzsVariant05M, "V1.5", false, false},
+        {kMrzsVariant05M, "V1.27", false, false},
+        {kMrzsVariant05M, "V2.0", false, false},
         {kMrzsVariant05M, "V1.19", false, false},
         {kMrzsVariant05M, "V0.30", false, false},
         {kMrzsVariant05L, "V1.27", false, true},
@@ -291,6 +295,7 @@ TEST(MrzsFile, VersionsReadAndRefused) {
     ScriptedMessages messages;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version + " " + std::to_string(c.variant));
+        messages.Clear();
         TObjMRZC o(c.variant);
         Fill(o);
         const Bytes b = WithVersion(
@@ -303,14 +308,19 @@ TEST(MrzsFile, VersionsReadAndRefused) {
             EXPECT_EQ(r.Iust1, 5.5);
             EXPECT_EQ(r.Config.NameDevice, "МРЗС яч. 5");
         } else {
-            EXPECT_EQ(r.Iust1, 9);  // refused as it is: nothing read, no message
+            EXPECT_EQ(r.Iust1, 9);  // refused as it is: nothing read
             EXPECT_TRUE(r.FileName.empty());
         }
+        // A refused version is said, naming the file and its version.
+        ASSERT_EQ(messages.Count(), c.read ? 0u : 1u);
+        if (!c.read) {
+            EXPECT_EQ(messages.Texts()[0].rfind("Ошибка чтения данных МРЗС <keep.mrz>!\n", 0), 0u);
+            EXPECT_NE(messages.Texts()[0].find("ерсия файла " + c.version), std::string::npos);
+        }
     }
-    EXPECT_TRUE(messages.Texts().empty());
 }
 
-TEST(MrzsFile, ForeignHeadersAreRefusedSilently) {
+TEST(MrzsFile, ForeignHeadersAreRefusedAndSaid) {
     ScriptedMessages messages;
     TObjMRZC l(kMrzsVariant05L);
     Fill(l);
@@ -322,7 +332,10 @@ TEST(MrzsFile, ForeignHeadersAreRefusedSilently) {
     b[11 + 8] = 'X';  // another title
     Loaded(kMrzsVariant05M, b, &ok);
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(messages.Texts().empty());
+    ASSERT_EQ(messages.Count(), 2u);
+    for (const std::string& said : messages.Texts())
+        EXPECT_NE(said.find("\nФайл не является файлом данных этого модуля."), std::string::npos)
+            << said;
 }
 
 TEST(MrzsFile, OlderMrlEndsBeforeTheBreakerFailureTolerances) {
@@ -379,7 +392,6 @@ TEST(MrzsFile, DamagedFilesLeaveTheObjectWholeOrWithItsDefaults) {
     };
     std::vector<Case> cases;
     cases.push_back({"cut in the body", Bytes(good.begin(), good.begin() + long(good.size() / 2))});
-    cases.push_back({"cut in the header", Bytes(good.begin(), good.begin() + 100)});
     Bytes plan = good;
     plan[planCount] = 40;  // more plan flags than the object has
     cases.push_back({"40 plan flags", plan});
@@ -403,6 +415,16 @@ TEST(MrzsFile, DamagedFilesLeaveTheObjectWholeOrWithItsDefaults) {
         EXPECT_FALSE(r.ReleOut[1].Functions[2]);
         EXPECT_TRUE(r.FileName.empty());
     }
+    // A file cut in its header is no object file: that is said, and the object stays.
+    messages.Clear();
+    TObjMRZC r(kMrzsVariant05L);
+    r.FileName = "/data/relay.mrl";
+    r.Iust1 = 9;
+    EXPECT_FALSE(r.LoadFromData(Bytes(good.begin(), good.begin() + 100)));
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка чтения данных МРЗС <relay.mrl>!\n"
+                                       "Файл не является файлом данных этого модуля."});
+    EXPECT_EQ(r.Iust1, 9);
 }
 
 TEST(MrzsFile, ListCountsOfAnotherLengthAreFittedToTheVariant) {

@@ -37,10 +37,10 @@ TEST(MrzsScenarioFiles, SettingsFileLinesInOrderUntilOneDoesNotParse) {
 }
 
 TEST(MrzsScenarioFiles, ListsCommentsAndTheirFiles) {
-    EXPECT_EQ(ParseMrzsObjectList("a.mrz\r\n\r\nb.mrz"),
-              (std::vector<std::string>{"a.mrz", "", "b.mrz"}));  // an empty line is kept
-    EXPECT_EQ(MrzsCommentFileName("C:/obj/a.mrz"), "C:/obj/acmm");
-    EXPECT_EQ(MrzsCommentFileName("C:/obj/a"), "C:/obj/acmm");
+    // Blank lines name no object: the scenario would test a default object for them.
+    EXPECT_EQ(ParseMrzsObjectList("a.mrz\r\n\r\n  \r\n\t\nb.mrz\n\n"),
+              (std::vector<std::string>{"a.mrz", "b.mrz"}));
+    EXPECT_EQ(ParseMrzsObjectList(" a b.mrz \n"), std::vector<std::string>{" a b.mrz "});
     const std::vector<std::string> fitted = MrzsProtocolComment({std::string(70, 'x'), "Фидер 10"});
     EXPECT_EQ(fitted[0], std::string(68, 'x'));
     EXPECT_EQ(fitted[1], "Фидер 10" + std::string(60, ' '));
@@ -54,8 +54,36 @@ TEST(MrzsScenarioFiles, ListsCommentsAndTheirFiles) {
     EXPECT_FALSE(ReadMrzsComment(list[0]).has_value());
     ASSERT_TRUE(WriteMrzsComment(list[0], {"Строка 1", "Строка 2"}));
     EXPECT_EQ(*ReadMrzsComment(list[0]), (std::vector<std::string>{"Строка 1", "Строка 2"}));
-    // A write that fails says so.
+}
+
+TEST(MrzsScenarioFiles, EachObjectHasItsOwnCommentAndOlderSharedOnesAreStillRead) {
+    EXPECT_EQ(MrzsCommentFileName("C:/obj/a.mrz"), "C:/obj/a.mrz.cmm");
+    EXPECT_EQ(MrzsCommentFileName("C:/obj/a"), "C:/obj/a.cmm");
+    EXPECT_EQ(MrzsSharedCommentFileName("C:/obj/a.mrl"), "C:/obj/acmm");
+
+    TempDir dir;
+    const std::string mrz = dir.File("a.mrz"), mrl = dir.File("a.mrl"), bare = dir.File("a");
+    // A comment stored the older way serves every object that shares it, empty lines kept.
+    WriteFileAtomic(dir.File("acmm"), ToCp1251("Фидер\r\n\r\nстарый\r\n"));
+    for (const std::string& object : {mrz, mrl, bare})
+        EXPECT_EQ(*ReadMrzsComment(object), (std::vector<std::string>{"Фидер", "", "старый"}));
+    ASSERT_TRUE(WriteMrzsComment(mrz, {"Комментарий a.mrz"}));
+    ASSERT_TRUE(WriteMrzsComment(mrl, {"Комментарий a.mrl"}));
+    EXPECT_EQ(*ReadMrzsComment(mrz), std::vector<std::string>{"Комментарий a.mrz"});
+    EXPECT_EQ(*ReadMrzsComment(mrl), std::vector<std::string>{"Комментарий a.mrl"});
+    EXPECT_EQ(ReadMrzsComment(bare)->front(), "Фидер");
+    EXPECT_FALSE(ReadMrzsComment(dir.File("b.mrz")).has_value());
+}
+
+TEST(MrzsScenarioFiles, EveryWriteThatFailsSaysWhichFile) {
+    TempDir dir;
     ScriptedMessages messages;
-    EXPECT_FALSE(WriteMrzsComment(dir.File("no/such/folder/x.mrl"), {"a"}));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка записи файла <xcmm>!"});
+    const std::string missing = dir.File("no/such/folder/");
+    EXPECT_FALSE(WriteMrzsComment(missing + "x.mrl", {"a"}));
+    EXPECT_FALSE(WriteMrzsSettingsFile(missing + "MRZS_05L.ini", {"a.lml", 1, 9600}));
+    EXPECT_FALSE(WriteMrzsObjectList(missing + "a.lml", {"x.mrl"}));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Ошибка записи файла <x.mrl.cmm>!",
+                                                          "Ошибка записи файла <MRZS_05L.ini>!",
+                                                          "Ошибка записи файла <a.lml>!"}));
+    for (const auto& m : messages.All()) EXPECT_EQ(m.kind, MsgKind::Error);
 }

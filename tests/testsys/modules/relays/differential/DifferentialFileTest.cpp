@@ -170,16 +170,24 @@ TEST(DifferentialFile, VersionRule) {
         bool older;
         bool read;
     };
-    const Case cases[] = {{"V1.4", false, true},  {"V1.9", false, true},  {"V1.3", true, true},
+    // A version newer than this program's (V1.9, V2.0) is not read in today's layout.
+    const Case cases[] = {{"V1.4", false, true},  {"V1.9", false, false}, {"V1.3", true, true},
                           {"V1.2", false, false}, {"V0.9", false, false}, {"V2.0", false, false}};
     for (const Case& c : cases) {
+        messages.Clear();
         const std::string path = dir.File("v.dif");
         WriteFileAtomic(path, c.older ? OlderFile(o) : WithVersion(o.FileBytes(), c.version));
         TObjDifferential r;
         r.TMax = 9;
         r.FileName = path;
         EXPECT_EQ(r.LoadFromFile(), c.read) << c.version;
+        // A refused version is said, naming the file.
+        EXPECT_EQ(messages.Count(), c.read ? 0u : 1u) << c.version;
         if (!c.read) {
+            const std::string said = messages.Texts()[0];
+            EXPECT_EQ(said.rfind("Ошибка чтения данных дифференциального реле <v.dif>!\n", 0), 0u);
+            EXPECT_NE(said.find("ерсия файла " + std::string(c.version)), std::string::npos)
+                << said;
             EXPECT_TRUE(r.FileName.empty());
             EXPECT_EQ(r.TMax, 9);  // nothing read, nothing reset
             continue;
@@ -188,7 +196,6 @@ TEST(DifferentialFile, VersionRule) {
         EXPECT_EQ(r.LibGH, o.LibGH) << c.version;
         EXPECT_EQ(r.AngleI2vsI1, -30) << c.version;
     }
-    EXPECT_EQ(messages.Count(), 0u);
 }
 
 TEST(DifferentialFile, DamagedFilesShowTheReadErrorAndGiveDefaults) {
@@ -240,7 +247,7 @@ TEST(DifferentialFile, CodesOutsideTheirTablesGetTheirDefaults) {
     EXPECT_EQ(r.ActiveCharacteristic(), nullptr);
 }
 
-TEST(DifferentialFile, MissingAndForeignFilesFailQuietly) {
+TEST(DifferentialFile, MissingFilesFailQuietlyForeignOnesSaySo) {
     TempDir dir;
     ScriptedMessages messages;
     TObjDifferential r;
@@ -255,10 +262,13 @@ TEST(DifferentialFile, MissingAndForeignFilesFailQuietly) {
     Bytes b = o.FileBytes();
     b[12] = 'X';  // another title
     WriteFileAtomic(dir.File("t.dif"), b);
+    EXPECT_EQ(messages.Count(), 0u);
     r.FileName = dir.File("t.dif");
     EXPECT_FALSE(r.LoadFromFile());
     EXPECT_EQ(r.IdiffMin, 0.7);
-    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка чтения данных дифференциального реле <t.dif>!\n"
+                                       "Файл не является файлом данных этого модуля."});
 }
 
 TEST(DifferentialFile, SavingAnImportedObjectWritesDifAndAsksBeforeOverwriting) {

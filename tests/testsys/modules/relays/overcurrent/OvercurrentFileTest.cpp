@@ -150,10 +150,13 @@ TEST(OvercurrentFile, VersionRule) {
         bool older;
         bool read;
     };
-    const Case cases[] = {{"V1.11", false, true}, {"V1.12", false, true}, {"V1.10", true, true},
-                          {"V1.9", true, true},   {"V2.0", false, false}, {"V1.8", false, false},
+    // Versions compare as versions: V1.9 to V1.11 are read, V1.12 and V2.0 are newer than
+    // this program, V1.8 and V0.11 older.
+    const Case cases[] = {{"V1.11", false, true}, {"V1.12", false, false}, {"V1.10", true, true},
+                          {"V1.9", true, true},   {"V2.0", false, false},  {"V1.8", false, false},
                           {"V0.11", false, false}};
     for (const Case& c : cases) {
+        messages.Clear();
         const std::string path = dir.File("v.ovc");
         WriteFileAtomic(path,
                         c.older ? OlderFile(o, c.version) : WithVersion(o.FileBytes(), c.version));
@@ -161,7 +164,13 @@ TEST(OvercurrentFile, VersionRule) {
         r.MaxTime = 9;
         r.FileName = path;
         EXPECT_EQ(r.LoadFromFile(), c.read) << c.version;
+        // A refused version is said, naming the file and the version.
+        ASSERT_EQ(messages.Count(), c.read ? 0u : 1u) << c.version;
         if (!c.read) {
+            const std::string said = messages.Texts()[0];
+            EXPECT_EQ(said.rfind("Ошибка чтения данных токовой защиты <v.ovc>!\n", 0), 0u);
+            EXPECT_NE(said.find("ерсия файла " + std::string(c.version)), std::string::npos)
+                << said;
             EXPECT_TRUE(r.FileName.empty());
             EXPECT_EQ(r.MaxTime, 9) << c.version;  // a refused header leaves the object as it was
             continue;
@@ -174,7 +183,6 @@ TEST(OvercurrentFile, VersionRule) {
         EXPECT_EQ(r.Tolerance.TimeThreshold, std::string(c.version) == "V1.9" ? 0 : 5) << c.version;
         EXPECT_EQ(r.Tolerance.TimeAbs2, std::string(c.version) == "V1.9" ? 0 : 0.25) << c.version;
     }
-    EXPECT_EQ(messages.Count(), 0u);  // a foreign version is no error
 }
 
 TEST(OvercurrentFile, AssignmentBeyondTheLibraryIsNone) {
@@ -234,7 +242,7 @@ TEST(OvercurrentFile, DamagedFilesShowTheReadErrorAndGiveDefaults) {
     }
 }
 
-TEST(OvercurrentFile, MissingAndForeignFilesFailQuietly) {
+TEST(OvercurrentFile, MissingFilesFailQuietlyForeignOnesSaySo) {
     TempDir dir;
     ScriptedMessages messages;
     TObjOvercurrent r;
@@ -248,9 +256,12 @@ TEST(OvercurrentFile, MissingAndForeignFilesFailQuietly) {
     Bytes b = o.FileBytes();
     b[11] = 'd';  // another title
     WriteFileAtomic(dir.File("t.ovc"), b);
+    EXPECT_EQ(messages.Count(), 0u);
     r.FileName = dir.File("t.ovc");
     EXPECT_FALSE(r.LoadFromFile());
-    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка чтения данных токовой защиты <t.ovc>!\n"
+                                       "Файл не является файлом данных этого модуля."});
 }
 
 TEST(OvercurrentFile, SavingAnImportedObjectWritesOvcAndAsksBeforeOverwriting) {

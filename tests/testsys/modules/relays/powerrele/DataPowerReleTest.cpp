@@ -223,7 +223,7 @@ TEST_F(PowerFile, PaddingBytesOfAFileAreWrittenBackAsRead) {
     EXPECT_EQ(Saved(r, "again.pwr"), b);
 }
 
-TEST_F(PowerFile, VersionAndTitleDecideSilently) {
+TEST_F(PowerFile, VersionAndTitleDecideAndARefusalIsSaid) {
     TDataPowerRele d;
     d.UNom = 57;
     const Bytes current = Saved(d);
@@ -246,13 +246,15 @@ TEST_F(PowerFile, VersionAndTitleDecideSilently) {
         const char* title;
         bool accepted;
     };
+    // V3.2 is newer than this program and no longer read in today's layout.
     const Case cases[] = {
-        {"PWR", "V2.2", "Data of power rele", true},   {"PWR", "V3.2", "Data of power rele", true},
+        {"PWR", "V2.2", "Data of power rele", true},   {"PWR", "V3.2", "Data of power rele", false},
         {"PWR", "V1.9", "Data of power rele", false},  {"PWR", "V2.0", "Data of power rele", false},
         {"PWR", "V2.2", "Data of power relay", false}, {"PWX", "V2.2", "Data of power rele", false},
         {"PWR", "Vx.y", "Data of power rele", false},
     };
     for (const Case& c : cases) {
+        messages.Clear();
         Bytes b = current;
         const TDataFileHeader h = TDataFileHeader::Make(c.tag, c.version, c.title);
         std::copy(h.Bytes.begin(), h.Bytes.end(), b.begin());
@@ -260,8 +262,11 @@ TEST_F(PowerFile, VersionAndTitleDecideSilently) {
         EXPECT_EQ(Load(r, b), c.accepted) << c.version << " " << c.title;
         EXPECT_EQ(r.UNom, c.accepted ? 57 : 100) << c.version;
         EXPECT_EQ(r.FileName.empty(), !c.accepted) << c.version;
+        ASSERT_EQ(messages.Count(), c.accepted ? 0u : 1u) << c.version << " " << c.title;
+        if (!c.accepted)
+            EXPECT_EQ(
+                messages.Texts()[0].rfind("Ошибка чтения данных реле мощности <in.pwr>!\n", 0), 0u);
     }
-    EXPECT_TRUE(messages.Texts().empty());
 }
 
 TEST_F(PowerFile, ReadErrorShowsItsMessageRestoresDefaultsAndKeepsWhatWasRead) {

@@ -177,14 +177,16 @@ TEST_F(SimpleReleFile, VersionsEachReaderTakes) {
         bool layout1;
         bool accepted;
     } cases[] = {
-        {0, "V1.5", false, true},  {0, "V1.4", true, true},  {0, "V1.3", true, false},
-        {0, "V2.0", false, false}, {0, "V2.5", false, true}, {0, "V0.9", false, false},
-        {0, "Vx.5", false, false}, {1, "V1.3", false, true}, {1, "V1.2", true, true},
-        {1, "V1.1", true, false},  {2, "V1.8", false, true}, {2, "V1.7", true, true},
-        {2, "V1.6", true, false},  {3, "V1.2", true, true},  {3, "V1.1", true, false},
+        {0, "V1.5", false, true},  {0, "V1.4", true, true},    {0, "V1.3", true, false},
+        {0, "V2.0", false, false}, {0, "V2.5", false, false},  {0, "V0.9", false, false},
+        {0, "Vx.5", false, false}, {0, "V1.10", false, false}, {1, "V1.3", false, true},
+        {1, "V1.2", true, true},   {1, "V1.1", true, false},   {2, "V1.8", false, true},
+        {2, "V1.7", true, true},   {2, "V1.6", true, false},   {2, "V1.10", false, false},
+        {3, "V1.2", true, true},   {3, "V1.1", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.object << " " << c.version);
+        messages.Clear();
         auto make = [&]() -> std::unique_ptr<TDataSimpleRele> {
             switch (c.object) {
                 case 1:
@@ -213,11 +215,13 @@ TEST_F(SimpleReleFile, VersionsEachReaderTakes) {
         } else {
             EXPECT_EQ(read->ValueEnd, make()->ValueEnd);
         }
+        // A version that is not read is said, naming the file.
+        ASSERT_EQ(messages.Count(), c.accepted ? 0u : 1u);
+        if (!c.accepted) EXPECT_NE(messages.Texts()[0].find(" <obj.file>!\n"), std::string::npos);
     }
-    EXPECT_EQ(messages.Count(), 0u);  // a foreign version is no error
 }
 
-TEST_F(SimpleReleFile, ForeignHeaderGivesTheObjectsOwnDefaultsSilently) {
+TEST_F(SimpleReleFile, ForeignHeaderGivesTheObjectsOwnDefaultsAndIsSaid) {
     TDataSimpleRele smr;
     Fill(smr);
     const Bytes file = smr.SaveToData();
@@ -235,7 +239,9 @@ TEST_F(SimpleReleFile, ForeignHeaderGivesTheObjectsOwnDefaultsSilently) {
     EXPECT_EQ(f.ValueEnd, 45);
     EXPECT_EQ(f.FixedVoltage, 100);
     EXPECT_TRUE(f.FileName.empty());
-    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка чтения данных реле частоты <a.frr>!\n"
+                                       "Файл не является файлом данных этого модуля."});
 }
 
 TEST_F(SimpleReleFile, DamagedFileReportsAndChangesNothingHalfWay) {

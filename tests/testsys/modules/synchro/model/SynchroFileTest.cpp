@@ -168,10 +168,12 @@ TEST(SynchroFile, VersionRule) {
         bool oldLayout;
         bool read;
     };
-    const Case cases[] = {{"V2.3", false, true},  {"V2.2", true, true},   {"V2.7", false, true},
+    // V2.7 and V3.0 are newer than this program: not read in today's layout.
+    const Case cases[] = {{"V2.3", false, true},  {"V2.2", true, true},   {"V2.7", false, false},
                           {"V3.0", false, false}, {"V1.9", false, false}, {"V2.1", false, false},
                           {"V9", false, false}};
     for (const Case& c : cases) {
+        messages.Clear();
         const std::string path = dir.File("v.syn");
         WriteFileAtomic(path, WithVersion(o, c.version, c.oldLayout));
         TObjSynchro r;
@@ -189,11 +191,15 @@ TEST(SynchroFile, VersionRule) {
             EXPECT_TRUE(r.FileName.empty());
             EXPECT_EQ(r.dUmax, 2) << c.version;
         }
+        // A refusal is said, naming the file.
+        ASSERT_EQ(messages.Count(), c.read ? 0u : 1u) << c.version;
+        if (!c.read)
+            EXPECT_EQ(messages.Texts()[0].rfind("Ошибка чтения данных синхронизации <v.syn>!\n", 0),
+                      0u);
     }
-    EXPECT_EQ(messages.Count(), 0u);  // a foreign version is no error
 }
 
-TEST(SynchroFile, ForeignTitleIsRefusedSilently) {
+TEST(SynchroFile, ForeignTitleIsRefusedAndSaid) {
     TempDir dir;
     ScriptedMessages messages;
     TObjSynchro o;
@@ -206,7 +212,9 @@ TEST(SynchroFile, ForeignTitleIsRefusedSilently) {
     EXPECT_FALSE(r.LoadFromFile());
     EXPECT_EQ(r.CloseAngle, 20);
     EXPECT_TRUE(r.FileName.empty());
-    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка чтения данных синхронизации <t.syn>!\n"
+                                       "Файл не является файлом данных этого модуля."});
 }
 
 TEST(SynchroFile, DamagedFilesShowTheReadErrorAndGiveTheDefaults) {

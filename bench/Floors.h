@@ -1,0 +1,154 @@
+#pragma once
+// Floors the benchmarks share: the least work an operation must do, measured in the same run.
+//
+// - Bytes made in memory: a copy of as many bytes into fresh memory (FreshCopy).
+// - A writer (floors::MeasureWriter): the bytes it wrote, written raw into a new file beside its
+//   own and flushed to the disk. That is the least any writer of those bytes must do, so the
+//   floor is the fastest of three ways to do it: the whole buffer in one write and then the
+//   flush, or the buffer a piece of 1 MB or of 8 MB at a time, each piece handed to the disk as
+//   it is written (so that the disk works while the rest is written) and then the flush. Each
+//   iteration writes the file(s) with the writer and with every raw way, the writer first in one
+//   iteration and last in the next, each after the disk has taken everything written before, so
+//   that all meet the same machine and the same disk. Counters: "ratio" (the writer's time over the
+//   floor's), "floor_ms", "cpu_ms" (the writer's processor time over all its threads) and "MB".
+//   With MeasureProcessCPUTime the CPU column counts the writer alone, over all its threads.
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/FileIO.h"
+
+namespace floors {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+/// Copies n bytes into fresh memory (allocated, written, freed); returns the time it took [s].
+inline double FreshCopy(const void* data, size_t n) {
+    const auto t0 = Clock::now();
+    std::unique_ptr<char[]> copy(new char[n ? n : 1]);
+    std::memcpy(copy.get(), data, n);
+    benchmark::DoNotOptimize(copy.get());
+    benchmark::ClobberMemory();
+    copy.reset();
+    return Seconds(t0, Clock::now());
+}
+
+/// Sets "floor_ms" and "ratio" from the sums of the figure's and the floor's times.
+inline void SetRatio(benchmark::State& state, double floor, double cost) {
+    state.counters["floor_ms"] = 1000 * floor / static_cast<double>(state.iterations());
+    state.counters["ratio"] = floor > 0 ? cost / floor : 0;
+}
+
+/// Processor time of the process [s], all its threads.
+inline double ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+/// Waits until the disk holds everything written to the file system of `folder`.
+inline void SettleDisk(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::syncfs(fd);
+    ::close(fd);
+}
+
+/// Writes `bytes` into a new file and flushes it to the disk: in one write when `piece` is 0,
+/// else in pieces of `piece` bytes, each handed to the disk as it is written. Returns the time
+/// it took [s].
+inline double RawFlushedWrite(const std::string& path, const std::string& bytes, size_t piece) {
+    const auto t0 = Clock::now();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return 0;
+    const size_t step = piece ? piece : bytes.size();
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const size_t end = std::min(bytes.size(), done + step);
+        for (size_t at = done; at < end;) {
+            const ssize_t n = ::write(fd, bytes.data() + at, end - at);
+            if (n <= 0) break;
+            at += static_cast<size_t>(n);
+        }
+        if (piece)
+            ::sync_file_range(fd, static_cast<off_t>(done), static_cast<off_t>(end - done),
+                              SYNC_FILE_RANGE_WRITE);
+        done = end;
+    }
+    ::fsync(fd);
+    ::close(fd);
+    return Seconds(t0, Clock::now());
+}
+
+inline std::string FileText(const std::string& path) {
+    const std::optional<Bytes> b = ReadWholeFile(path, size_t(1) << 34);
+    return b ? std::string(b->begin(), b->end()) : std::string();
+}
+
+/// Times `write`, which writes `files` (the paths, in order), beside the floor of the bytes it
+/// wrote (read back once from its files); see above.
+template <class Write>
+void MeasureWriter(benchmark::State& state, const std::string& folder,
+                   const std::vector<std::string>& files, const Write& write) {
+    for (const std::string& f : files) std::remove(f.c_str());
+    write();
+    std::vector<std::string> bytes;
+    double size = 0;
+    for (const std::string& f : files) {
+        bytes.push_back(FileText(f));
+        size += static_cast<double>(bytes.back().size());
+    }
+    constexpr size_t kPieces[] = {0, size_t(1) << 20, size_t(8) << 20};
+    double written = 0, floor = 0, cpu = 0;
+    bool writerFirst = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        double raw[3] = {0, 0, 0};
+        const auto floors = [&] {
+            for (int way = 0; way < 3; ++way) {
+                SettleDisk(folder);
+                for (size_t i = 0; i < files.size(); ++i)
+                    raw[way] += RawFlushedWrite(files[i] + ".raw", bytes[i], kPieces[way]);
+                for (const std::string& f : files) std::remove((f + ".raw").c_str());
+            }
+        };
+        if (!writerFirst) floors();
+        for (const std::string& f : files) std::remove(f.c_str());
+        SettleDisk(folder);
+        const double c0 = ProcessCpuSeconds();
+        const auto t0 = Clock::now();
+        state.ResumeTiming();
+        write();
+        state.PauseTiming();
+        const double seconds = Seconds(t0, Clock::now());
+        cpu += ProcessCpuSeconds() - c0;
+        if (writerFirst) floors();
+        state.ResumeTiming();
+        written += seconds;
+        floor += std::min({raw[0], raw[1], raw[2]});
+        writerFirst = !writerFirst;
+        state.SetIterationTime(seconds);
+    }
+    for (const std::string& f : files) std::remove(f.c_str());
+    state.counters["MB"] = size / 1e6;
+    SetRatio(state, floor, written);
+    state.counters["cpu_ms"] = 1000 * cpu / static_cast<double>(state.iterations());
+}
+
+}  // namespace floors

@@ -1,0 +1,496 @@
+#include "graphlib/core/SlidingFourier.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "graphlib/core/NumericUtils.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586477;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+/// Samples whose phase factors are turned on from the sample before (by the factor of the step
+/// between their times, the same few steps again and again on an even grid) before one is made
+/// anew from the phase base, so that the rounding of the turns stays within some 1e-14.
+constexpr int kTurnsFromBase = 64;
+
+/// A complex number in Double with plain arithmetic (std::complex's product goes through a
+/// library call for the infinite cases, which costs more than the whole analysis).
+struct DComplex {
+    double re = 0, im = 0;
+    friend DComplex operator+(const DComplex& a, const DComplex& b) {
+        return {a.re + b.re, a.im + b.im};
+    }
+    friend DComplex operator*(const DComplex& a, const DComplex& b) {
+        return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+    }
+    friend DComplex operator*(const DComplex& a, double k) { return {a.re * k, a.im * k}; }
+    DComplex Conj() const { return {re, -im}; }
+};
+
+DComplex Turn(double angle) {
+    return {std::cos(angle), std::sin(angle)};
+}
+
+/// e1^h for h = 0..orders.
+void Powers(DComplex e1, int orders, DComplex* out) {
+    out[0] = {1, 0};
+    for (int h = 1; h <= orders; ++h) out[h] = h == 1 ? e1 : out[h - 1] * e1;
+}
+
+}  // namespace
+
+/// The samples a window may still need, in a ring, and the sums of the current window. For
+/// sample j: its phase factors e^(j h w (t_j - t_0)) (turned on from a nearby phase base), its
+/// products with each signal's value and the trapezoid of interval j (from sample j - 1 to
+/// sample j), or 0 with the interval marked spoiled when one of its ends is not usable. The
+/// values of a signal take 2 (orders + 1) lanes: the real and imaginary parts of each order.
+///
+/// The window's sums follow the window: an interval coming in is added, one going out is
+/// subtracted, and every so many steps the sums are added up anew from the ring, so that their
+/// rounding errors never gather beyond those of one window's sum.
+struct TSlidingFourier::State {
+    const double* t;
+    int n;
+    double shift;
+    std::vector<TFourierSignal> inputs;
+    double F;
+    int orders;
+    double w;
+    size_t K, H1, L, KL;  // signals, orders + 1, lanes of a signal, lanes of a sample
+
+    // The phase factor of the last sample made (`last`, at lastTime), the phase base it was
+    // turned on from and the factors of the last two steps between sample times.
+    DComplex base{1, 0}, last{1, 0};
+    double baseTime = 0, lastTime = 0;
+    bool hasBase = false;
+    int turns = 0;
+    double stepTimes[2] = {kNaN, kNaN};
+    DComplex stepTurns[2];
+    int nextStep = 0;
+
+    size_t cap = 0;  // ring slots, a power of two
+    int made = 0;    // samples 0 .. made - 1 are made; the last `cap` of them are in the ring
+    std::vector<DComplex> rot;
+    std::vector<double> prod, term;
+    std::vector<int> usable;  // per sample and signal: a finite value at a finite time
+    std::vector<int> bad;     // per sample and signal: its interval is spoiled
+
+    // The window: the intervals from + 1 .. to, their sums per lane and spoiled ones per signal.
+    int from = 0, to = 0;
+    std::vector<double> sums;
+    std::vector<int> spoiled;
+    int steps = 0;  // intervals added or subtracted since the sums were added up anew
+
+    int i0 = 0;  // time windows: the last sample at or before the start
+    int i1 = 0;  // and the first at or after the end
+    // Of the current window: phase factors from its start turned back (rs), at its end (re), of
+    // no phase (one), of its inner samples next to the ends (ra, rb); the integrals (z).
+    std::vector<DComplex> rs, re, one, ra, rb, z;
+
+    State(const double* times, int count, double sh, std::vector<TFourierSignal> sig, double f,
+          int h)
+        : t(times),
+          n(std::max(count, 0)),
+          shift(sh),
+          inputs(std::move(sig)),
+          F(f),
+          orders(std::max(h, 0)),
+          w(kTwoPi * f),
+          K(inputs.size()),
+          H1(static_cast<size_t>(orders) + 1),
+          L(2 * H1),
+          KL(K * L),
+          sums(KL, 0.0),
+          spoiled(K, 0),
+          rs(H1),
+          re(H1),
+          one(H1, DComplex{1, 0}),
+          ra(H1),
+          rb(H1),
+          z(K * H1) {
+        Grow(64);
+    }
+
+    double Time(int i) const { return t[i] + shift; }
+    double Value(size_t k, int i) const { return inputs[k].Values[i] * inputs[k].Scale; }
+    size_t Slot(int j) const { return static_cast<size_t>(j) & (cap - 1); }
+    const DComplex* RotAt(int j) const { return &rot[Slot(j) * H1]; }
+
+    /// Room for at least `need` samples, keeping those in the ring.
+    void Grow(size_t need) {
+        size_t c = std::max<size_t>(cap, 64);
+        while (c < need) c *= 2;
+        if (c == cap) return;
+        const size_t oldCap = cap;
+        std::vector<DComplex> oldRot = std::move(rot);
+        std::vector<double> oldProd = std::move(prod), oldTerm = std::move(term);
+        std::vector<int> oldUsable = std::move(usable), oldBad = std::move(bad);
+        cap = c;
+        rot.assign(cap * H1, {});
+        prod.assign(cap * KL, 0);
+        term.assign(cap * KL, 0);
+        usable.assign(cap * K, 0);
+        bad.assign(cap * K, 0);
+        for (int j = std::max(made - static_cast<int>(oldCap), 0); j < made; ++j) {
+            const size_t a = static_cast<size_t>(j) & (oldCap - 1), b = Slot(j);
+            std::copy_n(&oldRot[a * H1], H1, &rot[b * H1]);
+            std::copy_n(&oldProd[a * KL], KL, &prod[b * KL]);
+            std::copy_n(&oldTerm[a * KL], KL, &term[b * KL]);
+            std::copy_n(&oldUsable[a * K], K, &usable[b * K]);
+            std::copy_n(&oldBad[a * K], K, &bad[b * K]);
+        }
+    }
+
+    /// e^(j w (t_j - t_0)) of the next sample's finite time: the last sample's factor turned on
+    /// by the step between them, or every kTurnsFromBase samples the base's turned on by the
+    /// time since the base, which then becomes the base.
+    DComplex Phase(double tj) {
+        if (!hasBase) {
+            hasBase = true;
+            baseTime = lastTime = tj;
+            return last = base;
+        }
+        const double step = tj - lastTime;
+        lastTime = tj;
+        if (++turns < kTurnsFromBase) {
+            if (step == stepTimes[0]) return last = last * stepTurns[0];
+            if (step == stepTimes[1]) return last = last * stepTurns[1];
+            stepTimes[nextStep] = step;
+            stepTurns[nextStep] = Turn(w * step);
+            last = last * stepTurns[nextStep];
+            nextStep ^= 1;
+            return last;
+        }
+        turns = 0;
+        const DComplex r = base * Turn(w * (tj - baseTime));
+        // Kept on the unit circle: the rounding of the turns does not add up.
+        const double m = std::hypot(r.re, r.im);
+        base = m > 0 ? r * (1 / m) : r;
+        baseTime = tj;
+        return last = base;
+    }
+
+    // The steps done for every sample take the number of orders + 1 as a constant where it is
+    // 2 (the fundamental alone), so that their loops unroll (0: taken at run time), and work on
+    // local copies of the arrays' addresses, which no store can change.
+
+    /// Makes the samples up to `last`; with `window`, adds their intervals' trapezoids to it.
+    template <size_t kH1, size_t kK = 0>
+    void MakeUpTo(int last, double* window = nullptr) {
+        const size_t H = kH1 ? kH1 : H1, LL = 2 * H, KK = kK ? kK : K, KKL = KK * LL;
+        const size_t mask = cap - 1;
+        const TFourierSignal* const sig = inputs.data();
+        DComplex* const rotP = rot.data();
+        double* const prodP = prod.data();
+        double* const termP = term.data();
+        int* const usableP = usable.data();
+        int* const badP = bad.data();
+        for (int j = made; j <= last; ++j) {
+            const size_t s = static_cast<size_t>(j) & mask, q = static_cast<size_t>(j - 1) & mask;
+            const double tj = t[j] + shift;
+            DComplex* r = rotP + s * H;
+            const bool timeOk = std::isfinite(tj);
+            if (timeOk)
+                Powers(Phase(tj), static_cast<int>(H) - 1, r);
+            else
+                std::fill_n(r, H, DComplex{});
+            const double half = j == 0 ? 0 : (tj - (t[j - 1] + shift)) / 2;
+            for (size_t k = 0; k < KK; ++k) {
+                const double v = sig[k].Values[j] * sig[k].Scale;
+                const bool ok = timeOk && std::isfinite(v);
+                usableP[s * KK + k] = ok;
+                const double u = ok ? v : 0;
+                // The products are formed in registers where their number is a constant (a
+                // store read back at once in other widths would stall).
+                double* pk = prodP + s * KKL + k * LL;
+                double local[kH1 ? 2 * kH1 : 1];
+                double* pl = kH1 ? local : pk;
+                for (size_t h = 0; h < H; ++h) {
+                    pl[2 * h] = r[h].re * u;
+                    pl[2 * h + 1] = r[h].im * u;
+                }
+                if (kH1) std::copy_n(pl, LL, pk);
+                // The trapezoid of the interval that ends here, when both its ends are usable.
+                const bool both = j > 0 && ok && usableP[q * KK + k];
+                badP[s * KK + k] = j > 0 && !both;
+                const double m = both ? half : 0;
+                const double* p0 = prodP + q * KKL + k * LL;
+                double* x = termP + s * KKL + k * LL;
+                for (size_t i = 0; i < LL; ++i) {
+                    const double xi = m * (p0[i] + pl[i]);
+                    x[i] = xi;
+                    if (window) window[k * LL + i] += xi;
+                }
+            }
+        }
+        made = std::max(made, last + 1);
+    }
+
+    /// Adds (sign 1) or subtracts (-1) the intervals first .. last.
+    template <size_t kH1>
+    void Steps(int first, int last, int sign) {
+        const size_t LL = 2 * (kH1 ? kH1 : H1), KK = K, KKL = KK * LL, mask = cap - 1;
+        const double* const termP = term.data();
+        const int* const badP = bad.data();
+        double* const S = sums.data();
+        int* const sp = spoiled.data();
+        const double sg = sign;
+        for (int j = first; j <= last; ++j) {
+            const size_t s = static_cast<size_t>(j) & mask;
+            const double* x = termP + s * KKL;
+            for (size_t i = 0; i < KKL; ++i) S[i] += sg * x[i];
+            for (size_t k = 0; k < KK; ++k) sp[k] += sign * badP[s * KK + k];
+        }
+        steps += std::max(last - first + 1, 0);
+    }
+
+    /// The sums of the intervals a + 1 .. b added up anew.
+    template <size_t kH1>
+    void Recount(int a, int b) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        std::fill(spoiled.begin(), spoiled.end(), 0);
+        Steps<kH1>(a + 1, b, 1);
+        from = a;
+        to = b;
+        steps = 0;
+    }
+
+    /// The window of samples a .. b (a never goes back): its intervals a + 1 .. b.
+    void Window(int a, int b) {
+        if (H1 == 2)
+            Window<2>(a, b);
+        else
+            Window<0>(a, b);
+    }
+
+    template <size_t kH1>
+    void Window(int a, int b) {
+        // The ring keeps the intervals of both windows while the samples up to b are made.
+        const bool overlap = a < b && a < to && from < b;
+        Grow(static_cast<size_t>(overlap ? std::max(to, b) - from : std::max(b - a, 0)) + 2);
+        MakeUpTo<kH1>(b);
+        if (!overlap) {
+            Recount<kH1>(a, std::max(a, b));
+            return;
+        }
+        if (to < b) Steps<kH1>(to + 1, b, 1);
+        if (to > b) Steps<kH1>(b + 1, to, -1);
+        if (from < a) Steps<kH1>(from + 1, a, -1);
+        from = a;
+        to = b;
+        if (steps > std::max(64, 2 * (b - a))) Recount<kH1>(a, b);
+    }
+
+    /// Every window of `width` samples in order, one sample on at a time, for kK signals of the
+    /// fundamental alone; visit(first, sums, spoiled, phase factors of the first sample) after
+    /// each. With the sizes constant the window's sums stay in registers: a window costs little
+    /// more than its one new sample.
+    template <size_t kK, class Visit>
+    void Slide(int width, Visit visit) {
+        constexpr size_t kLanes = 4 * kK;
+        double S[kLanes];
+        int sp[kK];
+        Grow(static_cast<size_t>(width) + 2);
+        Window<2>(0, width - 1);
+        std::copy_n(sums.data(), kLanes, S);
+        std::copy_n(spoiled.data(), kK, sp);
+        int first = 0;
+        for (;; ++first) {
+            visit(first, static_cast<const double*>(S), static_cast<const int*>(sp), RotAt(first));
+            const int last = first + width;
+            if (last >= n) break;
+            // The window's first interval goes out, the new sample's comes in.
+            const size_t out = Slot(first + 1);
+            for (size_t i = 0; i < kLanes; ++i) S[i] -= term[out * kLanes + i];
+            for (size_t k = 0; k < kK; ++k) sp[k] -= bad[out * kK + k];
+            MakeUpTo<2, kK>(last, S);
+            for (size_t k = 0; k < kK; ++k) sp[k] += bad[Slot(last) * kK + k];
+            if (++steps > std::max(32, width - 1)) {
+                std::fill_n(S, kLanes, 0.0);
+                std::fill_n(sp, kK, 0);
+                for (int j = first + 2; j <= last; ++j) {
+                    for (size_t i = 0; i < kLanes; ++i) S[i] += term[Slot(j) * kLanes + i];
+                    for (size_t k = 0; k < kK; ++k) sp[k] += bad[Slot(j) * kK + k];
+                }
+                steps = 0;
+            }
+        }
+        // The last window, for the moves after.
+        std::copy_n(S, kLanes, sums.data());
+        std::copy_n(sp, kK, spoiled.data());
+        from = first;
+        to = first + width - 1;
+    }
+
+    /// z of signal k := the window's sums turned by rs (NaN when an interval is spoiled).
+    void Inner(size_t k) {
+        DComplex* zk = &z[k * H1];
+        if (spoiled[k] != 0) {
+            std::fill_n(zk, H1, DComplex{kNaN, kNaN});
+            return;
+        }
+        for (size_t h = 0; h < H1; ++h)
+            zk[h] = rs[h] * DComplex{sums[k * L + 2 * h], sums[k * L + 2 * h + 1]};
+    }
+
+    /// Adds the trapezoid of an end interval: value va with phase factors pa at its start, vb
+    /// with pb at its end, `width` long.
+    void AddInterval(size_t k, double va, const DComplex* pa, double vb, const DComplex* pb,
+                     double width) {
+        DComplex* zk = &z[k * H1];
+        const double half = width / 2;
+        for (size_t h = 0; h < H1; ++h) zk[h] = zk[h] + (pa[h] * va + pb[h] * vb) * half;
+    }
+
+    void Publish(TSlidingFourier& out) const {
+        for (size_t k = 0; k < K; ++k) {
+            TFourierWindow& r = out.Signals[k];
+            const DComplex* zk = &z[k * H1];
+            r.DC = F * zk[0].re;
+            for (size_t h = 1; h < H1; ++h) {
+                r.A[h - 1] = 2 * F * zk[h].re;
+                r.B[h - 1] = 2 * F * zk[h].im;
+            }
+        }
+    }
+};
+
+TSlidingFourier::TSlidingFourier(const double* times, int count, double shift,
+                                 std::vector<TFourierSignal> inputs, double F, int orders)
+    : Signals(inputs.size()), s_(new State(times, count, shift, std::move(inputs), F, orders)) {
+    for (TFourierWindow& r : Signals) {
+        r.A.assign(static_cast<size_t>(s_->orders), 0.0);
+        r.B.assign(static_cast<size_t>(s_->orders), 0.0);
+    }
+}
+
+TSlidingFourier::~TSlidingFourier() {
+    delete s_;
+}
+
+void TSlidingFourier::MoveToSamples(int first, int last) {
+    State& s = *s_;
+    s.Window(first, last);
+    Points = last - first + 1;
+    const DComplex* r = s.RotAt(first);
+    for (size_t h = 0; h < s.H1; ++h) s.rs[h] = r[h].Conj();
+    for (size_t k = 0; k < s.K; ++k) s.Inner(k);
+    s.Publish(*this);
+}
+
+bool TSlidingFourier::Fundamental(size_t k, double& a, double& b) const {
+    const State& s = *s_;
+    a = b = 0;
+    if (k >= s.K || s.H1 < 2) return false;
+    a = 2 * s.F * s.z[k * s.H1 + 1].re;
+    b = 2 * s.F * s.z[k * s.H1 + 1].im;
+    return true;
+}
+
+void TSlidingFourier::MoveTo(double t) {
+    State& s = *s_;
+    std::fill(s.z.begin(), s.z.end(), DComplex{});
+    if (s.n < 2) {
+        Points = 0;
+        s.Publish(*this);
+        return;
+    }
+    const double ts = t - 1 / s.F;
+    while (s.i0 + 1 < s.n - 1 && s.Time(s.i0 + 1) <= ts) ++s.i0;
+    s.i1 = std::max(s.i1, s.i0 + 1);
+    while (s.i1 < s.n - 1 && s.Time(s.i1) < t) ++s.i1;
+    const int i0 = s.i0, i1 = s.i1;
+    Points = i1 - i0 + 1;
+    // Phase factors counted from the window's start ts: at its end, and at its inner samples
+    // next to the ends; the inner sums are turned from the record's phase to the window's.
+    Powers(Turn(s.w * (t - ts)), s.orders, s.re.data());
+    if (Points > 2) {
+        s.Window(i0 + 1, i1 - 1);
+        Powers(Turn(s.w * (s.Time(i0 + 1) - ts)), s.orders, s.ra.data());
+        const DComplex* p0 = s.RotAt(i0 + 1);
+        const DComplex* p1 = s.RotAt(i1 - 1);
+        for (size_t h = 0; h < s.H1; ++h) {
+            s.rs[h] = p0[h].Conj() * s.ra[h];
+            s.rb[h] = p1[h] * s.rs[h];
+        }
+    }
+    for (size_t k = 0; k < s.K; ++k) {
+        const double w0 =
+            InterpolateY(s.Time(i0), s.Value(k, i0), s.Time(i0 + 1), s.Value(k, i0 + 1), ts);
+        const double w1 =
+            InterpolateY(s.Time(i1 - 1), s.Value(k, i1 - 1), s.Time(i1), s.Value(k, i1), t);
+        if (Points == 2) {
+            s.AddInterval(k, w0, s.one.data(), w1, s.re.data(), t - ts);
+            continue;
+        }
+        s.Inner(k);
+        s.AddInterval(k, w0, s.one.data(), s.Value(k, i0 + 1), s.ra.data(), s.Time(i0 + 1) - ts);
+        s.AddInterval(k, s.Value(k, i1 - 1), s.rb.data(), w1, s.re.data(), t - s.Time(i1 - 1));
+    }
+    s.Publish(*this);
+}
+
+namespace {
+
+/// U / I of the phasors bu + j au and bi + j ai (see ImpedanceOfWindow); limit = imax * tolerance
+/// / 100.
+bool PhasorImpedance(double au, double bu, double ai, double bi, double limit, double& r,
+                     double& x) {
+    r = x = 0;
+    const double den = bi * bi + ai * ai;
+    // |I| >= limit, the square root left out (it would cost as much as the rest).
+    if (!(limit <= 0 || den >= limit * limit) || den == 0) return false;
+    const double inverse = 1 / den;
+    const double rr = (bu * bi + au * ai) * inverse, xx = (au * bi - bu * ai) * inverse;
+    if (!std::isfinite(rr) || !std::isfinite(xx)) return false;
+    r = rr;
+    x = xx;
+    return true;
+}
+
+}  // namespace
+
+bool ImpedanceOfWindow(const TSlidingFourier& f, double imax, double tolerance, double& r,
+                       double& x) {
+    double au = 0, bu = 0, ai = 0, bi = 0;
+    r = x = 0;
+    if (!f.Fundamental(0, au, bu) || !f.Fundamental(1, ai, bi)) return false;
+    return PhasorImpedance(au, bu, ai, bi, imax * tolerance / 100, r, x);
+}
+
+void SlideImpedance(const double* times, const double* u, const double* i, int count, int width,
+                    double imax, double tolerance, double F, double* r, double* x, uint8_t* valid,
+                    double* pointTimes) {
+    if (width < 1 || count < width) return;
+    TSlidingFourier f(times, count, 0, {{u, 1}, {i, 1}}, F, 1);
+    TSlidingFourier::State& s = *f.s_;
+    const double limit = imax * tolerance / 100, twoF = 2 * F;
+    // The windows' fundamentals are gathered a block at a time and divided apart from the pass
+    // over the samples, so that neither waits for the other.
+    constexpr int kBlock = 256;
+    DComplex zu[kBlock], zi[kBlock];
+    int gathered = 0, start = 0;
+    const auto divide = [&] {
+        for (int j = 0; j < gathered; ++j) {
+            double rr = 0, xx = 0;
+            valid[start + j] = PhasorImpedance(twoF * zu[j].re, twoF * zu[j].im, twoF * zi[j].re,
+                                               twoF * zi[j].im, limit, rr, xx);
+            r[start + j] = rr;
+            x[start + j] = xx;
+            pointTimes[start + j] = times[start + j + width - 1];
+        }
+        start += gathered;
+        gathered = 0;
+    };
+    s.Slide<2>(width, [&](int, const double* sums, const int* spoiled, const DComplex* r) {
+        // Signal k's order 1 takes lanes 4k + 2 and 4k + 3.
+        const DComplex back = r[1].Conj();
+        zu[gathered] = spoiled[0] ? DComplex{kNaN, kNaN} : back * DComplex{sums[2], sums[3]};
+        zi[gathered] = spoiled[1] ? DComplex{kNaN, kNaN} : back * DComplex{sums[6], sums[7]};
+        if (++gathered == kBlock) divide();
+    });
+    divide();
+}

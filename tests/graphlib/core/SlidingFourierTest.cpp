@@ -1,0 +1,177 @@
+// The one-pass sliding Fourier analysis against CalcFourier over the same window from scratch:
+// windows of samples and windows of one period over uneven times, several signals and orders,
+// and missing samples that spoil only the windows holding them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "graphlib/core/NumericUtils.h"
+#include "graphlib/core/SlidingFourier.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kF = 50;
+
+/// 3000 samples of about 10 kHz with jittered times, starting at 0.7 s, and two signals with
+/// harmonics, a DC offset and noise.
+struct Record {
+    MasReal t, u, i;
+    Record() {
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> jitter(-0.3e-4, 0.3e-4), noise(-0.5, 0.5);
+        for (int k = 0; k < 3000; ++k) {
+            const double x = 0.7 + k * 1e-4 + (k > 0 && k < 2999 ? jitter(random) : 0);
+            t.push_back(x);
+            u.push_back(8000 * std::sin(2 * kPi * kF * x + 0.4) +
+                        300 * std::sin(2 * kPi * 3 * kF * x) + noise(random));
+            i.push_back(1200 * std::sin(2 * kPi * kF * x - 1.2) +
+                        900 * std::exp(-(x - 0.7) / 0.04) + noise(random));
+        }
+    }
+};
+
+/// The coefficients CalcFourier gives over points [from, to] of (times, values) times scale.
+struct FromScratch {
+    MasReal a, b;
+    double mean = 0;
+    FromScratch(const MasReal& times, const MasReal& values, int from, int to, double scale,
+                int orders) {
+        const MasReal wt(times.begin() + from, times.begin() + to + 1);
+        MasReal wv(values.begin() + from, values.begin() + to + 1);
+        for (double& v : wv) v *= scale;
+        MasReal phase, amplitude;
+        double rms = 0;
+        CalcFourier(wt, wv, orders, kF, a, b, phase, amplitude, mean, rms);
+    }
+};
+
+/// Near with a tolerance relative to the signal's size.
+void ExpectClose(double got, double want, double size, const std::string& what) {
+    EXPECT_NEAR(got, want, 1e-10 * size) << what;
+}
+
+}  // namespace
+
+TEST(SlidingFourier, WindowsOfSamplesEqualTheFourierOfEachWindow) {
+    const Record r;
+    const int orders = 5, width = 201;
+    TSlidingFourier f(r.t.data(), static_cast<int>(r.t.size()), 0,
+                      {{r.u.data(), 1}, {r.i.data(), -2.5}}, kF, orders);
+    // Every window from the first to the last; every fifth and the last one checked.
+    for (int k = 0; k + width <= 3000; ++k) {
+        f.MoveToSamples(k, k + width - 1);
+        ASSERT_EQ(f.Points, width);
+        if (k % 5 != 0 && k + width != 3000) continue;
+        const FromScratch u(r.t, r.u, k, k + width - 1, 1, orders);
+        const FromScratch i(r.t, r.i, k, k + width - 1, -2.5, orders);
+        const std::string at = "window at " + std::to_string(k);
+        ExpectClose(f.Signals[0].DC, u.mean, 8000, at);
+        ExpectClose(f.Signals[1].DC, i.mean, 5000, at);
+        for (int h = 0; h < orders; ++h) {
+            ExpectClose(f.Signals[0].A[h], u.a[h], 8000, at);
+            ExpectClose(f.Signals[0].B[h], u.b[h], 8000, at);
+            ExpectClose(f.Signals[1].A[h], i.a[h], 5000, at);
+            ExpectClose(f.Signals[1].B[h], i.b[h], 5000, at);
+        }
+    }
+    // Windows that grow and shrink, jumps, a time shift, and single samples (no interval).
+    TSlidingFourier g(r.t.data(), 3000, 0.25, {{r.u.data(), 1}}, kF, 1);
+    for (const auto& [first, last] : std::vector<std::pair<int, int>>{
+             {0, 0}, {0, 1}, {3, 700}, {10, 20}, {2500, 2999}, {2999, 2999}}) {
+        g.MoveToSamples(first, last);
+        const FromScratch u(r.t, r.u, first, last, 1, 1);
+        const std::string at = std::to_string(first) + ".." + std::to_string(last);
+        ExpectClose(g.Signals[0].A[0], u.a[0], 8000, at);
+        ExpectClose(g.Signals[0].B[0], u.b[0], 8000, at);
+    }
+}
+
+TEST(SlidingFourier, MissingSamplesSpoilOnlyTheWindowsHoldingThem) {
+    Record r;
+    r.i[1000] = std::numeric_limits<double>::quiet_NaN();
+    r.i[1001] = std::numeric_limits<double>::infinity();
+    const int width = 101;
+    TSlidingFourier f(r.t.data(), 3000, 0, {{r.u.data(), 1}, {r.i.data(), 1}}, kF, 1);
+    for (int k = 850; k + width <= 1300; ++k) {
+        f.MoveToSamples(k, k + width - 1);
+        const bool holds = k <= 1001 && 1000 <= k + width - 1;
+        const FromScratch u(r.t, r.u, k, k + width - 1, 1, 1);
+        ExpectClose(f.Signals[0].A[0], u.a[0], 8000, std::to_string(k));
+        if (holds) {
+            EXPECT_TRUE(std::isnan(f.Signals[1].A[0])) << k;
+            EXPECT_TRUE(std::isnan(f.Signals[1].B[0])) << k;
+            double R = 1, X = 1;
+            EXPECT_FALSE(ImpedanceOfWindow(f, 1, 1, R, X)) << k;
+            EXPECT_EQ(R, 0);
+            EXPECT_EQ(X, 0);
+        } else {
+            const FromScratch i(r.t, r.i, k, k + width - 1, 1, 1);
+            ExpectClose(f.Signals[1].A[0], i.a[0], 2000, std::to_string(k));
+            ExpectClose(f.Signals[1].B[0], i.b[0], 2000, std::to_string(k));
+        }
+    }
+}
+
+TEST(SlideImpedance, EqualsTheImpedanceOfEachWindowAcrossMissingSamples) {
+    // The one-pass locus (its window's sums kept as it moves) against the windows one by one.
+    Record r;
+    r.i[1500] = std::numeric_limits<double>::quiet_NaN();
+    r.t[2200] = std::numeric_limits<double>::quiet_NaN();
+    const int width = 151, points = 3000 - width + 1;
+    MasReal R(points), X(points), T(points);
+    MasByte valid(points);
+    SlideImpedance(r.t.data(), r.u.data(), r.i.data(), 3000, width, 1300, 20, kF, R.data(),
+                   X.data(), valid.data(), T.data());
+    TSlidingFourier f(r.t.data(), 3000, 0, {{r.u.data(), 1}, {r.i.data(), 1}}, kF, 1);
+    int spoiled = 0, invalid = 0;
+    for (int k = 0; k < points; ++k) {
+        f.MoveToSamples(k, k + width - 1);
+        double rr = 0, xx = 0;
+        const bool ok = ImpedanceOfWindow(f, 1300, 20, rr, xx);
+        ASSERT_EQ(valid[k], ok ? 1 : 0) << k;
+        EXPECT_NEAR(R[k], rr, 1e-12 * std::hypot(rr, xx)) << k;
+        EXPECT_NEAR(X[k], xx, 1e-12 * std::hypot(rr, xx)) << k;
+        EXPECT_TRUE(T[k] == r.t[k + width - 1] || std::isnan(T[k])) << k;
+        const bool holds = (k <= 1500 && 1500 < k + width) || (k <= 2200 && 2200 < k + width);
+        spoiled += holds;
+        invalid += !ok;
+        if (holds) {
+            EXPECT_EQ(valid[k], 0) << k;
+        }
+    }
+    // The offset current of the record's start is below 20 % of 1300 in no window; the missing
+    // samples spoil exactly their windows.
+    EXPECT_EQ(invalid, spoiled);
+}
+
+TEST(SlidingFourier, PeriodWindowsInterpolateTheirEnds) {
+    const Record r;
+    TSlidingFourier f(r.t.data(), 3000, 0, {{r.u.data(), 1}}, kF, 3);
+    for (double end = 0.7 + 1 / kF; end <= r.t.back(); end += 1.37e-4) {
+        f.MoveTo(end);
+        // The period's points: the interpolated start, the samples inside, the end.
+        const double start = end - 1 / kF;
+        int i0 = 0, i1 = 0;
+        while (i0 + 1 < 2999 && r.t[i0 + 1] <= start) ++i0;
+        i1 = i0 + 1;
+        while (i1 < 2999 && r.t[i1] < end) ++i1;
+        MasReal pt{start}, pv{InterpolateY(r.t[i0], r.u[i0], r.t[i0 + 1], r.u[i0 + 1], start)};
+        for (int k = i0 + 1; k < i1; ++k) {
+            pt.push_back(r.t[k]);
+            pv.push_back(r.u[k]);
+        }
+        pt.push_back(end);
+        pv.push_back(InterpolateY(r.t[i1 - 1], r.u[i1 - 1], r.t[i1], r.u[i1], end));
+        ASSERT_EQ(f.Points, static_cast<int>(pt.size())) << end;
+        const FromScratch u(pt, pv, 0, static_cast<int>(pt.size()) - 1, 1, 3);
+        for (int h = 0; h < 3; ++h) {
+            ExpectClose(f.Signals[0].A[h], u.a[h], 8000, std::to_string(end));
+            ExpectClose(f.Signals[0].B[h], u.b[h], 8000, std::to_string(end));
+        }
+        ExpectClose(f.Signals[0].DC, u.mean, 8000, std::to_string(end));
+    }
+}
