@@ -83,8 +83,8 @@ bool SaveAnalysisSettings(const std::string& folder, bool autoSave,
     try {
         WriteFileAtomic(path, FormatAnalysisSettings(autoSave, workingDirectory));
         return true;
-    } catch (const WriteError&) {
-        ShowError(FileErrorText(kConfigWriteError, path));
+    } catch (const WriteError& e) {
+        ShowError(FileWriteErrorText(kConfigWriteError, path, e));
         return false;
     }
 }

@@ -82,7 +82,7 @@ bool WriteTableXlsx(const TPoleGraph& display, const std::string& path, std::str
         }
         WriteFileAtomic(path, *bytes);
     } catch (const std::exception& e) {
-        error = e.what();
+        error = WithWriteFailure(e.what(), e);
         return false;
     }
     return true;

@@ -21,10 +21,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// Why a file could not be written, as far as the user can do something about it.
+enum class WriteFailure {
+    Other,         ///< nothing the user can mend: the message says what happened
+    NoPermission,  ///< this user may not write into the folder
+    ReadOnlyFile,  ///< the file is marked read-only
+    ReadOnlyDisk,  ///< the disk (file system) is mounted read-only
+    DiskFull,      ///< no room left on the disk for the file
+    Locked,        ///< the file is locked against changes
+    NoFolder,      ///< the folder does not exist
+};
+
 /// A file that could not be written (the previous file stays as it was).
 class WriteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    WriteError(const std::string& what, WriteFailure reason)
+        : std::runtime_error(what), Reason(reason) {}
+    WriteFailure Reason = WriteFailure::Other;
 };
 
 /// Appends encoded fields to a growing byte buffer. A writer made with a sink hands its

@@ -23,14 +23,15 @@ bool ReadShowingErrors(Read&& read) {
     return false;
 }
 
-/// Runs `write`; a WriteError it throws is shown as an error message. False when it threw.
+/// Runs `write`; a WriteError it throws is shown as an error message with its reason. False
+/// when it threw.
 template <class Write>
 bool WriteShowingErrors(Write&& write) {
     try {
         std::forward<Write>(write)();
         return true;
     } catch (const WriteError& e) {
-        ShowError(e.what());
+        ShowError(WithWriteFailure(e.what(), e));
     }
     return false;
 }

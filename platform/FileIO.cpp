@@ -14,6 +14,13 @@ std::string ErrnoText(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
 
+/// The error of the last system call as a WriteError with its reason.
+WriteError ErrnoWriteError(const std::string& what, const std::string& path,
+                           bool replacing = false) {
+    const int error = errno;
+    return WriteError(ErrnoText(what, path), WriteFailureOf(error, replacing));
+}
+
 size_t LastSeparator(const std::string& path) {
     return path.find_last_of("/\\");
 }
@@ -71,14 +78,23 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path), temp_
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         mode_ = st.st_mode & 07777;
-        if ((mode_ & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-            (::access(path.c_str(), W_OK) != 0 && errno != ENOENT)) {
-            errno = EACCES;
-            throw WriteError(ErrnoText("cannot write the read-only file", path));
+        WriteFailure refused = WriteFailure::Other;
+        if ((mode_ & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+            refused = WriteFailure::ReadOnlyFile;
+        } else if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT) {
+            // The disk is read-only, the file locked (immutable), or not this user's to write.
+            refused = errno == EROFS ? WriteFailure::ReadOnlyDisk
+                      : errno == EPERM || errno == EBUSY || errno == ETXTBSY
+                          ? WriteFailure::Locked
+                          : WriteFailure::ReadOnlyFile;
+        }
+        if (refused != WriteFailure::Other) {
+            errno = refused == WriteFailure::ReadOnlyDisk ? EROFS : EACCES;
+            throw WriteError(ErrnoText("cannot write the read-only file", path), refused);
         }
     }
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd_ < 0) throw WriteError(ErrnoText("cannot create", temp_));
+    if (fd_ < 0) throw ErrnoWriteError("cannot create", temp_);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -87,11 +103,12 @@ AtomicFileWriter::~AtomicFileWriter() {
     ::unlink(temp_.c_str());
 }
 
-void AtomicFileWriter::Fail(const std::string& message) {
+void AtomicFileWriter::Fail(const std::string& what, bool replacing) {
+    WriteError error = ErrnoWriteError(what, replacing ? path_ : temp_, replacing);
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     ::unlink(temp_.c_str());
-    throw WriteError(message);
+    throw error;
 }
 
 void AtomicFileWriter::Write(const void* data, size_t n) {
@@ -101,7 +118,8 @@ void AtomicFileWriter::Write(const void* data, size_t n) {
     while (done < n) {
         const ssize_t k = ::write(fd_, p + done, n - done);
         if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) Fail(ErrnoText("cannot write", temp_));
+        if (k == 0) errno = ENOSPC;  // nothing taken and no error: the disk is full
+        if (k <= 0) Fail("cannot write");
         done += static_cast<size_t>(k);
     }
     written_ += n;
@@ -117,20 +135,74 @@ void AtomicFileWriter::Write(const void* data, size_t n) {
 
 void AtomicFileWriter::Commit() {
     if (fd_ < 0) throw WriteError("cannot write " + temp_ + ": the file is closed");
-    if (::fchmod(fd_, mode_) != 0) Fail(ErrnoText("cannot set the mode of", temp_));
-    if (::fsync(fd_) != 0) Fail(ErrnoText("cannot flush", temp_));
+    if (::fchmod(fd_, mode_) != 0) Fail("cannot set the mode of");
+    if (::fsync(fd_) != 0) Fail("cannot flush");
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) {
-        const std::string msg = ErrnoText("cannot close", temp_);
-        ::unlink(temp_.c_str());
-        throw WriteError(msg);
+    if (::close(fd) != 0) Fail("cannot close");
+    if (std::rename(temp_.c_str(), path_.c_str()) != 0) Fail("cannot replace", true);
+}
+
+WriteFailure WriteFailureOf(int error, bool replacing) {
+    switch (error) {
+        case EACCES:
+            return WriteFailure::NoPermission;
+        case EPERM:
+            // Replacing: the old file is protected (immutable, or another user's in a shared
+            // folder); creating: the folder is.
+            return replacing ? WriteFailure::Locked : WriteFailure::NoPermission;
+        case EROFS:
+            return WriteFailure::ReadOnlyDisk;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return WriteFailure::DiskFull;
+        case EBUSY:
+        case ETXTBSY:
+            return WriteFailure::Locked;
+        case ENOENT:
+        case ENOTDIR:
+            return WriteFailure::NoFolder;
+        default:
+            return WriteFailure::Other;
     }
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
-        const std::string msg = ErrnoText("cannot replace", path_);
-        ::unlink(temp_.c_str());
-        throw WriteError(msg);
+}
+
+WriteFailure ProbeWriteFailure(const std::string& path) {
+    try {
+        AtomicFileWriter probe(path);
+        const std::string block(4096, '\0');
+        probe.Write(block);  // gone again without Commit
+    } catch (const WriteError& e) {
+        return e.Reason;
     }
+    return WriteFailure::Other;
+}
+
+std::string WriteFailureText(WriteFailure reason) {
+    switch (reason) {
+        case WriteFailure::NoPermission:
+            return "Нет прав на запись в папку.";
+        case WriteFailure::ReadOnlyFile:
+            return "Файл только для чтения.";
+        case WriteFailure::ReadOnlyDisk:
+            return "Диск защищён от записи.";
+        case WriteFailure::DiskFull:
+            return "Недостаточно места на диске.";
+        case WriteFailure::Locked:
+            return "Файл заблокирован.";
+        case WriteFailure::NoFolder:
+            return "Папка не найдена.";
+        case WriteFailure::Other:
+            break;
+    }
+    return {};
+}
+
+std::string WithWriteFailure(const std::string& message, const std::exception& error) {
+    const auto* write = dynamic_cast<const WriteError*>(&error);
+    const std::string reason = write ? WriteFailureText(write->Reason) : std::string();
+    return reason.empty() ? message : message + "\n" + reason;
 }
 
 void WriteFileAtomic(const std::string& path, const Bytes& data) {

@@ -29,7 +29,7 @@ std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxSize = siz
 class AtomicFileWriter {
 public:
     /// Creates the temporary file; throws WriteError (a read-only target, a folder that does
-    /// not exist or cannot be written).
+    /// not exist or cannot be written). Every WriteError of the writer carries its reason.
     explicit AtomicFileWriter(const std::string& path);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -44,7 +44,8 @@ public:
     size_t Size() const { return written_; }
 
 private:
-    void Fail(const std::string& message);
+    /// Removes the temporary file and throws the error of the last system call.
+    [[noreturn]] void Fail(const std::string& what, bool replacing = false);
 
     std::string path_, temp_;
     int fd_ = -1;
@@ -52,6 +53,18 @@ private:
     size_t written_ = 0;
     size_t handedOn_ = 0;  // bytes handed to the disk before Commit
 };
+
+/// The reason of a failed write told by the system's error number (errno), as the user can mend
+/// it; `replacing`: the error came when the written file was put in place of the old one.
+WriteFailure WriteFailureOf(int error, bool replacing = false);
+/// The reason in the program's words ("Нет прав на запись в папку." ...); empty for Other.
+std::string WriteFailureText(WriteFailure reason);
+/// Why `path` cannot be written, for a writer that does not tell (a printer's file): a trial
+/// write of a few kilobytes beside it, removed again; Other when the trial succeeds.
+WriteFailure ProbeWriteFailure(const std::string& path);
+/// A message with the reason of a write error as a second line (when `error` is a WriteError
+/// that has one).
+std::string WithWriteFailure(const std::string& message, const std::exception& error);
 
 /// Writes a file so that a failure leaves the previous file intact (AtomicFileWriter).
 /// Throws WriteError on failure; the temporary file is removed.

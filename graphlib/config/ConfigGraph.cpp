@@ -578,18 +578,19 @@ std::string ConfigChanelsFileName(const std::string& recordFileName) {
 }
 
 bool SaveConfigChanels(const std::string& recordFileName, const TConfigChanels& chanels) {
-    return WriteOwnFile(ConfigChanelsFileName(recordFileName), CfcHeader(),
-                        [&](ByteWriter& w) {
-                            w.I32(static_cast<int32_t>(chanels.size()));
-                            for (const TConfigChanel& ch : chanels) {
-                                w.Bool(ch.Selected);
-                                w.Zeros(3);
-                                w.I32(ch.Window);
-                                w.F64(ch.Scale);
-                                w.F64(ch.TimeShift);
-                            }
-                        },
-                        {});
+    return WriteOwnFile(
+        ConfigChanelsFileName(recordFileName), CfcHeader(),
+        [&](ByteWriter& w) {
+            w.I32(static_cast<int32_t>(chanels.size()));
+            for (const TConfigChanel& ch : chanels) {
+                w.Bool(ch.Selected);
+                w.Zeros(3);
+                w.I32(ch.Window);
+                w.F64(ch.Scale);
+                w.F64(ch.TimeShift);
+            }
+        },
+        kConfigWriteError);
 }
 
 TConfigChanels ReadConfigChanelsBody(ByteReader& r) {

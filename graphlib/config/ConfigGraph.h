@@ -239,7 +239,8 @@ OwnFileRead LoadConfigGraphLibrary(const std::string& fileName, TConfigGraph& co
 std::string ConfigChanelsFileName(const std::string& recordFileName);
 
 /// Writes the channel file of a record: header, the count, the entries (135 + 24 n bytes).
-/// Returns false (and shows nothing) when it could not be written; an older file stays.
+/// Returns false when it could not be written, after "Ошибка записи файла конфигурации
+/// <name>!" with the reason; an older file stays.
 bool SaveConfigChanels(const std::string& recordFileName, const TConfigChanels& chanels);
 
 /// Empties chanels and reads the record's channel file into it; true only when a whole file

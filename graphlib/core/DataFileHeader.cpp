@@ -113,6 +113,11 @@ std::string FileErrorText(const std::string& message, const std::string& path) {
     return message + " <" + ExtractFileName(path) + ">!";
 }
 
+std::string FileWriteErrorText(const std::string& message, const std::string& path,
+                               const WriteError& error) {
+    return WithWriteFailure(FileErrorText(message, path), error);
+}
+
 OwnFileRead ReadOwnFile(const std::string& path,
                         const std::function<bool(const TDataFileHeader&)>& check,
                         const std::function<void(ByteReader&, const TDataFileHeader&)>& body,
@@ -141,15 +146,17 @@ OwnFileRead ReadOwnData(const Bytes& data, const std::string& path,
 
 bool WriteOwnFile(const std::string& path, const TDataFileHeader& header,
                   const std::function<void(ByteWriter&)>& body,
-                  const std::string& writeErrorMessage) {
+                  const std::string& writeErrorMessage, const std::string& shownName) {
     try {
         ByteWriter w;
         w.Raw(header.Bytes.data(), header.Bytes.size());
         body(w);
         WriteFileAtomic(path, w.Data());
         return true;
-    } catch (const WriteError&) {
-        if (!writeErrorMessage.empty()) ShowError(FileErrorText(writeErrorMessage, path));
+    } catch (const WriteError& e) {
+        if (!writeErrorMessage.empty())
+            ShowError(
+                FileWriteErrorText(writeErrorMessage, shownName.empty() ? path : shownName, e));
         return false;
     }
 }

@@ -61,6 +61,10 @@ std::string ReadFileString(ByteReader& r);
 
 /// "<message> <<file name>>!", the text of a read or write error box.
 std::string FileErrorText(const std::string& message, const std::string& path);
+/// The text of a write error box: FileErrorText and, on a line of its own, the reason of the
+/// failure in the program's words when the system told one (no permission, disk full ...).
+std::string FileWriteErrorText(const std::string& message, const std::string& path,
+                               const WriteError& error);
 
 enum class OwnFileRead {
     Missing,   // no such file: the defaults stay
@@ -85,8 +89,9 @@ OwnFileRead ReadOwnData(const Bytes& data, const std::string& path,
                         const std::string& readErrorMessage);
 
 /// The common writing flow: header, then the body written by `body`; the file is replaced
-/// only when everything was written. On failure shows FileErrorText(writeErrorMessage, path)
-/// (when not empty) and returns false.
+/// only when everything was written. On failure shows FileWriteErrorText(writeErrorMessage,
+/// path) (when the message is not empty; `shownName` in place of the path when given) and
+/// returns false.
 bool WriteOwnFile(const std::string& path, const TDataFileHeader& header,
                   const std::function<void(ByteWriter&)>& body,
-                  const std::string& writeErrorMessage);
+                  const std::string& writeErrorMessage, const std::string& shownName = {});

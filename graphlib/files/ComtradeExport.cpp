@@ -682,8 +682,8 @@ bool ExportComtrade(const TPoleGraph& Display, const TDataComtrade& Data,
         file.Commit();
         path = cfg;
         WriteFileAtomic(cfg, ComtradeConfigText(Display, Data));
-    } catch (const WriteError&) {
-        ShowError(FileErrorText(kPrvWriteErrorText, path));
+    } catch (const WriteError& e) {
+        ShowError(FileWriteErrorText(kPrvWriteErrorText, path, e));
         return false;
     }
     return true;

@@ -134,8 +134,8 @@ bool SaveToFile(const TPoleGraph& Display, const std::string& FileName) {
     if (FileExists(FileName) && AskQuestion(kOverwriteQuestionText, mbYesNo) != mrYes) return false;
     try {
         WriteGraphFile(Display, FileName);
-    } catch (const WriteError&) {
-        ShowError(FileErrorText(kPrvWriteErrorText, FileName));
+    } catch (const WriteError& e) {
+        ShowError(FileWriteErrorText(kPrvWriteErrorText, FileName, e));
         return false;
     }
     return true;

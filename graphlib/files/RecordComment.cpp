@@ -75,6 +75,9 @@ bool SaveCommentFile(const std::string& path, const std::vector<std::string>& li
     if (path.empty() || lines.empty()) return false;
     try {
         WriteFileAtomic(path, CommentBytesFromLines(lines));
+    } catch (const WriteError& e) {
+        ShowError(FileWriteErrorText(kCommentWriteError, path, e));
+        return false;
     } catch (const std::exception&) {
         ShowError(FileErrorText(kCommentWriteError, path));
         return false;

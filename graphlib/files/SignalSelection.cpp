@@ -183,8 +183,7 @@ int TSignalSelection::Finish(int modalResult, const std::vector<TSignalValues>& 
         }
         if (!IsOwnGraphFile(head_->FileName)) {
             const std::string record = head_->Folder + head_->FileName;
-            if (!SaveConfigChanels(record, ConfigChanelsOf(*head_)))
-                ShowError(FileErrorText(kConfigWriteError, ConfigChanelsFileName(record)));
+            SaveConfigChanels(record, ConfigChanelsOf(*head_));
         }
         return mrOk;
     }

@@ -26,6 +26,11 @@ std::string PageSumText(uint16_t page, const char* what) {
            ") не прошла проверку контрольной суммы.";
 }
 
+/// The line of a file that could not be written, with the reason.
+std::string CannotWrite(const std::string& name, const std::exception& e) {
+    return WithWriteFailure(std::string(kCannotWriteText) + " " + name + ": " + e.what(), e);
+}
+
 void RemoveFiles(const std::vector<std::string>& files) {
     std::error_code ec;
     for (const std::string& f : files) std::filesystem::remove(f, ec);
@@ -222,7 +227,7 @@ bool TFlashNew::WriteFiles(const std::vector<std::pair<std::string, Bytes>>& fil
         try {
             WriteFileAtomic(name, bytes);
         } catch (const std::exception& e) {
-            Error = std::string(kCannotWriteText) + " " + name + ": " + e.what();
+            Error = CannotWrite(name, e);
             return false;
         }
         written.push_back(name);
@@ -274,7 +279,7 @@ bool TFlashNew::WriteRecords(std::string& folder) {
         try {
             Inputs.WriteEventLog(log);
         } catch (const std::exception& e) {
-            Error = std::string(kCannotWriteText) + " " + log + ": " + e.what();
+            Error = CannotWrite(log, e);
             ok = false;
         }
     }
@@ -300,7 +305,7 @@ void TFlashNew::WriteEventFile(std::string& folder) {
     try {
         Inputs.WriteEventLog(log);
     } catch (const std::exception& e) {
-        Error = std::string(kCannotWriteText) + " " + log + ": " + e.what();
+        Error = CannotWrite(log, e);
     }
     progress_.Close();
 }
@@ -349,7 +354,7 @@ bool TFlashNew::WriteMiniRecords(const std::string& fileName) {
         try {
             WriteFileAtomic(name, Fa2BlockBytes(MiniBlocks[b - 1]));
         } catch (const std::exception& e) {
-            Error = std::string(kCannotWriteText) + " " + name + ": " + e.what();
+            Error = CannotWrite(name, e);
             return false;
         }
     }

@@ -49,7 +49,8 @@ bool TFlashRPN::Download() {
     try {
         WriteFileAtomic(FileName, words.Data());
     } catch (const std::exception& e) {
-        Error = std::string(kCannotWriteText) + " " + FileName + ": " + e.what();
+        Error =
+            WithWriteFailure(std::string(kCannotWriteText) + " " + FileName + ": " + e.what(), e);
         return false;
     }
     return true;

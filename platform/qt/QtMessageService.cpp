@@ -1,10 +1,12 @@
 #include "platform/qt/QtMessageService.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
-QtMessageService::QtMessageService(QWidget* parent) : parent_(parent) {
+#include "platform/qt/DialogStacking.h"
+
+QtMessageService::QtMessageService(QWidget* parent)
+    : parent_(parent), stacking_(std::make_unique<DialogStacking>()) {
     SetMessageService(this);
 }
 
@@ -34,7 +36,12 @@ int QtMessageService::Show(const std::string& text, const std::string& caption, 
             if (title.isEmpty()) title = QStringLiteral("Подтверждение");
             break;
     }
-    QWidget* parent = parent_ ? parent_ : QApplication::activeWindow();
+    // The window that raised the box owns it: a box owned by the main window would open below
+    // a window that stays on top and raised it.
+    QWidget* parent = DialogStacking::RaisingWindow();
+    if (!parent) parent = parent_;
+    // A box owned by a disabled window would be disabled with it: it stays a transient only.
+    if (parent && !parent->isEnabled()) parent = nullptr;
     QMessageBox box(icon, title, QString::fromStdString(text), QMessageBox::NoButton, parent);
     struct Map {
         unsigned bit;

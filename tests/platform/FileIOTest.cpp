@@ -1,9 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/FileIO.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UnwritableFolders.h"
 
 TEST(FileIO, MissingFileIsNotAnError) {
     TempDir dir;
@@ -35,13 +42,6 @@ TEST(FileIO, FailedWriteLeavesTheOldFile) {
     EXPECT_THROW(WriteFileAtomic(path, std::string("new")), WriteError);
     EXPECT_EQ(content(), "old");
     rmdir((path + ".tmp~").c_str());
-
-    if (geteuid() != 0) {  // root ignores folder permissions
-        chmod(dir.Path().c_str(), 0500);
-        EXPECT_THROW(WriteFileAtomic(path, std::string("new")), WriteError);
-        chmod(dir.Path().c_str(), 0700);
-        EXPECT_EQ(content(), "old");
-    }
 }
 
 TEST(FileIO, ReplacementKeepsTheModeAndAReadOnlyFileIsRefused) {
@@ -112,4 +112,119 @@ TEST(FileIO, PathParts) {
     EXPECT_EQ(ExtractFileExt("/x/file.Cfg"), ".Cfg");
     EXPECT_EQ(ChangeFileExt("/x/rec.cfg", ".cfc"), "/x/rec.cfc");
     EXPECT_EQ(ChangeFileExt("/x.d/rec", ".cfc"), "/x.d/rec.cfc");
+}
+
+// ---- the reasons of failed writes ----
+
+namespace {
+
+/// The reason of the WriteError that writing `path` throws (Other when nothing is thrown).
+WriteFailure FailureWriting(const std::string& path, size_t bytes = 5) {
+    try {
+        WriteFileAtomic(path, std::string(bytes, 'n'));
+    } catch (const WriteError& e) {
+        return e.Reason;
+    }
+    return WriteFailure::Other;
+}
+
+std::string Content(const std::string& path) {
+    const auto data = ReadWholeFile(path);
+    return data ? std::string(data->begin(), data->end()) : std::string("<missing>");
+}
+
+}  // namespace
+
+TEST(WriteFailure, SystemErrorsAreToldInTheProgramsWords) {
+    const struct {
+        int error;
+        bool replacing;
+        WriteFailure reason;
+        const char* text;
+    } cases[] = {
+        {EACCES, false, WriteFailure::NoPermission, "Нет прав на запись в папку."},
+        {EPERM, false, WriteFailure::NoPermission, "Нет прав на запись в папку."},
+        {EPERM, true, WriteFailure::Locked, "Файл заблокирован."},
+        {EBUSY, true, WriteFailure::Locked, "Файл заблокирован."},
+        {EROFS, false, WriteFailure::ReadOnlyDisk, "Диск защищён от записи."},
+        {ENOSPC, false, WriteFailure::DiskFull, "Недостаточно места на диске."},
+        {EDQUOT, false, WriteFailure::DiskFull, "Недостаточно места на диске."},
+        {EFBIG, false, WriteFailure::DiskFull, "Недостаточно места на диске."},
+        {ENOENT, false, WriteFailure::NoFolder, "Папка не найдена."},
+        {EIO, false, WriteFailure::Other, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WriteFailureOf(c.error, c.replacing), c.reason) << c.error;
+        EXPECT_EQ(WriteFailureText(c.reason), c.text) << c.error;
+    }
+    EXPECT_EQ(WithWriteFailure("Ошибка записи <a>!", WriteError("x", WriteFailure::DiskFull)),
+              "Ошибка записи <a>!\nНедостаточно места на диске.");
+    EXPECT_EQ(WithWriteFailure("Ошибка записи <a>!", WriteError("x")), "Ошибка записи <a>!");
+    EXPECT_EQ(WithWriteFailure("Ошибка <a>!", std::runtime_error("x")), "Ошибка <a>!");
+}
+
+TEST(WriteFailure, EachFailedWriteSaysWhyAndKeepsTheOldFile) {
+    TempDir dir;
+    chmod(dir.Path().c_str(), 0755);  // the ordinary user below may look in
+    const auto path = dir.File("keep.bin");
+    WriteFileAtomic(path, std::string("old"));
+
+    // A read-only file.
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    EXPECT_EQ(FailureWriting(path), WriteFailure::ReadOnlyFile);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+
+    // A folder the user may not write into (root is checked as an ordinary user).
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+    {
+        FilesAsOrdinaryUser user;
+        EXPECT_EQ(FailureWriting(path), WriteFailure::NoPermission);
+        EXPECT_EQ(ProbeWriteFailure(path), WriteFailure::NoPermission);
+    }
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+
+    // A disk that takes no more bytes: a file-size limit stands in for it.
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_EQ(FailureWriting(path, 100000), WriteFailure::DiskFull);
+    }
+    EXPECT_EQ(FailureWriting(dir.File("no/x.bin")), WriteFailure::NoFolder);
+    EXPECT_EQ(Content(path), "old");
+    EXPECT_FALSE(FileExists(path + ".tmp~"));
+    EXPECT_EQ(ProbeWriteFailure(path), WriteFailure::Other);  // writable again
+}
+
+TEST(WriteFailure, AFullOrReadOnlyDiskSaysSo) {
+    SmallDisk disk(64 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "no right to mount a small disk";
+    const auto path = disk.File("keep.bin");
+    WriteFileAtomic(path, std::string("old"));
+    disk.Fill();
+    EXPECT_EQ(FailureWriting(path, 100000), WriteFailure::DiskFull);
+    EXPECT_EQ(ProbeWriteFailure(path), WriteFailure::DiskFull);
+    EXPECT_EQ(Content(path), "old");
+
+    SmallDisk readOnly(64 * 1024, true);
+    ASSERT_TRUE(readOnly.Mounted());
+    EXPECT_EQ(FailureWriting(readOnly.File("x.bin")), WriteFailure::ReadOnlyDisk);
+}
+
+TEST(WriteFailure, ALockedFileSaysSo) {
+    TempDir dir;
+    const auto path = dir.File("locked.bin");
+    WriteFileAtomic(path, std::string("old"));
+    // The immutable attribute: not even root replaces the file.
+    const int fd = open(path.c_str(), O_RDONLY);
+    int flags = 0;
+    const bool locked = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                        (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (!locked) {
+        close(fd);
+        GTEST_SKIP() << "no right to lock a file";
+    }
+    EXPECT_EQ(FailureWriting(path), WriteFailure::Locked);
+    flags &= ~FS_IMMUTABLE_FL;
+    ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    close(fd);
+    EXPECT_EQ(Content(path), "old");
 }

@@ -93,7 +93,9 @@ public:
     /// with its Stop stays usable) and the program's close.
     void EnableMainForm(bool enabled);
     bool MainFormEnabled() const { return mainEnabled_; }
-    /// Status panel 1 shows a link the switch holds on but the test set no longer answers.
+    /// The link switch and status panel 1 show the link as it is: a link switched on whose test
+    /// set no longer answers reads "Без связи" with "Нет связи с устройством!" in the panel,
+    /// until the test set answers again (the link's OnLinkState, and every second).
     void ShowLinkState();
 
     // ---- configuration commands ----
@@ -213,6 +215,7 @@ private:
     bool closed_ = false;  // the close sequence has run
     bool mainEnabled_ = true;
     class QTimer* linkStateTimer_ = nullptr;
+    int linkShownOn_ = -1;  // what the link switch shows: 1 "Связь", 0 "Без связи", -1 nothing yet
 };
 
 /// Set to true by the main window before it closes module windows; a module window whose save

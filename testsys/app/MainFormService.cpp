@@ -59,18 +59,24 @@ void TFormMainDArorore::acAboutExecute() {
 
 void TFormMainDArorore::SetLinkMode(bool on) {
     LinkEnabled = on;
-    acConect->setText(on ? "Связь" : "Без связи");
-    acConect->setIcon(
-        style()->standardIcon(on ? QStyle::SP_DialogYesButton : QStyle::SP_DialogNoButton));
     ShowLinkState();
 }
 
 void TFormMainDArorore::ShowLinkState() {
-    // The switch stays as the user set it; the panel tells that the test set is gone.
-    const QString lost = QString::fromUtf8(kNoLinkText);
-    if (LinkEnabled && !LinkConnected())
-        stbDuzu[1]->setText(lost);
-    else if (stbDuzu[1]->text() == lost)
+    // The switch keeps the user's choice (LinkEnabled) but shows the link as it is: while the
+    // test set does not answer it reads "Без связи" and the panel says why, until it answers.
+    const bool lost = LinkEnabled && !LinkConnected();
+    const bool on = LinkEnabled && !lost;
+    if (linkShownOn_ != int(on)) {
+        linkShownOn_ = int(on);
+        acConect->setText(on ? "Связь" : "Без связи");
+        acConect->setIcon(
+            style()->standardIcon(on ? QStyle::SP_DialogYesButton : QStyle::SP_DialogNoButton));
+    }
+    const QString lostText = QString::fromUtf8(kNoLinkText);
+    if (lost)
+        stbDuzu[1]->setText(lostText);
+    else if (stbDuzu[1]->text() == lostText)
         stbDuzu[1]->clear();
 }
 

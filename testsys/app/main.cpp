@@ -58,6 +58,7 @@ int main(int argc, char* argv[]) {
     link.PortNumberSetting = [] { return Settings.PortNumber; };
     link.PortSpeedSetting = [] { return Settings.PortSpeed; };
     link.OnDeviceInfo = [](const std::string& text) { ShowInfo(text); };
+    link.OnLinkState = [&main] { main.ShowLinkState(); };
     TDataModPreview preview;
     preview.RangeDialog = [](const TRangeDialogTexts& texts, bool equalScale, TDrawBounds& range) {
         return ExecuteRangeDialog(texts, equalScale, range);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/record/PoleCreate.h"
@@ -295,18 +296,18 @@ Bytes TDigram::DataFileBytes(const TConfigGeneral& config) const {
 
 void TDigram::SaveDataFile(const std::string& path, const TConfigGeneral& config) {
     if (!Preview || !Preview->Head || !(Preview->XEnd > 0)) return;
-    bool written = true;
+    std::optional<WriteError> failed;
     {
         BusyCursor busy;
         Data.Resample(*Preview->Head, Preview->XStart, Preview->XEnd);
         try {
             WriteFileAtomic(path, DataFileBytes(config));
-        } catch (const WriteError&) {
-            written = false;
+        } catch (const WriteError& e) {
+            failed = e;
         }
         UpdateGraph(config, true);
     }
-    if (!written) throw WriteError(FileErrorText(kWriteErrorText, path));
+    if (failed) throw WriteError(FileErrorText(kWriteErrorText, path), failed->Reason);
 }
 
 bool TDigram::LoadDataFile(const std::string& path, const TConfigGeneral& config) {

@@ -72,7 +72,9 @@ void TLibHarmonics::SaveToFile(const std::string& path) const {
     }
     std::error_code ec;
     std::filesystem::remove(path, ec);
-    if (ec) throw WriteError("cannot delete " + path + ": " + ec.message());
+    if (ec)
+        throw WriteError("cannot delete " + path + ": " + ec.message(),
+                         WriteFailureOf(ec.value(), true));
 }
 
 bool TLibHarmonics::LoadFromData(const Bytes& data) {

@@ -108,7 +108,7 @@ void TLibProcess::SaveToFile(const std::string& path) const {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return;
     std::filesystem::remove(path, ec);
-    if (ec) throw WriteError("Cannot delete file " + path);
+    if (ec) throw WriteError("Cannot delete file " + path, WriteFailureOf(ec.value(), true));
 }
 
 bool TLibProcess::LoadFromFile(const std::string& path) {

@@ -121,7 +121,7 @@ void RemoveFile(const std::string& path) {
     std::error_code ec;
     if (!fs::exists(path, ec)) return;
     fs::remove(path, ec);
-    if (ec) throw WriteError("Cannot delete file " + path);
+    if (ec) throw WriteError("Cannot delete file " + path, WriteFailureOf(ec.value(), true));
 }
 
 void CopyDataFile(const std::string& from, const std::string& to) {
@@ -133,8 +133,8 @@ void CopyDataFile(const std::string& from, const std::string& to) {
     if (!data) throw WriteError("Cannot open file " + from);
     try {
         WriteFileAtomic(to, *data);
-    } catch (const WriteError&) {
-        throw WriteError("Cannot create file " + to);
+    } catch (const WriteError& e) {
+        throw WriteError("Cannot create file " + to, e.Reason);
     }
 }
 
@@ -146,8 +146,8 @@ void MoveDataFile(const std::string& from, const std::string& to) {
     if (!ec) return;
     try {
         CopyDataFile(from, to);
-    } catch (const WriteError&) {
-        throw WriteError("Cannot move file " + from);
+    } catch (const WriteError& e) {
+        throw WriteError("Cannot move file " + from, e.Reason);
     }
     fs::remove(from, ec);
 }

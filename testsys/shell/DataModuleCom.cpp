@@ -92,6 +92,7 @@ void TDataModuleCom::ComTimerTimer() {
     else
         ++MissedPolls;
     AliveFlag = 0;
+    if (Connected != wasConnected && OnLinkState) OnLinkState();
     if (Connected && !wasConnected && !ConfigurationReceived) TimerGetConfig.SetEnabled(true);
     // Reports restart the watchdog; a run launched at a test set that never reports again is
     // guarded from the next tick on.
@@ -145,6 +146,8 @@ void TDataModuleCom::TimerAInputTimer() {
 void TDataModuleCom::TimerControlConnectInActiveRegimTimer() {
     TimerControlConnectInActiveRegim.SetEnabled(false);
     RegimeActive = false;
+    // Fifteen silent seconds: the switch and the status bar say so before the run's box.
+    MarkLinkLost();
     if (OnRegimeAbort) OnRegimeAbort();
     if (OnLinkLost) OnLinkLost();
     ComTimer.SetEnabled(true);
@@ -246,15 +249,50 @@ double TDataModuleCom::GetStepStartBefore(double time) const {
 }
 
 void TDataModuleCom::Disconnect() {
-    Connected = false;
     dComPort.Close();
     reader_.Reset();
     PortUnusable = true;
+    MarkLinkLost();
     if (RegimeActive) {
         RegimeActive = false;
         TimerControlConnectInActiveRegim.SetEnabled(false);
         if (OnRegimeAbort) OnRegimeAbort();
     }
+}
+
+void TDataModuleCom::MarkLinkLost() {
+    Connected = false;
+    AliveFlag = 0;
+    stopOwed_ = true;
+    if (OnLinkState) OnLinkState();
+}
+
+bool TDataModuleCom::Answering(int withinMs) const {
+    return !PortUnusable && dComPort.IsOpen() && replyCount_ > 0 &&
+           loop_->NowMs() - lastReplyMs_ <= withinMs;
+}
+
+bool TDataModuleCom::ConfirmAnswering() {
+    const uint64_t before = replyCount_;
+    bool sent = !PortUnusable && dComPort.IsOpen();
+    if (sent) {
+        try {
+            stateRequested_ = true;
+            SendByte(CmdStateRequest);
+        } catch (const SerialPortError&) {
+            sent = false;
+        }
+    }
+    const int64_t start = loop_->NowMs();
+    while (sent && replyCount_ == before) {
+        if (PortUnusable || loop_->NowMs() - start >= AnswerLimitMs) {
+            sent = false;
+            break;
+        }
+        loop_->Delay(10);
+    }
+    if (!sent) MarkLinkLost();
+    return sent;
 }
 
 void TDataModuleCom::ShowMultimeterText(const std::string& text) {
@@ -321,14 +359,6 @@ void TDataModuleCom::FailDownload() {
     AbortStateChanges();
 }
 
-void TDataModuleCom::StallMessage() {
-    // What is still queued would reach the test set as a cut stream whenever the port moves.
-    dComPort.FlushOutBuffer();
-    if (lineErrorShown_) return;
-    FlagGuard shown(lineErrorShown_);
-    ShowError(ComPortBreakText);
-}
-
 TDataModuleCom::WaitResult TDataModuleCom::WaitForSpace(size_t bytes, unsigned stepMs,
                                                         bool checkAbort) {
     // Every step keeps the windows alive; a port whose output does not move for
@@ -366,8 +396,10 @@ TDataModuleCom::PortionsResult TDataModuleCom::SendPortions(const Bytes& stream,
 }
 
 bool TDataModuleCom::Stalled() {
-    StallMessage();
+    // What is still queued would reach the test set as a cut stream whenever the port moves.
+    dComPort.FlushOutBuffer();
     FailDownload();
+    MarkLinkLost();
     return false;
 }
 
@@ -527,6 +559,16 @@ void TDataModuleCom::DispatchReplies() {
 
 void TDataModuleCom::Handle(const TTestSetReply& reply) {
     AliveFlag = 1;
+    ++replyCount_;
+    lastReplyMs_ = loop_->NowMs();
+    if (stopOwed_ && !Downloading && !streaming_) {
+        stopOwed_ = false;
+        StopSent = true;
+        try {
+            SendByte(CmdStop);
+        } catch (const SerialPortError&) {
+        }
+    }
     if (RegimeActive) ArmWatchdog();
     std::visit([this](const auto& r) { On(r); }, reply);
 }

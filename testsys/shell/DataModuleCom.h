@@ -178,6 +178,10 @@ public:
     std::function<void(uint8_t states)> OnBinaryInputState;
     std::function<void()> OnBinaryInputEvents;
     std::function<void(uint8_t states)> OnBinaryOutputState;
+    /// The main window's link switch and status bar hear of every change of Connected: the
+    /// test set lost (a dropped port, the watchdog, a run that heard nothing from it) and the
+    /// test set answering again.
+    std::function<void()> OnLinkState;
     /// The main window hears of the device information and of the configuration report.
     std::function<void(const std::string& text)> OnDeviceInfo;
     std::function<void()> OnConfiguration;
@@ -201,8 +205,23 @@ public:
     /// From the last entry down, the first entry time not later than `time`; entry 1's when
     /// none is; 0 when the table is empty.
     double GetStepStartBefore(double time) const;
-    /// Drops the test-set link: closes the port; a running regime is aborted.
+    /// Drops the test-set link: closes the port; the link counts as lost (MarkLinkLost); a
+    /// running regime is aborted.
     void Disconnect();
+    /// The test set is gone: Connected off (until a poll tick hears it again) and OnLinkState.
+    /// Its first report after that gets the stop command: outputs that a cut run left on (the
+    /// cable pulled, the line stalled with the stop in it) go off before anything new starts.
+    void MarkLinkLost();
+    /// Whether the test set talks: the port is usable and a report came within `withinMs`.
+    bool Answering(int withinMs) const;
+    /// Asks the test set for its state and waits for any report, at most AnswerLimitMs, the
+    /// windows alive meanwhile. A run asks before it takes "no operation" as a point's result:
+    /// a silent or stalled test set reports no trip either. False (and the link marked lost)
+    /// when nothing came or the port is gone.
+    bool ConfirmAnswering();
+    /// Silence after which the test set counts as gone during a run: it reports at least every
+    /// 500 ms.
+    int AnswerLimitMs = 2000;
     void ShowMultimeterText(const std::string& text);
     /// channel 1..6 (0: every panel); quantity 0..4, 100 time.
     void ShowAnalogInputText(int channel, int quantity, const std::string& text);
@@ -220,11 +239,13 @@ public:
     void StopOutput(bool onlyWhenUsable = false);
     /// Downloads a sample stream with command 05 or 06, paced by free output space, ended with
     /// the end sequence, or aborted (DownloadAborted set, Downloading cleared from outside)
-    /// with the end sequence and 08. Returns false when it was aborted or failed.
+    /// with the end sequence and 08. Returns false when it was aborted or failed; a download
+    /// that the link cut (a stalled line, a port error, the test set gone) leaves the link lost
+    /// (MarkLinkLost) and shows nothing: the run that downloaded says so in its one box.
     bool DownloadWaveform(const Bytes& stream, uint8_t command,
                           const TDownloadProgress* progress = nullptr);
     /// Downloads a composite-regime stream with command 07, ended with A5; an abort sends A5,
-    /// waits 4 s and stops. Returns false when it was aborted or failed.
+    /// waits 4 s and stops. Returns false when it was aborted or failed (a cut as above).
     bool DownloadComposite(const Bytes& stream, const TDownloadProgress* progress = nullptr);
     /// Sends a packed AC output block (F5 + block) and records the output step.
     void SendACOutput(const Bytes& data, bool live);
@@ -254,11 +275,11 @@ private:
     enum class PortionsResult { Sent, Aborted, Stalled };
     /// Sends the stream in 12-byte portions paced by free output space.
     PortionsResult SendPortions(const Bytes& stream, const TDownloadProgress* progress);
-    /// The end of a download whose port stalled: the message and the failure state; false.
+    /// The end of a download that the link cut: nothing queued is sent any more, the link is
+    /// lost, the failure state is set; false.
     bool Stalled();
     void FailDownload();
     void AbortStateChanges();
-    void StallMessage();
     void OpenTestSetPort();
     void OnPortData(const uint8_t* data, size_t size);
     void OnPortFailure();
@@ -296,6 +317,9 @@ private:
     bool streaming_ = false;  // a download procedure runs, its end or abort pause included
     bool lineErrorShown_ = false;
     bool stateRequested_ = false;
+    bool stopOwed_ = false;    // the link was lost: the next report gets the stop command
+    uint64_t replyCount_ = 0;  // valid reports so far
+    int64_t lastReplyMs_ = 0;  // loop time of the last valid report
     int lastInputs_ = -1, lastOutputs_ = -1;
 };
 

@@ -217,17 +217,16 @@ OwnFileRead ReadCalibrationData(const std::optional<Bytes>& data, TCalibration& 
 }
 
 bool WriteCalibrationFile(const std::string& folder, const TCalibration& c) {
-    const bool ok = WriteOwnFile(folder + kCalibrationFileName, CalibrationHeader(),
-                                 [&](ByteWriter& w) {
-                                     w.F64(c.CalibrationDate);
-                                     WriteFileString(w, c.CalibratorName);
-                                     for (auto field : kCoefficientFields) w.F64(c.*field);
-                                     for (double t : c.TimeTripOut) w.F64(t);
-                                     for (double t : c.TimeReturnOut) w.F64(t);
-                                 },
-                                 {});
-    if (!ok) ShowFileError("Ошибка записи файла коэффициентов калибровки", kCalibrationShownName);
-    return ok;
+    return WriteOwnFile(
+        folder + kCalibrationFileName, CalibrationHeader(),
+        [&](ByteWriter& w) {
+            w.F64(c.CalibrationDate);
+            WriteFileString(w, c.CalibratorName);
+            for (auto field : kCoefficientFields) w.F64(c.*field);
+            for (double t : c.TimeTripOut) w.F64(t);
+            for (double t : c.TimeReturnOut) w.F64(t);
+        },
+        "Ошибка записи файла коэффициентов калибровки", kCalibrationShownName);
 }
 
 // --- Duzu.cft ---------------------------------------------------------------------------------
@@ -296,10 +295,10 @@ OwnFileRead ReadSettingsData(const std::optional<Bytes>& data, TSettings& settin
 }
 
 bool WriteSettingsFile(const std::string& folder, const TSettings& settings) {
-    const bool ok = WriteOwnFile(folder + kSettingsFileName, SettingsHeader(),
-                                 [&](ByteWriter& w) { WriteSettingsBody(w, settings); }, {});
-    if (!ok) ShowFileError(kConfigWriteError, kSettingsShownName);
-    return ok;
+    return WriteOwnFile(
+        folder + kSettingsFileName, SettingsHeader(),
+        [&](ByteWriter& w) { WriteSettingsBody(w, settings); }, kConfigWriteError,
+        kSettingsShownName);
 }
 
 // --- Duzu.cfn ---------------------------------------------------------------------------------
@@ -338,14 +337,13 @@ OwnFileRead ReadNamesData(const std::optional<Bytes>& data, TNameObj& names) {
 }
 
 bool WriteNamesFile(const std::string& folder, const TNameObj& names) {
-    const bool ok = WriteOwnFile(folder + kNamesFileName, NamesHeader(),
-                                 [&](ByteWriter& w) {
-                                     w.I32(static_cast<int32_t>(names.size()));
-                                     for (const std::string& n : names) WriteFileString(w, n);
-                                 },
-                                 {});
-    if (!ok) ShowFileError("Ошибка записи файла наименований", kNamesShownName);
-    return ok;
+    return WriteOwnFile(
+        folder + kNamesFileName, NamesHeader(),
+        [&](ByteWriter& w) {
+            w.I32(static_cast<int32_t>(names.size()));
+            for (const std::string& n : names) WriteFileString(w, n);
+        },
+        "Ошибка записи файла наименований", kNamesShownName);
 }
 
 // --- Start-up ---------------------------------------------------------------------------------

@@ -121,12 +121,16 @@ TEditResult HarmonicValueEdit(std::string_view text, int k, bool angle, double l
 
 // ---- caption ---------------------------------------------------------------------------------
 
-std::string WindowCaption(std::string_view module, TCaptionPage page, std::string_view name) {
+const char* CaptionPageWord(TCaptionPage page) {
     static const char* const words[] = {
         "конфигурация",        "векторная диаграмма", "векторная диаграмма",
         "гармоники",           "составной режим",     "изменение координат",
         "изменение координат", "цифрограммы",         "результаты"};
-    std::string s = std::string(module) + " - " + words[static_cast<int>(page)];
+    return words[static_cast<int>(page)];
+}
+
+std::string WindowCaption(std::string_view module, TCaptionPage page, std::string_view name) {
+    std::string s = std::string(module) + " - " + CaptionPageWord(page);
     if (page != TCaptionPage::Config) s += " [" + std::string(name) + "]";
     return s;
 }

@@ -115,6 +115,8 @@ enum class TCaptionPage {
 };
 /// "<module> - <page word>" and, except on the Configuration page, " [<name>]".
 std::string WindowCaption(std::string_view module, TCaptionPage page, std::string_view name);
+/// The page's word in the caption ("векторная диаграмма" ...).
+const char* CaptionPageWord(TCaptionPage page);
 
 // ---- saving and loading page regimes ---------------------------------------------------------
 

@@ -100,7 +100,8 @@ TEST_F(AnalysisSettings, FailedGraphConfigWriteShowsTheError) {
     ScriptedMessages messages;
     EXPECT_FALSE(SaveConfigGraphFile(dir.File("none/")));
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Ошибка записи файла конфигурации <mirvas.gcf>!"});
+              std::vector<std::string>{
+                  "Ошибка записи файла конфигурации <mirvas.gcf>!\nПапка не найдена."});
 }
 
 TEST_F(AnalysisSettings, IniFileIsFourLines) {

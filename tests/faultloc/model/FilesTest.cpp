@@ -280,7 +280,8 @@ TEST(KZFiles, AFailedWriteIntoAMissingFolderIsReported) {
     ScriptedMessages messages;
     TDataKZ1 m;
     EXPECT_FALSE(m.SaveUserFile(dir.File("no/such/folder/x.LK1")));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка записи данных в файл <x.LK1>!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка записи данных в файл <x.LK1>!\nПапка не найдена."});
 }
 
 TEST(KZFiles, AWorkingFileThatCannotBeOpenedDoesNotStopTheStart) {

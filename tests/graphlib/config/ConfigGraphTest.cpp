@@ -425,8 +425,9 @@ TEST(ConfigGraphLibrary, FailedWriteShowsTheErrorAndKeepsTheOldFile) {
     ScriptedMessages messages;
     TempDir dir;
     EXPECT_FALSE(SaveConfigGraphLibrary(dir.File("no/such/folder/x.LCG"), Defaults()));
-    EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Ошибка записи файла конфигурации <x.LCG>!"});
+    EXPECT_EQ(
+        messages.Texts(),
+        std::vector<std::string>{"Ошибка записи файла конфигурации <x.LCG>!\nПапка не найдена."});
 }
 
 // --- .CFC -----------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "graphlib/core/DataFileHeader.h"
 #include "platform/FileIO.h"
@@ -138,6 +139,17 @@ TEST(OwnFile, FailedWriteShowsTheMessageAndKeepsNothingHalfWritten) {
     ScriptedMessages messages;
     EXPECT_FALSE(WriteOwnFile(
         dir.File("missing/x.lcg"), kOwn, [](ByteWriter&) {}, "Ошибка записи файла конфигурации"));
+    // The owner's message, and the reason on a line of its own.
     ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_EQ(messages.Texts()[0], "Ошибка записи файла конфигурации <x.lcg>!");
+    EXPECT_EQ(messages.Texts()[0], "Ошибка записи файла конфигурации <x.lcg>!\nПапка не найдена.");
+
+    // A file shown under another name (the settings files name theirs in lower case).
+    WriteOwnFile(
+        dir.File("RO.CFT"), kOwn, [](ByteWriter& w) { w.U8(1); }, "x");
+    ASSERT_EQ(chmod(dir.File("RO.CFT").c_str(), 0444), 0);
+    EXPECT_FALSE(WriteOwnFile(
+        dir.File("RO.CFT"), kOwn, [](ByteWriter&) {}, "Ошибка записи файла конфигурации",
+        "ro.cft"));
+    EXPECT_EQ(messages.Texts()[1],
+              "Ошибка записи файла конфигурации <ro.cft>!\nФайл только для чтения.");
 }

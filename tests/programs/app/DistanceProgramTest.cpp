@@ -25,6 +25,7 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "platform/CodePage.h"
+#include "platform/EventLoop.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "tests/emulators/testset/DistanceRelay.h"
@@ -319,6 +320,30 @@ TEST_F(DistanceProgram, ARelayFromItsRioFileTestedOnThePlaneAndInASwing) {
     GrabToPng(*form, "duzu_distance_swing_page.png");
     form->acAddReport->trigger();
     EXPECT_EQ(form->ReportPage, 19);
+
+    // The test set gone while the swing goes down to it: one box names the swing, the switch
+    // shows the link lost until the test set is back.
+    messages.Clear();
+    int downloadingMs = 0;
+    Timer cut(
+        5,
+        [&] {
+            if (link->Downloading && (downloadingMs += 5) == 50) emulator.Vanish();
+        },
+        &loop);
+    cut.SetEnabled(true);
+    w->btStartBeat->click();  // the download runs inside
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 60000, 5));
+    cut.SetEnabled(false);
+    EXPECT_GE(downloadingMs, 50);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Нет связи с устройством!\nПрерван режим качаний."});
+    EXPECT_FALSE(link->Connected);
+    EXPECT_EQ(w->btStartBeat->text().toStdString(), "Старт");
+    EXPECT_EQ(form->acConect->text().toStdString(), "Без связи");
+    path = emulator.OpenPty();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return link->Connected; }, 10000, 5));
+    EXPECT_EQ(form->acConect->text().toStdString(), "Связь");
 
     // The model and the vectors of the last point into the protocol too, then printed.
     w->pageMain->setCurrentWidget(w->pageModel);

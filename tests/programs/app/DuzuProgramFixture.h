@@ -59,6 +59,7 @@ protected:
         link->PortDevice = [this](int) { return path; };
         // No relay line unless a test puts one there: no real port is ever opened.
         link->RelayPortDevice = [](int) { return std::string("/nonexistent/relay-port"); };
+        link->OnLinkState = [this] { form->ShowLinkState(); };
         preview = std::make_unique<TDataModPreview>();
         form->resize(1400, 980);
         form->show();

@@ -1,6 +1,7 @@
 // The main window's protocol, object and calibration commands.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -14,7 +15,9 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtEventLoop.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UnwritableFolders.h"
 #include "testsys/app/MainForm.h"
 #include "testsys/shell/Protocol.h"
 #include "testsys/shell/ReportArchive.h"
@@ -251,6 +254,42 @@ TEST_F(ProtocolCommands, SaveAndSaveAsKeepTheNameTheUserKept) {
     fileAnswer = "   ";  // a blank name does nothing
     form->acSaveAsObj->trigger();
     EXPECT_EQ(w->ObjectFileName(), dir.File("keep.gnr"));
+}
+
+TEST_F(ProtocolCommands, AFailedSaveSaysWhyAndKeepsTheOldFile) {
+    form->ModuleCommand(mkGeneral);
+    TModuleWindow* w = form->Module(mkGeneral);
+    std::filesystem::create_directory(dir.File("objects"));
+    chmod(dir.Path().c_str(), 0755);  // the ordinary user below may look in
+    const std::string path = dir.File("objects/a.gnr");
+    fileAnswer = path;
+    form->acSaveObj->trigger();
+    const auto old = ReadWholeFile(path);
+    ASSERT_TRUE(old.has_value());
+    w->ModuleConfig()->NameDevice = "Другое реле";
+
+    // A folder the user may not write into.
+    ASSERT_EQ(chmod(dir.File("objects").c_str(), 0555), 0);
+    {
+        FilesAsOrdinaryUser user;
+        form->acSaveObj->trigger();
+    }
+    EXPECT_EQ(messages.Texts().back(),
+              "Ошибка записи данных в файл <a.gnr>!\nНет прав на запись в папку.");
+    ASSERT_EQ(chmod(dir.File("objects").c_str(), 0755), 0);
+
+    // A disk that takes no more bytes.
+    {
+        FileSizeLimit limit(64);
+        form->acSaveObj->trigger();
+    }
+    EXPECT_EQ(messages.Texts().back(),
+              "Ошибка записи данных в файл <a.gnr>!\nНедостаточно места на диске.");
+    EXPECT_EQ(ReadWholeFile(path), old);
+    EXPECT_FALSE(FileExists(path + ".tmp~"));
+
+    form->acSaveObj->trigger();  // writable again
+    EXPECT_NE(ReadWholeFile(path), old);
 }
 
 TEST_F(ProtocolCommands, DistanceSaveAsRioAndOtherExtensions) {

@@ -41,6 +41,7 @@
 #include "testsys/shell/ui/PasswordDialog.h"
 #include "testsys/shell/ui/PortDialog.h"
 #include "testsys/testwin/ObjGeneral.h"
+#include "testsys/testwin/ui/FormResult.h"
 
 namespace {
 
@@ -517,23 +518,66 @@ TEST_F(MainFormLinkTest, PasswordGoesOnlyToATestSetThatStillAnswers) {
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
 }
 
-TEST_F(MainFormLinkTest, StatusBarShowsTheLossWhileTheSwitchStaysOn) {
+namespace {
+
+/// Remembers what the link switch and the status bar showed when each box came.
+class BoxesWithLinkState : public MessageService {
+public:
+    explicit BoxesWithLinkState(TFormMainDArorore& form) : form_(form) { SetMessageService(this); }
+    ~BoxesWithLinkState() override { SetMessageService(previous_); }
+    int Show(const std::string& text, const std::string&, MsgKind, unsigned buttons) override {
+        Shown.push_back(
+            {text, form_.acConect->text().toStdString(), form_.stbDuzu[1]->text().toStdString()});
+        return FirstButtonResult(buttons);
+    }
+    struct Box {
+        std::string Text, Switch, Panel;
+    };
+    std::vector<Box> Shown;
+
+private:
+    TFormMainDArorore& form_;
+    MessageService* previous_ = &Messages();
+};
+
+}  // namespace
+
+TEST_F(MainFormLinkTest, SwitchAndStatusBarShowTheLossUntilTheTestSetAnswers) {
+    link->OnLinkState = [this] { form->ShowLinkState(); };
     link->ComTimer.SetEnabled(true);
     virtualLoop.Advance(1100);
     form->acConect->trigger();
     ASSERT_TRUE(LinkEnabled);
-    form->ShowLinkState();
     EXPECT_EQ(form->stbDuzu[1]->text(), "");
+    EXPECT_EQ(form->acConect->text(), "Связь");
     emulator.Mute = true;  // the test set goes away
     virtualLoop.Advance(2100);
-    form->ShowLinkState();
     EXPECT_EQ(form->stbDuzu[1]->text(), "Нет связи с устройством!");
-    EXPECT_TRUE(LinkEnabled);
-    EXPECT_EQ(form->acConect->text(), "Связь");
+    EXPECT_EQ(form->acConect->text(), "Без связи");
+    EXPECT_TRUE(LinkEnabled);  // the user's choice stays
     GrabToPng(*form, "duzu_link_lost.png");
     emulator.Mute = false;
     ASSERT_TRUE(virtualLoop.AdvanceUntil([&] { return link->Connected; }, 5000));
-    form->ShowLinkState();
+    EXPECT_EQ(form->stbDuzu[1]->text(), "");
+    EXPECT_EQ(form->acConect->text(), "Связь");
+
+    // A run that the link cuts: the switch and the panel say so by the time its box comes.
+    form->ModuleCommand(mkGeneral);
+    auto* w = dynamic_cast<TFormResult*>(form->Module(mkGeneral)->ModuleWidget());
+    ASSERT_NE(w, nullptr);
+    BoxesWithLinkState boxes(*form);
+    w->btStartVD->click();
+    virtualLoop.Advance(300);
+    ASSERT_EQ(w->RunKind, prkVectorAC);
+    emulator.Vanish();
+    ASSERT_TRUE(virtualLoop.AdvanceUntil([&] { return w->RunKind == -1; }, 1000));
+    ASSERT_EQ(boxes.Shown.size(), 1u);
+    EXPECT_EQ(boxes.Shown[0].Text.rfind("Нет связи с устройством!\nПрерван режим: ", 0), 0u);
+    EXPECT_EQ(boxes.Shown[0].Switch, "Без связи");
+    EXPECT_EQ(boxes.Shown[0].Panel, "Нет связи с устройством!");
+    path = emulator.OpenPty();  // back on another terminal
+    ASSERT_TRUE(virtualLoop.AdvanceUntil([&] { return link->Connected; }, 5000));
+    EXPECT_EQ(form->acConect->text(), "Связь");
     EXPECT_EQ(form->stbDuzu[1]->text(), "");
 }
 

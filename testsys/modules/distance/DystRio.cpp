@@ -541,8 +541,8 @@ bool TObjDyst::SaveRioProtectionDevice(const std::string& fileName) const {
     try {
         WriteFileAtomic(fileName, ToCp1251(RioProtectionDeviceText()));
         return true;
-    } catch (const WriteError&) {
-        ShowError(FileErrorText(kDystWriteError, fileName));
+    } catch (const WriteError& e) {
+        ShowError(FileWriteErrorText(kDystWriteError, fileName, e));
         return false;
     }
 }

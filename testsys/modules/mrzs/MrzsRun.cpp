@@ -10,6 +10,7 @@
 #include "testsys/modules/mrzs/ObjMRZC.h"
 #include "testsys/modules/relays/OvercurrentRun.h"
 #include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/LinkCut.h"
 #include "testsys/shell/ModbusChain.h"
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
@@ -541,6 +542,12 @@ void TMrzsRun::tmTimePnTimer() {
 
     if (o_.Tripped || stepElapsed_ >= StepTimeLimit) {
         StepBusy = true;
+        // No trip: a result only while the test set still answers (a silent one reports none).
+        if (!o_.Tripped && !TestSetConfirmsNoTrip(DataModuleCom)) {
+            if (*alive) LinkCut();
+            return;
+        }
+        if (!*alive || Stopped) return;
         if (!o_.Tripped) TripTime = 0;
         if (o_.Tripped && IsTwoPhaseKind(k)) {
             if (o_.StepPhase == 1) {
@@ -649,6 +656,10 @@ void TMrzsRun::EndStep() {
     else if (k >= 21 && k <= 24)
         pause = o_.TPauseStep + std::max(o_.TBlockAPV1, o_.TBlockAPV2);
     if (!Pause(pause)) return;
+    if (!TestSetAnswers(DataModuleCom)) {
+        LinkCut();
+        return;
+    }
 
     const bool pointsLeft = k == 6 && o_.CurrentPoint + 1 < static_cast<int>(o_.Points.size());
     if (!pointsLeft) {
@@ -677,7 +688,15 @@ void TMrzsRun::RunToEnd() {
 }
 
 void TMrzsRun::AbortRun() {
-    if (Running) EndRun(0);
+    LinkCut();
+}
+
+void TMrzsRun::LinkCut() {
+    if (!Running) return;
+    if (DataModuleCom) DataModuleCom->MarkLinkLost();
+    const std::string what = CutStepText(o_.StepNumber + 1, o_.StepCount);
+    EndRun(0);
+    ShowLinkCut(what);
 }
 
 void TMrzsRun::ResetStartButton() {

@@ -117,8 +117,11 @@ public:
     /// Ends the run: the test set stopped, tester outputs off, the switches written back.
     /// Code 1: the last step was done; 0: a stop, a failure or an abort.
     void EndRun(int code);
-    /// The link's regime abort.
+    /// The link's regime abort: the test set's link lost it (LinkCut).
     void AbortRun();
+    /// The test set's link cut the run: it ends, the steps done so far keep their results, and
+    /// one box names the cut step.
+    void LinkCut();
     /// The test set reset its run: a run going ends; otherwise the Start button comes back.
     void ResetStartButton();
 

@@ -6,6 +6,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "testsys/modules/relays/RunLinkHooks.h"
 #include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/LinkCut.h"
 
 namespace {
 
@@ -106,7 +107,11 @@ void TDifferentialRun::StartRun(bool single) {
     TObjDifferential& o = Object;
     // Without the test set nothing reaches the relay, and a point that should stay quiet would
     // pass by itself: no run starts.
-    if (!DataModuleCom || DataModuleCom->PortUnusable) return;
+    if (!DataModuleCom) return;
+    if (DataModuleCom->PortUnusable) {
+        ShowLinkCut("");
+        return;
+    }
     SinglePointRun = single ? 1 : 0;
     Stopped = false;
     Running = true;
@@ -125,6 +130,15 @@ void TDifferentialRun::StartRun(bool single) {
     View.ShowStartCaption(single, kStop, true);
     tmBlincBt.SetInterval(kBlinkShownMs);
     PreparePoint();
+}
+
+void TDifferentialRun::LinkCut(int index) {
+    if (!Running) return;
+    if (DataModuleCom) DataModuleCom->MarkLinkLost();
+    StopRun();
+    ShowLinkCut(SinglePointRun != 0
+                    ? CutPointText(-1, 0)
+                    : CutPointText(index, static_cast<int>(Object.ActivePoints().size())));
 }
 
 void TDifferentialRun::StopRun() {
@@ -176,7 +190,11 @@ bool TDifferentialRun::DownloadHarmonicPoint() {
     View.EndDownload();
     if (!Running || Stopped) return false;
     if (!sent || link->DownloadAborted) {
-        StopRun();
+        // A download that the link cut left the link lost; the user's Cancel did not.
+        if (link->PortUnusable || !link->Connected)
+            LinkCut(o.IndexTest);
+        else
+            StopRun();
         return false;
     }
     // The relay may operate as soon as the waveform plays.
@@ -198,6 +216,10 @@ void TDifferentialRun::PreparePoint() {
     TripTime = 0;
     o.Tripped = false;
     const bool runnable = IsPointRunnable();
+    if (runnable && !TestSetAnswers(DataModuleCom)) {
+        LinkCut(o.IndexTest);
+        return;
+    }
     if (o.TestKind == dtHarmonic) {
         View.ShowArmCurrents(o.SetHarmonicTestSignals());
         if (runnable && !DownloadHarmonicPoint()) return;
@@ -222,10 +244,18 @@ void TDifferentialRun::tmTimePnTimer() {
     CaptureTrip();
     const double limit = std::isfinite(o.TMax) ? std::min(o.TMax, kLongestPoint) : kLongestPoint;
     if (!o.Tripped && RunTime < limit && IsPointRunnable()) return;
-    if (!o.Tripped) TripTime = 0;
 
     tmTimePn.SetEnabled(false);
     const auto alive = alive_;
+    if (!o.Tripped && IsPointRunnable()) {
+        // No operation, if the test set still answers (a silent one reports no trip either).
+        if (!TestSetConfirmsNoTrip(DataModuleCom)) {
+            if (*alive) LinkCut(o.IndexTest);
+            return;
+        }
+        if (!*alive || !Running) return;
+    }
+    if (!o.Tripped) TripTime = 0;
     StorePointResult();
     if (!*alive || !Running) return;
     const bool last = o.IndexTest + 1 >= static_cast<int32_t>(o.ActivePoints().size());
@@ -288,7 +318,7 @@ void TDifferentialRun::NextPoint() {
         try {
             link->SendByte(CmdStop);
         } catch (const SerialPortError&) {
-            StopRun();
+            LinkCut(Object.IndexTest + 1);  // the port failed before the next point
             return;
         }
     }

@@ -72,10 +72,10 @@ public:
     // ---- starting and stopping ----
 
     /// The list's Start button: stops a running run; otherwise runs the active list (nothing
-    /// when it is empty or the test set's port is not usable).
+    /// when it is empty; "Нет связи с устройством!" when the test set's port is not usable).
     void btStartClick();
     /// The single point's Start button: stops a running run; otherwise tests the current point
-    /// (nothing when the test set's port is not usable).
+    /// ("Нет связи с устройством!" when the test set's port is not usable).
     void btStartITestClick();
     /// Ends the run: the stop byte, the link's run state, the controls back.
     void StopRun();
@@ -100,7 +100,11 @@ public:
     /// has a regime running; the lamp follows.
     void RecordBinaryInputEvents();
     void ShowInputState(uint8_t states);
-    void AbortRun() { StopRun(); }
+    /// The link lost the test set during a point (OnRegimeAbort): LinkCut of that point.
+    void AbortRun() { LinkCut(Object.IndexTest); }
+    /// The link cut the run before point `index` of the list was measured: the run ends, the
+    /// points measured so far stay, and one box names the cut point.
+    void LinkCut(int index);
     /// The test set reset its run: timers off, panel empty, the Start button back; a run that
     /// was going ends.
     void ResetStartButton();

@@ -6,6 +6,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "testsys/modules/relays/RunLinkHooks.h"
 #include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/LinkCut.h"
 
 namespace {
 
@@ -130,6 +131,10 @@ void TOvercurrentRun::StartRun(bool single) {
 
 void TOvercurrentRun::PreparePoint() {
     TObjOvercurrent& o = Object;
+    if (!TestSetAnswers(DataModuleCom)) {
+        LinkCut(o.CurrentPoint);
+        return;
+    }
     if (SingleMode == 0) {
         o.TestCurrent = o.Points[static_cast<size_t>(o.CurrentPoint)].Current;
         View.ShowPointStarted(o.CurrentPoint);
@@ -189,13 +194,20 @@ void TOvercurrentRun::tmTimePnTimer() {
     CheckTrip();
     const double limit = (std::isfinite(o.MaxTime) ? o.MaxTime : 0) + std::max(o.PreFaultTime, 0.0);
     if (!o.Tripped && ElapsedTime < limit) return;
-    if (!o.Tripped) {
-        MeasuredTime = 0;  // time-out: no operation
-        TrippedBeforeFault = false;
-    }
 
     tmTimePn.SetEnabled(false);
     const auto alive = alive_;
+    if (!o.Tripped) {
+        // Time-out: no operation, if the test set still answers (a silent one reports no trip
+        // either).
+        if (!TestSetConfirmsNoTrip(DataModuleCom)) {
+            if (*alive) LinkCut(o.CurrentPoint);
+            return;
+        }
+        if (!*alive || !Running) return;
+        MeasuredTime = 0;
+        TrippedBeforeFault = false;
+    }
     StorePointResult();
     if (!*alive || !Running) return;
     if (SingleMode == 1 || NextRunnablePoint(o.CurrentPoint + 1) < 0)
@@ -304,7 +316,7 @@ void TOvercurrentRun::NextPoint() {
     tmBlincBt.SetEnabled(false);
     View.ShowStartCaption(false, kStop, true);
     if (!SendStop()) {
-        StopTest(false);
+        LinkCut(NextRunnablePoint(Object.CurrentPoint + 1));  // the port failed
         return;
     }
     EndLinkRegime();
@@ -321,6 +333,14 @@ void TOvercurrentRun::NextPoint() {
     Object.CurrentPoint = next;
     tmBlincBt.SetInterval(kBlinkShownMs);
     PreparePoint();
+}
+
+void TOvercurrentRun::LinkCut(int index) {
+    if (!Running) return;
+    if (DataModuleCom) DataModuleCom->MarkLinkLost();
+    StopTest(false);
+    ShowLinkCut(SingleMode == 1 ? CutPointText(-1, 0)
+                                : CutPointText(index, static_cast<int>(Object.Points.size())));
 }
 
 void TOvercurrentRun::StopTest(bool /*completed*/) {

@@ -104,7 +104,11 @@ public:
     /// link has a regime running; the lamp follows.
     void RecordInputEvents();
     void ShowInputState(uint8_t states);
-    void RegimeAborted() { StopTest(false); }
+    /// The link lost the test set during a point (OnRegimeAbort): LinkCut of that point.
+    void RegimeAborted() { LinkCut(Object.CurrentPoint); }
+    /// The link cut the run before point `index` was measured: the run ends, the points
+    /// measured so far stay, and one box names the cut point.
+    void LinkCut(int index);
     /// The test set reset its run: timers off, panel empty, the Start button back; a run that
     /// was going ends.
     void RunReset();

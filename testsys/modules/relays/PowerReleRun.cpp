@@ -7,6 +7,7 @@
 #include "platform/MessageService.h"
 #include "testsys/modules/relays/RunLinkHooks.h"
 #include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/LinkCut.h"
 
 namespace {
 
@@ -90,7 +91,36 @@ void TPowerReleRun::ShowBinaryInputState(uint8_t states) {
 }
 
 void TPowerReleRun::AbortRun() {
+    LinkCut();
+}
+
+void TPowerReleRun::LinkCut() {
+    if (!Active) return;
+    if (DataModuleCom) DataModuleCom->MarkLinkLost();
+    // Between two tests the next one is the cut one.
+    TDataPowerRele& d = *Data;
+    const int32_t index = d.TestIndex, kind = d.TestKind;
+    if (testEnded_ && index + 1 < d.TestCount) {
+        ++d.TestIndex;
+        d.SelectTestKind();
+    }
+    const std::string what = "Прервана проверка \"" + TDataPowerRele::GetTestKindName(d.TestKind) +
+                             "\" (" + std::to_string(d.TestIndex + 1) + " из " +
+                             std::to_string(d.TestCount) + ").";
+    d.TestIndex = index;
+    d.TestKind = kind;
     StopRun();
+    ShowLinkCut(what);
+}
+
+bool TPowerReleRun::NoTripConfirmed() {
+    const bool paused = Paused;
+    Paused = true;  // the steps wait meanwhile
+    const bool answers = TestSetConfirmsNoTrip(DataModuleCom);
+    if (Stopped) return false;
+    Paused = paused;
+    if (!answers) LinkCut();
+    return answers;
 }
 
 void TPowerReleRun::ResetStartButton() {
@@ -155,10 +185,12 @@ void TPowerReleRun::btStartClick(int tag) {
         Data->TestCount = count;
         Data->TestIndex = -1;
     }
+    testEnded_ = !manual;  // the automatic run's first test is the next one
     StartNextTest();
 }
 
 void TPowerReleRun::Next() {
+    testEnded_ = true;
     if (Data->TestIndex < Data->TestCount - 1)
         StartNextTest();
     else
@@ -183,6 +215,11 @@ void TPowerReleRun::StartNextTest() {
         d.SelectTestKind();
         TestName = TDataPowerRele::GetTestKindName(d.TestKind);
         Changed(TPrPart::TestName);
+    }
+    testEnded_ = false;
+    if (!TestSetAnswers(DataModuleCom)) {
+        LinkCut();
+        return;
     }
     const int32_t kind = d.TestKind;
     if ((kind < ptkMoveU || kind >= kPowerTestKindsWithSteps) && !IsManualKind(kind)) {
@@ -479,6 +516,7 @@ void TPowerReleRun::TickMove(int32_t kind) {
         return;
     }
     if (ElapsedSec >= Data->TMax) {
+        if (!NoTripConfirmed()) return;
         SwitchOffOutputs();
         Data->AddResult(kind)->Error = 0;
         Changed(TPrPart::Results);
@@ -546,7 +584,10 @@ void TPowerReleRun::TickZonaEndOfSweep(bool rising) {
         res->Error = error;
         Changed(TPrPart::Results);
     };
-    if (z.Angle1 < 0 || z.Angle2 < 0) return fail(PowerErrorNoOperate);
+    if (z.Angle1 < 0 || z.Angle2 < 0) {
+        if (!NoTripConfirmed()) return;
+        return fail(PowerErrorNoOperate);
+    }
     double& operate = rising ? res->OperateUp : res->OperateDown;
     double& ret = rising ? res->ReturnUp : res->ReturnDown;
     (z.State1 == 1 ? operate : ret) = z.Angle1;
@@ -594,6 +635,7 @@ void TPowerReleRun::TickKReturn(double dt) {
         return;
     }
     if (d.KReturnPhase == 1 && d.UOut >= d.KReturnUmax) {
+        if (!NoTripConfirmed()) return;
         SwitchOffOutputs();
         d.AddResult(ptkKReturn)->Error = PowerErrorNoOperate;
         Changed(TPrPart::Results);
@@ -601,6 +643,7 @@ void TPowerReleRun::TickKReturn(double dt) {
         return;
     }
     if (d.KReturnPhase == 2 && d.UOut <= d.KReturnUmin) {
+        if (!NoTripConfirmed()) return;
         SwitchOffOutputs();
         if (res) res->Error = PowerErrorNoReturn;
         Changed(TPrPart::Results);
@@ -630,6 +673,7 @@ void TPowerReleRun::TickTime(int32_t kind) {
         return;
     }
     if (ElapsedSec >= d.TMax) {
+        if (!NoTripConfirmed()) return;
         if (kind == ptkTimeTrip) SwitchOffOutputs();
         d.AddResult(kind)->Error = kind == ptkTimeTrip ? PowerErrorNoOperate : PowerErrorNoReturn;
         Changed(TPrPart::Results);
@@ -644,6 +688,7 @@ void TPowerReleRun::TickDownS2() {
         Changed(TPrPart::Results);
         Next();
     } else if (ElapsedSec >= Data->TMax) {
+        if (!NoTripConfirmed()) return;
         Data->AddResult(ptkDownS2)->Error = 0;
         Changed(TPrPart::Results);
         Next();
@@ -681,6 +726,7 @@ void TPowerReleRun::TickCharacteristic(int32_t kind, double dt) {
     }
     double& point = angleSweep ? d.IAngle : d.IOut;
 
+    if (!TripSeen && !NoTripConfirmed()) return;
     Paused = true;
     if (*counter == 0) {
         d.AddResult(kind);

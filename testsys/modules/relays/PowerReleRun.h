@@ -86,7 +86,11 @@ public:
     // ---- the link's hooks ----
     void RecordBinaryInputEvents();
     void ShowBinaryInputState(uint8_t states);
+    /// The link lost the test set (OnRegimeAbort): LinkCut.
     void AbortRun();
+    /// The link cut the run: it ends, the results of the tests done so far stay, and one box
+    /// names the test that was cut.
+    void LinkCut();
     void ResetStartButton();
     /// Installs the four hooks above in the link and clears OnRegimeStart, OnRunTime and
     /// OnRegimeEnd.
@@ -105,6 +109,9 @@ protected:
 
 private:
     void Next();
+    /// Whether a test may end without the contact's operation: the test set still answers (a
+    /// silent one reports no trip either). Otherwise the link cut the run (LinkCut) and false.
+    bool NoTripConfirmed();
     void SetGraphKind(int32_t kind);
     void ClearContactTrips();
     void SetLamp(bool red);
@@ -119,4 +126,5 @@ private:
     int64_t startMs_ = 0;
     int64_t lastTickMs_ = 0;
     bool handlersInstalled_ = false;
+    bool testEnded_ = false;  // the last test is judged, the next has not started
 };

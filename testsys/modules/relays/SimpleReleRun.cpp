@@ -9,6 +9,7 @@
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
 #include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/LinkCut.h"
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/TestSetCommands.h"
@@ -216,7 +217,19 @@ void TSimpleReleRun::StopRun(bool Complete) {
 }
 
 void TSimpleReleRun::RegimeAbort() {
-    if (Running) StopRun(false);
+    LinkCut();
+}
+
+void TSimpleReleRun::LinkCut() {
+    if (!Running || !Rele) return;
+    if (DataModuleCom) DataModuleCom->MarkLinkLost();
+    std::string name;
+    if (Rele->PhaseIndex >= 0) Rele->GetCharacteristicName(name);
+    const std::string what = "Прерван опыт " + std::to_string(Rele->ExperimentIndex + 1) + " из " +
+                             std::to_string(Rele->ExperimentCount) +
+                             (name.empty() ? std::string() : ": " + name) + ".";
+    StopRun(false);
+    ShowLinkCut(what);
 }
 
 void TSimpleReleRun::RunReset() {
@@ -285,7 +298,14 @@ void TSimpleReleRun::tmTimePnTimer() {
             NextPhase();
         return;
     }
-    // The phase time limit passed without a switching.
+    // The phase time limit passed without a switching: so the relay says, if the test set still
+    // answers (a silent one reports no switching either).
+    PhaseDone = true;
+    if (!TestSetConfirmsNoTrip(DataModuleCom)) {
+        LinkCut();
+        return;
+    }
+    if (!Running) return;
     const bool pickup = r.Characteristic == rcPickup || r.Characteristic == rcPickupTime;
     StopRun(false);
     ShowWarning(pickup ? kNotPickedUpText : kNotDroppedOutText);
@@ -396,6 +416,10 @@ void TSimpleReleRun::StorePhaseResult() {
 
 void TSimpleReleRun::NextPhase() {
     TDataSimpleRele& r = *Rele;
+    if (!TestSetAnswers(DataModuleCom)) {
+        LinkCut();
+        return;
+    }
     if (MaskMode) {
         // The relay was switched off with the output mask: the test set starts afresh.
         SendStopByte();

@@ -82,7 +82,11 @@ public:
 
     // ---- the link's hooks ----
     void ContactEvents();
+    /// The link lost the test set (OnRegimeAbort): LinkCut.
     void RegimeAbort();
+    /// The link cut the run: it ends, the measurements taken so far stay, and one box names
+    /// the experiment and characteristic that were cut.
+    void LinkCut();
     void RunReset();
     /// Installs ContactEvents, RegimeAbort and RunReset in the link, and clears its regime-end,
     /// run-time and regime-start hooks. The binary-input state hook is left to the window.

@@ -8,6 +8,7 @@
 #include "testsys/modules/synchro/SynchroEvaluation.h"
 #include "testsys/modules/synchro/SynchroTrajectory.h"
 #include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/LinkCut.h"
 
 namespace {
 
@@ -127,14 +128,17 @@ void TSynchroRun::NextPoint() {
         try {
             link->SendByte(CmdStop);
         } catch (const SerialPortError&) {
-            const auto alive = alive_;
-            StopRun();
-            if (!*alive) return;
+            LinkCut(o.PointIndex + 1);  // the port failed before the next point
+            return;
         }
     }
     StopLink();
     PauseBetweenPoints(o.PauseTime);
     if (!*alive_ || StopRequested) return;
+    if (o.PointIndex + 1 < static_cast<int>(runPoints_.size()) && !TestSetAnswers(DataModuleCom)) {
+        LinkCut(o.PointIndex + 1);
+        return;
+    }
 
     ++o.PointIndex;
     TPointControl* p = CurrentPoint();
@@ -298,9 +302,16 @@ void TSynchroRun::tmTimePnTimer() {
 
     // The point ends.
     TPointControl* p = CurrentPoint();
-    if (p && o.Mode == smTrajectory) p->Trajectory.push_back({o.F2Begin - o.F1, o.U2Begin - o.U1});
     Busy = true;
     const auto alive = alive_;
+    // No close command: a verdict only while the test set still answers (a silent one reports
+    // no command either).
+    if (!o.CommandCaught && !TestSetConfirmsNoTrip(DataModuleCom)) {
+        if (*alive) LinkCut(o.PointIndex);
+        return;
+    }
+    if (!*alive || RunIdle) return;
+    if (p && o.Mode == smTrajectory) p->Trajectory.push_back({o.F2Begin - o.F1, o.U2Begin - o.U1});
     EvaluatePoint();
     if (!*alive) return;
     if (static_cast<size_t>(o.PointIndex + 1) >= runPoints_.size())
@@ -450,7 +461,17 @@ void TSynchroRun::RecordInputEvents() {
 }
 
 void TSynchroRun::AbortRun() {
-    if (!RunIdle) StopRun();
+    LinkCut(Object.PointIndex);
+}
+
+void TSynchroRun::LinkCut(int index) {
+    if (RunIdle) return;
+    if (DataModuleCom) DataModuleCom->MarkLinkLost();
+    const std::string what = SinglePointRun
+                                 ? CutPointText(-1, 0)
+                                 : CutPointText(index, static_cast<int>(runPoints_.size()));
+    StopRun();
+    ShowLinkCut(what);
 }
 
 void TSynchroRun::ResetStartButton() {

@@ -107,7 +107,11 @@ public:
     // ---- the link's reports ----
     void ShowInputStates(uint8_t States);
     void RecordInputEvents();
+    /// The link lost the test set (OnRegimeAbort): LinkCut of the point under test.
     void AbortRun();
+    /// The link cut the run before point `index` of the run was done: the run ends, the points
+    /// done so far keep their results, and one box names the cut point.
+    void LinkCut(int index);
     void ResetStartButton();
 
     /// The points of the present run in order (the active list, or the single point).

@@ -252,8 +252,10 @@ void TReportPreview::Save() {
     std::string path = answer.FileName;
     if (ExtractFileExt(path) != ".pdf") path = ChangeFileExt(path, ".pdf");
     // An export is no archive: the protocol cannot be opened again from it.
-    if (!ExportReportPdf(report_, QString::fromStdString(path)))
-        ShowError(FileErrorText("Ошибка записи файла", path));
+    if (!ExportReportPdf(report_, QString::fromStdString(path))) {
+        const WriteError why("", ProbeWriteFailure(path));
+        ShowError(FileWriteErrorText("Ошибка записи файла", path, why));
+    }
 }
 
 void TReportPreview::Open() {

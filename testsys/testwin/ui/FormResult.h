@@ -181,7 +181,13 @@ public:
     virtual void RecordBinaryInputEvents();
     void RunStarted();
     virtual void EndRunByDevice();
+    /// The link lost the test set during a run (OnRegimeAbort): the run stops without its
+    /// result (the trips measured so far stay shown) and one box "Нет связи с устройством!"
+    /// names what was cut (CutRunText).
     void AbortRun();
+    /// What a run that the link cut was running: the page's regime, and the step of a launched
+    /// composite regime that the test set was at; empty when idle.
+    virtual std::string CutRunText() const;
     void ResetStartButton();
 
     // ---- library hooks of a run ----

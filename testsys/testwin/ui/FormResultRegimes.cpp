@@ -206,7 +206,7 @@ void SaveDigramRegime(TFormResult& w, TDigram& digram, bool saveAs) {
             digram.SaveDataFile(DigramDataFile(folder, name, kDigramWorkingExt), *w.Config);
             return true;
         } catch (const WriteError& e) {
-            ShowError(e.what());
+            ShowError(WithWriteFailure(e.what(), e));
             return false;
         }
     };

@@ -30,6 +30,7 @@
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/DataResult.h"
+#include "testsys/shell/LinkCut.h"
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/TestSetCommands.h"
@@ -365,13 +366,14 @@ bool TFormResult::DownloadRegime(int32_t kind) {
             sent = ListRegimsGeneral && ListRegimsGeneral->SendWaveform(WorkDir(), *Config);
             break;
     }
-    // The user's Cancel closed the progress window; any other failure is the port's.
+    // The user's Cancel closed the progress window; a download that the link cut left the
+    // link lost: one box names the regime.
     const bool cancelled = FormMessage == nullptr;
     setEnabled(true);
     activateWindow();
     CloseDownloadProgress();
     if (!sent || link.DownloadAborted) {
-        if (!cancelled && link.PortUnusable) ShowError(ComPortErrorText);
+        if (!cancelled && (link.PortUnusable || !link.Connected)) ShowLinkCut(CutRunText());
         return false;
     }
     return true;
@@ -386,7 +388,7 @@ void TFormResult::ArmAfterDownload(int32_t kind) {
         // The test set did not take the regime: the user learns why nothing runs.
         if (!link.DownloadAborted) {
             if (link.PortUnusable || !link.Connected)
-                ShowWarning(kNoLinkText);
+                ShowLinkCut(CutRunText());
             else
                 ShowError(kNotLoadedText);
         }
@@ -686,8 +688,57 @@ void TFormResult::EndRunByDevice() {
 }
 
 void TFormResult::AbortRun() {
+    const bool running = RunKind != -1;
+    const std::string what = running ? CutRunText() : std::string();
+    if (running && DataModuleCom) DataModuleCom->MarkLinkLost();
     StopRun(false);
     ClearMeasuringWindows();
+    if (running) ShowLinkCut(what);
+}
+
+std::string TFormResult::CutRunText() const {
+    auto name = [](const TGeneral* g) { return g ? g->FileName : std::string(); };
+    TCaptionPage page = TCaptionPage::VectorsAC;
+    const TGeneral* regime = nullptr;
+    switch (RunKind) {
+        case prkVectorAC:
+        case prkVectorACRegime:
+            regime = VectDiagram;
+            break;
+        case prkVectorDC:
+            page = TCaptionPage::VectorsDC, regime = DiagramDirect;
+            break;
+        case prkHarmonic:
+            page = TCaptionPage::Harmonic, regime = VectHarmonic;
+            break;
+        case prkDigram:
+            page = TCaptionPage::Digram, regime = Digram;
+            break;
+        case prkRampAC:
+            page = TCaptionPage::GenAC, regime = RegimGeneratorAC;
+            break;
+        case prkRampDC:
+            page = TCaptionPage::GenDC, regime = RegimGeneratorDC;
+            break;
+        case prkComposite:
+            page = TCaptionPage::Regims, regime = ListRegimsGeneral;
+            break;
+        default:
+            return {};
+    }
+    std::string text = std::string("Прерван режим: ") + CaptionPageWord(page);
+    if (!name(regime).empty()) text += " [" + name(regime) + "]";
+    // A launched composite regime: the step the test set last reported starting.
+    const TDataModuleCom* link = DataModuleCom;
+    if ((RunKind == prkComposite || RunKind == prkVectorACRegime) && link && link->RunLaunched &&
+        link->StepTimeCount > 0 && ListRegimsGeneral) {
+        const size_t count = ListRegimsGeneral->ActiveSteps().size();
+        text += ", шаг " + std::to_string(link->StepTimes[link->StepTimeCount].Step) + " из " +
+                std::to_string(count) + ".";
+    } else {
+        text += ".";
+    }
+    return text;
 }
 
 void TFormResult::ResetStartButton() {

@@ -293,7 +293,8 @@ TEST(ExportComtrade, RefusedParametersAndFailedWritesAreReported) {
 
     msgs.Clear();
     EXPECT_FALSE(ExportComtrade(*p, SmallParameters(*p), dir.File("нет/r")));
-    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Ошибка записи в файл <r.DAT>!"});
+    EXPECT_EQ(msgs.Texts(),
+              std::vector<std::string>{"Ошибка записи в файл <r.DAT>!\nПапка не найдена."});
 
     msgs.Clear();
     EXPECT_FALSE(ExportComtrade(*p, SmallParameters(*p), ""));
@@ -367,7 +368,8 @@ TEST(ExportComtrade, AWriteFailingInTheMiddleLeavesTheOldFiles) {
         FileSizeLimit limit(500000);  // the data file fails after its first piece
         EXPECT_FALSE(ExportComtrade(*p, d, dir.File("r")));
     }
-    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Ошибка записи в файл <r.DAT>!"});
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{
+                                "Ошибка записи в файл <r.DAT>!\nНедостаточно места на диске."});
     const Bytes old = ReadWholeFile(dir.File("r.DAT")).value_or(Bytes{});
     EXPECT_EQ(std::string(old.begin(), old.end()), "old data");
     EXPECT_FALSE(FileExists(dir.File("r.DAT.tmp~")));

@@ -350,7 +350,8 @@ TEST(SaveToFile, ALongDisplayStreamsTheBytesItAlwaysHadAndAFailureKeepsTheOldFil
         FileSizeLimit limit(1500000);
         EXPECT_FALSE(SaveToFile(*p, path));
     }
-    EXPECT_EQ(msgs.Texts().back(), "Ошибка записи в файл <long.prv>!");
+    EXPECT_EQ(msgs.Texts().back(),
+              "Ошибка записи в файл <long.prv>!\nНедостаточно места на диске.");
     EXPECT_EQ(ReadBack(path), (Bytes{1, 2, 3}));
     EXPECT_FALSE(FileExists(path + ".tmp~"));
 }

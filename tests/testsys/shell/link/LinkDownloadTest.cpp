@@ -179,7 +179,7 @@ TEST_F(DownloadFixture, ConfigurationRequestWaitsForTheEndOfAStream) {
     EXPECT_EQ(got[download.size()], CmdGetConfig);
 }
 
-TEST_F(DownloadFixture, StalledLineAbortsTheDownloadWithOneMessageAndKeepsTheLoopRunning) {
+TEST_F(DownloadFixture, StalledLineAbortsTheDownloadLosingTheLinkAndKeepsTheLoopRunning) {
     emulator.StallLine(true);  // the line stops outright
     int ticks = 0;
     Timer alive(
@@ -192,7 +192,9 @@ TEST_F(DownloadFixture, StalledLineAbortsTheDownloadWithOneMessageAndKeepsTheLoo
     EXPECT_LT(took, link->StallTimeoutMs + 1000);
     EXPECT_GE(ticks, took / 100 - 1);  // the windows stayed alive during the wait
     ExpectStoppedState();
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Разрыв связи с COM-портом!"});
+    // The run that downloaded tells the user; the link only counts as lost.
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_FALSE(link->Connected);
     EXPECT_EQ(link->dComPort.OutBuffFree(), link->dComPort.OutputBufferSize);  // nothing stale left
 }
 
@@ -202,8 +204,9 @@ TEST_F(DownloadFixture, VanishingTestSetEndsTheDownloadWithoutSendingMore) {
     EXPECT_FALSE(link->DownloadWaveform(SineStream(10000), CmdWaveform));
     ExpectStoppedState();
     EXPECT_TRUE(link->PortUnusable);
-    // The user hears of it as of a stalled line.
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Разрыв связи с COM-портом!"});
+    // As a stalled line: the link lost, the box left to the run.
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_FALSE(link->Connected);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,36 @@ protected:
 
     /// Lets the bytes sent so far reach the emulator.
     void Settle(int64_t ms = 20) { loop.Advance(ms); }
+
+    /// How the test set goes away in the middle of a run.
+    enum class Cut {
+        Stall,   ///< the line stops outright (flow control on the far side)
+        Vanish,  ///< switched off, the cable pulled
+    };
+    void CutTestSet(Cut how) {
+        if (how == Cut::Stall)
+            emulator.StallLine(true);
+        else
+            emulator.Vanish();
+    }
+    /// The test set back after a cut (a vanished one on a new terminal) and answering again.
+    bool BringBack(Cut how) {
+        if (how == Cut::Stall)
+            emulator.StallLine(false);
+        else
+            path = emulator.OpenPty();
+        return Connect(10000);
+    }
+    static const char* Name(Cut how) { return how == Cut::Stall ? "stall" : "vanish"; }
+    /// A timer that cuts the test set `ms` after it is switched on, once.
+    std::unique_ptr<Timer> CutLater(int ms, Cut how) {
+        auto cut = std::make_unique<Timer>(ms, std::function<void()>{}, &loop);
+        cut->OnTimer = [this, t = cut.get(), how] {
+            t->SetEnabled(false);
+            CutTestSet(how);
+        };
+        return cut;
+    }
 
     VirtualEventLoop loop;
     ScriptedMessages messages;

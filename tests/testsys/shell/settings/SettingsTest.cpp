@@ -368,7 +368,8 @@ TEST(SettingsFile, FailedWriteShowsTheError) {
     TempDir dir;
     EXPECT_FALSE(WriteSettingsFile(dir.File("missing/"), DefaultSettings()));
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Ошибка записи файла конфигурации <duzu.cft>!"});
+              std::vector<std::string>{
+                  "Ошибка записи файла конфигурации <duzu.cft>!\nПапка не найдена."});
 }
 
 // --- Duzu.cfn ---------------------------------------------------------------------------------

@@ -260,7 +260,8 @@ TEST_F(ObjectFiles, AnyFreqObjectVersionsAndErrors) {
     TObjAnyFreq o;
     o.FileName = dir.File("missing/dir/x.anf");
     EXPECT_FALSE(o.SaveToFile());
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка записи данных в файл <x.anf>!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка записи данных в файл <x.anf>!\nПапка не найдена."});
 }
 
 }  // namespace

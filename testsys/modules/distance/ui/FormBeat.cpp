@@ -32,6 +32,7 @@
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/DataResult.h"
+#include "testsys/shell/LinkCut.h"
 #include "testsys/shell/ReportMetafile.h"
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
@@ -611,8 +612,8 @@ void TFormBeat::StartSwingRun() {
     Delay(kAfterDownloadMs);
     if (RunKind != kRunSwing) return;  // stopped meanwhile
     if (!sent || link->DownloadAborted || link->OutputKind != kSwingLoaded) {
-        if (!link->DownloadAborted && (link->PortUnusable || !link->Connected))
-            ShowWarning(kNoLinkText);
+        // A cut download left the link lost; the user's Cancel did not.
+        if (link->PortUnusable || !link->Connected) ShowLinkCut(CutRunText());
         StopRun(false);
         return;
     }

@@ -131,6 +131,10 @@ public:
     void StartImpedanceRun();
     void FinishImpedanceRun(bool keep);
     void tmTimePnTimer() override;
+    /// The point of a point-set run that the link cut; otherwise the regime (the base's).
+    std::string CutRunText() const override;
+    /// Ends a regime run whose download did not load; a download the link cut says so.
+    void EndUnloadedRun();
     void TakeContactTrip();
     void EvaluatePoint(bool tripEnded);
     void NextPoint();

@@ -25,6 +25,7 @@
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/DataResult.h"
+#include "testsys/shell/LinkCut.h"
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
 #include "testsys/shell/TestSetCommands.h"
@@ -209,7 +210,7 @@ void TFormImpendance::StartImpedanceRun() {
     AppLoop().Delay(kAfterDownloadMs);
     if (RunKind != kRunImpedanceRegime) return;  // stopped meanwhile
     if (!sent || link->DownloadAborted || link->OutputKind != kCompositeLoaded) {
-        StopRun(false);
+        EndUnloadedRun();
         return;
     }
     if (set) {
@@ -300,6 +301,14 @@ void TFormImpendance::tmTimePnTimer() {
         if (!link->RegimeActive || UserStop || Evaluating) return;
         TakeContactTrip();
         if (!d.TripEnded && RunTimeSeconds() < d.Tmax) return;
+        Evaluating = true;
+        // No trip within Tmax: a verdict only while the test set still answers (a silent one
+        // reports no trip either); otherwise the link cut the run.
+        if (!d.TripEnded && !TestSetConfirmsNoTrip(DataModuleCom)) {
+            if (RunKind == kRunImpedanceSteady) AbortRun();
+            return;
+        }
+        if (RunKind != kRunImpedanceSteady || UserStop) return;
     } else if (RunKind == kRunImpedanceRegime) {
         if (UserStop || Evaluating || link->RegimeActive) return;
         TakeContactTrip();
@@ -312,6 +321,23 @@ void TFormImpendance::tmTimePnTimer() {
         NextPoint();
     else
         StopRun(true);
+}
+
+void TFormImpendance::EndUnloadedRun() {
+    // A download that the link cut left the link lost (the user's Cancel did not): one box.
+    const TDataModuleCom* link = DataModuleCom;
+    const std::string what = CutRunText();
+    StopRun(false);
+    if (link && (link->PortUnusable || !link->Connected)) ShowLinkCut(what);
+}
+
+std::string TFormImpendance::CutRunText() const {
+    if (RunKind == kRunSwing) return "Прерван режим качаний.";
+    if (RunKind != kRunImpedanceSteady && RunKind != kRunImpedanceRegime)
+        return TFormModel::CutRunText();
+    const TImpendansZona* d = ImpedanceData;
+    if (!d || d->CheckMode != kCheckPointSet || !d->CurrentList) return CutPointText(-1, 0);
+    return CutPointText(d->CurrentIndex, static_cast<int>(d->CurrentList->size()));
 }
 
 void TFormImpendance::EvaluatePoint(bool tripEnded) {
@@ -357,8 +383,10 @@ void TFormImpendance::NextPoint() {
         AppLoop().Delay(kLinkPollMs);
     if (RunKind != kind) return;  // stopped while waiting
     if (!LinkUp()) {
+        const std::string what =
+            CutPointText(d.CurrentIndex + 1, static_cast<int>(d.CurrentList->size()));
         StopRun(false);
-        ShowError(kNoLinkText);
+        ShowError(LinkCutText(what));
         return;
     }
     link->ComTimer.SetEnabled(false);
@@ -395,7 +423,7 @@ void TFormImpendance::NextPoint() {
         UserStop = false;
         Evaluating = false;
         if (!sent || link->DownloadAborted || link->OutputKind != kCompositeLoaded) {
-            StopRun(false);
+            EndUnloadedRun();
             return;
         }
         tmBlincBt.SetEnabled(true);

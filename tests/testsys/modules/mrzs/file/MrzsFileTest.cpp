@@ -460,6 +460,7 @@ TEST(MrzsFile, MissingFileAndFailedWrite) {
     o.Iust1 = 7;
     o.FileName = dir.File("missing/relay.mrz");
     EXPECT_FALSE(o.SaveToFile());
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка записи данных МРЗС <relay.mrz>!"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                    "Ошибка записи данных МРЗС <relay.mrz>!\nПапка не найдена."});
     EXPECT_EQ(*ReadWholeFile(dir.File("relay.mrz")), before);
 }

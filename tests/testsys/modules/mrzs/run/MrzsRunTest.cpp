@@ -265,6 +265,39 @@ TEST_F(MrzsRunTest, AStopMidwayGivesTheRelayBackAndAStepWithoutTripIsNoOperation
     EXPECT_EQ(emulator.OutputKind(), 0);  // the test set was stopped
 }
 
+TEST_F(MrzsRunTest, ATestSetLostDuringARunEndsItKeepingTheStepsDone) {
+    Open(kMrzsVariant05L);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1, 2});
+    for (const Cut how : {Cut::Stall, Cut::Vanish}) {
+        SCOPED_TRACE(Name(how));
+        messages.Clear();
+        o.ITrip1 = o.IReturn1 = 0;
+        ASSERT_TRUE(run->Start());
+        // During the second step.
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return o.StepNumber == 1; }, 60000, 5));
+        loop.Advance(300);
+        CutTestSet(how);
+        ASSERT_TRUE(loop.AdvanceUntil(
+            [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, 60000, 5));
+        EXPECT_FALSE(run->Completed);
+        EXPECT_NEAR(o.ITrip1, 6.0, 0.15);  // the first step stays measured
+        EXPECT_EQ(o.IReturn1, 0);
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{"Нет связи с устройством!\nПрерван шаг 2 из " +
+                                           std::to_string(o.StepCount) + "."});
+        EXPECT_FALSE(link->Connected);
+        EXPECT_TRUE(view.Enabled);
+
+        ASSERT_TRUE(BringBack(how));
+        messages.Clear();
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_TRUE(run->Completed);
+        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_NE(o.IReturn1, 0);
+    }
+}
+
 TEST_F(MrzsRunTest, ASpoiltReplyOfAStepsWriteOrOfTheRestoreIsRepeated) {
     Open(kMrzsVariant05L);
     TObjMRZC& o = *object;

@@ -301,5 +301,6 @@ TEST(DifferentialFile, AFailedWriteKeepsTheOldFileAndSaysSo) {
     o.FileName = dir.File("no-such-folder/x.dif");
     EXPECT_FALSE(o.SaveToFile());
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Ошибка записи данных дифференциального реле <x.dif>!"});
+              std::vector<std::string>{
+                  "Ошибка записи данных дифференциального реле <x.dif>!\nПапка не найдена."});
 }

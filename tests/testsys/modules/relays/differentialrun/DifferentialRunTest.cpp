@@ -329,6 +329,39 @@ TEST_F(DifferentialRunTest, LostLinkAndStartButtonWhileRunning) {
     EXPECT_FALSE(run->Running);
 }
 
+TEST_F(DifferentialRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured) {
+    Points({{2, 0.4}, {5, 1.5}});  // points that stay quiet for TMax
+    o->TPause = 1;
+    // Cut during the second point's output, or in the pause before it.
+    for (const Cut how : {Cut::Stall, Cut::Vanish})
+        for (const int64_t afterStoreMs : {1300, 300}) {
+            SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(afterStoreMs));
+            messages.Clear();
+            view.Stored.clear();
+            const auto cut = CutLater(static_cast<int>(afterStoreMs), how);
+            view.OnStored = [&] {
+                if (view.Stored.size() == 1) cut->SetEnabled(true);
+            };
+            for (TPointTestDiff& p : o->ActivePoints()) p.Result = ptNotTested;
+            run->btStartClick();
+            ASSERT_TRUE(loop.AdvanceUntil([&] { return !run->Running; }, 30000, 5));
+            view.OnStored = nullptr;
+            EXPECT_EQ(view.Stored, std::vector<int>{0});
+            EXPECT_EQ(Results(), (std::vector<TPointResult>{P, ptNotTested}));
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{
+                          "Нет связи с устройством!\nПрервана проверка точки 2 из 2."});
+            EXPECT_FALSE(link->Connected);
+            EXPECT_EQ(view.Caption[0], "Старт");
+
+            ASSERT_TRUE(BringBack(how));
+            messages.Clear();
+            ASSERT_TRUE(RunToEnd());
+            EXPECT_TRUE(messages.Texts().empty());
+            EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P}));
+        }
+}
+
 TEST_F(DifferentialRunTest, WithoutACharacteristicThePointsAreUndetermined) {
     o->IndexGH = 5;
     relay.reset();  // a dead relay does not pass

@@ -297,5 +297,6 @@ TEST(OvercurrentFile, AFailedWriteKeepsTheOldFile) {
     o.FileName = dir.File("no-such-folder/x.ovc");
     EXPECT_FALSE(o.SaveToFile());
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Ошибка записи данных токовой защиты <x.ovc>!"});
+              std::vector<std::string>{
+                  "Ошибка записи данных токовой защиты <x.ovc>!\nПапка не найдена."});
 }

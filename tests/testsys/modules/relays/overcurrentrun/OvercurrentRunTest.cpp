@@ -344,15 +344,48 @@ TEST_F(OvercurrentRunTest, LastPointEndsWithoutAPause) {
     EXPECT_LT(loop.NowMs() - start, 1000);
 }
 
-TEST_F(OvercurrentRunTest, LostLinkEndsTheRun) {
+TEST_F(OvercurrentRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured) {
     InverseAndDefiniteRelay();
-    AddPoints({2, 3});
-    run->btStartClick();
-    loop.Advance(300);
-    link->Disconnect();
-    EXPECT_FALSE(run->Running);
-    EXPECT_TRUE(view.ControlsEnabled);
-    EXPECT_EQ(view.Caption[0], "Старт");
+    o.MaxTime = 5;
+    o.PauseTime = 1;
+    AddPoints({8, 9, 10});  // 0.1 s each
+    int linkStates = 0;
+    link->OnLinkState = [&] { ++linkStates; };
+    // Cut during the second point's output, or in the pause before it.
+    for (const Cut how : {Cut::Stall, Cut::Vanish})
+        for (const int64_t afterStoreMs : {1050, 300}) {
+            SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(afterStoreMs));
+            messages.Clear();
+            view.Stored.clear();
+            const auto cut = CutLater(static_cast<int>(afterStoreMs), how);
+            view.OnStored = [&] {
+                if (view.Stored.size() == 1) cut->SetEnabled(true);
+            };
+            loop.Advance(300);  // the relay resets after the last run
+            run->btStartClick();
+            ASSERT_TRUE(loop.AdvanceUntil([&] { return !run->Running; }, 30000, 5));
+            view.OnStored = nullptr;
+            // The first point stays measured, the second is the cut one and nothing after it
+            // ran; one box says so; the link counts as lost.
+            EXPECT_EQ(view.Stored, std::vector<int>{0});
+            EXPECT_EQ(o.Points[0].Result, ocPass);
+            EXPECT_EQ(o.Points[1].Result, ocNotTested);
+            EXPECT_EQ(o.Points[2].Result, ocNotTested);
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{
+                          "Нет связи с устройством!\nПрервана проверка точки 2 из 3."});
+            EXPECT_FALSE(link->Connected);
+            EXPECT_GT(linkStates, 0);
+            EXPECT_TRUE(view.ControlsEnabled);
+            EXPECT_EQ(view.Caption[0], "Старт");
+
+            // Back again, the same run goes through.
+            ASSERT_TRUE(BringBack(how));
+            messages.Clear();
+            ASSERT_TRUE(RunToEnd());
+            EXPECT_TRUE(messages.Texts().empty());
+            for (const auto& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
+        }
 }
 
 TEST_F(OvercurrentRunTest, EventsOfOtherInputsAreNotTrips) {

@@ -311,7 +311,8 @@ TEST_F(PowerFile, WriteErrorLeavesTheOlderFile) {
     d.FileName = dir.File("missing/relay.pwr");
     EXPECT_FALSE(d.SaveToFile());
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Ошибка записи данных реле мощности <relay.pwr>!"});
+              std::vector<std::string>{
+                  "Ошибка записи данных реле мощности <relay.pwr>!\nПапка не найдена."});
     EXPECT_EQ(FileBytes(dir.File("relay.pwr")), old);
 }
 

@@ -330,6 +330,35 @@ TEST_F(PowerRun, LostLinkAbortsTheRun) {
     EXPECT_FALSE(run->Active);
 }
 
+TEST_F(PowerRun, ATestSetLostDuringARunEndsItKeepingTheTestsDone) {
+    ZoneRelay();
+    d.TestFlags[ptkMoveU] = d.TestFlags[ptkMoveI] = true;  // no creep: each runs TMax
+    d.TMax = 2;
+    const std::string cutText = "Нет связи с устройством!\nПрервана проверка \"" +
+                                TDataPowerRele::GetTestKindName(ptkMoveI) + "\" (2 из 2).";
+    // Each test waits 2 s before it starts: the first runs from 2 to 4 s, the second from 6
+    // to 8 s. Cut in the pause before the second, or during it.
+    for (const Cut how : {Cut::Stall, Cut::Vanish})
+        for (const int64_t atMs : {5000, 7000}) {
+            SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(atMs));
+            messages.Clear();
+            const auto cut = CutLater(static_cast<int>(atMs), how);
+            cut->SetEnabled(true);
+            ASSERT_TRUE(RunToEnd());
+            ASSERT_EQ(d.Results.size(), 1u);
+            EXPECT_EQ(Verdict(ptkMoveU), "Самоход отсутствует!");
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{cutText});
+            EXPECT_FALSE(link->Connected);
+            EXPECT_EQ(run->StartText[prAutomatic], "Старт");
+
+            ASSERT_TRUE(BringBack(how));
+            messages.Clear();
+            ASSERT_TRUE(RunToEnd());
+            EXPECT_TRUE(messages.Texts().empty());
+            EXPECT_EQ(d.Results.size(), 2u);
+        }
+}
+
 TEST_F(PowerRun, LineConnectionKeepsItsPhasesInAntiphase) {
     relay->VoltageChannel = 4;  // U B-C
     relay->Setting = 1e9;

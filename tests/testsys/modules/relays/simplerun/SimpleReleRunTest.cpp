@@ -301,16 +301,40 @@ TEST_F(SimpleReleRunTest, StopDuringAPauseStartsNothingMore) {
     EXPECT_TRUE(messages.Texts().empty());
 }
 
-TEST_F(SimpleReleRunTest, DroppedLinkStopsTheRunWithoutAMessage) {
+TEST_F(SimpleReleRunTest, ATestSetLostDuringARunEndsItKeepingTheExperimentsDone) {
     TDataSimpleRele rele;
     IntermediateRelay(rele, emulator);
-    Start(rele);
-    loop.Advance(1500);
-    ASSERT_TRUE(run->Running);
-    link->Disconnect();
-    EXPECT_FALSE(run->Running);
-    EXPECT_TRUE(messages.Texts().empty());
-    EXPECT_EQ(run->Locks.back(), false);
+    rele.ExperimentCount = 2;
+    Prepare(rele);
+    // Cut in the pause before the second experiment's first measurement, or during it.
+    for (const Cut how : {Cut::Stall, Cut::Vanish})
+        for (const int64_t afterMs : {300, 1500}) {
+            SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(afterMs));
+            messages.Clear();
+            run->Numbers.clear();
+            run->btStartClick();
+            ASSERT_TRUE(loop.AdvanceUntil([&] { return run->Numbers.size() == 2; }, 60000, 5));
+            loop.Advance(afterMs);
+            CutTestSet(how);
+            ASSERT_TRUE(Finish(60000));
+            // The first experiment stays measured; the second is the cut one.
+            ASSERT_GE(rele.Experiments.size(), 1u);
+            EXPECT_GT(rele.Experiments[0]->Pickup, 70);
+            EXPECT_NEAR(rele.Experiments[0]->DropoutTime, 0.015, 0.002);
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{
+                          "Нет связи с устройством!\nПрерван опыт 2 из 2: Срабатывание."});
+            EXPECT_FALSE(link->Connected);
+            EXPECT_EQ(run->Locks.back(), false);
+            EXPECT_EQ(run->StartCaption, "Старт");
+
+            ASSERT_TRUE(BringBack(how));
+            messages.Clear();
+            run->btStartClick();
+            ASSERT_TRUE(Finish());
+            EXPECT_TRUE(messages.Texts().empty());
+            EXPECT_EQ(rele.Experiments.size(), 2u);
+        }
 }
 
 TEST_F(SimpleReleRunTest, StartNeedsACharacteristicAndTheLink) {

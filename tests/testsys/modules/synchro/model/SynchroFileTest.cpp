@@ -326,8 +326,9 @@ TEST(SynchroFile, AFailedSaveShowsTheWriteErrorAndKeepsTheOldFile) {
     TObjSynchro other;
     other.FileName = dir.File("missing-folder/x.syn");
     EXPECT_FALSE(other.SaveToFile());
-    EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Ошибка записи данных синхронизации <x.syn>!"});
+    EXPECT_EQ(
+        messages.Texts(),
+        std::vector<std::string>{"Ошибка записи данных синхронизации <x.syn>!\nПапка не найдена."});
     EXPECT_EQ(other.FileName, dir.File("missing-folder/x.syn"));
     EXPECT_EQ(ReadAll(o.FileName), before);
 }

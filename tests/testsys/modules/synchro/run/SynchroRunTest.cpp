@@ -258,15 +258,38 @@ TEST_F(SynchroRun, ANumericErrorOfTheGeneratorModelStopsTheRunWithAMessage) {
     EXPECT_NE(p.Result, prPass);
 }
 
-TEST_F(SynchroRun, ADroppedLinkStopsTheRun) {
-    object.SlipPeriods = 3;
-    AddPoint(5, 30, 0.05);  // 60 s without a command
-    run->StartClick(TSynchroStart::PointSet);
-    loop.Advance(2000);
-    ASSERT_FALSE(run->RunIdle);
-    emulator.Vanish();
-    EXPECT_TRUE(loop.AdvanceUntil([&] { return run->RunIdle; }, 30000, 5));
-    EXPECT_EQ(view.caption, "Старт");
+TEST_F(SynchroRun, ATestSetLostDuringARunEndsItKeepingThePointsDone) {
+    object.SlipPeriods = 1;
+    TPointControl& inside = AddPoint(0.5, 30, -0.08);  // closes within a few seconds
+    TPointControl& outside = AddPoint(5, 30, 0.2);     // 5 s without a command
+    object.PauseTime = 1;
+    // Cut in the pause before the second point, or during it.
+    for (const Cut how : {Cut::Stall, Cut::Vanish})
+        for (const int64_t afterFirstMs : {300, 2500}) {
+            SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(afterFirstMs));
+            messages.Clear();
+            object.ResetResults(0);
+            run->StartClick(TSynchroStart::PointSet);
+            ASSERT_TRUE(loop.AdvanceUntil([&] { return inside.Result != prNotTested; }, 60000, 5));
+            loop.Advance(afterFirstMs);
+            CutTestSet(how);
+            ASSERT_TRUE(loop.AdvanceUntil([&] { return run->RunIdle; }, 60000, 5));
+            EXPECT_EQ(inside.Result, prPass);
+            EXPECT_EQ(outside.Result, prNotTested);
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{
+                          "Нет связи с устройством!\nПрервана проверка точки 2 из 2."});
+            EXPECT_FALSE(link->Connected);
+            EXPECT_EQ(view.caption, "Старт");
+            EXPECT_TRUE(view.enabled);
+
+            ASSERT_TRUE(BringBack(how));
+            messages.Clear();
+            ASSERT_TRUE(RunAll(60000));
+            EXPECT_TRUE(messages.Texts().empty());
+            EXPECT_EQ(inside.Result, prPass);
+            EXPECT_EQ(outside.Result, prPass);
+        }
 }
 
 TEST_F(SynchroRun, SinglePointRunTakesSystemTwosPresentValues) {

@@ -284,8 +284,9 @@ TEST_F(ModuleWindows, AnObjectThatCannotBeWrittenKeepsItsWindowOpen) {
     w->close();
     FlushEvents();
     ASSERT_EQ(FormAnyFreq, w);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Сохранить изменения в объекте: x.anf?",
-                                                          "Ошибка записи данных в файл <x.anf>!"}));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{
+                                    "Сохранить изменения в объекте: x.anf?",
+                                    "Ошибка записи данных в файл <x.anf>!\nПапка не найдена."}));
     messages.SetDefaultAnswer(mrNo);
     w->close();
     FlushEvents();

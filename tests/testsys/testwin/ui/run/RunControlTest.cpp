@@ -183,6 +183,37 @@ TEST_F(CompositeRun, ThreeStepsRunTheContactStepEndsEarlyAndTheRunReArms) {
     EXPECT_FALSE(GrabToPng(*w, "run_composite_result.png").empty());
 }
 
+TEST_F(CompositeRun, ATestSetLostDuringALaunchedRegimeNamesTheStep) {
+    // A regime without a name yet: the page alone names it.
+    const std::string cut = "Нет связи с устройством!\nПрерван режим: составной режим, шаг 2 из 3.";
+    for (const Cut how : {Cut::Stall, Cut::Vanish}) {
+        SCOPED_TRACE(Name(how));
+        messages.Clear();
+        QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+        ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск"));
+        QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return link->StepTimeCount == 2; }, 5000, 5));
+        CutTestSet(how);
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{cut});
+        EXPECT_FALSE(link->Connected);
+        EXPECT_EQ(Text(w->btStartRegims), "Режим");
+
+        // Back again, the regime downloads, runs its three steps and arms again.
+        ASSERT_TRUE(BringBack(how));
+        messages.Clear();
+        QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+        ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск"));
+        QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+        loop.Advance(300);
+        ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск", 5000));
+        EXPECT_EQ(link->StepTimeCount, 3);
+        QTest::mouseClick(w->btStopRegims, Qt::LeftButton);
+        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_EQ(w->RunKind, -1);
+    }
+}
+
 TEST_F(CompositeRun, StopInTheMiddleAsksThenZeroesTheOutputs) {
     QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
     ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск"));
@@ -219,15 +250,42 @@ TEST_F(RunWindow, WithoutTheLinkNothingStarts) {
     EXPECT_EQ(Count(CmdACOutput), 0u);
 }
 
-TEST_F(RunWindow, LinkLostDuringARunEndsItWithoutResult) {
+TEST_F(RunWindow, ATestSetLostDuringASteadyOutputEndsTheRunWithOneBox) {
     TFormGeneral* w = Open();
-    QTest::mouseClick(w->btStartVD, Qt::LeftButton);
-    loop.Advance(200);
-    ASSERT_EQ(w->RunKind, prkVectorAC);
-    link->Disconnect();
-    EXPECT_EQ(w->RunKind, -1);
-    EXPECT_EQ(Text(w->btStartVD), "Старт");
-    EXPECT_TRUE(w->DataResult->Coords[0].empty());
+    ShowPage(w->pageVectorsAC);
+    EnableInput(0, InputActionRecordTime, "Пуск");
+    emulator.Device.AddElement({0, 3, 3.0, false, 0.0, 0.95, 0.0});  // Ia 5 A: at once
+    w->Object->VectDiagram->FileName = "Норма";
+    for (const Cut how : {Cut::Stall, Cut::Vanish}) {
+        SCOPED_TRACE(Name(how));
+        messages.Clear();
+        QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+        loop.Advance(500);
+        ASSERT_EQ(w->RunKind, prkVectorAC);
+        ASSERT_FALSE(w->VectDiagram->Trips.TripsIn[0].empty());
+        CutTestSet(how);  // a stall ends the run when the watchdog's 15 s are over
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{
+                      "Нет связи с устройством!\nПрерван режим: векторная диаграмма [Норма]."});
+        EXPECT_FALSE(link->Connected);
+        EXPECT_EQ(Text(w->btStartVD), "Старт");
+        // Without a result, but with the trip measured before the cut.
+        EXPECT_TRUE(w->DataResult->Coords[0].empty());
+        EXPECT_FALSE(w->VectDiagram->Trips.TripsIn[0].empty());
+        EXPECT_FALSE(Text(w->pnTimeIn[0]).empty());
+
+        ASSERT_TRUE(BringBack(how));
+        messages.Clear();
+        QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+        loop.Advance(500);
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->btStartVD->text() == "Стоп"; }, 1000));
+        QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+        loop.Advance(200);
+        EXPECT_EQ(w->RunKind, -1);
+        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_FALSE(w->DataResult->Coords[0].empty());
+    }
 }
 
 }  // namespace

@@ -217,7 +217,29 @@ TEST_F(RunKinds, ADownloadCutByTheLinkSaysSoAndEndsTheRun) {
     cut.SetEnabled(false);
     EXPECT_EQ(w->RunKind, -1);
     EXPECT_EQ(Text(w->btStartRegims), "Режим");
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                    "Нет связи с устройством!\nПрерван режим: составной режим."});
+    EXPECT_TRUE(w->isEnabled());
+
+    // Gone in the middle of the byte stream: still one box, and the link shown lost.
+    messages.Clear();
+    path = emulator.OpenPty();
+    ASSERT_TRUE(Connect(10000));
+    int downloadingMs = 0;
+    Timer midStream(
+        5,
+        [&] {
+            if (link->Downloading && (downloadingMs += 5) == 5) emulator.Vanish();
+        },
+        &loop);
+    midStream.SetEnabled(true);
+    QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+    midStream.SetEnabled(false);
+    EXPECT_GE(downloadingMs, 5);
+    EXPECT_EQ(w->RunKind, -1);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                    "Нет связи с устройством!\nПрерван режим: составной режим."});
+    EXPECT_FALSE(link->Connected);
     EXPECT_TRUE(w->isEnabled());
 }
 

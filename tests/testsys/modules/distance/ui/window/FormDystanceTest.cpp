@@ -369,6 +369,55 @@ TEST_F(FormDystanceTest, TheDeviceThatStopsTheRegimeEndsASetRunWithAWarning) {
     EXPECT_EQ(w->btStartImp->text().toStdString(), "Старт");
 }
 
+TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) {
+    testset::DistanceRelay relay(emulator, loop);
+    OneZoneRelay(relay);
+    OneZone(*w->ImpedanceData);
+    TestContact(InputActionRecordTime);
+    Show(w->pageImpendance);
+    Choose(w->cbTypControl, kCheckPointSet);
+    Choose(w->cbTypKZ, kFaultAB);
+    for (const char* r : {"2", "8"}) {  // in the zone, then outside it for Tmax
+        Type(w->edR, r);
+        Type(w->edX, "1");
+        w->btAdd->click();
+    }
+    TImpendansZona& d = *w->ImpedanceData;
+    d.Tmax = 2;
+    d.Tpause = 1;
+    const auto& points = d.PointLists[kFaultAB];
+    // Cut in the pause before the second point, or during it.
+    for (const Cut how : {Cut::Stall, Cut::Vanish})
+        for (const int64_t afterFirstMs : {300, 1500}) {
+            SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(afterFirstMs));
+            messages.Clear();
+            for (const auto& p : points) p->Result = kPointNotTested;
+            w->sgParam->setCurrentCell(0, 0);
+            w->btStartImp->click();
+            ASSERT_TRUE(
+                loop.AdvanceUntil([&] { return points[0]->Result != kPointNotTested; }, 20000, 5));
+            loop.Advance(afterFirstMs);
+            CutTestSet(how);
+            ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 30000, 5));
+            EXPECT_EQ(points[0]->Result, kPointPassed);
+            EXPECT_EQ(points[1]->Result, kPointNotTested);
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{
+                          "Нет связи с устройством!\nПрервана проверка точки 2 из 2."});
+            EXPECT_FALSE(link->Connected);
+            EXPECT_EQ(w->btStartImp->text().toStdString(), "Старт");
+
+            ASSERT_TRUE(BringBack(how));
+            messages.Clear();
+            w->sgParam->setCurrentCell(0, 0);
+            w->btStartImp->click();
+            ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 30000, 5));
+            EXPECT_TRUE(messages.Texts().empty());
+            EXPECT_EQ(points[0]->Result, kPointPassed);
+            EXPECT_NE(points[1]->Result, kPointNotTested);
+        }
+}
+
 TEST_F(FormDystanceTest, PrimaryValuesScaleTheModelAndThePoints) {
     TParamDyst& m = *w->Model;
     m.ZTest = {2, 3};

@@ -1,0 +1,30 @@
+#pragma once
+// The end of a run that the link to the test set cut: whichever module ran it, the points
+// measured so far stay, the link switch and the status bar show the link as lost (the link's
+// OnLinkState), and one box says so and names the step or point that was cut.
+
+#include <string>
+
+class TDataModuleCom;
+
+/// "Нет связи с устройством!" and, on a line of its own, what was cut (when given).
+std::string LinkCutText(const std::string& what);
+/// LinkCutText as a warning box: the one box of a run that the link ended.
+void ShowLinkCut(const std::string& what);
+
+/// "Прервана проверка точки 3 из 8." (index from 0); "Прервана проверка точки." for a single
+/// test (index below 0).
+std::string CutPointText(int index, int count);
+/// "Прерван шаг 2 из 5." (step from 1); without the count when it is not known (0).
+std::string CutStepText(int step, int count);
+
+/// Whether the test set still answers, for a run that is about to start a point. No link
+/// module (a window on its own) and a report within the last second count at once; otherwise
+/// the test set is asked (TDataModuleCom::ConfirmAnswering). False, with the link marked lost,
+/// when it does not answer. The wait keeps the windows alive: the caller's step timer must be
+/// off meanwhile.
+bool TestSetAnswers(TDataModuleCom* link);
+/// Whether "no operation" may be a point's result: a silent or stalled test set reports no
+/// trip either, so the test set is asked every time (no link module: true). As TestSetAnswers
+/// otherwise.
+bool TestSetConfirmsNoTrip(TDataModuleCom* link);
