@@ -2,6 +2,7 @@
 // a title page, the contents with page numbers, each chapter from a new page, page numbers at
 // the foot. Run by the build: helpbook --out BOOK.pdf --title TEXT [--subtitle TEXT] CHAPTER.md...
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,13 +14,12 @@
 #include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextLayout>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextLayout>
 #include <QTextTable>
-#include <QAbstractTextDocumentLayout>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,10 +51,14 @@ Options ParseArguments(const QStringList& args) {
             if (i + 1 >= args.size()) Fail(a + " needs a value");
             return args[++i];
         };
-        if (a == "--out") o.out = value();
-        else if (a == "--title") o.title = value();
-        else if (a == "--subtitle") o.subtitle = value();
-        else o.chapters << a;
+        if (a == "--out")
+            o.out = value();
+        else if (a == "--title")
+            o.title = value();
+        else if (a == "--subtitle")
+            o.subtitle = value();
+        else
+            o.chapters << a;
     }
     if (o.out.isEmpty() || o.title.isEmpty() || o.chapters.isEmpty())
         Fail("usage: helpbook --out BOOK.pdf --title TEXT [--subtitle TEXT] CHAPTER.md...");
@@ -105,7 +109,8 @@ void FrameTables(QTextDocument& chapter) {
         c.setPosition(b.position());
         if (QTextTable* t = c.currentTable()) {
             QTextTableFormat f = t->format();
-            if (f.borderStyle() == QTextFrameFormat::BorderStyle_Solid && f.border() == 0.5) continue;
+            if (f.borderStyle() == QTextFrameFormat::BorderStyle_Solid && f.border() == 0.5)
+                continue;
             f.setBorder(0.5);
             f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
             f.setBorderCollapse(true);
