@@ -98,9 +98,9 @@ protected:
 }  // namespace
 
 TEST_F(DuzuGeneralPictures, HelpPictureStartMainWindow) {
+    FitMainWindow(1300, 720);  // before the module opens: its window fills the frame
     TFormGeneral* w = OpenGeneral();
     ASSERT_NE(w, nullptr);
-    FitMainWindow(1300, 720);
     ShowPage(w->pageMain, w->pageConfig);
     SaveHelpPicture(*form, "duzu", "01_main_window.png");
     ASSERT_TRUE(CloseModule(mkGeneral, mrNo));
@@ -180,9 +180,9 @@ TEST_F(DuzuGeneralPictures, HelpPictureProtocolPreview) {
 }
 
 TEST_F(DuzuGeneralPictures, HelpPictureSourceVectorDiagramRunning) {
+    FitMainWindow(1300, 680);  // before the module opens: its window fills the frame
     TFormGeneral* w = OpenGeneral();
     ASSERT_NE(w, nullptr);
-    FitMainWindow(1300, 680);
     ShowPage(w->pageMain, w->pageVectorsAC);
     w->btStartVD->click();
     loop.Advance(300);
@@ -196,6 +196,7 @@ TEST_F(DuzuGeneralPictures, HelpPictureSourceVectorDiagramRunning) {
 }
 
 TEST_F(DuzuGeneralPictures, HelpPictureSourceRampTripped) {
+    FitMainWindow(1300, 720);  // before the module opens: its window fills the frame
     Emulate({"--current-relay"});
     TFormGeneral* w = OpenGeneral();
     ASSERT_NE(w, nullptr);
@@ -207,7 +208,6 @@ TEST_F(DuzuGeneralPictures, HelpPictureSourceRampTripped) {
     for (int k = 3; k < 6; ++k) ramp.EndDiagram->Phase(k).SetValue(4);
     ramp.dIdt = 0.5;
     w->TFormGenAC::ShowRampRegime();
-    FitMainWindow(1300, 720);
     ShowPage(w->pageMain, w->pageGenAC);
     w->btStartGenAC->click();
     ASSERT_TRUE(RunEnds([&] { return w->RunKind == -1; }));
@@ -217,6 +217,7 @@ TEST_F(DuzuGeneralPictures, HelpPictureSourceRampTripped) {
 }
 
 TEST_F(DuzuGeneralPictures, HelpPictureSourceComposite) {
+    FitMainWindow(1300, 720);  // before the module opens: its window fills the frame
     Emulate({"--current-relay"});
     TFormGeneral* w = OpenGeneral();
     ASSERT_NE(w, nullptr);
@@ -254,17 +255,16 @@ TEST_F(DuzuGeneralPictures, HelpPictureSourceComposite) {
     ASSERT_TRUE(loop.AdvanceUntil([&] { return w->btStartRegims->text() == "Пуск"; }, 5000, 5));
     w->btStopRegims->click();
     ASSERT_EQ(w->RunKind, -1);
-    FitMainWindow(1300, 720);
     QApplication::processEvents();
     SaveHelpPicture(*form, "duzu", "20_composite.png");
     ASSERT_TRUE(CloseModule(mkGeneral, mrNo));
 }
 
 TEST_F(DuzuGeneralPictures, HelpPictureAnyFrequencyRunning) {
+    FitMainWindow(1300, 680);  // before the module opens: its window fills the frame
     form->miAnyFreq->trigger();
     auto* f = Window<TFormAnyFreq>(mkAnyFreq);
     ASSERT_NE(f, nullptr);
-    FitMainWindow(1300, 680);
     ShowPage(f->pageMain, f->pageVectorsAC);
     f->btStartVD->click();
     loop.Advance(300);
@@ -278,6 +278,7 @@ TEST_F(DuzuGeneralPictures, HelpPictureAnyFrequencyRunning) {
 }
 
 TEST_F(DuzuGeneralPictures, HelpPictureCurrentRelayAfterRun) {
+    FitMainWindow(1440, 900);  // before the module opens: its window fills the frame
     Emulate({"--current-relay"});
     form->miIRele->trigger();
     auto* w = Window<TFormIRele>(mkIRele);
@@ -294,13 +295,13 @@ TEST_F(DuzuGeneralPictures, HelpPictureCurrentRelayAfterRun) {
     w->cbTypHChange(1);
     w->btStart->click();
     ASSERT_TRUE(RunEnds([&] { return !w->Running; }));
-    FitMainWindow(1440, 900);
     QApplication::processEvents();
     SaveHelpPicture(*form, "duzu", "23_current_relay.png");
     ASSERT_TRUE(CloseModule(mkIRele, mrNo));
 }
 
 TEST_F(DuzuGeneralPictures, HelpPicturePowerRelayZone) {
+    FitMainWindow(1440, 900);  // before the module opens: its window fills the frame
     Emulate({"--power-relay"});
     form->miPRele->trigger();
     auto* w = Window<TFormPRele>(mkPRele);
@@ -312,7 +313,6 @@ TEST_F(DuzuGeneralPictures, HelpPicturePowerRelayZone) {
     w->pageMain->setCurrentWidget(w->pageControl);
     w->btStart->click();
     ASSERT_TRUE(RunEnds([&] { return !w->Active; }));
-    FitMainWindow(1440, 900);
     QApplication::processEvents();
     SaveHelpPicture(*form, "duzu", "24_power_relay.png");
     ASSERT_TRUE(CloseModule(mkPRele, mrNo));
