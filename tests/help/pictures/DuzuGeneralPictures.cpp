@@ -88,6 +88,19 @@ protected:
         w->ShowConfig();
         loop.Advance(20);
     }
+    /// The steady AC diagram of a module window started, one field typed while it runs, the main
+    /// window grabbed as `picture`, and the diagram stopped.
+    void GrabSteadyRun(QPushButton* start, QLineEdit* edit, const char* value,
+                       const std::string& picture) {
+        start->click();
+        loop.Advance(300);
+        TypeEnter(edit, value);
+        loop.Advance(700);
+        SaveHelpPicture(*form, "duzu", picture);
+        loop.AdvanceUntil([&] { return start->text() == "Стоп"; }, 1000);
+        start->click();
+        loop.Advance(200);
+    }
     bool RunEnds(const std::function<bool()>& idle, int64_t maxMs = 120000) {
         return loop.AdvanceUntil(idle, maxMs, 5);
     }
@@ -184,14 +197,7 @@ TEST_F(DuzuGeneralPictures, HelpPictureSourceVectorDiagramRunning) {
     TFormGeneral* w = OpenGeneral();
     ASSERT_NE(w, nullptr);
     ShowPage(w->pageMain, w->pageVectorsAC);
-    w->btStartVD->click();
-    loop.Advance(300);
-    TypeEnter(w->edValue[0], "65");
-    loop.Advance(700);
-    SaveHelpPicture(*form, "duzu", "20_vector_diagram.png");
-    loop.AdvanceUntil([&] { return w->btStartVD->text() == "Стоп"; }, 1000);
-    w->btStartVD->click();
-    loop.Advance(200);
+    GrabSteadyRun(w->btStartVD, w->edValue[0], "65", "20_vector_diagram.png");
     ASSERT_TRUE(CloseModule(mkGeneral, mrNo));
 }
 
@@ -266,14 +272,7 @@ TEST_F(DuzuGeneralPictures, HelpPictureAnyFrequencyRunning) {
     auto* f = Window<TFormAnyFreq>(mkAnyFreq);
     ASSERT_NE(f, nullptr);
     ShowPage(f->pageMain, f->pageVectorsAC);
-    f->btStartVD->click();
-    loop.Advance(300);
-    TypeEnter(f->edFreq[1], "60");
-    loop.Advance(700);
-    SaveHelpPicture(*form, "duzu", "21_any_frequency.png");
-    loop.AdvanceUntil([&] { return f->btStartVD->text() == "Стоп"; }, 1000);
-    f->btStartVD->click();
-    loop.Advance(200);
+    GrabSteadyRun(f->btStartVD, f->edFreq[1], "60", "21_any_frequency.png");
     ASSERT_TRUE(CloseModule(mkAnyFreq, mrNo));
 }
 
