@@ -19,30 +19,13 @@ namespace {
 
 using DuzuHelp = DuzuProgramTest;
 
-const std::string kBook = "DUZU_HELP_rus.pdf";
-
 }  // namespace
 
 TEST_F(DuzuHelp, ContentsOpenTheBuiltManualBesideTheProgram) {
-    std::filesystem::copy_file(HELP_BIN_DIR "/" + kBook, dir.File(kBook));
     QAction* contents = MenuItem(*form, "Справка → Содержание справки");
     ASSERT_NE(contents, nullptr);
-    {
-        TestDesktop noViewer(false);
-        contents->trigger();
-        EXPECT_TRUE(noViewer.opened.isEmpty());
-        EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{"Нет программы для просмотра справки <" + kBook + ">!"});
-    }
-    messages.Clear();
-    TestDesktop desktop(true);
-    contents->trigger();
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
-    ASSERT_EQ(desktop.opened, QStringList{QString::fromStdString(dir.File(kBook))});
-    // The book the build made: a title page and the contents, then each chapter from a page
-    // of its own.
-    const size_t chapters = ReadChapters(HELP_SOURCES_DIR "/duzu").size();
-    EXPECT_GE(PdfPageCount(desktop.opened[0].toStdString()), int(2 + chapters));
+    ExpectHelpCommandOpensTheBook(*contents, messages, "DUZU_HELP_rus.pdf", dir.Path(),
+                                  HELP_SOURCES_DIR "/duzu");
 }
 
 TEST_F(DuzuHelp, MenuPathsOfTheManualExistInTheMenus) {

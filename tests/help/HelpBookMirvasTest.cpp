@@ -19,29 +19,14 @@ namespace {
 
 using MirvasHelp = MirvasProgramFixture;
 
-const std::string kBook = "oscihlp.pdf";
-
 }  // namespace
 
 TEST_F(MirvasHelp, ContentsOpenTheBuiltManualBesideTheProgram) {
-    std::filesystem::copy_file(HELP_BIN_DIR "/" + kBook, program.File(kBook));
     Start();
     QAction* contents = MenuItem(Main(), "Справка → Содержание справки...");
     ASSERT_NE(contents, nullptr);
-    {
-        TestDesktop noViewer(false);
-        contents->trigger();
-        EXPECT_TRUE(noViewer.opened.isEmpty());
-        EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{"Нет программы для просмотра справки <" + kBook + ">!"});
-    }
-    messages.Clear();
-    TestDesktop desktop(true);
-    contents->trigger();
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
-    ASSERT_EQ(desktop.opened, QStringList{QString::fromStdString(program.File(kBook))});
-    const size_t chapters = ReadChapters(HELP_SOURCES_DIR "/mirvas").size();
-    EXPECT_GE(PdfPageCount(desktop.opened[0].toStdString()), int(2 + chapters));
+    ExpectHelpCommandOpensTheBook(*contents, messages, "oscihlp.pdf", program.Path(),
+                                  HELP_SOURCES_DIR "/mirvas");
 }
 
 TEST_F(MirvasHelp, MenuPathsOfTheManualExistInTheMenus) {

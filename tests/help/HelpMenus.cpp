@@ -1,5 +1,7 @@
 #include "tests/help/HelpMenus.h"
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QDesktopServices>
 #include <QMenu>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/MessageService.h"
 #include "tests/help/HelpBookPaths.h"
 
 namespace {
@@ -79,6 +82,26 @@ TestDesktop::~TestDesktop() {
 
 void TestDesktop::Open(const QUrl& url) {
     opened << url.toLocalFile();
+}
+
+void ExpectHelpCommandOpensTheBook(QAction& contents, ScriptedMessages& messages,
+                                   const std::string& bookName, const std::string& programFolder,
+                                   const std::string& chapters) {
+    const std::string book = programFolder + bookName;
+    std::filesystem::copy_file(HELP_BIN_DIR "/" + bookName, book);
+    {
+        TestDesktop noViewer(false);
+        contents.trigger();
+        EXPECT_TRUE(noViewer.opened.isEmpty());
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                        "Нет программы для просмотра справки <" + bookName + ">!"});
+    }
+    messages.Clear();
+    TestDesktop desktop(true);
+    contents.trigger();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+    ASSERT_EQ(desktop.opened, QStringList{QString::fromStdString(book)});
+    EXPECT_GE(PdfPageCount(book), int(2 + ReadChapters(chapters).size()));
 }
 
 int PdfPageCount(const std::string& path) {

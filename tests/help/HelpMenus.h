@@ -13,6 +13,7 @@
 #include "tests/support/TempDir.h"
 
 class QAction;
+class ScriptedMessages;
 class QWidget;
 
 /// Every path of the menu bars in `window` (its own and its child windows'): each menu and
@@ -43,6 +44,15 @@ private:
     TempDir dir_;
     ScopedEnvironment env_;
 };
+
+/// "Содержание справки" (`contents`) as a user meets it with the book `bookName` copied from the
+/// build into `programFolder`: on a desktop without a PDF viewer the program says so and hands
+/// nothing over; with one, the book in the program folder reaches the desktop service, and it is
+/// the book the build made from the chapters in `chapters` (a title page and the contents, then
+/// each chapter from a page of its own).
+void ExpectHelpCommandOpensTheBook(QAction& contents, ScriptedMessages& messages,
+                                   const std::string& bookName, const std::string& programFolder,
+                                   const std::string& chapters);
 
 /// The number of pages of a PDF file (its page objects); 0 when it is no PDF.
 int PdfPageCount(const std::string& path);
