@@ -389,12 +389,14 @@ int main(int argc, char** argv) {
         painter.scale(scale, scale);
         painter.translate(0, -page * pageHeight);
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, page * pageHeight, pageWidth, pageHeight);
+        // A picture pushed onto the next page may start a fraction of a pixel above it: its
+        // edge stays off this page's foot.
+        context.clip = QRectF(0, page * pageHeight, pageWidth, pageHeight - 0.5);
         painter.setClipRect(context.clip);
         book.documentLayout()->draw(&painter, context);
         painter.setPen(QPen(QColor(96, 96, 96), 0.75));
         for (const QRectF& r : frames)
-            if (r.intersects(context.clip)) painter.drawRect(r);
+            if (context.clip.contains(r.center())) painter.drawRect(r);  // never across pages
         painter.restore();
         if (page > 0) {
             painter.save();
