@@ -130,18 +130,20 @@ void PlacePictures(QTextDocument& chapter, const QDir& folder, QTextDocument& bo
 
 /// Sets `code` in the monospaced face of the body's family.
 void SetCodeFace(QTextDocument& chapter) {
-    for (QTextBlock b = chapter.begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.charFormat().fontFixedPitch()) continue;
-            QTextCharFormat mono;
-            mono.setFontFamilies(QStringList{"DejaVu Sans Mono"});
-            mono.setFontPointSize(kBodyPoints - 0.5);
-            QTextCursor c(&chapter);
-            c.setPosition(fragment.position());
-            c.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            c.mergeCharFormat(mono);
-        }
+    std::vector<std::pair<int, int>> code;  // from, to
+    for (QTextBlock b = chapter.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().fontFixedPitch())
+                code.emplace_back(it.fragment().position(),
+                                  it.fragment().position() + it.fragment().length());
+    QTextCharFormat mono;
+    mono.setFontFamilies(QStringList{"DejaVu Sans Mono"});
+    mono.setFontPointSize(kBodyPoints - 0.5);
+    for (const auto& [from, to] : code) {
+        QTextCursor c(&chapter);
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        c.mergeCharFormat(mono);
     }
 }
 
