@@ -45,9 +45,11 @@
 #include "oscillograph/ui/FormValueFunc.h"
 #include "oscillograph/ui/FormZona.h"
 #include "oscillograph/ui/ZoneParamsBox.h"
-#include "tests/faultloc/SyntheticNetwork.h"
+#include "tests/faultloc/ui/KZUiFixtures.h"
 #include "tests/help/HelpPictures.h"
 #include "tests/programs/mirvas/MirvasFixture.h"
+#include "tests/programs/mirvas/SignalChoice.h"
+#include "tests/programs/mirvas/ZoneScript.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
 
 namespace {
@@ -121,9 +123,7 @@ void WriteFeederFault(const std::string& base) {
 /// amperes of the transformers' secondaries (110 kV / 100 V, 600 A / 5 A).
 void WriteLineEnd(const std::string& base, const synth::EndPhasors& end) {
     TDataAvar d;
-    synth::Sampling s;
-    s.voltageRatio = 1100;
-    s.currentRatio = 120;
+    const synth::Sampling s = kzui::Recorder();
     synth::FillFaultData(end, s, d);
     std::vector<TChannel> ch = {
         {"Ua", "A", "V", 0.001, d.Values[0]},  {"Ub", "B", "V", 0.001, d.Values[1]},
@@ -135,21 +135,11 @@ void WriteLineEnd(const std::string& base, const synth::EndPhasors& end) {
     WriteComtrade(base, "PS " + base.substr(base.rfind('/') + 1), s.rate, ch);
 }
 
-/// The line of the fault-location pictures: 110 kV overhead line, 0.12 + j0.40 ohm/km positive
-/// and 0.30 + j1.20 ohm/km zero sequence.
-const synth::Section kLine{0.12, 0.40, 0.30, 1.20, 0};
-const synth::Source kNorth{std::polar(89815.0, 0.2), {0.5, 8}, {1, 12}};
-const synth::Source kSouth{89815.0, {1, 15}, {2, 25}};
-
+/// The line of the fault-location pictures cut to `km`.
 synth::Section Length(double km) {
-    synth::Section s = kLine;
+    synth::Section s = kzui::kOverhead;
     s.km = km;
     return s;
-}
-
-void Type(QLineEdit* edit, const std::string& text) {
-    edit->setText(QString::fromStdString(text));
-    emit edit->editingFinished();
 }
 
 class MirvasAnalysisPictures : public MirvasProgramFixture {
@@ -165,13 +155,7 @@ protected:
         MirvasProgramFixture::TearDown();
         FileHeadFun().Functions.clear();
         FileHeadFun().Clear();
-        KZFileDialogHook() = {};
-        DataKZ1().Substation.Device.ClearSections();
-        DataKZ1().SetDefaults();
-        DataKZ2().Substation1.Device.ClearSections();
-        DataKZ2().SetDefaults();
-        for (TCfgSystem& sub : DataKZ3().Substation) sub.Device.ClearSections();
-        DataKZ3().SetDefaults();
+        kzui::ResetMethods();
     }
 
     std::string Feeder() const { return records.File("feeder.cfg"); }
@@ -212,29 +196,6 @@ protected:
             if ((*it)->windowTitle().startsWith(QString::fromUtf8(caption)))
                 return qobject_cast<T*>(*it);
         return nullptr;
-    }
-
-    /// A record dialog of a hodograph or signal choice answered with the feeder record.
-    template <class D>
-    void AnswerWithFeeder(D* dialog, int allFormats) {
-        dialog->OpenRecordDialog = [this, allFormats](std::string& name, const std::string&,
-                                                      int& index) {
-            name = Feeder();
-            index = allFormats;
-            return mrOk;
-        };
-    }
-
-    /// Chooses channel `row` of the feeder in the next signal choice dialog.
-    void ChooseSignal(int row, bool readFile) {
-        OnModal<TFormValueFunc>([this, row, readFile](TFormValueFunc* v) {
-            if (readFile) {
-                AnswerWithFeeder(v, kAllFormatsFilterIndex);
-                v->btFileClick();
-            }
-            v->SelectRow(row);
-            v->accept();
-        });
     }
 };
 
@@ -295,45 +256,24 @@ TEST_F(MirvasAnalysisPictures, HelpPicture30ComponentsOverTime) {
 
 TEST_F(MirvasAnalysisPictures, HelpPicture31ImpedanceHodograph) {
     OnModal<TFormGodographZ>([this](TFormGodographZ* g) {
-        AnswerWithFeeder(g, 5);
-        g->btFileClick();
-        OnModal<TFormGodData>([](TFormGodData* c) {
-            c->GridClick(0, 0);
-            c->accept();
-        });
-        g->btSignalClick(0);
-        OnModal<TFormGodData>([](TFormGodData* c) {
-            c->GridClick(3, 0);
-            c->accept();
-        });
-        g->btSignalClick(1);
+        ChooseHodographSignals(*g, Feeder(), 0, 3);  // Ua and Ia
         OnModal<TFormZona>([](TFormZona* z) {
             OnModal<TFormEllipse>([](TFormEllipse* e) {
-                Type(e->Params()->edName, "Z1");
-                Type(e->Params()->edTime, "0");
-                Type(e->edReach, "12");
-                Type(e->edAngle, "75");
+                TypeInto(e->Params()->edName, "Z1");
+                TypeInto(e->Params()->edTime, "0");
+                TypeInto(e->edReach, "12");
+                TypeInto(e->edAngle, "75");
                 SaveHelpPicture(*e, "mirvas", "31_zone_ellipse.png");
                 e->accept();
             });
             z->btAddClick(zlEllipse);
             OnModal<TFormPolyLine>([](TFormPolyLine* p) {
-                Type(p->Params()->edName, "Z2");
-                Type(p->Params()->edTime, "0.4");
-                const double corners[5][2] = {{-6, -3}, {24, -3}, {24, 18}, {-2, 30}, {-6, -3}};
-                for (int k = 1; k < 5; ++k) {
-                    OnModal<TFormCoord>([&corners, k](TFormCoord* s) {
-                        if (k == 1) {
-                            Type(s->edR[0], std::to_string(corners[0][0]));
-                            Type(s->edX[0], std::to_string(corners[0][1]));
-                        }
-                        Type(s->edR[1], std::to_string(corners[k][0]));
-                        Type(s->edX[1], std::to_string(corners[k][1]));
-                        if (k == 2) SaveHelpPicture(*s, "mirvas", "31_zone_segment.png");
-                        s->accept();
-                    });
-                    p->btAddClick();
-                }
+                TypeInto(p->Params()->edName, "Z2");
+                TypeInto(p->Params()->edTime, "0.4");
+                AddSegments(*p, {{-6, -3}, {24, -3}, {24, 18}, {-2, 30}, {-6, -3}},
+                            [](TFormCoord& s, size_t k) {
+                                if (k == 2) SaveHelpPicture(s, "mirvas", "31_zone_segment.png");
+                            });
                 p->SelectSegment(2);
                 SaveHelpPicture(*p, "mirvas", "31_zone_polyline.png");
                 p->accept();
@@ -343,7 +283,7 @@ TEST_F(MirvasAnalysisPictures, HelpPicture31ImpedanceHodograph) {
             z->accept();
         });
         g->btZonesClick();
-        Type(g->edLineAngle, "75");
+        TypeInto(g->edLineAngle, "75");
         SaveHelpPicture(*g, "mirvas", "31_impedance_dialog.png");
         g->accept();
     });
@@ -361,13 +301,13 @@ TEST_F(MirvasAnalysisPictures, HelpPicture32And33Synthesis) {
     OnModal<TFormFunction>([this](TFormFunction* f) {
         // 3I0 of the three phase currents from the keypad and three inserted signals.
         OnModal<TFormBuildFunction>([this](TFormBuildFunction* b) {
-            ChooseSignal(3, true);
+            ChooseFormulaSignal(Feeder(), 3);
             b->btValue->click();
             b->Key("+")->click();
-            ChooseSignal(4, false);
+            ChooseFormulaSignal({}, 4);
             b->btValue->click();
             b->Key("+")->click();
-            ChooseSignal(5, false);
+            ChooseFormulaSignal({}, 5);
             b->btValue->click();
             b->edFunc->setText(b->edFunc->text() + " {3I0}");
             SaveHelpPicture(*b, "mirvas", "32_formula_builder.png");
@@ -376,11 +316,11 @@ TEST_F(MirvasAnalysisPictures, HelpPicture32And33Synthesis) {
         f->btAdd->click();
         f->Grid()->item(0, scName)->setText("3I0");
         // The line voltage Uab.
-        OnModal<TFormBuildFunction>([this](TFormBuildFunction* b) {
-            ChooseSignal(0, false);
+        OnModal<TFormBuildFunction>([](TFormBuildFunction* b) {
+            ChooseFormulaSignal({}, 0);
             b->btValue->click();
             b->Key("-")->click();
-            ChooseSignal(1, false);
+            ChooseFormulaSignal({}, 1);
             b->btValue->click();
             b->accept();
         });
@@ -404,21 +344,21 @@ TEST_F(MirvasAnalysisPictures, HelpPicture32And33Synthesis) {
 TEST_F(MirvasAnalysisPictures, HelpPicture35OneEnded) {
     // An A-earth fault 24 km from substation 1 on a 60 km line through 5 ohm.
     const auto ends =
-        synth::SolveEnds({{kNorth, {Length(60)}}, {kSouth, {}}}, {0, 0, 24, 5, false});
+        synth::SolveEnds({{kzui::kS1, {Length(60)}}, {kzui::kS2, {}}}, {0, 0, 24, 5, false});
     WriteLineEnd(records.File("Severnaya"), ends[0]);
     KZFileDialogHook() = [&](const TKZFileRequest&) {
         return TKZFileAnswer{records.File("Severnaya.cfg"), 2};
     };
     OnModal<TFormKZ1>([](TFormKZ1* f) {
         OnModal<TFormCfgDeviceKZ>([](TFormCfgDeviceKZ* d) {
-            Type(d->edNameFider, "ВЛ-110 Северная - Южная");
-            for (int k = 0; k < 6; ++k) Type(d->edScale[k], k < 3 ? "1100" : "120");
+            TypeInto(d->edNameFider, "ВЛ-110 Северная - Южная");
+            for (int k = 0; k < 6; ++k) TypeInto(d->edScale[k], k < 3 ? "1100" : "120");
             OnModal<TFormCfgFiderKZ>([](TFormCfgFiderKZ* e) {
-                Type(e->edR1, "7.2");
-                Type(e->edX1, "24");
-                Type(e->edR0, "18");
-                Type(e->edX0, "72");
-                Type(e->edL, "60");
+                TypeInto(e->edR1, "7.2");
+                TypeInto(e->edX1, "24");
+                TypeInto(e->edR0, "18");
+                TypeInto(e->edX0, "72");
+                TypeInto(e->edL, "60");
                 SaveHelpPicture(*e, "mirvas", "34_section.png");
                 e->accept();
             });
@@ -428,11 +368,11 @@ TEST_F(MirvasAnalysisPictures, HelpPicture35OneEnded) {
         });
         f->btCfgDeviceClick(0);
         f->btFileAvarClick(0);
-        Type(f->edTPred, "0.02");
-        Type(f->edRSys1, "0.5");
-        Type(f->edXSys1, "8");
-        Type(f->edRSys2, "1");
-        Type(f->edXSys2, "15");
+        TypeInto(f->edTPred, "0.02");
+        TypeInto(f->edRSys1, "0.5");
+        TypeInto(f->edXSys1, "8");
+        TypeInto(f->edRSys2, "1");
+        TypeInto(f->edXSys2, "15");
         f->resize(1000, 700);
         FlushEvents();
         SaveHelpPicture(*f, "mirvas", "35_one_ended.png");
@@ -451,7 +391,7 @@ TEST_F(MirvasAnalysisPictures, HelpPicture35OneEnded) {
 TEST_F(MirvasAnalysisPictures, HelpPicture36TwoEnded) {
     // A B-C fault to earth 22 km from substation 1 through 8 ohm.
     const auto ends =
-        synth::SolveEnds({{kNorth, {Length(60)}}, {kSouth, {}}}, {8, 0, 22, 8, false});
+        synth::SolveEnds({{kzui::kS1, {Length(60)}}, {kzui::kS2, {}}}, {8, 0, 22, 8, false});
     WriteLineEnd(records.File("Severnaya"), ends[0]);
     WriteLineEnd(records.File("Yuzhnaya"), ends[1]);
     DataKZ2().TPred = 0.02;
@@ -485,8 +425,8 @@ TEST_F(MirvasAnalysisPictures, HelpPicture37Branched) {
     // Three substations meeting at a tap; an A-B fault to earth on substation 2's branch, 12 km
     // from it, through 2 ohm.
     const std::vector<synth::End> net = {
-        {kNorth, {Length(30)}},
-        {kSouth, {Length(20)}},
+        {kzui::kS1, {Length(30)}},
+        {kzui::kS2, {Length(20)}},
         {{std::polar(89815.0, 0.1), {2, 20}, {3, 30}}, {Length(25)}}};
     const auto ends = synth::SolveEnds(net, {7, 1, 12, 2, false});
     const char* names[3] = {"Severnaya", "Yuzhnaya", "Lesnaya"};
