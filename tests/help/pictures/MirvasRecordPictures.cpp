@@ -12,8 +12,6 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
-#include <QToolBar>
-#include <QToolButton>
 
 #include <cmath>
 #include <filesystem>
@@ -41,6 +39,7 @@
 #include "platform/ParallelPort.h"
 #include "tests/help/HelpPictures.h"
 #include "tests/programs/mirvas/MirvasFixture.h"
+#include "tests/programs/mirvas/RecordWindowMouse.h"
 
 namespace {
 
@@ -104,26 +103,10 @@ protected:
         Main().resize(1000, 700);
         Shell().OpenRecordFile(record + ".cfg");
         FlushEvents();
-        EXPECT_EQ(Shell().RecordWindows().size(), 1u);
-        TFormChild& w = *Shell().RecordWindows().back();
-        w.showMaximized();
-        FlushEvents();
-        return w;
+        return MaximisedRecordWindow(Shell());
     }
-    /// Clicks the toolbar button of a tool, as the user chooses it.
-    void ChooseTool(QAction* action) {
-        auto* bar = Main().findChild<QToolBar*>("tbMain");
-        ASSERT_NE(bar, nullptr);
-        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
-        ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button, Qt::LeftButton);
-        FlushEvents();
-    }
-    /// The pixel of time t in sub-window w, a quarter of the way down.
-    static QPoint At(TFormChild& f, double t, int w = 0) {
-        const TWindowGraph& win = *f.Display()->Windows[w];
-        return {win.BoxLeft + win.ColumnOf(t), win.BoxTop + win.BoxHeight / 4};
-    }
+    void ChooseTool(QAction* action) { ClickToolButton(Main(), action); }
+    static QPoint At(TFormChild& f, double t) { return PointOfTime(f, t); }
     /// A press at t0, a drag and a release at t1; repeated once when the first press only
     /// made the window active.
     void Drag(TFormChild& f, double t0, double t1, const std::function<bool()>& done) {
