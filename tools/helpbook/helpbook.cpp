@@ -368,6 +368,7 @@ int main(int argc, char** argv) {
     const auto layOut = [&] {
         book.markContentsDirty(0, book.characterCount());
         book.documentLayout()->blockBoundingRect(book.lastBlock());
+        book.pageCount();  // and every page, not only up to the block asked about
     };
     layOut();
     const std::vector<Heading> placed = headings();
