@@ -1,0 +1,241 @@
+// The protection modules of duzu for the manual: each window filled from the settings files of
+// the emulated devices and run against the device under test, so that results and verdicts are
+// the program's own.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oscillograph/ui/FormZona.h"
+#include "tests/emulators/program/EmulatedDevices.h"
+#include "tests/emulators/relay/RelayEmulatorPty.h"
+#include "tests/help/HelpPictures.h"
+#include "tests/programs/app/DuzuProgramFixture.h"
+#include "tests/support/qt/Typing.h"
+#include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
+#include "testsys/modules/distance/ImpedanceTest.h"
+#include "testsys/modules/distance/ui/FormDystance.h"
+#include "testsys/modules/mrzs/MrzsExchange.h"
+#include "testsys/modules/mrzs/ui/FormMRZC.h"
+#include "testsys/modules/relays/ui/FormDiffRele.h"
+#include "testsys/modules/relays/ui/FormOvercurrent.h"
+#include "testsys/modules/synchro/ui/FormSynchro.h"
+#include "testsys/shell/ServiceCommands.h"
+
+namespace {
+
+class DuzuModulePictures : public DuzuProgramTest {
+protected:
+    void TearDown() override {
+        LinkEnabled = false;
+        DuzuProgramTest::TearDown();
+        devices.reset();
+        relayLine.reset();
+    }
+
+    /// The devices of the emulator program's command line, on the fixture's test set.
+    void Emulate(const std::vector<std::string>& args) {
+        emulated::Options options;
+        std::string error;
+        ASSERT_TRUE(emulated::ParseOptions(args, options, error)) << error;
+        devices = std::make_unique<emulated::Devices>(options, emulator, loop);
+        if (TRelayEmulator* registers = devices->RelayRegisters()) {
+            relayLine = std::make_unique<TRelayEmulatorPty>(*registers, &loop);
+            ASSERT_TRUE(relayLine->Open()) << relayLine->Error();
+            link->RelayPortDevice = [this](int) { return relayLine->SlavePath(); };
+        }
+        LinkEnabled = true;
+    }
+
+    /// A settings file of the emulated devices, opened through the object menu of the module
+    /// that `command` opens.
+    void OpenSettings(QAction* command, const std::string& rio) {
+        command->trigger();
+        const std::string copy = dir.File(rio);
+        std::filesystem::copy_file(std::string(EMULATED_DEVICES_RIO) + "/" + rio, copy);
+        fileAnswer = copy;
+        messages.Answer(mrNo);
+        form->acOpenObj->trigger();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        messages.Clear();
+    }
+
+    bool RunEnds(const std::function<bool()>& idle, int64_t maxMs = 120000) {
+        return loop.AdvanceUntil(idle, maxMs, 5);
+    }
+
+    /// The module window on `page`, width x height pixels: its frame in the main window's work
+    /// area is sized around it.
+    void Show(QWidget* window, QTabWidget* pages, QWidget* page, int width, int height) {
+        pages->setCurrentWidget(page);
+        QWidget* frame = window->parentWidget();
+        frame->resize(width + frame->width() - window->width(),
+                      height + frame->height() - window->height());
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<emulated::Devices> devices;
+    std::unique_ptr<TRelayEmulatorPty> relayLine;
+};
+
+}  // namespace
+
+// ---- distance protection ------------------------------------------------------------------------
+
+TEST_F(DuzuModulePictures, HelpPicture30Distance) {
+    Emulate({"--distance"});
+    form->SetLinkMode(true);
+    OpenSettings(form->miProtectDyst, "distance.rio");
+    auto* w = Window<TFormDystance>(mkDistance);
+    ASSERT_NE(w, nullptr);
+    w->pageMain->setCurrentWidget(w->pageConfig);
+    w->cbIn[0]->click();
+    w->pageMain->setCurrentWidget(w->pageImpendance);
+    QApplication::processEvents();
+    w->cbBinarTrip->setCurrentIndex(0);
+    emit w->cbBinarTrip->activated(0);
+    w->cbTypControl->setCurrentIndex(1);
+    emit w->cbTypControl->activated(1);
+    TypeEnter(w->edTmax, "1.5");
+    TypeEnter(w->edTpause, "0.3");
+    w->cbTypKZ->setCurrentIndex(kFaultAB);
+    emit w->cbTypKZ->activated(kFaultAB);
+    for (const auto& [r, x] : {std::pair{"1", "2"}, {"6", "6"}, {"3", "14"}, {"12", "4"}}) {
+        TypeEnter(w->edR, r);
+        TypeEnter(w->edX, x);
+        w->btAdd->click();
+    }
+    w->sgParam->setCurrentCell(0, 0);
+    w->btStartImp->click();
+    ASSERT_TRUE(RunEnds([&] { return w->RunKind == -1; }));
+    Show(w, w->pageMain, w->pageImpendance, 1290, 600);
+    SaveHelpPicture(*w, "duzu", "30_distance_impedance_plane.png");
+
+    OnModal<TFormZona>([](TFormZona* z) {
+        z->resize(900, 640);
+        QApplication::processEvents();
+        SaveHelpPicture(*z, "duzu", "30_distance_zone_editor.png");
+        z->reject();
+    });
+    w->btBuild->click();
+    QApplication::processEvents();
+
+    Show(w, w->pageMain, w->pageModel, 860, 440);
+    SaveHelpPicture(*w, "duzu", "30_distance_model.png");
+    ASSERT_TRUE(CloseModule(mkDistance, mrNo));
+}
+
+// ---- overcurrent protection ---------------------------------------------------------------------
+
+TEST_F(DuzuModulePictures, HelpPicture31Overcurrent) {
+    Emulate({"--overcurrent"});
+    OpenSettings(form->miOvercurrent, "overcurrent.rio");
+    auto* w = Window<TFormOvercurrent>(mkOvercurrent);
+    ASSERT_NE(w, nullptr);
+    Show(w, w->pageMain, w->pageHaracteristic, 1000, 640);
+    SaveHelpPicture(*w, "duzu", "31_overcurrent_characteristics.png");
+    w->pageMain->setCurrentWidget(w->pageTest);
+    TypeEnter(w->edTMax, "3");
+    TypeEnter(w->edTPause, "0.3");
+    for (const char* i : {"0.8", "1.5", "3", "8"}) {
+        TypeEnter(w->edITest, i);
+        w->btAdd->click();
+    }
+    w->btStart->click();
+    ASSERT_TRUE(RunEnds([&] { return !w->Run->Running; }));
+    Show(w, w->pageMain, w->pageTest, 1150, 700);
+    SaveHelpPicture(*w, "duzu", "31_overcurrent_test.png");
+    ASSERT_TRUE(CloseModule(mkOvercurrent, mrNo));
+}
+
+// ---- differential relays ------------------------------------------------------------------------
+
+TEST_F(DuzuModulePictures, HelpPicture32Differential) {
+    Emulate({"--differential"});
+    OpenSettings(form->miDiffRele, "differential.rio");
+    auto* w = Window<TFormDiffRele>(mkDiffRele);
+    ASSERT_NE(w, nullptr);
+    Show(w, w->pageMain, w->pageParam, 560, 580);
+    SaveHelpPicture(*w, "duzu", "32_differential_parameters.png");
+    w->pageMain->setCurrentWidget(w->pageTest);
+    TypeEnter(w->edits[deInom1], "2");
+    TypeEnter(w->edits[deInom2], "1.5");
+    TypeEnter(w->edits[deTPause], "0.2");
+    TypeEnter(w->edits[deTMax], "1");
+    for (const auto& [ibias, idiff] :
+         {std::pair{"2", "0.5"}, {"2", "1.1"}, {"4", "1.5"}, {"4", "2.5"}, {"8", "7"}}) {
+        TypeEnter(w->edits[deIbiasTest], ibias);
+        TypeEnter(w->edits[deIdiffTest], idiff);
+        w->btAdd->click();
+    }
+    w->btStart->click();
+    ASSERT_TRUE(RunEnds([&] { return !w->Run->Running; }));
+    Show(w, w->pageMain, w->pageTest, 1000, 700);
+    SaveHelpPicture(*w, "duzu", "32_differential_test.png");
+    ASSERT_TRUE(CloseModule(mkDiffRele, mrNo));
+}
+
+// ---- synchronizer -------------------------------------------------------------------------------
+
+TEST_F(DuzuModulePictures, HelpPicture33Synchronizer) {
+    Emulate({"--synchronizer"});
+    form->miSynchro->trigger();
+    auto* w = Window<TFormSynchro>(mkSynchro);
+    ASSERT_NE(w, nullptr);
+    TObjSynchro& o = *w->Object;
+    o.PauseTime = 0.2;
+    o.SlipPeriods = 1;
+    Show(w, w->pageMain, w->pageParam, 1000, 560);
+    SaveHelpPicture(*w, "duzu", "33_synchronizer_parameters.png");
+    w->pageMain->setCurrentWidget(w->pageTest);
+    for (auto [dU, df] : {std::pair{0.5, -0.08}, {1.5, 0.05}, {5.0, 0.25}}) {
+        o.U2Begin = o.U1 + dU;
+        o.Phi2Begin = 30;
+        o.F2Begin = o.F1 + df;
+        w->btAdd->click();
+    }
+    w->btStart->click();
+    ASSERT_TRUE(RunEnds([&] { return w->Run->RunIdle; }));
+    Show(w, w->pageMain, w->pageTest, 1250, 700);
+    SaveHelpPicture(*w, "duzu", "33_synchronizer_test.png");
+    ASSERT_TRUE(CloseModule(mkSynchro, mrNo));
+}
+
+// ---- MRZS relays --------------------------------------------------------------------------------
+
+TEST_F(DuzuModulePictures, HelpPicture34Mrzs) {
+    Emulate({"--mrzs05m"});
+    form->miMRZC->trigger();
+    auto* w = Window<TFormMRZC>(mkMRZC);
+    ASSERT_NE(w, nullptr);
+    const auto quiet = [&] {
+        return !w->Exchange().Busy() && !w->MrzsRun().Running && !w->MrzsRun().Restoring() &&
+               w->edHaracter->text().isEmpty();
+    };
+    messages.Clear();
+    w->miReadUst->trigger();
+    ASSERT_TRUE(RunEnds(quiet, 30000));
+    messages.Clear();
+    Show(w, w->pageMain, w->pageProtect, 560, 460);
+    SaveHelpPicture(*w, "duzu", "34_mrzs_protections.png");
+    w->pageMain->setCurrentWidget(w->pageTestNew);
+    w->btStart->click();
+    ASSERT_TRUE(RunEnds(quiet, 600000));
+    w->pageTestNewSub->setCurrentIndex(0);
+    Show(w, w->pageMain, w->pageTestNew, 1100, 720);
+    SaveHelpPicture(*w, "duzu", "34_mrzs_test.png");
+    ASSERT_TRUE(CloseModule(mkMRZC, mrNo));
+}
