@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QRadioButton>
 #include <QTableWidget>
 
 #include <filesystem>
@@ -30,6 +31,8 @@
 #include "testsys/modules/distance/ui/FormDystance.h"
 #include "testsys/modules/mrzs/MrzsExchange.h"
 #include "testsys/modules/mrzs/ui/FormMRZC.h"
+#include "testsys/modules/relays/ui/FormCharacteristicLibrary.h"
+#include "testsys/modules/relays/ui/FormComplexCharacteristic.h"
 #include "testsys/modules/relays/ui/FormDiffRele.h"
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
@@ -147,6 +150,24 @@ TEST_F(DuzuModulePictures, HelpPicture31Overcurrent) {
     ASSERT_NE(w, nullptr);
     Show(w, w->pageMain, w->pageHaracteristic, 1000, 640);
     SaveHelpPicture(*w, "duzu", "31_overcurrent_characteristics.png");
+    // The library of the phase-to-phase group and its two-stage characteristic.
+    w->rbLL->click();
+    OnModal<TFormLibIT>([](TFormLibIT* library) {
+        library->resize(680, 420);
+        library->sgLib->setCurrentCell(1, 1);
+        QApplication::processEvents();
+        SaveHelpPicture(*library, "duzu", "31_overcurrent_library.png");
+        OnModal<TFormComplexHIT>([library](TFormComplexHIT* composite) {
+            composite->resize(900, 460);
+            QApplication::processEvents();
+            SaveHelpPicture(*composite, "duzu", "31_overcurrent_composite.png");
+            composite->reject();
+            library->reject();
+        });
+        library->btEdit->click();
+    });
+    w->btLibHIT->click();
+    QApplication::processEvents();
     w->pageMain->setCurrentWidget(w->pageTest);
     TypeEnter(w->edTMax, "3");
     TypeEnter(w->edTPause, "0.3");
