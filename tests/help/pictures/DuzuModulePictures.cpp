@@ -35,6 +35,7 @@
 #include "testsys/modules/relays/ui/FormComplexCharacteristic.h"
 #include "testsys/modules/relays/ui/FormDiffRele.h"
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
+#include "testsys/modules/synchro/ui/FormModelGen.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
 #include "testsys/shell/ServiceCommands.h"
 
@@ -232,6 +233,16 @@ TEST_F(DuzuModulePictures, HelpPicture33Synchronizer) {
     ASSERT_TRUE(RunEnds([&] { return w->Run->RunIdle; }));
     Show(w, w->pageMain, w->pageTest, 1250, 700);
     SaveHelpPicture(*w, "duzu", "33_synchronizer_test.png");
+    // The turbine-generator unit of the non-linear model mode.
+    w->cbTypModel->setCurrentIndex(2);
+    emit w->cbTypModel->activated(2);
+    OnModal<TFormModelGen>([](TFormModelGen* model) {
+        QApplication::processEvents();
+        SaveHelpPicture(*model, "duzu", "33_synchronizer_model.png");
+        model->reject();
+    });
+    w->btModel->click();
+    QApplication::processEvents();
     ASSERT_TRUE(CloseModule(mkSynchro, mrNo));
 }
 
