@@ -261,8 +261,13 @@ TEST_F(DuzuModulePictures, HelpPicture34Mrzs) {
     w->miReadUst->trigger();
     ASSERT_TRUE(RunEnds(quiet, 30000));
     messages.Clear();
+    Show(w, w->pageMain, w->pageConfig, 1250, 640);
+    SaveHelpPicture(*w, "duzu", "34_mrzs_configuration.png");
     Show(w, w->pageMain, w->pageProtect, 560, 460);
     SaveHelpPicture(*w, "duzu", "34_mrzs_protections.png");
+    w->pageSignalsSub->setCurrentIndex(1);
+    Show(w, w->pageMain, w->pageSignals, 1000, 600);
+    SaveHelpPicture(*w, "duzu", "34_mrzs_outputs.png");
     w->pageMain->setCurrentWidget(w->pageTestNew);
     w->btStart->click();
     ASSERT_TRUE(RunEnds(quiet, 600000));
