@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,20 @@ TEST_F(DuzuModulePictures, HelpPicture30Distance) {
     ASSERT_TRUE(RunEnds([&] { return w->RunKind == -1; }));
     Show(w, w->pageMain, w->pageImpendance, 1290, 600);
     SaveHelpPicture(*w, "duzu", "30_distance_impedance_plane.png");
+    // The page's protocol sheet.
+    form->AskComment = [](const std::string&, std::optional<std::vector<std::string>>& lines) {
+        lines = std::vector<std::string>{"Фидер 3, КЗ A - B: проверка трёх зон"};
+        return int(mrOk);
+    };
+    form->acAddReport->trigger();
+    form->acViewReport->trigger();
+    if (TReportPreview* protocol = form->ProtocolPreview()) {
+        protocol->resize(760, 900);
+        protocol->SetZoom(TReportPreview::Zoom::PageWidth);
+        QApplication::processEvents();
+        SaveHelpPicture(*protocol, "duzu", "30_distance_protocol.png");
+        protocol->close();
+    }
 
     OnModal<TFormZona>([](TFormZona* z) {
         z->resize(900, 640);
