@@ -264,6 +264,9 @@ int main(int argc, char** argv) {
         page.setBlockFormat(right);
         page.insertText("000", text);
     }
+    // Filling cells of the contents leaves the layout below a table that spans pages stale
+    // (blocks of no height, never painted): lay out the whole book again before measuring.
+    book.markContentsDirty(0, book.characterCount());
     const std::vector<Heading> placed = headings();
     for (int row = 0; row < int(placed.size()); ++row) {
         QTextCursor page = table->cellAt(row, 1).firstCursorPosition();
@@ -271,6 +274,7 @@ int main(int argc, char** argv) {
         page.insertText(QString::number(pageOf(placed[row].position)));
     }
 
+    book.markContentsDirty(0, book.characterCount());
     const int pages = book.pageCount();
     QPainter painter(&writer);
     QFont numberFont(body);
