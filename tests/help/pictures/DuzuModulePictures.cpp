@@ -205,7 +205,7 @@ TEST_F(DuzuModulePictures, HelpPicture32Differential) {
     OpenSettings(form->miDiffRele, "differential.rio");
     auto* w = Window<TFormDiffRele>(mkDiffRele);
     ASSERT_NE(w, nullptr);
-    Show(w, w->pageMain, w->pageParam, 560, 580);
+    Show(w, w->pageMain, w->pageParam, 680, 580);
     SaveHelpPicture(*w, "duzu", "32_differential_parameters.png");
     w->pageMain->setCurrentWidget(w->pageTest);
     TypeEnter(w->edits[deInom1], "2");
@@ -278,7 +278,7 @@ TEST_F(DuzuModulePictures, HelpPicture34Mrzs) {
     messages.Clear();
     Show(w, w->pageMain, w->pageConfig, 1250, 640);
     SaveHelpPicture(*w, "duzu", "34_mrzs_configuration.png");
-    Show(w, w->pageMain, w->pageProtect, 560, 460);
+    Show(w, w->pageMain, w->pageProtect, 740, 460);
     SaveHelpPicture(*w, "duzu", "34_mrzs_protections.png");
     w->pageSignalsSub->setCurrentIndex(1);
     Show(w, w->pageMain, w->pageSignals, 1000, 600);
