@@ -14,18 +14,13 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "oscillograph/ui/FormZona.h"
-#include "tests/emulators/program/EmulatedDevices.h"
-#include "tests/emulators/relay/RelayEmulatorPty.h"
 #include "tests/help/HelpPictures.h"
-#include "tests/programs/app/DuzuProgramFixture.h"
+#include "tests/programs/app/EmulatedDevicesFixture.h"
 #include "tests/support/qt/Typing.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
 #include "testsys/modules/distance/ImpedanceTest.h"
@@ -38,50 +33,11 @@
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
 #include "testsys/modules/synchro/ui/FormModelGen.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
-#include "testsys/shell/ServiceCommands.h"
 
 namespace {
 
-class DuzuModulePictures : public DuzuProgramTest {
+class DuzuModulePictures : public EmulatedDevices {
 protected:
-    void TearDown() override {
-        LinkEnabled = false;
-        DuzuProgramTest::TearDown();
-        devices.reset();
-        relayLine.reset();
-    }
-
-    /// The devices of the emulator program's command line, on the fixture's test set.
-    void Emulate(const std::vector<std::string>& args) {
-        emulated::Options options;
-        std::string error;
-        ASSERT_TRUE(emulated::ParseOptions(args, options, error)) << error;
-        devices = std::make_unique<emulated::Devices>(options, emulator, loop);
-        if (TRelayEmulator* registers = devices->RelayRegisters()) {
-            relayLine = std::make_unique<TRelayEmulatorPty>(*registers, &loop);
-            ASSERT_TRUE(relayLine->Open()) << relayLine->Error();
-            link->RelayPortDevice = [this](int) { return relayLine->SlavePath(); };
-        }
-        LinkEnabled = true;
-    }
-
-    /// A settings file of the emulated devices, opened through the object menu of the module
-    /// that `command` opens.
-    void OpenSettings(QAction* command, const std::string& rio) {
-        command->trigger();
-        const std::string copy = dir.File(rio);
-        std::filesystem::copy_file(std::string(EMULATED_DEVICES_RIO) + "/" + rio, copy);
-        fileAnswer = copy;
-        messages.Answer(mrNo);
-        form->acOpenObj->trigger();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        messages.Clear();
-    }
-
-    bool RunEnds(const std::function<bool()>& idle, int64_t maxMs = 120000) {
-        return loop.AdvanceUntil(idle, maxMs, 5);
-    }
-
     /// The module window on `page`, width x height pixels: its frame in the main window's work
     /// area is sized around it.
     void Show(QWidget* window, QTabWidget* pages, QWidget* page, int width, int height) {
@@ -91,9 +47,6 @@ protected:
                       height + frame->height() - window->height());
         QApplication::processEvents();
     }
-
-    std::unique_ptr<emulated::Devices> devices;
-    std::unique_ptr<TRelayEmulatorPty> relayLine;
 };
 
 }  // namespace

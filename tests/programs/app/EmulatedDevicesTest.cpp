@@ -21,10 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "RelayEmulatorPty.h"
 #include "tests/emulators/mrzs/MrzsTestRelays.h"
 #include "tests/emulators/program/EmulatedDevices.h"
-#include "tests/programs/app/DuzuProgramFixture.h"
+#include "tests/programs/app/EmulatedDevicesFixture.h"
 #include "tests/support/qt/Typing.h"
 #include "tests/testsys/modules/mrzs/run/MrzsFullPlanVerdicts.h"
 #include "testsys/modules/distance/ImpedanceTest.h"
@@ -38,54 +37,6 @@
 #include "testsys/modules/synchro/ui/FormSynchro.h"
 #include "testsys/shell/ModbusLink.h"
 #include "testsys/shell/ServiceCommands.h"
-
-namespace {
-
-class EmulatedDevices : public DuzuProgramTest {
-protected:
-    void TearDown() override {
-        LinkEnabled = false;
-        DuzuProgramTest::TearDown();
-        devices.reset();
-        relayLine.reset();
-    }
-
-    /// The devices of the emulator program's command line, on the fixture's test set.
-    void Emulate(const std::vector<std::string>& args) {
-        emulated::Options options;
-        std::string error;
-        ASSERT_TRUE(emulated::ParseOptions(args, options, error)) << error;
-        devices = std::make_unique<emulated::Devices>(options, emulator, loop);
-        if (TRelayEmulator* registers = devices->RelayRegisters()) {
-            relayLine = std::make_unique<TRelayEmulatorPty>(*registers, &loop);
-            ASSERT_TRUE(relayLine->Open()) << relayLine->Error();
-            link->RelayPortDevice = [this](int) { return relayLine->SlavePath(); };
-        }
-        LinkEnabled = true;
-    }
-
-    /// A settings file of the emulated devices, opened through the object menu of the module
-    /// that `command` opens.
-    void OpenSettings(QAction* command, const std::string& rio) {
-        command->trigger();
-        const std::string copy = dir.File(rio);
-        std::filesystem::copy_file(std::string(EMULATED_DEVICES_RIO) + "/" + rio, copy);
-        fileAnswer = copy;
-        messages.Answer(mrNo);  // the new object that was open is not saved
-        form->acOpenObj->trigger();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        messages.Clear();
-    }
-
-    bool RunEnds(const std::function<bool()>& idle, int64_t maxMs = 120000) {
-        return loop.AdvanceUntil(idle, maxMs, 5);
-    }
-
-    std::unique_ptr<emulated::Devices> devices;
-    std::unique_ptr<TRelayEmulatorPty> relayLine;
-};
-
-}  // namespace
 
 TEST_F(EmulatedDevices, CurrentRelayPicksUpAt2AIn20Ms) {
     Emulate({"--current-relay"});
