@@ -6,9 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -21,18 +19,10 @@
 #include "oscillograph/ui/FormZona.h"
 #include "tests/help/HelpPictures.h"
 #include "tests/programs/app/EmulatedDevicesFixture.h"
-#include "tests/support/qt/Typing.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
-#include "testsys/modules/distance/ImpedanceTest.h"
-#include "testsys/modules/distance/ui/FormDystance.h"
-#include "testsys/modules/mrzs/MrzsExchange.h"
-#include "testsys/modules/mrzs/ui/FormMRZC.h"
 #include "testsys/modules/relays/ui/FormCharacteristicLibrary.h"
 #include "testsys/modules/relays/ui/FormComplexCharacteristic.h"
-#include "testsys/modules/relays/ui/FormDiffRele.h"
-#include "testsys/modules/relays/ui/FormOvercurrent.h"
 #include "testsys/modules/synchro/ui/FormModelGen.h"
-#include "testsys/modules/synchro/ui/FormSynchro.h"
 
 namespace {
 
@@ -55,30 +45,9 @@ protected:
 
 TEST_F(DuzuModulePictures, HelpPicture30Distance) {
     Emulate({"--distance"});
-    form->SetLinkMode(true);
-    OpenSettings(form->miProtectDyst, "distance.rio");
-    auto* w = Window<TFormDystance>(mkDistance);
+    // One point in each zone and one outside them.
+    auto* w = RunDistanceSet({{"1", "2"}, {"6", "6"}, {"3", "14"}, {"12", "4"}});
     ASSERT_NE(w, nullptr);
-    w->pageMain->setCurrentWidget(w->pageConfig);
-    w->cbIn[0]->click();
-    w->pageMain->setCurrentWidget(w->pageImpendance);
-    QApplication::processEvents();
-    w->cbBinarTrip->setCurrentIndex(0);
-    emit w->cbBinarTrip->activated(0);
-    w->cbTypControl->setCurrentIndex(1);
-    emit w->cbTypControl->activated(1);
-    TypeEnter(w->edTmax, "1.5");
-    TypeEnter(w->edTpause, "0.3");
-    w->cbTypKZ->setCurrentIndex(kFaultAB);
-    emit w->cbTypKZ->activated(kFaultAB);
-    for (const auto& [r, x] : {std::pair{"1", "2"}, {"6", "6"}, {"3", "14"}, {"12", "4"}}) {
-        TypeEnter(w->edR, r);
-        TypeEnter(w->edX, x);
-        w->btAdd->click();
-    }
-    w->sgParam->setCurrentCell(0, 0);
-    w->btStartImp->click();
-    ASSERT_TRUE(RunEnds([&] { return w->RunKind == -1; }));
     Show(w, w->pageMain, w->pageImpendance, 1290, 600);
     SaveHelpPicture(*w, "duzu", "30_distance_impedance_plane.png");
     // The page's protocol sheet.
@@ -114,9 +83,11 @@ TEST_F(DuzuModulePictures, HelpPicture30Distance) {
 
 TEST_F(DuzuModulePictures, HelpPicture31Overcurrent) {
     Emulate({"--overcurrent"});
-    OpenSettings(form->miOvercurrent, "overcurrent.rio");
-    auto* w = Window<TFormOvercurrent>(mkOvercurrent);
+    // No operation below the pick-up, the inverse stage, the definite-time stage.
+    auto* w = RunOvercurrentSeries({"0.8", "1.5", "3", "8"});
     ASSERT_NE(w, nullptr);
+    Show(w, w->pageMain, w->pageTest, 1150, 700);
+    SaveHelpPicture(*w, "duzu", "31_overcurrent_test.png");
     Show(w, w->pageMain, w->pageHaracteristic, 1000, 640);
     SaveHelpPicture(*w, "duzu", "31_overcurrent_characteristics.png");
     // The library of the phase-to-phase group and its two-stage characteristic.
@@ -137,17 +108,6 @@ TEST_F(DuzuModulePictures, HelpPicture31Overcurrent) {
     });
     w->btLibHIT->click();
     QApplication::processEvents();
-    w->pageMain->setCurrentWidget(w->pageTest);
-    TypeEnter(w->edTMax, "3");
-    TypeEnter(w->edTPause, "0.3");
-    for (const char* i : {"0.8", "1.5", "3", "8"}) {
-        TypeEnter(w->edITest, i);
-        w->btAdd->click();
-    }
-    w->btStart->click();
-    ASSERT_TRUE(RunEnds([&] { return !w->Run->Running; }));
-    Show(w, w->pageMain, w->pageTest, 1150, 700);
-    SaveHelpPicture(*w, "duzu", "31_overcurrent_test.png");
     ASSERT_TRUE(CloseModule(mkOvercurrent, mrNo));
 }
 
@@ -155,26 +115,14 @@ TEST_F(DuzuModulePictures, HelpPicture31Overcurrent) {
 
 TEST_F(DuzuModulePictures, HelpPicture32Differential) {
     Emulate({"--differential"});
-    OpenSettings(form->miDiffRele, "differential.rio");
-    auto* w = Window<TFormDiffRele>(mkDiffRele);
+    // Below and above the slope at two bias currents, and above Iдиф >>.
+    auto* w =
+        RunDifferentialSeries({{"2", "0.5"}, {"2", "1.1"}, {"4", "1.5"}, {"4", "2.5"}, {"8", "7"}});
     ASSERT_NE(w, nullptr);
-    Show(w, w->pageMain, w->pageParam, 680, 580);
-    SaveHelpPicture(*w, "duzu", "32_differential_parameters.png");
-    w->pageMain->setCurrentWidget(w->pageTest);
-    TypeEnter(w->edits[deInom1], "2");
-    TypeEnter(w->edits[deInom2], "1.5");
-    TypeEnter(w->edits[deTPause], "0.2");
-    TypeEnter(w->edits[deTMax], "1");
-    for (const auto& [ibias, idiff] :
-         {std::pair{"2", "0.5"}, {"2", "1.1"}, {"4", "1.5"}, {"4", "2.5"}, {"8", "7"}}) {
-        TypeEnter(w->edits[deIbiasTest], ibias);
-        TypeEnter(w->edits[deIdiffTest], idiff);
-        w->btAdd->click();
-    }
-    w->btStart->click();
-    ASSERT_TRUE(RunEnds([&] { return !w->Run->Running; }));
     Show(w, w->pageMain, w->pageTest, 1000, 700);
     SaveHelpPicture(*w, "duzu", "32_differential_test.png");
+    Show(w, w->pageMain, w->pageParam, 680, 580);
+    SaveHelpPicture(*w, "duzu", "32_differential_parameters.png");
     ASSERT_TRUE(CloseModule(mkDiffRele, mrNo));
 }
 
@@ -182,26 +130,15 @@ TEST_F(DuzuModulePictures, HelpPicture32Differential) {
 
 TEST_F(DuzuModulePictures, HelpPicture33Synchronizer) {
     Emulate({"--synchronizer"});
-    form->miSynchro->trigger();
-    auto* w = Window<TFormSynchro>(mkSynchro);
+    // Two points inside the window, one outside it.
+    auto* w = RunSynchroPoints({{0.5, -0.08}, {1.5, 0.05}, {5.0, 0.25}});
     ASSERT_NE(w, nullptr);
-    TObjSynchro& o = *w->Object;
-    o.PauseTime = 0.2;
-    o.SlipPeriods = 1;
-    Show(w, w->pageMain, w->pageParam, 1000, 560);
-    SaveHelpPicture(*w, "duzu", "33_synchronizer_parameters.png");
-    w->pageMain->setCurrentWidget(w->pageTest);
-    for (auto [dU, df] : {std::pair{0.5, -0.08}, {1.5, 0.05}, {5.0, 0.25}}) {
-        o.U2Begin = o.U1 + dU;
-        o.Phi2Begin = 30;
-        o.F2Begin = o.F1 + df;
-        w->btAdd->click();
-    }
-    w->btStart->click();
-    ASSERT_TRUE(RunEnds([&] { return w->Run->RunIdle; }));
     Show(w, w->pageMain, w->pageTest, 1250, 700);
     SaveHelpPicture(*w, "duzu", "33_synchronizer_test.png");
+    Show(w, w->pageMain, w->pageParam, 1000, 560);
+    SaveHelpPicture(*w, "duzu", "33_synchronizer_parameters.png");
     // The turbine-generator unit of the non-linear model mode.
+    w->pageMain->setCurrentWidget(w->pageTest);
     w->cbTypModel->setCurrentIndex(2);
     emit w->cbTypModel->activated(2);
     OnModal<TFormModelGen>([](TFormModelGen* model) {
@@ -221,10 +158,7 @@ TEST_F(DuzuModulePictures, HelpPicture34Mrzs) {
     form->miMRZC->trigger();
     auto* w = Window<TFormMRZC>(mkMRZC);
     ASSERT_NE(w, nullptr);
-    const auto quiet = [&] {
-        return !w->Exchange().Busy() && !w->MrzsRun().Running && !w->MrzsRun().Restoring() &&
-               w->edHaracter->text().isEmpty();
-    };
+    const auto quiet = [w] { return MrzsQuiet(*w); };
     messages.Clear();
     w->miReadUst->trigger();
     ASSERT_TRUE(RunEnds(quiet, 30000));

@@ -62,23 +62,13 @@ TEST_F(EmulatedDevices, CurrentRelayPicksUpAt2AIn20Ms) {
 
 TEST_F(EmulatedDevices, OvercurrentRelayFollowsItsTwoStages) {
     Emulate({"--overcurrent"});
-    OpenSettings(form->miOvercurrent, "overcurrent.rio");
-    auto* w = Window<TFormOvercurrent>(mkOvercurrent);
+    auto* w = RunOvercurrentSeries({"0.8", "3", "8"});
     ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(messages.Texts().empty());
     TObjOvercurrent& o = *w->Object;
     ASSERT_NE(o.HitLL, nullptr);
     ASSERT_EQ(o.ActiveHIT, o.HitLL);
     ASSERT_EQ(o.HitLL->Stages.size(), 2u);
-    w->pageMain->setCurrentWidget(w->pageTest);
-    TypeEnter(w->edTMax, "3");
-    TypeEnter(w->edTPause, "0.3");
-    for (const char* i : {"0.8", "3", "8"}) {
-        TypeEnter(w->edITest, i);
-        w->btAdd->click();
-    }
-    w->btStart->click();
-    ASSERT_TRUE(RunEnds([&] { return !w->Run->Running; }));
-    EXPECT_TRUE(messages.Texts().empty());
     // Below the pick-up nothing operates; 3 A on the inverse stage; 8 A on the definite one.
     const double expected[3] = {-1, 0.6302, 0.1};
     const TPointResult verdicts[3] = {ocUndetermined, ocPass, ocPass};
@@ -93,26 +83,13 @@ TEST_F(EmulatedDevices, OvercurrentRelayFollowsItsTwoStages) {
 
 TEST_F(EmulatedDevices, DifferentialRelayOperatesAboveItsCharacteristic) {
     Emulate({"--differential"});
-    OpenSettings(form->miDiffRele, "differential.rio");
-    auto* w = Window<TFormDiffRele>(mkDiffRele);
+    // Below and above the slope at bias 2 and above Iдиф >>.
+    auto* w = RunDifferentialSeries({{"2", "0.5"}, {"2", "1.1"}, {"8", "7"}});
     ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(messages.Texts().empty());
     TObjDifferential& o = *w->Object;
     ASSERT_EQ(o.LibGH.size(), 1u);
-    w->pageMain->setCurrentWidget(w->pageTest);
-    TypeEnter(w->edits[deInom1], "2");
-    TypeEnter(w->edits[deInom2], "1.5");
-    TypeEnter(w->edits[deTPause], "0.2");
-    TypeEnter(w->edits[deTMax], "1");
-    // Below and above the slope at bias 2 and above Iдиф >>.
-    for (const auto& [ibias, idiff] : {std::pair{"2", "0.5"}, {"2", "1.1"}, {"8", "7"}}) {
-        TypeEnter(w->edits[deIbiasTest], ibias);
-        TypeEnter(w->edits[deIdiffTest], idiff);
-        w->btAdd->click();
-    }
     ASSERT_EQ(o.PointsGH.size(), 3u);
-    w->btStart->click();
-    ASSERT_TRUE(RunEnds([&] { return !w->Run->Running; }));
-    EXPECT_TRUE(messages.Texts().empty());
     const double times[3] = {0, 0.04, 0.02};
     for (size_t k = 0; k < 3; ++k) {
         const TPointTestDiff& p = o.PointsGH[k];
@@ -124,36 +101,14 @@ TEST_F(EmulatedDevices, DifferentialRelayOperatesAboveItsCharacteristic) {
 
 TEST_F(EmulatedDevices, DistanceRelayTripsInItsZonesAtTheirTimes) {
     Emulate({"--distance"});
-    form->SetLinkMode(true);
-    OpenSettings(form->miProtectDyst, "distance.rio");
-    auto* w = Window<TFormDystance>(mkDistance);
+    // In Z1, in Z2 only, in Z3 only.
+    auto* w = RunDistanceSet({{"1", "2"}, {"6", "6"}, {"3", "14"}});
     ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(messages.Texts().empty());
     TObjDyst& o = *w->Object;
     ASSERT_EQ(o.Impedance->Zones.PolyLines.size(), 4u);
-    w->pageMain->setCurrentWidget(w->pageConfig);
-    w->cbIn[0]->click();  // the trip contact on binary input 1
-    w->pageMain->setCurrentWidget(w->pageImpendance);
-    QApplication::processEvents();
-    w->cbBinarTrip->setCurrentIndex(0);
-    emit w->cbBinarTrip->activated(0);
-    w->cbTypControl->setCurrentIndex(1);
-    emit w->cbTypControl->activated(1);
-    TypeEnter(w->edTmax, "1.5");
-    TypeEnter(w->edTpause, "0.3");
-    w->cbTypKZ->setCurrentIndex(kFaultAB);
-    emit w->cbTypKZ->activated(kFaultAB);
-    // In Z1, in Z2 only, in Z3 only.
-    for (const auto& [r, x] : {std::pair{"1", "2"}, {"6", "6"}, {"3", "14"}}) {
-        TypeEnter(w->edR, r);
-        TypeEnter(w->edX, x);
-        w->btAdd->click();
-    }
     TPointKZList& ab = o.Impedance->PointLists[kFaultAB];
     ASSERT_EQ(ab.size(), 3u);
-    w->sgParam->setCurrentCell(0, 0);
-    w->btStartImp->click();
-    ASSERT_TRUE(RunEnds([&] { return w->RunKind == -1; }));
-    EXPECT_TRUE(messages.Texts().empty());
     const double trips[3] = {0.0, 0.3, 0.6};
     for (size_t k = 0; k < 3; ++k) {
         EXPECT_EQ(ab[k]->Result, kPointPassed) << k;
@@ -182,23 +137,11 @@ TEST_F(EmulatedDevices, PowerRelayWorksInItsSector) {
 
 TEST_F(EmulatedDevices, SynchronizerClosesInsideItsWindowOnly) {
     Emulate({"--synchronizer"});
-    form->miSynchro->trigger();
-    auto* w = Window<TFormSynchro>(mkSynchro);
-    ASSERT_NE(w, nullptr);
-    TObjSynchro& o = *w->Object;
-    o.PauseTime = 0.2;
-    o.SlipPeriods = 1;
-    w->pageMain->setCurrentWidget(w->pageTest);
     // Inside its window (0.5 V, -0.08 Hz) and outside it (5 V, 0.25 Hz): a close command for
     // the one, none for the other; both as the object's own window expects.
-    for (auto [dU, df] : {std::pair{0.5, -0.08}, std::pair{5.0, 0.25}}) {
-        o.U2Begin = o.U1 + dU;
-        o.Phi2Begin = 30;
-        o.F2Begin = o.F1 + df;
-        w->btAdd->click();
-    }
-    w->btStart->click();
-    ASSERT_TRUE(RunEnds([&] { return w->Run->RunIdle; }));
+    auto* w = RunSynchroPoints({{0.5, -0.08}, {5.0, 0.25}});
+    ASSERT_NE(w, nullptr);
+    TObjSynchro& o = *w->Object;
     ASSERT_EQ(o.Points.size(), 2u);
     EXPECT_EQ(o.Points[0]->Result, prPass);
     EXPECT_EQ(o.Points[1]->Result, prPass);
@@ -215,10 +158,7 @@ TEST_F(EmulatedDevices, MrzsRelaysPassTheDefaultPlanOverTheirOwnLine) {
         (kind == mkMRZC ? form->miMRZC : form->miMRZC_05L)->trigger();
         auto* w = Window<TFormMRZC>(kind);
         ASSERT_NE(w, nullptr);
-        const auto quiet = [&] {
-            return !w->Exchange().Busy() && !w->MrzsRun().Running && !w->MrzsRun().Restoring() &&
-                   w->edHaracter->text().isEmpty();
-        };
+        const auto quiet = [w] { return MrzsQuiet(*w); };
         messages.Clear();
         w->miReadUst->trigger();
         ASSERT_TRUE(RunEnds(quiet, 30000));
