@@ -6,22 +6,6 @@
 static_assert(std::endian::native == std::endian::little,
               "the field encodings assume a little-endian host");
 
-void ByteWriter::U16(uint16_t v) {
-    Raw(&v, 2);
-}
-void ByteWriter::U32(uint32_t v) {
-    Raw(&v, 4);
-}
-void ByteWriter::I64(int64_t v) {
-    Raw(&v, 8);
-}
-void ByteWriter::F32(float v) {
-    Raw(&v, 4);
-}
-void ByteWriter::F64(double v) {
-    Raw(&v, 8);
-}
-
 ByteWriter::ByteWriter(Sink sink, size_t chunk) : sink_(std::move(sink)), chunk_(chunk) {
     buf_.reserve(chunk_);
 }
@@ -46,8 +30,8 @@ void ByteWriter::PatchI32(size_t pos, int32_t v) {
     std::memcpy(buf_.data() + pos, &v, 4);
 }
 
-void ByteReader::Need(size_t n) const {
-    if (n > size_ - pos_) throw ReadError("read beyond end of file");
+void ByteReader::Overrun() {
+    throw ReadError("read beyond end of file");
 }
 
 void ByteReader::Raw(void* out, size_t n) {
@@ -59,36 +43,6 @@ void ByteReader::Raw(void* out, size_t n) {
 uint8_t ByteReader::U8() {
     Need(1);
     return data_[pos_++];
-}
-
-uint16_t ByteReader::U16() {
-    uint16_t v;
-    Raw(&v, 2);
-    return v;
-}
-
-uint32_t ByteReader::U32() {
-    uint32_t v;
-    Raw(&v, 4);
-    return v;
-}
-
-int64_t ByteReader::I64() {
-    int64_t v;
-    Raw(&v, 8);
-    return v;
-}
-
-float ByteReader::F32() {
-    float v;
-    Raw(&v, 4);
-    return v;
-}
-
-double ByteReader::F64() {
-    double v;
-    Raw(&v, 8);
-    return v;
 }
 
 std::string ByteReader::RawString(size_t n) {
