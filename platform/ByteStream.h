@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -58,13 +57,13 @@ public:
     }
     void I8(int8_t v) { U8(static_cast<uint8_t>(v)); }
     void Bool(bool v) { U8(v ? 1 : 0); }
-    void U16(uint16_t v) { Fixed<2>(&v); }
+    void U16(uint16_t v);
     void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
-    void U32(uint32_t v) { Fixed<4>(&v); }
+    void U32(uint32_t v);
     void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-    void I64(int64_t v) { Fixed<8>(&v); }
-    void F32(float v) { Fixed<4>(&v); }
-    void F64(double v) { Fixed<8>(&v); }
+    void I64(int64_t v);
+    void F32(float v);
+    void F64(double v);
     void Raw(const void* data, size_t n);
     void Raw(std::string_view s) { Raw(s.data(), s.size()); }
     void Raw(const Bytes& b) { Raw(b.data(), b.size()); }
@@ -89,16 +88,6 @@ public:
     void PatchI32(size_t pos, int32_t v);
 
 private:
-    /// One field of N bytes: a copy of known size, not a general insert (a long body is
-    /// millions of them).
-    template <size_t N>
-    void Fixed(const void* v) {
-        const size_t at = buf_.size();
-        buf_.resize(at + N);
-        std::memcpy(buf_.data() + at, v, N);
-        if (sink_ && buf_.size() >= chunk_) Flush();
-    }
-
     Bytes buf_;
     Sink sink_;
     size_t chunk_ = 0;
@@ -116,13 +105,13 @@ public:
     uint8_t U8();
     int8_t I8() { return static_cast<int8_t>(U8()); }
     bool Bool() { return U8() != 0; }
-    uint16_t U16() { return Fixed<uint16_t>(); }
+    uint16_t U16();
     int16_t I16() { return static_cast<int16_t>(U16()); }
-    uint32_t U32() { return Fixed<uint32_t>(); }
+    uint32_t U32();
     int32_t I32() { return static_cast<int32_t>(U32()); }
-    int64_t I64() { return Fixed<int64_t>(); }
-    float F32() { return Fixed<float>(); }
-    double F64() { return Fixed<double>(); }
+    int64_t I64();
+    float F32();
+    double F64();
     void Raw(void* out, size_t n);
     std::string RawString(size_t n);
     Bytes RawBytes(size_t n);
@@ -137,22 +126,9 @@ public:
     bool AtEnd() const { return pos_ >= size_; }
 
     /// Throws ReadError unless n more bytes are there.
-    void Need(size_t n) const {
-        if (n > size_ - pos_) Overrun();
-    }
+    void Need(size_t n) const;
 
 private:
-    [[noreturn]] static void Overrun();
-
-    template <class T>
-    T Fixed() {
-        Need(sizeof(T));
-        T v;
-        std::memcpy(&v, data_ + pos_, sizeof(T));
-        pos_ += sizeof(T);
-        return v;
-    }
-
     const uint8_t* data_;
     size_t size_;
     size_t pos_ = 0;
