@@ -4,7 +4,8 @@
 // Floors, measured in the same iteration (bench/Floors.h), the least each must do:
 // - the ramp: the law's value at each tick (one multiply-add), rounded and compared with the
 //   last, and each changed value's output block written into fresh memory;
-// - the bounce filter: one look at the gap before each change of the burst;
+// - the bounce filter: one look at the gap within each pair of changes of the burst (a pair
+//   that bounces goes whole);
 // - the protocol page: its sheets' operations made and texts measured (bench/ReportFloor.h);
 // - the file: its bytes copied into fresh memory for the write and once more for the read.
 
@@ -73,10 +74,11 @@ void BM_SimpleReleBounceBurst(benchmark::State& state) {
     floors::MeasureBeside(
         state,
         [&] {
-            size_t kept = 0;
-            for (size_t k = 1; k < burst.size(); ++k)
-                kept += (burst[k].Time - burst[k - 1].Time) * 1000 >= r.BounceTime ? 1 : 0;
-            benchmark::DoNotOptimize(kept);
+            const double bounce = r.BounceTime / 1000;
+            size_t pairs = 0;
+            for (size_t k = 0; k + 1 < burst.size(); k += 2)
+                pairs += burst[k + 1].Time - burst[k].Time < bounce ? 1 : 0;
+            benchmark::DoNotOptimize(pairs);
         },
         [&] {
             run.CheckContact();  // the whole burst goes in one tick
