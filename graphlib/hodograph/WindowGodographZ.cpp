@@ -31,7 +31,7 @@ MasByte SlideWithFlags(const double* times, const double* u, const double* i, in
                        double* pointTimes, int n) {
     MasByte flags;
     std::exception_ptr error;
-    std::thread maker;
+    std::jthread maker;  // joined however the pass ends
     const auto make = [&flags, &error, n] {
         try {
             flags.assign(static_cast<size_t>(n), 0);
@@ -40,7 +40,7 @@ MasByte SlideWithFlags(const double* times, const double* u, const double* i, in
         }
     };
     try {
-        maker = std::thread(make);
+        maker = std::jthread(make);
     } catch (const std::system_error&) {
         make();  // no thread to be had: the flags are made here
     }
