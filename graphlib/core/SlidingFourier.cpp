@@ -40,13 +40,20 @@ void Powers(DComplex e1, int orders, DComplex* out) {
     for (int h = 1; h <= orders; ++h) out[h] = h == 1 ? e1 : out[h - 1] * e1;
 }
 
+/// e1^(lowest + h) for h = 0..count - 1, lowest 0 or 1.
+void PowersFrom(DComplex e1, int lowest, size_t count, DComplex* out) {
+    out[0] = lowest ? e1 : DComplex{1, 0};
+    for (size_t h = 1; h < count; ++h) out[h] = out[h - 1] * e1;
+}
+
 }  // namespace
 
 /// The samples a window may still need, in a ring, and the sums of the current window. For
-/// sample j: its phase factors e^(j h w (t_j - t_0)) (turned on from a nearby phase base), its
+/// sample j: its phase factors e^(j h w (t_j - t_0)) of the orders h = lowest..orders (lowest 0,
+/// or 1 for a pass that needs no mean) (turned on from a nearby phase base), its
 /// products with each signal's value and the trapezoid of interval j (from sample j - 1 to
 /// sample j), or 0 with the interval marked spoiled when one of its ends is not usable. The
-/// values of a signal take 2 (orders + 1) lanes: the real and imaginary parts of each order.
+/// values of a signal take 2 H1 lanes: the real and imaginary parts of each order kept.
 ///
 /// The window's sums follow the window: an interval coming in is added, one going out is
 /// subtracted, and every so many steps the sums are added up anew from the ring, so that their
@@ -58,8 +65,10 @@ struct TSlidingFourier::State {
     std::vector<TFourierSignal> inputs;
     double F;
     int orders;
+    int lowest;  // the lowest order kept: 0, or 1 for a pass without the mean
     double w;
-    size_t K, H1, L, KL;  // signals, orders + 1, lanes of a signal, lanes of a sample
+    size_t K, H1, L,
+        KL;  // signals, orders kept (orders + 1 - lowest), lanes of a signal, of a sample
 
     // The phase factor of the last sample made (`last`, at lastTime), the phase base it was
     // turned on from and the factors of the last two steps between sample times.
@@ -91,16 +100,17 @@ struct TSlidingFourier::State {
     std::vector<DComplex> rs, re, one, ra, rb, z;
 
     State(const double* times, int count, double sh, std::vector<TFourierSignal> sig, double f,
-          int h)
+          int h, int low = 0)
         : t(times),
           n(std::max(count, 0)),
           shift(sh),
           inputs(std::move(sig)),
           F(f),
           orders(std::max(h, 0)),
+          lowest(low > 0 && orders > 0 ? 1 : 0),
           w(kTwoPi * f),
           K(inputs.size()),
-          H1(static_cast<size_t>(orders) + 1),
+          H1(static_cast<size_t>(orders) + 1 - static_cast<size_t>(lowest)),
           L(2 * H1),
           KL(K * L),
           sums(KL, 0.0),
@@ -194,7 +204,7 @@ struct TSlidingFourier::State {
             DComplex* r = rotP + s * H;
             const bool timeOk = std::isfinite(tj);
             if (timeOk)
-                Powers(Phase(tj), static_cast<int>(H) - 1, r);
+                PowersFrom(Phase(tj), lowest, H, r);
             else
                 std::fill_n(r, H, DComplex{});
             const double half = j == 0 ? 0 : (tj - (t[j - 1] + shift)) / 2;
@@ -284,17 +294,17 @@ struct TSlidingFourier::State {
         if (steps > std::max(64, 2 * (b - a))) Recount<kH1>(a, b);
     }
 
-    /// Every window of `width` samples in order, one sample on at a time, for kK signals of the
-    /// fundamental alone; visit(first, sums, spoiled, phase factors of the first sample) after
-    /// each. With the sizes constant the window's sums stay in registers: a window costs little
-    /// more than its one new sample.
-    template <size_t kK, class Visit>
+    /// Every window of `width` samples in order, one sample on at a time, for kK signals of kH1
+    /// orders kept (the mean and the fundamental, or the fundamental alone); visit(first, sums,
+    /// spoiled, phase factors of the first sample) after each. With the sizes constant the
+    /// window's sums stay in registers: a window costs little more than its one new sample.
+    template <size_t kK, size_t kH1, class Visit>
     void Slide(int width, Visit visit) {
-        constexpr size_t kLanes = 4 * kK;
+        constexpr size_t kLanes = 2 * kH1 * kK;
         double S[kLanes];
         int sp[kK];
         Grow(static_cast<size_t>(width) + 2);
-        Window<2>(0, width - 1);
+        Window<kH1>(0, width - 1);
         std::copy_n(sums.data(), kLanes, S);
         std::copy_n(spoiled.data(), kK, sp);
         int first = 0;
@@ -306,7 +316,7 @@ struct TSlidingFourier::State {
             const size_t out = Slot(first + 1);
             for (size_t i = 0; i < kLanes; ++i) S[i] -= term[out * kLanes + i];
             for (size_t k = 0; k < kK; ++k) sp[k] -= bad[out * kK + k];
-            MakeUpTo<2, kK>(last, S);
+            MakeUpTo<kH1, kK>(last, S);
             for (size_t k = 0; k < kK; ++k) sp[k] += bad[Slot(last) * kK + k];
             if (++steps > std::max(32, width - 1)) {
                 std::fill_n(S, kLanes, 0.0);
@@ -465,8 +475,8 @@ void SlideImpedance(const double* times, const double* u, const double* i, int c
                     double imax, double tolerance, double F, double* r, double* x, uint8_t* valid,
                     double* pointTimes) {
     if (width < 1 || count < width) return;
-    TSlidingFourier f(times, count, 0, {{u, 1}, {i, 1}}, F, 1);
-    TSlidingFourier::State& s = *f.s_;
+    // The locus needs the fundamentals alone: the pass keeps no lanes for the means.
+    TSlidingFourier::State s(times, count, 0, {{u, 1}, {i, 1}}, F, 1, 1);
     const double limit = imax * tolerance / 100, twoF = 2 * F;
     // The windows' fundamentals are gathered a block at a time and divided apart from the pass
     // over the samples, so that neither waits for the other.
@@ -476,8 +486,12 @@ void SlideImpedance(const double* times, const double* u, const double* i, int c
     const auto divide = [&] {
         for (int j = 0; j < gathered; ++j) {
             double rr = 0, xx = 0;
-            valid[start + j] = PhasorImpedance(twoF * zu[j].re, twoF * zu[j].im, twoF * zi[j].re,
-                                               twoF * zi[j].im, limit, rr, xx);
+            const bool ok = PhasorImpedance(twoF * zu[j].re, twoF * zu[j].im, twoF * zi[j].re,
+                                            twoF * zi[j].im, limit, rr, xx);
+            if (valid)
+                valid[start + j] = ok;
+            else if (!ok)
+                rr = xx = kNaN;
             r[start + j] = rr;
             x[start + j] = xx;
             pointTimes[start + j] = times[start + j + width - 1];
@@ -485,11 +499,11 @@ void SlideImpedance(const double* times, const double* u, const double* i, int c
         start += gathered;
         gathered = 0;
     };
-    s.Slide<2>(width, [&](int, const double* sums, const int* spoiled, const DComplex* r) {
-        // Signal k's order 1 takes lanes 4k + 2 and 4k + 3.
-        const DComplex back = r[1].Conj();
-        zu[gathered] = spoiled[0] ? DComplex{kNaN, kNaN} : back * DComplex{sums[2], sums[3]};
-        zi[gathered] = spoiled[1] ? DComplex{kNaN, kNaN} : back * DComplex{sums[6], sums[7]};
+    s.Slide<2, 1>(width, [&](int, const double* sums, const int* spoiled, const DComplex* r) {
+        // Signal k's order 1 takes lanes 2k and 2k + 1.
+        const DComplex back = r[0].Conj();
+        zu[gathered] = spoiled[0] ? DComplex{kNaN, kNaN} : back * DComplex{sums[0], sums[1]};
+        zi[gathered] = spoiled[1] ? DComplex{kNaN, kNaN} : back * DComplex{sums[2], sums[3]};
         if (++gathered == kBlock) divide();
     });
     divide();

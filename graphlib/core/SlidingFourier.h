@@ -75,7 +75,8 @@ bool ImpedanceOfWindow(const TSlidingFourier& f, double imax, double tolerance, 
 /// every window of `width` samples (k .. k + width - 1, k = 0 .. count - width), in one pass,
 /// into r[k], x[k], valid[k] (1 or 0) and pointTimes[k] (the time of the window's last
 /// sample). The outputs may be the inputs (r u, x i, pointTimes times): point k is written
-/// once the samples up to k + width - 1 are read.
+/// once the samples up to k + width - 1 are read. Without `valid` (null) a point that is not
+/// valid gets r = x = NaN instead (a valid point's r and x are finite).
 void SlideImpedance(const double* times, const double* u, const double* i, int count, int width,
                     double imax, double tolerance, double F, double* r, double* x, uint8_t* valid,
                     double* pointTimes);

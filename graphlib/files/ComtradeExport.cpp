@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -212,16 +213,30 @@ int64_t AnalogCode(double v, const TAnalog& a) {
     return j;
 }
 
+/// Values of a curve from sample `base` on, indexed by the sample's number.
+struct TValuesFrom {
+    const double* values;
+    int base;
+    double operator[](size_t i) const { return values[i - static_cast<size_t>(base)]; }
+};
+
 /// The value of an analog curve at ascending grid times: linear between the samples around
-/// the time, the end value outside the samples.
+/// the time, the end value outside the samples. A curve that keeps its record's samples is read
+/// a window of samples at a time, as far as the grid times need them, into memory of the
+/// sampler's own (the whole curve widened only when its times do not ascend).
 class TLinearSampler {
 public:
     explicit TLinearSampler(const TGraph& c)
-        : times_(c.Times.data()),
-          values_(c.Values.DoublesFor(widened_)),
-          n_(c.SampleCount()),
+        : curve_(c.Values),
+          times_(c.Times.data()),
+          n_(std::min(c.SampleCount(), static_cast<int>(c.Values.size()))),
           shift_(c.TimeShift),
-          scale_(c.GetScale()) {}
+          scale_(c.GetScale()) {
+        if (const TSharedReal* doubles = c.Values.Doubles())
+            values_ = doubles->data();
+        else if (!c.TimesAscending())
+            values_ = c.Values.DoublesFor(window_);
+    }
 
     /// Starts at grid time t (for times that ascend; Codes would walk there from the first).
     void Seek(double t) { j_ = FirstAtOrAfter(times_, n_, shift_, t); }
@@ -229,14 +244,42 @@ public:
     /// AnalogCode of the values at the ascending times t[0..count) into out[0], out[stride],
     /// ...
     void Codes(const double* t, size_t count, const TAnalog& a, int64_t* out, size_t stride) {
-        const double inverse = 1 / a.A, B = a.B;
         if (n_ == 0) {
             for (size_t k = 0; k < count; ++k) out[k * stride] = AnalogCode(0, a);
             return;
         }
+        if (values_) {
+            Run(t, count, a, out, stride, {values_, 0});
+            return;
+        }
+        // Windows of at most kWindow samples: from the sample before the first time on, as many
+        // times as lie up to the window's last sample (at least one).
+        for (size_t k0 = 0; k0 < count;) {
+            j_ = WalkTo(times_, n_, shift_, t[k0], j_);
+            const int lo = std::max(j_ - 1, 0), hi = std::min(lo + kWindow - 1, n_ - 1);
+            const double last = times_[hi] + shift_;
+            size_t k1 = count;
+            if (hi < n_ - 1)
+                k1 = static_cast<size_t>(
+                    std::partition_point(t + k0, t + count, [&](double x) { return x <= last; }) -
+                    t);
+            k1 = std::max(k1, k0 + 1);
+            window_.resize(static_cast<size_t>(hi - lo + 1));
+            curve_.Read(static_cast<size_t>(lo), window_.size(), window_.data());
+            Run(t + k0, k1 - k0, a, out + k0 * stride, stride, {window_.data(), lo});
+            k0 = k1;
+        }
+    }
+
+private:
+    static constexpr int kWindow = 1 << 14;
+
+    /// Codes over values that hold every sample the times need.
+    void Run(const double* t, size_t count, const TAnalog& a, int64_t* out, size_t stride,
+             TValuesFrom values) {
+        const double inverse = 1 / a.A, B = a.B;
         const double bound = 0x1p-40 * std::fabs(inverse), absB = std::fabs(B);
         const double* const times = times_;
-        const double* const values = values_;
         const int n = n_;
         const double shift = shift_, scale = scale_;
         int j = j_;
@@ -263,27 +306,23 @@ public:
                 }
             }
             j_ = j;
-            out[k * stride] = Exact(tk, a);
+            out[k * stride] = Exact(tk, a, values);
         }
         j_ = j;
     }
 
-private:
     /// AnalogCode of the value at t in extended arithmetic, the sampler standing at the first
     /// sample at or after t (apart from the loop, which then keeps its numbers in Double).
-    [[gnu::noinline]] int64_t Exact(double t, const TAnalog& a) const {
-        return AnalogCode(Here(t), a);
+    [[gnu::noinline]] int64_t Exact(double t, const TAnalog& a, TValuesFrom values) const {
+        return AnalogCode(HeldValueAt(times_, values, static_cast<size_t>(n_),
+                                      static_cast<size_t>(j_), shift_, scale_, t),
+                          a);
     }
 
-    /// The value at t, the sampler standing at the first sample at or after t.
-    double Here(double t) const {
-        return HeldValueAt(times_, values_, static_cast<size_t>(std::max(n_, 0)),
-                           static_cast<size_t>(j_), shift_, scale_, t);
-    }
-
+    const TCurveValues& curve_;
     const double* times_;
-    MasReal widened_;  // the values as doubles, for a curve that keeps its record's samples
-    const double* values_;
+    const double* values_ = nullptr;  // every value as a double, or null: read by windows
+    MasReal window_;                  // the samples read (or the whole curve widened)
     int n_;
     double shift_, scale_;
     int j_ = 0;
@@ -513,7 +552,8 @@ std::string_view FormatLines(const TDataGrid& g, TSamplers& s, int64_t first, in
 }
 
 /// Blocks of lines made by worker threads and handed on in order by the calling thread as they
-/// become ready, so that writing goes on while the next blocks are made. A worker takes the next
+/// become ready, so that writing goes on while the next blocks are made; the calling thread makes
+/// blocks too while the one it hands on next is not ready. A worker takes the next
 /// block nobody has taken and makes it in the block's slot (block b in slot b mod the number of
 /// slots, once block b - slots is handed on), and the one thread that waits for that slot is
 /// woken when it changes. With several slots a worker, one worker held up (by a busy machine)
@@ -546,11 +586,22 @@ public:
         } stop{*this};
         for (int w = 0; w < workers_; ++w) threads_.emplace_back([this] { Work(); });
         const int held = static_cast<int>(slots_.size());
+        std::optional<TSamplers> own;  // for the blocks this thread makes itself
+        TColumns columns;
         for (int b = 0; b < blocks_; ++b) {
             Slot& slot = SlotOf(b);
             for (int v = slot.state.load(std::memory_order_acquire); v != Ready(b);
-                 v = slot.state.load(std::memory_order_acquire))
+                 v = slot.state.load(std::memory_order_acquire)) {
+                // Rather than wait, this thread makes the next block nobody has taken, when its
+                // slot is free already (blocks that start anywhere only).
+                int c = next_.load();
+                if (workers_ > 1 && c < blocks_ && c < b + held &&
+                    next_.compare_exchange_strong(c, c + 1)) {
+                    Make(c, own, columns);
+                    continue;
+                }
                 slot.state.wait(v, std::memory_order_acquire);
+            }
             if (slot.error) std::rethrow_exception(slot.error);
             sink(slot.lines);
             slot.state.store(Free(b + held), std::memory_order_release);
@@ -675,13 +726,34 @@ bool ExportComtrade(const TPoleGraph& Display, const TDataComtrade& Data,
     const std::string cfg = ChangeFileExt(FileName, ".CFG");
     const std::string dat = ChangeFileExt(FileName, ".DAT");
     if (FileExists(cfg) && AskQuestion(kOverwriteQuestionText, mbYesNo) != mrYes) return false;
+    // The configuration text (which looks for gaps in every analog curve) is made on another
+    // thread while the data file is written, when a thread can be had.
+    std::string config;
+    std::exception_ptr configError;
+    const auto makeConfig = [&] {
+        try {
+            config = ComtradeConfigText(Display, Data);
+        } catch (...) {
+            configError = std::current_exception();
+        }
+    };
+    std::jthread configMaker;
+    try {
+        configMaker = std::jthread(makeConfig);
+    } catch (const std::system_error&) {
+    }
     std::string path = dat;
     try {
         AtomicFileWriter file(dat);
         WriteComtradeData(Display, Data, [&file](std::string_view piece) { file.Write(piece); });
         file.Commit();
         path = cfg;
-        WriteFileAtomic(cfg, ComtradeConfigText(Display, Data));
+        if (configMaker.joinable())
+            configMaker.join();
+        else
+            makeConfig();
+        if (configError) std::rethrow_exception(configError);
+        WriteFileAtomic(cfg, config);
     } catch (const WriteError& e) {
         ShowError(FileWriteErrorText(kPrvWriteErrorText, path, e));
         return false;

@@ -356,6 +356,37 @@ TEST(ExportComtrade, ALongRecordWhoseTimesStepBackKeepsItsBytes) {
     EXPECT_EQ(BytesHash(joined), 0xd7b8ea1bb3ee5b88ull);
 }
 
+TEST(ExportComtrade, CurvesKeepingTheirRecordsSamplesWriteWhatTheirValuesWould) {
+    // The analog curves keep 16-bit samples with a multiplier and an offset, as a reader leaves
+    // them; the export reads them a window at a time. Grids finer and coarser than the samples,
+    // down to one line in more samples than a window holds, give the bytes of the same values
+    // kept as doubles.
+    DefaultConfig cfg;
+    auto doubles = LongWriterRecord();
+    auto stored = LongWriterRecord();
+    for (size_t w = 0; w < stored->Windows.size(); ++w)
+        for (size_t c = 0; c < stored->Windows[w]->Curves.size(); ++c) {
+            TGraph& curve = *stored->Windows[w]->Curves[c];
+            if (curve.Kind == 1) continue;
+            const size_t n = curve.Values.size();
+            const double A = 0.01 * static_cast<double>(w + c + 1), B = -0.5;
+            TSampleColumn column;
+            int16_t* s = column.MakeInt16(n);
+            for (size_t i = 0; i < n; ++i)
+                s[i] = static_cast<int16_t>(std::lround((curve.Values[i] - B) / A));
+            MasReal values(n);
+            column.ValuesInto(values.data(), 0, n, A, B);
+            doubles->Windows[w]->Curves[c]->Values = std::move(values);
+            curve.Values = TCurveValues(std::move(column), A, B);
+        }
+    for (const double rate : {10000.0, 37000.0, 2.0, 0.4}) {
+        TDataComtrade d;
+        d.FillFromPole(*doubles);
+        d.SampleRate = rate;
+        EXPECT_EQ(ComtradeDataText(*stored, d), ComtradeDataText(*doubles, d)) << rate;
+    }
+}
+
 TEST(ExportComtrade, AWriteFailingInTheMiddleLeavesTheOldFiles) {
     DefaultConfig cfg;
     TempDir dir;
