@@ -231,10 +231,10 @@ TEST_F(IndependentSource, TheSteadyDiagramShowsTheTimeTheDeviceTrippedAt) {
     auto* w = Window<TFormGeneral>(mkGeneral);
     ASSERT_NE(w, nullptr);
     ShowPage(w, w->pageVectorsAC);
+    // The relay operated in the first run has dropped out before the second starts.
+    emulator.Device.AddElement({0, 3, 2.0, false, 0.020, 0.9, 0.015});
     for (const int32_t action : {InputActionRecordTime, InputActionStopDevice}) {
         SCOPED_TRACE(action);
-        emulator.Device.Clear();  // a relay that has not operated yet
-        emulator.Device.AddElement({0, 3, 2.0, false, 0.020, 0.9, 0.015});
         RelayContact(w, action);
         for (int c = 3; c < 6; ++c) TypeEnter(w->edValue[c], "1");
         w->btStartVD->click();
@@ -244,6 +244,7 @@ TEST_F(IndependentSource, TheSteadyDiagramShowsTheTimeTheDeviceTrippedAt) {
         loop.Advance(500);
         TTripContact& trips = w->VectDiagram->Trips;
         ASSERT_FALSE(trips.TripsIn[0].empty());
+        EXPECT_EQ(trips.TripsIn[0][0].State, 1);  // the contact closing, nothing before it
         const double trip = trips.TripsIn[0][0].Time;
         EXPECT_NEAR(trip, 1.02, 0.1);
         EXPECT_EQ(w->pnTimeIn[0]->text().toStdString(), FormatFixed(trip, 3));
