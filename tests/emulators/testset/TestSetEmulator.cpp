@@ -503,6 +503,10 @@ void Emulator::EndRun(RegimeEndReason reason) {
     effective_.fill(0);
     phasors_.fill({});
     harmonics_.fill({});
+    // With the outputs off the device drops out. The clock stands between runs, so its reset
+    // delay would never run out there, and its contact would open only at the next start, as
+    // a change at that run's first moment.
+    Device.Reset();
     // The run's own time first: the program returns its time-controlled outputs at it.
     Send(TRunTimeReply{Counts(t)});
     Send(TRegimeEndReply{reason, stoppedStep, passes, Counts(t)});

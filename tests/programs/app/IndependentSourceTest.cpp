@@ -226,6 +226,41 @@ TEST_F(IndependentSource, RunsFromTheMainWindowReachTheTestSetTheResultsAndThePr
     ASSERT_TRUE(CloseModule(mkAnyFreq, mrNo));
 }
 
+TEST_F(IndependentSource, TheSteadyDiagramShowsTheTimeTheDeviceTrippedAt) {
+    form->miAnyVect->trigger();
+    auto* w = Window<TFormGeneral>(mkGeneral);
+    ASSERT_NE(w, nullptr);
+    ShowPage(w, w->pageVectorsAC);
+    // The relay operated in the first run has dropped out before the second starts.
+    emulator.Device.AddElement({0, 3, 2.0, false, 0.020, 0.9, 0.015});
+    for (const int32_t action : {InputActionRecordTime, InputActionStopDevice}) {
+        SCOPED_TRACE(action);
+        RelayContact(w, action);
+        for (int c = 3; c < 6; ++c) TypeEnter(w->edValue[c], "1");
+        w->btStartVD->click();
+        loop.Advance(1000);
+        EXPECT_EQ(w->pnTimeIn[0]->text().toStdString(), "");
+        TypeEnter(w->edValue[3], "3");  // Ia above the pick-up a second after the start
+        loop.Advance(500);
+        TTripContact& trips = w->VectDiagram->Trips;
+        ASSERT_FALSE(trips.TripsIn[0].empty());
+        EXPECT_EQ(trips.TripsIn[0][0].State, 1);  // the contact closing, nothing before it
+        const double trip = trips.TripsIn[0][0].Time;
+        EXPECT_NEAR(trip, 1.02, 0.1);
+        EXPECT_EQ(w->pnTimeIn[0]->text().toStdString(), FormatFixed(trip, 3));
+        if (action == InputActionStopDevice) {
+            ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 2000, 5));
+            GrabToPng(*form, "duzu_general_ac_tripped.png");
+        } else {
+            w->btStartVD->click();
+            loop.Advance(200);
+        }
+        EXPECT_EQ(w->btStartVD->text().toStdString(), "Старт");
+        EXPECT_EQ(w->pnTimeIn[0]->text().toStdString(), FormatFixed(trip, 3));
+    }
+    ASSERT_TRUE(CloseModule(mkGeneral, mrNo));
+}
+
 TEST_F(IndependentSource, PrimaryValuesTakeTheRampSpeedsWithTheirDiagrams) {
     form->miAnyVect->trigger();
     auto* w = Window<TFormGeneral>(mkGeneral);

@@ -137,6 +137,10 @@ std::string TFormDystance::WrittenFileName(const std::string& fileName) const {
     return DystFileName(fileName);
 }
 
+std::string TFormDystance::SaveQuestionFileName() const {
+    return ChangeFileExt(ObjectFileName(), ".DYS");
+}
+
 bool TFormDystance::WriteObject(const std::string& fileName) {
     return WriteObjectWithLibraries(fileName);
 }

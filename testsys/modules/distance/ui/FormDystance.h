@@ -40,6 +40,9 @@ public:
     // ---- what the main window calls (TModuleWindow) ----
     TModuleFiles ObjectFiles() const override;
     std::string WrittenFileName(const std::string& fileName) const override;
+    /// The close question names the .DYS file the object is saved to, also for a RIO import
+    /// and an object that has no name yet.
+    std::string SaveQuestionFileName() const override;
     bool WriteObject(const std::string& fileName) override;
     TSaveAsTarget SaveAsTarget(const std::string& fileName) const override;
     bool ExportObject(const std::string& fileName) override;

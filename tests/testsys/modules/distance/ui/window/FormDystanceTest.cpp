@@ -473,3 +473,26 @@ TEST_F(FormDystanceTest, TheSwingPageShowsEveryCaptionWhole) {
         EXPECT_TRUE(w->gbTimeBeat->rect().contains(e->geometry()));
     GrabToPng(*w->pageBeat, "distance_swing_page.png");
 }
+
+TEST_F(FormDystanceTest, TheCloseQuestionNamesTheDysFileTheObjectGoesTo) {
+    // A RIO import is asked about even with auto-save on; Cancel keeps the window open.
+    struct Case {
+        const char* fileName;
+        bool autoSave;
+        const char* question;
+    };
+    for (const Case c : {Case{"", false, "Сохранить изменения в объекте: .DYS?"},
+                         Case{"/d/relay.dys", false, "Сохранить изменения в объекте: relay.DYS?"},
+                         Case{"/d/relay.rio", true, "Сохранить изменения в объекте: relay.DYS?"}}) {
+        SCOPED_TRACE(c.fileName);
+        w->Object->FileName = c.fileName;
+        Settings.AutoSave = c.autoSave;
+        messages.Clear();
+        messages.Answer(mrCancel);
+        EXPECT_FALSE(w->close());
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.question});
+        ASSERT_EQ(FormDystance, w);
+    }
+    Settings.AutoSave = false;
+    w->Object->FileName.clear();
+}
