@@ -231,6 +231,37 @@ TEST(VirtualEventLoop, BytesThatNeverComeHoldTheLoopOnlyForTheArrivalLimit) {
     SetArrivalLimitMs(limit);
 }
 
+TEST(VirtualEventLoop, BytesThatKeepComingAreAllLetArriveHoweverLongTheyTake) {
+    // The limit is for a line on which nothing moves: a transfer whose pieces keep coming is
+    // let finish before the timer fires, though it takes longer than the limit in all.
+    VirtualEventLoop loop;
+    const int limit = ArrivalLimitMs();
+    SetArrivalLimitMs(1000);
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    size_t got = 0;
+    const int id = WatchCounting(loop, pty.slave, got);
+    std::vector<size_t> seenByTimer;
+    Timer answer(1, [&] { seenByTimer.push_back(got); });
+    answer.SetEnabled(true);
+    // 24 pieces 50 ms apart: at least 1.2 s in all.
+    const std::vector<char> piece(100, 'x');
+    const size_t pieces = 24;
+    NoteBytesSent(pty.master, pieces * piece.size());
+    std::thread writer([&] {
+        for (size_t k = 0; k < pieces; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_EQ(write(pty.master, piece.data(), piece.size()), ssize_t(piece.size()));
+        }
+    });
+    loop.Advance(1);
+    writer.join();
+    EXPECT_EQ(seenByTimer, std::vector<size_t>{pieces * piece.size()});
+    EXPECT_EQ(BytesInFlightTowards(pty.slave), 0u);
+    loop.Unwatch(id);
+    SetArrivalLimitMs(limit);
+}
+
 TEST(PollEventLoop, DelayWaitsInRealTime) {
     PollEventLoop loop;
     const int64_t start = loop.NowMs();
