@@ -264,13 +264,20 @@ int main(int argc, char** argv) {
         page.setBlockFormat(right);
         page.insertText("000", text);
     }
-    const std::vector<Heading> placed = headings();
-    for (int row = 0; row < int(placed.size()); ++row) {
+    // Filling cells of the contents leaves the layout below a table that spans pages stale
+    // (blocks of no height, never painted): lay out the whole book again before measuring.
+    book.markContentsDirty(0, book.characterCount());
+    book.pageCount();  // lays out every page, not only up to the block asked about
+    // Every page is found before any number goes in: a number changes the positions after it.
+    std::vector<int> pageNumbers;
+    for (const Heading& h : headings()) pageNumbers.push_back(pageOf(h.position));
+    for (int row = 0; row < int(pageNumbers.size()); ++row) {
         QTextCursor page = table->cellAt(row, 1).firstCursorPosition();
         page.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        page.insertText(QString::number(pageOf(placed[row].position)));
+        page.insertText(QString::number(pageNumbers[row]));
     }
 
+    book.markContentsDirty(0, book.characterCount());
     const int pages = book.pageCount();
     QPainter painter(&writer);
     QFont numberFont(body);

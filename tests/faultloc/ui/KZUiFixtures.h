@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "faultloc/FaultLocation.h"
 #include "faultloc/PoleKZ.h"
 #include "faultloc/ui/FormKZ.h"
 #include "platform/FileIO.h"
@@ -126,6 +127,18 @@ inline synth::Sampling Recorder() {
 inline void Recorded(TCfgDevice& d, bool withLine) {
     d.Coefficients = {1100, 1100, 1100, 120, 120, 120};
     if (withLine) d.Sections = {synth::ToFider(kOverhead)};
+}
+
+/// The program's method objects back to their defaults without line sections, and the file
+/// dialogs to the real ones.
+inline void ResetMethods() {
+    KZFileDialogHook() = {};
+    DataKZ1().Substation.Device.ClearSections();
+    DataKZ1().SetDefaults();
+    DataKZ2().Substation1.Device.ClearSections();
+    DataKZ2().SetDefaults();
+    for (TCfgSystem& sub : DataKZ3().Substation) sub.Device.ClearSections();
+    DataKZ3().SetDefaults();
 }
 
 }  // namespace kzui

@@ -91,13 +91,7 @@ class MirvasFaultLocation : public MirvasProgramFixture {
 protected:
     void TearDown() override {
         MirvasProgramFixture::TearDown();
-        KZFileDialogHook() = {};
-        DataKZ1().Substation.Device.ClearSections();
-        DataKZ1().SetDefaults();
-        DataKZ2().Substation1.Device.ClearSections();
-        DataKZ2().SetDefaults();
-        for (TCfgSystem& sub : DataKZ3().Substation) sub.Device.ClearSections();
-        DataKZ3().SetDefaults();
+        kzui::ResetMethods();
     }
 };
 

@@ -16,8 +16,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
-#include <QToolBar>
-#include <QToolButton>
 
 #include <set>
 #include <string>
@@ -32,6 +30,7 @@
 #include "oscillograph/ui/FormTableGraph.h"
 #include "tests/programs/mirvas/FeederRecord.h"
 #include "tests/programs/mirvas/MirvasFixture.h"
+#include "tests/programs/mirvas/RecordWindowMouse.h"
 #include "tests/support/qt/Events.h"
 #include "tests/support/qt/WidgetGrab.h"
 
@@ -46,26 +45,11 @@ protected:
         Main().resize(1200, 800);
         loop.Advance(1000);  // the command timer's first tick opens the record
         FlushEvents();
-        EXPECT_EQ(Shell().RecordWindows().size(), 1u);
-        TFormChild& w = *Shell().RecordWindows().back();
-        w.showMaximized();
-        FlushEvents();
-        return w;
+        return MaximisedRecordWindow(Shell());
     }
     /// Clicks the toolbar button of a tool, as the user chooses it.
-    void ChooseTool(QAction* action) {
-        auto* bar = Main().findChild<QToolBar*>("tbMain");
-        ASSERT_NE(bar, nullptr);
-        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
-        ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button, Qt::LeftButton);
-        FlushEvents();
-    }
-    /// The pixel of time t in sub-window w, a quarter of the way down.
-    static QPoint At(TFormChild& f, double t, int w = 0) {
-        const TWindowGraph& win = *f.Display()->Windows[w];
-        return {win.BoxLeft + win.ColumnOf(t), win.BoxTop + win.BoxHeight / 4};
-    }
+    void ChooseTool(QAction* action) { ClickToolButton(Main(), action); }
+    static QPoint At(TFormChild& f, double t, int w = 0) { return PointOfTime(f, t, w); }
     /// How many pixels of column x of sub-window w's box have the colour c.
     static int PixelsOfColour(TFormChild& f, int x, QColor c, int w = 0) {
         const TWindowGraph& win = *f.Display()->Windows[w];

@@ -45,6 +45,8 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "tests/programs/mirvas/MirvasFixture.h"
+#include "tests/programs/mirvas/SignalChoice.h"
+#include "tests/programs/mirvas/ZoneScript.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/Events.h"
 #include "tests/support/qt/WidgetGrab.h"
@@ -92,30 +94,6 @@ protected:
     }
 
     std::string Record() const { return records.File("fault.cfg"); }
-
-    /// The record open dialog of a dialog answered with the fault record under "Все форматы".
-    template <class D>
-    void AnswerWithTheRecord(D* dialog, int allFormats) {
-        dialog->OpenRecordDialog = [this, allFormats](std::string& name, const std::string&,
-                                                      int& index) {
-            name = Record();
-            index = allFormats;
-            return mrOk;
-        };
-    }
-
-    /// Chooses channel `row` of the fault record in the next signal choice dialog.
-    void ChooseSignal(int row, bool readFile) {
-        OnModal<TFormValueFunc>([this, row, readFile](TFormValueFunc* v) {
-            if (readFile) {
-                AnswerWithTheRecord(v, kAllFormatsFilterIndex);
-                v->btFileClick();
-            }
-            v->SelectRow(row);
-            if (readFile) GrabToPng(*v, "mirvas_synthesis_signal_choice.png");
-            v->accept();
-        });
-    }
 };
 
 void Type(QLineEdit* edit, const char* text) {
@@ -132,10 +110,10 @@ TEST_F(MirvasSynthesis, DerivedSignalOfTwoChannelsOpensInARecordWindow) {
         OnModal<TFormBuildFunction>([this](TFormBuildFunction* b) {
             EXPECT_EQ(b->windowTitle().toStdString(), "Формирование сигнала");
             // The line voltage Ua - Ub from the keypad and two inserted signals.
-            ChooseSignal(0, true);
+            ChooseFormulaSignal(Record(), 0, "mirvas_synthesis_signal_choice.png");
             b->btValue->click();
             b->Key("-")->click();
-            ChooseSignal(1, false);  // the dialog opens on the record read last
+            ChooseFormulaSignal({}, 1);  // the dialog opens on the record read last
             b->btValue->click();
             b->Key("•")->click();
             b->Key("2")->click();
@@ -196,7 +174,7 @@ TEST_F(MirvasSynthesis, ImpedanceHodographOfAFaultRecordOverAnEditedZoneSet) {
     OnModal<TFormGodographZ>([this](TFormGodographZ* g) {
         EXPECT_EQ(g->windowTitle().toStdString(), "Построение годографа сопротивления");
         EXPECT_FALSE(g->btSignal[0]->isEnabled());
-        AnswerWithTheRecord(g, 5);
+        AnswerRecordDialog(*g, Record(), 5);
         g->btFileClick();
         EXPECT_EQ(g->edFile->text().toStdString(), "fault.cfg");
         ASSERT_TRUE(g->btSignal[0]->isEnabled());
@@ -231,20 +209,9 @@ TEST_F(MirvasSynthesis, ImpedanceHodographOfAFaultRecordOverAnEditedZoneSet) {
             OnModal<TFormPolyLine>([](TFormPolyLine* p) {
                 Type(p->Params()->edName, "Z2");
                 Type(p->Params()->edTime, "0.4");
-                const double corners[5][2] = {{-4, -3}, {18, -3}, {18, 24}, {-9, 24}, {-4, -3}};
-                for (int k = 1; k < 5; ++k) {
-                    OnModal<TFormCoord>([&corners, k](TFormCoord* s) {
-                        if (k == 1) {
-                            Type(s->edR[0], std::to_string(corners[0][0]).c_str());
-                            Type(s->edX[0], std::to_string(corners[0][1]).c_str());
-                        }
-                        EXPECT_EQ(s->edR[0]->isEnabled(), k == 1);
-                        Type(s->edR[1], std::to_string(corners[k][0]).c_str());
-                        Type(s->edX[1], std::to_string(corners[k][1]).c_str());
-                        s->accept();
-                    });
-                    p->btAddClick();
-                }
+                AddSegments(
+                    *p, {{-4, -3}, {18, -3}, {18, 24}, {-9, 24}, {-4, -3}},
+                    [](TFormCoord& s, size_t k) { EXPECT_EQ(s.edR[0]->isEnabled(), k == 1); });
                 p->btDeleteClick();  // the closing segment back to the start is not needed
                 p->SelectSegment(2);
                 GrabToPng(*p, "mirvas_zone_polyline.png");
@@ -356,18 +323,7 @@ TEST_F(MirvasSynthesis, XYHodographOfTwoChannelsAndItsColour) {
     ASSERT_TRUE(Shell().miOpenGodograph->isEnabled());
     OnModal<TFormGodograph>([this](TFormGodograph* g) {
         EXPECT_EQ(g->windowTitle().toStdString(), "Построение годографа");
-        AnswerWithTheRecord(g, 5);
-        g->btFileClick();
-        OnModal<TFormGodData>([](TFormGodData* c) {
-            c->GridClick(0, 0);
-            c->accept();
-        });
-        g->btSignalClick(0);
-        OnModal<TFormGodData>([](TFormGodData* c) {
-            c->GridClick(1, 0);
-            c->accept();
-        });
-        g->btSignalClick(1);
+        ChooseHodographSignals(*g, Record(), 0, 1);
         EXPECT_EQ(g->edSignal[0]->text().toStdString(), "Ua-A,V");
         EXPECT_EQ(g->edSignal[1]->text().toStdString(), "Ub-B,V");
         g->PickColor = [](TColor) { return std::optional<TColor>(clRed); };
