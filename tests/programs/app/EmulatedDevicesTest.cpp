@@ -21,10 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "RelayEmulatorPty.h"
 #include "tests/emulators/mrzs/MrzsTestRelays.h"
 #include "tests/emulators/program/EmulatedDevices.h"
-#include "tests/programs/app/DuzuProgramFixture.h"
+#include "tests/programs/app/EmulatedDevicesFixture.h"
 #include "tests/support/qt/Typing.h"
 #include "tests/testsys/modules/mrzs/run/MrzsFullPlanVerdicts.h"
 #include "testsys/modules/distance/ImpedanceTest.h"
@@ -38,54 +37,6 @@
 #include "testsys/modules/synchro/ui/FormSynchro.h"
 #include "testsys/shell/ModbusLink.h"
 #include "testsys/shell/ServiceCommands.h"
-
-namespace {
-
-class EmulatedDevices : public DuzuProgramTest {
-protected:
-    void TearDown() override {
-        LinkEnabled = false;
-        DuzuProgramTest::TearDown();
-        devices.reset();
-        relayLine.reset();
-    }
-
-    /// The devices of the emulator program's command line, on the fixture's test set.
-    void Emulate(const std::vector<std::string>& args) {
-        emulated::Options options;
-        std::string error;
-        ASSERT_TRUE(emulated::ParseOptions(args, options, error)) << error;
-        devices = std::make_unique<emulated::Devices>(options, emulator, loop);
-        if (TRelayEmulator* registers = devices->RelayRegisters()) {
-            relayLine = std::make_unique<TRelayEmulatorPty>(*registers, &loop);
-            ASSERT_TRUE(relayLine->Open()) << relayLine->Error();
-            link->RelayPortDevice = [this](int) { return relayLine->SlavePath(); };
-        }
-        LinkEnabled = true;
-    }
-
-    /// A settings file of the emulated devices, opened through the object menu of the module
-    /// that `command` opens.
-    void OpenSettings(QAction* command, const std::string& rio) {
-        command->trigger();
-        const std::string copy = dir.File(rio);
-        std::filesystem::copy_file(std::string(EMULATED_DEVICES_RIO) + "/" + rio, copy);
-        fileAnswer = copy;
-        messages.Answer(mrNo);  // the new object that was open is not saved
-        form->acOpenObj->trigger();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        messages.Clear();
-    }
-
-    bool RunEnds(const std::function<bool()>& idle, int64_t maxMs = 120000) {
-        return loop.AdvanceUntil(idle, maxMs, 5);
-    }
-
-    std::unique_ptr<emulated::Devices> devices;
-    std::unique_ptr<TRelayEmulatorPty> relayLine;
-};
-
-}  // namespace
 
 TEST_F(EmulatedDevices, CurrentRelayPicksUpAt2AIn20Ms) {
     Emulate({"--current-relay"});
@@ -111,23 +62,13 @@ TEST_F(EmulatedDevices, CurrentRelayPicksUpAt2AIn20Ms) {
 
 TEST_F(EmulatedDevices, OvercurrentRelayFollowsItsTwoStages) {
     Emulate({"--overcurrent"});
-    OpenSettings(form->miOvercurrent, "overcurrent.rio");
-    auto* w = Window<TFormOvercurrent>(mkOvercurrent);
+    auto* w = RunOvercurrentSeries({"0.8", "3", "8"});
     ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(messages.Texts().empty());
     TObjOvercurrent& o = *w->Object;
     ASSERT_NE(o.HitLL, nullptr);
     ASSERT_EQ(o.ActiveHIT, o.HitLL);
     ASSERT_EQ(o.HitLL->Stages.size(), 2u);
-    w->pageMain->setCurrentWidget(w->pageTest);
-    TypeEnter(w->edTMax, "3");
-    TypeEnter(w->edTPause, "0.3");
-    for (const char* i : {"0.8", "3", "8"}) {
-        TypeEnter(w->edITest, i);
-        w->btAdd->click();
-    }
-    w->btStart->click();
-    ASSERT_TRUE(RunEnds([&] { return !w->Run->Running; }));
-    EXPECT_TRUE(messages.Texts().empty());
     // Below the pick-up nothing operates; 3 A on the inverse stage; 8 A on the definite one.
     const double expected[3] = {-1, 0.6302, 0.1};
     const TPointResult verdicts[3] = {ocUndetermined, ocPass, ocPass};
@@ -142,26 +83,13 @@ TEST_F(EmulatedDevices, OvercurrentRelayFollowsItsTwoStages) {
 
 TEST_F(EmulatedDevices, DifferentialRelayOperatesAboveItsCharacteristic) {
     Emulate({"--differential"});
-    OpenSettings(form->miDiffRele, "differential.rio");
-    auto* w = Window<TFormDiffRele>(mkDiffRele);
+    // Below and above the slope at bias 2 and above Iдиф >>.
+    auto* w = RunDifferentialSeries({{"2", "0.5"}, {"2", "1.1"}, {"8", "7"}});
     ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(messages.Texts().empty());
     TObjDifferential& o = *w->Object;
     ASSERT_EQ(o.LibGH.size(), 1u);
-    w->pageMain->setCurrentWidget(w->pageTest);
-    TypeEnter(w->edits[deInom1], "2");
-    TypeEnter(w->edits[deInom2], "1.5");
-    TypeEnter(w->edits[deTPause], "0.2");
-    TypeEnter(w->edits[deTMax], "1");
-    // Below and above the slope at bias 2 and above Iдиф >>.
-    for (const auto& [ibias, idiff] : {std::pair{"2", "0.5"}, {"2", "1.1"}, {"8", "7"}}) {
-        TypeEnter(w->edits[deIbiasTest], ibias);
-        TypeEnter(w->edits[deIdiffTest], idiff);
-        w->btAdd->click();
-    }
     ASSERT_EQ(o.PointsGH.size(), 3u);
-    w->btStart->click();
-    ASSERT_TRUE(RunEnds([&] { return !w->Run->Running; }));
-    EXPECT_TRUE(messages.Texts().empty());
     const double times[3] = {0, 0.04, 0.02};
     for (size_t k = 0; k < 3; ++k) {
         const TPointTestDiff& p = o.PointsGH[k];
@@ -173,36 +101,14 @@ TEST_F(EmulatedDevices, DifferentialRelayOperatesAboveItsCharacteristic) {
 
 TEST_F(EmulatedDevices, DistanceRelayTripsInItsZonesAtTheirTimes) {
     Emulate({"--distance"});
-    form->SetLinkMode(true);
-    OpenSettings(form->miProtectDyst, "distance.rio");
-    auto* w = Window<TFormDystance>(mkDistance);
+    // In Z1, in Z2 only, in Z3 only.
+    auto* w = RunDistanceSet({{"1", "2"}, {"6", "6"}, {"3", "14"}});
     ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(messages.Texts().empty());
     TObjDyst& o = *w->Object;
     ASSERT_EQ(o.Impedance->Zones.PolyLines.size(), 4u);
-    w->pageMain->setCurrentWidget(w->pageConfig);
-    w->cbIn[0]->click();  // the trip contact on binary input 1
-    w->pageMain->setCurrentWidget(w->pageImpendance);
-    QApplication::processEvents();
-    w->cbBinarTrip->setCurrentIndex(0);
-    emit w->cbBinarTrip->activated(0);
-    w->cbTypControl->setCurrentIndex(1);
-    emit w->cbTypControl->activated(1);
-    TypeEnter(w->edTmax, "1.5");
-    TypeEnter(w->edTpause, "0.3");
-    w->cbTypKZ->setCurrentIndex(kFaultAB);
-    emit w->cbTypKZ->activated(kFaultAB);
-    // In Z1, in Z2 only, in Z3 only.
-    for (const auto& [r, x] : {std::pair{"1", "2"}, {"6", "6"}, {"3", "14"}}) {
-        TypeEnter(w->edR, r);
-        TypeEnter(w->edX, x);
-        w->btAdd->click();
-    }
     TPointKZList& ab = o.Impedance->PointLists[kFaultAB];
     ASSERT_EQ(ab.size(), 3u);
-    w->sgParam->setCurrentCell(0, 0);
-    w->btStartImp->click();
-    ASSERT_TRUE(RunEnds([&] { return w->RunKind == -1; }));
-    EXPECT_TRUE(messages.Texts().empty());
     const double trips[3] = {0.0, 0.3, 0.6};
     for (size_t k = 0; k < 3; ++k) {
         EXPECT_EQ(ab[k]->Result, kPointPassed) << k;
@@ -231,23 +137,11 @@ TEST_F(EmulatedDevices, PowerRelayWorksInItsSector) {
 
 TEST_F(EmulatedDevices, SynchronizerClosesInsideItsWindowOnly) {
     Emulate({"--synchronizer"});
-    form->miSynchro->trigger();
-    auto* w = Window<TFormSynchro>(mkSynchro);
-    ASSERT_NE(w, nullptr);
-    TObjSynchro& o = *w->Object;
-    o.PauseTime = 0.2;
-    o.SlipPeriods = 1;
-    w->pageMain->setCurrentWidget(w->pageTest);
     // Inside its window (0.5 V, -0.08 Hz) and outside it (5 V, 0.25 Hz): a close command for
     // the one, none for the other; both as the object's own window expects.
-    for (auto [dU, df] : {std::pair{0.5, -0.08}, std::pair{5.0, 0.25}}) {
-        o.U2Begin = o.U1 + dU;
-        o.Phi2Begin = 30;
-        o.F2Begin = o.F1 + df;
-        w->btAdd->click();
-    }
-    w->btStart->click();
-    ASSERT_TRUE(RunEnds([&] { return w->Run->RunIdle; }));
+    auto* w = RunSynchroPoints({{0.5, -0.08}, {5.0, 0.25}});
+    ASSERT_NE(w, nullptr);
+    TObjSynchro& o = *w->Object;
     ASSERT_EQ(o.Points.size(), 2u);
     EXPECT_EQ(o.Points[0]->Result, prPass);
     EXPECT_EQ(o.Points[1]->Result, prPass);
@@ -264,10 +158,7 @@ TEST_F(EmulatedDevices, MrzsRelaysPassTheDefaultPlanOverTheirOwnLine) {
         (kind == mkMRZC ? form->miMRZC : form->miMRZC_05L)->trigger();
         auto* w = Window<TFormMRZC>(kind);
         ASSERT_NE(w, nullptr);
-        const auto quiet = [&] {
-            return !w->Exchange().Busy() && !w->MrzsRun().Running && !w->MrzsRun().Restoring() &&
-                   w->edHaracter->text().isEmpty();
-        };
+        const auto quiet = [w] { return MrzsQuiet(*w); };
         messages.Clear();
         w->miReadUst->trigger();
         ASSERT_TRUE(RunEnds(quiet, 30000));
