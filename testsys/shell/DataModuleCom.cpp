@@ -539,7 +539,11 @@ void TDataModuleCom::ArmWatchdog() {
 // ---- the reply side ----
 
 void TDataModuleCom::OnPortData(const uint8_t* data, size_t size) {
+    const size_t whole = reader_.GoodFrames();
     reader_.Feed(data, size);
+    // A whole reply shows that the test set answers, also while a hook holds the replies back
+    // (a box open over the reply that raised it): the link does not read as lost meanwhile.
+    if (reader_.GoodFrames() != whole) AliveFlag = 1;
     bytesSinceCheck_ = true;
     if (reader_.HasPartialFrame()) replyTimeout_.SetEnabled(true);
     DispatchReplies();

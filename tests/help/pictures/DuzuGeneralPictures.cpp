@@ -277,7 +277,7 @@ TEST_F(DuzuGeneralPictures, HelpPictureAnyFrequencyRunning) {
 }
 
 TEST_F(DuzuGeneralPictures, HelpPictureCurrentRelayAfterRun) {
-    FitMainWindow(1440, 900);  // before the module opens: its window fills the frame
+    FitMainWindow(1100, 760);  // before the module opens: its window fills the frame
     Emulate({"--current-relay"});
     form->miIRele->trigger();
     auto* w = Window<TFormIRele>(mkIRele);
@@ -300,7 +300,7 @@ TEST_F(DuzuGeneralPictures, HelpPictureCurrentRelayAfterRun) {
 }
 
 TEST_F(DuzuGeneralPictures, HelpPicturePowerRelayZone) {
-    FitMainWindow(1440, 900);  // before the module opens: its window fills the frame
+    FitMainWindow(1100, 760);  // before the module opens: its window fills the frame
     Emulate({"--power-relay"});
     form->miPRele->trigger();
     auto* w = Window<TFormPRele>(mkPRele);

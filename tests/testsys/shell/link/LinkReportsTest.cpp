@@ -153,6 +153,23 @@ TEST_F(ReportsFixture, DeviceInformationIsHandedToTheMainWindow) {
     EXPECT_EQ(link->DeviceInfo, emulator.DeviceInfoText);
 }
 
+TEST_F(ReportsFixture, LinkStaysUpWhileTheDeviceInformationBoxIsOpen) {
+    // The box is modal: it stays open over the reply that raised it for ten seconds of polls.
+    std::vector<bool> states;
+    link->OnLinkState = [&] { states.push_back(link->Connected); };
+    int shown = 0;
+    link->OnDeviceInfo = [&](const std::string&) {
+        ++shown;
+        loop.Advance(10000);
+        EXPECT_TRUE(link->Connected);
+    };
+    link->SendByte(CmdAboutDevice);
+    loop.Advance(20);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(states.empty());
+    EXPECT_TRUE(link->Connected);
+}
+
 TEST_F(ReportsFixture, SurvivesABurstOfNoiseAndReadsOnCorrectly) {
     std::mt19937 rng(2024);
     Bytes noise(8192);
