@@ -12,6 +12,16 @@
 //   that all meet the same machine and the same disk. Counters: "ratio" (the writer's time over the
 //   floor's), "floor_ms", "cpu_ms" (the writer's processor time over all its threads) and "MB".
 //   With MeasureProcessCPUTime the CPU column counts the writer alone, over all its threads.
+// - Anything else (floors::MeasureBeside): the benchmark's own floor, run in every iteration
+//   just before the operation, so that both meet the same machine; the iteration's time is the
+//   operation's. Counters: "ratio", "floor_ms" and "cpu_ms" (the operation's processor time over
+//   all the process's threads). Register such a benchmark with UseManualTime().
+// - Bytes that a file's writer and reader must move (TwiceFresh): the file's bytes copied into
+//   fresh memory once for the write and once more for the read.
+// - Values an operation makes: written into fresh memory (new, not zeroed), which on these
+//   machines costs less than writing again into memory kept from the iteration before.
+// - A sum of sinusoids at a fixed step (Sinusoids): each one's phasor turned by its step, one
+//   complex multiplication per sinusoid and value; no sine needs evaluating.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -149,6 +160,96 @@ void MeasureWriter(benchmark::State& state, const std::string& folder,
     state.counters["MB"] = size / 1e6;
     SetRatio(state, floor, written);
     state.counters["cpu_ms"] = 1000 * cpu / static_cast<double>(state.iterations());
+}
+
+/// Times `floor` and then `op` in every iteration, after `prepare` (not timed); see above.
+template <class Floor, class Op, class Prepare>
+void MeasureBeside(benchmark::State& state, const Floor& floor, const Op& op,
+                   const Prepare& prepare) {
+    double floorSum = 0, cost = 0, cpu = 0;
+    for (auto _ : state) {
+        prepare();
+        const auto f0 = Clock::now();
+        floor();
+        const auto f1 = Clock::now();
+        const double c0 = ProcessCpuSeconds();  // outside the times: a system call each
+        const auto t0 = Clock::now();
+        op();
+        const auto t1 = Clock::now();
+        cpu += ProcessCpuSeconds() - c0;
+        floorSum += Seconds(f0, f1);
+        cost += Seconds(t0, t1);
+        state.SetIterationTime(Seconds(t0, t1));
+    }
+    SetRatio(state, floorSum, cost);
+    state.counters["cpu_ms"] = 1000 * cpu / static_cast<double>(state.iterations());
+}
+
+template <class Floor, class Op>
+void MeasureBeside(benchmark::State& state, const Floor& floor, const Op& op) {
+    MeasureBeside(state, floor, op, [] {});
+}
+
+/// The bytes of a file written into fresh memory and read back into fresh memory: two copies.
+inline void TwiceFresh(const void* data, size_t n) {
+    std::unique_ptr<char[]> written(new char[n ? n : 1]);
+    std::memcpy(written.get(), data, n);
+    benchmark::DoNotOptimize(written.get());
+    std::unique_ptr<char[]> read(new char[n ? n : 1]);
+    std::memcpy(read.get(), written.get(), n);
+    benchmark::DoNotOptimize(read.get());
+    benchmark::ClobberMemory();
+}
+
+/// One sinusoid of a sum: peak, frequency [Hz], phase [rad] at t = 0 and decay rate [1/s].
+struct TSinusoid {
+    double Peak = 0, Hz = 0, Phase = 0, Decay = 0;
+};
+
+/// The values of one sinusoid at the step dt [s], one after the other: its phasor turned by
+/// the step (the decay folded into the turn's length). Four phasors a step apart, each turned by
+/// four steps in turn, so that one turn does not wait on the one before.
+class Rotor {
+public:
+    Rotor(const TSinusoid& p, double dt) {
+        const double length = std::exp(-p.Decay * dt), angle = 2 * M_PI * p.Hz * dt;
+        const double tr = length * std::cos(angle), ti = length * std::sin(angle);
+        re_[0] = p.Peak * std::cos(p.Phase);
+        im_[0] = p.Peak * std::sin(p.Phase);
+        for (size_t q = 1; q < kLanes; ++q) {
+            re_[q] = re_[q - 1] * tr - im_[q - 1] * ti;
+            im_[q] = re_[q - 1] * ti + im_[q - 1] * tr;
+        }
+        const double l4 = std::pow(length, static_cast<double>(kLanes));
+        fr_ = l4 * std::cos(kLanes * angle);
+        fi_ = l4 * std::sin(kLanes * angle);
+    }
+    double Next() {
+        const double v = im_[q_];
+        const double r = re_[q_] * fr_ - im_[q_] * fi_;
+        im_[q_] = re_[q_] * fi_ + im_[q_] * fr_;
+        re_[q_] = r;
+        q_ = (q_ + 1) % kLanes;
+        return v;
+    }
+
+private:
+    static constexpr size_t kLanes = 4;
+    double re_[kLanes], im_[kLanes], fr_, fi_;
+    size_t q_ = 0;
+};
+
+/// n values at the step dt [s] of the sum of `parts`, written into fresh memory.
+inline void Sinusoids(const std::vector<TSinusoid>& parts, double dt, size_t n) {
+    std::unique_ptr<double[]> out(new double[n ? n : 1]);
+    std::vector<Rotor> rotors;
+    for (const TSinusoid& p : parts) rotors.emplace_back(p, dt);
+    for (size_t j = 0; j < n; ++j) {
+        double v = 0;
+        for (Rotor& r : rotors) v += r.Next();
+        out[j] = v;
+    }
+    benchmark::DoNotOptimize(out.get());
 }
 
 }  // namespace floors

@@ -1,15 +1,18 @@
 // Characteristic work that follows every edit of the overcurrent test: the nominal curve and
 // both band curves of a three-stage characteristic in amperes (the preview), the times and
 // bands of 200 test points (the point grid), and the listing of a large DCC file.
-// The listing's floor, measured in the same iteration: every line of the file found once (a
-// search for the line ends), which any listing of its names must do; "ratio" is its time over
-// that.
+// Floors, measured in the same iteration (bench/Floors.h):
+// - the curves and the point times: the characteristic's times at each current they show
+//   (bench/CharacteristicFloor.h);
+// - the listing: every line of the file found once (a search for the line ends), which any
+//   listing of its names must do.
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
 
+#include "bench/CharacteristicFloor.h"
 #include "bench/Floors.h"
 #include "testsys/modules/relays/CompositeCharacteristic.h"
 #include "testsys/modules/relays/DccImport.h"
@@ -46,32 +49,48 @@ void BM_CompositeCurvesInAmperes(benchmark::State& state) {
     const TToleranceIT tol = Tolerance();
     TDataGraph series;
     size_t points = 0;
-    for (auto _ : state) {
-        for (int mode = hmNominal; mode <= hmLowerBand; ++mode) {
-            c.BuildGraph(mode, &series, tol, 5, 200, true);
-            points += series.Points.size();
-        }
+    std::vector<double> currents;  // every point of the three curves
+    for (int mode = hmNominal; mode <= hmLowerBand; ++mode) {
+        c.BuildGraph(mode, &series, tol, 5, 200, true);
+        for (const auto& p : series.Points) currents.push_back(p.X);
     }
+    floors::MeasureBeside(
+        state,
+        [&] {
+            benchmark::DoNotOptimize(floors::CharacteristicTimes(c, tol, currents, 5, 200, false));
+        },
+        [&] {
+            for (int mode = hmNominal; mode <= hmLowerBand; ++mode) {
+                c.BuildGraph(mode, &series, tol, 5, 200, true);
+                points += series.Points.size();
+            }
+        });
     state.counters["points"] =
         benchmark::Counter(static_cast<double>(points), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_CompositeCurvesInAmperes);
+BENCHMARK(BM_CompositeCurvesInAmperes)->UseManualTime();
 
 void BM_PointTimesAndBands(benchmark::State& state) {
     TDataComplexHIT c;
     ThreeStages(c);
     const TToleranceIT tol = Tolerance();
-    for (auto _ : state) {
-        for (int k = 0; k < 200; ++k) {
-            double tNom = 0, tMin = 0, tMax = 0;
-            const double i = 5.5 + k * 0.5;
-            for (int mode = hmNominal; mode <= hmLowerBand; ++mode)
-                c.CalcTimeForCurrent(mode, tol, i, 5, 200, true, tNom, tMin, tMax);
-            benchmark::DoNotOptimize(tNom + tMin + tMax);
-        }
-    }
+    std::vector<double> currents;
+    for (int k = 0; k < 200; ++k) currents.push_back(5.5 + k * 0.5);
+    floors::MeasureBeside(
+        state,
+        [&] {
+            benchmark::DoNotOptimize(floors::CharacteristicTimes(c, tol, currents, 5, 200, true));
+        },
+        [&] {
+            for (const double i : currents) {
+                double tNom = 0, tMin = 0, tMax = 0;
+                for (int mode = hmNominal; mode <= hmLowerBand; ++mode)
+                    c.CalcTimeForCurrent(mode, tol, i, 5, 200, true, tNom, tMin, tMax);
+                benchmark::DoNotOptimize(tNom + tMin + tMax);
+            }
+        });
 }
-BENCHMARK(BM_PointTimesAndBands);
+BENCHMARK(BM_PointTimesAndBands)->UseManualTime();
 
 /// The listing's floor: the line ends of the text found once; returns their count.
 size_t LineEnds(const std::string& text) {

@@ -2,9 +2,18 @@
 // the test set's sample period) with its frames, the same regime's run result at its adaptive
 // step, the preview of a signal with a sub-harmonic of order 0.001 (1000 periods), and a DC ramp
 // of 60 s as a composite step with its frames.
+// Floors, measured in the same iteration (bench/Floors.h): every value the regime makes computed
+// once — for a harmonic signal each component's phasor turned by its step, for a ramp one
+// multiply-add — and the frames' bytes written, into fresh memory; the least any synthesis of
+// those values and frames must do.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "bench/Floors.h"
 #include "platform/Canvas.h"
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/regimes/RegimGeneratorDC.h"
@@ -42,6 +51,14 @@ TListHarmonic TwentyComponents() {
     return s;
 }
 
+/// The harmonic floor: `rows` rows of `n` values of the signal at the step `dt` [s].
+void HarmonicValues(const TListHarmonic& s, size_t rows, size_t n, double dt) {
+    std::vector<floors::TSinusoid> parts;
+    for (const THarmonic& c : s.Components)
+        parts.push_back({c.A, 50 * c.N, c.Phi * M_PI / 180, c.k});
+    for (size_t r = 0; r < rows; ++r) floors::Sinusoids(parts, dt, n);
+}
+
 void BM_HarmonicDownload60s(benchmark::State& state) {
     TListHarmonic signal = TwentyComponents();
     TVectHarmonic regime;
@@ -52,15 +69,23 @@ void BM_HarmonicDownload60s(benchmark::State& state) {
     MasReal times;
     MatrReal samples;
     Bytes frames;
-    for (auto _ : state) {
+    const auto download = [&] {
         regime.BuildDownloadSamples(config, times, samples);
         PackWaveformSamples(samples, frames);
         benchmark::DoNotOptimize(frames.data());
-    }
+    };
+    download();
+    floors::MeasureBeside(
+        state,
+        [&] {
+            HarmonicValues(signal, 6, times.size(), DeviceSamplePeriod);
+            floors::FreshCopy(frames.data(), frames.size());
+        },
+        download);
     state.counters["samples"] = double(times.size());
     state.counters["MB frames"] = frames.size() / 1e6;
 }
-BENCHMARK(BM_HarmonicDownload60s)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HarmonicDownload60s)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_HarmonicResult10s(benchmark::State& state) {
     TListHarmonic signal = TwentyComponents();
@@ -68,26 +93,37 @@ void BM_HarmonicResult10s(benchmark::State& state) {
     regime.Signal.fill(&signal);
     const TConfigGeneral config;
     TDataResult result;
-    for (auto _ : state) {
+    const auto fill = [&] {
         regime.FillResult(config, result, 10);
         benchmark::DoNotOptimize(result.Coords[0].data());
-    }
-    state.counters["points"] = double(result.Coords[0].size());
+    };
+    fill();
+    const size_t points = result.Coords[0].size();
+    const double step = points > 1 ? result.Coords[0][1].X - result.Coords[0][0].X : 0;
+    floors::MeasureBeside(
+        state, [&] { HarmonicValues(signal, 6, points, step); }, fill);
+    state.counters["points"] = double(points);
 }
-BENCHMARK(BM_HarmonicResult10s)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HarmonicResult10s)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_HarmonicPreviewSubHarmonic(benchmark::State& state) {
     Settings = DefaultSettings();
     TListHarmonic s;
     s.Components = {{0.001, 50, 0, 0}, {1, 100, 0, 0}, {3, 30, 0, 5}};
     NullCanvas canvas;
-    for (auto _ : state) {
-        s.DrawPreview(canvas, 400, 200);
-        benchmark::DoNotOptimize(canvas.points);
-    }
-    state.counters["periods"] = PreviewPeriods(s.Components);
+    s.DrawPreview(canvas, 400, 200);
+    const size_t drawn = canvas.points;
+    const double periods = PreviewPeriods(s.Components);
+    floors::MeasureBeside(
+        state, [&] { HarmonicValues(s, 1, drawn, periods * 0.02 / std::max<size_t>(drawn, 1)); },
+        [&] {
+            s.DrawPreview(canvas, 400, 200);
+            benchmark::DoNotOptimize(canvas.points);
+        });
+    state.counters["periods"] = periods;
+    state.counters["points"] = double(drawn);
 }
-BENCHMARK(BM_HarmonicPreviewSubHarmonic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HarmonicPreviewSubHarmonic)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_DCRamp60sCompositeStep(benchmark::State& state) {
     Settings = DefaultSettings();
@@ -104,13 +140,28 @@ void BM_DCRamp60sCompositeStep(benchmark::State& state) {
     MasReal times;
     MatrReal samples;
     Bytes frames;
-    for (auto _ : state) {
+    const auto step = [&] {
         ramp.CalcSamples(0, DeviceSamplePeriod, 175, 12.5, tEnd, times, samples);
         PackDCRampSamples(samples, frames);
         benchmark::DoNotOptimize(frames.data());
-    }
+    };
+    step();
+    floors::MeasureBeside(
+        state,
+        [&] {
+            const size_t n = times.size();
+            for (size_t r = 0; r < samples.size(); ++r) {
+                std::unique_ptr<double[]> row(new double[n ? n : 1]);
+                const double slope = 1 + static_cast<double>(r);
+                for (size_t j = 0; j < n; ++j)
+                    row[j] = 10 + slope * static_cast<double>(j) * DeviceSamplePeriod;
+                benchmark::DoNotOptimize(row.get());
+            }
+            floors::FreshCopy(frames.data(), frames.size());
+        },
+        step);
     state.counters["samples"] = double(times.size());
 }
-BENCHMARK(BM_DCRamp60sCompositeStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DCRamp60sCompositeStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,12 @@
 // A line of 115200 / 460800 / 921600 baud with 12 bits per character carries 9600 / 38400 /
 // 76800 bytes/s; a waveform at the sample period needs 119000 bytes per second of output, so
 // a download never runs in real time and the link must at least keep the line busy.
+//
+// Floors, measured in the same iteration (bench/Floors.h), the least each must do:
+// - the download: the same bytes written raw through a pseudo-terminal of its own and read at
+//   the other end as they come, the bytes that must move;
+// - the packing: each value scaled and rounded to its integer once and its bytes written;
+// - the reply reader: every byte of the stream looked at once (folded into a sum).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -14,8 +20,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
+#include "bench/Floors.h"
 #include "platform/EventLoop.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/Settings.h"
@@ -34,6 +42,33 @@ Bytes SineStream(size_t samples) {
         PackSample(s, data, pos, v, v, v, v / 20, v / 20, v / 20);
     }
     return data;
+}
+
+/// The download's floor: `bytes` written raw into a pseudo-terminal and read at its other end.
+void RawPtyTransfer(const Bytes& bytes) {
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
+    termios t{};
+    ::tcgetattr(slave, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(slave, TCSANOW, &t);
+    std::thread reader([&] {
+        uint8_t buf[65536];
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+    });
+    for (size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(slave, bytes.data() + at, bytes.size() - at);
+        if (n <= 0) break;
+        at += static_cast<size_t>(n);
+    }
+    reader.join();
+    ::close(slave);
+    ::close(master);
 }
 
 /// The whole path of a download on real time: the link's pacing loop, the serial port's output
@@ -81,11 +116,16 @@ void BM_WaveformDownloadOverPty(benchmark::State& state) {
         link.PortUnusable = false;
         const Bytes stream = SineStream(static_cast<size_t>(state.range(0)));
         size_t bytes = 0;
-        for (auto _ : state) {
-            link.DownloadAborted = false;
-            if (!link.DownloadWaveform(stream, CmdWaveform)) state.SkipWithError("download failed");
-            bytes += stream.size() + 37;
-        }
+        Bytes moved = stream;
+        moved.resize(stream.size() + 37);  // the command around the samples
+        floors::MeasureBeside(
+            state, [&] { RawPtyTransfer(moved); },
+            [&] {
+                link.DownloadAborted = false;
+                if (!link.DownloadWaveform(stream, CmdWaveform))
+                    state.SkipWithError("download failed");
+                bytes += stream.size() + 37;
+            });
         loop.Delay(20);
         state.SetBytesProcessed(static_cast<int64_t>(bytes));
         state.counters["x_line_115200"] =
@@ -103,24 +143,40 @@ BENCHMARK(BM_WaveformDownloadOverPty)
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 void BM_PackSample(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     std::vector<double> v(n);
     for (size_t i = 0; i < n; ++i) v[i] = 100 * std::sin(2 * M_PI * 50 * i * DeviceSamplePeriod);
     SetDefaultCalibration(Calibration);
-    Bytes data(n * 12);
-    for (auto _ : state) {
-        int pos = 0;
-        for (size_t i = 0; i < n; ++i)
-            PackSample(data, pos, -v[i], -v[i], -v[i], -v[i] / 20, -v[i] / 20, -v[i] / 20);
-        benchmark::DoNotOptimize(data.data());
-    }
+    Bytes data(n * 12), floor(n * 12);
+    const TOutputScaling scaling;
+    floors::MeasureBeside(
+        state,
+        [&] {
+            uint8_t* out = floor.data();
+            for (size_t i = 0; i < n; ++i) {
+                const double u = -v[i] * scaling.DacFactorUPeak,
+                             c = -v[i] / 20 * scaling.DacFactorIPeak;
+                for (const double x : {u, u, u, c, c, c}) {
+                    const auto word = static_cast<int16_t>(std::lround(x));
+                    std::memcpy(out, &word, 2);
+                    out += 2;
+                }
+            }
+            benchmark::DoNotOptimize(floor.data());
+        },
+        [&] {
+            int pos = 0;
+            for (size_t i = 0; i < n; ++i)
+                PackSample(data, pos, -v[i], -v[i], -v[i], -v[i] / 20, -v[i] / 20, -v[i] / 20);
+            benchmark::DoNotOptimize(data.data());
+        });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n * 12));
 }
-BENCHMARK(BM_PackSample)->Arg(991700);  // a 100 s power swing
+BENCHMARK(BM_PackSample)->Arg(991700)->UseManualTime();  // a 100 s power swing
 
 void BM_ReplyReader(benchmark::State& state) {
     Bytes stream;
@@ -129,20 +185,27 @@ void BM_ReplyReader(benchmark::State& state) {
                               : EncodeReply(TInputEventsReply{uint32_t(i), 1, 1});
         stream.insert(stream.end(), f.begin(), f.end());
     }
-    for (auto _ : state) {
-        TestSetReplyReader reader;
-        TTestSetReply r;
-        size_t n = 0;
-        for (size_t i = 0; i < stream.size(); i += 4096) {
-            reader.Feed(stream.data() + i, std::min<size_t>(4096, stream.size() - i));
-            while (reader.Next(r)) ++n;
-        }
-        if (n != 10000) state.SkipWithError("frames lost");
-        benchmark::DoNotOptimize(n);
-    }
+    floors::MeasureBeside(
+        state,
+        [&] {
+            unsigned sum = 0;
+            for (const uint8_t b : stream) sum = (sum << 1 | sum >> 31) ^ b;
+            benchmark::DoNotOptimize(sum);
+        },
+        [&] {
+            TestSetReplyReader reader;
+            TTestSetReply r;
+            size_t n = 0;
+            for (size_t i = 0; i < stream.size(); i += 4096) {
+                reader.Feed(stream.data() + i, std::min<size_t>(4096, stream.size() - i));
+                while (reader.Next(r)) ++n;
+            }
+            if (n != 10000) state.SkipWithError("frames lost");
+            benchmark::DoNotOptimize(n);
+        });
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 10000));
 }
-BENCHMARK(BM_ReplyReader);
+BENCHMARK(BM_ReplyReader)->UseManualTime();
 
 }  // namespace

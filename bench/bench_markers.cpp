@@ -2,12 +2,18 @@
 // two-point markers. Measured: the refill of the marker table (after every marker change and
 // at every step of a marker drag) and one step of dragging a marker with the mouse (the
 // table refill plus the rubber band).
+// Floor of both, measured in the same iteration (bench/Floors.h): each channel's value at each
+// marker's time found by a binary search among its samples and written as the table's text,
+// which any refill of the table must do.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
+#include "bench/Floors.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/record/PoleCreate.h"
@@ -42,7 +48,7 @@ struct MarkedRecord {
         if (ConfigGraph.MinWindowHeight == 0) SetDefaultConfigGraph(ConfigGraph);
         TFileHeadCreate& head = CreateHead();
         head.Clear();
-        MasReal times(kSamples);
+        times.resize(kSamples);
         for (int i = 0; i < kSamples; ++i) times[i] = i * 1e-4;  // 10 kHz, 100 s
         for (int c = 0; c < kChannels; ++c) {
             TData d;
@@ -68,6 +74,7 @@ struct MarkedRecord {
             auto m = std::make_unique<TDataMarker>(2);
             m->Name = "M" + std::to_string(i + 1);
             m->Time = 5 + i * 9.3;
+            markerTimes.push_back(m->Time);
             pole->Markers.push_back(std::move(m));
         }
         pole->ActiveMarker = 0;
@@ -77,13 +84,33 @@ struct MarkedRecord {
             m->Time2 = m->Time1 + 0.5;
             m->Name1 = "M" + std::to_string(k + 1) + "-1";
             m->Name2 = "M" + std::to_string(k + 1) + "-2";
+            markerTimes.push_back(m->Time1);
+            markerTimes.push_back(m->Time2);
             pole->Markers2.push_back(std::move(m));
         }
         pole->BuildMarkerTable();
     }
 
+    /// The floor: every channel's value at every marker time, found and written.
+    void TableFloor() const {
+        std::vector<std::string> cells;
+        cells.reserve(kChannels * markerTimes.size());
+        for (int c = 0; c < kChannels; ++c)
+            for (const double t : markerTimes) {
+                const size_t k = std::lower_bound(times.begin(), times.end(), t) - times.begin();
+                char text[32];
+                std::snprintf(
+                    text, sizeof text, "%.3f",
+                    100 * std::sin(2 * M_PI * 50 * times[std::min(k, times.size() - 1)] + c));
+                cells.emplace_back(text);
+            }
+        benchmark::DoNotOptimize(cells.data());
+    }
+
     Host host;
     std::unique_ptr<TPoleCreate> pole;
+    MasReal times;
+    std::vector<double> markerTimes;
 };
 
 MarkedRecord& Record() {
@@ -92,16 +119,20 @@ MarkedRecord& Record() {
 }
 
 void BM_MarkerTableUpdate(benchmark::State& state) {
-    TPoleGraph& pole = *Record().pole;
-    for (auto _ : state) {
-        pole.UpdateMarkerTable();
-        benchmark::DoNotOptimize(pole.MarkerTable->Cell(1, 3));
-    }
+    const MarkedRecord& record = Record();
+    TPoleGraph& pole = *record.pole;
+    floors::MeasureBeside(
+        state, [&] { record.TableFloor(); },
+        [&] {
+            pole.UpdateMarkerTable();
+            benchmark::DoNotOptimize(pole.MarkerTable->Cell(1, 3));
+        });
 }
-BENCHMARK(BM_MarkerTableUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MarkerTableUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_MarkerDragStep(benchmark::State& state) {
-    TPoleGraph& pole = *Record().pole;
+    const MarkedRecord& record = Record();
+    TPoleGraph& pole = *record.pole;
     TWindowGraph& w = *pole.Windows[0];
     const int x0 = w.ColumnOf(pole.Markers[3]->Time);
     const int y = w.BoxTop + 40;
@@ -109,12 +140,14 @@ void BM_MarkerDragStep(benchmark::State& state) {
     pole.AreaMouseMove(0, w.BoxLeft + x0, y);
     pole.AreaMouseDown(TMouseButton::Left, ssLeft, w.BoxLeft + x0, y);
     int step = 0;
-    for (auto _ : state) {
-        step = (step + 1) % 200;
-        pole.AreaMouseMove(ssLeft, w.BoxLeft + x0 + step, y);
-    }
+    floors::MeasureBeside(
+        state, [&] { record.TableFloor(); },
+        [&] {
+            step = (step + 1) % 200;
+            pole.AreaMouseMove(ssLeft, w.BoxLeft + x0 + step, y);
+        });
     pole.AreaMouseUp(TMouseButton::Left, 0, w.BoxLeft + x0 + step, y);
 }
-BENCHMARK(BM_MarkerDragStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MarkerDragStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,14 +5,19 @@
 //   written for each;
 // - resampling: a value for each grid point from the two samples around it (the grid and the
 //   samples both regular, so that no search is needed);
-// - wavelet smoothing: each sample read and its result written once (a copy);
+// - wavelet smoothing: the filter bank with every detail zero, the least any smoothing that
+//   drops the details must compute: at each level the approximation (the filter's 2 * order
+//   taps at every second sample), then each level rebuilt from it alone (order taps a sample),
+//   all into fresh memory;
 // - Fourier of one period: for each harmonic the sine and cosine of every sample's phase and
 //   their products summed.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
+#include <memory>
+#include <vector>
 
 #include "bench/Floors.h"
 #include "graphlib/core/NumericUtils.h"
@@ -31,27 +36,10 @@ void Signal(size_t n, MasReal& t, MasReal& v) {
     }
 }
 
-/// Times `figure` and `floor` in each iteration and sets the ratio.
-void Beside(benchmark::State& state, const std::function<void()>& floor,
-            const std::function<void()>& figure) {
-    double floorSeconds = 0, figureSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = floors::Clock::now();
-        floor();
-        const auto t1 = floors::Clock::now();
-        figure();
-        const auto t2 = floors::Clock::now();
-        floorSeconds += floors::Seconds(t0, t1);
-        figureSeconds += floors::Seconds(t1, t2);
-        state.SetIterationTime(floors::Seconds(t1, t2));
-    }
-    floors::SetRatio(state, floorSeconds, figureSeconds);
-}
-
 void BM_CalcEffectiveCurve(benchmark::State& state) {
     MasReal t, v, ot, ov, floor;
     Signal(static_cast<size_t>(state.range(0)), t, v);
-    Beside(
+    floors::MeasureBeside(
         state,
         [&] {
             floor.resize(v.size());
@@ -74,7 +62,7 @@ void BM_ResampleSignal(benchmark::State& state) {
     MasReal t, v, ot, ov, floor;
     const size_t n = static_cast<size_t>(state.range(0));
     Signal(n, t, v);
-    Beside(
+    floors::MeasureBeside(
         state,
         [&] {
             floor.resize(n);
@@ -90,16 +78,50 @@ void BM_ResampleSignal(benchmark::State& state) {
 }
 BENCHMARK(BM_ResampleSignal)->Arg(1 << 20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+/// The smoothing floor: `levels` levels of an m-tap filter down and back up, details zero.
+void SmoothingFloor(const MasReal& v, size_t m, int levels) {
+    std::vector<std::unique_ptr<double[]>> kept;
+    const double* x = v.data();
+    size_t n = v.size();
+    for (int l = 0; l < levels && n >= 2 * m; ++l) {
+        const size_t half = n / 2;
+        std::unique_ptr<double[]> e(new double[n + m]);  // the level, its start again after it
+        std::copy(x, x + n, e.get());
+        std::copy(x, x + m, e.get() + n);
+        kept.emplace_back(new double[half]);
+        double* a = kept.back().get();
+        for (size_t i = 0; i < half; ++i) {
+            double sum = 0;
+            for (size_t j = 0; j < m; ++j) sum += e[2 * i + j] * 0.5;
+            a[i] = sum;
+        }
+        x = a;
+        n = half;
+    }
+    std::unique_ptr<double[]> rebuilt;
+    for (size_t l = kept.size(); l > 0; --l) {
+        std::unique_ptr<double[]> e(new double[n + m]);
+        std::copy(x, x + n, e.get());
+        std::copy(x, x + std::min(n, m), e.get() + n);
+        std::unique_ptr<double[]> up(new double[2 * n]);
+        for (size_t i = 0; i < 2 * n; ++i) {
+            double sum = 0;
+            for (size_t j = 0; j < m / 2; ++j) sum += e[i / 2 + j] * 0.5;
+            up[i] = sum;
+        }
+        rebuilt = std::move(up);
+        x = rebuilt.get();
+        n *= 2;
+    }
+    benchmark::DoNotOptimize(x);
+}
+
 void BM_WaveletSmooth(benchmark::State& state) {
-    MasReal t, v, out, floor;
+    MasReal t, v, out;
     Signal(static_cast<size_t>(state.range(0)), t, v);
     const int order = static_cast<int>(state.range(1));
-    Beside(
-        state,
-        [&] {
-            floor.assign(v.begin(), v.end());
-            benchmark::DoNotOptimize(floor.data());
-        },
+    floors::MeasureBeside(
+        state, [&] { SmoothingFloor(v, static_cast<size_t>(2 * order), 7); },
         [&] {
             WaveletSmooth(order, 7, v, out);
             benchmark::DoNotOptimize(out.data());
@@ -117,7 +139,7 @@ void BM_CalcFourierOnePeriod(benchmark::State& state) {
     Signal(200, t, v);  // one 50 Hz period at 10 kHz
     const int harmonics = static_cast<int>(state.range(0));
     double mean = 0, eff = 0;
-    Beside(
+    floors::MeasureBeside(
         state,
         [&] {
             double sum = 0;

@@ -1,11 +1,18 @@
 // The overcurrent point grid: sorting 10 000 test points and computing the nominal time and
 // both band times of each against a three-stage characteristic, as every grid fill does; and
-// the .ovc file of such an object written and read again. The floor is one pass that only
-// copies the points, measured in the same run: the ratio of the two is what to watch.
+// the .ovc file of such an object written and read again. Floors, measured in the same
+// iteration (bench/Floors.h):
+// - the grid: the points copied and sorted by their currents, and the characteristic's time
+//   with both band times at each (bench/CharacteristicFloor.h);
+// - the file: its bytes copied into fresh memory for the write and once more for the read.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+
+#include "bench/CharacteristicFloor.h"
+#include "bench/Floors.h"
 
 #include "testsys/modules/relays/ObjOvercurrent.h"
 
@@ -37,40 +44,46 @@ void Fill(TObjOvercurrent& o) {
     }
 }
 
-void BM_OvercurrentGridFloor(benchmark::State& state) {
-    TObjOvercurrent o;
-    Fill(o);
-    for (auto _ : state) {
-        std::vector<TPointITRange> copy = o.Points;
-        benchmark::DoNotOptimize(copy.data());
-    }
-}
-BENCHMARK(BM_OvercurrentGridFloor);
-
 void BM_OvercurrentGridFill(benchmark::State& state) {
     TObjOvercurrent o;
     Fill(o);
     const std::vector<TPointITRange> unsorted = o.Points;
-    for (auto _ : state) {
-        o.Points = unsorted;
-        o.SortPoints();
-        for (TPointITRange& p : o.Points) o.CalcPointTimes(p);
-        benchmark::DoNotOptimize(o.Points.back().TimeNom);
-    }
+    floors::MeasureBeside(
+        state,
+        [&] {
+            std::vector<TPointITRange> copy = unsorted;
+            std::sort(copy.begin(), copy.end(), [](const TPointITRange& a, const TPointITRange& b) {
+                return a.Current < b.Current;
+            });
+            std::vector<double> currents;
+            currents.reserve(copy.size());
+            for (const TPointITRange& p : copy) currents.push_back(p.Current);
+            benchmark::DoNotOptimize(floors::CharacteristicTimes(
+                *o.ActiveHIT, o.Tolerance, currents, o.NominalCurrent(), o.MaxTime, true));
+        },
+        [&] {
+            o.Points = unsorted;
+            o.SortPoints();
+            for (TPointITRange& p : o.Points) o.CalcPointTimes(p);
+            benchmark::DoNotOptimize(o.Points.back().TimeNom);
+        });
 }
-BENCHMARK(BM_OvercurrentGridFill);
+BENCHMARK(BM_OvercurrentGridFill)->UseManualTime();
 
 void BM_OvercurrentFileRoundTrip(benchmark::State& state) {
     TObjOvercurrent o;
     Fill(o);
     o.FileName = "bench.ovc";
-    for (auto _ : state) {
-        const Bytes b = o.FileBytes();
-        TObjOvercurrent r;
-        r.FileName = "bench.ovc";
-        benchmark::DoNotOptimize(r.LoadFromData(b));
-    }
+    const Bytes file = o.FileBytes();
+    floors::MeasureBeside(
+        state, [&] { floors::TwiceFresh(file.data(), file.size()); },
+        [&] {
+            const Bytes b = o.FileBytes();
+            TObjOvercurrent r;
+            r.FileName = "bench.ovc";
+            benchmark::DoNotOptimize(r.LoadFromData(b));
+        });
 }
-BENCHMARK(BM_OvercurrentFileRoundTrip);
+BENCHMARK(BM_OvercurrentFileRoundTrip)->UseManualTime();
 
 }  // namespace

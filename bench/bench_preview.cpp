@@ -1,7 +1,9 @@
 // The characteristic preview repaints at every step of a dynamic zoom or a move. Measured: a
 // repaint of a time-current characteristic with its tolerance band and results on log-log axes,
 // and repaints of ranges the mouse can reach that lie far from zero (a linear range a million
-// units out, a logarithmic axis whose bound was moved far below zero).
+// units out, a logarithmic axis whose bound was moved far below zero). Floor, measured in the
+// same iteration: the repaint's drawing calls made once more on the same picture
+// (bench/PaintFloor.h, bench/Floors.h).
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,8 @@
 #include <memory>
 
 #include "bench/BenchApp.h"
+#include "bench/Floors.h"
+#include "bench/PaintFloor.h"
 #include "platform/qt/QtCanvas.h"
 #include "testsys/testwin/GraphPreview.h"
 
@@ -28,13 +32,26 @@ public:
     void PaintPicture(const std::function<void(Canvas&, int, int)>& draw) override {
         QPainter painter(&image_);
         QtCanvas canvas(painter, &image_);
-        draw(canvas, 560, 420);
+        if (!takeCalls_) return draw(canvas, 560, 420);
+        calls_ = std::make_unique<floors::TeeCanvas>(canvas);
+        draw(*calls_, 560, 420);
+        takeCalls_ = false;
+    }
+    /// The next repaint's drawing calls are kept.
+    void TakeCalls() { takeCalls_ = true; }
+    /// The kept calls made once more on the picture.
+    void Replay() {
+        QPainter painter(&image_);
+        QtCanvas canvas(painter, &image_);
+        if (calls_) floors::Replay(*calls_, canvas);
     }
     void InvalidateOverlay() override {}
     void SetBoxCursor(int) override {}
 
 private:
     QImage image_;
+    bool takeCalls_ = false;
+    std::unique_ptr<floors::TeeCanvas> calls_;
 };
 
 /// Nominal curve, tolerance band (300 points each) and ten results of an inverse-time stage.
@@ -65,22 +82,25 @@ void Repaint(benchmark::State& state, TPreviewAxisKind kind, TDrawBounds range, 
     p.AutoScale = autoScale;
     p.Range = range;
     FillCharacteristic(p);
-    for (auto _ : state) p.Paint();
+    box.TakeCalls();
+    p.Paint();
+    floors::MeasureBeside(
+        state, [&] { box.Replay(); }, [&] { p.Paint(); });
 }
 
 void BM_PreviewCharacteristicLogLog(benchmark::State& state) {
     Repaint(state, pakLogLog, {}, true);
 }
-BENCHMARK(BM_PreviewCharacteristicLogLog)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PreviewCharacteristicLogLog)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_PreviewLinearRangeFarFromZero(benchmark::State& state) {
     Repaint(state, pakLinLin, {1e6, 1e6, 1e6 + 10, 1e6 + 10}, false);
 }
-BENCHMARK(BM_PreviewLinearRangeFarFromZero)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PreviewLinearRangeFarFromZero)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_PreviewLogAxisBoundFarBelowZero(benchmark::State& state) {
     Repaint(state, pakLogLog, {-1e6, -1e6, 20, 10}, false);
 }
-BENCHMARK(BM_PreviewLogAxisBoundFarBelowZero)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PreviewLogAxisBoundFarBelowZero)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,10 +1,22 @@
 // The protocol: laying out a long protocol on sheets, writing and reading its archive, and
-// drawing a sheet with a recorded oscillogram.
+// drawing a sheet with a recorded oscillogram. Floors, measured in the same iteration
+// (bench/Floors.h):
+// - the layout: every operation of the laid-out sheets made and every text measured once
+//   (bench/ReportFloor.h);
+// - the archive (written as the save writes it, through a small buffer): its bytes copied into
+//   fresh memory for the write and once more for the read;
+// - the sheet: its drawing calls made once more on the same canvas (bench/PaintFloor.h).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
+#include "bench/Floors.h"
+#include "bench/PaintFloor.h"
+#include "bench/ReportFloor.h"
 #include "platform/RecordingCanvas.h"
 #include "testsys/shell/CalibrationReport.h"
 #include "testsys/shell/Protocol.h"
@@ -45,25 +57,39 @@ TReportPages LongProtocol(int pages, int points) {
 
 void BM_PrepareProtocol(benchmark::State& state) {
     const TReportPages pages = LongProtocol(static_cast<int>(state.range(0)), 2000);
-    for (auto _ : state) benchmark::DoNotOptimize(PrepareProtocol(pages));
+    const TPreparedReport laidOut = PrepareProtocol(pages);
+    floors::MeasureBeside(
+        state, [&] { floors::LayoutFloor(laidOut); },
+        [&] { benchmark::DoNotOptimize(PrepareProtocol(pages)); });
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PrepareProtocol)->Arg(20)->Arg(200);
+BENCHMARK(BM_PrepareProtocol)->Arg(20)->Arg(200)->UseManualTime();
 
 void BM_ArchiveWriteRead(benchmark::State& state) {
     const TPreparedReport report =
         PrepareProtocol(LongProtocol(100, static_cast<int>(state.range(0))));
-    size_t bytes = 0;
-    for (auto _ : state) {
-        ByteWriter w;
-        WriteArchiveBody(w, report);
-        ByteReader r(w.Data());
-        benchmark::DoNotOptimize(ReadArchiveBody(r));
-        bytes = w.Size();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    ByteWriter once;
+    WriteArchiveBody(once, report);
+    const Bytes archive = once.Take();
+    floors::MeasureBeside(
+        state, [&] { floors::TwiceFresh(archive.data(), archive.size()); },
+        [&] {
+            // As the save streams it into the file: through a small buffer, here into memory
+            // of the archive's size.
+            std::unique_ptr<uint8_t[]> file(new uint8_t[archive.size()]);
+            size_t at = 0;
+            ByteWriter w([&](const uint8_t* data, size_t n) {
+                std::memcpy(file.get() + at, data, std::min(n, archive.size() - at));
+                at += n;
+            });
+            WriteArchiveBody(w, report);
+            w.Flush();
+            ByteReader r(file.get(), at);
+            benchmark::DoNotOptimize(ReadArchiveBody(r));
+        });
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * archive.size()));
 }
-BENCHMARK(BM_ArchiveWriteRead)->Arg(2000)->Arg(20000);
+BENCHMARK(BM_ArchiveWriteRead)->Arg(2000)->Arg(20000)->UseManualTime();
 
 void BM_DrawSheetWithPicture(benchmark::State& state) {
     const TPreparedReport report =
@@ -72,12 +98,22 @@ void BM_DrawSheetWithPicture(benchmark::State& state) {
     for (const TPreparedPage& p : report.Pages)
         for (const TPreparedOp& op : p.Ops)
             if (op.kind == TPreparedOp::OpPicture) sheet = &p;
-    for (auto _ : state) {
-        RecordingCanvas canvas(10000, 14000);
-        DrawPreparedPage(*sheet, canvas, 47.24);  // 1200 dpi
-        benchmark::DoNotOptimize(canvas.Ops().size());
-    }
+    RecordingCanvas target(10000, 14000);
+    floors::TeeCanvas calls(target);
+    DrawPreparedPage(*sheet, calls, 47.24);
+    floors::MeasureBeside(
+        state,
+        [&] {
+            RecordingCanvas canvas(10000, 14000);
+            floors::Replay(calls, canvas);
+            benchmark::DoNotOptimize(canvas.Ops().size());
+        },
+        [&] {
+            RecordingCanvas canvas(10000, 14000);
+            DrawPreparedPage(*sheet, canvas, 47.24);  // 1200 dpi
+            benchmark::DoNotOptimize(canvas.Ops().size());
+        });
 }
-BENCHMARK(BM_DrawSheetWithPicture)->Arg(2000)->Arg(20000);
+BENCHMARK(BM_DrawSheetWithPicture)->Arg(2000)->Arg(20000)->UseManualTime();
 
 }  // namespace

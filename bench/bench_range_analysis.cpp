@@ -1,16 +1,17 @@
 // The analyses over time on a long record: symmetrical components and powers of six channels
-// (Ua .. Ic) over 10 s at 10 kHz (100,000 samples each, one window end per sample), next to one
-// plain pass over the same samples (the fundamental's sine and cosine products of every sample
-// of the six channels, summed). Each iteration runs the pass and then the analysis, so that both
-// meet the same machine load; the counter "ratio" is the analysis's time over the pass's.
+// (Ua .. Ic) over 10 s at 10 kHz (100,000 samples each, one window end per sample), next to the
+// least work of a one-period window slid over them (bench/Floors.h): for every sample of the six
+// channels and every harmonic order the analysis takes, the sample times the window's cosine and
+// sine added to running sums and the leaving sample's taken out (the window's cosines and sines
+// in a table), and the twelve series written into fresh memory, one value per window end.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "bench/Floors.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/record/PoleCreate.h"
 #include "oscillograph/RangeAnalysis.h"
@@ -50,20 +51,36 @@ std::unique_ptr<TPoleCreate> LongRecord() {
     return d;
 }
 
-/// One pass over the samples of the curves: the fundamental's products, summed.
-double OnePass(const std::vector<TGraph*>& curves) {
-    double re = 0, im = 0;
+/// The floor: a window of `w` samples slid over every curve for `orders` harmonics; 12 series
+/// of `windows` values written.
+void SlidingPass(const std::vector<TGraph*>& curves, size_t w, int orders, size_t windows) {
+    std::vector<double> cosine(w), sine(w);
+    for (size_t k = 0; k < w; ++k) {
+        cosine[k] = std::cos(2 * kPi * static_cast<double>(k) / static_cast<double>(w));
+        sine[k] = std::sin(2 * kPi * static_cast<double>(k) / static_cast<double>(w));
+    }
+    double total = 0;
     for (const TGraph* c : curves)
-        for (int i = 0; i < c->SampleCount(); ++i) {
-            const double a = 2 * kPi * 50 * c->Times[i];
-            re += c->Values[i] * std::cos(a);
-            im += c->Values[i] * std::sin(a);
+        for (int h = 1; h <= orders; ++h) {
+            double re = 0, im = 0;
+            const auto n = static_cast<size_t>(c->SampleCount());
+            for (size_t i = 0; i < n; ++i) {
+                const size_t at = (static_cast<size_t>(h) * i) % w;
+                re += c->Values[i] * cosine[at];
+                im += c->Values[i] * sine[at];
+                if (i < w) continue;
+                const size_t out = (static_cast<size_t>(h) * (i - w)) % w;
+                re -= c->Values[i - w] * cosine[out];
+                im -= c->Values[i - w] * sine[out];
+            }
+            total += re + im;
         }
-    return re + im;
-}
-
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
+    for (int k = 0; k < 12; ++k) {
+        std::unique_ptr<double[]> series(new double[windows + 1]);
+        for (size_t i = 0; i < windows; ++i) series[i] = total;
+        benchmark::DoNotOptimize(series.get());
+    }
+    benchmark::DoNotOptimize(total);
 }
 
 void OverTime(benchmark::State& state, bool powers) {
@@ -73,24 +90,17 @@ void OverTime(benchmark::State& state, bool powers) {
     MasReal ends;
     if (!TimeWindowEnds(0.02, (kSamples - 1) * kStep, display->GetMinTimeStep(), ends))
         state.SkipWithError("no window ends");
-    double pass = 0, analysis = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(OnePass(curves));
-        const auto t1 = std::chrono::steady_clock::now();
-        TTimeSeries out;
-        if (powers)
-            PowersOverTime(curves, ends, 50, 13, out);
-        else
-            SymmetricalComponentsOverTime(curves, ends, 50, 10, 0.05, out);
-        benchmark::DoNotOptimize(out.Series[0].data());
-        const auto t2 = std::chrono::steady_clock::now();
-        pass += Seconds(t0, t1);
-        analysis += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t1, t2));
-    }
-    state.counters["floor_ms"] = 1000 * pass / static_cast<double>(state.iterations());
-    state.counters["ratio"] = pass > 0 ? analysis / pass : 0;
+    const auto w = static_cast<size_t>(std::lround(0.02 / kStep));
+    floors::MeasureBeside(
+        state, [&] { SlidingPass(curves, w, powers ? 13 : 1, ends.size()); },
+        [&] {
+            TTimeSeries out;
+            if (powers)
+                PowersOverTime(curves, ends, 50, 13, out);
+            else
+                SymmetricalComponentsOverTime(curves, ends, 50, 10, 0.05, out);
+            benchmark::DoNotOptimize(out.Series[0].data());
+        });
     state.counters["windows"] = static_cast<double>(ends.size());
 }
 

@@ -1,10 +1,18 @@
 // The run result of a long composite regime: twelve curves of 100 s at the 1 ms preview step
 // with their effective values, and the binary channels, loaded into the result display.
+// Floors, measured in the same iteration (bench/Floors.h):
+// - the effective values: one pass over each curve, the running trapezoid sum of the squares
+//   written for each point into fresh memory;
+// - the display: every point of the twelve curves copied into fresh memory once, which any
+//   display of them must take in.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <vector>
+
+#include "bench/Floors.h"
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/record/PoleCreate.h"
@@ -29,13 +37,31 @@ void FillCurves(TDataResult& r, size_t n) {
 void BM_CalcEffectiveValues(benchmark::State& state) {
     TDataResult r;
     FillCurves(r, static_cast<size_t>(state.range(0)));
-    for (auto _ : state) {
-        r.CalcEffectiveValues();
-        benchmark::DoNotOptimize(r.Coords[11].data());
-    }
+    floors::MeasureBeside(
+        state,
+        [&] {
+            for (int k = 0; k < 6; ++k) {
+                const TMasCoord& c = r.Coords[k];
+                std::unique_ptr<double[]> sums(new double[c.size() + 1]);
+                double sum = 0;
+                for (size_t i = 1; i < c.size(); ++i) {
+                    sum += (c[i].X - c[i - 1].X) * (c[i - 1].Y * c[i - 1].Y + c[i].Y * c[i].Y) / 2;
+                    sums[i] = sum;
+                }
+                benchmark::DoNotOptimize(sums.get());
+            }
+        },
+        [&] {
+            r.CalcEffectiveValues();
+            benchmark::DoNotOptimize(r.Coords[11].data());
+        });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 6 * state.range(0)));
 }
-BENCHMARK(BM_CalcEffectiveValues)->Arg(10001)->Arg(100001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalcEffectiveValues)
+    ->Arg(10001)
+    ->Arg(100001)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ShowResultGraph(benchmark::State& state) {
     const auto n = static_cast<size_t>(state.range(0));
@@ -56,12 +82,22 @@ void BM_ShowResultGraph(benchmark::State& state) {
     FillCurves(r, n);
     r.CalcEffectiveValues();
     r.BuildBinaryResults(config, &trips);
-    for (auto _ : state) {
-        r.ShowResultGraph(true);
-        benchmark::DoNotOptimize(display->Windows.data());
-    }
+    floors::MeasureBeside(
+        state,
+        [&] {
+            for (const TMasCoord& c : r.Coords)
+                floors::FreshCopy(c.data(), c.size() * sizeof(TCoord));
+        },
+        [&] {
+            r.ShowResultGraph(true);
+            benchmark::DoNotOptimize(display->Windows.data());
+        });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 12 * n));
 }
-BENCHMARK(BM_ShowResultGraph)->Arg(10001)->Arg(100001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowResultGraph)
+    ->Arg(10001)
+    ->Arg(100001)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

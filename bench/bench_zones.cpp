@@ -1,6 +1,10 @@
 // Protection zones: every search and every paint rebuilds each zone's outline and tolerance
 // outlines. Measured: the expected zones of a full list of impedance test points, and a
 // repaint of the R-X diagram with zones, test points and a power-swing trajectory.
+// Floors, measured in the same iteration (bench/Floors.h), the least each must do:
+// - the search: each zone's outline built once for the list, then each point tested against
+//   each zone's outline (and its band where it lies inside);
+// - the repaint: its drawing calls made once more on the same picture (bench/PaintFloor.h).
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +16,9 @@
 #include <cstdlib>
 
 #include "bench/BenchApp.h"
+#include "bench/Floors.h"
+#include "bench/PaintFloor.h"
+#include "graphlib/drawing/DrawGeometry.h"
 #include "graphlib/zones/RioZones.h"
 #include "graphlib/zones/ZonaData.h"
 #include "platform/qt/QtCanvas.h"
@@ -47,16 +54,38 @@ void TenZones(TZonaData& set) {
 void BM_FindZoneFor500Points(benchmark::State& state) {
     TZonaData set;
     TenZones(set);
-    for (auto _ : state) {
-        for (int i = 0; i < 500; ++i) {
-            TNZona z1, z2;
-            set.FindZoneForPoint(-1, 1, 75, -5 + (i % 25), -5 + i / 20.0, z1, z2);
-            benchmark::DoNotOptimize(z1.Index);
-        }
-    }
+    const auto point = [](int i) {
+        return std::pair<double, double>{-5 + (i % 25), -5 + i / 20.0};
+    };
+    floors::MeasureBeside(
+        state,
+        [&] {
+            std::vector<TZonaGeneral*> zones;
+            for (auto& e : set.Ellipses) zones.push_back(e.get());
+            for (auto& p : set.PolyLines) zones.push_back(p.get());
+            for (TZonaGeneral* z : zones) z->BuildOutline(1, 75);
+            int inside = 0;
+            for (int i = 0; i < 500; ++i) {
+                const auto [r, x] = point(i);
+                for (const TZonaGeneral* z : zones) {
+                    const TDrawPoints& outline =
+                        z->OuterOutline.empty() ? z->Points : z->OuterOutline;
+                    if (IsPointInPolygon(outline, r, x)) inside += z->IsInBand(r, x) ? 2 : 1;
+                }
+            }
+            benchmark::DoNotOptimize(inside);
+        },
+        [&] {
+            for (int i = 0; i < 500; ++i) {
+                const auto [r, x] = point(i);
+                TNZona z1, z2;
+                set.FindZoneForPoint(-1, 1, 75, r, x, z1, z2);
+                benchmark::DoNotOptimize(z1.Index);
+            }
+        });
     state.SetItemsProcessed(state.iterations() * 500);
 }
-BENCHMARK(BM_FindZoneFor500Points)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindZoneFor500Points)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A repaint of the impedance plane: ten zones with tolerance outlines, 500 test points and a
 // 2000-point trajectory, automatic scale and grid, onto an 800 x 600 bitmap.
@@ -76,9 +105,14 @@ void BM_ZoneDiagramRepaint(benchmark::State& state) {
     QImage image(800, 600, QImage::Format_RGB32);
     QPainter painter(&image);
     QtCanvas canvas(painter, &image);
-    for (auto _ : state)
-        set.Paint(canvas, TZonaPaintTarget::Screen, 800, 600, style, 1, 75, {3, 2}, 1);
+    const auto paint = [&](Canvas& c) {
+        set.Paint(c, TZonaPaintTarget::Screen, 800, 600, style, 1, 75, {3, 2}, 1);
+    };
+    floors::TeeCanvas calls(canvas);
+    paint(calls);
+    floors::MeasureBeside(
+        state, [&] { floors::Replay(calls, canvas); }, [&] { paint(canvas); });
 }
-BENCHMARK(BM_ZoneDiagramRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoneDiagramRepaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -590,6 +590,57 @@ double FunctionValue(int code, double x) {
     }
 }
 
+/// x op y over n values (a one-value operand, all = false, stands for every value) into out,
+/// which may be one of the operands; 0 or the first error.
+template <int Op>
+int BinaryLoop(const double* x, bool xAll, const double* y, bool yAll, double* out, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const double a = x[xAll ? i : 0], b = y[yAll ? i : 0];
+        if (std::isnan(a) || std::isnan(b)) {  // a gap of a record stays a gap
+            out[i] = a + b;
+            continue;
+        }
+        if (const int err = BinaryDomain(Op, a, b)) return err;
+        out[i] = BinaryValue(Op, a, b);
+        if (!std::isfinite(out[i])) return kFormulaOverflow;
+    }
+    return 0;
+}
+
+using BinaryLoopFn = int (*)(const double*, bool, const double*, bool, double*, size_t);
+template <size_t... Op>
+constexpr std::array<BinaryLoopFn, sizeof...(Op)> MakeBinaryLoops(std::index_sequence<Op...>) {
+    return {&BinaryLoop<static_cast<int>(Op)>...};
+}
+/// One loop per operator, the operator chosen once for the whole array.
+constexpr auto kBinaryLoops =
+    MakeBinaryLoops(std::make_index_sequence<std::tuple_size_v<decltype(FormulaOperators)>>());
+
+/// Function `Code` of n values into out, which may be the argument; 0 or the first error.
+template <int Code>
+int FunctionLoop(const double* x, double* out, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const double a = x[i];
+        if (std::isnan(a)) {  // a gap of a record stays a gap
+            out[i] = a;
+            continue;
+        }
+        if (const int err = FunctionDomain(Code, a)) return err;
+        out[i] = FunctionValue(Code, a);
+        if (!std::isfinite(out[i])) return kFormulaOverflow;
+    }
+    return 0;
+}
+
+using FunctionLoopFn = int (*)(const double*, double*, size_t);
+template <size_t... Code>
+constexpr std::array<FunctionLoopFn, sizeof...(Code)> MakeFunctionLoops(
+    std::index_sequence<Code...>) {
+    return {&FunctionLoop<static_cast<int>(Code)>...};
+}
+constexpr auto kFunctionLoops =
+    MakeFunctionLoops(std::make_index_sequence<std::tuple_size_v<decltype(FormulaFunctions)>>());
+
 class Evaluator {
 public:
     Evaluator(MasReal& times, const TFormulaOptions& options) : times_(times), options_(options) {}
@@ -600,24 +651,24 @@ public:
         if (!e && op.Right) e = Take(*op.Right, r);
         if (e) return e;
         const MasReal& L = l.Get();
-        if (op.Arity == 1) return Function(op.Code, L, out);
+        if (op.Arity == 1) return Function(op.Code, L, l.Ref ? nullptr : &l.Own, out);
         const MasReal& R = r.Get();
         const size_t nl = std::max<size_t>(L.size(), 1), nr = std::max<size_t>(R.size(), 1);
         if (nl != nr && nl != 1 && nr != 1) return kFormulaSizes;
         if (L.empty() || R.empty()) return kFormulaEmptyOperand;
         const size_t n = std::max(nl, nr);
-        out.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            const double x = L[nl == n ? i : 0], y = R[nr == n ? i : 0];
-            if (std::isnan(x) || std::isnan(y)) {  // a gap of a record stays a gap
-                out[i] = x + y;
-                continue;
-            }
-            if (const int err = BinaryDomain(op.Code, x, y)) return err;
-            out[i] = BinaryValue(op.Code, x, y);
-            if (!std::isfinite(out[i])) return kFormulaOverflow;
-        }
-        return 0;
+        const double* x = L.data();
+        const double* y = R.data();
+        // A sub-expression's own array of the result's length takes the result in its place
+        // (each value is read before it is overwritten), so that a chain of operators over a
+        // long signal does not fill a fresh array at every node.
+        if (!l.Ref && l.Own.size() == n)
+            out.swap(l.Own);
+        else if (!r.Ref && r.Own.size() == n)
+            out.swap(r.Own);
+        else
+            out.resize(n);
+        return kBinaryLoops[op.Code](x, nl == n, y, nr == n, out.data(), n);
     }
 
 private:
@@ -640,20 +691,18 @@ private:
         }
     }
 
-    int Function(int code, const MasReal& x, MasReal& out) {
+    /// Function `code` of x into out; `own` is x when it is the argument's own array (the
+    /// result then takes its place).
+    int Function(int code, const MasReal& x, MasReal* own, MasReal& out) {
         if (x.empty()) return kFormulaDomain;
         if (code == 10 || code == 11) return OverTime(code, x, out);
-        out.resize(x.size());
-        for (size_t i = 0; i < x.size(); ++i) {
-            if (std::isnan(x[i])) {  // a gap of a record stays a gap
-                out[i] = x[i];
-                continue;
-            }
-            if (const int err = FunctionDomain(code, x[i])) return err;
-            out[i] = FunctionValue(code, x[i]);
-            if (!std::isfinite(out[i])) return kFormulaOverflow;
-        }
-        return 0;
+        const double* in = x.data();
+        const size_t n = x.size();
+        if (own)
+            out.swap(*own);
+        else
+            out.resize(n);
+        return kFunctionLoops[code](in, out.data(), n);
     }
 
     /// DIFFERENTIAL and INTEGRAL over the formula's time array (a one-value argument stands for

@@ -6,20 +6,47 @@
 static_assert(std::endian::native == std::endian::little,
               "the field encodings assume a little-endian host");
 
+namespace {
+
+/// Appends one field of N bytes: a copy of known size, not a general insert (a long body is
+/// millions of them).
+template <size_t N>
+void Append(Bytes& buf, const void* v) {
+    const size_t at = buf.size();
+    buf.resize(at + N);
+    std::memcpy(buf.data() + at, v, N);
+}
+
+/// Reads one field of N bytes at pos.
+template <class T>
+T Field(const uint8_t* data, size_t& pos) {
+    T v;
+    std::memcpy(&v, data + pos, sizeof(T));
+    pos += sizeof(T);
+    return v;
+}
+
+}  // namespace
+
 void ByteWriter::U16(uint16_t v) {
-    Raw(&v, 2);
+    Append<2>(buf_, &v);
+    if (sink_ && buf_.size() >= chunk_) Flush();
 }
 void ByteWriter::U32(uint32_t v) {
-    Raw(&v, 4);
+    Append<4>(buf_, &v);
+    if (sink_ && buf_.size() >= chunk_) Flush();
 }
 void ByteWriter::I64(int64_t v) {
-    Raw(&v, 8);
+    Append<8>(buf_, &v);
+    if (sink_ && buf_.size() >= chunk_) Flush();
 }
 void ByteWriter::F32(float v) {
-    Raw(&v, 4);
+    Append<4>(buf_, &v);
+    if (sink_ && buf_.size() >= chunk_) Flush();
 }
 void ByteWriter::F64(double v) {
-    Raw(&v, 8);
+    Append<8>(buf_, &v);
+    if (sink_ && buf_.size() >= chunk_) Flush();
 }
 
 ByteWriter::ByteWriter(Sink sink, size_t chunk) : sink_(std::move(sink)), chunk_(chunk) {
@@ -62,33 +89,28 @@ uint8_t ByteReader::U8() {
 }
 
 uint16_t ByteReader::U16() {
-    uint16_t v;
-    Raw(&v, 2);
-    return v;
+    Need(sizeof(uint16_t));
+    return Field<uint16_t>(data_, pos_);
 }
 
 uint32_t ByteReader::U32() {
-    uint32_t v;
-    Raw(&v, 4);
-    return v;
+    Need(sizeof(uint32_t));
+    return Field<uint32_t>(data_, pos_);
 }
 
 int64_t ByteReader::I64() {
-    int64_t v;
-    Raw(&v, 8);
-    return v;
+    Need(sizeof(int64_t));
+    return Field<int64_t>(data_, pos_);
 }
 
 float ByteReader::F32() {
-    float v;
-    Raw(&v, 4);
-    return v;
+    Need(sizeof(float));
+    return Field<float>(data_, pos_);
 }
 
 double ByteReader::F64() {
-    double v;
-    Raw(&v, 8);
-    return v;
+    Need(sizeof(double));
+    return Field<double>(data_, pos_);
 }
 
 std::string ByteReader::RawString(size_t n) {

@@ -148,10 +148,14 @@ bool WriteOwnFile(const std::string& path, const TDataFileHeader& header,
                   const std::function<void(ByteWriter&)>& body,
                   const std::string& writeErrorMessage, const std::string& shownName) {
     try {
-        ByteWriter w;
+        // The bytes stream through a small buffer into the file beside the target, so that a
+        // long body is neither gathered whole in memory nor copied as it grows.
+        AtomicFileWriter file(path);
+        ByteWriter w([&file](const uint8_t* data, size_t n) { file.Write(data, n); });
         w.Raw(header.Bytes.data(), header.Bytes.size());
         body(w);
-        WriteFileAtomic(path, w.Data());
+        w.Flush();
+        file.Commit();
         return true;
     } catch (const WriteError& e) {
         if (!writeErrorMessage.empty())

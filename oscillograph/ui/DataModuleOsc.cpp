@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QMdiArea>
@@ -15,7 +14,6 @@
 #include <QPainterPath>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QUrl>
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/SystemValue.h"
@@ -29,6 +27,7 @@
 #include "oscillograph/ui/FormValueFunc.h"
 #include "oscillograph/ui/OscAnalyses.h"
 #include "oscillograph/ui/OscImages.h"
+#include "platform/qt/DocumentViewer.h"
 #include "platform/qt/QtText.h"
 
 TDataModuleOsc* DataModuleOsc = nullptr;
@@ -173,9 +172,7 @@ TDataModuleOsc::TDataModuleOsc(QObject* parent) : QObject(parent), tmCommand(100
         dialog.setOption(QAbstractPrintDialog::PrintToFile);
         return dialog.exec() == QDialog::Accepted;
     };
-    OpenDocument = [](const std::string& path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
-    };
+    OpenDocument = [](const std::string& path) { return OpenWithDesktopViewer(Q(path)); };
     DataModuleCreate();
 }
 

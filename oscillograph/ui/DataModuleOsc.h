@@ -68,7 +68,7 @@ QCursor OscillographCursor(const QString& resource);
 
 // Texts of the shell.
 inline constexpr const char* kNothingToPrintText = "Не сформирован объект для печати!";
-inline constexpr const char* kHelpFileName = "oscihlp.hlp";
+inline constexpr const char* kHelpFileName = "oscihlp.pdf";
 inline constexpr const char* kPrvFilter = "Файли осцилограм (*.PRV)|*.PRV";
 
 /// The analyses a record display hands its chosen ranges to (set by the analysis of a chosen

@@ -1,20 +1,19 @@
 #include "testsys/app/MainForm.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
 #include <QStatusTipEvent>
 #include <QTimer>
-#include <QUrl>
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/ui/ScreenCursors.h"
 #include "graphlib/core/ui/TrayIcon.h"
 #include "graphlib/drawing/CHRFont.h"
+#include "platform/qt/DocumentViewer.h"
 #include "platform/qt/QtChildProcess.h"
 #include "testsys/app/ProgramCursors.h"
 #include "testsys/modules/distance/DystLibraryEntry.h"
@@ -28,9 +27,7 @@
 
 TFormMainDArorore::TFormMainDArorore(const std::string& programFolder, QWidget* parent)
     : QMainWindow(parent), folder_(programFolder), analysis_(std::make_unique<QtChildProcess>()) {
-    OpenDocument = [](const QString& path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
+    OpenDocument = OpenWithDesktopViewer;
     mdiArea = new QMdiArea(this);
     mdiArea->setBackground(palette().brush(QPalette::Dark));  // the application-workspace colour
     setCentralWidget(mdiArea);

@@ -157,7 +157,8 @@ public:
     /// The analysis program started from this copy (replaceable in tests).
     void SetAnalysisProcess(std::unique_ptr<ChildProcess> process);
     ChildProcess& AnalysisProcess() { return *analysis_; }
-    /// Opens a document with the desktop's viewer (replaceable in tests).
+    /// Opens a document with the desktop's viewer; false when nothing can show it (replaceable
+    /// in tests).
     std::function<bool(const QString& path)> OpenDocument;
 
     const std::string& ProgramFolder() const { return folder_; }

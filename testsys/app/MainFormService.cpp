@@ -50,7 +50,8 @@ void TFormMainDArorore::acHelpContecstExecute() {
         ShowError(std::string("Файл справки не найден <") + kHelpDocument + ">!");
         return;
     }
-    OpenDocument(path);
+    if (!OpenDocument(path))
+        ShowError(std::string("Нет программы для просмотра справки <") + kHelpDocument + ">!");
 }
 
 void TFormMainDArorore::acAboutExecute() {

@@ -12,6 +12,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPen>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -30,6 +32,7 @@ namespace {
 constexpr int kResolution = 300;   // dots per inch of the written pages
 constexpr double kScreenDpi = 96;  // pages are laid out at this density, as windows are grabbed
 constexpr double kBodyPoints = 10.5;
+constexpr double kTableBorder = 0.5;  // in layout pixels
 
 struct Options {
     QString out;
@@ -72,9 +75,11 @@ QString ReadText(const QString& path) {
 }
 
 /// Points the pictures of a chapter at their files, loads them into the book and scales each to
-/// its size on paper, never wider than the text.
+/// its size on paper, never wider than the text. A picture stands centred, with its caption (the
+/// picture's text in the chapter) under it.
 void PlacePictures(QTextDocument& chapter, const QDir& folder, QTextDocument& book,
                    double textWidth) {
+    std::vector<std::pair<int, QString>> captions;  // block positions, last first
     for (QTextBlock b = chapter.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -98,7 +103,47 @@ void PlacePictures(QTextDocument& chapter, const QDir& folder, QTextDocument& bo
             c.setPosition(fragment.position());
             c.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
             c.setCharFormat(image);
+            captions.emplace(captions.begin(), b.position(),
+                             image.stringProperty(QTextFormat::ImageAltText));
         }
+    }
+    for (const auto& [position, caption] : captions) {
+        QTextCursor c(chapter.findBlock(position));
+        QTextBlockFormat centred = c.blockFormat();
+        centred.setAlignment(Qt::AlignHCenter);
+        centred.setTopMargin(kScreenDpi * 0.1);
+        centred.setBottomMargin(caption.isEmpty() ? kScreenDpi * 0.1 : 0);
+        c.setBlockFormat(centred);
+        if (caption.isEmpty()) continue;
+        c.movePosition(QTextCursor::EndOfBlock);
+        QTextBlockFormat under;
+        under.setAlignment(Qt::AlignHCenter);
+        under.setTopMargin(kScreenDpi * 0.04);
+        under.setBottomMargin(kScreenDpi * 0.12);
+        QTextCharFormat text;
+        text.setFontItalic(true);
+        text.setFontPointSize(kBodyPoints - 1);
+        c.insertBlock(under, text);
+        c.insertText(caption, text);
+    }
+}
+
+/// Sets `code` in the monospaced face of the body's family.
+void SetCodeFace(QTextDocument& chapter) {
+    std::vector<std::pair<int, int>> code;  // from, to
+    for (QTextBlock b = chapter.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().fontFixedPitch())
+                code.emplace_back(it.fragment().position(),
+                                  it.fragment().position() + it.fragment().length());
+    QTextCharFormat mono;
+    mono.setFontFamilies(QStringList{"DejaVu Sans Mono"});
+    mono.setFontPointSize(kBodyPoints - 0.5);
+    for (const auto& [from, to] : code) {
+        QTextCursor c(&chapter);
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        c.mergeCharFormat(mono);
     }
 }
 
@@ -109,17 +154,65 @@ void FrameTables(QTextDocument& chapter) {
         c.setPosition(b.position());
         if (QTextTable* t = c.currentTable()) {
             QTextTableFormat f = t->format();
-            if (f.borderStyle() == QTextFrameFormat::BorderStyle_Solid && f.border() == 0.5)
+            if (f.borderStyle() == QTextFrameFormat::BorderStyle_Solid &&
+                f.border() == kTableBorder)
                 continue;
-            f.setBorder(0.5);
+            f.setBorder(kTableBorder);
             f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            f.setBorderBrush(QColor(96, 96, 96));
             f.setBorderCollapse(true);
+            f.setTopMargin(kScreenDpi * 0.08);
+            f.setBottomMargin(kScreenDpi * 0.08);
             f.setCellPadding(4);
             f.setCellSpacing(0);
             f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+            f.setHeaderRowCount(1);
             t->setFormat(f);
+            // Collapsed borders are the cells' own: every cell gets the grid's.
+            for (int row = 0; row < t->rows(); ++row)
+                for (int col = 0; col < t->columns(); ++col) {
+                    QTextTableCell cell = t->cellAt(row, col);
+                    QTextTableCellFormat grid = cell.format().toTableCellFormat();
+                    grid.setBorder(kTableBorder);
+                    grid.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                    grid.setBorderBrush(QColor(96, 96, 96));
+                    cell.setFormat(grid);
+                }
+            for (int col = 0; col < t->columns(); ++col) {
+                QTextTableCell cell = t->cellAt(0, col);
+                QTextCharFormat header = cell.format();
+                header.setBackground(QColor(225, 225, 225));
+                cell.setFormat(header);
+                QTextCursor text = cell.firstCursorPosition();
+                text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                QTextCharFormat bold;
+                bold.setFontWeight(QFont::Bold);
+                text.mergeCharFormat(bold);
+            }
         }
     }
+}
+
+/// Where the pictures of the laid-out book stand, in its coordinates.
+std::vector<QRectF> PictureRects(QTextDocument& book) {
+    std::vector<QRectF> out;
+    for (QTextBlock b = book.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* layout = b.layout();
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat()) continue;
+            const QTextImageFormat image = fragment.charFormat().toImageFormat();
+            const int at = fragment.position() - b.position();
+            const QTextLine line = layout->lineForTextPosition(at);
+            if (!line.isValid()) continue;
+            // An inline picture stands on the line's base line.
+            const QPointF origin =
+                layout->position() +
+                QPointF(line.cursorToX(at), line.y() + line.ascent() - image.height());
+            out.emplace_back(origin, QSizeF(image.width(), image.height()));
+        }
+    }
+    return out;
 }
 
 struct Heading {
@@ -133,6 +226,10 @@ struct Heading {
 int main(int argc, char** argv) {
     // The build machine has no display: fonts and pictures need only the offscreen platform.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nor a session: Qt wants a runtime folder and says so when it has none.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QGuiApplication app(argc, argv);
     const Options o = ParseArguments(app.arguments());
 
@@ -197,6 +294,7 @@ int main(int argc, char** argv) {
         QTextDocument chapter;
         chapter.setMarkdown(ReadText(path), QTextDocument::MarkdownDialectGitHub);
         PlacePictures(chapter, info.absoluteDir(), book, pageWidth);
+        SetCodeFace(chapter);
         FrameTables(chapter);
         // The first block of a fragment takes the format of the block it lands in: the
         // chapter's heading gets its own back, and a new page.
@@ -264,20 +362,26 @@ int main(int argc, char** argv) {
         page.setBlockFormat(right);
         page.insertText("000", text);
     }
-    // Filling cells of the contents leaves the layout below a table that spans pages stale
-    // (blocks of no height, never painted): lay out the whole book again before measuring.
-    book.markContentsDirty(0, book.characterCount());
-    book.pageCount();  // lays out every page, not only up to the block asked about
-    // Every page is found before any number goes in: a number changes the positions after it.
-    std::vector<int> pageNumbers;
-    for (const Heading& h : headings()) pageNumbers.push_back(pageOf(h.position));
-    for (int row = 0; row < int(pageNumbers.size()); ++row) {
+    // The layout is made lazily, and an edit lays out again only around it: the whole book is
+    // laid out anew before pages are read from it, or what lies past the edits is missing from
+    // the pages.
+    const auto layOut = [&] {
+        book.markContentsDirty(0, book.characterCount());
+        book.documentLayout()->blockBoundingRect(book.lastBlock());
+        book.pageCount();  // and every page, not only up to the block asked about
+    };
+    layOut();
+    const std::vector<Heading> placed = headings();
+    std::vector<int> numbers;
+    for (const Heading& h : placed) numbers.push_back(pageOf(h.position));
+    for (int row = 0; row < int(placed.size()); ++row) {
         QTextCursor page = table->cellAt(row, 1).firstCursorPosition();
         page.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        page.insertText(QString::number(pageNumbers[row]));
+        page.insertText(QString::number(numbers[row]));
     }
+    layOut();
+    const std::vector<QRectF> frames = PictureRects(book);
 
-    book.markContentsDirty(0, book.characterCount());
     const int pages = book.pageCount();
     QPainter painter(&writer);
     QFont numberFont(body);
@@ -288,9 +392,14 @@ int main(int argc, char** argv) {
         painter.scale(scale, scale);
         painter.translate(0, -page * pageHeight);
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, page * pageHeight, pageWidth, pageHeight);
+        // A picture pushed onto the next page may start a fraction of a pixel above it: its
+        // edge stays off this page's foot.
+        context.clip = QRectF(0, page * pageHeight, pageWidth, pageHeight - 0.5);
         painter.setClipRect(context.clip);
         book.documentLayout()->draw(&painter, context);
+        painter.setPen(QPen(QColor(96, 96, 96), 0.75));
+        for (const QRectF& r : frames)
+            if (context.clip.contains(r.center())) painter.drawRect(r);  // never across pages
         painter.restore();
         if (page > 0) {
             painter.save();

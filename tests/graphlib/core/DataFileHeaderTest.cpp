@@ -153,3 +153,37 @@ TEST(OwnFile, FailedWriteShowsTheMessageAndKeepsNothingHalfWritten) {
     EXPECT_EQ(messages.Texts()[1],
               "Ошибка записи файла конфигурации <ro.cft>!\nФайл только для чтения.");
 }
+
+TEST(OwnFile, LongBodyStreamsWholeAndAFailureMidwayKeepsTheOldFile) {
+    TempDir dir;
+    ScriptedMessages messages;
+    const std::string path = dir.File("long.lcg");
+    // Several times the writer's buffer, so that most of the body reaches the file before the end.
+    constexpr int32_t kWords = 1000000;
+    ASSERT_TRUE(WriteOwnFile(
+        path, kOwn,
+        [](ByteWriter& w) {
+            for (int32_t i = 0; i < kWords; ++i) w.I32(i * 7);
+        },
+        "x"));
+    const std::optional<Bytes> written = ReadWholeFile(path);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(written->size(), kOwn.Bytes.size() + 4u * kWords);
+    ByteReader r(*written);
+    r.Skip(kOwn.Bytes.size());
+    bool same = true;
+    for (int32_t i = 0; i < kWords; ++i) same = same && r.I32() == i * 7;
+    EXPECT_TRUE(same);
+
+    // A body that fails after megabytes have gone out: the old file stays, no temporary is left.
+    EXPECT_FALSE(WriteOwnFile(
+        path, kOwn,
+        [](ByteWriter& w) {
+            for (int32_t i = 0; i < kWords; ++i) w.I32(-i);
+            throw WriteError("disk gone", WriteFailure::Other);
+        },
+        "Ошибка записи файла конфигурации"));
+    EXPECT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(ReadWholeFile(path), written);
+    EXPECT_FALSE(FileExists(path + ".tmp~"));
+}

@@ -463,11 +463,11 @@ TEST_F(Shell, HelpFileInTheProgramFolder) {
         return true;
     };
     module->acHelp->trigger();
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Файл справки не найден <oscihlp.hlp>!"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Файл справки не найден <oscihlp.pdf>!"});
     EXPECT_TRUE(opened.empty());
-    std::ofstream(dir.File("oscihlp.hlp")) << "help";
+    std::ofstream(dir.File("oscihlp.pdf")) << "help";
     module->acHelp->trigger();
-    EXPECT_EQ(opened, dir.File("oscihlp.hlp"));
+    EXPECT_EQ(opened, dir.File("oscihlp.pdf"));
 }
 
 TEST_F(Shell, HodographsOfTheOpenRecordAndTheToleranceKept) {

@@ -1,0 +1,26 @@
+#pragma once
+// The desktop's programs for a kind of document, found as a freedesktop.org desktop finds them:
+// the desktop entries (.desktop files) under the XDG data folders that declare the document's
+// MIME type, and the user's and the system's associations in their mimeapps.list files.
+// Only reads files; nothing is started.
+
+#include <string>
+#include <vector>
+
+/// The folders a desktop looks in, the most important first.
+struct XdgFolders {
+    std::vector<std::string> config;    ///< $XDG_CONFIG_HOME, then $XDG_CONFIG_DIRS
+    std::vector<std::string> data;      ///< $XDG_DATA_HOME, then $XDG_DATA_DIRS
+    std::vector<std::string> desktops;  ///< $XDG_CURRENT_DESKTOP's names, in lower case
+
+    /// The folders of this process's environment, with the defaults the desktop uses for the
+    /// variables that are unset (a relative path in them does not count).
+    static XdgFolders FromEnvironment();
+};
+
+/// The desktop entries (ids such as "org.gnome.Evince.desktop") that open documents of any of
+/// `mimeTypes` (a type and its aliases), the user's default first; empty when the desktop has
+/// no program for them. An entry counts when it is installed, is an application with a command
+/// and is not hidden; associations the user removed do not count.
+std::vector<std::string> DesktopApplicationsFor(const std::vector<std::string>& mimeTypes,
+                                                const XdgFolders& folders);

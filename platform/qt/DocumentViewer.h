@@ -1,0 +1,10 @@
+#pragma once
+// Opening a document with the desktop's viewer.
+
+class QString;
+
+/// Opens the document at `path` with the program the desktop has for its kind. False when
+/// nothing can show it: the desktop has no program registered for the document's MIME type (a
+/// desktop launcher would start, report success and show nothing), or no launcher could be
+/// started.
+bool OpenWithDesktopViewer(const QString& path);

@@ -1,0 +1,118 @@
+#include "tests/help/HelpMenus.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeDatabase>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/MessageService.h"
+#include "tests/help/HelpBookPaths.h"
+
+namespace {
+
+/// Calls `visit` with the path and the action of every visible item under `actions`.
+template <class Visit>
+void Walk(const QList<QAction*>& actions, std::vector<std::string>& captions, Visit& visit) {
+    if (captions.size() > 8) return;  // no menu bar nests deeper: a menu that holds itself
+    for (QAction* a : actions) {
+        if (a->isSeparator()) continue;
+        captions.push_back(a->text().toStdString());
+        visit(MenuPath(captions), a);
+        if (QMenu* menu = a->menu()) {
+            emit menu->aboutToShow();
+            Walk(menu->actions(), captions, visit);
+        }
+        captions.pop_back();
+    }
+}
+
+template <class Visit>
+void WalkMenuBars(QWidget& window, Visit visit) {
+    for (QMenuBar* bar : window.findChildren<QMenuBar*>()) {
+        if (bar->isHidden()) continue;
+        std::vector<std::string> captions;
+        Walk(bar->actions(), captions, visit);
+    }
+}
+
+}  // namespace
+
+std::set<std::string> MenuBarPaths(QWidget& window) {
+    std::set<std::string> out;
+    WalkMenuBars(window, [&](const std::string& path, QAction*) { out.insert(path); });
+    return out;
+}
+
+QAction* MenuItem(QWidget& window, const std::string& path) {
+    QAction* found = nullptr;
+    WalkMenuBars(window, [&](const std::string& p, QAction* a) {
+        if (p == path && !found) found = a;
+    });
+    return found;
+}
+
+TestDesktop::TestDesktop(bool pdfViewer) {
+    namespace fs = std::filesystem;
+    const std::string data = dir_.File("data");
+    fs::create_directories(data + "/applications");
+    if (pdfViewer)
+        std::ofstream(data + "/applications/viewer.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %f\n"
+               "MimeType=application/pdf;\n";
+    // The MIME database is found through the same folders: read it before they change.
+    QMimeDatabase().mimeTypeForName("application/pdf");
+    for (const char* name :
+         {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+        env_.Set(name, data.c_str());
+    QDesktopServices::setUrlHandler("file", this, "Open");
+}
+
+TestDesktop::~TestDesktop() {
+    QDesktopServices::unsetUrlHandler("file");
+}
+
+void TestDesktop::Open(const QUrl& url) {
+    opened << url.toLocalFile();
+}
+
+void ExpectHelpCommandOpensTheBook(QAction& contents, ScriptedMessages& messages,
+                                   const std::string& bookName, const std::string& programFolder,
+                                   const std::string& chapters) {
+    const std::string book = programFolder + bookName;
+    std::filesystem::copy_file(HELP_BIN_DIR "/" + bookName, book);
+    {
+        TestDesktop noViewer(false);
+        contents.trigger();
+        EXPECT_TRUE(noViewer.opened.isEmpty());
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                        "Нет программы для просмотра справки <" + bookName + ">!"});
+    }
+    messages.Clear();
+    TestDesktop desktop(true);
+    contents.trigger();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+    ASSERT_EQ(desktop.opened, QStringList{QString::fromStdString(book)});
+    EXPECT_GE(PdfPageCount(book), int(2 + ReadChapters(chapters).size()));
+}
+
+int PdfPageCount(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string pdf = bytes.str();
+    if (pdf.rfind("%PDF-", 0) != 0) return 0;
+    int pages = 0;
+    const std::string key = "/Type /Page";
+    for (size_t at = pdf.find(key); at != std::string::npos; at = pdf.find(key, at + 1))
+        if (at + key.size() < pdf.size() && pdf[at + key.size()] != 's') ++pages;
+    return pages;
+}

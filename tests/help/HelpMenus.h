@@ -1,0 +1,58 @@
+#pragma once
+// The programs' side of the manuals' checks: the menu paths a window offers, and a desktop
+// with or without a PDF viewer for the help command.
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <set>
+#include <string>
+
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempDir.h"
+
+class QAction;
+class ScriptedMessages;
+class QWidget;
+
+/// Every path of the menu bars in `window` (its own and its child windows'): each menu and
+/// each item, e.g. "Модуль → Простые реле → Реле тока", also those a window shows only in some
+/// of its states (a page's items). Each menu is first told that it is about to show, so that
+/// menus filled when opened are filled.
+std::set<std::string> MenuBarPaths(QWidget& window);
+
+/// The item of a menu bar in `window` at `path` (as MenuBarPaths gives it), or nullptr.
+QAction* MenuItem(QWidget& window, const std::string& path);
+
+/// The desktop of a help-command test: the XDG folders point into a folder of its own, with a
+/// PDF viewer's desktop entry or without, and the desktop service's opening of files is taken
+/// by this object for as long as it lives.
+class TestDesktop : public QObject {
+    Q_OBJECT
+public:
+    explicit TestDesktop(bool pdfViewer);
+    ~TestDesktop() override;
+
+    /// The files the desktop service was asked to open.
+    QStringList opened;
+
+public slots:
+    void Open(const QUrl& url);
+
+private:
+    TempDir dir_;
+    ScopedEnvironment env_;
+};
+
+/// "Содержание справки" (`contents`) as a user meets it with the book `bookName` copied from the
+/// build into `programFolder`: on a desktop without a PDF viewer the program says so and hands
+/// nothing over; with one, the book in the program folder reaches the desktop service, and it is
+/// the book the build made from the chapters in `chapters` (a title page and the contents, then
+/// each chapter from a page of its own).
+void ExpectHelpCommandOpensTheBook(QAction& contents, ScriptedMessages& messages,
+                                   const std::string& bookName, const std::string& programFolder,
+                                   const std::string& chapters);
+
+/// The number of pages of a PDF file (its page objects); 0 when it is no PDF.
+int PdfPageCount(const std::string& path);

@@ -1,0 +1,144 @@
+#include "platform/DesktopApplications.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const std::vector<std::string> kPdf{"application/pdf", "application/x-pdf"};
+
+std::string Viewer(const std::string& types, const std::string& extra = {}) {
+    return "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %f\nMimeType=" + types +
+           "\n" + extra;
+}
+
+struct Case {
+    const char* name;
+    // Files under the folders: config/ is the user's configuration, user/ and system/ are the
+    // data folders, the user's first.
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> expected;
+};
+
+const std::vector<Case> kCases = {
+    {"nothing installed", {}, {}},
+    {"a system viewer",
+     {{"system/applications/evi.desktop", Viewer("application/pdf;")}},
+     {"evi.desktop"}},
+    {"declared under the alias, in other case and spacing",
+     {{"system/applications/old.desktop", Viewer(" Application/X-PDF ; image/png")}},
+     {"old.desktop"}},
+    {"other types only",
+     {{"system/applications/img.desktop", Viewer("image/png;text/plain;")}},
+     {}},
+    {"hidden",
+     {{"system/applications/h.desktop", Viewer("application/pdf;", "Hidden=true\n")}},
+     {}},
+    {"a link, not an application",
+     {{"system/applications/l.desktop",
+       "[Desktop Entry]\nType=Link\nURL=x\nMimeType=application/pdf;\n"}},
+     {}},
+    {"no command",
+     {{"system/applications/n.desktop",
+       "[Desktop Entry]\nType=Application\nMimeType=application/pdf\n"}},
+     {}},
+    {"keys outside the entry's group",
+     {{"system/applications/g.desktop",
+       "[Desktop Action new]\nType=Application\nExec=v\nMimeType=application/pdf\n"}},
+     {}},
+    {"an entry in a vendor folder",
+     {{"system/applications/kde/okv.desktop", Viewer("application/pdf")}},
+     {"kde-okv.desktop"}},
+    {"the user's entry hides the system's of the same id",
+     {{"system/applications/evi.desktop", Viewer("application/pdf")},
+      {"user/applications/evi.desktop", Viewer("application/pdf", "Hidden=true\n")}},
+     {}},
+    {"the user's default first, though it declares no type",
+     {{"system/applications/evi.desktop", Viewer("application/pdf")},
+      {"system/applications/any.desktop", Viewer("")},
+      {"config/mimeapps.list",
+       "[Default Applications]\napplication/pdf=gone.desktop;any.desktop\n"}},
+     {"any.desktop", "evi.desktop"}},
+    {"a default that is not installed",
+     {{"config/mimeapps.list", "[Default Applications]\napplication/pdf=gone.desktop\n"}},
+     {}},
+    {"an added association",
+     {{"system/applications/any.desktop", Viewer("")},
+      {"system/applications/mimeapps.list",
+       "[Added Associations]\napplication/pdf=any.desktop;\n"}},
+     {"any.desktop"}},
+    {"the user removed the system's association",
+     {{"system/applications/evi.desktop", Viewer("application/pdf")},
+      {"config/mimeapps.list", "[Removed Associations]\napplication/pdf=evi.desktop;\n"}},
+     {}},
+    {"a removal does not undo what a more important list added",
+     {{"system/applications/any.desktop", Viewer("")},
+      {"config/mimeapps.list", "[Added Associations]\napplication/pdf=any.desktop\n"},
+      {"system/applications/mimeapps.list",
+       "[Removed Associations]\napplication/pdf=any.desktop\n"}},
+     {"any.desktop"}},
+    {"broken files beside a good one",
+     {{"system/applications/bin.desktop", "\0\xff[\n=\n[Desktop Entry\nExec"s},
+      {"system/applications/huge.desktop", Viewer("application/pdf", std::string(2 << 20, '#'))},
+      {"system/applications/folder.desktop/x", ""},
+      {"config/mimeapps.list", "[Default Applications\napplication/pdf=bin.desktop\n"},
+      {"system/applications/evi.desktop", Viewer("application/pdf")}},
+     {"evi.desktop"}},
+};
+
+}  // namespace
+
+TEST(DesktopApplications, ProgramsForTheDocumentsType) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        for (const auto& [name, text] : c.files) {
+            const fs::path path = root.File(name);
+            fs::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary) << text;
+        }
+        const XdgFolders folders{
+            {root.File("config")}, {root.File("user"), root.File("system")}, {}};
+        EXPECT_EQ(DesktopApplicationsFor(kPdf, folders), c.expected);
+    }
+}
+
+TEST(DesktopApplications, TheCurrentDesktopsListComesBeforeTheCommonOne) {
+    TempDir root;
+    fs::create_directories(root.File("config"));
+    fs::create_directories(root.File("data/applications"));
+    std::ofstream(root.File("data/applications/a.desktop")) << Viewer("application/pdf");
+    std::ofstream(root.File("data/applications/b.desktop")) << Viewer("application/pdf");
+    std::ofstream(root.File("config/mimeapps.list"))
+        << "[Default Applications]\napplication/pdf=a.desktop\n";
+    std::ofstream(root.File("config/xfce-mimeapps.list"))
+        << "[Default Applications]\napplication/pdf=b.desktop\n";
+    const std::vector<std::string> order{"b.desktop", "a.desktop"};
+    EXPECT_EQ(DesktopApplicationsFor(kPdf, {{root.File("config")}, {root.File("data")}, {"xfce"}}),
+              order);
+}
+
+TEST(DesktopApplications, FoldersOfTheEnvironment) {
+    ScopedEnvironment env;
+    env.Set("HOME", "/home/u");
+    env.Set("XDG_CONFIG_HOME", nullptr);
+    env.Set("XDG_CONFIG_DIRS", "");
+    env.Set("XDG_DATA_HOME", "relative/ignored");
+    env.Set("XDG_DATA_DIRS", "/opt/share::relative:/usr/share");
+    env.Set("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+    const XdgFolders f = XdgFolders::FromEnvironment();
+    EXPECT_EQ(f.config, (std::vector<std::string>{"/home/u/.config", "/etc/xdg"}));
+    EXPECT_EQ(f.data, (std::vector<std::string>{"/opt/share", "/usr/share"}));
+    EXPECT_EQ(f.desktops, (std::vector<std::string>{"ubuntu", "gnome"}));
+}
