@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -42,6 +43,7 @@ struct InFlight {
     int virtualLoops = 0;
     int limitMs = 5000;
     std::map<int64_t, size_t> towards;  // bytes sent towards an end and not read there yet
+    std::map<int64_t, int> readers;     // the descriptor last seen reading each end
 };
 
 InFlight& Flight() {
@@ -79,35 +81,65 @@ size_t Unread(int fd) {
     return ::ioctl(fd, FIONREAD, &n) == 0 && n > 0 ? static_cast<size_t>(n) : 0;
 }
 
+void NoteReader(int64_t end, int fd) {
+    InFlight& f = Flight();
+    std::lock_guard g(f.lock);
+    f.readers[end] = fd;
+}
+
+/// The bytes that lie unread at an end, read through the descriptor last seen reading it;
+/// 0 when no descriptor reads it any more.
+size_t UnreadAt(int64_t end) {
+    int fd = -1;
+    {
+        InFlight& f = Flight();
+        std::lock_guard g(f.lock);
+        auto it = f.readers.find(end);
+        if (it != f.readers.end()) fd = it->second;
+    }
+    // The descriptor may have been closed, and its number given to something else since.
+    return fd >= 0 && PtyEnd(fd) == end ? Unread(fd) : 0;
+}
+
 // Before a timer fires: bytes in flight towards watched pseudo-terminals are let arrive and
-// dispatched, waiting in real time up to the arrival limit.
+// dispatched, waiting in real time as long as they keep coming; a line on which none has come
+// for the arrival limit is taken as stopped.
 template <class WatchMap>
 void LetBytesArrive(WatchMap& watches, const std::function<void()>& dispatch) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point deadline{};
     if (watches.empty() || !AnyInFlight()) return;
-    for (bool first = true;; first = false) {
+    size_t missingBefore = SIZE_MAX;  // bytes still on their way at the last look
+    for (;;) {
         std::vector<pollfd> waiting;
         std::vector<int64_t> ends;
         bool arrivedUnread = false;
+        size_t missing = 0;
         for (const auto& [id, w] : watches) {
             const int64_t end = PtyEnd(w.fd);
             if (end < 0) continue;
             const size_t pending = PendingTowards(end);
             if (pending == 0) continue;
-            if (Unread(w.fd) >= pending) {
+            const size_t unread = Unread(w.fd);
+            if (unread >= pending) {
                 arrivedUnread = true;
                 continue;
             }
             waiting.push_back({w.fd, POLLIN, 0});
             ends.push_back(end);
+            missing += pending - unread;
         }
         if (waiting.empty()) {
             // Bytes that came after the last dispatch are read before the timer fires, too.
             if (arrivedUnread) dispatch();
             return;
         }
-        if (first) deadline = Clock::now() + std::chrono::milliseconds(ArrivalLimitMs());
+        // The limit counts from the last bytes that arrived: a long transfer on a loaded
+        // machine goes on as long as it moves. (Bytes sent meanwhile raise the count; the
+        // next arrival counts from there.)
+        if (missing < missingBefore)
+            deadline = Clock::now() + std::chrono::milliseconds(ArrivalLimitMs());
+        missingBefore = missing;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
@@ -190,6 +222,7 @@ void NoteBytesReceived(int fd, size_t count) {
     if (end < 0) return;
     InFlight& f = Flight();
     std::lock_guard g(f.lock);
+    f.readers[end] = fd;
     auto it = f.towards.find(end);
     if (it == f.towards.end()) return;  // written by someone who did not say so
     if (it->second <= count)
@@ -201,7 +234,25 @@ void NoteBytesReceived(int fd, size_t count) {
 void NoteInputFlushed(int fd) {
     if (!Tracking()) return;
     const int64_t end = PtyEnd(fd);
-    if (end >= 0) ForgetTowards(end);
+    if (end < 0) return;
+    NoteReader(end, fd);
+    ForgetTowards(end);
+}
+
+void NoteOutputFlushed(int fd) {
+    if (!Tracking()) return;
+    const int64_t end = PtyEnd(fd);
+    if (end < 0) return;
+    // A pseudo-terminal's output flush drops what the kernel has not yet moved into the other
+    // end's input; what is there stays to be read.
+    const int64_t other = end ^ 1;
+    const size_t left = UnreadAt(other);
+    InFlight& f = Flight();
+    std::lock_guard g(f.lock);
+    auto it = f.towards.find(other);
+    if (it == f.towards.end()) return;
+    it->second = std::min(it->second, left);
+    if (it->second == 0) f.towards.erase(it);
 }
 
 int ArrivalLimitMs() {
@@ -272,7 +323,10 @@ VirtualEventLoop::~VirtualEventLoop() {
     if (current == this) SetAppLoop(previous_);
     InFlight& f = Flight();
     std::lock_guard g(f.lock);
-    if (--f.virtualLoops == 0) f.towards.clear();
+    if (--f.virtualLoops == 0) {
+        f.towards.clear();
+        f.readers.clear();
+    }
 }
 
 int VirtualEventLoop::StartTimer(int intervalMs, Callback cb) {
@@ -288,6 +342,8 @@ void VirtualEventLoop::StopTimer(int id) {
 int VirtualEventLoop::WatchReadable(int fd, Callback cb) {
     const int id = nextId_++;
     watches_[id] = {fd, std::move(cb)};
+    const int64_t end = PtyEnd(fd);
+    if (end >= 0) NoteReader(end, fd);
     return id;
 }
 

@@ -112,6 +112,7 @@ void SerialPort::Open(const std::string& path, const SerialLineSettings& setting
     SetModemLines();
     ::tcflush(fd_, TCIOFLUSH);
     NoteInputFlushed(fd_);
+    NoteOutputFlushed(fd_);
 
     serial_icounter_struct ic{};
     haveCounters_ = ::ioctl(fd_, TIOCGICOUNT, &ic) == 0;
@@ -276,7 +277,9 @@ void SerialPort::FlushOutBuffer() {
     out_.clear();
     outHead_ = 0;
     flushTimer_.SetEnabled(false);
-    if (IsOpen()) ::tcflush(fd_, TCOFLUSH);
+    if (!IsOpen()) return;
+    ::tcflush(fd_, TCOFLUSH);
+    NoteOutputFlushed(fd_);
 }
 
 void SerialPort::ReadAvailable() {

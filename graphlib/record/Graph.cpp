@@ -96,24 +96,50 @@ void TGraph::FindVisibleRange(double TStart, double TEnd) {
         }
 }
 
+namespace {
+
+/// Makes pts, whose first point is the pixel of a stretch that makes no line, a short mark of
+/// the pen's width there: a flat-capped stroke over three columns centred on it (as many as
+/// the pen is wide, when wider), so that a thin pen's dot is seen. A mark that would stand on
+/// the edge of `box` (the last sample of a record lies on its right edge, the lowest value on
+/// its bottom) is moved inside.
+void MakeDot(std::vector<TPoint>& pts, int penWidth, const TRect* box) {
+    const int w = std::max(penWidth, 1), length = std::max(w, 3);
+    TPoint p = pts[0];
+    if (box && box->right - box->left >= length && box->bottom - box->top >= w) {
+        p.x = std::clamp(p.x, box->left + length / 2, box->right - 1 - (length - 1) / 2);
+        p.y = std::clamp(p.y, box->top + w / 2, box->bottom - 1 - (w - 1) / 2);
+    }
+    pts.assign({{p.x - length / 2, p.y}, {p.x - length / 2 + length, p.y}});
+}
+
+}  // namespace
+
 void TGraph::Draw(Canvas& canvas, const TDrawTransform& transform) {
     if (Points.empty()) return;
     const TDrawPen pen = Window ? Window->CurvePen(*this) : Pen;
     canvas.pen = ::Pen{pen.Colour, pen.Width, pen.Style, PenMode::Copy};
     const int dx = RoundToPixel(transform.OffsetX), dy = RoundToPixel(transform.OffsetY);
-    // A point that is no number is a gap of the record: the line breaks there, and a sample
-    // alone between two gaps is drawn as a dot.
+    // A point that is no number is a gap of the record: the line breaks there. A stretch
+    // between gaps that stays on one pixel (a sample alone, or a few that round to the same
+    // pixel) makes no line: it is drawn as a short mark, so that no value read is hidden.
+    const TRect box =
+        Window ? TRect{Window->BoxLeft, Window->BoxTop, Window->BoxLeft + Window->BoxWidth,
+                       Window->BoxTop + Window->BoxHeight}
+               : TRect{};
     std::vector<TPoint>& pts = pixels_;
     pts.clear();
     pts.reserve(Kind == 0 ? Points.size() : Points.size() * 2);
     bool gaps = false;
     auto flush = [&] {
-        if (pts.size() == 1 && gaps) pts.push_back({pts[0].x + 1, pts[0].y});
         // A point repeated at once adds nothing to the line (the envelope of a long record
         // repeats many: a discrete lane that keeps its level); a line of fewer than three
         // points is drawn as it is.
         const auto end = std::unique(pts.begin(), pts.end());
-        if (end - pts.begin() >= 3) pts.erase(end, pts.end());
+        if (end - pts.begin() == 1 && gaps)
+            MakeDot(pts, pen.Width, Window ? &box : nullptr);
+        else if (end - pts.begin() >= 3)
+            pts.erase(end, pts.end());
         if (!pts.empty()) canvas.Polyline(pts);
         pts.clear();
     };

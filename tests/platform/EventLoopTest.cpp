@@ -137,19 +137,34 @@ int WatchCounting(VirtualEventLoop& loop, int fd, size_t& got) {
     });
 }
 
+/// A pseudo-terminal whose slave a counting reader watches, and a timer that notes every
+/// millisecond how much the reader has got.
+struct TimedReader {
+    explicit TimedReader(VirtualEventLoop& loop)
+        : loop_(loop), id_(WatchCounting(loop, pty.slave, got)) {
+        answer.SetEnabled(true);
+    }
+    ~TimedReader() { loop_.Unwatch(id_); }
+
+    Pty pty;
+    size_t got = 0;
+    std::vector<size_t> seenByTimer;
+
+private:
+    VirtualEventLoop& loop_;
+    int id_;
+    Timer answer{1, [this] { seenByTimer.push_back(got); }};
+};
+
 }  // namespace
 
 TEST(VirtualEventLoop, TimersFireOnlyAfterBytesInFlightArrived) {
     // Virtual time passes in microseconds, bytes cross a pseudo-terminal in real time: a timer
     // that waits for an answer must not fire before the bytes sent ahead of it are there.
     VirtualEventLoop loop;
-    Pty pty;
+    TimedReader r(loop);
+    Pty& pty = r.pty;
     ASSERT_GE(pty.slave, 0);
-    size_t got = 0;
-    const int id = WatchCounting(loop, pty.slave, got);
-    std::vector<size_t> seenByTimer;
-    Timer answer(1, [&] { seenByTimer.push_back(got); });
-    answer.SetEnabled(true);
     // The kernel moves bytes on in real time, later the more loaded the machine is: here a
     // writer that is a few milliseconds late stands for it, deterministically.
     const std::vector<char> block(3000, 'x');
@@ -164,9 +179,8 @@ TEST(VirtualEventLoop, TimersFireOnlyAfterBytesInFlightArrived) {
         loop.Advance(1);
         late.join();
     }
-    EXPECT_EQ(seenByTimer, sent);
+    EXPECT_EQ(r.seenByTimer, sent);
     EXPECT_EQ(BytesInFlightTowards(pty.slave), 0u);
-    loop.Unwatch(id);
 }
 
 TEST(VirtualEventLoop, BytesThatArriveAfterTheLastDispatchAreReadBeforeTheTimer) {
@@ -228,6 +242,32 @@ TEST(VirtualEventLoop, BytesThatNeverComeHoldTheLoopOnlyForTheArrivalLimit) {
     NoteInputFlushed(unwatched.slave);
     EXPECT_EQ(BytesInFlightTowards(unwatched.slave), 0u);
     loop.Unwatch(id);
+    SetArrivalLimitMs(limit);
+}
+
+TEST(VirtualEventLoop, BytesThatKeepComingAreAllLetArriveHoweverLongTheyTake) {
+    // The limit is for a line on which nothing moves: a transfer whose pieces keep coming is
+    // let finish before the timer fires, though it takes longer than the limit in all.
+    VirtualEventLoop loop;
+    const int limit = ArrivalLimitMs();
+    SetArrivalLimitMs(1000);
+    TimedReader r(loop);
+    Pty& pty = r.pty;
+    ASSERT_GE(pty.slave, 0);
+    // 24 pieces 50 ms apart: at least 1.2 s in all.
+    const std::vector<char> piece(100, 'x');
+    const size_t pieces = 24;
+    NoteBytesSent(pty.master, pieces * piece.size());
+    std::thread writer([&] {
+        for (size_t k = 0; k < pieces; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_EQ(write(pty.master, piece.data(), piece.size()), ssize_t(piece.size()));
+        }
+    });
+    loop.Advance(1);
+    writer.join();
+    EXPECT_EQ(r.seenByTimer, std::vector<size_t>{pieces * piece.size()});
+    EXPECT_EQ(BytesInFlightTowards(pty.slave), 0u);
     SetArrivalLimitMs(limit);
 }
 

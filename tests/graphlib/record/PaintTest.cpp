@@ -81,25 +81,28 @@ TEST(Paint, GapsBreakTheCurveAndTakeNoPartInItsRange) {
     DefaultConfig cfg;
     FakeHost host;
     const double gap = std::nan("");
-    // Short and long records: single points, and the column envelope of 200000 samples.
-    for (const int n : {9, 200000}) {
+    // Short and long records: single points, and the column envelope of 200000 samples; an
+    // analog curve and a discrete lane.
+    for (const auto& [kind, n] : {std::pair{0, 9}, {0, 200000}, {1, 9}, {1, 200000}}) {
         MasReal v(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) v[i] = i % 2 ? 1 : -1;
         v[n / 3] = gap;
         for (int i = n / 2; i < n / 2 + n / 10 + 1; ++i) v[i] = gap;
         v[n - 2] = gap;  // the last sample stands alone: a dot
         v[0] = gap;
-        auto p = Arranged(host, {MemoryChannel("a", 1, Ramp(n, 0.001), v)});
+        auto p = Arranged(host, {MemoryChannel("a", 1, Ramp(n, 0.001), v, kind)});
         const TWindowGraph& w = *p->Windows[0];
-        EXPECT_NEAR(w.YMin, -1, 0.2) << n;
-        EXPECT_NEAR(w.YMax, 1, 0.2) << n;
+        if (kind == 0) {
+            EXPECT_NEAR(w.YMin, -1, 0.2) << n;
+            EXPECT_NEAR(w.YMax, 1, 0.2) << n;
+        }
         RecordingCanvas c(1000, 1000);
         p->Paint(c);
         const auto lines = Polylines(c);
         // Runs 1..2, 5..6 and the dot at 8; the long record's single gap lies inside a pixel
         // column: runs up to the long gap, after it, and the dot at its end.
-        ASSERT_EQ(lines.size(), 3u) << n;
-        EXPECT_EQ(lines.back().points.size(), 2u) << n;
+        ASSERT_EQ(lines.size(), 3u) << kind << ", " << n;
+        EXPECT_EQ(lines.back().points.size(), 2u) << kind << ", " << n;
         for (const Op& op : lines)
             for (const TPoint& pt : op.points) {
                 EXPECT_GE(pt.y, w.BoxTop) << n;

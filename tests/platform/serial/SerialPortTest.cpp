@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/BytesInFlight.h"
 #include "platform/EventLoop.h"
 #include "platform/SerialPort.h"
 
@@ -34,6 +36,7 @@ public:
     }
     ~PtyMaster() { CloseMaster(); }
     const std::string& SlavePath() const { return path_; }
+    int Fd() const { return fd_; }
     void Write(const std::vector<uint8_t>& b) {
         ASSERT_EQ(::write(fd_, b.data(), b.size()), ssize_t(b.size()));
     }
@@ -183,6 +186,40 @@ TEST(SerialPort, PurgeDropsQueuedOutput) {
     ASSERT_LT(port.OutBuffFree(), port.OutputBufferSize);
     port.FlushOutBuffer();
     EXPECT_EQ(port.OutBuffFree(), port.OutputBufferSize);
+}
+
+TEST(SerialPort, FlushedOutputIsNoLongerInFlight) {
+    // Flushing the output drops what the pseudo-terminal had not yet moved to the master;
+    // what reached it stays to be read. A wait for bytes in flight waits for that and for what
+    // is sent afterwards, no more and no less.
+    VirtualEventLoop loop;
+    PtyMaster master;
+    SerialPort port(&loop);
+    port.OutputBufferSize = 64 * 1024;
+    port.Open(master.SlavePath(), TestSetLineSettings());
+    std::vector<uint8_t> got;
+    const int watch = loop.WatchReadable(master.Fd(), [&] {
+        const std::vector<uint8_t> part = master.ReadAll();
+        NoteBytesReceived(master.Fd(), part.size());
+        got.insert(got.end(), part.begin(), part.end());
+    });
+    const std::vector<uint8_t> dropped(32 * 1024, 0x11), after(3000, 0x22);
+    port.PutBytes(dropped.data(), dropped.size());  // more than the line holds: nobody reads
+    port.FlushOutBuffer();
+    EXPECT_EQ(BytesInFlightTowards(master.Fd()), 0u);
+    int left = 0;
+    ASSERT_EQ(::ioctl(master.Fd(), FIONREAD, &left), 0);
+
+    std::vector<size_t> seenByTimer;
+    Timer answer(
+        1, [&] { seenByTimer.push_back(got.size()); }, &loop);
+    answer.SetEnabled(true);
+    port.PutBytes(after.data(), after.size());
+    loop.Advance(1);
+    ASSERT_EQ(seenByTimer, std::vector<size_t>{size_t(left) + after.size()});
+    EXPECT_EQ(std::vector<uint8_t>(got.end() - long(after.size()), got.end()), after);
+    EXPECT_EQ(BytesInFlightTowards(master.Fd()), 0u);
+    loop.Unwatch(watch);
 }
 
 TEST(SerialPort, ClosedPortRefusesToSendAndHasNoRoom) {

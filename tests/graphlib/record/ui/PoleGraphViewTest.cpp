@@ -239,6 +239,88 @@ TEST_F(PoleGraphViewTest, CopiesAVectorPictureBesideABitmap) {
     EXPECT_EQ(OutputPenWidth, 1);
 }
 
+namespace {
+
+/// Pixels of the colour in the square of radius r around (x, y).
+int CountColourNear(const QImage& image, TColor colour, int x, int y, int r) {
+    const QRgb want = ToQColor(colour).rgb();
+    int n = 0;
+    for (int j = y - r; j <= y + r; ++j)
+        for (int i = x - r; i <= x + r; ++i) n += image.valid(i, j) && image.pixel(i, j) == want;
+    return n;
+}
+
+}  // namespace
+
+// Samples that stand between gaps of the record (or between a gap and its start or end) make
+// no line: they show as short marks (three pixels long) of the curve's colour and width,
+// whether a pixel holds a sample alone or a few of them, on the screen and in the picture,
+// sparse or summed up by column.
+TEST(PoleGraphView, SamplesBetweenGapsShowAsDots) {
+    const TConfigGraph saved = ConfigGraph;
+    const double gap = std::nan("");
+    for (const int n : {201, 100001}) {  // 5 ms per sample; 10 us, many samples per column
+        ConfigGraph = TConfigGraph{};
+        SetDefaultConfigGraph(ConfigGraph);
+        MasReal t(n), v(n, gap);
+        for (int i = 0; i < n; ++i) t[i] = i * (1.0 / (n - 1));
+        // An ordinary stretch at 1, and samples at -1 alone among gaps: at the start, two
+        // inside, one pair close enough to share a pixel, and at the end.
+        for (int i = n * 45 / 100; i < n * 55 / 100; ++i) v[i] = 1;
+        const std::vector<int> alone = {0, n / 5, n * 3 / 10, n * 8 / 10, n - 1};
+        for (int i : alone) v[i] = -1;
+        const int pair = n * 3 / 5;
+        v[pair] = v[pair + 1] = -1;
+        if (n < 1000) t[pair + 1] = t[pair] + 1e-7;
+        std::vector<int> shown = alone;
+        shown.push_back(pair);
+
+        TFileHeadCreate& head = CreateHead();
+        head.Clear();
+        TData d;
+        d.Name = "Ua";
+        d.Selected = 1;
+        d.Window = 1;
+        d.Colour = kUa;
+        d.Times = t;
+        d.Values = v;
+        head.Channels.push_back(std::move(d));
+        head.ChannelCount = 1;
+        QWidget window;
+        window.resize(1000, 500);
+        auto* view = new PoleGraphView(&window);
+        view->resize(1000, 500);
+        TPoleCreate pole(view), picturePole(nullptr);
+        for (TPoleCreate* p : {&pole, &picturePole}) {
+            p->LoadData();
+            p->ApplyXRange();
+        }
+        window.show();
+        QApplication::processEvents();
+        pole.Arrange();
+        head.Clear();
+
+        auto check = [&](const QImage& image, const TWindowGraph& w, int width, const char* what) {
+            for (int i : shown) {
+                const int x = w.BoxLeft + int(std::lround((t[i] - w.XMin) / w.XPerPixel));
+                const int y =
+                    w.BoxTop + w.BoxHeight - int(std::lround((-1 - w.YMin) / w.YPerPixel));
+                EXPECT_GE(CountColourNear(image, kUa, x, y, 3), 3 * width)
+                    << what << ", " << n << " samples, sample " << i;
+            }
+        };
+        const QImage screen = view->PaintArea()->grab().toImage();
+        check(screen, *pole.Windows[0], 1, "screen");
+        const QImage picture = PoleGraphToImage(picturePole, 1000, 500);
+        check(picture, *picturePole.Windows[0], 2, "picture");
+        if (n > 1000) {
+            SaveImage(screen, "record_dots_screen.png");
+            SaveImage(picture, "record_dots_picture.png");
+        }
+    }
+    ConfigGraph = saved;
+}
+
 TEST(PoleGraphView, EitherCanGoFirst) {
     auto view = std::make_unique<PoleGraphView>();
     auto pole = std::make_unique<TPoleCreate>(view.get());
