@@ -109,6 +109,10 @@ void LetBytesArrive(WatchMap& watches, const std::function<void()>& dispatch) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point deadline{};
     if (watches.empty() || !AnyInFlight()) return;
+    // However steadily bytes move, one wait never takes longer than this: handlers that kept
+    // answering each other without a timer between them would otherwise never let time pass.
+    const Clock::time_point lastResort =
+        Clock::now() + std::chrono::milliseconds(12 * int64_t(ArrivalLimitMs()));
     size_t missingBefore = SIZE_MAX;  // bytes still on their way at the last look
     for (;;) {
         std::vector<pollfd> waiting;
@@ -142,7 +146,7 @@ void LetBytesArrive(WatchMap& watches, const std::function<void()>& dispatch) {
         missingBefore = missing;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
+        if (left <= 0 || Clock::now() >= lastResort) {
             for (int64_t end : ends) ForgetTowards(end);  // lost on the way
             return;
         }

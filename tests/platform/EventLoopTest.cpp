@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -268,6 +269,48 @@ TEST(VirtualEventLoop, BytesThatKeepComingAreAllLetArriveHoweverLongTheyTake) {
     writer.join();
     EXPECT_EQ(r.seenByTimer, std::vector<size_t>{pieces * piece.size()});
     EXPECT_EQ(BytesInFlightTowards(pty.slave), 0u);
+    SetArrivalLimitMs(limit);
+}
+
+TEST(VirtualEventLoop, AnExchangeThatNeverEndsIsCutAfterALastResort) {
+    // Every second byte read is answered by two more on their way, and the answers keep
+    // coming: bytes always arrive, yet the wait must end some time (twelve times the arrival
+    // limit).
+    VirtualEventLoop loop;
+    const int limit = ArrivalLimitMs();
+    SetArrivalLimitMs(50);
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    size_t got = 0;
+    const int id = loop.WatchReadable(pty.slave, [&] {
+        char buf[64];
+        ssize_t n;
+        while ((n = read(pty.slave, buf, sizeof buf)) > 0) {
+            NoteBytesReceived(pty.slave, size_t(n));
+            for (ssize_t k = 0; k < n; ++k)
+                if (++got % 2 == 0) NoteBytesSent(pty.master, 2);  // answered
+        }
+    });
+    std::atomic<bool> stop{false};
+    const size_t pieces = 4000;  // 5 ms apart: 20 s and more
+    NoteBytesSent(pty.master, 2);
+    std::thread answers([&] {
+        for (size_t k = 0; k < pieces && !stop; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_EQ(write(pty.master, "x", 1), 1);
+        }
+    });
+    int fired = 0;
+    Timer t(1, [&] { ++fired; });  // waits for the bytes in flight before it fires
+    t.SetEnabled(true);
+    loop.Advance(1);
+    const size_t atReturn = got;
+    EXPECT_EQ(fired, 1);
+    stop = true;
+    answers.join();
+    EXPECT_LT(atReturn, pieces);
+    EXPECT_EQ(BytesInFlightTowards(pty.slave), 0u);  // forgotten when cut
+    loop.Unwatch(id);
     SetArrivalLimitMs(limit);
 }
 
