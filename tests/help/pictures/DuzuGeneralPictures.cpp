@@ -18,9 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/emulators/program/EmulatedDevices.h"
 #include "tests/help/HelpPictures.h"
-#include "tests/programs/app/DuzuProgramFixture.h"
+#include "tests/programs/app/EmulatedDevicesFixture.h"
 #include "tests/support/qt/Typing.h"
 #include "testsys/modules/relays/ui/FormIRele.h"
 #include "testsys/modules/relays/ui/FormPRele.h"
@@ -44,26 +43,14 @@ namespace {
 
 /// The main window on the emulated test set with the link switched on; a device of the
 /// emulator program behind it when a picture needs one.
-class DuzuGeneralPictures : public DuzuProgramTest {
+class DuzuGeneralPictures : public EmulatedDevices {
 protected:
     void SetUp() override {
-        DuzuProgramTest::SetUp();
+        EmulatedDevices::SetUp();
         emulator.KeepReceived = true;
         LinkEnabled = false;
         form->acConect->trigger();
         ASSERT_TRUE(LinkEnabled);
-    }
-    void TearDown() override {
-        LinkEnabled = false;
-        DuzuProgramTest::TearDown();
-        devices.reset();
-    }
-
-    void Emulate(const std::vector<std::string>& args) {
-        emulated::Options options;
-        std::string error;
-        ASSERT_TRUE(emulated::ParseOptions(args, options, error)) << error;
-        devices = std::make_unique<emulated::Devices>(options, emulator, loop);
     }
     void ShowPage(QTabWidget* pages, QWidget* page) {
         pages->setCurrentWidget(page);
@@ -101,11 +88,6 @@ protected:
         start->click();
         loop.Advance(200);
     }
-    bool RunEnds(const std::function<bool()>& idle, int64_t maxMs = 120000) {
-        return loop.AdvanceUntil(idle, maxMs, 5);
-    }
-
-    std::unique_ptr<emulated::Devices> devices;
 };
 
 }  // namespace
