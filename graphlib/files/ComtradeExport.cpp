@@ -458,21 +458,20 @@ void FitComtradeChannel(TAnalog& a) {
     const double half = hi / 2 - lo / 2;
     a.B = lo / 2 + hi / 2;
     a.A = half / kComtradeFitCode;
-    if (!(a.A > 0) || !std::isfinite(a.A)) {
-        a.B = lo == hi ? lo : a.B;
-        a.A = 1;
-    }
+    if (!(a.A > 0)) a.A = 1;  // one value (or a span too small for a Double): every number 0
     a.Min = static_cast<int32_t>(std::clamp<int64_t>(AnalogCode(lo, a), INT32_MIN, INT32_MAX));
     a.Max = static_cast<int32_t>(std::clamp<int64_t>(AnalogCode(hi, a), INT32_MIN, INT32_MAX));
 }
 
 std::string ComtradeChannelProblem(const TAnalog& a, double lowest, double highest,
                                    bool marksGaps) {
-    if (!std::isfinite(lowest) || !std::isfinite(highest) || a.A == 0) return {};
+    if (std::isnan(lowest) || std::isnan(highest) || a.A == 0) return {};
+    const std::string channel = "Канал «" + a.Name + "»: ";
+    if (std::isinf(lowest) || std::isinf(highest))
+        return channel + "среди его значений есть бесконечные, в файл данных их не записать.";
     int64_t first = AnalogCode(lowest, a), last = AnalogCode(highest, a);
     if (first > last) std::swap(first, last);  // a negative A turns the order
     const auto I = [](int64_t v) { return std::to_string(v); };
-    const std::string channel = "Канал «" + a.Name + "»: ";
     const int64_t top = ComtradeHighestCode(marksGaps);
     if (first < kComtradeLowestCode || last > top)
         return channel + "при A = " + FormatFloatGeneral(a.A) +
@@ -584,8 +583,12 @@ std::string ComtradeConfigText(const TPoleGraph& Display, const TDataComtrade& D
     Line(s, R(Data.LineFrequency));
     Line(s, "1");
     Line(s, R(Data.SampleRate) + "," + I(n));
-    Line(s, later ? Comtrade1999Stamp(Data.StartStamp) : Data.StartStamp);
-    Line(s, later ? Comtrade1999Stamp(Data.TriggerStamp) : Data.TriggerStamp);
+    // An empty stamp (parameters that did not pass the dialog) is the one the dialog shows: a
+    // blank line is no stamp line to a reader.
+    for (const std::string* stamp : {&Data.StartStamp, &Data.TriggerStamp}) {
+        const std::string text = stamp->empty() ? kDefaultComtradeStamp : *stamp;
+        Line(s, later ? Comtrade1999Stamp(text) : text);
+    }
     Line(s, "ASCII");
     if (later) Line(s, "1");
     return ToCp1251(s);

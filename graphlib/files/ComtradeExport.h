@@ -79,11 +79,12 @@ void ComtradeValueRange(const TGraph& curve, double& lowest, double& highest);
 
 /// Coefficients for the values a.Lowest .. a.Highest: B their middle and A half their span /
 /// kComtradeFitCode (one value: B that value and A 1), Min and Max the numbers of the two ends.
-/// A channel without values keeps its coefficients, Min and Max.
+/// A channel without values (or with an infinite one) keeps its coefficients, Min and Max.
 void FitComtradeChannel(TAnalog& a);
 
-/// Why channel a cannot be written: under its A and B its values lowest .. highest give numbers
-/// beyond the data field, or beyond its Min .. Max. Empty when they fit or there is no value.
+/// Why channel a cannot be written: an infinite value, or under its A and B its values
+/// lowest .. highest give numbers beyond the data field, or beyond its Min .. Max. Empty when
+/// they fit or there is no value.
 std::string ComtradeChannelProblem(const TAnalog& a, double lowest, double highest, bool marksGaps);
 
 /// The names of the two files of an export to FileName. A name ending in ".cfg" or ".dat" in

@@ -1,5 +1,6 @@
 #include "graphlib/markers/ui/FormValue.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,9 +25,9 @@ constexpr int kSwatchWidth = 16, kNameWidth = 66, kValueWidth = 69;  // [px]
 constexpr int kRowHeight = 16;
 constexpr int kCellPadding = 8;  // [px] around a cell's text
 constexpr int kMargin = 4;       // [px] around the window's content
-/// [px] a title bar takes besides its caption's text: its frame, the padding around the text
-/// and room for a button a window manager may add.
-constexpr int kTitleBarExtra = 56;
+/// [px] a title bar takes besides its caption's text: the window icon and the three buttons
+/// window managers draw even on a tool window, the padding around the text and the frame.
+constexpr int kTitleBarExtra = 110;
 constexpr TColor kSilver = 0x00C0C0C0;
 
 TFormValue* form = nullptr;
@@ -53,9 +54,10 @@ private:
 };
 
 /// The width a title bar needs to show the window's caption whole: the text in the bold face
-/// title bars use, and the bar's own frame and padding.
+/// of the desktop's font (title bars do not use the window's smaller dialog font), and the
+/// bar's own icon, buttons and padding.
 int CaptionWidth(const QWidget& w) {
-    QFont bold = w.font();
+    QFont bold = QApplication::font();
     bold.setBold(true);
     return QFontMetrics(bold).horizontalAdvance(w.windowTitle()) + kTitleBarExtra;
 }

@@ -332,7 +332,9 @@ TEST_F(ComtradeRecord, AnExportReadsBackWithTheRecordsNamesUnitsStampsAndValues)
         const Bytes b = ReadWholeFile(dir.File(name)).value_or(Bytes{});
         return std::string(b.begin(), b.end());
     };
-    EXPECT_EQ(ComtradeColumnsProblem(text("f3exp.cfg"), text("f3exp.dat")), "");
+    // Every number within its channel's Min and Max; the skewed current is resampled onto the
+    // grid, so its column need not reach them.
+    EXPECT_EQ(ComtradeColumnsProblem(text("f3exp.cfg"), text("f3exp.dat"), false), "");
 
     const TReadResult back = TComtradeReader().Read(dir.File("f3exp.cfg"), {});
     ASSERT_TRUE(back.Ok()) << back.Error;
@@ -388,6 +390,12 @@ TEST_F(ComtradeRecord, AnExportOfAPrimaryUnitRecordReadsBackWithinItsStep) {
     ASSERT_TRUE(back.Ok()) << back.Error;
     EXPECT_TRUE(back.Warnings.empty());
     EXPECT_EQ(back.Record.Channels[0].Name, "Ua-A,V");
+    const auto text = [&](const char* name) {
+        const Bytes b = ReadWholeFile(dir.File(name)).value_or(Bytes{});
+        return std::string(b.begin(), b.end());
+    };
+    EXPECT_EQ(ComtradeColumnsProblem(text("F3EXP.CFG"), text("F3EXP.DAT")), "");
+    EXPECT_EQ(d.Analogs[1].Max - d.Analogs[1].Min + 1, 2 * kComtradeFitCode + 1);  // levels
     EXPECT_EQ(back.Record.Channels[1].Name, "I0,");
     for (size_t i = 0; i < 2; ++i) {
         const TRecordChannel& c = back.Record.Channels[i];

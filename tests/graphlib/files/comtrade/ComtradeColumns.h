@@ -38,11 +38,12 @@ inline std::vector<std::string> ComtradeLines(std::string_view text) {
 
 /// The first thing a strict reader would refuse in the files: a data line with the wrong
 /// number of fields, a field wider than its kind allows (number and time 10, analog 6 with
-/// the sign, digital 1), an analog number outside its channel's Min..Max, or a channel whose
-/// numbers do not reach its Min or Max (the header describes other values than the file
-/// holds). The missing-sample mark 99999 of a file naming the revision 1999 counts as no
-/// number. Empty when there is none.
-inline std::string ComtradeColumnsProblem(std::string_view config, std::string_view data) {
+/// the sign, digital 1), or an analog number outside its channel's Min..Max; with `reached`,
+/// also a channel whose numbers do not reach its Min and Max (on a grid that meets the
+/// samples, the written values are the channel's own). The missing-sample mark 99999 of a
+/// file naming the revision 1999 counts as no number. Empty when there is none.
+inline std::string ComtradeColumnsProblem(std::string_view config, std::string_view data,
+                                          bool reached = true) {
     const std::vector<std::string> cfg = ComtradeLines(config);
     if (cfg.size() < 2) return "no channel count";
     const bool marks = ComtradeFields(cfg[0]).size() > 2;
@@ -76,7 +77,7 @@ inline std::string ComtradeColumnsProblem(std::string_view config, std::string_v
         for (size_t i = 0; i < digital; ++i)
             if (f[2 + analog + i].size() != 1) return at + "digital too wide";
     }
-    for (size_t i = 0; i < analog; ++i)
+    for (size_t i = 0; i < analog && reached; ++i)
         if (low[i] != INT64_MAX && (low[i] != min[i] || high[i] != max[i]))
             return "analog " + std::to_string(i + 1) + " holds " + std::to_string(low[i]) + ".." +
                    std::to_string(high[i]) + ", header says " + std::to_string(min[i]) + ".." +

@@ -335,7 +335,7 @@ TEST(ExportComtrade, ALongRecordStreamsTheBytesItAlwaysHad) {
     const std::string data = ComtradeDataText(*p, d);
     EXPECT_EQ(data.size(), 1380513u);
     EXPECT_EQ(BytesHash(data), 0x510e2af065279eaull);
-    EXPECT_EQ(BytesHash(ComtradeConfigText(*p, d)), 0xbd46d16e6f33b9c8ull);
+    EXPECT_EQ(BytesHash(ComtradeConfigText(*p, d)), 0x74509f6985966ddcull);  // default stamps
 
     // Handed on in pieces of whole lines.
     std::vector<size_t> pieces;
@@ -633,6 +633,14 @@ TEST(ComtradeExport, ValuesTheHeaderWouldNotCoverAreRefused) {
     EXPECT_EQ(CheckComtradeExport(*gaps, d),
               "Канал «I»: при A = 1 и B = 0 его значения дают числа от 1 до 99999, а поле "
               "файла данных вмещает от -99999 до 99998. Увеличьте A.");
+
+    // An infinite value has no number at all.
+    auto infinite = MakeDisplay({MemoryChannel("U", 1, t, Sine(t, 124450.8)),
+                                 MemoryChannel("X", 1, t, MasReal(t.size(), HUGE_VAL))});
+    TDataComtrade x;
+    x.FillFromPole(*infinite);
+    EXPECT_EQ(CheckComtradeExport(*infinite, x),
+              "Канал «X»: среди его значений есть бесконечные, в файл данных их не записать.");
 
     // Times beyond the ten characters of the time stamp.
     auto late = MakeDisplay({MemoryChannel("U", 1, {0, 10001}, {0, 1})});
