@@ -341,9 +341,13 @@ bool TMrzsRun::Pause(double seconds) {
 void TMrzsRun::BeginStep(bool first) {
     if (Stopped || !Running) return;
     StepBusy = false;
-    // The step's clock starts now, after the relay was prepared.
+    // The step's clock starts now, after the relay was prepared. What the test set reported
+    // meanwhile (a contact of the step or the run before still settling) is not this step's.
     stepStart_ = Now();
     stepElapsed_ = 0;
+    o_.Trips.ClearTrips();
+    o_.Tripped = false;
+    TripTime = 0;
     if (first) {
         runStart_ = stepStart_;
         tmTimePn.SetEnabled(true);

@@ -431,6 +431,26 @@ TEST_F(MrzsRunTest, ASecondRunCutShowsNothingOfTheFirstOnTheStepsItDidNotReach) 
     }
 }
 
+TEST_F(MrzsRunTest, AContactReportedWhileTheRelayIsPreparedIsNotTheStepsTrip) {
+    Open(kMrzsVariant05L);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1});
+    ASSERT_TRUE(run->Start());
+    ASSERT_TRUE(exchange->Busy());  // the relay's switches are written before the step begins
+    // A contact of the run before still settles, and the test set reports it now.
+    TOpenArrayInt watched;
+    o.GetWatchedInputs(watched);
+    ASSERT_FALSE(watched.empty());
+    link->BinaryInputEvents = {{watched.front(), 0}};
+    link->BinaryInputEventTime = 0.5;
+    link->OnBinaryInputEvents();
+    ASSERT_TRUE(loop.AdvanceUntil(
+        [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, 60000, 5));
+    EXPECT_TRUE(run->Completed);
+    EXPECT_NEAR(o.ITrip1, 6.0, 0.15);  // not the output level at the step's start
+    EXPECT_EQ(o.ITrip1Res, mrPassed);
+}
+
 TEST(MrzsStepRules, RegistersOfTheRewritesAndTheRestore) {
     struct Case {
         int variant;
