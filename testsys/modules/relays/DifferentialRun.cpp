@@ -43,6 +43,13 @@ void TDifferentialRun::SetUpRun(bool single) {
         TestPoint.IBias = o.CurrentPoint().IBias;
         CalcPointAttributes(o, Curves, TestPoint);
     } else {
+        // Every point the run gives the test set reads as not measured until it is; a point the
+        // test set cannot give is not measured and keeps what it showed.
+        for (TPointTestDiff& p : o.ActivePoints())
+            if (p.WithinImax) {
+                p.TimeTrip = 0;
+                p.Result = ptNotTested;
+            }
         o.IndexTest = 0;
     }
 }

@@ -113,6 +113,7 @@ void TRelayRun::StartRun(bool single) {
     Stopped = false;
     Running = true;
     SetUpRun(single);
+    if (!single) view_.ShowListResults();
     view_.EnableRunControls(false, single);
     view_.ShowStartCaption(single, kStop, true);
     tmBlincBt.SetInterval(kBlinkShownMs);

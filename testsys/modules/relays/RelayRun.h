@@ -35,6 +35,9 @@ public:
     /// A result was stored: in a list run the measured times, the point marks and the preview;
     /// in a single-point run the refilled graphs and grid with the new point.
     virtual void ShowPointStored(bool single, int index) = 0;
+    /// The list's measured times, point marks and result graph as they stand: a list run
+    /// starts, the points it measures emptied (a view without the list shows nothing).
+    virtual void ShowListResults() {}
 };
 
 class TRelayRun {
@@ -90,7 +93,8 @@ protected:
 
     /// Whether a run may start (it may say why not).
     virtual bool CanStart(bool single) = 0;
-    /// The run's own start: the curves it judges by, the first point.
+    /// The run's own start: the curves it judges by, the first point; a list run empties the
+    /// results of the points it is about to measure, so that none shows an earlier run's.
     virtual void SetUpRun(bool single) = 0;
     /// Puts the point under test on the test set (ClearPoint, then StartPointClock).
     virtual void PreparePoint() = 0;

@@ -152,6 +152,7 @@ public:
     void ShowArmCurrents(const TArmCurrents& arms) override;
     void ShowPointStarted(int index) override;
     void ShowPointStored(bool single, int index) override;
+    void ShowListResults() override;
     void BeginDownload() override;
     void EndDownload() override;
 

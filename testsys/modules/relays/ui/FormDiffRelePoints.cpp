@@ -562,11 +562,15 @@ void TFormDiffRele::ShowPointStarted(int index) {
     RepaintPreview();
 }
 
+void TFormDiffRele::ShowListResults() {
+    ShowTripTimes();
+    FillPointsSeries(false);
+    RepaintPreview();
+}
+
 void TFormDiffRele::ShowPointStored(bool single, int index) {
     if (!single) {
-        ShowTripTimes();
-        FillPointsSeries(false);
-        RepaintPreview();
+        ShowListResults();
         return;
     }
     BuildCharacteristicGraphs();

@@ -168,6 +168,7 @@ public:
     void EnableRunControls(bool enabled, bool single) override;
     void ShowPointStarted(int index) override;
     void ShowPointStored(bool single, int index) override;
+    void ShowListResults() override;
     void ShowRunEnded() override;
 
     // ---- controls ----

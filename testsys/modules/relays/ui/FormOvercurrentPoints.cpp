@@ -350,11 +350,15 @@ void TFormOvercurrent::ShowPointStarted(int index) {
     RepaintPreview();
 }
 
+void TFormOvercurrent::ShowListResults() {
+    FillMeasuredColumn();
+    BuildResultGraph(false);
+    RepaintPreview();
+}
+
 void TFormOvercurrent::ShowPointStored(bool single, int index) {
     if (!single) {
-        FillMeasuredColumn();
-        BuildResultGraph(false);
-        RepaintPreview();
+        ShowListResults();
         return;
     }
     FillPointsGrid();

@@ -8,9 +8,21 @@
 #include "graphlib/core/NumericUtils.h"
 #include "tests/emulators/testset/SynchronizerDevice.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
+#include "testsys/modules/synchro/SynchroReportLines.h"
 #include "testsys/modules/synchro/SynchroRun.h"
 
 namespace {
+
+/// The "|"-separated fields of a protocol line.
+std::vector<std::string> SplitFields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (char c : line)
+        if (c == '|')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    return fields;
+}
 
 /// Records what the run asks of its window.
 class FakeView : public TSynchroRunView {
@@ -268,14 +280,22 @@ TEST_F(SynchroRun, ATestSetLostDuringARunEndsItKeepingThePointsDone) {
         for (const int64_t afterFirstMs : {300, 2500}) {
             SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(afterFirstMs));
             messages.Clear();
-            object.ResetResults(0);
             run->StartClick(TSynchroStart::PointSet);
             ASSERT_TRUE(loop.AdvanceUntil([&] { return inside.Result != prNotTested; }, 60000, 5));
             loop.Advance(afterFirstMs);
             CutTestSet(how);
             ASSERT_TRUE(loop.AdvanceUntil([&] { return run->RunIdle; }, 60000, 5));
+            // Every iteration but the first follows a complete run: nothing of it stays on the
+            // cut point, nor in its protocol line (angles, outcome and mark blank).
             EXPECT_EQ(inside.Result, prPass);
             EXPECT_EQ(outside.Result, prNotTested);
+            EXPECT_FALSE(outside.CmdCame);
+            const std::vector<std::string> lines = WindowTableLines(object);
+            ASSERT_EQ(lines.size(), 2u);
+            const std::vector<std::string> fields = SplitFields(lines[1]);
+            ASSERT_EQ(fields.size(), 12u);
+            for (size_t k : {7u, 8u, 10u, 11u})
+                EXPECT_EQ(fields[k].find_first_not_of(' '), std::string::npos) << lines[1];
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{
                           "Нет связи с устройством!\nПрервана проверка точки 2 из 2."});

@@ -214,6 +214,30 @@ TEST_F(CompositeRun, ATestSetLostDuringALaunchedRegimeNamesTheStep) {
     }
 }
 
+TEST_F(CompositeRun, ARunCutBeforeItsLaunchShowsNothingOfTheRunBefore) {
+    QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+    ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск"));
+    QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+    loop.Advance(300);
+    ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск", 5000));
+    QTest::mouseClick(w->btStopRegims, Qt::LeftButton);
+    ASSERT_EQ(Text(w->pnTimeIn[0]), "0.100");
+    ASSERT_FALSE(w->DataResult->Coords[3].empty());
+
+    // Started again, the regime's download is cut by the link.
+    emulator.LineRate = 200;  // the download takes a while
+    Timer cut(
+        300, [&] { emulator.Vanish(); }, &loop);
+    cut.SetEnabled(true);
+    QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+    cut.SetEnabled(false);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                    "Нет связи с устройством!\nПрерван режим: составной режим."});
+    EXPECT_EQ(Text(w->pnTimeIn[0]), "");
+    EXPECT_TRUE(w->Object->Composite->Trips.TripsIn[0].empty());
+    EXPECT_TRUE(w->DataResult->Coords[3].empty());
+}
+
 TEST_F(CompositeRun, StopInTheMiddleAsksThenZeroesTheOutputs) {
     QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
     ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск"));
