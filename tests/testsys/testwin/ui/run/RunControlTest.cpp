@@ -224,13 +224,16 @@ TEST_F(CompositeRun, ARunCutBeforeItsLaunchShowsNothingOfTheRunBefore) {
     ASSERT_EQ(Text(w->pnTimeIn[0]), "0.100");
     ASSERT_FALSE(w->DataResult->Coords[3].empty());
 
-    // Started again, the regime's download is cut by the link.
-    emulator.LineRate = 200;  // the download takes a while
-    Timer cut(
-        300, [&] { emulator.Vanish(); }, &loop);
+    // Started again, the regime loses the test set in the middle of its download.
+    emulator.LineRate = 200;
+    Timer cut(5, {}, &loop);
+    cut.OnTimer = [&] {
+        if (!link->Downloading) return;
+        cut.SetEnabled(false);
+        CutTestSet(Cut::Vanish);
+    };
     cut.SetEnabled(true);
     QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
-    cut.SetEnabled(false);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{
                                     "Нет связи с устройством!\nПрерван режим: составной режим."});
     EXPECT_EQ(Text(w->pnTimeIn[0]), "");

@@ -73,6 +73,14 @@ protected:
         w->BuildCharacteristicGraphs();
         return w;
     }
+    /// The emulated relay of the fixtures' characteristic with stage times of 0.03 s and
+    /// 0.02 s, and the window's object set up to expect them.
+    static void SameRelay(testset::DifferentialRelay& relay, TFormDiffRele* w) {
+        relay.Characteristic = {{0, 0.2}, {1, 0.2}, {3, 1.2}, {11, 5.2}};
+        relay.TdiffMin = 0.03;
+        relay.TdiffMax = 0.02;
+        Type(w->edits[deTdiffMax], "0.02");
+    }
     void Points(TFormDiffRele* w, std::initializer_list<std::pair<double, double>> xy) {
         auto& list = w->Object->ActivePoints();
         list.clear();
@@ -557,13 +565,10 @@ TEST_F(FormDiffReleTest, BiasRunFromTheWindowWithPicturesAndProtocol) {
     TFormDiffRele* w = OpenWithCharacteristics();
     TObjDifferential& o = *w->Object;
     testset::DifferentialRelay relay(emulator, loop);
-    relay.Characteristic = {{0, 0.2}, {1, 0.2}, {3, 1.2}, {11, 5.2}};
-    relay.TdiffMin = 0.03;
-    relay.TdiffMax = 0.02;
+    SameRelay(relay, w);
     o.Config.NameStation = "ПС 110 кВ Северная";
     o.Config.NameDevice = "Т-1";
     o.Config.NameControl = "Иванов И.И.";
-    Type(w->edits[deTdiffMax], "0.02");
     Type(w->edits[deTPause], "0.2");
     Points(w, {{2, 0.4}, {2, 1.1}, {5, 1.5}, {5, 3}, {8, 7}});
     w->show();
@@ -639,10 +644,7 @@ TEST_F(FormDiffReleTest, ASecondRunCutByTheLinkShowsNothingOfTheFirstOnThePoints
     TFormDiffRele* w = OpenWithCharacteristics();
     TObjDifferential& o = *w->Object;
     testset::DifferentialRelay relay(emulator, loop);
-    relay.Characteristic = {{0, 0.2}, {1, 0.2}, {3, 1.2}, {11, 5.2}};
-    relay.TdiffMin = 0.03;
-    relay.TdiffMax = 0.02;
-    Type(w->edits[deTdiffMax], "0.02");
+    SameRelay(relay, w);
     Type(w->edits[deTPause], "1");
     Points(w, {{2, 1.1}, {5, 3}, {8, 7}});  // each of them trips
     w->show();
