@@ -158,6 +158,69 @@ TEST_F(PowerRun, SensitivityWithoutOperation) {
     EXPECT_EQ(Verdict(ptkKReturn), "Реле не сработало!");
 }
 
+// ---- a slow line ----
+
+// The test set's reports come 200 ms late: the sweep and the ramps are four ticks further on
+// when a contact change is heard. The results are those of the step the test set had out.
+
+TEST_F(PowerRun, OnASlowLineZoneAndCharacteristicAreThoseOfTheStepOut) {
+    ZoneRelay();
+    relay->Bounces = 2;  // the chatter's reports come when the sweep is past the tolerance
+    emulator.ReplyDelayMs = 200;
+    d.TestFlags[ptkZona] = d.TestFlags[ptkUforI] = true;
+    d.dFi = 2;
+    d.AutoFiMax = false;
+    d.FiMax = 0;
+    d.UforIImin = 1, d.UforIImax = 2, d.UforIdI = 0.5;
+    d.dUdt = 20;  // 1.1 V a tick
+    ASSERT_TRUE(RunToEnd());
+    auto* z = Result<TResZona>(ptkZona);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->Error, 0);
+    EXPECT_EQ(z->OperateUp, 300);
+    EXPECT_EQ(z->ReturnUp, 64);
+    EXPECT_EQ(z->OperateDown, 60);
+    EXPECT_EQ(z->ReturnDown, 296);
+    EXPECT_EQ(d.ParamZona.Messages.size(), 6u);
+    auto* s = Result<TResUforI>(ptkUforI);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->Points.size(), 3u);
+    for (const TCoord& p : s->Points) EXPECT_NEAR(p.Y, 50 / p.X, 1.2) << p.X;
+}
+
+TEST_F(PowerRun, OnASlowLineSensitivityIsThatOfTheStepOut) {
+    relay->Setting = 30;
+    emulator.ReplyDelayMs = 200;
+    d.AutoFiMax = false;
+    d.FiMax = 0;
+    d.TestFlags[ptkKReturn] = true;
+    d.dUdt = 5;
+    ASSERT_TRUE(RunToEnd());
+    auto* k = Result<TResKReturn>(ptkKReturn);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->Error, 0);
+    EXPECT_NEAR(k->UOperate, 30, 0.3);
+    EXPECT_NEAR(k->UReturn, 27, 0.3);
+}
+
+TEST_F(PowerRun, AnOperationReportedAfterTheRampsEndCounts) {
+    // The relay operates at 30 V; the ramp ends at 30.5 V, about two ticks later, before the
+    // report (300 ms late) comes.
+    relay->Setting = 30;
+    emulator.ReplyDelayMs = 300;
+    d.AutoFiMax = false;
+    d.FiMax = 0;
+    d.TestFlags[ptkKReturn] = true;
+    d.KReturnUmax = 30.5;
+    d.dUdt = 5;
+    ASSERT_TRUE(RunToEnd());
+    auto* k = Result<TResKReturn>(ptkKReturn);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->Error, 0);
+    EXPECT_NEAR(k->UOperate, 30, 0.3);
+    EXPECT_NEAR(k->UReturn, 27, 0.3);
+}
+
 // ---- times and reset ----
 
 TEST_F(PowerRun, OperateAndReturnTimesFromTheOutputStep) {
