@@ -205,8 +205,13 @@ void TOvercurrentRun::tmTimePnTimer() {
             return;
         }
         if (!*alive || !Running) return;
-        MeasuredTime = 0;
-        TrippedBeforeFault = false;
+        // The test set's answer came behind its earlier reports: a trip within the point
+        // that a slow line held back is in now.
+        CheckTrip();
+        if (!o.Tripped) {
+            MeasuredTime = 0;
+            TrippedBeforeFault = false;
+        }
     }
     StorePointResult();
     if (!*alive || !Running) return;
@@ -220,9 +225,12 @@ double TOvercurrentRun::FaultStartTime() const {
     if (Object.PreFaultTime <= 0) return 0;
     if (!faultSent_) return std::numeric_limits<double>::infinity();
     if (const TDataModuleCom* link = DataModuleCom) {
-        // The test set reports when it applied the change that started the fault.
+        // The test set reports when it applied the change that started the fault. Its reports
+        // come in order: a closing reported before that came before the fault.
         const auto& steps = link->OutputStepsAC;
-        if (steps.size() >= 2 && steps[1].StartTime >= 0) return steps[1].StartTime;
+        if (steps.size() >= 2)
+            return steps[1].StartTime >= 0 ? steps[1].StartTime
+                                           : std::numeric_limits<double>::infinity();
         if (const double t = link->GetStepTime(1); t > 0) return t;
     }
     return faultSentTime_;

@@ -119,7 +119,7 @@ public:
     void RemoveLinkHandlers();
 
     /// [s] link time at which the fault regime started (0 without a pre-fault regime; infinite
-    /// while the pre-fault regime still runs).
+    /// while the pre-fault regime still runs, as far as the test set has reported).
     double FaultStartTime() const;
     /// The index of the first point from `from` on whose current the test set can give; -1.
     int NextRunnablePoint(int from) const;
