@@ -254,6 +254,9 @@ void TDifferentialRun::tmTimePnTimer() {
             return;
         }
         if (!*alive || !Running) return;
+        // The test set's answer came behind its earlier reports: a trip within the point
+        // that a slow line held back is in now.
+        CaptureTrip();
     }
     if (!o.Tripped) TripTime = 0;
     StorePointResult();
