@@ -369,6 +369,38 @@ TEST_F(FormDystanceTest, TheDeviceThatStopsTheRegimeEndsASetRunWithAWarning) {
     EXPECT_EQ(w->btStartImp->text().toStdString(), "Старт");
 }
 
+TEST_F(FormDystanceTest, OnASlowLineATripWithinTmaxCountsThoughItsReportComesAfter) {
+    // The zone operates after 0.3 s, Tmax is 0.32 s, and the reports come 200 ms late.
+    testset::DistanceRelay relay(emulator, loop);
+    OneZoneRelay(relay);
+    relay.Zones[0].Time = 0.3;
+    OneZone(*w->ImpedanceData);
+    w->ImpedanceData->Zones.PolyLines[0]->TripTime = 0.3;
+    TestContact(InputActionRecordTime);
+    emulator.ReplyDelayMs = 200;
+    Show(w->pageImpendance);
+    Choose(w->cbTypControl, kCheckPointSet);
+    Choose(w->cbTypKZ, kFaultAB);
+    for (const char* r : {"2", "8"}) {  // in the zone, then outside it
+        Type(w->edR, r);
+        Type(w->edX, "1");
+        w->btAdd->click();
+    }
+    TImpendansZona& d = *w->ImpedanceData;
+    d.Tmax = 0.32;
+    d.Tpause = 0.3;
+    w->sgParam->setCurrentCell(0, 0);
+    w->btStartImp->click();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
+    EXPECT_TRUE(messages.Texts().empty());
+    const auto& points = d.PointLists[kFaultAB];
+    EXPECT_EQ(points[0]->Result, kPointPassed);
+    EXPECT_EQ(points[0]->RealZone.Name, "Z1");
+    EXPECT_NEAR(points[0]->RealZone.TripTime, 0.3, 0.005);
+    EXPECT_EQ(points[1]->Result, kPointPassed);
+    EXPECT_EQ(points[1]->RealZone.TripTime, -1);
+}
+
 TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) {
     testset::DistanceRelay relay(emulator, loop);
     OneZoneRelay(relay);
