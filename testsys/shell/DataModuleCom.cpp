@@ -128,7 +128,7 @@ void TDataModuleCom::OpenTestSetPort() {
         dComPort.FlushInBuffer();
         dComPort.FlushOutBuffer();
         reader_.Reset();
-        stalePendingStarts_ = {};
+        AbandonAwaitedSteps();
         PortUnusable = false;
         MissedPolls = 0;
     } catch (...) {
@@ -273,7 +273,7 @@ double TDataModuleCom::GetStepStartBefore(double time) const {
 void TDataModuleCom::Disconnect() {
     dComPort.Close();
     reader_.Reset();
-    stalePendingStarts_ = {};
+    AbandonAwaitedSteps();
     PortUnusable = true;
     MarkLinkLost();
     if (RegimeActive) {
@@ -536,11 +536,19 @@ void TDataModuleCom::SendDCOutput(const Bytes& data, bool live) {
 
 void TDataModuleCom::ClearOutputSteps() {
     for (const auto& s : OutputStepsAC)
-        if (s.StartTime < 0) ++stalePendingStarts_[0];
+        if (s.StartTime == kStepStartAwaited) ++stalePendingStarts_[0];
     for (const auto& s : OutputStepsDC)
-        if (s.StartTime < 0) ++stalePendingStarts_[1];
+        if (s.StartTime == kStepStartAwaited) ++stalePendingStarts_[1];
     OutputStepsAC.clear();
     OutputStepsDC.clear();
+}
+
+void TDataModuleCom::AbandonAwaitedSteps() {
+    for (auto& s : OutputStepsAC)
+        if (s.StartTime == kStepStartAwaited) s.StartTime = kStepStartLost;
+    for (auto& s : OutputStepsDC)
+        if (s.StartTime == kStepStartAwaited) s.StartTime = kStepStartLost;
+    stalePendingStarts_ = {};
 }
 
 void TDataModuleCom::RecordACStep(const Bytes& data) {
@@ -572,13 +580,13 @@ void TDataModuleCom::FillStepStart(int kind, double time) {
     }
     if (kind == 1) {
         for (auto& s : OutputStepsAC)
-            if (s.StartTime < 0) {
+            if (s.StartTime == kStepStartAwaited) {
                 s.StartTime = time;
                 return;
             }
     } else {
         for (auto& s : OutputStepsDC)
-            if (s.StartTime < 0) {
+            if (s.StartTime == kStepStartAwaited) {
                 s.StartTime = time;
                 return;
             }

@@ -38,9 +38,13 @@ struct TOutputStateAC {
     double Angle = 0;      ///< degrees
 };
 
+/// Start times of output steps the test set has not reported: still awaited, and never to come
+/// (the port was closed or opened afresh before).
+inline constexpr double kStepStartAwaited = -1, kStepStartLost = -2;
+
 /// An AC output step of a run: the six outputs Ua, Ub, Uc, Ia, Ib, Ic.
 struct TOutputStepAC {
-    double StartTime = -1;  ///< s from the launch; -1 until the test set reports it
+    double StartTime = kStepStartAwaited;  ///< s from the launch; below 0 until reported
     std::array<TOutputStateAC, 6> Outputs{};
     /// The quantity the run stepped to with this output (TDataModuleCom::NextStepValue); NaN
     /// when the run noted none.
@@ -49,7 +53,7 @@ struct TOutputStepAC {
 
 /// A DC output step of a run: the six values as handed to the sample packer (negated), V and A.
 struct TOutputStepDC {
-    double StartTime = -1;  ///< s from the launch; -1 until the test set reports it
+    double StartTime = kStepStartAwaited;  ///< s from the launch; below 0 until reported
     std::array<double, 6> Values{};
     double RunValue = std::numeric_limits<double>::quiet_NaN();  ///< as in TOutputStepAC
 };
@@ -320,6 +324,8 @@ private:
     void RecordACStep(const Bytes& data);
     void RecordDCStep(const Bytes& sample);
     void FillStepStart(int kind, double time);
+    /// The port closed or opened afresh: the reports of the steps still awaited are gone.
+    void AbandonAwaitedSteps();
 
     EventLoop* loop_;
     TestSetReplyReader reader_;

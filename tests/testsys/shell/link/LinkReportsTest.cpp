@@ -274,3 +274,25 @@ TEST_F(ReportsFixture, TheAnswerToAStateRequestComesBehindWhatTheTestSetReported
     EXPECT_FALSE(link->ConfirmAnswering());
     EXPECT_FALSE(link->Connected);
 }
+
+TEST_F(ReportsFixture, AStepTheTestSetNeverTookStartsNoneOfTheNextOnes) {
+    SendAC(1.0, false);
+    loop.Advance(100);
+    // A change that stays on a stalled line: the link gives the test set up and opens the
+    // port afresh, which drops it.
+    emulator.StallLine(true);
+    SendAC(1.2, true);
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return !link->Connected; }, 5000));
+    emulator.StallLine(false);
+    ASSERT_TRUE(Connect(5000));
+    ASSERT_TRUE(link->OutputStepsAC[1].StartTime < 0);
+    // The next output and its change get their own starts.
+    SendAC(0.5, false);
+    loop.Advance(55);
+    SendAC(0.6, true);
+    ASSERT_TRUE(loop.AdvanceUntil(
+        [&] { return link->OutputStepsAC.size() == 2 && link->OutputStepsAC[1].StartTime >= 0; },
+        1000));
+    EXPECT_EQ(link->OutputStepsAC[0].StartTime, 0);
+    EXPECT_NEAR(link->OutputStepsAC[1].StartTime, 0.055, 0.002);
+}
