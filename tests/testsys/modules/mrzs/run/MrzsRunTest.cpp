@@ -222,6 +222,26 @@ TEST_F(MrzsRunTest, Mrzs05MFullPlanJudgesEveryStepAndGivesTheRelayBack) {
     for (const TPointITRange& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
 }
 
+TEST_F(MrzsRunTest, OnASlowLineTheValuesAreThoseTheTestSetHadOutAtTheTrips) {
+    // The test set's reports come 200 ms late: the ramps and the angle sweep are four ticks
+    // further on when a trip is heard.
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    emulator.ReplyDelayMs = 200;
+    Plan(o, {0, 1, 2, 9, 10, 11});  // pick-ups and returns of I, I0, U0; the angle zone
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(run->Completed);
+    EXPECT_NEAR(o.ITrip1, 6.0, 0.15);
+    EXPECT_NEAR(o.KReturn1, 0.95, 0.02);
+    EXPECT_NEAR(o.ITrip2, 3.0, 0.08);
+    EXPECT_NEAR(o.U0Trip, 15.0, 0.4);
+    EXPECT_NEAR(o.KpU0, 0.95, 0.02);
+    EXPECT_NEAR(o.PhiTrip1, 5, 1e-6);
+    EXPECT_NEAR(o.PhiReturn1, 178, 1e-6);
+    EXPECT_NEAR(o.PhiTrip2, 175, 1e-6);
+    EXPECT_NEAR(o.PhiReturn2, 2, 1e-6);
+}
+
 TEST_F(MrzsRunTest, ARelayThatDiffersFromTheObjectFailsAndTheRunStopsThere) {
     Open(kMrzsVariant05L);
     TObjMRZC& o = *object;
