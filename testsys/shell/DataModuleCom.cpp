@@ -513,7 +513,7 @@ void TDataModuleCom::SendACOutput(const Bytes& data, bool live) {
         Disconnect();
         return;
     }
-    if (!live) ClearOutputSteps();
+    if (!live) StartNewOutput();
     RecordACStep(data);
     OutputStepsAC.back().RunValue = value;
 }
@@ -529,9 +529,16 @@ void TDataModuleCom::SendDCOutput(const Bytes& data, bool live) {
         Disconnect();
         return;
     }
-    if (!live) ClearOutputSteps();
+    if (!live) StartNewOutput();
     RecordDCStep(data);
     OutputStepsDC.back().RunValue = value;
+}
+
+void TDataModuleCom::StartNewOutput() {
+    ClearOutputSteps();
+    // A stop by the device belongs to the regime before, even while the test set's report of
+    // the new one is still on its way.
+    DeviceStopped = false;
 }
 
 void TDataModuleCom::ClearOutputSteps() {

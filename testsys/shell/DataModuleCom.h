@@ -319,7 +319,8 @@ private:
     void On(const TAngleReply& r);
     void On(const TDeviceInfoReply& r);
     void On(const TConfigurationReply& r);
-    /// A new steady output (not a live change) starts the step lists anew.
+    /// A new steady output (not a live change): the step lists start anew, no device stop.
+    void StartNewOutput();
     void ClearOutputSteps();
     void RecordACStep(const Bytes& data);
     void RecordDCStep(const Bytes& sample);
