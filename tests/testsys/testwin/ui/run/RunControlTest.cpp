@@ -99,6 +99,47 @@ TEST_F(RunWindow, ACRampRunsUntilTheRelayTripsAndShowsTheTripTime) {
     EXPECT_FALSE(GrabToPng(*w, "run_ramp_ac_tripped.png").empty());
 }
 
+TEST_F(RunWindow, OnASlowLineARampStoppedByTheDeviceShowsTheValuesItHadOut) {
+    // The relay stops the test set at Ia 3 A, 2 s into the ramp; its reports come 300 ms
+    // late, when the ramp is 0.3 A further on, or has already reached its end (3.2 A).
+    for (const double end : {5.0, 3.2}) {
+        SCOPED_TRACE(end);
+        TFormGeneral* w = Open();
+        EnableInput(0, InputActionStopDevice, "Пуск МТЗ");
+        emulator.Device.Clear();
+        emulator.Device.AddElement({0, 3, 3.0, false, 0.0, 0.95, 0.0});
+        emulator.ReplyDelayMs = 300;
+        TRegimGeneratorAC& ramp = *w->Object->RampAC;
+        ramp.StartDiagram->ResetVectors(false);
+        ramp.StartDiagram->Ia.SetValue(1);
+        ramp.EndDiagram->SetNominal();
+        ramp.EndDiagram->Ia.SetValue(end);
+        ramp.dIdt = 1.0;
+        ramp.dUdt = 100;
+        ramp.dPhiUdt = ramp.dPhiIdt = 1000;
+        w->TFormGenAC::ShowRampRegime();
+        w->ShowCurrentKindRamp(true);
+        ShowPage(w->pageGenAC);
+        QTest::mouseClick(w->btStartGenAC, Qt::LeftButton);
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
+        const TTripList& trips = ramp.Trips.TripsIn[0];
+        ASSERT_FALSE(trips.empty());
+        EXPECT_NEAR(trips[0].Time, 2.0, 0.1);
+        EXPECT_TRUE(link->DeviceStopped);
+        // The coordinates reached and the result end where the test set stopped.
+        EXPECT_NEAR(ramp.CurrentDiagram->Ia.Value, 3.0, 0.1);
+        ASSERT_FALSE(w->DataResult->Coords[9].empty());
+        EXPECT_NEAR(w->DataResult->Coords[9].back().X, trips[0].Time, 0.06);
+        EXPECT_NEAR(w->DataResult->Coords[9].back().Y, 3.0, 0.1);
+        // Ramp steps that reached the stopped test set before its report did leave nothing on.
+        loop.Advance(400);
+        EXPECT_TRUE(AllZero(emulator.Effective()));
+        messages.SetDefaultAnswer(mrNo);
+        w->close();
+        FlushEvents();
+    }
+}
+
 /// Three AC diagrams in the library and the window's composite of them: 0.5 s, up to 2 s ended
 /// 0.2 s after the relay's contact on input 1, then 0.5 s.
 class CompositeRun : public RunWindow {
