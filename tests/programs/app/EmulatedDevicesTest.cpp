@@ -42,6 +42,7 @@ TEST_F(EmulatedDevices, CurrentRelayPicksUpAt2AIn20Ms) {
     // Also on a slow line: the test set's reports 200 ms late, four ramp steps.
     for (const char* delay : {"0", "200"}) {
         SCOPED_TRACE(delay);
+        messages.Clear();
         emulator.Device.Clear();
         Emulate({"--current-relay", "--reply-delay", delay});
         form->miIRele->trigger();
@@ -56,7 +57,7 @@ TEST_F(EmulatedDevices, CurrentRelayPicksUpAt2AIn20Ms) {
         w->cbTypHChange(1);
         w->btStart->click();
         ASSERT_TRUE(RunEnds([&] { return !w->Running; }));
-        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
         ASSERT_EQ(w->Object->Experiments.size(), 1u);
         const TResultControl& r = *w->Object->Experiments[0];
         EXPECT_NEAR(r.Pickup, 2.0, 0.1);
