@@ -86,9 +86,12 @@ void TObjSynchro::ReadRioCharKey(const std::string& key, const std::string& valu
     ReadNumericKey(*this, kCharKeys, key, value);
 }
 
-std::vector<std::string> TObjSynchro::ImportRio(std::string_view Text) {
+TRioLimits TObjSynchro::ImportRio(std::string_view Text) {
+    TRioMaxima maxima(Config);
     RioBlock block = RioBlock::None;
-    for (std::string line : SplitRioLines(Text)) {
+    const std::vector<std::string> lines = SplitRioLines(Text);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        std::string line = lines[n];
         std::replace(line.begin(), line.end(), '\t', ' ');
         const std::string key = ExtractFirstWord(line);
         if (key == "BEGIN") {
@@ -100,12 +103,12 @@ std::vector<std::string> TObjSynchro::ImportRio(std::string_view Text) {
         } else if (key == "END") {
             block = RioBlock::None;
         } else if (block == RioBlock::Device) {
-            Config.ReadRioDeviceParam(key, line);
+            maxima.DeviceLine(Config, key, line, n + 1);
         } else if (block == RioBlock::Synchro) {
             ReadRioSynchroKey(key, ExtractAfterFirstWord(line));
         } else if (block == RioBlock::CharSync) {
             ReadRioCharKey(key, ExtractAfterFirstWord(line));
         }
     }
-    return LimitImportedConfig(Config);
+    return LimitImportedConfig(Config, maxima);
 }
