@@ -54,14 +54,24 @@ double ValueOf(const TConfigGeneral& c, const LimitedValue& v) {
 
 }  // namespace
 
-bool RioTextOpensBlock(std::string_view text, std::initializer_list<std::string_view> blocks) {
-    for (std::string line : SplitRioLines(text)) {
-        std::replace(line.begin(), line.end(), '\t', ' ');
-        if (ExtractFirstWord(line) != "BEGIN") continue;
-        const std::string name = RemoveSpaces(ExtractAfterFirstWord(line));
-        if (std::find(blocks.begin(), blocks.end(), name) != blocks.end()) return true;
+void ForEachRioLine(std::string_view text,
+                    const std::function<bool(const std::string& line, size_t number)>& line) {
+    size_t number = 0;
+    for (std::string l : SplitRioLines(text)) {
+        std::replace(l.begin(), l.end(), '\t', ' ');
+        if (!line(l, ++number)) return;
     }
-    return false;
+}
+
+bool RioTextOpensBlock(std::string_view text, std::initializer_list<std::string_view> blocks) {
+    bool opens = false;
+    ForEachRioLine(text, [&](const std::string& line, size_t) {
+        if (ExtractFirstWord(line) != "BEGIN") return true;
+        const std::string name = RemoveSpaces(ExtractAfterFirstWord(line));
+        opens = std::find(blocks.begin(), blocks.end(), name) != blocks.end();
+        return !opens;
+    });
+    return opens;
 }
 
 std::string RioNoBlockText(const std::string& path, const std::string& readError,

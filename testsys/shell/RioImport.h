@@ -15,6 +15,11 @@
 
 class TConfigGeneral;
 
+/// Calls `line` with each line of a RIO text (code page 1251) in UTF-8, its tabs as blanks, and
+/// its number from 1, until it returns false.
+void ForEachRioLine(std::string_view text,
+                    const std::function<bool(const std::string& line, size_t number)>& line);
+
 /// Whether the text opens one of `blocks`: a line "BEGIN <name>" (tabs as blanks, the name as
 /// it stands).
 bool RioTextOpensBlock(std::string_view text, std::initializer_list<std::string_view> blocks);

@@ -36,12 +36,9 @@ TEST_F(FailedSave, EveryModulesObjectStaysOnTheFileItHad) {
     for (int k = 0; k < mkModuleCount; ++k) {
         const auto kind = static_cast<TModuleKind>(k);
         SCOPED_TRACE(ModuleInfo(kind).Name);
-        form->ModuleCommand(kind);
-        TModuleWindow* w = form->Module(kind);
+        TModuleWindow* w = OpenSavedAs(kind, "src" + std::to_string(k));
         ASSERT_NE(w, nullptr);
         const std::string ext = "." + w->ObjectFiles().DefaultExt;
-        fileAnswer = dir.File("src" + std::to_string(k) + ext);
-        form->acSaveAsObj->trigger();
         const std::string src = w->ObjectFileName();
         ASSERT_TRUE(FileExists(src));
         const QString caption = form->windowTitle();

@@ -272,12 +272,10 @@ private:
 TRioLimits TObjDifferential::ImportRio(std::string_view text) {
     TRioMaxima maxima(Config);
     RioReader reader(*this, maxima);
-    const std::vector<std::string> lines = SplitRioLines(text);
-    for (size_t n = 0; n < lines.size(); ++n) {
-        std::string line = lines[n];
-        std::replace(line.begin(), line.end(), '\t', ' ');
-        reader.Line(line, n + 1);
-    }
+    ForEachRioLine(text, [&reader](const std::string& line, size_t number) {
+        reader.Line(line, number);
+        return true;
+    });
     TRioLimits limited = LimitImportedConfig(Config, maxima);
     Diagram.SetRangeFromConfig(true);
     return limited;

@@ -242,11 +242,8 @@ private:
 TRioLimits TObjOvercurrent::ImportRio(std::string_view text) {
     TRioMaxima maxima(Config);
     RioReader reader(*this, maxima);
-    const std::vector<std::string> lines = SplitRioLines(text);
-    for (size_t n = 0; n < lines.size(); ++n) {
-        std::string line = lines[n];
-        std::replace(line.begin(), line.end(), '\t', ' ');
-        if (!reader.Line(line, n + 1)) break;
-    }
+    ForEachRioLine(text, [&reader](const std::string& line, size_t number) {
+        return reader.Line(line, number);
+    });
     return LimitImportedConfig(Config, maxima);
 }

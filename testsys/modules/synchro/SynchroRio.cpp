@@ -89,10 +89,7 @@ void TObjSynchro::ReadRioCharKey(const std::string& key, const std::string& valu
 TRioLimits TObjSynchro::ImportRio(std::string_view Text) {
     TRioMaxima maxima(Config);
     RioBlock block = RioBlock::None;
-    const std::vector<std::string> lines = SplitRioLines(Text);
-    for (size_t n = 0; n < lines.size(); ++n) {
-        std::string line = lines[n];
-        std::replace(line.begin(), line.end(), '\t', ' ');
+    ForEachRioLine(Text, [&](const std::string& line, size_t number) {
         const std::string key = ExtractFirstWord(line);
         if (key == "BEGIN") {
             const std::string name = RemoveSpaces(ExtractAfterFirstWord(line));
@@ -103,12 +100,13 @@ TRioLimits TObjSynchro::ImportRio(std::string_view Text) {
         } else if (key == "END") {
             block = RioBlock::None;
         } else if (block == RioBlock::Device) {
-            maxima.DeviceLine(Config, key, line, n + 1);
+            maxima.DeviceLine(Config, key, line, number);
         } else if (block == RioBlock::Synchro) {
             ReadRioSynchroKey(key, ExtractAfterFirstWord(line));
         } else if (block == RioBlock::CharSync) {
             ReadRioCharKey(key, ExtractAfterFirstWord(line));
         }
-    }
+        return true;
+    });
     return LimitImportedConfig(Config, maxima);
 }
