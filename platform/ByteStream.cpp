@@ -2,6 +2,9 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
+
+#include "platform/ReadErrorReason.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the field encodings assume a little-endian host");
@@ -74,7 +77,7 @@ void ByteWriter::PatchI32(size_t pos, int32_t v) {
 }
 
 void ByteReader::Need(size_t n) const {
-    if (n > size_ - pos_) throw ReadError("read beyond end of file");
+    if (n > size_ - pos_) throw ExplainedReadError("read beyond end of file", kFileShorterText);
 }
 
 void ByteReader::Raw(void* out, size_t n) {
@@ -134,8 +137,25 @@ void ByteReader::Skip(size_t n) {
 
 int32_t ByteReader::Count(size_t minItemSize) {
     const int32_t n = I32();
-    if (n < 0) throw ReadError("negative count");
+    if (n < 0)
+        throw ExplainedReadError("negative count",
+                                 "Неверное число записей: " + std::to_string(n) + ".");
     if (minItemSize > 0 && static_cast<uint64_t>(n) * minItemSize > Remaining())
-        throw ReadError("count runs past the end of the file");
+        throw ExplainedReadError("count runs past the end of the file",
+                                 "Файл короче, чем его содержимое: в нём нет места для " +
+                                     std::to_string(n) + " записей.");
     return n;
+}
+
+ExplainedReadError::ExplainedReadError(const std::string& what, std::string reason)
+    : ReadError(what), reason_(std::move(reason)) {}
+
+std::string ReadErrorReason(const ReadError& e) {
+    const auto* explained = dynamic_cast<const ExplainedReadError*>(&e);
+    return explained ? explained->Reason() : std::string();
+}
+
+std::string WithReadErrorReason(const std::string& message, const ReadError& error) {
+    const std::string reason = ReadErrorReason(error);
+    return reason.empty() ? message : message + "\n" + reason;
 }

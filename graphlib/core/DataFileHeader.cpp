@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "platform/ReadErrorReason.h"
 
 namespace {
 
@@ -138,8 +139,9 @@ OwnFileRead ReadOwnData(const Bytes& data, const std::string& path,
         if (!check(header)) return OwnFileRead::Mismatch;
         body(r, header);
         return OwnFileRead::Read;
-    } catch (const ReadError&) {
-        if (!readErrorMessage.empty()) ShowError(FileErrorText(readErrorMessage, path));
+    } catch (const ReadError& e) {
+        if (!readErrorMessage.empty())
+            ShowError(WithReadErrorReason(FileErrorText(readErrorMessage, path), e));
         return OwnFileRead::Failed;
     }
 }

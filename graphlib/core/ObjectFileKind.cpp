@@ -1,10 +1,12 @@
 #include "graphlib/core/ObjectFileKind.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "platform/ReadErrorReason.h"
 
 namespace {
 
@@ -19,6 +21,17 @@ std::string ReadVersionsText(const TObjectFileKind& kind) {
     const std::string newest = kind.Own->VersionText();
     if (ParsedVersion(*kind.Own) == kind.Oldest) return "только версию " + newest;
     return "версии от " + VersionText(kind.Oldest) + " до " + newest;
+}
+
+/// Why `path` is no file to read at all (missing, a folder, a device), or empty.
+std::string NoFileRefusal(const std::string& path, const TObjectFileKind& kind) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status))
+        return FileErrorText(kind.ReadError, path) + "\nФайл не найден.";
+    if (!std::filesystem::is_regular_file(status))
+        return ForeignObjectFileText(path, kind.ReadError);
+    return {};
 }
 
 }  // namespace
@@ -73,19 +86,27 @@ OwnFileRead ReadObjectFileData(const Bytes& data, const std::string& path,
         kind.ReadError);
 }
 
-std::string ObjectFileRefusal(const std::string& path, const TObjectFileKind& kind) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status))
-        return FileErrorText(kind.ReadError, path) + "\nФайл не найден.";
-    if (!std::filesystem::is_regular_file(status))
-        return ForeignObjectFileText(path, kind.ReadError);
-    std::ifstream in(path, std::ios::binary);
+std::string ObjectFileRefusal(const std::string& path, const TObjectFileKind& kind,
+                              const std::function<void(ByteReader&, TFileVersion)>& body) {
+    if (std::string refusal = NoFileRefusal(path, kind); !refusal.empty()) return refusal;
+    std::optional<Bytes> data;
+    try {
+        data = ReadWholeFile(path);
+    } catch (const FileOpenError&) {
+        return FileErrorText(kind.ReadError, path);
+    }
+    if (!data) return FileErrorText(kind.ReadError, path) + "\nФайл не найден.";
+    if (data->size() < kDataFileHeaderSize) return ObjectFileRefusalText(path, nullptr, kind);
     TDataFileHeader header;
-    in.read(reinterpret_cast<char*>(header.Bytes.data()), kDataFileHeaderSize);
-    if (in.bad() || (!in && !in.eof())) return FileErrorText(kind.ReadError, path);
-    if (static_cast<size_t>(in.gcount()) < kDataFileHeaderSize)
-        return ObjectFileRefusalText(path, nullptr, kind);
-    if (FitObjectHeader(header, kind) == TObjectFileFit::Own) return {};
-    return ObjectFileRefusalText(path, &header, kind);
+    std::copy_n(data->begin(), kDataFileHeaderSize, header.Bytes.begin());
+    if (FitObjectHeader(header, kind) != TObjectFileFit::Own)
+        return ObjectFileRefusalText(path, &header, kind);
+    try {
+        ByteReader r(*data);
+        r.Skip(kDataFileHeaderSize);
+        body(r, ParsedVersion(header));
+    } catch (const ReadError& e) {
+        return WithReadErrorReason(FileErrorText(kind.ReadError, path), e);
+    }
+    return {};
 }

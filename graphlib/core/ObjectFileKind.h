@@ -56,6 +56,11 @@ OwnFileRead ReadObjectFileData(const Bytes& data, const std::string& path,
                                const std::function<void(ByteReader&, TFileVersion)>& body);
 
 /// Why the file at `path` cannot be opened as an object file of `kind` (the message to show),
-/// or empty when it can. Only its header is read. A missing file and one that cannot be read
-/// are said too.
-std::string ObjectFileRefusal(const std::string& path, const TObjectFileKind& kind);
+/// or empty when it can, the whole file judged before anything open changes: after the header,
+/// `body` reads it with the file's version into an object of its own (nothing is shown). A
+/// missing file and one that cannot be read are said; a file of another kind or version as
+/// ObjectFileRefusalText says it; a file that ends early, whose counts or lengths run past its
+/// end or whose values the reader refuses with its read error and the reason on a line of its
+/// own.
+std::string ObjectFileRefusal(const std::string& path, const TObjectFileKind& kind,
+                              const std::function<void(ByteReader&, TFileVersion)>& body);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/ByteStream.h"
+#include "platform/ReadErrorReason.h"
 
 TEST(ByteStream, FieldsAreLittleEndian) {
     ByteWriter w;
@@ -29,10 +32,24 @@ TEST(ByteStream, AnyNonZeroByteIsTrue) {
     EXPECT_TRUE(r.Bool());
 }
 
+namespace {
+
+/// The reason a read error gives the user, or "no error".
+std::string ReasonOf(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const ReadError& e) {
+        return ReadErrorReason(e);
+    }
+    return "no error";
+}
+
+}  // namespace
+
 TEST(ByteStream, ReadingPastTheEndThrows) {
     const Bytes b = {1, 2, 3};
     ByteReader r(b);
-    EXPECT_THROW(r.I32(), ReadError);
+    EXPECT_EQ(ReasonOf([&] { r.I32(); }), kFileShorterText);
     EXPECT_EQ(r.Position(), 0u);  // nothing consumed by the failed read
     EXPECT_THROW(r.RawString(4), ReadError);
     EXPECT_NO_THROW(r.RawString(3));
@@ -44,21 +61,26 @@ TEST(ByteStream, CountIsCheckedAgainstTheBytesLeft) {
         int32_t count;
         size_t itemSize;
         size_t payload;
-        bool ok;
+        std::string reason;  // empty: the count is read
     };
+    const std::string shorter = "Файл короче, чем его содержимое: в нём нет места для ";
     const Case cases[] = {
-        {0, 8, 0, true},     {2, 8, 16, true},           {3, 8, 16, false},
-        {-1, 8, 100, false}, {0x7FFFFFFF, 1, 10, false}, {0x40000000, 24, 1000, false},
+        {0, 8, 0, ""},
+        {2, 8, 16, ""},
+        {3, 8, 16, shorter + "3 записей."},
+        {-1, 8, 100, "Неверное число записей: -1."},
+        {0x7FFFFFFF, 1, 10, shorter + "2147483647 записей."},
+        {0x40000000, 24, 1000, shorter + "1073741824 записей."},
     };
     for (const auto& c : cases) {
         ByteWriter w;
         w.I32(c.count);
         w.Zeros(c.payload);
         ByteReader r(w.Data());
-        if (c.ok)
+        if (c.reason.empty())
             EXPECT_EQ(r.Count(c.itemSize), c.count);
         else
-            EXPECT_THROW(r.Count(c.itemSize), ReadError) << c.count;
+            EXPECT_EQ(ReasonOf([&] { r.Count(c.itemSize); }), c.reason) << c.count;
     }
 }
 

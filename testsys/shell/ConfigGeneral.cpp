@@ -333,14 +333,15 @@ namespace {
 double RioNumber(const std::string& value, const std::string& key) {
     double v;
     if (!TryStrToFloat(ExtractFieldSkipEmpty(1, ',', ' ', value), v))
-        throw RioConvertError("RIO " + key + ": \"" + value + "\" is not a number");
+        throw RioConvertError("Значение ключа " + key + " не является числом: " + value + ".");
     return v;
 }
 
 int32_t RioInteger(const std::string& value, const std::string& key) {
     int32_t v;
     if (!TryStrToInt(ExtractFieldSkipEmpty(1, ',', ' ', value), v))
-        throw RioConvertError("RIO " + key + ": \"" + value + "\" is not a whole number");
+        throw RioConvertError("Значение ключа " + key + " не является целым числом: " + value +
+                              ".");
     return v;
 }
 

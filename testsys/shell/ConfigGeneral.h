@@ -99,7 +99,7 @@ enum : int32_t {
 };
 
 /// A number in a RIO DEVICE line that does not convert; the importer that handed the line
-/// over decides what follows.
+/// over decides what follows. Its text says the key and the value in the program's words.
 class RioConvertError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -1,15 +1,24 @@
 #pragma once
 // What the RIO imports of the test objects share beyond the DEVICE block's keys
-// (TConfigGeneral::ReadRioDeviceParam): whether a text holds a block a module reads, and the
-// limits of the object file's reader applied to an imported configuration, so that saving the
-// imported object and opening it again changes nothing, with the values they changed told.
+// (TConfigGeneral::ReadRioDeviceParam): whether a text holds a block a module reads, whether an
+// import of it fails, and the one limiting step of an imported configuration: maxima that the
+// test set cannot give refused, then the limits of the object file's reader, so that saving the
+// imported object and opening it again changes nothing, with what they changed told.
 
+#include <cstddef>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class TConfigGeneral;
+
+/// Calls `line` with each line of a RIO text (code page 1251) in UTF-8, its tabs as blanks, and
+/// its number from 1, until it returns false.
+void ForEachRioLine(std::string_view text,
+                    const std::function<bool(const std::string& line, size_t number)>& line);
 
 /// Whether the text opens one of `blocks`: a line "BEGIN <name>" (tabs as blanks, the name as
 /// it stands).
@@ -24,12 +33,61 @@ std::string RioNoBlockText(const std::string& path, const std::string& readError
 std::string RioFileRefusal(const std::string& path, const std::string& readError,
                            std::initializer_list<std::string_view> blocks);
 
-/// The imported configuration as the object file's reader leaves it: maxima within the test
-/// set, nominal values within their maxima, contact codes within their tables, the primary
-/// mode only with nominal values above 0. One line for each value that this changed
-/// ("номинальный ток: 5 → 0.5 А").
-std::vector<std::string> LimitImportedConfig(TConfigGeneral& config);
+/// What the shared limiting step of an import changed, one line for each value.
+struct TRioLimits {
+    /// Maxima refused: the line, its block and why, and the module's value kept.
+    std::vector<std::string> Refused;
+    /// Values limited as the object file's reader limits them ("номинальный ток: 5 → 0.5 А").
+    std::vector<std::string> Limited;
+    bool Empty() const { return Refused.empty() && Limited.empty(); }
+};
 
-/// Shows the lines of the values an import of `path` limited in one warning; nothing when
-/// there are none.
-void ShowRioLimits(const std::string& path, const std::vector<std::string>& limited);
+/// Whether the RIO file at `path` cannot be imported, judged before anything open changes:
+/// `import` reads its text into an object of its own and throws what ends an import (a DEVICE
+/// number that does not convert). Nothing when it can be; else what is wrong in the program's
+/// words for the line under the read error (empty when there are none).
+std::optional<std::string> RioImportFailure(
+    const std::string& path, const std::function<void(std::string_view text)>& import);
+
+/// The maxima of the AC ranges that one RIO import reads, each with the line that gave it (the
+/// last one of each counts), and the module's own maxima that stay where the file's are refused.
+class TRioMaxima {
+public:
+    /// `own`: the configuration as it was before the import.
+    explicit TRioMaxima(const TConfigGeneral& own);
+
+    /// Line `number` (from 1) of a DEVICE block, tabs as blanks, into `config`
+    /// (TConfigGeneral::ReadRioDeviceParam, whose errors go to the caller); the maximum it gives
+    /// (VMAX-LL, IMAX) is noted.
+    void DeviceLine(TConfigGeneral& config, const std::string& key, const std::string& line,
+                    size_t number);
+    /// A maximum given as `value` by line `number` of block `block` of another dialect.
+    void Note(bool voltage, double value, const std::string& block, size_t number,
+              const std::string& line);
+
+private:
+    struct Read {
+        double Value = 0;
+        std::string Block;
+        size_t Number = 0;
+        std::string Line;
+    };
+    double ownVoltage_;
+    double ownCurrent_;
+    std::optional<Read> voltage_;
+    std::optional<Read> current_;
+
+    friend TRioLimits LimitImportedConfig(TConfigGeneral& config, const TRioMaxima& maxima);
+};
+
+/// The one limiting step of every import. A maximum the file gives at or below 0 (or no
+/// number) or above the test set's range is refused and the module's own maximum kept. Then
+/// the configuration as the object file's reader leaves it, so that saving the imported object
+/// and opening it again changes nothing: maxima within the test set, nominal values within the
+/// maxima kept, contact codes within their tables, the primary mode only with nominal values
+/// above 0.
+TRioLimits LimitImportedConfig(TConfigGeneral& config, const TRioMaxima& maxima);
+
+/// Shows what an import of `path` refused and limited in one warning; nothing when there is
+/// nothing.
+void ShowRioLimits(const std::string& path, const TRioLimits& limits);

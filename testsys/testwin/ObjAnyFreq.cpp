@@ -14,6 +14,11 @@ namespace {
 
 constexpr size_t kMaxObjectFileSize = size_t(16) << 20;
 
+/// The body of a file of `version` into `o`: only V1.0 predates the primary values.
+void ReadFileBody(TObjAnyFreq& o, ByteReader& r, TFileVersion version) {
+    o.ReadBody(r, {version >= TFileVersion{1, 1} ? 2 : 1, 0});
+}
+
 }  // namespace
 
 const TDataFileHeader& AnyFreqObjectHeader() {
@@ -58,12 +63,17 @@ TObjectFileKind TObjAnyFreq::FileKind() {
     return {&AnyFreqObjectHeader(), {1, 0}, kGeneralReadError};
 }
 
+std::string TObjAnyFreq::OpenRefusal(const std::string& path) {
+    return ObjectFileRefusal(path, FileKind(), [](ByteReader& r, TFileVersion v) {
+        TObjAnyFreq read;
+        ReadFileBody(read, r, v);
+    });
+}
+
 bool TObjAnyFreq::LoadFromData(const Bytes& data) {
     const OwnFileRead result =
-        ReadObjectFileData(data, FileName, FileKind(), [this](ByteReader& r, TFileVersion v) {
-            // Only V1.0 predates the primary values.
-            ReadBody(r, {v >= TFileVersion{1, 1} ? 2 : 1, 0});
-        });
+        ReadObjectFileData(data, FileName, FileKind(),
+                           [this](ByteReader& r, TFileVersion v) { ReadFileBody(*this, r, v); });
     if (result == OwnFileRead::Read) return true;
     FileName.clear();
     return false;

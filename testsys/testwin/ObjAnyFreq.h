@@ -43,6 +43,10 @@ public:
 
     /// The .anf files read: V1.0 and V1.1.
     static TObjectFileKind FileKind();
+    /// Why a file chosen for Open cannot be this object's (the message), empty when it can: the
+    /// whole file is read into an object of its own, so that a file of another kind or version
+    /// and a damaged one (the reason said) are refused before anything open changes.
+    static std::string OpenRefusal(const std::string& path);
     /// Reads FileName: accepted are files with the own tag and title of V1.0, which carries
     /// the configuration without its primary values, and V1.1. A missing file changes nothing
     /// and clears the file name; a foreign one or one of another version changes nothing,

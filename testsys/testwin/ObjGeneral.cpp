@@ -91,6 +91,11 @@ TObjectFileKind TObjGeneral::FileKind() {
     return {&GeneralObjectHeader(), {4, 1}, kGeneralReadError};
 }
 
+std::string TObjGeneral::OpenRefusal(const std::string& path) {
+    return ObjectFileRefusal(path, FileKind(),
+                             [](ByteReader& r, TFileVersion v) { TObjGeneral().ReadBody(r, v); });
+}
+
 bool TObjGeneral::LoadFromData(const Bytes& data) {
     const OwnFileRead result = ReadObjectFileData(
         data, FileName, FileKind(), [this](ByteReader& r, TFileVersion v) { ReadBody(r, v); });

@@ -62,6 +62,10 @@ public:
 
     /// The .gnr files read: V4.1 and V4.2.
     static TObjectFileKind FileKind();
+    /// Why a file chosen for Open cannot be this object's (the message), empty when it can: the
+    /// whole file is read into an object of its own, so that a file of another kind or version
+    /// and a damaged one (the reason said) are refused before anything open changes.
+    static std::string OpenRefusal(const std::string& path);
     /// Reads FileName. Accepted are files with the own tag and title of V4.1 (the
     /// configuration without the primary values) and V4.2. A missing file gives a new object
     /// without a file name and no message; a foreign one, one of another version and a

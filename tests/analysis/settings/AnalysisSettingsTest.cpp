@@ -61,6 +61,8 @@ TEST_F(AnalysisSettings, BadGraphConfigFilesGiveTheDefaults) {
     Bytes otherFreeText = good;
     otherFreeText[60] = 'Z';
     const char* readError = "Ошибка чтения файла конфигурации <mirvas.gcf>!";
+    const char* shortRead =
+        "Ошибка чтения файла конфигурации <mirvas.gcf>!\nФайл короче, чем его содержимое.";
     const struct {
         const char* what;
         std::optional<Bytes> data;
@@ -69,7 +71,7 @@ TEST_F(AnalysisSettings, BadGraphConfigFilesGiveTheDefaults) {
     } cases[] = {
         {"missing", std::nullopt, OwnFileRead::Missing, nullptr},
         {"version V3.6", otherVersion, OwnFileRead::Mismatch, nullptr},
-        {"634 bytes", Bytes(good.begin(), good.end() - 1), OwnFileRead::Failed, readError},
+        {"634 bytes", Bytes(good.begin(), good.end() - 1), OwnFileRead::Failed, shortRead},
         {"other free text", otherFreeText, OwnFileRead::Read, nullptr},
         {"a folder in its place", std::nullopt, OwnFileRead::Failed, readError},
     };

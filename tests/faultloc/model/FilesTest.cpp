@@ -239,7 +239,8 @@ TEST(KZFiles, DamagedAndMissingFiles) {
     user.F = 55;
     EXPECT_EQ(user.LoadUserFile(dir.File("line.LK3")), OwnFileRead::Failed);
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Ошибка чтения данных с файла <line.LK3>!"});
+              std::vector<std::string>{
+                  "Ошибка чтения данных с файла <line.LK3>!\nФайл короче, чем его содержимое."});
     EXPECT_EQ(user.F, 50);
     for (const TCfgSystem& s : user.Substation) EXPECT_TRUE(s.Device.Sections.empty());
 
@@ -247,7 +248,8 @@ TEST(KZFiles, DamagedAndMissingFiles) {
     TDataKZ3 working;
     EXPECT_EQ(working.LoadWorkingFile(dir.Path()), OwnFileRead::Failed);
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Ошибка чтения данных с файла <mirvas.kz3>!"});
+              std::vector<std::string>{
+                  "Ошибка чтения данных с файла <mirvas.kz3>!\nФайл короче, чем его содержимое."});
     for (const TCfgSystem& s : working.Substation) EXPECT_TRUE(s.Device.Sections.empty());
 
     // A user file that does not exist changes nothing.

@@ -415,8 +415,10 @@ TEST(ConfigGraphLibrary, ShortFileShowsTheReadErrorAndGivesDefaults) {
         WriteFile(path, Bytes(full.begin(), full.begin() + static_cast<long>(size)));
         TConfigGraph target = c;
         EXPECT_EQ(LoadConfigGraphLibrary(path, target), OwnFileRead::Failed);
-        EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{"Ошибка чтения файла конфигурации <short.LCG>!"});
+        EXPECT_EQ(
+            messages.Texts(),
+            std::vector<std::string>{
+                "Ошибка чтения файла конфигурации <short.LCG>!\nФайл короче, чем его содержимое."});
         EXPECT_EQ(target, Defaults()) << size;
     }
 }

@@ -125,7 +125,8 @@ TEST(OwnFile, ReadFlow) {
     WriteFileAtomic(dir.File("short.lcg"), Bytes(100, 0));
     EXPECT_EQ(ReadOwnFile(dir.File("short.lcg"), check, body, msg), OwnFileRead::Failed);
     ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_EQ(messages.Texts()[0], "Ошибка чтения файла конфигурации <short.lcg>!");
+    EXPECT_EQ(messages.Texts()[0],
+              "Ошибка чтения файла конфигурации <short.lcg>!\nФайл короче, чем его содержимое.");
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
 
     // A body cut short is a read error too.

@@ -1,15 +1,18 @@
-// An object file judged by its header: own, foreign, older or newer, with versions compared as
-// versions, and the messages that name the file and what is wrong with it.
+// An object file judged by its header (own, foreign, older or newer, with versions compared as
+// versions) and by its body, and the messages that name the file and what is wrong with it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
+#include <string>
 
 #include "graphlib/core/ObjectFileKind.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "platform/ReadErrorReason.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -92,37 +95,63 @@ TEST(ObjectFileKind, ReadingSaysWhatIsWrongAndReadsOnlyItsOwn) {
         EXPECT_EQ(value, 0);
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.text});
     }
-    // A body cut short is a read error, said once.
+    // A body cut short is a read error, said once with its reason.
     messages.Clear();
     Bytes cut = FileOf(kOwn, 1);
     cut.pop_back();
     EXPECT_EQ(ReadObjectFileData(cut, "/d/a.mrz", kKind, body), OwnFileRead::Failed);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка чтения данных реле <a.mrz>!"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка чтения данных реле <a.mrz>!\n"
+                                                         "Файл короче, чем его содержимое."});
 }
 
-TEST(ObjectFileKind, RefusalBeforeOpeningReadsOnlyTheHeader) {
+TEST(ObjectFileKind, RefusalBeforeOpeningJudgesTheWholeFile) {
     TempDir dir;
     const TDataFileHeader single = TDataFileHeader::Make("MRL", "V1.27", "Data of relay");
     const TObjectFileKind onlyOne{&single, {1, 27}, "Ошибка чтения данных реле"};
-    WriteFileAtomic(dir.File("own.mrl"), FileOf(single, 1));
-    // Only the header counts: a body of any length is the reader's business.
-    WriteFileAtomic(dir.File("header.mrl"), Bytes(single.Bytes.begin(), single.Bytes.end()));
+    // The body: one count of 4-byte items, each of which must not be negative.
+    const auto body = [](ByteReader& r, TFileVersion) {
+        const int32_t n = r.Count(4);
+        for (int32_t k = 0; k < n; ++k)
+            if (const int32_t v = r.I32(); v < 0)
+                throw ExplainedReadError("negative",
+                                         "Неверное значение: " + std::to_string(v) + ".");
+    };
+    const auto file = [&](std::initializer_list<int32_t> fields) {
+        ByteWriter w;
+        w.Raw(single.Bytes.data(), single.Bytes.size());
+        for (int32_t f : fields) w.I32(f);
+        return w.Take();
+    };
+    WriteFileAtomic(dir.File("own.mrl"), file({2, 7, 8}));
+    WriteFileAtomic(dir.File("header.mrl"), file({}));
+    WriteFileAtomic(dir.File("cut.mrl"), file({2, 7}));
+    WriteFileAtomic(dir.File("count.mrl"), file({1000, 7}));
+    WriteFileAtomic(dir.File("value.mrl"), file({2, 7, -8}));
     WriteFileAtomic(dir.File("old.mrl"), FileOf(WithVersion("V1.26"), 1));
-    std::filesystem::create_directory(dir.File("folder.mrl"));
-    EXPECT_EQ(ObjectFileRefusal(dir.File("own.mrl"), onlyOne), "");
-    EXPECT_EQ(ObjectFileRefusal(dir.File("header.mrl"), onlyOne), "");
-    EXPECT_EQ(ObjectFileRefusal(dir.File("old.mrl"), onlyOne),
-              "Ошибка чтения данных реле <old.mrl>!\nФайл не является файлом данных этого "
-              "модуля.");  // another tag
     TDataFileHeader older = single;
     older.Bytes[8] = '6';
     WriteFileAtomic(dir.File("older.mrl"), FileOf(older, 1));
-    EXPECT_EQ(ObjectFileRefusal(dir.File("older.mrl"), onlyOne),
-              "Ошибка чтения данных реле <older.mrl>!\nВерсия файла V1.26 не читается: эта "
-              "программа читает только версию V1.27.");
-    EXPECT_EQ(ObjectFileRefusal(dir.File("folder.mrl"), onlyOne),
-              "Ошибка чтения данных реле <folder.mrl>!\nФайл не является файлом данных этого "
-              "модуля.");
-    EXPECT_EQ(ObjectFileRefusal(dir.File("none.mrl"), onlyOne),
-              "Ошибка чтения данных реле <none.mrl>!\nФайл не найден.");
+    std::filesystem::create_directory(dir.File("folder.mrl"));
+
+    const std::string head = "Ошибка чтения данных реле <";
+    const std::string shorter = "Файл короче, чем его содержимое";
+    const struct {
+        const char* name;
+        std::string refusal;
+    } cases[] = {
+        {"own.mrl", ""},
+        {"header.mrl", head + "header.mrl>!\n" + shorter + "."},
+        {"cut.mrl", head + "cut.mrl>!\n" + shorter + ": в нём нет места для 2 записей."},
+        {"count.mrl", head + "count.mrl>!\n" + shorter + ": в нём нет места для 1000 записей."},
+        {"value.mrl", head + "value.mrl>!\nНеверное значение: -8."},
+        {"old.mrl", head + "old.mrl>!\nФайл не является файлом данных этого модуля."},
+        {"older.mrl", head + "older.mrl>!\nВерсия файла V1.26 не читается: эта программа читает "
+                             "только версию V1.27."},
+        {"folder.mrl", head + "folder.mrl>!\nФайл не является файлом данных этого модуля."},
+        {"none.mrl", head + "none.mrl>!\nФайл не найден."},
+    };
+    ScriptedMessages messages;
+    for (const auto& c : cases)
+        EXPECT_EQ(ObjectFileRefusal(dir.File(c.name), onlyOne, body), c.refusal) << c.name;
+    EXPECT_EQ(messages.Count(), 0u);  // judged without a word
 }

@@ -82,6 +82,16 @@ protected:
         TModuleWindow* m = form->Module(kind);
         return m ? dynamic_cast<W*>(m->ModuleWidget()) : nullptr;
     }
+    /// Opens the module's window on a new object and saves it by Save As as `stem` with the
+    /// module's own extension in the test folder; the window (null when none opened).
+    TModuleWindow* OpenSavedAs(TModuleKind kind, const std::string& stem) {
+        form->ModuleCommand(kind);
+        TModuleWindow* w = form->Module(kind);
+        if (!w) return nullptr;
+        fileAnswer = dir.File(stem + "." + w->ObjectFiles().DefaultExt);
+        form->acSaveAsObj->trigger();
+        return w;
+    }
     /// Closes the open module's window as its frame's close button does, answering the save
     /// question with `answer`.
     bool CloseModule(TModuleKind kind, int answer) {

@@ -636,7 +636,8 @@ TEST_F(MrzsProgram, ADamagedRelayFileSaysSoAndOpensANewObject) {
     TModuleWindow* m = form->Module(mkMRZC05L);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Ошибка чтения данных МРЗС <broken.mrl>!"});
+              std::vector<std::string>{"Ошибка чтения данных МРЗС <broken.mrl>!\nФайл короче, чем "
+                                       "его содержимое: в нём нет места для 17 записей."});
     EXPECT_EQ(m->ObjectFileName(), "");
     EXPECT_EQ(ReadWholeFile(file)->size(), b.size());  // nothing written over it
     ASSERT_TRUE(CloseModule(mkMRZC05L, mrNo));

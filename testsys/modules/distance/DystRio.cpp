@@ -74,9 +74,10 @@ struct ImportTarget {
 
 class DeviceSettingsReader {
 public:
-    explicit DeviceSettingsReader(ImportTarget& t) : t_(t) {}
+    DeviceSettingsReader(ImportTarget& t, TRioMaxima& maxima) : t_(t), maxima_(maxima) {}
 
-    void Line(const std::string& line) {
+    /// Line `number` (from 1) of the text.
+    void Line(const std::string& line, size_t number) {
         const std::string word = ExtractFirstWord(line);
         const std::string rest = ExtractAfterFirstWord(line);
         auto field = [&rest](int n) { return ToNumber(ExtractField(n, ',', rest)); };
@@ -97,9 +98,12 @@ public:
             c.FreqNom = Within(f, DeviceRangeTable.FreqMin, DeviceRangeTable.FreqMax, c.FreqNom);
         } else if (word == "MAX") {
             const double u = field(1), i = field(2);
-            // The test set's limits hold whatever the file says.
+            // The test set's limits hold whatever the file says; a maximum it cannot give is
+            // refused in the shared limiting step.
             c.RangeAC.URange.Max = std::clamp(u, 0.0, uMax);
             c.RangeAC.IRange.Max = std::clamp(i, 0.0, iMax);
+            maxima_.Note(true, u, "PROTECTIONDEVICE", number, line);
+            maxima_.Note(false, i, "PROTECTIONDEVICE", number, line);
         } else if (word == "ITEST") {
             m.SetCurrent = Within(field(1), 0, iMax, 2.0);
         } else if (word == "CURRGROUND") {
@@ -127,6 +131,7 @@ public:
 
 private:
     ImportTarget& t_;
+    TRioMaxima& maxima_;
     TEarthModelKind earthModel_ = kEarthModelRERL;
 };
 
@@ -134,9 +139,10 @@ private:
 
 class TestObjectSettingsReader {
 public:
-    explicit TestObjectSettingsReader(ImportTarget& t) : t_(t) {}
+    TestObjectSettingsReader(ImportTarget& t, TRioMaxima& maxima) : t_(t), maxima_(maxima) {}
 
-    void Line(std::string line) {
+    /// Line `number` (from 1) of the text.
+    void Line(std::string line, size_t number) {
         std::replace(line.begin(), line.end(), '\t', ' ');
         const std::string word = ExtractFirstWord(line);
         rest_ = ExtractAfterFirstWord(line);
@@ -151,7 +157,7 @@ public:
         }
         if (block_ == 1) {
             try {
-                t_.Config.ReadRioDeviceParam(word, line);
+                maxima_.DeviceLine(t_.Config, word, line, number);
             } catch (const RioConvertError& e) {
                 throw ReadError(e.what());
             }
@@ -264,6 +270,7 @@ private:
     }
 
     ImportTarget& t_;
+    TRioMaxima& maxima_;
     int block_ = 0;  // 1 DEVICE, 2 DISTANCE, 7 DEFAULTS, 0 any other
     std::string rest_;
 };
@@ -455,16 +462,17 @@ bool TObjDyst::ImportRioText(std::string_view text, int32_t kind, const std::str
     const int32_t zoneKind =
         kind == kDystRioProtectionDevice ? kRioProtectionDevice : kRioTestObject;
     TRioZoneReader zoneReader(zoneKind, t.Zones);
-    DeviceSettingsReader device(t);
-    TestObjectSettingsReader testObject(t);
+    TRioMaxima maxima(t.Config);
+    DeviceSettingsReader device(t, maxima);
+    TestObjectSettingsReader testObject(t, maxima);
     const std::vector<std::string> lines = SplitRioLines(text);
     for (size_t n = 0; n < lines.size(); ++n) {
         try {
             zoneReader.Line(lines[n]);
             if (kind == kDystRioProtectionDevice)
-                device.Line(lines[n]);
+                device.Line(lines[n], n + 1);
             else
-                testObject.Line(lines[n]);
+                testObject.Line(lines[n], n + 1);
         } catch (const ReadError&) {
             std::string line = lines[n];
             std::replace(line.begin(), line.end(), '\t', ' ');
@@ -474,7 +482,7 @@ bool TObjDyst::ImportRioText(std::string_view text, int32_t kind, const std::str
         }
     }
     if (kind == kDystRioProtectionDevice) device.Finish();
-    const std::vector<std::string> limited = LimitImportedConfig(t.Config);
+    const TRioLimits limited = LimitImportedConfig(t.Config, maxima);
 
     *Config = t.Config;
     *Model = t.Model;

@@ -20,6 +20,11 @@ namespace {
 // An object file with its recorded waveforms is some megabytes; far beyond that it is none.
 constexpr size_t kMaxObjectFileSize = size_t(512) << 20;
 
+/// The body's layout in a file of `version`: V5.1 is the current one (2).
+int32_t BodyMode(TFileVersion version) {
+    return version >= TFileVersion{5, 1} ? 2 : 1;
+}
+
 }  // namespace
 
 const TDataFileHeader& DystObjectHeader() {
@@ -115,11 +120,17 @@ TObjectFileKind TObjDyst::FileKind() {
     return {&DystObjectHeader(), {5, 0}, kDystReadError};
 }
 
+std::string TObjDyst::OpenRefusal(const std::string& path) {
+    return ObjectFileRefusal(path, FileKind(), [](ByteReader& r, TFileVersion v) {
+        TObjDyst read;
+        read.ReadBody(r, BodyMode(v));
+    });
+}
+
 bool TObjDyst::LoadFromData(const Bytes& data) {
     const OwnFileRead result =
-        ReadObjectFileData(data, FileName, FileKind(), [this](ByteReader& r, TFileVersion v) {
-            ReadBody(r, v >= TFileVersion{5, 1} ? 2 : 1);
-        });
+        ReadObjectFileData(data, FileName, FileKind(),
+                           [this](ByteReader& r, TFileVersion v) { ReadBody(r, BodyMode(v)); });
     if (result == OwnFileRead::Read) return true;
     // What was read before the damage goes: a new object, not half of an old one.
     if (result == OwnFileRead::Failed) ResetParts();

@@ -112,6 +112,10 @@ public:
 
     /// The .dys files read: V5.0 and V5.1.
     static TObjectFileKind FileKind();
+    /// Why a file chosen for Open cannot be this object's (the message), empty when it can: the
+    /// whole file is read into an object of its own, so that a file of another kind or version
+    /// and a damaged one (the reason said) are refused before anything open changes.
+    static std::string OpenRefusal(const std::string& path);
     /// Reads FileName. Accepted are files with the own tag and title of V5.0 in the older
     /// layout (configuration without the primary values, impedance data without the zones'
     /// unit flag) and of V5.1 in the current one. A missing file gives no message; a foreign

@@ -39,6 +39,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "platform/ReadErrorReason.h"
 #include "testsys/modules/mrzs/ObjMRZC.h"
 #include "testsys/shell/DataModuleCom.h"
 
@@ -232,6 +233,12 @@ void WithinOr(int32_t& v, int32_t lo, int32_t hi, int32_t fallback) {
     if (v < lo || v > hi) v = fallback;
 }
 
+/// The body of a file of `version` into `o`: V1.21 and later carry the newer configuration.
+void ReadFileBody(TObjMRZC& o, ByteReader& f, TFileVersion version) {
+    o.ReadBody(f, version,
+               version >= TFileVersion{1, 21} ? TFileVersion{2, 0} : TFileVersion{1, 0});
+}
+
 }  // namespace
 
 const TDataFileHeader& MrzsHeader05M() {
@@ -406,7 +413,10 @@ void TObjMRZC::ReadBody(ByteReader& f, TFileVersion version, TFileVersion mode) 
     TPausePOrgan = f.F64();
     SpareDouble = f.F64();
     const int32_t planFlags = f.Count(1);
-    if (planFlags > kMrzsPlanFlagCount) throw ReadError("more test-plan flags than the object has");
+    if (planFlags > kMrzsPlanFlagCount)
+        throw ExplainedReadError(
+            "more test-plan flags than the object has",
+            "Неверное число пунктов программы проверки: " + std::to_string(planFlags) + ".");
     for (int32_t k = 0; k < planFlags; ++k) TestPlan[static_cast<size_t>(k)] = f.Bool();
     if (l) TestPlan[8] = TestPlan[16] = false;
     TypH = f.I32();
@@ -487,6 +497,13 @@ TObjectFileKind TObjMRZC::FileKind(int variant) {
     return {&own, Is05L(variant) ? ParsedVersion(own) : TFileVersion{1, 20}, kMrzsReadErrorText};
 }
 
+std::string TObjMRZC::OpenRefusal(const std::string& path, int variant) {
+    return ObjectFileRefusal(path, FileKind(variant), [variant](ByteReader& f, TFileVersion v) {
+        TObjMRZC read(variant);
+        ReadFileBody(read, f, v);
+    });
+}
+
 bool TObjMRZC::LoadFromFile() {
     if (FileName.empty() || !FileExists(FileName)) {
         FileName.clear();
@@ -516,10 +533,8 @@ bool TObjMRZC::LoadFromData(const Bytes& data) {
     read.TolPRVVA = TolPRVVA;
     read.TIPRVV = TIPRVV;
     const OwnFileRead r =
-        ReadObjectFileData(data, FileName, FileKind(Variant), [&](ByteReader& f, TFileVersion v) {
-            const bool newer = v >= TFileVersion{1, 21};
-            read.ReadBody(f, v, newer ? TFileVersion{2, 0} : TFileVersion{1, 0});
-        });
+        ReadObjectFileData(data, FileName, FileKind(Variant),
+                           [&](ByteReader& f, TFileVersion v) { ReadFileBody(read, f, v); });
     if (r == OwnFileRead::Read) {
         TakeStoredFrom(read);
         TakeMrzsStoredFrom(read);

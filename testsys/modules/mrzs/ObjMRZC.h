@@ -237,6 +237,10 @@ public:
     bool SaveToFile() override;
     /// The object files of a variant read: .mrz V1.20 to V1.22, .mrl V1.27 only.
     static TObjectFileKind FileKind(int variant);
+    /// Why a file chosen for Open cannot be this object's (the message), empty when it can: the
+    /// whole file is read into an object of its own, so that a file of another kind or version
+    /// and a damaged one (the reason said) are refused before anything open changes.
+    static std::string OpenRefusal(const std::string& path, int variant);
     /// Loads FileName. False with FileName emptied for a missing file (no message, the object
     /// as it was), a file that is no object file of the variant in a version read (a message
     /// saying what is wrong, the object as it was) and for a read error (its message, then

@@ -6,6 +6,7 @@
 
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/TextUtils.h"
+#include "platform/ReadErrorReason.h"
 #include "testsys/testwin/DataGraph.h"
 
 namespace {
@@ -188,7 +189,9 @@ std::unique_ptr<TDataOneHIT> ReadStage(ByteReader& r) {
     s->TSet = r.F64();
     const int32_t kind = r.I32();
     s->Curve = CreateHITCurve(kind);
-    if (!s->Curve) throw ReadError("unknown characteristic kind " + std::to_string(kind));
+    if (!s->Curve)
+        throw ExplainedReadError("unknown characteristic kind",
+                                 "Неизвестный вид характеристики: " + std::to_string(kind) + ".");
     s->Curve->Read(r);
     return s;
 }

@@ -298,6 +298,11 @@ void TDataPowerRele::ReadBody(ByteReader& f, TFileVersion version) {
     for (TColor& c : Colors) c = f.I32();
 }
 
+std::string TDataPowerRele::OpenRefusal(const std::string& path) {
+    return ObjectFileRefusal(
+        path, FileKind(), [](ByteReader& r, TFileVersion v) { TDataPowerRele().ReadBody(r, v); });
+}
+
 bool TDataPowerRele::LoadFromData(const Bytes& data) {
     const OwnFileRead result = ReadObjectFileData(
         data, FileName, FileKind(), [this](ByteReader& r, TFileVersion v) { ReadBody(r, v); });

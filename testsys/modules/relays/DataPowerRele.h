@@ -208,6 +208,10 @@ public:
     bool LoadFromData(const Bytes& data);
     /// The power-relay files this reader accepts: V2.1 and V2.2.
     static TObjectFileKind FileKind();
+    /// Why a file chosen for Open cannot be this object's (the message), empty when it can: the
+    /// whole file is read into an object of its own, so that a file of another kind or version
+    /// and a damaged one (the reason said) are refused before anything open changes.
+    static std::string OpenRefusal(const std::string& path);
 
     // ---- run steps (DataPowerReleStep.cpp) ----
     /// Values of the outputs for the running test kind. Modes: 1 initial values, 2 switch-off,

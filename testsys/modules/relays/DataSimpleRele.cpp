@@ -5,6 +5,7 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
+#include "platform/ReadErrorReason.h"
 #include "platform/SerialPort.h"
 #include "testsys/modules/relays/FormReportSingleRele.h"
 #include "testsys/shell/DataModuleCom.h"
@@ -23,7 +24,9 @@ constexpr const char* kCharacteristicNames[4] = {"Срабатывание", "В
 /// A number of the body; one that is not finite makes the file damaged.
 double ReadNumber(ByteReader& r) {
     const double x = r.F64();
-    if (!std::isfinite(x)) throw ReadError("a number of the relay object is not finite");
+    if (!std::isfinite(x))
+        throw ExplainedReadError("a number of the relay object is not finite",
+                                 "Значение не является числом: " + std::to_string(x) + ".");
     return x;
 }
 
@@ -33,6 +36,11 @@ int32_t InRange(int32_t v, int32_t lo, int32_t hi) {
 
 bool LinkUsable() {
     return DataModuleCom && !DataModuleCom->PortUnusable;
+}
+
+/// The configuration layout of a file of `version` in `format`.
+TFileVersion ConfigLayout(const TSimpleReleFileFormat& format, TFileVersion version) {
+    return {version >= format.Layout2 ? 2 : 1, 0};
 }
 
 }  // namespace
@@ -468,10 +476,18 @@ bool TDataSimpleRele::LoadFromFile() {
 
 bool TDataSimpleRele::LoadFromData(const Bytes& Data) {
     const TSimpleReleFileFormat f = FileFormat();
-    return ApplyRead(
-        ReadObjectFileData(Data, FileName, FileKind(), [&](ByteReader& r, TFileVersion v) {
-            ReadBody(r, {v >= f.Layout2 ? 2 : 1, 0});
-        }));
+    return ApplyRead(ReadObjectFileData(
+        Data, FileName, FileKind(),
+        [&](ByteReader& r, TFileVersion v) { ReadBody(r, ConfigLayout(f, v)); }));
+}
+
+std::string TDataSimpleRele::OpenRefusal(const std::string& path) const {
+    const TSimpleReleFileFormat f = FileFormat();
+    return ObjectFileRefusal(path, FileKind(), [&f](ByteReader& r, TFileVersion v) {
+        // The body reads alike for every relay kind; only the header tells them apart.
+        TDataSimpleRele read;
+        read.ReadBody(r, ConfigLayout(f, v));
+    });
 }
 
 // ---- protocol and results -------------------------------------------------------------------

@@ -206,6 +206,10 @@ public:
     virtual TSimpleReleFileFormat FileFormat() const;
     /// The object files this object reads.
     TObjectFileKind FileKind() const;
+    /// Why a file chosen for Open cannot be this object's (the message), empty when it can: the
+    /// whole file is read into an object of its own, so that a file of another kind or version
+    /// and a damaged one (the reason said) are refused before anything open changes.
+    std::string OpenRefusal(const std::string& path) const;
 
     // ---- protocol ----
     /// The intermediate-relay page (the saved rows) appended to Reports.

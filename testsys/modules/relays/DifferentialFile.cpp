@@ -22,10 +22,12 @@
 // Versions: V1.3 and V1.4 are read; V1.3 carries the older configuration layout.
 
 #include <optional>
+#include <string_view>
 
 #include "graphlib/core/TextUtils.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "platform/ReadErrorReason.h"
 #include "testsys/modules/relays/ObjDifferential.h"
 #include "testsys/modules/relays/RelayObjectFile.h"
 #include "testsys/shell/RioImport.h"
@@ -38,6 +40,15 @@ constexpr size_t kMaxFileSize = size_t(64) << 20;
 constexpr int32_t kWindingRecords = 2;
 constexpr size_t kMinCharacteristicSize = 4 + 8 + 8 + 1 + 4 + 4 + 4;
 constexpr size_t kPointSize = 16;
+
+/// The body of a file of `version` into `o`: V1.4 carries the newer configuration.
+void ReadFileBody(TObjDifferential& o, ByteReader& f, TFileVersion version) {
+    o.ReadBody(f, version >= TFileVersion{1, 4} ? 2 : 1);
+}
+
+std::string_view AsText(const Bytes& data) {
+    return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
 
 void WithinOr(int32_t& v, int32_t lo, int32_t hi, int32_t fallback) {
     if (v < lo || v > hi) v = fallback;
@@ -139,7 +150,8 @@ void TObjDifferential::ReadBody(ByteReader& f, int mode) {
     NumContact = f.I32();
     WindingCount = f.I32();
     if (WindingCount < 0 || WindingCount > kWindingRecords)
-        throw ReadError("more windings than the object holds");
+        throw ExplainedReadError("more windings than the object holds",
+                                 "Неверное число обмоток: " + std::to_string(WindingCount) + ".");
     for (int32_t k = 0; k < WindingCount; ++k) Windings[static_cast<size_t>(k)].Read(f);
     RefWinding = f.I32();
     ObjectType = f.I32();
@@ -246,7 +258,12 @@ TObjectFileKind TObjDifferential::FileKind() {
 std::string TObjDifferential::OpenRefusal(const std::string& path) {
     return RelayObjectFileRefusal(
         path, ".DIF", FileKind(),
-        {"DEVICE", "DIFFERENTIAL", "WINDING", "DIFFBIAS", "DIFF", "BIAS", "CHARHARM", "TRIPCHAR"});
+        [](ByteReader& f, TFileVersion v) {
+            TObjDifferential read;
+            ReadFileBody(read, f, v);
+        },
+        {"DEVICE", "DIFFERENTIAL", "WINDING", "DIFFBIAS", "DIFF", "BIAS", "CHARHARM", "TRIPCHAR"},
+        [](std::string_view text) { TObjDifferential().ImportRio(text); });
 }
 
 bool TObjDifferential::LoadFromFile() {
@@ -261,9 +278,8 @@ bool TObjDifferential::LoadFromData(const Bytes& data) {
     TObjDifferential read;
     if (ext == ".DIF") {
         const OwnFileRead r =
-            ReadObjectFileData(data, FileName, FileKind(), [&](ByteReader& f, TFileVersion v) {
-                read.ReadBody(f, v >= TFileVersion{1, 4} ? 2 : 1);
-            });
+            ReadObjectFileData(data, FileName, FileKind(),
+                               [&](ByteReader& f, TFileVersion v) { ReadFileBody(read, f, v); });
         if (r == OwnFileRead::Read) {
             CopyStoredFrom(read);
             return true;
@@ -275,10 +291,9 @@ bool TObjDifferential::LoadFromData(const Bytes& data) {
     if (ext == ".RIO") {
         // Keys the file does not name keep the values this object has.
         read.CopyStoredFrom(*this);
-        std::vector<std::string> limited;
+        TRioLimits limited;
         try {
-            limited = read.ImportRio(
-                std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+            limited = read.ImportRio(AsText(data));
         } catch (const std::exception&) {
             ShowError(FileErrorText(kDiffReadErrorText, FileName));
             SetDefaults();

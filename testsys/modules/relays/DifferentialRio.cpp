@@ -85,9 +85,10 @@ bool Yes(const std::string& value) {
 
 class RioReader {
 public:
-    explicit RioReader(TObjDifferential& o) : o_(o) {}
+    RioReader(TObjDifferential& o, TRioMaxima& maxima) : o_(o), maxima_(maxima) {}
 
-    void Line(const std::string& line) {
+    /// Line `number` (from 1) with its tabs turned into blanks.
+    void Line(const std::string& line, size_t number) {
         const std::string key = ExtractFirstWord(line);
         const std::string value = ExtractAfterFirstWord(line);
         if (key == "BEGIN") {
@@ -100,7 +101,7 @@ public:
         }
         switch (block_) {
             case RioBlock::Device:
-                o_.Config.ReadRioDeviceParam(key, line);
+                maxima_.DeviceLine(o_.Config, key, line, number);
                 break;
             case RioBlock::Differential:
                 DifferentialKey(key, value);
@@ -260,6 +261,7 @@ private:
     }
 
     TObjDifferential& o_;
+    TRioMaxima& maxima_;
     RioBlock block_ = RioBlock::None;
     int32_t winding_ = -1;
     std::string refName_;
@@ -267,13 +269,14 @@ private:
 
 }  // namespace
 
-std::vector<std::string> TObjDifferential::ImportRio(std::string_view text) {
-    RioReader reader(*this);
-    for (std::string line : SplitRioLines(text)) {
-        std::replace(line.begin(), line.end(), '\t', ' ');
-        reader.Line(line);
-    }
-    std::vector<std::string> limited = LimitImportedConfig(Config);
+TRioLimits TObjDifferential::ImportRio(std::string_view text) {
+    TRioMaxima maxima(Config);
+    RioReader reader(*this, maxima);
+    ForEachRioLine(text, [&reader](const std::string& line, size_t number) {
+        reader.Line(line, number);
+        return true;
+    });
+    TRioLimits limited = LimitImportedConfig(Config, maxima);
     Diagram.SetRangeFromConfig(true);
     return limited;
 }

@@ -32,6 +32,7 @@
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataObject.h"
 #include "testsys/shell/ReportPage.h"
+#include "testsys/shell/RioImport.h"
 
 class TGraphPreview;
 
@@ -194,9 +195,10 @@ public:
     static const TDataFileHeader& Header();
     /// The .dif files read: V1.3 and V1.4.
     static TObjectFileKind FileKind();
-    /// Why a file chosen for Open cannot be this object's (the message), empty when it can:
-    /// a .dif file judged by its header, a .rio file without a differential block, any other
-    /// name.
+    /// Why a file chosen for Open cannot be this object's (the message), empty when it can, the
+    /// whole file read into an object of its own: a .dif file of another kind or version, or
+    /// damaged (the reason said); a .rio file without a differential block or whose import
+    /// fails; any other name.
     static std::string OpenRefusal(const std::string& path);
 
     TConfigGeneral Config;
@@ -319,10 +321,10 @@ public:
     bool LoadFromData(const Bytes& data);
     /// Reads a RIO text (code page 1251): the DEVICE block into the configuration, the
     /// differential blocks into the settings, the first two windings and new characteristics.
-    /// Then the configuration as the object file's reader limits it (LimitImportedConfig: the
-    /// lines of the values it changed are returned). A DEVICE number that does not convert
+    /// Then the one limiting step of imports (LimitImportedConfig: what it refused and limited
+    /// is returned). A DEVICE number that does not convert
     /// throws RioConvertError.
-    std::vector<std::string> ImportRio(std::string_view text);
+    TRioLimits ImportRio(std::string_view text);
 
     // ---- protocol (DifferentialReport.cpp) ----
 

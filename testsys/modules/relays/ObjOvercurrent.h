@@ -34,6 +34,7 @@
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataObject.h"
 #include "testsys/shell/ReportPage.h"
+#include "testsys/shell/RioImport.h"
 
 class TGraphPreview;
 
@@ -145,9 +146,10 @@ public:
     static const TDataFileHeader& Header() { return OvercurrentFileHeader(); }
     /// The .ovc files read: V1.9 to V1.11.
     static TObjectFileKind FileKind();
-    /// Why a file chosen for Open cannot be this object's (the message), empty when it can:
-    /// an .ovc file judged by its header, a .rio file without a DEVICE or OVERCURRENT block,
-    /// any other name.
+    /// Why a file chosen for Open cannot be this object's (the message), empty when it can, the
+    /// whole file read into an object of its own: an .ovc file of another kind or version, or
+    /// damaged (the reason said); a .rio file without a DEVICE or OVERCURRENT block or whose
+    /// import fails; any other name.
     static std::string OpenRefusal(const std::string& path);
 
     TConfigGeneral Config;
@@ -291,11 +293,10 @@ public:
     bool LoadFromData(const Bytes& data);
     /// Reads a RIO text (code page 1251) into this object: the DEVICE block into the
     /// configuration, the OVERCURRENT block into the tolerances and directions and its GROUP
-    /// blocks as new library characteristics with their assignments; then the configuration as
-    /// the object file's reader limits it (LimitImportedConfig: the lines of the values it
-    /// changed are returned). A DEVICE number that does not convert throws RioConvertError
-    /// (what was read before stays).
-    std::vector<std::string> ImportRio(std::string_view text);
+    /// blocks as new library characteristics with their assignments; then the one limiting step
+    /// of imports (LimitImportedConfig: what it refused and limited is returned). A DEVICE number
+    /// that does not convert throws RioConvertError (what was read before stays).
+    TRioLimits ImportRio(std::string_view text);
 
     // ---- protocol (OvercurrentReport.cpp) ----
 

@@ -33,6 +33,16 @@ void WithinOr(int32_t& v, int32_t lo, int32_t hi, int32_t fallback) {
     if (v < lo || v > hi) v = fallback;
 }
 
+/// The body of a file of `version` into `o`: V1.11 and later carry the newer configuration.
+void ReadFileBody(TObjOvercurrent& o, ByteReader& f, TFileVersion version) {
+    o.ReadBody(f, version,
+               version >= TFileVersion{1, 11} ? TFileVersion{2, 0} : TFileVersion{1, 0});
+}
+
+std::string_view AsText(const Bytes& data) {
+    return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
 }  // namespace
 
 void TObjOvercurrent::WriteBody(ByteWriter& f) const {
@@ -168,7 +178,14 @@ TObjectFileKind TObjOvercurrent::FileKind() {
 }
 
 std::string TObjOvercurrent::OpenRefusal(const std::string& path) {
-    return RelayObjectFileRefusal(path, ".OVC", FileKind(), {"DEVICE", "OVERCURRENT"});
+    return RelayObjectFileRefusal(
+        path, ".OVC", FileKind(),
+        [](ByteReader& f, TFileVersion v) {
+            TObjOvercurrent read;
+            ReadFileBody(read, f, v);
+        },
+        {"DEVICE", "OVERCURRENT"},
+        [](std::string_view text) { TObjOvercurrent().ImportRio(text); });
 }
 
 bool TObjOvercurrent::LoadFromFile() {
@@ -183,10 +200,8 @@ bool TObjOvercurrent::LoadFromData(const Bytes& data) {
     TObjOvercurrent read;
     if (ext == ".OVC") {
         const OwnFileRead r =
-            ReadObjectFileData(data, FileName, FileKind(), [&](ByteReader& f, TFileVersion v) {
-                read.ReadBody(f, v,
-                              v >= TFileVersion{1, 11} ? TFileVersion{2, 0} : TFileVersion{1, 0});
-            });
+            ReadObjectFileData(data, FileName, FileKind(),
+                               [&](ByteReader& f, TFileVersion v) { ReadFileBody(read, f, v); });
         if (r == OwnFileRead::Read) {
             TakeStoredFrom(read);
             return true;
@@ -202,10 +217,9 @@ bool TObjOvercurrent::LoadFromData(const Bytes& data) {
         read.Directional = Directional;
         read.CTDirection = CTDirection;
         read.VTDirection = VTDirection;
-        std::vector<std::string> limited;
+        TRioLimits limited;
         try {
-            limited = read.ImportRio(
-                std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+            limited = read.ImportRio(AsText(data));
         } catch (const std::exception&) {
             ShowError(FileErrorText(kOvercurrentReadErrorText, FileName));
             SetDefaults();

@@ -53,10 +53,10 @@ std::unique_ptr<TDataParentHIT> PredefinedCurve(const std::string& name) {
 /// The state of one import.
 class RioReader {
 public:
-    explicit RioReader(TObjOvercurrent& o) : o_(o) {}
+    RioReader(TObjOvercurrent& o, TRioMaxima& maxima) : o_(o), maxima_(maxima) {}
 
-    /// One line with its tabs turned into blanks; false after "END OVERCURRENT".
-    bool Line(const std::string& line) {
+    /// Line `number` (from 1) with its tabs turned into blanks; false after "END OVERCURRENT".
+    bool Line(const std::string& line, size_t number) {
         const std::string key = ExtractFirstWord(line);
         const std::string value = ExtractAfterFirstWord(line);
         if (key == "BEGIN") {
@@ -66,7 +66,7 @@ public:
         if (key == "END") return End(RemoveSpaces(value));
         switch (block_) {
             case RioBlock::Device:
-                o_.Config.ReadRioDeviceParam(key, line);
+                maxima_.DeviceLine(o_.Config, key, line, number);
                 break;
             case RioBlock::Overcurrent:
                 OvercurrentKey(key, value);
@@ -228,6 +228,7 @@ private:
     }
 
     TObjOvercurrent& o_;
+    TRioMaxima& maxima_;
     RioBlock block_ = RioBlock::None;
     std::unique_ptr<TDataComplexHIT> characteristic_;
     int32_t group_ = -1;
@@ -238,11 +239,11 @@ private:
 
 }  // namespace
 
-std::vector<std::string> TObjOvercurrent::ImportRio(std::string_view text) {
-    RioReader reader(*this);
-    for (std::string line : SplitRioLines(text)) {
-        std::replace(line.begin(), line.end(), '\t', ' ');
-        if (!reader.Line(line)) break;
-    }
-    return LimitImportedConfig(Config);
+TRioLimits TObjOvercurrent::ImportRio(std::string_view text) {
+    TRioMaxima maxima(Config);
+    RioReader reader(*this, maxima);
+    ForEachRioLine(text, [&reader](const std::string& line, size_t number) {
+        return reader.Line(line, number);
+    });
+    return LimitImportedConfig(Config, maxima);
 }

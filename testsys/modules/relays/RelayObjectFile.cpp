@@ -33,11 +33,17 @@ std::optional<Bytes> ReadRelayObjectFile(std::string& fileName, const std::strin
 
 std::string RelayObjectFileRefusal(const std::string& path, const std::string& ownExt,
                                    const TObjectFileKind& kind,
-                                   std::initializer_list<std::string_view> rioBlocks) {
+                                   const std::function<void(ByteReader&, TFileVersion)>& body,
+                                   std::initializer_list<std::string_view> rioBlocks,
+                                   const std::function<void(std::string_view text)>& import) {
     const std::string ext = UpperFileExt(path);
-    if (ext == ownExt) return ObjectFileRefusal(path, kind);
-    if (ext == ".RIO") return RioFileRefusal(path, kind.ReadError, rioBlocks);
-    return ForeignObjectFileText(path, kind.ReadError);
+    if (ext == ownExt) return ObjectFileRefusal(path, kind, body);
+    if (ext != ".RIO") return ForeignObjectFileText(path, kind.ReadError);
+    if (std::string refusal = RioFileRefusal(path, kind.ReadError, rioBlocks); !refusal.empty())
+        return refusal;
+    const std::optional<std::string> failure = RioImportFailure(path, import);
+    if (!failure) return {};
+    return FileErrorText(kind.ReadError, path) + (failure->empty() ? "" : "\n" + *failure);
 }
 
 bool SaveRelayObjectFile(std::string& fileName, const std::string& ext,

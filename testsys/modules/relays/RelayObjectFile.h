@@ -24,12 +24,16 @@ std::optional<Bytes> ReadRelayObjectFile(std::string& fileName, const std::strin
                                          size_t maxSize, const std::string& readErrorText,
                                          const std::function<void()>& setDefaults);
 
-/// Why `path` cannot be opened (the message to show; empty when it can): a file with the
-/// module's own extension `ownExt` (upper case) judged by its header as `kind`, a RIO file by
-/// the blocks `rioBlocks` the module reads; any other name is no file of the module.
+/// Why `path` cannot be opened (the message to show; empty when it can), the whole file judged
+/// before anything open changes: a file with the module's own extension `ownExt` (upper case)
+/// as `kind` with its body read by `body` into an object of its own, a RIO file by the blocks
+/// `rioBlocks` the module reads and by `import`, which imports its text into an object of its
+/// own and throws what ends the import; any other name is no file of the module.
 std::string RelayObjectFileRefusal(const std::string& path, const std::string& ownExt,
                                    const TObjectFileKind& kind,
-                                   std::initializer_list<std::string_view> rioBlocks);
+                                   const std::function<void(ByteReader&, TFileVersion)>& body,
+                                   std::initializer_list<std::string_view> rioBlocks,
+                                   const std::function<void(std::string_view text)>& import);
 
 /// Saves under the module's extension `ext` (".ovc"): `fileName` becomes that name. A RIO
 /// import asks with `overwriteText` before it replaces an own file of that name, and a "no"

@@ -31,6 +31,7 @@
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataObject.h"
 #include "testsys/shell/ReportPage.h"
+#include "testsys/shell/RioImport.h"
 #include "testsys/shell/TestSetPacking.h"
 
 class TGraphPreview;
@@ -176,9 +177,10 @@ public:
 
     /// The .syn files read: V2.2 and V2.3.
     static TObjectFileKind FileKind();
-    /// Why a file chosen for Open cannot be this object's (the message), empty when it can:
-    /// a .syn file judged by its header, a .rio file without a DEVICE, SYNCHRO or CHARSYNC
-    /// block, any other name.
+    /// Why a file chosen for Open cannot be this object's (the message), empty when it can, the
+    /// whole file read into an object of its own: a .syn file of another kind or version, or
+    /// damaged (the reason said); a .rio file without a DEVICE, SYNCHRO or CHARSYNC block or
+    /// whose import fails; any other name.
     static std::string OpenRefusal(const std::string& path);
     /// Loads FileName (.syn or a .rio import; values the import limited are told). False, with
     /// FileName emptied, for a missing file or another extension (silently, defaults), a file
@@ -196,10 +198,10 @@ public:
     void WriteBody(ByteWriter& File) const;
     /// The .syn file's bytes.
     Bytes FileBytes() const;
-    /// Reads an open RIO text (code page 1251), then limits the configuration as the object
-    /// file's reader does (LimitImportedConfig: the lines of the values it changed are
-    /// returned). Throws RioConvertError for a DEVICE value that does not convert.
-    std::vector<std::string> ImportRio(std::string_view Text);
+    /// Reads an open RIO text (code page 1251), then the one limiting step of imports
+    /// (LimitImportedConfig: what it refused and limited is returned). Throws RioConvertError for a
+    /// DEVICE value that does not convert.
+    TRioLimits ImportRio(std::string_view Text);
 
     // ---- drawing (Synchronoscope.cpp) ----
 

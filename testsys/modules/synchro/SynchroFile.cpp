@@ -223,6 +223,11 @@ void CopySettings(TObjSynchro& to, const TObjSynchro& from) {
     to.SynchroColors = from.SynchroColors;
 }
 
+/// The body of a file of `version` into `o`: V2.3 carries the newer configuration.
+void ReadFileBody(TObjSynchro& o, ByteReader& f, TFileVersion version) {
+    o.ReadBody(f, version >= TFileVersion{2, 3} ? 2 : 1);
+}
+
 /// "<message> <<full path>>!", the RIO import's error text.
 std::string RioErrorText(const std::string& path) {
     return std::string(kSynchroReadErrorText) + " <" + path + ">!";
@@ -236,10 +241,19 @@ TObjectFileKind TObjSynchro::FileKind() {
 
 std::string TObjSynchro::OpenRefusal(const std::string& path) {
     const std::string ext = UpperExt(path);
-    if (ext == ".SYN") return ObjectFileRefusal(path, FileKind());
-    if (ext == ".RIO")
-        return RioFileRefusal(path, kSynchroReadErrorText, {"DEVICE", "SYNCHRO", "CHARSYNC"});
-    return ForeignObjectFileText(path, kSynchroReadErrorText);
+    if (ext == ".SYN")
+        return ObjectFileRefusal(path, FileKind(), [](ByteReader& f, TFileVersion v) {
+            TObjSynchro read;
+            ReadFileBody(read, f, v);
+        });
+    if (ext != ".RIO") return ForeignObjectFileText(path, kSynchroReadErrorText);
+    std::string refusal =
+        RioFileRefusal(path, kSynchroReadErrorText, {"DEVICE", "SYNCHRO", "CHARSYNC"});
+    if (!refusal.empty()) return refusal;
+    const std::optional<std::string> failure =
+        RioImportFailure(path, [](std::string_view text) { TObjSynchro().ImportRio(text); });
+    if (!failure) return {};
+    return RioErrorText(path) + (failure->empty() ? "" : "\n" + *failure);
 }
 
 bool TObjSynchro::LoadFromFile() {
@@ -272,7 +286,7 @@ bool TObjSynchro::LoadFromData(const Bytes& data) {
     bool loaded = false;
     if (ext == ".SYN") {
         loaded = ReadObjectFileData(data, FileName, FileKind(), [&](ByteReader& r, TFileVersion v) {
-                     read.ReadBody(r, v >= TFileVersion{2, 3} ? 2 : 1);
+                     ReadFileBody(read, r, v);
                  }) == OwnFileRead::Read;
     } else if (ext == ".RIO") {
         // Keys the file does not name keep their values.

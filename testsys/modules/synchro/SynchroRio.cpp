@@ -86,10 +86,10 @@ void TObjSynchro::ReadRioCharKey(const std::string& key, const std::string& valu
     ReadNumericKey(*this, kCharKeys, key, value);
 }
 
-std::vector<std::string> TObjSynchro::ImportRio(std::string_view Text) {
+TRioLimits TObjSynchro::ImportRio(std::string_view Text) {
+    TRioMaxima maxima(Config);
     RioBlock block = RioBlock::None;
-    for (std::string line : SplitRioLines(Text)) {
-        std::replace(line.begin(), line.end(), '\t', ' ');
+    ForEachRioLine(Text, [&](const std::string& line, size_t number) {
         const std::string key = ExtractFirstWord(line);
         if (key == "BEGIN") {
             const std::string name = RemoveSpaces(ExtractAfterFirstWord(line));
@@ -100,12 +100,13 @@ std::vector<std::string> TObjSynchro::ImportRio(std::string_view Text) {
         } else if (key == "END") {
             block = RioBlock::None;
         } else if (block == RioBlock::Device) {
-            Config.ReadRioDeviceParam(key, line);
+            maxima.DeviceLine(Config, key, line, number);
         } else if (block == RioBlock::Synchro) {
             ReadRioSynchroKey(key, ExtractAfterFirstWord(line));
         } else if (block == RioBlock::CharSync) {
             ReadRioCharKey(key, ExtractAfterFirstWord(line));
         }
-    }
-    return LimitImportedConfig(Config);
+        return true;
+    });
+    return LimitImportedConfig(Config, maxima);
 }

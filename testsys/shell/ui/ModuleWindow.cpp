@@ -62,7 +62,11 @@ bool TModuleWindow::WriteConfirmed(const std::string& fileName, bool saveAs) {
     const bool replacesOther = saveAs || target != ObjectFileName();
     if (replacesOther && FileExists(target) && AskQuestion(kOverwriteText, mbYesNo) != mrYes)
         return false;
-    return WriteObject(fileName);
+    // Captions, Save, the close question and the names file name only a file that was written.
+    const std::string previous = ObjectFileName();
+    if (WriteObject(fileName)) return true;
+    if (ObjectFileName() != previous) SetObjectFileName(previous);
+    return false;
 }
 
 bool TModuleWindow::SaveObject() {

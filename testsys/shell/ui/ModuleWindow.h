@@ -108,8 +108,11 @@ public:
     virtual std::string WrittenFileName(const std::string& fileName) const { return fileName; }
     /// The object takes fileName (where it is not its name already) and is written there, its
     /// previous location handled by the module. False when nothing was written (the writer
-    /// reported why).
+    /// reported why); the shared save then gives the object back its previous name.
     virtual bool WriteObject(const std::string& fileName) = 0;
+    /// The object is bound to fileName again without being written (a failed write's name
+    /// goes back to the file it had).
+    virtual void SetObjectFileName(const std::string& fileName) = 0;
     virtual TSaveAsTarget SaveAsTarget(const std::string& fileName) const;
     /// Save As of a name that SaveAsTarget gives as Export.
     virtual bool ExportObject(const std::string& fileName);
@@ -183,7 +186,8 @@ private:
     /// SaveObject with that filter in the save dialog.
     bool SaveObjectWith(const std::string& filter);
     /// Writes under fileName after the overwrite question where the file written would replace
-    /// an existing one: always on Save As, else when it is not the object's own file.
+    /// an existing one: always on Save As, else when it is not the object's own file. A write
+    /// that failed leaves the object bound to the file it had.
     bool WriteConfirmed(const std::string& fileName, bool saveAs);
 };
 
@@ -204,6 +208,9 @@ public:
         if (!object) return false;
         object->FileName = fileName;
         return object->SaveToFile();
+    }
+    void SetObjectFileName(const std::string& fileName) override {
+        if (auto& object = self()->Object) object->FileName = fileName;
     }
     /// The output-mode combos of the configuration page list the analog inputs that start a
     /// binary output: they are filled again.

@@ -82,7 +82,7 @@ void TFormAnyFreq::SetMainCaption() {
 }
 
 std::string TFormAnyFreq::OpenRefusal(const std::string& fileName) const {
-    return ObjectFileRefusal(fileName, TObjAnyFreq::FileKind());
+    return TObjAnyFreq::OpenRefusal(fileName);
 }
 
 TModuleFiles TFormAnyFreq::ObjectFiles() const {

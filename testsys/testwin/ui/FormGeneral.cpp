@@ -74,7 +74,7 @@ void TFormGeneral::SetMainCaption() {
 }
 
 std::string TFormGeneral::OpenRefusal(const std::string& fileName) const {
-    return ObjectFileRefusal(fileName, TObjGeneral::FileKind());
+    return TObjGeneral::OpenRefusal(fileName);
 }
 
 TModuleFiles TFormGeneral::ObjectFiles() const {

@@ -1,6 +1,6 @@
-// What the RIO imports of the modules share: the limits of the object file applied to an
-// imported configuration, with the values they changed told, and the refusal of a file without
-// any block a module reads.
+// What the RIO imports of the modules share: maxima the test set cannot give refused, the
+// limits of the object file applied to an imported configuration, with what they changed told,
+// and the refusal of a file without any block a module reads.
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,91 @@
 #include "testsys/shell/RioImport.h"
 #include "testsys/shell/Settings.h"
 
+namespace {
+
+/// The DEVICE lines into `config` as an import hands them over, then the shared limiting step.
+TRioLimits ImportDeviceLines(TConfigGeneral& config, const char* lines) {
+    TRioMaxima maxima(config);
+    size_t number = 0;
+    for (std::string_view line : SplitLines(lines)) {
+        const std::string l(line);
+        maxima.DeviceLine(config, ExtractFirstWord(l), l, ++number);
+    }
+    return LimitImportedConfig(config, maxima);
+}
+
+}  // namespace
+
+TEST(RioImport, MaximaTheTestSetCannotGiveAreRefusedAndTheOwnKept) {
+    // The module's own maxima (20 V, 10 A) stay where the file's are refused, and a nominal
+    // value is limited only by a maximum that stands.
+    const struct {
+        const char* lines;
+        double uMax, iMax, uNom, iNom;
+        std::vector<std::string> refused, limited;
+    } cases[] = {
+        {"IMAX 0\nINOM 5\n",
+         20,
+         10,
+         2,
+         5,
+         {"строка 1 блока DEVICE \"IMAX 0\": максимальный ток не может быть 0 или меньше; "
+          "остаётся 10 А"},
+         {}},
+        {"VMAX-LL -1\nIMAX 26\n",
+         20,
+         10,
+         2,
+         1,
+         {"строка 1 блока DEVICE \"VMAX-LL -1\": максимальное напряжение не может быть 0 или "
+          "меньше; остаётся 20 В",
+          "строка 2 блока DEVICE \"IMAX 26\": максимальный ток больше, чем даёт испытательная "
+          "установка (25 А); остаётся 10 А"},
+         {}},
+        // The last line of a kind counts.
+        {"IMAX 0\nIMAX 0.5\n", 20, 0.5, 2, 0.5, {}, {"номинальный ток: 1 → 0.5 А"}},
+        {"IMAX 4\nIMAX 0\nINOM 12\n",
+         20,
+         10,
+         2,
+         10,
+         {"строка 2 блока DEVICE \"IMAX 0\": максимальный ток не может быть 0 или меньше; "
+          "остаётся 10 А"},
+         {"номинальный ток: 12 → 10 А"}},
+        {"VMAX-LL 125\nIMAX 25\n", 125, 25, 2, 1, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        TConfigGeneral config;
+        config.RangeAC.URange = {2, 0, 20, 1};
+        config.RangeAC.IRange = {1, 0, 10, 0.1};
+        const TRioLimits limits = ImportDeviceLines(config, c.lines);
+        EXPECT_EQ(limits.Refused, c.refused);
+        EXPECT_EQ(limits.Limited, c.limited);
+        EXPECT_EQ(config.RangeAC.URange.Max, c.uMax);
+        EXPECT_EQ(config.RangeAC.IRange.Max, c.iMax);
+        EXPECT_EQ(config.RangeAC.URange.Default, c.uNom);
+        EXPECT_EQ(config.RangeAC.IRange.Default, c.iNom);
+    }
+
+    // A maximum of another dialect's line is judged the same way.
+    TConfigGeneral config;
+    TRioMaxima maxima(config);
+    maxima.Note(true, 0, "PROTECTIONDEVICE", 7, "\tMAX 0, 0.000 ");
+    config.RangeAC.URange.Max = 0;
+    EXPECT_EQ(LimitImportedConfig(config, maxima).Refused,
+              std::vector<std::string>{"строка 7 блока PROTECTIONDEVICE \"MAX 0, 0.000\": "
+                                       "максимальное напряжение не может быть 0 или меньше; "
+                                       "остаётся 125 В"});
+    EXPECT_EQ(config.RangeAC.URange.Max, 125);
+}
+
 TEST(RioImport, ConfigurationLimitedAsTheObjectFileLimitsIt) {
     const struct {
         const char* lines;
         std::vector<std::string> limited;
     } cases[] = {
         {"VMAX-LL 2\n", {"номинальное фазное напряжение: 57.735 → 2 В"}},
-        {"IMAX 0\n", {"номинальный ток: 1 → 0 А"}},
         {"VMAX-LL 2\nIMAX 0.5\nINOM 0.4\n", {"номинальное фазное напряжение: 57.735 → 2 В"}},
         {"VNOM 100\nINOM 0.5\n", {}},
     };
@@ -25,11 +103,7 @@ TEST(RioImport, ConfigurationLimitedAsTheObjectFileLimitsIt) {
         TConfigGeneral config;
         config.RangeAC.URange.Default = 57.735026918962575;
         config.RangeAC.IRange.Default = 1;
-        for (std::string_view line : SplitLines(c.lines)) {
-            const std::string l(line);
-            config.ReadRioDeviceParam(ExtractFirstWord(l), l);
-        }
-        EXPECT_EQ(LimitImportedConfig(config), c.limited) << c.lines;
+        EXPECT_EQ(ImportDeviceLines(config, c.lines).Limited, c.limited) << c.lines;
         EXPECT_LE(config.RangeAC.URange.Default, config.RangeAC.URange.Max) << c.lines;
         EXPECT_LE(config.RangeAC.IRange.Default, config.RangeAC.IRange.Max) << c.lines;
         // What the object file's reader makes of it is what the import left.
@@ -46,19 +120,24 @@ TEST(RioImport, ConfigurationLimitedAsTheObjectFileLimitsIt) {
     // Primary values with a primary voltage of 0 cannot be: the file's reader turns them off.
     TConfigGeneral primary;
     primary.Primary = true;
-    primary.ReadRioDeviceParam("VPRIM-LL", "VPRIM-LL 0");
     EXPECT_EQ(
-        LimitImportedConfig(primary),
+        ImportDeviceLines(primary, "VPRIM-LL 0").Limited,
         std::vector<std::string>{"первичные величины выключены: номинальные значения не больше 0"});
     EXPECT_FALSE(primary.Primary);
 
     ScriptedMessages messages;
     ShowRioLimits("/d/relay.rio", {});
     EXPECT_TRUE(messages.Texts().empty());
-    ShowRioLimits("/d/relay.rio", {"номинальный ток: 1 → 0 А"});
+    ShowRioLimits("/d/relay.rio", {{}, {"номинальный ток: 1 → 0.5 А"}});
+    ShowRioLimits("/d/relay.rio",
+                  {{"строка 1 блока DEVICE \"IMAX 0\": …"}, {"номинальный ток: 1 → 0.5 А"}});
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Значения файла <relay.rio> ограничены так, как их "
-                                       "ограничивает файл объекта:\nноминальный ток: 1 → 0 А"});
+              (std::vector<std::string>{
+                  "Значения файла <relay.rio> ограничены так, как их ограничивает файл "
+                  "объекта:\nноминальный ток: 1 → 0.5 А",
+                  "Значения файла <relay.rio> не приняты:\nстрока 1 блока DEVICE \"IMAX 0\": …\n"
+                  "Значения ограничены так, как их ограничивает файл объекта:\nноминальный ток: "
+                  "1 → 0.5 А"}));
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Warning);
 }
 

@@ -89,7 +89,8 @@ TEST(ProtocolArchive, MissingForeignDamagedAndUnwritableFiles) {
         EXPECT_TRUE(r == before) << c.what;
     }
     EXPECT_EQ(messages.Count(), 5u);
-    EXPECT_EQ(messages.All().back().text, "Ошибка чтения файла протокола <p.QRP>!");
+    EXPECT_EQ(messages.All().back().text,
+              "Ошибка чтения файла протокола <p.QRP>!\nФайл короче, чем его содержимое.");
 
     // A failed write leaves the older archive as it was.
     std::filesystem::create_directory(dir.File("folder.QRP"));

@@ -164,7 +164,8 @@ TEST_F(ObjectFiles, DamagedGeneralObjectIsNewAndNamesTheFile) {
     o.FileName = dir.File("cut.gnr");
     EXPECT_FALSE(o.LoadFromData(cut));
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Ошибка чтения данных с файла <cut.gnr>!"});
+              std::vector<std::string>{
+                  "Ошибка чтения данных с файла <cut.gnr>!\nФайл короче, чем его содержимое."});
     // Nothing of what was read before the damage stays, and Save cannot overwrite the file.
     EXPECT_TRUE(o.FileName.empty());
     EXPECT_TRUE(o.Config->NameStation.empty());
@@ -252,7 +253,9 @@ TEST_F(ObjectFiles, AnyFreqObjectVersionsAndErrors) {
     TObjAnyFreq damaged;
     damaged.FileName = dir.File("b.anf");
     EXPECT_FALSE(damaged.LoadFromData(cut));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка чтения данных с файла <b.anf>!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  "Ошибка чтения данных с файла <b.anf>!\nФайл короче, чем его содержимое."});
     EXPECT_TRUE(damaged.FileName.empty());
 
     // A file that cannot be written: the message names it.

@@ -158,7 +158,7 @@ bool TFormDystance::ExportObject(const std::string& fileName) {
 
 std::string TFormDystance::OpenRefusal(const std::string& fileName) const {
     const std::string ext = UpperExt(fileName);
-    if (ext == ".DYS") return ObjectFileRefusal(fileName, TObjDyst::FileKind());
+    if (ext == ".DYS") return TObjDyst::OpenRefusal(fileName);
     if (ext == ".RIO") {
         const std::string refusal =
             RioFileRefusal(fileName, kDystReadError, {"PROTECTIONDEVICE", "TESTOBJECT"});

@@ -373,7 +373,7 @@ bool TFormMRZC::SetupWindow(const std::string& fileName) {
 // ------------------------------------------------------------------
 
 std::string TFormMRZC::OpenRefusal(const std::string& fileName) const {
-    return ObjectFileRefusal(fileName, TObjMRZC::FileKind(variant_));
+    return TObjMRZC::OpenRefusal(fileName, variant_);
 }
 
 TModuleFiles TFormMRZC::ObjectFiles() const {

@@ -48,7 +48,7 @@ void TFormPRele::SetMainCaption() {
 }
 
 std::string TFormPRele::OpenRefusal(const std::string& fileName) const {
-    return ObjectFileRefusal(fileName, TDataPowerRele::FileKind());
+    return TDataPowerRele::OpenRefusal(fileName);
 }
 
 TModuleFiles TFormPRele::ObjectFiles() const {

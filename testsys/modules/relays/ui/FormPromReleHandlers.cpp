@@ -105,7 +105,7 @@ void TFormPromRele::SetMainCaption() {
 }
 
 std::string TFormPromRele::OpenRefusal(const std::string& fileName) const {
-    return Object ? ObjectFileRefusal(fileName, Object->FileKind()) : std::string();
+    return Object ? Object->OpenRefusal(fileName) : std::string();
 }
 
 TModuleFiles TFormPromRele::ObjectFiles() const {

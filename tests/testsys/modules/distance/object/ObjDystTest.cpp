@@ -224,7 +224,8 @@ TEST(ObjDyst, ADamagedFileNamesItselfAndLeavesANewObject) {
     o.FileName = "/data/cut.dys";
     EXPECT_FALSE(o.LoadFromData(file));
     ASSERT_EQ(messages.Texts().size(), 1u);
-    EXPECT_EQ(messages.Texts()[0], "Ошибка чтения данных с файла <cut.dys>!");
+    EXPECT_EQ(messages.Texts()[0],
+              "Ошибка чтения данных с файла <cut.dys>!\nФайл короче, чем его содержимое.");
     EXPECT_TRUE(o.FileName.empty());
     // Nothing of the damaged file stays: no half of an old object.
     EXPECT_TRUE(o.Impedance->Zones.PolyLines.empty());

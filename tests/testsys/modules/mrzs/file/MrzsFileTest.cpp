@@ -389,17 +389,21 @@ TEST(MrzsFile, DamagedFilesLeaveTheObjectWholeOrWithItsDefaults) {
     struct Case {
         const char* what;
         Bytes bytes;
+        std::string reason;  // the message's second line
     };
+    const std::string shorter = "Файл короче, чем его содержимое";
     std::vector<Case> cases;
-    cases.push_back({"cut in the body", Bytes(good.begin(), good.begin() + long(good.size() / 2))});
+    cases.push_back({"cut in the body", Bytes(good.begin(), good.begin() + long(good.size() / 2)),
+                     shorter + ": в нём нет места для 17 записей."});
     Bytes plan = good;
     plan[planCount] = 40;  // more plan flags than the object has
-    cases.push_back({"40 plan flags", plan});
+    cases.push_back({"40 plan flags", plan, "Неверное число пунктов программы проверки: 40."});
     Bytes count = good;
     const size_t firstInputCount = BodyStart(o) + 12 + 36 + 1 + 24 + 48 + 72 + 48 + 96 + 16 + 16;
     ASSERT_EQ(I32At(good, firstInputCount), 17);
     count[firstInputCount + 3] = 0x7F;  // a count far beyond the file
-    cases.push_back({"huge list count", count});
+    cases.push_back(
+        {"huge list count", count, shorter + ": в нём нет места для 2130706449 записей."});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         messages.Clear();
@@ -409,7 +413,7 @@ TEST(MrzsFile, DamagedFilesLeaveTheObjectWholeOrWithItsDefaults) {
         r.Iust1 = 9;
         EXPECT_FALSE(r.LoadFromData(c.bytes));
         EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{"Ошибка чтения данных МРЗС <relay.mrl>!"});
+                  std::vector<std::string>{"Ошибка чтения данных МРЗС <relay.mrl>!\n" + c.reason});
         EXPECT_EQ(r.Iust1, 5.0);  // the defaults, nothing half-read
         EXPECT_TRUE(r.ReleOut[0].Functions[3]);
         EXPECT_FALSE(r.ReleOut[1].Functions[2]);

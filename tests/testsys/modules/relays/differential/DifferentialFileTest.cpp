@@ -209,8 +209,16 @@ TEST(DifferentialFile, DamagedFilesShowTheReadErrorAndGiveDefaults) {
     const size_t count = 131 + ConfigSize(o) + 72 + (4 + 6) + (4 + 3) + (4 + 6) + (4 + 3) + 12;
     ASSERT_EQ(windings[count], 2);
     windings[count] = 3;
-    for (const Bytes& b :
-         {Bytes(good.begin(), good.begin() + 300), Bytes(good.begin(), good.end() - 1), windings}) {
+    const std::string shorter = "Файл короче, чем его содержимое.";
+    const struct {
+        Bytes b;
+        std::string reason;  // the message's second line
+    } cases[] = {
+        {Bytes(good.begin(), good.begin() + 300), shorter},
+        {Bytes(good.begin(), good.end() - 1), shorter},
+        {windings, "Неверное число обмоток: 3."},
+    };
+    for (const auto& [b, reason] : cases) {
         messages.Clear();
         const std::string path = dir.File("bad.dif");
         WriteFileAtomic(path, b);
@@ -222,8 +230,9 @@ TEST(DifferentialFile, DamagedFilesShowTheReadErrorAndGiveDefaults) {
         EXPECT_EQ(r.TMax, 1.5);  // the defaults after an error
         EXPECT_TRUE(r.LibGH.empty());
         EXPECT_TRUE(r.PointsGH.empty());
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{
-                                        "Ошибка чтения данных дифференциального реле <bad.dif>!"});
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{
+                      "Ошибка чтения данных дифференциального реле <bad.dif>!\n" + reason});
     }
 }
 

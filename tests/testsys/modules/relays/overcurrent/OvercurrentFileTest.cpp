@@ -226,7 +226,11 @@ TEST(OvercurrentFile, DamagedFilesShowTheReadErrorAndGiveDefaults) {
                     badKind.begin() + static_cast<long>(name.size() + 4 + 4 + 1 + 4 + 1 + 16);
     std::copy(k.Data().begin(), k.Data().end(), badKind.begin() + at);
     damaged.push_back(badKind);
-    for (const Bytes& b : damaged) {
+    const std::string reasons[] = {"Файл короче, чем его содержимое.",
+                                   "Файл короче, чем его содержимое.",
+                                   "Неизвестный вид характеристики: 3."};
+    for (size_t d = 0; d < damaged.size(); ++d) {
+        const Bytes& b = damaged[d];
         messages.Clear();
         const std::string path = dir.File("bad.ovc");
         WriteFileAtomic(path, b);
@@ -238,7 +242,8 @@ TEST(OvercurrentFile, DamagedFilesShowTheReadErrorAndGiveDefaults) {
         EXPECT_EQ(r.MaxTime, 200);  // the defaults after an error
         EXPECT_TRUE(r.Library.empty());
         EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{"Ошибка чтения данных токовой защиты <bad.ovc>!"});
+                  std::vector<std::string>{"Ошибка чтения данных токовой защиты <bad.ovc>!\n" +
+                                           reasons[d]});
     }
 }
 

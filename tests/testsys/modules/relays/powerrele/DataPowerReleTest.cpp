@@ -281,8 +281,10 @@ TEST_F(PowerFile, ReadErrorShowsItsMessageRestoresDefaultsAndKeepsWhatWasRead) {
     const Bytes cut(full.begin(), full.begin() + static_cast<long>(block + 150));
     TDataPowerRele r;
     EXPECT_FALSE(Load(r, cut, "cut.pwr"));
-    EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Ошибка чтения данных реле мощности <cut.pwr>!"});
+    EXPECT_EQ(
+        messages.Texts(),
+        std::vector<std::string>{
+            "Ошибка чтения данных реле мощности <cut.pwr>!\nФайл короче, чем его содержимое."});
     EXPECT_TRUE(r.FileName.empty());
     EXPECT_EQ(r.ParamRele.Type, "RM-11");  // read before the error, left by the defaults
     EXPECT_TRUE(r.TestFlags[3]);

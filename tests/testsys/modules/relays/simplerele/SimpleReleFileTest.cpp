@@ -258,7 +258,8 @@ TEST_F(SimpleReleFile, DamagedFileReportsAndChangesNothingHalfWay) {
         r.FileName = "/data/relays/cut.crr";
         EXPECT_FALSE(r.LoadFromData(Bytes(full.begin(), full.begin() + long(cut))));
         ASSERT_EQ(messages.Count(), 1u) << cut;
-        EXPECT_EQ(messages.Texts()[0], "Ошибка чтения данных токовых реле <cut.crr>!");
+        EXPECT_EQ(messages.Texts()[0],
+                  "Ошибка чтения данных токовых реле <cut.crr>!\nФайл короче, чем его содержимое.");
         EXPECT_EQ(r.ParamRele.Type, "old");  // not half read
         EXPECT_EQ(r.ValueEnd, 3);
         EXPECT_EQ(r.RampTime, 5);  // the defaults
@@ -295,7 +296,9 @@ TEST_F(SimpleReleFile, HostileValuesAreRefusedOrBroughtIntoRange) {
     std::memcpy(file.data() + n - 96, &nan, 8);
     r.FileName = "x.smr";
     EXPECT_FALSE(r.LoadFromData(file));
-    EXPECT_EQ(messages.Texts().back(), "Ошибка чтения данных промежуточных реле <x.smr>!");
+    EXPECT_EQ(
+        messages.Texts().back(),
+        "Ошибка чтения данных промежуточных реле <x.smr>!\nЗначение не является числом: nan.");
 }
 
 TEST_F(SimpleReleFile, MissingFileLeavesTheObjectAndClearsTheName) {

@@ -240,8 +240,13 @@ TEST(SynchroFile, DamagedFilesShowTheReadErrorAndGiveTheDefaults) {
         r.dUmin = -7;
         r.FileName = path;
         EXPECT_FALSE(r.LoadFromFile()) << d.size();
-        EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{"Ошибка чтения данных синхронизации <bad.syn>!"});
+        // The file named and, on a line of its own, that it ends before what it holds.
+        ASSERT_EQ(messages.Count(), 1u);
+        EXPECT_EQ(messages.Texts()[0].rfind("Ошибка чтения данных синхронизации <bad.syn>!\n"
+                                            "Файл короче, чем его содержимое",
+                                            0),
+                  0u)
+            << messages.Texts()[0];
         EXPECT_EQ(r.dUmin, -2);
         EXPECT_TRUE(r.Points.empty());
         EXPECT_TRUE(r.FileName.empty());

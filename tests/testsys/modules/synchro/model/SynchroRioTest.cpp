@@ -117,12 +117,12 @@ TEST(SynchroRio, DeviceRangesAreLimitedAsTheObjectFileReaderLimitsThem) {
     DeviceRangeTable = MakeDeviceRangeTable();
     TempDir dir;
     ScriptedMessages messages;
-    WriteFileAtomic(dir.File("imax.rio"), std::string("BEGIN DEVICE\nIMAX 0\nEND\n"));
+    WriteFileAtomic(dir.File("imax.rio"), std::string("BEGIN DEVICE\nIMAX 0.5\nEND\n"));
     TObjSynchro o;
     o.FileName = dir.File("imax.rio");
     ASSERT_TRUE(o.LoadFromFile());
-    EXPECT_EQ(o.Config.RangeAC.IRange.Max, 0);
-    EXPECT_EQ(o.Config.RangeAC.IRange.Default, 0);  // the nominal is not above the maximum
+    EXPECT_EQ(o.Config.RangeAC.IRange.Max, 0.5);
+    EXPECT_EQ(o.Config.RangeAC.IRange.Default, 0.5);  // the nominal is not above the maximum
     // Saved and opened again, the object is the one that was imported.
     ASSERT_TRUE(o.SaveToFile());
     TObjSynchro r;

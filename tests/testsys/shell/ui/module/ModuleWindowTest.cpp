@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ public:
     std::string Name;
     bool RioAsksForName = false;
     std::vector<std::string> Written;
+    bool WriteFails = false;  // every write fails as on a full disk
 
     QWidget* ModuleWidget() override { return this; }
     TConfigGeneral* ModuleConfig() override { return nullptr; }
@@ -37,10 +39,12 @@ public:
     }
     bool WriteObject(const std::string& n) override {
         Name = WrittenFileName(n);
+        if (WriteFails) return false;
         Written.push_back(Name);
         WriteFileAtomic(Name, std::string("new"));
         return true;
     }
+    void SetObjectFileName(const std::string& n) override { Name = n; }
     void SetMainCaption() override {}
     int ReportPageCode() const override { return 1; }
     void AddReport(TReportComment, TReportPages&) override {}
@@ -160,4 +164,39 @@ TEST_F(ModuleSaving, CloseQuestionSavesOrKeepsTheWindow) {
         EXPECT_EQ(messages.Count(), c.answers.size());
     }
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Сохранить изменения в объекте: i.rio?"});
+}
+
+TEST_F(ModuleSaving, AFailedWriteLeavesTheObjectOnItsFile) {
+    // Every command that writes: the object keeps the name it had.
+    const struct {
+        const char* what;
+        std::string name;
+        std::string dialogAnswer;
+        std::function<bool(FakeModule&)> command;
+    } cases[] = {
+        {"save", dir.File("a.obj"), "", [](FakeModule& m) { return m.SaveObject(); }},
+        {"save of a new object", "", dir.File("b.obj"),
+         [](FakeModule& m) { return m.SaveObject(); }},
+        {"save of an import", dir.File("i.rio"), dir.File("b.obj"),
+         [](FakeModule& m) { return m.SaveObject(); }},
+        {"save as", dir.File("a.obj"), dir.File("b.rio"),
+         [](FakeModule& m) { return m.SaveObjectAs(); }},
+        {"close question", dir.File("a.obj"), "", [](FakeModule& m) { return m.CloseQuery(); }},
+        {"close question of a new object", "", dir.File("b.obj"),
+         [](FakeModule& m) { return m.CloseQuery(); }},
+    };
+    module.WriteFails = true;
+    module.RioAsksForName = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        module.Name = c.name;
+        answer = c.dialogAnswer;
+        messages.SetDefaultAnswer(mrYes);
+        refused = 0;
+        EXPECT_FALSE(c.command(module));
+        EXPECT_EQ(module.Name, c.name);
+        EXPECT_FALSE(FileExists(dir.File("b.obj")));
+        // A close that asked for the save stays refused.
+        EXPECT_EQ(refused, std::string(c.what).starts_with("close") ? 1 : 0);
+    }
 }

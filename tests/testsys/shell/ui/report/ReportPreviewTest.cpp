@@ -257,7 +257,10 @@ TEST(ReportPreview, ArchiveWindowOpensArchivesAndSaysWhenAFileDoesNotExist) {
     name = dir.File("cut.QRP");
     archive.acOpen->trigger();
     EXPECT_EQ(archive.PageCount(), 3);
-    EXPECT_EQ(messages.All().back().text, "Ошибка чтения файла протокола <cut.QRP>!");
+    EXPECT_EQ(
+        messages.All().back().text,
+        "Ошибка чтения файла протокола <cut.QRP>!\nФайл короче, чем его содержимое: в нём нет "
+        "места для 12 записей.");
 }
 
 TEST(CommentMemo, TakesTheMemoOnOkWithTextOnly) {
