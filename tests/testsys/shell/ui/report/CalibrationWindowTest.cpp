@@ -49,6 +49,8 @@ protected:
             FormCalibr->close();
         }
         QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete FormCalibr;  // one that refused to close: it must not meet the next test's link
         LinkEnabled = false;
         SystemValue.ProgramFolder = folder;
         LinkFixture::TearDown();
