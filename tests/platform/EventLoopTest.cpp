@@ -126,6 +126,19 @@ struct Pty {
     int master = -1, slave = -1;
 };
 
+/// Sends `block` from the master and waits until all of it lies unread at the slave: the bytes
+/// arrive behind the loop's back.
+void SendUntilItLiesUnread(const Pty& pty, const std::vector<char>& block) {
+    NoteBytesSent(pty.master, block.size());
+    ASSERT_EQ(write(pty.master, block.data(), block.size()), ssize_t(block.size()));
+    for (int n = 0; n < int(block.size());) {
+        pollfd p{pty.slave, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 5000), 1);
+        ASSERT_EQ(ioctl(pty.slave, FIONREAD, &n), 0);
+        if (n < int(block.size())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 /// Watches `fd` with a reader that counts in `got` what it reads, as the port does.
 int WatchCounting(VirtualEventLoop& loop, int fd, size_t& got) {
     return loop.WatchReadable(fd, [fd, &got] {
@@ -196,14 +209,7 @@ TEST(VirtualEventLoop, BytesThatArriveAfterTheLastDispatchAreReadBeforeTheTimer)
     const int sender = loop.WatchReadable(kick[0], [&] {
         char c;
         if (read(kick[0], &c, 1) != 1) return;
-        NoteBytesSent(pty.master, block.size());
-        ASSERT_EQ(write(pty.master, block.data(), block.size()), ssize_t(block.size()));
-        for (int n = 0; n < int(block.size());) {
-            pollfd p{pty.slave, POLLIN, 0};
-            ASSERT_EQ(poll(&p, 1, 5000), 1);
-            ASSERT_EQ(ioctl(pty.slave, FIONREAD, &n), 0);
-            if (n < int(block.size())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        SendUntilItLiesUnread(pty, block);
     });
     size_t got = 0;
     const int receiver = WatchCounting(loop, pty.slave, got);
@@ -328,14 +334,7 @@ TEST(VirtualEventLoop, AnAnswerToBytesThatCameLateIsLetArriveBeforeTheTimerAndTh
     const int sender = loop.WatchReadable(kick[0], [&] {
         char c;
         if (read(kick[0], &c, 1) != 1) return;
-        NoteBytesSent(pty.master, block.size());
-        ASSERT_EQ(write(pty.master, block.data(), block.size()), ssize_t(block.size()));
-        for (int n = 0; n < int(block.size());) {
-            pollfd p{pty.slave, POLLIN, 0};
-            ASSERT_EQ(poll(&p, 1, 5000), 1);
-            ASSERT_EQ(ioctl(pty.slave, FIONREAD, &n), 0);
-            if (n < int(block.size())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        SendUntilItLiesUnread(pty, block);
     });
     std::thread late;
     size_t got = 0;
