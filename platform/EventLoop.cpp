@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -22,6 +24,11 @@ PollEventLoop& BuiltInLoop() {
 }
 
 EventLoop* current = nullptr;
+
+std::set<const EventLoop*>& LiveLoops() {
+    static std::set<const EventLoop*> loops;
+    return loops;
+}
 
 // ---- bytes in flight on pseudo-terminals ----
 
@@ -101,6 +108,18 @@ size_t UnreadAt(int64_t end) {
     return fd >= 0 && PtyEnd(fd) == end ? Unread(fd) : 0;
 }
 
+// Whether bytes sent towards a watched pseudo-terminal have not reached it yet.
+template <class WatchMap>
+bool AnyMissing(const WatchMap& watches) {
+    for (const auto& [id, w] : watches) {
+        const int64_t end = PtyEnd(w.fd);
+        if (end < 0) continue;
+        const size_t pending = PendingTowards(end);
+        if (pending > 0 && Unread(w.fd) < pending) return true;
+    }
+    return false;
+}
+
 // Before a timer fires: bytes in flight towards watched pseudo-terminals are let arrive and
 // dispatched, waiting in real time as long as they keep coming; a line on which none has come
 // for the arrival limit is taken as stopped.
@@ -134,9 +153,13 @@ void LetBytesArrive(WatchMap& watches, const std::function<void()>& dispatch) {
             missing += pending - unread;
         }
         if (waiting.empty()) {
-            // Bytes that came after the last dispatch are read before the timer fires, too.
-            if (arrivedUnread) dispatch();
-            return;
+            // Bytes that came after the last dispatch are read before the timer fires, too;
+            // what their handlers answer at once is let arrive in turn.
+            if (!arrivedUnread) return;
+            dispatch();
+            if (!AnyMissing(watches)) return;
+            missingBefore = SIZE_MAX;  // the answers' limit counts from now
+            continue;
         }
         // The limit counts from the last bytes that arrived: a long transfer on a loaded
         // machine goes on as long as it moves. (Bytes sent meanwhile raise the count; the
@@ -148,6 +171,10 @@ void LetBytesArrive(WatchMap& watches, const std::function<void()>& dispatch) {
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0 || Clock::now() >= lastResort) {
             for (int64_t end : ends) ForgetTowards(end);  // lost on the way
+            // Said aloud: a test that fails next on a loaded machine shows why in its log.
+            std::fprintf(stderr, "virtual time: %zu bytes in flight taken as lost (%s)\n", missing,
+                         left <= 0 ? "none came within the arrival limit"
+                                   : "the exchange went on past the last resort");
             return;
         }
         ::poll(waiting.data(), waiting.size(), static_cast<int>(std::min<int64_t>(left, 10)));
@@ -198,6 +225,24 @@ bool FireOneDue(TimerMap& timers, int64_t limit, int64_t& now, bool moveClock) {
 }
 
 }  // namespace
+
+EventLoop::EventLoop() {
+    LiveLoops().insert(this);
+}
+
+EventLoop::~EventLoop() {
+    for (Timer* t : boundTimers_) {
+        t->loop_ = nullptr;
+        t->id_ = 0;
+        t->enabled_ = false;
+    }
+    LiveLoops().erase(this);
+    if (current == this) current = nullptr;
+}
+
+bool EventLoop::Alive(const EventLoop* loop) {
+    return loop && LiveLoops().count(loop) > 0;
+}
 
 EventLoop& AppLoop() {
     return current ? *current : BuiltInLoop();
@@ -281,13 +326,24 @@ size_t BytesInFlightTowards(int fd) {
 
 // ---- Timer ----
 
-Timer::Timer(EventLoop* loop) : loop_(loop ? loop : &AppLoop()) {}
+Timer::Timer(EventLoop* loop) {
+    Bind(loop ? loop : &AppLoop());
+}
 
 Timer::Timer(int intervalMs, std::function<void()> onTimer, EventLoop* loop)
-    : OnTimer(std::move(onTimer)), loop_(loop ? loop : &AppLoop()), interval_(intervalMs) {}
+    : OnTimer(std::move(onTimer)), interval_(intervalMs) {
+    Bind(loop ? loop : &AppLoop());
+}
 
 Timer::~Timer() {
+    if (!loop_) return;
     if (id_) loop_->StopTimer(id_);
+    loop_->boundTimers_.erase(this);
+}
+
+void Timer::Bind(EventLoop* loop) {
+    loop_ = loop;
+    loop_->boundTimers_.insert(this);
 }
 
 void Timer::SetInterval(int ms) {
@@ -308,6 +364,7 @@ void Timer::Restart() {
         id_ = 0;
     }
     if (enabled_ && interval_ > 0) {
+        if (!loop_) Bind(&AppLoop());
         id_ = loop_->StartTimer(interval_, [this] {
             if (OnTimer) OnTimer();
         });
@@ -324,7 +381,7 @@ VirtualEventLoop::VirtualEventLoop() : previous_(current) {
 }
 
 VirtualEventLoop::~VirtualEventLoop() {
-    if (current == this) SetAppLoop(previous_);
+    if (current == this) SetAppLoop(Alive(previous_) ? previous_ : nullptr);
     InFlight& f = Flight();
     std::lock_guard g(f.lock);
     if (--f.virtualLoops == 0) {
@@ -376,6 +433,9 @@ void VirtualEventLoop::Advance(int64_t ms) {
     while (FireNextDue(target)) PollDescriptors();
     if (now_ < target) now_ = target;
     PollDescriptors();
+    // What was sent up to the target, and answered at once, has been taken in on return:
+    // a check after Advance never races bytes still crossing a terminal in real time.
+    LetBytesArrive(watches_, [this] { PollDescriptors(); });
 }
 
 bool VirtualEventLoop::AdvanceUntil(const std::function<bool()>& pred, int64_t maxMs,

@@ -7,12 +7,21 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
+
+class Timer;
 
 class EventLoop {
 public:
     using Callback = std::function<void()>;
 
-    virtual ~EventLoop() = default;
+    EventLoop();
+    /// Lets go of the timers still bound to it (they bind to the program's loop when started
+    /// again) and uninstalls it when it is the program's loop: an object that outlives the
+    /// loop it was made on never reaches the loop that is gone.
+    virtual ~EventLoop();
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
 
     /// Monotonic time in milliseconds.
     virtual int64_t NowMs() const = 0;
@@ -30,6 +39,13 @@ public:
 
     /// Returns after at least ms milliseconds, processing events meanwhile.
     virtual void Delay(unsigned ms) = 0;
+
+    /// Whether the loop exists still (a loop that was destroyed is not).
+    static bool Alive(const EventLoop* loop);
+
+private:
+    friend class Timer;
+    std::set<Timer*> boundTimers_;  // the Timer objects that run on this loop
 };
 
 /// The loop the program runs on.
@@ -40,7 +56,9 @@ void SetAppLoop(EventLoop* loop);
 /// Waits at least ms milliseconds while the windows stay alive.
 void Delay(uint16_t ms);
 
-/// A periodic timer with an interval, an enabled switch and a handler.
+/// A periodic timer with an interval, an enabled switch and a handler. It runs on the loop it
+/// was given, or on the program's loop of the time it was made; when that loop goes away
+/// first, the timer stops and runs on the program's loop of the time it is started again.
 class Timer {
 public:
     explicit Timer(EventLoop* loop = nullptr);
@@ -59,9 +77,11 @@ public:
     std::function<void()> OnTimer;
 
 private:
+    friend class EventLoop;
+    void Bind(EventLoop* loop);
     void Restart();
 
-    EventLoop* loop_;
+    EventLoop* loop_ = nullptr;  // nullptr: its loop went away
     int interval_ = 1000;
     bool enabled_ = false;
     int id_ = 0;

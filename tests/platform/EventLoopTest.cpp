@@ -126,6 +126,19 @@ struct Pty {
     int master = -1, slave = -1;
 };
 
+/// Sends `block` from the master and waits until all of it lies unread at the slave: the bytes
+/// arrive behind the loop's back.
+void SendUntilItLiesUnread(const Pty& pty, const std::vector<char>& block) {
+    NoteBytesSent(pty.master, block.size());
+    ASSERT_EQ(write(pty.master, block.data(), block.size()), ssize_t(block.size()));
+    for (int n = 0; n < int(block.size());) {
+        pollfd p{pty.slave, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 5000), 1);
+        ASSERT_EQ(ioctl(pty.slave, FIONREAD, &n), 0);
+        if (n < int(block.size())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 /// Watches `fd` with a reader that counts in `got` what it reads, as the port does.
 int WatchCounting(VirtualEventLoop& loop, int fd, size_t& got) {
     return loop.WatchReadable(fd, [fd, &got] {
@@ -196,14 +209,7 @@ TEST(VirtualEventLoop, BytesThatArriveAfterTheLastDispatchAreReadBeforeTheTimer)
     const int sender = loop.WatchReadable(kick[0], [&] {
         char c;
         if (read(kick[0], &c, 1) != 1) return;
-        NoteBytesSent(pty.master, block.size());
-        ASSERT_EQ(write(pty.master, block.data(), block.size()), ssize_t(block.size()));
-        for (int n = 0; n < int(block.size());) {
-            pollfd p{pty.slave, POLLIN, 0};
-            ASSERT_EQ(poll(&p, 1, 5000), 1);
-            ASSERT_EQ(ioctl(pty.slave, FIONREAD, &n), 0);
-            if (n < int(block.size())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        SendUntilItLiesUnread(pty, block);
     });
     size_t got = 0;
     const int receiver = WatchCounting(loop, pty.slave, got);
@@ -312,6 +318,91 @@ TEST(VirtualEventLoop, AnExchangeThatNeverEndsIsCutAfterALastResort) {
     EXPECT_EQ(BytesInFlightTowards(pty.slave), 0u);  // forgotten when cut
     loop.Unwatch(id);
     SetArrivalLimitMs(limit);
+}
+
+TEST(VirtualEventLoop, AnAnswerToBytesThatCameLateIsLetArriveBeforeTheTimerAndTheReturn) {
+    // Bytes reach a terminal between the loop's look at it and the timer; their reader answers
+    // at once over another terminal, and the answer takes a while: the timer and the return of
+    // Advance come after the answer arrived, not one tick later or never.
+    VirtualEventLoop loop;
+    Pty pty, back;
+    ASSERT_GE(pty.slave, 0);
+    ASSERT_GE(back.slave, 0);
+    int kick[2];
+    ASSERT_EQ(pipe(kick), 0);
+    const std::vector<char> block(100, 'x');
+    const int sender = loop.WatchReadable(kick[0], [&] {
+        char c;
+        if (read(kick[0], &c, 1) != 1) return;
+        SendUntilItLiesUnread(pty, block);
+    });
+    std::thread late;
+    size_t got = 0;
+    const int reader = loop.WatchReadable(pty.slave, [&] {
+        char buf[256];
+        ssize_t n;
+        while ((n = read(pty.slave, buf, sizeof buf)) > 0) {
+            NoteBytesReceived(pty.slave, static_cast<size_t>(n));
+            got += static_cast<size_t>(n);
+        }
+        if (got < block.size() || late.joinable()) return;
+        NoteBytesSent(back.master, 1);  // the answer, on its way for some milliseconds
+        late = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_EQ(write(back.master, "a", 1), 1);
+        });
+    });
+    size_t answers = 0;
+    const int answerReader = WatchCounting(loop, back.slave, answers);
+    std::vector<size_t> seenByTimer;
+    Timer tick(1, [&] { seenByTimer.push_back(answers); });
+    tick.SetEnabled(true);
+    ASSERT_EQ(write(kick[1], "k", 1), 1);
+    loop.Advance(1);
+    EXPECT_EQ(seenByTimer, std::vector<size_t>{1});
+    tick.SetEnabled(false);
+    late.join();
+
+    // Without a timer: Advance returns once the answer is in.
+    late = std::thread();
+    got = 0;
+    ASSERT_EQ(write(kick[1], "k", 1), 1);
+    loop.Advance(1);
+    EXPECT_EQ(answers, 2u);
+    if (late.joinable()) late.join();
+    for (int id : {sender, reader, answerReader}) loop.Unwatch(id);
+    close(kick[0]);
+    close(kick[1]);
+}
+
+TEST(VirtualEventLoop, ATimerThatOutlivesItsLoopStopsAndRunsOnTheNextOne) {
+    // A window made on one loop may outlive it (a test's loop, the program's at exit): its
+    // timers never reach the loop that is gone.
+    auto first = std::make_unique<VirtualEventLoop>();
+    int fired = 0;
+    Timer t(10, [&] { ++fired; });
+    t.SetEnabled(true);
+    first->Advance(10);
+    EXPECT_EQ(fired, 1);
+    first.reset();
+    EXPECT_FALSE(t.Enabled());
+    t.SetEnabled(false);  // nothing to stop any more
+    VirtualEventLoop second;
+    t.SetEnabled(true);
+    EXPECT_EQ(second.ActiveTimers(), 1u);
+    second.Advance(10);
+    EXPECT_EQ(fired, 2);
+}
+
+TEST(VirtualEventLoop, ALoopThatWentFirstIsNotPutBackAsTheProgramsLoop) {
+    EventLoop* before = &AppLoop();
+    auto outer = std::make_unique<VirtualEventLoop>();
+    auto inner = std::make_unique<VirtualEventLoop>();
+    EXPECT_EQ(&AppLoop(), inner.get());
+    outer.reset();  // out of order
+    inner.reset();
+    EXPECT_TRUE(EventLoop::Alive(&AppLoop()));
+    EXPECT_EQ(&AppLoop() == before, EventLoop::Alive(before));
 }
 
 TEST(PollEventLoop, DelayWaitsInRealTime) {

@@ -31,7 +31,8 @@ private:
 class ScopedAppLoop {
 public:
     explicit ScopedAppLoop(EventLoop& loop) : previous_(&AppLoop()) { SetAppLoop(&loop); }
-    ~ScopedAppLoop() { SetAppLoop(previous_); }
+    /// A previous loop that has gone meanwhile is not put back: the built-in one is.
+    ~ScopedAppLoop() { SetAppLoop(EventLoop::Alive(previous_) ? previous_ : nullptr); }
     ScopedAppLoop(const ScopedAppLoop&) = delete;
     ScopedAppLoop& operator=(const ScopedAppLoop&) = delete;
 

@@ -20,6 +20,7 @@
 
 #include "tests/help/HelpPictures.h"
 #include "tests/programs/app/EmulatedDevicesFixture.h"
+#include "tests/support/AwaitEvent.h"
 #include "tests/support/qt/Typing.h"
 #include "testsys/modules/relays/ui/FormIRele.h"
 #include "testsys/modules/relays/ui/FormPRele.h"
@@ -239,7 +240,8 @@ TEST_F(DuzuGeneralPictures, HelpPictureSourceComposite) {
     w->btStartRegims->click();
     ASSERT_TRUE(loop.AdvanceUntil([&] { return w->btStartRegims->text() == "Пуск"; }, 20000, 5));
     w->btStartRegims->click();
-    loop.Advance(20);
+    ASSERT_TRUE(Await(
+        loop, [&] { return emulator.Running(); }, "the launch", 1000));
     ASSERT_TRUE(loop.AdvanceUntil([&] { return w->btStartRegims->text() == "Пуск"; }, 5000, 5));
     w->btStopRegims->click();
     ASSERT_EQ(w->RunKind, -1);

@@ -12,6 +12,7 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/files/SignalSelection.h"
+#include "graphlib/zones/ZonaData.h"
 #include "oscillograph/FileHeadCom.h"
 #include "oscillograph/HodographRecord.h"
 #include "oscillograph/RecordFormats.h"
@@ -33,9 +34,11 @@ protected:
         InitConfigGraphUnit(kAnalysisRecordFormat);
         InitRecordFormats();
         FileHeadCom->Clear();
+        FileHeadCom->Zones->ClearZones();  // Clear leaves the zones an earlier test chose
     }
     void TearDown() override {
         FileHeadCom->Clear();
+        FileHeadCom->Zones->ClearZones();
         InitConfigGraphUnit(kTestSystemRecordFormat);
         RecordFolder.clear();
     }

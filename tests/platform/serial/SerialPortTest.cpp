@@ -15,6 +15,7 @@
 #include "platform/BytesInFlight.h"
 #include "platform/EventLoop.h"
 #include "platform/SerialPort.h"
+#include "tests/support/AwaitEvent.h"
 
 namespace {
 
@@ -37,8 +38,10 @@ public:
     ~PtyMaster() { CloseMaster(); }
     const std::string& SlavePath() const { return path_; }
     int Fd() const { return fd_; }
+    /// Said to be sent, as the emulators say it: virtual time waits for the bytes.
     void Write(const std::vector<uint8_t>& b) {
         ASSERT_EQ(::write(fd_, b.data(), b.size()), ssize_t(b.size()));
+        NoteBytesSent(fd_, b.size());
     }
     std::vector<uint8_t> ReadAll() {
         std::vector<uint8_t> out;
@@ -55,6 +58,34 @@ public:
 private:
     int fd_ = -1;
     std::string path_;
+};
+
+/// A reader of the master side on the loop, as the emulators read: what arrives is said to be
+/// received, so that virtual time waits for the bytes on their way to it.
+class MasterReader {
+public:
+    MasterReader(VirtualEventLoop& loop, PtyMaster& master)
+        : loop_(loop), id_(loop.WatchReadable(master.Fd(), [this, &master] {
+              const auto part = master.ReadAll();
+              NoteBytesReceived(master.Fd(), part.size());
+              got.insert(got.end(), part.begin(), part.end());
+          })) {}
+    ~MasterReader() { loop_.Unwatch(id_); }
+    MasterReader(const MasterReader&) = delete;
+    MasterReader& operator=(const MasterReader&) = delete;
+
+    /// Waits until `count` bytes have come, at most `maxMs` of virtual time.
+    ::testing::AssertionResult Await(size_t count, int64_t maxMs) {
+        return ::Await(
+            loop_, [&] { return got.size() >= count; },
+            std::to_string(count) + " bytes at the far end", maxMs);
+    }
+
+    std::vector<uint8_t> got;
+
+private:
+    VirtualEventLoop& loop_;
+    int id_;
 };
 
 std::vector<uint8_t> AllByteValues() {
@@ -93,12 +124,14 @@ TEST(SerialPort, CarriesEveryByteValueBothWays) {
     ASSERT_TRUE(port.IsOpen());
 
     const auto all = AllByteValues();
+    MasterReader reader(loop, master);
     port.PutBytes(all.data(), all.size());
-    loop.Advance(10);
-    EXPECT_EQ(master.ReadAll(), all);
+    ASSERT_TRUE(reader.Await(all.size(), 1000));
+    EXPECT_EQ(reader.got, all);
 
     master.Write(all);
-    loop.AdvanceUntil([&] { return received.size() >= all.size(); }, 1000);
+    ASSERT_TRUE(Await(
+        loop, [&] { return received.size() >= all.size(); }, "every byte back", 1000));
     EXPECT_EQ(received, all);
 }
 
@@ -135,7 +168,8 @@ TEST(SerialPort, DropsWhatWaitedInThePseudoTerminalBeforeOpening) {
     loop.Advance(10);
     EXPECT_TRUE(received.empty());
     master.Write({7});
-    loop.Advance(10);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !received.empty(); }, "the byte sent after opening", 1000));
     EXPECT_EQ(received, std::vector<uint8_t>{7});
 }
 
@@ -158,16 +192,11 @@ TEST(SerialPort, OutputBufferFillsWhileNobodyReadsAndDrainsAfterwards) {
     EXPECT_THROW(port.PutBytes(block.data(), block.size()), SerialPortError);  // nothing queued
 
     // The reader comes back: everything arrives once, in order, and the buffer empties.
-    std::vector<uint8_t> got;
-    loop.AdvanceUntil(
-        [&] {
-            auto part = master.ReadAll();
-            got.insert(got.end(), part.begin(), part.end());
-            return got.size() >= sent;
-        },
-        5000);
-    EXPECT_EQ(got.size(), sent);
-    EXPECT_EQ(got, std::vector<uint8_t>(sent, 0x5A));
+    MasterReader reader(loop, master);
+    ASSERT_TRUE(reader.Await(sent, 5000));
+    loop.Advance(10);
+    EXPECT_EQ(reader.got.size(), sent);
+    EXPECT_EQ(reader.got, std::vector<uint8_t>(sent, 0x5A));
     EXPECT_EQ(port.OutBuffFree(), port.OutputBufferSize);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtEventLoop.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
+#include "tests/programs/app/DuzuProgramState.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "testsys/app/MainForm.h"
@@ -122,6 +123,7 @@ protected:
         protocol->close();
     }
 
+    DuzuProgramState programState;  // first made, last put back
     TempDir dir;
     QtEventLoop qtLoop;
     VirtualEventLoop loop;  // the program's loop in this test: waits pass on virtual time

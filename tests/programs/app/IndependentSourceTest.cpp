@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -26,6 +27,7 @@
 #include "oscillograph/ui/FormValueFunc.h"
 #include "platform/FileIO.h"
 #include "tests/programs/app/DuzuProgramFixture.h"
+#include "tests/support/AwaitEvent.h"
 #include "tests/support/qt/Typing.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "testsys/regimes/LibProcess.h"
@@ -65,6 +67,16 @@ protected:
     bool WaitCaption(QPushButton* b, const char* caption, int64_t ms = 20000) {
         return loop.AdvanceUntil([&] { return b->text() == caption; }, ms, 5);
     }
+    /// Commands of a code the test set received since the last ClearLog.
+    size_t Count(uint8_t code) const {
+        const auto codes = emulator.Codes();
+        return size_t(std::count(codes.begin(), codes.end(), code));
+    }
+    bool Idle() const {
+        for (double e : emulator.Effective())
+            if (e != 0) return false;
+        return !emulator.Running();
+    }
     /// Binary input 1 of the object: the relay's contact with an action.
     void RelayContact(TFormGeneral* w, int32_t action) {
         TContact& in = w->Config->BinaryIn[0];
@@ -87,22 +99,24 @@ TEST_F(IndependentSource, RunsFromTheMainWindowReachTheTestSetTheResultsAndThePr
     ShowPage(w, w->pageVectorsAC);
     emulator.ClearLog();
     w->btStartVD->click();
-    loop.Advance(300);
+    ASSERT_TRUE(Await(
+        loop, [&] { return Count(CmdACOutput) > 0; }, "the AC output", 1000));
     EXPECT_FALSE(form->menuBar()->isEnabled());  // the main window waits for the run
     EXPECT_FALSE(form->close());
     EXPECT_NEAR(emulator.ACMagnitude()[0], 57.74, 0.002);
     TypeEnter(w->edValue[0], "65");
     TypeEnter(w->edAngle[3], "60");
-    loop.Advance(100);
+    ASSERT_TRUE(Await(
+        loop, [&] { return Count(CmdACOutput) > 2; }, "the two changes", 1000));
     EXPECT_NEAR(emulator.ACMagnitude()[0], 65, 0.002);
     const auto phase = emulator.ACPhaseNow();
     EXPECT_NEAR(NormalizeAngle180(phase[3] - phase[0]), 60, 0.05);
     GrabToPng(*form, "duzu_general_ac_running.png");
     loop.AdvanceUntil([&] { return w->btStartVD->text() == "Стоп"; }, 1000);
     w->btStartVD->click();
-    loop.Advance(200);
+    ASSERT_TRUE(Await(
+        loop, [&] { return Idle(); }, "the stop", 1000));
     EXPECT_TRUE(form->menuBar()->isEnabled());
-    for (double e : emulator.Effective()) EXPECT_EQ(e, 0);
 
     // An AC ramp of the currents until the relay (Ia above 3 A) stops the test set.
     RelayContact(w, InputActionStopDevice);
@@ -168,8 +182,8 @@ TEST_F(IndependentSource, RunsFromTheMainWindowReachTheTestSetTheResultsAndThePr
     w->btStartRegims->click();
     ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск"));
     w->btStartRegims->click();
-    loop.Advance(20);
-    EXPECT_TRUE(emulator.Running());
+    ASSERT_TRUE(Await(
+        loop, [&] { return emulator.Running(); }, "the launch", 1000));
     ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск", 5000));
     EXPECT_EQ(w->pnTimeIn[0]->text().toStdString(), "0.100");
     EXPECT_NEAR(link->StepTimes[3].Time, 0.8, 0.01);  // the contact step ended early
@@ -209,7 +223,9 @@ TEST_F(IndependentSource, RunsFromTheMainWindowReachTheTestSetTheResultsAndThePr
     f->btStartVD->click();
     loop.Advance(300);
     TypeEnter(f->edFreq[1], "60");
-    loop.Advance(100);
+    ASSERT_TRUE(Await(
+        loop, [&] { return std::fabs(emulator.ACFrequency()[1] - 60) < 1e-3; },
+        "the changed frequency", 1000));
     EXPECT_NEAR(emulator.ACFrequency()[0], 50, 1e-3);
     EXPECT_NEAR(emulator.ACFrequency()[1], 60, 1e-3);
     EXPECT_NEAR(emulator.ACFrequency()[3], 50, 1e-3);
@@ -217,8 +233,8 @@ TEST_F(IndependentSource, RunsFromTheMainWindowReachTheTestSetTheResultsAndThePr
     form->acAddReport->trigger();  // the AC page: its diagram with the six frequencies
     loop.AdvanceUntil([&] { return f->btStartVD->text() == "Стоп"; }, 1000);
     f->btStartVD->click();
-    loop.Advance(200);
-    EXPECT_FALSE(emulator.Running());
+    ASSERT_TRUE(Await(
+        loop, [&] { return !emulator.Running(); }, "the stop", 1000));
     ASSERT_EQ(form->ReportPages.size(), 4u);
 
     // The protocol printed.
@@ -241,9 +257,9 @@ TEST_F(IndependentSource, TheSteadyDiagramShowsTheTimeTheDeviceTrippedAt) {
         loop.Advance(1000);
         EXPECT_EQ(w->pnTimeIn[0]->text().toStdString(), "");
         TypeEnter(w->edValue[3], "3");  // Ia above the pick-up a second after the start
-        loop.Advance(500);
         TTripContact& trips = w->VectDiagram->Trips;
-        ASSERT_FALSE(trips.TripsIn[0].empty());
+        ASSERT_TRUE(Await(
+            loop, [&] { return !trips.TripsIn[0].empty(); }, "the trip", 2000));
         EXPECT_EQ(trips.TripsIn[0][0].State, 1);  // the contact closing, nothing before it
         const double trip = trips.TripsIn[0][0].Time;
         EXPECT_NEAR(trip, 1.02, 0.1);
@@ -253,7 +269,7 @@ TEST_F(IndependentSource, TheSteadyDiagramShowsTheTimeTheDeviceTrippedAt) {
             GrabToPng(*form, "duzu_general_ac_tripped.png");
         } else {
             w->btStartVD->click();
-            loop.Advance(200);
+            ASSERT_TRUE(WaitCaption(w->btStartVD, "Старт", 1000));
         }
         EXPECT_EQ(w->btStartVD->text().toStdString(), "Старт");
         EXPECT_EQ(w->pnTimeIn[0]->text().toStdString(), FormatFixed(trip, 3));

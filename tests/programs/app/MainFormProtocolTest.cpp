@@ -15,6 +15,7 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtEventLoop.h"
+#include "tests/programs/app/DuzuProgramState.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UnwritableFolders.h"
@@ -59,6 +60,7 @@ protected:
         QApplication::processEvents();
     }
 
+    DuzuProgramState programState;  // first made, last put back
     TempDir dir;
     QtEventLoop loop;
     ScriptedMessages messages;

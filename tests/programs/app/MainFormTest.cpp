@@ -28,6 +28,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtEventLoop.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
+#include "tests/programs/app/DuzuProgramState.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
@@ -95,6 +96,7 @@ protected:
         form.reset();
     }
 
+    DuzuProgramState programState;  // first made, last put back
     TempDir dir;
     QtEventLoop loop;
     ScriptedMessages messages;

@@ -18,6 +18,7 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtEventLoop.h"
+#include "tests/programs/app/DuzuProgramState.h"
 #include "tests/support/TempDir.h"
 #include "testsys/app/MainForm.h"
 #include "testsys/app/ProgramCursors.h"
@@ -43,6 +44,7 @@ protected:
     }
     void TearDown() override { messages.SetDefaultAnswer(mrNo); }
 
+    DuzuProgramState programState;  // first made, last put back
     TempDir dir;
     QtEventLoop loop;
     ScriptedMessages messages;

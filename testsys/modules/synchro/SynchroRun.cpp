@@ -31,7 +31,7 @@ TSynchroRun::TSynchroRun(TObjSynchro& object, TSynchroPlane* plane, TSynchroRunV
       View(view),
       tmTimePn(kTickMs, {}, loop),
       tmBlincBt(kBlinkOnMs, {}, loop),
-      loop_(loop ? loop : &AppLoop()) {
+      loop_(loop) {
     tmTimePn.OnTimer = [this] { tmTimePnTimer(); };
     tmBlincBt.OnTimer = [this] { tmBlincBtTimer(); };
 }
@@ -59,7 +59,7 @@ bool TSynchroRun::InputActive(int32_t input) const {
 
 bool TSynchroRun::Wait(double ms) {
     const auto alive = alive_;
-    loop_->Delay(static_cast<unsigned>(std::lround(std::clamp(ms, 0.0, 4e9))));
+    Loop().Delay(static_cast<unsigned>(std::lround(std::clamp(ms, 0.0, 4e9))));
     return *alive;
 }
 
@@ -183,7 +183,7 @@ void TSynchroRun::NextPoint() {
     if (o.InCBClose >= 0 && o.InCBClose < 8)
         o.Trips.TripsIn[static_cast<size_t>(o.InCBClose)].clear();
     View.ShowElapsed("");
-    RunStart = loop_->NowMs();
+    RunStart = Loop().NowMs();
     Elapsed = 0;
 
     if (DataModuleCom) DataModuleCom->SendStateRequest();
@@ -193,7 +193,7 @@ void TSynchroRun::NextPoint() {
     SendSystem2(false);
     // The test set runs the point's output from now on: its event times and the slip angle
     // count from here, and the close command is recorded as a trip.
-    RunStart = loop_->NowMs();
+    RunStart = Loop().NowMs();
     Elapsed = 0;
     if (TDataModuleCom* link = DataModuleCom; link && !link->PortUnusable) {
         link->RegimeActive = true;
@@ -286,7 +286,7 @@ void TSynchroRun::RestoreSystem2() {
 void TSynchroRun::tmTimePnTimer() {
     TObjSynchro& o = Object;
     const int64_t previous = Elapsed;
-    Elapsed = loop_->NowMs() - RunStart;
+    Elapsed = Loop().NowMs() - RunStart;
     const double dt = (Elapsed - previous) / 1000.0;
     if (DataModuleCom) DataModuleCom->ElapsedTime = ElapsedSeconds();
     View.ShowElapsed(FormatFixed(ElapsedSeconds(), 3) + " c");

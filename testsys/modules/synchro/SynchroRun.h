@@ -141,7 +141,11 @@ private:
     /// The running Start button's caption, kept for the blinking.
     void Caption(const std::string& text);
 
-    EventLoop* loop_;
+    /// The loop it was given, else the program's loop of the moment (never one kept from
+    /// before: the window that owns the run may outlive it).
+    EventLoop& Loop() const { return loop_ ? *loop_ : AppLoop(); }
+
+    EventLoop* loop_;  // nullptr: the program's loop
     std::vector<TPointControl*> runPoints_;
     std::array<double, 7> saved_{};
     double cmdTime_ = -1;  // s: the test set's time of the caught command, -1 from the state

@@ -419,8 +419,12 @@ void TFormCalibr::PageChanged(int index) {
     btStart->setEnabled(PageMain->widget(index) != sheetBOut);
 }
 
+TDataModuleCom* TFormCalibr::Link() const {
+    return link_ && link_ == DataModuleCom ? link_ : nullptr;
+}
+
 void TFormCalibr::SendCalibrationOutput(int kind, bool live) {
-    if (link_) output_.Send(*link_, kind, live);
+    if (TDataModuleCom* link = Link()) output_.Send(*link, kind, live);
 }
 
 void TFormCalibr::btStartClick() {
@@ -428,8 +432,9 @@ void TFormCalibr::btStartClick() {
         StopSteps();
         return;
     }
-    if (!LinkEnabled || !link_) return;
-    if (!link_->Connected) {
+    TDataModuleCom* link = Link();
+    if (!LinkEnabled || !link) return;
+    if (!link->Connected) {
         ShowWarning("Нет связи с устройством!");
         return;
     }
@@ -438,7 +443,7 @@ void TFormCalibr::btStartClick() {
     PageMain->tabBar()->setEnabled(false);
     btOk->setEnabled(false);
     btCancel->setEnabled(false);
-    link_->ComTimer.SetEnabled(false);
+    link->ComTimer.SetEnabled(false);
     TimerC.SetInterval(400);
     TimerC.SetEnabled(true);
     btStart->setText("Стоп");
@@ -455,7 +460,7 @@ void TFormCalibr::StopSteps() {
     TimerC.SetEnabled(false);
     btStart->setText("Старт");
     btStart->setStyleSheet("color: black");
-    if (link_) link_->StopOutput();  // a port error is ignored there
+    if (TDataModuleCom* link = Link()) link->StopOutput();  // a port error is ignored there
 }
 
 void TFormCalibr::StopCalibration() {
@@ -490,21 +495,23 @@ void TFormCalibr::btCancelClick() {
 }
 
 void TFormCalibr::InstallLinkHooks() {
-    if (!link_) return;
-    link_->OnRegimeAbort = [this] { StopCalibration(); };
-    link_->OnRunReset = [this] { ResetCalibrationStart(); };
-    link_->OnBinaryInputEvents = nullptr;
-    link_->OnBinaryOutputState = nullptr;
-    link_->OnBinaryInputState = nullptr;
-    link_->OnRegimeStart = nullptr;
-    link_->OnRegimeEnd = nullptr;
-    link_->OnRunTime = nullptr;
+    TDataModuleCom* link = Link();
+    if (!link) return;
+    link->OnRegimeAbort = [this] { StopCalibration(); };
+    link->OnRunReset = [this] { ResetCalibrationStart(); };
+    link->OnBinaryInputEvents = nullptr;
+    link->OnBinaryOutputState = nullptr;
+    link->OnBinaryInputState = nullptr;
+    link->OnRegimeStart = nullptr;
+    link->OnRegimeEnd = nullptr;
+    link->OnRunTime = nullptr;
 }
 
 void TFormCalibr::RemoveLinkHooks() {
-    if (!link_ || !FormCalibr || FormCalibr != this) return;
-    link_->OnRegimeAbort = nullptr;
-    link_->OnRunReset = nullptr;
+    TDataModuleCom* link = Link();
+    if (!link || !FormCalibr || FormCalibr != this) return;
+    link->OnRegimeAbort = nullptr;
+    link->OnRunReset = nullptr;
 }
 
 void TFormCalibr::closeEvent(QCloseEvent* e) {

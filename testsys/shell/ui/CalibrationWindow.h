@@ -79,6 +79,9 @@ private:
     void PageChanged(int index);
     void StopSteps();
     void RemoveLinkHooks();
+    /// The link it was opened with while that is the program's link still: a window that
+    /// outlives its link never reaches the one that is gone.
+    TDataModuleCom* Link() const;
 
     QPointer<QWidget> main_;
     TDataModuleCom* link_;

@@ -51,8 +51,7 @@ constexpr int kKindBoxHeight = 52;
 
 }  // namespace
 
-TFormResult::TFormResult(QWidget* parent)
-    : TFormRegims(parent), tmTimePn(55), tmBlincBt(400), loop_(&AppLoop()) {
+TFormResult::TFormResult(QWidget* parent) : TFormRegims(parent), tmTimePn(55), tmBlincBt(400) {
     BuildResultLevel();
     BuildGraphMenus();
     tmTimePn.OnTimer = [this] { tmTimePnTimer(); };

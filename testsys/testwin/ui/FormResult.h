@@ -335,7 +335,8 @@ private:
     void DropMissingSteps();
     bool AcceptLimits(double u, double uMax, double i, double iMax);
 
-    EventLoop* loop_;
+    // The run clock reads the program's loop when it needs it, as the timers above run on it: a
+    // window never keeps a loop of its own.
     int64_t startMs_ = 0;
     int64_t elapsedMs_ = 0;
     int64_t prevElapsedMs_ = 0;

@@ -176,7 +176,7 @@ void TFormResult::ShowRunButton(const char* caption, bool red) {
 }
 
 void TFormResult::ResetRunClock() {
-    startMs_ = loop_->NowMs();
+    startMs_ = AppLoop().NowMs();
     elapsedMs_ = prevElapsedMs_ = 0;
     runTime_ = 0;
 }
@@ -558,7 +558,7 @@ void TFormResult::BuildResult(int32_t kind) {
 
 void TFormResult::tmTimePnTimer() {
     prevElapsedMs_ = elapsedMs_;
-    elapsedMs_ = loop_->NowMs() - startMs_;
+    elapsedMs_ = AppLoop().NowMs() - startMs_;
     runTime_ = static_cast<double>(elapsedMs_) / 1000.0;
     if (DataModuleCom) DataModuleCom->ElapsedTime = runTime_;
     if (RunTimePanel)

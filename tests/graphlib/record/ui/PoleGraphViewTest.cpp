@@ -138,6 +138,9 @@ TEST_F(PoleGraphViewTest, BorderDragWithTheMouse) {
     const TWindowGraph& w0 = *pole_->Windows[0];
     const QPoint border(w0.BoxLeft + 100, w0.BoxTop + w0.BoxHeight + 1);
     const int before = w0.BoxHeight;
+    // From elsewhere: the pointer may still stand at the border since an earlier test, and a
+    // move to where it stands is no move.
+    QTest::mouseMove(area, border + QPoint(0, -60));
     QTest::mouseMove(area, border);
     EXPECT_EQ(pole_->DragWindow, 0);
     EXPECT_EQ(area->cursor().shape(), Qt::SplitVCursor);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "graphlib/core/NumericUtils.h"
+#include "tests/support/AwaitEvent.h"
 #include "tests/testsys/regimes/vector/VectFakes.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/regimes/RegimGeneratorAC.h"
@@ -54,7 +55,8 @@ TEST_F(VectLink, FirstOutputCarriesTheDiagramByteForByte) {
 
     emulator.ClearLog();
     diagram->SendOutputs(false);
-    loop.Advance(100);
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->OutputKind == 1; }, "the output's report", 1000));
     const auto blocks = ACBlocks();
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0], expected);
@@ -73,8 +75,8 @@ TEST_F(VectLink, LiveEditsReachTheTestSetOnlyWhileAnACOutputRuns) {
     EXPECT_TRUE(ACBlocks().empty());
     LinkEnabled = false;
     diagram->SendOutputs(false);
-    loop.Advance(50);
-    ASSERT_EQ(link->OutputKind, 1);
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->OutputKind == 1; }, "the output's report", 1000));
     diagram->SelectEdit(&page.angle[3]);
     page.angle[3].Type("40");  // the link switch is off: not live either
     loop.Advance(50);
@@ -98,8 +100,9 @@ TEST_F(VectLink, LiveEditsReachTheTestSetOnlyWhileAnACOutputRuns) {
     page.box.OnMouseDown(tipX, 150, {});
     page.box.OnMouseMove(150 + 96, 150, {});
     page.box.OnMouseUp(150 + 96, 150, {});
-    loop.Advance(20);
-    EXPECT_NEAR(emulator.ACMagnitude()[0], 100, 0.002);
+    ASSERT_TRUE(Await(
+        loop, [&] { return std::fabs(emulator.ACMagnitude()[0] - 100) < 0.002; },
+        "Ua of the dragged vector", 1000));
 }
 
 TEST_F(VectLink, ResultFromTheStepsTheLinkRecorded) {
@@ -133,16 +136,17 @@ TEST_F(VectLink, LiveRampMovesTheOutputs) {
     ramp.dIdt = 10;
     ramp.PrepareLiveRun();
     ramp.CurrentDiagram->SendOutputs(false);
-    loop.Advance(100);
-    ASSERT_EQ(link->OutputKind, 1);
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->OutputKind == 1; }, "the output's report", 1000));
     int ticks = 0;
     while (!ramp.AdvanceLive(0.055) && ticks < 100) {
         loop.Advance(55);
         ++ticks;
     }
-    loop.Advance(20);
     EXPECT_EQ(ticks, 10);  // 57.74 V at 100 V/s: 0.58 s
-    EXPECT_NEAR(emulator.ACMagnitude()[1], 57.74, 0.002);
+    ASSERT_TRUE(Await(
+        loop, [&] { return std::fabs(emulator.ACMagnitude()[1] - 57.74) < 0.002; },
+        "the ramp's last step", 1000));
     EXPECT_NEAR(emulator.ACMagnitude()[4], 5, 0.001);
 }
 

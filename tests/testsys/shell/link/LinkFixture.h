@@ -12,7 +12,10 @@
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
+#include "tests/support/AwaitEvent.h"
+#include "tests/support/ScopedValue.h"
 #include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
 
 class LinkFixture : public ::testing::Test {
@@ -41,8 +44,14 @@ protected:
         return Bytes(all.begin() + static_cast<long>(std::min(mark, all.size())), all.end());
     }
 
-    /// Lets the bytes sent so far reach the emulator.
-    void Settle(int64_t ms = 20) { loop.Advance(ms); }
+    /// Lets the bytes sent so far reach the emulator: `ms` pass, and the port's buffer has gone
+    /// onto the line (what is on the line has arrived when Advance returns).
+    void Settle(int64_t ms = 20) {
+        loop.Advance(ms);
+        EXPECT_TRUE(Await(
+            loop, [&] { return link->dComPort.OutBuffUsed() == 0; }, "the bytes queued at the port",
+            5000));
+    }
 
     /// How the test set goes away in the middle of a run.
     enum class Cut {
@@ -64,6 +73,18 @@ protected:
         return Connect(10000);
     }
     static const char* Name(Cut how) { return how == Cut::Stall ? "stall" : "vanish"; }
+
+private:
+    // What the link and its users change of the program's state goes back as it was however
+    // the test ends (declared first: put back after the link is gone).
+    ScopedValue<TSettings> settings_{Settings};
+    ScopedValue<TCalibration> calibration_{Calibration};
+    ScopedValue<int> analogInputs_{AnalogInputCount};
+    ScopedValue<bool> analogFunctions_{AnalogFunctionsAvailable};
+    ScopedValue<bool> linkEnabled_{LinkEnabled};
+    ScopedValue<TDataModuleCom*> linkInUse_{DataModuleCom};
+
+protected:
     /// A timer that cuts the test set `ms` after it is switched on, once.
     std::unique_ptr<Timer> CutLater(int ms, Cut how) {
         auto cut = std::make_unique<Timer>(ms, std::function<void()>{}, &loop);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "graphlib/core/NumericUtils.h"
+#include "tests/support/AwaitEvent.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 
 namespace {
@@ -135,11 +136,13 @@ TEST_F(ReportsFixture, StateRequestReportsTheLampsEvenWhenNothingChanged) {
     loop.Advance(2000);  // polls and heartbeats: nothing changed, nothing reported
     EXPECT_TRUE(inputs.empty());
     link->SendStateRequest();
-    loop.Advance(20);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !outputs.empty(); }, "the state report", 1000));
     EXPECT_EQ(inputs, std::vector<int>{0});
     EXPECT_EQ(outputs, std::vector<int>{0});
     emulator.Device.ForceInput(4, 1);
-    loop.Advance(20);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !events.empty(); }, "the event of input 5", 1000));
     EXPECT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], (std::vector<TBinaryInputEvent>{{4, 1}}));
 }
@@ -148,7 +151,8 @@ TEST_F(ReportsFixture, DeviceInformationIsHandedToTheMainWindow) {
     std::string text;
     link->OnDeviceInfo = [&](const std::string& t) { text = t; };
     link->SendByte(CmdAboutDevice);
-    loop.Advance(20);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !text.empty(); }, "the device information", 1000));
     EXPECT_EQ(text, emulator.DeviceInfoText);
     EXPECT_EQ(link->DeviceInfo, emulator.DeviceInfoText);
 }
@@ -164,7 +168,8 @@ TEST_F(ReportsFixture, LinkStaysUpWhileTheDeviceInformationBoxIsOpen) {
         EXPECT_TRUE(link->Connected);
     };
     link->SendByte(CmdAboutDevice);
-    loop.Advance(20);
+    ASSERT_TRUE(Await(
+        loop, [&] { return shown > 0; }, "the device information", 1000));
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(states.empty());
     EXPECT_TRUE(link->Connected);
@@ -179,7 +184,8 @@ TEST_F(ReportsFixture, SurvivesABurstOfNoiseAndReadsOnCorrectly) {
     const Bytes cut = EncodeReply(TDeviceInfoReply{std::string(40, 'x')});
     emulator.SendRaw(Bytes(cut.begin(), cut.begin() + 10));
     emulator.Send(TInputEventsReply{12345, 0x05, 0x05});
-    loop.Advance(300);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !events.empty(); }, "the report behind the noise", 1000));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], (std::vector<TBinaryInputEvent>{{0, 1}, {2, 1}}));
     EXPECT_DOUBLE_EQ(eventTimes[0], 0.12345);
@@ -197,7 +203,8 @@ TEST_F(ReportsFixture, MeasuringWindowsGetTheirTexts) {
     emulator.Send(TAnalogValueReply{2, 4, 50012});
     emulator.Send(TAnalogValueReply{4, 5, 1234});
     emulator.Send(TAngleReply{1, 3, -120500});
-    loop.Advance(20);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !angles.empty(); }, "the angle report", 1000));
     EXPECT_EQ((panels[{2, 4}]), "50.012");
     EXPECT_EQ((panels[{4, 5}]), "1.234");
     EXPECT_EQ((angles[{1, 3}]), "-120.50°");
@@ -206,7 +213,8 @@ TEST_F(ReportsFixture, MeasuringWindowsGetTheirTexts) {
 TEST_F(ReportsFixture, EmulatorSeesTheSetPhasorsOfAnACOutput) {
     link->RegimeActive = true;
     SendAC(2.0, false);
-    loop.Advance(100);
+    ASSERT_TRUE(Await(
+        loop, [&] { return std::abs(emulator.Phasors()[3]) > 0; }, "the output", 1000));
     const auto p = emulator.Phasors();
     EXPECT_NEAR(std::abs(p[0]), 57.735, 0.01);
     EXPECT_NEAR(std::abs(p[3]), 2.0, 0.001);

@@ -1,5 +1,6 @@
 // The link coming up, polling, reopening, dropping and the watchdog, against the emulator.
 
+#include "tests/support/AwaitEvent.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 
 TEST_F(LinkFixture, ComesUpByItselfAfterCreation) {
@@ -33,8 +34,6 @@ TEST_F(LinkFixture, ConfigurationReportSetsTheCapabilities) {
     EXPECT_TRUE(link->DeviceConfig.GpsAvailable);
     EXPECT_FALSE(link->DeviceConfig.NetworkSyncAvailable);
     EXPECT_FALSE(link->DeviceConfig.OutputMaskAvailable);
-    AnalogInputCount = 6;
-    AnalogFunctionsAvailable = true;
 }
 
 TEST_F(LinkFixture, SilentTestSetIsReopenedEveryTickAndNeverPolled) {
@@ -203,9 +202,10 @@ TEST_F(LinkFixture, AnalogInputPollEntersMultimeterModeThenReads) {
     std::string shown;
     link->MultimeterPanel = [&](const std::string& t) { shown = t; };
     link->TimerAInput.SetEnabled(true);
-    loop.Advance(1000);
-    EXPECT_TRUE(link->MultimeterMode);
-    loop.Advance(1000);
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->MultimeterMode; }, "multimeter mode", 2000));
+    ASSERT_TRUE(Await(
+        loop, [&] { return !shown.empty(); }, "the first reading", 2000));
     const auto codes = emulator.Codes();
     EXPECT_NE(std::find(codes.begin(), codes.end(), CmdMultimeterMode), codes.end());
     EXPECT_NE(std::find(codes.begin(), codes.end(), CmdMultimeterRead), codes.end());
@@ -232,8 +232,9 @@ TEST_F(LinkFixture, DeferredCommandIsSentOnceAndAcknowledged) {
     link->EndCommand.Channels[0] = {0, -10, 0, 0};
     const size_t mark = emulator.Received().size();
     link->TimerNotRealize.SetEnabled(true);
-    loop.Advance(150);
-    EXPECT_FALSE(link->EndCommand.Pending);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !link->EndCommand.Pending && !link->EndCommandBusy; },
+        "the test set's acknowledgement of the deferred command", 1000));
     EXPECT_FALSE(link->TimerNotRealize.Enabled());
     ASSERT_EQ(link->OutputStepsDC.size(), 1u);
     EXPECT_EQ(link->OutputStepsDC[0].Values[0], -10);

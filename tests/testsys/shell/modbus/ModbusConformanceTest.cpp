@@ -7,6 +7,7 @@
 
 #include "ModbusTestSupport.h"
 #include "platform/MessageService.h"
+#include "tests/support/ScopedValue.h"
 #include "testsys/shell/ModbusLink.h"
 
 #ifdef MODBUS_SERVER_PATH
@@ -16,6 +17,7 @@ namespace {
 class ModbusConformance : public ::testing::Test {
 protected:
     PollEventLoop loop;
+    ScopedAppLoop appLoop{loop};
     ScriptedMessages messages;
     PtyPair pty;
     ChildProgram server;
@@ -24,7 +26,6 @@ protected:
     std::vector<uint16_t> words;  // data words of the last good read reply
 
     void SetUp() override {
-        SetAppLoop(&loop);
         ASSERT_GE(pty.master, 0);
         ASSERT_EQ(server.Start(MODBUS_SERVER_PATH, {pty.slavePath, "1"}), "ready");
         transport = std::make_unique<FdTransport>(pty.master, loop);
@@ -42,7 +43,6 @@ protected:
         link.reset();
         transport.reset();
         server.Stop();
-        SetAppLoop(nullptr);
     }
 
     // One request; true when it ended without the failure message.

@@ -63,8 +63,8 @@ TEST_F(CTDirectionLink, TheCurrentsGoOutTurnedTowardsTheBusbarsAndTheRelayMeasur
                 std::polar(d.Phase(k).Value, d.Phase(k).Angle * std::numbers::pi / 180);
 
         d.SendOutputs(false);
-        loop.Advance(100);
-        ASSERT_TRUE(emulator.Running());
+        ASSERT_TRUE(Await(
+            loop, [&] { return std::abs(emulator.Phasors()[0]) > 0; }, "the output", 1000));
         const auto out = FromUa(emulator.Phasors());
         const auto expected = FromUa(set);
         for (size_t k = 0; k < 6; ++k) {
@@ -89,6 +89,7 @@ TEST_F(CTDirectionLink, TheCurrentsGoOutTurnedTowardsTheBusbarsAndTheRelayMeasur
                 0, 0.02)
                 << k;
         link->StopOutput();
-        loop.Advance(50);
+        ASSERT_TRUE(Await(
+            loop, [&] { return !emulator.Running(); }, "the stop", 1000));
     }
 }

@@ -150,12 +150,16 @@ TEST_F(OvercurrentRunTest, SeriesOfPointsAgainstAnInverseAndADefiniteStage) {
     EXPECT_FALSE(link->RegimeActive);
     EXPECT_TRUE(link->ComTimer.Enabled());
     // Every point's output was a first (not live) AC output and each ended with the stop byte.
-    loop.Advance(20);
     int outputs = 0, stops = 0;
-    for (const auto& c : emulator.Log()) {
-        outputs += c.Cmd.Code == CmdACOutput;
-        stops += c.Cmd.Code == CmdStop;
-    }
+    const auto count = [&] {
+        outputs = stops = 0;
+        for (const auto& c : emulator.Log()) {
+            outputs += c.Cmd.Code == CmdACOutput;
+            stops += c.Cmd.Code == CmdStop;
+        }
+        return stops >= 5;
+    };
+    ASSERT_TRUE(Await(loop, count, "the last point's stop byte", 1000));
     EXPECT_EQ(outputs, 5);
     EXPECT_EQ(stops, 5);
 }

@@ -37,7 +37,8 @@ TEST_F(PowerRun, NoCreepGoesOnWithoutAQuestion) {
     EXPECT_EQ(Verdict(ptkMoveI), "Самоход отсутствует!");
     EXPECT_EQ(messages.Count(), 0u);
     // The run ended with the stop byte after its last output.
-    loop.Advance(20);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !emulator.Running(); }, "the stop byte", 1000));
     const auto codes = emulator.Codes();
     const auto lastOutput = std::find(codes.rbegin(), codes.rend(), CmdACOutput);
     ASSERT_NE(lastOutput, codes.rend());

@@ -308,8 +308,8 @@ TEST_F(SimpleReleRunTest, RelayThatNeverOperatesStopsTheRunWithAWarning) {
     EXPECT_EQ(messages.Texts()[0], "Реле не сработало. Проверте заданные параметры!");
     EXPECT_TRUE(rele.Experiments.empty());
     EXPECT_FALSE(link->RegimeActive);
-    Settle();
-    EXPECT_FALSE(emulator.Running());
+    EXPECT_TRUE(Await(
+        loop, [&] { return !emulator.Running(); }, "the stop byte", 1000));
     // The phase limit: five ramp times and ten seconds after the pause.
     EXPECT_NEAR(run->PhaseSeconds, 15, 0.1);
 

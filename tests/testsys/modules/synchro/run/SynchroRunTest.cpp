@@ -310,7 +310,8 @@ TEST_F(SynchroRun, AStopDuringThePauseLeavesThePointUntested) {
     };
     stop.SetEnabled(true);
     run->StartClick(TSynchroStart::PointSet);
-    loop.AdvanceUntil([&] { return run->RunIdle; }, 10000, 5);
+    ASSERT_TRUE(Await(
+        loop, [&] { return run->RunIdle; }, "the end of the stopped run", 10000, 5));
     loop.Advance(500);
     EXPECT_TRUE(run->RunIdle);
     EXPECT_EQ(p.Result, prNotTested);
@@ -405,8 +406,8 @@ TEST_F(SynchroRun, BlinkingAndTheTimePanel) {
     EXPECT_NE(view.elapsed.find(" c"), std::string::npos);
     // A second press of the running button stops the run.
     run->StartClick(TSynchroStart::PointSet);
-    loop.Advance(200);
-    EXPECT_TRUE(run->RunIdle);
+    ASSERT_TRUE(Await(
+        loop, [&] { return run->RunIdle; }, "the end of the stopped run", 1000));
     EXPECT_EQ(view.caption, "Старт");
 }
 

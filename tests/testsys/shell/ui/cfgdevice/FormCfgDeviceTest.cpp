@@ -103,7 +103,9 @@ TEST_F(FormFixture, BinaryInputEventLightsTheLampAndRecordsATripTime) {
     EXPECT_FALSE(form->InputLampOn(0));
 
     SendAC(2.0);
-    loop.Advance(300);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !trips.TripsIn[0].empty(); }, "the trip of input 1", 1000));
+    loop.Advance(250);  // nothing more comes
 
     EXPECT_TRUE(form->InputLampOn(0));
     EXPECT_FALSE(form->InputLampOn(1));
@@ -270,8 +272,8 @@ TEST_F(FormFixture, ConfigurationPageAsksForTheStatesAndShowsContactStates) {
 
     // The state request's answer shows input 2's contact closed.
     emulator.Device.ForceInput(1, 1);
-    loop.Advance(100);
-    EXPECT_EQ(config.BinaryIn[1].State, 1);
+    ASSERT_TRUE(Await(
+        loop, [&] { return config.BinaryIn[1].State == 1; }, "input 2's closing", 1000));
     EXPECT_TRUE(form->InputLampOn(1));
 }
 

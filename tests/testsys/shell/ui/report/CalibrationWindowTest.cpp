@@ -49,6 +49,8 @@ protected:
             FormCalibr->close();
         }
         QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete FormCalibr;  // one that refused to close: it must not meet the next test's link
         LinkEnabled = false;
         SystemValue.ProgramFolder = folder;
         LinkFixture::TearDown();
@@ -195,4 +197,16 @@ TEST_F(CalibrationWindow, OkWritesAndStampsCancelAndTheCloseBoxPutTheRecordBack)
     TCalibration read;
     ASSERT_EQ(ReadCalibrationFile(dir.Path(), read, 0), OwnFileRead::Read);
     EXPECT_EQ(read.CalibratorName, "Сидоров");
+}
+
+TEST_F(CalibrationWindow, AWindowThatOutlivesItsLinkNeverReachesIt) {
+    ASSERT_TRUE(Connect());
+    w->PageMain->setCurrentWidget(w->sheetKConst);
+    link.reset();  // the program's link goes while the window stays open
+    w->btStart->click();
+    EXPECT_TRUE(w->Stopped);  // nothing to send through
+    w->SendCalibrationOutput(1, true);
+    w->close();
+    QApplication::processEvents();
+    EXPECT_EQ(FormCalibr, nullptr);
 }

@@ -11,6 +11,7 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/drawing/ui/ScrollTimeWidget.h"
+#include "tests/support/AwaitEvent.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "tests/testsys/testwin/ui/chain/ChainFixture.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
@@ -170,20 +171,26 @@ TEST_F(LinkedWindow, StartPutsTheACDiagramOnTheOutputsAndEditsFollowLive) {
 
     QTest::mouseClick(window->btStartVD, Qt::LeftButton);
     EXPECT_EQ(window->Started, std::vector<int32_t>{prkVectorAC});
-    loop.Advance(100);
+    const auto sent = [&](size_t n) {
+        return Await(
+            loop, [&] { return Commands(CmdACOutput).size() >= n; },
+            "AC output " + std::to_string(n), 1000);
+    };
+    ASSERT_TRUE(sent(1));
     ASSERT_EQ(Commands(CmdACOutput).size(), 1u);
     EXPECT_EQ(link->OutputKind, 1);
     EXPECT_NEAR(emulator.ACMagnitude()[0], 57.74, 0.002);
     EXPECT_NEAR(emulator.ACMagnitude()[3], 2, 0.001);
 
     TypeEnter(window->edValue[0], "60");
-    loop.Advance(50);
+    ASSERT_TRUE(sent(2));
     EXPECT_NEAR(emulator.ACMagnitude()[0], 60, 0.002);
     TypeEnter(window->edFVD, "55");
-    loop.Advance(50);
+    ASSERT_TRUE(sent(3));
     EXPECT_NEAR(emulator.ACFrequency()[4], 55, 0.001);
     Enter(window->edValue[5]);
     DragSlider(window->sbVectDiagram, 3000);
+    ASSERT_TRUE(sent(4));
     loop.Advance(50);
     EXPECT_NEAR(object->vect.Ic.Value, 3, 0.1);
     EXPECT_NEAR(emulator.ACMagnitude()[5], object->vect.Ic.Value, 0.001);
@@ -197,15 +204,21 @@ TEST_F(LinkedWindow, DCSignFlipsAreSentLiveAndARepeatedModeIsNot) {
     object->config.CurrentKindDiagram = 1;
     window->ShowCurrentKindAC(true);
     Choose(window->cbRegimID, cmdcABC);  // no DC output runs yet: nothing sent
+    const auto sent = [&](size_t n) {
+        return Await(
+            loop, [&] { return Commands(CmdDCStep).size() >= n; }, "DC step " + std::to_string(n),
+            1000);
+    };
     QTest::mouseClick(window->btStartDC, Qt::LeftButton);
-    loop.Advance(100);
+    ASSERT_TRUE(sent(1));
     ASSERT_EQ(Commands(CmdDCStep).size(), 1u);
     ASSERT_EQ(link->OutputKind, 2);
 
     QTest::mouseDClick(window->pbSign[3], Qt::LeftButton);
-    loop.Advance(50);
+    ASSERT_TRUE(sent(2));
     EXPECT_NEAR(emulator.DCValues()[4], -5, 0.001);
     QTest::mouseDClick(window->pbSign[3], Qt::LeftButton);
+    ASSERT_TRUE(sent(3));
     loop.Advance(50);
     EXPECT_EQ(Commands(CmdDCStep).size(), 3u);
     EXPECT_NEAR(emulator.DCValues()[4], 5, 0.001);
@@ -218,6 +231,7 @@ TEST_F(LinkedWindow, DCSignFlipsAreSentLiveAndARepeatedModeIsNot) {
     loop.Advance(50);
     EXPECT_EQ(Commands(CmdDCStep).size(), 3u);
     Choose(window->cbRegimUD, cmdcAB);
+    ASSERT_TRUE(sent(4));
     loop.Advance(50);
     EXPECT_EQ(Commands(CmdDCStep).size(), 4u);
 }

@@ -244,11 +244,12 @@ TEST_F(ModuleWindows, IndependentFrequencyRunsTwoFrequenciesAtOnce) {
 
     emulator.ClearLog();
     QTest::mouseClick(w->btStartVD, Qt::LeftButton);
-    loop.Advance(300);
-    ASSERT_TRUE(emulator.Running());
+    ASSERT_TRUE(Await(
+        loop, [&] { return emulator.Running(); }, "the output", 1000));
     TypeEnter(w->edFreq[1], "60");
     emit w->sbFreq[3]->downClick();
-    loop.Advance(100);
+    ASSERT_TRUE(Await(
+        loop, [&] { return Count(CmdACOutput) >= 3; }, "the two changes", 1000));
     const auto f = emulator.ACFrequency();
     EXPECT_NEAR(f[0], 50, 1e-3);
     EXPECT_NEAR(f[1], 60, 1e-3);
@@ -261,8 +262,8 @@ TEST_F(ModuleWindows, IndependentFrequencyRunsTwoFrequenciesAtOnce) {
 
     loop.AdvanceUntil([&] { return w->btStartVD->text() == "Стоп"; }, 1000);
     QTest::mouseClick(w->btStartVD, Qt::LeftButton);
-    loop.Advance(100);
-    EXPECT_FALSE(emulator.Running());
+    ASSERT_TRUE(Await(
+        loop, [&] { return !emulator.Running(); }, "the stop", 1000));
     w->pageMain->setCurrentWidget(w->pageResult);
     QApplication::processEvents();
     EXPECT_TRUE(w->miRegim->isEnabled());

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "graphlib/core/TextUtils.h"
+#include "tests/support/AwaitEvent.h"
 #include "tests/testsys/testwin/ui/run/RunFixture.h"
 #include "testsys/regimes/DiagramDirect.h"
 #include "testsys/regimes/ListRegimsGeneral.h"
@@ -32,6 +33,8 @@ TEST_F(RunWindow, SteadyACOutputFollowsEditsAndStopsKeepingItsResult) {
     emulator.ClearLog();
     QTest::mouseClick(w->btStartVD, Qt::LeftButton);
     loop.Advance(300);
+    ASSERT_TRUE(Await(
+        loop, [&] { return Count(CmdACOutput) > 0; }, "the AC output", 1000));
     ASSERT_EQ(Count(CmdACOutput), 1u);
     EXPECT_EQ(w->RunKind, prkVectorAC);
     EXPECT_FALSE(w->pageMainChanging());
@@ -42,15 +45,17 @@ TEST_F(RunWindow, SteadyACOutputFollowsEditsAndStopsKeepingItsResult) {
     EXPECT_TRUE(Text(w->btStartVD) == "Стоп" || Text(w->btStartVD).empty());
 
     TypeEnter(w->edValue[0], "80");
-    loop.Advance(100);
+    ASSERT_TRUE(Await(
+        loop, [&] { return Count(CmdACOutput) > 1; }, "the changed output", 1000));
+    loop.Advance(100);  // it runs a while
     EXPECT_NEAR(emulator.ACMagnitude()[0], 80, 0.002);
     EXPECT_EQ(Count(CmdACOutput), 2u);
 
     loop.AdvanceUntil([&] { return w->btStartVD->text() == "Стоп"; }, 1000);
     QTest::mouseClick(w->btStartVD, Qt::LeftButton);
-    loop.Advance(200);
+    ASSERT_TRUE(Await(
+        loop, [&] { return AllZero(emulator.Effective()); }, "the stop", 1000));
     EXPECT_EQ(Count(CmdStop), 1u);
-    EXPECT_TRUE(AllZero(emulator.Effective()));
     EXPECT_EQ(w->RunKind, -1);
     EXPECT_EQ(Text(w->btStartVD), "Старт");
     EXPECT_TRUE(w->pageMainChanging());
@@ -60,6 +65,30 @@ TEST_F(RunWindow, SteadyACOutputFollowsEditsAndStopsKeepingItsResult) {
     double peak = 0;
     for (const auto& p : ua) peak = std::max(peak, std::fabs(p.Y));
     EXPECT_NEAR(peak, 80 * std::sqrt(2.0), 0.5);
+}
+
+TEST_F(RunWindow, AWindowMadeOnALoopThatWentFirstRunsOnTheProgramsLoop) {
+    // The window outlives the loop it was made on (as one left over from an earlier test
+    // would): its run clock and timers take the program's loop, never the one that is gone.
+    TFormGeneral* w = nullptr;
+    {
+        VirtualEventLoop earlier;
+        w = Open();
+    }
+    ShowPage(w->pageVectorsAC);
+    emulator.ClearLog();
+    QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+    ASSERT_TRUE(Await(
+        loop, [&] { return Count(CmdACOutput) > 0; }, "the AC output", 1000));
+    ASSERT_TRUE(Await(
+        loop, [&] { return Text(w->pnTimeVD).size() > 2; }, "the run clock", 1000));
+    loop.Advance(1000);
+    EXPECT_NEAR(std::stod(Text(w->pnTimeVD)), 1.0, 0.1);
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->btStartVD->text() == "Стоп"; }, 1000));
+    QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+    ASSERT_TRUE(Await(
+        loop, [&] { return AllZero(emulator.Effective()); }, "the stop", 1000));
+    EXPECT_EQ(w->RunKind, -1);
 }
 
 TEST_F(RunWindow, ACRampRunsUntilTheRelayTripsAndShowsTheTripTime) {
@@ -173,7 +202,8 @@ TEST_F(CompositeRun, ThreeStepsRunTheContactStepEndsEarlyAndTheRunReArms) {
     EXPECT_TRUE(w->btStopRegims->isEnabled());
 
     QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
-    loop.Advance(20);
+    ASSERT_TRUE(Await(
+        loop, [&] { return emulator.Running(); }, "the launch", 1000));
     EXPECT_EQ(Count(CmdStateRequest), 1u);
     EXPECT_EQ(Count(CmdLaunch), 1u);
     EXPECT_TRUE(emulator.Running());
@@ -223,7 +253,8 @@ TEST_F(CompositeRun, ATestSetLostDuringALaunchedRegimeNamesTheStep) {
         QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
         ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск"));
         QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
-        loop.Advance(300);
+        ASSERT_TRUE(Await(
+            loop, [&] { return emulator.Running(); }, "the launch", 1000));
         ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск", 5000));
         EXPECT_EQ(link->StepTimeCount, 3);
         QTest::mouseClick(w->btStopRegims, Qt::LeftButton);
@@ -263,9 +294,9 @@ TEST_F(CompositeRun, StopInTheMiddleAsksThenZeroesTheOutputs) {
     QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
     ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск"));
     QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
-    loop.Advance(300);
-    ASSERT_TRUE(emulator.Running());
-    EXPECT_FALSE(AllZero(emulator.Effective()));
+    ASSERT_TRUE(Await(
+        loop, [&] { return emulator.Running() && !AllZero(emulator.Effective()); },
+        "the launched regime's outputs", 1000));
 
     // "Нет" keeps the regime running.
     messages.Answer(mrNo);
@@ -275,7 +306,8 @@ TEST_F(CompositeRun, StopInTheMiddleAsksThenZeroesTheOutputs) {
     emulator.ClearLog();
     messages.Answer(mrYes);
     QTest::mouseClick(w->btStopRegims, Qt::LeftButton);
-    loop.Advance(50);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !emulator.Running(); }, "the stop", 1000));
     EXPECT_EQ(emulator.Codes(), std::vector<uint8_t>{CmdStop});
     EXPECT_FALSE(emulator.Running());
     EXPECT_TRUE(AllZero(emulator.Effective()));
@@ -305,9 +337,9 @@ TEST_F(RunWindow, ATestSetLostDuringASteadyOutputEndsTheRunWithOneBox) {
         SCOPED_TRACE(Name(how));
         messages.Clear();
         QTest::mouseClick(w->btStartVD, Qt::LeftButton);
-        loop.Advance(500);
+        ASSERT_TRUE(Await(
+            loop, [&] { return !w->VectDiagram->Trips.TripsIn[0].empty(); }, "the trip", 5000));
         ASSERT_EQ(w->RunKind, prkVectorAC);
-        ASSERT_FALSE(w->VectDiagram->Trips.TripsIn[0].empty());
         CutTestSet(how);  // a stall ends the run when the watchdog's 15 s are over
         ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
         EXPECT_EQ(messages.Texts(),

@@ -64,6 +64,12 @@ protected:
             FormGeneral->close();
         }
         FlushEvents();
+        // A window whose close was refused (a test that ended in the middle of a run) goes
+        // with the test: it must not meet the next test's loop and link.
+        if (FormGeneral) {
+            FormGeneral->RemoveLinkHandlers();
+            delete FormGeneral;
+        }
         ModuleHost = {};
         DataModuleCom = nullptr;
         LinkEnabled = false;

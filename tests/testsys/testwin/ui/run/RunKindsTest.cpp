@@ -33,14 +33,15 @@ TEST_F(RunKinds, DCDiagramGoesOnTheOutputsAndOff) {
     w->Config->CurrentKindDiagram = 1;
     w->ShowCurrentKindAC(true);
     QTest::mouseClick(w->btStartDC, Qt::LeftButton);
-    loop.Advance(200);
+    ASSERT_TRUE(Await(
+        loop, [&] { return emulator.Running(); }, "the DC output", 1000));
     EXPECT_EQ(w->RunKind, prkVectorDC);
     EXPECT_NEAR(emulator.DCValues()[0], 100, 0.01);
     EXPECT_NEAR(emulator.DCValues()[3], 5, 0.001);
     loop.AdvanceUntil([&] { return w->btStartDC->text() == "Стоп"; }, 1000);
     QTest::mouseClick(w->btStartDC, Qt::LeftButton);
-    loop.Advance(100);
-    EXPECT_FALSE(emulator.Running());
+    ASSERT_TRUE(Await(
+        loop, [&] { return !emulator.Running(); }, "the stop", 1000));
     EXPECT_EQ(w->RunKind, -1);
     EXPECT_FALSE(w->DataResult->Coords[0].empty());
 }

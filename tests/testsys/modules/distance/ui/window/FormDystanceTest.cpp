@@ -98,6 +98,12 @@ protected:
             FormDystance->close();
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A window whose close was refused (a test that ended in the middle of a run) goes
+        // with the test: it must not meet the next test's loop and link.
+        if (FormDystance) {
+            FormDystance->RemoveLinkHandlers();
+            delete FormDystance;
+        }
         DataModuleCom = nullptr;
         LinkEnabled = false;
         LibHarmonics = nullptr;
