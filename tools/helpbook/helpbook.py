@@ -293,8 +293,9 @@ class Term:
 
 
 def read_terms(path):
-    """The terms file: one term a line, `Term = stem; stem` (the stems are the beginnings of the
-    words the term is found by in the text, in any case; without them the term itself), lines
+    """The terms file: one term a line, `Term = stem; stem` (a stem is the beginning of a word
+    the term is found by in the text, in any case, or of several words in a row, e.g. `бинарн
+    вход` for «бинарные входы», «бинарного входа»; without stems the term itself), lines
     starting with # are comments."""
     terms = []
     try:
@@ -321,13 +322,17 @@ def read_terms(path):
     return terms
 
 
+def term_pattern(stems):
+    """Words starting with any of `stems` (each one or more word beginnings in a row)."""
+    words = [r"\w*\s+".join(re.escape(word) for word in stem.split()) for stem in stems]
+    return re.compile(r"(?<!\w)(?:" + "|".join(words) + ")", re.IGNORECASE)
+
+
 def find_terms(terms, chapters, path):
     """Where each term appears: the sections (or a chapter's text before its first section)
-    whose text has a word starting with one of its stems."""
+    whose text has words starting with one of its stems."""
     for term in terms:
-        pattern = re.compile(
-            r"(?<!\w)(?:" + "|".join(re.escape(s) for s in term.stems) + ")", re.IGNORECASE
-        )
+        pattern = term_pattern(term.stems)
         for chapter in chapters:
             for anchor, text in chapter.section_text:
                 if pattern.search(text):
@@ -336,26 +341,30 @@ def find_terms(terms, chapters, path):
             fail(f"{path}:{term.line}", f"«{term.name}» is found in no section")
 
 
+def index_group(name):
+    """The heading a term stands under: its initial Russian letter (Ё under Е), or one heading
+    for the terms in Latin letters, digits and signs."""
+    first = re.sub(r"^\W+", "", name)[:1].upper().replace("Ё", "Е")
+    return first if "А" <= first <= "Я" else "A–Z"
+
+
 def sort_key(name):
-    """Russian order (ё with е), Cyrillic before Latin, digits and signs first."""
-    folded = name.lower().replace("ё", "е")
-    first = folded[:1]
-    group = 2 if "a" <= first <= "z" else 1 if "а" <= first <= "я" else 0
-    return (group, folded, name)
+    """Russian alphabetical order (ё as е); leading signs (as in «.PRV») do not count."""
+    group = index_group(name)
+    return (group != "A–Z", group, re.sub(r"^\W+", "", name).lower().replace("ё", "е"), name)
 
 
 def index_html(terms, pages):
     """The index: terms in alphabetical order under their initial letters, each with the pages
     of the sections it appears in, every page once, each a link to the first such section."""
     out = ['<section class="index"><h1 id="index">Предметный указатель</h1><div class="entries">']
-    letter = None
+    group = None
     for term in sorted(terms, key=lambda t: sort_key(t.name)):
-        initial = term.name[:1].upper().replace("Ё", "Е")
-        if initial != letter:
-            if letter is not None:
+        if index_group(term.name) != group:
+            if group is not None:
                 out.append("</ul>")
-            letter = initial
-            out.append(f'<p class="letter">{escape(initial)}</p><ul>')
+            group = index_group(term.name)
+            out.append(f'<p class="letter">{escape(group)}</p><ul>')
         links = []
         shown = set()
         for anchor in term.anchors:
@@ -364,7 +373,7 @@ def index_html(terms, pages):
                 shown.add(page)
                 links.append(f'<a href="#{anchor}">{page}</a>')
         out.append(f"<li>{escape(term.name)}, {', '.join(links)}</li>")
-    if letter is not None:
+    if group is not None:
         out.append("</ul>")
     out.append("</div></section>")
     return "\n".join(out)
