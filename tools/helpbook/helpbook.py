@@ -45,7 +45,6 @@ CHARS_PER_MM = 0.42
 
 # A chapter whose last page holds so few lines is set tighter, when its pages can take them.
 SHORT_TAIL_LINES = 4
-LINE_HEIGHT_PX = 10.5 * 1.35 * 96 / 72  # a line of body text
 TIGHTER_LEVELS = 2
 
 
@@ -417,30 +416,29 @@ def contents_html(entries, pages):
     return "".join(out)
 
 
-def page_height_used(page):
-    """How far down its type area a page is filled, in CSS pixels."""
-    html = page._page_box.children[0]
-    body = html.children[0] if html.children else html
-    return body.height
-
-
-def has_picture(page):
+def page_lines(page):
+    """Lines of text on a page as a reader counts them (the cells of a table row side by side
+    make one), outside its running head and foot; None when the page shows a picture."""
     from weasyprint.formatting_structure import boxes
 
-    def walk(box):
-        return isinstance(box, boxes.ReplacedBox) or any(
-            walk(child) for child in getattr(box, "children", ()))
+    tops = set()
 
-    return walk(page._page_box.children[0])
+    def walk(box):
+        if isinstance(box, boxes.ReplacedBox):
+            return False
+        if isinstance(box, boxes.LineBox):
+            tops.add(round(box.position_y))
+        return all(walk(child) for child in getattr(box, "children", ()))
+
+    return len(tops) if walk(page._page_box.children[0]) else None
 
 
 def short_tail(document):
     """Whether a chapter's last page holds no more than a few lines of text and no picture."""
     if len(document.pages) < 2:
         return False
-    last = document.pages[-1]
-    return page_height_used(last) <= SHORT_TAIL_LINES * LINE_HEIGHT_PX + 1 and \
-        not has_picture(last)
+    lines = page_lines(document.pages[-1])
+    return lines is not None and lines <= SHORT_TAIL_LINES
 
 
 def typeset(options):
