@@ -14,10 +14,10 @@ it with the file and line to mend; the book is replaced only once it is whole.
 """
 
 import argparse
+import logging
 import math
 import os
 import re
-import struct
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
@@ -60,16 +60,18 @@ def fail(where, what):
 
 
 def png_size(path):
-    """Width and height of a PNG file in pixels; None when it is no readable PNG."""
+    """Width and height of a PNG file in pixels; None when it is no PNG or does not decode
+    whole (the engine would leave such a picture out with no more than a warning)."""
+    from PIL import Image
+
     try:
-        with open(path, "rb") as f:
-            head = f.read(24)
-    except OSError:
+        with Image.open(path) as picture:
+            if picture.format != "PNG":
+                return None
+            picture.load()
+            return picture.size
+    except (OSError, SyntaxError, ValueError, Image.DecompressionBombError):
         return None
-    if len(head) < 24 or head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
-        return None
-    width, height = struct.unpack(">II", head[16:24])
-    return (width, height) if width > 0 and height > 0 else None
 
 
 def picture_scale(size, area_mm, room_mm):
@@ -441,14 +443,30 @@ def short_tail(document):
     return lines is not None and lines <= SHORT_TAIL_LINES
 
 
-def typeset(options):
-    import weasyprint
-    from weasyprint.text.fonts import FontConfiguration
+class EngineErrors(logging.Handler):
+    """The errors WeasyPrint reports while it goes on (a picture or font it cannot load is left
+    out of the book): collected, to stop the build."""
 
+    def __init__(self):
+        super().__init__(logging.ERROR)
+        self.messages = []
+
+    def emit(self, record):
+        self.messages.append(record.getMessage())
+
+
+def typeset(options):
     chapters = [read_chapter(n, path) for n, path in enumerate(options.chapters, 1)]
     terms = read_terms(options.terms) if options.terms else []
     if terms:
         find_terms(terms, chapters, options.terms)
+
+    # The sources are whole: the engine (slow to load) only now.
+    import weasyprint
+    from weasyprint.text.fonts import FontConfiguration
+
+    errors = EngineErrors()
+    logging.getLogger("weasyprint").addHandler(errors)
 
     fonts = FontConfiguration()
     images = {}
@@ -498,6 +516,8 @@ def typeset(options):
         contents_pages = len(contents.pages)  # the chapters start elsewhere: once more
 
     book = title.copy([p for part in [title, contents] + parts for p in part.pages])
+    if errors.messages:
+        fail(options.out, "the typesetting failed: " + "; ".join(errors.messages))
     book.metadata.title = options.title
     book.metadata.lang = "ru"
     partial = options.out + ".part"
