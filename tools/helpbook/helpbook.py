@@ -82,7 +82,7 @@ def picture_scale(size, area_mm, room_mm):
     return min(1.0, width / size[0], height / size[1])
 
 
-def room_beside(picture, lead, caption, area_mm):
+def room_beside(lead, caption, area_mm):
     """The height a figure's margins and caption take, with the blocks of `lead` (headings and
     a paragraph) set on its page, in a type area of `area_mm`."""
     room = FIGURE_ROOM + (CAPTION_ROOM if caption else 0)
@@ -204,13 +204,13 @@ def make_figure(body, blocks, index, img, path):
     # the paragraph if need be).
     lead = []
     scale = picture_scale(size, PORTRAIT,
-                          room_beside(size, [], caption, PORTRAIT) + 2 * LINE_ROOM)
+                          room_beside([], caption, PORTRAIT) + 2 * LINE_ROOM)
     landscape = scale < LEGIBLE_SCALE
     if landscape:
         # On a landscape page the lead comes along whole: with its paragraph where the page
         # has room for it, or with the headings alone.
         for lead in (headings + paragraph, headings):
-            scale = picture_scale(size, LANDSCAPE, room_beside(size, lead, caption, LANDSCAPE))
+            scale = picture_scale(size, LANDSCAPE, room_beside(lead, caption, LANDSCAPE))
             if scale >= LEGIBLE_SCALE:
                 break
     if scale < LEGIBLE_SCALE:
@@ -520,16 +520,20 @@ def typeset(options):
         fail(options.out, "the typesetting failed: " + "; ".join(errors.messages))
     book.metadata.title = options.title
     book.metadata.lang = "ru"
+    # Written beside the book and put in its place only once whole: a failed build leaves the
+    # book made before.
     partial = options.out + ".part"
     try:
         book.write_pdf(partial)
         os.replace(partial, options.out)
-    except OSError as e:
+    except BaseException as e:
         try:
             os.remove(partial)
         except OSError:
             pass
-        fail(options.out, f"cannot write: {e.strerror}")
+        if isinstance(e, OSError):
+            fail(options.out, f"cannot write: {e.strerror}")
+        raise
     return book
 
 
