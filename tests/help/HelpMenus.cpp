@@ -99,12 +99,12 @@ void TestDesktop::Open(const QUrl& url) {
     handed_ << url.toLocalFile();
 }
 
-QStringList TestDesktop::Opened(bool wait) {
+QStringList TestDesktop::Started(bool wait) {
     namespace fs = std::filesystem;
     // The viewer runs on its own: its note is done once the mark after it is there.
     for (int i = 0; wait && i < 500 && !fs::exists(dir_.File("done")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    QStringList out = handed_;
+    QStringList out;
     std::ifstream note(dir_.File("opened.part"));
     for (std::string line; std::getline(note, line);) out << QString::fromStdString(line);
     return out;
@@ -119,7 +119,8 @@ void ExpectHelpCommandOpensTheBook(QAction& contents, ScriptedMessages& messages
         SCOPED_TRACE(viewer);
         TestDesktop desktop(viewer);
         contents.trigger();
-        EXPECT_EQ(desktop.Opened(false), QStringList{});
+        EXPECT_EQ(desktop.Handed(), QStringList{});
+        EXPECT_EQ(desktop.Started(false), QStringList{});
         EXPECT_EQ(messages.Texts(),
                   std::vector<std::string>{"Нет программы для просмотра справки <" + book + ">!"});
         messages.Clear();
@@ -129,7 +130,9 @@ void ExpectHelpCommandOpensTheBook(QAction& contents, ScriptedMessages& messages
         TestDesktop desktop(TestDesktop::InstalledViewer, launcher);
         contents.trigger();
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
-        EXPECT_EQ(desktop.Opened(!launcher), QStringList{QString::fromStdString(book)});
+        const QStringList opened{QString::fromStdString(book)};
+        EXPECT_EQ(desktop.Handed(), launcher ? opened : QStringList{});
+        EXPECT_EQ(desktop.Started(!launcher), launcher ? QStringList{} : opened);
     }
     EXPECT_GE(PdfPageCount(book), int(2 + ReadChapters(chapters).size()));
 }

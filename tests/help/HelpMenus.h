@@ -37,9 +37,11 @@ public:
     explicit TestDesktop(Viewer viewer, bool launcher = false);
     ~TestDesktop() override;
 
-    /// The files handed to the desktop service, and the arguments the viewer's own command was
-    /// started with (waited for, a few seconds at most, when `wait`).
-    QStringList Opened(bool wait);
+    /// The files handed to the desktop service (the launcher's way).
+    const QStringList& Handed() const { return handed_; }
+    /// The arguments the viewer's own command was started with (waited for, a few seconds at
+    /// most, when `wait`).
+    QStringList Started(bool wait);
 
 public slots:
     void Open(const QUrl& url);
