@@ -105,6 +105,7 @@ class Book(unittest.TestCase):
         write(d, "images/narrow.png", png(500, 300))
         write(d, "images/wide.png", png(1300, 700))
         write(d, "images/medium.png", png(760, 500))
+        write(d, "images/tall.png", png(1300, 780))
         table = "| Поле | Смысл |\n|---|---|\n" + "".join(
             f"| «Поле {i}» | значение поля {i}, " + "пояснение " * (i % 7 * 3) + "|\n"
             for i in range(70))
@@ -118,6 +119,8 @@ class Book(unittest.TestCase):
               "# Вторая глава\n\n" + paragraphs(5) +
               "## Широкое окно\n\nШирокое окно главы открывается кнопкой «Окно»:\n\n"
               "![Широкое окно](images/wide.png)\n\n" + paragraphs(3) +
+              "## Высокое окно\n\nВысокое окно " + "с длинным пояснением " * 30 + "выглядит так:\n\n"
+              "![Высокое окно](images/tall.png)\n\n" + paragraphs(2) +
               "## Среднее окно\n\n![Среднее окно](images/medium.png)\n\n" +
               paragraphs(4) + "## Ещё о калибровке\n\nПосле калибровки окно закрывается.\n")
         # Sections that end with a heading right above a picture too tall for what is left.
@@ -176,6 +179,14 @@ class Book(unittest.TestCase):
             self.assertIn(part, text)
         after = self.page_size(page + 1)
         self.assertLess(after[0], after[1])
+        # Its lead too long to come along: it stays in front, with its heading, on the upright
+        # page before.
+        page, ppi = pictures[(1300, 780)][0]
+        self.assertLessEqual(ppi, check_books.MAX_PICTURE_PPI)
+        self.assertGreater(*self.page_size(page))
+        self.assertEqual(self.page_of("Высокое окно с длинным"), page - 1)
+        self.assertEqual(self.page_of("выглядит так:"), page - 1)
+        self.assertLess(*self.page_size(page - 1))
         # Narrower than the limit allows: reduced to the portrait type area.
         for page, ppi in pictures[(760, 500)]:
             self.assertLess(*self.page_size(page))

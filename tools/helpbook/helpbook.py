@@ -40,6 +40,7 @@ CAPTION_ROOM = 6.5
 LINE_ROOM = 5.0
 PARAGRAPH_ROOM = 2.0
 HEADING_ROOM = {"h1": 12.0, "h2": 12.5, "h3": 10.5, "h4": 8.0, "h5": 8.0, "h6": 8.0}
+HEADING_TOP = {"h2": 5.0, "h3": 4.0, "h4": 3.0}  # the space above, of the room
 # Characters of body text on a line, per millimetre of its width (fewer than it takes).
 CHARS_PER_MM = 0.42
 
@@ -84,14 +85,16 @@ def picture_scale(size, area_mm, room_mm):
 
 def room_beside(lead, caption, area_mm):
     """The height a figure's margins and caption take, with the blocks of `lead` (headings and
-    a paragraph) set on its page, in a type area of `area_mm`."""
+    a paragraph) set on its page above it, in a type area of `area_mm` (the first of them at
+    the page's top, without the space above it)."""
     room = FIGURE_ROOM + (CAPTION_ROOM if caption else 0)
-    for block in lead:
+    for number, block in enumerate(lead):
         if block.tag == "p":
             chars = len(text_of(block))
             room += math.ceil(chars / (area_mm[0] * CHARS_PER_MM)) * LINE_ROOM + PARAGRAPH_ROOM
         else:
-            room += HEADING_ROOM.get(block.tag, 12.0)
+            room += HEADING_ROOM.get(block.tag, 12.0) - (HEADING_TOP.get(block.tag, 0)
+                                                         if number == 0 else 0)
     return room
 
 
@@ -207,9 +210,10 @@ def make_figure(body, blocks, index, img, path):
                           room_beside([], caption, PORTRAIT) + 2 * LINE_ROOM)
     landscape = scale < LEGIBLE_SCALE
     if landscape:
-        # On a landscape page the lead comes along whole: with its paragraph where the page
-        # has room for it, or with the headings alone.
-        for lead in (headings + paragraph, headings):
+        # On a landscape page the lead comes along whole where the page has room for it. A
+        # paragraph that does not fit stays in front with its headings, on the upright page
+        # (the headings above text, not at the page's foot); headings alone always come along.
+        for lead in (headings + paragraph, [] if paragraph else headings):
             scale = picture_scale(size, LANDSCAPE, room_beside(lead, caption, LANDSCAPE))
             if scale >= LEGIBLE_SCALE:
                 break
