@@ -235,18 +235,22 @@ class Book(unittest.TestCase):
                          ("Предметный указатель", index))
 
 
+def paragraphs_to_fill_a_page():
+    """The first count of short paragraphs under a chapter heading that spills over a page."""
+    import weasyprint
+    css = weasyprint.CSS(filename=os.path.join(helpbook.HERE, "book.css"))
+    count = 20
+    while True:
+        html = helpbook.html_document("Т", "<h1>Глава</h1>" + "".join(
+            f"<p>Абзац {i}: текст текст.</p>" for i in range(count)), 1)
+        if len(weasyprint.HTML(string=html).render(stylesheets=[css]).pages) > 1:
+            return count
+        count += 1
+
+
 class ShortTail(unittest.TestCase):
     def test_a_chapter_whose_last_lines_would_stand_alone_is_set_tighter(self):
-        # The first count of paragraphs that spills over a page when set as usual.
-        import weasyprint
-        css = weasyprint.CSS(filename=helpbook.os.path.join(helpbook.HERE, "book.css"))
-        count = 20
-        while True:
-            html = helpbook.html_document("Т", "<h1>Глава</h1>" + "".join(
-                f"<p>Абзац {i}: текст текст.</p>" for i in range(count)), 1)
-            if len(weasyprint.HTML(string=html).render(stylesheets=[css]).pages) > 1:
-                break
-            count += 1
+        count = paragraphs_to_fill_a_page()
         for paragraphs_count, pages in ((count, 1), (count + 12, 2)):
             with self.subTest(paragraphs_count), tempfile.TemporaryDirectory() as d:
                 write(d, "01-a.md", "# Глава\n\n" + "".join(
@@ -261,6 +265,28 @@ class ShortTail(unittest.TestCase):
                 first = next(n for n, page in enumerate(lines, 1)
                              if page and page[0].text == "Глава")
                 self.assertEqual(starts[0] - first, pages)
+
+
+class Leads(unittest.TestCase):
+    def test_a_sentence_introducing_a_table_stays_with_it(self):
+        # Chapters filled so that the introducing sentence falls at or near a page's foot (and
+        # long enough after it not to be set tighter).
+        count = paragraphs_to_fill_a_page()
+        fills = range(count - 3, count)
+        with tempfile.TemporaryDirectory() as d:
+            for number, fill in enumerate(fills, 1):
+                write(d, f"{number:02}-a.md", f"# Глава {number}\n\n" + "".join(
+                    f"Абзац {i}: текст текст.\n\n" for i in range(fill)) +
+                    f"Вводная фраза главы {number}:\n\n| Поле | Смысл |\n|---|---|\n"
+                    "| «Ток» | ток фазы |\n\n" + paragraphs(10))
+            pdf = os.path.join(d, "b.pdf")
+            status, stderr = typeset(d, pdf)
+            self.assertEqual(status, 0, stderr)
+            pages = [check_books.page_text(lines) for lines in check_books.read_lines(pdf)]
+            for number, fill in enumerate(fills, 1):
+                with self.subTest(fill=fill):
+                    lead = next(t for t in pages if f"Вводная фраза главы {number}:" in t)
+                    self.assertIn("«Ток»", lead)
 
 
 class Check(unittest.TestCase):

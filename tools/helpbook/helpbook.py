@@ -246,6 +246,16 @@ def make_figure(body, blocks, index, img, path):
         body.insert(first, wrapper)
 
 
+def keep_leads_with_what_they_introduce(body):
+    """A paragraph that ends with a colon right before a table or a list introduces it: the
+    page does not part them (the table's first row or the list's first item comes along)."""
+    blocks = list(body)
+    for block, after in zip(blocks, blocks[1:]):
+        if (block.tag == "p" and after.tag in ("table", "ul", "ol")
+                and text_of(block).rstrip().endswith(":")):
+            block.set("class", "lead")
+
+
 def read_chapter(number, path):
     root = markdown_to_html(path)
     blocks = list(root)
@@ -256,6 +266,7 @@ def read_chapter(number, path):
         section.append(b)
     chapter = Chapter(number, path, section)
     lay_out_pictures(section, os.path.dirname(os.path.abspath(path)), path)
+    keep_leads_with_what_they_introduce(section)
 
     # Headings get anchors; # and ## lead the contents, and the text under each is where the
     # index finds its terms.
