@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -92,6 +93,10 @@ std::vector<std::string> ListedFor(const KeyFile& file, const std::string& group
 struct Entry {
     bool usable = false;             // an application with a command, not hidden
     std::vector<std::string> types;  // the MIME types it declares, in lower case
+    fs::path path;
+    std::string exec;  // its command line, as written
+    std::string name;
+    std::string icon;
 };
 
 /// The installed desktop entries by id, and their ids in the order the folders give them: an
@@ -119,8 +124,11 @@ Installed InstalledEntries(const XdgFolders& folders) {
             if (out.entries.count(id)) continue;
             const KeyFile file = ReadKeyFile(path);
             Entry e;
-            e.usable = Value(file, "Desktop Entry", "Type") == "Application" &&
-                       !Value(file, "Desktop Entry", "Exec").empty() &&
+            e.path = path;
+            e.exec = Value(file, "Desktop Entry", "Exec");
+            e.name = Value(file, "Desktop Entry", "Name");
+            e.icon = Value(file, "Desktop Entry", "Icon");
+            e.usable = Value(file, "Desktop Entry", "Type") == "Application" && !e.exec.empty() &&
                        Value(file, "Desktop Entry", "Hidden") != "true";
             for (const std::string& t : SplitList(Value(file, "Desktop Entry", "MimeType")))
                 e.types.push_back(Lower(t));
@@ -161,6 +169,99 @@ std::vector<std::string> FolderList(const char* variable, const std::string& fal
         if (colon == std::string_view::npos) break;
         list.remove_prefix(colon + 1);
     }
+    return out;
+}
+
+/// A key file's string value with its escapes (\s \n \t \r \\) read; other escapes stay.
+std::string Unescape(std::string_view value) {
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        switch (const char c = value[++i]) {
+            case 's':
+                out += ' ';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            default:
+                out += '\\';
+                out += c;
+        }
+    }
+    return out;
+}
+
+/// A local path as a file URL: bytes other than unreserved characters and '/' percent-encoded.
+std::string FileUrl(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+/// Splits a command line as the desktop does (the shell's quoting, which the desktop entry
+/// rules are a part of): blanks part arguments, "..." quotes with \" \` \$ \\ escaped inside,
+/// '...' quotes literally, a backslash outside quotes takes the next character as it is.
+/// Nothing when a quote is left open.
+std::optional<std::vector<std::string>> SplitCommand(std::string_view line) {
+    std::vector<std::string> out;
+    std::string current;
+    bool open = false;
+    char quote = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote == '\'') {
+            if (c == '\'')
+                quote = 0;
+            else
+                current += c;
+        } else if (quote == '"') {
+            if (c == '"') {
+                quote = 0;
+            } else if (c == '\\' && i + 1 < line.size() &&
+                       std::string_view("\"`$\\").find(line[i + 1]) != std::string_view::npos) {
+                current += line[++i];
+            } else {
+                current += c;
+            }
+        } else if (c == ' ' || c == '\t' || c == '\n') {
+            if (open) out.push_back(std::move(current));
+            current = {};
+            open = false;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+            open = true;
+        } else if (c == '\\' && i + 1 < line.size()) {
+            current += line[++i];
+            open = true;
+        } else {
+            current += c;
+            open = true;
+        }
+    }
+    if (quote) return std::nullopt;
+    if (open) out.push_back(std::move(current));
     return out;
 }
 
@@ -217,5 +318,70 @@ std::vector<std::string> DesktopApplicationsFor(const std::vector<std::string>& 
         });
         if (declares && !removed.count(id)) take(id);
     }
+    return out;
+}
+
+std::vector<std::string> DesktopEntryCommand(const std::string& id, const std::string& file,
+                                             const XdgFolders& folders) {
+    const Installed installed = InstalledEntries(folders);
+    const auto it = installed.entries.find(id);
+    if (it == installed.entries.end() || !it->second.usable) return {};
+    const Entry& e = it->second;
+    const auto arguments = SplitCommand(Unescape(e.exec));
+    if (!arguments || arguments->empty() || arguments->front().empty()) return {};
+
+    // Field codes, as the desktop expands them in every argument: %f %F (the file), %u %U (its
+    // URL), %i (the icon option), %c (the name), %k (the entry's file), %% (a percent sign);
+    // the deprecated ones stand for nothing. An argument of codes that stand for nothing goes.
+    std::vector<std::string> out;
+    bool placed = false;
+    for (const std::string& a : *arguments) {
+        if (a == "%i") {
+            if (!e.icon.empty()) {
+                out.emplace_back("--icon");
+                out.push_back(e.icon);
+            }
+            continue;
+        }
+        std::string text;
+        bool code = false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != '%' || i + 1 == a.size()) {
+                text += a[i];
+                continue;
+            }
+            code = true;
+            switch (a[++i]) {
+                case 'f':
+                case 'F':
+                    text += file;
+                    placed = true;
+                    break;
+                case 'u':
+                case 'U':
+                    text += FileUrl(file);
+                    placed = true;
+                    break;
+                case 'i':
+                    text += e.icon;
+                    break;
+                case 'c':
+                    text += e.name;
+                    break;
+                case 'k':
+                    text += e.path.string();
+                    break;
+                case '%':
+                    text += '%';
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (!text.empty() || !code) out.push_back(std::move(text));
+    }
+    if (out.empty() || out.front().empty()) return {};
+    // A program that names no place for files is given the file after its arguments.
+    if (!placed) out.push_back(file);
     return out;
 }

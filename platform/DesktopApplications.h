@@ -24,3 +24,11 @@ struct XdgFolders {
 /// and is not hidden; associations the user removed do not count.
 std::vector<std::string> DesktopApplicationsFor(const std::vector<std::string>& mimeTypes,
                                                 const XdgFolders& folders);
+
+/// The command that opens `file` with the desktop entry `id` (one DesktopApplicationsFor
+/// gave): its Exec line split into the program and its arguments by the desktop entry rules,
+/// the file (or its file URL) in place of the field code that asks for it, or after the
+/// arguments when none does. Empty when the entry is not installed or usable, or its command
+/// line is malformed.
+std::vector<std::string> DesktopEntryCommand(const std::string& id, const std::string& file,
+                                             const XdgFolders& folders);

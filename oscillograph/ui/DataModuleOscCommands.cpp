@@ -160,8 +160,9 @@ void TDataModuleOsc::acHelpExecute() {
         ShowError(std::string("Файл справки не найден <") + kHelpFileName + ">!");
         return;
     }
+    // The message names the book with its folder, so that it can be opened by hand.
     if (OpenDocument && !OpenDocument(path))
-        ShowError(std::string("Нет программы для просмотра справки <") + kHelpFileName + ">!");
+        ShowError("Нет программы для просмотра справки <" + path + ">!");
 }
 
 // --- Windows -----------------------------------------------------------------------------------

@@ -1,37 +1,17 @@
-// The manuals' sources and their layout: the quotes of menu paths and pictures are found where
-// they stand, every picture a chapter links exists, and the layout tool makes a book with its
-// contents or stops on a missing picture naming it.
+// The manuals' sources: the quotes of menu paths and pictures are found where they stand, and
+// every picture a chapter links exists. (The typesetting and the built books are checked by
+// helpbook_test.py and check_books.py.)
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "tests/help/HelpBookPaths.h"
 #include "tests/support/TempDir.h"
 
 namespace {
-
-/// Runs a shell command; its output (with errors) and exit status.
-std::pair<std::string, int> Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return {"cannot run " + command, -1};
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    const int status = pclose(p);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
-std::string Helpbook(const std::string& args) {
-    return "env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 " HELPBOOK_PATH " " + args;
-}
 
 void Write(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -82,50 +62,4 @@ TEST(HelpBook, EveryPictureOfTheManualsExists) {
         EXPECT_FALSE(ReadChapters(folder).empty());
         EXPECT_EQ(MissingPictures(folder), "");
     }
-}
-
-TEST(HelpBook, LayoutStopsOnAMissingPictureNamingIt) {
-    TempDir dir;
-    Write(dir.File("01-a.md"), "# А\n\n![Окно](images/absent_window.png)\n");
-    const auto [out, status] =
-        Shell(Helpbook("--out " + dir.File("b.pdf") + " --title T " + dir.File("01-a.md")));
-    EXPECT_NE(status, 0);
-    EXPECT_NE(out.find("images/absent_window.png"), std::string::npos) << out;
-    EXPECT_FALSE(std::filesystem::exists(dir.File("b.pdf")));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("b.pdf.part")));
-}
-
-TEST(HelpBook, ContentsListTheChaptersWithTheirPages) {
-    TempDir dir;
-    std::string longChapter = "# Первая глава\n\n";
-    for (int i = 0; i < 120; ++i)
-        longChapter += "Строка текста номер " + std::to_string(i) + ".\n\n";
-    longChapter += "## Раздел в конце\n\nТекст.\n";
-    Write(dir.File("01-first.md"), longChapter);
-    Write(dir.File("02-second.md"),
-          "# Вторая глава\n\n| Поле | Значение |\n|---|---|\n| `A` | 1 |\n");
-    const std::string pdf = dir.File("book.pdf");
-    const auto [out, status] =
-        Shell(Helpbook("--out " + pdf + " --title Книга " + dir.File("01-first.md") + " " +
-                       dir.File("02-second.md")));
-    ASSERT_EQ(status, 0) << out;
-    const auto [text, ok] = Shell("pdftotext -layout " + pdf + " -");
-    ASSERT_EQ(ok, 0) << text;
-    // Every heading of the contents stands on the page the contents give, the long first
-    // chapter taking more than one.
-    std::vector<int> pages;
-    for (const std::string heading : {"Первая глава", "Раздел в конце", "Вторая глава"}) {
-        SCOPED_TRACE(heading);
-        const size_t at = text.find(heading);
-        ASSERT_NE(at, std::string::npos) << text;
-        const std::string entry = text.substr(at, text.find('\n', at) - at);
-        const int page = std::atoi(entry.substr(entry.find_last_of(' ') + 1).c_str());
-        const auto [onPage, pageOk] = Shell("pdftotext -f " + std::to_string(page) + " -l " +
-                                            std::to_string(page) + " " + pdf + " -");
-        EXPECT_NE(onPage.find(heading), std::string::npos) << "page " << page << ": " << onPage;
-        pages.push_back(page);
-    }
-    EXPECT_EQ(pages[0], 3);
-    EXPECT_GT(pages[1], pages[0]);
-    EXPECT_EQ(pages[2], pages[1] + 1);
 }

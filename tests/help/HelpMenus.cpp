@@ -9,9 +9,11 @@
 #include <QMimeDatabase>
 #include <QWidget>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/MessageService.h"
@@ -60,19 +62,32 @@ QAction* MenuItem(QWidget& window, const std::string& path) {
     return found;
 }
 
-TestDesktop::TestDesktop(bool pdfViewer) {
+TestDesktop::TestDesktop(Viewer viewer, bool launcher) {
     namespace fs = std::filesystem;
     const std::string data = dir_.File("data");
+    const std::string bin = dir_.File("bin");
     fs::create_directories(data + "/applications");
-    if (pdfViewer)
+    fs::create_directories(bin);
+    const std::string script = dir_.File("viewer");
+    // The viewer writes down its arguments with the shell's own commands (the PATH is ours).
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << dir_.File("opened.part")
+                          << "'\n: > '" << dir_.File("done") << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    if (launcher) {
+        std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nexit 0\n";
+        fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+    }
+    if (viewer != NoViewer)
         std::ofstream(data + "/applications/viewer.desktop")
-            << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %f\n"
-               "MimeType=application/pdf;\n";
+            << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=\""
+            << (viewer == InstalledViewer ? script : dir_.File("not-installed")) << "\" %f\n"
+            << "MimeType=application/pdf;\n";
     // The MIME database is found through the same folders: read it before they change.
     QMimeDatabase().mimeTypeForName("application/pdf");
     for (const char* name :
          {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
         env_.Set(name, data.c_str());
+    env_.Set("PATH", bin.c_str());
     QDesktopServices::setUrlHandler("file", this, "Open");
 }
 
@@ -81,7 +96,18 @@ TestDesktop::~TestDesktop() {
 }
 
 void TestDesktop::Open(const QUrl& url) {
-    opened << url.toLocalFile();
+    handed_ << url.toLocalFile();
+}
+
+QStringList TestDesktop::Started(bool wait) {
+    namespace fs = std::filesystem;
+    // The viewer runs on its own: its note is done once the mark after it is there.
+    for (int i = 0; wait && i < 500 && !fs::exists(dir_.File("done")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QStringList out;
+    std::ifstream note(dir_.File("opened.part"));
+    for (std::string line; std::getline(note, line);) out << QString::fromStdString(line);
+    return out;
 }
 
 void ExpectHelpCommandOpensTheBook(QAction& contents, ScriptedMessages& messages,
@@ -89,18 +115,25 @@ void ExpectHelpCommandOpensTheBook(QAction& contents, ScriptedMessages& messages
                                    const std::string& chapters) {
     const std::string book = programFolder + bookName;
     std::filesystem::copy_file(HELP_BIN_DIR "/" + bookName, book);
-    {
-        TestDesktop noViewer(false);
+    for (const auto viewer : {TestDesktop::NoViewer, TestDesktop::ViewerNotInstalled}) {
+        SCOPED_TRACE(viewer);
+        TestDesktop desktop(viewer);
         contents.trigger();
-        EXPECT_TRUE(noViewer.opened.isEmpty());
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{
-                                        "Нет программы для просмотра справки <" + bookName + ">!"});
+        EXPECT_EQ(desktop.Handed(), QStringList{});
+        EXPECT_EQ(desktop.Started(false), QStringList{});
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{"Нет программы для просмотра справки <" + book + ">!"});
+        messages.Clear();
     }
-    messages.Clear();
-    TestDesktop desktop(true);
-    contents.trigger();
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
-    ASSERT_EQ(desktop.opened, QStringList{QString::fromStdString(book)});
+    for (const bool launcher : {false, true}) {
+        SCOPED_TRACE(launcher);
+        TestDesktop desktop(TestDesktop::InstalledViewer, launcher);
+        contents.trigger();
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
+        const QStringList opened{QString::fromStdString(book)};
+        EXPECT_EQ(desktop.Handed(), launcher ? opened : QStringList{});
+        EXPECT_EQ(desktop.Started(!launcher), launcher ? QStringList{} : opened);
+    }
     EXPECT_GE(PdfPageCount(book), int(2 + ReadChapters(chapters).size()));
 }
 

@@ -26,30 +26,39 @@ std::set<std::string> MenuBarPaths(QWidget& window);
 QAction* MenuItem(QWidget& window, const std::string& path);
 
 /// The desktop of a help-command test: the XDG folders point into a folder of its own, with a
-/// PDF viewer's desktop entry or without, and the desktop service's opening of files is taken
-/// by this object for as long as it lives.
+/// PDF viewer's desktop entry or without, and the PATH holds the desktop's launcher (xdg-open)
+/// or not. The viewer's command is a script that writes down what it was started with; the
+/// desktop service's opening of files (the launcher's way) is taken by this object for as long
+/// as it lives.
 class TestDesktop : public QObject {
     Q_OBJECT
 public:
-    explicit TestDesktop(bool pdfViewer);
+    enum Viewer { NoViewer, ViewerNotInstalled, InstalledViewer };
+    explicit TestDesktop(Viewer viewer, bool launcher = false);
     ~TestDesktop() override;
 
-    /// The files the desktop service was asked to open.
-    QStringList opened;
+    /// The files handed to the desktop service (the launcher's way).
+    const QStringList& Handed() const { return handed_; }
+    /// The arguments the viewer's own command was started with (waited for, a few seconds at
+    /// most, when `wait`).
+    QStringList Started(bool wait);
 
 public slots:
     void Open(const QUrl& url);
 
 private:
+    QStringList handed_;
     TempDir dir_;
     ScopedEnvironment env_;
 };
 
 /// "Содержание справки" (`contents`) as a user meets it with the book `bookName` copied from the
-/// build into `programFolder`: on a desktop without a PDF viewer the program says so and hands
-/// nothing over; with one, the book in the program folder reaches the desktop service, and it is
-/// the book the build made from the chapters in `chapters` (a title page and the contents, then
-/// each chapter from a page of its own).
+/// build into `programFolder`: on a desktop without a PDF viewer (none registered, or its
+/// program missing) the program says so, naming the book with its folder, and hands nothing
+/// over; with one, the book in the program folder reaches it, through the desktop's launcher
+/// or, without a launcher, by the viewer's own command; and it is the book the build made from
+/// the chapters in `chapters` (a title page and the contents, then each chapter from a page of
+/// its own).
 void ExpectHelpCommandOpensTheBook(QAction& contents, ScriptedMessages& messages,
                                    const std::string& bookName, const std::string& programFolder,
                                    const std::string& chapters);

@@ -142,3 +142,40 @@ TEST(DesktopApplications, FoldersOfTheEnvironment) {
     EXPECT_EQ(f.data, (std::vector<std::string>{"/opt/share", "/usr/share"}));
     EXPECT_EQ(f.desktops, (std::vector<std::string>{"ubuntu", "gnome"}));
 }
+
+TEST(DesktopApplications, TheCommandThatOpensAFile) {
+    const std::string file = "/home/u/Книги/DUZU HELP.pdf";
+    const std::string url = "file:///home/u/%D0%9A%D0%BD%D0%B8%D0%B3%D0%B8/DUZU%20HELP.pdf";
+    struct CommandCase {
+        const char* name;
+        std::string entry;  // the lines of [Desktop Entry] after Type=Application
+        std::vector<std::string> expected;
+    };
+    const std::vector<CommandCase> cases = {
+        {"a file code", "Exec=evince %f", {"evince", file}},
+        {"a URL code, a quoted program with a space",
+         "Exec=\"/opt/My Viewer/v\" --page=1 %U",
+         {"/opt/My Viewer/v", "--page=1", url}},
+        {"codes inside words; icon, name, percent; deprecated codes go",
+         "Name=Просмотр\nIcon=pdf\nExec=v --file=%f %i --title=%c 100%% %d %m",
+         {"v", "--file=" + file, "--icon", "pdf", "--title=Просмотр", "100%"}},
+        {"no code: the file comes last", "Exec=okular --unique", {"okular", "--unique", file}},
+        {"key-file escapes, then the shell's quoting",
+         R"(Exec=sh -c "exec v \\"\$1\\"" 'it''s' \\s %f)",
+         {"sh", "-c", "exec v \"$1\"", "its", "s", file}},
+        {"a quote left open", "Exec=v \"%f", {}},
+        {"an empty command", "Exec=\"\" %f", {}},
+        {"not an application", "Exec=v %f\nHidden=true", {}},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        fs::create_directories(root.File("data/applications/vendor"));
+        std::ofstream(root.File("data/applications/vendor/v.desktop"))
+            << "[Desktop Entry]\nType=Application\nMimeType=application/pdf\n"
+            << c.entry << "\n";
+        const XdgFolders folders{{root.File("config")}, {root.File("data")}, {}};
+        EXPECT_EQ(DesktopEntryCommand("vendor-v.desktop", file, folders), c.expected);
+        EXPECT_EQ(DesktopEntryCommand("gone.desktop", file, folders), std::vector<std::string>{});
+    }
+}

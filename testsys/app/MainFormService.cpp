@@ -50,8 +50,9 @@ void TFormMainDArorore::acHelpContecstExecute() {
         ShowError(std::string("Файл справки не найден <") + kHelpDocument + ">!");
         return;
     }
+    // The message names the book with its folder, so that it can be opened by hand.
     if (!OpenDocument(path))
-        ShowError(std::string("Нет программы для просмотра справки <") + kHelpDocument + ">!");
+        ShowError("Нет программы для просмотра справки <" + path.toStdString() + ">!");
 }
 
 void TFormMainDArorore::acAboutExecute() {

@@ -1,0 +1,296 @@
+#!/usr/bin/python3
+"""Reads a built manual back from its PDF and says what a reader would stumble over.
+
+    check_books.py BOOK.pdf CHAPTERS_FOLDER [BOOK.pdf CHAPTERS_FOLDER ...]
+
+For each book: no page ends with a heading; the outline has an entry for every chapter (#) and
+section (##) of the chapters, in their order, each leading to the page that shows it; every
+contents entry is a link to the page it names, and that page shows the heading; no picture is
+printed smaller than the windows' text stays legible at (7 pt of their 9 pt). The PDF is read
+with poppler's pdftotext and pdfimages and with qpdf, independently of how it was made.
+"""
+
+import glob
+import json
+import os
+import re
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+# Window grabs are 96-dpi pictures whose text is 9 pt: printed at more than this many pixels
+# per inch, their text is smaller than 7 pt.
+MAX_PICTURE_PPI = 96 * 9 / 7
+
+
+def run(*command):
+    result = subprocess.run(command, capture_output=True, check=False)
+    if result.returncode != 0:
+        raise RuntimeError(f"{' '.join(command)}: {result.stderr.decode(errors='replace')}")
+    return result.stdout.decode("utf-8", errors="replace")
+
+
+def normal(text):
+    """Text compared as a reader sees it: spaces collapsed, soft hyphens and leaders gone."""
+    text = text.replace("\u00ad", "").replace("\u00a0", " ")
+    return re.sub(r"\s+", " ", text).strip()
+
+
+def headings(folder):
+    """The headings of the chapters in `folder` in book order: (level, text, chapter file)."""
+    out = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.md"))):
+        with open(path, "rb") as f:
+            xml = run_input(["cmark-gfm", "-t", "xml"], f.read())
+        root = ET.fromstring(xml)
+        for node in root.iter():
+            if node.tag.endswith("heading"):
+                text = "".join(
+                    n.text or "" for n in node.iter()
+                    if n.tag.endswith("text") or n.tag.endswith("code"))
+                out.append((int(node.get("level")), normal(text), os.path.basename(path)))
+    return out
+
+
+def run_input(command, data):
+    result = subprocess.run(command, input=data, capture_output=True, check=False)
+    if result.returncode != 0:
+        raise RuntimeError(f"{' '.join(command)}: {result.stderr.decode(errors='replace')}")
+    return result.stdout.decode("utf-8")
+
+
+class Line:
+    def __init__(self, page, top, bottom, page_height, text):
+        self.page = page  # from 1
+        self.top = top  # points from the page's top
+        self.bottom = bottom
+        self.page_height = page_height
+        self.text = text
+
+    @property
+    def size(self):
+        return round(self.bottom - self.top, 1)
+
+
+def read_lines(pdf, first=None, last=None):
+    """The lines of the pages (all, or `first` to `last`), each page's in reading order."""
+    command = ["pdftotext", "-bbox-layout"]
+    if first:
+        command += ["-f", str(first), "-l", str(last)]
+    xml = run(*command, pdf, "-")
+    xml = re.sub(r"<!DOCTYPE[^>]*>", "", xml).replace('xmlns="http://www.w3.org/1999/xhtml"', "")
+    pages = []
+    for number, page in enumerate(ET.fromstring(xml).iter("page"), first or 1):
+        height = float(page.get("height"))
+        pages.append([
+            Line(number, float(line.get("yMin")), float(line.get("yMax")), height,
+                 normal(" ".join(w.text or "" for w in line.iter("word"))))
+            for line in page.iter("line")
+        ])
+    return pages
+
+
+def page_text(lines):
+    return normal(" ".join(line.text for line in lines))
+
+
+def pages_ending_with_a_heading(pages, heads):
+    """Pages whose last line (before the page number) is a heading: text set larger than the
+    body text that reads as one of the chapters' headings."""
+    sizes = {}
+    for lines in pages:
+        for line in lines:
+            sizes[line.size] = sizes.get(line.size, 0) + len(line.text)
+    body = max(sizes, key=sizes.get) if sizes else 0
+    titles = {text for _, text, _ in heads if text}
+    problems = []
+    for number, lines in enumerate(pages, 1):
+        body_lines = sorted(lines, key=lambda line: line.top)
+        if body_lines and re.fullmatch(r"\d+", body_lines[-1].text):
+            body_lines.pop()  # the page number
+        # A heading may take up to three lines.
+        tail = []
+        for line in reversed(body_lines[-3:]):
+            if line.size <= body:
+                break
+            tail.insert(0, line.text)
+            if normal(" ".join(tail)) in titles:
+                problems.append(f"page {number} ends with the heading «{normal(' '.join(tail))}»")
+                break
+    return problems
+
+
+def read_qpdf(pdf):
+    return json.loads(run("qpdf", "--json", "--json-key=pages", "--json-key=outlines",
+                          "--json-key=qpdf", pdf))
+
+
+class Objects:
+    """The objects of a PDF as qpdf --json gives them, references followed."""
+
+    def __init__(self, book):
+        self.objects = book["qpdf"][1]
+
+    def get(self, value):
+        while isinstance(value, str) and re.fullmatch(r"\d+ \d+ R", value):
+            value = self.objects.get("obj:" + value, {}).get("value")
+        return value
+
+    def named_destinations(self):
+        root = self.get(self.objects["trailer"]["value"]["/Root"])
+        out = {}
+
+        def walk(node):
+            node = self.get(node) or {}
+            names = self.get(node.get("/Names", []))
+            for name, dest in zip(names[::2], names[1::2]):
+                dest = self.get(dest)
+                out[name] = dest.get("/D") if isinstance(dest, dict) else dest
+            for kid in self.get(node.get("/Kids", [])):
+                walk(kid)
+
+        names = self.get(root.get("/Names")) or {}
+        if "/Dests" in names:
+            walk(names["/Dests"])
+        for name, dest in (self.get(root.get("/Dests")) or {}).items():
+            out["/" + name.lstrip("/")] = self.get(dest)
+        return out
+
+
+def outline_entries(book):
+    """(level, title, page) of the outline, depth first."""
+    out = []
+
+    def walk(items, level):
+        for item in items:
+            out.append((level, normal(item["title"]), item.get("destpageposfrom1")))
+            walk(item.get("kids", []), level + 1)
+
+    walk(book["outlines"], 1)
+    return out
+
+
+def outline_problems(book, heads, pages):
+    problems = []
+    entries = [e for e in outline_entries(book) if e[0] <= 2]
+    wanted = [(level, text) for level, text, _ in heads if level <= 2]
+    got = [(level, title) for level, title, _ in entries]
+    # The outline may have more (the contents, the index), but every chapter and section in
+    # order and at its level.
+    at = 0
+    for level, text in wanted:
+        while at < len(got) and got[at] != (level, text):
+            at += 1
+        if at == len(got):
+            problems.append(f"outline has no entry for {'#' * level} «{text}» in its place")
+            at = 0
+            continue
+        page = entries[at][2]
+        if not page or text not in page_text(pages[page - 1]):
+            problems.append(f"outline entry «{text}» leads to page {page}, which does not show it")
+        at += 1
+    return problems
+
+
+def links(book, page_number):
+    """The internal links on a page: (rectangle in PDF units, destination page)."""
+    objects = Objects(book)
+    pages = {page["object"]: page["pageposfrom1"] for page in book["pages"]}
+    named = objects.named_destinations()
+    page = next(p for p in book["pages"] if p["pageposfrom1"] == page_number)
+    out = []
+    for ref in objects.get(objects.get(page["object"]).get("/Annots", [])):
+        annot = objects.get(ref) or {}
+        if annot.get("/Subtype") != "/Link":
+            continue
+        dest = annot.get("/Dest")
+        if dest is None:
+            action = objects.get(annot.get("/A")) or {}
+            dest = action.get("/D") if action.get("/S") == "/GoTo" else None
+        dest = objects.get(dest)
+        if isinstance(dest, str):
+            dest = named.get(dest)
+        if isinstance(dest, list) and dest and dest[0] in pages:
+            rect = [float(v) for v in objects.get(annot["/Rect"])]
+            out.append(((min(rect[1], rect[3]), max(rect[1], rect[3])), pages[dest[0]]))
+    return out
+
+
+def contents_problems(book, heads, pages):
+    """Every entry of the contents is a link to the page it names, where its heading stands,
+    and every chapter and section has one."""
+    first = next((n for n, lines in enumerate(pages, 1)
+                  if lines and lines[0].text == "Содержание"), None)
+    if first is None:
+        return ["no contents page"]
+    wanted = [text for level, text, _ in heads if level <= 2]
+    chapters = next((n for n, lines in enumerate(pages, 1)
+                     if n > first and wanted and lines and lines[0].text == wanted[0]), len(pages))
+    problems = []
+    found = []
+    pending = ""
+    for lines in pages[first - 1:chapters - 1]:
+        for line in lines:
+            if line.text == "Содержание" or not pending and re.fullmatch(r"\d+", line.text):
+                continue  # the heading, the running head, the page number
+            match = re.fullmatch(r"(.*?)[\s.]*(\d+)", line.text)
+            if not match:
+                pending = normal(pending + " " + line.text)  # a long entry goes on
+                continue
+            title = normal(pending + " " + match.group(1)).rstrip(". ")
+            pending = ""
+            target = int(match.group(2))
+            found.append(title)
+            # Link rectangles are in PDF units from the page's foot.
+            middle = line.page_height - (line.top + line.bottom) / 2
+            if target not in [to for (low, high), to in links(book, line.page)
+                              if low <= middle <= high]:
+                problems.append(f"contents entry «{title}» (page {target}) is not a link to "
+                                "its page")
+            if not 1 <= target <= len(pages) or title not in page_text(pages[target - 1]):
+                problems.append(f"contents entry «{title}» names page {target}, which does not "
+                                "show it")
+    problems += [f"contents have no entry «{w}»" for w in wanted if w.rstrip(". ") not in found]
+    return problems
+
+
+def picture_problems(pdf):
+    problems = []
+    for line in run("pdfimages", "-list", pdf).split("\n")[2:]:
+        fields = line.split()
+        if len(fields) < 14:
+            continue
+        page, width, height, xppi, yppi = fields[0], fields[3], fields[4], fields[12], fields[13]
+        ppi = max(float(xppi), float(yppi))
+        if ppi > MAX_PICTURE_PPI + 0.5:  # pdfimages rounds to whole pixels per inch
+            problems.append(f"page {page}: picture {width}×{height} px printed at "
+                            f"{96 / ppi:.2f} of its size, its text below 7 pt")
+    return problems
+
+
+def check_book(pdf, folder):
+    """Everything wrong with the book `pdf` made of the chapters in `folder`, one line each."""
+    pages = read_lines(pdf)
+    heads = headings(folder)
+    book = read_qpdf(pdf)
+    return (pages_ending_with_a_heading(pages, heads) + outline_problems(book, heads, pages) +
+            contents_problems(book, heads, pages) + picture_problems(pdf))
+
+
+def main(argv):
+    if len(argv) < 2 or len(argv) % 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    failed = False
+    for pdf, folder in zip(argv[::2], argv[1::2]):
+        problems = check_book(pdf, folder)
+        for p in problems:
+            print(f"{os.path.basename(pdf)}: {p}")
+        failed = failed or bool(problems)
+        if not problems:
+            print(f"{os.path.basename(pdf)}: fine")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

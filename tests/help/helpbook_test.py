@@ -1,0 +1,326 @@
+#!/usr/bin/python3
+"""The manuals' typesetting (tools/helpbook) on small books made for each case, read back the
+way check_books.py reads the real ones."""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, "tools", "helpbook"))
+
+import check_books  # noqa: E402
+import helpbook  # noqa: E402
+
+
+def png(width, height):
+    """A grey PNG picture of the given size."""
+    rows = b"".join(b"\0" + b"\xc0" * (width * 3) for _ in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(
+            ">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2,
+                                                               0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def write(folder, name, data):
+    path = os.path.join(folder, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data.encode("utf-8") if isinstance(data, str) else data)
+    return path
+
+
+def typeset(folder, out, terms=None):
+    """Runs the tool as the build does; its exit status and what it said."""
+    chapters = sorted(os.path.join(folder, n) for n in os.listdir(folder) if n.endswith(".md"))
+    command = [sys.executable, helpbook.__file__, "--out", out, "--title", "Книга"]
+    if terms:
+        command += ["--terms", terms]
+    run = subprocess.run(command + chapters, capture_output=True, text=True, check=False)
+    return run.returncode, run.stderr
+
+
+def paragraphs(count, words=8):
+    return "".join(f"Абзац {i}: " + " ".join(["текст"] * words) + ".\n\n" for i in range(count))
+
+
+class Faults(unittest.TestCase):
+    def test_a_fault_in_the_sources_stops_the_book_naming_its_place(self):
+        cases = [
+            ("missing picture", {"01-a.md": "# А\n\nТекст.\n\n![Окно](images/absent.png)\n"},
+             None, "01-a.md:5: picture not found: images/absent.png"),
+            ("a JPEG, not a PNG", {"01-a.md": "# А\n\n![Окно](images/w.png)\n",
+                                   "images/w.png": b"\xff\xd8\xff\xe0JFIF"},
+             None, "01-a.md:3: picture is not a readable PNG file"),
+            ("a PNG cut short", {"01-a.md": "# А\n\n![Окно](images/w.png)\n",
+                                 "images/w.png": png(40, 30)[:45]},
+             None, "01-a.md:3: picture is not a readable PNG file"),
+            ("HTML in a chapter", {"01-a.md": "# А\n\nНажмите <kbd>F3</kbd>.\n"},
+             None, "01-a.md:3: HTML is not allowed"),
+            ("no chapter heading", {"01-a.md": "Текст без заголовка.\n"},
+             None, "01-a.md: a chapter starts with its # heading"),
+            ("two chapter headings", {"01-a.md": "# А\n\nТекст.\n\n# Б\n"},
+             None, "01-a.md:5: a chapter has one # heading"),
+            ("not UTF-8", {"01-a.md": "# А\n\nТекст.\n".encode("cp1251")},
+             None, "01-a.md:1: not UTF-8 text"),
+            ("a term found nowhere", {"01-a.md": "# А\n\nТекст.\n"},
+             "# термины\nКалибровка = калибровк\n", "index-terms.txt:2: «Калибровка»"),
+            ("a term twice", {"01-a.md": "# А\n\nТекст.\n"},
+             "Текст\nтекст\n", "index-terms.txt:2: «текст» stands twice"),
+        ]
+        for name, files, terms, said in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                for file, data in files.items():
+                    write(folder, file, data)
+                terms_file = write(folder, "index-terms.txt", terms) if terms else None
+                out = os.path.join(folder, "book.pdf")
+                write(folder, "book.pdf", b"the book as it was")
+                status, stderr = typeset(folder, out, terms_file)
+                self.assertNotEqual(status, 0)
+                self.assertIn(said, stderr)
+                # The book made before stays as it was, and nothing half-made is left.
+                with open(out, "rb") as f:
+                    self.assertEqual(f.read(), b"the book as it was")
+                self.assertFalse(os.path.exists(out + ".part"))
+
+
+class Book(unittest.TestCase):
+    """One book with what the real ones have: long chapters, tables longer than a page,
+    pictures narrow and wide, headings with pictures under them, an index."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        d = cls.folder = cls.dir.name
+        write(d, "images/narrow.png", png(500, 300))
+        write(d, "images/wide.png", png(1300, 700))
+        write(d, "images/medium.png", png(760, 500))
+        write(d, "images/tall.png", png(1300, 780))
+        table = "| Поле | Смысл |\n|---|---|\n" + "".join(
+            f"| «Поле {i}» | значение поля {i}, " + "пояснение " * (i % 7 * 3) + "|\n"
+            for i in range(70))
+        write(d, "01-first.md",
+              "# Первая глава\n\n" + paragraphs(30) +
+              "## Узкое окно\n\nОкно показано ниже:\n\n![Узкое окно программы](images/narrow.png)\n\n" +
+              paragraphs(6) +
+              "## Таблица полей\n\n" + table + "\n" + paragraphs(3) +
+              "## Калибровка\n\nКалибровка выполняется так.\n\n")
+        write(d, "02-second.md",
+              "# Вторая глава\n\n" + paragraphs(5) +
+              "## Широкое окно\n\nШирокое окно главы открывается кнопкой «Окно»:\n\n"
+              "![Широкое окно](images/wide.png)\n\n" + paragraphs(3) +
+              "## Высокое окно\n\nВысокое окно " + "с длинным пояснением " * 30 + "выглядит так:\n\n"
+              "![Высокое окно](images/tall.png)\n\n" + paragraphs(2) +
+              "## Среднее окно\n\n![Среднее окно](images/medium.png)\n\n" +
+              paragraphs(4) + "## Ещё о калибровке\n\nПосле калибровки окно закрывается.\n")
+        # Sections that end with a heading right above a picture too tall for what is left.
+        chapter = "# Третья глава\n\n"
+        for k in range(6):
+            chapter += (f"## Раздел {k}\n\n" + paragraphs(k * 3 + 1) +
+                        f"### Окно {k}\n\n![Окно раздела {k}](images/medium.png)\n\n")
+        write(d, "03-third.md", chapter)
+        cls.terms = write(d, "index-terms.txt",
+                          "# термины\nКалибровка = калибровк\nШирокое окно = широк окн\n")
+        cls.pdf = os.path.join(d, "book.pdf")
+        status, stderr = typeset(d, cls.pdf, cls.terms)
+        if status != 0:
+            raise AssertionError(stderr)
+        cls.pages = check_books.read_lines(cls.pdf)
+        cls.qpdf = check_books.read_qpdf(cls.pdf)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.dir.cleanup()
+
+    def page_of(self, text, last=False):
+        """The first page showing `text`, or the last."""
+        pages = [n for n, lines in enumerate(self.pages, 1)
+                 if text in check_books.page_text(lines)]
+        return pages[-1] if last else pages[0]
+
+    def page_size(self, number):
+        page = next(p for p in self.qpdf["pages"] if p["pageposfrom1"] == number)
+        box = check_books.Objects(self.qpdf).get(page["object"])["/MediaBox"]
+        return float(box[2]) - float(box[0]), float(box[3]) - float(box[1])
+
+    def test_the_check_of_the_real_books_finds_nothing_wrong(self):
+        self.assertEqual(check_books.check_book(self.pdf, self.folder), [])
+
+    def pictures(self):
+        """Each picture of the book by its size in pixels: its page and pixels per inch."""
+        sizes = {}
+        for line in check_books.run("pdfimages", "-list", self.pdf).split("\n")[2:]:
+            f = line.split()
+            if len(f) >= 14:
+                sizes.setdefault((int(f[3]), int(f[4])), []).append((int(f[0]), int(f[12])))
+        return sizes
+
+    def test_pictures_print_at_natural_size_or_on_a_landscape_page_with_their_lead(self):
+        pictures = self.pictures()
+        self.assertEqual(pictures[(500, 300)][0][1], 96)  # natural size
+        # Too wide for the portrait page at a legible scale: turned, with the heading and the
+        # sentence leading to it; the text after it is upright again.
+        page, ppi = pictures[(1300, 700)][0]
+        self.assertLessEqual(ppi, check_books.MAX_PICTURE_PPI)
+        width, height = self.page_size(page)
+        self.assertGreater(width, height)
+        text = check_books.page_text(self.pages[page - 1])
+        for part in ("Широкое окно", "открывается кнопкой «Окно»:"):
+            self.assertIn(part, text)
+        after = self.page_size(page + 1)
+        self.assertLess(after[0], after[1])
+        # Its lead too long to come along: it stays in front, with its heading, on the upright
+        # page before.
+        page, ppi = pictures[(1300, 780)][0]
+        self.assertLessEqual(ppi, check_books.MAX_PICTURE_PPI)
+        self.assertGreater(*self.page_size(page))
+        self.assertEqual(self.page_of("Высокое окно с длинным"), page - 1)
+        self.assertEqual(self.page_of("выглядит так:"), page - 1)
+        self.assertLess(*self.page_size(page - 1))
+        # Narrower than the limit allows: reduced to the portrait type area.
+        for page, ppi in pictures[(760, 500)]:
+            self.assertLess(*self.page_size(page))
+            self.assertEqual(ppi, round(96 * 760 / (175 * 96 / 25.4 - 2)))
+
+    def test_captions_and_leads_stay_with_their_pictures(self):
+        pictures = self.pictures()
+        page = pictures[(500, 300)][0][0]
+        self.assertEqual(self.page_of("Окно показано ниже:"), page)
+        self.assertEqual(self.page_of("Узкое окно программы"), page)
+        # Headings right above a picture that does not fit under them go along with it.
+        medium = [p for p, _ in pictures[(760, 500)]]
+        for k in range(6):
+            with self.subTest(k):
+                self.assertIn(self.page_of(f"Окно {k}"), medium)
+                self.assertEqual(self.page_of(f"Окно {k}"), self.page_of(f"Окно раздела {k}"))
+
+    def test_table_rows_are_whole_and_the_header_repeats(self):
+        first = self.page_of("«Поле 0»")
+        last = self.page_of("«Поле 69»")
+        self.assertGreater(last, first)
+        for number in range(first + 1, last + 1):
+            # Under the running head: the header, then the first line of a row (a row parted
+            # by the page would go on with the rest of its cells' lines).
+            texts = [line.text for line in self.pages[number - 1]]
+            self.assertEqual(texts[1:4], ["Поле", "Смысл", "«Поле"], f"page {number}")
+
+    def test_running_heads_name_the_chapter_but_not_on_its_opening_page(self):
+        opening = self.page_of("Первая глава Абзац 0")
+        texts = [line.text for line in self.pages[opening - 1]]
+        self.assertEqual(texts.count("Первая глава"), 1)  # the heading alone
+        self.assertEqual(self.pages[opening][0].text, "Первая глава")
+        self.assertEqual(self.pages[self.page_of("«Поле 69»") - 1][0].text, "Первая глава")
+        self.assertEqual(self.pages[self.page_of("Окно раздела 5") - 1][0].text, "Третья глава")
+
+    def test_the_index_lists_each_page_once_as_links_to_the_sections(self):
+        index = self.page_of("Предметный указатель", last=True)
+        text = check_books.page_text(self.pages[index - 1])
+        calibration = sorted({self.page_of("Калибровка выполняется так."),
+                              self.page_of("После калибровки окно закрывается.")})
+        self.assertIn("Калибровка, " + ", ".join(map(str, calibration)), text)
+        self.assertIn(f"Широкое окно, {self.page_of('Широкое окно главы')}", text)
+        targets = {to for _, to in check_books.links(self.qpdf, index)}
+        self.assertTrue(set(calibration) <= targets)
+        self.assertEqual([e for e in check_books.outline_entries(self.qpdf) if e[0] == 1][-1][1:],
+                         ("Предметный указатель", index))
+
+
+def paragraphs_to_fill_a_page():
+    """The first count of short paragraphs under a chapter heading that spills over a page."""
+    import weasyprint
+    css = weasyprint.CSS(filename=os.path.join(helpbook.HERE, "book.css"))
+    count = 20
+    while True:
+        html = helpbook.html_document("Т", "<h1>Глава</h1>" + "".join(
+            f"<p>Абзац {i}: текст текст.</p>" for i in range(count)), 1)
+        if len(weasyprint.HTML(string=html).render(stylesheets=[css]).pages) > 1:
+            return count
+        count += 1
+
+
+class ShortTail(unittest.TestCase):
+    def test_a_chapter_whose_last_lines_would_stand_alone_is_set_tighter(self):
+        count = paragraphs_to_fill_a_page()
+        for paragraphs_count, pages in ((count, 1), (count + 12, 2)):
+            with self.subTest(paragraphs_count), tempfile.TemporaryDirectory() as d:
+                write(d, "01-a.md", "# Глава\n\n" + "".join(
+                    f"Абзац {i}: текст текст.\n\n" for i in range(paragraphs_count)))
+                write(d, "02-b.md", "# Следующая\n\nТекст.\n")
+                pdf = os.path.join(d, "b.pdf")
+                status, stderr = typeset(d, pdf)
+                self.assertEqual(status, 0, stderr)
+                lines = check_books.read_lines(pdf)
+                starts = [n for n, page in enumerate(lines, 1)
+                          if page and page[0].text == "Следующая"]
+                first = next(n for n, page in enumerate(lines, 1)
+                             if page and page[0].text == "Глава")
+                self.assertEqual(starts[0] - first, pages)
+
+
+class Leads(unittest.TestCase):
+    def test_a_sentence_introducing_a_table_stays_with_it(self):
+        # Chapters filled so that the introducing sentence falls at or near a page's foot (and
+        # long enough after it not to be set tighter).
+        count = paragraphs_to_fill_a_page()
+        fills = range(count - 3, count)
+        with tempfile.TemporaryDirectory() as d:
+            for number, fill in enumerate(fills, 1):
+                write(d, f"{number:02}-a.md", f"# Глава {number}\n\n" + "".join(
+                    f"Абзац {i}: текст текст.\n\n" for i in range(fill)) +
+                    f"Вводная фраза главы {number}:\n\n| Поле | Смысл |\n|---|---|\n"
+                    "| «Ток» | ток фазы |\n\n" + paragraphs(10))
+            pdf = os.path.join(d, "b.pdf")
+            status, stderr = typeset(d, pdf)
+            self.assertEqual(status, 0, stderr)
+            pages = [check_books.page_text(lines) for lines in check_books.read_lines(pdf)]
+            for number, fill in enumerate(fills, 1):
+                with self.subTest(fill=fill):
+                    lead = next(t for t in pages if f"Вводная фраза главы {number}:" in t)
+                    self.assertIn("«Ток»", lead)
+
+
+class Check(unittest.TestCase):
+    """check_books.py on a book made by hand with every fault it looks for."""
+
+    def test_it_finds_each_fault(self):
+        import weasyprint
+        with tempfile.TemporaryDirectory() as d:
+            write(d, "01-a.md", "# Глава\n\n## Первый раздел\n\nТекст.\n\n## Второй раздел\n")
+            picture = write(d, "p.png", png(1000, 200))
+            html = (
+                '<html lang="ru"><head><style>'
+                "h1 { break-before: page } h2 { margin: 0; break-after: auto }"
+                ".foot { height: 215mm }</style></head><body>"
+                "<h1>Содержание</h1><p>Глава ..... 2</p>"
+                '<p><a href="#b">Второй раздел ..... 3</a></p>'
+                '<h1 id="a">Глава</h1><div class="foot"></div>'
+                '<h2 style="bookmark-level: none">Первый раздел</h2>'
+                f'<p>Текст. <img src="file://{picture}" style="width: 500px"></p>'
+                '<h2 id="b">Второй раздел</h2><p>Конец.</p></body></html>'
+            )
+            pdf = os.path.join(d, "bad.pdf")
+            weasyprint.HTML(string=html).write_pdf(pdf, stylesheets=[weasyprint.CSS(
+                string="@page { size: A4; margin: 20mm }")])
+            problems = check_books.check_book(pdf, d)
+            expected = [
+                "page 2 ends with the heading «Первый раздел»",
+                "outline has no entry for ## «Первый раздел» in its place",
+                "contents entry «Глава» (page 2) is not a link to its page",
+                "contents have no entry «Первый раздел»",
+                "page 3: picture 1000×200 px printed at 0.50 of its size, its text below 7 pt",
+            ]
+            self.assertEqual(problems, expected)
+
+
+if __name__ == "__main__":
+    unittest.main()
