@@ -226,6 +226,39 @@ size_t BinarySamples(const TComtradeConfig& c, uint64_t bytes, std::vector<std::
     return static_cast<size_t>(std::min(whole, declared));
 }
 
+/// The bytes after the samples read from a binary data file: a part of a sample, or samples
+/// beyond those the configuration declares. Neither is read, and both are told, but for the
+/// end-of-file marks 0x1A of old programs. A file shorter than declared is told already.
+template <class ReadFn>
+void TellTail(const TComtradeConfig& c, uint64_t bytes, size_t samples,
+              std::vector<std::string>& warnings, ReadFn&& read) {
+    if (c.SampleCount > 0 && static_cast<int64_t>(samples) < c.SampleCount) return;
+    const uint64_t size = c.BinaryRecordSize();
+    const uint64_t tail = bytes - std::min<uint64_t>(bytes, samples * size);
+    if (tail == 0) return;
+    constexpr uint64_t kMarks = 128;  // a DOS program fills at most one 128-byte block
+    if (tail <= kMarks) {
+        std::array<uint8_t, kMarks> b{};
+        size_t got = 0;
+        while (got < tail) {
+            const long n = read(b.data() + got, static_cast<size_t>(tail) - got);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        if (got == tail &&
+            std::all_of(b.begin(), b.begin() + got, [](uint8_t x) { return x == 0x1A; }))
+            return;
+    }
+    if (tail < size)
+        warnings.push_back("после последнего целого отсчёта в файле данных ещё " +
+                           std::to_string(tail) + " байт (отсчёт — " + std::to_string(size) +
+                           " байт): они не прочитаны");
+    else
+        warnings.push_back("в файле данных после " + std::to_string(samples) +
+                           " отсчётов, указанных в файле конфигурации, ещё " +
+                           std::to_string(tail) + " байт: они не прочитаны");
+}
+
 bool TellProgress(const TReadOptions& options, uint64_t done, uint64_t total, TReadResult& res) {
     if (!options.Progress) return true;
     const double share = total ? static_cast<double>(done) / static_cast<double>(total) : 1.0;
@@ -268,6 +301,8 @@ bool ReadBinary(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& op
                                " из " + std::to_string(samples) + " отсчётов");
         res.Record.Times.resize(done);
         for (TSampleColumn& col : res.Record.Columns) col.Truncate(done);
+    } else {
+        TellTail(c, bytes, samples, res.Warnings, read);
     }
     decoder.Finish(firstStamp);
     res.Record.SampleCount = static_cast<int64_t>(done);
@@ -287,6 +322,7 @@ public:
         if (c.SampleCount > 0) expect = std::min<uint64_t>(expect, c.SampleCount);
         r.Times.reserve(static_cast<size_t>(expect));
         r.Columns.resize(c.Channels.size());
+        zeros_.assign(c.Channels.size(), 0);
         for (size_t i = 0; i < c.Channels.size(); ++i) {
             if (!options.Wants(i)) continue;
             if (static_cast<int32_t>(i) < c.AnalogCount) {
@@ -327,9 +363,15 @@ public:
             warnings.push_back("файл данных короче, чем указано в файле конфигурации: прочитано " +
                                std::to_string(n) + " из " + std::to_string(c_.SampleCount) +
                                " отсчётов");
-        if (badLines_ > 0)
-            warnings.push_back("в " + std::to_string(badLines_) +
-                               " строках файла данных пропущены или неверны значения (приняты 0)");
+        // A value taken as 0 is told once, under its channel; one that marks a missing sample
+        // is a gap and told with the gaps (CountGaps).
+        std::string zeros;
+        for (size_t i = 0; i < zeros_.size() && i < c_.Channels.size(); ++i)
+            if (zeros_[i] > 0)
+                zeros += (zeros.empty() ? "" : ", ") + c_.Channels[i].Name + " — " +
+                         std::to_string(zeros_[i]);
+        if (!zeros.empty())
+            warnings.push_back("пропущенные или неверные значения (приняты 0): " + zeros);
         if (badStamps_ > 0)
             warnings.push_back("в " + std::to_string(badStamps_) +
                                " строках файла данных неверна метка времени");
@@ -339,7 +381,6 @@ private:
     void Line(std::string_view line) {
         if (TrimField(line).empty()) return;  // blank lines are no samples
         size_t pos = 0;
-        bool bad = false;
         auto next = [&](std::string_view& field) {
             if (pos > line.size()) return false;
             const size_t comma = line.find(',', pos);
@@ -365,10 +406,7 @@ private:
         for (size_t i = 0; i < r_.Columns.size(); ++i) {
             const bool present = next(field);
             TSampleColumn& col = r_.Columns[i];
-            if (col.Storage() == TSampleColumn::TStorage::Empty) {
-                bad = bad || !present;
-                continue;
-            }
+            if (col.Storage() == TSampleColumn::TStorage::Empty) continue;  // not read
             const bool bits = col.Storage() == TSampleColumn::TStorage::Bits;
             double v = 0;
             const bool number = present && ParseReal(field, v);
@@ -377,7 +415,7 @@ private:
                 continue;
             }
             if (!number) {
-                bad = true;
+                ++zeros_[i];
                 v = 0;
             }
             if (bits)
@@ -385,7 +423,6 @@ private:
             else
                 col.PushFloat64(v);
         }
-        if (bad) ++badLines_;
     }
 
     /// An analog field that marks a missing sample, in a revision that marks them: the value
@@ -402,7 +439,7 @@ private:
     bool stamps_ = true;
     double firstStamp_ = 0;
     std::string carry_;
-    size_t badLines_ = 0;
+    std::vector<size_t> zeros_;  // per channel: values taken as 0
     size_t badStamps_ = 0;
 };
 
@@ -462,6 +499,78 @@ bool ReadData(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& opti
     return true;
 }
 
+/// Bytes of a data file read at a time while the header is judged.
+constexpr size_t kJudgeBlockBytes = size_t(64) << 10;
+
+/// Whether the data file gives the record anything to show, judged from as little of it as
+/// tells: one sample and, when the times come from the stamps, a second one of another time
+/// (so a record is read to its end here only when it is refused, or its stamps grow late). The
+/// error is the one the read of the samples would give.
+template <class ReadFn>
+void JudgeData(const TComtradeConfig& c, uint64_t bytes, TReadResult& res, ReadFn&& read) {
+    const bool rates = c.TimesFromRates();
+    size_t samples = 0;
+    bool grows = false;
+    std::vector<std::string> unused;
+    if (c.DataType == TComtradeDataType::Ascii) {
+        // The lines as the read takes them, with no channel's values kept.
+        TRecord scratch;
+        TReadOptions none;
+        none.Channels.assign(std::max<size_t>(c.Channels.size(), 1), false);
+        TAsciiDecoder decoder(c, none, 0, scratch);
+        const MasReal& t = scratch.Times;
+        size_t seen = 1;
+        auto judged = [&] {
+            samples = t.size();
+            if (rates) return samples > 0;
+            for (; seen < t.size() && !grows; ++seen) grows = t[seen] != t[0];
+            return grows;
+        };
+        std::vector<char> block(kJudgeBlockBytes);
+        for (;;) {
+            const long n = read(reinterpret_cast<uint8_t*>(block.data()), block.size());
+            if (n <= 0) {
+                decoder.Finish(unused);
+                judged();
+                break;
+            }
+            decoder.Feed(std::string_view(block.data(), static_cast<size_t>(n)));
+            if (judged()) break;
+        }
+    } else {
+        samples = BinarySamples(c, bytes, unused);
+        const size_t size = static_cast<size_t>(c.BinaryRecordSize());
+        const double scale = c.TimeMultiplier * 1e-6;
+        std::vector<uint8_t> block(std::max(size, kJudgeBlockBytes / size * size));
+        double first = 0;
+        for (size_t done = 0; !rates && !grows && done < samples;) {
+            const size_t want = std::min(block.size() / size, samples - done) * size;
+            size_t got = 0;
+            while (got < want) {
+                const long n = read(block.data() + got, want - got);
+                if (n <= 0) break;
+                got += static_cast<size_t>(n);
+            }
+            const size_t count = got / size;
+            if (count == 0) break;
+            if (done == 0) first = LoadI32(block.data() + 4) * scale;
+            for (size_t k = 0; k < count && !grows; ++k)
+                grows = LoadI32(block.data() + k * size + 4) * scale != first;
+            done += count;
+        }
+    }
+    if (samples == 0)
+        res.Error = kComtradeNoSamples;
+    else if (!rates && !grows && samples > 1)
+        res.Error = kComtradeNoTimes;
+}
+
+/// "Запись <name> не открыта: " before why the record is refused.
+void NameRecordInRefusal(const std::string& path, TReadResult& res) {
+    if (!res.Ok() && !res.Cancelled)
+        res.Error = "Запись <" + ExtractFileName(path) + "> не открыта: " + res.Error;
+}
+
 bool ParseConfig(std::string_view text, const std::string& name, const TReadOptions& options,
                  TComtradeConfig& config, TReadResult& res) {
     std::string error;
@@ -515,7 +624,7 @@ TReadResult ReadComtradeBytes(std::string_view configText, std::string_view data
                               const TReadOptions& options) {
     TReadResult res;
     TComtradeConfig config;
-    if (!ParseConfig(configText, {}, options, config, res) || options.HeaderOnly) return res;
+    if (!ParseConfig(configText, {}, options, config, res)) return res;
     size_t pos = 0;
     auto read = [&](uint8_t* to, size_t n) {
         n = std::min(n, data.size() - pos);
@@ -523,7 +632,10 @@ TReadResult ReadComtradeBytes(std::string_view configText, std::string_view data
         pos += n;
         return static_cast<long>(n);
     };
-    ReadData(config, data.size(), options, res, read);
+    if (options.HeaderOnly)
+        JudgeData(config, data.size(), res, read);
+    else
+        ReadData(config, data.size(), options, res, read);
     return res;
 }
 
@@ -543,21 +655,10 @@ TReadResult TComtradeReader::Read(const std::string& path, const TReadOptions& o
     TComtradeConfig config;
     const std::string_view cfg(reinterpret_cast<const char*>(text->data()), text->size());
     if (!ParseConfig(cfg, ExtractFileName(path), options, config, res)) return res;
-    const std::string dataPath = ComtradeDataFileName(path);
-    auto refused = [&](TReadResult& r) {
-        if (!r.Ok() && !r.Cancelled)
-            r.Error = "Запись <" + ExtractFileName(path) + "> не открыта: " + r.Error;
-        return r;
-    };
-    if (options.HeaderOnly) {
-        // A data file without a whole sample refuses the record before its channels are chosen.
-        struct stat st {};
-        if (!dataPath.empty() && ::stat(dataPath.c_str(), &st) == 0 &&
-            static_cast<uint64_t>(st.st_size) < std::max<uint64_t>(config.BinaryRecordSize(), 1))
-            res.Error = kComtradeNoSamples;
-        return refused(res);
-    }
 
+    // The data file is looked at already when the header is read: a record that has nothing
+    // to show is refused before its channels are chosen.
+    const std::string dataPath = ComtradeDataFileName(path);
     const int fd = dataPath.empty() ? -1 : ::open(dataPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         res.Error = std::string(kComtradeFileNotFound) + " <" +
@@ -576,9 +677,17 @@ TReadResult TComtradeReader::Read(const std::string& path, const TReadOptions& o
             return -1;
         }
     };
-    ReadData(config, bytes, options, res, read);
+    if (options.HeaderOnly)
+        JudgeData(config, bytes, res, read);
+    else
+        ReadData(config, bytes, options, res, read);
     ::close(fd);
+    if (failed && options.HeaderOnly) {
+        res.Error = "Не удаётся прочитать файл <" + ExtractFileName(dataPath) + ">";
+        return res;
+    }
     if (failed && res.Error.empty())
         res.Warnings.push_back("ошибка чтения файла " + ExtractFileName(dataPath));
-    return refused(res);
+    NameRecordInRefusal(path, res);
+    return res;
 }
