@@ -23,7 +23,10 @@
 struct TRawRead {
     size_t Bytes = 0;    // the file's bytes read
     double Seconds = 0;  // [s] the faster of the two ways
-    long Pages = 0;      // pages of fresh memory the faster way touched (its minor faults)
+    /// Pages of fresh memory the read into one buffer touched (its minor faults): about the
+    /// file's size in pages, the least any read into fresh memory touches. (The other way's
+    /// count depends on what the allocator kept from earlier work.)
+    long Pages = 0;
 };
 
 /// The minor page faults of the process so far: each is a page of fresh memory touched.
@@ -74,10 +77,8 @@ inline TRawRead RawRead(const std::string& path) {
         const auto t0 = Clock::now();
         r.Bytes = RawReadInto(path, piece);
         const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (best < 0 || s < best) {
-            best = s;
-            r.Pages = MinorFaults() - f0;
-        }
+        if (piece == 0) r.Pages = MinorFaults() - f0;
+        if (best < 0 || s < best) best = s;
     }
     r.Seconds = best;
     return r;

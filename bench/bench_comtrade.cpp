@@ -3,8 +3,8 @@
 // - binary: 24 analog and 64 digital channels of 1,000,000 samples (64 MB); the floor is a
 //   raw read of the data file into fresh memory (bench/RawRead.h);
 // - ASCII: the same channels, 200,000 samples; besides the raw read, its floor turns every
-//   field of the file into a number (from_chars over the file's text in memory): the reader
-//   cannot do less than read the text and parse its numbers.
+//   field of the file into a number (the readers' own parser over the file's text in memory):
+//   the reader cannot do less than read the text and parse its numbers.
 // Each iteration runs the floors and then reads the whole record through the reader, so that
 // all meet the same machine load. Counters: "ratio" the reader's time over the raw read's,
 // "ratio_parse" (ASCII) over the raw read's and the parse's together, "pages" the fresh pages
@@ -13,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -26,6 +25,7 @@
 #include "bench/RawRead.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "oscillograph/readers/ComtradeReader.h"
+#include "oscillograph/readers/ReaderText.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -101,7 +101,8 @@ std::string FileText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-/// Every field of every line of an ASCII data file as a number: the time it takes [s].
+/// Every field of every line of an ASCII data file as a number, by the readers' own number
+/// parser (the fastest at hand): the time it takes [s].
 double ParseNumbers(const std::string& text) {
     const auto t0 = std::chrono::steady_clock::now();
     double sum = 0;
@@ -109,9 +110,13 @@ double ParseNumbers(const std::string& text) {
     const char* end = p + text.size();
     while (p < end) {
         double v = 0;
-        const auto [next, ec] = std::from_chars(p, end, v);
-        if (ec == std::errc()) sum += v;
-        p = next;
+        const char* q = p + ParsePlainDecimal(std::string_view(p, static_cast<size_t>(end - p)), v);
+        if (q == p) {  // anything else: up to the next separator, by the general parser
+            while (q < end && *q != ',' && *q != '\r' && *q != '\n') ++q;
+            if (!ParseReal(std::string_view(p, static_cast<size_t>(q - p)), v)) v = 0;
+        }
+        sum += v;
+        p = q;
         while (p < end && (*p == ',' || *p == '\r' || *p == '\n')) ++p;
     }
     benchmark::DoNotOptimize(sum);

@@ -20,8 +20,9 @@
 namespace {
 
 constexpr size_t kMaxConfigBytes = size_t(64) << 20;
-/// Bytes of a data file handled at a time: read, decoded, progress told.
-constexpr size_t kBlockBytes = size_t(1) << 20;
+/// Bytes of a data file handled at a time: read, decoded, progress told. A block stays in the
+/// processor's cache while its records are spread into the columns.
+constexpr size_t kBlockBytes = size_t(256) << 10;
 
 // --- Little-endian fields ------------------------------------------------------------------
 
@@ -125,12 +126,15 @@ public:
         stamps_ = !c.TimesFromRates();
         r.Times.assign(records, 0.0);
         r.Columns.resize(c.Channels.size());
+        gaps_.assign(c.Channels.size(), 0);
+        bits_.assign(static_cast<size_t>(c.DigitalCount), nullptr);
         for (size_t i = 0; i < c.Channels.size(); ++i) {
             if (!options.Wants(i)) continue;
             TSampleColumn& col = r.Columns[i];
-            if (static_cast<int32_t>(i) >= c.AnalogCount)
-                col.MakeBits(records);
-            else if (c.DataType == TComtradeDataType::Binary)
+            if (static_cast<int32_t>(i) >= c.AnalogCount) {
+                bits_[i - static_cast<size_t>(c.AnalogCount)] = col.MakeBits(records);
+                anyBits_ = true;
+            } else if (c.DataType == TComtradeDataType::Binary)
                 col.MakeInt16(records);
             else if (c.DataType == TComtradeDataType::Binary32)
                 col.MakeInt32(records);
@@ -147,15 +151,13 @@ public:
     /// Decodes `count` records at p, the first being sample `first` (a multiple of 64).
     void Decode(const uint8_t* p, size_t count, size_t first) {
         DecodeTimes(p, count, first);
-        for (size_t i = 0; i < r_.Columns.size(); ++i) {
-            TSampleColumn& col = r_.Columns[i];
-            if (col.Empty()) continue;
-            if (static_cast<int32_t>(i) < c_.AnalogCount)
-                DecodeAnalog(col, 8 + valueBytes_ * i, p, count, first);
-            else
-                DecodeBits(col, i - static_cast<size_t>(c_.AnalogCount), p, count, first);
-        }
+        for (size_t i = 0; i < static_cast<size_t>(c_.AnalogCount); ++i)
+            if (!r_.Columns[i].Empty()) DecodeAnalog(i, p, count, first);
+        if (anyBits_) DecodeDigital(p, count, first);
     }
+
+    /// The missing samples of each channel.
+    const std::vector<size_t>& Gaps() const { return gaps_; }
 
     /// The stamps made times; the rates' times from the first stamp.
     void Finish(double firstStamp) {
@@ -170,40 +172,84 @@ private:
         for (size_t k = 0; k < count; ++k) t[k] = LoadI32(p + k * size_ + 4) * scale;
     }
 
-    void DecodeAnalog(TSampleColumn& col, size_t offset, const uint8_t* p, size_t count,
-                      size_t first) const {
-        const uint8_t* q = p + offset;
+    /// Analog channel i of `count` records, its missing samples counted on the way.
+    void DecodeAnalog(size_t i, const uint8_t* p, size_t count, size_t first) {
+        TSampleColumn& col = r_.Columns[i];
+        const uint8_t* q = p + 8 + valueBytes_ * i;
+        const bool marks = c_.MarksMissingSamples();
+        size_t gaps = 0;
         switch (col.Storage()) {
             case TSampleColumn::TStorage::Int16: {
                 int16_t* d = col.Int16Data() + first;
-                for (size_t k = 0; k < count; ++k) d[k] = LoadI16(q + k * size_);
+                for (size_t k = 0; k < count; ++k) {
+                    d[k] = LoadI16(q + k * size_);
+                    gaps += d[k] == INT16_MIN;
+                }
                 break;
             }
             case TSampleColumn::TStorage::Int32: {
                 int32_t* d = col.Int32Data() + first;
-                for (size_t k = 0; k < count; ++k) d[k] = LoadI32(q + k * size_);
+                for (size_t k = 0; k < count; ++k) {
+                    d[k] = LoadI32(q + k * size_);
+                    gaps += d[k] == INT32_MIN;
+                }
                 break;
             }
             default: {
                 float* d = col.Float32Data() + first;
-                for (size_t k = 0; k < count; ++k) d[k] = LoadF32(q + k * size_);
+                for (size_t k = 0; k < count; ++k) {
+                    d[k] = LoadF32(q + k * size_);
+                    gaps += std::isnan(d[k]);
+                }
                 break;
+            }
+        }
+        // A float NaN is no value in any revision; the integers' lowest values only where
+        // the revision reserves them.
+        if (marks || col.Storage() == TSampleColumn::TStorage::Float32) gaps_[i] += gaps;
+    }
+
+    /// The digital channels of `count` records, 64 records and 64 channels (four status words)
+    /// at a time: the records' status bits as rows of a 64 x 64 bit matrix, transposed, give
+    /// each channel's word of 64 samples.
+    void DecodeDigital(const uint8_t* p, size_t count, size_t first) {
+        const size_t status = 8 + valueBytes_ * static_cast<size_t>(c_.AnalogCount);
+        const size_t words = static_cast<size_t>(c_.StatusWords());
+        const size_t digital = static_cast<size_t>(c_.DigitalCount);
+        std::array<uint64_t, 64> m;
+        for (size_t g = 0; g * 4 < words; ++g) {
+            const size_t lo = 64 * g, hi = std::min(digital, lo + 64);
+            bool wanted = false;
+            for (size_t d = lo; d < hi && !wanted; ++d) wanted = bits_[d] != nullptr;
+            if (!wanted) continue;
+            const size_t take = std::min<size_t>(4, words - 4 * g);
+            const uint8_t* q = p + status + 8 * g;
+            for (size_t r = 0; r < count; r += 64) {
+                const size_t n = std::min<size_t>(64, count - r);
+                for (size_t k = 0; k < n; ++k) {
+                    uint64_t row = 0;
+                    for (size_t w = 0; w < take; ++w)
+                        row |= static_cast<uint64_t>(LoadU16(q + (r + k) * size_ + 2 * w))
+                               << (16 * w);
+                    m[k] = row;
+                }
+                std::fill(m.begin() + static_cast<ptrdiff_t>(n), m.end(), 0);
+                Transpose64(m);
+                for (size_t d = lo; d < hi; ++d)
+                    if (bits_[d]) bits_[d][(first + r) / 64] = m[d - lo];
             }
         }
     }
 
-    void DecodeBits(TSampleColumn& col, size_t digital, const uint8_t* p, size_t count,
-                    size_t first) const {
-        const uint8_t* q =
-            p + 8 + valueBytes_ * static_cast<size_t>(c_.AnalogCount) + 2 * (digital / 16);
-        const unsigned bit = digital % 16;
-        uint64_t* words = col.BitWords() + first / 64;
-        for (size_t r = 0; r < count; r += 64) {
-            const size_t n = std::min<size_t>(64, count - r);
-            uint64_t w = 0;
-            for (size_t k = 0; k < n; ++k)
-                w |= static_cast<uint64_t>((LoadU16(q + (r + k) * size_) >> bit) & 1u) << k;
-            words[r / 64] = w;
+    /// a[r] bit c becomes a[c] bit r.
+    static void Transpose64(std::array<uint64_t, 64>& a) {
+        uint64_t mask = 0x00000000FFFFFFFFull;
+        for (unsigned j = 32; j != 0; j >>= 1, mask ^= mask << j) {
+            for (unsigned k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+                const uint64_t t = ((a[k] >> j) ^ a[k | j]) & mask;
+                a[k] ^= t << j;
+                a[k | j] ^= t;
+            }
         }
     }
 
@@ -212,6 +258,9 @@ private:
     size_t valueBytes_ = 2;
     bool stamps_ = true;
     TRecord& r_;
+    std::vector<size_t> gaps_;     // per channel
+    std::vector<uint64_t*> bits_;  // per digital channel: its words, nullptr when not read
+    bool anyBits_ = false;
 };
 
 /// The number of samples a binary data file of `bytes` holds, with the warnings it deserves.
@@ -272,7 +321,7 @@ bool TellProgress(const TReadOptions& options, uint64_t done, uint64_t total, TR
 /// 0 at the end, -1 on an error).
 template <class ReadFn>
 bool ReadBinary(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& options,
-                TReadResult& res, ReadFn&& read) {
+                TReadResult& res, std::vector<size_t>& gaps, ReadFn&& read) {
     const size_t samples = BinarySamples(c, bytes, res.Warnings);
     TBinaryDecoder decoder(c, options, samples, res.Record);
     const size_t size = decoder.RecordSize();
@@ -305,11 +354,53 @@ bool ReadBinary(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& op
         TellTail(c, bytes, samples, res.Warnings, read);
     }
     decoder.Finish(firstStamp);
+    gaps = decoder.Gaps();
     res.Record.SampleCount = static_cast<int64_t>(done);
     return true;
 }
 
 // --- ASCII data -------------------------------------------------------------------------------
+
+/// The comma-separated fields of one line of an ASCII data file, taken in turn.
+class TFields {
+public:
+    explicit TFields(std::string_view line) : rest_(line) {}
+
+    /// The next field; false when the line has no more.
+    bool Next(std::string_view& field) {
+        if (done_) return false;
+        const size_t comma = rest_.find(',');
+        field = rest_.substr(0, comma);
+        if (comma == std::string_view::npos)
+            done_ = true;
+        else
+            rest_.remove_prefix(comma + 1);
+        return true;
+    }
+
+    /// The next field and whether it is a number (ParseReal), read in one pass over a plain
+    /// decimal that ends the field (the usual field); false when the line has no more.
+    bool NextNumber(std::string_view& field, bool& number, double& v) {
+        if (done_) return false;
+        const size_t n = ParsePlainDecimal(rest_, v);
+        if (n > 0 && (n == rest_.size() || rest_[n] == ',')) {
+            field = rest_.substr(0, n);
+            number = true;
+            if (n == rest_.size())
+                done_ = true;
+            else
+                rest_.remove_prefix(n + 1);
+            return true;
+        }
+        Next(field);
+        number = ParseReal(field, v);
+        return true;
+    }
+
+private:
+    std::string_view rest_;
+    bool done_ = false;
+};
 
 /// Lines of an ASCII data file, taken one at a time.
 class TAsciiDecoder {
@@ -323,6 +414,7 @@ public:
         r.Times.reserve(static_cast<size_t>(expect));
         r.Columns.resize(c.Channels.size());
         zeros_.assign(c.Channels.size(), 0);
+        gaps_.assign(c.Channels.size(), 0);
         for (size_t i = 0; i < c.Channels.size(); ++i) {
             if (!options.Wants(i)) continue;
             if (static_cast<int32_t>(i) < c.AnalogCount) {
@@ -353,6 +445,9 @@ public:
         }
     }
 
+    /// The missing samples of each channel.
+    const std::vector<size_t>& Gaps() const { return gaps_; }
+
     void Finish(std::vector<std::string>& warnings) {
         if (!carry_.empty()) Line(carry_);
         carry_.clear();
@@ -380,19 +475,13 @@ public:
 private:
     void Line(std::string_view line) {
         if (TrimField(line).empty()) return;  // blank lines are no samples
-        size_t pos = 0;
-        auto next = [&](std::string_view& field) {
-            if (pos > line.size()) return false;
-            const size_t comma = line.find(',', pos);
-            const size_t end = comma == std::string_view::npos ? line.size() : comma;
-            field = line.substr(pos, end - pos);
-            pos = end + 1;
-            return true;
-        };
+        if (line.back() == '\r') line.remove_suffix(1);
+        TFields fields(line);
         std::string_view field;
-        next(field);  // the sample number
+        fields.Next(field);  // the sample number
         double stamp = 0;
-        const bool stampOk = next(field) && ParseReal(field, stamp);
+        bool stampOk = false;
+        fields.NextNumber(field, stampOk, stamp);
         if (r_.Times.empty()) firstStamp_ = stampOk ? stamp : 0;
         if (stamps_) {
             if (!stampOk) {
@@ -404,14 +493,18 @@ private:
             r_.Times.push_back(0);
         }
         for (size_t i = 0; i < r_.Columns.size(); ++i) {
-            const bool present = next(field);
             TSampleColumn& col = r_.Columns[i];
-            if (col.Storage() == TSampleColumn::TStorage::Empty) continue;  // not read
+            if (col.Storage() == TSampleColumn::TStorage::Empty) {  // not read
+                fields.Next(field);
+                continue;
+            }
             const bool bits = col.Storage() == TSampleColumn::TStorage::Bits;
             double v = 0;
-            const bool number = present && ParseReal(field, v);
+            bool number = false;
+            const bool present = fields.NextNumber(field, number, v);
             if (!bits && Missing(number, present, field, v)) {
                 col.PushFloat64(std::numeric_limits<double>::quiet_NaN());
+                ++gaps_[i];
                 continue;
             }
             if (!number) {
@@ -440,12 +533,13 @@ private:
     double firstStamp_ = 0;
     std::string carry_;
     std::vector<size_t> zeros_;  // per channel: values taken as 0
+    std::vector<size_t> gaps_;   // per channel: missing samples
     size_t badStamps_ = 0;
 };
 
 template <class ReadFn>
 bool ReadAscii(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& options,
-               TReadResult& res, ReadFn&& read) {
+               TReadResult& res, std::vector<size_t>& gaps, ReadFn&& read) {
     TAsciiDecoder decoder(c, options, bytes, res.Record);
     std::vector<char> block(static_cast<size_t>(std::min<uint64_t>(kBlockBytes, bytes + 1)));
     uint64_t done = 0;
@@ -457,20 +551,19 @@ bool ReadAscii(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& opt
         if (!TellProgress(options, done, bytes, res)) return false;
     }
     decoder.Finish(res.Warnings);
+    gaps = decoder.Gaps();
     return true;
 }
 
 /// The gaps of every analog channel read, as one warning naming each channel that has any.
-void CountGaps(const TRecord& r, std::vector<std::string>& warnings) {
+void TellGaps(const TComtradeConfig& c, const std::vector<size_t>& gaps,
+              std::vector<std::string>& warnings) {
     std::string list;
-    size_t total = 0;
-    for (size_t i = 0; i < r.Columns.size() && i < r.Channels.size(); ++i) {
-        const size_t n = r.Columns[i].CountGaps();
-        if (n == 0) continue;
-        total += n;
-        list += (list.empty() ? "" : ", ") + r.Channels[i].Name + " — " + std::to_string(n);
-    }
-    if (total > 0)
+    for (size_t i = 0; i < gaps.size() && i < c.Channels.size(); ++i)
+        if (gaps[i] > 0)
+            list +=
+                (list.empty() ? "" : ", ") + c.Channels[i].Name + " — " + std::to_string(gaps[i]);
+    if (!list.empty())
         warnings.push_back("пропущенные отсчёты (на графике разрывы, в анализах не участвуют): " +
                            list);
 }
@@ -479,23 +572,23 @@ void CountGaps(const TRecord& r, std::vector<std::string>& warnings) {
 template <class ReadFn>
 bool ReadData(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& options,
               TReadResult& res, ReadFn&& read) {
+    std::vector<size_t> gaps;
     const bool ok = c.DataType == TComtradeDataType::Ascii
-                        ? ReadAscii(c, bytes, options, res, read)
-                        : ReadBinary(c, bytes, options, res, read);
+                        ? ReadAscii(c, bytes, options, res, gaps, read)
+                        : ReadBinary(c, bytes, options, res, gaps, read);
     if (!ok) return false;
-    const TRecord& r = res.Record;
-    if (r.Times.empty()) {
+    const MasReal& t = res.Record.Times;
+    if (t.empty()) {
         res.Error = kComtradeNoSamples;
         return false;
     }
-    const auto [lo, hi] = std::minmax_element(r.Times.begin(), r.Times.end());
-    if (r.Times.size() > 1 && !c.TimesFromRates() && *lo == *hi) {
+    if (t.size() > 1 && !c.TimesFromRates() &&
+        std::all_of(t.begin(), t.end(), [&](double x) { return x == t[0]; })) {
         res.Error = kComtradeNoTimes;
         return false;
     }
-    CountGaps(res.Record, res.Warnings);
-    if (res.Record.HasTrigger && !res.Record.Times.empty())
-        res.Record.TriggerOffset += res.Record.Times.front();
+    TellGaps(c, gaps, res.Warnings);
+    if (res.Record.HasTrigger) res.Record.TriggerOffset += t.front();
     return true;
 }
 

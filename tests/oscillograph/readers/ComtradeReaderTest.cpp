@@ -89,6 +89,44 @@ TEST(ComtradeData, BinaryStatusWordsOfTwentyDigitalChannels) {
     EXPECT_TRUE(res.Warnings.empty());
 }
 
+TEST(ComtradeData, DigitalChannelsOfManyStatusWordsOverSeveralBlocks) {
+    // 70 digital channels in five status words; more samples than one block of the reader
+    // holds, and a last piece of fewer than 64 samples.
+    constexpr int kDigital = 70, kSamples = 13056 + 100;
+    auto on = [](int d, int k) { return (d * 7 + k * 3) % 5 == 0 || (k == 13055 && d == 69); };
+    const std::string cfg = Cfg("71,1A,70D", "1,A,,,V,1,0,0,-1,1,1,1,P\n" + DigitalLines(kDigital),
+                                "1\n1000," + std::to_string(kSamples) + "\n", "BINARY");
+    Records r;
+    for (int k = 0; k < kSamples; ++k) {
+        r.U32(k + 1).I32(k * 1000).I16(static_cast<int16_t>(k));
+        for (int w = 0; w < 5; ++w) {
+            uint16_t bits = 0;
+            for (int b = 0; b < 16 && 16 * w + b < kDigital; ++b)
+                if (on(16 * w + b, k)) bits |= static_cast<uint16_t>(1u << b);
+            r.U16(bits);
+        }
+    }
+    const TReadResult all = Read(cfg, r.Bytes());
+    ASSERT_TRUE(all.Ok()) << all.Error;
+    ASSERT_EQ(all.Record.SampleCount, kSamples);
+    int wrong = 0;
+    for (int d = 0; d < kDigital; ++d)
+        for (int k = 0; k < kSamples; ++k)
+            wrong += all.Record.Columns[1 + d].Raw(k) != (on(d, k) ? 1 : 0);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(Value(all.Record, 0, kSamples - 1), static_cast<int16_t>(kSamples - 1));
+
+    // One channel of the fifth word alone.
+    TReadOptions one;
+    one.Channels.assign(1 + kDigital, false);
+    one.Channels[1 + 66] = true;
+    const TReadResult single = Read(cfg, r.Bytes(), one);
+    ASSERT_TRUE(single.Ok()) << single.Error;
+    for (int k = 0; k < kSamples; ++k)
+        ASSERT_EQ(single.Record.Columns[1 + 66].Raw(k), on(66, k) ? 1 : 0) << k;
+    EXPECT_TRUE(single.Record.Columns[1 + 65].Empty());
+}
+
 TEST(ComtradeData, Binary32AndFloat32AreReadByTheirLayout) {
     const std::string channels = "1,A,,,V,0.5,0,0,-1,1,1,1,P\n1,S,,,0\n";
     Records i32, f32;
