@@ -275,6 +275,19 @@ size_t BinarySamples(const TComtradeConfig& c, uint64_t bytes, std::vector<std::
     return static_cast<size_t>(std::min(whole, declared));
 }
 
+/// Fills `want` bytes at `to` through `read` (which fills a buffer and gives the bytes read, 0
+/// at the end, -1 on an error): the bytes got, fewer at the end of the file or on an error.
+template <class ReadFn>
+size_t ReadFull(uint8_t* to, size_t want, ReadFn& read) {
+    size_t got = 0;
+    while (got < want) {
+        const long n = read(to + got, want - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
+}
+
 /// The bytes after the samples read from a binary data file: a part of a sample, or samples
 /// beyond those the configuration declares. Neither is read, and both are told, but for the
 /// end-of-file marks 0x1A of old programs. A file shorter than declared is told already.
@@ -288,12 +301,7 @@ void TellTail(const TComtradeConfig& c, uint64_t bytes, size_t samples,
     constexpr uint64_t kMarks = 128;  // a DOS program fills at most one 128-byte block
     if (tail <= kMarks) {
         std::array<uint8_t, kMarks> b{};
-        size_t got = 0;
-        while (got < tail) {
-            const long n = read(b.data() + got, static_cast<size_t>(tail) - got);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
+        const size_t got = ReadFull(b.data(), static_cast<size_t>(tail), read);
         if (got == tail &&
             std::all_of(b.begin(), b.begin() + got, [](uint8_t x) { return x == 0x1A; }))
             return;
@@ -331,12 +339,7 @@ bool ReadBinary(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& op
     size_t done = 0;
     while (done < samples) {
         const size_t want = std::min(block.size() / size, samples - done) * size;
-        size_t got = 0;
-        while (got < want) {
-            const long n = read(block.data() + got, want - got);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
+        const size_t got = ReadFull(block.data(), want, read);
         const size_t count = got / size;
         if (count == 0) break;
         if (done == 0) firstStamp = LoadI32(block.data() + 4);
@@ -459,7 +462,7 @@ public:
                                std::to_string(n) + " из " + std::to_string(c_.SampleCount) +
                                " отсчётов");
         // A value taken as 0 is told once, under its channel; one that marks a missing sample
-        // is a gap and told with the gaps (CountGaps).
+        // is a gap and told with the gaps (TellGaps).
         std::string zeros;
         for (size_t i = 0; i < zeros_.size() && i < c_.Channels.size(); ++i)
             if (zeros_[i] > 0)
@@ -638,12 +641,7 @@ void JudgeData(const TComtradeConfig& c, uint64_t bytes, TReadResult& res, ReadF
         double first = 0;
         for (size_t done = 0; !rates && !grows && done < samples;) {
             const size_t want = std::min(block.size() / size, samples - done) * size;
-            size_t got = 0;
-            while (got < want) {
-                const long n = read(block.data() + got, want - got);
-                if (n <= 0) break;
-                got += static_cast<size_t>(n);
-            }
+            const size_t got = ReadFull(block.data(), want, read);
             const size_t count = got / size;
             if (count == 0) break;
             if (done == 0) first = LoadI32(block.data() + 4) * scale;
