@@ -2,6 +2,21 @@
 #
 # Sources are globbed per folder; a model library takes every .cpp below its folder except
 # those under ui/ and app/, a ui library takes the .cpp files of its ui/ folder (or folders).
+#
+# With SHARED_SUBSYSTEMS the subsystem libraries are shared objects: the test build's two
+# hundred programs then hold only their own code, not each a copy of every library they use
+# (with the sanitizers that copy made a test build over 10 GB). No export macro is defined, so
+# the objects are the same as in a static build and the compiler cache serves both.
+
+# PIC: ON for a model library; OFF for a window library, whose objects take -fPIC from Qt.
+function(subsystem_library name pic)
+    if(SHARED_SUBSYSTEMS)
+        add_library(${name} SHARED ${ARGN})
+        set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ${pic} DEFINE_SYMBOL "")
+    else()
+        add_library(${name} STATIC ${ARGN})
+    endif()
+endfunction()
 
 function(add_model_library name)
     cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
@@ -13,7 +28,7 @@ function(add_model_library name)
     if(NOT sources)
         set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
     endif()
-    add_library(${name} STATIC ${sources})
+    subsystem_library(${name} ON ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
@@ -37,7 +52,7 @@ function(add_ui_library name)
         set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
         set(automoc OFF)
     endif()
-    add_library(${name} STATIC ${sources})
+    subsystem_library(${name} OFF ${sources})
     set_target_properties(${name} PROPERTIES AUTOMOC ${automoc})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} Qt6::Widgets)

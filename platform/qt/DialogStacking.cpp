@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -10,6 +11,19 @@ namespace {
 
 /// The top-level window that was activated last.
 QPointer<QWidget> lastActive;
+
+/// The window each modal window that is shown was raised over. When a modal window closes, its
+/// owner is the window the user works in again, before the window manager activates anything:
+/// a box raised right after a file dialog belongs over the window that opened the dialog, not
+/// over a measuring window that merely stays on top.
+QHash<const QWidget*, QPointer<QWidget>> owners;
+
+QWidget* WidgetOfWindow(const QWindow* window) {
+    if (!window) return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window) return w;
+    return nullptr;
+}
 
 /// Set on a window whose stay-on-top flag the rule added (and takes back when it hides).
 constexpr const char* kAddedOnTop = "dialogStackingOnTop";
@@ -42,7 +56,9 @@ DialogStacking::DialogStacking() {
     if (qApp) qApp->installEventFilter(this);
 }
 
-DialogStacking::~DialogStacking() = default;
+DialogStacking::~DialogStacking() {
+    owners.clear();
+}
 
 QWidget* DialogStacking::RaisingWindow() {
     if (QWidget* active = QApplication::activeWindow()) return active;
@@ -63,12 +79,13 @@ bool DialogStacking::AnyStayOnTopWindow(const QWidget* except) {
 void DialogStacking::PutInFront(QWidget* dialog) {
     QWindow* handle = dialog->windowHandle();
     if (!handle) return;
-    if (!handle->transientParent()) {
-        QWidget* owner =
-            dialog->parentWidget() ? dialog->parentWidget()->window() : RaisingWindow();
+    QWidget* owner = WidgetOfWindow(handle->transientParent());
+    if (!owner) {
+        owner = dialog->parentWidget() ? dialog->parentWidget()->window() : RaisingWindow();
         if (owner && owner != dialog && owner->windowHandle())
             handle->setTransientParent(owner->windowHandle());
     }
+    if (owner && owner != dialog) owners.insert(dialog, owner);
     if (!StaysOnTop(dialog) && AnyStayOnTopWindow(dialog)) {
         SetOnTop(dialog, true);
         dialog->setProperty(kAddedOnTop, true);
@@ -90,7 +107,9 @@ bool DialogStacking::eventFilter(QObject* watched, QEvent* event) {
     auto* w = static_cast<QWidget*>(watched);
     switch (event->type()) {
         case QEvent::WindowActivate:
-            if (w->isWindow()) lastActive = w;
+            // An activation may come after its window was hidden again (a dialog closed at
+            // once): it does not make that window the one the user works in.
+            if (Shown(w)) lastActive = w;
             break;
         case QEvent::Show:
             // Sent before the native window is mapped: the window manager learns the stacking
@@ -102,6 +121,9 @@ bool DialogStacking::eventFilter(QObject* watched, QEvent* event) {
                 w->setProperty(kAddedOnTop, QVariant());
                 SetOnTop(w, false);
             }
+            if (const QPointer<QWidget> owner = owners.take(w);
+                Shown(owner) && (lastActive == w || !Shown(lastActive)))
+                lastActive = owner;
             break;
         default:
             break;

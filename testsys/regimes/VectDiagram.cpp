@@ -472,7 +472,7 @@ void TVectDiagram::ApplyUserChange(TVector& v, bool angleChanged, double x, TVec
             v.SetAngle(x);
         else
             v.SetValue(x);
-        ApplyCoupling(&v, angleChanged, uMode, iMode);
+        CouplingUndone = !ApplyCoupling(&v, angleChanged, uMode, iMode);
         SendOutputs(true);
     }
     if (OnChange) OnChange();
@@ -549,7 +549,7 @@ void TVectDiagram::SliderChange(double p) {
             v->SetValue(x);
         // Moves made by code (every SetValue moves the slider) neither couple nor send.
         if (byUser) {
-            ApplyCoupling(v, angle, UInputMode, IInputMode);
+            CouplingUndone = !ApplyCoupling(v, angle, UInputMode, IInputMode);
             SendOutputs(true);
         }
     }
@@ -590,7 +590,7 @@ void TVectDiagram::MouseMove(int x, int y, TVectShiftState shift) {
             v.SetValue(RoundToDigits(std::hypot(dx, dy) / scale, v.Decimals));
         if (!shift.Ctrl) v.SetAngle(RoundToDigits(-std::atan2(dy, dx) * 180 / std::numbers::pi, 2));
         // A dragged phase phasor is always a phase edit.
-        ApplyCoupling(&v, false, vimPhase, vimPhase);
+        CouplingUndone = !ApplyCoupling(&v, false, vimPhase, vimPhase);
         SendOutputs(true);
     }
     if (OnChange) OnChange();

@@ -50,6 +50,9 @@ inline constexpr size_t kVectDiagramBlockSizePerPhase = kVectDiagramBlockSize + 
 inline constexpr const char* kDisplayModeNames[4] = {"Без отображения", "Фазные U, I",
                                                      "Линейные U, I", "U1,U2,U0, I1,I2,I0"};
 inline constexpr const char* kShowPowerName = "P,Q, S";
+/// Shown on the diagram while the user's last change was taken back because a phasor derived
+/// from it would have passed its range.
+inline constexpr const char* kCouplingUndoneText = "Изменение отменено: предел диапазона";
 
 /// An auxiliary object a diagram owns (the impedance test keeps its pictures' objects here).
 class TVectDiagramObject {
@@ -187,6 +190,8 @@ public:
     bool PaintPicture(Canvas& canvas, int width, int height);
     /// Draws the protocol picture into a new metafile of the given size.
     void DrawToMetafile(int width, int height, TReportMetafile& metafile);
+    /// The frame saying that the last change was taken back (CouplingUndone).
+    void DrawCouplingNotice(Canvas& canvas, int width);
     /// The value and power texts.
     void DrawValues(Canvas& canvas, int width, bool forReport, int height);
     /// How far beyond its tip the name of each of the six phases stands on the screen picture
@@ -267,6 +272,9 @@ public:
     TVector* Dragged = nullptr;
     TVectEdit* CurrentEdit = nullptr;
     bool Updating = false;  ///< Paint does nothing while set
+    /// Set when the user's last change had to be taken back (ApplyCoupling false); the screen
+    /// picture says so until a change goes through. Never on the protocol picture.
+    bool CouplingUndone = false;
     std::vector<std::unique_ptr<TVectDiagramObject>> Objects;
     std::function<void()> OnChange;  ///< after a user change was applied
     bool GeneralUse = true;

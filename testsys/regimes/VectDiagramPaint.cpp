@@ -114,7 +114,21 @@ bool TVectDiagram::PaintPicture(Canvas& canvas, int width, int height) {
     const std::array<double, 6> gaps = CaptionGaps(width, height, false);
     for (int k = 0; k < 6; ++k) Phase(k).Draw(canvas, gaps[static_cast<size_t>(k)]);
     DrawValues(canvas, width, false, height);
+    if (CouplingUndone) DrawCouplingNotice(canvas, width);
     return true;
+}
+
+void TVectDiagram::DrawCouplingNotice(Canvas& canvas, int width) {
+    // Framed across the top, over the axis label: the user looks at the diagram while editing.
+    canvas.font = Font{};
+    canvas.font.color = clRed;
+    const int tw = canvas.TextWidth(kCouplingUndoneText), th = canvas.TextHeight("0");
+    const int left = std::max(2, (width - tw) / 2 - 4);
+    const TRect box{left, 2, std::min(width - 2, left + tw + 8), 2 + th + 4};
+    canvas.pen = Pen{clRed, 1, PenStyle::Solid, PenMode::Copy};
+    canvas.brush = Brush{clWhite, BrushStyle::Solid};
+    canvas.Rectangle(box);
+    canvas.TextOut(box.left + 4, box.top + 2, kCouplingUndoneText);
 }
 
 void TVectDiagram::DrawToMetafile(int width, int height, TReportMetafile& metafile) {

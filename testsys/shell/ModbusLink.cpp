@@ -6,9 +6,23 @@
 #include "platform/MessageService.h"
 #include "testsys/shell/ModbusSerialTransport.h"
 
-TModbusLink::TModbusLink(EventLoop* loop) : waitData(loop) {
+namespace {
+
+/// The lost port's failure comes from the loop, as soon as it runs again.
+constexpr int kLostPortDelayMs = 1;
+
+}  // namespace
+
+std::string ModbusPortLostText(const std::string& portName) {
+    std::string text = std::string(ModbusNoPortText) + "\n";
+    if (!portName.empty()) text += "Порт " + portName + ". ";
+    return text + "Проверьте подключение устройства и повторите команду.";
+}
+
+TModbusLink::TModbusLink(EventLoop* loop) : waitData(loop), lostTimer_(kLostPortDelayMs, {}, loop) {
     waitData.OnPacket = [this](const uint8_t* data, size_t size) { waitDataPacket(data, size); };
     waitData.OnTimeout = [this] { waitDataTimeout(); };
+    lostTimer_.OnTimer = [this] { PortLost(); };
 }
 
 TModbusLink::~TModbusLink() {
@@ -22,24 +36,44 @@ void TModbusLink::SetRelayPort(SerialPort& port) {
 }
 
 bool TModbusLink::OpenRelayPort(SerialPort& port, const std::string& path, int baud) {
+    RelayPortName = path;
     try {
         port.Open(path, RelayLineSettings(baud));
         RelayPortFailed = false;
+        lostTimer_.SetEnabled(false);  // what the old port lost is over
     } catch (const SerialPortError&) {
         port.Close();
         RelayPortFailed = true;
     }
     SetRelayPort(port);
+    if (OnRelayPortState) OnRelayPortState();
     return !RelayPortFailed;
 }
 
 void TModbusLink::SetRelayPort(TModbusTransport* port) {
-    if (port_) port_->SetReceiver({});
+    if (port_) {
+        port_->SetReceiver({});
+        port_->SetFailureHandler({});
+    }
     if (port != ownTransport_.get()) ownTransport_.reset();
     port_ = port;
-    if (port_)
+    if (port_) {
         port_->SetReceiver(
             [this](const uint8_t* data, size_t size) { waitData.Receive(data, size); });
+        port_->SetFailureHandler([this] { MarkPortFailed(); });
+    }
+}
+
+void TModbusLink::MarkPortFailed() {
+    const bool was = RelayPortFailed;
+    RelayPortFailed = true;
+    lostTimer_.SetEnabled(true);  // a request outstanding gets no reply now
+    if (!was && OnRelayPortState) OnRelayPortState();
+}
+
+void TModbusLink::PortLost() {
+    lostTimer_.SetEnabled(false);
+    if (waitData.Enabled()) FailSequence(ModbusPortLostText(RelayPortName));
 }
 
 void TModbusLink::SetBusyCursor(bool busy) {
@@ -63,21 +97,24 @@ void TModbusLink::SendModbusRequest(const TModbusRequest& request) {
     if (ModbusRetries == 0) unanswered_ = 0;  // a new request, not a repeat
     RxSize = 0;
     RxBuffer.fill(0);
-    if (RelayPortFailed) return;
+    if (RelayPortFailed) {
+        MarkPortFailed();
+        return;
+    }
     const std::vector<uint8_t> frame =
         BuildModbusFrame(ModbusRequest, DeviceWordValue, WriteValues);
     if (frame.empty()) return;  // beyond the buffers: not sent, the time-out fails it
     std::copy(frame.begin(), frame.end(), TxBuffer.begin());
     TxSize = static_cast<int>(frame.size());
     if (!port_ || !port_->IsOpen()) {
-        RelayPortFailed = true;
+        MarkPortFailed();
         return;
     }
     if (port_->OutFree() < frame.size()) return;
     port_->FlushInput();  // bytes of an earlier, late reply would spoil this one
     if (!port_->Write(frame.data(), frame.size())) {
         port_->Close();
-        RelayPortFailed = true;
+        MarkPortFailed();
     }
 }
 
@@ -174,10 +211,20 @@ void TModbusLink::ModbusRetryOrFail() {
         SendModbusRequest(ModbusRequest);
         return;
     }
+    FailSequence(ModbusFailedText);
+}
+
+void TModbusLink::FailSequence(const std::string& text) {
+    waitData.SetEnabled(false);
+    lostTimer_.SetEnabled(false);
+    if (drainLeft_ > 0) {
+        drainLeft_ = 0;
+        waitData.TimeOut = drainTimeOut_;
+    }
     unanswered_ = 0;
     SetBusyCursor(false);
     if (RunTimerOn() && OnModbusFailed) OnModbusFailed(0);
-    ShowError(ModbusFailedText);
+    if (!OnModbusFailureText || !OnModbusFailureText(text)) ShowError(text);
     ModbusRetries = 0;
     ClearStatus();
     SequenceEnded(true);

@@ -3,6 +3,12 @@
 // reply collected by size, checked, stored and chained to the next request of a read or write
 // sequence of an MRZS relay. The MRZS window starts a sequence with one request and hears of
 // its end through the hooks.
+//
+// A relay port that goes away (a hang-up of its device, a send that fails, a port found closed)
+// is marked failed at once, and a sequence then running ends at once with the lost port's
+// message naming the port, instead of waiting out the time-outs of its attempts. Nothing is
+// sent while the port is marked failed; whoever opens it again (the next command that needs the
+// relay) clears the mark.
 
 #include <array>
 #include <cstdint>
@@ -26,6 +32,11 @@ inline constexpr const char* ModbusFailedText =
     "Ошибка передачи данных или неправильный номер устройства в сети!";
 inline constexpr const char* ModbusReadDoneText = "Данные успешно считаны!";
 inline constexpr const char* ModbusWrittenText = "Данные успешно записаны!";
+inline constexpr const char* ModbusNoPortText = "Нет доступа к COM порту!";
+
+/// The message of a relay port that cannot be used: ModbusNoPortText, then a line naming the
+/// port (when it has a name) and what to do.
+std::string ModbusPortLostText(const std::string& portName);
 
 /// How many times one request goes out before its sequence fails: the first time and two
 /// repeats, each after a missing or spoiled reply (only a request that may be repeated,
@@ -60,8 +71,8 @@ public:
     /// Binds the link data module's relay serial port (not owned) through an adapter.
     void SetRelayPort(SerialPort& port);
     /// (Re)opens the relay serial port on path at baud with the relay line settings (both
-    /// buffers emptied) and binds it. RelayPortFailed tells the outcome: cleared on success, set
-    /// when the port cannot be opened. Returns the success.
+    /// buffers emptied) and binds it; the path becomes RelayPortName. RelayPortFailed tells the
+    /// outcome: cleared on success, set when the port cannot be opened. Returns the success.
     bool OpenRelayPort(SerialPort& port, const std::string& path, int baud);
     TModbusTransport* RelayPort() const { return port_; }
 
@@ -71,8 +82,11 @@ public:
     int ModbusRetries = 0;         ///< failed attempts of the current request
     /// Attempts allowed for one request; 0 or 1: the first failure ends the sequence.
     int ModbusRetryLimit = ModbusAttempts;
-    bool RelayPortFailed =
-        false;  ///< a send failed; nothing is sent until the window reopens the port
+    /// The port went away, a send failed or it did not open: nothing is sent until it is opened
+    /// again (OpenRelayPort).
+    bool RelayPortFailed = false;
+    /// The relay port as the user knows it, named by the lost port's message.
+    std::string RelayPortName;
 
     std::array<uint8_t, ModbusTxBufferSize> TxBuffer{};  ///< the frame last built
     int TxSize = 0;
@@ -113,12 +127,19 @@ public:
     /// or OnModbusWritten, so that a sequence started from there is a new one), or at its
     /// failure (failed true; after the error message).
     std::function<void(bool failed)> OnModbusSequenceEnd;
+    /// RelayPortFailed may have changed (the window's port error label follows it).
+    std::function<void()> OnRelayPortState;
+    /// A sequence failed with this message (the exchange's error or the lost port's), called
+    /// after OnModbusFailed: true when the receiver says it in a box of its own (the automatic
+    /// test, which says one thing per cut), false or empty to let the link show it.
+    std::function<bool(const std::string& text)> OnModbusFailureText;
 
     // ---- operations ----
     /// Builds the frame of request (which becomes ModbusRequest) and sends it when the port has
-    /// room for it. Nothing is sent while RelayPortFailed is set or when the request does not fit
-    /// the buffers; the reply's time-out then fails it. A failed send closes the port and sets
-    /// RelayPortFailed.
+    /// room for it. A request that does not fit the buffers or the free transmit space is not
+    /// sent; the reply's time-out then fails it. A port marked failed, found closed, or whose
+    /// send fails (it is closed then and marked failed) sends nothing, and the sequence fails at
+    /// once, from the event loop, with the lost port's message.
     void SendModbusRequest(const TModbusRequest& request);
     /// Appends a register to WriteQueue.
     void AddRegister(uint16_t reg);
@@ -146,6 +167,11 @@ private:
     void Written(uint8_t result);
     void ClearStatus();
     void SequenceEnded(bool failed);
+    /// Ends the sequence running: the hourglass off, the run's hook, the message, the hooks.
+    void FailSequence(const std::string& text);
+    /// The port can no longer be used: marked, and a request outstanding fails at once.
+    void MarkPortFailed();
+    void PortLost();
     void SendNext();
     bool StoreRegisterImage();
 
@@ -164,4 +190,5 @@ private:
     int unanswered_ = 0;    // attempts of the request that timed out: their replies may come
     int drainLeft_ = 0;     // late replies still waited out before the next request
     int drainTimeOut_ = 0;  // the request's own time-out, given back after them
+    Timer lostTimer_;       // fails the outstanding request of a lost port from the loop
 };

@@ -1,6 +1,6 @@
 #pragma once
 // What the relay link needs of its serial port: send, free transmit space, drop stale input,
-// close, and a handler for the bytes that arrive.
+// close, a handler for the bytes that arrive and one for a port that went away.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,10 @@ public:
 
     /// Installs the handler of received bytes, called on the event loop; an empty one drops them.
     virtual void SetReceiver(Receiver receiver) = 0;
+    /// Installs the handler of a port that went away by itself (a hang-up, an unplugged
+    /// adapter), called on the event loop once the port is closed; an empty one removes it. A
+    /// transport that cannot tell never calls it.
+    virtual void SetFailureHandler(std::function<void()> handler) { (void)handler; }
     virtual bool IsOpen() const = 0;
     /// Free space of the transmit buffer, bytes.
     virtual size_t OutFree() const = 0;

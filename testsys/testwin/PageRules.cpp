@@ -129,9 +129,14 @@ const char* CaptionPageWord(TCaptionPage page) {
     return words[static_cast<int>(page)];
 }
 
+std::string CaptionName(std::string_view name) {
+    // A part without a name (a new diagram, a ramp never saved) shows no empty brackets.
+    return name.empty() ? std::string() : " [" + std::string(name) + "]";
+}
+
 std::string WindowCaption(std::string_view module, TCaptionPage page, std::string_view name) {
     std::string s = std::string(module) + " - " + CaptionPageWord(page);
-    if (page != TCaptionPage::Config) s += " [" + std::string(name) + "]";
+    if (page != TCaptionPage::Config) s += CaptionName(name);
     return s;
 }
 

@@ -113,7 +113,9 @@ enum class TCaptionPage {
     Digram,
     Result
 };
-/// "<module> - <page word>" and, except on the Configuration page, " [<name>]".
+/// " [<name>]" after a window caption; nothing for a part without a name.
+std::string CaptionName(std::string_view name);
+/// "<module> - <page word>" and, except on the Configuration page, CaptionName(name).
 std::string WindowCaption(std::string_view module, TCaptionPage page, std::string_view name);
 /// The page's word in the caption ("векторная диаграмма" ...).
 const char* CaptionPageWord(TCaptionPage page);

@@ -1,7 +1,9 @@
 // testset_emulator: the emulated test set on a pseudo-terminal with a device under test of
 // known settings, for trying the test system by hand. Prints the terminal of the test set (and,
 // with an MRZS relay, the relay's line on a second line) and serves them on real time until
-// SIGINT or SIGTERM. `testset_emulator --help` lists the options; docs/emulators.md the devices.
+// SIGINT or SIGTERM. With an MRZS relay, SIGUSR1 pulls the relay's line away and SIGUSR2
+// brings it back on a new terminal (printed, and the --relay-port link follows it).
+// `testset_emulator --help` lists the options; docs/emulators.md the devices.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,9 +22,15 @@
 namespace {
 
 PollEventLoop* running = nullptr;
+volatile std::sig_atomic_t relayPull = 0;
+volatile std::sig_atomic_t relayBack = 0;
 
 void Quit(int) {
     if (running) running->Quit();
+}
+
+void RelayLineSignal(int signal) {
+    (signal == SIGUSR1 ? relayPull : relayBack) = 1;
 }
 
 /// A symbolic link `link` to `target`: an earlier link there is replaced, anything else is left
@@ -100,6 +108,28 @@ int main(int argc, char** argv) {
             running = &loop;
             std::signal(SIGINT, Quit);
             std::signal(SIGTERM, Quit);
+            // The relay's line pulled away and brought back, as its cable unplugged and
+            // plugged in again.
+            Timer relaySignals(100, {}, &loop);
+            relaySignals.OnTimer = [&] {
+                if (!relayLine) return;
+                if (relayPull) {
+                    relayPull = 0;
+                    relayLine->Vanish();
+                }
+                if (relayBack && !relayLine->IsOpen()) {
+                    relayBack = 0;
+                    if (!relayLine->Open()) return;
+                    relayPath = relayLine->SlavePath();
+                    if (!options.RelayPortLink.empty()) MakeLink(options.RelayPortLink, relayPath);
+                    std::printf("%s\n", relayPath.c_str());
+                    std::fflush(stdout);
+                }
+                relayBack = 0;
+            };
+            relaySignals.SetEnabled(true);
+            std::signal(SIGUSR1, RelayLineSignal);
+            std::signal(SIGUSR2, RelayLineSignal);
             loop.Run();
             running = nullptr;
         } else {

@@ -25,12 +25,24 @@ TRelayEmulatorPty::TRelayEmulatorPty(TRelayEmulator& relay, EventLoop* loop)
 }
 
 TRelayEmulatorPty::~TRelayEmulatorPty() {
+    Vanish();
+    if (heldSlave_ >= 0) ::close(heldSlave_);
+}
+
+void TRelayEmulatorPty::Vanish() {
     pending_.clear();
+    reconnect_.SetEnabled(false);
     if (watch_) loop_->Unwatch(watch_);
-    if (master_ >= 0) ::close(master_);
+    watch_ = 0;
+    if (master_ < 0) return;
+    if (heldSlave_ < 0)
+        heldSlave_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ::close(master_);
+    master_ = -1;
 }
 
 bool TRelayEmulatorPty::Open() {
+    Vanish();
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
         error_ = std::string("posix_openpt: ") + std::strerror(errno);
@@ -42,6 +54,10 @@ bool TRelayEmulatorPty::Open() {
         return false;
     }
     slavePath_ = name;
+    if (heldSlave_ >= 0) {  // the old terminal's number may go now
+        ::close(heldSlave_);
+        heldSlave_ = -1;
+    }
     // Settings made on the master apply to the slave side: no echo, no translation.
     termios tio{};
     if (::tcgetattr(master_, &tio) == 0) {

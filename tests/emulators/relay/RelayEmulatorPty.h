@@ -1,6 +1,8 @@
 #pragma once
 // Puts an emulated relay on a pseudo-terminal: the relay sits on the master side, the link
-// opens SlavePath() as it would open a serial port.
+// opens SlavePath() as it would open a serial port. The line can be pulled away (Vanish) and
+// brought back on a new terminal (Open), as a relay whose cable or adapter is unplugged and
+// plugged in again.
 
 #include <list>
 #include <memory>
@@ -17,8 +19,14 @@ public:
     TRelayEmulatorPty(const TRelayEmulatorPty&) = delete;
     TRelayEmulatorPty& operator=(const TRelayEmulatorPty&) = delete;
 
-    /// Creates the pty in raw mode; false with Error() set when it cannot.
+    /// Creates the pty in raw mode (a line pulled away comes back on a new one); false with
+    /// Error() set when it cannot.
     bool Open();
+    /// Pulls the line away: the program's port on it hangs up, replies still on their way are
+    /// lost, and the terminal is gone until the next Open. Its number stays taken meanwhile, so
+    /// that no other program's new terminal appears under the old name.
+    void Vanish();
+    bool IsOpen() const { return master_ >= 0; }
     const std::string& SlavePath() const { return slavePath_; }
     const std::string& Error() const { return error_; }
     int MasterFd() const { return master_; }
@@ -33,6 +41,7 @@ private:
     TRelayEmulator& relay_;
     EventLoop* loop_;
     int master_ = -1;
+    int heldSlave_ = -1;  // keeps a vanished terminal's number taken
     int watch_ = 0;
     Timer reconnect_;  // looks for a new user of the slave side after a hang-up
     std::string slavePath_;

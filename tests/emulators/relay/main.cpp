@@ -1,5 +1,7 @@
 // relay_emulator: an MRZS relay on a pseudo-terminal for trying the relay link by hand or from
-// tests. Prints the slave path on the first line and answers until SIGTERM or SIGINT.
+// tests. Prints the slave path on the first line and answers until SIGTERM or SIGINT. SIGUSR1
+// pulls the line away (the port on it hangs up), SIGUSR2 brings it back on a new terminal,
+// whose path it prints.
 //
 //   relay_emulator [--address N] [--fill | --mrzs05m | --mrzs05m51 | --mrzs05l] [--crc]
 //                  [--count] [--foreign] [--silent] [--refuse] [--late MS] [--at N]
@@ -22,9 +24,15 @@
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t pullRequested = 0;
+volatile std::sig_atomic_t backRequested = 0;
 
 void OnSignal(int) {
     stopRequested = 1;
+}
+
+void OnLineSignal(int signal) {
+    (signal == SIGUSR1 ? pullRequested : backRequested) = 1;
 }
 
 int Usage() {
@@ -82,9 +90,29 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
+    std::signal(SIGUSR1, OnLineSignal);
+    std::signal(SIGUSR2, OnLineSignal);
     std::printf("%s\n", pty.SlavePath().c_str());
     std::fflush(stdout);
-    while (!stopRequested) loop.RunOnce(100);
+    int rc = 0;
+    while (!stopRequested) {
+        loop.RunOnce(100);
+        if (pullRequested) {
+            pullRequested = 0;
+            pty.Vanish();
+        }
+        if (backRequested) {
+            backRequested = 0;
+            if (pty.IsOpen()) continue;
+            if (!pty.Open()) {
+                std::fprintf(stderr, "relay_emulator: %s\n", pty.Error().c_str());
+                rc = 1;
+                break;
+            }
+            std::printf("%s\n", pty.SlavePath().c_str());
+            std::fflush(stdout);
+        }
+    }
     SetAppLoop(nullptr);
-    return 0;
+    return rc;
 }

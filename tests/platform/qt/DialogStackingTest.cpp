@@ -99,6 +99,22 @@ TEST_F(Stacking, BetweenTwoWindowsTheOneActiveLastRaisedTheBox) {
     EXPECT_EQ(Inspect([] { ShowInfo("x"); }).Parent, &main);
 }
 
+TEST_F(Stacking, ABoxRightAfterAFileDialogBelongsToTheWindowThatOpenedIt) {
+    Activate(onTop);  // the measuring window was used last
+    Activate(&main);
+    QFileDialog files(&main, "Сохранить как");
+    QTimer::singleShot(0, [&] {
+        QApplication::setActiveWindow(&files);
+        files.reject();
+    });
+    files.exec();
+    QApplication::setActiveWindow(nullptr);  // the window manager has not activated anything yet
+    const Seen seen = Inspect([] { ShowError("Ошибка записи данных в файл <a.gnr>!"); });
+    EXPECT_EQ(seen.Parent, &main);
+    EXPECT_EQ(seen.Transient, main.windowHandle());
+    EXPECT_TRUE(seen.OnTop);  // still above the measuring window
+}
+
 TEST_F(Stacking, WithoutAStayOnTopWindowABoxStaysAnOrdinaryDialog) {
     Activate(&main);
     const Seen seen = Inspect([] { ShowWarning("Нет связи с устройством!"); });

@@ -311,6 +311,52 @@ TEST_F(MrzsProgram, Mrzs05MStepsSayWhatTheRelayDidOnTheContactTheyWatch) {
     ASSERT_TRUE(form->Module(mkMRZC)->CloseModule());
 }
 
+TEST_F(MrzsProgram, ARelayLinePulledAndBackIsUsedWithoutReopeningTheWindow) {
+    Relay(kMrzsVariant05L);
+    TFormMRZC* w = Open(kMrzsVariant05L);
+    ASSERT_NE(w, nullptr);
+    Read(w);
+
+    // Pulled: the label shows it at once; "Считать" stays and says it, naming the port.
+    const std::string lost = w->Exchange().NoPortText();
+    EXPECT_EQ(lost.rfind("Нет доступа к COM порту!\nПорт COM2 (" + line.SlavePath() + ")", 0), 0u);
+    line.Vanish();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return !w->lbComError->isHidden(); }, 1000));
+    EXPECT_TRUE(messages.Texts().empty());
+    ASSERT_TRUE(w->miReadUst->isEnabled());
+    w->miReadUst->trigger();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{lost});
+    GrabToPng(*form, "duzu_mrzs05l_line_lost.png");
+    // Back: read without choosing the port again.
+    ASSERT_TRUE(line.Open()) << line.Error();
+    Read(w);
+    EXPECT_TRUE(w->lbComError->isHidden());
+
+    // The automatic test: pulled during its second step, it ends with one box naming the port
+    // and the step; back, the next run goes through.
+    TObjMRZC& o = w->Mrzs();
+    w->pageMain->setCurrentWidget(w->pageTestNew);
+    w->btStart->click();
+    ASSERT_TRUE(w->MrzsRun().Running);
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return o.StepNumber == 1; }, 300000, 5));
+    const std::string lostInRun = w->Exchange().NoPortText();
+    line.Vanish();
+    ASSERT_TRUE(Quiet(w, 600000));
+    EXPECT_FALSE(w->MrzsRun().Completed);
+    ASSERT_EQ(messages.Count(), 1u) << ::testing::PrintToString(messages.Texts());
+    EXPECT_EQ(messages.Texts()[0].rfind(lostInRun + "\nПрерван шаг ", 0), 0u);
+    EXPECT_TRUE(form->menuBar()->isEnabled());
+    ASSERT_TRUE(line.Open()) << line.Error();
+    messages.Clear();
+    w->btStart->click();
+    ASSERT_TRUE(Quiet(w, 900000));
+    EXPECT_TRUE(w->MrzsRun().Completed);
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_TRUE(w->lbComError->isHidden());
+    messages.Answer(mrNo);
+    ASSERT_TRUE(form->Module(mkMRZC05L)->CloseModule());
+}
+
 TEST_F(MrzsProgram, FullPlanOfAnMrzs05MChosenOnThePlanPage) {
     Relay(kMrzsVariant05M);
     TFormMRZC* w = Open(kMrzsVariant05M);

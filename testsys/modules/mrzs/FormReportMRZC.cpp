@@ -50,6 +50,47 @@ TMrzsReportSection AddSection(TReport& report, const std::string& band, const st
 
 const std::string kMark;  // the header cell above a mark column
 
+/// Room between a cell's frame and its text on either side, with a little to spare.
+constexpr double kCellMargin = 2.5;
+/// The smallest table font the fitting goes down to, points.
+constexpr double kSmallestTableFont = 6;
+
+/// What each column of a table needs for its header (bold) and its cells, mm.
+std::vector<double> ColumnNeeds(const TReportItem& t) {
+    TReportFont bold = t.Font;
+    bold.Bold = true;
+    std::vector<double> need(t.Columns.size());
+    for (size_t c = 0; c < t.Columns.size(); ++c) {
+        double w = t.Columns[c].Header.empty() ? 0 : ReportTextWidth(bold, t.Columns[c].Header);
+        for (const auto& row : t.Cells)
+            if (c < row.size() && !row[c].empty()) w = std::max(w, ReportTextWidth(t.Font, row[c]));
+        need[c] = w > 0 ? w + kCellMargin : 0;
+    }
+    return need;
+}
+
+/// Widens the columns to their needs within `available` mm; false when the needs alone are
+/// wider.
+bool FitColumns(TReportItem& t, double available) {
+    const std::vector<double> need = ColumnNeeds(t);
+    double total = 0, spare = 0;
+    for (size_t c = 0; c < need.size(); ++c) {
+        TReportColumn& col = t.Columns[c];
+        col.Width = std::max(col.Width, need[c]);
+        total += col.Width;
+        spare += col.Width - need[c];
+    }
+    if (total <= available) return true;
+    if (total - spare > available) return false;
+    // The room over the page's width comes from each column's spare, in proportion.
+    const double take = (total - available) / spare;
+    for (size_t c = 0; c < need.size(); ++c) {
+        TReportColumn& col = t.Columns[c];
+        col.Width -= (col.Width - need[c]) * take;
+    }
+    return true;
+}
+
 }  // namespace
 
 TFormReportMRZC::TFormReportMRZC() {
@@ -106,7 +147,8 @@ TFormReportMRZC::TFormReportMRZC() {
     MoveLastBandBefore(*this, rbandBinarTrip->Name);
     rbandTableTimeMSZ = &t;
     const TReportFont table = OvercurrentTableFont();
-    rmResultHead = &t.AddMemo("rmResultHead", kTableLeft + 2, 1, 180, table);
+    const double memoWidth = Page.BodyWidth() - kTableLeft - 2;  // up to the right margin
+    rmResultHead = &t.AddMemo("rmResultHead", kTableLeft + 2, 1, memoWidth, table);
     rmResultHead->Lines = OvercurrentHeaderLines({{"№", 3},
                                                   {"I, о.е", 7},
                                                   {"I, A", 8},
@@ -118,8 +160,8 @@ TFormReportMRZC::TFormReportMRZC() {
                                                   {"+/-", 3}});
     rmResult = &t.AddMemo(
         "rmResult", kTableLeft + 2,
-        1 + ReportLineHeight(table) * static_cast<double>(rmResultHead->Lines.size()) + 0.5, 180,
-        table);
+        1 + ReportLineHeight(table) * static_cast<double>(rmResultHead->Lines.size()) + 0.5,
+        memoWidth, table);
 
     const Columns acceleration = {{"I, A", 22},  {"Tу.уст, с", 25}, {"Tу, c", 30},
                                   {"dT, с", 22}, {"dTдоп, с", 25},  {kMark, 7}};
@@ -221,4 +263,16 @@ std::vector<const TMrzsReportSection*> TFormReportMRZC::Sections() const {
             &POPRVV,
             &TimePRVV1,
             &TimePRVV2};
+}
+
+void TFormReportMRZC::FitTables() {
+    const double available = Page.BodyWidth() - kTableLeft;
+    for (const TMrzsReportSection* s : Sections()) {
+        TReportItem& t = *s->Table;
+        const std::vector<TReportColumn> design = t.Columns;
+        while (!FitColumns(t, available) && t.Font.Size > kSmallestTableFont) {
+            t.Columns = design;
+            t.Font.Size -= 0.5;
+        }
+    }
 }

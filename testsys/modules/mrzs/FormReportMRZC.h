@@ -74,4 +74,10 @@ public:
 
     /// Every section in print order (for checks).
     std::vector<const TMrzsReportSection*> Sections() const;
+
+    /// Fits every section's table to its texts once they are filled: a column narrower than its
+    /// header or one of its cells is widened, taking the room from the columns that have more
+    /// than they need, within the page's width; where even that is not enough the table's
+    /// font is made smaller. No text then runs over the frame of its cell.
+    void FitTables();
 };

@@ -53,6 +53,13 @@ TMrzsExchange::TMrzsExchange(TModbusLink& link, TObjMRZC& object, EventLoop* loo
     };
     link_.OnModbusReply = [this] { Reply(); };
     link_.OnModbusSequenceEnd = [this](bool failed) { SequenceEnd(failed); };
+    link_.OnModbusFailureText = [this](const std::string& text) {
+        failureTaken_ = TakeFailureText && TakeFailureText(text);
+        return failureTaken_;
+    };
+    link_.OnRelayPortState = [this] {
+        if (OnPortState) OnPortState();
+    };
 }
 
 TMrzsExchange::~TMrzsExchange() {
@@ -67,6 +74,8 @@ TMrzsExchange::~TMrzsExchange() {
     link_.OnModbusWritten = nullptr;
     link_.OnModbusReply = nullptr;
     link_.OnModbusSequenceEnd = nullptr;
+    link_.OnModbusFailureText = nullptr;
+    link_.OnRelayPortState = nullptr;
     link_.RunTimer = nullptr;
     link_.StatusControl = nullptr;
 }
@@ -86,13 +95,13 @@ void TMrzsExchange::SetText(const std::string& text) {
 
 // ---- starting and ending ----------------------------------------------------------------------
 
-bool TMrzsExchange::RefuseCommand() const {
+bool TMrzsExchange::RefuseCommand() {
     if (busy_ || !status_.empty()) {
         ShowError(kMrzsUpdatingText);
         return true;
     }
-    if (link_.RelayPortFailed) {
-        ShowError(kMrzsNoPortText);
+    if (!EnsurePort()) {
+        ShowError(NoPortText());
         return true;
     }
     return false;
@@ -100,6 +109,7 @@ bool TMrzsExchange::RefuseCommand() const {
 
 void TMrzsExchange::Begin(int totalRequests, int totalWrites) {
     busy_ = true;
+    failureTaken_ = false;
     done_ = written_ = 0;
     total_ = totalRequests;
     writes_ = totalWrites;
@@ -157,7 +167,7 @@ void TMrzsExchange::Reply() {
 }
 
 void TMrzsExchange::SequenceEnd(bool failed) {
-    const bool partly = failed && written_ > 0 && written_ < writes_;
+    const bool partly = failed && !failureTaken_ && written_ > 0 && written_ < writes_;
     const int written = written_, writes = writes_;
     const bool wasBusy = busy_;
     Finish();
@@ -194,7 +204,7 @@ bool TMrzsExchange::WriteToDevice() {
 }
 
 bool TMrzsExchange::WriteSettings05M() {
-    if (link_.RelayPortFailed) return false;
+    if (!EnsurePort()) return false;
     snapshot_ = object_.Device();
     link_.DecodeReplies = true;
     link_.StateRead = true;  // the version and access-word reads lead on to the writes
@@ -209,7 +219,7 @@ bool TMrzsExchange::WriteSettings05M() {
 bool TMrzsExchange::StartWrite05M() {
     if (link_.RelayPortFailed) {
         Finish();
-        ShowError(kMrzsNoPortText);
+        ShowError(NoPortText());
         return false;
     }
     const bool firmware51 = Firmware51();
@@ -227,7 +237,7 @@ bool TMrzsExchange::StartWrite05M() {
 }
 
 bool TMrzsExchange::WriteSettings05L(bool showMessage) {
-    if (link_.RelayPortFailed) return false;
+    if (!EnsurePort()) return false;
     snapshot_ = object_.Device();
     const std::vector<uint16_t> queue = WriteQueue05L(snapshot_);
     if (!Validate(queue, false)) return false;
@@ -246,7 +256,7 @@ bool TMrzsExchange::WriteSettings05L(bool showMessage) {
 }
 
 bool TMrzsExchange::StartQueuedWrite(const std::vector<uint16_t>& registers, uint8_t result) {
-    if (registers.empty() || link_.RelayPortFailed) return false;
+    if (registers.empty() || !EnsurePort()) return false;
     const bool l = object_.Variant == kMrzsVariant05L;
     snapshot_ = object_.Device();
     if (!Validate(registers, Firmware51())) return false;
@@ -360,10 +370,31 @@ void TMrzsExchange::Encode(uint16_t reg) {
 
 // ---- the relay port -----------------------------------------------------------------------------
 
+std::string TMrzsExchange::PortPath() const {
+    return PortDevice ? PortDevice(RelayPortNumber) : SerialPortDevicePath(RelayPortNumber);
+}
+
+std::string TMrzsExchange::PortName() const {
+    const std::string path = PortPath();
+    const std::string com = "COM" + std::to_string(RelayPortNumber);
+    return path.empty() ? com : com + " (" + path + ")";
+}
+
+std::string TMrzsExchange::NoPortText() const {
+    return ModbusPortLostText(PortName());
+}
+
 bool TMrzsExchange::OpenRelayPort(SerialPort& port) {
-    const std::string path =
-        PortDevice ? PortDevice(RelayPortNumber) : SerialPortDevicePath(RelayPortNumber);
-    return link_.OpenRelayPort(port, path, RelayPortBaud);
+    port_ = &port;
+    const bool opened = link_.OpenRelayPort(port, PortPath(), RelayPortBaud);
+    link_.RelayPortName = PortName();
+    return opened;
+}
+
+bool TMrzsExchange::EnsurePort() {
+    const TModbusTransport* t = link_.RelayPort();
+    if (!link_.RelayPortFailed && t && t->IsOpen()) return true;
+    return port_ && OpenRelayPort(*port_);
 }
 
 bool TMrzsExchange::SelectRelayPort(SerialPort& port, int chosen, int testSetPortNumber) {
@@ -376,6 +407,6 @@ bool TMrzsExchange::SelectRelayPort(SerialPort& port, int chosen, int testSetPor
     port.Close();
     RelayPortNumber = chosen;
     if (OpenRelayPort(port)) return true;
-    ShowError(kMrzsNoPortText);
+    ShowError(NoPortText());
     return false;
 }

@@ -14,7 +14,10 @@
 //     sent;
 //   - a write that breaks off after the relay took part of it says so after the link's error
 //     message: the relay then holds a mixture of old and new settings;
-//   - no read or write starts while another runs or while the window shows a current action.
+//   - no read or write starts while another runs or while the window shows a current action;
+//   - a command that needs the relay opens a relay port that was lost again, so that a line
+//     that came back is used without choosing the port again; a port that does not open is
+//     said at once, naming the port.
 //
 // The window owns one exchange while it is open; its destruction removes every hook from the
 // link and drops a sequence still running.
@@ -31,7 +34,7 @@
 
 /// Texts of the exchange.
 inline constexpr const char* kMrzsUpdatingText = "Происходит обновление уставок!";
-inline constexpr const char* kMrzsNoPortText = "Нет доступа к COM порту!";
+inline constexpr const char* kMrzsNoPortText = ModbusNoPortText;
 inline constexpr const char* kMrzsPortTakenText = "Этот порт уже занят!";
 inline constexpr const char* kMrzsPortFailedLabel = "COM порт недоступен!";
 inline constexpr const char* kMrzsConfirmWriteText = "Вы действительно желаете записать уставки?";
@@ -72,6 +75,11 @@ public:
     /// A sequence started here ended (failed: by a request that failed), after the link's
     /// message; the link may still clear the current action after it returns.
     std::function<void(bool failed)> OnSequenceEnd;
+    /// The message of a failed sequence: true when the receiver says it itself (the automatic
+    /// test); the message of a write broken off midway is then left to it too.
+    std::function<bool(const std::string& text)> TakeFailureText;
+    /// The relay port became unusable or usable again (PortFailed).
+    std::function<void()> OnPortState;
 
     /// The window's run timer: while it is enabled an automatic test runs, and the ends of
     /// sequences go to the run's hooks instead of message boxes. Null: never a run.
@@ -110,13 +118,21 @@ public:
     int RelayPortBaud = RelayPortDefaultBaud;
     /// Device of a port number (SerialPortDevicePath by default; tests give a pty).
     std::function<std::string(int number)> PortDevice;
-    /// Opens `port` with RelayPortNumber and RelayPortBaud for the link; the link's failure
-    /// flag tells the outcome (also returned).
+    /// Opens `port` with RelayPortNumber and RelayPortBaud for the link and keeps it as the
+    /// relay port that the commands open again; the link's failure flag tells the outcome (also
+    /// returned).
     bool OpenRelayPort(SerialPort& port);
+    /// The relay port ready for a command: a port that was lost (or did not open) is opened
+    /// again with the window's number and speed. False when it does not open; nothing is shown.
+    bool EnsurePort();
+    /// The port as the user knows it: "COM21 (/dev/ttyS20)".
+    std::string PortName() const;
+    /// The message of a relay port that cannot be used, naming it.
+    std::string NoPortText() const;
     /// The port the user chose (0: the choice was cancelled, nothing changes). The test set's
     /// port is refused with "Этот порт уже занят!" and the relay port stays as it was; a port
-    /// that does not open gives "Нет доступа к COM порту!" and the failure state, its number
-    /// kept. True when the chosen port is open.
+    /// that does not open gives "Нет доступа к COM порту!" naming it and the failure state, its
+    /// number kept. True when the chosen port is open.
     bool SelectRelayPort(SerialPort& port, int chosen, int testSetPortNumber);
     /// Whether the port error label ("COM порт недоступен!") is to be shown.
     bool PortFailed() const { return link_.RelayPortFailed; }
@@ -126,7 +142,7 @@ public:
 private:
     void SetText(const std::string& text) override;  // the link clears the current action
 
-    bool RefuseCommand() const;
+    bool RefuseCommand();
     void Begin(int totalRequests, int totalWrites);
     void Finish();
     void Send(uint8_t function, uint16_t start, uint16_t count, int packet, int timeOut);
@@ -141,9 +157,13 @@ private:
     std::vector<uint16_t> ReplyWords() const;
     bool Firmware51() const { return IsRelayVersion51(link_.RelayVersion); }
 
+    std::string PortPath() const;
+
     TModbusLink& link_;
     TObjMRZC& object_;
-    Timer idleRunTimer_;  // stands for the run timer while the window gives none
+    SerialPort* port_ = nullptr;  // the relay port last opened; not owned
+    bool failureTaken_ = false;   // the failure's message went to TakeFailureText
+    Timer idleRunTimer_;          // stands for the run timer while the window gives none
     std::string status_;
     bool busy_ = false;
     TMrzsDeviceSettings staged_;    // a read decodes into this

@@ -130,7 +130,9 @@ void TObjMRZC::AddReport(TReportComment comments, TGraphPreview* preview,
     if (l) p.rlbNameRegim->Text = "\"МРЗС-05Л\"";
     p.SetComment(comments);
     p.StampDateTime();
-    p.rlbNumberDevice->Text = Config.NameDevice;
+    // The window's device-name field shows the relay's own name and takes no other: the
+    // configuration's name when one was given, otherwise the relay's.
+    p.rlbNumberDevice->Text = Config.NameDevice.empty() ? NameDeviceText() : Config.NameDevice;
     p.rlbSerNum->Text = std::to_string(SerialNum);
     p.rlbNoControl->Visible = !PlanHasSteps();
 
@@ -324,5 +326,6 @@ void TObjMRZC::AddReport(TReportComment comments, TGraphPreview* preview,
               {TTripPRVV2_MSZ1Res, TTripPRVV2_MSZ2Res, TTripPRVV2_MSZ3Res, TTripPRVV2_BIRes});
 
     p.rlbNameControl->Text = FitToWidth(Config.NameControl, 50);
+    p.FitTables();
     pages.push_back(std::move(page));
 }

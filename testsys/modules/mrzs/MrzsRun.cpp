@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/TextUtils.h"
@@ -76,7 +77,13 @@ TMrzsRun::TMrzsRun(TObjMRZC& object, TMrzsExchange& exchange, TMrzsPlanGrids& gr
     restoreTimer_.OnTimer = [this] { RestoreTick(); };
     exchange_.SetRunTimer(&tmBlincBt);
     exchange_.OnRunWritten = [this](uint8_t first) { BeginStep(first != 0); };
-    exchange_.OnRunFailed = [this](int code) { EndRun(code); };
+    // A request of the run that failed cuts it; the link's message becomes the cause.
+    exchange_.OnRunFailed = [this](int) { CutRun(""); };
+    exchange_.TakeFailureText = [this](const std::string& text) {
+        if (report_.Step.empty() && !Restoring()) return false;
+        if (report_.Cause.empty()) report_.Cause = text;
+        return true;
+    };
     exchange_.OnSequenceEnd = [this](bool failed) {
         if (restoring_) RestoreEnded(failed);
     };
@@ -90,6 +97,7 @@ TMrzsRun::~TMrzsRun() {
     exchange_.SetRunTimer(nullptr);
     exchange_.OnRunWritten = nullptr;
     exchange_.OnRunFailed = nullptr;
+    exchange_.TakeFailureText = nullptr;
     exchange_.OnSequenceEnd = nullptr;
     if (handlersInstalled_) RemoveLinkHandlers();
 }
@@ -173,8 +181,8 @@ bool TMrzsRun::Start() {
         ShowError(kMrzsUpdatingText);
         return false;
     }
-    if (exchange_.PortFailed()) {
-        ShowError(kMrzsNoPortText);
+    if (!exchange_.EnsurePort()) {  // a port that was lost is opened again
+        ShowError(exchange_.NoPortText());
         return false;
     }
     TDataModuleCom* link = DataModuleCom;
@@ -203,6 +211,8 @@ bool TMrzsRun::Start() {
         if (o_.FaultType == 7) o_.FaultType = o_.SavedTypKZ;
         return false;  // nothing the plan gives can run
     }
+    report_ = {};
+    ClearPlannedResults();
     view_.ShowStepKindPage(o_.StepKind);
     o_.Trips.ClearTrips();
     TripTime = 0;
@@ -223,6 +233,17 @@ bool TMrzsRun::Start() {
     tmBlincBt.SetEnabled(true);
     PrepareDeviceForStep(true);
     return true;
+}
+
+void TMrzsRun::ClearPlannedResults() {
+    bool points = false;
+    for (TMRZCStepKind k : o_.PlannedStepKinds()) {
+        ClearMrzsStepResult(o_, k);
+        points = points || k == 6;
+    }
+    if (points) o_.ClearResults(0);
+    EvaluateMrzsResults(grids_, o_, DeviceRangeTable.UMaxAC);
+    view_.ShowResults();
 }
 
 void TMrzsRun::SelectStepWithFaultType(bool restoreAfter) {
@@ -261,12 +282,17 @@ void TMrzsRun::PrepareDeviceForStep(bool first) {
         BeginStep(first);
         return;
     }
-    relayTouched_ = true;
-    if (!exchange_.StartQueuedWrite(queue, first ? 1 : 0)) {
-        // Nothing went out: the relay line is not usable or a value does not fit.
-        exchange_.SetStatusText("");
-        EndRun(0);
+    if (exchange_.StartQueuedWrite(queue, first ? 1 : 0)) {
+        relayTouched_ = true;
+        return;
     }
+    // Nothing went out: the relay line is not usable (it cuts the run) or a value does not
+    // fit (its message was shown).
+    exchange_.SetStatusText("");
+    if (exchange_.PortFailed())
+        CutRun(exchange_.NoPortText());
+    else
+        EndRun(0);
 }
 
 void TMrzsRun::ShowValue() {
@@ -315,9 +341,13 @@ bool TMrzsRun::Pause(double seconds) {
 void TMrzsRun::BeginStep(bool first) {
     if (Stopped || !Running) return;
     StepBusy = false;
-    // The step's clock starts now, after the relay was prepared.
+    // The step's clock starts now, after the relay was prepared. What the test set reported
+    // meanwhile (a contact of the step or the run before still settling) is not this step's.
     stepStart_ = Now();
     stepElapsed_ = 0;
+    o_.Trips.ClearTrips();
+    o_.Tripped = false;
+    TripTime = 0;
     if (first) {
         runStart_ = stepStart_;
         tmTimePn.SetEnabled(true);
@@ -694,9 +724,25 @@ void TMrzsRun::AbortRun() {
 void TMrzsRun::LinkCut() {
     if (!Running) return;
     if (DataModuleCom) DataModuleCom->MarkLinkLost();
-    const std::string what = CutStepText(o_.StepNumber + 1, o_.StepCount);
+    CutRun(kNoLinkText, true);
+}
+
+void TMrzsRun::CutRun(const std::string& cause, bool warning) {
+    if (!Running) return;
+    report_ = {cause, CutStepText(o_.StepNumber + 1, o_.StepCount), warning};
     EndRun(0);
-    ShowLinkCut(what);
+}
+
+void TMrzsRun::ShowEndReport(const std::string& restoreFailed) {
+    const TEndReport r = std::exchange(report_, {});
+    std::string text;
+    for (const std::string* line : {&r.Cause, &r.Step, &restoreFailed})
+        if (!line->empty()) text += (text.empty() ? "" : "\n") + *line;
+    if (text.empty()) return;
+    if (r.Warning && restoreFailed.empty())
+        ShowWarning(text);
+    else
+        ShowError(text);
 }
 
 void TMrzsRun::ResetStartButton() {
@@ -770,6 +816,7 @@ void TMrzsRun::EndRun(int code) {
             if (OnScenarioEnd) OnScenarioEnd(code == 1);
         }
     }
+    if (!Restoring()) ShowEndReport({});
 }
 
 // ---- the restore of the relay and the scenario's next object ------------------------------------
@@ -803,7 +850,7 @@ void TMrzsRun::RestoreTick() {
 void TMrzsRun::RestoreFailed() {
     restoreTimer_.SetEnabled(false);
     exchange_.SetStatusText("");
-    ShowError(MrzsRestoreFailedText(restoreNames_));
+    ShowEndReport(MrzsRestoreFailedText(restoreNames_));
     if (continueScenario_) {
         continueScenario_ = false;
         ScenarioMode = false;
@@ -816,6 +863,10 @@ void TMrzsRun::RestoreEnded(bool failed) {
     if (failed) {
         RestoreFailed();
         return;
+    }
+    if (!report_.Cause.empty() || !report_.Step.empty()) {
+        exchange_.SetStatusText("");  // the restore is over: the box says how the run ended
+        ShowEndReport({});
     }
     // The link clears the current action after this; the next object starts once it did.
     if (continueScenario_) restoreTimer_.SetEnabled(true);

@@ -10,6 +10,13 @@
 // test set and writes the relay's noted switches back; a restore that does not reach the relay
 // is reported loudly, with the functions the relay may still have switched off.
 //
+// A run starts by clearing the results of every step it is about to measure, so that a step it
+// does not reach reads as not tested, on screen and in the protocol. A run cut by the test set's
+// link or by the relay line (its port lost, a request unanswered) says so in one box, once the
+// relay's restore has settled: what failed, the step it cut and, when the restore did not reach
+// the relay, the functions it may still have switched off. The next run opens a relay port that
+// was lost again.
+//
 // A 30 ms step timer paces it; pauses are waited inside the run while events go on, and a
 // busy flag makes the timer ticks and the binary-input recorder return meanwhile. A scenario
 // runs it over a list of object files, one after the other, each ending with its protocol.
@@ -122,6 +129,8 @@ public:
     /// The test set's link cut the run: it ends, the steps done so far keep their results, and
     /// one box names the cut step.
     void LinkCut();
+    /// The run ends cut by `cause` (the first line or lines of its one box), naming the step.
+    void CutRun(const std::string& cause, bool warning = false);
     /// The test set reset its run: a run going ends; otherwise the Start button comes back.
     void ResetStartButton();
 
@@ -172,6 +181,11 @@ private:
     void RestoreEnded(bool failed);
     /// The relay did not get its settings back: said loudly, a scenario stops there.
     void RestoreFailed();
+    /// The one box of the run's end: its cause, the cut step and what the restore left
+    /// (empty: the relay got its settings back); nothing when there is nothing to say.
+    void ShowEndReport(const std::string& restoreFailed);
+    /// Clears the results of the plan's steps and shows them cleared.
+    void ClearPlannedResults();
     void ContinueScenario();
     bool Pause(double seconds);
     double Now() const;
@@ -194,6 +208,13 @@ private:
     bool restorePending_ = false;
     bool restoring_ = false;
     bool continueScenario_ = false;
+
+    // what ended the run, said once the restore has settled
+    struct TEndReport {
+        std::string Cause;  // the test set's link, the relay line, the relay's failed request
+        std::string Step;   // "Прерван шаг 2 из 8."
+        bool Warning = false;
+    } report_;
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -35,8 +35,8 @@ bool Write(const std::string& path, const std::string& text) {
     try {
         WriteFileAtomic(path, text);
         return true;
-    } catch (const std::exception&) {
-        ShowError(FileErrorText("Ошибка записи файла", path));
+    } catch (const std::exception& e) {
+        ShowError(WithWriteFailure(FileErrorText("Ошибка записи файла", path), e));
         return false;
     }
 }

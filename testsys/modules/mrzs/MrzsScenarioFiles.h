@@ -5,7 +5,8 @@
 // object (beside the object file, its name followed by ".cmm"; a comment stored the older way,
 // the object's extension replaced by "cmm", is still read). Texts are code page 1251 in the
 // files, lines ended by CR LF; the readers take any line ends and never fail on what they
-// read. A file that cannot be written is said in an error box naming it.
+// read. A file that cannot be written is said in an error box naming it and, on a line of its
+// own, the reason (no permission, disk full ...).
 
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #include "testsys/modules/mrzs/MrzsStepStore.h"
 
+#include <initializer_list>
+
 #include "testsys/modules/mrzs/ObjMRZC.h"
 
 namespace {
@@ -22,6 +24,15 @@ void PickUp(TObjMRZC& o, double& field, bool tripped, double missing) {
 
 double TwoPhase(const TMrzsStepMeasurement& m, double missing) {
     return m.Phase1Time > 0 && m.Phase2Time > 0 ? m.Phase2Time - m.Phase1Time : missing;
+}
+
+using R = TMrzsStepResults;
+
+/// Zeroes the values and the verdicts.
+void Zero(R& r, std::initializer_list<double R::*> values,
+          std::initializer_list<int32_t R::*> verdicts) {
+    for (double R::*v : values) r.*v = 0;
+    for (int32_t R::*v : verdicts) r.*v = mrNotJudged;
 }
 
 void StoreSweep(TObjMRZC& o, bool watched) {
@@ -171,5 +182,92 @@ void StoreMrzsStepResult(TObjMRZC& o, const TMrzsStepMeasurement& m) {
             break;
         default:
             break;
+    }
+}
+
+void ClearMrzsStepResult(TObjMRZC& o, TMRZCStepKind kind) {
+    R& r = o.Results();
+    switch (kind) {
+        case 0:
+            return Zero(r, {&R::ITrip1}, {&R::ITrip1Res});
+        case 1:
+            return Zero(r, {&R::IReturn1, &R::KReturn1}, {&R::KReturn1Res});
+        case 2:
+            return Zero(r, {&R::ITrip2}, {&R::ITrip2Res});
+        case 3:
+            return Zero(r, {&R::IReturn2, &R::KReturn2}, {&R::KReturn2Res});
+        case 4:
+            return Zero(r, {&R::ITrip3}, {&R::ITrip3Res});
+        case 5:
+            return Zero(r, {&R::IReturn3, &R::KReturn3}, {&R::KReturn3Res});
+        case 7:
+            return Zero(r, {&R::TTripPryscorena_KZ}, {&R::TTripPryscorena_KZRes});
+        case 8:
+            return Zero(r, {&R::TTripPryscorena}, {&R::TTripPryscorenaRes});
+        case 9:
+            return Zero(r, {}, {&R::BlockMSZ1Res});
+        case 10:
+            return Zero(r, {}, {&R::BlockMSZ2Res});
+        case 12:
+            return Zero(r, {&R::I0Trip}, {&R::I0TripRes});
+        case 13:
+            return Zero(r, {&R::I0Return, &R::KpI0}, {&R::KpI0Res});
+        case 14:
+            return Zero(r, {&R::U0Trip}, {&R::U0TripRes});
+        case 15:
+            return Zero(r, {&R::U0Return, &R::KpU0}, {&R::KpU0Res});
+        case 16:
+            Zero(r,
+                 {&R::PhiMax, &R::PhiTripFrom, &R::PhiTripTo, &R::PhiReturnFrom, &R::PhiReturnTo,
+                  &R::PhiHyst1, &R::PhiHyst2},
+                 {&R::PhiTripRes, &R::PhiHyst1Res, &R::PhiHyst2Res});
+            r.PhiTrip1 = r.PhiReturn1 = r.PhiTrip2 = r.PhiReturn2 = -1;
+            return;
+        case 17:
+            return Zero(r, {&R::TTrip3I0}, {&R::TTrip3I0Res});
+        case 18:
+            return Zero(r, {&R::TTrip3U0}, {&R::TTrip3U0Res});
+        case 19:
+            return Zero(r, {&R::TTripNZ}, {&R::TTripNZRes});
+        case 20:
+            return Zero(r, {}, {&R::BlockNZZRes});
+        case 21:
+            return Zero(r, {&R::TTripAPV1}, {&R::TTripAPV1Res});
+        case 22:
+            return Zero(r, {&R::TTripAPV2}, {&R::TTripAPV2Res});
+        case 23:
+            return Zero(r, {&R::TTripAPV3}, {&R::TTripAPV3Res});
+        case 24:
+            return Zero(r, {&R::TTripAPV_ACHR}, {&R::TTripAPV_ACHRRes});
+        case 25:
+            return Zero(r, {&R::KTripZOP}, {&R::KTripZOPRes});
+        case 26:
+            return Zero(r, {&R::TTripZOP}, {&R::TTripZOPRes});
+        case 27:
+            return Zero(r, {}, {&R::BlockZOPRes});
+        case 28:
+            return Zero(r, {&R::ITripPRVV}, {&R::ITripPRVVRes});
+        case 29:
+            return Zero(r, {&R::TTripPRVV1_MSZ1}, {&R::TTripPRVV1_MSZ1Res});
+        case 30:
+            return Zero(r, {&R::TTripPRVV1_MSZ2}, {&R::TTripPRVV1_MSZ2Res});
+        case 31:
+            return Zero(r, {&R::TTripPRVV1_MSZ3}, {&R::TTripPRVV1_MSZ3Res});
+        case 32:
+            return Zero(r, {&R::TTripPRVV1_BI}, {&R::TTripPRVV1_BIRes});
+        case 33:
+            return Zero(r, {&R::TTripPRVV2_MSZ1}, {&R::TTripPRVV2_MSZ1Res});
+        case 34:
+            return Zero(r, {&R::TTripPRVV2_MSZ2}, {&R::TTripPRVV2_MSZ2Res});
+        case 35:
+            return Zero(r, {&R::TTripPRVV2_MSZ3}, {&R::TTripPRVV2_MSZ3Res});
+        case 36:
+            return Zero(r, {&R::TTripPRVV2_BI}, {&R::TTripPRVV2_BIRes});
+        case 37:
+            return Zero(r, {}, {&R::BlockPryscorMSZRes});
+        case 38:
+            return Zero(r, {}, {&R::BlockAPVRes});
+        default:  // 6: the test points; 11: nothing stored
+            return;
     }
 }

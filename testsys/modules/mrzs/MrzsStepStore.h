@@ -27,3 +27,9 @@ struct TMrzsStepMeasurement {
 /// pick-up sets ValueEnd to 1.2 x it, the start of the return ramp that follows. Kind 16
 /// stores the angles of the sweep that ended (SweepDir).
 void StoreMrzsStepResult(TObjMRZC& o, const TMrzsStepMeasurement& m);
+
+/// Clears what the step kind stores, its values and their verdicts, so that a run that is
+/// about to measure it shows nothing of an earlier run there until it has: a step the run does
+/// not reach reads as not tested. The angles of the direction organ go back to -1 (not
+/// measured). The time characteristic's points are the overcurrent part's (ClearResults).
+void ClearMrzsStepResult(TObjMRZC& o, TMRZCStepKind kind);

@@ -383,6 +383,10 @@ void TObjMRZC::SelectStep() {
                    : -1;
 }
 
+std::vector<TMRZCStepKind> TObjMRZC::PlannedStepKinds() const {
+    return PlannedSteps(TestPlan);
+}
+
 int TObjMRZC::CountPlannedSteps() const {
     return static_cast<int>(PlannedSteps(TestPlan).size());
 }

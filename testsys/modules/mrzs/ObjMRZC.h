@@ -205,6 +205,8 @@ public:
     void SelectStep();
     /// The number of steps the plan gives.
     int CountPlannedSteps() const;
+    /// The step kinds of the plan in the order of the run.
+    std::vector<TMRZCStepKind> PlannedStepKinds() const;
     /// Whether the plan gives any step at all.
     bool PlanHasSteps() const { return CountPlannedSteps() > 0; }
     /// [s] the time limit of StepKind; 0 for none.

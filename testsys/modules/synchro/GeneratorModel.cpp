@@ -24,6 +24,17 @@ double ClampToOutput(double value, double lo, double hi) {
     return std::isfinite(value) ? std::clamp(value, lo, hi) : value;
 }
 
+/// The limit of the test set's output that a voltage u (V) and a frequency f (Hz) the model
+/// asks for lie beyond, the voltage's first.
+TSynchroLimit LimitBeyond(double u, double f) {
+    const TDeviceRangeTable& r = DeviceRangeTable;
+    if (u > r.UMaxAC) return TSynchroLimit::UMax;
+    if (u < 0) return TSynchroLimit::UMin;
+    if (f > r.FreqMax) return TSynchroLimit::FMax;
+    if (f < r.FreqMin) return TSynchroLimit::FMin;
+    return TSynchroLimit::None;
+}
+
 }  // namespace
 
 double TObjSynchro::NominalFrequency() const {
@@ -83,6 +94,7 @@ bool TObjSynchro::StepGeneratorModel(double dt) {
 
     // A numeric error is no point of the test: nothing jumps to a value of its own.
     if (!std::isfinite(f) || !std::isfinite(torque) || !std::isfinite(U)) return false;
+    LimitReached = LimitBeyond(unom * un, fnom * w);
     F2Run = F2Prev = f;
     TurbineTorque = torque;
     U2Run = U2Prev = U;
@@ -96,6 +108,7 @@ bool TObjSynchro::ApplyModelCommands(const TSynchroCommands& cmd, double dt) {
         if (cmd.FUp) F2Run += dfdt * dt;
         if (cmd.FDown) F2Run -= dfdt * dt;
         // What the test set cannot output is not sent to it.
+        LimitReached = LimitBeyond(U2Run, F2Run);
         U2Run = std::clamp(U2Run, 0.0, DeviceRangeTable.UMaxAC);
         F2Run = std::clamp(F2Run, DeviceRangeTable.FreqMin, DeviceRangeTable.FreqMax);
     } else if (Mode == smNonlinearModel) {

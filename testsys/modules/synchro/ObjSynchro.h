@@ -123,6 +123,9 @@ public:
     double LastCloseAngle = kNoAngle;
     double SlipAngleTime = 0;  // run time of the last slip-angle update, s
     double TurbineTorque = 0, SpeedSetpoint = 0, VoltageSetpoint = 0;  // per unit
+    /// The limit of the test set's output the last model tick held system 2 at: what the
+    /// model asked for lay beyond it.
+    TSynchroLimit LimitReached = TSynchroLimit::None;
 
     // ---- operations ----
 
@@ -157,11 +160,13 @@ public:
     /// leaves its setpoint as it is (it has no influence then).
     void InitGeneratorModel();
     /// One implicit step of dt seconds. dt not above 0 changes nothing. False, with nothing
-    /// changed, when the step gives no finite frequency or voltage (a numeric error).
+    /// changed, when the step gives no finite frequency or voltage (a numeric error). The
+    /// output stays within the test set's range; LimitReached names the limit it was held at.
     bool StepGeneratorModel(double dt);
-    /// One tick of a model mode: the active commands move system 2 (linear model, within the
-    /// test set's range) or the model's setpoints (nonlinear model, followed by a model step).
-    /// False when the model step failed: the run cannot go on.
+    /// One tick of a model mode: the active commands move system 2 (linear model) or the
+    /// model's setpoints (nonlinear model, followed by a model step), system 2 within the test
+    /// set's range, LimitReached naming the limit it was held at. False when the model step
+    /// failed: the run cannot go on.
     bool ApplyModelCommands(const TSynchroCommands& commands, double dt);
     /// The nominal values the model works in: Config's nominal frequency and voltage.
     double NominalFrequency() const;

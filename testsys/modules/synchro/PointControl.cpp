@@ -7,4 +7,6 @@ void TPointControl::ClearOutcome() {
     Expected = 0;
     CmdCame = false;
     Trajectory.clear();
+    Limit = TSynchroLimit::None;
+    LimitValue = 0;
 }

@@ -28,6 +28,10 @@ public:
     int32_t Expected = 0;    // 1 should close, -1 should not, 0 not set
     bool CmdCame = false;    // the close command came during the point
     TDrawPoints Trajectory;  // the path on the df-dU plane (df, dU)
+    /// The limit of the test set system 2 reached, where the point ended (result prLimit),
+    /// and system 2's voltage (V) or frequency (Hz) there.
+    TSynchroLimit Limit = TSynchroLimit::None;
+    double LimitValue = 0;
 
     /// The outcome back to untested; the point's own and measured values stay.
     void ClearOutcome();

@@ -34,6 +34,18 @@ inline constexpr TPointResult prNotTested = 0;
 inline constexpr TPointResult prPass = 1;
 inline constexpr TPointResult prFail = -1;
 inline constexpr TPointResult prRecorded = 11;  ///< a trajectory point: recorded, no verdict
+/// A model-mode point whose system 2 reached a limit of the test set's output: it ended there,
+/// without a verdict on the synchronizer.
+inline constexpr TPointResult prLimit = 12;
+
+/// The limit of the test set's output that system 2 reached in a model mode.
+enum class TSynchroLimit : int32_t {
+    None = 0,
+    UMax,  ///< the largest AC voltage
+    UMin,  ///< 0 V
+    FMax,  ///< the highest frequency
+    FMin,  ///< the lowest frequency
+};
 
 /// The angle value of "not measured"; compared exactly.
 inline constexpr double kNoAngle = 1000;

@@ -30,6 +30,8 @@ TPointResult PointResult(const TObjSynchro& o, const TPointControl& p) {
         case smTrajectory:
             return prRecorded;
         default: {
+            // Held at a limit of the test set, system 2 went where the test cannot follow.
+            if (!p.CmdCame && p.Limit != TSynchroLimit::None) return prLimit;
             if (!p.CmdCame) return prFail;
             double tolU = 0, tolF = 0, tolAngle = 0;
             o.GetTolerances(tolU, tolF, tolAngle);

@@ -15,5 +15,6 @@ bool AngleTestPasses(const TObjSynchro& o, double angle);
 
 /// The result of the point that has run, from its CmdCame, AngleAtClose (the angle when the
 /// breaker closes, CBCloseTime after the command's event) and Expected and from system 2's
-/// present values (the model modes' window test, strict limits).
+/// present values (the model modes' window test, strict limits); prLimit for a model-mode point
+/// that ended at a limit of the test set without a command.
 TPointResult PointResult(const TObjSynchro& o, const TPointControl& p);

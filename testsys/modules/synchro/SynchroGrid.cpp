@@ -93,6 +93,20 @@ std::string ActualText(const TPointControl& p) {
     return p.CmdCame ? "Включать" : "Не включать";
 }
 
+std::string LimitText(const TPointControl& p) {
+    const std::string head = "Достигнут предел устройства: ";
+    switch (p.Limit) {
+        case TSynchroLimit::UMax:
+        case TSynchroLimit::UMin:
+            return head + "U = " + V(p.LimitValue) + " В";
+        case TSynchroLimit::FMax:
+        case TSynchroLimit::FMin:
+            return head + "f = " + Hz(p.LimitValue) + " Гц";
+        default:
+            return {};
+    }
+}
+
 int ResultIcon(TPointResult result) {
     if (result == prPass) return 1;
     if (result == prFail) return 0;

@@ -36,3 +36,7 @@ std::string ActualText(const TPointControl& p);
 /// The icon of a result in the window's image list: 1 pass, 0 fail, 2 any other non-zero
 /// result, -1 none (not tested).
 int ResultIcon(TPointResult result);
+
+/// The limit of the test set where a model-mode point ended ("Достигнут предел устройства:
+/// U = 130.00 В", "... f = 45.000 Гц"); empty for a point that did not.
+std::string LimitText(const TPointControl& p);

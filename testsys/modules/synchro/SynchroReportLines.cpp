@@ -83,7 +83,7 @@ std::string ManualSeparatorLine() {
 std::string ResultMark(TPointResult result, bool undefinedMark) {
     if (result == prNotTested) return " ";
     if (result == prPass) return "+";
-    if (result == prFail || !undefinedMark) return "-";
+    if (result == prFail || (!undefinedMark && result != prLimit)) return "-";
     return "±";
 }
 
@@ -153,6 +153,8 @@ std::vector<std::string> ModelTableLines(const TObjSynchro& o) {
         f2.push_back(" ");
         lines.push_back(Join(f1));
         lines.push_back(Join(f2));
+        if (const std::string limit = LimitText(p); !limit.empty())
+            lines.push_back(Blank(4) + limit);
         if (i + 1 < count) lines.push_back(ModelSeparatorLine());
     }
     return lines;

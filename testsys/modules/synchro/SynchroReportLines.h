@@ -18,15 +18,16 @@ std::string ManualSeparatorLine();
 
 /// One line per point: n | dU | dPhi | df | U | Phi | F | Phi K | Phi B | expected | actual | mark.
 std::vector<std::string> WindowTableLines(const TObjSynchro& o);
-/// Two lines per point (differences, then values) with the separators between points.
+/// Two lines per point (differences, then values), and a third naming the limit of the test set
+/// where a point ended, with the separators between points.
 std::vector<std::string> ModelTableLines(const TObjSynchro& o);
 /// The trajectory page's two tables (begin and end with rates; command and closing with rates),
 /// two lines per point each, separators between points.
 void ManualTableLines(const TObjSynchro& o, std::vector<std::string>& tp1,
                       std::vector<std::string>& tp2);
 
-/// Mark of a result: " " untested, "+" pass, "-" fail; with `undefinedMark` any other result
-/// gives "±" (the trajectory pages), else "-".
+/// Mark of a result: " " untested, "+" pass, "-" fail, "±" a point ended at a limit of the test
+/// set; with `undefinedMark` any other result gives "±" (the trajectory pages), else "-".
 std::string ResultMark(TPointResult result, bool undefinedMark);
 
 /// A header line of a fixed-width table: each text centred in its width (cut to it, but for the

@@ -177,6 +177,7 @@ void TSynchroRun::NextPoint() {
     View.DrawSynchronoscope();
     StopRequested = false;
     o.CommandCaught = false;
+    o.LimitReached = TSynchroLimit::None;
     cmdTime_ = -1;
     if (o.InCBClose >= 0 && o.InCBClose < 8)
         o.Trips.TripsIn[static_cast<size_t>(o.InCBClose)].clear();
@@ -298,7 +299,10 @@ void TSynchroRun::tmTimePnTimer() {
     if (o.F2Begin != o.F2Run || o.U2Begin != o.U2Run) FollowSystem2();
     o.UpdateSlipAngle(ElapsedSeconds());
     View.DrawSynchronoscope();
-    if (!o.CommandCaught && ElapsedSeconds() < RunTimeLimit) return;
+    // System 2 held at a limit of the test set goes no further however long the point runs: the
+    // point ends there.
+    const bool atLimit = !o.CommandCaught && o.LimitReached != TSynchroLimit::None;
+    if (!o.CommandCaught && !atLimit && ElapsedSeconds() < RunTimeLimit) return;
 
     // The point ends.
     TPointControl* p = CurrentPoint();
@@ -401,6 +405,10 @@ void TSynchroRun::EvaluatePoint() {
         View.DrawSynchronoscope();
     } else {
         p->CmdCame = false;
+        p->Limit = o.LimitReached;
+        const bool voltage =
+            o.LimitReached == TSynchroLimit::UMax || o.LimitReached == TSynchroLimit::UMin;
+        p->LimitValue = voltage ? o.U2Run : o.F2Run;
     }
     p->Result = PointResult(o, *p);
     View.RefreshPoints();

@@ -264,6 +264,12 @@ void TFormResult::PrepareGeneralRun() {
     TDataModuleCom* link = DataModuleCom;
     SetRunControls(kind);
     EnableKindControls(kind, false);
+    // What the run measures starts empty: a run that ends before its first trip shows no trip
+    // time of the run before it.
+    if (RunRegime) {
+        RunRegime->Trips.ClearTrips();
+        ShowInputTripTimes(&RunRegime->Trips, false);
+    }
     if ((kind == prkVectorAC || kind == prkVectorACRegime) && OnLockVectPage)
         OnLockVectPage(true, kind == prkVectorACRegime);
     if (!link || !Config) {

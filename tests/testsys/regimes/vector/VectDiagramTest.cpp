@@ -468,6 +468,33 @@ TEST_F(DiagramPage, PrimarySwitchWithVoltagesFromPowers) {
     EXPECT_NEAR(diagram->Ua.Angle, 0, 0.01);
 }
 
+TEST_F(DiagramPage, AChangeTakenBackAtALimitSaysSoUntilAChangeGoesThrough) {
+    // Voltages as components: U0 of 80 V would drive Ua past its 125 V maximum.
+    diagram->UCoupling = cmSequence;
+    diagram->UInputMode = vimSequence;
+    diagram->UpdateDerivedVectors();
+    diagram->BindControls(page.Controls());
+    const auto notices = [&] {
+        RecordingCanvas c(300, 300);
+        diagram->PaintPicture(c, 300, 300);
+        const auto texts = c.Texts();
+        return std::count(texts.begin(), texts.end(), std::string(kCouplingUndoneText));
+    };
+    EXPECT_EQ(notices(), 0);
+
+    diagram->SelectEdit(&page.value[2]);
+    page.value[2].Type("80");
+    EXPECT_EQ(diagram->U0.Value, 0);  // taken back ...
+    EXPECT_EQ(notices(), 1);          // ... and said on the picture
+    TReportMetafile metafile;         // the protocol's picture never carries it
+    diagram->DrawToMetafile(300, 300, metafile);
+    for (const TMetaOp& op : metafile.Ops) EXPECT_NE(op.text, kCouplingUndoneText);
+
+    page.value[2].Type("10");  // a change that goes through
+    EXPECT_EQ(diagram->U0.Value, 10);
+    EXPECT_EQ(notices(), 0);
+}
+
 // ---- painting --------------------------------------------------------------------------------
 
 TEST_F(DiagramPage, PictureTextsFollowTheDisplayMode) {

@@ -1,4 +1,5 @@
-// The relay link on a port that fails, is full, or delivers more than any reply can be.
+// The relay link on a port that fails or goes away, is full, or delivers more than any reply
+// can be.
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,14 @@ namespace {
 
 struct MemoryTransport : TModbusTransport {
     Receiver receiver;
+    std::function<void()> failure;
     bool open = true;
     bool failWrites = false;
     size_t outFree = 4096;
     std::vector<std::vector<uint8_t>> sent;
 
     void SetReceiver(Receiver r) override { receiver = std::move(r); }
+    void SetFailureHandler(std::function<void()> f) override { failure = std::move(f); }
     bool IsOpen() const override { return open; }
     size_t OutFree() const override { return outFree; }
     bool Write(const uint8_t* d, size_t n) override {
@@ -26,6 +29,11 @@ struct MemoryTransport : TModbusTransport {
     void FlushInput() override {}
     void Close() override { open = false; }
     void Deliver(const std::vector<uint8_t>& bytes) { receiver(bytes.data(), bytes.size()); }
+    /// The device went away: the port closes and says so.
+    void HangUp() {
+        open = false;
+        if (failure) failure();
+    }
 };
 
 /// Every attempt of a request waits 50 ticks for its reply.
@@ -53,24 +61,54 @@ struct PortFixture {
 
 }  // namespace
 
-TEST(ModbusLinkPort, FailedSendClosesThePortAndNothingIsSentUntilTheWindowReopensIt) {
-    PortFixture f;
-    f.port.failWrites = true;
-    f.Send();
-    EXPECT_TRUE(f.link.RelayPortFailed);
-    EXPECT_FALSE(f.port.open);
-    EXPECT_TRUE(f.messages.Texts().empty());  // no message of the link's own for the port
-    f.loop.Advance(kAllAttemptsMs);           // the request times out, each time
-    EXPECT_EQ(f.messages.Texts(), std::vector<std::string>{ModbusFailedText});
-    EXPECT_FALSE(f.link.BusyCursor());
+TEST(ModbusLinkPort, ALostPortEndsTheSequenceAtOnceAndSendsNothingUntilOpenedAgain) {
+    enum class Loss { FailedSend, FoundClosed, HangUpAwaitingTheReply };
+    for (Loss loss : {Loss::FailedSend, Loss::FoundClosed, Loss::HangUpAwaitingTheReply}) {
+        SCOPED_TRACE(static_cast<int>(loss));
+        PortFixture f;
+        f.link.RelayPortName = "COM3 (/dev/ttyS2)";
+        int stateChanges = 0;
+        f.link.OnRelayPortState = [&] { ++stateChanges; };
+        f.port.failWrites = loss == Loss::FailedSend;
+        f.port.open = loss != Loss::FoundClosed;
+        f.Send();
+        if (loss == Loss::HangUpAwaitingTheReply) {
+            ASSERT_EQ(f.port.sent.size(), 1u);
+            EXPECT_FALSE(f.link.RelayPortFailed);
+            f.port.HangUp();
+        }
+        EXPECT_TRUE(f.link.RelayPortFailed);
+        EXPECT_FALSE(f.port.open);
+        EXPECT_EQ(stateChanges, 1);
+        f.loop.Advance(1);  // at once, not after the time-outs of its attempts
+        const std::string lost = ModbusPortLostText("COM3 (/dev/ttyS2)");
+        EXPECT_EQ(f.messages.Texts(), std::vector<std::string>{lost});
+        EXPECT_FALSE(f.link.BusyCursor());
+        EXPECT_FALSE(f.link.waitData.Enabled());
 
-    f.port.open = true;
-    f.port.failWrites = false;
-    f.Send();
-    EXPECT_TRUE(f.port.sent.empty());  // still marked failed
-    f.link.RelayPortFailed = false;    // the window reopened the port
-    f.Send();
-    EXPECT_EQ(f.port.sent.size(), 1u);
+        // Still marked failed: nothing goes out, and a request says so at once again.
+        const size_t sent = f.port.sent.size();
+        f.port.open = true;
+        f.port.failWrites = false;
+        f.Send();
+        f.loop.Advance(1);
+        EXPECT_EQ(f.port.sent.size(), sent);
+        EXPECT_EQ(f.messages.Texts(), (std::vector<std::string>{lost, lost}));
+        f.link.RelayPortFailed = false;  // opened again
+        f.Send();
+        EXPECT_EQ(f.port.sent.size(), sent + 1);
+    }
+}
+
+TEST(ModbusLinkPort, APortLostWhileIdleIsMarkedWithoutAWord) {
+    PortFixture f;
+    int stateChanges = 0;
+    f.link.OnRelayPortState = [&] { ++stateChanges; };
+    f.port.HangUp();
+    f.loop.Advance(kAllAttemptsMs);
+    EXPECT_TRUE(f.link.RelayPortFailed);
+    EXPECT_EQ(stateChanges, 1);
+    EXPECT_TRUE(f.messages.Texts().empty());
 }
 
 TEST(ModbusLinkPort, FrameLargerThanTheFreeTransmitSpaceIsNotSentAndTimesOut) {

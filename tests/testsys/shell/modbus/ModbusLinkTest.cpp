@@ -493,7 +493,8 @@ TEST(RelayPort, OpensWithTheRelayLineAndCarriesAnExchangeOrMarksTheLinkFailed) {
     EXPECT_FALSE(port.IsOpen());
     link.waitData.SetEnabled(true);
     link.SendModbusRequest(link.ModbusRequest);
-    ASSERT_TRUE(loop.Run([&] { return messages.Count() > 0; }, 30000));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusFailedText});
+    ASSERT_TRUE(loop.Run([&] { return messages.Count() > 0; }, 100));  // at once
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{ModbusPortLostText("/dev/no-such-relay-port")});
     EXPECT_EQ(relay.Log.size(), 1u);
 }

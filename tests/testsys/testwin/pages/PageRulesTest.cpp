@@ -182,7 +182,7 @@ TEST(WindowCaption, PageWordAndName) {
               "Независимый источник - конфигурация");
     EXPECT_EQ(WindowCaption("Независимый источник", TCaptionPage::VectorsDC, "Диаграмма 1"),
               "Независимый источник - векторная диаграмма [Диаграмма 1]");
-    EXPECT_EQ(WindowCaption("М", TCaptionPage::GenDC, ""), "М - изменение координат []");
+    EXPECT_EQ(WindowCaption("М", TCaptionPage::GenDC, ""), "М - изменение координат");
     EXPECT_EQ(WindowCaption("М", TCaptionPage::Digram, "Запись"), "М - цифрограммы [Запись]");
 }
 

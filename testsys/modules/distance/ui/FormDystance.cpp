@@ -475,11 +475,11 @@ void TFormDystance::UpdateDystCaption() {
     if (page == pageModel)
         caption = std::string(kDystModuleTitle) + " - модель";
     else if (page == pageImpendance)
-        caption = std::string(kDystModuleTitle) + " - импедансная плоскость [" +
-                  (VectDiagram ? VectDiagram->FileName : std::string()) + "]";
+        caption = std::string(kDystModuleTitle) + " - импедансная плоскость" +
+                  CaptionName(VectDiagram ? VectDiagram->FileName : std::string());
     else if (page == pageBeat)
-        caption = std::string(kDystModuleTitle) + " - качания [" +
-                  (SwingRegime ? SwingRegime->FileName : std::string()) + "]";
+        caption = std::string(kDystModuleTitle) + " - качания" +
+                  CaptionName(SwingRegime ? SwingRegime->FileName : std::string());
     else
         return;
     setWindowTitle(QString::fromStdString(caption));

@@ -326,8 +326,10 @@ bool TFormMRZC::SetupWindow(const std::string& fileName) {
         for (int k = 0; k < 6; ++k)
             if (kBauds[k] == exchange_->RelayPortBaud) baud = k;
         cbBaud->setCurrentIndex(baud);
+        // The error label follows the port: shown while it is lost, gone once a command opened
+        // it again.
+        exchange_->OnPortState = [this] { lbComError->setVisible(exchange_->PortFailed()); };
         exchange_->OpenRelayPort(DataModuleCom->ComPortMRZS);
-        lbComError->setVisible(exchange_->PortFailed());
         exchange_->OnStatusText = [this](const std::string& text) { edHaracter->setText(Q(text)); };
         exchange_->OnSettingsChanged = [this] {
             mrzs_->BuildCharacteristic();
@@ -351,10 +353,10 @@ bool TFormMRZC::SetupWindow(const std::string& fileName) {
         run_->OnScenarioEnd = [this](bool) { btStartScenario->setEnabled(true); };
         run_->InstallLinkHandlers();
     }
-    // Reading and writing need the relay line; the run needs the test set as well and says so.
-    const bool usable = exchange_ && !exchange_->PortFailed();
-    miWriteUst->setEnabled(usable);
-    miReadUst->setEnabled(usable);
+    // Reading and writing need the relay line, which they open again when it was lost, and say
+    // so when it does not open; the run needs the test set as well and says so.
+    miWriteUst->setEnabled(exchange_ != nullptr);
+    miReadUst->setEnabled(exchange_ != nullptr);
     btStart->setEnabled(exchange_ != nullptr);
 
     Grids.Layout(variant_, Firmware51());
@@ -432,9 +434,6 @@ void TFormMRZC::btNumComPortClick() {
     exchange_->SelectRelayPort(DataModuleCom->ComPortMRZS, chosen, Settings.PortNumber);
     edNumComPort->setText(QString::number(exchange_->RelayPortNumber));
     lbComError->setVisible(exchange_->PortFailed());
-    const bool usable = !exchange_->PortFailed();
-    miWriteUst->setEnabled(usable);
-    miReadUst->setEnabled(usable);
 }
 
 void TFormMRZC::cbBaudChange(int index) {

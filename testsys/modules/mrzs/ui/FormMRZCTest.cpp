@@ -331,11 +331,6 @@ void TFormMRZC::EnableRunControls(bool enabled) {
         gbPlan[size_t(g)]->setEnabled(enabled);
     gbParam->setEnabled(enabled);
     if (btStartScenario) btStartScenario->setEnabled(enabled && !ObjectList.empty());
-    if (enabled && exchange_) {
-        const bool usable = !exchange_->PortFailed();
-        miWriteUst->setEnabled(usable);
-        miReadUst->setEnabled(usable);
-    }
 }
 
 void TFormMRZC::ShowStartCaption(const std::string& caption, bool red) {
@@ -368,4 +363,8 @@ void TFormMRZC::HidePointMarker() {
 
 void TFormMRZC::ShowResults() {
     ShowPlanGrids();
+    // The test points' results too: a run clears those it is about to measure.
+    FillMeasuredColumn();
+    BuildResultGraph(false);
+    RepaintPreview();
 }

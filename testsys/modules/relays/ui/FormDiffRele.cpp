@@ -32,21 +32,10 @@
 
 namespace {
 
-constexpr int kEditWidth = 72;
-
 QPushButton* Button(const QString& text, QWidget* parent, const char* name) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     return b;
-}
-
-QLineEdit* ReadOnly(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    e->setFixedWidth(kEditWidth);
-    e->setAlignment(Qt::AlignRight);
-    return e;
 }
 
 /// A widget and the spin button beside it in one cell.
@@ -66,24 +55,15 @@ QWidget* WithSpin(QLineEdit* edit, TSpinButton*& spin, QWidget* parent) {
 
 }  // namespace
 
-TFormDiffRele::TFormDiffRele(QWidget* parent) : TFormPHarmonic(parent) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle("Дифференциальные реле");
-
-    mainMenu = AddCloseMenu(this, miClose, [this] { miCloseClick(); });
-
+TFormDiffRele::TFormDiffRele(QWidget* parent) : TRelayTestForm(parent) {
     AdaptConfigPage();
     AdaptVectorPages();
     pageParam = BuildParamPage();
     pageMainHaracter = BuildHaracterPage();
     pageTest = BuildTestPage();
-    const int config = pageMain->indexOf(pageConfig);
-    pageMain->insertTab(config + 1, pageParam, "Параметры реле");
-    pageMain->insertTab(config + 2, pageMainHaracter, "Характеристика реле");
-    pageMain->insertTab(config + 3, pageTest, "Проверка");
-    pageMain->setCurrentWidget(pageConfig);
-    pageMain->tabBar()->installEventFilter(this);
-    pageMain->installEventFilter(this);
+    InsertPages({{pageParam, "Параметры реле"},
+                 {pageMainHaracter, "Характеристика реле"},
+                 {pageTest, "Проверка"}});
     connect(pageMain, &QTabWidget::currentChanged, this, [this](int i) { pageMainChange(i); });
 }
 
@@ -94,12 +74,8 @@ void TFormDiffRele::AdaptConfigPage() {
     pageMain->setTabVisible(pageMain->indexOf(pageVectorsDC), false);
     // The module feeds two currents and watches one contact: no ranges, no binary outputs and
     // inputs of the test set here.
-    for (auto* g : pageConfig->findChildren<QGroupBox*>()) {
-        const QString t = g->title();
-        if (t == "Переменный ток" || t == "Постоянный ток" || t == "Бинарные выходы" ||
-            t == "Бинарные входы")
-            g->hide();
-    }
+    HideGroups(pageConfig,
+               {"Переменный ток", "Постоянный ток", "Бинарные выходы", "Бинарные входы"});
     auto* page = static_cast<QHBoxLayout*>(pageConfig->layout());
     auto* left = static_cast<QVBoxLayout*>(page->itemAt(0)->layout());
 
@@ -168,10 +144,7 @@ void TFormDiffRele::AdaptVectorPages() {
 }
 
 QLineEdit* TFormDiffRele::NewEdit(int edit, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(kDiffEditNames[static_cast<size_t>(edit)]);
-    e->setAlignment(Qt::AlignRight);
-    e->setFixedWidth(kEditWidth);
+    QLineEdit* e = ValueEdit(parent, kDiffEditNames[static_cast<size_t>(edit)]);
     edits[static_cast<size_t>(edit)] = e;
     connect(e, &QLineEdit::editingFinished, this, [this, e] { edParamExit(e); });
     return e;
@@ -180,13 +153,8 @@ QLineEdit* TFormDiffRele::NewEdit(int edit, QWidget* parent) {
 // ---- "Параметры реле" -------------------------------------------------------------------------
 
 QWidget* TFormDiffRele::BuildParamPage() {
-    auto* page = new QWidget;
-    auto* columns = new QHBoxLayout(page);
-    auto* left = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
-    columns->addLayout(left);
-    columns->addLayout(right);
-    columns->addStretch(1);
+    QVBoxLayout *left = nullptr, *right = nullptr;
+    QWidget* page = TwoColumnPage(left, right);
 
     const auto group = [&](QGroupBox*& g, const char* title, QVBoxLayout* column) {
         g = new QGroupBox(title, page);
@@ -336,49 +304,23 @@ QWidget* TFormDiffRele::BuildTestPage() {
     auto* pg = new QGridLayout(gbParam);
     sgPointsTest = PointGrid(gbParam, "sgPointsTest");
     sgPointsTest->setMinimumSize(500, 230);  // the eight columns of the bias test
-    sgPointsTest->setContextMenuPolicy(Qt::CustomContextMenu);
     pg->addWidget(sgPointsTest, 0, 0, 1, 4);
-    pmVisibleColTable = new QMenu(this);
     const char* const names[8] = {nullptr, nullptr, "miIBias", "miIDiff",
                                   "miI1",  "miI2",  "miTust",  "miTtrip"};
     const char* const items[8] = {nullptr, nullptr, "Iт, о.е", "Iдиф, о.е",
                                   "I1, A", "I2, A", "tуст, с", "tс.р, с"};
-    for (int column = dgBias; column <= dgTTrip; ++column) {
-        QAction* a = pmVisibleColTable->addAction(items[column]);
-        a->setObjectName(names[column]);
-        a->setCheckable(true);
-        a->setData(column);
-        mi[static_cast<size_t>(column)] = a;
-    }
+    pmVisibleColTable = AddColumnMenu(this, sgPointsTest, dgBias, dgTTrip, items, names, mi.data());
     connect(pmVisibleColTable, &QMenu::triggered, this, [this](QAction* a) { miClick(a); });
     connect(pmVisibleColTable, &QMenu::aboutToShow, this, [this] { pmVisibleColTablePopup(); });
-    connect(sgPointsTest, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        pmVisibleColTable->popup(sgPointsTest->viewport()->mapToGlobal(p));
-    });
     connect(sgPointsTest, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
         if (!filling_) sgPointsTestSelectCell(row);
     });
-    btAdd = Button("Добавить", gbParam, "btAdd");
-    btEdit = Button("Изменить...", gbParam, "btEdit");
-    btDelete = Button("Удалить", gbParam, "btDelete");
-    btDeleteAll = Button("Удалить все", gbParam, "btDeleteAll");
-    pg->addWidget(btAdd, 1, 0);
-    pg->addWidget(btEdit, 1, 1);
-    pg->addWidget(btDelete, 1, 2);
-    pg->addWidget(btDeleteAll, 1, 3);
-    connect(btAdd, &QPushButton::clicked, this, [this] { btAddClick(); });
-    connect(btEdit, &QPushButton::clicked, this, [this] { btEditClick(); });
-    connect(btDelete, &QPushButton::clicked, this, [this] { btDeleteClick(); });
-    connect(btDeleteAll, &QPushButton::clicked, this, [this] { btDeleteAllClick(); });
-    auto* times = new QGridLayout;
-    times->addWidget(PageLabel("T max:", gbParam), 0, 0);
-    times->addWidget(NewEdit(deTMax, gbParam), 0, 1);
-    times->addWidget(PageLabel("сек", gbParam), 0, 2);
-    times->addWidget(PageLabel("Т паузы:", gbParam), 1, 0);
-    times->addWidget(NewEdit(deTPause, gbParam), 1, 1);
-    times->addWidget(PageLabel("сек", gbParam), 1, 2);
-    times->setColumnStretch(3, 1);
-    pg->addLayout(times, 2, 0, 1, 4);
+    btAdd = AddGridButton(pg, 1, 0, "Добавить", "btAdd", [this] { btAddClick(); });
+    btEdit = AddGridButton(pg, 1, 1, "Изменить...", "btEdit", [this] { btEditClick(); });
+    btDelete = AddGridButton(pg, 1, 2, "Удалить", "btDelete", [this] { btDeleteClick(); });
+    btDeleteAll =
+        AddGridButton(pg, 1, 3, "Удалить все", "btDeleteAll", [this] { btDeleteAllClick(); });
+    AddTimeRows(pg, 2, NewEdit(deTMax, gbParam), NewEdit(deTPause, gbParam), true);
     left->addWidget(gbParam, 1);
 
     left->addLayout(RunRow(page, imLamp, pnTime, btStart));
@@ -386,34 +328,25 @@ QWidget* TFormDiffRele::BuildTestPage() {
 
     auto* right = new QVBoxLayout;
     columns->addLayout(right, 1);
-    gbPreview = new QGroupBox("Характеристика торможения", page);
-    auto* pv = new QGridLayout(gbPreview);
-    lbIdiffG = PageLabel("Iдиф, о.е", gbPreview);
-    pv->addWidget(lbIdiffG, 0, 0, 1, 2, Qt::AlignLeft);
-    pboxPreviewH = new GraphPreviewWidget(gbPreview);
-    pboxPreviewH->setObjectName("pboxPreviewH");
-    pboxPreviewH->setMinimumSize(520, 400);
-    pv->addWidget(pboxPreviewH, 1, 0, 1, 7);
-    lbIbiasG = PageLabel("Iт, о.е", gbPreview);
-    pv->addWidget(lbIbiasG, 2, 6, Qt::AlignRight);
-    edIbiasView = ReadOnly(gbPreview, "edIbiasView");
-    edIdiffView = ReadOnly(gbPreview, "edIdiffView");
-    pv->addWidget(lbIBiasCoord = PageLabel("Iт:", gbPreview), 2, 0);
-    pv->addWidget(edIbiasView, 2, 1);
-    pv->addWidget(lbIBiasCoordU = PageLabel("о.е", gbPreview), 2, 2);
-    pv->addWidget(PageLabel("Iдиф:", gbPreview), 2, 3);
-    pv->addWidget(edIdiffView, 2, 4);
-    pv->addWidget(PageLabel("о.е", gbPreview), 2, 5);
-    pv->setColumnStretch(6, 1);
-    pv->setRowStretch(1, 1);
+    const TPreviewGroup preview = BuildPreviewGroup(
+        page, {"Характеристика торможения", "pboxPreviewH", "Iдиф, о.е", "Iт, о.е", "Iт:", "о.е",
+               "Iдиф:", "о.е", "edIbiasView", "edIdiffView"});
+    gbPreview = preview.Group;
+    pboxPreviewH = preview.Box;
+    lbIdiffG = preview.YAxis;
+    lbIbiasG = preview.XAxis;
+    lbIBiasCoord = preview.XCaption;
+    lbIBiasCoordU = preview.XUnit;
+    edIbiasView = preview.XReadout;
+    edIdiffView = preview.YReadout;
     right->addWidget(gbPreview, 1);
 
     gbIWTestPoint = new QGroupBox("Токи плеч точки тестирования", page);
     auto* iw = new QGridLayout(gbIWTestPoint);
-    edMI1 = ReadOnly(gbIWTestPoint, "edMI1");
-    edPhiI1 = ReadOnly(gbIWTestPoint, "edPhiI1");
-    edMI2 = ReadOnly(gbIWTestPoint, "edMI2");
-    edPhiI2 = ReadOnly(gbIWTestPoint, "edPhiI2");
+    edMI1 = ValueEdit(gbIWTestPoint, "edMI1", true);
+    edPhiI1 = ValueEdit(gbIWTestPoint, "edPhiI1", true);
+    edMI2 = ValueEdit(gbIWTestPoint, "edMI2", true);
+    edPhiI2 = ValueEdit(gbIWTestPoint, "edPhiI2", true);
     int row = 0;
     for (auto [caption, value, angle] :
          {std::tuple{"I1:", edMI1, edPhiI1}, {"I2:", edMI2, edPhiI2}}) {

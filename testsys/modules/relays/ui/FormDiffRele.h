@@ -20,22 +20,12 @@
 #include "testsys/modules/relays/DifferentialEdits.h"
 #include "testsys/modules/relays/DifferentialRun.h"
 #include "testsys/modules/relays/ObjDifferential.h"
-#include "testsys/shell/ui/ModuleWindow.h"
-#include "testsys/testwin/GraphPreview.h"
+#include "testsys/modules/relays/ui/RelayTestForm.h"
 #include "testsys/testwin/ui/FormPHarmonic.h"
 
-class GraphPreviewWidget;
-class QAction;
 class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QMenu;
-class QMenuBar;
-class QPushButton;
 class QTabWidget;
-class QTableWidget;
 class TSpinButton;
 
 /// Columns of the test-point grid (their visibility is kept in the colour block).
@@ -52,25 +42,25 @@ enum TDiffGridColumn : int {
 
 inline constexpr const char* kDiffDeleteAllText = "Вы действительно хотите удалить все точки?";
 inline constexpr const char* kDiffNameUsedText = "Характеристика с таким названием уже сущесвует!";
-inline constexpr const char* kDiffRioFilter = "|Формат RIO (*.rio)|*.rio";
 
 /// Page codes of the protocol's add command: the configuration and the test page.
 inline constexpr int kDiffReportConfig = 20;
 inline constexpr int kDiffReportTest = 21;
 
-class TFormDiffRele : public TFormPHarmonic,
-                      public TDifferentialRunView,
-                      public TModuleObjectWindow<TFormDiffRele> {
+class TFormDiffRele : public TRelayTestForm<TFormDiffRele, TFormPHarmonic, TObjDifferential,
+                                            TDifferentialRun, TDifferentialRunView> {
     Q_OBJECT
 public:
+    static constexpr TRelayModuleInfo kModule = {"Дифференциальные реле", "dif", 10,
+                                                 kDiffReportConfig, kDiffReportTest};
+    static TFormDiffRele*& OpenWindow();
+
     /// FormCreate: the pages with their captions. The window deletes itself when it closes.
     explicit TFormDiffRele(QWidget* parent = nullptr);
     ~TFormDiffRele() override;
 
-    std::unique_ptr<TObjDifferential> Object;
     /// The previews of the two libraries and of the test page.
     std::unique_ptr<TGraphPreview> PreviewGH, PreviewHH, BiasPreview;
-    std::unique_ptr<TDifferentialRun> Run;
     /// The curves on the test page and the expectations of the points come from these.
     TDiffCurves Curves;
 
@@ -81,22 +71,15 @@ public:
 
     // ---- what the main window calls (TModuleWindow) ----
 
-    /// .dif files; Open also takes RIO files, and Save asks for a name for an imported one.
-    TModuleFiles ObjectFiles() const override;
-    std::string OpenRefusal(const std::string& fileName) const override;
-    std::string WrittenFileName(const std::string& fileName) const override;
-    bool WriteObject(const std::string& fileName) override;
-    /// "<program title> - Дифференциальные реле [<file>]".
-    void SetMainCaption() override;
     /// 20 on the configuration and parameter pages, 21 on the test page, 0 elsewhere.
     int ReportPageCode() const override;
     /// The test page has something to report while its list holds points.
     bool HasReportContent() const override;
-    void AddReport(TReportComment comment, TReportPages& pages) override;
     void ConfigureGraphics(QWidget* parent) override;
     /// The screen colours on the previews, diagram, pages and panels; or (true) the protocol
     /// colours on the test page's preview for a protocol picture, undone with false.
     void ApplyColors(bool forReport);
+    TGraphPreview* TestPreview() const { return BiasPreview.get(); }
 
     // ---- opening ----
 
@@ -162,40 +145,28 @@ public:
     void miClick(QAction* item);
     void pmVisibleColTablePopup();
     void PreviewMouseDown(TMouseButton button, TShiftState shift, int x, int y);
-    void btStartClick();
-    void btStartITestClick();
-    void miCloseClick();
-    bool FormCloseQuery();
-    void FormClose();
 
     // ---- the run's view ----
 
     void EnableRunControls(bool enabled, bool single) override;
-    void ShowStartCaption(bool single, const std::string& caption, bool red) override;
-    void ShowLamp(bool red) override;
-    void ShowElapsed(const std::string& text) override;
     void ShowArmCurrents(const TArmCurrents& arms) override;
     void ShowPointStarted(int index) override;
     void ShowPointStored(bool single, int index) override;
+    void ShowListResults() override;
     void BeginDownload() override;
     void EndDownload() override;
 
-    bool LampOn() const { return lampOn_; }
-
     // ---- controls ----
 
-    QMenuBar* mainMenu = nullptr;
-    QAction* miClose = nullptr;
     // configuration page
     QGroupBox *gbZagal = nullptr, *gbConect = nullptr;
     QLineEdit *edTypRele = nullptr, *edNoteRele = nullptr, *edLocationRele = nullptr,
               *edNomValue = nullptr;
-    QComboBox *cbTypConect1 = nullptr, *cbTypConect2 = nullptr, *cbNumContact = nullptr;
+    QComboBox *cbTypConect1 = nullptr, *cbTypConect2 = nullptr;
     TSpinButton* sbFS = nullptr;
     /// The numeric edits by TDiffEdit.
     std::array<QLineEdit*, kDiffEditCount> edits{};
     // "Параметры реле"
-    QWidget* pageParam = nullptr;
     QGroupBox *gbIDiff = nullptr, *gbTimeTrip = nullptr, *gbIBias = nullptr,
               *gbAngleI2vsI1 = nullptr, *gbTolI = nullptr, *gbTolForTime = nullptr,
               *gbTolHighHarmonic = nullptr, *gbStepChangeParam = nullptr;
@@ -212,25 +183,15 @@ public:
     GraphPreviewWidget *pboxPreviewGH = nullptr, *pboxPreviewHH = nullptr;
     QLabel *lbIDiffGH = nullptr, *lbIbiasGH = nullptr, *lbIDiffHH = nullptr, *lbIbiasHH = nullptr;
     // "Проверка"
-    QWidget* pageTest = nullptr;
-    QGroupBox *gbInom = nullptr, *gbITest = nullptr, *gbParam = nullptr, *gbPreview = nullptr,
-              *gbIWTestPoint = nullptr;
+    QGroupBox *gbInom = nullptr, *gbIWTestPoint = nullptr;
     QLabel *lbIBiasTest = nullptr, *lbIBiasTestU = nullptr, *lbIBiasCoord = nullptr,
            *lbIBiasCoordU = nullptr, *lbIbiasG = nullptr, *lbIdiffG = nullptr;
     TSpinButton *sbIBias = nullptr, *sbIDiff = nullptr;
-    QPushButton *btStartITest = nullptr, *btStart = nullptr;
     QTableWidget* sgPointsTest = nullptr;
-    QMenu* pmVisibleColTable = nullptr;
     std::array<QAction*, 8> mi{};  // the popup's items by column (2..7)
-    QPushButton *btAdd = nullptr, *btEdit = nullptr, *btDelete = nullptr, *btDeleteAll = nullptr;
     GraphPreviewWidget* pboxPreviewH = nullptr;
     QLineEdit *edIbiasView = nullptr, *edIdiffView = nullptr;
     QLineEdit *edMI1 = nullptr, *edPhiI1 = nullptr, *edMI2 = nullptr, *edPhiI2 = nullptr;
-    QLabel *pnTime = nullptr, *imLamp = nullptr;
-
-protected:
-    void closeEvent(class QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void AdaptConfigPage();
@@ -252,10 +213,6 @@ private:
     int32_t& LibraryIndex(bool harmonic);
     void RefreshLibrary(bool harmonic);
     void FillLibraryGrid(bool harmonic);
-
-    bool closed_ = false;
-    bool filling_ = false;  // the controls are being filled: their change signals do nothing
-    bool lampOn_ = false;
 };
 
 /// The differential window while it is open (null otherwise).

@@ -40,7 +40,6 @@ TFormDiffRele* FormDiffRele = nullptr;
 
 namespace {
 
-constexpr int kNameIndex = 10;  // the differential module's entry of the names file
 constexpr double kFrequencyStep = 0.01;
 
 }  // namespace
@@ -59,20 +58,18 @@ TFormDiffRele::~TFormDiffRele() {
 
 // ---- opening ---------------------------------------------------------------------------------
 
+TFormDiffRele*& TFormDiffRele::OpenWindow() {
+    return FormDiffRele;
+}
+
 TFormDiffRele* OpenDiffReleModule(const std::string& fileName) {
     return OpenSingleModule<TFormDiffRele, TObjDifferential>(FormDiffRele, fileName);
 }
 
 void TFormDiffRele::OpenWith(std::unique_ptr<TObjDifferential> object,
                              const std::string& fileName) {
-    PageChangeAllowed = true;
-    Object = std::move(object);
-    Object->FileName = fileName;
-    Config = &Object->Config;
-    VectDiagram = &Object->Diagram;
-    VectHarmonic = &Object->Harmonic;
-    BindVectDiagram();
-    sbVectDiagram->setVisible(false);
+    VectHarmonic = &object->Harmonic;
+    BindObject(std::move(object), fileName, &TObjDifferential::Diagram);
     CharacteristicDialog = [this](int kind, TColor color, TLibDiffHaracter& c, double fNom) {
         return ExecuteDiffH(kind, color, c, fNom, this);
     };
@@ -90,14 +87,7 @@ void TFormDiffRele::OpenWith(std::unique_ptr<TObjDifferential> object,
         std::make_unique<TGraphPreview>(pboxPreviewH, LineEditReadout(edIbiasView),
                                         LineEditReadout(edIdiffView), TDrawBounds{0, 0, 0, 0});
     CreateDifferentialSeries(*BiasPreview);
-    pboxPreviewH->SetBoxCursor(3);
-    if (DataModPreview) {
-        pboxPreviewH->SetPopupMenu(DataModPreview->pmPreview.get());
-        DataModPreview->Preview = BiasPreview.get();
-    }
-    pboxPreviewH->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
-        PreviewMouseDown(b, s, x, y);
-    };
+    AttachPreview(pboxPreviewH, BiasPreview.get());
     Run = std::make_unique<TDifferentialRun>(*Object, *this);
 
     SetTestKind(Object->TestKind);
@@ -105,40 +95,9 @@ void TFormDiffRele::OpenWith(std::unique_ptr<TObjDifferential> object,
     ApplyColors(false);
     BuildCharacteristicGraphs();
     PlaceCurrentPoint();
-    SetMainCaption();
-    if (ModuleHost.ShowWindow)
-        ModuleHost.ShowWindow(this);
-    else
-        show();
+    ShowModuleWindow();
     RepaintPreview();
     Run->InstallLinkHandlers();
-}
-
-void TFormDiffRele::SetMainCaption() {
-    SetHostCaption(this,
-                   ModuleHost.ProgramTitle + " - Дифференциальные реле [" + ObjectFileName() + "]");
-}
-
-std::string TFormDiffRele::OpenRefusal(const std::string& fileName) const {
-    return TObjDifferential::OpenRefusal(fileName);
-}
-
-TModuleFiles TFormDiffRele::ObjectFiles() const {
-    TModuleFiles files = TModuleFiles::Plain("Дифференциальные реле", "dif");
-    files.OpenFilter += kDiffRioFilter;
-    files.RioAsksForName = true;
-    return files;
-}
-
-std::string TFormDiffRele::WrittenFileName(const std::string& fileName) const {
-    return ChangeFileExt(fileName, ".dif");
-}
-
-bool TFormDiffRele::WriteObject(const std::string& fileName) {
-    if (!Object) return false;
-    // The shared save asked before a file would be replaced: the object writes at once.
-    Object->FileName = WrittenFileName(fileName);
-    return Object->SaveToFile();
 }
 
 int TFormDiffRele::ReportPageCode() const {
@@ -150,18 +109,6 @@ int TFormDiffRele::ReportPageCode() const {
 
 bool TFormDiffRele::HasReportContent() const {
     return ReportPageCode() != kDiffReportTest || (Object && !Object->ActivePoints().empty());
-}
-
-void TFormDiffRele::AddReport(TReportComment comment, TReportPages& pages) {
-    if (!Object) return;
-    const int code = ReportPageCode();
-    if (code == kDiffReportConfig) {
-        Object->AddConfigReport(comment, pages);
-    } else if (code == kDiffReportTest) {
-        ApplyColors(true);
-        Object->AddTestReport(comment, BiasPreview.get(), pages);
-        ApplyColors(false);
-    }
 }
 
 void TFormDiffRele::ConfigureGraphics(QWidget* parent) {
@@ -345,42 +292,4 @@ void TFormDiffRele::pageMainChange(int) {
     if (pageMain->currentWidget() != pageTest || !Object || !BiasPreview) return;
     BuildCharacteristicGraphs();
     RepaintPreview();
-}
-
-// ---- closing ---------------------------------------------------------------------------------
-
-void TFormDiffRele::miCloseClick() {
-    CloseModuleFrame(this);
-}
-
-bool TFormDiffRele::eventFilter(QObject* watched, QEvent* event) {
-    const bool locked = Run && Run->Running;
-    if (locked && IsPageChangeEvent(pageMain, watched, event))
-        return true;  // no page change during a run
-    return TFormPHarmonic::eventFilter(watched, event);
-}
-
-bool TFormDiffRele::FormCloseQuery() {
-    // No close while a run goes (the main window is disabled then).
-    if (Run && Run->Running) return false;
-    return !Object || ModuleCloseQuery();
-}
-
-void TFormDiffRele::FormClose() {
-    closed_ = true;
-    if (FormDiffRele == this) FormDiffRele = nullptr;
-    const std::string name = Object ? Object->FileName : std::string();
-    NameObj[kNameIndex] = IsRioFileName(name) ? std::string() : name;
-    if (Run) {
-        Run->tmTimePn.SetEnabled(false);
-        Run->tmBlincBt.SetEnabled(false);
-        Run->RemoveLinkHandlers();
-    }
-    SetHostCaption(this, ModuleHost.ProgramTitle);
-    if (OnModuleClose) OnModuleClose();
-}
-
-void TFormDiffRele::closeEvent(QCloseEvent* e) {
-    HandleModuleCloseEvent(
-        e, closed_, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
 }

@@ -530,45 +530,9 @@ void TFormDiffRele::FillPointsSeries(bool forReport) {
 
 // ---- the run ---------------------------------------------------------------------------------
 
-void TFormDiffRele::btStartClick() {
-    if (Run) Run->btStartClick();
-}
-
-void TFormDiffRele::btStartITestClick() {
-    if (Run) Run->btStartITestClick();
-}
-
 void TFormDiffRele::EnableRunControls(bool enabled, bool single) {
-    if (ModuleHost.EnableMainForm) ModuleHost.EnableMainForm(enabled);
-    PageChangeAllowed = enabled;
-    miClose->setEnabled(enabled);
-    mainMenu->setEnabled(enabled);
-    for (QWidget* w : std::initializer_list<QWidget*>{gbInom, gbParam, gbPreview})
-        w->setEnabled(enabled);
-    if (single) {
-        for (QWidget* w : std::initializer_list<QWidget*>{edits[deIbiasTest], edits[deIdiffTest],
-                                                          sbIBias, sbIDiff, btStart})
-            w->setEnabled(enabled);
-    } else {
-        gbITest->setEnabled(enabled);
-    }
-}
-
-void TFormDiffRele::ShowStartCaption(bool single, const std::string& caption, bool red) {
-    QPushButton* b = single ? btStartITest : btStart;
-    b->setText(Q(caption));
-    QPalette p = b->palette();
-    p.setColor(QPalette::ButtonText, red ? QColor(Qt::red) : QColor(Qt::black));
-    b->setPalette(p);
-}
-
-void TFormDiffRele::ShowLamp(bool red) {
-    lampOn_ = red;
-    imLamp->setPixmap(LampPixmap(red));
-}
-
-void TFormDiffRele::ShowElapsed(const std::string& text) {
-    pnTime->setText(Q(text));
+    EnableRunFrame(enabled, single, {gbInom, gbParam, gbPreview},
+                   {edits[deIbiasTest], edits[deIdiffTest], sbIBias, sbIDiff});
 }
 
 void TFormDiffRele::ShowArmCurrents(const TArmCurrents& arms) {
@@ -588,11 +552,7 @@ void TFormDiffRele::ShowArmCurrents(const TArmCurrents& arms) {
 }
 
 void TFormDiffRele::ShowPointStarted(int index) {
-    const bool was = filling_;
-    filling_ = true;
-    if (index >= 0 && index < sgPointsTest->rowCount())
-        sgPointsTest->setCurrentCell(index, std::max(sgPointsTest->currentColumn(), 0));
-    filling_ = was;
+    SelectPointRow(sgPointsTest, index, std::max(sgPointsTest->currentColumn(), 0));
     const TDiffPoint& p = Object->CurrentPoint();
     edits[deIbiasTest]->setText(Q(FormatFixed(p.IBias, 3)));
     edits[deIdiffTest]->setText(Q(FormatFixed(p.IDiff, 3)));
@@ -602,19 +562,20 @@ void TFormDiffRele::ShowPointStarted(int index) {
     RepaintPreview();
 }
 
+void TFormDiffRele::ShowListResults() {
+    ShowTripTimes();
+    FillPointsSeries(false);
+    RepaintPreview();
+}
+
 void TFormDiffRele::ShowPointStored(bool single, int index) {
     if (!single) {
-        ShowTripTimes();
-        FillPointsSeries(false);
-        RepaintPreview();
+        ShowListResults();
         return;
     }
     BuildCharacteristicGraphs();
     if (index >= 0 && index < sgPointsTest->rowCount()) {
-        const bool was = filling_;
-        filling_ = true;
-        sgPointsTest->setCurrentCell(index, 0);
-        filling_ = was;
+        SelectPointRow(sgPointsTest, index, 0);
         PlaceSelectedCircle();
     }
     RepaintPreview();

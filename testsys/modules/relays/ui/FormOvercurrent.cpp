@@ -33,33 +33,22 @@
 
 namespace {
 
-constexpr int kEditWidth = 72;
-
 QString Dots(const char* text) {
     return QString(text) + "...";
 }
 
 }  // namespace
 
-TFormOvercurrent::TFormOvercurrent(QWidget* parent) : TFormVectorsAC(parent) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle("Токовая защита");
-
-    mainMenu = AddCloseMenu(this, miClose, [this] { miCloseClick(); });
-
+TFormOvercurrent::TFormOvercurrent(QWidget* parent) : TRelayTestForm(parent) {
     AdaptConfigPage();
     AdaptVectorPage();
     pageParam = BuildParamPage();
     pageHaracteristic = BuildHaracteristicPage();
     pageTest = BuildTestPage();
     // Configuration, parameters, characteristics, test, and the AC diagram last.
-    const int config = pageMain->indexOf(pageConfig);
-    pageMain->insertTab(config + 1, pageParam, "Параметры защиты");
-    pageMain->insertTab(config + 2, pageHaracteristic, "Характеристики реле");
-    pageMain->insertTab(config + 3, pageTest, "Проверка");
-    pageMain->setCurrentWidget(pageConfig);
-    pageMain->tabBar()->installEventFilter(this);
-    pageMain->installEventFilter(this);
+    InsertPages({{pageParam, "Параметры защиты"},
+                 {pageHaracteristic, "Характеристики реле"},
+                 {pageTest, "Проверка"}});
 
     LibraryDialog = [this](THITLibrary& library, int& index, int axisKind, TColor color,
                            double tLimit) {
@@ -73,12 +62,8 @@ void TFormOvercurrent::AdaptConfigPage() {
     pageMain->setTabVisible(pageMain->indexOf(pageGeneral), false);
     // No constant values, no binary outputs and inputs, no primary values, no frequency
     // deviation: the module feeds AC currents and watches one contact.
-    for (auto* g : pageConfig->findChildren<QGroupBox*>()) {
-        const QString t = g->title();
-        if (t == "Постоянный ток" || t == "Бинарные выходы" || t == "Бинарные входы" ||
-            t == "Первичные U, кВ" || t == "Первичные I, кА")
-            g->hide();
-    }
+    HideGroups(pageConfig, {"Постоянный ток", "Бинарные выходы", "Бинарные входы",
+                            "Первичные U, кВ", "Первичные I, кА"});
     if (QLineEdit* dF = edRange[redF]) {
         dF->hide();
         if (auto* grid = qobject_cast<QGridLayout*>(dF->parentWidget()->layout()))
@@ -119,23 +104,15 @@ void TFormOvercurrent::AdaptVectorPage() {
 // ---- "Параметры защиты" --------------------------------------------------------------------
 
 QLineEdit* TFormOvercurrent::NewEdit(int edit, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(kOcEditNames[static_cast<size_t>(edit)]);
-    e->setAlignment(Qt::AlignRight);
-    e->setFixedWidth(kEditWidth);
+    QLineEdit* e = ValueEdit(parent, kOcEditNames[static_cast<size_t>(edit)]);
     edits[static_cast<size_t>(edit)] = e;
     connect(e, &QLineEdit::editingFinished, this, [this, e] { edParamExit(e); });
     return e;
 }
 
 QWidget* TFormOvercurrent::BuildParamPage() {
-    auto* page = new QWidget;
-    auto* columns = new QHBoxLayout(page);
-    auto* left = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
-    columns->addLayout(left);
-    columns->addLayout(right);
-    columns->addStretch(1);
+    QVBoxLayout *left = nullptr, *right = nullptr;
+    QWidget* page = TwoColumnPage(left, right);
 
     auto* direction = new QGroupBox(page);
     auto* dg = new QGridLayout(direction);
@@ -255,31 +232,15 @@ QWidget* TFormOvercurrent::BuildTestPage() {
     auto* page = new QWidget;
     auto* columns = new QHBoxLayout(page);
 
-    gbPreview = new QGroupBox("Временная характеристика", page);
-    auto* pv = new QGridLayout(gbPreview);
-    pv->addWidget(PageLabel("t, сек", gbPreview), 0, 0, 1, 2, Qt::AlignLeft);
-    pboxPreview = new GraphPreviewWidget(gbPreview);
-    pboxPreview->setObjectName("pboxPreview");
-    pboxPreview->setMinimumSize(520, 400);
-    pv->addWidget(pboxPreview, 1, 0, 1, 7);
-    lbIT = PageLabel("", gbPreview);
-    pv->addWidget(lbIT, 2, 6, Qt::AlignRight);
-    edICursor = new QLineEdit(gbPreview);
-    edTCursor = new QLineEdit(gbPreview);
-    for (QLineEdit* e : {edICursor, edTCursor}) {
-        e->setReadOnly(true);
-        e->setFixedWidth(kEditWidth);
-        e->setAlignment(Qt::AlignRight);
-    }
-    lbucI = PageLabel("", gbPreview);
-    pv->addWidget(PageLabel("I:", gbPreview), 2, 0);
-    pv->addWidget(edICursor, 2, 1);
-    pv->addWidget(lbucI, 2, 2);
-    pv->addWidget(PageLabel("t:", gbPreview), 2, 3);
-    pv->addWidget(edTCursor, 2, 4);
-    pv->addWidget(PageLabel("сек", gbPreview), 2, 5);
-    pv->setColumnStretch(6, 1);
-    pv->setRowStretch(1, 1);
+    const TPreviewGroup preview =
+        BuildPreviewGroup(page, {"Временная характеристика", "pboxPreview", "t, сек", "", "I:", "",
+                                 "t:", "сек", nullptr, nullptr});
+    gbPreview = preview.Group;
+    pboxPreview = preview.Box;
+    lbIT = preview.XAxis;
+    lbucI = preview.XUnit;
+    edICursor = preview.XReadout;
+    edTCursor = preview.YReadout;
     columns->addWidget(gbPreview, 1);
     columns->addWidget(BuildTestGroups());
     return page;
@@ -298,51 +259,26 @@ QWidget* TFormOvercurrent::BuildTestGroups() {
     auto* pg = new QGridLayout(gbParam);
     sgIT = PointGrid(gbParam, "sgIT");
     sgIT->setMinimumSize(380, 260);
-    sgIT->setContextMenuPolicy(Qt::CustomContextMenu);
     pg->addWidget(sgIT, 0, 0, 1, 4);
-    pmVisibleColTable = new QMenu(this);
     const char* const items[kOcGridColumns] = {nullptr,     nullptr, "I, о.е",    "I, А",
                                                "Tс.ном, с", "Tс, с", "Tс.min, c", "Tс.max, c"};
-    for (int kind = ocgRelative; kind < kOcGridColumns; ++kind) {
-        QAction* a = pmVisibleColTable->addAction(items[kind]);
-        a->setCheckable(true);
-        a->setData(kind);
-        miI[static_cast<size_t>(kind)] = a;
-    }
+    pmVisibleColTable =
+        AddColumnMenu(this, sgIT, ocgRelative, kOcGridColumns - 1, items, nullptr, miI.data());
     connect(pmVisibleColTable, &QMenu::triggered, this, [this](QAction* a) { miIClick(a); });
     connect(pmVisibleColTable, &QMenu::aboutToShow, this, [this] { pmVisibleColTablePopup(); });
-    connect(sgIT, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        pmVisibleColTable->popup(sgIT->viewport()->mapToGlobal(p));
-    });
     connect(sgIT, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
         if (!filling_) sgITSelectCell(row);
     });
 
-    btAdd = new QPushButton("Добавить", gbParam);
-    btAddMas = new QPushButton(Dots("Массив"), gbParam);
-    btEdit = new QPushButton(Dots("Изменить"), gbParam);
-    btDelete = new QPushButton("Удалить", gbParam);
-    btDeleteAll = new QPushButton("Удалить все", gbParam);
-    pg->addWidget(btAdd, 1, 0);
-    pg->addWidget(btAddMas, 1, 1);
-    pg->addWidget(btEdit, 1, 2);
-    pg->addWidget(btDelete, 2, 0);
-    pg->addWidget(btDeleteAll, 2, 1);
-    connect(btAdd, &QPushButton::clicked, this, [this] { btAddClick(); });
-    connect(btAddMas, &QPushButton::clicked, this, [this] { btAddMasClick(); });
-    connect(btEdit, &QPushButton::clicked, this, [this] { btEditClick(); });
-    connect(btDelete, &QPushButton::clicked, this, [this] { btDeleteClick(); });
-    connect(btDeleteAll, &QPushButton::clicked, this, [this] { btDeleteAllClick(); });
-    auto* times = new QGridLayout;
+    btAdd = AddGridButton(pg, 1, 0, "Добавить", "btAdd", [this] { btAddClick(); });
+    btAddMas = AddGridButton(pg, 1, 1, Dots("Массив"), "btAddMas", [this] { btAddMasClick(); });
+    btEdit = AddGridButton(pg, 1, 2, Dots("Изменить"), "btEdit", [this] { btEditClick(); });
+    btDelete = AddGridButton(pg, 2, 0, "Удалить", "btDelete", [this] { btDeleteClick(); });
+    btDeleteAll =
+        AddGridButton(pg, 2, 1, "Удалить все", "btDeleteAll", [this] { btDeleteAllClick(); });
     edTMax = NewEdit(oeTMax, gbParam);
     edTPause = NewEdit(oeTPause, gbParam);
-    times->addWidget(PageLabel("T max:", gbParam), 0, 0);
-    times->addWidget(edTMax, 0, 1);
-    times->addWidget(PageLabel("сек", gbParam), 0, 2);
-    times->addWidget(PageLabel(Colon("Т паузы"), gbParam), 1, 0);
-    times->addWidget(edTPause, 1, 1);
-    times->addWidget(PageLabel("сек", gbParam), 1, 2);
-    pg->addLayout(times, 3, 0, 1, 4);
+    AddTimeRows(pg, 3, edTMax, edTPause, false);
     v->addWidget(gbParam, 1);
 
     gbTypKZ = new QGroupBox("Вид повреждения", holder);

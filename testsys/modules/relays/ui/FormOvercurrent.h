@@ -25,24 +25,14 @@
 #include "testsys/modules/relays/ObjOvercurrent.h"
 #include "testsys/modules/relays/OvercurrentEdits.h"
 #include "testsys/modules/relays/OvercurrentRun.h"
+#include "testsys/modules/relays/ui/RelayTestForm.h"
 #include "testsys/shell/ui/FileDialogs.h"
-#include "testsys/shell/ui/ModuleWindow.h"
-#include "testsys/testwin/GraphPreview.h"
 #include "testsys/testwin/ui/FormVectorsAC.h"
 
-class GraphPreviewWidget;
 class QAbstractButton;
-class QAction;
 class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QMenu;
-class QMenuBar;
-class QPushButton;
 class QRadioButton;
-class QTableWidget;
 
 /// The kinds of the point grid's columns; their visibility is kept in the colour block.
 enum TOcGridColumn : int {
@@ -62,29 +52,27 @@ inline constexpr const char* kOcCurrentTooLargeText = "Значение тока
 inline constexpr const char* kOcWrongArrayText = "Не правильно заданы данные!";
 inline constexpr const char* kOcDeleteAllText = "Вы действительно хотите удалить все точки?";
 inline constexpr const char* kOcSaveFilter = "Токовая защита (*.ovc)|*.ovc";
-inline constexpr const char* kOcRioFilter = "|Формат RIO (*.rio)|*.rio";
 
 /// Page codes of the protocol's add command: the configuration page and the test page.
 inline constexpr int kOcReportConfig = 13;
 inline constexpr int kOcReportTest = 14;
 
-class TFormOvercurrent : public TFormVectorsAC,
-                         public TOvercurrentRunView,
-                         public TModuleObjectWindow<TFormOvercurrent> {
+class TFormOvercurrent : public TRelayTestForm<TFormOvercurrent, TFormVectorsAC, TObjOvercurrent,
+                                               TOvercurrentRun, TOvercurrentRunView> {
     Q_OBJECT
 public:
+    static constexpr TRelayModuleInfo kModule = {"Токовая защита", "ovc", 5, kOcReportConfig,
+                                                 kOcReportTest};
+    static TFormOvercurrent*& OpenWindow();
+
     /// FormCreate: the pages with their captions. The window deletes itself when it closes.
     explicit TFormOvercurrent(QWidget* parent = nullptr);
     ~TFormOvercurrent() override;
 
-    /// The test object (owned; freed with the window).
-    std::unique_ptr<TObjOvercurrent> Object;
     /// The characteristic preview of the test page and the sample preview of the
     /// characteristics page (created by the opener).
     std::unique_ptr<TGraphPreview> Preview;
     std::unique_ptr<TGraphPreview> PreviewKZ;
-    /// The run.
-    std::unique_ptr<TOvercurrentRun> Run;
 
     /// Seams of the dialogs the window opens (tests answer them); the program's dialogs by
     /// default.
@@ -95,26 +83,15 @@ public:
 
     // ---- what the main window calls (TModuleWindow) ----
 
-    /// .ovc files; Open also takes RIO files, and Save asks for a name for an imported one.
-    TModuleFiles ObjectFiles() const override;
-    std::string OpenRefusal(const std::string& fileName) const override;
-    /// The name with the extension ".ovc", which the object's writer forces.
-    std::string WrittenFileName(const std::string& fileName) const override;
-    /// Writes under the name with ".ovc" (the shared save asked before anything is replaced).
-    bool WriteObject(const std::string& fileName) override;
-    /// "<program title> - Токовая защита [<file>]" as the main window's caption.
-    void SetMainCaption() override;
     /// 13 on the configuration page, 14 on the test page, 0 on the others.
     int ReportPageCode() const override;
-    /// The configuration page, or the results page with the preview's picture in the report
-    /// colours.
-    void AddReport(TReportComment comment, TReportPages& pages) override;
     /// The display configuration dialog; on OK the window takes the new colours.
     void ConfigureGraphics(QWidget* parent) override;
     /// ForReport false: the screen colours on both previews, the AC diagram and the panels, the
     /// graphs rebuilt; true: the report colours on the characteristic preview and its graphs
     /// rebuilt for a protocol picture (the caller calls ApplyColors(false) afterwards).
     void ApplyColors(bool forReport);
+    TGraphPreview* TestPreview() const { return Preview.get(); }
     /// Whether the configuration or the parameters page is shown (the protocol's add command
     /// adds the configuration page then, else the results page).
     bool ConfigurationShown() const;
@@ -185,35 +162,20 @@ public:
     void miIClick(QAction* item);
     void pmVisibleColTablePopup();
     void PreviewMouseDown(TMouseButton button, TShiftState shift, int x, int y);
-    void btStartClick();
-    void btStartITestClick();
-    void miCloseClick();
-    /// Whether the window may close now (asks about saving).
-    bool FormCloseQuery();
-    void FormClose();
 
     // ---- the run's view ----
 
     void EnableRunControls(bool enabled, bool single) override;
-    void ShowStartCaption(bool single, const std::string& caption, bool red) override;
-    void ShowLamp(bool red) override;
-    void ShowElapsed(const std::string& text) override;
     void ShowPointStarted(int index) override;
     void ShowPointStored(bool single, int index) override;
+    void ShowListResults() override;
     void ShowRunEnded() override;
-
-    /// Whether the trip lamp shows the red picture.
-    bool LampOn() const { return lampOn_; }
 
     // ---- controls ----
 
-    QMenuBar* mainMenu = nullptr;
-    QAction* miClose = nullptr;
     QGroupBox* gbNumContact = nullptr;
-    QComboBox* cbNumContact = nullptr;
 
     // "Параметры защиты"
-    QWidget* pageParam = nullptr;
     QCheckBox* cbDirectional = nullptr;
     QComboBox *cbDirectTA = nullptr, *cbDirectTV = nullptr;
     QLabel* lbAngleI = nullptr;
@@ -237,30 +199,20 @@ public:
     QComboBox *cbTypScale = nullptr, *cbUnit = nullptr;
 
     // "Проверка"
-    QWidget* pageTest = nullptr;
-    QLabel* imLamp = nullptr;
-    QLabel* pnTime = nullptr;
-    QPushButton* btStart = nullptr;
-    QGroupBox* gbPreview = nullptr;
     GraphPreviewWidget* pboxPreview = nullptr;
     QLabel *lbIT = nullptr, *lbucI = nullptr;
     QLineEdit *edICursor = nullptr, *edTCursor = nullptr;
-    QGroupBox* gbParam = nullptr;
     QTableWidget* sgIT = nullptr;
-    QMenu* pmVisibleColTable = nullptr;
     std::array<QAction*, kOcGridColumns> miI{};  // the popup's items by kind (2..7)
-    QPushButton *btAdd = nullptr, *btAddMas = nullptr, *btEdit = nullptr, *btDelete = nullptr,
-                *btDeleteAll = nullptr;
+    QPushButton* btAddMas = nullptr;
     QGroupBox* gbTypKZ = nullptr;
     QComboBox* cbTypKZ = nullptr;
-    QGroupBox* gbITest = nullptr;
-    QPushButton* btStartITest = nullptr;
 
 protected:
-    void closeEvent(class QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     /// The object's name with the extension ".OVC" (also for an imported RIO file).
     std::string SaveQuestionFileName() const override;
+    /// The binary input and output configurations go with the window.
+    void ModuleClosing() override;
 
 private:
     void AdaptConfigPage();
@@ -280,10 +232,6 @@ private:
     void ShowEditResult(QLineEdit* edit, const TOcEditResult& r);
     void ApplyEditRefresh(QLineEdit* edit, const TOcEditResult& r);
     QAbstractButton* GroupButton(int32_t group) const;
-
-    bool closed_ = false;
-    bool filling_ = false;  // the controls are being filled: their change signals do nothing
-    bool lampOn_ = false;
 };
 
 /// The overcurrent window while it is open (null otherwise).

@@ -39,12 +39,6 @@
 
 TFormOvercurrent* FormOvercurrent = nullptr;
 
-namespace {
-
-constexpr int kNameIndex = 5;  // the overcurrent module's entry of the names file
-
-}  // namespace
-
 TFormOvercurrent::~TFormOvercurrent() {
     if (FormOvercurrent == this) FormOvercurrent = nullptr;
     // The run and the previews go before the object they refer to.
@@ -57,19 +51,17 @@ TFormOvercurrent::~TFormOvercurrent() {
 
 // ---- opening ---------------------------------------------------------------------------------
 
+TFormOvercurrent*& TFormOvercurrent::OpenWindow() {
+    return FormOvercurrent;
+}
+
 TFormOvercurrent* OpenOvercurrentModule(const std::string& fileName) {
     return OpenSingleModule<TFormOvercurrent, TObjOvercurrent>(FormOvercurrent, fileName);
 }
 
 void TFormOvercurrent::OpenWith(std::unique_ptr<TObjOvercurrent> object,
                                 const std::string& fileName) {
-    PageChangeAllowed = true;
-    Object = std::move(object);
-    Object->FileName = fileName;
-    Config = &Object->Config;
-    VectDiagram = &Object->FaultRegime;
-    BindVectDiagram();
-    sbVectDiagram->setVisible(false);
+    BindObject(std::move(object), fileName, &TObjOvercurrent::FaultRegime);
 
     Object->LoadFromFile();
     Object->TestCurrent = 0;
@@ -81,11 +73,7 @@ void TFormOvercurrent::OpenWith(std::unique_ptr<TObjOvercurrent> object,
     Object->Config.SendBinaryOutputConfig(false);
 
     SetupPointsGrid();
-    SetMainCaption();
-    if (ModuleHost.ShowWindow)
-        ModuleHost.ShowWindow(this);
-    else
-        show();
+    ShowModuleWindow();
 
     CreatePreviews();
     Run = std::make_unique<TOvercurrentRun>(*Object, *this);
@@ -106,45 +94,12 @@ void TFormOvercurrent::CreatePreviews() {
                                               LineEditReadout(edTCursor), TDrawBounds{0, 0, 1, 1});
     SetupOvercurrentPreview(*Preview, o);
     CreateOvercurrentSeries(*Preview, o.Colors);
-    pboxPreview->SetBoxCursor(3);
-    if (DataModPreview) {
-        pboxPreview->SetPopupMenu(DataModPreview->pmPreview.get());
-        DataModPreview->Preview = Preview.get();
-    }
-    pboxPreview->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
-        PreviewMouseDown(b, s, x, y);
-    };
+    AttachPreview(pboxPreview, Preview.get());
 
     PreviewKZ = std::make_unique<TGraphPreview>(pboxPreviewKZ, TPreviewReadout{}, TPreviewReadout{},
                                                 TDrawBounds{0, 0, 1, 1});
     PreviewKZ->AxisKind = o.ScaleType;
     PreviewKZ->MouseMode = pmmNone;
-}
-
-void TFormOvercurrent::SetMainCaption() {
-    SetHostCaption(this, ModuleHost.ProgramTitle + " - Токовая защита [" + ObjectFileName() + "]");
-}
-
-std::string TFormOvercurrent::OpenRefusal(const std::string& fileName) const {
-    return TObjOvercurrent::OpenRefusal(fileName);
-}
-
-TModuleFiles TFormOvercurrent::ObjectFiles() const {
-    TModuleFiles files = TModuleFiles::Plain("Токовая защита", "ovc");
-    files.OpenFilter += kOcRioFilter;
-    files.RioAsksForName = true;
-    return files;
-}
-
-std::string TFormOvercurrent::WrittenFileName(const std::string& fileName) const {
-    return ChangeFileExt(fileName, ".ovc");
-}
-
-bool TFormOvercurrent::WriteObject(const std::string& fileName) {
-    if (!Object) return false;
-    // The shared save asked before a file would be replaced: the object writes at once.
-    Object->FileName = WrittenFileName(fileName);
-    return Object->SaveToFile();
 }
 
 std::string TFormOvercurrent::SaveQuestionFileName() const {
@@ -156,18 +111,6 @@ int TFormOvercurrent::ReportPageCode() const {
     if (page == pageConfig) return kOcReportConfig;
     if (page == pageTest) return kOcReportTest;
     return 0;
-}
-
-void TFormOvercurrent::AddReport(TReportComment comment, TReportPages& pages) {
-    if (!Object) return;
-    const int code = ReportPageCode();
-    if (code == kOcReportConfig) {
-        Object->AddConfigReport(comment, pages);
-    } else if (code == kOcReportTest) {
-        ApplyColors(true);
-        Object->AddTestReport(comment, Preview.get(), pages);
-        ApplyColors(false);
-    }
 }
 
 void TFormOvercurrent::ConfigureGraphics(QWidget* parent) {
@@ -431,42 +374,9 @@ void TFormOvercurrent::cbUnitChange(int index) {
 
 // ---- closing ---------------------------------------------------------------------------------
 
-void TFormOvercurrent::miCloseClick() {
-    CloseModuleFrame(this);
-}
-
-bool TFormOvercurrent::eventFilter(QObject* watched, QEvent* event) {
-    const bool locked = Run && !Run->PagesUnlocked;
-    if (locked && IsPageChangeEvent(pageMain, watched, event))
-        return true;  // the user may not change the page during a run
-    return TFormVectorsAC::eventFilter(watched, event);
-}
-
-bool TFormOvercurrent::FormCloseQuery() {
-    // No close while a run goes (the main window is disabled then).
-    if (Run && Run->Running) return false;
-    return !Object || ModuleCloseQuery();
-}
-
-void TFormOvercurrent::FormClose() {
-    closed_ = true;
-    if (FormOvercurrent == this) FormOvercurrent = nullptr;
-    const std::string name = Object ? Object->FileName : std::string();
-    NameObj[kNameIndex] = IsRioFileName(name) ? std::string() : name;
-    if (Run) {
-        Run->tmTimePn.SetEnabled(false);
-        Run->tmBlincBt.SetEnabled(false);
-        Run->RemoveLinkHandlers();
-    }
+void TFormOvercurrent::ModuleClosing() {
     if (DataModuleCom) {
         DataModuleCom->ClearBinaryInputConfig();
         DataModuleCom->ClearBinaryOutputConfig();
     }
-    SetHostCaption(this, ModuleHost.ProgramTitle);
-    if (OnModuleClose) OnModuleClose();
-}
-
-void TFormOvercurrent::closeEvent(QCloseEvent* e) {
-    HandleModuleCloseEvent(
-        e, closed_, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
 }

@@ -328,14 +328,6 @@ void TFormOvercurrent::PreviewMouseDown(TMouseButton button, TShiftState shift, 
 
 // ---- the run ---------------------------------------------------------------------------------
 
-void TFormOvercurrent::btStartClick() {
-    if (Run) Run->btStartClick();
-}
-
-void TFormOvercurrent::btStartITestClick() {
-    if (Run) Run->btStartITestClick();
-}
-
 bool TFormOvercurrent::StorePointResult() {
     return Run ? Run->StorePointResult() : true;
 }
@@ -345,43 +337,12 @@ void TFormOvercurrent::EvaluatePoint(TPointITRange& point) {
 }
 
 void TFormOvercurrent::EnableRunControls(bool enabled, bool single) {
-    if (ModuleHost.EnableMainForm) ModuleHost.EnableMainForm(enabled);
-    PageChangeAllowed = enabled;
-    miClose->setEnabled(enabled);
-    mainMenu->setEnabled(enabled);
-    for (QWidget* w : std::initializer_list<QWidget*>{gbTypKZ, gbParam, gbPreview})
-        w->setEnabled(enabled);
-    if (single) {
-        edITest->setEnabled(enabled);
-        btStart->setEnabled(enabled);
-    } else {
-        gbITest->setEnabled(enabled);
-    }
-}
-
-void TFormOvercurrent::ShowStartCaption(bool single, const std::string& caption, bool red) {
-    QPushButton* b = single ? btStartITest : btStart;
-    b->setText(Q(caption));
-    QPalette p = b->palette();
-    p.setColor(QPalette::ButtonText, red ? QColor(Qt::red) : QColor(Qt::black));
-    b->setPalette(p);
-}
-
-void TFormOvercurrent::ShowLamp(bool red) {
-    lampOn_ = red;
-    imLamp->setPixmap(LampPixmap(red));
-}
-
-void TFormOvercurrent::ShowElapsed(const std::string& text) {
-    pnTime->setText(Q(text));
+    EnableRunFrame(enabled, single, {gbTypKZ, gbParam, gbPreview}, {edITest});
 }
 
 void TFormOvercurrent::ShowPointStarted(int index) {
     TObjOvercurrent& o = *Object;
-    filling_ = true;
-    if (index >= 0 && index < sgIT->rowCount())
-        sgIT->setCurrentCell(index, std::max(sgIT->currentColumn(), 0));
-    filling_ = false;
+    SelectPointRow(sgIT, index, std::max(sgIT->currentColumn(), 0));
     edITest->setText(Q(FormatFixed(o.TestCurrent, 3)));
     UpdateTestCurrentMarker();
     RepaintPreview();  // the time range the line reaches to
@@ -389,18 +350,20 @@ void TFormOvercurrent::ShowPointStarted(int index) {
     RepaintPreview();
 }
 
+void TFormOvercurrent::ShowListResults() {
+    FillMeasuredColumn();
+    BuildResultGraph(false);
+    RepaintPreview();
+}
+
 void TFormOvercurrent::ShowPointStored(bool single, int index) {
     if (!single) {
-        FillMeasuredColumn();
-        BuildResultGraph(false);
-        RepaintPreview();
+        ShowListResults();
         return;
     }
     FillPointsGrid();
     if (index >= 0 && index < sgIT->rowCount()) {
-        filling_ = true;
-        sgIT->setCurrentCell(index, 0);
-        filling_ = false;
+        SelectPointRow(sgIT, index, 0);
         PlaceSelectedCircle();
     }
     BuildCharacteristicGraphs(false);

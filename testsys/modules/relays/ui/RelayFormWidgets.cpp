@@ -1,15 +1,27 @@
 #include "testsys/modules/relays/ui/RelayFormWidgets.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 #include "testsys/shell/ui/ContactStateBox.h"
+#include "testsys/testwin/ui/GraphPreviewWidget.h"
+
+namespace {
+
+constexpr int kEditWidth = 72;
+
+}  // namespace
 
 QLabel* PageLabel(const QString& text, QWidget* parent) {
     return new QLabel(text, parent);
@@ -71,4 +83,89 @@ QHBoxLayout* RunRow(QWidget* parent, QLabel*& lamp, QLabel*& time, QPushButton*&
     run->addWidget(start);
     run->addStretch(1);
     return run;
+}
+
+QLineEdit* ValueEdit(QWidget* parent, const char* name, bool readOnly) {
+    auto* e = new QLineEdit(parent);
+    if (name) e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    e->setAlignment(Qt::AlignRight);
+    e->setFixedWidth(kEditWidth);
+    return e;
+}
+
+void HideGroups(QWidget* page, std::initializer_list<const char*> titles) {
+    for (auto* g : page->findChildren<QGroupBox*>())
+        for (const char* t : titles)
+            if (g->title() == t) g->hide();
+}
+
+QWidget* TwoColumnPage(QVBoxLayout*& left, QVBoxLayout*& right) {
+    auto* page = new QWidget;
+    auto* columns = new QHBoxLayout(page);
+    left = new QVBoxLayout;
+    right = new QVBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    columns->addStretch(1);
+    return page;
+}
+
+QMenu* AddColumnMenu(QWidget* owner, QTableWidget* grid, int first, int last,
+                     const char* const* items, const char* const* names, QAction** actions) {
+    auto* menu = new QMenu(owner);
+    for (int column = first; column <= last; ++column) {
+        QAction* a = menu->addAction(items[column]);
+        if (names) a->setObjectName(names[column]);
+        a->setCheckable(true);
+        a->setData(column);
+        actions[column] = a;
+    }
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(
+        grid, &QWidget::customContextMenuRequested, menu,
+        [menu, grid](const QPoint& p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
+    return menu;
+}
+
+QPushButton* AddGridButton(QGridLayout* grid, int row, int column, const QString& text,
+                           const char* name, const std::function<void()>& onClick) {
+    auto* b = new QPushButton(text, grid->parentWidget());
+    b->setObjectName(name);
+    grid->addWidget(b, row, column);
+    QObject::connect(b, &QPushButton::clicked, b, onClick);
+    return b;
+}
+
+void AddTimeRows(QGridLayout* grid, int row, QLineEdit* maxTime, QLineEdit* pause, bool packed) {
+    auto* times = new QGridLayout;
+    grid->addLayout(times, row, 0, 1, 4);
+    AddPageRow(times, 0, "T max:", maxTime, "сек");
+    AddPageRow(times, 1, "Т паузы:", pause, "сек");
+    if (packed) times->setColumnStretch(3, 1);
+}
+
+TPreviewGroup BuildPreviewGroup(QWidget* parent, const TPreviewGroupTexts& texts) {
+    TPreviewGroup g;
+    g.Group = new QGroupBox(texts.Title, parent);
+    auto* pv = new QGridLayout(g.Group);
+    g.YAxis = PageLabel(texts.YAxis, g.Group);
+    pv->addWidget(g.YAxis, 0, 0, 1, 2, Qt::AlignLeft);
+    g.Box = new GraphPreviewWidget(g.Group);
+    g.Box->setObjectName(texts.BoxName);
+    g.Box->setMinimumSize(520, 400);
+    pv->addWidget(g.Box, 1, 0, 1, 7);
+    g.XAxis = PageLabel(texts.XAxis, g.Group);
+    pv->addWidget(g.XAxis, 2, 6, Qt::AlignRight);
+    g.XReadout = ValueEdit(g.Group, texts.XReadoutName, true);
+    g.YReadout = ValueEdit(g.Group, texts.YReadoutName, true);
+    pv->addWidget(g.XCaption = PageLabel(texts.XCaption, g.Group), 2, 0);
+    pv->addWidget(g.XReadout, 2, 1);
+    pv->addWidget(g.XUnit = PageLabel(texts.XUnit, g.Group), 2, 2);
+    pv->addWidget(PageLabel(texts.YCaption, g.Group), 2, 3);
+    pv->addWidget(g.YReadout, 2, 4);
+    pv->addWidget(PageLabel(texts.YUnit, g.Group), 2, 5);
+    pv->setColumnStretch(6, 1);
+    pv->setRowStretch(1, 1);
+    return g;
 }

@@ -93,11 +93,14 @@ void TFormSynchro::FillGrid() {
     filling_ = true;
     for (size_t i = 0; i < count; ++i) {
         const TPointControl& p = *(*o.ActivePoints)[i];
+        // A point ended at a limit of the test set says which on every cell of its row.
+        const QString limit = QString::fromStdString(LimitText(p));
         for (size_t c = 0; c < gridColumns_.size(); ++c) {
             const int logical = gridColumns_[c];
             auto* item =
                 new QTableWidgetItem(QString::fromStdString(SynchroCellText(o, i, logical)));
             item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+            item->setToolTip(limit);
             if (logical == 1) {
                 const int icon = ResultIcon(p.Result);
                 if (icon >= 0) item->setIcon(ResultIconPicture(icon));

@@ -326,19 +326,21 @@ TEST_F(MrzsExchangeTest, CommandsAreRefusedBeforeAnythingIsSent) {
     messages.Answer(mrNo);  // the question answered No
     EXPECT_FALSE(exchange->WriteToDevice());
 
+    // A port that does not open again.
+    exchange->PortDevice = [](int) { return std::string("/nonexistent/tty"); };
     link.RelayPortFailed = true;
+    const std::string noPort = exchange->NoPortText();
     EXPECT_FALSE(exchange->ReadFromDevice());
-    link.RelayPortFailed = false;
+    exchange->PortDevice = [this](int) { return line.SlavePath(); };
 
     object->Iust1 = 300;  // 75000 steps of 4 mA: no register holds it
     messages.Answer(mrYes);
     ASSERT_TRUE(exchange->WriteToDevice());
     RunToEnd();
-    EXPECT_EQ(messages.Texts(),
-              (std::vector<std::string>{kMrzsUpdatingText, kMrzsUpdatingText, kMrzsUpdatingText,
-                                        kMrzsUpdatingText, ModbusReadDoneText,
-                                        kMrzsConfirmWriteText, kMrzsNoPortText,
-                                        kMrzsConfirmWriteText, MrzsValueDoesNotFitText(64)}));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{
+                                    kMrzsUpdatingText, kMrzsUpdatingText, kMrzsUpdatingText,
+                                    kMrzsUpdatingText, ModbusReadDoneText, kMrzsConfirmWriteText,
+                                    noPort, kMrzsConfirmWriteText, MrzsValueDoesNotFitText(64)}));
     // Only the read, and the version and access word of the refused write.
     EXPECT_EQ(relay.Log.size(), 4u + 2u);
     EXPECT_FALSE(exchange->Busy());
@@ -404,7 +406,9 @@ TEST_F(MrzsExchangeTest, RelayPortChoice) {
     // A port that does not open.
     exchange->PortDevice = [](int) { return std::string("/nonexistent/tty"); };
     EXPECT_FALSE(exchange->SelectRelayPort(port, 7, 1));
-    EXPECT_EQ(messages.Texts().back(), kMrzsNoPortText);
+    EXPECT_EQ(messages.Texts().back(),
+              "Нет доступа к COM порту!\nПорт COM7 (/nonexistent/tty). Проверьте подключение "
+              "устройства и повторите команду.");
     EXPECT_EQ(exchange->RelayPortNumber, 7);
     EXPECT_TRUE(exchange->PortFailed());
     EXPECT_FALSE(exchange->ReadFromDevice());
@@ -412,6 +416,43 @@ TEST_F(MrzsExchangeTest, RelayPortChoice) {
     exchange->PortDevice = [this](int) { return line.SlavePath(); };
     EXPECT_TRUE(exchange->SelectRelayPort(port, 4, 1));
     EXPECT_FALSE(exchange->PortFailed());
+}
+
+TEST_F(MrzsExchangeTest, ALineThatGoesAwayIsSaidAtOnceAndUsedAgainWhenItComesBack) {
+    Open(kMrzsVariant05M);
+    SeedMrzs05M(relay, false);
+    bool label = false;  // the port error label
+    exchange->OnPortState = [&] { label = exchange->PortFailed(); };
+
+    // Pulled while idle: nothing is said until a command needs the relay, which says it at
+    // once, naming the port.
+    const std::string lost = exchange->NoPortText();
+    line.Vanish();
+    ASSERT_TRUE(loop.Run([&] { return label; }, 1000));
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_FALSE(exchange->ReadFromDevice());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{lost});
+
+    // Back: the next read opens the port again; pulled during that read, it ends at once.
+    ASSERT_TRUE(line.Open()) << line.Error();
+    messages.Clear();
+    const std::string lostAgain = exchange->NoPortText();
+    ASSERT_TRUE(exchange->ReadFromDevice());
+    EXPECT_FALSE(label);
+    line.Vanish();
+    const int64_t pulled = loop.NowMs();
+    RunToEnd();
+    EXPECT_LT(loop.NowMs() - pulled, 100);  // not after the time-outs of three attempts
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{lostAgain});
+    EXPECT_TRUE(label);
+
+    // Back again: read without choosing the port.
+    ASSERT_TRUE(line.Open()) << line.Error();
+    messages.Clear();
+    Read();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+    EXPECT_EQ(object->NameDeviceText(), "МРЗС-05М");
+    EXPECT_FALSE(label);
 }
 
 TEST_F(MrzsExchangeTest, ClosingTheWindowDuringAReadLeavesNoHook) {

@@ -2,6 +2,7 @@
 // name and the protocol's comment lines.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -75,15 +76,26 @@ TEST(MrzsScenarioFiles, EachObjectHasItsOwnCommentAndOlderSharedOnesAreStillRead
     EXPECT_FALSE(ReadMrzsComment(dir.File("b.mrz")).has_value());
 }
 
-TEST(MrzsScenarioFiles, EveryWriteThatFailsSaysWhichFile) {
+TEST(MrzsScenarioFiles, EveryWriteThatFailsSaysWhichFileAndWhy) {
     TempDir dir;
     ScriptedMessages messages;
     const std::string missing = dir.File("no/such/folder/");
     EXPECT_FALSE(WriteMrzsComment(missing + "x.mrl", {"a"}));
     EXPECT_FALSE(WriteMrzsSettingsFile(missing + "MRZS_05L.ini", {"a.lml", 1, 9600}));
     EXPECT_FALSE(WriteMrzsObjectList(missing + "a.lml", {"x.mrl"}));
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Ошибка записи файла <x.mrl.cmm>!",
-                                                          "Ошибка записи файла <MRZS_05L.ini>!",
-                                                          "Ошибка записи файла <a.lml>!"}));
+    // A read-only settings file keeps what it held.
+    const std::string ini = dir.File("MRZS_05M.ini");
+    WriteFileAtomic(ini, std::string("old.lfm\r\n2\r\n9600\r\n"));
+    ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
+    EXPECT_FALSE(WriteMrzsSettingsFile(ini, {"new.lfm", 3, 115200}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{"Ошибка записи файла <x.mrl.cmm>!\nПапка не найдена.",
+                                        "Ошибка записи файла <MRZS_05L.ini>!\nПапка не найдена.",
+                                        "Ошибка записи файла <a.lml>!\nПапка не найдена.",
+                                        "Ошибка записи файла <MRZS_05M.ini>!\nФайл только для "
+                                        "чтения."}));
     for (const auto& m : messages.All()) EXPECT_EQ(m.kind, MsgKind::Error);
+    TMrzsScenarioSettings kept;
+    ASSERT_TRUE(ReadMrzsSettingsFile(ini, kept));
+    EXPECT_EQ(kept.ListFile, "old.lfm");
 }

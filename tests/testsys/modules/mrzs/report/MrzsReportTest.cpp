@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/CodePage.h"
 #include "testsys/modules/mrzs/FormReportMRZC.h"
 #include "testsys/modules/mrzs/ObjMRZC.h"
 #include "testsys/shell/ReportLayout.h"
@@ -67,6 +68,13 @@ TEST(MrzsReport, DefaultPlanOfAnMrzs05M) {
                           "Ускорение МТЗ", "Ускоренная МТЗ", "Блокировка МТЗ", "Проверяющий:"})
         EXPECT_TRUE(Has(texts, t)) << t;
     EXPECT_FALSE(Has(texts, "Блокировка ЗЗ"));
+
+    // The window names the device by the relay's own name only: without a configured name
+    // the page prints that one.
+    o.Config.NameDevice.clear();
+    const std::string relayName = ToCp1251("МРЗС-05М");
+    std::copy(relayName.begin(), relayName.end(), o.NameDevice.begin());
+    EXPECT_EQ(Page(o, pages).rlbNumberDevice->Text, "МРЗС-05М");
 }
 
 TEST(MrzsReport, OnlyTheBreakerFailureStartOrgan) {
@@ -192,4 +200,30 @@ TEST(MrzsReport, DirectionOrganSectorsAndHysteresis) {
     EXPECT_EQ(row[6], "");
     EXPECT_EQ(row[7], "");  // one part only
     EXPECT_EQ(row[9], "");
+}
+
+TEST(MrzsReport, NoTextRunsOverItsCellOrOffTheSheet) {
+    for (int variant : {kMrzsVariant05M, kMrzsVariant05L}) {
+        SCOPED_TRACE(variant);
+        TObjMRZC o(variant);
+        o.TestPlan.fill(true);
+        // The longest texts the cells take: steps that watched nothing, large settings.
+        o.Iust1 = o.Iust2 = o.Iust3 = 150;
+        for (double* v : {&o.ITrip1, &o.IReturn1, &o.ITrip2, &o.IReturn2, &o.ITrip3, &o.IReturn3,
+                          &o.I0Trip, &o.I0Return, &o.U0Trip, &o.U0Return, &o.KTripZOP, &o.ITripPRVV,
+                          &o.TTrip3I0, &o.TTripAPV1, &o.TTripPRVV1_BI})
+            *v = kMrzsNotWatched;
+        o.PhiTrip1 = o.PhiTrip2 = 170.25;
+        o.PhiTripFrom = -189.75, o.PhiTripTo = 170.25;
+        o.PhiReturn1 = o.PhiReturn2 = 350.5;
+        TReportPages pages;
+        const TPreparedReport r = PrepareReports({&Page(o, pages)});
+        const double right = r.PageWidth - pages.back()->Page.RightMargin;
+        for (const TPreparedPage& page : r.Pages)
+            for (const TPreparedOp& op : page.Ops) {
+                if (op.kind != TPreparedOp::OpText || op.W <= 0) continue;
+                EXPECT_LE(ReportTextWidth(op.Font, op.Text), op.W) << op.Text;
+                EXPECT_LE(op.X + op.W, right) << op.Text;
+            }
+    }
 }

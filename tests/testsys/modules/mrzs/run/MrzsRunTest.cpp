@@ -1,8 +1,9 @@
 // The automatic MRZS test against one emulated MRZS relay (the relay emulator's registers on a
 // relay line, its protection on the emulated test set's outputs), on virtual time: full plans
 // of both variants walk every step kind and judge each step right, the relay gets its settings
-// back at the end, a spoilt reply is sent again, a failed restore says so loudly, and the rules
-// of the relay's rewrites.
+// back at the end, a spoilt reply is sent again, a failed restore says so loudly, a run cut by
+// either line says so in one box, a second run shows nothing of the first on the steps it did
+// not reach, and the rules of the relay's rewrites.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,13 @@
 
 #include "RelayEmulator.h"
 #include "RelayEmulatorPty.h"
+#include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
 #include "tests/emulators/mrzs/MrzsRelayDevice.h"
 #include "tests/emulators/mrzs/MrzsTestRelays.h"
 #include "tests/testsys/modules/mrzs/run/MrzsFullPlanVerdicts.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
+#include "testsys/modules/mrzs/FormReportMRZC.h"
 #include "testsys/modules/mrzs/MrzsExchange.h"
 #include "testsys/modules/mrzs/MrzsRun.h"
 #include "testsys/modules/mrzs/MrzsStepRules.h"
@@ -328,13 +331,124 @@ TEST_F(MrzsRunTest, ARestoreTheRelayDoesNotTakeIsALoudFailure) {
     relay.Arm({.Silent = true, .AtRequest = 5, .Repeat = ModbusAttempts});
     ASSERT_TRUE(RunToEnd());
     relay.Arm({});
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{
-                                    ModbusReadDoneText, ModbusFailedText,
-                                    MrzsRestoreFailedText({"ЗЗ по 3I0", "АПВ", "ЗОП", "УРОВ"})}));
+    // One box: why the restore failed and what the relay may still have switched off.
+    EXPECT_EQ(
+        messages.Texts(),
+        (std::vector<std::string>{ModbusReadDoneText,
+                                  std::string(ModbusFailedText) + "\n" +
+                                      MrzsRestoreFailedText({"ЗЗ по 3I0", "АПВ", "ЗОП", "УРОВ"})}));
     EXPECT_EQ(Changed(kMrzsVariant05L), (std::vector<uint16_t>{552, 553, 557, 558}));
     // The object holds the switches as they were: "Записать" puts them back.
     EXPECT_TRUE(o.On3I0 && o.ZOPOn && o.APVOn && o.PRVVOn);
     EXPECT_EQ(exchange->StatusText(), "");
+}
+
+TEST_F(MrzsRunTest, ARelayLinePulledCutsTheRunWithOneBoxAndTheNextRunUsesItOnceBack) {
+    Open(kMrzsVariant05L);
+    TObjMRZC& o = *object;
+    // Stage 1's pick-up and return, then the acceleration on closing, which rewrites the relay.
+    Plan(o, {0, 1, 5});
+    const std::vector<uint16_t> original = relay.Registers;
+    // Pulled as the first step's rewrite goes out, or while the second step measures: the run
+    // ends at the step that needs the relay, and the restore cannot reach it either.
+    for (const int pulledAt : {1, 2}) {
+        SCOPED_TRACE(pulledAt);
+        messages.Clear();
+        const std::string lost = exchange->NoPortText();
+        ASSERT_TRUE(run->Start());
+        if (pulledAt == 2)
+            ASSERT_TRUE(loop.AdvanceUntil([&] { return o.StepNumber == 1; }, 60000, 5));
+        line.Vanish();
+        ASSERT_TRUE(loop.AdvanceUntil(
+            [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, 60000, 5));
+        EXPECT_FALSE(run->Completed);
+        ASSERT_EQ(messages.Count(), 1u) << ::testing::PrintToString(messages.Texts());
+        const std::string box = messages.Texts()[0];
+        const std::string cut = lost + "\nПрерван шаг " + std::to_string(pulledAt == 1 ? 1 : 3) +
+                                " из 3.\nУставки устройства не восстановлены после проверки!";
+        EXPECT_EQ(box.rfind(cut, 0), 0u) << box;
+        EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
+        EXPECT_EQ(exchange->StatusText(), "");
+        if (pulledAt == 2) EXPECT_GT(o.IReturn1, 0);  // the steps done keep their results
+
+        // Back: the next run opens the line again, runs through and gives the relay back all.
+        ASSERT_TRUE(line.Open()) << line.Error();
+        messages.Clear();
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_TRUE(run->Completed);
+        EXPECT_TRUE(messages.Texts().empty());
+        before = original;
+        EXPECT_EQ(Changed(kMrzsVariant05L), std::vector<uint16_t>{});
+        EXPECT_EQ(o.TTripPryscorena_KZRes, mrPassed);
+    }
+}
+
+TEST_F(MrzsRunTest, ASecondRunCutShowsNothingOfTheFirstOnTheStepsItDidNotReach) {
+    Open(kMrzsVariant05L);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1, 3});  // stage 1's pick-up and return, the time characteristic at two points
+    AddPoints({4.0, 7.0});
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_TRUE(run->Completed);
+    ASSERT_GT(o.IReturn1, 0);
+    ASSERT_EQ(o.KReturn1Res, mrPassed);
+    ASSERT_EQ(o.Points[1].Result, ocPass);
+
+    // The second run is cut during its second step.
+    ASSERT_TRUE(run->Start());
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return o.StepNumber == 1; }, 60000, 5));
+    loop.Advance(300);
+    CutTestSet(Cut::Vanish);
+    ASSERT_TRUE(loop.AdvanceUntil(
+        [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, 60000, 5));
+    EXPECT_NEAR(o.ITrip1, 6.0, 0.15);  // measured again
+    EXPECT_EQ(o.ITrip1Res, mrPassed);
+    EXPECT_EQ(o.IReturn1, 0);  // the cut step and the one after: not tested
+    EXPECT_EQ(o.KReturn1, 0);
+    EXPECT_EQ(o.KReturn1Res, mrNotJudged);
+    for (const TPointITRange& p : o.Points) {
+        EXPECT_EQ(p.Result, ocNotTested);
+        EXPECT_EQ(p.TimeMeasured, 0);
+    }
+    // On screen: the return's cells are empty, its verdict shows no mark.
+    EXPECT_EQ(grids.Cell(TMrzsGrid::TripReturn, 1, 3), FormatFixed(o.ITrip1, 2));
+    EXPECT_EQ(grids.Cell(TMrzsGrid::TripReturn, 1, 7), "");
+    EXPECT_EQ(grids.Cell(TMrzsGrid::TripReturn, 1, 8), "");
+    EXPECT_EQ(MrzsCellIcon(o, TMrzsGrid::TripReturn, 1, 10), TMrzsIcon::None);
+
+    // The protocol page holds the second run's pick-up and nothing of the first run's return
+    // or points.
+    TReportPages pages;
+    o.AddReport(nullptr, nullptr, pages);
+    const auto& page = static_cast<const TFormReportMRZC&>(*pages.back());
+    const std::vector<std::string>& row = page.TripReturn.Table->Cells.at(0);
+    EXPECT_EQ(row[2], FormatFixed(o.ITrip1, 2));
+    EXPECT_EQ(row[5], "+");
+    for (size_t col : {6, 7, 9}) EXPECT_EQ(row[col], "") << col;
+    for (const std::string& line : page.rmResult->Lines) {
+        EXPECT_EQ(line.find('+'), std::string::npos) << line;
+        EXPECT_EQ(line.find('-'), std::string::npos) << line;
+    }
+}
+
+TEST_F(MrzsRunTest, AContactReportedWhileTheRelayIsPreparedIsNotTheStepsTrip) {
+    Open(kMrzsVariant05L);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1});
+    ASSERT_TRUE(run->Start());
+    ASSERT_TRUE(exchange->Busy());  // the relay's switches are written before the step begins
+    // A contact of the run before still settles, and the test set reports it now.
+    TOpenArrayInt watched;
+    o.GetWatchedInputs(watched);
+    ASSERT_FALSE(watched.empty());
+    link->BinaryInputEvents = {{watched.front(), 0}};
+    link->BinaryInputEventTime = 0.5;
+    link->OnBinaryInputEvents();
+    ASSERT_TRUE(loop.AdvanceUntil(
+        [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, 60000, 5));
+    EXPECT_TRUE(run->Completed);
+    EXPECT_NEAR(o.ITrip1, 6.0, 0.15);  // not the output level at the step's start
+    EXPECT_EQ(o.ITrip1Res, mrPassed);
 }
 
 TEST(MrzsStepRules, RegistersOfTheRewritesAndTheRestore) {

@@ -13,6 +13,7 @@
 #include "tests/testsys/modules/relays/differential/DifferentialFixtures.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/relays/DifferentialRun.h"
+#include "testsys/modules/relays/FormReportTestDiff.h"
 #include "testsys/shell/ServiceCommands.h"
 
 namespace {
@@ -33,6 +34,7 @@ public:
     int Downloads = 0;
     bool Downloading = false;
     std::function<void()> OnStored;
+    std::function<void()> OnListShown;
 
     void EnableRunControls(bool enabled, bool) override { ControlsEnabled = enabled; }
     void ShowStartCaption(bool single, const std::string& caption, bool) override {
@@ -45,6 +47,9 @@ public:
     void ShowPointStored(bool, int index) override {
         Stored.push_back(index);
         if (OnStored) OnStored();
+    }
+    void ShowListResults() override {
+        if (OnListShown) OnListShown();
     }
     void BeginDownload() override {
         ++Downloads;
@@ -360,6 +365,41 @@ TEST_F(DifferentialRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured
             EXPECT_TRUE(messages.Texts().empty());
             EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P}));
         }
+}
+
+TEST_F(DifferentialRunTest, ASecondRunCutAtItsSecondPointShowsNothingOfTheFirstRunAfterIt) {
+    Points({{2, 1.1}, {5, 3}, {2, 1.1}});  // points that trip
+    o->TPause = 1;
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_EQ(Results(), (std::vector<TPointResult>{P, P, P}));
+    for (const TPointTestDiff& p : o->PointsGH) ASSERT_GT(p.TimeTrip, 0);
+
+    // The second run is cut in the pause after its first point.
+    std::vector<TPointResult> shown;
+    view.OnListShown = [&] { shown = Results(); };
+    const auto cut = CutLater(300, Cut::Vanish);
+    view.Stored.clear();
+    view.OnStored = [&] { cut->SetEnabled(true); };
+    messages.Clear();
+    ASSERT_TRUE(RunToEnd());
+    view.OnStored = nullptr;
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!\n"
+                                                         "Прервана проверка точки 2 из 3."});
+    // The window was told of the emptied list before the first point.
+    EXPECT_EQ(shown, (std::vector<TPointResult>{ptNotTested, ptNotTested, ptNotTested}));
+    EXPECT_EQ(Results(), (std::vector<TPointResult>{P, ptNotTested, ptNotTested}));
+    EXPECT_GT(o->PointsGH[0].TimeTrip, 0);
+    EXPECT_EQ(o->PointsGH[1].TimeTrip, 0);
+    EXPECT_EQ(o->PointsGH[2].TimeTrip, 0);
+
+    // The protocol page shows the second run alone: one time and one mark.
+    TReportPages pages;
+    o->AddTestReport(nullptr, nullptr, pages);
+    ASSERT_EQ(pages.size(), 1u);
+    const auto& lines = static_cast<const TFormReportTestDiff&>(*pages[0]).rmResultGH->Lines;
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].back(), '+');
+    for (size_t k : {1u, 2u}) EXPECT_TRUE(lines[k].ends_with("|          |")) << lines[k];
 }
 
 TEST_F(DifferentialRunTest, WithoutACharacteristicThePointsAreUndetermined) {

@@ -12,6 +12,8 @@
 #include "tests/emulators/testset/OvercurrentRelay.h"
 #include "tests/testsys/modules/relays/overcurrent/OvercurrentFixtures.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
+#include "testsys/modules/relays/FormReportTestOC.h"
+#include "testsys/modules/relays/OvercurrentReport.h"
 #include "testsys/modules/relays/OvercurrentRun.h"
 #include "testsys/shell/ServiceCommands.h"
 
@@ -32,6 +34,7 @@ public:
     std::vector<int> Stored;
     int Ended = 0;
     std::function<void()> OnStored;  // after a result was stored
+    std::function<void()> OnListShown;
 
     void EnableRunControls(bool enabled, bool) override { ControlsEnabled = enabled; }
     void ShowStartCaption(bool single, const std::string& caption, bool) override {
@@ -48,6 +51,9 @@ public:
         if (OnStored) OnStored();
     }
     void ShowRunEnded() override { ++Ended; }
+    void ShowListResults() override {
+        if (OnListShown) OnListShown();
+    }
 };
 
 class OvercurrentRunTest : public LinkFixture {
@@ -386,6 +392,40 @@ TEST_F(OvercurrentRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured)
             EXPECT_TRUE(messages.Texts().empty());
             for (const auto& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
         }
+}
+
+TEST_F(OvercurrentRunTest, ASecondRunCutAtItsSecondPointShowsNothingOfTheFirstRunAfterIt) {
+    InverseAndDefiniteRelay();
+    o.PauseTime = 1;
+    AddPoints({8, 9, 10});
+    ASSERT_TRUE(RunToEnd());
+    for (const auto& p : o.Points) ASSERT_EQ(p.Result, ocPass) << p.Current;
+
+    std::vector<TPointResult> shown;
+    view.OnListShown = [&] {
+        for (const auto& p : o.Points) shown.push_back(p.Result);
+    };
+    const auto cut = CutLater(300, Cut::Vanish);  // in the pause after the first point
+    view.OnStored = [&] { cut->SetEnabled(true); };
+    ASSERT_TRUE(RunToEnd());
+    view.OnStored = nullptr;
+    ASSERT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!\n"
+                                                         "Прервана проверка точки 2 из 3."});
+    // The window was told of the emptied list before the first point.
+    EXPECT_EQ(shown, (std::vector<TPointResult>{ocNotTested, ocNotTested, ocNotTested}));
+    EXPECT_EQ(o.Points[0].Result, ocPass);
+    for (size_t k : {1u, 2u}) {
+        EXPECT_EQ(o.Points[k].Result, ocNotTested);
+        EXPECT_EQ(o.Points[k].TimeMeasured, 0);
+    }
+    // The protocol page: a time and a mark for the first point alone.
+    TReportPages pages;
+    o.AddTestReport(nullptr, nullptr, pages);
+    const auto& lines = dynamic_cast<TFormReportTestOC&>(*pages.at(0)).rmResult->Lines;
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], OvercurrentResultLines(o)[0]);
+    EXPECT_EQ(lines[0].back(), '+');
+    for (size_t k : {1u, 2u}) EXPECT_EQ(lines[k].back(), '|') << lines[k];
 }
 
 TEST_F(OvercurrentRunTest, EventsOfOtherInputsAreNotTrips) {

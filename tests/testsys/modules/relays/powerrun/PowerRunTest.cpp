@@ -7,6 +7,7 @@
 
 #include "graphlib/core/NumericUtils.h"
 #include "tests/testsys/modules/relays/powerrun/PowerRunFixture.h"
+#include "testsys/modules/relays/FormReportPRele.h"
 
 namespace {
 
@@ -348,6 +349,13 @@ TEST_F(PowerRun, ATestSetLostDuringARunEndsItKeepingTheTestsDone) {
             ASSERT_EQ(d.Results.size(), 1u);
             EXPECT_EQ(Verdict(ptkMoveU), "Самоход отсутствует!");
             EXPECT_EQ(messages.Texts(), std::vector<std::string>{cutText});
+            // The protocol page: the first test's verdict, none of the run before for the cut
+            // one (every iteration but the first follows a complete run).
+            TReportPages pages;
+            d.AddReport(nullptr, pages);
+            const auto& page = dynamic_cast<const TFormReportPRele&>(*pages.at(0));
+            EXPECT_EQ(page.rlbResMoveU->Text, "Самоход отсутствует!");
+            EXPECT_EQ(page.rlbResMoveI->Text, "");
             EXPECT_FALSE(link->Connected);
             EXPECT_EQ(run->StartText[prAutomatic], "Старт");
 

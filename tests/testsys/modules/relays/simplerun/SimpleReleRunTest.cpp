@@ -317,8 +317,9 @@ TEST_F(SimpleReleRunTest, ATestSetLostDuringARunEndsItKeepingTheExperimentsDone)
             loop.Advance(afterMs);
             CutTestSet(how);
             ASSERT_TRUE(Finish(60000));
-            // The first experiment stays measured; the second is the cut one.
-            ASSERT_GE(rele.Experiments.size(), 1u);
+            // The first experiment stays measured; the second is the cut one, and nothing of
+            // the complete run before (every iteration but the first follows one) is left.
+            ASSERT_EQ(rele.Experiments.size(), 1u);
             EXPECT_GT(rele.Experiments[0]->Pickup, 70);
             EXPECT_NEAR(rele.Experiments[0]->DropoutTime, 0.015, 0.002);
             EXPECT_EQ(messages.Texts(),

@@ -59,9 +59,18 @@ TEST_F(GeneratorModel, LinearModelStaysWithinWhatTheTestSetCanOutput) {
     Ticks(10, {false, true, false, true});
     EXPECT_EQ(o.U2Run, 0);
     EXPECT_EQ(o.F2Run, DeviceRangeTable.FreqMin);
+    EXPECT_EQ(o.LimitReached, TSynchroLimit::UMin);  // both held: the voltage is named
     o.U2Run = 120;
     Ticks(10, {true, false, false, false});
     EXPECT_EQ(o.U2Run, DeviceRangeTable.UMaxAC);
+    EXPECT_EQ(o.LimitReached, TSynchroLimit::UMax);
+    // A command away from the limit frees it; the frequency alone is named too.
+    Ticks(1, {false, true, false, false});
+    EXPECT_EQ(o.LimitReached, TSynchroLimit::None);
+    o.F2Run = DeviceRangeTable.FreqMax;
+    Ticks(1, {false, false, true, false});
+    EXPECT_EQ(o.LimitReached, TSynchroLimit::FMax);
+    EXPECT_EQ(o.F2Run, DeviceRangeTable.FreqMax);
 }
 
 TEST_F(GeneratorModel, NonlinearModelStaysWithinWhatTheTestSetCanOutput) {
@@ -70,6 +79,8 @@ TEST_F(GeneratorModel, NonlinearModelStaysWithinWhatTheTestSetCanOutput) {
     o.ModelParams.MuMin = -1;
     o.ModelParams.UrMin = -1;
     o.InitGeneratorModel();
+    ASSERT_TRUE(o.ApplyModelCommands({}, kTick));
+    EXPECT_EQ(o.LimitReached, TSynchroLimit::None);  // the steady state lies inside
     // Setpoints far above (the speed's at 31 p.u., 1550 Hz): the regulator's ceiling
     // (2.5 p.u., 250 V) and the speed they lead to lie beyond the test set.
     o.VoltageSetpoint += 3;
@@ -82,6 +93,7 @@ TEST_F(GeneratorModel, NonlinearModelStaysWithinWhatTheTestSetCanOutput) {
     }
     EXPECT_EQ(highestU, DeviceRangeTable.UMaxAC);
     EXPECT_EQ(highestF, DeviceRangeTable.FreqMax);
+    EXPECT_EQ(o.LimitReached, TSynchroLimit::UMax);
     EXPECT_EQ(o.U2Prev, o.U2Run);
     EXPECT_EQ(o.F2Prev, o.F2Run);
     // And below: no negative voltage, no frequency under the lowest.
@@ -95,6 +107,7 @@ TEST_F(GeneratorModel, NonlinearModelStaysWithinWhatTheTestSetCanOutput) {
     }
     EXPECT_EQ(lowestU, 0);
     EXPECT_EQ(lowestF, DeviceRangeTable.FreqMin);
+    EXPECT_EQ(o.LimitReached, TSynchroLimit::UMin);
 }
 
 TEST_F(GeneratorModel, InitPutsTheModelInItsSteadyState) {

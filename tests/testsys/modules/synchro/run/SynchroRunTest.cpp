@@ -8,9 +8,22 @@
 #include "graphlib/core/NumericUtils.h"
 #include "tests/emulators/testset/SynchronizerDevice.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
+#include "testsys/modules/synchro/SynchroGrid.h"
+#include "testsys/modules/synchro/SynchroReportLines.h"
 #include "testsys/modules/synchro/SynchroRun.h"
 
 namespace {
+
+/// The "|"-separated fields of a protocol line.
+std::vector<std::string> SplitFields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (char c : line)
+        if (c == '|')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    return fields;
+}
 
 /// Records what the run asks of its window.
 class FakeView : public TSynchroRunView {
@@ -182,6 +195,50 @@ TEST_F(SynchroRun, LinearModelWithoutCommandFailsAtMaxTime) {
     EXPECT_TRUE(p.Trajectory.empty());  // system 2 never moved
 }
 
+TEST_F(SynchroRun, APointHeldAtALimitOfTheTestSetEndsThereAndTheRunGoesOn) {
+    object.Mode = smLinearModel;
+    object.MaxTime = 120;
+    object.dUdt = 10;
+    object.dfdt = 0.5;
+    device.Regulate = true;
+    // The first point's synchronizer has its voltage commands wired the wrong way round: it
+    // drives system 2 up to the test set's largest voltage and holds it there.
+    TPointControl& held = AddPoint(6, 0, -0.3);
+    TPointControl& fine = AddPoint(0.3, 30, -0.05);
+    int64_t heldEnd = -1;
+    Timer rewire(5, {}, &loop);
+    rewire.OnTimer = [&] {
+        const bool second = object.PointIndex == 1;
+        device.InUUp = second ? 0 : 1;
+        device.InUDown = second ? 1 : 0;
+        if (heldEnd < 0 && held.Result != prNotTested) heldEnd = loop.NowMs();
+    };
+    rewire.SetEnabled(true);
+    const int64_t start = loop.NowMs();
+    ASSERT_TRUE(RunAll(200000));
+    rewire.SetEnabled(false);
+    // 19 V at 10 V/s after the pause: the point ended some 2.5 s after the start, far from its
+    // 120 s.
+    ASSERT_GT(heldEnd, 0);
+    EXPECT_LT(heldEnd - start, 5000);
+    EXPECT_EQ(held.Result, prLimit);
+    EXPECT_EQ(held.Limit, TSynchroLimit::UMax);
+    EXPECT_EQ(held.LimitValue, DeviceRangeTable.UMaxAC);
+    EXPECT_FALSE(held.CmdCame);
+    EXPECT_EQ(LimitText(held), "Достигнут предел устройства: U = 125.00 В");
+    EXPECT_EQ(fine.Result, prPass);
+    EXPECT_EQ(fine.Limit, TSynchroLimit::None);
+    // The protocol names it under the point.
+    const std::vector<std::string> lines = ModelTableLines(object);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(SplitFields(lines[0]).back(), "±");
+    EXPECT_EQ(lines[2], "    Достигнут предел устройства: U = 125.00 В");
+    // A new run forgets the limit.
+    object.ResetResults(0);
+    EXPECT_EQ(held.Limit, TSynchroLimit::None);
+    EXPECT_EQ(LimitText(held), "");
+}
+
 TEST_F(SynchroRun, NonlinearModelReachesTheWindow) {
     object.Mode = smNonlinearModel;
     object.MaxTime = 200;
@@ -268,14 +325,22 @@ TEST_F(SynchroRun, ATestSetLostDuringARunEndsItKeepingThePointsDone) {
         for (const int64_t afterFirstMs : {300, 2500}) {
             SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(afterFirstMs));
             messages.Clear();
-            object.ResetResults(0);
             run->StartClick(TSynchroStart::PointSet);
             ASSERT_TRUE(loop.AdvanceUntil([&] { return inside.Result != prNotTested; }, 60000, 5));
             loop.Advance(afterFirstMs);
             CutTestSet(how);
             ASSERT_TRUE(loop.AdvanceUntil([&] { return run->RunIdle; }, 60000, 5));
+            // Every iteration but the first follows a complete run: nothing of it stays on the
+            // cut point, nor in its protocol line (angles, outcome and mark blank).
             EXPECT_EQ(inside.Result, prPass);
             EXPECT_EQ(outside.Result, prNotTested);
+            EXPECT_FALSE(outside.CmdCame);
+            const std::vector<std::string> lines = WindowTableLines(object);
+            ASSERT_EQ(lines.size(), 2u);
+            const std::vector<std::string> fields = SplitFields(lines[1]);
+            ASSERT_EQ(fields.size(), 12u);
+            for (size_t k : {7u, 8u, 10u, 11u})
+                EXPECT_EQ(fields[k].find_first_not_of(' '), std::string::npos) << lines[1];
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{
                           "Нет связи с устройством!\nПрервана проверка точки 2 из 2."});

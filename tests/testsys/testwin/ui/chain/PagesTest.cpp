@@ -261,7 +261,7 @@ TEST_F(Pages, DCRampKindShowsTheDCStartDiagram) {
     EXPECT_EQ(window->ActiveRampDiagramDC, 1);  // its first start edit took the focus
     EXPECT_EQ(window->pbDiagram_d->Owner,
               static_cast<const void*>(object.rampDC.StartDiagram.get()));
-    EXPECT_EQ(window->windowTitle().toStdString(), "Независимый источник - изменение координат []");
+    EXPECT_EQ(window->windowTitle().toStdString(), "Независимый источник - изменение координат");
 }
 
 TEST_F(Pages, TaggedKindBoxIsLeftAlone) {

@@ -15,6 +15,7 @@
 #include "tests/testsys/testwin/ui/run/RunFixture.h"
 #include "testsys/regimes/NameDigram.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
+#include "testsys/shell/DataResult.h"
 #include "testsys/shell/TestSetCommands.h"
 #include "testsys/testwin/ObjAnyFreq.h"
 #include "testsys/testwin/ui/FormAnyFreq.h"
@@ -276,6 +277,43 @@ TEST_F(ModuleWindows, IndependentFrequencyRunsTwoFrequenciesAtOnce) {
 }  // namespace
 
 namespace {
+
+TEST_F(ModuleWindows, IndependentFrequencyRunCutByTheLinkShowsNoTripOfTheRunBefore) {
+    TFormAnyFreq* w = OpenAnyFreqModule("");
+    w->resize(1320, 680);
+    loop.Advance(50);
+    w->pageMain->setCurrentWidget(w->pageVectorsAC);
+    QApplication::processEvents();
+    TConfigGeneral& c = *w->Config;
+    c.BinaryIn[0].Enabled = true;
+    c.BinaryIn[0].Action = InputActionRecordTime;
+    c.SendBinaryInputConfig();
+    emulator.Device.AddElement({0, 3, 0.5, false, 0.0, 0.95, 0.0});  // Ia 1 A: at once
+    QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return !w->VectDiagram->Trips.TripsIn[0].empty(); }, 2000));
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->btStartVD->text() == "Стоп"; }, 2000));
+    QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+    loop.Advance(200);
+    ASSERT_EQ(w->VectDiagram->Trips.TripsIn[0].size(), 1u);
+    ASSERT_FALSE(Text(w->pnTimeIn[0]).empty());
+
+    // The relay stays quiet in the second run, which the link cuts.
+    emulator.Device.Clear();
+    QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+    loop.Advance(300);
+    ASSERT_EQ(w->RunKind, prkVectorAC);
+    EXPECT_EQ(Text(w->pnTimeIn[0]), "");
+    CutTestSet(Cut::Vanish);
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0].rfind("Нет связи с устройством!", 0), 0u);
+    EXPECT_TRUE(w->VectDiagram->Trips.TripsIn[0].empty());
+    EXPECT_EQ(Text(w->pnTimeIn[0]), "");
+    EXPECT_TRUE(w->DataResult->Coords[0].empty());
+    messages.SetDefaultAnswer(mrNo);
+    w->close();
+    FlushEvents();
+}
 
 TEST_F(ModuleWindows, AnObjectThatCannotBeWrittenKeepsItsWindowOpen) {
     TFormAnyFreq* w = OpenAnyFreqModule("");

@@ -214,6 +214,33 @@ TEST_F(CompositeRun, ATestSetLostDuringALaunchedRegimeNamesTheStep) {
     }
 }
 
+TEST_F(CompositeRun, ARunCutBeforeItsLaunchShowsNothingOfTheRunBefore) {
+    QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+    ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск"));
+    QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+    loop.Advance(300);
+    ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск", 5000));
+    QTest::mouseClick(w->btStopRegims, Qt::LeftButton);
+    ASSERT_EQ(Text(w->pnTimeIn[0]), "0.100");
+    ASSERT_FALSE(w->DataResult->Coords[3].empty());
+
+    // Started again, the regime loses the test set in the middle of its download.
+    emulator.LineRate = 200;
+    Timer cut(5, {}, &loop);
+    cut.OnTimer = [&] {
+        if (!link->Downloading) return;
+        cut.SetEnabled(false);
+        CutTestSet(Cut::Vanish);
+    };
+    cut.SetEnabled(true);
+    QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                    "Нет связи с устройством!\nПрерван режим: составной режим."});
+    EXPECT_EQ(Text(w->pnTimeIn[0]), "");
+    EXPECT_TRUE(w->Object->Composite->Trips.TripsIn[0].empty());
+    EXPECT_TRUE(w->DataResult->Coords[3].empty());
+}
+
 TEST_F(CompositeRun, StopInTheMiddleAsksThenZeroesTheOutputs) {
     QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
     ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск"));

@@ -391,7 +391,6 @@ TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) 
         for (const int64_t afterFirstMs : {300, 1500}) {
             SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(afterFirstMs));
             messages.Clear();
-            for (const auto& p : points) p->Result = kPointNotTested;
             w->sgParam->setCurrentCell(0, 0);
             w->btStartImp->click();
             ASSERT_TRUE(
@@ -399,8 +398,16 @@ TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) 
             loop.Advance(afterFirstMs);
             CutTestSet(how);
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 30000, 5));
+            // Every iteration but the first follows a complete run: nothing of it stays on the
+            // cut point, in the grid or on the protocol page.
             EXPECT_EQ(points[0]->Result, kPointPassed);
             EXPECT_EQ(points[1]->Result, kPointNotTested);
+            EXPECT_TRUE(w->sgParam->item(1, 1)->icon().isNull());
+            TPointKZ untested = *points[1];
+            untested.RealZone = TNZona{};
+            const std::vector<std::string> lines = PointReportLines(points);
+            ASSERT_EQ(lines.size(), 3u);
+            EXPECT_EQ(lines[2], PointReportLine(untested, 2));
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{
                           "Нет связи с устройством!\nПрервана проверка точки 2 из 2."});

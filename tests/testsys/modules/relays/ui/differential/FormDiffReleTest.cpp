@@ -34,6 +34,7 @@
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/relays/DifferentialGraphs.h"
+#include "testsys/modules/relays/FormReportTestDiff.h"
 #include "testsys/modules/relays/ui/FormConfigDiffRele.h"
 #include "testsys/modules/relays/ui/FormCoordDiffH.h"
 #include "testsys/modules/relays/ui/FormDiffH.h"
@@ -71,6 +72,14 @@ protected:
         w->SetupCharacteristicLists();
         w->BuildCharacteristicGraphs();
         return w;
+    }
+    /// The emulated relay of the fixtures' characteristic with stage times of 0.03 s and
+    /// 0.02 s, and the window's object set up to expect them.
+    static void SameRelay(testset::DifferentialRelay& relay, TFormDiffRele* w) {
+        relay.Characteristic = {{0, 0.2}, {1, 0.2}, {3, 1.2}, {11, 5.2}};
+        relay.TdiffMin = 0.03;
+        relay.TdiffMax = 0.02;
+        Type(w->edits[deTdiffMax], "0.02");
     }
     void Points(TFormDiffRele* w, std::initializer_list<std::pair<double, double>> xy) {
         auto& list = w->Object->ActivePoints();
@@ -556,13 +565,10 @@ TEST_F(FormDiffReleTest, BiasRunFromTheWindowWithPicturesAndProtocol) {
     TFormDiffRele* w = OpenWithCharacteristics();
     TObjDifferential& o = *w->Object;
     testset::DifferentialRelay relay(emulator, loop);
-    relay.Characteristic = {{0, 0.2}, {1, 0.2}, {3, 1.2}, {11, 5.2}};
-    relay.TdiffMin = 0.03;
-    relay.TdiffMax = 0.02;
+    SameRelay(relay, w);
     o.Config.NameStation = "ПС 110 кВ Северная";
     o.Config.NameDevice = "Т-1";
     o.Config.NameControl = "Иванов И.И.";
-    Type(w->edits[deTdiffMax], "0.02");
     Type(w->edits[deTPause], "0.2");
     Points(w, {{2, 0.4}, {2, 1.1}, {5, 1.5}, {5, 3}, {8, 7}});
     w->show();
@@ -632,6 +638,55 @@ TEST_F(FormDiffReleTest, BiasRunFromTheWindowWithPicturesAndProtocol) {
         prepared, QString::fromStdString(TestOutputDir() + "differential_protocol.pdf")));
     SaveImage(RenderReportPage(prepared, 0, 4), "differential_protocol_config_page.png");
     SaveImage(RenderReportPage(prepared, 1, 4), "differential_protocol_results_page.png");
+}
+
+TEST_F(FormDiffReleTest, ASecondRunCutByTheLinkShowsNothingOfTheFirstOnThePointsAfterTheCut) {
+    TFormDiffRele* w = OpenWithCharacteristics();
+    TObjDifferential& o = *w->Object;
+    testset::DifferentialRelay relay(emulator, loop);
+    SameRelay(relay, w);
+    Type(w->edits[deTPause], "1");
+    Points(w, {{2, 1.1}, {5, 3}, {8, 7}});  // each of them trips
+    w->show();
+    w->pageMain->setCurrentWidget(w->pageTest);
+    const auto mark = [&](int row) { return w->sgPointsTest->item(row, 1)->data(Qt::UserRole); };
+    w->btStart->click();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return !w->Run->Running; }, 60000, 5));
+    for (int row = 0; row < 3; ++row) {
+        ASSERT_EQ(mark(row).toInt(), 1) << row;
+        ASSERT_FALSE(Cell(w->sgPointsTest, row, 7).empty()) << row;
+    }
+
+    // Started again, the run loses the test set in the pause after its first point.
+    Timer cut(5, {}, &loop);
+    cut.OnTimer = [&] {
+        if (o.PointsGH[0].Result != ptPass) return;
+        cut.SetEnabled(false);
+        CutTestSet(Cut::Vanish);
+    };
+    loop.Advance(300);
+    w->btStart->click();
+    EXPECT_EQ(mark(0).toInt(), -1);  // emptied as the run starts
+    cut.SetEnabled(true);
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return !w->Run->Running; }, 30000, 5));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!\n"
+                                                         "Прервана проверка точки 2 из 3."});
+    EXPECT_EQ(mark(0).toInt(), 1);
+    EXPECT_FALSE(Cell(w->sgPointsTest, 0, 7).empty());
+    for (int row : {1, 2}) {
+        EXPECT_EQ(mark(row).toInt(), -1) << row;
+        EXPECT_EQ(Cell(w->sgPointsTest, row, 7), "") << row;
+    }
+    GrabToPng(*w, "differential_window_second_run_cut.png");
+
+    // The protocol page holds the second run alone.
+    TReportPages pages;
+    w->AddReport(nullptr, pages);
+    ASSERT_EQ(pages.size(), 1u);
+    const auto& lines = static_cast<const TFormReportTestDiff&>(*pages[0]).rmResultGH->Lines;
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].back(), '+');
+    for (size_t k : {1u, 2u}) EXPECT_TRUE(lines[k].ends_with("|          |")) << lines[k];
 }
 
 TEST_F(FormDiffReleTest, HarmonicRunFromTheWindow) {

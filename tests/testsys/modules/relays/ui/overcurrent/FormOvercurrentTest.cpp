@@ -522,6 +522,26 @@ TEST_F(FormOvercurrentTest, RunFromTheWindowWithPicturesAndProtocol) {
     EXPECT_EQ(w->sgIT->item(0, 1)->data(Qt::UserRole).toInt(), 2);
     EXPECT_EQ(w->Preview->Series[ocsResults]->Points.size(), 4u);
 
+    // Started again, the run loses the test set before its first point: no mark of the first
+    // run stays on screen.
+    loop.Advance(300);
+    CutTestSet(Cut::Vanish);
+    w->btStart->click();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return !w->Run->Running; }, 30000, 5));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!\n"
+                                                         "Прервана проверка точки 1 из 5."});
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(w->sgIT->item(row, 1)->data(Qt::UserRole).toInt(), -1) << row;
+        EXPECT_EQ(Cell(w->sgIT, row, 5), "") << row;
+    }
+    EXPECT_TRUE(w->Preview->Series[ocsResults]->Points.empty());
+    ASSERT_TRUE(BringBack(Cut::Vanish));
+    messages.Clear();
+    loop.Advance(300);
+    w->btStart->click();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return !w->Run->Running; }, 60000, 5));
+    EXPECT_EQ(w->sgIT->item(2, 1)->data(Qt::UserRole).toInt(), 1);
+
     // Pictures of the pages and of the characteristic graph.
     w->sgIT->setCurrentCell(2, 0);
     w->RepaintPreview();

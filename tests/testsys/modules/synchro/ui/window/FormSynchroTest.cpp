@@ -332,6 +332,17 @@ TEST_F(SynchroWindow, PointSetGridAndColumns) {
     Choose(w->cbTypModel, smWindow);
     EXPECT_EQ(o.Points.size(), 1u);
     EXPECT_EQ(w->sgParam->rowCount(), 1);
+
+    // A model point that ended at a limit of the test set names it on its row.
+    Choose(w->cbTypModel, smLinearModel);
+    TPointControl& p = *o.Points[0];
+    p.Result = prLimit;
+    p.Limit = TSynchroLimit::FMin;
+    p.LimitValue = 1;
+    w->RefreshPoints();
+    EXPECT_FALSE(w->sgParam->item(0, 1)->icon().isNull());
+    EXPECT_EQ(w->sgParam->item(0, 2)->toolTip().toStdString(),
+              "Достигнут предел устройства: f = 1.000 Гц");
 }
 
 TEST_F(SynchroWindow, ClosingAnImportedObjectAsksAndForgetsIt) {

@@ -1,0 +1,244 @@
+#include "testsys/modules/relays/RelayRun.h"
+
+#include <algorithm>
+
+#include "graphlib/core/TextUtils.h"
+#include "testsys/modules/relays/RunLinkHooks.h"
+#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/LinkCut.h"
+
+namespace {
+
+constexpr int kStepTimerMs = 55;
+constexpr int kBlinkShownMs = 400;
+constexpr int kBlinkBlankMs = 100;
+constexpr const char* kStart = "Старт";
+constexpr const char* kStop = "Стоп";
+
+}  // namespace
+
+TRelayRun::TRelayRun(TGeneral& object, bool& tripped, TRelayRunView& view)
+    : tmTimePn(kStepTimerMs),
+      tmBlincBt(kBlinkShownMs),
+      view_(view),
+      trips_(object.Trips),
+      tripped_(tripped) {
+    tmTimePn.OnTimer = [this] { tmTimePnTimer(); };
+    tmBlincBt.OnTimer = [this] { tmBlincBtTimer(); };
+}
+
+TRelayRun::~TRelayRun() {
+    *alive_ = false;
+    tmTimePn.SetEnabled(false);
+    tmBlincBt.SetEnabled(false);
+    if (handlersInstalled_) RemoveLinkHandlers();
+}
+
+// ---- the link's hooks --------------------------------------------------------------------------
+
+void TRelayRun::InstallLinkHandlers() {
+    if (!DataModuleCom) return;
+    SetRunLinkHooks(*DataModuleCom,
+                    {[this] { RecordBinaryInputEvents(); }, [this] { AbortRun(); },
+                     [this](uint8_t s) { ShowInputState(s); }, [this] { ResetStartButton(); }});
+    handlersInstalled_ = true;
+}
+
+void TRelayRun::RemoveLinkHandlers() {
+    handlersInstalled_ = false;
+    if (DataModuleCom) ClearRunLinkHooks(*DataModuleCom);
+}
+
+void TRelayRun::RecordBinaryInputEvents() {
+    const TDataModuleCom* link = DataModuleCom;
+    const int contact = ContactInput();
+    if (!link || contact < 0 || contact >= TTripContact::kContactCount) return;
+    // Every event of the contact in this report, in order: a closing and an opening that come
+    // together are both kept, and the lamp shows the contact as it is.
+    for (const TBinaryInputEvent& e : link->BinaryInputEvents) {
+        if (e.Input != contact) continue;
+        if (link->RegimeActive) {
+            TTrip t;
+            t.State = e.State > 0 ? 1 : 0;
+            t.Time = t.RelTime = link->BinaryInputEventTime;
+            trips_.TripsIn[static_cast<size_t>(contact)].push_back(t);
+        }
+        SetLamp(e.State > 0);
+    }
+}
+
+void TRelayRun::ShowInputState(uint8_t states) {
+    SetLamp((states >> (ContactInput() & 7) & 1) != 0);
+}
+
+void TRelayRun::ResetStartButton() {
+    if (Running) {
+        // The test set dropped the run: nothing more comes from it.
+        StopRun();
+        return;
+    }
+    tmTimePn.SetEnabled(false);
+    tmBlincBt.SetEnabled(false);
+    view_.ShowElapsed("");
+    view_.ShowStartCaption(SingleMode != 0, kStart, false);
+}
+
+void TRelayRun::LinkCut(int index) {
+    if (!Running) return;
+    if (DataModuleCom) DataModuleCom->MarkLinkLost();
+    StopRun();
+    ShowLinkCut(SingleMode != 0 ? CutPointText(-1, 0) : CutPointText(index, PointCount()));
+}
+
+// ---- starting and stopping -------------------------------------------------------------------
+
+void TRelayRun::btStartClick() {
+    if (Running) {
+        StopRun();
+        return;
+    }
+    if (CanStart(false)) StartRun(false);
+}
+
+void TRelayRun::btStartITestClick() {
+    if (Running) {
+        StopRun();
+        return;
+    }
+    if (CanStart(true)) StartRun(true);
+}
+
+void TRelayRun::StartRun(bool single) {
+    SingleMode = single ? 1 : 0;
+    Stopped = false;
+    Running = true;
+    SetUpRun(single);
+    if (!single) view_.ShowListResults();
+    view_.EnableRunControls(false, single);
+    view_.ShowStartCaption(single, kStop, true);
+    tmBlincBt.SetInterval(kBlinkShownMs);
+    PreparePoint();
+}
+
+void TRelayRun::StopRun() {
+    Stopped = true;
+    tmTimePn.SetEnabled(false);
+    tmBlincBt.SetEnabled(false);
+    if (DataModuleCom) DataModuleCom->StopOutput(true);
+    const bool wasRunning = Running;
+    Running = false;
+    RunEnded();
+    if (wasRunning) view_.EnableRunControls(true, SingleMode != 0);
+    view_.ShowStartCaption(SingleMode != 0, kStart, false);
+    SetLamp(false);
+}
+
+// ---- one point -------------------------------------------------------------------------------
+
+void TRelayRun::ClearPoint() {
+    trips_.ClearTrips();
+    tripped_ = false;
+    SetLamp(false);
+    view_.ShowElapsed("");
+}
+
+void TRelayRun::StartPointClock() {
+    startMs_ = AppLoop().NowMs();
+    ElapsedTime = 0;
+    tmTimePn.SetEnabled(true);
+    tmBlincBt.SetEnabled(true);
+}
+
+void TRelayRun::MarkRegimeActive() {
+    TDataModuleCom* link = DataModuleCom;
+    if (!link || link->PortUnusable) return;
+    // The point's trips are recorded while the link knows a regime runs; the test set's
+    // reports keep its watchdog alive.
+    link->StopSent = false;
+    link->RegimeActive = true;
+    link->ComTimer.SetEnabled(false);
+    link->ArmWatchdog();
+}
+
+const TTrip* TRelayRun::FirstClosing() const {
+    const int contact = ContactInput();
+    if (contact < 0 || contact >= TTripContact::kContactCount) return nullptr;
+    const TTripList& trips = trips_.TripsIn[static_cast<size_t>(contact)];
+    // The first closing: an opening of a contact closed before is no operation.
+    const auto closing =
+        std::find_if(trips.begin(), trips.end(), [](const TTrip& t) { return t.State == 1; });
+    return closing == trips.end() ? nullptr : &*closing;
+}
+
+void TRelayRun::tmTimePnTimer() {
+    ElapsedTime = static_cast<double>(AppLoop().NowMs() - startMs_) / 1000.0;
+    if (DataModuleCom) DataModuleCom->ElapsedTime = ElapsedTime;
+    view_.ShowElapsed(FormatFixed(ElapsedTime, 3) + " c");
+    if (PointEnds()) EndPoint();
+}
+
+void TRelayRun::EndPoint() {
+    tmTimePn.SetEnabled(false);
+    const auto alive = alive_;
+    const bool tripped = tripped_;
+    if (!tripped && PointRunnable()) {
+        // No operation, if the test set still answers (a silent one reports no trip either).
+        if (!TestSetConfirmsNoTrip(DataModuleCom)) {
+            if (*alive) LinkCut(PointUnderTest());
+            return;
+        }
+        if (!*alive || !Running) return;
+    }
+    StoreResult(tripped);
+    if (!*alive || !Running) return;
+    if (SingleMode != 0 || FollowingPoint() < 0)
+        StopRun();
+    else
+        NextPoint();
+}
+
+void TRelayRun::tmBlincBtTimer() {
+    const bool single = SingleMode != 0;
+    if (tmBlincBt.Interval() == kBlinkShownMs) {
+        view_.ShowStartCaption(single, "", true);
+        tmBlincBt.SetInterval(kBlinkBlankMs);
+    } else {
+        view_.ShowStartCaption(single, kStop, true);
+        tmBlincBt.SetInterval(kBlinkShownMs);
+    }
+}
+
+void TRelayRun::NextPoint() {
+    tmTimePn.SetEnabled(false);
+    tmBlincBt.SetEnabled(false);
+    view_.ShowStartCaption(false, kStop, true);
+    TDataModuleCom* link = DataModuleCom;
+    if (link && !link->PortUnusable) {
+        link->StopSent = true;
+        try {
+            link->SendByte(CmdStop);
+        } catch (const SerialPortError&) {
+            LinkCut(FollowingPoint());  // the port failed before the next point
+            return;
+        }
+    }
+    if (link) {
+        link->RegimeActive = false;
+        link->Downloading = false;
+        link->SetOutputKind(0);
+        link->ComTimer.SetEnabled(true);
+        link->TimerControlConnectInActiveRegim.SetEnabled(false);
+    }
+    const auto alive = alive_;
+    AppLoop().Delay(PauseMs());
+    if (!*alive || Stopped || !Running) return;
+    const int next = FollowingPoint();
+    if (next < 0) {
+        StopRun();
+        return;
+    }
+    if (DataModuleCom) DataModuleCom->ComTimer.SetEnabled(false);
+    SetPointUnderTest(next);
+    tmBlincBt.SetInterval(kBlinkShownMs);
+    PreparePoint();
+}
