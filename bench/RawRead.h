@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +23,18 @@
 struct TRawRead {
     size_t Bytes = 0;    // the file's bytes read
     double Seconds = 0;  // [s] the faster of the two ways
+    /// Pages of fresh memory the read into one buffer touched (its minor faults): about the
+    /// file's size in pages, the least any read into fresh memory touches. (The other way's
+    /// count depends on what the allocator kept from earlier work.)
+    long Pages = 0;
 };
+
+/// The minor page faults of the process so far: each is a page of fresh memory touched.
+inline long MinorFaults() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
 
 /// Reads the whole file into fresh memory in pieces of `piece` bytes, each in a buffer of its
 /// own (one buffer of the file's size when 0); returns the bytes read.
@@ -61,9 +73,11 @@ inline TRawRead RawRead(const std::string& path) {
     TRawRead r;
     double best = -1;
     for (size_t piece : {size_t{0}, size_t{1} << 20}) {
+        const long f0 = MinorFaults();
         const auto t0 = Clock::now();
         r.Bytes = RawReadInto(path, piece);
         const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (piece == 0) r.Pages = MinorFaults() - f0;
         if (best < 0 || s < best) best = s;
     }
     r.Seconds = best;

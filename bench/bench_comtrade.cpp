@@ -1,10 +1,15 @@
-// The COMTRADE reader on large records, next to a plain read of the same data file:
-// - binary: 24 analog and 64 digital channels of 1,000,000 samples (64 MB);
-// - ASCII: the same channels, 200,000 samples.
-// Each iteration reads the data file once plainly (open, one buffer of its size, read) and then
-// the whole record through the reader, so that both meet the same machine load; the counter
-// "ratio" is the reader's time over the plain read's, "memory" the bytes the record holds
-// over the file's size.
+// The COMTRADE reader on large records, next to the least work a read of the same data file
+// must do:
+// - binary: 24 analog and 64 digital channels of 1,000,000 samples (64 MB); the floor is a
+//   raw read of the data file into fresh memory (bench/RawRead.h);
+// - ASCII: the same channels, 200,000 samples; besides the raw read, its floor turns every
+//   field of the file into a number (the readers' own parser over the file's text in memory):
+//   the reader cannot do less than read the text and parse its numbers.
+// Each iteration runs the floors and then reads the whole record through the reader, so that
+// all meet the same machine load. Counters: "ratio" the reader's time over the raw read's,
+// "ratio_parse" (ASCII) over the raw read's and the parse's together, "pages" the fresh pages
+// the reader touched over those of the raw read (minor faults), "memory" the bytes the record
+// holds over the file's size.
 
 #include <benchmark/benchmark.h>
 
@@ -13,12 +18,14 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "bench/RawRead.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "oscillograph/readers/ComtradeReader.h"
+#include "oscillograph/readers/ReaderText.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -89,41 +96,80 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
-void ReadRecord(benchmark::State& state, const char* name) {
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// Every field of every line of an ASCII data file as a number, by the readers' own number
+/// parser (the fastest at hand): the time it takes [s].
+double ParseNumbers(const std::string& text) {
+    const auto t0 = std::chrono::steady_clock::now();
+    double sum = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        double v = 0;
+        const char* q = p + ParsePlainDecimal(std::string_view(p, static_cast<size_t>(end - p)), v);
+        if (q == p) {  // anything else: up to the next separator, by the general parser
+            while (q < end && *q != ',' && *q != '\r' && *q != '\n') ++q;
+            if (!ParseReal(std::string_view(p, static_cast<size_t>(q - p)), v)) v = 0;
+        }
+        sum += v;
+        p = q;
+        while (p < end && (*p == ',' || *p == '\r' || *p == '\n')) ++p;
+    }
+    benchmark::DoNotOptimize(sum);
+    return Seconds(t0, std::chrono::steady_clock::now());
+}
+
+void ReadRecord(benchmark::State& state, const char* name, bool ascii) {
     SetDefaultConfigGraph(ConfigGraph);
     const std::string cfg = Records().File(std::string(name) + ".cfg");
     const std::string dat = Records().File(std::string(name) + ".dat");
+    const std::string text = ascii ? FileText(dat) : std::string();
     const TComtradeReader reader;
-    double plain = 0, read = 0;
+    double plain = 0, parse = 0, read = 0;
+    long plainPages = 0, readPages = 0;
     size_t fileBytes = 0, recordBytes = 0;
     for (auto _ : state) {
         const TRawRead raw = RawRead(dat);
         fileBytes = raw.Bytes;
+        if (ascii) parse += ParseNumbers(text);
+        const long f0 = MinorFaults();
         const auto t1 = std::chrono::steady_clock::now();
-        const TReadResult res = reader.Read(cfg, {});
+        TReadResult res = reader.Read(cfg, {});
         const auto t2 = std::chrono::steady_clock::now();
+        readPages += MinorFaults() - f0;
         if (!res.Ok()) state.SkipWithError(res.Error.c_str());
         recordBytes = res.Record.Times.size() * sizeof(double);
         for (const TSampleColumn& c : res.Record.Columns) recordBytes += c.MemoryBytes();
         benchmark::DoNotOptimize(res.Record.Times.data());
         plain += raw.Seconds;
+        plainPages += raw.Pages;
         read += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t1, t2));
     }
     state.counters["floor_ms"] = 1000 * plain / static_cast<double>(state.iterations());
     state.counters["ratio"] = plain > 0 ? read / plain : 0;
+    if (ascii) {
+        state.counters["parse_ms"] = 1000 * parse / static_cast<double>(state.iterations());
+        state.counters["ratio_parse"] = plain + parse > 0 ? read / (plain + parse) : 0;
+    }
+    state.counters["pages"] =
+        plainPages > 0 ? static_cast<double>(readPages) / static_cast<double>(plainPages) : 0;
     state.counters["memory"] =
         fileBytes ? static_cast<double>(recordBytes) / static_cast<double>(fileBytes) : 0;
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fileBytes));
 }
 
 void BM_ComtradeBinaryRead(benchmark::State& state) {
-    ReadRecord(state, "binary");
+    ReadRecord(state, "binary", false);
 }
 BENCHMARK(BM_ComtradeBinaryRead)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_ComtradeAsciiRead(benchmark::State& state) {
-    ReadRecord(state, "ascii");
+    ReadRecord(state, "ascii", true);
 }
 BENCHMARK(BM_ComtradeAsciiRead)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 

@@ -36,14 +36,6 @@ bool HasTimes(const TRecord& r, const std::vector<bool>& channels) {
 
 }  // namespace
 
-std::string RecordWithoutSamplesText(const std::string& fileName) {
-    return "В записи <" + fileName + "> нет ни одного отсчёта: показывать нечего.";
-}
-
-std::string RecordWithoutTimesText(const std::string& fileName) {
-    return "Запись <" + fileName + "> не открыта: у всех её отсчётов одно и то же время.";
-}
-
 TFileHeadRecord::TFileHeadRecord(int32_t format) : format_(format) {}
 
 const IRecordReader* TFileHeadRecord::Reader() const {

@@ -73,8 +73,3 @@ private:
     std::vector<std::string> headWarnings_;  // what ReadHead showed
     std::string warned_;                     // the record whose data warnings were shown
 };
-
-/// The message of a record (file name) that has no sample to show.
-std::string RecordWithoutSamplesText(const std::string& fileName);
-/// The message of a record (file name) whose samples all have one time: no time axis to draw.
-std::string RecordWithoutTimesText(const std::string& fileName);

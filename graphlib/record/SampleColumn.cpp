@@ -116,19 +116,6 @@ void TSampleColumn::Truncate(size_t n) {
                data_);
 }
 
-void TSampleColumn::PushFloat64(double v) {
-    auto& f = std::get<RawVector<double>>(data_);
-    f.push_back(v);
-    size_ = f.size();
-}
-
-void TSampleColumn::PushBit(bool v) {
-    auto& w = std::get<RawVector<uint64_t>>(data_);
-    if (size_ % 64 == 0) w.push_back(0);
-    if (v) w.back() |= uint64_t(1) << (size_ % 64);
-    ++size_;
-}
-
 void TSampleColumn::Clear() {
     data_ = std::monostate{};
     size_ = 0;

@@ -106,9 +106,19 @@ public:
     void Reserve(size_t n) { std::get<RawVector<double>>(data_).reserve(n); }
     /// Keeps the first n samples (n <= Size()).
     void Truncate(size_t n);
-    /// Appends one sample to a Float64 or Bits column (made with size 0 first).
-    void PushFloat64(double v);
-    void PushBit(bool v);
+    /// Appends one sample to a Float64 or Bits column (made with size 0 first). Inline: a text
+    /// reader appends every value of its file.
+    void PushFloat64(double v) {
+        auto& f = std::get<RawVector<double>>(data_);
+        f.push_back(v);
+        size_ = f.size();
+    }
+    void PushBit(bool v) {
+        auto& w = std::get<RawVector<uint64_t>>(data_);
+        if (size_ % 64 == 0) w.push_back(0);
+        if (v) w.back() |= uint64_t(1) << (size_ % 64);
+        ++size_;
+    }
     /// Frees the samples.
     void Clear();
 

@@ -77,14 +77,32 @@ bool ParseCounts(std::string_view line, int64_t& total, int64_t& analog, int64_t
     return analog >= 0 && digital >= 0;
 }
 
-/// The fields of an analog channel line and of a digital one in the 1991 layout (the later
-/// layouts add fields after them).
-constexpr size_t kAnalogFields = 10;
-constexpr size_t kDigitalFields = 3;
+/// The fields of an analog channel line and of a digital one: the 1991 layout, and the later
+/// layouts, which add primary, secondary and P/S to an analog line and phase and circuit to a
+/// digital one.
+size_t AnalogFields(int32_t revision) {
+    return revision >= 1999 ? 13 : 10;
+}
+size_t DigitalFields(int32_t revision) {
+    return revision >= 1999 ? 5 : 3;
+}
 
 /// "полей 9 вместо 10": the fields a channel line has and should have.
 std::string FieldCountText(size_t has, size_t wanted) {
     return "полей " + std::to_string(has) + " вместо " + std::to_string(wanted);
+}
+
+/// Why the fields of a short analog line of the later layouts still stand at their places, or
+/// nullptr when that cannot be told. The layout ends in P or S: a line that ends in a number
+/// instead lacks fields at its end. Two such lines keep every field at its place for sure: one
+/// that lacks just P/S, and one of the ten fields of the 1991 layout (a writer that kept the
+/// 1991 channel lines under a later revision's station line).
+const char* UnshiftedShortLine(const std::vector<std::string_view>& f, int32_t revision) {
+    double v = 0;
+    if (revision < 1999 || !ParseReal(f.back(), v)) return nullptr;
+    if (f.size() + 1 == AnalogFields(revision)) return "нет поля P/S";
+    if (f.size() == AnalogFields(1991)) return "строка по редакции 1991 года";
+    return nullptr;
 }
 
 /// The problems of one channel line, told as one warning naming the line and the channel.
@@ -120,7 +138,7 @@ private:
     std::vector<std::string> problems_;
 };
 
-TRecordChannel AnalogChannel(std::string_view line, size_t number,
+TRecordChannel AnalogChannel(std::string_view line, size_t number, int32_t revision,
                              std::vector<std::string>& warnings) {
     const std::vector<std::string_view> f = SplitFields(line);
     auto field = [&](size_t n) { return n <= f.size() ? TrimField(f[n - 1]) : std::string_view(); };
@@ -130,24 +148,35 @@ TRecordChannel AnalogChannel(std::string_view line, size_t number,
     ch.Labels = {std::string(field(2)), std::string(field(3)), std::string(field(4)),
                  std::string(field(5))};
     TLineProblems problems;
-    if (f.size() < kAnalogFields)
-        problems.Add(FieldCountText(f.size(), kAnalogFields) +
-                     " (если поле пропущено в середине, следующие за ним сдвинуты)");
-    ch.A = problems.Real(f, 6, "множитель a", 1.0, "принят 1");
-    ch.B = problems.Real(f, 7, "смещение b", 0, "принято 0");
-    ch.TimeShift = problems.Real(f, 8, "сдвиг по времени", 0, "принят 0") * 0.000001;
+    const size_t wanted = AnalogFields(revision);
+    const char* unshifted = f.size() < wanted ? UnshiftedShortLine(f, revision) : nullptr;
+    if (f.size() < wanted && !unshifted) {
+        // Which field is missing cannot be told: the ones after it stand one place early, and
+        // a multiplier read from the offset's place would draw the channel wrong without a
+        // word. The stored values are shown as they are.
+        problems.Add(FieldCountText(f.size(), wanted) +
+                     ": поле могло быть пропущено в середине строки, поэтому множитель, смещение "
+                     "и сдвиг по времени не взяты (приняты 1, 0 и 0)");
+    } else {
+        if (unshifted) problems.Add(FieldCountText(f.size(), wanted) + " (" + unshifted + ")");
+        ch.A = problems.Real(f, 6, "множитель a", 1.0, "принят 1");
+        ch.B = problems.Real(f, 7, "смещение b", 0, "принято 0");
+        ch.TimeShift = problems.Real(f, 8, "сдвиг по времени", 0, "принят 0") * 0.000001;
+    }
     problems.Tell(number, ch.Name, warnings);
     return ch;
 }
 
-TRecordChannel DigitalChannel(std::string_view line, size_t number,
+TRecordChannel DigitalChannel(std::string_view line, size_t number, int32_t revision,
                               std::vector<std::string>& warnings) {
     const std::vector<std::string_view> f = SplitFields(line);
     TRecordChannel ch;
     ch.Kind = 1;
     if (f.size() >= 2) ch.Name = std::string(TrimField(f[1]));
     TLineProblems problems;
-    if (f.size() < kDigitalFields) problems.Add(FieldCountText(f.size(), kDigitalFields));
+    if (f.size() < DigitalFields(revision))
+        problems.Add(FieldCountText(f.size(), DigitalFields(revision)) +
+                     (f.size() == DigitalFields(1991) ? " (строка по редакции 1991 года)" : ""));
     problems.Tell(number, ch.Name, warnings);
     return ch;
 }
@@ -311,11 +340,11 @@ bool ParseChannels(TLines& lines, TComtradeConfig& c, std::string& error,
     c.Channels.reserve(static_cast<size_t>(analog + digital));
     for (int64_t i = 0; i < analog; ++i) {
         const size_t number = lines.Number();
-        c.Channels.push_back(AnalogChannel(lines.Take(), number, warnings));
+        c.Channels.push_back(AnalogChannel(lines.Take(), number, c.Revision, warnings));
     }
     for (int64_t i = 0; i < digital; ++i) {
         const size_t number = lines.Number();
-        c.Channels.push_back(DigitalChannel(lines.Take(), number, warnings));
+        c.Channels.push_back(DigitalChannel(lines.Take(), number, c.Revision, warnings));
     }
     return true;
 }

@@ -16,9 +16,14 @@
 //   timemult                                    1999 and later
 //
 // Fields are separated by commas and trimmed of blanks; an empty field counts. A channel field
-// that cannot be read, a channel line with too few fields and an implausible value (line
-// frequency, rates, sample numbers) each give a warning naming the line; a field the reader
-// uses then keeps its default (multiplier 1, offset 0, skew 0).
+// that cannot be read and an implausible value (line frequency, rates, sample numbers) each
+// give a warning naming the line; a field the reader uses then keeps its default (multiplier 1,
+// offset 0, skew 0). A channel line is counted against the layout of the revision the station
+// line names (analog 10 fields, digital 3 in 1991; 13 and 5 later): a shorter line is told with
+// its field count, and since the fields after a lost one stand one place early, an analog line
+// gives no multiplier, offset or skew at all (the defaults), unless its end shows that its
+// fields stand at their places: a later revision's line that lacks only P/S, or one of the 1991
+// layout.
 
 #include <cstdint>
 #include <string>

@@ -20,8 +20,9 @@
 namespace {
 
 constexpr size_t kMaxConfigBytes = size_t(64) << 20;
-/// Bytes of a data file handled at a time: read, decoded, progress told.
-constexpr size_t kBlockBytes = size_t(1) << 20;
+/// Bytes of a data file handled at a time: read, decoded, progress told. A block stays in the
+/// processor's cache while its records are spread into the columns.
+constexpr size_t kBlockBytes = size_t(256) << 10;
 
 // --- Little-endian fields ------------------------------------------------------------------
 
@@ -130,12 +131,15 @@ public:
         stamps_ = !c.TimesFromRates();
         r.Times.assign(records, 0.0);
         r.Columns.resize(c.Channels.size());
+        gaps_.assign(c.Channels.size(), 0);
+        bits_.assign(static_cast<size_t>(c.DigitalCount), nullptr);
         for (size_t i = 0; i < c.Channels.size(); ++i) {
             if (!options.Wants(i)) continue;
             TSampleColumn& col = r.Columns[i];
-            if (static_cast<int32_t>(i) >= c.AnalogCount)
-                col.MakeBits(records);
-            else if (c.DataType == TComtradeDataType::Binary)
+            if (static_cast<int32_t>(i) >= c.AnalogCount) {
+                bits_[i - static_cast<size_t>(c.AnalogCount)] = col.MakeBits(records);
+                anyBits_ = true;
+            } else if (c.DataType == TComtradeDataType::Binary)
                 col.MakeInt16(records);
             else if (c.DataType == TComtradeDataType::Binary32)
                 col.MakeInt32(records);
@@ -152,15 +156,13 @@ public:
     /// Decodes `count` records at p, the first being sample `first` (a multiple of 64).
     void Decode(const uint8_t* p, size_t count, size_t first) {
         DecodeTimes(p, count, first);
-        for (size_t i = 0; i < r_.Columns.size(); ++i) {
-            TSampleColumn& col = r_.Columns[i];
-            if (col.Empty()) continue;
-            if (static_cast<int32_t>(i) < c_.AnalogCount)
-                DecodeAnalog(col, 8 + valueBytes_ * i, p, count, first);
-            else
-                DecodeBits(col, i - static_cast<size_t>(c_.AnalogCount), p, count, first);
-        }
+        for (size_t i = 0; i < static_cast<size_t>(c_.AnalogCount); ++i)
+            if (!r_.Columns[i].Empty()) DecodeAnalog(i, p, count, first);
+        if (anyBits_) DecodeDigital(p, count, first);
     }
+
+    /// The missing samples of each channel.
+    const std::vector<size_t>& Gaps() const { return gaps_; }
 
     /// The stamps made times; the rates' times from the first stamp.
     void Finish(double firstStamp) {
@@ -175,40 +177,84 @@ private:
         for (size_t k = 0; k < count; ++k) t[k] = LoadI32(p + k * size_ + 4) * scale;
     }
 
-    void DecodeAnalog(TSampleColumn& col, size_t offset, const uint8_t* p, size_t count,
-                      size_t first) const {
-        const uint8_t* q = p + offset;
+    /// Analog channel i of `count` records, its missing samples counted on the way.
+    void DecodeAnalog(size_t i, const uint8_t* p, size_t count, size_t first) {
+        TSampleColumn& col = r_.Columns[i];
+        const uint8_t* q = p + 8 + valueBytes_ * i;
+        const bool marks = c_.MarksMissingSamples();
+        size_t gaps = 0;
         switch (col.Storage()) {
             case TSampleColumn::TStorage::Int16: {
                 int16_t* d = col.Int16Data() + first;
-                for (size_t k = 0; k < count; ++k) d[k] = LoadI16(q + k * size_);
+                for (size_t k = 0; k < count; ++k) {
+                    d[k] = LoadI16(q + k * size_);
+                    gaps += d[k] == INT16_MIN;
+                }
                 break;
             }
             case TSampleColumn::TStorage::Int32: {
                 int32_t* d = col.Int32Data() + first;
-                for (size_t k = 0; k < count; ++k) d[k] = LoadI32(q + k * size_);
+                for (size_t k = 0; k < count; ++k) {
+                    d[k] = LoadI32(q + k * size_);
+                    gaps += d[k] == INT32_MIN;
+                }
                 break;
             }
             default: {
                 float* d = col.Float32Data() + first;
-                for (size_t k = 0; k < count; ++k) d[k] = LoadF32(q + k * size_);
+                for (size_t k = 0; k < count; ++k) {
+                    d[k] = LoadF32(q + k * size_);
+                    gaps += std::isnan(d[k]);
+                }
                 break;
+            }
+        }
+        // A float NaN is no value in any revision; the integers' lowest values only where
+        // the revision reserves them.
+        if (marks || col.Storage() == TSampleColumn::TStorage::Float32) gaps_[i] += gaps;
+    }
+
+    /// The digital channels of `count` records, 64 records and 64 channels (four status words)
+    /// at a time: the records' status bits as rows of a 64 x 64 bit matrix, transposed, give
+    /// each channel's word of 64 samples.
+    void DecodeDigital(const uint8_t* p, size_t count, size_t first) {
+        const size_t status = 8 + valueBytes_ * static_cast<size_t>(c_.AnalogCount);
+        const size_t words = static_cast<size_t>(c_.StatusWords());
+        const size_t digital = static_cast<size_t>(c_.DigitalCount);
+        std::array<uint64_t, 64> m;
+        for (size_t g = 0; g * 4 < words; ++g) {
+            const size_t lo = 64 * g, hi = std::min(digital, lo + 64);
+            bool wanted = false;
+            for (size_t d = lo; d < hi && !wanted; ++d) wanted = bits_[d] != nullptr;
+            if (!wanted) continue;
+            const size_t take = std::min<size_t>(4, words - 4 * g);
+            const uint8_t* q = p + status + 8 * g;
+            for (size_t r = 0; r < count; r += 64) {
+                const size_t n = std::min<size_t>(64, count - r);
+                for (size_t k = 0; k < n; ++k) {
+                    uint64_t row = 0;
+                    for (size_t w = 0; w < take; ++w)
+                        row |= static_cast<uint64_t>(LoadU16(q + (r + k) * size_ + 2 * w))
+                               << (16 * w);
+                    m[k] = row;
+                }
+                std::fill(m.begin() + static_cast<ptrdiff_t>(n), m.end(), 0);
+                Transpose64(m);
+                for (size_t d = lo; d < hi; ++d)
+                    if (bits_[d]) bits_[d][(first + r) / 64] = m[d - lo];
             }
         }
     }
 
-    void DecodeBits(TSampleColumn& col, size_t digital, const uint8_t* p, size_t count,
-                    size_t first) const {
-        const uint8_t* q =
-            p + 8 + valueBytes_ * static_cast<size_t>(c_.AnalogCount) + 2 * (digital / 16);
-        const unsigned bit = digital % 16;
-        uint64_t* words = col.BitWords() + first / 64;
-        for (size_t r = 0; r < count; r += 64) {
-            const size_t n = std::min<size_t>(64, count - r);
-            uint64_t w = 0;
-            for (size_t k = 0; k < n; ++k)
-                w |= static_cast<uint64_t>((LoadU16(q + (r + k) * size_) >> bit) & 1u) << k;
-            words[r / 64] = w;
+    /// a[r] bit c becomes a[c] bit r.
+    static void Transpose64(std::array<uint64_t, 64>& a) {
+        uint64_t mask = 0x00000000FFFFFFFFull;
+        for (unsigned j = 32; j != 0; j >>= 1, mask ^= mask << j) {
+            for (unsigned k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+                const uint64_t t = ((a[k] >> j) ^ a[k | j]) & mask;
+                a[k] ^= t << j;
+                a[k | j] ^= t;
+            }
         }
     }
 
@@ -217,6 +263,9 @@ private:
     size_t valueBytes_ = 2;
     bool stamps_ = true;
     TRecord& r_;
+    std::vector<size_t> gaps_;     // per channel
+    std::vector<uint64_t*> bits_;  // per digital channel: its words, nullptr when not read
+    bool anyBits_ = false;
 };
 
 /// The number of samples a binary data file of `bytes` holds, with the warnings it deserves.
@@ -229,6 +278,47 @@ size_t BinarySamples(const TComtradeConfig& c, uint64_t bytes, std::vector<std::
         warnings.push_back("файл данных короче, чем указано в файле конфигурации: прочитано " +
                            std::to_string(whole) + " из " + std::to_string(declared) + " отсчётов");
     return static_cast<size_t>(std::min(whole, declared));
+}
+
+/// Fills `want` bytes at `to` through `read` (which fills a buffer and gives the bytes read, 0
+/// at the end, -1 on an error): the bytes got, fewer at the end of the file or on an error.
+template <class ReadFn>
+size_t ReadFull(uint8_t* to, size_t want, ReadFn& read) {
+    size_t got = 0;
+    while (got < want) {
+        const long n = read(to + got, want - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
+}
+
+/// The bytes after the samples read from a binary data file: a part of a sample, or samples
+/// beyond those the configuration declares. Neither is read, and both are told, but for the
+/// end-of-file marks 0x1A of old programs. A file shorter than declared is told already.
+template <class ReadFn>
+void TellTail(const TComtradeConfig& c, uint64_t bytes, size_t samples,
+              std::vector<std::string>& warnings, ReadFn&& read) {
+    if (c.SampleCount > 0 && static_cast<int64_t>(samples) < c.SampleCount) return;
+    const uint64_t size = c.BinaryRecordSize();
+    const uint64_t tail = bytes - std::min<uint64_t>(bytes, samples * size);
+    if (tail == 0) return;
+    constexpr uint64_t kMarks = 128;  // a DOS program fills at most one 128-byte block
+    if (tail <= kMarks) {
+        std::array<uint8_t, kMarks> b{};
+        const size_t got = ReadFull(b.data(), static_cast<size_t>(tail), read);
+        if (got == tail &&
+            std::all_of(b.begin(), b.begin() + got, [](uint8_t x) { return x == 0x1A; }))
+            return;
+    }
+    if (tail < size)
+        warnings.push_back("после последнего целого отсчёта в файле данных ещё " +
+                           std::to_string(tail) + " байт (отсчёт — " + std::to_string(size) +
+                           " байт): они не прочитаны");
+    else
+        warnings.push_back("в файле данных после " + std::to_string(samples) +
+                           " отсчётов, указанных в файле конфигурации, ещё " +
+                           std::to_string(tail) + " байт: они не прочитаны");
 }
 
 bool TellProgress(const TReadOptions& options, uint64_t done, uint64_t total, TReadResult& res) {
@@ -244,7 +334,7 @@ bool TellProgress(const TReadOptions& options, uint64_t done, uint64_t total, TR
 /// 0 at the end, -1 on an error).
 template <class ReadFn>
 bool ReadBinary(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& options,
-                TReadResult& res, ReadFn&& read) {
+                TReadResult& res, std::vector<size_t>& gaps, ReadFn&& read) {
     const size_t samples = BinarySamples(c, bytes, res.Warnings);
     TBinaryDecoder decoder(c, options, samples, res.Record);
     const size_t size = decoder.RecordSize();
@@ -254,12 +344,7 @@ bool ReadBinary(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& op
     size_t done = 0;
     while (done < samples) {
         const size_t want = std::min(block.size() / size, samples - done) * size;
-        size_t got = 0;
-        while (got < want) {
-            const long n = read(block.data() + got, want - got);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
+        const size_t got = ReadFull(block.data(), want, read);
         const size_t count = got / size;
         if (count == 0) break;
         if (done == 0) firstStamp = LoadI32(block.data() + 4);
@@ -273,13 +358,57 @@ bool ReadBinary(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& op
                                " из " + std::to_string(samples) + " отсчётов");
         res.Record.Times.resize(done);
         for (TSampleColumn& col : res.Record.Columns) col.Truncate(done);
+    } else {
+        TellTail(c, bytes, samples, res.Warnings, read);
     }
     decoder.Finish(firstStamp);
+    gaps = decoder.Gaps();
     res.Record.SampleCount = static_cast<int64_t>(done);
     return true;
 }
 
 // --- ASCII data -------------------------------------------------------------------------------
+
+/// The comma-separated fields of one line of an ASCII data file, taken in turn.
+class TFields {
+public:
+    explicit TFields(std::string_view line) : rest_(line) {}
+
+    /// The next field; false when the line has no more.
+    bool Next(std::string_view& field) {
+        if (done_) return false;
+        const size_t comma = rest_.find(',');
+        field = rest_.substr(0, comma);
+        if (comma == std::string_view::npos)
+            done_ = true;
+        else
+            rest_.remove_prefix(comma + 1);
+        return true;
+    }
+
+    /// The next field and whether it is a number (ParseReal), read in one pass over a plain
+    /// decimal that ends the field (the usual field); false when the line has no more.
+    bool NextNumber(std::string_view& field, bool& number, double& v) {
+        if (done_) return false;
+        const size_t n = ParsePlainDecimal(rest_, v);
+        if (n > 0 && (n == rest_.size() || rest_[n] == ',')) {
+            field = rest_.substr(0, n);
+            number = true;
+            if (n == rest_.size())
+                done_ = true;
+            else
+                rest_.remove_prefix(n + 1);
+            return true;
+        }
+        Next(field);
+        number = ParseReal(field, v);
+        return true;
+    }
+
+private:
+    std::string_view rest_;
+    bool done_ = false;
+};
 
 /// Lines of an ASCII data file, taken one at a time.
 class TAsciiDecoder {
@@ -292,6 +421,8 @@ public:
         if (c.SampleCount > 0) expect = std::min<uint64_t>(expect, c.SampleCount);
         r.Times.reserve(static_cast<size_t>(expect));
         r.Columns.resize(c.Channels.size());
+        zeros_.assign(c.Channels.size(), 0);
+        gaps_.assign(c.Channels.size(), 0);
         for (size_t i = 0; i < c.Channels.size(); ++i) {
             if (!options.Wants(i)) continue;
             if (static_cast<int32_t>(i) < c.AnalogCount) {
@@ -322,6 +453,9 @@ public:
         }
     }
 
+    /// The missing samples of each channel.
+    const std::vector<size_t>& Gaps() const { return gaps_; }
+
     void Finish(std::vector<std::string>& warnings) {
         if (!carry_.empty()) Line(carry_);
         carry_.clear();
@@ -332,9 +466,15 @@ public:
             warnings.push_back("файл данных короче, чем указано в файле конфигурации: прочитано " +
                                std::to_string(n) + " из " + std::to_string(c_.SampleCount) +
                                " отсчётов");
-        if (badLines_ > 0)
-            warnings.push_back("в " + std::to_string(badLines_) +
-                               " строках файла данных пропущены или неверны значения (приняты 0)");
+        // A value taken as 0 is told once, under its channel; one that marks a missing sample
+        // is a gap and told with the gaps (TellGaps).
+        std::string zeros;
+        for (size_t i = 0; i < zeros_.size() && i < c_.Channels.size(); ++i)
+            if (zeros_[i] > 0)
+                zeros += (zeros.empty() ? "" : ", ") + c_.Channels[i].Name + " — " +
+                         std::to_string(zeros_[i]);
+        if (!zeros.empty())
+            warnings.push_back("пропущенные или неверные значения (приняты 0): " + zeros);
         if (badStamps_ > 0)
             warnings.push_back("в " + std::to_string(badStamps_) +
                                " строках файла данных неверна метка времени");
@@ -343,20 +483,13 @@ public:
 private:
     void Line(std::string_view line) {
         if (TrimField(line).empty()) return;  // blank lines are no samples
-        size_t pos = 0;
-        bool bad = false;
-        auto next = [&](std::string_view& field) {
-            if (pos > line.size()) return false;
-            const size_t comma = line.find(',', pos);
-            const size_t end = comma == std::string_view::npos ? line.size() : comma;
-            field = line.substr(pos, end - pos);
-            pos = end + 1;
-            return true;
-        };
+        if (line.back() == '\r') line.remove_suffix(1);
+        TFields fields(line);
         std::string_view field;
-        next(field);  // the sample number
+        fields.Next(field);  // the sample number
         double stamp = 0;
-        const bool stampOk = next(field) && ParseReal(field, stamp);
+        bool stampOk = false;
+        fields.NextNumber(field, stampOk, stamp);
         if (r_.Times.empty()) firstStamp_ = stampOk ? stamp : 0;
         if (stamps_) {
             if (!stampOk) {
@@ -368,21 +501,22 @@ private:
             r_.Times.push_back(0);
         }
         for (size_t i = 0; i < r_.Columns.size(); ++i) {
-            const bool present = next(field);
             TSampleColumn& col = r_.Columns[i];
-            if (col.Storage() == TSampleColumn::TStorage::Empty) {
-                bad = bad || !present;
+            if (col.Storage() == TSampleColumn::TStorage::Empty) {  // not read
+                fields.Next(field);
                 continue;
             }
             const bool bits = col.Storage() == TSampleColumn::TStorage::Bits;
             double v = 0;
-            const bool number = present && ParseReal(field, v);
+            bool number = false;
+            const bool present = fields.NextNumber(field, number, v);
             if (!bits && Missing(number, present, field, v)) {
                 col.PushFloat64(std::numeric_limits<double>::quiet_NaN());
+                ++gaps_[i];
                 continue;
             }
             if (!number) {
-                bad = true;
+                ++zeros_[i];
                 v = 0;
             }
             if (bits)
@@ -390,7 +524,6 @@ private:
             else
                 col.PushFloat64(v);
         }
-        if (bad) ++badLines_;
     }
 
     /// An analog field that marks a missing sample, in a revision that marks them: the value
@@ -407,13 +540,14 @@ private:
     bool stamps_ = true;
     double firstStamp_ = 0;
     std::string carry_;
-    size_t badLines_ = 0;
+    std::vector<size_t> zeros_;  // per channel: values taken as 0
+    std::vector<size_t> gaps_;   // per channel: missing samples
     size_t badStamps_ = 0;
 };
 
 template <class ReadFn>
 bool ReadAscii(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& options,
-               TReadResult& res, ReadFn&& read) {
+               TReadResult& res, std::vector<size_t>& gaps, ReadFn&& read) {
     TAsciiDecoder decoder(c, options, bytes, res.Record);
     std::vector<char> block(static_cast<size_t>(std::min<uint64_t>(kBlockBytes, bytes + 1)));
     uint64_t done = 0;
@@ -425,20 +559,19 @@ bool ReadAscii(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& opt
         if (!TellProgress(options, done, bytes, res)) return false;
     }
     decoder.Finish(res.Warnings);
+    gaps = decoder.Gaps();
     return true;
 }
 
 /// The gaps of every analog channel read, as one warning naming each channel that has any.
-void CountGaps(const TRecord& r, std::vector<std::string>& warnings) {
+void TellGaps(const TComtradeConfig& c, const std::vector<size_t>& gaps,
+              std::vector<std::string>& warnings) {
     std::string list;
-    size_t total = 0;
-    for (size_t i = 0; i < r.Columns.size() && i < r.Channels.size(); ++i) {
-        const size_t n = r.Columns[i].CountGaps();
-        if (n == 0) continue;
-        total += n;
-        list += (list.empty() ? "" : ", ") + r.Channels[i].Name + " — " + std::to_string(n);
-    }
-    if (total > 0)
+    for (size_t i = 0; i < gaps.size() && i < c.Channels.size(); ++i)
+        if (gaps[i] > 0)
+            list +=
+                (list.empty() ? "" : ", ") + c.Channels[i].Name + " — " + std::to_string(gaps[i]);
+    if (!list.empty())
         warnings.push_back("пропущенные отсчёты (на графике разрывы, в анализах не участвуют): " +
                            list);
 }
@@ -447,24 +580,91 @@ void CountGaps(const TRecord& r, std::vector<std::string>& warnings) {
 template <class ReadFn>
 bool ReadData(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& options,
               TReadResult& res, ReadFn&& read) {
+    std::vector<size_t> gaps;
     const bool ok = c.DataType == TComtradeDataType::Ascii
-                        ? ReadAscii(c, bytes, options, res, read)
-                        : ReadBinary(c, bytes, options, res, read);
+                        ? ReadAscii(c, bytes, options, res, gaps, read)
+                        : ReadBinary(c, bytes, options, res, gaps, read);
     if (!ok) return false;
-    const TRecord& r = res.Record;
-    if (r.Times.empty()) {
+    const MasReal& t = res.Record.Times;
+    if (t.empty()) {
         res.Error = kComtradeNoSamples;
         return false;
     }
-    const auto [lo, hi] = std::minmax_element(r.Times.begin(), r.Times.end());
-    if (r.Times.size() > 1 && !c.TimesFromRates() && *lo == *hi) {
+    if (t.size() > 1 && !c.TimesFromRates() &&
+        std::all_of(t.begin(), t.end(), [&](double x) { return x == t[0]; })) {
         res.Error = kComtradeNoTimes;
         return false;
     }
-    CountGaps(res.Record, res.Warnings);
-    if (res.Record.HasTrigger && !res.Record.Times.empty())
-        res.Record.TriggerOffset += res.Record.Times.front();
+    TellGaps(c, gaps, res.Warnings);
+    if (res.Record.HasTrigger) res.Record.TriggerOffset += t.front();
     return true;
+}
+
+/// Bytes of a data file read at a time while the header is judged.
+constexpr size_t kJudgeBlockBytes = size_t(64) << 10;
+
+/// Whether the data file gives the record anything to show, judged from as little of it as
+/// tells: one sample and, when the times come from the stamps, a second one of another time
+/// (so a record is read to its end here only when it is refused, or its stamps grow late). The
+/// error is the one the read of the samples would give.
+template <class ReadFn>
+void JudgeData(const TComtradeConfig& c, uint64_t bytes, TReadResult& res, ReadFn&& read) {
+    const bool rates = c.TimesFromRates();
+    size_t samples = 0;
+    bool grows = false;
+    std::vector<std::string> unused;
+    if (c.DataType == TComtradeDataType::Ascii) {
+        // The lines as the read takes them, with no channel's values kept.
+        TRecord scratch;
+        TReadOptions none;
+        none.Channels.assign(std::max<size_t>(c.Channels.size(), 1), false);
+        TAsciiDecoder decoder(c, none, 0, scratch);
+        const MasReal& t = scratch.Times;
+        size_t seen = 1;
+        auto judged = [&] {
+            samples = t.size();
+            if (rates) return samples > 0;
+            for (; seen < t.size() && !grows; ++seen) grows = t[seen] != t[0];
+            return grows;
+        };
+        std::vector<char> block(kJudgeBlockBytes);
+        for (;;) {
+            const long n = read(reinterpret_cast<uint8_t*>(block.data()), block.size());
+            if (n <= 0) {
+                decoder.Finish(unused);
+                judged();
+                break;
+            }
+            decoder.Feed(std::string_view(block.data(), static_cast<size_t>(n)));
+            if (judged()) break;
+        }
+    } else {
+        samples = BinarySamples(c, bytes, unused);
+        const size_t size = static_cast<size_t>(c.BinaryRecordSize());
+        const double scale = c.TimeMultiplier * 1e-6;
+        std::vector<uint8_t> block(std::max(size, kJudgeBlockBytes / size * size));
+        double first = 0;
+        for (size_t done = 0; !rates && !grows && done < samples;) {
+            const size_t want = std::min(block.size() / size, samples - done) * size;
+            const size_t got = ReadFull(block.data(), want, read);
+            const size_t count = got / size;
+            if (count == 0) break;
+            if (done == 0) first = LoadI32(block.data() + 4) * scale;
+            for (size_t k = 0; k < count && !grows; ++k)
+                grows = LoadI32(block.data() + k * size + 4) * scale != first;
+            done += count;
+        }
+    }
+    if (samples == 0)
+        res.Error = kComtradeNoSamples;
+    else if (!rates && !grows && samples > 1)
+        res.Error = kComtradeNoTimes;
+}
+
+/// "Запись <name> не открыта: " before why the record is refused.
+void NameRecordInRefusal(const std::string& path, TReadResult& res) {
+    if (!res.Ok() && !res.Cancelled)
+        res.Error = "Запись <" + ExtractFileName(path) + "> не открыта: " + res.Error;
 }
 
 bool ParseConfig(std::string_view text, const std::string& name, const TReadOptions& options,
@@ -520,7 +720,7 @@ TReadResult ReadComtradeBytes(std::string_view configText, std::string_view data
                               const TReadOptions& options) {
     TReadResult res;
     TComtradeConfig config;
-    if (!ParseConfig(configText, {}, options, config, res) || options.HeaderOnly) return res;
+    if (!ParseConfig(configText, {}, options, config, res)) return res;
     size_t pos = 0;
     auto read = [&](uint8_t* to, size_t n) {
         n = std::min(n, data.size() - pos);
@@ -528,7 +728,10 @@ TReadResult ReadComtradeBytes(std::string_view configText, std::string_view data
         pos += n;
         return static_cast<long>(n);
     };
-    ReadData(config, data.size(), options, res, read);
+    if (options.HeaderOnly)
+        JudgeData(config, data.size(), res, read);
+    else
+        ReadData(config, data.size(), options, res, read);
     return res;
 }
 
@@ -548,21 +751,10 @@ TReadResult TComtradeReader::Read(const std::string& path, const TReadOptions& o
     TComtradeConfig config;
     const std::string_view cfg(reinterpret_cast<const char*>(text->data()), text->size());
     if (!ParseConfig(cfg, ExtractFileName(path), options, config, res)) return res;
-    const std::string dataPath = ComtradeDataFileName(path);
-    auto refused = [&](TReadResult& r) {
-        if (!r.Ok() && !r.Cancelled)
-            r.Error = "Запись <" + ExtractFileName(path) + "> не открыта: " + r.Error;
-        return r;
-    };
-    if (options.HeaderOnly) {
-        // A data file without a whole sample refuses the record before its channels are chosen.
-        struct stat st {};
-        if (!dataPath.empty() && ::stat(dataPath.c_str(), &st) == 0 &&
-            static_cast<uint64_t>(st.st_size) < std::max<uint64_t>(config.BinaryRecordSize(), 1))
-            res.Error = kComtradeNoSamples;
-        return refused(res);
-    }
 
+    // The data file is looked at already when the header is read: a record that has nothing
+    // to show is refused before its channels are chosen.
+    const std::string dataPath = ComtradeDataFileName(path);
     const int fd = dataPath.empty() ? -1 : ::open(dataPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         res.Error = std::string(kComtradeFileNotFound) + " <" +
@@ -581,9 +773,17 @@ TReadResult TComtradeReader::Read(const std::string& path, const TReadOptions& o
             return -1;
         }
     };
-    ReadData(config, bytes, options, res, read);
+    if (options.HeaderOnly)
+        JudgeData(config, bytes, res, read);
+    else
+        ReadData(config, bytes, options, res, read);
     ::close(fd);
+    if (failed && options.HeaderOnly) {
+        res.Error = "Не удаётся прочитать файл <" + ExtractFileName(dataPath) + ">";
+        return res;
+    }
     if (failed && res.Error.empty())
         res.Warnings.push_back("ошибка чтения файла " + ExtractFileName(dataPath));
-    return refused(res);
+    NameRecordInRefusal(path, res);
+    return res;
 }

@@ -17,13 +17,19 @@
 // in units of the time multiplier [us] and may be negative (files that count from the
 // trigger).
 //
-// Refused: a data file without a sample (an empty file already when the header is read), and
-// samples whose times cannot be made (no rate and stamps that do not grow). Told: a record whose
-// line frequency is not the main frequency of the settings (the analyses take the settings').
+// Refused, already when the header is read (before channels are chosen): a missing data file,
+// a data file without a sample, and samples whose times cannot be made (no rate and stamps that
+// do not grow). The header read looks at no more of the data file than tells: its size, its
+// first sample, and for stamped times the stamps up to the first that differs.
 //
-// Tolerated: upper- or lower-case names of both files, padding after the last record (such as
-// the DOS end-of-file mark 0x1A), blank lines in an ASCII file, a data file shorter than
-// declared (its complete samples are read, with a warning).
+// Told: a record whose line frequency is not the main frequency of the settings (the analyses
+// take the settings'); bytes after the last whole binary sample, or binary samples beyond those
+// the configuration declares (not read); values taken as 0 (absent or no number, where the
+// revision has no mark of a missing sample), by channel.
+//
+// Tolerated: upper- or lower-case names of both files, the DOS end-of-file mark 0x1A after the
+// last record, blank lines in an ASCII file, a data file shorter than declared (its complete
+// samples are read, with a warning).
 
 #include <string>
 #include <string_view>

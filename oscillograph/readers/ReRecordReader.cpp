@@ -1,5 +1,7 @@
 #include "oscillograph/readers/ReRecordReader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -234,6 +236,21 @@ bool ReadData(std::string_view data, int64_t frame, const std::vector<TReChannel
     return true;
 }
 
+/// True when a data file of `bytes` holds a sample of a channel.
+bool HoldsSamples(int64_t frame, const std::vector<TReChannel>& where, uint64_t bytes) {
+    return std::any_of(where.begin(), where.end(),
+                       [&](const TReChannel& w) { return SamplesHeld(w, frame, bytes / 4) > 0; });
+}
+
+/// Reads the samples into the record whose header is parsed; on a cancel it keeps none.
+void ReadSamples(std::string_view data, int64_t frame, const std::vector<TReChannel>& where,
+                 const TReadOptions& options, TReadResult& res) {
+    if (!ReadData(data, frame, where, options, res)) {
+        res.Record.Columns.clear();
+        res.Record.ChannelTimes.clear();
+    }
+}
+
 }  // namespace
 
 int TReRecordReader::Sniff(std::string_view head, std::string_view fileName) const {
@@ -253,15 +270,17 @@ TReadResult ReadReRecordBytes(std::string_view description, std::optional<std::s
     TReadResult res;
     int64_t frame = 0;
     std::vector<TReChannel> where;
-    if (!ParseDescription(description, frame, where, res) || options.HeaderOnly) return res;
+    if (!ParseDescription(description, frame, where, res)) return res;
     if (!data) {
-        res.Error = "нет файла данных .REC";
+        if (!options.HeaderOnly) res.Error = "нет файла данных .REC";
         return res;
     }
-    if (!ReadData(*data, frame, where, options, res)) {
-        res.Record.Columns.clear();
-        res.Record.ChannelTimes.clear();
+    if (options.HeaderOnly) {
+        if (!HoldsSamples(frame, where, data->size()))
+            res.Error = "в файле данных .REC нет ни одного отсчёта";
+        return res;
     }
+    ReadSamples(*data, frame, where, options, res);
     return res;
 }
 
@@ -269,23 +288,31 @@ TReadResult TReRecordReader::Read(const std::string& path, const TReadOptions& o
     TReadResult res;
     const std::optional<TFileBytes> description = ReadRecordFile(path, kMaxDescriptionBytes, res);
     if (!description) return res;
-    if (options.HeaderOnly) {
-        res = ReadReRecordBytes(AsText(*description), std::nullopt, options);
+    int64_t frame = 0;
+    std::vector<TReChannel> where;
+    if (!ParseDescription(AsText(*description), frame, where, res)) {
         NameFileInError(path, res);
         return res;
     }
+    // The data file is looked at already when the header is read: a record that has nothing
+    // to show is refused before its channels are chosen.
     const std::string dataPath = CompanionFileName(path, ".REC");
-    std::optional<TFileBytes> data;
-    if (!dataPath.empty()) {
-        TReadResult failed;
-        data = ReadRecordFile(dataPath, kMaxDataBytes, failed);
-        if (!data) return failed;
-    }
-    if (!data) {
+    if (dataPath.empty()) {
         res.Error = "Файл данных <" + ExtractFileName(ChangeFileExt(path, ".REC")) + "> не найден!";
         return res;
     }
-    res = ReadReRecordBytes(AsText(*description), AsText(*data), options);
+    if (options.HeaderOnly) {
+        struct stat st {};
+        if (::stat(dataPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            res.Error = "Не удаётся прочитать файл <" + ExtractFileName(dataPath) + ">";
+        else if (!HoldsSamples(frame, where, static_cast<uint64_t>(st.st_size)))
+            res.Error = RecordWithoutSamplesText(ExtractFileName(path));
+        return res;
+    }
+    TReadResult failed;
+    const std::optional<TFileBytes> data = ReadRecordFile(dataPath, kMaxDataBytes, failed);
+    if (!data) return failed;
+    ReadSamples(AsText(*data), frame, where, options, res);
     NameFileInError(path, res);
     return res;
 }

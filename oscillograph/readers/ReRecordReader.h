@@ -15,6 +15,9 @@
 // Sample k of a channel lies at word v + k * frame of the data file (byte 4 * (v - 1 + k *
 // frame)), its time [s] at word t + k * frame. Each group has its own times and count, so every
 // channel carries its own times (TRecord::ChannelTimes).
+//
+// A record is refused already when its header is read when its data file is missing or holds
+// no sample of any channel.
 
 #include <optional>
 #include <string>
@@ -31,7 +34,8 @@ public:
     TReadResult Read(const std::string& path, const TReadOptions& options) const override;
 };
 
-/// The same read from the description's text and the data file's bytes (nothing: the data
-/// file is missing, which only a read of samples minds).
+/// The same read from the description's text and the data file's bytes. Without a data file a
+/// header is read and samples are not; with one, a header read refuses a record whose data file
+/// holds no sample of any channel.
 TReadResult ReadReRecordBytes(std::string_view description, std::optional<std::string_view> data,
                               const TReadOptions& options);

@@ -15,10 +15,9 @@ std::string_view WithoutPlus(std::string_view s) {
     return s;
 }
 
-/// A plain decimal ("-12.345") whose digits make an integer of at most 2^53 and whose fraction
-/// has at most 22 digits: the integer and the power of ten are exact doubles, so their quotient
-/// is the correctly rounded value, as from_chars gives it, only faster. False for anything else.
-bool FastDecimal(std::string_view s, double& value) {
+}  // namespace
+
+size_t ParsePlainDecimal(std::string_view s, double& value) {
     static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -27,27 +26,24 @@ bool FastDecimal(std::string_view s, double& value) {
     const bool negative = !s.empty() && s[0] == '-';
     if (negative) ++i;
     uint64_t m = 0;
-    size_t intDigits = 0, fracDigits = 0;
-    bool dot = false;
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c >= '0' && c <= '9') {
-            if (m > (kMaxExact - 9) / 10) return false;
-            m = m * 10 + static_cast<uint64_t>(c - '0');
-            ++(dot ? fracDigits : intDigits);
-        } else if (c == '.' && !dot) {
-            dot = true;
-        } else {
-            return false;
+    const size_t intStart = i;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        if (m > (kMaxExact - 9) / 10) return 0;
+        m = m * 10 + static_cast<uint64_t>(s[i] - '0');
+    }
+    if (i == intStart) return 0;
+    size_t fracDigits = 0;
+    if (i + 1 < s.size() && s[i] == '.' && s[i + 1] >= '0' && s[i + 1] <= '9') {
+        for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++fracDigits) {
+            if (m > (kMaxExact - 9) / 10 || fracDigits == 22) return 0;
+            m = m * 10 + static_cast<uint64_t>(s[i] - '0');
         }
     }
-    if (intDigits == 0 || (dot && fracDigits == 0) || fracDigits > 22) return false;
+    // The integer and the power of ten are exact doubles: their quotient is correctly rounded.
     const double v = static_cast<double>(m) / kPow10[fracDigits];
     value = negative ? -v : v;
-    return true;
+    return i;
 }
-
-}  // namespace
 
 std::string_view TrimField(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -79,7 +75,7 @@ bool ParseInt64(std::string_view s, int64_t& value) {
 bool ParseReal(std::string_view s, double& value) {
     s = WithoutPlus(TrimField(s));
     if (s.empty()) return false;
-    if (FastDecimal(s, value)) return true;
+    if (ParsePlainDecimal(s, value) == s.size()) return true;
     double v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;

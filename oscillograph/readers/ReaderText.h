@@ -23,6 +23,12 @@ bool ParseInt64(std::string_view s, int64_t& value);
 /// "nan" are not numbers.
 bool ParseReal(std::string_view s, double& value);
 
+/// The plain decimal at the start of s ("-12.345": digits making an integer of at most 2^53,
+/// a fraction of at most 22 digits), read fast and correctly rounded: its value and its length,
+/// or 0 (value unchanged) when s does not start with one or it is longer (ParseReal reads
+/// those).
+size_t ParsePlainDecimal(std::string_view s, double& value);
+
 /// True when the text is valid UTF-8 and has a character beyond ASCII.
 bool IsUtf8WithLetters(std::string_view text);
 

@@ -104,6 +104,14 @@ struct TReadResult {
 inline constexpr const char* kRecordReadCancelled = "Чтение записи прервано пользователем.";
 /// The message of a record file that does not exist (every format but COMTRADE).
 inline constexpr const char* kRecordFileMissing = "Файла с таким именем не существует!";
+/// The message of a record (file name) that has no sample to show.
+inline std::string RecordWithoutSamplesText(const std::string& fileName) {
+    return "В записи <" + fileName + "> нет ни одного отсчёта: показывать нечего.";
+}
+/// The message of a record (file name) whose samples all have one time: no time axis to draw.
+inline std::string RecordWithoutTimesText(const std::string& fileName) {
+    return "Запись <" + fileName + "> не открыта: у всех её отсчётов одно и то же время.";
+}
 
 /// A record format's reader.
 class IRecordReader {

@@ -1,6 +1,7 @@
 // The COMTRADE reader on hostile bytes: a configuration file and a data file, separated by the
 // first zero byte of the input. Whatever the bytes, the reader answers without a crash, a hang
-// or an allocation beyond what the data can hold, and a record it accepts is consistent.
+// or an allocation beyond what the data can hold, a record it accepts is consistent, and the
+// header read accepts the records the read of the samples accepts.
 
 #include <cmath>
 #include <cstddef>
@@ -23,10 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view dat =
         zero == std::string_view::npos ? std::string_view() : all.substr(zero + 1);
 
+    bool headerOk = false;
     for (bool headerOnly : {true, false}) {
         TReadOptions options;
         options.HeaderOnly = headerOnly;
         const TReadResult res = ReadComtradeBytes(cfg, dat, options);
+        // The header read refuses exactly the records the read of the samples refuses.
+        if (headerOnly)
+            headerOk = res.Ok();
+        else
+            Check(res.Ok() == headerOk);
         if (!res.Ok()) continue;
         const TRecord& r = res.Record;
         Check(r.Channels.size() == static_cast<size_t>(r.AnalogCount + r.DiscreteCount));

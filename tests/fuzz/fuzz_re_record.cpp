@@ -1,6 +1,7 @@
 // The RE record reader on hostile bytes: a description (.FG) and a data file (.REC), separated
 // by the first zero byte of the input. Whatever the bytes, the reader answers without a crash, a
-// hang or an allocation beyond what the data holds, and a record it accepts is consistent.
+// hang or an allocation beyond what the data holds, a record it accepts is consistent, and the
+// header read refuses the records without a sample.
 
 #include <cmath>
 #include <cstddef>
@@ -22,13 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view fg = all.substr(0, zero);
     const std::string_view rec =
         zero == std::string_view::npos ? std::string_view() : all.substr(zero + 1);
+    bool headerOk = false;
     for (bool headerOnly : {true, false}) {
         TReadOptions options;
         options.HeaderOnly = headerOnly;
         const TReadResult res = ReadReRecordBytes(fg, rec, options);
+        if (headerOnly) headerOk = res.Ok();
         if (!res.Ok() || headerOnly) continue;
         const TRecord& r = res.Record;
         Check(r.Columns.size() == r.Channels.size());
+        // The header read refuses a record exactly when no channel has a sample.
+        bool any = false;
+        for (const TSampleColumn& c : r.Columns) any = any || c.Size() > 0;
+        Check(any == headerOk);
         for (size_t i = 0; i < r.Columns.size(); ++i) {
             const TSampleColumn& c = r.Columns[i];
             Check(c.Size() == r.TimesOf(i).size());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "oscillograph/readers/ComtradeConfig.h"
 
@@ -35,8 +36,8 @@ Parsed Parse(const std::string& text, TComtradeCharset charset = TComtradeCharse
 
 TEST(ComtradeConfig, CountsNamesCoefficientsAndSkew) {
     const Parsed p = Parse(Cfg("2,1A,1D",
-                               "1,Ia,A,Line,kA,0.5,-2,100,-32767,32767\n"
-                               "1,Breaker,0\n"));
+                               "1,Ia,A,Line,kA,0.5,-2,100,-32767,32767,1,1,P\n"
+                               "1,Breaker,,,0\n"));
     ASSERT_TRUE(p.ok) << p.error;
     ASSERT_EQ(p.config.Channels.size(), 2u);
     EXPECT_EQ(p.config.AnalogCount, 1);
@@ -83,52 +84,43 @@ TEST(ComtradeConfig, UnreadableFieldsKeepTheirDefaultsAndAreToldByLineAndField) 
         std::vector<std::string> told;  // one warning holding all of these
     } cases[] = {
         {"a multiplier and a skew that are no numbers, an empty offset",
-         "1,U,,,V,x,,?,-1,1\n",
+         "1,U,,,V,x,,?,-1,1,1,1,P\n",
          rate,
          1,
          0,
          0,
          {"строка 3: канал «U,V»", "поле 6 (множитель a) «x» не число: принят 1",
           "поле 7 (смещение b) пусто: принято 0", "поле 8 (сдвиг по времени) «?» не число"}},
-        // The fields after the missing one are read where they stand, and the user is told.
-        {"a line of seven fields: ccbm left out",
-         "1,Ia,A,kA,0.01,0,100\n",
-         rate,
-         0,
-         100,
-         0,
-         {"строка 3: канал «Ia-A,0.01»", "полей 7 вместо 10", "сдвинуты",
-          "нет поля 8 (сдвиг по времени): принят 0"}},
         {"a digital line without its normal state",
-         "1,U,,,V,1,0,0,-1,1\n1,S\n",
+         "1,U,,,V,1,0,0,-1,1,1,1,P\n1,S,,\n",
          rate,
          1,
          0,
          0,
-         {"строка 4: канал «S»: полей 2 вместо 3"}},
+         {"строка 4: канал «S»: полей 4 вместо 5"}},
         {"a line frequency of 1e308",
-         "1,U,,,V,1,0,0,-1,1\n",
+         "1,U,,,V,1,0,0,-1,1,1,1,P\n",
          "1e308\n1\n1000,10\n",
          1,
          0,
          0,
          {"строка 4: частота сети 1e308 Гц неправдоподобна"}},
         {"a rate of 0 on a single rate line",
-         "1,U,,,V,1,0,0,-1,1\n",
+         "1,U,,,V,1,0,0,-1,1,1,1,P\n",
          "50\n1\n0,10\n",
          1,
          0,
          0,
          {"строка 6: частота дискретизации 0: время отсчётов взято из меток времени"}},
         {"a negative last sample",
-         "1,U,,,V,1,0,0,-1,1\n",
+         "1,U,,,V,1,0,0,-1,1,1,1,P\n",
          "50\n1\n1000,-5\n",
          1,
          0,
          0,
          {"строка 6: номер последнего отсчёта -5 меньше 0"}},
         {"an absurd last sample",
-         "1,U,,,V,1,0,0,-1,1\n",
+         "1,U,,,V,1,0,0,-1,1,1,1,P\n",
          "50\n1\n1000,99999999999\n",
          1,
          0,
@@ -148,14 +140,95 @@ TEST(ComtradeConfig, UnreadableFieldsKeepTheirDefaultsAndAreToldByLineAndField) 
             EXPECT_NE(p.warnings[0].find(t), std::string::npos) << c.what << ": " << p.warnings[0];
     }
     // What is implausible is taken as unknown: no line frequency, no rate, no sample count.
-    const Parsed lf = Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", "1e308\n1\n0,-5\n" + stamps));
+    const Parsed lf =
+        Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1,1,1,P\n", "1e308\n1\n0,-5\n" + stamps));
     ASSERT_TRUE(lf.ok);
     EXPECT_EQ(lf.config.LineFrequency, 0);
     EXPECT_EQ(lf.config.SampleCount, 0);
     EXPECT_FALSE(lf.config.TimesFromRates());
     EXPECT_EQ(lf.warnings.size(), 3u);
-    EXPECT_EQ(Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", rate + stamps)).config.LineFrequency,
-              50);
+    EXPECT_EQ(
+        Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1,1,1,P\n", rate + stamps)).config.LineFrequency,
+        50);
+}
+
+TEST(ComtradeConfig, ShortChannelLinesAreJudgedByTheRevisionAndNeverReadShifted) {
+    // Ia with a = 0.5, b = -1 and a skew of 100 us, written by each layout and then damaged.
+    const std::string l1991 = "1,Ia,A,,kA,0.5,-1,100,-32767,32767";
+    const std::string l1999 = l1991 + ",600,5,S";
+    const struct {
+        const char* what;
+        const char* revision;  // the station line's third field
+        std::string line;
+        bool coefficients;  // a, b and skew read; otherwise 1, 0 and 0
+        const char* told;   // nullptr: nothing
+    } cases[] = {
+        {"1991, whole", "", l1991, true, nullptr},
+        {"1991, the later fields too", "", l1999, true, nullptr},
+        {"1991, a field lost in the middle", "", "1,Ia,A,kA,0.5,-1,100,-32767,32767", false,
+         "полей 9 вместо 10"},
+        {"1991, the last field lost", "", "1,Ia,A,,kA,0.5,-1,100,-32767", false,
+         "полей 9 вместо 10"},
+        // One comma lost between the name and the phase: read by place, the channel would be
+        // drawn with a = -1, b = 100 and a skew of -32767 us.
+        {"1999, a field lost in the middle", ",1999", "1,IaA,,kA,0.5,-1,100,-32767,32767,600,5,S",
+         false, "полей 12 вместо 13"},
+        {"1999, P/S lost at the end", ",1999", "1,Ia,A,,kA,0.5,-1,100,-32767,32767,600,5", true,
+         "полей 12 вместо 13 (нет поля P/S)"},
+        {"1999, the secondary lost before P/S", ",1999", "1,Ia,A,,kA,0.5,-1,100,-32767,32767,600,S",
+         false, "полей 12 вместо 13"},
+        {"1999, the secondary and P/S lost", ",1999", "1,Ia,A,,kA,0.5,-1,100,-32767,32767,600",
+         false, "полей 11 вместо 13"},
+        // A writer that kept the 1991 channel lines (this program's own export of a record
+        // with gaps did).
+        {"1999, a line of the 1991 layout", ",1999", l1991, true,
+         "полей 10 вместо 13 (строка по редакции 1991 года)"},
+        {"1999, ten fields ending in P/S", ",1999", "1,IaAkA,0.5,-1,100,-32767,32767,600,5,S",
+         false, "полей 10 вместо 13"},
+        {"1999, whole", ",1999", l1999, true, nullptr},
+        {"2013, a field lost in the middle", ",2013", "1,Ia,A,kA,0.5,-1,100,-32767,32767,600,5,S",
+         false, "полей 12 вместо 13"},
+        {"2013, P/S lost at the end", ",2013", "1,Ia,A,,kA,0.5,-1,100,-32767,32767,600,5", true,
+         "полей 12 вместо 13 (нет поля P/S)"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p =
+            Parse("Station,Device" + std::string(c.revision) + "\n1,1A,0D\n" + c.line +
+                  "\n50\n1\n1000,10\n01/02/2021,10:00:00\n01/02/2021,10:00:00\nASCII\n");
+        ASSERT_TRUE(p.ok) << c.what << ": " << p.error;
+        const TRecordChannel& ch = p.config.Channels[0];
+        EXPECT_DOUBLE_EQ(ch.A, c.coefficients ? 0.5 : 1) << c.what;
+        EXPECT_DOUBLE_EQ(ch.B, c.coefficients ? -1 : 0) << c.what;
+        EXPECT_DOUBLE_EQ(ch.TimeShift, c.coefficients ? 0.0001 : 0) << c.what;
+        if (!c.told) {
+            EXPECT_TRUE(p.warnings.empty()) << c.what << ": " << p.warnings[0];
+            continue;
+        }
+        ASSERT_EQ(p.warnings.size(), 1u) << c.what;
+        EXPECT_EQ(p.warnings[0].rfind("строка 3: канал «", 0), 0u) << p.warnings[0];
+        EXPECT_NE(p.warnings[0].find(c.told), std::string::npos) << c.what << ": " << p.warnings[0];
+        EXPECT_EQ(p.warnings[0].find("приняты 1, 0 и 0") != std::string::npos, !c.coefficients)
+            << c.what << ": " << p.warnings[0];
+    }
+    // Digital lines: 3 fields in 1991, 5 later.
+    for (const auto& [revision, line, told] :
+         {std::tuple{"", "1,S,0", ""},
+          {",1999", "1,S,,,0", ""},
+          {",1999", "1,S,0", "полей 3 вместо 5 (строка по редакции 1991 года)"},
+          {",2013", "1,S,,0", "полей 4 вместо 5"},
+          {"", "1,S", "полей 2 вместо 3"}}) {
+        const Parsed p =
+            Parse("Station,Device" + std::string(revision) + "\n1,0A,1D\n" + line +
+                  "\n50\n1\n1000,10\n01/02/2021,10:00:00\n01/02/2021,10:00:00\nASCII\n");
+        ASSERT_TRUE(p.ok) << line;
+        EXPECT_EQ(p.config.Channels[0].Name, "S");
+        if (*told == 0) {
+            EXPECT_TRUE(p.warnings.empty()) << revision << " " << line;
+        } else {
+            ASSERT_EQ(p.warnings.size(), 1u) << revision << " " << line;
+            EXPECT_EQ(p.warnings[0], "строка 3: канал «S»: " + std::string(told));
+        }
+    }
 }
 
 TEST(ComtradeConfig, CountLineVariants) {
@@ -170,7 +243,7 @@ TEST(ComtradeConfig, CountLineVariants) {
         {"3,1A,1D", 1, 1, true},   // a total that is not A + D: A + D, with a warning
     };
     for (const auto& c : cases) {
-        const Parsed p = Parse(Cfg(c.counts, "1,U,,,V,1,0,0,-1,1\n1,S,0\n"));
+        const Parsed p = Parse(Cfg(c.counts, "1,U,,,V,1,0,0,-1,1,1,1,P\n1,S,,,0\n"));
         ASSERT_TRUE(p.ok) << c.counts << ": " << p.error;
         EXPECT_EQ(p.config.AnalogCount, c.analog) << c.counts;
         EXPECT_EQ(p.config.DigitalCount, c.digital) << c.counts;
@@ -187,16 +260,16 @@ TEST(ComtradeConfig, DamagedFilesAreRefusedWithTheReason) {
         {"", "пуст"},
         {"Station\n2,1A\n", "строка 2: неверно задано число каналов"},
         {"Station\nx,1A,1D\n", "строка 2: неверно задано число каналов"},
-        {"Station\n3,2A,1D\n1,U,,,V,1,0,0,-1,1\n", "описаны не все каналы"},
-        {"Station\n2,1A,999999999999D\n1,U,,,V,1,0,0,-1,1\n", "описаны не все каналы"},
-        {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", "50\nx\n"),
+        {"Station\n3,2A,1D\n1,U,,,V,1,0,0,-1,1,1,1,P\n", "описаны не все каналы"},
+        {"Station\n2,1A,999999999999D\n1,U,,,V,1,0,0,-1,1,1,1,P\n", "описаны не все каналы"},
+        {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1,1,1,P\n", "50\nx\n"),
          "строка 5: неверно задано число частот"},
-        {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", "50\n9999\n1000,10\n"), "не все частоты"},
-        {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", "50\n1\n1000\n"),
+        {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1,1,1,P\n", "50\n9999\n1000,10\n"), "не все частоты"},
+        {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1,1,1,P\n", "50\n1\n1000\n"),
          "строка 6: неверно задана частота"},
-        {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", "50\n1\n1000,10\n01/02/2021,10:00:00\n"),
+        {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1,1,1,P\n", "50\n1\n1000,10\n01/02/2021,10:00:00\n"),
          "нет отметок времени или типа"},
-        {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", tail + "BINARY16\n"),
+        {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1,1,1,P\n", tail + "BINARY16\n"),
          "тип файла данных \"BINARY16\" не поддерживается"},
     };
     for (const auto& c : cases) {
@@ -220,10 +293,11 @@ TEST(ComtradeConfig, DataFileTypesAndRecordSizes) {
         {"FLOAT32", TComtradeDataType::Float32, 8 + 8 + 4},
     };
     std::string digital;
-    for (int d = 1; d <= 20; ++d) digital += std::to_string(d) + ",D" + std::to_string(d) + ",0\n";
+    for (int d = 1; d <= 20; ++d)
+        digital += std::to_string(d) + ",D" + std::to_string(d) + ",,,0\n";
     for (const auto& c : cases) {
         const Parsed p =
-            Parse(Cfg("22,2A,20D", "1,A,,,V,1,0,0,-1,1\n2,B,,,V,1,0,0,-1,1\n" + digital,
+            Parse(Cfg("22,2A,20D", "1,A,,,V,1,0,0,-1,1,1,1,P\n2,B,,,V,1,0,0,-1,1,1,1,P\n" + digital,
                       std::string("50\n1\n1000,10\n01/02/2021,10:00:00\n"
                                   "01/02/2021,10:00:00\n") +
                           c.type + "\n"));
@@ -235,7 +309,7 @@ TEST(ComtradeConfig, DataFileTypesAndRecordSizes) {
 }
 
 TEST(ComtradeConfig, RatesAndTheRateCountZero) {
-    const std::string ch = "1,U,,,V,1,0,0,-1,1\n";
+    const std::string ch = "1,U,,,V,1,0,0,-1,1,1,1,P\n";
     const std::string stamps = "01/02/2021,10:00:00\n01/02/2021,10:00:00\nASCII\n";
     {
         const Parsed p = Parse(Cfg("1,1A,0D", ch, "50\n2\n1000,4\n500,7\n" + stamps));
@@ -308,11 +382,11 @@ TEST(ComtradeConfig, NamesInTheCodePageOfTheSettingOrInUtf8) {
         {"Ток", TComtradeCharset::Windows, "Ток"},
     };
     for (const auto& c : cases) {
-        const Parsed p = Parse(Cfg("1,0A,1D", "1," + c.name + ",0\n"), c.charset);
+        const Parsed p = Parse(Cfg("1,0A,1D", "1," + c.name + ",,,0\n"), c.charset);
         ASSERT_TRUE(p.ok) << p.error;
         EXPECT_EQ(p.config.Channels[0].Name, c.expected);
     }
-    const Parsed bom = Parse("\xEF\xBB\xBF" + Cfg("1,0A,1D", "1,S,0\n"));
+    const Parsed bom = Parse("\xEF\xBB\xBF" + Cfg("1,0A,1D", "1,S,,,0\n"));
     ASSERT_TRUE(bom.ok) << bom.error;
     EXPECT_EQ(bom.config.Title.rfind("Station", 0), 0u);
 }
@@ -320,13 +394,15 @@ TEST(ComtradeConfig, NamesInTheCodePageOfTheSettingOrInUtf8) {
 TEST(ComtradeConfig, TimeMultiplierOfLaterRevisions) {
     const std::string head = "50\n1\n1000,10\n01/02/2021,10:00:00\n01/02/2021,10:00:00\nBINARY\n";
     EXPECT_DOUBLE_EQ(
-        Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", head + "0.001\n")).config.TimeMultiplier,
+        Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1,1,1,P\n", head + "0.001\n")).config.TimeMultiplier,
         0.001);
-    EXPECT_DOUBLE_EQ(Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", head)).config.TimeMultiplier, 1);
-    const Parsed bad = Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", head + "-5\n"));
+    EXPECT_DOUBLE_EQ(
+        Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1,1,1,P\n", head)).config.TimeMultiplier, 1);
+    const Parsed bad = Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1,1,1,P\n", head + "-5\n"));
     EXPECT_TRUE(bad.ok);
     EXPECT_DOUBLE_EQ(bad.config.TimeMultiplier, 1);
     EXPECT_EQ(bad.warnings.size(), 1u);
     // 2013 lines after the multiplier are left alone.
-    EXPECT_TRUE(Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1\n", head + "1\n+3h00,+3h00\nB,3\n")).ok);
+    EXPECT_TRUE(
+        Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1,1,1,P\n", head + "1\n+3h00,+3h00\nB,3\n")).ok);
 }

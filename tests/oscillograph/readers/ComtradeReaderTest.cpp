@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "graphlib/config/ConfigGraph.h"
 #include "oscillograph/readers/ComtradeReader.h"
@@ -21,7 +22,7 @@ const std::string kData = TEST_DATA_DIR "/comtrade/";
 /// Digital channel lines "n,Dn,0" for n = 1..count.
 std::string DigitalLines(int count) {
     std::string s;
-    for (int d = 1; d <= count; ++d) s += std::to_string(d) + ",D" + std::to_string(d) + ",0\n";
+    for (int d = 1; d <= count; ++d) s += std::to_string(d) + ",D" + std::to_string(d) + ",,,0\n";
     return s;
 }
 
@@ -66,7 +67,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 TEST(ComtradeData, BinaryStatusWordsOfTwentyDigitalChannels) {
     // 2 analog and 20 digital channels: 16-byte records with two status words.
     const std::string cfg =
-        Cfg("22,2A,20D", "1,A,,,V,2,1,0,-1,1\n2,B,,,V,1,0,0,-1,1\n" + DigitalLines(20),
+        Cfg("22,2A,20D", "1,A,,,V,2,1,0,-1,1,1,1,P\n2,B,,,V,1,0,0,-1,1,1,1,P\n" + DigitalLines(20),
             "1\n1000,2\n", "BINARY");
     Records r;
     r.U32(1).I32(0).I16(10).I16(-3).U16(1u << 9).U16(0);     // digital 9: bit 9, word 1
@@ -88,8 +89,46 @@ TEST(ComtradeData, BinaryStatusWordsOfTwentyDigitalChannels) {
     EXPECT_TRUE(res.Warnings.empty());
 }
 
+TEST(ComtradeData, DigitalChannelsOfManyStatusWordsOverSeveralBlocks) {
+    // 70 digital channels in five status words; more samples than one block of the reader
+    // holds, and a last piece of fewer than 64 samples.
+    constexpr int kDigital = 70, kSamples = 13056 + 100;
+    auto on = [](int d, int k) { return (d * 7 + k * 3) % 5 == 0 || (k == 13055 && d == 69); };
+    const std::string cfg = Cfg("71,1A,70D", "1,A,,,V,1,0,0,-1,1,1,1,P\n" + DigitalLines(kDigital),
+                                "1\n1000," + std::to_string(kSamples) + "\n", "BINARY");
+    Records r;
+    for (int k = 0; k < kSamples; ++k) {
+        r.U32(k + 1).I32(k * 1000).I16(static_cast<int16_t>(k));
+        for (int w = 0; w < 5; ++w) {
+            uint16_t bits = 0;
+            for (int b = 0; b < 16 && 16 * w + b < kDigital; ++b)
+                if (on(16 * w + b, k)) bits |= static_cast<uint16_t>(1u << b);
+            r.U16(bits);
+        }
+    }
+    const TReadResult all = Read(cfg, r.Bytes());
+    ASSERT_TRUE(all.Ok()) << all.Error;
+    ASSERT_EQ(all.Record.SampleCount, kSamples);
+    int wrong = 0;
+    for (int d = 0; d < kDigital; ++d)
+        for (int k = 0; k < kSamples; ++k)
+            wrong += all.Record.Columns[1 + d].Raw(k) != (on(d, k) ? 1 : 0);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(Value(all.Record, 0, kSamples - 1), static_cast<int16_t>(kSamples - 1));
+
+    // One channel of the fifth word alone.
+    TReadOptions one;
+    one.Channels.assign(1 + kDigital, false);
+    one.Channels[1 + 66] = true;
+    const TReadResult single = Read(cfg, r.Bytes(), one);
+    ASSERT_TRUE(single.Ok()) << single.Error;
+    for (int k = 0; k < kSamples; ++k)
+        ASSERT_EQ(single.Record.Columns[1 + 66].Raw(k), on(66, k) ? 1 : 0) << k;
+    EXPECT_TRUE(single.Record.Columns[1 + 65].Empty());
+}
+
 TEST(ComtradeData, Binary32AndFloat32AreReadByTheirLayout) {
-    const std::string channels = "1,A,,,V,0.5,0,0,-1,1\n1,S,0\n";
+    const std::string channels = "1,A,,,V,0.5,0,0,-1,1,1,1,P\n1,S,,,0\n";
     Records i32, f32;
     i32.U32(1).I32(0).I32(100000).U16(1);
     i32.U32(2).I32(1000).I32(-70000).U16(0);
@@ -108,7 +147,7 @@ TEST(ComtradeData, Binary32AndFloat32AreReadByTheirLayout) {
 }
 
 TEST(ComtradeData, ShortBinaryFileGivesItsWholeSamplesAndAWarning) {
-    const std::string cfg = Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1\n", "1\n1000,5\n", "BINARY");
+    const std::string cfg = Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1,1,1,P\n", "1\n1000,5\n", "BINARY");
     Records r;
     for (int k = 0; k < 3; ++k) r.U32(k + 1).I32(k * 1000).I16(static_cast<int16_t>(k));
     const TReadResult res = Read(cfg, r.Bytes() + "\x01\x02\x03");  // a cut fourth record
@@ -120,9 +159,10 @@ TEST(ComtradeData, ShortBinaryFileGivesItsWholeSamplesAndAWarning) {
 }
 
 TEST(ComtradeData, RecordsWithoutSamplesOrTimesAreRefused) {
-    const std::string binary = Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1\n", "1\n1000,5\n", "BINARY");
-    const std::string stamped = Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1\n", "0\n0,3\n", "ASCII");
-    const std::string rateZero = Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1\n", "1\n0,3\n", "ASCII");
+    const std::string binary =
+        Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1,1,1,P\n", "1\n1000,5\n", "BINARY");
+    const std::string stamped = Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1,1,1,P\n", "0\n0,3\n", "ASCII");
+    const std::string rateZero = Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1,1,1,P\n", "1\n0,3\n", "ASCII");
     const struct {
         const char* what;
         std::string cfg, dat;
@@ -136,19 +176,59 @@ TEST(ComtradeData, RecordsWithoutSamplesOrTimesAreRefused) {
         {"no rate and growing stamps", stamped, "1,0,5\n2,10,6\n3,20,7\n", nullptr},
         {"one sample at stamp 0", stamped, "1,0,5\n", nullptr},
     };
-    for (const auto& c : cases) {
-        const TReadResult res = Read(c.cfg, c.dat);
-        EXPECT_EQ(res.Error, c.error ? c.error : "") << c.what;
-    }
-    // The header alone is read: the data decides.
+    // The header read refuses them as the read of the samples does, before channels are
+    // chosen.
     TReadOptions header;
     header.HeaderOnly = true;
-    EXPECT_TRUE(Read(binary, "", header).Ok());
+    for (const auto& c : cases) {
+        EXPECT_EQ(Read(c.cfg, c.dat).Error, c.error ? c.error : "") << c.what;
+        const TReadResult head = Read(c.cfg, c.dat, header);
+        EXPECT_EQ(head.Error, c.error ? c.error : "") << c.what << " (header)";
+        EXPECT_TRUE(head.Record.Times.empty() && head.Record.Columns.empty()) << c.what;
+    }
+    // Stamps that grow only late: found by the header read as by the read.
+    std::string late;
+    for (int k = 0; k < 20000; ++k)
+        late += std::to_string(k + 1) + "," + (k < 19999 ? "0" : "5") + ",1\n";
+    EXPECT_TRUE(Read(stamped, late, header).Ok());
+    EXPECT_TRUE(Read(stamped, late).Ok());
+}
+
+TEST(ComtradeData, BytesAfterTheLastBinarySampleAreTold) {
+    const std::string cfg = Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1,1,1,P\n", "1\n1000,3\n", "BINARY");
+    Records r;
+    for (int k = 0; k < 3; ++k) r.U32(k + 1).I32(k * 1000).I16(static_cast<int16_t>(k));
+    const struct {
+        const char* what;
+        std::string tail;
+        const char* told;  // nullptr: nothing
+    } cases[] = {
+        {"nothing after the samples", "", nullptr},
+        {"one stray byte", "\x07",
+         "после последнего целого отсчёта в файле данных ещё 1 байт (отсчёт — 10 байт)"},
+        {"a sample more than declared", r.Bytes().substr(0, 10),
+         "после 3 отсчётов, указанных в файле конфигурации, ещё 10 байт"},
+        {"the DOS end-of-file mark", "\x1A", nullptr},
+        {"a block of end-of-file marks", std::string(100, '\x1A'), nullptr},
+        {"an end-of-file mark and more", std::string("\x1A\x00", 2), "ещё 2 байт"},
+    };
+    for (const auto& c : cases) {
+        const TReadResult res = Read(cfg, r.Bytes() + c.tail);
+        ASSERT_TRUE(res.Ok()) << c.what << ": " << res.Error;
+        EXPECT_EQ(res.Record.SampleCount, 3) << c.what;
+        if (!c.told) {
+            EXPECT_TRUE(res.Warnings.empty()) << c.what << ": " << res.Warnings[0];
+            continue;
+        }
+        ASSERT_EQ(res.Warnings.size(), 1u) << c.what;
+        EXPECT_NE(res.Warnings[0].find(c.told), std::string::npos)
+            << c.what << ": " << res.Warnings[0];
+    }
 }
 
 TEST(ComtradeData, ALineFrequencyOtherThanTheSettingsIsTold) {
     const std::string cfg =
-        "S,D,1999\n1,1A,0D\n1,A,,,V,1,0,0,-1,1\n60\n1\n1000,1\n"
+        "S,D,1999\n1,1A,0D\n1,A,,,V,1,0,0,-1,1,1,1,P\n60\n1\n1000,1\n"
         "01/02/2021,10:00:00.0\n01/02/2021,10:00:00.0\nASCII\n";
     TConfigGraph settings;
     settings.MainFrequency = 50;
@@ -166,9 +246,11 @@ TEST(ComtradeData, ALineFrequencyOtherThanTheSettingsIsTold) {
 
 TEST(ComtradeData, AsciiBlankLinesAndShortLines) {
     const std::string cfg =
-        Cfg("3,2A,1D", "1,A,,,V,1,0,0,-1,1\n2,B,,,V,10,1,0,-1,1\n1,S,0\n", "1\n1000,3\n", "ASCII");
+        Cfg("3,2A,1D", "1,A,,,V,1,0,0,-1,1,1,1,P\n2,B,,,V,10,1,0,-1,1,1,1,P\n1,S,,,0\n",
+            "1\n1000,3\n", "ASCII");
     // Blank lines at the end (and in between) are no samples; a short line of this 1999 file
-    // lacks an analog value (a missing sample) and a digital one (counted as 0).
+    // lacks an analog value (a missing sample: a gap) and a digital one (no mark of a missing
+    // sample: taken as 0). Each is told once, under its channel.
     const std::string dat = "1,0,5,1,0\r\n\r\n  2,1000,-5,2,1\r\n3,2000,7\r\n\r\n \r\n\x1A";
     const TReadResult res = Read(cfg, dat);
     ASSERT_TRUE(res.Ok()) << res.Error;
@@ -180,14 +262,26 @@ TEST(ComtradeData, AsciiBlankLinesAndShortLines) {
     EXPECT_EQ(r.Columns[2].Raw(1), 1);
     EXPECT_EQ(r.Columns[2].Raw(2), 0);
     EXPECT_DOUBLE_EQ(r.Times[2], 0.002);
-    ASSERT_EQ(res.Warnings.size(), 2u);
-    EXPECT_NE(res.Warnings[0].find("в 1 строках"), std::string::npos) << res.Warnings[0];
-    EXPECT_NE(res.Warnings[1].find("B,V — 1"), std::string::npos) << res.Warnings[1];
+    EXPECT_EQ(res.Warnings,
+              (std::vector<std::string>{"пропущенные или неверные значения (приняты 0): S — 1",
+                                        "пропущенные отсчёты (на графике разрывы, в анализах не "
+                                        "участвуют): B,V — 1"}));
+
+    // Channels not read are not judged; a 1991 file has no mark of a missing sample.
+    TReadOptions onlyB;
+    onlyB.Channels = {false, true, false};
+    EXPECT_EQ(Read(cfg, dat, onlyB).Warnings,
+              std::vector<std::string>{
+                  "пропущенные отсчёты (на графике разрывы, в анализах не участвуют): B,V — 1"});
+    const std::string old = "Station,Device\n" + cfg.substr(cfg.find('\n') + 1);
+    EXPECT_EQ(
+        Read(old, dat).Warnings,
+        std::vector<std::string>{"пропущенные или неверные значения (приняты 0): B,V — 1, S — 1"});
 }
 
 TEST(ComtradeData, MissingSamplesOfLaterRevisionsAreGaps) {
     // Two analog channels and one digital one; the 1991 file reads every value as a value.
-    const std::string channels = "1,A,,,V,2,1,0,-1,1\n2,B,,,V,1,0,0,-1,1\n1,S,0\n";
+    const std::string channels = "1,A,,,V,2,1,0,-1,1,1,1,P\n2,B,,,V,1,0,0,-1,1,1,1,P\n1,S,,,0\n";
     auto cfg = [&](const std::string& year, const std::string& type) {
         return "Station,Device" + year + "\n3,2A,1D\n" + channels +
                "50\n1\n1000,3\n01/02/2021,10:00:00.000000\n01/02/2021,10:00:00.000000\n" + type +
@@ -249,8 +343,8 @@ TEST(ComtradeData, MissingSamplesOfLaterRevisionsAreGaps) {
     EXPECT_DOUBLE_EQ(Value(old.Record, 1, 0), 99999);
     EXPECT_DOUBLE_EQ(Value(old.Record, 0, 1), 1);  // 2 * 0 + 1
     EXPECT_EQ(old.Record.Columns[0].CountGaps() + old.Record.Columns[1].CountGaps(), 0u);
-    ASSERT_EQ(old.Warnings.size(), 1u);
-    EXPECT_NE(old.Warnings[0].find("в 1 строках"), std::string::npos) << old.Warnings[0];
+    EXPECT_EQ(old.Warnings,
+              std::vector<std::string>{"пропущенные или неверные значения (приняты 0): A,V — 1"});
     const TReadResult oldBinary = Read(cfg("", "BINARY"), i16);
     ASSERT_TRUE(oldBinary.Ok());
     EXPECT_DOUBLE_EQ(Value(oldBinary.Record, 0, 1), 2 * -32768.0 + 1);
@@ -259,7 +353,7 @@ TEST(ComtradeData, MissingSamplesOfLaterRevisionsAreGaps) {
 }
 
 TEST(ComtradeData, TriggerMarkOnTheSamplesTimeAxis) {
-    const std::string channels = "1,A,,,V,1,0,0,-1,1\n";
+    const std::string channels = "1,A,,,V,1,0,0,-1,1,1,1,P\n";
     const struct {
         const char* what;
         std::string trigger;
@@ -285,7 +379,8 @@ TEST(ComtradeData, TriggerMarkOnTheSamplesTimeAxis) {
 
 TEST(ComtradeData, OnlyTheWantedChannelsAreRead) {
     const std::string cfg =
-        Cfg("3,2A,1D", "1,A,,,V,1,0,0,-1,1\n2,B,,,V,1,0,0,-1,1\n1,S,0\n", "1\n1000,2\n", "BINARY");
+        Cfg("3,2A,1D", "1,A,,,V,1,0,0,-1,1,1,1,P\n2,B,,,V,1,0,0,-1,1,1,1,P\n1,S,,,0\n",
+            "1\n1000,2\n", "BINARY");
     Records r;
     r.U32(1).I32(0).I16(1).I16(2).U16(1);
     r.U32(2).I32(1000).I16(3).I16(4).U16(0);
@@ -306,7 +401,8 @@ TEST(ComtradeData, OnlyTheWantedChannelsAreRead) {
 }
 
 TEST(ComtradeData, ProgressCanCancel) {
-    const std::string cfg = Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1\n", "1\n1000,200000\n", "BINARY");
+    const std::string cfg =
+        Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1,1,1,P\n", "1\n1000,200000\n", "BINARY");
     std::string dat;
     Records r;
     for (int k = 0; k < 200000; ++k) r.U32(k + 1).I32(k * 1000).I16(1);
@@ -383,7 +479,7 @@ TEST(ComtradeFile, SeveralRatesGiveTheTimes) {
 
 TEST(ComtradeFile, DataFileNamesInAnyCase) {
     TempDir dir;
-    const std::string cfg = Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1\n", "1\n1000,1\n", "ASCII");
+    const std::string cfg = Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1,1,1,P\n", "1\n1000,1\n", "ASCII");
     const struct {
         const char* cfgName;
         const char* datName;
@@ -409,12 +505,20 @@ TEST(ComtradeFile, MissingFilesAreNamed) {
     TempDir dir;
     const TReadResult noCfg = TComtradeReader().Read(dir.File("none.cfg"), {});
     EXPECT_EQ(noCfg.Error, "Файл не найден!");
-    WriteFile(dir.File("x.cfg"), Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1\n", "1\n1000,1\n", "ASCII"));
+    WriteFile(dir.File("x.cfg"),
+              Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1,1,1,P\n", "1\n1000,1\n", "ASCII"));
+    // Without its data file the record is refused already when its header is read.
     TReadOptions header;
     header.HeaderOnly = true;
-    EXPECT_TRUE(TComtradeReader().Read(dir.File("x.cfg"), header).Ok());  // no data needed
+    EXPECT_EQ(TComtradeReader().Read(dir.File("x.cfg"), header).Error, "Файл не найден! <x.DAT>");
     const TReadResult noDat = TComtradeReader().Read(dir.File("x.cfg"), {});
     EXPECT_EQ(noDat.Error, "Файл не найден! <x.DAT>");
+    WriteFile(dir.File("x.dat"), "1,0,1\n2,0,2\n");
+    EXPECT_EQ(TComtradeReader().Read(dir.File("x.cfg"), header).Error, "");
+    WriteFile(dir.File("z.cfg"), Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1,1,1,P\n", "0\n0,2\n", "ASCII"));
+    WriteFile(dir.File("z.dat"), "1,0,1\n2,0,2\n");
+    EXPECT_EQ(TComtradeReader().Read(dir.File("z.cfg"), header).Error,
+              std::string("Запись <z.cfg> не открыта: ") + kComtradeNoTimes);
     WriteFile(dir.File("y.cfg"), "Station\n1,1A\n");
     const TReadResult bad = TComtradeReader().Read(dir.File("y.cfg"), {});
     EXPECT_EQ(bad.Error,

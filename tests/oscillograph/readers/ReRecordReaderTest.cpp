@@ -87,13 +87,17 @@ TEST(ReRecord, ShortDataFileAndDescriptionsThatDoNotFit) {
     EXPECT_EQ(cut.Record.TimesOf(2).size(), 2u);
     ASSERT_EQ(cut.Warnings.size(), 1u);
     EXPECT_NE(cut.Warnings[0].find("U7 (2 из 3)"), std::string::npos) << cut.Warnings[0];
-    // An empty data file (also one of no bytes at all to point into): no sample, told.
+    // An empty data file (also one of no bytes at all to point into): no sample, told; a header
+    // read refuses it, and one of a data file that holds a sample of one channel takes it.
     for (const std::string_view none : {std::string_view(), std::string_view("", 0)}) {
         const TReadResult empty = ReadReRecordBytes(kDescription, none, {});
         ASSERT_TRUE(empty.Ok()) << empty.Error;
         for (const TSampleColumn& c : empty.Record.Columns) EXPECT_TRUE(c.Empty());
         EXPECT_EQ(empty.Warnings.size(), 1u);
+        EXPECT_FALSE(ReadReRecordBytes(kDescription, none, HeaderOnly()).Ok());
     }
+    EXPECT_FALSE(ReadReRecordBytes(kDescription, Data(1).substr(0, 4), HeaderOnly()).Ok());
+    EXPECT_TRUE(ReadReRecordBytes(kDescription, Data(1).substr(0, 8), HeaderOnly()).Ok());
 
     const std::vector<std::pair<std::string, std::string>> bad = {
         {"x\nM6\nE\n", "длины кадра"},
@@ -122,10 +126,16 @@ TEST(ReRecord, ShortDataFileAndDescriptionsThatDoNotFit) {
 TEST(ReRecord, FilesBesideEachOther) {
     TempDir dir;
     std::ofstream(dir.File("r.fg"), std::ios::binary) << kDescription;
-    EXPECT_TRUE(TReRecordReader().Read(dir.File("r.fg"), HeaderOnly()).Ok());
-    const TReadResult noData = TReRecordReader().Read(dir.File("r.fg"), {});
-    EXPECT_EQ(noData.Error, "Файл данных <r.REC> не найден!");
+    // Without a data file, or with one that holds no sample, the record is refused already
+    // when its header is read, with the message the read of the samples gives.
+    for (const TReadOptions& o : {HeaderOnly(), TReadOptions{}})
+        EXPECT_EQ(TReRecordReader().Read(dir.File("r.fg"), o).Error,
+                  "Файл данных <r.REC> не найден!");
+    std::ofstream(dir.File("r.Rec"), std::ios::binary) << "";
+    EXPECT_EQ(TReRecordReader().Read(dir.File("r.fg"), HeaderOnly()).Error,
+              "В записи <r.fg> нет ни одного отсчёта: показывать нечего.");
     std::ofstream(dir.File("r.Rec"), std::ios::binary) << Data();
+    EXPECT_TRUE(TReRecordReader().Read(dir.File("r.fg"), HeaderOnly()).Ok());
     const TReadResult r = TReRecordReader().Read(dir.File("r.fg"), {});
     ASSERT_TRUE(r.Ok()) << r.Error;
     EXPECT_EQ(r.Record.Columns[1].Values(), (MasReal{3, 13, 23}));

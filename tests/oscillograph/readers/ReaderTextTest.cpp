@@ -59,3 +59,32 @@ TEST(ParseReal, SameValueAsTheStandardConversion) {
         EXPECT_FALSE(ParseReal(bad, v)) << bad;
     }
 }
+
+TEST(ParsePlainDecimal, ReadsThePlainDecimalAtTheStartOfAField) {
+    // The ASCII data reader parses a line's fields where they stand: the length tells where
+    // the number ends, 0 sends the field to ParseReal.
+    const struct {
+        const char* text;
+        size_t length;
+        double value;
+    } cases[] = {
+        {"12,3", 2, 12},
+        {"-0.5,7", 4, -0.5},
+        {"309\r", 3, 309},
+        {"1.", 1, 1},
+        {"1.5e3,0", 3, 1.5},
+        {"7 ,1", 1, 7},
+        {"-", 0, 0},
+        {",5", 0, 0},
+        {" 12", 0, 0},
+        {"+2", 0, 0},
+        {".5", 0, 0},
+        {"1.2.3", 3, 1.2},
+        {"99999999999999999", 0, 0},  // beyond 2^53: for the exact conversion
+    };
+    for (const auto& c : cases) {
+        double v = 0;
+        EXPECT_EQ(ParsePlainDecimal(c.text, v), c.length) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
+}

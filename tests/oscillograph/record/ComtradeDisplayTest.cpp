@@ -132,7 +132,7 @@ TEST_F(ComtradeRecord, DamagedHeadersAreTold) {
     Open(dir.Path(), "none.cfg");
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Файл не найден!"});
     messages.Clear();
-    Write("bad.cfg", "Station\n2,1A,1D\n1,U,,,V,1,0,0,-1,1\n");
+    Write("bad.cfg", "Station\n2,1A,1D\n1,U,,,V,1,0,0,-1,1,1,1,P\n");
     const TFileHeadCom& h = Open(dir.Path(), "bad.cfg");
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
@@ -186,9 +186,10 @@ TEST_F(ComtradeRecord, CurvesOfTheSelectedChannelsAndTheTriggerMarker) {
 }
 
 TEST_F(ComtradeRecord, TriggerAtOneTenthOfASecond) {
-    Write("t.cfg",
-          "S,D,1999\n1,1A,0D\n1,U,,,V,1,0,0,-1,1\n50\n1\n1000,200\n01/02/2021,10:00:00.000000\n"
-          "01/02/2021,10:00:00.100000\nASCII\n");
+    Write(
+        "t.cfg",
+        "S,D,1999\n1,1A,0D\n1,U,,,V,1,0,0,-1,1,1,1,P\n50\n1\n1000,200\n01/02/2021,10:00:00.000000\n"
+        "01/02/2021,10:00:00.100000\nASCII\n");
     std::string dat;
     for (int k = 0; k < 200; ++k)
         dat += std::to_string(k + 1) + "," + std::to_string(k * 1000) + ",1\n";
@@ -212,7 +213,9 @@ TEST_F(ComtradeRecord, NothingToShowIsTold) {
     messages.Clear();
     // The data file went away after the header was read.
     std::filesystem::copy_file(kData + "ascii_1999.cfg", dir.File("gone.cfg"));
+    std::filesystem::copy_file(kData + "ascii_1999.dat", dir.File("gone.dat"));
     TFileHeadCom& g = Open(dir.Path(), "gone.cfg");
+    std::filesystem::remove(dir.File("gone.dat"));
     g.Channels[1].Selected = 1;
     TPoleCom pole(nullptr);
     pole.LoadData();
@@ -241,7 +244,8 @@ TEST_F(ComtradeRecord, ShortDataIsReadAndTold) {
 TEST_F(ComtradeRecord, MissingSamplesAreGapsOfTheCurveAndOfItsExport) {
     // Samples 4 (99999) and 5 (empty) are missing; the skew cannot be read.
     Write("gaps.cfg",
-          "S,D,2013\n1,1A,0D\n1,U,,,V,0.5,0,x,-1,1\n50\n1\n1000,10\n01/02/2021,10:00:00.000000\n"
+          "S,D,2013\n1,1A,0D\n1,U,,,V,0.5,0,x,-1,1,1,1,P\n50\n1\n1000,10\n01/02/"
+          "2021,10:00:00.000000\n"
           "01/02/2021,10:00:00.000000\nASCII\n1\n");
     std::string dat;
     for (int k = 0; k < 10; ++k)
@@ -412,7 +416,7 @@ TEST_F(ComtradeRecord, AnExportOfAPrimaryUnitRecordReadsBackWithinItsStep) {
 
 TEST_F(ComtradeRecord, EmptyAndUntimedRecordsAreRefusedAndOpenNothing) {
     const std::string cfg =
-        "S,D,1999\n1,1A,0D\n1,U,,,V,1,0,0,-1,1\n50\n1\n0,3\n01/02/2021,10:00:00.000000\n"
+        "S,D,1999\n1,1A,0D\n1,U,,,V,1,0,0,-1,1,1,1,P\n50\n1\n0,3\n01/02/2021,10:00:00.000000\n"
         "01/02/2021,10:00:00.000000\nASCII\n";
     // An empty data file: refused with the header, no channel is offered.
     Write("empty.cfg", cfg);
@@ -421,18 +425,24 @@ TEST_F(ComtradeRecord, EmptyAndUntimedRecordsAreRefusedAndOpenNothing) {
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Запись <empty.cfg> не открыта: " +
                                                          std::string(kComtradeNoSamples)});
     messages.Clear();
-    // Samples without times (rate 0, every stamp 0): refused when they are read.
+    // Samples without times (rate 0, every stamp 0): refused with the header as well.
+    const std::string untimed = "Запись <untimed.cfg> не открыта: " + std::string(kComtradeNoTimes);
     Write("untimed.cfg", cfg);
     Write("untimed.dat", "1,0,5\n2,0,6\n3,0,7\n");
+    EXPECT_EQ(Open(dir.Path(), "untimed.cfg").ChannelCount, 0);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{untimed});
+    messages.Clear();
+    // And when the samples are read, should the data file change in between.
+    Write("untimed.dat", "1,0,5\n2,10,6\n3,20,7\n");
     TFileHeadCom& h = Open(dir.Path(), "untimed.cfg");
     ASSERT_EQ(messages.Count(), 1u);  // the rate of 0 is told with the header
+    Write("untimed.dat", "1,0,5\n2,0,6\n3,0,7\n");
     h.Channels[0].Selected = 1;
     TPoleCom pole(nullptr);
     pole.LoadData();
     EXPECT_TRUE(pole.Windows.empty());
     ASSERT_EQ(messages.Count(), 2u);
-    EXPECT_EQ(messages.Texts()[1],
-              "Запись <untimed.cfg> не открыта: " + std::string(kComtradeNoTimes));
+    EXPECT_EQ(messages.Texts()[1], untimed);
 }
 
 TEST_F(ComtradeRecord, SingleChannelsForTheDialogs) {
@@ -446,7 +456,9 @@ TEST_F(ComtradeRecord, SingleChannelsForTheDialogs) {
     EXPECT_EQ(v, (MasReal{0, 1, 1, 1}));
 
     std::filesystem::copy_file(kData + "binary_1999_padded.cfg", dir.File("nodat.cfg"));
+    std::filesystem::copy_file(kData + "binary_1999_padded.dat", dir.File("nodat.dat"));
     TFileHeadCom& g = Open(dir.Path(), "nodat.cfg");
+    std::filesystem::remove(dir.File("nodat.dat"));
     MasReal kept{7};
     EXPECT_THROW(g.ReadChannel(0, kept, kept), ReadError);
     EXPECT_EQ(kept, MasReal{7});

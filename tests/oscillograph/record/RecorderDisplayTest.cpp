@@ -271,11 +271,15 @@ TEST_F(RecorderRecords, RecordsWithoutSamplesOrTimesAreRefusedAndOpenNothing) {
     a32.Frames = 0;
     Write("empty.a32", a32.Bytes());
     Write("empty.tgr", "TGR\r\nt Ua\r\n\r\n");
+    // An RE data file without bytes: its size tells.
+    Write("empty.fg", "RE\r\nN2\r\nG 1\r\n1 0 1 1 3\r\n0 2 1\r\nE\r\n");
+    Write("empty.REC", "");
     for (const auto& [head, name] :
          std::vector<std::pair<TFileHeadRecord*, std::string>>{{FileHeadIMS, "1_empty.fls"},
                                                                {FileHeadIMS, "empty.fa2"},
                                                                {FileHeadIMS, "empty.a32"},
-                                                               {FileHeadTxt, "empty.tgr"}}) {
+                                                               {FileHeadTxt, "empty.tgr"},
+                                                               {FileHeadRE, "empty.fg"}}) {
         EXPECT_EQ(Open(head, name).ChannelCount, 0) << name;
         ASSERT_EQ(messages.Count(), 1u) << name;
         EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
@@ -283,10 +287,8 @@ TEST_F(RecorderRecords, RecordsWithoutSamplesOrTimesAreRefusedAndOpenNothing) {
         messages.Clear();
     }
 
-    // The others when the samples are read: one message, no window. An RE data file without
-    // bytes; samples that all have one time (no time axis can be drawn).
-    Write("empty.fg", "RE\r\nN2\r\nG 1\r\n1 0 1 1 3\r\n0 2 1\r\nE\r\n");
-    Write("empty.REC", "");
+    // The others when the samples are read: one message, no window. Samples that all have one
+    // time (no time axis can be drawn).
     Write("flat.fg", "RE\r\nN2\r\nG 1\r\n1 0 1 1 3\r\n0 2 1\r\nE\r\n");
     Write("flat.REC", Floats({0, 1, 0, 2, 0, 3}));
     Write("flat.tgr", "TGR\r\nt Ua\r\n0 1\r\n0 2\r\n");
@@ -294,8 +296,7 @@ TEST_F(RecorderRecords, RecordsWithoutSamplesOrTimesAreRefusedAndOpenNothing) {
         TFileHeadRecord* head;
         std::string name, message;
     };
-    for (const Row& row : {Row{FileHeadRE, "empty.fg", RecordWithoutSamplesText("empty.fg")},
-                           Row{FileHeadRE, "flat.fg", RecordWithoutTimesText("flat.fg")},
+    for (const Row& row : {Row{FileHeadRE, "flat.fg", RecordWithoutTimesText("flat.fg")},
                            Row{FileHeadTxt, "flat.tgr", RecordWithoutTimesText("flat.tgr")}}) {
         TFileHeadRecord& r = Open(row.head, row.name);
         ASSERT_EQ(r.ChannelCount, 1) << row.name;

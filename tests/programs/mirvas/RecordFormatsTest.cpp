@@ -1,7 +1,8 @@
 // The record formats besides COMTRADE in the analysis program, end to end: a text, RE, ZIRIZI
 // (.FLS with binary inputs, .FA2, .A32) and tap-changer record opened from the menu under each
-// format's filter and under "all formats" by its extension, one named on the command line, and
-// damaged files reported without a window.
+// format's filter and under "all formats" by its extension, one named on the command line,
+// damaged files reported without a window, and records that cannot be shown (COMTRADE and RE)
+// refused before any channel is offered.
 
 #include <gtest/gtest.h>
 
@@ -205,7 +206,6 @@ TEST_F(MirvasRecords, DamagedFilesAreReportedWithoutAWindow) {
     fixture::Fls fls;
     Write("1_cut.fls", fls.Bytes().substr(0, 5000));
     Write("bad.tgr", "TGR\r\nt a b\r\n0 1 2\r\n0.1 1 zz\r\n");
-    Write("nodata.fg", "RE\r\nN2\r\nG 1\r\n1 0 1 1 5\r\n0 2 1\r\nE\r\n");
     Write("huge.epk", fixture::Epk(2, [](size_t, size_t) {
                           return int16_t(1);
                       }).replace(0, 2, std::string("\x40\x00", 2)));
@@ -230,8 +230,80 @@ TEST_F(MirvasRecords, DamagedFilesAreReportedWithoutAWindow) {
     EXPECT_EQ(OpenFromMenu("bad.tgr", 1, {0, 1}), nullptr);
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_NE(messages.Texts()[0].find("строка 4"), std::string::npos) << messages.Texts()[0];
-    messages.Clear();
-    EXPECT_EQ(OpenFromMenu("nodata.fg", 4, {0}), nullptr);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Файл данных <nodata.REC> не найден!"});
     EXPECT_TRUE(Shell().RecordWindows().empty());
+}
+
+TEST_F(MirvasRecords, RecordsThatCannotBeShownAreRefusedBeforeTheirChannelsAreChosen) {
+    // A rate of 0: the times are the stamps.
+    const std::string stamped =
+        "Station,Recorder,1999\r\n2,1A,1D\r\n1,Ua,A,,kV,0.01,0,0,-32767,"
+        "32767,1,1,P\r\n1,Trip,,,0\r\n50\r\n1\r\n0,3\r\n"
+        "01/02/2021,10:00:00.000000\r\n01/02/2021,10:00:00.000000\r\n"
+        "ASCII\r\n1\r\n";
+    Write("nodat.cfg", stamped);
+    Write("untimed.cfg", stamped);
+    Write("untimed.dat", "1,0,5,0\r\n2,0,6,0\r\n3,0,7,1\r\n");
+    Write("norec.fg", "RE\r\nN2\r\nG 1\r\n1 0 1 1 5\r\n0 2 1\r\nE\r\n");
+    Write("empty.fg", "RE\r\nN2\r\nG 1\r\n1 0 1 1 5\r\n0 2 1\r\nE\r\n");
+    Write("empty.REC", "");
+    const struct {
+        const char* file;
+        int filter;
+        std::string message;  // the one the read of the samples gave when they were chosen
+    } cases[] = {
+        {"nodat.cfg", 2, "Файл не найден! <nodat.DAT>"},
+        {"untimed.cfg", 2,
+         "Запись <untimed.cfg> не открыта: время отсчётов неизвестно: частота дискретизации 0, а "
+         "метки времени отсчётов в файле данных не растут."},
+        {"norec.fg", 4, "Файл данных <norec.REC> не найден!"},
+        {"empty.fg", 4, "В записи <empty.fg> нет ни одного отсчёта: показывать нечего."},
+    };
+    Start({"{$WN}"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        // From the menu: the signal dialog reads the record and offers no channel.
+        int rows = -1;
+        QTimer::singleShot(0, [&, file = records.File(c.file), filter = c.filter] {
+            auto* form = qobject_cast<TFormData*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            form->OpenRecordDialog = [&](std::string& name, const std::string&, int& index) {
+                name = file;
+                index = filter;
+                return mrOk;
+            };
+            form->btFileClick();
+            rows = form->Selection().RowCount();
+            form->sgGraphMouseDown(0, scMark);
+            form->reject();
+        });
+        Shell().acOpenFile->trigger();
+        FlushEvents();
+        EXPECT_EQ(rows, 0);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(messages.All().at(0).kind, MsgKind::Error);
+        EXPECT_TRUE(Shell().RecordWindows().empty());
+        messages.Clear();
+    }
+    mirvas.reset();
+    FlushEvents();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        // Named on the command line: no signal dialog at all.
+        Start({records.File(c.file), "{$WN}"});
+        bool dialog = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* form = qobject_cast<TFormData*>(QApplication::activeModalWidget())) {
+                dialog = true;
+                form->reject();
+            }
+        });
+        loop.Advance(1000);  // the command timer's first tick opens the record
+        FlushEvents();
+        EXPECT_FALSE(dialog);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(Shell().RecordWindows().empty());
+        messages.Clear();
+        mirvas.reset();
+        FlushEvents();
+    }
 }
