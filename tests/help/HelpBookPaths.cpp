@@ -324,16 +324,16 @@ std::vector<ChapterQuote> QuotedTitlesAndMessages(const std::string& text,
         if (close == std::string::npos) break;
         const std::string inside = Squeeze(text.substr(start, close - start));
         if (inside.find(kArrow) != std::string::npos) continue;
-        if (!messagesChapter) {
-            size_t end = open;
-            while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-            size_t begin = end;
-            while (begin > 0 && !std::isspace(static_cast<unsigned char>(text[begin - 1])) &&
-                   text[begin - 1] != '|')
-                --begin;
-            while (begin < end && (text[begin] == '(' || text[begin] == '*')) ++begin;
-            if (!NamesProgramText(text.substr(begin, end - begin))) continue;
-        }
+        size_t end = open;
+        while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+        size_t begin = end;
+        while (begin > 0 && !std::isspace(static_cast<unsigned char>(text[begin - 1])) &&
+               text[begin - 1] != '|')
+            --begin;
+        while (begin < end && (text[begin] == '(' || text[begin] == '*')) ++begin;
+        const std::string word = text.substr(begin, end - begin);
+        if (messagesChapter ? LowerFirst(word).rfind("глав", 0) == 0 : !NamesProgramText(word))
+            continue;  // a messages chapter names other chapters: «...» after "главе"
         std::string shown;  // Markdown's escapes as the reader sees them
         for (size_t i = 0; i < inside.size(); ++i) {
             if (inside[i] == '\\' && i + 1 < inside.size()) ++i;

@@ -57,7 +57,8 @@ std::vector<std::string> ProgramTexts(const std::vector<std::string>& folders);
 /// The quotes of `text` that give a window title, a button caption or a message as the program
 /// shows it: a «…» without arrows right after a word naming it (окно, диалог, кнопка, вкладка,
 /// страница, заголовок, сообщение, надпись, поле, флажок), and every «…» without arrows of a
-/// messages chapter (a file whose name ends with "messages.md").
+/// messages chapter (a file whose name ends with "messages.md") but the chapters it names
+/// (a quote right after "глава", "главе" ...).
 std::vector<ChapterQuote> QuotedTitlesAndMessages(const std::string& text, const std::string& file);
 
 /// Whether `quote` is something the program shows: each of its parts between placeholders (<…>

@@ -113,7 +113,7 @@ TEST(HelpBook, QuotedTitlesAndMessagesAreCheckedAgainstTheProgramsTexts) {
         picked.push_back(std::to_string(q.line) + " " + q.text);
     EXPECT_EQ(picked, (std::vector<std::string>{"2 Выбор сигнала", "2 Массив...",
                                                 "2 Т рассчета:", "4 Время маркера: <имя>"}));
-    EXPECT_EQ(QuotedTitlesAndMessages(chapter, "90-messages.md").size(), 7u);
+    EXPECT_EQ(QuotedTitlesAndMessages(chapter, "90-messages.md").size(), 6u);  // not «Маркеры»
 }
 
 TEST(HelpBook, EveryPictureOfTheManualsExists) {
