@@ -47,5 +47,7 @@ QRect ToolBarStrip(QWidget& window, QToolBar& bar) {
         if (QWidget* button = bar.widgetForAction(a); button && button->isVisible())
             right = std::max(right, button->mapTo(&window, button->rect().bottomRight()).x());
     const QRect barRect(bar.mapTo(&window, QPoint(0, 0)), bar.size());
-    return QRect(0, 0, std::min(window.width(), right + 8), barRect.bottom() + 1);
+    // No wider than a grab that prints legibly across a portrait page.
+    constexpr int kLegibleWidth = 820;
+    return QRect(0, 0, std::min({window.width(), right + 8, kLegibleWidth}), barRect.bottom() + 1);
 }

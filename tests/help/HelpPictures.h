@@ -18,5 +18,6 @@ std::string SaveHelpPicture(QWidget& widget, const std::string& program, const s
                             const QRect& part);
 
 /// The strip of a main window from its top to the bottom of `bar`, as wide as the bar's
-/// buttons reach: the menu bar and the tool bar without the empty frame below.
+/// buttons reach (820 pixels at most, the widest grab legible on a portrait page): the menu bar
+/// and the tool bar without the empty frame below.
 QRect ToolBarStrip(QWidget& window, QToolBar& bar);
