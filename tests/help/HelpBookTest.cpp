@@ -111,8 +111,8 @@ TEST(HelpBook, QuotedTitlesAndMessagesAreCheckedAgainstTheProgramsTexts) {
     std::vector<std::string> picked;
     for (const ChapterQuote& q : QuotedTitlesAndMessages(chapter, "03-a.md"))
         picked.push_back(std::to_string(q.line) + " " + q.text);
-    EXPECT_EQ(picked, (std::vector<std::string>{"2 Выбор сигнала", "2 Массив...",
-                                                "2 Т рассчета:", "4 Время маркера: <имя>"}));
+    EXPECT_EQ(picked, (std::vector<std::string>{"2 Выбор сигнала", "3 Массив...",
+                                                "3 Т рассчета:", "5 Время маркера: <имя>"}));
     EXPECT_EQ(QuotedTitlesAndMessages(chapter, "90-messages.md").size(), 6u);  // not «Маркеры»
 }
 
