@@ -167,8 +167,8 @@ char32_t CodePointBefore(const std::string& s, size_t end) {
 }
 
 bool IsLetter(char32_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           c == '_' || (c >= 0xC0 && c <= 0x24F) || (c >= 0x400 && c <= 0x4FF);
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           (c >= 0xC0 && c <= 0x24F) || (c >= 0x400 && c <= 0x4FF);
 }
 
 /// `word` with a capital first letter (Latin or Cyrillic) made small.
@@ -187,9 +187,8 @@ std::string LowerFirst(std::string word) {
 /// Whether `word` names a window, button, page or message, so that the quote after it is the
 /// program's own text.
 bool NamesProgramText(const std::string& word) {
-    static const char* const kStems[] = {"окн",     "окон",     "диалог", "кнопк",
-                                         "заголов", "вкладк",   "страниц", "сообщени",
-                                         "надпис",  "флаж"};
+    static const char* const kStems[] = {"окн",    "окон",    "диалог",   "кнопк",  "заголов",
+                                         "вкладк", "страниц", "сообщени", "надпис", "флаж"};
     static const char* const kWords[] = {"поле", "поля", "полю"};
     const std::string w = LowerFirst(word);
     for (const char* stem : kStems)
@@ -211,7 +210,8 @@ std::string ReadLiteral(const std::string& text, size_t open, size_t& pos) {
         }
         const std::string close = ")" + text.substr(open + 1, paren - open - 1) + "\"";
         const size_t end = text.find(close, paren);
-        out = text.substr(paren + 1, end == std::string::npos ? std::string::npos : end - paren - 1);
+        out =
+            text.substr(paren + 1, end == std::string::npos ? std::string::npos : end - paren - 1);
         pos = end == std::string::npos ? text.size() : end + close.size();
         return out;
     }
@@ -332,8 +332,9 @@ std::vector<ChapterQuote> QuotedTitlesAndMessages(const std::string& text,
             --begin;
         while (begin < end && (text[begin] == '(' || text[begin] == '*')) ++begin;
         const std::string word = text.substr(begin, end - begin);
+        // A messages chapter names other chapters: «...» after "главе".
         if (messagesChapter ? LowerFirst(word).rfind("глав", 0) == 0 : !NamesProgramText(word))
-            continue;  // a messages chapter names other chapters: «...» after "главе"
+            continue;
         std::string shown;  // Markdown's escapes as the reader sees them
         for (size_t i = 0; i < inside.size(); ++i) {
             if (inside[i] == '\\' && i + 1 < inside.size()) ++i;
@@ -366,9 +367,9 @@ bool ProgramShows(const std::string& quote, const std::vector<std::string>& text
             if (std::any_of(piece.begin(), piece.end(), [](char c) {
                     return static_cast<unsigned char>(c) >= 0x80 || std::isalnum(c);
                 })) {
-                const bool found = std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
-                    return HasWords(t, piece);
-                });
+                const bool found =
+                    std::any_of(texts.begin(), texts.end(),
+                                [&](const std::string& t) { return HasWords(t, piece); });
                 if (!found) return false;
             }
             if (colon == std::string::npos) break;
@@ -383,6 +384,7 @@ std::string MissingTitlesAndMessages(const std::string& folder,
     for (const auto& [name, text] : ReadChapters(folder))
         for (const ChapterQuote& q : QuotedTitlesAndMessages(text, name))
             if (!ProgramShows(q.text, texts))
-                out += q.file + ":" + std::to_string(q.line) + ": " + kOpen + q.text + kClose + "\n";
+                out +=
+                    q.file + ":" + std::to_string(q.line) + ": " + kOpen + q.text + kClose + "\n";
     return out;
 }
