@@ -36,16 +36,25 @@ int LineAt(const std::string& text, size_t pos) {
     return 1 + int(std::count(text.begin(), text.begin() + long(pos), '\n'));
 }
 
-}  // namespace
-
-std::vector<ChapterQuote> QuotedMenuPaths(const std::string& text, const std::string& file) {
-    std::vector<ChapterQuote> out;
+/// The quotes «…» of `text`: where each opens and what stands inside, a quote wrapped over lines
+/// included; a quote left open ends the list.
+std::vector<std::pair<size_t, std::string>> Quotes(const std::string& text) {
+    std::vector<std::pair<size_t, std::string>> out;
     for (size_t open = text.find(kOpen); open != std::string::npos;
          open = text.find(kOpen, open + kOpen.size())) {
         const size_t start = open + kOpen.size();
         const size_t close = text.find(kClose, start);
         if (close == std::string::npos) break;
-        const std::string inside = text.substr(start, close - start);
+        out.emplace_back(open, text.substr(start, close - start));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<ChapterQuote> QuotedMenuPaths(const std::string& text, const std::string& file) {
+    std::vector<ChapterQuote> out;
+    for (const auto& [open, inside] : Quotes(text)) {
         if (inside.find(kArrow) == std::string::npos) continue;
         std::vector<std::string> parts;
         for (size_t from = 0;;) {
@@ -317,12 +326,8 @@ std::vector<ChapterQuote> QuotedTitlesAndMessages(const std::string& text,
                                                   const std::string& file) {
     const bool messagesChapter = file.size() >= 11 && file.ends_with("messages.md");
     std::vector<ChapterQuote> out;
-    for (size_t open = text.find(kOpen); open != std::string::npos;
-         open = text.find(kOpen, open + kOpen.size())) {
-        const size_t start = open + kOpen.size();
-        const size_t close = text.find(kClose, start);
-        if (close == std::string::npos) break;
-        const std::string inside = Squeeze(text.substr(start, close - start));
+    for (const auto& [open, quoted] : Quotes(text)) {
+        const std::string inside = Squeeze(quoted);
         if (inside.find(kArrow) != std::string::npos) continue;
         size_t end = open;
         while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
