@@ -128,6 +128,7 @@ void TDataModuleCom::OpenTestSetPort() {
         dComPort.FlushInBuffer();
         dComPort.FlushOutBuffer();
         reader_.Reset();
+        AbandonAwaitedSteps();
         PortUnusable = false;
         MissedPolls = 0;
     } catch (...) {
@@ -240,6 +241,27 @@ double TDataModuleCom::GetStepTime(int step) const {
     return 0;
 }
 
+namespace {
+
+template <class Step>
+const Step* StepAt(const std::vector<Step>& steps, double time) {
+    // Reports come in order: a step whose start is still unknown started after every trip
+    // that has come in, so it is passed over, as are the later ones.
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        if (it->StartTime >= 0 && it->StartTime <= time) return &*it;
+    return nullptr;
+}
+
+}  // namespace
+
+const TOutputStepAC* TDataModuleCom::OutputStepACAt(double time) const {
+    return StepAt(OutputStepsAC, time);
+}
+
+const TOutputStepDC* TDataModuleCom::OutputStepDCAt(double time) const {
+    return StepAt(OutputStepsDC, time);
+}
+
 double TDataModuleCom::GetStepStartBefore(double time) const {
     if (StepTimeCount <= 0) return 0;
     const int last = std::min(StepTimeCount, 100);
@@ -251,6 +273,7 @@ double TDataModuleCom::GetStepStartBefore(double time) const {
 void TDataModuleCom::Disconnect() {
     dComPort.Close();
     reader_.Reset();
+    AbandonAwaitedSteps();
     PortUnusable = true;
     MarkLinkLost();
     if (RegimeActive) {
@@ -273,20 +296,29 @@ bool TDataModuleCom::Answering(int withinMs) const {
 }
 
 bool TDataModuleCom::ConfirmAnswering() {
-    const uint64_t before = replyCount_;
+    // The answer is a status report. One the test set sent on its own (after 500 ms without a
+    // report) may come before it, so the request goes twice: the second status to come left
+    // the test set after it took the first request, behind everything it reported before.
+    const uint64_t before = replyCount_, statusBefore = statusCount_;
     bool sent = !PortUnusable && dComPort.IsOpen();
     if (sent) {
         try {
             stateRequested_ = true;
+            SendByte(CmdStateRequest);
             SendByte(CmdStateRequest);
         } catch (const SerialPortError&) {
             sent = false;
         }
     }
     const int64_t start = loop_->NowMs();
-    while (sent && replyCount_ == before) {
-        if (PortUnusable || loop_->NowMs() - start >= AnswerLimitMs) {
+    while (sent && statusCount_ - statusBefore < 2) {
+        if (PortUnusable) {
             sent = false;
+            break;
+        }
+        if (loop_->NowMs() - start >= AnswerLimitMs) {
+            // An answer lost on the line: a test set that reported anything still answers.
+            sent = replyCount_ != before;
             break;
         }
         loop_->Delay(10);
@@ -471,6 +503,8 @@ bool TDataModuleCom::DownloadComposite(const Bytes& stream, const TDownloadProgr
 }
 
 void TDataModuleCom::SendACOutput(const Bytes& data, bool live) {
+    const double value = NextStepValue;
+    NextStepValue = std::numeric_limits<double>::quiet_NaN();
     if (data.size() != ACOutputBlockSize) return;
     try {
         SendByte(CmdACOutput);
@@ -479,11 +513,14 @@ void TDataModuleCom::SendACOutput(const Bytes& data, bool live) {
         Disconnect();
         return;
     }
-    if (!live) ClearOutputSteps();
+    if (!live) StartNewOutput();
     RecordACStep(data);
+    OutputStepsAC.back().RunValue = value;
 }
 
 void TDataModuleCom::SendDCOutput(const Bytes& data, bool live) {
+    const double value = NextStepValue;
+    NextStepValue = std::numeric_limits<double>::quiet_NaN();
     if (data.size() != SampleSize) return;
     try {
         SendByte(CmdDCStep);
@@ -492,8 +529,33 @@ void TDataModuleCom::SendDCOutput(const Bytes& data, bool live) {
         Disconnect();
         return;
     }
-    if (!live) ClearOutputSteps();
+    if (!live) StartNewOutput();
     RecordDCStep(data);
+    OutputStepsDC.back().RunValue = value;
+}
+
+void TDataModuleCom::StartNewOutput() {
+    ClearOutputSteps();
+    // A stop by the device belongs to the regime before, even while the test set's report of
+    // the new one is still on its way.
+    DeviceStopped = false;
+}
+
+void TDataModuleCom::ClearOutputSteps() {
+    for (const auto& s : OutputStepsAC)
+        if (s.StartTime == kStepStartAwaited) ++stalePendingStarts_[0];
+    for (const auto& s : OutputStepsDC)
+        if (s.StartTime == kStepStartAwaited) ++stalePendingStarts_[1];
+    OutputStepsAC.clear();
+    OutputStepsDC.clear();
+}
+
+void TDataModuleCom::AbandonAwaitedSteps() {
+    for (auto& s : OutputStepsAC)
+        if (s.StartTime == kStepStartAwaited) s.StartTime = kStepStartLost;
+    for (auto& s : OutputStepsDC)
+        if (s.StartTime == kStepStartAwaited) s.StartTime = kStepStartLost;
+    stalePendingStarts_ = {};
 }
 
 void TDataModuleCom::RecordACStep(const Bytes& data) {
@@ -516,15 +578,22 @@ void TDataModuleCom::RecordDCStep(const Bytes& sample) {
 }
 
 void TDataModuleCom::FillStepStart(int kind, double time) {
+    // The report of a step that a new output dropped from the list: it starts none of the new
+    // steps (each output the test set takes is reported applied once, in order).
+    int& stale = stalePendingStarts_[kind == 1 ? 0 : 1];
+    if (stale > 0) {
+        --stale;
+        return;
+    }
     if (kind == 1) {
         for (auto& s : OutputStepsAC)
-            if (s.StartTime < 0) {
+            if (s.StartTime == kStepStartAwaited) {
                 s.StartTime = time;
                 return;
             }
     } else {
         for (auto& s : OutputStepsDC)
-            if (s.StartTime < 0) {
+            if (s.StartTime == kStepStartAwaited) {
                 s.StartTime = time;
                 return;
             }
@@ -578,6 +647,7 @@ void TDataModuleCom::Handle(const TTestSetReply& reply) {
 }
 
 void TDataModuleCom::On(const TStatusReply& r) {
+    ++statusCount_;
     SetOutputKind(r.OutputKind);
     MultimeterMode = (r.Flags & StatusMultimeter) != 0;
     GpsStartPending = (r.Flags & StatusGpsStartPending) != 0;

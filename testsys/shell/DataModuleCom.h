@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -37,16 +38,24 @@ struct TOutputStateAC {
     double Angle = 0;      ///< degrees
 };
 
+/// Start times of output steps the test set has not reported: still awaited, and never to come
+/// (the port was closed or opened afresh before).
+inline constexpr double kStepStartAwaited = -1, kStepStartLost = -2;
+
 /// An AC output step of a run: the six outputs Ua, Ub, Uc, Ia, Ib, Ic.
 struct TOutputStepAC {
-    double StartTime = -1;  ///< s from the launch; -1 until the test set reports it
+    double StartTime = kStepStartAwaited;  ///< s from the launch; below 0 until reported
     std::array<TOutputStateAC, 6> Outputs{};
+    /// The quantity the run stepped to with this output (TDataModuleCom::NextStepValue); NaN
+    /// when the run noted none.
+    double RunValue = std::numeric_limits<double>::quiet_NaN();
 };
 
 /// A DC output step of a run: the six values as handed to the sample packer (negated), V and A.
 struct TOutputStepDC {
-    double StartTime = -1;  ///< s from the launch; -1 until the test set reports it
+    double StartTime = kStepStartAwaited;  ///< s from the launch; below 0 until reported
     std::array<double, 6> Values{};
+    double RunValue = std::numeric_limits<double>::quiet_NaN();  ///< as in TOutputStepAC
 };
 
 /// One entry of the step-time table.
@@ -155,6 +164,10 @@ public:
     double BinaryInputEventTime = 0;                   ///< s, time of those changes
     std::vector<TOutputStepAC> OutputStepsAC;
     std::vector<TOutputStepDC> OutputStepsDC;
+    /// The quantity a run puts on the test set with its next output (a ramp's value, an angle):
+    /// the next SendACOutput or SendDCOutput notes it as the step's RunValue and clears it, so
+    /// that the run reads back the value the test set had out when a contact changed.
+    double NextStepValue = std::numeric_limits<double>::quiet_NaN();
     TBufferEndCommand EndCommand;
     bool EndCommandBusy = false;
     int AuxSupplyVoltage = 220;  ///< V
@@ -205,6 +218,11 @@ public:
     /// From the last entry down, the first entry time not later than `time`; entry 1's when
     /// none is; 0 when the table is empty.
     double GetStepStartBefore(double time) const;
+    /// The output step the test set had out at `time` (s from the launch, as its reports
+    /// count), however late its reports came: the last step it reported starting not later
+    /// than that. Null when none had started then, or its start has not been reported yet.
+    const TOutputStepAC* OutputStepACAt(double time) const;
+    const TOutputStepDC* OutputStepDCAt(double time) const;
     /// Drops the test-set link: closes the port; the link counts as lost (MarkLinkLost); a
     /// running regime is aborted.
     void Disconnect();
@@ -214,10 +232,11 @@ public:
     void MarkLinkLost();
     /// Whether the test set talks: the port is usable and a report came within `withinMs`.
     bool Answering(int withinMs) const;
-    /// Asks the test set for its state and waits for any report, at most AnswerLimitMs, the
+    /// Asks the test set for its state and waits for its answer, at most AnswerLimitMs, the
     /// windows alive meanwhile. A run asks before it takes "no operation" as a point's result:
-    /// a silent or stalled test set reports no trip either. False (and the link marked lost)
-    /// when nothing came or the port is gone.
+    /// a silent or stalled test set reports no trip either, and whatever the test set reported
+    /// before it took the request (a trip on a slow line) has been taken in when the answer
+    /// is. False (and the link marked lost) when nothing came or the port is gone.
     bool ConfirmAnswering();
     /// Silence after which the test set counts as gone during a run: it reports at least every
     /// 500 ms.
@@ -300,14 +319,14 @@ private:
     void On(const TAngleReply& r);
     void On(const TDeviceInfoReply& r);
     void On(const TConfigurationReply& r);
-    /// A new steady output (not a live change) starts the step lists anew.
-    void ClearOutputSteps() {
-        OutputStepsAC.clear();
-        OutputStepsDC.clear();
-    }
+    /// A new steady output (not a live change): the step lists start anew, no device stop.
+    void StartNewOutput();
+    void ClearOutputSteps();
     void RecordACStep(const Bytes& data);
     void RecordDCStep(const Bytes& sample);
     void FillStepStart(int kind, double time);
+    /// The port closed or opened afresh: the reports of the steps still awaited are gone.
+    void AbandonAwaitedSteps();
 
     EventLoop* loop_;
     TestSetReplyReader reader_;
@@ -317,8 +336,12 @@ private:
     bool streaming_ = false;  // a download procedure runs, its end or abort pause included
     bool lineErrorShown_ = false;
     bool stateRequested_ = false;
-    bool stopOwed_ = false;    // the link was lost: the next report gets the stop command
-    uint64_t replyCount_ = 0;  // valid reports so far
+    bool stopOwed_ = false;     // the link was lost: the next report gets the stop command
+    uint64_t replyCount_ = 0;   // valid reports so far
+    uint64_t statusCount_ = 0;  // status reports so far
+    // Output steps dropped by ClearOutputSteps before the test set reported applying them
+    // (AC, DC): their reports, still on the way, belong to no step of the new list.
+    std::array<int, 2> stalePendingStarts_{};
     int64_t lastReplyMs_ = 0;  // loop time of the last valid report
     int lastInputs_ = -1, lastOutputs_ = -1;
 };

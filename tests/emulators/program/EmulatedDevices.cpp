@@ -35,14 +35,17 @@ constexpr DeviceOption kDeviceOptions[] = {
 };
 
 constexpr const char* kUsage =
-    R"(usage: testset_emulator [--rate BYTES_PER_S] [--port PATH] [--relay-port PATH]
-                        [--trip INPUT OUTPUT THRESHOLD DELAY_S]... [DEVICE]
+    R"(usage: testset_emulator [--rate BYTES_PER_S] [--reply-delay MS] [--port PATH]
+                        [--relay-port PATH] [--trip INPUT OUTPUT THRESHOLD DELAY_S]... [DEVICE]
 
 An emulated test set on a pseudo-terminal, with a device under test wired to it. It prints the
 terminal the test system opens as its test set; with an MRZS relay a second line gives the
 relay's own line (Modbus RTU, address 1, 115200 baud). It runs until interrupted.
 
   --rate B        the test set takes B bytes/s from the line (default: as fast as they come)
+  --reply-delay MS
+                  every report of the test set reaches the line MS milliseconds late, in order,
+                  as on a slow line or a loaded machine (its times stay the test set's own)
   --port PATH     also make PATH a symbolic link to the test set's terminal (for example
                   /dev/ttyS19, which the test system opens as COM port 20); removed at the end
   --relay-port PATH
@@ -113,6 +116,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
                 error = "--rate wants a number of bytes per second";
                 return false;
             }
+        } else if (a == "--reply-delay" && hasValue) {
+            double ms = 0;
+            if (!Number(args[++i], ms) || ms < 0 || ms > 60000 || ms != std::floor(ms)) {
+                error = "--reply-delay wants whole milliseconds, 0..60000";
+                return false;
+            }
+            options.ReplyDelayMs = static_cast<int>(ms);
         } else if (a == "--trip" && i + 4 < args.size()) {
             testset::Element e;
             if (!Trip(args, i + 1, e, error)) return false;
@@ -152,6 +162,7 @@ std::string Usage() {
 
 Devices::Devices(const Options& options, testset::Emulator& testSet, EventLoop& loop) {
     testSet.LineRate = options.LineRate;
+    testSet.ReplyDelayMs = options.ReplyDelayMs;
     for (const testset::Element& e : options.Trips) testSet.Device.AddElement(e);
     switch (options.Device) {
         case KnownDevice::None:

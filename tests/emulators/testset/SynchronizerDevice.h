@@ -30,8 +30,9 @@ public:
     bool Regulate = false;             // raise/lower commands towards the window's middle
     double UBand = 0.5, FBand = 0.03;  // dead bands of the regulation
 
-    std::vector<double> CommandAngles;  // the angle at each close command it gave, degrees
-    std::vector<int64_t> CommandTimes;  // ms of the loop
+    std::vector<double> CommandAngles;         // the angle at each close command it gave, degrees
+    std::vector<double> CommandDU, CommandDF;  // U2 - U1 (V) and f2 - f1 (Hz) at each
+    std::vector<int64_t> CommandTimes;         // ms of the loop
 
     SynchronizerDevice(testset::Emulator& emulator, EventLoop& loop)
         : emulator_(emulator),
@@ -78,6 +79,8 @@ public:
             closeUntil_ = now + static_cast<int64_t>(PulseMs);
             armed_ = false;
             CommandAngles.push_back(angle);
+            CommandDU.push_back(dU);
+            CommandDF.push_back(df);
             CommandTimes.push_back(now);
         }
     }

@@ -101,6 +101,7 @@ void Emulator::StallLine(bool on) {
 
 void Emulator::Vanish() {
     stalled_ = false;
+    held_.clear();
     Watch(false);
     tick_.SetEnabled(false);
     if (fd_ >= 0) ::close(fd_);
@@ -178,16 +179,35 @@ void Emulator::ReadFromLine(size_t maxBytes) {
 
 void Emulator::SendRaw(const Bytes& bytes) {
     if (fd_ < 0 || Mute || stalled_ || bytes.empty()) return;
+    WriteToLine(bytes);
+    lastSentMs_ = loop_->NowMs();
+}
+
+void Emulator::WriteToLine(const Bytes& bytes) {
+    if (fd_ < 0 || stalled_ || bytes.empty()) return;
     // Nobody reading makes the line full: the bytes are lost, as on a real line.
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) NoteBytesSent(fd_, static_cast<size_t>(n));
-    lastSentMs_ = loop_->NowMs();
 }
 
 void Emulator::Send(const TTestSetReply& reply) {
     if (fd_ < 0 || Mute || stalled_) return;
-    SendRaw(EncodeReply(reply));
     ++repliesSent_;
+    if (ReplyDelayMs <= 0 && held_.empty()) {
+        SendRaw(EncodeReply(reply));
+        return;
+    }
+    // The test set has sent it now (its heartbeat counts from here); the line delivers it later.
+    held_.push_back({loop_->NowMs() + std::max(ReplyDelayMs, 0), EncodeReply(reply)});
+    lastSentMs_ = loop_->NowMs();
+}
+
+void Emulator::WriteHeldReplies() {
+    const int64_t now = loop_->NowMs();
+    while (!held_.empty() && held_.front().DueMs <= now) {
+        WriteToLine(held_.front().Frame);
+        held_.pop_front();
+    }
 }
 
 // ---- time ----
@@ -209,6 +229,7 @@ void Emulator::OnTick() {
     lastTickMs_ = now;
     if (fd_ < 0) return;
     if (!Paused) Watch(true);
+    WriteHeldReplies();
 
     parser_.Tick(now);
     Command c;

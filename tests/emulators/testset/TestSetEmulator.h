@@ -10,6 +10,7 @@
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,10 @@ public:
     bool Paused = false;    ///< takes nothing from the line (its input stalls)
     bool Mute = false;      ///< sends nothing
     int HeartbeatMs = 500;  ///< a status report when nothing else was sent for this long
+    /// Holds every report back this long before writing it to the line, in order, as a slow
+    /// line or a program that reads late would deliver it; the times inside the reports stay
+    /// those of the test set. 0 writes each report at once.
+    int ReplyDelayMs = 0;
     TConfigurationReply Configuration{6,
                                       ConfigAnalogFunctions | ConfigNetworkSyncAvailable |
                                           ConfigGpsAvailable | ConfigAuxSupplyAvailable |
@@ -165,6 +170,9 @@ private:
     double ChannelPhase(int k, int64_t nowMs) const;
     std::array<double, 6> SampleValues(const std::array<uint8_t, 12>& frame) const;
     void Watch(bool on);
+    void WriteToLine(const Bytes& bytes);
+    /// Writes the held reports whose time has come.
+    void WriteHeldReplies();
 
     EventLoop* loop_;
     int fd_ = -1;
@@ -180,6 +188,11 @@ private:
     int64_t lastTickMs_ = 0;
     int64_t lastSentMs_ = 0;
     size_t repliesSent_ = 0;
+    struct HeldReply {
+        int64_t DueMs = 0;
+        Bytes Frame;
+    };
+    std::deque<HeldReply> held_;  // reports waiting for ReplyDelayMs to pass
 
     // outputs
     Out output_ = Out::None;

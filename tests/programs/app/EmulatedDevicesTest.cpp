@@ -39,25 +39,32 @@
 #include "testsys/shell/ServiceCommands.h"
 
 TEST_F(EmulatedDevices, CurrentRelayPicksUpAt2AIn20Ms) {
-    Emulate({"--current-relay"});
-    form->miIRele->trigger();
-    auto* w = Window<TFormIRele>(mkIRele);
-    ASSERT_NE(w, nullptr);
-    w->pageMain->setCurrentWidget(w->pageControl);
-    TypeEnter(w->edUUst, "2");
-    TypeEnter(w->edValueBegin, "0.5");
-    TypeEnter(w->edValueEnd, "4");
-    TypeEnter(w->edCountAnalys, "1");
-    w->cbTypH->setCurrentIndex(1);
-    w->cbTypHChange(1);
-    w->btStart->click();
-    ASSERT_TRUE(RunEnds([&] { return !w->Running; }));
-    ASSERT_EQ(w->Object->Experiments.size(), 1u);
-    const TResultControl& r = *w->Object->Experiments[0];
-    EXPECT_NEAR(r.Pickup, 2.0, 0.1);
-    EXPECT_NEAR(r.Dropout, 1.8, 0.1);
-    EXPECT_NEAR(r.PickupTime, 0.020, 0.003);
-    ASSERT_TRUE(CloseModule(mkIRele, mrNo));
+    // Also on a slow line: the test set's reports 200 ms late, four ramp steps.
+    for (const char* delay : {"0", "200"}) {
+        SCOPED_TRACE(delay);
+        messages.Clear();
+        emulator.Device.Clear();
+        Emulate({"--current-relay", "--reply-delay", delay});
+        form->miIRele->trigger();
+        auto* w = Window<TFormIRele>(mkIRele);
+        ASSERT_NE(w, nullptr);
+        w->pageMain->setCurrentWidget(w->pageControl);
+        TypeEnter(w->edUUst, "2");
+        TypeEnter(w->edValueBegin, "0.5");
+        TypeEnter(w->edValueEnd, "4");
+        TypeEnter(w->edCountAnalys, "1");
+        w->cbTypH->setCurrentIndex(1);
+        w->cbTypHChange(1);
+        w->btStart->click();
+        ASSERT_TRUE(RunEnds([&] { return !w->Running; }));
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        ASSERT_EQ(w->Object->Experiments.size(), 1u);
+        const TResultControl& r = *w->Object->Experiments[0];
+        EXPECT_NEAR(r.Pickup, 2.0, 0.1);
+        EXPECT_NEAR(r.Dropout, 1.8, 0.1);
+        EXPECT_NEAR(r.PickupTime, 0.020, 0.003);
+        ASSERT_TRUE(CloseModule(mkIRele, mrNo));
+    }
 }
 
 TEST_F(EmulatedDevices, OvercurrentRelayFollowsItsTwoStages) {

@@ -142,7 +142,7 @@ double TMrzsRun::StepStartBefore(double time) {
 
 void TMrzsRun::RecordBinaryInputEvents() {
     const TDataModuleCom* link = DataModuleCom;
-    if (!link || !link->DeviceRunning || StepBusy || !Running) return;
+    if (!link || !link->DeviceRunning || (StepBusy && !confirming_) || !Running) return;
     for (const TBinaryInputEvent& e : link->BinaryInputEvents) {
         if (e.Input < 0 || e.Input >= TTripContact::kContactCount) continue;
         TTrip t;
@@ -305,7 +305,38 @@ void TMrzsRun::ShowValue() {
 void TMrzsRun::SendFault(bool live) {
     ShowValue();
     o_.BuildFaultDiagram();
+    // The step's value goes with it, to be read back at a trip.
+    if (DataModuleCom) DataModuleCom->NextStepValue = o_.ValueNow;
     o_.FaultRegime.SendOutputs(live);
+}
+
+double TMrzsRun::ValueAt(double time) const {
+    // The step the test set had out when the contact changed: the ramp may have gone on by
+    // the time a slow line brings the report.
+    if (const TDataModuleCom* link = DataModuleCom)
+        if (const TOutputStepAC* step = link->OutputStepACAt(time);
+            step && std::isfinite(step->RunValue))
+            return step->RunValue;
+    return o_.ValueNow;
+}
+
+bool TMrzsRun::NoLateTrip() {
+    // The test set's answer comes behind whatever it reported before: the events it brings are
+    // recorded meanwhile, the ticks wait.
+    const auto alive = alive_;
+    StepBusy = true;
+    confirming_ = true;
+    const bool answers = TestSetConfirmsNoTrip(DataModuleCom);
+    if (!*alive) return false;
+    confirming_ = false;
+    if (Stopped) return false;
+    if (!answers) {
+        LinkCut();
+        return false;
+    }
+    StepBusy = false;
+    CaptureTrip();
+    return !o_.Tripped;
 }
 
 int TMrzsRun::FirstDrivenOutput() const {
@@ -542,7 +573,7 @@ void TMrzsRun::tmTimePnTimer() {
         if (o_.Tripped) {
             StepBusy = true;
             o_.Tripped = false;
-            const double angle = NormalizeAngle360(o_.ValueNow);
+            const double angle = NormalizeAngle360(ValueAt(TripTime));
             if (o_.PhiEvent1 == -1) {
                 o_.PhiEvent1 = angle;
                 o_.PhiEvent1Input = TripState;
@@ -554,7 +585,8 @@ void TMrzsRun::tmTimePnTimer() {
             o_.Trips.ClearTrips();
             StepBusy = false;
         } else if (o_.SweepDir == 1 && R5(o_.ValueNow) >= 360) {
-            if (!StoredAndGoingOn()) return;
+            // The sweep's last events may still be on a slow line: the next tick takes them.
+            if (!NoLateTrip() || !StoredAndGoingOn()) return;
             o_.SweepDir = 2;
             o_.PhiAccum = 0;
             o_.SetStepOutput(true, 1, dt, stepElapsed_);
@@ -564,20 +596,18 @@ void TMrzsRun::tmTimePnTimer() {
             o_.SetStepOutput(true, 5, dt, stepElapsed_);
             if (R5(o_.ValuePrev) != R5(o_.ValueNow)) SendFault(true);
         } else {
-            if (!StoredAndGoingOn()) return;
+            if (!NoLateTrip() || !StoredAndGoingOn()) return;
             FinishStep();
         }
         return;
     }
 
     if (o_.Tripped || stepElapsed_ >= StepTimeLimit) {
-        StepBusy = true;
-        // No trip: a result only while the test set still answers (a silent one reports none).
-        if (!o_.Tripped && !TestSetConfirmsNoTrip(DataModuleCom)) {
-            if (*alive) LinkCut();
-            return;
-        }
+        // No trip: a result only while the test set still answers (a silent one reports none),
+        // and after a trip that a slow line held back has come in.
+        if (!o_.Tripped) NoLateTrip();
         if (!*alive || Stopped) return;
+        StepBusy = true;
         if (!o_.Tripped) TripTime = 0;
         if (o_.Tripped && IsTwoPhaseKind(k)) {
             if (o_.StepPhase == 1) {
@@ -653,6 +683,9 @@ void TMrzsRun::FinishStep() {
 }
 
 bool TMrzsRun::StoreStepResult() {
+    // A value measured at a trip is the one the test set had out then.
+    const double reached = o_.ValueNow;
+    if (TripTime > 0 && o_.StepKind != 6) o_.ValueNow = ValueAt(TripTime);
     TMrzsStepMeasurement m;
     m.Tripped = TripTime > 0;
     m.OperateTime = TripTime - StepStartBefore(TripTime);
@@ -662,6 +695,7 @@ bool TMrzsRun::StoreStepResult() {
     o_.GetWatchedInputs(watched);
     m.Watched = !watched.empty();
     StoreMrzsStepResult(o_, m);
+    o_.ValueNow = reached;  // the next step starts from where the ramp got to
     o_.HasResults = true;
     const bool passed = EvaluateMrzsResults(grids_, o_, DeviceRangeTable.UMaxAC);
     view_.ShowResults();

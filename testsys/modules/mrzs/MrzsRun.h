@@ -158,7 +158,15 @@ public:
 
 private:
     void ShowValue();
+    /// Sends the fault regime of ValueNow, the value going with the step to the link.
     void SendFault(bool live);
+    /// The stepped value as the test set had it out at `time` (s from its launch); ValueNow
+    /// when the link knows no step then.
+    double ValueAt(double time) const;
+    /// Whether no trip of the step is still on its way: the test set is asked, and what it
+    /// reported before its answer is recorded meanwhile. False when the link cut the run (or
+    /// it went) or when a trip came in, which Tripped then shows.
+    bool NoLateTrip();
     void SelectStepWithFaultType(bool restoreAfter);
     bool SkipEmptyTimeCharacteristic();
     void DriveBlockingOutput();
@@ -199,6 +207,7 @@ private:
     double runStart_ = 0, stepStart_ = 0;  // [s] of the loop's clock
     double stepElapsed_ = 0;               // [s]
     bool relayTouched_ = false;            // a step wrote to the relay in this run
+    bool confirming_ = false;              // the test set is asked for late trips: they count
     bool handlersInstalled_ = false;
 
     // the restore of the relay's switches

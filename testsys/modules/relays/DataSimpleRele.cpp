@@ -261,52 +261,43 @@ double TDataSimpleRele::GetValueAtTime(double T) const {
     const bool line = Connection >= 3 && Connection <= 5;
     const int a = line ? Connection - 3 : Connection, b = (Connection - 2) % 3;
     if (IsAC == 1) {
-        const auto& steps = DataModuleCom->OutputStepsAC;
-        for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-            // A step the test set has not reported yet has no start (below 0).
-            if (it->StartTime < 0 || it->StartTime > T) continue;
-            const auto& o = it->Outputs;
-            if (Kind == skFrequency) return o[0].Frequency;
-            if (Kind == skCurrent) {
-                if (Connection == 3) return o[3].Magnitude + o[4].Magnitude + o[5].Magnitude;
-                return Connection >= 0 && Connection <= 2 ? o[3 + Connection].Magnitude : 0.0;
-            }
-            if (line) return o[a].Magnitude + o[b].Magnitude;
-            return Connection >= 0 && Connection <= 2 ? o[Connection].Magnitude : 0.0;
-        }
-        return 0;
-    }
-    const auto& steps = DataModuleCom->OutputStepsDC;
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-        if (it->StartTime < 0 || it->StartTime > T) continue;
-        const auto& v = it->Values;  // as sent: negated
+        // The step the test set had out at the trip, as its own times say.
+        const TOutputStepAC* step = DataModuleCom->OutputStepACAt(T);
+        if (!step) return 0;
+        const auto& o = step->Outputs;
+        if (Kind == skFrequency) return o[0].Frequency;
         if (Kind == skCurrent) {
-            if (Connection == 3) return -(v[3] + v[4] + v[5]);
-            return Connection >= 0 && Connection <= 2 ? -v[3 + Connection] : 0.0;
+            if (Connection == 3) return o[3].Magnitude + o[4].Magnitude + o[5].Magnitude;
+            return Connection >= 0 && Connection <= 2 ? o[3 + Connection].Magnitude : 0.0;
         }
-        if (Kind == skFrequency) return 0;
-        if (line) return -(v[a] - v[b]);
-        return Connection >= 0 && Connection <= 2 ? -v[Connection] : 0.0;
+        if (line) return o[a].Magnitude + o[b].Magnitude;
+        return Connection >= 0 && Connection <= 2 ? o[Connection].Magnitude : 0.0;
     }
-    return 0;
+    const TOutputStepDC* step = DataModuleCom->OutputStepDCAt(T);
+    if (!step) return 0;
+    const auto& v = step->Values;  // as sent: negated
+    if (Kind == skCurrent) {
+        if (Connection == 3) return -(v[3] + v[4] + v[5]);
+        return Connection >= 0 && Connection <= 2 ? -v[3 + Connection] : 0.0;
+    }
+    if (Kind == skFrequency) return 0;
+    if (line) return -(v[a] - v[b]);
+    return Connection >= 0 && Connection <= 2 ? -v[Connection] : 0.0;
 }
 
 double TDataSimpleRele::GetStepStartAtTime(double T) const {
     if (!DataModuleCom) return 0;
     double start = 0;
     bool found = false;
-    auto latest = [&](const auto& steps) {
-        for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-            if (it->StartTime < 0 || it->StartTime > T) continue;
-            start = it->StartTime;
+    if (IsAC == 1) {
+        if (const TOutputStepAC* s = DataModuleCom->OutputStepACAt(T)) {
+            start = s->StartTime;
             found = true;
-            return;
         }
-    };
-    if (IsAC == 1)
-        latest(DataModuleCom->OutputStepsAC);
-    else
-        latest(DataModuleCom->OutputStepsDC);
+    } else if (const TOutputStepDC* s = DataModuleCom->OutputStepDCAt(T)) {
+        start = s->StartTime;
+        found = true;
+    }
     // A step the test set timed itself (the relay output mask) counts when it is later.
     if (DataModuleCom->StepTimeCount > 0) {
         const double reported = DataModuleCom->GetStepStartBefore(T);

@@ -58,6 +58,7 @@ protected:
     void SetUpRun(bool single) override;
     void PreparePoint() override;
     bool PointEnds() override;
+    void TakeInTrip() override { CaptureTrip(); }
     bool PointRunnable() const override { return IsPointRunnable(); }
     void StoreResult(bool tripped) override;
     int PointUnderTest() const override { return Object.IndexTest; }

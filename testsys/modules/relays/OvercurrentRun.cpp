@@ -97,9 +97,12 @@ double TOvercurrentRun::FaultStartTime() const {
     if (Object.PreFaultTime <= 0) return 0;
     if (!faultSent_) return std::numeric_limits<double>::infinity();
     if (const TDataModuleCom* link = DataModuleCom) {
-        // The test set reports when it applied the change that started the fault.
+        // The test set reports when it applied the change that started the fault. Its reports
+        // come in order: a closing reported before that came before the fault.
         const auto& steps = link->OutputStepsAC;
-        if (steps.size() >= 2 && steps[1].StartTime >= 0) return steps[1].StartTime;
+        if (steps.size() >= 2)
+            return steps[1].StartTime >= 0 ? steps[1].StartTime
+                                           : std::numeric_limits<double>::infinity();
         if (const double t = link->GetStepTime(1); t > 0) return t;
     }
     return faultSentTime_;

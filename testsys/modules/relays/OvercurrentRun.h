@@ -58,7 +58,7 @@ public:
     bool StorePointResult();
 
     /// [s] link time at which the fault regime started (0 without a pre-fault regime; infinite
-    /// while the pre-fault regime still runs).
+    /// while the pre-fault regime still runs, as far as the test set has reported).
     double FaultStartTime() const;
     /// The index of the first point from `from` on whose current the test set can give; -1.
     int NextRunnablePoint(int from) const;
@@ -70,6 +70,7 @@ protected:
     void PreparePoint() override;
     /// The fault after the pre-fault regime's time; the trip; the time limit.
     bool PointEnds() override;
+    void TakeInTrip() override { CheckTrip(); }
     void StoreResult(bool tripped) override;
     int PointUnderTest() const override { return Object.CurrentPoint; }
     int FollowingPoint() const override { return NextRunnablePoint(Object.CurrentPoint + 1); }

@@ -77,7 +77,8 @@ void TPowerReleRun::RecordBinaryInputEvents() {
             TTrip t;
             t.State = e.State >= 1 ? 1 : 0;
             t.Time = t.RelTime = link.BinaryInputEventTime;
-            Data->Trips.TripsIn[static_cast<size_t>(contact)].push_back(t);
+            if (AfterTripsCleared(t.Time))
+                Data->Trips.TripsIn[static_cast<size_t>(contact)].push_back(t);
             SetLamp(t.State == 1);
         }
     } else if (ControlPageShown()) {
@@ -119,8 +120,14 @@ bool TPowerReleRun::NoTripConfirmed() {
     const bool answers = TestSetConfirmsNoTrip(DataModuleCom);
     if (Stopped) return false;
     Paused = paused;
-    if (!answers) LinkCut();
-    return answers;
+    if (!answers) {
+        LinkCut();
+        return false;
+    }
+    // The answer came behind whatever the test set reported before: a trip that a slow line
+    // held back is in now, and the next tick takes it.
+    CheckContactTrip();
+    return !TripSeen;
 }
 
 void TPowerReleRun::ResetStartButton() {
@@ -135,10 +142,43 @@ void TPowerReleRun::ResetStartButton() {
 
 double TPowerReleRun::StepStartBefore(double time) {
     if (!DataModuleCom) return 0;
-    const auto& steps = DataModuleCom->OutputStepsAC;
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
-        if (it->StartTime >= 0 && it->StartTime <= time + 1e-9) return it->StartTime;
+    if (const TOutputStepAC* step = DataModuleCom->OutputStepACAt(time + 1e-9))
+        return step->StartTime;
     return DataModuleCom->GetStepStartBefore(time);
+}
+
+double TPowerReleRun::RampedValue() const {
+    const TDataPowerRele& d = *Data;
+    switch (d.TestKind) {
+        case ptkZona:
+            return d.IAngle;
+        case ptkSIforFi:
+        case ptkManualIforFi:
+            return d.IOut;
+        case ptkKReturn:
+        case ptkSUforFi:
+        case ptkUforI:
+        case ptkManualUforI:
+        case ptkManualUforFi:
+            return d.UOut;
+        default:
+            return d.ViewValue;
+    }
+}
+
+double TPowerReleRun::ValueAtTrip() const {
+    // The step the test set had out when the contact changed: the ramp may have gone on by the
+    // time a slow line brings the report.
+    if (DataModuleCom)
+        if (const TOutputStepAC* step = DataModuleCom->OutputStepACAt(TripTime + 1e-9);
+            step && std::isfinite(step->RunValue))
+            return step->RunValue;
+    return RampedValue();
+}
+
+void TPowerReleRun::SendOutputs() {
+    if (DataModuleCom) DataModuleCom->NextStepValue = RampedValue();
+    Data->SendOutputs(true);
 }
 
 // ---- start and stop --------------------------------------------------------------------------
@@ -204,6 +244,19 @@ void TPowerReleRun::SetGraphKind(int32_t kind) {
 
 void TPowerReleRun::ClearContactTrips() {
     Data->Trips.TripsIn[static_cast<size_t>(Data->NumContact)].clear();
+    // What the test set saw before it applied the next output belongs to what went before,
+    // however late its report comes.
+    tripsFromStep_ = DataModuleCom ? DataModuleCom->OutputStepsAC.size() : 0;
+}
+
+bool TPowerReleRun::AfterTripsCleared(double time) const {
+    const TDataModuleCom* link = DataModuleCom;
+    if (!link) return true;
+    const auto& steps = link->OutputStepsAC;
+    if (tripsFromStep_ > steps.size()) return true;    // the list started anew: all is new
+    if (tripsFromStep_ == steps.size()) return false;  // nothing went out since
+    const double start = steps[tripsFromStep_].StartTime;
+    return start >= 0 && time >= start;
 }
 
 void TPowerReleRun::StartNextTest() {
@@ -227,6 +280,7 @@ void TPowerReleRun::StartNextTest() {
         return;
     }
     d.Trips.ClearTrips();
+    tripsFromStep_ = DataModuleCom ? DataModuleCom->OutputStepsAC.size() : 0;
     TripTime = 0;
     TripSeen = false;
 
@@ -269,7 +323,7 @@ void TPowerReleRun::StartNextTest() {
     tmBlincBt.SetEnabled(true);
     tmTimePn.SetEnabled(true);
     d.CalcStep(true, 1, 0);
-    d.SendOutputs(true);
+    SendOutputs();
     UpdateProgress();
     Paused = false;
 
@@ -319,7 +373,7 @@ void TPowerReleRun::StopRun() {
 void TPowerReleRun::SwitchOffOutputs() {
     Paused = true;
     Data->CalcStep(true, 2);
-    Data->SendOutputs(true);
+    SendOutputs();
     UpdateProgress();
 }
 
@@ -530,8 +584,10 @@ void TPowerReleRun::TickZona(double dt) {
     if (TripSeen) {
         TripSeen = false;
         const bool known = z.Angle1 >= 0 && z.Angle2 >= 0;
-        if (z.EventPending || known) return;
-        const double angle = d.IAngle;
+        // The angle the test set had out at the event. A bounce lies within the tolerance of
+        // the last event of the sweep, however far the sweep has gone when its report comes.
+        const double angle = ValueAtTrip();
+        if (known || (z.EventPending && std::fabs(angle - z.LastEventAngle) <= z.TolVibro)) return;
         if (z.Angle1 < 0) {
             z.Angle1 = angle;
             z.State1 = TripState;
@@ -557,9 +613,7 @@ void TPowerReleRun::TickZona(double dt) {
     const double before = d.IAngle;
     d.CalcStep(true, 5, dt);
     if (d.IAngle != before) {
-        if (z.EventPending && std::fabs(d.IAngle - z.LastEventAngle) > z.TolVibro)
-            z.EventPending = false;
-        d.SendOutputs(true);
+        SendOutputs();
         UpdateProgress();
     }
 }
@@ -567,12 +621,16 @@ void TPowerReleRun::TickZona(double dt) {
 void TPowerReleRun::TickZonaEndOfSweep(bool rising) {
     TDataPowerRele& d = *Data;
     TParamZona& z = d.ParamZona;
+    // The sweep's last events may still be on a slow line: they are taken in (at the next
+    // tick) before the sweep is judged or the next one starts.
+    if (!NoTripConfirmed()) return;
     TResZona* res = nullptr;
     if (rising) {
         z.Direction = 2;
         z.Messages.push_back("2--я проверка [360..0°]:");
         Changed(TPrPart::Graph);
         z.Accumulator = 0;
+        z.EventPending = false;  // the events of the rising sweep are no bounces of this one
         res = static_cast<TResZona*>(d.AddResult(ptkZona));
     } else {
         SwitchOffOutputs();
@@ -584,10 +642,7 @@ void TPowerReleRun::TickZonaEndOfSweep(bool rising) {
         res->Error = error;
         Changed(TPrPart::Results);
     };
-    if (z.Angle1 < 0 || z.Angle2 < 0) {
-        if (!NoTripConfirmed()) return;
-        return fail(PowerErrorNoOperate);
-    }
+    if (z.Angle1 < 0 || z.Angle2 < 0) return fail(PowerErrorNoOperate);
     double& operate = rising ? res->OperateUp : res->OperateDown;
     double& ret = rising ? res->ReturnUp : res->ReturnDown;
     (z.State1 == 1 ? operate : ret) = z.Angle1;
@@ -595,7 +650,7 @@ void TPowerReleRun::TickZonaEndOfSweep(bool rising) {
     (z.State2 == 1 ? operate : ret) = z.Angle2;
     if (rising) {
         d.CalcStep(true, 1);
-        d.SendOutputs(true);
+        SendOutputs();
         return;
     }
     Changed(TPrPart::Results);
@@ -610,15 +665,15 @@ void TPowerReleRun::TickKReturn(double dt) {
         TripSeen = false;
         d.KReturnPhase = 2;
         auto* res = static_cast<TResKReturn*>(d.AddResult(ptkKReturn));
-        res->UOperate = d.UOut;
+        res->UOperate = ValueAtTrip();
         Changed(TPrPart::Results);
         d.CalcStep(true, 6);
-        d.SendOutputs(true);
+        SendOutputs();
         PauseRun(d.TPause);
         if (Stopped) return;
         ClearContactTrips();
         d.CalcStep(true, 1);
-        d.SendOutputs(true);
+        SendOutputs();
         Paused = false;
         return;
     }
@@ -626,7 +681,7 @@ void TPowerReleRun::TickKReturn(double dt) {
     if (TripSeen && d.KReturnPhase == 2) {
         TripSeen = false;
         if (res) {
-            res->UReturn = d.UOut;
+            res->UReturn = ValueAtTrip();
             res->KReturn = res->UOperate != 0 ? res->UReturn / res->UOperate : 0;
         }
         SwitchOffOutputs();
@@ -651,7 +706,7 @@ void TPowerReleRun::TickKReturn(double dt) {
         return;
     }
     d.CalcStep(true, 5, dt);
-    d.SendOutputs(true);
+    SendOutputs();
     UpdateProgress();
 }
 
@@ -663,7 +718,7 @@ void TPowerReleRun::TickTime(int32_t kind) {
         res->Time = TripTime - StepStartBefore(TripTime);
         Changed(TPrPart::Results);
         if (kind == ptkTimeTrip) {
-            d.SendOutputs(true);
+            SendOutputs();
             PauseRun(d.TPause);
             if (Stopped) return;
             ClearContactTrips();
@@ -704,7 +759,7 @@ void TPowerReleRun::TickCharacteristic(int32_t kind, double dt) {
     if (!TripSeen && !(ramped >= limit)) {
         if (currentRamp && Stopped) return;
         d.CalcStep(true, 5, dt);
-        d.SendOutputs(true);
+        SendOutputs();
         UpdateProgress();
         return;
     }
@@ -735,17 +790,19 @@ void TPowerReleRun::TickCharacteristic(int32_t kind, double dt) {
     if (TripSeen) {
         TripSeen = false;
         if (auto* res = dynamic_cast<TResFunc*>(d.FirstResult(kind))) {
-            double y = d.UOut;
-            if (kind == ptkSUforFi) y = d.UOut * d.IFixSforFi;
-            if (kind == ptkManualUforFi) y = d.UOut * d.MTValue;
-            if (kind == ptkSIforFi) y = d.IOut * d.UFixSforFi;
-            if (kind == ptkManualIforFi) y = d.IOut * d.MTValue;
+            // The ramped quantity the test set had out when the contact closed.
+            const double r = ValueAtTrip();
+            double y = r;
+            if (kind == ptkSUforFi) y = r * d.IFixSforFi;
+            if (kind == ptkManualUforFi) y = r * d.MTValue;
+            if (kind == ptkSIforFi) y = r * d.UFixSforFi;
+            if (kind == ptkManualIforFi) y = r * d.MTValue;
             const double x = angleSweep ? d.IAngle : d.IOut;
             res->Points.push_back({x, y});
         }
         Changed(TPrPart::Graph);
         d.CalcStep(true, 6);
-        d.SendOutputs(true);
+        SendOutputs();
         PauseRun(d.TPause);
         if (Stopped) return;
         ClearContactTrips();
@@ -770,7 +827,7 @@ void TPowerReleRun::TickCharacteristic(int32_t kind, double dt) {
         *counter = -1;
     }
     d.CalcStep(!angleSweep, 1);
-    d.SendOutputs(true);
+    SendOutputs();
     UpdateProgress();
     Paused = false;
 }

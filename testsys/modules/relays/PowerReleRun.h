@@ -101,6 +101,12 @@ public:
     /// The start of the output step in force at a link time: the last AC output step the
     /// test set started not later than `time`, else the link's step-time table.
     static double StepStartBefore(double time);
+    /// The quantity the running test steps (the angle of the zone test, the ramped voltage or
+    /// current): what each output carries to the link to be read back at a trip.
+    double RampedValue() const;
+    /// That quantity as the test set had it out at TripTime; the present one when the link
+    /// knows no step then.
+    double ValueAtTrip() const;
 
 protected:
     virtual void Changed(TPrPart) {}
@@ -108,12 +114,18 @@ protected:
     virtual bool ControlPageShown() const { return false; }
 
 private:
+    /// Sends the present outputs (live), with RampedValue for the link's step.
+    void SendOutputs();
     void Next();
     /// Whether a test may end without the contact's operation: the test set still answers (a
-    /// silent one reports no trip either). Otherwise the link cut the run (LinkCut) and false.
+    /// silent one reports no trip either) and no trip came in while it was asked. Otherwise
+    /// false: the link cut the run (LinkCut), or TripSeen is set for the next tick.
     bool NoTripConfirmed();
     void SetGraphKind(int32_t kind);
     void ClearContactTrips();
+    /// Whether a contact change at the test set's `time` came after the trips were last
+    /// cleared: once the test set had applied the first output sent since.
+    bool AfterTripsCleared(double time) const;
     void SetLamp(bool red);
     void TickMove(int32_t kind);
     void TickZona(double dt);
@@ -126,5 +138,6 @@ private:
     int64_t startMs_ = 0;
     int64_t lastTickMs_ = 0;
     bool handlersInstalled_ = false;
-    bool testEnded_ = false;  // the last test is judged, the next has not started
+    bool testEnded_ = false;    // the last test is judged, the next has not started
+    size_t tripsFromStep_ = 0;  // the link's first output step after the trips were cleared
 };

@@ -180,16 +180,18 @@ void TRelayRun::tmTimePnTimer() {
 void TRelayRun::EndPoint() {
     tmTimePn.SetEnabled(false);
     const auto alive = alive_;
-    const bool tripped = tripped_;
-    if (!tripped && PointRunnable()) {
+    if (!tripped_ && PointRunnable()) {
         // No operation, if the test set still answers (a silent one reports no trip either).
         if (!TestSetConfirmsNoTrip(DataModuleCom)) {
             if (*alive) LinkCut(PointUnderTest());
             return;
         }
         if (!*alive || !Running) return;
+        // The test set's answer came behind its earlier reports: a trip within the point that
+        // a slow line held back is in now.
+        TakeInTrip();
     }
-    StoreResult(tripped);
+    StoreResult(tripped_);
     if (!*alive || !Running) return;
     if (SingleMode != 0 || FollowingPoint() < 0)
         StopRun();

@@ -103,6 +103,9 @@ protected:
     virtual bool PointEnds() = 0;
     /// Whether the test set gave the point (a point it cannot give stores nothing).
     virtual bool PointRunnable() const { return true; }
+    /// Reads the point's trip from the trips recorded so far, as a step of PointEnds does:
+    /// after the test set confirmed the time-out, a closing a slow line held back is in.
+    virtual void TakeInTrip() = 0;
     /// Stores the point's result and judges it (no trip: its time is 0).
     virtual void StoreResult(bool tripped) = 0;
     /// The point of the list under test; the one a list run tests next (-1 none); moves to it.

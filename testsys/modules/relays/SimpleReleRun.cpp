@@ -260,7 +260,7 @@ void TSimpleReleRun::RemoveLinkHooks() {
 // ---- the tick -------------------------------------------------------------------------------
 
 void TSimpleReleRun::tmTimePnTimer() {
-    if (!Running || !Rele) return;
+    if (!Running || !Rele || confirming_) return;
     TDataSimpleRele& r = *Rele;
     const double previous = PhaseElapsed;
     PhaseElapsed = (Now() - PhaseStart) / 1000.0;
@@ -278,37 +278,55 @@ void TSimpleReleRun::tmTimePnTimer() {
         return;
     }
     if (EventSeen) {
-        StorePhaseResult();
-        const bool frequency = r.Kind == skFrequency;
-        const bool falling = r.ValueBegin > r.ValueEnd;
-        if (r.Characteristic == rcPickup) {
-            r.StepValue(falling && !frequency ? TValueStep::vsZero : TValueStep::vsEnd);
-            r.SendOutput(true);
-            UpdateValueView();
-        } else if (r.Characteristic == rcDropout) {
-            r.StepValue(falling || frequency ? TValueStep::vsBegin : TValueStep::vsZero);
-            r.SendOutput(true);
-            UpdateValueView();
-        }
-        PhaseDone = true;
-        if (!Pause(r.PauseTime)) return;
-        if (LastPhase())
-            StopRun(true);
-        else
-            NextPhase();
+        FinishMeasurement();
         return;
     }
     // The phase time limit passed without a switching: so the relay says, if the test set still
-    // answers (a silent one reports no switching either).
-    PhaseDone = true;
-    if (!TestSetConfirmsNoTrip(DataModuleCom)) {
+    // answers (a silent one reports no switching either). Its answer comes behind whatever it
+    // reported before: a switching within the phase that a slow line held back counts.
+    const unsigned run = generation_;
+    confirming_ = true;
+    const bool answers = TestSetConfirmsNoTrip(DataModuleCom);
+    confirming_ = false;
+    if (!Running || run != generation_) return;
+    if (!answers) {
+        PhaseDone = true;
         LinkCut();
         return;
     }
-    if (!Running) return;
+    CheckContact();
+    // The wait was longer than the tick a lone switching waits for a follower.
+    if (!EventSeen) CheckContact();
+    if (EventSeen) {
+        FinishMeasurement();
+        return;
+    }
+    PhaseDone = true;
     const bool pickup = r.Characteristic == rcPickup || r.Characteristic == rcPickupTime;
     StopRun(false);
     ShowWarning(pickup ? kNotPickedUpText : kNotDroppedOutText);
+}
+
+void TSimpleReleRun::FinishMeasurement() {
+    TDataSimpleRele& r = *Rele;
+    StorePhaseResult();
+    const bool frequency = r.Kind == skFrequency;
+    const bool falling = r.ValueBegin > r.ValueEnd;
+    if (r.Characteristic == rcPickup) {
+        r.StepValue(falling && !frequency ? TValueStep::vsZero : TValueStep::vsEnd);
+        r.SendOutput(true);
+        UpdateValueView();
+    } else if (r.Characteristic == rcDropout) {
+        r.StepValue(falling || frequency ? TValueStep::vsBegin : TValueStep::vsZero);
+        r.SendOutput(true);
+        UpdateValueView();
+    }
+    PhaseDone = true;
+    if (!Pause(r.PauseTime)) return;
+    if (LastPhase())
+        StopRun(true);
+    else
+        NextPhase();
 }
 
 void TSimpleReleRun::tmBlincBtTimer() {

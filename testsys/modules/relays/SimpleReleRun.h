@@ -118,10 +118,13 @@ private:
     /// Waits `seconds` while events are processed; false when the run was stopped meanwhile.
     bool Pause(double seconds);
     void StartMeasurement();
+    /// A switching was accepted: the result, the value after it, the pause, the next phase.
+    void FinishMeasurement();
     bool LastPhase() const;
     TTripList& ContactTrips();
     void AcceptTrip(const TTrip& trip);
     int64_t Now() const;
 
     unsigned generation_ = 0;  // counts the runs: a wait resumed after a newer start ends
+    bool confirming_ = false;  // the test set is asked whether it saw a switching: ticks wait
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
 #include "testsys/modules/synchro/SynchroEvaluation.h"
@@ -187,7 +188,9 @@ void TSynchroRun::NextPoint() {
 
     if (DataModuleCom) DataModuleCom->SendStateRequest();
     if (!Wait(kStateRequestWaitMs) || StopRequested) return;
-    o.SendVoltageOutput(false);
+    sent_.clear();
+    startSlip_ = o.SlipAngleBase;
+    SendSystem2(false);
     // The test set runs the point's output from now on: its event times and the slip angle
     // count from here, and the close command is recorded as a trip.
     RunStart = loop_->NowMs();
@@ -315,6 +318,9 @@ void TSynchroRun::tmTimePnTimer() {
         return;
     }
     if (!*alive || RunIdle) return;
+    // The answer came behind the test set's earlier reports: a command within the point that
+    // a slow line held back is in now.
+    if (!o.CommandCaught) ReadCloseCommand();
     if (p && o.Mode == smTrajectory) p->Trajectory.push_back({o.F2Begin - o.F1, o.U2Begin - o.U1});
     EvaluatePoint();
     if (!*alive) return;
@@ -344,7 +350,7 @@ void TSynchroRun::FollowSystem2() {
     TObjSynchro& o = Object;
     o.F2Begin = o.F2Run;
     o.U2Begin = o.U2Run;
-    o.SendVoltageOutput(true);
+    SendSystem2(true);
     View.ShowRunSystem2();
     if (!Plane) return;
     TGraphPreview& pv = Plane->Preview;
@@ -390,13 +396,14 @@ void TSynchroRun::EvaluatePoint() {
     TPointControl* p = CurrentPoint();
     if (!p) return;
     if (o.CommandCaught) {
+        // The test set's time of the command when it reported one, else this tick's; system 2
+        // as the test set had it out then, however far the loop has moved it since.
+        const double t = cmdTime_ >= 0 ? cmdTime_ : ElapsedSeconds();
+        if (cmdTime_ < 0 || !System2At(t)) o.UpdateSlipAngle(t);
         p->UAtCmd = p->UAtClose = o.U2Run;
         p->FAtCmd = p->FAtClose = o.F2Run;
         p->CmdCame = true;
         o.PointerLive = false;
-        // The test set's time of the command when it reported one, else this tick's.
-        const double t = cmdTime_ >= 0 ? cmdTime_ : ElapsedSeconds();
-        o.UpdateSlipAngle(t);
         p->AngleAtCmd = o.SlipAngle;
         o.UpdateSlipAngle(t + o.CBCloseTime);
         p->AngleAtClose = o.SlipAngle;
@@ -413,6 +420,41 @@ void TSynchroRun::EvaluatePoint() {
     p->Result = PointResult(o, *p);
     View.RefreshPoints();
     View.RepaintPlane();
+}
+
+void TSynchroRun::SendSystem2(bool live) {
+    TObjSynchro& o = Object;
+    if (TDataModuleCom* link = DataModuleCom) link->NextStepValue = double(sent_.size());
+    sent_.push_back({o.U2Run, o.F2Run});
+    o.SendVoltageOutput(live);
+}
+
+bool TSynchroRun::System2At(double t) {
+    const TDataModuleCom* link = DataModuleCom;
+    if (!link) return false;
+    TObjSynchro& o = Object;
+    // The point's first output started the list; live changes keep the phases running, so
+    // the angle turns by each output's slip for as long as the test set had it out.
+    const auto& steps = link->OutputStepsAC;
+    const SentSystem2* at = nullptr;
+    double slip = startSlip_;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const TOutputStepAC& s = steps[i];
+        if (s.StartTime < 0 || s.StartTime > t || !(s.RunValue >= 0) ||
+            s.RunValue >= double(sent_.size()))
+            break;
+        double end = t;
+        if (i + 1 < steps.size() && steps[i + 1].StartTime >= 0 && steps[i + 1].StartTime <= t)
+            end = steps[i + 1].StartTime;
+        at = &sent_[static_cast<size_t>(s.RunValue)];
+        slip += 360 * (at->F - o.F1) * (end - s.StartTime);
+    }
+    if (!at) return false;
+    o.U2Run = at->U;
+    o.F2Run = at->F;
+    o.SlipAngle = o.SlipAngleBase = NormalizeAngle360(slip);
+    o.SlipAngleTime = t;
+    return true;
 }
 
 void TSynchroRun::tmBlincBtTimer() {

@@ -131,6 +131,13 @@ private:
     /// System 2 after a tick of dt s; false when the generator model failed.
     bool MoveSystem2(double dt);
     void FollowSystem2();
+    /// Puts both systems on the test set, noting system 2 as it goes out so that a close
+    /// command is credited with the values the test set had out when it came.
+    void SendSystem2(bool live);
+    /// System 2 and the slip angle at the test set's time `t` of the point: the values of the
+    /// output it had out then, the angle turned by the slip of each output over the times the
+    /// test set reports; false when the link knows no output of the point then.
+    bool System2At(double t);
     /// The running Start button's caption, kept for the blinking.
     void Caption(const std::string& text);
 
@@ -138,6 +145,12 @@ private:
     std::vector<TPointControl*> runPoints_;
     std::array<double, 7> saved_{};
     double cmdTime_ = -1;  // s: the test set's time of the caught command, -1 from the state
+    /// System 2 as each output of the point carried it, and the slip angle at its start.
+    struct SentSystem2 {
+        double U = 0, F = 0;
+    };
+    std::vector<SentSystem2> sent_;
+    double startSlip_ = 0;
     std::string caption_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

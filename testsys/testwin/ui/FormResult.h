@@ -11,11 +11,13 @@
 // ends keeping its result builds the results page. Saving and loading page regimes
 // (FormResultRegimes.cpp) and the commands of the graphs (FormResultGraph.cpp) live here too.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "graphlib/core/Arrays.h"
 #include "platform/Color.h"
@@ -313,6 +315,17 @@ private:
     void ArmAfterDownload(int32_t kind);
     void BuildResult(int32_t kind);
     QWidget* PreviewView(TPoleCreate* graph) const;
+    /// One output of a ramp run: `send` puts the ramp's present coordinates on the test set;
+    /// they are kept with it, so that the run can come back to the ones the test set had out
+    /// when the device stopped it.
+    void SendRampStep(const std::function<void()>& send);
+    /// The device stopped a ramp run: the coordinates reached and the run's time become those
+    /// of the output the test set had out when it stopped, however late its report came.
+    void CreditRampStop();
+    /// A ramp that reached its end: whatever the test set reported before it answers is taken
+    /// in first (a stop by the device that a slow line held back ends the run as such); then
+    /// the run stops, keeping its result.
+    void EndReachedRamp();
 
     // regime menu
     TGeneral* PageRegime() const;
@@ -327,4 +340,8 @@ private:
     int64_t elapsedMs_ = 0;
     int64_t prevElapsedMs_ = 0;
     double runTime_ = 0;
+    /// A ramp's coordinates as each of its outputs carried them (AC: magnitude and angle of
+    /// Ua..Ic, then the frequency; DC: value and sign of Ua..Ic).
+    std::vector<std::array<double, 13>> rampSent_;
+    bool rampConfirming_ = false;  // the test set is asked at a ramp's end: the ticks wait
 };

@@ -307,10 +307,11 @@ void TFormResult::PrepareGeneralRun() {
             ShowRunButton(kStopCaption, true);
             StartRunTimers();
             link->RegimeActive = true;
+            rampSent_.clear();
             if (kind == prkRampAC && RegimGeneratorAC)
-                RegimGeneratorAC->CurrentDiagram->SendOutputs(false);
+                SendRampStep([this] { RegimGeneratorAC->CurrentDiagram->SendOutputs(false); });
             if (kind == prkRampDC && RegimGeneratorDC)
-                RegimGeneratorDC->CurrentDiagram->SendOutputs(false);
+                SendRampStep([this] { RegimGeneratorDC->CurrentDiagram->SendOutputs(false); });
             return;
         case prkHarmonic: {
             if (!DownloadRegime(kind)) {
@@ -598,26 +599,114 @@ void TFormResult::tmBlincBtTimer() {
 
 void TFormResult::StepRampAC(double dt) {
     const TDataModuleCom* link = DataModuleCom;
-    if (!link || !RegimGeneratorAC) return;
+    if (!link || !RegimGeneratorAC || rampConfirming_) return;
     if (link->DeviceStopped) {
+        CreditRampStop();
         StopRun(true);
         return;
     }
     if (link->RampStepBlocked) return;
-    const bool reached = RegimGeneratorAC->AdvanceLive(dt, CurrentSet.Frequency);
-    if (DataModuleCom && (DataModuleCom->DeviceStopped || reached)) StopRun(true);
+    bool reached = false;
+    SendRampStep([&] { reached = RegimGeneratorAC->AdvanceLive(dt, CurrentSet.Frequency); });
+    if (DataModuleCom && DataModuleCom->DeviceStopped) {
+        CreditRampStop();
+        StopRun(true);
+    } else if (reached) {
+        EndReachedRamp();
+    }
 }
 
 void TFormResult::StepRampDC(double dt) {
     const TDataModuleCom* link = DataModuleCom;
-    if (!link || !RegimGeneratorDC) return;
+    if (!link || !RegimGeneratorDC || rampConfirming_) return;
     if (link->DeviceStopped) {
+        CreditRampStop();
         StopRun(true);
         return;
     }
     if (link->RampStepBlocked) return;
-    const bool reached = RegimGeneratorDC->StepRun(dt);
-    if (DataModuleCom && (DataModuleCom->DeviceStopped || reached)) StopRun(true);
+    bool reached = false;
+    SendRampStep([&] { reached = RegimGeneratorDC->StepRun(dt); });
+    if (DataModuleCom && DataModuleCom->DeviceStopped) {
+        CreditRampStop();
+        StopRun(true);
+    } else if (reached) {
+        EndReachedRamp();
+    }
+}
+
+void TFormResult::SendRampStep(const std::function<void()>& send) {
+    if (DataModuleCom) DataModuleCom->NextStepValue = static_cast<double>(rampSent_.size());
+    send();
+    std::array<double, 13> c{};
+    if (RunKind == prkRampAC && RegimGeneratorAC) {
+        const TVectDiagramGeneratorC& d = *RegimGeneratorAC->CurrentDiagram;
+        for (int k = 0; k < 6; ++k) {
+            c[static_cast<size_t>(2 * k)] = d.Phase(k).Value;
+            c[static_cast<size_t>(2 * k + 1)] = d.Phase(k).Angle;
+        }
+        c[12] = d.Frequency;
+    } else if (RunKind == prkRampDC && RegimGeneratorDC) {
+        const auto v = RegimGeneratorDC->CurrentDiagram->Vectors();
+        for (size_t k = 0; k < 6; ++k) {
+            c[2 * k] = v[k]->Value;
+            c[2 * k + 1] = v[k]->Sign;
+        }
+    }
+    rampSent_.push_back(c);
+}
+
+void TFormResult::CreditRampStop() {
+    const TDataModuleCom* link = DataModuleCom;
+    if (!link || !link->DeviceStopped) return;
+    // The test set's reports come in order: the outputs it took after its stop (a ramp's
+    // steps on their way when it stopped) have no start yet when its end report is heard.
+    const double stop = link->RunEndTime;
+    double key = -1;
+    if (RunKind == prkRampAC) {
+        if (const TOutputStepAC* step = link->OutputStepACAt(stop)) key = step->RunValue;
+    } else if (RunKind == prkRampDC) {
+        if (const TOutputStepDC* step = link->OutputStepDCAt(stop)) key = step->RunValue;
+    }
+    if (!(key >= 0) || key >= static_cast<double>(rampSent_.size())) return;
+    const std::array<double, 13>& c = rampSent_[static_cast<size_t>(key)];
+    if (RunKind == prkRampAC && RegimGeneratorAC) {
+        TVectDiagramGeneratorC& d = *RegimGeneratorAC->CurrentDiagram;
+        for (int k = 0; k < 6; ++k) {
+            d.Phase(k).SetValue(c[static_cast<size_t>(2 * k)]);
+            d.Phase(k).SetAngle(c[static_cast<size_t>(2 * k + 1)]);
+        }
+        d.Frequency = c[12];
+        if (CurrentSet.Frequency)
+            CurrentSet.Frequency->setText(QString::fromStdString(FormatFixed(d.Frequency, 2)));
+        d.Paint();
+    } else if (RunKind == prkRampDC && RegimGeneratorDC) {
+        TDiagramDirectGeneratorC& d = *RegimGeneratorDC->CurrentDiagram;
+        const auto v = d.Vectors();
+        for (size_t k = 0; k < 6; ++k) {
+            v[k]->SetValue(c[2 * k]);
+            v[k]->SetSign(static_cast<int>(c[2 * k + 1]));
+        }
+        d.Paint();
+    }
+    runTime_ = stop;
+}
+
+void TFormResult::EndReachedRamp() {
+    TDataModuleCom* link = DataModuleCom;
+    const int32_t kind = RunKind;
+    if (link) {
+        rampConfirming_ = true;
+        const bool answers = link->ConfirmAnswering();
+        rampConfirming_ = false;
+        if (RunKind != kind) return;  // the device's stop came in and ended the run
+        if (!answers) {
+            AbortRun();
+            return;
+        }
+        CreditRampStop();
+    }
+    StopRun(true);
 }
 
 // ---- the link's reports ----------------------------------------------------------------------
@@ -681,6 +770,12 @@ void TFormResult::EndRunByDevice() {
     const bool rearms = IsDownloadKind(RunKind) ||
                         (RunKind == prkHarmonic && VectHarmonic && VectHarmonic->RunMode == 1);
     if (rearms && tmBlincBt.Enabled() && link && !link->DeviceStopped) return;
+    if (RunKind == prkRampAC || RunKind == prkRampDC) {
+        CreditRampStop();
+        // A ramp step sent after the test set stopped, before its report came, started the
+        // output again: it goes off.
+        if (DataModuleCom) DataModuleCom->StopOutput(true);
+    }
     tmBlincBt.SetEnabled(false);
     tmTimePn.SetEnabled(false);
     PageChangeAllowed = true;

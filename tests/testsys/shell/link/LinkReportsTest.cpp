@@ -214,3 +214,85 @@ TEST_F(ReportsFixture, EmulatorSeesTheSetPhasorsOfAnACOutput) {
     EXPECT_NEAR(std::arg(p[3] / p[0]) * 180 / M_PI, -30, 0.05);
     EXPECT_NEAR(std::arg(p[1] / p[0]) * 180 / M_PI, -120, 0.05);
 }
+
+TEST_F(ReportsFixture, ATripReportedLateIsFoundAtTheStepTheTestSetHadOut) {
+    // Every report reaches the line 200 ms late, nearly four ramp steps: the ramp has gone on
+    // when the trip is heard. Input 2 closes 20 ms after Ia exceeds 1 A.
+    emulator.ReplyDelayMs = 200;
+    emulator.Device.AddElement({1, 3, 1.0, false, 0.020, 0.95, 0.0});
+    link->RegimeActive = true;
+    SendAC(0.5, false);
+    double current = 0.5;
+    while (events.empty() && current < 3) {
+        loop.Advance(55);
+        current += 0.2;
+        SendAC(current, true);
+    }
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_GT(current, 1.6);  // the ramp's value when the report came
+    // The test set applied 1.1 A at 0.165 s; the contact closed 20 ms later.
+    EXPECT_NEAR(eventTimes[0], 0.185, 0.0015);
+    const TOutputStepAC* step = link->OutputStepACAt(eventTimes[0]);
+    ASSERT_NE(step, nullptr);
+    EXPECT_NEAR(step->Outputs[3].Magnitude, 1.1, 0.001);
+    EXPECT_NEAR(step->StartTime, 0.165, 0.002);
+    // The steps after it have no start yet, or a later one.
+    EXPECT_EQ(link->OutputStepACAt(0.1)->Outputs[3].Magnitude,
+              link->OutputStepsAC[1].Outputs[3].Magnitude);
+    EXPECT_EQ(link->OutputStepACAt(-0.001), nullptr);
+
+    // A new output while the reports of the old steps are still on the line: they start
+    // none of the new steps, which get their own times.
+    SendAC(0.2, false);
+    loop.Advance(55);
+    SendAC(0.3, true);
+    ASSERT_TRUE(loop.AdvanceUntil(
+        [&] { return link->OutputStepsAC.size() == 2 && link->OutputStepsAC[1].StartTime >= 0; },
+        1000));
+    EXPECT_EQ(link->OutputStepsAC[0].StartTime, 0);
+    EXPECT_NEAR(link->OutputStepsAC[1].StartTime, 0.055, 0.002);
+}
+
+TEST_F(ReportsFixture, TheAnswerToAStateRequestComesBehindWhatTheTestSetReportedBefore) {
+    // Reports 300 ms late; no polls. Input 2 closes 510 ms into the output: after the test
+    // set's own status report of 500 ms of silence, just before the program asks.
+    emulator.ReplyDelayMs = 300;
+    link->ComTimer.SetEnabled(false);
+    emulator.Device.AddElement({1, 3, 1.0, false, 0.510, 0.95, 0.0});
+    link->RegimeActive = true;
+    link->ArmWatchdog();
+    SendAC(2.0, false);
+    loop.Advance(515);
+    ASSERT_TRUE(events.empty());
+    EXPECT_TRUE(link->ConfirmAnswering());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_NEAR(eventTimes[0], 0.511, 0.0015);
+
+    // A test set that answers nothing: no confirmation, the link lost.
+    emulator.Mute = true;
+    loop.Advance(1000);
+    EXPECT_FALSE(link->ConfirmAnswering());
+    EXPECT_FALSE(link->Connected);
+}
+
+TEST_F(ReportsFixture, AStepTheTestSetNeverTookStartsNoneOfTheNextOnes) {
+    SendAC(1.0, false);
+    loop.Advance(100);
+    // A change that stays on a stalled line: the link gives the test set up and opens the
+    // port afresh, which drops it.
+    emulator.StallLine(true);
+    SendAC(1.2, true);
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return !link->Connected; }, 5000));
+    emulator.StallLine(false);
+    ASSERT_TRUE(Connect(5000));
+    ASSERT_TRUE(link->OutputStepsAC[1].StartTime < 0);
+    // The next output and its change get their own starts.
+    SendAC(0.5, false);
+    loop.Advance(55);
+    SendAC(0.6, true);
+    ASSERT_TRUE(loop.AdvanceUntil(
+        [&] { return link->OutputStepsAC.size() == 2 && link->OutputStepsAC[1].StartTime >= 0; },
+        1000));
+    EXPECT_EQ(link->OutputStepsAC[0].StartTime, 0);
+    EXPECT_NEAR(link->OutputStepsAC[1].StartTime, 0.055, 0.002);
+}

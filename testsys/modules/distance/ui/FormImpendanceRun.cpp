@@ -309,6 +309,9 @@ void TFormImpendance::tmTimePnTimer() {
             return;
         }
         if (RunKind != kRunImpedanceSteady || UserStop) return;
+        // The answer came behind the test set's earlier reports: a trip within Tmax that a
+        // slow line held back is in now.
+        if (!d.TripEnded) TakeContactTrip();
     } else if (RunKind == kRunImpedanceRegime) {
         if (UserStop || Evaluating || link->RegimeActive) return;
         TakeContactTrip();

@@ -153,6 +153,18 @@ std::vector<TMRZCStepKind> PlannedKinds(TObjMRZC& o) {
     return kinds;
 }
 
+/// The pick-ups, returns and angles the seeded MRZS-05M gives.
+void ExpectSeeded05MPickups(const TObjMRZC& o) {
+    EXPECT_NEAR(o.ITrip1, 6.0, 0.15);
+    EXPECT_NEAR(o.ITrip2, 3.0, 0.08);
+    EXPECT_NEAR(o.U0Trip, 15.0, 0.4);
+    EXPECT_NEAR(o.KpU0, 0.95, 0.02);
+    EXPECT_NEAR(o.PhiTrip1, 5, 1e-6);
+    EXPECT_NEAR(o.PhiReturn1, 178, 1e-6);
+    EXPECT_NEAR(o.PhiTrip2, 175, 1e-6);
+    EXPECT_NEAR(o.PhiReturn2, 2, 1e-6);
+}
+
 }  // namespace
 
 TEST_F(MrzsRunTest, Mrzs05LFullPlanJudgesEveryStepAndGivesTheRelayBack) {
@@ -208,21 +220,27 @@ TEST_F(MrzsRunTest, Mrzs05MFullPlanJudgesEveryStepAndGivesTheRelayBack) {
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
     EXPECT_EQ(Changed(kMrzsVariant05M), std::vector<uint16_t>{});
 
-    EXPECT_NEAR(o.ITrip1, 6.0, 0.15);
-    EXPECT_NEAR(o.ITrip2, 3.0, 0.08);
-    EXPECT_NEAR(o.U0Trip, 15.0, 0.4);
-    EXPECT_NEAR(o.KpU0, 0.95, 0.02);
+    ExpectSeeded05MPickups(o);
     EXPECT_NEAR(o.TTrip3U0, 0.9, 0.005);
     EXPECT_NEAR(o.TTripNZ, 0.7, 0.005);
-    EXPECT_NEAR(o.PhiTrip1, 5, 1e-6);
-    EXPECT_NEAR(o.PhiReturn1, 178, 1e-6);
-    EXPECT_NEAR(o.PhiTrip2, 175, 1e-6);
-    EXPECT_NEAR(o.PhiReturn2, 2, 1e-6);
     EXPECT_NEAR(o.PhiMax, 90, 1e-6);
     EXPECT_NEAR(o.TTripAPV_ACHR, 1.0, 0.005);
     const std::vector<int32_t> verdicts = MrzsFullPlanVerdicts(o);
     for (size_t k = 0; k < verdicts.size(); ++k) EXPECT_EQ(verdicts[k], mrPassed) << k;
     for (const TPointITRange& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
+}
+
+TEST_F(MrzsRunTest, OnASlowLineTheValuesAreThoseTheTestSetHadOutAtTheTrips) {
+    // The test set's reports come 200 ms late: the ramps and the angle sweep are four ticks
+    // further on when a trip is heard.
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    emulator.ReplyDelayMs = 200;
+    Plan(o, {0, 1, 2, 9, 10, 11});  // pick-ups and returns of I, I0, U0; the angle zone
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(run->Completed);
+    ExpectSeeded05MPickups(o);
+    EXPECT_NEAR(o.KReturn1, 0.95, 0.02);
 }
 
 TEST_F(MrzsRunTest, ARelayThatDiffersFromTheObjectFailsAndTheRunStopsThere) {

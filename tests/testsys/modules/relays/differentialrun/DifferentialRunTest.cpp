@@ -155,6 +155,23 @@ TEST_F(DifferentialRunTest, BiasPointsOnBothSidesOfTheCharacteristic) {
     EXPECT_EQ(Logged(CmdStop), 6);
 }
 
+TEST_F(DifferentialRunTest, OnASlowLineATripWithinTMaxCountsThoughItsReportComesAfter) {
+    // Reports 200 ms late; each point ends at the first tick after 50 ms, when no trip has
+    // been heard yet.
+    o->Windings[0].IBase = 2;
+    o->Windings[1].IBase = 1.5;
+    relay->BaseCurrent = {2, 1.5};
+    emulator.ReplyDelayMs = 200;
+    o->TMax = 0.05;
+    Points({{2, 1.1}, {8, 7}, {2, 0.4}});
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P, P}));
+    const auto& p = o->PointsGH;
+    EXPECT_NEAR(p[0].TimeTrip, 0.04, 0.004);
+    EXPECT_NEAR(p[1].TimeTrip, 0.02, 0.004);
+    EXPECT_EQ(p[2].TimeTrip, 0);
+}
+
 TEST_F(DifferentialRunTest, ARelayThatDiffersFromTheCharacteristicFails) {
     Points({{2, 1.1}, {5, 1.5}, {8, 7}});
     relay->TdiffMin = 0.08;  // a slow biased stage

@@ -245,6 +245,24 @@ TEST_F(OvercurrentRunTest, OperationDuringThePreFaultRegimeFails) {
     EXPECT_NEAR(p.TimeMeasured, -0.9, 0.06);
 }
 
+TEST_F(OvercurrentRunTest, OnASlowLineTimesCountFromTheFaultAsTheTestSetAppliedIt) {
+    // The reports come 200 ms late. At 3 A the relay operates 0.630 s into the fault (which
+    // starts at the first tick after the pre-fault's second), and the point's time limit runs
+    // out some 30 ms later, before that report comes.
+    InverseAndDefiniteRelay();
+    emulator.ReplyDelayMs = 200;
+    o.PreFaultTime = 1;
+    o.PreFaultCurrent = 0.5;
+    o.MaxTime = 0.7;
+    AddPoints({3, 8});
+    ASSERT_TRUE(RunToEnd());
+    for (const TPointITRange& p : o.Points) {
+        EXPECT_EQ(p.Result, ocPass) << p.Current;
+        EXPECT_FALSE(p.OperatedBeforeFault) << p.Current;
+        EXPECT_NEAR(p.TimeMeasured, p.TimeNom, 0.005) << p.Current;
+    }
+}
+
 TEST_F(OvercurrentRunTest, TimeOutAfterMaxTimeAndPreFault) {
     InverseAndDefiniteRelay();
     relay->Stages.clear();  // a dead relay

@@ -13,6 +13,16 @@ namespace {
 
 using PowerRun = PowerRunFixture;
 
+/// The zone of ZoneRelay swept at 2 degrees a tick: operates at 300 and returns at 64 rising;
+/// returns at 296 and operates at 60 falling.
+void ExpectZoneAroundZero(const TResZona& z) {
+    EXPECT_EQ(z.Error, 0);
+    EXPECT_EQ(z.OperateUp, 300);
+    EXPECT_EQ(z.ReturnUp, 64);
+    EXPECT_EQ(z.OperateDown, 60);
+    EXPECT_EQ(z.ReturnDown, 296);
+}
+
 }  // namespace
 
 // ---- creep ----
@@ -67,12 +77,7 @@ TEST_F(PowerRun, ZoneThroughZeroFromBothSweeps) {
     ASSERT_TRUE(RunToEnd());
     auto* z = Result<TResZona>(ptkZona);
     ASSERT_NE(z, nullptr);
-    EXPECT_EQ(z->Error, 0);
-    // Operates at 300 and returns at 64 rising; returns at 296 and operates at 60 falling.
-    EXPECT_EQ(z->OperateUp, 300);
-    EXPECT_EQ(z->ReturnUp, 64);
-    EXPECT_EQ(z->OperateDown, 60);
-    EXPECT_EQ(z->ReturnDown, 296);
+    ExpectZoneAroundZero(*z);
     EXPECT_EQ(Verdict(ptkZona), "Рабочая зона: -60.00° ..  60.00°; угол м.ч:   0.00°");
     EXPECT_EQ(d.ParamZona.Messages,
               (std::vector<std::string>{"1--я проверка [0..360°]:", "Угол возврата:  64.00°",
@@ -105,13 +110,17 @@ TEST_F(PowerRun, ChatterWithinTheVibrationToleranceCountsOnce) {
     relay->Bounces = 2;  // back and forth again 60 and 120 ms after each change
     d.TestFlags[ptkZona] = true;
     d.dFi = 2;  // 2 degrees a tick: the chatter stays within 5 degrees
-    ASSERT_TRUE(RunToEnd());
-    auto* z = Result<TResZona>(ptkZona);
-    ASSERT_NE(z, nullptr);
-    EXPECT_EQ(z->Error, 0);
-    EXPECT_EQ(z->OperateUp, 300);
-    EXPECT_EQ(z->ReturnUp, 64);
-    EXPECT_EQ(d.ParamZona.Messages.size(), 6u);
+    // Also with the test set's reports 200 ms late: the sweep is four ticks further on when a
+    // change is heard, the chatter's reports come when it is past the tolerance.
+    for (const int delayMs : {0, 200}) {
+        SCOPED_TRACE(delayMs);
+        emulator.ReplyDelayMs = delayMs;
+        ASSERT_TRUE(RunToEnd());
+        auto* z = Result<TResZona>(ptkZona);
+        ASSERT_NE(z, nullptr);
+        ExpectZoneAroundZero(*z);
+        EXPECT_EQ(d.ParamZona.Messages.size(), 6u);
+    }
 }
 
 TEST_F(PowerRun, ZoneWithoutOperationEndsTheRun) {
@@ -139,15 +148,26 @@ TEST_F(PowerRun, SensitivityOperatesRisingAndReturnsFalling) {
     d.FiMax = 0;
     d.TestFlags[ptkKReturn] = true;
     d.dUdt = 5;
-    ASSERT_TRUE(RunToEnd());
-    auto* k = Result<TResKReturn>(ptkKReturn);
-    ASSERT_NE(k, nullptr);
-    EXPECT_EQ(k->Error, 0);
-    // One tick of ramp is 0.275 V.
-    EXPECT_NEAR(k->UOperate, 30, 0.3);
-    EXPECT_NEAR(k->UReturn, 27, 0.3);
-    EXPECT_NEAR(k->KReturn, 0.9, 0.02);
-    EXPECT_LT(k->UReturn, k->UOperate);
+    // Also with the test set's reports 200 ms late, and 300 ms late with the ramp ending at
+    // 30.5 V, about two ticks after the operation, before its report comes.
+    struct Case {
+        int delayMs;
+        double uMax;
+    };
+    for (const Case c : {Case{0, 120}, Case{200, 120}, Case{300, 30.5}}) {
+        SCOPED_TRACE(c.delayMs);
+        emulator.ReplyDelayMs = c.delayMs;
+        d.KReturnUmax = c.uMax;
+        ASSERT_TRUE(RunToEnd());
+        auto* k = Result<TResKReturn>(ptkKReturn);
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->Error, 0);
+        // One tick of ramp is 0.275 V.
+        EXPECT_NEAR(k->UOperate, 30, 0.3);
+        EXPECT_NEAR(k->UReturn, 27, 0.3);
+        EXPECT_NEAR(k->KReturn, 0.9, 0.02);
+        EXPECT_LT(k->UReturn, k->UOperate);
+    }
 }
 
 TEST_F(PowerRun, SensitivityWithoutOperation) {
@@ -244,15 +264,20 @@ TEST_F(PowerRun, UforIAtTheWorkingAngle) {
     d.FiMax = 0;
     d.TestFlags[ptkUforI] = true;
     d.UforIImin = 1, d.UforIImax = 2, d.UforIdI = 0.5;
-    d.dUdt = 20;
-    ASSERT_TRUE(RunToEnd());
-    auto* s = Result<TResUforI>(ptkUforI);
-    ASSERT_NE(s, nullptr);
-    ASSERT_EQ(s->Points.size(), 3u);
-    const double currents[] = {1, 1.5, 2};
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_NEAR(s->Points[i].X, currents[i], 1e-9);
-        EXPECT_NEAR(s->Points[i].Y, 50 / currents[i], 1.2);
+    d.dUdt = 20;  // 1.1 V a tick
+    // Also with the test set's reports 200 ms late, when the ramp is 4.4 V further on.
+    for (const int delayMs : {0, 200}) {
+        SCOPED_TRACE(delayMs);
+        emulator.ReplyDelayMs = delayMs;
+        ASSERT_TRUE(RunToEnd());
+        auto* s = Result<TResUforI>(ptkUforI);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->Points.size(), 3u);
+        const double currents[] = {1, 1.5, 2};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(s->Points[i].X, currents[i], 1e-9);
+            EXPECT_NEAR(s->Points[i].Y, 50 / currents[i], 1.2);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "graphlib/core/NumericUtils.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
+#include "testsys/modules/relays/DataCurrentRele.h"
 #include "testsys/modules/relays/DataSimpleRele.h"
 #include "testsys/modules/relays/DataVoltageRele.h"
 #include "testsys/modules/relays/SimpleReleRun.h"
@@ -247,6 +248,53 @@ TEST_F(SimpleReleRunTest, SwitchingDuringThePreparationDoesNotCount) {
     ASSERT_EQ(rele.Experiments.size(), 1u);
     EXPECT_LT(rele.Experiments[0]->Dropout, 35);
     EXPECT_GT(rele.Experiments[0]->Dropout, 33);
+}
+
+TEST_F(SimpleReleRunTest, OnASlowLineTheValuesAreThoseTheTestSetHadOutAtTheSwitching) {
+    // A current relay, 2 A after 20 ms, back below 1.8 A after 15 ms, ramped linearly
+    // (0.055 A a tick); the test set's reports come 200 ms late, so the ramp is four ticks
+    // further on when a switching is heard.
+    TDataCurrentRele rele;
+    rele.Connection = 0;
+    rele.Contact = 0;
+    rele.Law = clLinear;
+    rele.RampTime = 3.5;
+    rele.ValueBegin = 0.5;
+    rele.ValueEnd = 4;
+    rele.PauseTime = 0.5;
+    rele.ExperimentCount = 1;
+    emulator.Device.AddElement({0, 3, 2.0, false, 0.020, 0.9, 0.015});
+    emulator.ReplyDelayMs = 200;
+    Start(rele);
+    ASSERT_TRUE(Finish());
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    ASSERT_EQ(rele.Experiments.size(), 1u);
+    const TResultControl& e = *rele.Experiments[0];
+    // The step in force when the contact changed: past the level by at most two ticks.
+    EXPECT_GT(e.Pickup, 2.0);
+    EXPECT_LT(e.Pickup, 2.12);
+    EXPECT_LT(e.Dropout, 1.8);
+    EXPECT_GT(e.Dropout, 1.68);
+    EXPECT_NEAR(e.PickupTime, 0.020, 0.002);
+    EXPECT_NEAR(e.DropoutTime, 0.015, 0.002);
+}
+
+TEST_F(SimpleReleRunTest, ASwitchingWithinThePhaseLimitCountsThoughItsReportComesAfterIt) {
+    // The pick-up time only: the relay operates 9.95 s after the step, the phase limit is
+    // 10 s, and the report comes 300 ms late.
+    TDataSimpleRele rele;
+    IntermediateRelay(rele, emulator);
+    rele.RampTime = 0;
+    rele.ExperimentCount = 1;
+    rele.MeasurePickup = rele.MeasureDropout = rele.MeasureDropoutTime = false;
+    emulator.Device.Clear();
+    emulator.Device.AddElement({2, 0, 70, false, 9.95, 0.5, 0.015});
+    emulator.ReplyDelayMs = 300;
+    Start(rele);
+    ASSERT_TRUE(Finish());
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    ASSERT_EQ(rele.Experiments.size(), 1u);
+    EXPECT_NEAR(rele.Experiments[0]->PickupTime, 9.95, 0.002);
 }
 
 TEST_F(SimpleReleRunTest, RelayThatNeverOperatesStopsTheRunWithAWarning) {

@@ -276,6 +276,28 @@ TEST_F(SynchroRun, TrajectoryPointsAreRecordedWithoutVerdict) {
     ASSERT_FALSE(p.Trajectory.empty());
 }
 
+TEST_F(SynchroRun, OnASlowLineTheValuesAtTheCommandAreThoseTheTestSetHadOut) {
+    // System 2 moves along its trajectory (the angle comes back through zero after 1.2 s,
+    // inside the window) while the close command's report comes, 200 ms late: 0.1 V and
+    // 0.004 Hz further on by then.
+    emulator.ReplyDelayMs = 200;
+    object.Mode = smTrajectory;
+    object.ActivePoints = &object.ManualPoints;
+    auto m = std::make_unique<TPointControlManual>(object.U1 + 1, 30, object.F1 - 0.08);
+    m->UEnd = object.U1 - 1;
+    m->FEnd = object.F1 + 0.2;
+    m->dUdt = 0.5;
+    m->dfdt = 0.02;
+    TPointControlManual& p = *m;
+    object.ManualPoints.push_back(std::move(m));
+    ASSERT_TRUE(RunAll(60000));
+    ASSERT_TRUE(p.CmdCame);
+    ASSERT_EQ(device.CommandAngles.size(), 1u);
+    EXPECT_NEAR(p.UAtCmd - object.U1, device.CommandDU[0], 0.01);
+    EXPECT_NEAR(p.FAtCmd - object.F1, device.CommandDF[0], 0.001);
+    EXPECT_NEAR(NormalizeAngle180(p.AngleAtCmd), device.CommandAngles[0], 0.1);
+}
+
 TEST_F(SynchroRun, AStopDuringThePauseLeavesThePointUntested) {
     object.PauseTime = 5;
     TPointControl& p = AddPoint(0.5, 30, -0.08);

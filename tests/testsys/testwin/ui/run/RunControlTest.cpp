@@ -63,40 +63,58 @@ TEST_F(RunWindow, SteadyACOutputFollowsEditsAndStopsKeepingItsResult) {
 }
 
 TEST_F(RunWindow, ACRampRunsUntilTheRelayTripsAndShowsTheTripTime) {
-    TFormGeneral* w = Open();
-    EnableInput(0, InputActionStopDevice, "Пуск МТЗ");
-    // The relay: Ia above 3 A closes input 1 at once.
-    emulator.Device.AddElement({0, 3, 3.0, false, 0.0, 0.95, 0.0});
-    TRegimGeneratorAC& ramp = *w->Object->RampAC;
-    ramp.StartDiagram->ResetVectors(false);
-    ramp.StartDiagram->Ia.SetValue(1);
-    ramp.EndDiagram->SetNominal();  // Ia 5 A
-    ramp.dIdt = 1.0;
-    ramp.dUdt = 100;
-    ramp.dPhiUdt = ramp.dPhiIdt = 1000;
-    w->TFormGenAC::ShowRampRegime();
-    w->ShowCurrentKindRamp(true);
-    ShowPage(w->pageGenAC);
-    emulator.ClearLog();
+    // The relay: Ia above 3 A closes input 1 at once, and the test set stops, 2 s into a ramp
+    // from 1 A at 1 A/s. Also with its reports 300 ms late, when the ramp is 0.3 A further on
+    // or has already reached its end (3.2 A).
+    struct Case {
+        int delayMs;
+        double end;
+    };
+    for (const Case c : {Case{0, 5}, Case{300, 5}, Case{300, 3.2}}) {
+        SCOPED_TRACE(std::to_string(c.delayMs) + " ms to " + std::to_string(c.end) + " A");
+        TFormGeneral* w = Open();
+        EnableInput(0, InputActionStopDevice, "Пуск МТЗ");
+        emulator.Device.Clear();
+        emulator.Device.AddElement({0, 3, 3.0, false, 0.0, 0.95, 0.0});
+        emulator.ReplyDelayMs = c.delayMs;
+        TRegimGeneratorAC& ramp = *w->Object->RampAC;
+        ramp.StartDiagram->ResetVectors(false);
+        ramp.StartDiagram->Ia.SetValue(1);
+        ramp.EndDiagram->SetNominal();
+        ramp.EndDiagram->Ia.SetValue(c.end);
+        ramp.dIdt = 1.0;
+        ramp.dUdt = 100;
+        ramp.dPhiUdt = ramp.dPhiIdt = 1000;
+        w->TFormGenAC::ShowRampRegime();
+        w->ShowCurrentKindRamp(true);
+        ShowPage(w->pageGenAC);
 
-    QTest::mouseClick(w->btStartGenAC, Qt::LeftButton);
-    ASSERT_EQ(w->RunKind, prkRampAC);
-    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
-    // Ia passed 3 A about 2 s after the start; the test set stopped on the relay's contact.
-    const TTripList& trips = ramp.Trips.TripsIn[0];
-    ASSERT_FALSE(trips.empty());
-    EXPECT_NEAR(trips[0].Time, 2.0, 0.1);
-    EXPECT_TRUE(link->DeviceStopped);
-    EXPECT_TRUE(AllZero(emulator.Effective()));
-    EXPECT_NEAR(ramp.CurrentDiagram->Ia.Value, 3.0, 0.15);
-    EXPECT_EQ(Text(w->btStartGenAC), "Старт");
-    EXPECT_EQ(Text(w->pnTimeIn[0]), FormatFixed(trips[0].RelTime, 3));
-    // The result's binary channel of input 1 steps at the trip.
-    ASSERT_FALSE(w->DataResult->Channels.empty());
-    ASSERT_FALSE(w->DataResult->Channels[0].Steps.empty());
-    EXPECT_NEAR(w->DataResult->Channels[0].Steps[0].Time, trips[0].Time, 1e-9);
-    EXPECT_FALSE(w->DataResult->Coords[3].empty());
-    EXPECT_FALSE(GrabToPng(*w, "run_ramp_ac_tripped.png").empty());
+        QTest::mouseClick(w->btStartGenAC, Qt::LeftButton);
+        ASSERT_EQ(w->RunKind, prkRampAC);
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
+        const TTripList& trips = ramp.Trips.TripsIn[0];
+        ASSERT_FALSE(trips.empty());
+        EXPECT_NEAR(trips[0].Time, 2.0, 0.1);
+        EXPECT_TRUE(link->DeviceStopped);
+        // The coordinates reached and the result end where the test set stopped.
+        EXPECT_NEAR(ramp.CurrentDiagram->Ia.Value, 3.0, 0.1);
+        ASSERT_FALSE(w->DataResult->Coords[9].empty());
+        EXPECT_NEAR(w->DataResult->Coords[9].back().X, trips[0].Time, 0.06);
+        EXPECT_NEAR(w->DataResult->Coords[9].back().Y, 3.0, 0.1);
+        EXPECT_EQ(Text(w->btStartGenAC), "Старт");
+        EXPECT_EQ(Text(w->pnTimeIn[0]), FormatFixed(trips[0].RelTime, 3));
+        // The result's binary channel of input 1 steps at the trip.
+        ASSERT_FALSE(w->DataResult->Channels.empty());
+        ASSERT_FALSE(w->DataResult->Channels[0].Steps.empty());
+        EXPECT_NEAR(w->DataResult->Channels[0].Steps[0].Time, trips[0].Time, 1e-9);
+        // Ramp steps that reached the stopped test set before its report did leave nothing on.
+        loop.Advance(400);
+        EXPECT_TRUE(AllZero(emulator.Effective()));
+        if (c.delayMs == 0) EXPECT_FALSE(GrabToPng(*w, "run_ramp_ac_tripped.png").empty());
+        messages.SetDefaultAnswer(mrNo);
+        w->close();
+        FlushEvents();
+    }
 }
 
 /// Three AC diagrams in the library and the window's composite of them: 0.5 s, up to 2 s ended

@@ -118,6 +118,17 @@ protected:
         w->ShowConfig();
         loop.Advance(20);
     }
+    /// A set of A-B points (R, 1 ohm) on the impedance page.
+    void ABPointSet(std::initializer_list<const char*> resistances) {
+        Show(w->pageImpendance);
+        Choose(w->cbTypControl, kCheckPointSet);
+        Choose(w->cbTypKZ, kFaultAB);
+        for (const char* r : resistances) {
+            Type(w->edR, r);
+            Type(w->edX, "1");
+            w->btAdd->click();
+        }
+    }
     /// An A-B point at 2 + j2 ohm on the impedance page, saved to the library from the window's
     /// "Режим" menu as "Точка", played for one second as the window's composite regime: loaded,
     /// launched, and ended when the test set has played it.
@@ -351,14 +362,7 @@ TEST_F(FormDystanceTest, TheDeviceThatStopsTheRegimeEndsASetRunWithAWarning) {
     OneZoneRelay(relay);
     OneZone(*w->ImpedanceData);
     TestContact(InputActionStopDevice);
-    Show(w->pageImpendance);
-    Choose(w->cbTypControl, kCheckPointSet);
-    Choose(w->cbTypKZ, kFaultAB);
-    for (const char* r : {"2", "8"}) {
-        Type(w->edR, r);
-        Type(w->edX, "1");
-        w->btAdd->click();
-    }
+    ABPointSet({"2", "8"});
     w->sgParam->setCurrentCell(0, 0);
     w->btStartImp->click();
     ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
@@ -369,19 +373,37 @@ TEST_F(FormDystanceTest, TheDeviceThatStopsTheRegimeEndsASetRunWithAWarning) {
     EXPECT_EQ(w->btStartImp->text().toStdString(), "Старт");
 }
 
+TEST_F(FormDystanceTest, OnASlowLineATripWithinTmaxCountsThoughItsReportComesAfter) {
+    // The zone operates after 0.3 s, Tmax is 0.32 s, and the reports come 200 ms late.
+    testset::DistanceRelay relay(emulator, loop);
+    OneZoneRelay(relay);
+    relay.Zones[0].Time = 0.3;
+    OneZone(*w->ImpedanceData);
+    w->ImpedanceData->Zones.PolyLines[0]->TripTime = 0.3;
+    TestContact(InputActionRecordTime);
+    emulator.ReplyDelayMs = 200;
+    ABPointSet({"2", "8"});  // in the zone, then outside it
+    TImpendansZona& d = *w->ImpedanceData;
+    d.Tmax = 0.32;
+    d.Tpause = 0.3;
+    w->sgParam->setCurrentCell(0, 0);
+    w->btStartImp->click();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
+    EXPECT_TRUE(messages.Texts().empty());
+    const auto& points = d.PointLists[kFaultAB];
+    EXPECT_EQ(points[0]->Result, kPointPassed);
+    EXPECT_EQ(points[0]->RealZone.Name, "Z1");
+    EXPECT_NEAR(points[0]->RealZone.TripTime, 0.3, 0.005);
+    EXPECT_EQ(points[1]->Result, kPointPassed);
+    EXPECT_EQ(points[1]->RealZone.TripTime, -1);
+}
+
 TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) {
     testset::DistanceRelay relay(emulator, loop);
     OneZoneRelay(relay);
     OneZone(*w->ImpedanceData);
     TestContact(InputActionRecordTime);
-    Show(w->pageImpendance);
-    Choose(w->cbTypControl, kCheckPointSet);
-    Choose(w->cbTypKZ, kFaultAB);
-    for (const char* r : {"2", "8"}) {  // in the zone, then outside it for Tmax
-        Type(w->edR, r);
-        Type(w->edX, "1");
-        w->btAdd->click();
-    }
+    ABPointSet({"2", "8"});  // in the zone, then outside it for Tmax
     TImpendansZona& d = *w->ImpedanceData;
     d.Tmax = 2;
     d.Tpause = 1;
