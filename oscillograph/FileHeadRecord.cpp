@@ -108,6 +108,8 @@ void TFileHeadRecord::TakeHeader(const TRecord& info) {
     AnalogCount = info.AnalogCount;
     DiscreteCount = info.DiscreteCount;
     SampleCount = static_cast<int32_t>(std::min<int64_t>(info.SampleCount, INT32_MAX));
+    StartStamp = info.StartStamp;
+    TriggerStamp = info.TriggerStamp;
     Channels.clear();
     Channels.reserve(info.Channels.size());
     for (size_t i = 0; i < info.Channels.size(); ++i) {
@@ -121,6 +123,7 @@ void TFileHeadRecord::TakeHeader(const TRecord& info) {
         d.Kind = c.Kind;
         d.TimeShift = c.TimeShift;
         d.Factor = c.Factor;
+        d.Labels = c.Labels;
         Channels.push_back(std::move(d));
     }
     ChannelCount = static_cast<int32_t>(Channels.size());

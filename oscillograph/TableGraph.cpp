@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/hodograph/Godograph.h"
 #include "graphlib/record/PoleGraph.h"
@@ -162,7 +163,10 @@ std::string HarmonicTableText(const TPoleGar& gar) {
                       share(d.DC).c_str());
         out += buf;
         for (size_t h = 1; h <= d.Amplitudes.size(); ++h) {
-            const double phase = h - 1 < d.Phases.size() ? d.Phases[h - 1] * 180 / kPi : 0;
+            // Degrees from 0 up to 360, as the vector diagrams show them.
+            const double phase = h - 1 < d.Phases.size()
+                                     ? NormalizeAnglePositiveOpen(d.Phases[h - 1] * 180 / kPi)
+                                     : 0;
             std::snprintf(buf, sizeof buf, "%3d %12.4f %12.4f %12s\n", static_cast<int>(h),
                           d.Amplitudes[h - 1], phase, share(d.Amplitudes[h - 1]).c_str());
             out += buf;

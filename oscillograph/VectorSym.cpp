@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/NumericUtils.h"
 #include "oscillograph/RangeAnalysis.h"
 
 namespace {
@@ -71,7 +72,7 @@ void TDiagramSym::SetSymVector(int slot, TColor colour, double magnitude, double
     if (!v) v = std::make_unique<TVectorSym>(maxValue);
     v->SetColor(colour);
     v->SetMagnitude(magnitude);
-    v->SetAngle(radians * 180 / kPi);
+    v->SetAngle(NormalizeAnglePositiveOpen(radians * 180 / kPi));
     v->Name = name;
     v->MaxValue = maxValue;
 }

@@ -52,7 +52,8 @@ public:
     std::array<std::unique_ptr<TVectorSym>, 6> Vectors;
 
     /// Creates the vector of a slot when missing and sets its colour, magnitude, angle (given in
-    /// radians, kept in degrees), name and scale reference.
+    /// radians, kept in degrees from 0 up to 360, as its value field shows it), name and scale
+    /// reference.
     void SetSymVector(int slot, TColor colour, double magnitude, double radians,
                       const std::string& name, double maxValue);
     /// Removes the vectors of group 2.

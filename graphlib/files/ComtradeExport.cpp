@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cctype>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "graphlib/core/NumericUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "graphlib/files/GraphFile.h"
 #include "graphlib/record/PoleGraph.h"
 #include "platform/CodePage.h"
@@ -373,6 +377,38 @@ void Line(std::string& out, const std::string& text) {
     out += "\r\n";
 }
 
+/// A number of 1 to 4 digits and nothing else.
+bool SmallNumber(std::string_view text, int& value) {
+    if (text.empty() || text.size() > 4) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+/// A stamp "mm/dd/yy,hh:mm:ss.ssssss" as the revision 1999 writes it, "dd/mm/yyyy,hh:mm:ss.ssssss"
+/// (a two-digit year below 70 in this century, else in the last one, as the readers take it); a
+/// text not of that form as it is.
+std::string Comtrade1999Stamp(const std::string& stamp) {
+    const size_t comma = stamp.find(',');
+    const size_t slash1 = stamp.find('/');
+    const size_t slash2 = slash1 == std::string::npos ? slash1 : stamp.find('/', slash1 + 1);
+    if (comma == std::string::npos || slash2 == std::string::npos || slash2 > comma) return stamp;
+    const std::string_view text(stamp);
+    int month = 0, day = 0, year = 0;
+    const std::string_view yearText = text.substr(slash2 + 1, comma - slash2 - 1);
+    if (!SmallNumber(text.substr(0, slash1), month) ||
+        !SmallNumber(text.substr(slash1 + 1, slash2 - slash1 - 1), day) ||
+        !SmallNumber(yearText, year) || month < 1 || month > 12 || day < 1 || day > 31)
+        return stamp;
+    if (yearText.size() <= 2) year += year < 70 ? 2000 : 1900;
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d/%02d/%04d", day, month, year);
+    return date + stamp.substr(comma);
+}
+
 /// Bytes of a data line with the narrowest values.
 double MinLineBytes(const TDataComtrade& d) {
     return 10 + 1 + 10 + 7.0 * d.Analogs.size() + 2.0 * d.Digitals.size() + 2;
@@ -394,6 +430,80 @@ std::string FormatComtradeReal(double x) {
     return (x < 0 ? "" : " ") + mantissa + tail;
 }
 
+int64_t ComtradeAnalogCode(double value, const TAnalog& a) {
+    return AnalogCode(value, a);
+}
+
+void ComtradeValueRange(const TGraph& curve, double& lowest, double& highest) {
+    const int n = curve.SampleCount();
+    if (n <= 0) {
+        lowest = highest = 0;
+        return;
+    }
+    const TMinMax r = curve.ValueRange(0, n - 1);
+    if (r.Empty) {
+        lowest = highest = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    const double scale = curve.GetScale();
+    lowest = r.Min * scale;
+    highest = r.Max * scale;
+    if (lowest > highest) std::swap(lowest, highest);
+}
+
+void FitComtradeChannel(TAnalog& a) {
+    const double lo = a.Lowest, hi = a.Highest;
+    if (!std::isfinite(lo) || !std::isfinite(hi) || lo > hi) return;
+    // Halves first: the span of two values near the largest Double would overflow.
+    const double half = hi / 2 - lo / 2;
+    a.B = lo / 2 + hi / 2;
+    a.A = half / kComtradeFitCode;
+    if (!(a.A > 0)) a.A = 1;  // one value (or a span too small for a Double): every number 0
+    a.Min = static_cast<int32_t>(std::clamp<int64_t>(AnalogCode(lo, a), INT32_MIN, INT32_MAX));
+    a.Max = static_cast<int32_t>(std::clamp<int64_t>(AnalogCode(hi, a), INT32_MIN, INT32_MAX));
+}
+
+std::string ComtradeChannelProblem(const TAnalog& a, double lowest, double highest,
+                                   bool marksGaps) {
+    if (std::isnan(lowest) || std::isnan(highest) || a.A == 0) return {};
+    const std::string channel = "Канал «" + a.Name + "»: ";
+    if (std::isinf(lowest) || std::isinf(highest))
+        return channel + "среди его значений есть бесконечные, в файл данных их не записать.";
+    int64_t first = AnalogCode(lowest, a), last = AnalogCode(highest, a);
+    if (first > last) std::swap(first, last);  // a negative A turns the order
+    const auto I = [](int64_t v) { return std::to_string(v); };
+    const int64_t top = ComtradeHighestCode(marksGaps);
+    if (first < kComtradeLowestCode || last > top)
+        return channel + "при A = " + FormatFloatGeneral(a.A) +
+               " и B = " + FormatFloatGeneral(a.B) + " его значения дают числа от " + I(first) +
+               " до " + I(last) + ", а поле файла данных вмещает от " + I(kComtradeLowestCode) +
+               " до " + I(top) + ". Увеличьте A.";
+    if (first < a.Min || last > a.Max)
+        return channel + "Min = " + I(a.Min) + " и Max = " + I(a.Max) +
+               " не охватывают чисел его значений (от " + I(first) + " до " + I(last) + ").";
+    return {};
+}
+
+void ComtradeFileNames(const std::string& FileName, std::string& Config, std::string& Data) {
+    const std::string ext = ExtractFileExt(FileName);
+    std::string lower = ext;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower != ".cfg" && lower != ".dat") {
+        Config = ChangeFileExt(FileName, ".CFG");
+        Data = ChangeFileExt(FileName, ".DAT");
+        return;
+    }
+    // The other extension letter by letter in the case of the typed one.
+    const std::string other = lower == ".cfg" ? ".dat" : ".cfg";
+    std::string typed = other;
+    for (size_t i = 1; i < typed.size(); ++i)
+        if (std::isupper(static_cast<unsigned char>(ext[i])))
+            typed[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(typed[i])));
+    const std::string base = FileName.substr(0, FileName.size() - ext.size());
+    Config = lower == ".cfg" ? FileName : base + typed;
+    Data = lower == ".cfg" ? base + typed : FileName;
+}
+
 long double ComtradeGridCount(double MinX, double MaxX, double Rate) {
     const long double span = static_cast<long double>(MaxX) + 0.000001L - MinX;
     const long double n = std::truncl(span / (1.0L / Rate)) + 1;
@@ -411,9 +521,34 @@ std::string CheckComtradeExport(const TPoleGraph& Display, const TDataComtrade& 
         Data.Analogs.size() != curves.Analog.size() ||
         Data.Digitals.size() != curves.Discrete.size())
         return kComtradeChannelsText;
-    const long double n = ComtradeGridCount(Display.GetMinX(), Display.GetMaxX(), Data.SampleRate);
+    const double minX = Display.GetMinX();
+    const long double n = ComtradeGridCount(minX, Display.GetMaxX(), Data.SampleRate);
     if (!std::isfinite(n) || n * MinLineBytes(Data) > kMaxComtradeDataBytes)
         return kComtradeTooLongText;
+    if (n > 0) {
+        // The time stamps of the first and the last line, ten characters each.
+        const long double first = static_cast<long double>(minX) * 1000000;
+        const long double last = (n - 1) / Data.SampleRate * 1000000 + first;
+        for (const long double us : {first, last})
+            if (!(std::fabs(us) < 1e18L) || RoundToInt(us) < -999999999 ||
+                RoundToInt(us) > 9999999999)
+                return kComtradeTimesText;
+    }
+    // Whether the file marks missing samples (a scan of the samples) matters only to a
+    // channel whose largest number is the mark itself.
+    std::optional<bool> gaps;
+    for (size_t i = 0; i < curves.Analog.size(); ++i) {
+        const TAnalog& a = Data.Analogs[i];
+        double lo = 0, hi = 0;
+        ComtradeValueRange(*curves.Analog[i], lo, hi);
+        std::string problem = ComtradeChannelProblem(a, lo, hi, false);
+        if (problem.empty() && std::isfinite(lo) &&
+            std::max(AnalogCode(lo, a), AnalogCode(hi, a)) == kComtradeMissingValue) {
+            if (!gaps) gaps = ComtradeExportHoldsGaps(Display);
+            problem = ComtradeChannelProblem(a, lo, hi, *gaps);
+        }
+        if (!problem.empty()) return problem;
+    }
     return {};
 }
 
@@ -430,27 +565,32 @@ std::string ComtradeConfigText(const TPoleGraph& Display, const TDataComtrade& D
         ComtradeGridCount(Display.GetMinX(), Display.GetMaxX(), Data.SampleRate));
     const auto I = [](int64_t v) { return std::to_string(v); };
     const auto R = FormatComtradeReal;
+    // Missing samples are marked as the revision 1999 marks them, in its layout.
+    const bool later = ComtradeExportHoldsGaps(Display);
     std::string s;
-    // The revision year tells a reader that 99999 marks a missing sample.
-    Line(s, Data.StationName + "," + I(Data.DeviceNumber) +
-                (ComtradeExportHoldsGaps(Display) ? ",1999" : ""));
+    Line(s, Data.StationName + "," + I(Data.DeviceNumber) + (later ? ",1999" : ""));
     Line(s, I(int64_t{Data.AnalogCount} + Data.DigitalCount) + "," + I(Data.AnalogCount) + "A," +
                 I(Data.DigitalCount) + "D");
     for (size_t i = 0; i < Data.Analogs.size(); ++i) {
         const TAnalog& a = Data.Analogs[i];
         Line(s, I(static_cast<int64_t>(i) + 1) + "," + a.Name + "," + a.Phase + "," + a.Component +
                     "," + a.Units + "," + R(a.A) + "," + R(a.B) + "," + R(a.Skew) + "," + I(a.Min) +
-                    "," + I(a.Max));
+                    "," + I(a.Max) + (later ? ",1,1,P" : ""));
     }
     for (size_t i = 0; i < Data.Digitals.size(); ++i)
-        Line(s, I(static_cast<int64_t>(i) + 1) + "," + Data.Digitals[i].Name + "," +
-                    I(Data.Digitals[i].State));
+        Line(s, I(static_cast<int64_t>(i) + 1) + "," + Data.Digitals[i].Name +
+                    (later ? ",,," : ",") + I(Data.Digitals[i].State));
     Line(s, R(Data.LineFrequency));
     Line(s, "1");
     Line(s, R(Data.SampleRate) + "," + I(n));
-    Line(s, Data.StartStamp);
-    Line(s, Data.TriggerStamp);
+    // An empty stamp (parameters that did not pass the dialog) is the one the dialog shows: a
+    // blank line is no stamp line to a reader.
+    for (const std::string* stamp : {&Data.StartStamp, &Data.TriggerStamp}) {
+        const std::string text = stamp->empty() ? kDefaultComtradeStamp : *stamp;
+        Line(s, later ? Comtrade1999Stamp(text) : text);
+    }
     Line(s, "ASCII");
+    if (later) Line(s, "1");
     return ToCp1251(s);
 }
 
@@ -723,8 +863,8 @@ bool ExportComtrade(const TPoleGraph& Display, const TDataComtrade& Data,
         ShowError(problem);
         return false;
     }
-    const std::string cfg = ChangeFileExt(FileName, ".CFG");
-    const std::string dat = ChangeFileExt(FileName, ".DAT");
+    std::string cfg, dat;
+    ComtradeFileNames(FileName, cfg, dat);
     if (FileExists(cfg) && AskQuestion(kOverwriteQuestionText, mbYesNo) != mrYes) return false;
     // The configuration text (which looks for gaps in every analog curve) is made on another
     // thread while the data file is written, when a thread can be had.

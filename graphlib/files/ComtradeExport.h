@@ -11,10 +11,20 @@
 // outside a curve's samples takes the value at the nearer end of the curve, so that every
 // data line has every field.
 //
+// Every analog value is written as Round((value - B) / A) in a field of six characters with
+// the sign, and the configuration file's Min and Max of the channel cover every number its
+// column holds: coefficients under which a channel's values would not fit either are
+// refused with a message before anything is written (a file whose own header does not
+// describe its values is a corrupted file). The prefilled coefficients (FitComtradeChannel)
+// spread each channel's values over the whole field.
+//
 // A sample the record does not have (a grid time on a gap, or between a gap and its
-// neighbour) is written as 99999, the missing-sample mark of the ASCII form, and the station
-// line then names the revision 1999, in which that mark exists (a 1991 reader would take it
-// for a value).
+// neighbour) is written as 99999, the missing-sample mark of the ASCII form. The 1991 form has
+// no such mark (a 1991 reader would take it for a value), so such an export is written in the
+// layout of the revision 1999, which has: the revision on the station line, 13 fields on an
+// analog channel line (primary and secondary 1, values as shown: "P") and 5 on a digital one,
+// the stamps as dd/mm/yyyy and the time multiplier 1 after the file type. Values then stay
+// below the mark.
 //
 // Both files are text lines ending in CR LF; the configuration texts are written in code page
 // 1251 as they are, the data file is plain ASCII.
@@ -27,12 +37,17 @@
 
 #include "graphlib/files/DataComtrade.h"
 
+class TGraph;
 class TPoleGraph;
 
 inline constexpr const char* kComtradeTooLongText =
     "Слишком много отсчётов для экспорта! Уменьшите частоту дискретизации.";
 inline constexpr const char* kComtradeChannelsText =
     "Параметры экспорта не соответствуют сигналам графика!";
+inline constexpr const char* kComtradeTimesText =
+    "Время записи не помещается в поле меток времени файла данных (10 знаков, в микросекундах)!";
+/// The name filters of the export's save dialog (the toolkit's form), COMTRADE files first.
+inline constexpr const char* kComtradeFileFilters = "COMTRADE (*.cfg *.CFG);;Все файлы (*)";
 /// The largest data file an export builds [bytes].
 inline constexpr double kMaxComtradeDataBytes = 1024.0 * 1024 * 1024;
 
@@ -43,6 +58,41 @@ std::string FormatComtradeReal(double x);
 /// The value written for a missing sample.
 inline constexpr int64_t kComtradeMissingValue = 99999;
 
+/// The numbers of the data field: six characters with the sign; where the file marks missing
+/// samples, below the mark.
+inline constexpr int64_t kComtradeLowestCode = -99999;
+constexpr int64_t ComtradeHighestCode(bool marksGaps) {
+    return marksGaps ? kComtradeMissingValue - 1 : kComtradeMissingValue;
+}
+/// The prefilled coefficients spread a channel's values over -kComtradeFitCode ..
+/// kComtradeFitCode (the field in either revision).
+inline constexpr int64_t kComtradeFitCode = 99998;
+
+/// The number the data file holds for an analog value: Round((value - B) / A), halves to the
+/// even one; the missing-sample mark for a value that is no number.
+int64_t ComtradeAnalogCode(double value, const TAnalog& a);
+
+/// The smallest and the largest value an analog curve exports (display scale applied, missing
+/// samples left out); no number for both when it has only missing samples, 0 for both when it
+/// has none at all (its column is written as 0).
+void ComtradeValueRange(const TGraph& curve, double& lowest, double& highest);
+
+/// Coefficients for the values a.Lowest .. a.Highest: B their middle and A half their span /
+/// kComtradeFitCode (one value: B that value and A 1), Min and Max the numbers of the two ends.
+/// A channel without values (or with an infinite one) keeps its coefficients, Min and Max.
+void FitComtradeChannel(TAnalog& a);
+
+/// Why channel a cannot be written: an infinite value, or under its A and B its values
+/// lowest .. highest give numbers beyond the data field, or beyond its Min .. Max. Empty when
+/// they fit or there is no value.
+std::string ComtradeChannelProblem(const TAnalog& a, double lowest, double highest, bool marksGaps);
+
+/// The names of the two files of an export to FileName. A name ending in ".cfg" or ".dat" in
+/// any case keeps it, and the other file's extension takes its case letter by letter
+/// (f.cfg and f.dat, F.CFG and F.DAT); any other name gets ".CFG" and ".DAT" in place of its
+/// extension.
+void ComtradeFileNames(const std::string& FileName, std::string& Config, std::string& Data);
+
 /// True when an analog curve of the display holds a gap (a value that is no number).
 bool ComtradeExportHoldsGaps(const TPoleGraph& Display);
 
@@ -51,7 +101,8 @@ bool ComtradeExportHoldsGaps(const TPoleGraph& Display);
 long double ComtradeGridCount(double MinX, double MaxX, double Rate);
 
 /// Why the display cannot be exported with these parameters (a sample rate that is not
-/// positive, an A of 0, channels that are not those of the display, a data file too large);
+/// positive, an A of 0, channels that are not those of the display, a data file too large,
+/// times beyond the time-stamp field, values beyond the data field or a channel's Min .. Max);
 /// empty when it can.
 std::string CheckComtradeExport(const TPoleGraph& Display, const TDataComtrade& Data);
 
@@ -66,7 +117,7 @@ std::string ComtradeDataText(const TPoleGraph& Display, const TDataComtrade& Dat
 void WriteComtradeData(const TPoleGraph& Display, const TDataComtrade& Data,
                        const std::function<void(std::string_view)>& Sink);
 
-/// Writes FileName with the extensions ".CFG" and ".DAT". An existing configuration file is
+/// Writes the two files named by ComtradeFileNames. An existing configuration file is
 /// replaced only after "Переписать?" was answered Yes; the data file is replaced without
 /// asking. Parameters that fail CheckComtradeExport are reported and nothing is written. Each
 /// file is replaced whole or not at all (the data file first); a write error is reported.

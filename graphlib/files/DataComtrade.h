@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct TAnalog {
     double B = 0;      // offset of the conversion
     int32_t Min = 0;   // range of the data values, as written in the configuration file
     int32_t Max = 0;
+    /// The smallest and the largest value the channel exports (display scale applied), not
+    /// written: no number while unknown or when the channel has no value.
+    double Lowest = std::numeric_limits<double>::quiet_NaN();
+    double Highest = std::numeric_limits<double>::quiet_NaN();
 };
 
 /// One digital (status) channel of the export.
@@ -48,10 +53,14 @@ public:
     MasDyscret Digitals;       // one per discrete curve (Kind 1), in display order
     std::string StartStamp;    // "mm/dd/yy,hh:mm:ss.ssssss" of the first sample
     std::string TriggerStamp;  // the same form, of the trigger
+    bool MarksGaps = false;    // a curve misses samples: the file marks them (99999)
 
-    /// Line frequency 50 Hz, empty stamps, the sample rate 1 / the smallest mean sample
-    /// interval of the curves (kept when there is none), and one channel per curve with the
-    /// curve's name and the default coefficients.
+    /// Line frequency 50 Hz; the sample rate 1 / the smallest mean sample interval of the
+    /// curves (kept when there is none); the stamps of the record's first sample (moved to
+    /// the start of the export) and of its trigger where the record gives them, else empty;
+    /// and one channel per curve: the record's identifier, phase, component and units where
+    /// it gives them (else the curve's name and nothing), and for an analog one the
+    /// coefficients that spread its values over the data field (FitComtradeChannel).
     void FillFromPole(const TPoleGraph& Display);
 };
 
@@ -83,21 +92,26 @@ struct TComtradeDialogTexts {
     std::vector<std::array<std::string, 2>> Digitals;  // by TComtradeDigitalColumn
 };
 
-/// The texts the dialog opens with: frequencies and skews with 2 decimals, A and B with 8,
-/// the default stamp in place of an empty one.
+/// The texts the dialog opens with: frequencies and skews with 2 decimals, A and B with 8
+/// (a smaller one, which 8 decimals would show as 0 or with few digits, with its significant
+/// digits), the default stamp in place of an empty one.
 TComtradeDialogTexts ComtradeDialogTexts(const TDataComtrade& Data);
 
 /// What stops the dialog from closing with OK.
 struct TComtradeDialogCheck {
-    enum Field { None, SampleRate, AnalogA };
+    enum Field { None, SampleRate, AnalogA, AnalogRange };
     Field Fault = None;
-    int Row = -1;  // the analog row of a zero A
+    int Row = -1;  // the analog row of a zero A or of values the coefficients do not fit
     std::string Message;
     bool Ok() const { return Fault == None; }
 };
 
 /// Takes the dialog's texts back into Data: texts without their commas, the stamps as typed,
-/// numbers that do not convert keep their previous values. A sample rate that is not positive
-/// or an A of 0 changes nothing and is returned with its message.
+/// numbers as typed; a number whose text is still the one shown keeps its exact value, one
+/// that does not convert its previous value. A channel whose A or B was changed while its Min
+/// and Max were not gets the Min and Max of its values under the new coefficients. A sample
+/// rate that is not positive, an A of 0, or coefficients under which a channel's values do not
+/// fit the data field or its Min..Max (ComtradeChannelProblem) change nothing and are returned
+/// with the message.
 TComtradeDialogCheck TakeComtradeDialogTexts(const TComtradeDialogTexts& Texts,
                                              TDataComtrade& Data);

@@ -27,6 +27,8 @@ void TFileHeadGraph::Assign(const TFileHeadGraph& Source) {
     HodographX = Source.HodographX;
     HodographY = Source.HodographY;
     HodographColour = Source.HodographColour;
+    StartStamp = Source.StartStamp;
+    TriggerStamp = Source.TriggerStamp;
     // The zones are copied into the own set, so that whoever holds it keeps a valid one.
     if (Source.Zones) {
         if (!Zones) Zones = std::make_unique<TZonaData>();
@@ -45,6 +47,8 @@ void TFileHeadGraph::Clear() {
     CommonTimes.clear();
     HodographX = -1;
     HodographY = -1;
+    StartStamp = {};
+    TriggerStamp = {};
 }
 
 int TFileHeadGraph::CountSelected() const {
@@ -81,6 +85,7 @@ void TFileHeadGraph::BuildSelectedChannels() {
         e.TimeShift = c.TimeShift;
         e.Kind = c.Kind;
         e.Flag = c.Flag;
+        e.Labels = c.Labels;
         SelectedChannels.push_back(std::move(e));
     }
     std::vector<int32_t> windows;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphlib/core/Arrays.h"
+#include "graphlib/record/RecordLabels.h"
 #include "graphlib/record/SharedReal.h"
 #include "graphlib/zones/ZonaData.h"
 #include "platform/Color.h"
@@ -29,6 +30,7 @@ struct TData {
     TSharedReal Values;       // the channel's own samples, same length as Times
     double Factor = 1.0;      // raw recorder sample -> physical value
     uint8_t Flag = 0;         // carried along, not interpreted here
+    TChannelLabels Labels;    // identifier, phase, component and units as the record gives them
 };
 
 using MasData = std::vector<TData>;
@@ -56,20 +58,22 @@ public:
     int32_t HodographX = -1;           // index in Channels of the hodograph's X signal; -1 unset
     int32_t HodographY = -1;           // index in Channels of the hodograph's Y signal; -1 unset
     std::unique_ptr<TZonaData> Zones;  // owned; never null
+    TRecordStamp StartStamp;           // date and time of the first sample, where known
+    TRecordStamp TriggerStamp;         // date and time of the trigger, where known
 
     /// Copies Source into this header: the strings, counts and the channel table with every
     /// channel's arrays (shared until either header changes them, so that the two headers are
-    /// independent without a copy of the samples), the sample count and the hodograph fields,
-    /// and the zones. CommonTimes and SelectedChannels are not copied. A format that adds fields
-    /// overrides it, calls the base and copies its own.
+    /// independent without a copy of the samples), the sample count, the hodograph fields, the
+    /// stamps and the zones. CommonTimes and SelectedChannels are not copied. A format that adds
+    /// fields overrides it, calls the base and copies its own.
     virtual void Assign(const TFileHeadGraph& Source);
     /// Reads the header part of the record file Folder + FileName.
     virtual void ReadHead() = 0;
     /// Reads channel Index: its times [s] and its values in physical units.
     virtual void ReadChannel(int Index, MasReal& Times, MasReal& Values) = 0;
 
-    /// Empties the header for a new record; FileType, RecordTitle, HodographColour, Zones and
-    /// SelectedChannels stay.
+    /// Empties the header for a new record (its stamps too); FileType, RecordTitle,
+    /// HodographColour, Zones and SelectedChannels stay.
     void Clear();
     /// Number of channels whose Selected is non-zero.
     int CountSelected() const;

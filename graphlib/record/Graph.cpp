@@ -215,6 +215,7 @@ void TGraphGar::Draw(Canvas& canvas, const TDrawTransform& transform) {
     if (Count <= 3 || Fundamental == 0 || Points.empty() || FirstVisible < 0) return;
     const int dx = RoundToPixel(transform.OffsetX), dy = RoundToPixel(transform.OffsetY);
     const int bottom = (Window ? Window->PointsBottom() : 0) + dy;
+    const int top = (Window ? Window->PointsOriginY : 0) + dy;
     const TColor background = Window ? Window->TextBackground() : clBlack;
     const TColor colour = Window ? Window->CurvePen(*this).Colour : Pen.Colour;
     canvas.pen = ::Pen{colour, 1, PenStyle::Solid, PenMode::Copy};
@@ -231,7 +232,9 @@ void TGraphGar::Draw(Canvas& canvas, const TDrawTransform& transform) {
         const std::string share = FormatFixed(Values[k] / Fundamental * 100, 2) + "%";
         const TSize vs = canvas.TextExtent(value);
         const TSize ss = canvas.TextExtent(share);
-        const int valueTop = y - 4 - vs.cy;
+        // Above the bar; a bar too tall for both texts above it (the fundamental's) has them
+        // at the top of the box, over the bar's top, so that none is cut off.
+        const int valueTop = std::max(y - 4 - vs.cy, top + ss.cy);
         canvas.TextOut(x - vs.cx / 2, valueTop, value);
         canvas.TextOut(x - ss.cx / 2, valueTop - ss.cy, share);
     }

@@ -25,6 +25,7 @@
 #include "graphlib/drawing/Line.h"
 #include "graphlib/record/CurveValues.h"
 #include "graphlib/record/MinMaxPyramid.h"
+#include "graphlib/record/RecordLabels.h"
 #include "graphlib/record/SharedReal.h"
 #include "platform/ByteStream.h"
 
@@ -63,6 +64,8 @@ public:
     /// [Hz] > 0 while the effective pair is still to be computed, over one period of this
     /// frequency, from the instantaneous one (TPoleGraph::MakeEffectiveValues); 0 otherwise.
     double EffectiveFrequency = 0;
+    /// What the record says of the curve's channel (for an export); not kept in graph files.
+    TChannelLabels Labels;
 
     void Draw(Canvas& canvas, const TDrawTransform& transform) override;
 

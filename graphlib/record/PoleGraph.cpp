@@ -77,6 +77,7 @@ void TPoleGraph::ConfigureWindows(TFileHeadGraph& head) {
             c->Scale = e.Scale;
             c->TimeShift = e.TimeShift;
             c->Kind = e.Kind;
+            c->Labels = e.Labels;
             win->Legend.Lines.push_back({c->Name, e.Colour});
             if (e.Kind == 0) allDiscrete = false;
         }

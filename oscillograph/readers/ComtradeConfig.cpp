@@ -127,6 +127,8 @@ TRecordChannel AnalogChannel(std::string_view line, size_t number,
     TRecordChannel ch;
     ch.Kind = 0;
     ch.Name = ComtradeAnalogName(field(2), field(3), field(5));
+    ch.Labels = {std::string(field(2)), std::string(field(3)), std::string(field(4)),
+                 std::string(field(5))};
     TLineProblems problems;
     if (f.size() < kAnalogFields)
         problems.Add(FieldCountText(f.size(), kAnalogFields) +

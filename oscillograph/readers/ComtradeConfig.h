@@ -39,7 +39,7 @@ struct TComtradeRate {
 /// A day and a time of day of a stamp line.
 struct TComtradeStamp {
     bool HasDay = false;
-    int64_t Day = 0;  // days since 0001-01-01 when HasDay
+    int64_t Day = 0;  // days from 1970-01-01 when HasDay
     bool HasTime = false;
     int64_t Nanoseconds = 0;  // [ns] time of day, to the stamp's last digit (at most 9)
 

@@ -83,6 +83,11 @@ void FillHeader(const TComtradeConfig& c, TRecord& r) {
     r.SampleCount = c.SampleCount;
     r.StartTime = c.Start.HasTime ? c.Start.Seconds() : 0;
     r.TriggerTime = c.Trigger.HasTime ? c.Trigger.Seconds() : 0;
+    const auto stamp = [](const TComtradeStamp& s) {
+        return s.HasDay && s.HasTime ? TRecordStamp{true, s.Day, s.Nanoseconds} : TRecordStamp{};
+    };
+    r.StartStamp = stamp(c.Start);
+    r.TriggerStamp = stamp(c.Trigger);
     if (c.Start.HasTime && c.Trigger.HasTime) {
         r.HasTrigger = true;
         int64_t ns = c.Trigger.Nanoseconds - c.Start.Nanoseconds;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "graphlib/core/Arrays.h"
+#include "graphlib/record/RecordLabels.h"
 #include "graphlib/record/SampleColumn.h"
 
 class TConfigGraph;
@@ -30,7 +31,8 @@ struct TRecordChannel {
     double TimeShift = 0;  // [s] the channel's own sampling skew
     double A = 1.0;        // value = A * stored + B
     double B = 0;
-    double Factor = 1.0;  // recorder samples: the shown unit over the recorded one (0: codes)
+    double Factor = 1.0;    // recorder samples: the shown unit over the recorded one (0: codes)
+    TChannelLabels Labels;  // identifier, phase, component, units where the format gives them
 };
 
 /// What a format knows of a record beyond the common fields (the recorder's stamp, codes and
@@ -52,6 +54,8 @@ struct TRecord {
     std::vector<TSampleColumn> Columns;  // one per channel; empty for channels not read
     double StartTime = 0;                // [s] time of day of the first sample; 0 unknown
     double TriggerTime = 0;              // [s] time of day of the trigger; 0 unknown
+    TRecordStamp StartStamp;             // date and time of the first sample, where given
+    TRecordStamp TriggerStamp;           // date and time of the trigger, where given
     bool HasTrigger = false;             // TriggerOffset is known
     double TriggerOffset = 0;            // [s] the trigger on the samples' time axis
     /// The times of the channels not sampled on Times (an RE group of its own rate, the step

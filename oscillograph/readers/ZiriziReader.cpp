@@ -80,6 +80,8 @@ TRecordChannel FlsChannel(const TSignal& s, const TConfigGraph& config) {
     std::string unit;
     if (NativeUnit(s.UnitCode, native, voltage))
         ShownUnit(voltage ? config.UnitU : config.UnitI, voltage, unit, shown);
+    c.Labels.Id = c.Name;
+    c.Labels.Units = unit;
     if (!unit.empty()) c.Name += ", " + unit;
     c.Factor = shown == 0 ? 0 : native / shown;
     c.A = c.Factor == 0 ? 1.0

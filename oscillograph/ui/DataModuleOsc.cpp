@@ -18,6 +18,7 @@
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/ui/ScreenCursors.h"
+#include "graphlib/files/ui/ComtradeExportDialog.h"
 #include "graphlib/recwin/RecordWindowCommands.h"
 #include "graphlib/recwin/ui/FormChild.h"
 #include "graphlib/recwin/ui/OscillographServices.h"
@@ -164,9 +165,7 @@ TDataModuleOsc::TDataModuleOsc(QObject* parent) : QObject(parent), tmCommand(100
         return QFileDialog::getOpenFileName(DialogParent(), {}, {}, "Файли осцилограм (*.PRV)")
             .toStdString();
     };
-    SaveDialogComtrade = [this] {
-        return QFileDialog::getSaveFileName(DialogParent()).toStdString();
-    };
+    SaveDialogComtrade = [this] { return ChooseComtradeFileName(DialogParent()); };
     dlgPrint = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, DialogParent());
         dialog.setOption(QAbstractPrintDialog::PrintToFile);

@@ -263,6 +263,6 @@ std::string CommandLineRecordName(const std::vector<std::string>& parameters);
 std::string RecordNameRefusal(const std::string& fileName);
 
 /// The caption of a record window: the display's name, its processing list and " <" + the
-/// record's file name in lower case + ">".
+/// record's file name as it stands + ">".
 std::string RecordWindowCaption(const TPoleGraph& display, const std::string& fileName,
                                 bool withProcessing = true);

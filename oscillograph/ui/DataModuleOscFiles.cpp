@@ -24,14 +24,6 @@
 #include "platform/MessageService.h"
 #include "platform/qt/QtText.h"
 
-namespace {
-
-std::string Lower(const std::string& s) {
-    return Q(s).toLower().toStdString();
-}
-
-}  // namespace
-
 std::string CommandLineRecordName(const std::vector<std::string>& parameters) {
     std::string name;
     for (const std::string& p : parameters) {
@@ -56,7 +48,8 @@ std::string RecordWindowCaption(const TPoleGraph& display, const std::string& fi
                                 bool withProcessing) {
     std::string processing;
     if (withProcessing) display.GetProcessingCaption(processing);
-    return display.Name + processing + " <" + Lower(fileName) + ">";
+    // The name as it stands: its case is part of it.
+    return display.Name + processing + " <" + fileName + ">";
 }
 
 void TDataModuleOsc::InstallHooks(TPoleGraph& d, const std::string& name) {

@@ -1,6 +1,7 @@
 #include "graphlib/files/ui/ComtradeExportDialog.h"
 
 #include <QAbstractItemView>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -182,6 +183,12 @@ void TFormComtrade::done(int result) {
         data_ = std::move(taken);
     }
     QDialog::done(result);
+}
+
+std::string ChooseComtradeFileName(QWidget* parent) {
+    return QFileDialog::getSaveFileName(parent, QString(), QString(),
+                                        Q(std::string(kComtradeFileFilters)))
+        .toStdString();
 }
 
 int ExecuteComtradeDialog(TDataComtrade& Data, QWidget* parent) {

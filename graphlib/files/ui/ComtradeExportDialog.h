@@ -49,6 +49,10 @@ private:
     QTableWidget* sgDigital = nullptr;
 };
 
+/// The save dialog of an export: the file name chosen under "COMTRADE (*.cfg *.CFG)" (offered
+/// first) or "Все файлы (*)"; empty when cancelled.
+std::string ChooseComtradeFileName(QWidget* parent);
+
 /// Runs the dialog on Data; on OK writes the parameters back. Returns 1 (OK) or 2 (Cancel).
 int ExecuteComtradeDialog(TDataComtrade& Data, QWidget* parent = nullptr);
 

@@ -239,7 +239,7 @@ void TFormOpenFileCmt::FillFileList() {
     if (folder_.empty()) return;
     const QSignalBlocker block(lbFiles);
     for (const std::string& name : ListRecordFiles(folder_, masks_)) {
-        auto* item = new QListWidgetItem(Q(name).toLower(), lbFiles);
+        auto* item = new QListWidgetItem(Q(name), lbFiles);  // its case is part of the name
         item->setData(kPathRole, QByteArray::fromStdString(name));
     }
 }

@@ -1,5 +1,7 @@
 #include "graphlib/markers/ui/FormValue.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +24,10 @@ namespace {
 constexpr int kSwatchWidth = 16, kNameWidth = 66, kValueWidth = 69;  // [px]
 constexpr int kRowHeight = 16;
 constexpr int kCellPadding = 8;  // [px] around a cell's text
+constexpr int kMargin = 4;       // [px] around the window's content
+/// [px] a title bar takes besides its caption's text: the window icon and the three buttons
+/// window managers draw even on a tool window, the padding around the text and the frame.
+constexpr int kTitleBarExtra = 110;
 constexpr TColor kSilver = 0x00C0C0C0;
 
 TFormValue* form = nullptr;
@@ -46,6 +52,15 @@ public:
 private:
     const MasColor& colours_;
 };
+
+/// The width a title bar needs to show the window's caption whole: the text in the bold face
+/// of the desktop's font (title bars do not use the window's smaller dialog font), and the
+/// bar's own icon, buttons and padding.
+int CaptionWidth(const QWidget& w) {
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(w.windowTitle()) + kTitleBarExtra;
+}
 
 QString TimeCaption(double factor) {
     const char* unit = factor == 1 ? "с" : factor == 1000 ? "мс" : "";
@@ -100,12 +115,17 @@ TFormValue::TFormValue(int count, const MasTexts& legend, double timeFactor)
         sgGraph->setItem(k, 2, new QTableWidgetItem);
     }
     sgGraph->setItemDelegate(new SwatchDelegate(colours_, sgGraph));
-    // The grid grows with the rows.
-    sgGraph->setFixedSize(kSwatchWidth + kNameWidth + kValueWidth + 2 * sgGraph->frameWidth(),
-                          kRowHeight + 2 + count * kRowHeight + 2 * sgGraph->frameWidth());
+    // The grid grows with the rows. The window is as wide as its caption needs, so that the
+    // title bar shows it whole; the value column takes the width the caption adds.
+    const int frames = 2 * sgGraph->frameWidth();
+    const int captionGrid = CaptionWidth(*this) - 2 * kMargin;
+    const int valueWidth = std::max(kValueWidth, captionGrid - kSwatchWidth - kNameWidth - frames);
+    sgGraph->setColumnWidth(2, valueWidth);
+    sgGraph->setFixedSize(kSwatchWidth + kNameWidth + valueWidth + frames,
+                          kRowHeight + 2 + count * kRowHeight + frames);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     layout->setSpacing(4);
     layout->addLayout(timeRow);
     layout->addWidget(sgGraph);

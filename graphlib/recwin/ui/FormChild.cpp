@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPrinter>
@@ -454,6 +453,6 @@ bool TFormChild::Print(QPrinter& printer) {
 
 bool TFormChild::ExportComtrade(const std::function<std::string()>& chooseFileName) {
     if (!display_) return false;
-    const auto saveDialog = [this] { return QFileDialog::getSaveFileName(this).toStdString(); };
+    const auto saveDialog = [this] { return ChooseComtradeFileName(this); };
     return RunComtradeExport(*display_, chooseFileName ? chooseFileName : saveDialog, this);
 }

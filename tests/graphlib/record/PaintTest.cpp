@@ -253,6 +253,13 @@ TEST(Paint, SpectrumBarsNeedAFundamentalAndMoreThanThreePoints) {
     EXPECT_EQ(c.OpsOf(OpKind::Rectangle).size(), 3u);  // orders 0, 1 and 3; order 2 is 0
     EXPECT_TRUE(HasText(c, "100.00%"));
     EXPECT_TRUE(HasText(c, "2.00"));
+    // The fundamental's bar up to the top of the box: its two labels still start inside it.
+    c.Clear();
+    spectrum->Points[2].Y = 2;
+    spectrum->Draw(c, IdentityTransform());
+    const std::vector<RecordingCanvas::Op> texts = c.OpsOf(OpKind::Text);
+    ASSERT_EQ(texts.size(), 6u);
+    for (const RecordingCanvas::Op& t : texts) EXPECT_GE(t.points[0].y, 0) << t.text;
     c.Clear();
     spectrum->Count = 3;
     spectrum->Draw(c, IdentityTransform());

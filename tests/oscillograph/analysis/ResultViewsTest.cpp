@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -135,6 +136,21 @@ TEST(VectorSym, ArrowHeadOnlyFromEightPixelsAndNoScaleDivisionByZero) {
     EXPECT_EQ(VectorValueText(nullptr), "");
 }
 
+TEST(DiagramSym, AnglesAreKeptAndShownFrom0UpTo360) {
+    // The vector c of a positive sequence at 267 degrees lies at 267 + 120: shown as 27.
+    const std::pair<double, const char*> cases[] = {
+        {387, "27.0"}, {-153, "207.0"}, {360, "0.0"}, {0, "0.0"}, {-720.5, "359.5"}};
+    for (const auto& [degrees, shown] : cases) {
+        TDiagramSym d;
+        d.SetSymVector(0, clRed, 1, degrees * M_PI / 180, "1c", 1);
+        EXPECT_GE(d.Vectors[0]->Angle, 0) << degrees;
+        EXPECT_LT(d.Vectors[0]->Angle, 360) << degrees;
+        EXPECT_NE(VectorValueText(d.Vectors[0].get()).find(std::string("  ") + shown + " "),
+                  std::string::npos)
+            << VectorValueText(d.Vectors[0].get());
+    }
+}
+
 TEST(DiagramSym, BalancedSetFillsPositiveSequenceOnly) {
     auto d = synth::Display(synth::Balanced("U", 100, 0), synth::Grid(0, 1e-4, 801));
     TSymmetricalPeriod s;
@@ -173,12 +189,12 @@ TEST(TableText, HarmonicTableWithPercentagesAndAnEmptyColumnForAZeroFundamental)
               "  0      -2.0000       0.0000      20.0000\n"
               "  1      10.0000      90.0000     100.0000\n"
               "  2       0.5000       0.0000       5.0000\n"
-              "  3       3.0000    -180.0000      30.0000\n"
+              "  3       3.0000     180.0000      30.0000\n"
               "\n\n");
     auto zero = Spectrum(0);
     const std::string text = TableText(*zero);
     EXPECT_NE(text.find("  0      -2.0000       0.0000             \n"), std::string::npos) << text;
-    EXPECT_NE(text.find("  3       3.0000    -180.0000             \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  3       3.0000     180.0000             \n"), std::string::npos) << text;
 }
 
 TEST(TableText, ColumnsOfOneTimeArrayOrBlocksOfOwnTimes) {

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/NumericUtils.h"
 #include "graphlib/files/ComtradeExport.h"
 #include "graphlib/files/DataComtrade.h"
 #include "graphlib/files/SignalSelection.h"
@@ -18,7 +21,10 @@
 #include "oscillograph/RecordFormats.h"
 #include "oscillograph/readers/ComtradeReader.h"
 #include "platform/ByteStream.h"
+#include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "tests/graphlib/files/comtrade/ComtradeColumns.h"
+#include "tests/graphlib/record/RecordFixtures.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -266,24 +272,142 @@ TEST_F(ComtradeRecord, MissingSamplesAreGapsOfTheCurveAndOfItsExport) {
     EXPECT_EQ(range.Min, 0);
     EXPECT_EQ(range.Max, 45);
 
-    // Exported and read back: the same gaps.
+    // Exported and read back: the same gaps, in a file a reader of its revision takes without
+    // a remark.
     TDataComtrade d;
     d.FillFromPole(pole);
-    d.SampleRate = 1000;
-    d.Analogs[0].A = 0.5;
-    d.StartStamp = d.TriggerStamp = "01/02/21,10:00:00.000000";
-    d.Analogs[0].Name = "U";  // the dialog drops the comma of "U,V"
+    EXPECT_EQ(d.Analogs[0].Name, "U");  // the channel's own identifier, its units apart
+    EXPECT_EQ(d.Analogs[0].Units, "V");
+    EXPECT_EQ(d.StartStamp, "02/01/21,10:00:00.000000");
     Write("back.cfg", ComtradeConfigText(pole, d));
     Write("back.dat", ComtradeDataText(pole, d));
+    EXPECT_EQ(ComtradeColumnsProblem(ComtradeConfigText(pole, d), ComtradeDataText(pole, d)), "");
     const TReadResult back = TComtradeReader().Read(dir.File("back.cfg"), {});
     ASSERT_TRUE(back.Ok()) << back.Error;
-    const MasReal v = back.Record.Columns[0].Values(back.Record.Channels[0].A);
+    ASSERT_EQ(back.Warnings.size(), 1u);  // the gaps themselves
+    EXPECT_NE(back.Warnings[0].find("U,V — 2"), std::string::npos) << back.Warnings[0];
+    const TRecordChannel& c = back.Record.Channels[0];
+    EXPECT_EQ(c.Name, "U,V");
+    const MasReal v = back.Record.Columns[0].Values(c.A, c.B);
     ASSERT_EQ(v.size(), 10u);
     for (size_t k = 0; k < 10; ++k)
         if (k == 4 || k == 5)
             EXPECT_TRUE(std::isnan(v[k])) << k;
         else
-            EXPECT_DOUBLE_EQ(v[k], u.Values[k]) << k;
+            EXPECT_NEAR(v[k], u.Values[k], c.A / 2) << k;
+}
+
+namespace {
+
+/// Every channel of the program-wide header selected and shown.
+void SelectAll(TFileHeadCom& h) {
+    for (TData& c : h.Channels) c.Selected = 1;
+}
+
+}  // namespace
+
+TEST_F(ComtradeRecord, AnExportReadsBackWithTheRecordsNamesUnitsStampsAndValues) {
+    TFileHeadCom& h = Open(kData, "ascii_1999.cfg");
+    SelectAll(h);
+    const TRecord original = h.Info();
+    TPoleCom pole(nullptr);
+    pole.LoadData();
+    TDataComtrade d;
+    d.FillFromPole(pole);
+    ASSERT_EQ(d.Analogs.size(), 3u);
+    const TAnalog& ua = d.Analogs[0];
+    EXPECT_EQ((std::array{ua.Name, ua.Phase, ua.Component, ua.Units}),
+              (std::array<std::string, 4>{"Ua", "A", "Line 1", "kV"}));
+    EXPECT_EQ(d.Digitals[1].Name, "Breaker open");
+    EXPECT_EQ(d.StartStamp, "02/01/21,10:00:00.000000");
+    EXPECT_EQ(d.TriggerStamp, "02/01/21,10:00:00.005000");
+    d.StationName = "Substation North";
+
+    // The name as typed, the data file's extension in its case.
+    ASSERT_TRUE(ExportComtrade(pole, d, dir.File("f3exp.cfg")));
+    EXPECT_TRUE(FileExists(dir.File("f3exp.dat")));
+    EXPECT_FALSE(FileExists(dir.File("f3exp.CFG")));
+    EXPECT_FALSE(FileExists(dir.File("f3exp.DAT")));
+    const auto text = [&](const char* name) {
+        const Bytes b = ReadWholeFile(dir.File(name)).value_or(Bytes{});
+        return std::string(b.begin(), b.end());
+    };
+    // Every number within its channel's Min and Max; the skewed current is resampled onto the
+    // grid, so its column need not reach them.
+    EXPECT_EQ(ComtradeColumnsProblem(text("f3exp.cfg"), text("f3exp.dat"), false), "");
+
+    const TReadResult back = TComtradeReader().Read(dir.File("f3exp.cfg"), {});
+    ASSERT_TRUE(back.Ok()) << back.Error;
+    EXPECT_TRUE(back.Warnings.empty()) << back.Warnings.front();
+    const TRecord& r = back.Record;
+    ASSERT_EQ(r.Channels.size(), original.Channels.size());
+    for (size_t i = 0; i < r.Channels.size(); ++i) {
+        EXPECT_EQ(r.Channels[i].Name, original.Channels[i].Name) << i;
+        EXPECT_EQ(r.Channels[i].Labels.Units, original.Channels[i].Labels.Units) << i;
+        EXPECT_EQ(r.Channels[i].Labels.Phase, original.Channels[i].Labels.Phase) << i;
+    }
+    for (const auto& [a, b] : {std::pair{r.StartStamp, original.StartStamp},
+                               std::pair{r.TriggerStamp, original.TriggerStamp}}) {
+        EXPECT_TRUE(a.Known);
+        EXPECT_EQ(a.Day, b.Day);
+        EXPECT_EQ(a.Nanoseconds, b.Nanoseconds);
+    }
+    // The values on the grid of the samples, each within half a step of the shown one (the
+    // skewed current as the display shows it at the grid's times).
+    ASSERT_EQ(r.Times.size(), 10u);
+    for (size_t i = 0; i < 3; ++i) {
+        const TGraph& curve = *pole.Windows[0]->Curves[i];
+        const MasReal v = r.Columns[i].Values(r.Channels[i].A, r.Channels[i].B);
+        for (size_t k = 0; k < v.size(); ++k) {
+            const double t = r.Times[k];
+            const size_t j = std::min<size_t>(std::max<size_t>(k, 1), 9);
+            const double shown =
+                curve.TimeShift == 0
+                    ? curve.Values[k]
+                    : InterpolateY(curve.Times[j - 1] + curve.TimeShift, curve.Values[j - 1],
+                                   curve.Times[j] + curve.TimeShift, curve.Values[j], t);
+            EXPECT_NEAR(v[k], k == 0 && curve.TimeShift != 0 ? curve.Values[0] : shown,
+                        r.Channels[i].A / 2 * 1.000001)
+                << i << ", " << k;
+        }
+    }
+}
+
+TEST_F(ComtradeRecord, AnExportOfAPrimaryUnitRecordReadsBackWithinItsStep) {
+    // A record in primary units built in memory: an 88 kV line voltage in volts and a 0.05 A
+    // current. With the prefilled parameters each keeps five significant digits.
+    const MasReal t = Ramp(401, 0.0005);
+    MasData ch = {MemoryChannel("Ua", 1, t, Sine(t, 88000 * std::sqrt(2.0 / 3))),
+                  MemoryChannel("I0", 2, t, Sine(t, 0.05))};
+    ch[0].Labels = {"Ua", "A", "", "V"};
+    auto p = MakeDisplay(ch);
+    TDataComtrade d;
+    d.FillFromPole(*p);
+    EXPECT_EQ(CheckComtradeExport(*p, d), "");
+    ASSERT_TRUE(ExportComtrade(*p, d, dir.File("F3EXP.CFG")));
+    EXPECT_TRUE(FileExists(dir.File("F3EXP.DAT")));
+    const TReadResult back = TComtradeReader().Read(dir.File("F3EXP.CFG"), {});
+    ASSERT_TRUE(back.Ok()) << back.Error;
+    EXPECT_TRUE(back.Warnings.empty());
+    EXPECT_EQ(back.Record.Channels[0].Name, "Ua-A,V");
+    const auto text = [&](const char* name) {
+        const Bytes b = ReadWholeFile(dir.File(name)).value_or(Bytes{});
+        return std::string(b.begin(), b.end());
+    };
+    EXPECT_EQ(ComtradeColumnsProblem(text("F3EXP.CFG"), text("F3EXP.DAT")), "");
+    EXPECT_EQ(d.Analogs[1].Max - d.Analogs[1].Min + 1, 2 * kComtradeFitCode + 1);  // levels
+    EXPECT_EQ(back.Record.Channels[1].Name, "I0,");
+    for (size_t i = 0; i < 2; ++i) {
+        const TRecordChannel& c = back.Record.Channels[i];
+        const MasReal v = back.Record.Columns[i].Values(c.A, c.B);
+        const TGraph& curve = *p->Windows[i]->Curves[0];
+        ASSERT_EQ(v.size(), t.size());
+        double worst = 0;
+        for (size_t k = 0; k < v.size(); ++k)
+            worst = std::max(worst, std::fabs(v[k] - curve.Values[k]));
+        EXPECT_LE(worst, c.A / 2 * 1.000001) << i;
+        EXPECT_LT(worst, (i == 0 ? 124450.0 : 0.05) * 1e-5) << i;
+    }
 }
 
 TEST_F(ComtradeRecord, EmptyAndUntimedRecordsAreRefusedAndOpenNothing) {

@@ -95,8 +95,11 @@ protected:
                 h.Channels[i].Name, windows[i], r.Record.Times,
                 r.Record.Columns[i].Values(r.Record.Channels[i].A, r.Record.Channels[i].B),
                 h.Channels[i].Kind, h.Channels[i].Colour));
+            channels.back().Labels = h.Channels[i].Labels;
         }
         widened = MakeDisplay(channels, &widenedHost);
+        widened->Head->StartStamp = h.StartStamp;
+        widened->Head->TriggerStamp = h.TriggerStamp;
         widened->SourceFormat = 1;
         widened->CalcEffectiveValues();
         for (TPoleGraph* p : Both()) {

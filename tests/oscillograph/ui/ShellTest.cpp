@@ -188,9 +188,11 @@ TEST_F(Shell, CommandLineRecordName) {
 }
 
 TEST_F(Shell, RecordNamedOnTheCommandLineOpensAtTheFirstTick) {
-    const std::string path = Copy("ascii_1999", "two halves");
+    // A name in mixed case: the caption shows it as it stands (it names another file in
+    // lower case).
+    const std::string path = Copy("ascii_1999", "Two halves_R5");
     WriteChannelFile(path, 5, {0, 2});
-    module->SetCommandLine({dir.File("two"), "halves.cfg", "{$WN}"});
+    module->SetCommandLine({dir.File("Two"), "halves_R5.cfg", "{$WN}"});
     OscCommand = 12;
     loop.Advance(999);
     EXPECT_TRUE(module->RecordWindows().empty());
@@ -200,7 +202,7 @@ TEST_F(Shell, RecordNamedOnTheCommandLineOpensAtTheFirstTick) {
     ASSERT_EQ(module->RecordWindows().size(), 1u);
     TFormChild* w = module->RecordWindows()[0];
     EXPECT_EQ(w->windowTitle().toStdString(),
-              "Substation North,Recorder 7,1999 01/02/2021,10:00:00.000000 <two halves.cfg>");
+              "Substation North,Recorder 7,1999 01/02/2021,10:00:00.000000 <Two halves_R5.cfg>");
     TPoleGraph& d = *w->Display();
     EXPECT_EQ(d.SourceFormat, 1);
     EXPECT_EQ(d.StatusBar, module->StatusBar);

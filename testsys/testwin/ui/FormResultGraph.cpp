@@ -157,6 +157,7 @@ void TFormResult::miExpComtradeClick() {
     if (ComtradeDialog(data) != mrOk) return;
     TFileDialogRequest r;
     r.Save = true;
+    r.Filter = "COMTRADE (*.cfg *.CFG)|*.cfg;*.CFG|Все файлы (*)|*";
     const std::string name = AskFile(r, this).FileName;
     if (RemoveSpaces(name).empty()) return;
     ExportComtrade(*graph, data, name);

@@ -10,12 +10,15 @@
 #include <functional>
 #include <limits>
 
+#include "graphlib/core/CivilDate.h"
 #include "graphlib/core/NumericUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "graphlib/files/ComtradeExport.h"
 #include "graphlib/files/DataComtrade.h"
 #include "platform/CodePage.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "tests/graphlib/files/comtrade/ComtradeColumns.h"
 #include "tests/graphlib/record/RecordFixtures.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
@@ -32,9 +35,21 @@ std::unique_ptr<TPoleCreate> SmallRecord() {
     return MakeDisplay(ch);
 }
 
+/// The coefficients the writer's own tests were made with: A 0.001 and B 0 for every analog
+/// channel, Min and Max the widest a 1991 field holds.
+void Thousandths(TDataComtrade& d) {
+    for (TAnalog& a : d.Analogs) {
+        a.A = 0.001;
+        a.B = 0;
+        a.Min = -99999;
+        a.Max = 99999;
+    }
+}
+
 TDataComtrade SmallParameters(const TPoleGraph& p) {
     TDataComtrade d;
     d.FillFromPole(p);
+    Thousandths(d);
     d.StationName = "ПС Север";
     d.DeviceNumber = 7;
     d.SampleRate = 1000;
@@ -64,8 +79,10 @@ TEST(DataComtrade, FillFromPoleTakesTheCurvesInDisplayOrder) {
     ASSERT_EQ(d.Analogs.size(), 2u);
     EXPECT_EQ(d.Analogs[0].Name, "Ua");
     EXPECT_EQ(d.Analogs[1].Name, "Ib");
-    EXPECT_EQ(d.Analogs[1].A, 0.001);
-    EXPECT_EQ(d.Analogs[1].B, 0);
+    EXPECT_DOUBLE_EQ(d.Analogs[1].B, 0.4937);  // the middle of -0.0126 .. 1
+    EXPECT_DOUBLE_EQ(d.Analogs[1].A, 0.5063 / 99998);
+    EXPECT_EQ(d.Analogs[1].Min, -99998);
+    EXPECT_EQ(d.Analogs[1].Max, 99998);
     ASSERT_EQ(d.Digitals.size(), 1u);
     EXPECT_EQ(d.Digitals[0].Name, "Пуск");
     EXPECT_EQ(d.Digitals[0].State, 0);
@@ -89,7 +106,7 @@ TEST(ComtradeExport, ConfigurationFileOfASmallRecord) {
                        "1,Ua,A,,кВ, 1.00000000000000E-0003, 0.00000000000000E+0000, "
                        "0.00000000000000E+0000,-32767,32767\r\n"
                        "2,Ib,,,, 1.00000000000000E-0003, 0.00000000000000E+0000, "
-                       "0.00000000000000E+0000,0,0\r\n"
+                       "0.00000000000000E+0000,-99999,99999\r\n"
                        "1,Пуск,1\r\n"
                        " 5.00000000000000E+0001\r\n"
                        "1\r\n"
@@ -141,6 +158,7 @@ TEST(ComtradeExport, HalvesRoundToTheEvenInteger) {
     d.FillFromPole(*p);
     d.SampleRate = 1;
     d.Analogs[0].A = 1;
+    d.Analogs[0].B = 0;
     EXPECT_EQ(ComtradeDataText(*p, d),
               "         1,         0,     2,0\r\n"
               "         2,   1000000,     4,0\r\n"
@@ -212,6 +230,7 @@ TEST(ComtradeExport, GridCountAndValuesBeyondTheDataLine) {
     d.FillFromPole(*p);
     d.SampleRate = 1;
     d.Analogs[0].A = 1e-300;
+    d.Analogs[0].B = 0;
     d.StationName = "S";
     EXPECT_EQ(ComtradeDataText(*p, d),
               "         1,         0,9200000000000000000\r\n"
@@ -309,11 +328,14 @@ TEST(ExportComtrade, ALongRecordStreamsTheBytesItAlwaysHad) {
     d.FillFromPole(*p);
     d.StationName = "ПС";
     d.Digitals[0].State = 1;
+    TDataComtrade fitted = d;
+    Thousandths(d);
+    for (TAnalog& a : d.Analogs) a.Min = a.Max = 0;
     // The bytes the export wrote before it streamed, held by their hash.
     const std::string data = ComtradeDataText(*p, d);
     EXPECT_EQ(data.size(), 1380513u);
     EXPECT_EQ(BytesHash(data), 0x510e2af065279eaull);
-    EXPECT_EQ(BytesHash(ComtradeConfigText(*p, d)), 0xbd46d16e6f33b9c8ull);
+    EXPECT_EQ(BytesHash(ComtradeConfigText(*p, d)), 0x74509f6985966ddcull);  // default stamps
 
     // Handed on in pieces of whole lines.
     std::vector<size_t> pieces;
@@ -326,9 +348,13 @@ TEST(ExportComtrade, ALongRecordStreamsTheBytesItAlwaysHad) {
     EXPECT_GT(pieces.size(), 1u);
     EXPECT_EQ(joined, data);
 
+    // The file holds the text of its parameters (here the prefilled ones, under which every
+    // value fits its field).
     ScriptedMessages msgs;
-    ASSERT_TRUE(ExportComtrade(*p, d, dir.File("r")));
-    EXPECT_EQ(ReadWholeFile(dir.File("r.DAT")).value_or(Bytes{}), Bytes(data.begin(), data.end()));
+    ASSERT_TRUE(ExportComtrade(*p, fitted, dir.File("r")));
+    const std::string written = ComtradeDataText(*p, fitted);
+    EXPECT_EQ(ReadWholeFile(dir.File("r.DAT")).value_or(Bytes{}),
+              Bytes(written.begin(), written.end()));
 }
 
 TEST(ExportComtrade, ALongRecordWhoseTimesStepBackKeepsItsBytes) {
@@ -345,6 +371,7 @@ TEST(ExportComtrade, ALongRecordWhoseTimesStepBackKeepsItsBytes) {
     data.FillFromPole(*p);
     data.StationName = "ПС";
     data.Digitals[0].State = 1;
+    Thousandths(data);
     std::string joined;
     size_t pieces = 0;
     WriteComtradeData(*p, data, [&](std::string_view s) {
@@ -434,7 +461,7 @@ TEST(ComtradeDialogTexts, ShowTheParametersAndTakeThemBack) {
     EXPECT_TRUE(TakeComtradeDialogTexts(t, d).Ok());
     EXPECT_EQ(d.StationName, "ПС 1");
     EXPECT_EQ(d.DeviceNumber, 0);
-    EXPECT_EQ(d.SampleRate, 333.33);
+    EXPECT_EQ(d.SampleRate, 1000.0 / 3);  // its text untouched: the exact rate
     EXPECT_EQ(d.StartStamp, "01/01/00,00:00:00.000000");
     EXPECT_EQ(d.Analogs[0].Name, "Ua");
     EXPECT_EQ(d.Analogs[0].A, 0.001);
@@ -466,5 +493,272 @@ TEST(ComtradeDialogTexts, ZeroAOrARateNotAboveZeroChangesNothing) {
         EXPECT_EQ(c.Fault, TComtradeDialogCheck::SampleRate) << rate;
         EXPECT_EQ(c.Message, "Частота дискретизации должна быть больше нуля!");
         EXPECT_EQ(d.SampleRate, 1000);
+    }
+}
+
+TEST(DataComtrade, FillFromPoleSpreadsEveryChannelOverTheDataField) {
+    // Channels as records hold them: an 88 kV line voltage in volts, a 0.05 A current, a DC
+    // voltage far from 0, one shown scaled by -2, a constant and a channel at 0.
+    DefaultConfig cfg;
+    const MasReal t = Ramp(201, 0.001);
+    MasReal dc(t.size()), step(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        dc[i] = 220 + 20 * std::sin(7.0 * static_cast<double>(i));
+        step[i] = static_cast<double>(i % 4);
+    }
+    MasData ch = {MemoryChannel("U88", 1, t, Sine(t, 88000 * std::sqrt(2.0))),
+                  MemoryChannel("I005", 1, t, Sine(t, 0.05)),
+                  MemoryChannel("Udc", 2, t, dc),
+                  MemoryChannel("Neg", 2, t, step),
+                  MemoryChannel("K", 3, t, MasReal(t.size(), 5.5)),
+                  MemoryChannel("Z", 3, t, MasReal(t.size(), 0.0))};
+    ch[3].Scale = -2;
+    auto p = MakeDisplay(ch);
+    TDataComtrade d;
+    d.FillFromPole(*p);
+    EXPECT_DOUBLE_EQ(d.SampleRate, 1000);
+    EXPECT_EQ(CheckComtradeExport(*p, d), "");
+    ASSERT_EQ(d.Analogs.size(), 6u);
+    for (const TAnalog& a : d.Analogs) {
+        SCOPED_TRACE(a.Name);
+        EXPECT_GT(a.A, 0);
+        EXPECT_EQ(a.Min, ComtradeAnalogCode(a.Lowest, a));
+        EXPECT_EQ(a.Max, ComtradeAnalogCode(a.Highest, a));
+        EXPECT_GE(a.Min, -kComtradeFitCode);
+        EXPECT_LE(a.Max, kComtradeFitCode);
+        if (a.Lowest < a.Highest) EXPECT_EQ(a.Max - a.Min, 2 * kComtradeFitCode);
+    }
+    EXPECT_DOUBLE_EQ(d.Analogs[3].Lowest, -6);  // the shown values
+    EXPECT_DOUBLE_EQ(d.Analogs[4].B, 5.5);      // one value: B is it, every number 0
+    EXPECT_EQ(d.Analogs[4].Min, 0);
+    EXPECT_EQ(d.Analogs[4].Max, 0);
+    // Written: every field fits, every column reaches its Min and Max and no further.
+    const std::string data = ComtradeDataText(*p, d);
+    EXPECT_EQ(ComtradeColumnsProblem(ComtradeConfigText(*p, d), data), "");
+    // Read back with the written coefficients, a value is within half a step of its own.
+    const std::vector<std::string> first = ComtradeFields(ComtradeLines(data)[25]);
+    for (size_t i = 0; i < d.Analogs.size(); ++i) {
+        const TAnalog& a = d.Analogs[i];
+        const double v = p->Windows[i / 2]->Curves[i % 2]->Values[25] * (i == 3 ? -2 : 1);
+        EXPECT_NEAR(a.A * std::stod(first[2 + i]) + a.B, v, a.A / 2 + 1e-12 * std::fabs(v))
+            << a.Name;
+    }
+}
+
+TEST(DataComtrade, FillFromPoleTakesTheRecordsLabelsAndStamps) {
+    // What the record says of its channels and moments goes into the parameters; the first
+    // sample's stamp follows the export's start, here moved back over midnight by a shift.
+    DefaultConfig cfg;
+    MasData ch = {MemoryChannel("UA-A,kV", 1, Ramp(3, 0.001), {1, 2, 3}),
+                  MemoryChannel("Пуск", 2, Ramp(3, 0.001), {0, 1, 1}, 1),
+                  MemoryChannel("Ib", 1, Ramp(3, 0.001), {1, 2, 3})};
+    ch[0].Labels = {"UA", "A", "Линия 1", "kV"};
+    ch[1].Labels.Id = "Пуск";
+    ch[2].TimeShift = -0.002;
+    auto p = MakeDisplay(ch);
+    p->Head->StartStamp = {true, DaysFromCivil(2021, 1, 1), 1000000};  // 00:00:00.001
+    p->Head->TriggerStamp = {true, DaysFromCivil(2021, 1, 1), 5123456789};
+    TDataComtrade d;
+    d.FillFromPole(*p);
+    ASSERT_EQ(d.Analogs.size(), 2u);
+    const TAnalog& a = d.Analogs[0];
+    EXPECT_EQ((std::array{a.Name, a.Phase, a.Component, a.Units}),
+              (std::array<std::string, 4>{"UA", "A", "Линия 1", "kV"}));
+    EXPECT_EQ(d.Analogs[1].Name, "Ib");  // no labels: the curve's name and nothing else
+    EXPECT_EQ(d.Analogs[1].Units, "");
+    EXPECT_EQ(d.Digitals[0].Name, "Пуск");
+    EXPECT_EQ(d.StartStamp, "12/31/20,23:59:59.999000");
+    EXPECT_EQ(d.TriggerStamp, "01/01/21,00:00:05.123457");
+
+    // A record without stamps leaves them empty (the dialog shows its default).
+    p->Head->StartStamp = {};
+    p->Head->TriggerStamp = {};
+    d.FillFromPole(*p);
+    EXPECT_EQ(d.StartStamp, "");
+    EXPECT_EQ(d.TriggerStamp, "");
+}
+
+TEST(ComtradeExport, ValuesTheHeaderWouldNotCoverAreRefused) {
+    DefaultConfig cfg;
+    const MasReal t = Ramp(21, 0.001);
+    MasReal i(t.size(), 1.0);
+    i.back() = 99999;
+    auto p =
+        MakeDisplay({MemoryChannel("U", 1, t, Sine(t, 124450.8)), MemoryChannel("I", 1, t, i)});
+    TDataComtrade fitted;
+    fitted.FillFromPole(*p);
+    ASSERT_EQ(CheckComtradeExport(*p, fitted), "");
+    struct Case {
+        const char* what;
+        std::function<void(TAnalog&)> change;
+        std::string message;  // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"the default A of an 88 kV channel",
+         [](TAnalog& a) {
+             a.A = 0.001;
+             a.B = 0;
+         },
+         "Канал «U»: при A = 0.001 и B = 0 его значения дают числа от -124450800 до 124450800, "
+         "а поле файла данных вмещает от -99999 до 99999. Увеличьте A."},
+        {"a narrower Min and Max",
+         [](TAnalog& a) {
+             a.Min = -32767;
+             a.Max = 32767;
+         },
+         "Канал «U»: Min = -32767 и Max = 32767 не охватывают чисел его значений (от -99998 до "
+         "99998)."},
+        {"typed coefficients that fit, with Min and Max to match",
+         [](TAnalog& a) {
+             a.A = 2;
+             a.B = 0;
+             a.Min = -62225;
+             a.Max = 62225;
+         },
+         ""},
+        {"a wider Min and Max", [](TAnalog& a) { a.Max = 200000; }, ""},
+    };
+    for (const Case& c : cases) {
+        TDataComtrade d = fitted;
+        c.change(d.Analogs[0]);
+        EXPECT_EQ(CheckComtradeExport(*p, d), c.message) << c.what;
+    }
+    // 99999 is a value in a file without missing samples, the mark in one with them.
+    TDataComtrade d = fitted;
+    d.Analogs[1] = TAnalog{"I", "", "", "", 0, 1, 0, 0, 99999};
+    EXPECT_EQ(CheckComtradeExport(*p, d), "");
+    i[3] = NAN;
+    auto gaps =
+        MakeDisplay({MemoryChannel("U", 1, t, Sine(t, 124450.8)), MemoryChannel("I", 1, t, i)});
+    EXPECT_EQ(CheckComtradeExport(*gaps, d),
+              "Канал «I»: при A = 1 и B = 0 его значения дают числа от 1 до 99999, а поле "
+              "файла данных вмещает от -99999 до 99998. Увеличьте A.");
+
+    // An infinite value has no number at all.
+    auto infinite = MakeDisplay({MemoryChannel("U", 1, t, Sine(t, 124450.8)),
+                                 MemoryChannel("X", 1, t, MasReal(t.size(), HUGE_VAL))});
+    TDataComtrade x;
+    x.FillFromPole(*infinite);
+    EXPECT_EQ(CheckComtradeExport(*infinite, x),
+              "Канал «X»: среди его значений есть бесконечные, в файл данных их не записать.");
+
+    // Times beyond the ten characters of the time stamp.
+    auto late = MakeDisplay({MemoryChannel("U", 1, {0, 10001}, {0, 1})});
+    TDataComtrade l;
+    l.FillFromPole(*late);
+    l.SampleRate = 1;
+    EXPECT_EQ(CheckComtradeExport(*late, l), kComtradeTimesText);
+}
+
+TEST(ComtradeExport, MissingSamplesAreWrittenInTheLayoutOfTheRevisionThatMarksThem) {
+    DefaultConfig cfg;
+    auto p = MakeDisplay({MemoryChannel("U", 1, Ramp(4, 0.001), {0, 1, NAN, 3}),
+                          MemoryChannel("K", 2, Ramp(4, 0.001), {0, 1, 1, 0}, 1)});
+    TDataComtrade d;
+    d.FillFromPole(*p);
+    EXPECT_TRUE(d.MarksGaps);
+    d.StationName = "S";
+    d.Analogs[0].Units = "kV";
+    d.StartStamp = "02/28/21,10:00:00.000000";
+    d.TriggerStamp = "not a stamp";
+    EXPECT_EQ(ComtradeConfigText(*p, d),
+              "S,0,1999\r\n"
+              "2,1A,1D\r\n"
+              "1,U,,,kV, 1.50003000060001E-0005, 1.50000000000000E+0000, 0.00000000000000E+0000,"
+              "-99998,99998,1,1,P\r\n"
+              "1,K,,,0\r\n"
+              " 5.00000000000000E+0001\r\n"
+              "1\r\n"
+              " 1.00000000000000E+0003,4\r\n"
+              "28/02/2021,10:00:00.000000\r\n"
+              "not a stamp\r\n"
+              "ASCII\r\n"
+              "1\r\n");
+    EXPECT_EQ(ComtradeDataText(*p, d),
+              "         1,         0,-99998,0\r\n"
+              "         2,      1000,-33333,0\r\n"
+              "         3,      2000, 99999,1\r\n"
+              "         4,      3000, 99998,1\r\n");
+}
+
+TEST(ComtradeFileNames, TheTypedNameKeepsItsCase) {
+    const std::array<std::array<const char*, 3>, 7> cases = {{
+        {"/d/f3exp.cfg", "/d/f3exp.cfg", "/d/f3exp.dat"},
+        {"/d/F3EXP.CFG", "/d/F3EXP.CFG", "/d/F3EXP.DAT"},
+        {"/d/f3exp.Cfg", "/d/f3exp.Cfg", "/d/f3exp.Dat"},
+        {"/d/f3exp.dat", "/d/f3exp.cfg", "/d/f3exp.dat"},
+        {"/d/f3exp", "/d/f3exp.CFG", "/d/f3exp.DAT"},
+        {"/d/r.cmt", "/d/r.CFG", "/d/r.DAT"},
+        {"/d.cfg/r", "/d.cfg/r.CFG", "/d.cfg/r.DAT"},
+    }};
+    for (const auto& [typed, config, data] : cases) {
+        std::string c, d;
+        ComtradeFileNames(typed, c, d);
+        EXPECT_EQ(c, config) << typed;
+        EXPECT_EQ(d, data) << typed;
+    }
+}
+
+TEST(ComtradeDialogTexts, UntouchedNumbersStayExactAndMinMaxFollowTypedCoefficients) {
+    // A 0.05 A channel: its A is far below what 8 decimals show.
+    DefaultConfig cfg;
+    const MasReal t = Ramp(21, 0.001);
+    auto p = MakeDisplay({MemoryChannel("I", 1, t, Sine(t, 0.05)), MemoryChannel("U", 1, t, t)});
+    TDataComtrade fitted;
+    fitted.FillFromPole(*p);
+    const TComtradeDialogTexts shown = ComtradeDialogTexts(fitted);
+    EXPECT_EQ(shown.Analogs[0][acA], FormatFloatGeneral(fitted.Analogs[0].A));
+    TDataComtrade d = fitted;
+    ASSERT_TRUE(TakeComtradeDialogTexts(shown, d).Ok());
+    EXPECT_EQ(d.Analogs[0].A, fitted.Analogs[0].A);
+    EXPECT_EQ(d.Analogs[0].B, fitted.Analogs[0].B);
+    EXPECT_EQ(d.SampleRate, fitted.SampleRate);
+
+    struct Case {
+        const char* what;
+        std::function<void(std::array<std::string, 9>&)> type;
+        TComtradeDialogCheck::Field fault;
+        int32_t min, max;  // taken when accepted
+    };
+    const std::vector<Case> cases = {
+        {"a coarser A: Min and Max follow it",
+         [](auto& row) {
+             row[acA] = "0.00001";
+             row[acB] = "0";
+         },
+         TComtradeDialogCheck::None, -5000, 5000},
+        {"a coarser A with Min and Max typed too",
+         [](auto& row) {
+             row[acA] = "0.00001";
+             row[acB] = "0";
+             row[acMin] = "-32767";
+             row[acMax] = "32767";
+         },
+         TComtradeDialogCheck::None, -32767, 32767},
+        {"Min and Max typed narrower than the values", [](auto& row) { row[acMax] = "1000"; },
+         TComtradeDialogCheck::AnalogRange, 0, 0},
+        {"an A so fine that the numbers leave the field",
+         [](auto& row) {
+             row[acA] = "0.0000001";
+             row[acB] = "0";
+         },
+         TComtradeDialogCheck::AnalogRange, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TComtradeDialogTexts typed = shown;
+        c.type(typed.Analogs[0]);
+        d = fitted;
+        const TComtradeDialogCheck check = TakeComtradeDialogTexts(typed, d);
+        EXPECT_EQ(check.Fault, c.fault);
+        if (!check.Ok()) {
+            EXPECT_EQ(check.Row, 0);
+            EXPECT_EQ(check.Message.rfind("Канал «I»: ", 0), 0u) << check.Message;
+            EXPECT_EQ(d.Analogs[0].A, fitted.Analogs[0].A);  // nothing taken
+            continue;
+        }
+        EXPECT_EQ(d.Analogs[0].Min, c.min);
+        EXPECT_EQ(d.Analogs[0].Max, c.max);
+        EXPECT_EQ(CheckComtradeExport(*p, d), "");
     }
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -80,6 +81,11 @@ TEST(ValueForm, ReadOutInMilliseconds) {
     EXPECT_EQ(form->Grid()->item(1, 1)->text(), "Ib");
     EXPECT_EQ(form->Grid()->horizontalHeaderItem(1)->text(), "Название");
     EXPECT_EQ(form->pos(), QPoint(300, 200));
+    // Wide enough for a title bar to show its caption whole beside an icon and three buttons.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(form->width(), QFontMetrics(bold).horizontalAdvance(form->windowTitle()) + 100);
+    EXPECT_EQ(form->Grid()->width() + 8, form->width());  // the grid fills it
     UpdateValueForm({1.23456, -20}, 0.0123);
     EXPECT_EQ(form->TimeEdit()->text(), "12.3000");
     EXPECT_EQ(form->Grid()->item(0, 2)->text(), "1.2346");

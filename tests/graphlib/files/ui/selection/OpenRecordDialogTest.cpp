@@ -81,16 +81,16 @@ TEST_F(OpenRecordDialogTest, ListsTheFormatsFilesNewestFirstAndGivesTheChosenOne
         EXPECT_EQ(filter->count(), 6);
         EXPECT_EQ(filter->currentText(), "Формат COMTRADE (*.CFG, *.DAT)");
         auto& files = *Find<QListWidget>(f, "lbFiles");
-        // Lower case, newest first; the name on disk is what is opened.
-        EXPECT_EQ(Texts(files), (QStringList{"st1_2013-03-05_14-07-09_250.cfg",
+        // As on disk (the case is part of a name), newest first.
+        EXPECT_EQ(Texts(files), (QStringList{"st1_2013-03-05_14-07-09_250.CFG",
                                              "st1_2012-03-05_14-07-09_250.cfg"}));
         filter->setCurrentIndex(5);  // all formats
         EXPECT_EQ(files.count(), 3);
-        EXPECT_TRUE(Texts(files).contains("x.fa2"));
+        EXPECT_TRUE(Texts(files).contains("X.FA2"));
         EXPECT_TRUE(Find<QCheckBox>(f, "cbVisibleCmt")->isChecked());
-        ClickItem(files, Texts(files).indexOf("x.fa2"));
-        EXPECT_EQ(Find<QLineEdit>(f, "edFileName")->text(), "x.fa2");
-        EXPECT_EQ(Find<QLineEdit>(f, "edNameAvar")->text(), "x.fa2");
+        ClickItem(files, Texts(files).indexOf("X.FA2"));
+        EXPECT_EQ(Find<QLineEdit>(f, "edFileName")->text(), "X.FA2");
+        EXPECT_EQ(Find<QLineEdit>(f, "edNameAvar")->text(), "X.FA2");
         QTest::mouseDClick(files.viewport(), Qt::LeftButton, {},
                            files.visualItemRect(files.currentItem()).center());
         EXPECT_FALSE(f.isVisible());  // a double click confirms
