@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/help/HelpBookPaths.h"
 #include "tests/help/HelpMenus.h"
@@ -53,4 +54,11 @@ TEST_F(DuzuHelp, MenuPathsOfTheManualExistInTheMenus) {
         },
         paths);
     EXPECT_EQ(said, expected);
+}
+
+TEST(HelpDuzuBook, TitlesCaptionsAndMessagesOfTheManualAreThePrograms) {
+    std::vector<std::string> folders;
+    for (const char* folder : {"testsys", "graphlib", "oscillograph", "faultloc", "platform"})
+        folders.push_back(PROGRAM_SOURCES_DIR "/" + std::string(folder));
+    EXPECT_EQ(MissingTitlesAndMessages(HELP_SOURCES_DIR "/duzu", ProgramTexts(folders)), "");
 }

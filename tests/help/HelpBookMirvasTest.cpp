@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/help/HelpBookPaths.h"
 #include "tests/help/HelpMenus.h"
@@ -50,4 +51,11 @@ TEST_F(MirvasHelp, MenuPathsOfTheManualExistInTheMenus) {
         },
         paths);
     EXPECT_EQ(said, expected);
+}
+
+TEST(HelpMirvasBook, TitlesCaptionsAndMessagesOfTheManualAreThePrograms) {
+    std::vector<std::string> folders;
+    for (const char* folder : {"analysis", "graphlib", "oscillograph", "faultloc", "platform"})
+        folders.push_back(PROGRAM_SOURCES_DIR "/" + std::string(folder));
+    EXPECT_EQ(MissingTitlesAndMessages(HELP_SOURCES_DIR "/mirvas", ProgramTexts(folders)), "");
 }

@@ -48,3 +48,25 @@ struct PlantedPath {
 /// not exist, with its line).
 std::pair<std::string, std::string> CheckPlantedPaths(const std::vector<PlantedPath>& planted,
                                                       const std::set<std::string>& menuPaths);
+
+/// The program's own texts: the string literals of the C++ sources under `folders` (literals
+/// that follow one another joined, escapes resolved, & accelerators taken out, comments
+/// skipped), one to an element.
+std::vector<std::string> ProgramTexts(const std::vector<std::string>& folders);
+
+/// The quotes of `text` that give a window title, a button caption or a message as the program
+/// shows it: a «…» without arrows right after a word naming it (окно, диалог, кнопка, вкладка,
+/// страница, заголовок, сообщение, надпись, поле, флажок), and every «…» without arrows of a
+/// messages chapter (a file whose name ends with "messages.md") but the chapters it names
+/// (a quote right after "глава", "главе" ...).
+std::vector<ChapterQuote> QuotedTitlesAndMessages(const std::string& text, const std::string& file);
+
+/// Whether `quote` is something the program shows: each of its parts between placeholders (<…>
+/// or …), cut also at ": " and without a closing "..." or ':', stands as whole words in one of
+/// `texts`.
+bool ProgramShows(const std::string& quote, const std::vector<std::string>& texts);
+
+/// The quoted titles, captions and messages of the chapters of `folder` that the program does
+/// not show, one line each ("file:line: «text»"); empty when all are its own.
+std::string MissingTitlesAndMessages(const std::string& folder,
+                                     const std::vector<std::string>& texts);

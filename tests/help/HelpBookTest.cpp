@@ -55,6 +55,47 @@ TEST(HelpBook, MissingMenuPathsAndPicturesAreListedWithFileAndLine) {
     EXPECT_EQ(MissingPictures(dir.Path()), "02-b.md:2: images/gone.png\n");
 }
 
+TEST(HelpBook, QuotedTitlesAndMessagesAreCheckedAgainstTheProgramsTexts) {
+    TempDir dir;
+    Write(dir.File("src/a.cpp"),
+          "// \"Выбор сигналов\" was the old title\n"
+          "setWindowTitle(\"Выбор сигнала\");\n"
+          "auto b = new QPushButton(Dots(\"Массив\"));\n"
+          "menu->addAction(\"&Открыть\"); char q = '\"';\n"
+          "snprintf(t, n, \"Ошибка загрузки модуля \\\"Осциллограф\\\". Код ошибки %d\", e);\n"
+          "label = \"Полный диапазон: \" + range;\n"
+          "/* \"Удалить все\" */ ShowError(\"Нет программы \"\n"
+          "                          u8\"для просмотра справки <\" + path + \">!\");\n");
+    const std::vector<std::string> texts = ProgramTexts({dir.File("src")});
+    const std::vector<std::pair<std::string, bool>> quotes = {
+        {"Выбор сигнала", true},
+        {"Выбор сигналов", false},  // only a comment says so
+        {"Выбор", true},
+        {"Выбор сигн", false},  // part of a word
+        {"Массив...", true},
+        {"Открыть", true},
+        {"Ошибка загрузки модуля \"Осциллограф\". Код ошибки <N>", true},
+        {"Полный диапазон: …", true},
+        {"Полный диапазон: … сек", false},
+        {"Удалить все", false},
+        {"Нет программы для просмотра справки <путь>!", true},
+        {"Нет программы для просмотра файла <путь>!", false},
+    };
+    for (const auto& [quote, shown] : quotes) EXPECT_EQ(ProgramShows(quote, texts), shown) << quote;
+
+    const std::string chapter =
+        "# Глава\n"
+        "Откроется окно «Выбор\n сигнала», кнопка «Массив...» и поле «Т рассчета:».\n"
+        "См. главу «Маркеры», значение «0,5» и команду «Файл → Открыть».\n"
+        "| «Значение...» | диалог «Время маркера: <имя>» |\n";
+    std::vector<std::string> picked;
+    for (const ChapterQuote& q : QuotedTitlesAndMessages(chapter, "03-a.md"))
+        picked.push_back(std::to_string(q.line) + " " + q.text);
+    EXPECT_EQ(picked, (std::vector<std::string>{"2 Выбор сигнала", "3 Массив...",
+                                                "3 Т рассчета:", "5 Время маркера: <имя>"}));
+    EXPECT_EQ(QuotedTitlesAndMessages(chapter, "90-messages.md").size(), 6u);  // not «Маркеры»
+}
+
 TEST(HelpBook, EveryPictureOfTheManualsExists) {
     for (const char* program : {"duzu", "mirvas"}) {
         SCOPED_TRACE(program);

@@ -1,22 +1,53 @@
 #include "tests/help/HelpPictures.h"
 
+#include <QAction>
 #include <QPixmap>
+#include <QRect>
+#include <QToolBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 #include "tests/support/qt/WidgetGrab.h"
 
-std::string SaveHelpPicture(QWidget& widget, const std::string& program, const std::string& name) {
+namespace {
+
+std::string PicturePath(const std::string& program, const std::string& name) {
     const char* docs = std::getenv("HELP_PICTURES_DIR");
     const std::filesystem::path folder =
         docs && *docs ? std::filesystem::path(docs) / program / "images"
                       : std::filesystem::path(TestOutputDir()) / "help" / program;
     std::filesystem::create_directories(folder);
-    const std::string path = (folder / name).string();
-    if (!widget.grab().save(QString::fromStdString(path)))
+    return (folder / name).string();
+}
+
+std::string Save(const QPixmap& picture, const std::string& path) {
+    if (picture.isNull() || !picture.save(QString::fromStdString(path)))
         throw std::runtime_error("cannot write " + path);
     return path;
+}
+
+}  // namespace
+
+std::string SaveHelpPicture(QWidget& widget, const std::string& program, const std::string& name) {
+    return Save(widget.grab(), PicturePath(program, name));
+}
+
+std::string SaveHelpPicture(QWidget& widget, const std::string& program, const std::string& name,
+                            const QRect& part) {
+    return Save(widget.grab(part), PicturePath(program, name));
+}
+
+QRect ToolBarStrip(QWidget& window, QToolBar& bar) {
+    int right = 0;
+    for (QAction* a : bar.actions())
+        if (QWidget* button = bar.widgetForAction(a); button && button->isVisible())
+            right = std::max(right, button->mapTo(&window, button->rect().bottomRight()).x());
+    const QRect barRect(bar.mapTo(&window, QPoint(0, 0)), bar.size());
+    // No wider than a grab that prints legibly across a portrait page.
+    constexpr int kLegibleWidth = 820;
+    return QRect(0, 0, std::min({window.width(), right + 8, kLegibleWidth}), barRect.bottom() + 1);
 }

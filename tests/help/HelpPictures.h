@@ -3,9 +3,21 @@
 
 #include <string>
 
+class QRect;
+class QToolBar;
 class QWidget;
 
 /// Grabs `widget` as docs/help/<program>/images/<name> (a .png name) when HELP_PICTURES_DIR
 /// names the docs/help folder (scripts/help-pictures sets it), otherwise into the test output
 /// folder, so that a test run never changes the sources. Returns the full path.
 std::string SaveHelpPicture(QWidget& widget, const std::string& program, const std::string& name);
+
+/// The same for the part `part` of `widget` (in its own coordinates): a picture cropped to what
+/// a section speaks of.
+std::string SaveHelpPicture(QWidget& widget, const std::string& program, const std::string& name,
+                            const QRect& part);
+
+/// The strip of a main window from its top to the bottom of `bar`, as wide as the bar's
+/// buttons reach (820 pixels at most, the widest grab legible on a portrait page): the menu bar
+/// and the tool bar without the empty frame below.
+QRect ToolBarStrip(QWidget& window, QToolBar& bar);

@@ -94,7 +94,7 @@ protected:
 }  // namespace
 
 TEST_F(DuzuGeneralPictures, HelpPictureStartMainWindow) {
-    FitMainWindow(1300, 720);  // before the module opens: its window fills the frame
+    FitMainWindow(1200, 720);  // before the module opens: its window fills the frame
     TFormGeneral* w = OpenGeneral();
     ASSERT_NE(w, nullptr);
     ShowPage(w->pageMain, w->pageConfig);
@@ -185,7 +185,7 @@ TEST_F(DuzuGeneralPictures, HelpPictureSourceVectorDiagramRunning) {
 }
 
 TEST_F(DuzuGeneralPictures, HelpPictureSourceRampTripped) {
-    FitMainWindow(1300, 720);  // before the module opens: its window fills the frame
+    FitMainWindow(1200, 720);  // before the module opens: its window fills the frame
     Emulate({"--current-relay"});
     TFormGeneral* w = OpenGeneral();
     ASSERT_NE(w, nullptr);

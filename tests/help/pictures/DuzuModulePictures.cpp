@@ -133,7 +133,7 @@ TEST_F(DuzuModulePictures, HelpPicture33Synchronizer) {
     // Two points inside the window, one outside it.
     auto* w = RunSynchroPoints({{0.5, -0.08}, {1.5, 0.05}, {5.0, 0.25}});
     ASSERT_NE(w, nullptr);
-    Show(w, w->pageMain, w->pageTest, 1250, 700);
+    Show(w, w->pageMain, w->pageTest, 1200, 700);
     SaveHelpPicture(*w, "duzu", "33_synchronizer_test.png");
     Show(w, w->pageMain, w->pageParam, 1000, 560);
     SaveHelpPicture(*w, "duzu", "33_synchronizer_parameters.png");

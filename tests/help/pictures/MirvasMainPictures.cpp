@@ -1,6 +1,8 @@
-// The main window of mirvas for the manual's first pages.
+// The menu bar and tool bar of mirvas for the manual's first page: where the manual is opened.
 
 #include <gtest/gtest.h>
+
+#include <QRect>
 
 #include "tests/help/HelpPictures.h"
 #include "tests/programs/mirvas/MirvasFixture.h"
@@ -9,5 +11,7 @@ TEST_F(MirvasProgramFixture, HelpPictureMainWindow) {
     Start();
     Main().resize(1000, 640);
     FlushEvents();
-    SaveHelpPicture(Main(), "mirvas", "main_window.png");
+    const QRect strip = ToolBarStrip(Main(), *Main().tbMain);
+    ASSERT_GT(strip.width(), 200);  // the buttons are laid out
+    SaveHelpPicture(Main(), "mirvas", "00_menu_and_toolbar.png", strip);
 }
