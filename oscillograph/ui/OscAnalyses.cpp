@@ -383,6 +383,10 @@ void InstallRangeAnalyses(TDataModuleOsc& shell) {
     shell.Analysis.PowerTime = PowerTime;
     shell.Analysis.FrequencyTime = FrequencyTime;
     shell.TableWindow = [](int code, TFormChild& window) { TableWindow(code, window); };
+    InstallHarmonicDisplayServices();
+}
+
+void InstallHarmonicDisplayServices() {
     TOscillographServices& services = OscillographServices();
     services.HarmonicSourceWindow = [](const TPoleGraph& d) -> TFormChild* {
         const auto* gar = dynamic_cast<const TPoleGar*>(&d);

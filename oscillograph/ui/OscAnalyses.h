@@ -55,3 +55,5 @@ void TableWindow(int code, TFormChild& window);
 /// Sets the analyses and the table window on the shell, and the record window's services of
 /// the harmonic displays (their source window, their visible orders).
 void InstallRangeAnalyses(TDataModuleOsc& shell);
+/// Only the record window's services of the harmonic displays.
+void InstallHarmonicDisplayServices();

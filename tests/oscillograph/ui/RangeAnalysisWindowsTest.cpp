@@ -16,11 +16,13 @@
 #include "graphlib/markers/MouseTools.h"
 #include "graphlib/record/PoleCreate.h"
 #include "graphlib/recwin/ui/FormChild.h"
+#include "graphlib/recwin/ui/OscillographServices.h"
 #include "oscillograph/PoleGar.h"
 #include "oscillograph/ui/FormSymetrChild.h"
 #include "oscillograph/ui/OscAnalyses.h"
 #include "platform/MessageService.h"
 #include "tests/oscillograph/analysis/SyntheticRecord.h"
+#include "tests/support/ScopedValue.h"
 #include "tests/support/qt/Events.h"
 #include "tests/support/qt/WidgetGrab.h"
 
@@ -30,6 +32,8 @@ class AnalysisWindows : public ::testing::Test {
 protected:
     void SetUp() override {
         InitConfigGraphUnit(kAnalysisRecordFormat);
+        // The harmonic window finds its source through the services the shell installs.
+        InstallHarmonicDisplayServices();
         area = std::make_unique<QMdiArea>();
         area->resize(1000, 700);
         area->show();
@@ -67,6 +71,7 @@ protected:
         (harmonic ? d.HarmonicPeriod : d.VectorPeriod) = std::move(m);
     }
 
+    ScopedValue<TOscillographServices> services{OscillographServices()};
     ScriptedMessages messages;
     std::unique_ptr<QMdiArea> area;
 };
