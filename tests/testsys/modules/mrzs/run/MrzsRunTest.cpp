@@ -412,9 +412,10 @@ TEST_F(MrzsRunTest, ASecondRunCutShowsNothingOfTheFirstOnTheStepsItDidNotReach) 
     ASSERT_EQ(o.KReturn1Res, mrPassed);
     ASSERT_EQ(o.Points[1].Result, ocPass);
 
-    // The second run is cut during its second step.
+    // The second run is cut during its second step, once its pick-up has been judged.
     ASSERT_TRUE(run->Start());
-    ASSERT_TRUE(loop.AdvanceUntil([&] { return o.StepNumber == 1; }, 60000, 5));
+    ASSERT_TRUE(
+        loop.AdvanceUntil([&] { return o.StepNumber == 1 && o.ITrip1Res == mrPassed; }, 60000, 5));
     loop.Advance(300);
     CutTestSet(Cut::Vanish);
     ASSERT_TRUE(loop.AdvanceUntil(
