@@ -258,6 +258,13 @@ const TOutputStepAC* TDataModuleCom::OutputStepACAt(double time) const {
     return StepAt(OutputStepsAC, time);
 }
 
+bool TDataModuleCom::OutputAwaitingStart() const {
+    const auto awaited = [](const auto& steps) {
+        return !steps.empty() && steps.front().StartTime == kStepStartAwaited;
+    };
+    return awaited(OutputStepsAC) || awaited(OutputStepsDC);
+}
+
 const TOutputStepDC* TDataModuleCom::OutputStepDCAt(double time) const {
     return StepAt(OutputStepsDC, time);
 }

@@ -223,6 +223,9 @@ public:
     /// than that. Null when none had started then, or its start has not been reported yet.
     const TOutputStepAC* OutputStepACAt(double time) const;
     const TOutputStepDC* OutputStepDCAt(double time) const;
+    /// Whether the test set has yet to report the output last sent applied: it reports in
+    /// order, so a contact change that comes meanwhile it saw before that output was out.
+    bool OutputAwaitingStart() const;
     /// Drops the test-set link: closes the port; the link counts as lost (MarkLinkLost); a
     /// running regime is aborted.
     void Disconnect();

@@ -143,6 +143,9 @@ double TMrzsRun::StepStartBefore(double time) {
 void TMrzsRun::RecordBinaryInputEvents() {
     const TDataModuleCom* link = DataModuleCom;
     if (!link || !link->DeviceRunning || (StepBusy && !confirming_) || !Running) return;
+    // What the test set saw before the step's output was out (the contacts of the run or step
+    // before, settling) is not the step's operation, however late its report came.
+    if (link->OutputAwaitingStart()) return;
     for (const TBinaryInputEvent& e : link->BinaryInputEvents) {
         if (e.Input < 0 || e.Input >= TTripContact::kContactCount) continue;
         TTrip t;

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RelayEmulator.h"
@@ -50,7 +52,10 @@ public:
     void EnableRunControls(bool enabled) override { Enabled = enabled; }
     void ShowStartCaption(const std::string&, bool) override {}
     void ShowElapsed(const std::string&) override {}
-    void ShowStepValue(const std::string&, const std::string&, const std::string&, bool) override {}
+    std::function<void()> OnStepValue;  ///< once, as a step's value is shown before it goes out
+    void ShowStepValue(const std::string&, const std::string&, const std::string&, bool) override {
+        if (auto once = std::exchange(OnStepValue, nullptr)) once();
+    }
     void ShowStepKindPage(TMRZCStepKind kind) override {
         if (Pages.empty() || Pages.back() != kind) Pages.push_back(kind);
     }
@@ -243,6 +248,28 @@ TEST_F(MrzsRunTest, OnASlowLineTheValuesAreThoseTheTestSetHadOutAtTheTrips) {
     EXPECT_NEAR(o.KReturn1, 0.95, 0.02);
 }
 
+TEST_F(MrzsRunTest, ContactChangesReportedBeforeTheStepsOutputAreNotItsOperation) {
+    // The relay's contacts opening as the first run ended: on a busy line their report can
+    // reach the program after the second run has sent its first step. The test set saw them
+    // before that step was out, so the step's pick-up is measured, not taken from them.
+    Open(kMrzsVariant05L);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1});
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_EQ(o.ITrip1Res, mrPassed);
+    bool reported = false;
+    view.OnStepValue = [&] {
+        emulator.Send(TInputEventsReply{0, 0x00, 0x0F});
+        reported = true;
+    };
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(run->Completed);
+    EXPECT_NEAR(o.ITrip1, 6.0, 0.15);
+    EXPECT_EQ(o.ITrip1Res, mrPassed);
+    EXPECT_EQ(o.KReturn1Res, mrPassed);
+}
+
 TEST_F(MrzsRunTest, ARelayThatDiffersFromTheObjectFailsAndTheRunStopsThere) {
     Open(kMrzsVariant05L);
     TObjMRZC& o = *object;
@@ -415,7 +442,9 @@ TEST_F(MrzsRunTest, ASecondRunCutShowsNothingOfTheFirstOnTheStepsItDidNotReach) 
     // The second run is cut during its second step, once its pick-up has been judged.
     ASSERT_TRUE(run->Start());
     ASSERT_TRUE(
-        loop.AdvanceUntil([&] { return o.StepNumber == 1 && o.ITrip1Res == mrPassed; }, 60000, 5));
+        loop.AdvanceUntil([&] { return o.StepNumber == 1 && o.ITrip1Res == mrPassed; }, 60000, 5))
+        << "step " << o.StepNumber << " res " << o.ITrip1Res << " itrip " << o.ITrip1 << " running "
+        << run->Running << " msgs " << ::testing::PrintToString(messages.Texts());
     loop.Advance(300);
     CutTestSet(Cut::Vanish);
     ASSERT_TRUE(loop.AdvanceUntil(
