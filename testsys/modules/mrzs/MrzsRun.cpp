@@ -8,6 +8,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
 #include "testsys/modules/mrzs/MrzsExchange.h"
+#include "testsys/modules/mrzs/MrzsTables.h"
 #include "testsys/modules/mrzs/ObjMRZC.h"
 #include "testsys/modules/relays/OvercurrentRun.h"
 #include "testsys/shell/DataModuleCom.h"
@@ -533,10 +534,18 @@ void TMrzsRun::CaptureTrip() {
     if (StepBusy) return;
     TOpenArrayInt watched;
     o_.GetWatchedInputs(watched);
+    // A step that raises its value from zero finds the relay at rest: a contact opening ends
+    // an operation from before it (the relay still held by the run or step before), and the
+    // pick-up is the closing that follows.
+    const TMrzsStepKindInfo* info = MrzsStepKind(o_.StepKind);
+    const bool rising =
+        info && (info->Start == TMrzsStart::IBegin || info->Start == TMrzsStart::UBegin);
+    const auto operation = [rising](const TTrip& t) { return !rising || t.State == 1; };
     const TTripList* trips = nullptr;
     for (int input : watched)
         if (input >= 0 && input < TTripContact::kContactCount &&
-            !o_.Trips.TripsIn[size_t(input)].empty()) {
+            std::any_of(o_.Trips.TripsIn[size_t(input)].begin(),
+                        o_.Trips.TripsIn[size_t(input)].end(), operation)) {
             trips = &o_.Trips.TripsIn[size_t(input)];
             break;
         }
@@ -556,8 +565,9 @@ void TMrzsRun::CaptureTrip() {
             }
         return;
     }
-    TripTime = trips->front().Time;
-    TripState = trips->front().State;
+    const TTrip& first = *std::find_if(trips->begin(), trips->end(), operation);
+    TripTime = first.Time;
+    TripState = first.State;
     o_.Tripped = true;
 }
 

@@ -248,26 +248,39 @@ TEST_F(MrzsRunTest, OnASlowLineTheValuesAreThoseTheTestSetHadOutAtTheTrips) {
     EXPECT_NEAR(o.KReturn1, 0.95, 0.02);
 }
 
-TEST_F(MrzsRunTest, ContactChangesReportedBeforeTheStepsOutputAreNotItsOperation) {
-    // The relay's contacts opening as the first run ended: on a busy line their report can
-    // reach the program after the second run has sent its first step. The test set saw them
-    // before that step was out, so the step's pick-up is measured, not taken from them.
+TEST_F(MrzsRunTest, TheContactsOfTheRunBeforeOpeningAreNotThePickUp) {
+    // The second run starts while the relay's contacts from the first are still to open: their
+    // opening is reported before the test set applied the first step's output (a busy line),
+    // or comes just after it did (a relay slow to reset). Neither is the step's pick-up.
     Open(kMrzsVariant05L);
     TObjMRZC& o = *object;
     Plan(o, {0, 1});
     ASSERT_TRUE(RunToEnd());
     ASSERT_EQ(o.ITrip1Res, mrPassed);
-    bool reported = false;
-    view.OnStepValue = [&] {
-        emulator.Send(TInputEventsReply{0, 0x00, 0x0F});
-        reported = true;
+    struct Case {
+        const char* what;
+        int afterMs;    // after the step's value is shown, as its output goes out
+        uint32_t time;  // the test set's time of the opening, 10 us counts
     };
-    ASSERT_TRUE(RunToEnd());
-    EXPECT_TRUE(reported);
-    EXPECT_TRUE(run->Completed);
-    EXPECT_NEAR(o.ITrip1, 6.0, 0.15);
-    EXPECT_EQ(o.ITrip1Res, mrPassed);
-    EXPECT_EQ(o.KReturn1Res, mrPassed);
+    for (const Case c :
+         {Case{"reported before the output", 0, 0}, Case{"opening 1 ms into the output", 1, 100}}) {
+        SCOPED_TRACE(c.what);
+        bool reported = false;
+        Timer later(1, {}, &loop);
+        const auto report = [&] {
+            later.SetEnabled(false);
+            emulator.Send(TInputEventsReply{c.time, 0x00, 0x0F});
+            reported = true;
+        };
+        later.OnTimer = report;
+        view.OnStepValue = [&] { c.afterMs == 0 ? report() : later.SetEnabled(true); };
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_TRUE(reported);
+        EXPECT_TRUE(run->Completed);
+        EXPECT_NEAR(o.ITrip1, 6.0, 0.15);
+        EXPECT_EQ(o.ITrip1Res, mrPassed);
+        EXPECT_EQ(o.KReturn1Res, mrPassed);
+    }
 }
 
 TEST_F(MrzsRunTest, ARelayThatDiffersFromTheObjectFailsAndTheRunStopsThere) {
