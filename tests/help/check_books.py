@@ -16,7 +16,13 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "tools", "helpbook"))
+
+import helpbook  # noqa: E402  (the format of the index's terms file)
 
 # Window grabs are 96-dpi pictures whose text is 9 pt: printed at more than this many pixels
 # per inch, their text is smaller than 7 pt.
@@ -60,12 +66,15 @@ def run_input(command, data):
 
 
 class Line:
-    def __init__(self, page, top, bottom, page_height, text):
+    def __init__(self, page, top, bottom, page_height, text, left=0.0, block=0, words=()):
         self.page = page  # from 1
         self.top = top  # points from the page's top
         self.bottom = bottom
         self.page_height = page_height
         self.text = text
+        self.left = left  # points from the page's left edge
+        self.block = block  # the block of text it is in (a paragraph, a cell), on its page
+        self.words = list(words)
 
     @property
     def size(self):
@@ -84,8 +93,10 @@ def read_lines(pdf, first=None, last=None):
         height = float(page.get("height"))
         pages.append([
             Line(number, float(line.get("yMin")), float(line.get("yMax")), height,
-                 normal(" ".join(w.text or "" for w in line.iter("word"))))
-            for line in page.iter("line")
+                 normal(" ".join(w.text or "" for w in line.iter("word"))),
+                 float(line.get("xMin")), block_number, [w.text or "" for w in line.iter("word")])
+            for block_number, block in enumerate(page.iter("block"))
+            for line in block.iter("line")
         ])
     return pages
 
@@ -94,14 +105,19 @@ def page_text(lines):
     return normal(" ".join(line.text for line in lines))
 
 
-def pages_ending_with_a_heading(pages, heads):
-    """Pages whose last line (before the page number) is a heading: text set larger than the
-    body text that reads as one of the chapters' headings."""
+def body_size(pages):
+    """The height of a line of body text: the most text is set in it."""
     sizes = {}
     for lines in pages:
         for line in lines:
             sizes[line.size] = sizes.get(line.size, 0) + len(line.text)
-    body = max(sizes, key=sizes.get) if sizes else 0
+    return max(sizes, key=sizes.get) if sizes else 0
+
+
+def pages_ending_with_a_heading(pages, heads):
+    """Pages whose last line (before the page number) is a heading: text set larger than the
+    body text that reads as one of the chapters' headings."""
+    body = body_size(pages)
     titles = {text for _, text, _ in heads if text}
     problems = []
     for number, lines in enumerate(pages, 1):
@@ -268,13 +284,183 @@ def picture_problems(pdf):
     return problems
 
 
+# --- The programs' texts --------------------------------------------------------------------------
+
+
+def quotes(pages):
+    """The quotes of a book («…»: the programs' captions, menu paths and messages) as a reader
+    meets them: (page where it starts, its text with each line break in it shown as «|»,
+    whether a line parts it inside a word, with a hyphen)."""
+    out = []
+    for lines in pages:
+        depth, text, broken = 0, "", False
+        for at, line in enumerate(lines):
+            if at and line.block != lines[at - 1].block:
+                depth, text = 0, ""  # a quote never runs on from one block into another
+            for char in line.text:
+                if char == "«":
+                    if depth == 0:
+                        start, text, broken = line.page, "", False
+                    depth += 1
+                if depth:
+                    text += char
+                if char == "»" and depth:
+                    depth -= 1
+                    if depth == 0:
+                        out.append((start, text, broken))
+            if depth:
+                broken = broken or bool(re.search(r"\w[\u2010-]$", line.text))
+                text += "|"
+    return out
+
+
+def quote_problems(pages):
+    return [f"page {page}: a quote parted inside a word: {text}"
+            for page, text, broken in quotes(pages) if broken]
+
+
+# --- The index ------------------------------------------------------------------------------------
+
+# The type areas' margins of book.css (top, foot) in points: the running head above, the page
+# number below.
+MARGINS = {"portrait": (20 * 72 / 25.4, 20 * 72 / 25.4), "landscape": (14 * 72 / 25.4,
+                                                                       11 * 72 / 25.4)}
+
+
+def orientation(line):
+    return "portrait" if line.page_height > 700 else "landscape"
+
+
+def body_text(lines):
+    """What a page says, without its running head and page number, as a reader reads it: a word
+    a line parts with a hyphen whole again."""
+    text = ""
+    for line in lines:
+        top, foot = MARGINS[orientation(line)]
+        if line.bottom <= top or line.top >= line.page_height - foot:
+            continue
+        if re.search(r"\w\u2010$", text):
+            text = text[:-1] + line.text
+        else:
+            text += " " + line.text
+    return normal(text)
+
+
+def index_entries(pages):
+    """The index at the book's end as (term, [pages]) in its order, its two columns read one
+    after the other; a line indented under the one before goes on with its entry."""
+    first = next((n for n, lines in enumerate(pages, 1)
+                  if lines and lines[0].text == "Предметный указатель"), None)
+    if first is None:
+        return []
+    entries = []
+    for lines in pages[first - 1:]:
+        body = [line for line in lines if line.text != "Предметный указатель" and not (
+            re.fullmatch(r"\d+", line.text) and line.top > line.page_height - MARGINS[
+                orientation(line)][1])]
+        if not body:
+            continue
+        middle = (min(line.left for line in body) + max(line.left for line in body)) / 2
+        for column in ([line for line in body if line.left < middle],
+                       [line for line in body if line.left >= middle]):
+            edge = min((line.left for line in column), default=0)
+            for line in sorted(column, key=lambda line: line.top):
+                if re.fullmatch(r"[А-Я]|A–Z", line.text):
+                    continue  # the heading of a letter
+                if line.left > edge + 5 and entries:
+                    entries[-1] += " " + line.text
+                else:
+                    entries.append(line.text)
+    out = []
+    for entry in entries:
+        match = re.fullmatch(r"(.*?),\s*(\d+(?:,\s*\d+)*)", normal(entry))
+        out.append((match.group(1), [int(n) for n in re.split(r",\s*", match.group(2))])
+                   if match else (normal(entry), []))
+    return out
+
+
+def index_problems(book, pages, folder):
+    """Every term of the chapters' terms file is in the index, and each of its page numbers is a
+    link to a page on which the term (a form of it) stands."""
+    path = os.path.join(folder, "index-terms.txt")
+    if not os.path.exists(path):
+        return []
+    terms = {term.name: helpbook.term_pattern(term.stems) for term in helpbook.read_terms(path)}
+    entries = index_entries(pages)
+    first = next((n for n, lines in enumerate(pages, 1)
+                  if lines and lines[0].text == "Предметный указатель"), len(pages) + 1)
+    targets = {to for number in range(first, len(pages) + 1) for _, to in links(book, number)}
+    problems = [f"the index has no entry «{name}»" for name in terms
+                if name not in {term for term, _ in entries}]
+    for term, numbers in entries:
+        pattern = terms.get(term)
+        if pattern is None:
+            problems.append(f"the index has «{term}», which the terms file does not list")
+            continue
+        if not numbers:
+            problems.append(f"index entry «{term}» has no page")
+        for number in numbers:
+            if number not in targets:
+                problems.append(f"index entry «{term}»: {number} is not a link to its page")
+            if not 1 <= number <= len(pages) or not pattern.search(body_text(pages[number - 1])):
+                problems.append(f"index entry «{term}» names page {number}, which does not "
+                                "have it")
+    return problems
+
+
+# --- Filled pages ---------------------------------------------------------------------------------
+
+# Pages are looked at as a reader sees them, at this many dots per inch (a dot is under 1.1 mm).
+LOOK_DPI = 24
+HALF = 0.5
+
+
+def page_fills(pdf):
+    """How far down its type area each page is filled with anything printed (0 to 1), from the
+    pages drawn in grey."""
+    with tempfile.TemporaryDirectory() as folder:
+        run("pdftoppm", "-r", str(LOOK_DPI), "-gray", pdf, os.path.join(folder, "p"))
+        files = sorted(glob.glob(os.path.join(folder, "p-*.pgm")),
+                       key=lambda f: int(re.search(r"(\d+)\.pgm$", f).group(1)))
+        fills = []
+        for file in files:
+            with open(file, "rb") as f:
+                _, size, _, pixels = f.read().split(b"\n", 3)
+            width, height = map(int, size.split())
+            top, foot = MARGINS["landscape" if width > height else "portrait"]
+            first, last = (round(v * LOOK_DPI / 72) for v in (top, height * 72 / LOOK_DPI - foot))
+            ink = [y for y in range(first, last) if min(pixels[y * width:(y + 1) * width]) < 200]
+            fills.append((ink[-1] + 1 - first) / (last - first) if ink else 0.0)
+        return fills
+
+
+def half_empty_pages(pdf, pages, heads):
+    """Pages printed less than half way down, but the title page, the book's last page and a
+    page before one that opens a part (a chapter, the contents, the index)."""
+    openings = {text for level, text, _ in heads if level == 1} | {"Содержание",
+                                                                   "Предметный указатель"}
+    body = body_size(pages)
+    problems = []
+    fills = page_fills(pdf)
+    for number, fill in enumerate(fills[:-1], 1):
+        following = pages[number]
+        # An opening page starts with its heading (the running head over the others is smaller).
+        if number == 1 or following and following[0].text in openings and following[0].size > body:
+            continue
+        if fill < HALF:
+            problems.append(f"page {number} is printed only {fill:.0%} of the way down")
+    return problems
+
+
 def check_book(pdf, folder):
     """Everything wrong with the book `pdf` made of the chapters in `folder`, one line each."""
     pages = read_lines(pdf)
     heads = headings(folder)
     book = read_qpdf(pdf)
     return (pages_ending_with_a_heading(pages, heads) + outline_problems(book, heads, pages) +
-            contents_problems(book, heads, pages) + picture_problems(pdf))
+            contents_problems(book, heads, pages) + picture_problems(pdf) +
+            quote_problems(pages) + index_problems(book, pages, folder) +
+            half_empty_pages(pdf, pages, heads))
 
 
 def main(argv):
