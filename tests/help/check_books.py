@@ -452,15 +452,54 @@ def half_empty_pages(pdf, pages, heads):
     return problems
 
 
-def check_book(pdf, folder):
-    """Everything wrong with the book `pdf` made of the chapters in `folder`, one line each."""
+# A chapter's last page holds more than this many lines, or a picture.
+SHORT_ENDING = 5
+
+
+def body_lines(lines):
+    """The lines of a page as a reader counts them (the cells of a table row side by side make
+    one), without its running head and page number."""
+    tops = set()
+    for line in lines:
+        top, foot = MARGINS[orientation(line)]
+        if line.bottom > top and line.top < line.page_height - foot:
+            tops.add(round(line.top))
+    return len(tops)
+
+
+def short_endings(pdf, pages, heads):
+    """Chapters whose last lines stand alone on a page: five or fewer, with no picture."""
+    openings = {text for level, text, _ in heads if level == 1} | {"Предметный указатель"}
+    body = body_size(pages)
+    pictures = {int(line.split()[0]) for line in run("pdfimages", "-list", pdf).split("\n")[2:]
+                if line.split()}
+
+    def opens(lines):
+        return bool(lines) and lines[0].text in openings and lines[0].size > body
+
+    problems = []
+    for number in range(2, len(pages)):
+        lines = body_lines(pages[number - 1])
+        if (opens(pages[number]) and not opens(pages[number - 1]) and number not in pictures
+                and lines <= SHORT_ENDING):
+            problems.append(f"page {number}: the chapter ends on a page of {lines} "
+                            f"line{'' if lines == 1 else 's'}")
+    return problems
+
+
+def check_book(pdf, folder, counts=None):
+    """Everything wrong with the book `pdf` made of the chapters in `folder`, one line each;
+    `counts`, when given, gets how many quotes and index numbers the book has."""
     pages = read_lines(pdf)
     heads = headings(folder)
     book = read_qpdf(pdf)
+    if counts is not None:
+        counts["quotes"] = len(quotes(pages))
+        counts["index numbers"] = sum(len(numbers) for _, numbers in index_entries(pages))
     return (pages_ending_with_a_heading(pages, heads) + outline_problems(book, heads, pages) +
             contents_problems(book, heads, pages) + picture_problems(pdf) +
             quote_problems(pages) + index_problems(book, pages, folder) +
-            half_empty_pages(pdf, pages, heads))
+            half_empty_pages(pdf, pages, heads) + short_endings(pdf, pages, heads))
 
 
 def main(argv):
@@ -469,12 +508,21 @@ def main(argv):
         return 2
     failed = False
     for pdf, folder in zip(argv[::2], argv[1::2]):
-        problems = check_book(pdf, folder)
+        counts = {}
+        problems = check_book(pdf, folder, counts)
+        name = os.path.basename(pdf)
         for p in problems:
-            print(f"{os.path.basename(pdf)}: {p}")
+            print(f"{name}: {p}")
         failed = failed or bool(problems)
-        if not problems:
-            print(f"{os.path.basename(pdf)}: fine")
+
+        def count(kind):
+            return sum(kind in p for p in problems)
+
+        print(f"{name}: {counts['quotes']} quotes, {count('a quote parted')} parted inside a "
+              f"word; {counts['index numbers']} index page numbers, "
+              f"{count('which does not have it')} on a page without their term; "
+              f"{count('of the way down')} pages more than half empty; "
+              f"{len(problems)} problems in all")
     return 1 if failed else 0
 
 
