@@ -66,15 +66,17 @@ def run_input(command, data):
 
 
 class Line:
-    def __init__(self, page, top, bottom, page_height, text, left=0.0, block=0, words=()):
+    def __init__(self, page, top, bottom, page_height, text, left=0.0, block=0, right=0.0,
+                 page_width=0.0):
         self.page = page  # from 1
         self.top = top  # points from the page's top
         self.bottom = bottom
         self.page_height = page_height
         self.text = text
         self.left = left  # points from the page's left edge
+        self.right = right
+        self.page_width = page_width
         self.block = block  # the block of text it is in (a paragraph, a cell), on its page
-        self.words = list(words)
 
     @property
     def size(self):
@@ -90,14 +92,39 @@ def read_lines(pdf, first=None, last=None):
     xml = re.sub(r"<!DOCTYPE[^>]*>", "", xml).replace('xmlns="http://www.w3.org/1999/xhtml"', "")
     pages = []
     for number, page in enumerate(ET.fromstring(xml).iter("page"), first or 1):
-        height = float(page.get("height"))
+        height, width = float(page.get("height")), float(page.get("width"))
         pages.append([
             Line(number, float(line.get("yMin")), float(line.get("yMax")), height,
                  normal(" ".join(w.text or "" for w in line.iter("word"))),
-                 float(line.get("xMin")), block_number, [w.text or "" for w in line.iter("word")])
+                 float(line.get("xMin")), block_number, float(line.get("xMax")), width)
             for block_number, block in enumerate(page.iter("block"))
             for line in block.iter("line")
         ])
+    return pages
+
+
+def read_drawn_lines(pdf):
+    """The lines of the pages in the order they are drawn: a table cell's lines one after the
+    other, then the next cell's, and a column's before the next column's, as a reader follows a
+    text that runs on from line to line (the layout's order puts a row's cells side by side)."""
+    xml = run("pdftotext", "-raw", "-bbox", pdf, "-")
+    xml = re.sub(r"<!DOCTYPE[^>]*>", "", xml).replace('xmlns="http://www.w3.org/1999/xhtml"', "")
+    pages = []
+    for number, page in enumerate(ET.fromstring(xml).iter("page"), 1):
+        height, width = float(page.get("height")), float(page.get("width"))
+        lines = []
+        for word in page.iter("word"):
+            left, top, right, bottom = (float(word.get(k)) for k in ("xMin", "yMin", "xMax",
+                                                                     "yMax"))
+            line = lines[-1] if lines else None
+            if line and abs(top - line.top) < 2 and left >= line.right - 1:
+                line.text, line.right = line.text + " " + (word.text or ""), right
+            else:
+                lines.append(Line(number, top, bottom, height, word.text or "", left, 0, right,
+                                  width))
+        for line in lines:
+            line.text = normal(line.text)
+        pages.append(lines)
     return pages
 
 
@@ -287,16 +314,14 @@ def picture_problems(pdf):
 # --- The programs' texts --------------------------------------------------------------------------
 
 
-def quotes(pages):
+def quotes(drawn):
     """The quotes of a book («…»: the programs' captions, menu paths and messages) as a reader
-    meets them: (page where it starts, its text with each line break in it shown as «|»,
-    whether a line parts it inside a word, with a hyphen)."""
+    meets them in its lines as drawn (read_drawn_lines): (page where it starts, its text with
+    each line break in it shown as «|», whether a line parts it inside a word, with a hyphen)."""
     out = []
-    for lines in pages:
+    for lines in drawn:
         depth, text, broken = 0, "", False
-        for at, line in enumerate(lines):
-            if at and line.block != lines[at - 1].block:
-                depth, text = 0, ""  # a quote never runs on from one block into another
+        for line in lines:
             for char in line.text:
                 if char == "«":
                     if depth == 0:
@@ -314,17 +339,30 @@ def quotes(pages):
     return out
 
 
-def quote_problems(pages):
+def quote_problems(drawn):
     return [f"page {page}: a quote parted inside a word: {text}"
-            for page, text, broken in quotes(pages) if broken]
+            for page, text, broken in quotes(drawn) if broken]
+
+
+def text_outside_the_type_area(pages):
+    """Lines that run past the side of the type area (a table too wide for the page): what
+    stands past the paper's edge is not printed at all."""
+    problems = []
+    for lines in pages:
+        for line in lines:
+            _, right, _, left = MARGINS[orientation(line)]
+            if line.left < left - 1 or line.right > line.page_width - right + 1:
+                problems.append(f"page {line.page}: «{line.text}» runs past the type area")
+    return problems
 
 
 # --- The index ------------------------------------------------------------------------------------
 
-# The type areas' margins of book.css (top, foot) in points: the running head above, the page
-# number below.
-MARGINS = {"portrait": (20 * 72 / 25.4, 20 * 72 / 25.4), "landscape": (14 * 72 / 25.4,
-                                                                       11 * 72 / 25.4)}
+# The margins of book.css around the type area (top, right, foot, left) in points: the running
+# head above, the page number below.
+MARGINS = {orientation: tuple(mm * 72 / 25.4 for mm in margins)
+           for orientation, margins in (("portrait", (20, 15, 20, 20)),
+                                        ("landscape", (14, 12, 11, 12)))}
 
 
 def orientation(line):
@@ -332,11 +370,11 @@ def orientation(line):
 
 
 def body_text(lines):
-    """What a page says, without its running head and page number, as a reader reads it: a word
-    a line parts with a hyphen whole again."""
+    """What a page says (its lines as drawn, read_drawn_lines), without its running head and
+    page number, as a reader reads it: a word a line parts with a hyphen whole again."""
     text = ""
     for line in lines:
-        top, foot = MARGINS[orientation(line)]
+        top, _, foot, _ = MARGINS[orientation(line)]
         if line.bottom <= top or line.top >= line.page_height - foot:
             continue
         if re.search(r"\w\u2010$", text):
@@ -346,18 +384,21 @@ def body_text(lines):
     return normal(text)
 
 
-def index_entries(pages):
-    """The index at the book's end as (term, [pages]) in its order, its two columns read one
-    after the other; a line indented under the one before goes on with its entry."""
-    first = next((n for n, lines in enumerate(pages, 1)
-                  if lines and lines[0].text == "Предметный указатель"), None)
-    if first is None:
-        return []
+def index_first_page(drawn):
+    """The page the index starts on (len + 1 when the book has none)."""
+    return next((n for n, lines in enumerate(drawn, 1)
+                 if any(line.text == "Предметный указатель" for line in lines)), len(drawn) + 1)
+
+
+def index_entries(drawn):
+    """The index at the book's end (from its lines as drawn) as (term, [pages]) in its order,
+    its two columns read one after the other; a line indented under the one before goes on with
+    its entry."""
     entries = []
-    for lines in pages[first - 1:]:
+    for lines in drawn[index_first_page(drawn) - 1:]:
         body = [line for line in lines if line.text != "Предметный указатель" and not (
             re.fullmatch(r"\d+", line.text) and line.top > line.page_height - MARGINS[
-                orientation(line)][1])]
+                orientation(line)][2])]
         if not body:
             continue
         middle = (min(line.left for line in body) + max(line.left for line in body)) / 2
@@ -379,17 +420,16 @@ def index_entries(pages):
     return out
 
 
-def index_problems(book, pages, folder):
+def index_problems(book, drawn, folder):
     """Every term of the chapters' terms file is in the index, and each of its page numbers is a
     link to a page on which the term (a form of it) stands."""
     path = os.path.join(folder, "index-terms.txt")
     if not os.path.exists(path):
         return []
     terms = {term.name: helpbook.term_pattern(term.stems) for term in helpbook.read_terms(path)}
-    entries = index_entries(pages)
-    first = next((n for n, lines in enumerate(pages, 1)
-                  if lines and lines[0].text == "Предметный указатель"), len(pages) + 1)
-    targets = {to for number in range(first, len(pages) + 1) for _, to in links(book, number)}
+    entries = index_entries(drawn)
+    targets = {to for number in range(index_first_page(drawn), len(drawn) + 1)
+               for _, to in links(book, number)}
     problems = [f"the index has no entry «{name}»" for name in terms
                 if name not in {term for term, _ in entries}]
     for term, numbers in entries:
@@ -402,7 +442,7 @@ def index_problems(book, pages, folder):
         for number in numbers:
             if number not in targets:
                 problems.append(f"index entry «{term}»: {number} is not a link to its page")
-            if not 1 <= number <= len(pages) or not pattern.search(body_text(pages[number - 1])):
+            if not 1 <= number <= len(drawn) or not pattern.search(body_text(drawn[number - 1])):
                 problems.append(f"index entry «{term}» names page {number}, which does not "
                                 "have it")
     return problems
@@ -427,7 +467,7 @@ def page_fills(pdf):
             with open(file, "rb") as f:
                 _, size, _, pixels = f.read().split(b"\n", 3)
             width, height = map(int, size.split())
-            top, foot = MARGINS["landscape" if width > height else "portrait"]
+            top, _, foot, _ = MARGINS["landscape" if width > height else "portrait"]
             first, last = (round(v * LOOK_DPI / 72) for v in (top, height * 72 / LOOK_DPI - foot))
             ink = [y for y in range(first, last) if min(pixels[y * width:(y + 1) * width]) < 200]
             fills.append((ink[-1] + 1 - first) / (last - first) if ink else 0.0)
@@ -461,7 +501,7 @@ def body_lines(lines):
     one), without its running head and page number."""
     tops = set()
     for line in lines:
-        top, foot = MARGINS[orientation(line)]
+        top, _, foot, _ = MARGINS[orientation(line)]
         if line.bottom > top and line.top < line.page_height - foot:
             tops.add(round(line.top))
     return len(tops)
@@ -491,14 +531,16 @@ def check_book(pdf, folder, counts=None):
     """Everything wrong with the book `pdf` made of the chapters in `folder`, one line each;
     `counts`, when given, gets how many quotes and index numbers the book has."""
     pages = read_lines(pdf)
+    drawn = read_drawn_lines(pdf)
     heads = headings(folder)
     book = read_qpdf(pdf)
     if counts is not None:
-        counts["quotes"] = len(quotes(pages))
-        counts["index numbers"] = sum(len(numbers) for _, numbers in index_entries(pages))
+        counts["quotes"] = len(quotes(drawn))
+        counts["index numbers"] = sum(len(numbers) for _, numbers in index_entries(drawn))
     return (pages_ending_with_a_heading(pages, heads) + outline_problems(book, heads, pages) +
             contents_problems(book, heads, pages) + picture_problems(pdf) +
-            quote_problems(pages) + index_problems(book, pages, folder) +
+            text_outside_the_type_area(pages) + quote_problems(drawn) +
+            index_problems(book, drawn, folder) +
             half_empty_pages(pdf, pages, heads) + short_endings(pdf, pages, heads))
 
 

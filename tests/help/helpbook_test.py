@@ -324,6 +324,7 @@ class Pictures(unittest.TestCase):
         if status != 0:
             raise AssertionError(stderr)
         cls.pages = check_books.read_lines(cls.pdf)
+        cls.drawn = check_books.read_drawn_lines(cls.pdf)
         cls.qpdf = check_books.read_qpdf(cls.pdf)
         cls.heads = check_books.headings(d)
 
@@ -347,7 +348,7 @@ class Pictures(unittest.TestCase):
         for chapter, name in enumerate(self.texts, 1):
             with self.subTest(name):
                 pages = self.chapter_pages(chapter)
-                text = " ".join(check_books.body_text(self.pages[n - 1]) for n in pages)
+                text = " ".join(check_books.body_text(self.drawn[n - 1]) for n in pages)
                 caption = f"Окно главы {name[:2]}"
                 # The caption stands where the picture was, naming the page it is on.
                 reference = re.search(caption + r" — рисунок на странице (\d+)", text)
@@ -375,7 +376,7 @@ class Pictures(unittest.TestCase):
                 # block that page ends in: a paragraph or list item goes on after it, a table
                 # goes on with its header.
                 self.assertLess(*page_size(self.qpdf, page)[::-1])
-                after = check_books.body_text(self.pages[page])
+                after = check_books.body_text(self.drawn[page])
                 self.assertRegex(after, {"01-a.md": r"^(?!Абзац)\w", "02-b.md": r"^(?!Пункт)\w",
                                          "03-c.md": r"^Поле Смысл «Поле \d+»"}[name])
 
@@ -396,8 +397,10 @@ class Quotes(unittest.TestCase):
                   "«Синхронизатор: неисправность»"]
         text = "".join(f"Длинное слово перед ним {q} и ещё несколько слов, например «Автосохранение» "
                        f"или «Переключатель», затем Ctrl+Shift+Page Up. " for q in quotes * 6)
+        # (A cell listing many short captions, as a menu's commands: still as wide as the page.)
         table = "| Поле | Смысл |\n|---|---|\n" + "".join(
-            f"| {q} | {q} значит {q} |\n" for q in quotes)
+            f"| {q} | {q} значит {q} |\n" for q in quotes) + "| «Конфигурация» | " + ", ".join(
+            f"«Команда{i}...»" for i in range(40)) + " |\n"
         items = "".join(f"- пункт про {q} и {q}\n" for q in quotes)
         with tempfile.TemporaryDirectory() as d:
             write(d, "images/narrow.png", png(300, 100))
@@ -407,9 +410,11 @@ class Quotes(unittest.TestCase):
             status, stderr = typeset(d, pdf)
             self.assertEqual(status, 0, stderr)
             pages = check_books.read_lines(pdf)
-            found = check_books.quotes(pages)
+            drawn = check_books.read_drawn_lines(pdf)
+            found = check_books.quotes(drawn)
             self.assertGreaterEqual(len(found), len(quotes) * 20)
-            self.assertEqual(check_books.quote_problems(pages), [])
+            self.assertEqual(check_books.quote_problems(drawn), [])
+            self.assertEqual(check_books.text_outside_the_type_area(pages), [])
             # Parted at its spaces only (a menu path's arrow stays with the caption before it),
             # key names whole.
             for _, quote, _ in found:

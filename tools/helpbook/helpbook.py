@@ -426,9 +426,9 @@ def read_terms(path):
 
 
 def term_pattern(stems):
-    """Words starting with any of `stems` (each one or more word beginnings in a row)."""
+    """Words starting with any of `stems` (each one or more word beginnings in a row), whole."""
     words = [r"\w*\s+".join(re.escape(word) for word in stem.split()) for stem in stems]
-    return re.compile(r"(?<!\w)(?:" + "|".join(words) + ")", re.IGNORECASE)
+    return re.compile(r"(?<!\w)(?:" + "|".join(words) + r")\w*", re.IGNORECASE)
 
 
 def text_pieces(chapter):
@@ -468,8 +468,9 @@ def mark_term(piece, match, anchor):
 
 def find_terms(terms, chapters, path):
     """Where each term stands: in every section whose text has words starting with one of its
-    stems, the first such words, marked with an anchor the index links to."""
-    for number, term in enumerate(terms, 1):
+    stems, the first such words, marked with an anchor the index links to. Terms of more words
+    are looked for first, so that a shorter one marked inside them does not part them."""
+    for term in sorted(terms, key=lambda t: -max(len(stem.split()) for stem in t.stems)):
         pattern = term_pattern(term.stems)
         for chapter in chapters:
             found = set()
@@ -479,7 +480,7 @@ def find_terms(terms, chapters, path):
                     continue
                 match = pattern.search((element.tail if is_tail else element.text) or "")
                 if match:
-                    anchor = f"t{number}-{len(term.anchors) + 1}"
+                    anchor = f"t{term.line}-{len(term.anchors) + 1}"
                     mark_term(piece, match, anchor)
                     term.anchors.append(anchor)
                     found.add(section)
@@ -925,6 +926,29 @@ def lay_out_chapter(chapter, render, first_page):
     return chosen
 
 
+def break_after_spaces_in_narrowest_widths():
+    """Makes the engine see the break after a space that ends a piece of text when it measures
+    how narrow a table column may be. It measures each piece on its own, and a piece such as
+    ", " between two quotes set apart (see mark_program_texts) has its break only at its end, which
+    it misses: all the quotes of a cell in a row would count as one word, too wide for the page."""
+    import weasyprint.layout.preferred as preferred
+
+    split = preferred.split_first_line
+    if getattr(split, "breaks_after_spaces", False):
+        return
+
+    def split_first_line(text, style, context, max_width, *args, **kwargs):
+        result = split(text, style, context, max_width, *args, **kwargs)
+        wraps = style["white_space"] in ("normal", "pre-line")
+        if max_width == 0 and wraps and result[2] is None and text.endswith(" ") and text.strip():
+            # The whole piece on one line, ending at a space: the next piece starts another.
+            result = (*result[:2], len(text), *result[3:])
+        return result
+
+    split_first_line.breaks_after_spaces = True
+    preferred.split_first_line = split_first_line
+
+
 class EngineErrors(logging.Handler):
     """The errors WeasyPrint reports while it goes on (a picture or font it cannot load is left
     out of the book): collected, to stop the build."""
@@ -949,6 +973,7 @@ def typeset(options):
 
     errors = EngineErrors()
     logging.getLogger("weasyprint").addHandler(errors)
+    break_after_spaces_in_narrowest_widths()
 
     fonts = FontConfiguration()
     images = {}
