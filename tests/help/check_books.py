@@ -370,8 +370,9 @@ def orientation(line):
 
 
 def body_text(lines):
-    """What a page says (its lines as drawn, read_drawn_lines), without its running head and
-    page number, as a reader reads it: a word a line parts with a hyphen whole again."""
+    """What a page says (its lines as drawn, read_drawn_lines, or as laid out), without its
+    running head and page number, as a reader reads it: a word a line parts with a hyphen whole
+    again."""
     text = ""
     for line in lines:
         top, _, foot, _ = MARGINS[orientation(line)]

@@ -324,7 +324,6 @@ class Pictures(unittest.TestCase):
         if status != 0:
             raise AssertionError(stderr)
         cls.pages = check_books.read_lines(cls.pdf)
-        cls.drawn = check_books.read_drawn_lines(cls.pdf)
         cls.qpdf = check_books.read_qpdf(cls.pdf)
         cls.heads = check_books.headings(d)
 
@@ -348,7 +347,7 @@ class Pictures(unittest.TestCase):
         for chapter, name in enumerate(self.texts, 1):
             with self.subTest(name):
                 pages = self.chapter_pages(chapter)
-                text = " ".join(check_books.body_text(self.drawn[n - 1]) for n in pages)
+                text = " ".join(check_books.body_text(self.pages[n - 1]) for n in pages)
                 caption = f"Окно главы {name[:2]}"
                 # The caption stands where the picture was, naming the page it is on.
                 reference = re.search(caption + r" — рисунок на странице (\d+)", text)
@@ -376,7 +375,7 @@ class Pictures(unittest.TestCase):
                 # block that page ends in: a paragraph or list item goes on after it, a table
                 # goes on with its header.
                 self.assertLess(*page_size(self.qpdf, page)[::-1])
-                after = check_books.body_text(self.drawn[page])
+                after = check_books.body_text(self.pages[page])
                 self.assertRegex(after, {"01-a.md": r"^(?!Абзац)\w", "02-b.md": r"^(?!Пункт)\w",
                                          "03-c.md": r"^Поле Смысл «Поле \d+»"}[name])
 
