@@ -567,18 +567,17 @@ def number_blocks(body):
                 item.set("data-r", str(row))
 
 
-def placed(document, attribute):
-    """The pages (from 0) each numbered element is laid out on, and its boxes there:
-    {number: [(page, box), ...]} in page order."""
+def placed(document):
+    """The pages (from 0) each numbered block (see number_blocks) is laid out on, and its boxes
+    there: {number: [(page, box), ...]} in page order."""
     out = {}
     for index, page in enumerate(document.pages):
         def walk(box):
             element = getattr(box, "element", None)
-            number = element.get(attribute) if element is not None else None
-            if number is not None and box.element_tag != "html":
+            number = element.get("data-b") if element is not None else None
+            if number is not None:
                 out.setdefault(int(number), []).append((index, box))
-                if attribute == "data-b":
-                    return
+                return
             for child in getattr(box, "children", ()):
                 walk(child)
 
@@ -646,6 +645,9 @@ def split_element(element, keep):
     first.text = text
     keep -= len(text)
     for index, child in enumerate(children):
+        if keep == 0:  # parted right before it: it goes whole
+            rest.extend(children[index:])
+            return first, rest
         length = len(text_of(child))
         if keep < length:
             head, tail = split_element(child, keep)
@@ -796,10 +798,10 @@ def settle_pictures(body, render, anchor):
     part = render(body)
     count = len(picture_groups(body))
     for number in range(count):
-        picture, group = [g for g in picture_groups(body)][number]
+        picture, group = picture_groups(body)[number]
         if picture.get("data-moved") is not None:
             continue
-        pages = placed(part, "data-b")
+        pages = placed(part)
         blocks = list(body)
         start = pages[blocks.index(group[0])][0][0]
         if start == 0 or start - 1 not in gaps(part):
@@ -811,7 +813,7 @@ def settle_pictures(body, render, anchor):
         # Laid out first at the chapter's end, to see where the text after it goes.
         trial.append(moved)
         number_blocks(trial)
-        pages = placed(render(trial), "data-b")
+        pages = placed(render(trial))
         trial.remove(moved)
         order = list(trial)
         page = pages[order.index(reference)][0][0]
