@@ -519,7 +519,8 @@ def short_endings(pdf, pages, heads):
         return bool(lines) and lines[0].text in openings and lines[0].size > body
 
     problems = []
-    for number in range(2, len(pages)):
+    first = next((n for n, lines in enumerate(pages, 1) if opens(lines)), len(pages))
+    for number in range(first + 1, len(pages)):
         lines = body_lines(pages[number - 1])
         if (opens(pages[number]) and not opens(pages[number - 1]) and number not in pictures
                 and lines <= SHORT_ENDING):

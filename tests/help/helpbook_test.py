@@ -262,11 +262,11 @@ def paragraphs_to_fill_a_page():
 
 class ShortTail(unittest.TestCase):
     def test_a_chapter_whose_last_lines_would_stand_alone_is_set_tighter(self):
-        # The chapter runs over its page by one line, by five (the most that may stand alone
-        # and are brought back) and by six (left as they are).
+        # The chapter runs over its page by one line, by five (the most that may not stand
+        # alone: they are brought back) and by six (left as they are, and the check of the
+        # built books takes them).
         count = paragraphs_to_fill_a_page()
-        for over, pages in ((1, 1), (helpbook.SHORT_TAIL_LINES, 1),
-                            (helpbook.SHORT_TAIL_LINES + 1, 2)):
+        for over, pages in ((1, 1), (5, 1), (6, 2)):
             with self.subTest(lines_over=over), tempfile.TemporaryDirectory() as d:
                 write(d, "01-a.md", "# Глава\n\n" + "".join(
                     f"Абзац {i}: текст текст.\n\n" for i in range(count + over - 1)))
@@ -282,7 +282,8 @@ class ShortTail(unittest.TestCase):
                 self.assertEqual(starts[0] - first, pages)
                 if pages == 2:
                     self.assertEqual(check_books.body_lines(lines[starts[0] - 2]), over)
-        self.assertEqual(helpbook.SHORT_TAIL_LINES, check_books.SHORT_ENDING)
+                    self.assertEqual(check_books.short_endings(
+                        pdf, lines, check_books.headings(d)), [])
 
 
 def sentences(count, name="Абзац", words=30):
@@ -470,10 +471,11 @@ class Check(unittest.TestCase):
                 f'<p>Текст. <img src="file://{picture}" style="width: 500px"></p>'
                 '<h2 id="b">Второй раздел</h2><p>Конец.</p>'
                 # A quote hyphenated, a page more than half empty and then the chapter's last
-                # line alone on a page.
+                # five lines alone on a page.
                 '<p id="q" style="width: 35mm; hyphens: auto">Слова «Калибровка промежуточных '
                 "устройств защиты» и снова слова.</p>"
-                '<p style="break-before: page">Дальше.</p>'
+                '<p style="break-before: page">Дальше 1.</p><p>Дальше 2.</p><p>Дальше 3.</p>'
+                "<p>Дальше 4.</p><p>Дальше 5.</p>"
                 # An index with a page that does not have its term, a number that is no link,
                 # a term the terms file does not have and without one it has.
                 '<h1>Предметный указатель</h1><p>Калибровка, <a href="#q">3</a>, 2</p>'
@@ -497,7 +499,7 @@ class Check(unittest.TestCase):
                 literal("index entry «Калибровка» names page 2, which does not have it"),
                 literal("the index has «Годограф», which the terms file does not list"),
                 r"page 3 is printed only \d+% of the way down",
-                literal("page 4: the chapter ends on a page of 1 line"),
+                literal("page 4: the chapter ends on a page of 5 lines"),
             ]
             self.assertEqual(len(problems), len(expected), problems)
             for problem, wanted in zip(problems, expected):

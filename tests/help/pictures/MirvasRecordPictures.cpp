@@ -153,6 +153,7 @@ TEST_F(MirvasRecordPictures, HelpPictureRecordOpenDialog) {
     ASSERT_NE(folders, nullptr);
     folders->scrollToItem(folders->currentItem(), QAbstractItemView::PositionAtTop);
     FlushEvents();
+    EXPECT_EQ(folders->itemAt(1, 1), folders->currentItem());
     SaveHelpPicture(dialog, "mirvas", "02_open_dialog.png");
 }
 
