@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
-#include <QRect>
 #include <QRadioButton>
+#include <QRect>
 #include <QTabWidget>
 #include <QTableWidget>
 
