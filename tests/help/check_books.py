@@ -6,8 +6,13 @@
 For each book: no page ends with a heading; the outline has an entry for every chapter (#) and
 section (##) of the chapters, in their order, each leading to the page that shows it; every
 contents entry is a link to the page it names, and that page shows the heading; no picture is
-printed smaller than the windows' text stays legible at (7 pt of their 9 pt). The PDF is read
-with poppler's pdftotext and pdfimages and with qpdf, independently of how it was made.
+printed smaller than the windows' text stays legible at (7 pt of their 9 pt); no line runs past
+the type area; no quote of the programs' texts is parted inside a word; every index number is a
+link to a page that has its term (a form of it, by the chapters' index-terms.txt); no page is
+printed less than half way down but the title page, the last and one before a chapter, the
+contents or the index; no chapter ends on a page of five lines or fewer. It says, for each book,
+how many quotes and index numbers it read and how many of them are wrong. The PDF is read with
+poppler's pdftotext, pdftoppm and pdfimages and with qpdf, independently of how it was made.
 """
 
 import glob
@@ -66,8 +71,7 @@ def run_input(command, data):
 
 
 class Line:
-    def __init__(self, page, top, bottom, page_height, text, left=0.0, block=0, right=0.0,
-                 page_width=0.0):
+    def __init__(self, page, top, bottom, page_height, text, left=0.0, right=0.0, page_width=0.0):
         self.page = page  # from 1
         self.top = top  # points from the page's top
         self.bottom = bottom
@@ -76,7 +80,6 @@ class Line:
         self.left = left  # points from the page's left edge
         self.right = right
         self.page_width = page_width
-        self.block = block  # the block of text it is in (a paragraph, a cell), on its page
 
     @property
     def size(self):
@@ -96,9 +99,8 @@ def read_lines(pdf, first=None, last=None):
         pages.append([
             Line(number, float(line.get("yMin")), float(line.get("yMax")), height,
                  normal(" ".join(w.text or "" for w in line.iter("word"))),
-                 float(line.get("xMin")), block_number, float(line.get("xMax")), width)
-            for block_number, block in enumerate(page.iter("block"))
-            for line in block.iter("line")
+                 float(line.get("xMin")), float(line.get("xMax")), width)
+            for line in page.iter("line")
         ])
     return pages
 
@@ -120,7 +122,7 @@ def read_drawn_lines(pdf):
             if line and abs(top - line.top) < 2 and left >= line.right - 1:
                 line.text, line.right = line.text + " " + (word.text or ""), right
             else:
-                lines.append(Line(number, top, bottom, height, word.text or "", left, 0, right,
+                lines.append(Line(number, top, bottom, height, word.text or "", left, right,
                                   width))
         for line in lines:
             line.text = normal(line.text)
@@ -311,6 +313,17 @@ def picture_problems(pdf):
     return problems
 
 
+# The margins of book.css around the type area (top, right, foot, left) in points: the running
+# head above, the page number below.
+MARGINS = {orientation: tuple(mm * 72 / 25.4 for mm in margins)
+           for orientation, margins in (("portrait", (20, 15, 20, 20)),
+                                        ("landscape", (14, 12, 11, 12)))}
+
+
+def orientation(line):
+    return "portrait" if line.page_height > 700 else "landscape"
+
+
 # --- The programs' texts --------------------------------------------------------------------------
 
 
@@ -357,17 +370,6 @@ def text_outside_the_type_area(pages):
 
 
 # --- The index ------------------------------------------------------------------------------------
-
-# The margins of book.css around the type area (top, right, foot, left) in points: the running
-# head above, the page number below.
-MARGINS = {orientation: tuple(mm * 72 / 25.4 for mm in margins)
-           for orientation, margins in (("portrait", (20, 15, 20, 20)),
-                                        ("landscape", (14, 12, 11, 12)))}
-
-
-def orientation(line):
-    return "portrait" if line.page_height > 700 else "landscape"
-
 
 def body_text(lines):
     """What a page says (its lines as drawn, read_drawn_lines, or as laid out), without its
@@ -475,22 +477,24 @@ def page_fills(pdf):
         return fills
 
 
+def part_openings(pages, heads):
+    """The pages that open a part of the book, by their number: a chapter's (with its title),
+    the contents' and the index's. Such a page starts with its heading, set larger than the
+    running head over the other pages."""
+    titles = {text for level, text, _ in heads if level == 1} | {"Содержание",
+                                                                 "Предметный указатель"}
+    body = body_size(pages)
+    return {number: lines[0].text for number, lines in enumerate(pages, 1)
+            if lines and lines[0].text in titles and lines[0].size > body}
+
+
 def half_empty_pages(pdf, pages, heads):
     """Pages printed less than half way down, but the title page, the book's last page and a
     page before one that opens a part (a chapter, the contents, the index)."""
-    openings = {text for level, text, _ in heads if level == 1} | {"Содержание",
-                                                                   "Предметный указатель"}
-    body = body_size(pages)
-    problems = []
-    fills = page_fills(pdf)
-    for number, fill in enumerate(fills[:-1], 1):
-        following = pages[number]
-        # An opening page starts with its heading (the running head over the others is smaller).
-        if number == 1 or following and following[0].text in openings and following[0].size > body:
-            continue
-        if fill < HALF:
-            problems.append(f"page {number} is printed only {fill:.0%} of the way down")
-    return problems
+    openings = part_openings(pages, heads)
+    return [f"page {number} is printed only {fill:.0%} of the way down"
+            for number, fill in enumerate(page_fills(pdf)[:-1], 1)
+            if number > 1 and number + 1 not in openings and fill < HALF]
 
 
 # A chapter's last page holds more than this many lines, or a picture.
@@ -510,19 +514,14 @@ def body_lines(lines):
 
 def short_endings(pdf, pages, heads):
     """Chapters whose last lines stand alone on a page: five or fewer, with no picture."""
-    openings = {text for level, text, _ in heads if level == 1} | {"Предметный указатель"}
-    body = body_size(pages)
+    openings = part_openings(pages, heads)
+    chapters = [n for n, title in openings.items() if title != "Содержание"]
     pictures = {int(line.split()[0]) for line in run("pdfimages", "-list", pdf).split("\n")[2:]
                 if line.split()}
-
-    def opens(lines):
-        return bool(lines) and lines[0].text in openings and lines[0].size > body
-
     problems = []
-    first = next((n for n, lines in enumerate(pages, 1) if opens(lines)), len(pages))
-    for number in range(first + 1, len(pages)):
+    for number in range(min(chapters, default=len(pages)) + 1, len(pages)):
         lines = body_lines(pages[number - 1])
-        if (opens(pages[number]) and not opens(pages[number - 1]) and number not in pictures
+        if (number + 1 in openings and number not in openings and number not in pictures
                 and lines <= SHORT_ENDING):
             problems.append(f"page {number}: the chapter ends on a page of {lines} "
                             f"line{'' if lines == 1 else 's'}")
