@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "tests/support/qt/WidgetGrab.h"
 
@@ -42,12 +43,22 @@ std::string SaveHelpPicture(QWidget& widget, const std::string& program, const s
 }
 
 QRect ToolBarStrip(QWidget& window, QToolBar& bar) {
+    std::vector<int> lefts;  // of the buttons shown
     int right = 0;
     for (QAction* a : bar.actions())
-        if (QWidget* button = bar.widgetForAction(a); button && button->isVisible())
+        if (QWidget* button = bar.widgetForAction(a); button && button->isVisible()) {
+            lefts.push_back(button->mapTo(&window, QPoint(0, 0)).x());
             right = std::max(right, button->mapTo(&window, button->rect().bottomRight()).x());
+        }
     const QRect barRect(bar.mapTo(&window, QPoint(0, 0)), bar.size());
-    // No wider than a grab that prints legibly across a portrait page.
+    // No wider than a grab that prints legibly across a portrait page: a longer bar is shown
+    // from the first button that leaves its end in.
     constexpr int kLegibleWidth = 820;
-    return QRect(0, 0, std::min({window.width(), right + 8, kLegibleWidth}), barRect.bottom() + 1);
+    right = std::min(window.width(), right + 8);
+    int left = 0;
+    if (right > kLegibleWidth) {
+        std::sort(lefts.begin(), lefts.end());
+        left = *std::lower_bound(lefts.begin(), lefts.end(), right - kLegibleWidth);
+    }
+    return QRect(left, 0, right - left, barRect.bottom() + 1);
 }

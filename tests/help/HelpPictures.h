@@ -18,6 +18,7 @@ std::string SaveHelpPicture(QWidget& widget, const std::string& program, const s
                             const QRect& part);
 
 /// The strip of a main window from its top to the bottom of `bar`, as wide as the bar's
-/// buttons reach (820 pixels at most, the widest grab legible on a portrait page): the menu bar
-/// and the tool bar without the empty frame below.
+/// buttons reach: the menu bar and the tool bar without the empty frame below. It is 820
+/// pixels wide at most (the widest grab legible on a portrait page): of a longer bar it shows
+/// the end, from the first button that leaves the last one in.
 QRect ToolBarStrip(QWidget& window, QToolBar& bar);

@@ -6,8 +6,13 @@
 For each book: no page ends with a heading; the outline has an entry for every chapter (#) and
 section (##) of the chapters, in their order, each leading to the page that shows it; every
 contents entry is a link to the page it names, and that page shows the heading; no picture is
-printed smaller than the windows' text stays legible at (7 pt of their 9 pt). The PDF is read
-with poppler's pdftotext and pdfimages and with qpdf, independently of how it was made.
+printed smaller than the windows' text stays legible at (7 pt of their 9 pt); no line runs past
+the type area; no quote of the programs' texts is parted inside a word; every index number is a
+link to a page that has its term (a form of it, by the chapters' index-terms.txt); no page is
+printed less than half way down but the title page, the last and one before a chapter, the
+contents or the index; no chapter ends on a page of five lines or fewer. It says, for each book,
+how many quotes and index numbers it read and how many of them are wrong. The PDF is read with
+poppler's pdftotext, pdftoppm and pdfimages and with qpdf, independently of how it was made.
 """
 
 import glob
@@ -16,7 +21,13 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "tools", "helpbook"))
+
+import helpbook  # noqa: E402  (the format of the index's terms file)
 
 # Window grabs are 96-dpi pictures whose text is 9 pt: printed at more than this many pixels
 # per inch, their text is smaller than 7 pt.
@@ -60,12 +71,15 @@ def run_input(command, data):
 
 
 class Line:
-    def __init__(self, page, top, bottom, page_height, text):
+    def __init__(self, page, top, bottom, page_height, text, left=0.0, right=0.0, page_width=0.0):
         self.page = page  # from 1
         self.top = top  # points from the page's top
         self.bottom = bottom
         self.page_height = page_height
         self.text = text
+        self.left = left  # points from the page's left edge
+        self.right = right
+        self.page_width = page_width
 
     @property
     def size(self):
@@ -81,12 +95,38 @@ def read_lines(pdf, first=None, last=None):
     xml = re.sub(r"<!DOCTYPE[^>]*>", "", xml).replace('xmlns="http://www.w3.org/1999/xhtml"', "")
     pages = []
     for number, page in enumerate(ET.fromstring(xml).iter("page"), first or 1):
-        height = float(page.get("height"))
+        height, width = float(page.get("height")), float(page.get("width"))
         pages.append([
             Line(number, float(line.get("yMin")), float(line.get("yMax")), height,
-                 normal(" ".join(w.text or "" for w in line.iter("word"))))
+                 normal(" ".join(w.text or "" for w in line.iter("word"))),
+                 float(line.get("xMin")), float(line.get("xMax")), width)
             for line in page.iter("line")
         ])
+    return pages
+
+
+def read_drawn_lines(pdf):
+    """The lines of the pages in the order they are drawn: a table cell's lines one after the
+    other, then the next cell's, and a column's before the next column's, as a reader follows a
+    text that runs on from line to line (the layout's order puts a row's cells side by side)."""
+    xml = run("pdftotext", "-raw", "-bbox", pdf, "-")
+    xml = re.sub(r"<!DOCTYPE[^>]*>", "", xml).replace('xmlns="http://www.w3.org/1999/xhtml"', "")
+    pages = []
+    for number, page in enumerate(ET.fromstring(xml).iter("page"), 1):
+        height, width = float(page.get("height")), float(page.get("width"))
+        lines = []
+        for word in page.iter("word"):
+            left, top, right, bottom = (float(word.get(k)) for k in ("xMin", "yMin", "xMax",
+                                                                     "yMax"))
+            line = lines[-1] if lines else None
+            if line and abs(top - line.top) < 2 and left >= line.right - 1:
+                line.text, line.right = line.text + " " + (word.text or ""), right
+            else:
+                lines.append(Line(number, top, bottom, height, word.text or "", left, right,
+                                  width))
+        for line in lines:
+            line.text = normal(line.text)
+        pages.append(lines)
     return pages
 
 
@@ -94,14 +134,19 @@ def page_text(lines):
     return normal(" ".join(line.text for line in lines))
 
 
-def pages_ending_with_a_heading(pages, heads):
-    """Pages whose last line (before the page number) is a heading: text set larger than the
-    body text that reads as one of the chapters' headings."""
+def body_size(pages):
+    """The height of a line of body text: the most text is set in it."""
     sizes = {}
     for lines in pages:
         for line in lines:
             sizes[line.size] = sizes.get(line.size, 0) + len(line.text)
-    body = max(sizes, key=sizes.get) if sizes else 0
+    return max(sizes, key=sizes.get) if sizes else 0
+
+
+def pages_ending_with_a_heading(pages, heads):
+    """Pages whose last line (before the page number) is a heading: text set larger than the
+    body text that reads as one of the chapters' headings."""
+    body = body_size(pages)
     titles = {text for _, text, _ in heads if text}
     problems = []
     for number, lines in enumerate(pages, 1):
@@ -268,13 +313,236 @@ def picture_problems(pdf):
     return problems
 
 
-def check_book(pdf, folder):
-    """Everything wrong with the book `pdf` made of the chapters in `folder`, one line each."""
+# The margins of book.css around the type area (top, right, foot, left) in points: the running
+# head above, the page number below.
+MARGINS = {orientation: tuple(mm * 72 / 25.4 for mm in margins)
+           for orientation, margins in (("portrait", (20, 15, 20, 20)),
+                                        ("landscape", (14, 12, 11, 12)))}
+
+
+def orientation(line):
+    return "portrait" if line.page_height > 700 else "landscape"
+
+
+# --- The programs' texts --------------------------------------------------------------------------
+
+
+def quotes(drawn):
+    """The quotes of a book («…»: the programs' captions, menu paths and messages) as a reader
+    meets them in its lines as drawn (read_drawn_lines): (page where it starts, its text with
+    each line break in it shown as «|», whether a line parts it inside a word, with a hyphen)."""
+    out = []
+    for lines in drawn:
+        depth, text, broken = 0, "", False
+        for line in lines:
+            for char in line.text:
+                if char == "«":
+                    if depth == 0:
+                        start, text, broken = line.page, "", False
+                    depth += 1
+                if depth:
+                    text += char
+                if char == "»" and depth:
+                    depth -= 1
+                    if depth == 0:
+                        out.append((start, text, broken))
+            if depth:
+                broken = broken or bool(re.search(r"\w[\u2010-]$", line.text))
+                text += "|"
+    return out
+
+
+def quote_problems(drawn):
+    return [f"page {page}: a quote parted inside a word: {text}"
+            for page, text, broken in quotes(drawn) if broken]
+
+
+def text_outside_the_type_area(pages):
+    """Lines that run past the side of the type area (a table too wide for the page): what
+    stands past the paper's edge is not printed at all."""
+    problems = []
+    for lines in pages:
+        for line in lines:
+            _, right, _, left = MARGINS[orientation(line)]
+            if line.left < left - 1 or line.right > line.page_width - right + 1:
+                problems.append(f"page {line.page}: «{line.text}» runs past the type area")
+    return problems
+
+
+# --- The index ------------------------------------------------------------------------------------
+
+def body_text(lines):
+    """What a page says (its lines as drawn, read_drawn_lines, or as laid out), without its
+    running head and page number, as a reader reads it: a word a line parts with a hyphen whole
+    again."""
+    text = ""
+    for line in lines:
+        top, _, foot, _ = MARGINS[orientation(line)]
+        if line.bottom <= top or line.top >= line.page_height - foot:
+            continue
+        if re.search(r"\w\u2010$", text):
+            text = text[:-1] + line.text
+        else:
+            text += " " + line.text
+    return normal(text)
+
+
+def index_first_page(drawn):
+    """The page the index starts on (len + 1 when the book has none)."""
+    return next((n for n, lines in enumerate(drawn, 1)
+                 if any(line.text == "Предметный указатель" for line in lines)), len(drawn) + 1)
+
+
+def index_entries(drawn):
+    """The index at the book's end (from its lines as drawn) as (term, [pages]) in its order,
+    its two columns read one after the other; a line indented under the one before goes on with
+    its entry."""
+    entries = []
+    for lines in drawn[index_first_page(drawn) - 1:]:
+        body = [line for line in lines if line.text != "Предметный указатель" and not (
+            re.fullmatch(r"\d+", line.text) and line.top > line.page_height - MARGINS[
+                orientation(line)][2])]
+        if not body:
+            continue
+        middle = (min(line.left for line in body) + max(line.left for line in body)) / 2
+        for column in ([line for line in body if line.left < middle],
+                       [line for line in body if line.left >= middle]):
+            edge = min((line.left for line in column), default=0)
+            for line in sorted(column, key=lambda line: line.top):
+                if re.fullmatch(r"[А-Я]|A–Z", line.text):
+                    continue  # the heading of a letter
+                if line.left > edge + 5 and entries:
+                    entries[-1] += " " + line.text
+                else:
+                    entries.append(line.text)
+    out = []
+    for entry in entries:
+        match = re.fullmatch(r"(.*?),\s*(\d+(?:,\s*\d+)*)", normal(entry))
+        out.append((match.group(1), [int(n) for n in re.split(r",\s*", match.group(2))])
+                   if match else (normal(entry), []))
+    return out
+
+
+def index_problems(book, drawn, folder):
+    """Every term of the chapters' terms file is in the index, and each of its page numbers is a
+    link to a page on which the term (a form of it) stands."""
+    path = os.path.join(folder, "index-terms.txt")
+    if not os.path.exists(path):
+        return []
+    terms = {term.name: helpbook.term_pattern(term.stems) for term in helpbook.read_terms(path)}
+    entries = index_entries(drawn)
+    targets = {to for number in range(index_first_page(drawn), len(drawn) + 1)
+               for _, to in links(book, number)}
+    problems = [f"the index has no entry «{name}»" for name in terms
+                if name not in {term for term, _ in entries}]
+    for term, numbers in entries:
+        pattern = terms.get(term)
+        if pattern is None:
+            problems.append(f"the index has «{term}», which the terms file does not list")
+            continue
+        if not numbers:
+            problems.append(f"index entry «{term}» has no page")
+        for number in numbers:
+            if number not in targets:
+                problems.append(f"index entry «{term}»: {number} is not a link to its page")
+            if not 1 <= number <= len(drawn) or not pattern.search(body_text(drawn[number - 1])):
+                problems.append(f"index entry «{term}» names page {number}, which does not "
+                                "have it")
+    return problems
+
+
+# --- Filled pages ---------------------------------------------------------------------------------
+
+# Pages are looked at as a reader sees them, at this many dots per inch (a dot is under 1.1 mm).
+LOOK_DPI = 24
+HALF = 0.5
+
+
+def page_fills(pdf):
+    """How far down its type area each page is filled with anything printed (0 to 1), from the
+    pages drawn in grey."""
+    with tempfile.TemporaryDirectory() as folder:
+        run("pdftoppm", "-r", str(LOOK_DPI), "-gray", pdf, os.path.join(folder, "p"))
+        files = sorted(glob.glob(os.path.join(folder, "p-*.pgm")),
+                       key=lambda f: int(re.search(r"(\d+)\.pgm$", f).group(1)))
+        fills = []
+        for file in files:
+            with open(file, "rb") as f:
+                _, size, _, pixels = f.read().split(b"\n", 3)
+            width, height = map(int, size.split())
+            top, _, foot, _ = MARGINS["landscape" if width > height else "portrait"]
+            first, last = (round(v * LOOK_DPI / 72) for v in (top, height * 72 / LOOK_DPI - foot))
+            ink = [y for y in range(first, last) if min(pixels[y * width:(y + 1) * width]) < 200]
+            fills.append((ink[-1] + 1 - first) / (last - first) if ink else 0.0)
+        return fills
+
+
+def part_openings(pages, heads):
+    """The pages that open a part of the book, by their number: a chapter's (with its title),
+    the contents' and the index's. Such a page starts with its heading, set larger than the
+    running head over the other pages."""
+    titles = {text for level, text, _ in heads if level == 1} | {"Содержание",
+                                                                 "Предметный указатель"}
+    body = body_size(pages)
+    return {number: lines[0].text for number, lines in enumerate(pages, 1)
+            if lines and lines[0].text in titles and lines[0].size > body}
+
+
+def half_empty_pages(pdf, pages, heads):
+    """Pages printed less than half way down, but the title page, the book's last page and a
+    page before one that opens a part (a chapter, the contents, the index)."""
+    openings = part_openings(pages, heads)
+    return [f"page {number} is printed only {fill:.0%} of the way down"
+            for number, fill in enumerate(page_fills(pdf)[:-1], 1)
+            if number > 1 and number + 1 not in openings and fill < HALF]
+
+
+# A chapter's last page holds more than this many lines, or a picture.
+SHORT_ENDING = 5
+
+
+def body_lines(lines):
+    """The lines of a page as a reader counts them (the cells of a table row side by side make
+    one), without its running head and page number."""
+    tops = set()
+    for line in lines:
+        top, _, foot, _ = MARGINS[orientation(line)]
+        if line.bottom > top and line.top < line.page_height - foot:
+            tops.add(round(line.top))
+    return len(tops)
+
+
+def short_endings(pdf, pages, heads):
+    """Chapters whose last lines stand alone on a page: five or fewer, with no picture."""
+    openings = part_openings(pages, heads)
+    chapters = [n for n, title in openings.items() if title != "Содержание"]
+    pictures = {int(line.split()[0]) for line in run("pdfimages", "-list", pdf).split("\n")[2:]
+                if line.split()}
+    problems = []
+    for number in range(min(chapters, default=len(pages)) + 1, len(pages)):
+        lines = body_lines(pages[number - 1])
+        if (number + 1 in openings and number not in openings and number not in pictures
+                and lines <= SHORT_ENDING):
+            problems.append(f"page {number}: the chapter ends on a page of {lines} "
+                            f"line{'' if lines == 1 else 's'}")
+    return problems
+
+
+def check_book(pdf, folder, counts=None):
+    """Everything wrong with the book `pdf` made of the chapters in `folder`, one line each;
+    `counts`, when given, gets how many quotes and index numbers the book has."""
     pages = read_lines(pdf)
+    drawn = read_drawn_lines(pdf)
     heads = headings(folder)
     book = read_qpdf(pdf)
+    if counts is not None:
+        counts["quotes"] = len(quotes(drawn))
+        counts["index numbers"] = sum(len(numbers) for _, numbers in index_entries(drawn))
     return (pages_ending_with_a_heading(pages, heads) + outline_problems(book, heads, pages) +
-            contents_problems(book, heads, pages) + picture_problems(pdf))
+            contents_problems(book, heads, pages) + picture_problems(pdf) +
+            text_outside_the_type_area(pages) + quote_problems(drawn) +
+            index_problems(book, drawn, folder) +
+            half_empty_pages(pdf, pages, heads) + short_endings(pdf, pages, heads))
 
 
 def main(argv):
@@ -283,12 +551,21 @@ def main(argv):
         return 2
     failed = False
     for pdf, folder in zip(argv[::2], argv[1::2]):
-        problems = check_book(pdf, folder)
+        counts = {}
+        problems = check_book(pdf, folder, counts)
+        name = os.path.basename(pdf)
         for p in problems:
-            print(f"{os.path.basename(pdf)}: {p}")
+            print(f"{name}: {p}")
         failed = failed or bool(problems)
-        if not problems:
-            print(f"{os.path.basename(pdf)}: fine")
+
+        def count(kind):
+            return sum(kind in p for p in problems)
+
+        print(f"{name}: {counts['quotes']} quotes, {count('a quote parted')} parted inside a "
+              f"word; {counts['index numbers']} index page numbers, "
+              f"{count('which does not have it')} on a page without their term; "
+              f"{count('of the way down')} pages more than half empty; "
+              f"{len(problems)} problems in all")
     return 1 if failed else 0
 
 

@@ -3,6 +3,7 @@
 way check_books.py reads the real ones."""
 
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -48,6 +49,13 @@ def typeset(folder, out, terms=None):
         command += ["--terms", terms]
     run = subprocess.run(command + chapters, capture_output=True, text=True, check=False)
     return run.returncode, run.stderr
+
+
+def page_size(qpdf, number):
+    """Width and height of a page of a book as qpdf reads it."""
+    page = next(p for p in qpdf["pages"] if p["pageposfrom1"] == number)
+    box = check_books.Objects(qpdf).get(page["object"])["/MediaBox"]
+    return float(box[2]) - float(box[0]), float(box[3]) - float(box[1])
 
 
 def paragraphs(count, words=8):
@@ -114,9 +122,11 @@ class Book(unittest.TestCase):
               "## Узкое окно\n\nОкно показано ниже:\n\n![Узкое окно программы](images/narrow.png)\n\n" +
               paragraphs(6) +
               "## Таблица полей\n\n" + table + "\n" + paragraphs(3) +
-              "## Калибровка\n\nКалибровка выполняется так.\n\n")
+              "## Калибровка\n\nКалибровка выполняется так.\n\n" +
+              # A long section that names its term only on its second page.
+              "## Длинный раздел\n\n" + paragraphs(45) + "В конце раздела — о цифрограммах.\n\n")
         write(d, "02-second.md",
-              "# Вторая глава\n\n" + paragraphs(5) +
+              "# Вторая глава\n\n" + paragraphs(25) +
               "## Широкое окно\n\nШирокое окно главы открывается кнопкой «Окно»:\n\n"
               "![Широкое окно](images/wide.png)\n\n" + paragraphs(3) +
               "## Высокое окно\n\nВысокое окно " + "с длинным пояснением " * 30 + "выглядит так:\n\n"
@@ -130,7 +140,8 @@ class Book(unittest.TestCase):
                         f"### Окно {k}\n\n![Окно раздела {k}](images/medium.png)\n\n")
         write(d, "03-third.md", chapter)
         cls.terms = write(d, "index-terms.txt",
-                          "# термины\nКалибровка = калибровк\nШирокое окно = широк окн\n")
+                          "# термины\nКалибровка = калибровк\nШирокое окно = широк окн\n"
+                          "Цифрограммы = цифрограмм\n")
         cls.pdf = os.path.join(d, "book.pdf")
         status, stderr = typeset(d, cls.pdf, cls.terms)
         if status != 0:
@@ -149,9 +160,7 @@ class Book(unittest.TestCase):
         return pages[-1] if last else pages[0]
 
     def page_size(self, number):
-        page = next(p for p in self.qpdf["pages"] if p["pageposfrom1"] == number)
-        box = check_books.Objects(self.qpdf).get(page["object"])["/MediaBox"]
-        return float(box[2]) - float(box[0]), float(box[3]) - float(box[1])
+        return page_size(self.qpdf, number)
 
     def test_the_check_of_the_real_books_finds_nothing_wrong(self):
         self.assertEqual(check_books.check_book(self.pdf, self.folder), [])
@@ -222,13 +231,16 @@ class Book(unittest.TestCase):
         self.assertEqual(self.pages[self.page_of("«Поле 69»") - 1][0].text, "Первая глава")
         self.assertEqual(self.pages[self.page_of("Окно раздела 5") - 1][0].text, "Третья глава")
 
-    def test_the_index_lists_each_page_once_as_links_to_the_sections(self):
+    def test_the_index_lists_each_page_once_as_links_to_the_term_on_it(self):
         index = self.page_of("Предметный указатель", last=True)
         text = check_books.page_text(self.pages[index - 1])
         calibration = sorted({self.page_of("Калибровка выполняется так."),
                               self.page_of("После калибровки окно закрывается.")})
         self.assertIn("Калибровка, " + ", ".join(map(str, calibration)), text)
         self.assertIn(f"Широкое окно, {self.page_of('Широкое окно главы')}", text)
+        # The page the term stands on, not the page its section starts on.
+        self.assertGreater(self.page_of("о цифрограммах"), self.page_of("Длинный раздел Абзац 0"))
+        self.assertIn(f"Цифрограммы, {self.page_of('о цифрограммах')}", text)
         targets = {to for _, to in check_books.links(self.qpdf, index)}
         self.assertTrue(set(calibration) <= targets)
         self.assertEqual([e for e in check_books.outline_entries(self.qpdf) if e[0] == 1][-1][1:],
@@ -250,11 +262,14 @@ def paragraphs_to_fill_a_page():
 
 class ShortTail(unittest.TestCase):
     def test_a_chapter_whose_last_lines_would_stand_alone_is_set_tighter(self):
+        # The chapter runs over its page by one line, by five (the most that may not stand
+        # alone: they are brought back) and by six (left as they are, and the check of the
+        # built books takes them).
         count = paragraphs_to_fill_a_page()
-        for paragraphs_count, pages in ((count, 1), (count + 12, 2)):
-            with self.subTest(paragraphs_count), tempfile.TemporaryDirectory() as d:
+        for over, pages in ((1, 1), (5, 1), (6, 2)):
+            with self.subTest(lines_over=over), tempfile.TemporaryDirectory() as d:
                 write(d, "01-a.md", "# Глава\n\n" + "".join(
-                    f"Абзац {i}: текст текст.\n\n" for i in range(paragraphs_count)))
+                    f"Абзац {i}: текст текст.\n\n" for i in range(count + over - 1)))
                 write(d, "02-b.md", "# Следующая\n\nТекст.\n")
                 pdf = os.path.join(d, "b.pdf")
                 status, stderr = typeset(d, pdf)
@@ -265,6 +280,153 @@ class ShortTail(unittest.TestCase):
                 first = next(n for n, page in enumerate(lines, 1)
                              if page and page[0].text == "Глава")
                 self.assertEqual(starts[0] - first, pages)
+                if pages == 2:
+                    self.assertEqual(check_books.body_lines(lines[starts[0] - 2]), over)
+                    self.assertEqual(check_books.short_endings(
+                        pdf, lines, check_books.headings(d)), [])
+
+
+def sentences(count, name="Абзац", words=30):
+    """`count` paragraphs of several lines, each named by its number."""
+    return [f"{name} {i}: " + " ".join(["проверка установки испытательной"] * (words // 3)) +
+            f" конец {i}." for i in range(count)]
+
+
+class Pictures(unittest.TestCase):
+    """A picture that does not fit where the text reaches it leaves no page half empty: the text
+    after it fills the page, whatever it is (paragraphs, list items, table rows), and the
+    picture follows, its caption and page left in its place."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        d = cls.dir.name
+        write(d, "images/wide.png", png(1300, 700))
+        write(d, "images/tall.png", png(600, 1000))
+        cls.texts = {
+            "01-a.md": sentences(14),
+            "02-b.md": [f"{n}. " + text for n, text in enumerate(sentences(16, "Пункт"), 1)],
+            "03-c.md": [f"| «Поле {i}» | значение {i}: " + " ".join(["пояснение"] * (i % 5)) +
+                        " |" for i in range(45)],
+            "04-d.md": sentences(30),
+        }
+        layouts = {"01-a.md": ("wide", "\n\n"), "02-b.md": ("wide", "\n"),
+                   "03-c.md": ("wide", "\n"), "04-d.md": ("tall", "\n\n")}
+        for name, texts in cls.texts.items():
+            picture, joint = layouts[name]
+            table = "| Поле | Смысл |\n|---|---|\n" if name == "03-c.md" else ""
+            # (Intros long enough for each page to end inside a block.)
+            write(d, name, f"# Глава {name[:2]}\n\n" + paragraphs(5 if name == "01-a.md" else 4) +
+                  f"## Окно {name[:2]}\n\nОкно {name[:2]} выглядит так:\n\n"
+                  f"![Окно главы {name[:2]}](images/{picture}.png)\n\n" +
+                  table + joint.join(texts) + "\n")
+        cls.pdf = os.path.join(d, "book.pdf")
+        status, stderr = typeset(d, cls.pdf)
+        if status != 0:
+            raise AssertionError(stderr)
+        cls.pages = check_books.read_lines(cls.pdf)
+        cls.qpdf = check_books.read_qpdf(cls.pdf)
+        cls.heads = check_books.headings(d)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.dir.cleanup()
+
+    def chapter_pages(self, number):
+        """The pages of a chapter (from 1)."""
+        body = check_books.body_size(self.pages)
+        starts = [n for n, lines in enumerate(self.pages, 1)
+                  if lines and re.fullmatch(r"Глава \d+", lines[0].text)
+                  and lines[0].size > body] + [len(self.pages) + 1]
+        return list(range(starts[number - 1], starts[number]))
+
+    def test_no_page_is_left_half_empty(self):
+        self.assertEqual(check_books.half_empty_pages(self.pdf, self.pages, self.heads), [])
+        self.assertEqual(check_books.check_book(self.pdf, self.dir.name), [])
+
+    def test_the_text_reads_on_whole_past_the_picture_that_names_its_page(self):
+        for chapter, name in enumerate(self.texts, 1):
+            with self.subTest(name):
+                pages = self.chapter_pages(chapter)
+                text = " ".join(check_books.body_text(self.pages[n - 1]) for n in pages)
+                caption = f"Окно главы {name[:2]}"
+                # The caption stands where the picture was, naming the page it is on.
+                reference = re.search(caption + r" — рисунок на странице (\d+)", text)
+                self.assertIsNotNone(reference, text)
+                page = int(reference.group(1))
+                self.assertIn(page, pages)
+                self.assertIn(caption, check_books.page_text(self.pages[page - 1]))
+                self.assertLess(text.index(f"Окно {name[:2]} выглядит так:"), reference.start())
+                # (without the picture's caption; a word hyphenated at a page's foot whole)
+                text = re.sub(r"(\w)\u2010 (\w)", r"\1\2", check_books.normal(
+                    re.sub(caption + r"( — рисунок на странице \d+)?", " ", text)))
+                # Every paragraph, item and row once, whole and in order, around the picture's
+                # page.
+                pieces = ([f"«Поле {i}»" for i in range(45)] if name == "03-c.md" else
+                          [normal_words(source) for source in self.texts[name]])
+                at = 0
+                for piece in pieces:
+                    found = text.find(piece, at)
+                    self.assertGreaterEqual(found, 0, piece)
+                    self.assertEqual(text.count(piece), 1, piece)
+                    at = found + len(piece)
+                if name == "04-d.md":
+                    continue
+                # A landscape page comes right after the page the text filled, parting the
+                # block that page ends in: a paragraph or list item goes on after it, a table
+                # goes on with its header.
+                self.assertLess(*page_size(self.qpdf, page)[::-1])
+                after = check_books.body_text(self.pages[page])
+                self.assertRegex(after, {"01-a.md": r"^(?!Абзац)\w", "02-b.md": r"^(?!Пункт)\w",
+                                         "03-c.md": r"^Поле Смысл «Поле \d+»"}[name])
+
+
+def normal_words(source):
+    """A Markdown line as the book shows it: no table bars, no list number, no emphasis."""
+    text = re.sub(r"^\d+\. ", "", source.strip())
+    return check_books.normal(text.replace("|", " "))
+
+
+class Quotes(unittest.TestCase):
+    def test_the_programs_texts_are_never_parted_inside_a_word(self):
+        # Long captions, menu paths and messages in justified text, narrow table cells, list
+        # items and picture captions, where hyphenation would part them if it could.
+        quotes = ["«Калибровка...»", "«Модуль → Простые реле → Промежуточные реле»",
+                  "«Нет связи с устройством!»", "«Ошибка COM-порта»", "«п/ст 1»",
+                  "«Конфигурация → Формирование результатов»",
+                  "«Синхронизатор: неисправность»"]
+        text = "".join(f"Длинное слово перед ним {q} и ещё несколько слов, например «Автосохранение» "
+                       f"или «Переключатель», затем Ctrl+Shift+Page Up. " for q in quotes * 6)
+        # (A cell listing many short captions, as a menu's commands: still as wide as the page.)
+        table = "| Поле | Смысл |\n|---|---|\n" + "".join(
+            f"| {q} | {q} значит {q} |\n" for q in quotes) + "| «Конфигурация» | " + ", ".join(
+            f"«Команда{i}...»" for i in range(40)) + " |\n"
+        items = "".join(f"- пункт про {q} и {q}\n" for q in quotes)
+        with tempfile.TemporaryDirectory() as d:
+            write(d, "images/narrow.png", png(300, 100))
+            write(d, "01-a.md", "# Глава\n\n" + text + "\n\n" + table + "\n" + items +
+                  "\nОкно:\n\n![Надпись «Промежуточные реле» и «Синхронизатор»](images/narrow.png)\n")
+            pdf = os.path.join(d, "b.pdf")
+            status, stderr = typeset(d, pdf)
+            self.assertEqual(status, 0, stderr)
+            pages = check_books.read_lines(pdf)
+            drawn = check_books.read_drawn_lines(pdf)
+            found = check_books.quotes(drawn)
+            self.assertGreaterEqual(len(found), len(quotes) * 20)
+            self.assertEqual(check_books.quote_problems(drawn), [])
+            self.assertEqual(check_books.text_outside_the_type_area(pages), [])
+            # Parted at its spaces only (a menu path's arrow stays with the caption before it),
+            # key names whole.
+            for _, quote, _ in found:
+                for piece in quote.split("|")[1:]:
+                    self.assertFalse(piece.startswith("→"), quote)
+            rows = {}
+            for lines in pages:
+                for line in lines:
+                    rows.setdefault((line.page, round(line.top)), []).append(line)
+            for row in rows.values():
+                text = " ".join(line.text for line in sorted(row, key=lambda line: line.left))
+                self.assertNotRegex(text, r"(\+|Page)$|^Up\b")
 
 
 class Leads(unittest.TestCase):
@@ -296,6 +458,7 @@ class Check(unittest.TestCase):
         import weasyprint
         with tempfile.TemporaryDirectory() as d:
             write(d, "01-a.md", "# Глава\n\n## Первый раздел\n\nТекст.\n\n## Второй раздел\n")
+            write(d, "index-terms.txt", "Калибровка = калибровк\nЦифрограммы = цифрограмм\n")
             picture = write(d, "p.png", png(1000, 200))
             html = (
                 '<html lang="ru"><head><style>'
@@ -306,21 +469,41 @@ class Check(unittest.TestCase):
                 '<h1 id="a">Глава</h1><div class="foot"></div>'
                 '<h2 style="bookmark-level: none">Первый раздел</h2>'
                 f'<p>Текст. <img src="file://{picture}" style="width: 500px"></p>'
-                '<h2 id="b">Второй раздел</h2><p>Конец.</p></body></html>'
+                '<h2 id="b">Второй раздел</h2><p>Конец.</p>'
+                # A quote hyphenated, a page more than half empty and then the chapter's last
+                # five lines alone on a page.
+                '<p id="q" style="width: 35mm; hyphens: auto">Слова «Калибровка промежуточных '
+                "устройств защиты» и снова слова.</p>"
+                '<p style="break-before: page">Дальше 1.</p><p>Дальше 2.</p><p>Дальше 3.</p>'
+                "<p>Дальше 4.</p><p>Дальше 5.</p>"
+                # An index with a page that does not have its term, a number that is no link,
+                # a term the terms file does not have and without one it has.
+                '<h1>Предметный указатель</h1><p>Калибровка, <a href="#q">3</a>, 2</p>'
+                '<p>Годограф, <a href="#q">3</a></p></body></html>'
             )
             pdf = os.path.join(d, "bad.pdf")
             weasyprint.HTML(string=html).write_pdf(pdf, stylesheets=[weasyprint.CSS(
                 string="@page { size: A4; margin: 20mm }")])
             problems = check_books.check_book(pdf, d)
+            literal = re.escape
             expected = [
-                "page 2 ends with the heading «Первый раздел»",
-                "outline has no entry for ## «Первый раздел» in its place",
-                "contents entry «Глава» (page 2) is not a link to its page",
-                "contents have no entry «Первый раздел»",
-                "page 3: picture 1000×200 px printed at 0.50 of its size, its text below 7 pt",
+                literal("page 2 ends with the heading «Первый раздел»"),
+                literal("outline has no entry for ## «Первый раздел» in its place"),
+                literal("contents entry «Глава» (page 2) is not a link to its page"),
+                literal("contents have no entry «Первый раздел»"),
+                literal("page 3: picture 1000×200 px printed at 0.50 of its size, its text "
+                        "below 7 pt"),
+                r"page 3: a quote parted inside a word: «[^»]*\w‐\|[^»]*»",
+                literal("the index has no entry «Цифрограммы»"),
+                literal("index entry «Калибровка»: 2 is not a link to its page"),
+                literal("index entry «Калибровка» names page 2, which does not have it"),
+                literal("the index has «Годограф», which the terms file does not list"),
+                r"page 3 is printed only \d+% of the way down",
+                literal("page 4: the chapter ends on a page of 5 lines"),
             ]
-            self.assertEqual(problems, expected)
-
+            self.assertEqual(len(problems), len(expected), problems)
+            for problem, wanted in zip(problems, expected):
+                self.assertRegex(problem, "^" + wanted + "$")
 
 if __name__ == "__main__":
     unittest.main()

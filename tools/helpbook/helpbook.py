@@ -7,13 +7,14 @@ book.css beside it: headings kept with what follows, pictures with their caption
 sentence that introduces them, table rows whole, running heads, bookmarks from the headings,
 links from the contents.
 
-    helpbook.py --out BOOK.pdf --title TEXT [--subtitle TEXT] [--terms FILE] CHAPTER.md...
+    helpbook.py --out BOOK.pdf --title TEXT [--subtitle LINE]... [--terms FILE] CHAPTER.md...
 
 Run by the build with the interpreter WeasyPrint itself runs on. Any fault in the sources stops
 it with the file and line to mend; the book is replaced only once it is whole.
 """
 
 import argparse
+import copy
 import logging
 import math
 import os
@@ -45,7 +46,7 @@ HEADING_TOP = {"h2": 5.0, "h3": 4.0, "h4": 3.0}  # the space above, of the room
 CHARS_PER_MM = 0.42
 
 # A chapter whose last page holds so few lines is set tighter, when its pages can take them.
-SHORT_TAIL_LINES = 4
+SHORT_TAIL_LINES = 5
 TIGHTER_LEVELS = 2
 
 
@@ -154,7 +155,6 @@ class Chapter:
         self.anchor = f"c{number}"
         self.title = ""
         self.sections = []  # (level, anchor, title) of its headings
-        self.section_text = []  # (anchor, text) of each part a contents entry leads to
 
 
 def lay_out_pictures(body, folder, path):
@@ -246,6 +246,99 @@ def make_figure(body, blocks, index, img, path):
         body.insert(first, wrapper)
 
 
+# Elements that start a block of text of their own: a quote never runs on from one to another.
+BLOCKS = {"p", "li", "td", "th", "figcaption", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol",
+          "table", "thead", "tbody", "tr", "blockquote", "div", "section", "figure"}
+# Inside a quote, the line may part the words only at the spaces: a word with a hyphen, slash or
+# plus in it stays whole, and a menu path's arrow stays with the caption before it.
+WHOLE_IN_QUOTE = re.compile(r"\S+ →|\S*\w[-‐/+]\S*")
+# Key names outside quotes: «Alt+X», «Shift+Tab», «Page Up».
+KEY_NAME = re.compile(r"\b(?:(?:Ctrl|Alt|Shift)\+)+(?:Page (?:Up|Down)|\S+)|\bPage (?:Up|Down)\b")
+
+
+def span(css_class, text):
+    element = ET.Element("span", {"class": css_class})
+    element.text = text
+    return element
+
+
+def unbreakable_parts(text, pattern):
+    """`text` as strings and spans that keep the matches of `pattern` whole on their line."""
+    out = []
+    at = 0
+    for match in pattern.finditer(text):
+        out += [text[at:match.start()], span("whole", match.group())]
+        at = match.end()
+    return out + [text[at:]]
+
+
+def marked_run(text, depth):
+    """A run of text as strings and spans, quotes (from « to its ») in spans of their own that
+    are never hyphenated; `depth` is how many quotes are open where it starts. Returns the parts
+    and the depth at its end."""
+    out = []
+    at = 0
+    start = 0 if depth else None  # where the quote open at this point began in `text`
+    for index, char in enumerate(text):
+        if char == "«":
+            if depth == 0:
+                out += unbreakable_parts(text[at:index], KEY_NAME)
+                start = at = index
+            depth += 1
+        elif char == "»" and depth:
+            depth -= 1
+            if depth == 0:
+                quote = span("quote", None)
+                put_parts(quote, unbreakable_parts(text[start:index + 1], WHOLE_IN_QUOTE))
+                out.append(quote)
+                at = index + 1
+    if depth:
+        quote = span("quote", None)
+        put_parts(quote, unbreakable_parts(text[at:], WHOLE_IN_QUOTE))
+        out.append(quote)
+    else:
+        out += unbreakable_parts(text[at:], KEY_NAME)
+    return out, depth
+
+
+def put_parts(element, parts):
+    """Makes `parts` (strings and elements) the content of `element`."""
+    element.text = None
+    for child in list(element):
+        element.remove(child)
+    last = None
+    for part in parts:
+        if isinstance(part, str):
+            if last is None:
+                element.text = (element.text or "") + part
+            else:
+                last.tail = (last.tail or "") + part
+        else:
+            element.append(part)
+            last = part
+
+
+def mark_program_texts(element, depth=0):
+    """Sets the programs' own texts apart so that the line breaking keeps them as the programs
+    show them: quotes (captions, menu paths, messages) never hyphenated and parted only at their
+    spaces, key names whole. Code is left as it is (it is never hyphenated)."""
+    if element.tag in ("code", "pre"):
+        return depth
+    parts, depth = marked_run(element.text or "", depth)
+    for child in list(element):
+        tail = child.tail
+        child.tail = None
+        if child.tag in BLOCKS:
+            mark_program_texts(child)
+        else:
+            depth = mark_program_texts(child, depth)
+        parts.append(child)
+        more, depth = marked_run(tail or "", depth)
+        parts += more
+    put_parts(element, [p for p in parts if not isinstance(p, str) or p])
+    return depth
+
+
 def keep_leads_with_what_they_introduce(body):
     """A paragraph that ends with a colon right before a table or a list introduces it: the
     page does not part them (the table's first row or the list's first item comes along)."""
@@ -266,13 +359,12 @@ def read_chapter(number, path):
         section.append(b)
     chapter = Chapter(number, path, section)
     lay_out_pictures(section, os.path.dirname(os.path.abspath(path)), path)
+    mark_program_texts(section)
     keep_leads_with_what_they_introduce(section)
 
-    # Headings get anchors; # and ## lead the contents, and the text under each is where the
-    # index finds its terms.
+    # Headings get anchors; # and ## lead the contents and the parts of the text the index
+    # finds its terms in.
     counts = [0, 0, 0]
-    current = None
-    texts = {}
     for element in section.iter():
         if element.tag in ("h1", "h2", "h3"):
             level = int(element.tag[1])
@@ -286,11 +378,6 @@ def read_chapter(number, path):
                 chapter.title = text_of(element)
             if level <= 2:
                 chapter.sections.append((level, anchor, text_of(element)))
-                current = anchor
-                texts[current] = []
-        if current:
-            texts[current] += [element.text or "", element.get("alt", ""), element.tail or ""]
-    chapter.section_text = [(a, " ".join(t)) for a, t in texts.items()]
     for element in section.iter():
         for attribute in ("data-sourcepos", "data-size"):
             element.attrib.pop(attribute, None)
@@ -305,7 +392,7 @@ class Term:
         self.name = name
         self.stems = stems
         self.line = line
-        self.anchors = []  # sections where it appears, in book order
+        self.anchors = []  # where it stands in the sections that have it, in book order
 
 
 def read_terms(path):
@@ -339,20 +426,64 @@ def read_terms(path):
 
 
 def term_pattern(stems):
-    """Words starting with any of `stems` (each one or more word beginnings in a row)."""
+    """Words starting with any of `stems` (each one or more word beginnings in a row), whole."""
     words = [r"\w*\s+".join(re.escape(word) for word in stem.split()) for stem in stems]
-    return re.compile(r"(?<!\w)(?:" + "|".join(words) + ")", re.IGNORECASE)
+    return re.compile(r"(?<!\w)(?:" + "|".join(words) + r")\w*", re.IGNORECASE)
+
+
+def text_pieces(chapter):
+    """The text of a chapter piece by piece in reading order, each with the section (`##`, or
+    the chapter's text before its first section) it belongs to: (section anchor, element,
+    whether the piece is the element's tail rather than its text, the element's parent)."""
+    out = []
+    section = [chapter.anchor]
+
+    def walk(element, parent):
+        if element.tag in ("h1", "h2"):
+            section[0] = element.get("id")
+        out.append((section[0], element, False, parent))
+        for child in element:
+            walk(child, element)
+            out.append((section[0], child, True, element))
+
+    walk(chapter.body, None)
+    return out
+
+
+def mark_term(piece, match, anchor):
+    """Sets the words `match` found in a piece of text apart as a span with the id `anchor`, kept
+    on one line (so that its page is the page that shows it)."""
+    _, element, is_tail, parent = piece
+    text = element.tail if is_tail else element.text
+    term = span("term", match.group())
+    term.set("id", anchor)
+    term.tail = text[match.end():]
+    if is_tail:
+        element.tail = text[:match.start()]
+        parent.insert(list(parent).index(element) + 1, term)
+    else:
+        element.text = text[:match.start()]
+        element.insert(0, term)
 
 
 def find_terms(terms, chapters, path):
-    """Where each term appears: the sections (or a chapter's text before its first section)
-    whose text has words starting with one of its stems."""
-    for term in terms:
+    """Where each term stands: in every section whose text has words starting with one of its
+    stems, the first such words, marked with an anchor the index links to. Terms of more words
+    are looked for first, so that a shorter one marked inside them does not part them."""
+    for term in sorted(terms, key=lambda t: -max(len(stem.split()) for stem in t.stems)):
         pattern = term_pattern(term.stems)
         for chapter in chapters:
-            for anchor, text in chapter.section_text:
-                if pattern.search(text):
+            found = set()
+            for piece in text_pieces(chapter):
+                section, element, is_tail, _ = piece
+                if section in found:
+                    continue
+                match = pattern.search((element.tail if is_tail else element.text) or "")
+                if match:
+                    anchor = f"t{term.line}-{len(term.anchors) + 1}"
+                    mark_term(piece, match, anchor)
                     term.anchors.append(anchor)
+                    found.add(section)
         if not term.anchors:
             fail(f"{path}:{term.line}", f"«{term.name}» is found in no section")
 
@@ -372,7 +503,8 @@ def sort_key(name):
 
 def index_html(terms, pages):
     """The index: terms in alphabetical order under their initial letters, each with the pages
-    of the sections it appears in, every page once, each a link to the first such section."""
+    it stands on in the sections that have it, every page once, each a link to the term on its
+    page."""
     out = ['<section class="index"><h1 id="index">Предметный указатель</h1><div class="entries">']
     group = None
     for term in sorted(terms, key=lambda t: sort_key(t.name)):
@@ -395,6 +527,320 @@ def index_html(terms, pages):
     return "\n".join(out)
 
 
+# --- Filling the pages ----------------------------------------------------------------------------
+
+# A page of a chapter filled less than this far down, other than its last, is a gap to fill.
+HALF = 0.5
+
+
+def boxes_module():
+    from weasyprint.formatting_structure import boxes
+
+    return boxes
+
+
+def page_fill(page):
+    """How far down its type area the text and pictures of a laid-out page reach (0 to 1)."""
+    boxes = boxes_module()
+    box = page._page_box
+    bottom = box.content_box_y()
+
+    def walk(child):
+        nonlocal bottom
+        if isinstance(child, (boxes.LineBox, boxes.ReplacedBox, boxes.TableRowBox)):
+            bottom = max(bottom, child.position_y + child.margin_height())
+        else:
+            for grandchild in getattr(child, "children", ()):
+                walk(grandchild)
+
+    walk(box.children[0])
+    return (bottom - box.content_box_y()) / box.height
+
+
+def number_blocks(body):
+    """Numbers the blocks of a chapter (and the rows and items of its tables and lists), so that
+    the layout tells where each of them went."""
+    for number, block in enumerate(body):
+        block.set("data-b", str(number))
+        for row, item in enumerate(block.iter()):
+            if item.tag in ("tr", "li") and item is not block:
+                item.set("data-r", str(row))
+
+
+def placed(document):
+    """The pages (from 0) each numbered block (see number_blocks) is laid out on, and its boxes
+    there: {number: [(page, box), ...]} in page order."""
+    out = {}
+    for index, page in enumerate(document.pages):
+        def walk(box):
+            element = getattr(box, "element", None)
+            number = element.get("data-b") if element is not None else None
+            if number is not None:
+                out.setdefault(int(number), []).append((index, box))
+                return
+            for child in getattr(box, "children", ()):
+                walk(child)
+
+        walk(page._page_box.children[0])
+    return out
+
+
+def laid_lines(box):
+    """The text of each line of a laid-out block."""
+    boxes = boxes_module()
+    lines = []
+
+    def walk(child):
+        if isinstance(child, boxes.LineBox):
+            lines.append("".join(t.text for t in iter_text_boxes(child)))
+        else:
+            for grandchild in getattr(child, "children", ()):
+                walk(grandchild)
+
+    walk(box)
+    return lines
+
+
+def iter_text_boxes(box):
+    """The text boxes in a box, but a list item's marker."""
+    boxes = boxes_module()
+    if "::marker" in (box.element_tag or ""):
+        return
+    if isinstance(box, boxes.TextBox):
+        yield box
+    for child in getattr(box, "children", ()):
+        yield from iter_text_boxes(child)
+
+
+def offset_after(source, lines):
+    """Where in `source` (a paragraph's text) the laid-out `lines` of its beginning end, at the
+    start of a word (a word hyphenated at their end goes on after them); None when the lines do
+    not read as the source does."""
+    at = 0
+    for line in lines:
+        chars = [c for c in line if not c.isspace()]
+        for index, char in enumerate(chars):
+            while at < len(source) and (source[at].isspace() or source[at] == "\u00ad"):
+                at += 1
+            if at < len(source) and source[at] == char:
+                at += 1
+            elif not (char == "‐" and index == len(chars) - 1):  # the hyphen a line ends with
+                return None
+    while 0 < at < len(source) and not source[at].isspace() and not source[at - 1].isspace():
+        at -= 1
+    return at if 0 < at < len(source) else None
+
+
+def split_element(element, keep):
+    """`element` parted after `keep` characters of its text: two elements of its kind, the first
+    with the text before, the second with the rest (the first keeps its id)."""
+    first = ET.Element(element.tag, dict(element.attrib))
+    rest = ET.Element(element.tag, {k: v for k, v in element.attrib.items() if k != "id"})
+    text = element.text or ""
+    children = list(element)
+    if keep <= len(text):
+        first.text, rest.text = text[:keep], text[keep:]
+        rest.extend(children)
+        return first, rest
+    first.text = text
+    keep -= len(text)
+    for index, child in enumerate(children):
+        if keep == 0:  # parted right before it: it goes whole
+            rest.extend(children[index:])
+            return first, rest
+        length = len(text_of(child))
+        if keep < length:
+            head, tail = split_element(child, keep)
+            head.tail, tail.tail = None, child.tail
+            first.append(head)
+            rest.extend([tail] + children[index + 1:])
+            return first, rest
+        keep -= length
+        after = child.tail or ""
+        first.append(child)
+        if keep <= len(after):
+            child.tail, rest.text = after[:keep], after[keep:]
+            rest.extend(children[index + 1:])
+            return first, rest
+        keep -= len(after)
+    return first, rest
+
+
+def split_text_block(element, boxes_on_page):
+    """A paragraph or list item parted after its lines on a page (their boxes there): the two
+    parts, or None when it holds more than text or its lines do not read as its text does."""
+    if any(child.tag in BLOCKS for child in element.iter() if child is not element):
+        return None
+    keep = offset_after(text_of(element), [line for box in boxes_on_page
+                                           for line in laid_lines(box)])
+    if keep is None:
+        return None
+    first, rest = split_element(element, keep)
+    first.set("class", (first.get("class", "") + " page-end").strip())
+    rest.set("class", "continued")
+    return first, rest
+
+
+def split_at_page_end(body, block, laid, page):
+    """Parts the block `block` of `body`, laid out in `laid` ((page, box) pairs) from the page
+    `page` onto the next, where that page ends: a paragraph after the page's last line, a table
+    before its first row on the next page, a list there or inside the item the page ends in.
+    Returns where in `body` the part on the next page now starts, or None when the block
+    cannot be parted there."""
+    on_page = [box for p, box in laid if p == page]
+    if block.tag == "p":
+        parts = split_text_block(block, on_page)
+    elif block.tag in ("table", "ul", "ol"):
+        later = {element.get("data-r") for p, box in laid if p > page for element in
+                 (getattr(b, "element", None) for b in iter_boxes(box)) if element is not None}
+        holder = block.find("tbody") if block.tag == "table" else block
+        items = [item for item in holder if item.tag in ("tr", "li")]
+        count = next((n for n, item in enumerate(items) if item.get("data-r") in later),
+                     len(items))
+        ends_in = None
+        if block.tag != "table":
+            shown = {element.get("data-r") for box in on_page for element in
+                     (getattr(b, "element", None) for b in iter_boxes(box))
+                     if element is not None}
+            if items[count].get("data-r") in shown:
+                boxes_of_item = [b for box in on_page for b in iter_boxes(box)
+                                 if getattr(b, "element", None) is not None
+                                 and b.element.get("data-r") == items[count].get("data-r")
+                                 and b.element_tag == "li"]
+                ends_in = split_text_block(items[count], boxes_of_item[:1])
+        if count == 0 and ends_in is None:
+            return None
+        first, rest = copy.deepcopy(block), copy.deepcopy(block)
+        rest.attrib.pop("id", None)
+        for part, keep in ((first, slice(count, None)), (rest, slice(None, count))):
+            holder = part.find("tbody") if block.tag == "table" else part
+            for item in [i for i in holder if i.tag in ("tr", "li")][keep]:
+                holder.remove(item)
+        if ends_in:
+            first.append(ends_in[0])
+            rest[0:1] = [ends_in[1]]
+        if block.tag == "ol":
+            rest.set("start", str(int(block.get("start", "1")) + count))
+        parts = (first, rest)
+    else:
+        parts = None
+    if parts is None:
+        return None
+    position = list(body).index(block)
+    body[position:position + 1] = list(parts)
+    return position + 1
+
+
+def iter_boxes(box):
+    yield box
+    for child in getattr(box, "children", ()):
+        yield from iter_boxes(child)
+
+
+def picture_groups(body):
+    """The pictures of a chapter as they stand in it: each figure or landscape page with the
+    blocks that come along with it (its lead and the headings over it), in order."""
+    blocks = list(body)
+    groups = []
+    for index, block in enumerate(blocks):
+        if block.get("class") == "landscape":
+            groups.append((block, [block]))
+        elif block.tag == "figure":
+            start = index
+            while start > 0 and (blocks[start - 1].get("class") == "lead"
+                                 or re.fullmatch(r"h[1-6]", blocks[start - 1].tag)):
+                start -= 1
+            groups.append((block, blocks[start:index + 1]))
+    return groups
+
+
+def let_text_past(body, picture, group, anchor):
+    """Makes a picture give its page's gap to the text after it: the picture leaves its place,
+    and its caption stands there with a link to it (the lead and headings that went with it
+    stay in the text). Returns the picture's block (a landscape page keeps its own) and the
+    reference left in its place."""
+    if picture.get("class") == "landscape":
+        position = list(body).index(picture)
+        lead = list(picture)[:-1]
+        figure = list(picture)[-1]
+        for offset, block in enumerate(lead):
+            picture.remove(block)
+            body.insert(position + offset, block)
+    else:
+        figure = picture
+        for block in group[:-1]:
+            if block.get("class") == "lead":
+                del block.attrib["class"]
+    position = list(body).index(picture)
+    body.remove(picture)
+    picture.set("data-moved", "")
+    figure.set("id", anchor)
+    caption = figure.find("figcaption")
+    reference = ET.Element("p", {"class": "picture-ref"})
+    link = ET.SubElement(reference, "a", {"href": "#" + anchor})
+    link.text = text_of(caption) if caption is not None else "Рисунок"
+    mark_program_texts(reference)
+    body.insert(position, reference)
+    return picture, reference
+
+
+def gaps(document):
+    """The pages of a chapter, but its last, filled less than half way down."""
+    return [n for n, page in enumerate(document.pages[:-1]) if page_fill(page) < HALF]
+
+
+def settle_pictures(body, render, anchor):
+    """Lays a chapter out (`render` lays out a body) so that no page before a picture stays more
+    than half empty where the text after the picture can fill it: a picture (with what comes
+    along with it) that does not fit where the text reaches it goes on after the text that fills
+    that page, its caption left in its place with the page it is on. Returns the layout."""
+    number_blocks(body)
+    part = render(body)
+    count = len(picture_groups(body))
+    for number in range(count):
+        picture, group = picture_groups(body)[number]
+        if picture.get("data-moved") is not None:
+            continue
+        pages = placed(part)
+        blocks = list(body)
+        start = pages[blocks.index(group[0])][0][0]
+        if start == 0 or start - 1 not in gaps(part):
+            continue
+        trial = copy.deepcopy(body)
+        moved, reference = let_text_past(
+            trial, trial[blocks.index(picture)], [trial[blocks.index(b)] for b in group],
+            f"{anchor}-p{number + 1}")
+        # Laid out first at the chapter's end, to see where the text after it goes.
+        trial.append(moved)
+        number_blocks(trial)
+        pages = placed(render(trial))
+        trial.remove(moved)
+        order = list(trial)
+        page = pages[order.index(reference)][0][0]
+        # The first block after the reference that does not end on its page: the picture goes
+        # before it, or, when it runs onto the next page, after its part on this one.
+        at = order.index(reference) + 1
+        while at < len(order) and pages[at][-1][0] == page:
+            at += 1
+        if at < len(order) and pages[at][0][0] == page:
+            if moved.get("class") == "landscape":
+                # A landscape page comes between two pages: that block is parted there.
+                parted = split_at_page_end(trial, order[at], pages[at], page)
+                at = parted if parted is not None else at
+            else:
+                at += 1  # an upright picture goes on under its end on the next page
+        trial.insert(at, moved)
+        number_blocks(trial)
+        laid = render(trial)
+        # Taken when the gap is gone and none came before it (a gap it makes further on is
+        # for the pictures there).
+        before = [n for n in gaps(part) if n < start - 1]
+        if [n for n in gaps(laid) if n < start] == before:
+            body[:] = list(trial)
+            part = laid
+    return part
+
+
 # --- The book -----------------------------------------------------------------------------------
 
 
@@ -415,8 +861,7 @@ def html_document(title, body, first_page, classes=""):
 
 def title_html(options):
     parts = [f'<section class="title-page"><p class="book-title">{escape(options.title)}</p>']
-    if options.subtitle:
-        parts.append(f'<p class="subtitle">{escape(options.subtitle)}</p>')
+    parts += [f'<p class="subtitle">{escape(line)}</p>' for line in options.subtitle]
     parts.append("</section>")
     return "".join(parts)
 
@@ -458,6 +903,54 @@ def short_tail(document):
     return lines is not None and lines <= SHORT_TAIL_LINES
 
 
+def lay_out_chapter(chapter, render, first_page):
+    """A chapter laid out from `first_page` with its pictures settled (see settle_pictures);
+    last lines that would stand alone on a page are brought back by setting the chapter a
+    little tighter, where that does it. Returns the layout, the body laid out and its style."""
+
+    def attempt(classes):
+        body = copy.deepcopy(chapter.body)
+        part = settle_pictures(
+            body,
+            lambda b: render(ET.tostring(b, encoding="unicode", method="html"), first_page,
+                             classes),
+            chapter.anchor)
+        return part, ET.tostring(body, encoding="unicode", method="html"), classes
+
+    chosen = attempt("")
+    for level in range(1, TIGHTER_LEVELS + 1):
+        if not short_tail(chosen[0]):
+            break
+        tighter = attempt(f"tighter{level}")
+        if len(tighter[0].pages) < len(chosen[0].pages):
+            chosen = tighter
+            break
+    return chosen
+
+
+def break_after_spaces_in_narrowest_widths():
+    """Makes the engine see the break after a space that ends a piece of text when it measures
+    how narrow a table column may be. It measures each piece on its own, and a piece such as
+    ", " between two quotes set apart (see mark_program_texts) has its break only at its end, which
+    it misses: all the quotes of a cell in a row would count as one word, too wide for the page."""
+    import weasyprint.layout.preferred as preferred
+
+    split = preferred.split_first_line
+    if getattr(split, "breaks_after_spaces", False):
+        return
+
+    def split_first_line(text, style, context, max_width, *args, **kwargs):
+        result = split(text, style, context, max_width, *args, **kwargs)
+        wraps = style["white_space"] in ("normal", "pre-line")
+        if max_width == 0 and wraps and result[2] is None and text.endswith(" ") and text.strip():
+            # The whole piece on one line, ending at a space: the next piece starts another.
+            result = (*result[:2], len(text), *result[3:])
+        return result
+
+    split_first_line.breaks_after_spaces = True
+    preferred.split_first_line = split_first_line
+
+
 class EngineErrors(logging.Handler):
     """The errors WeasyPrint reports while it goes on (a picture or font it cannot load is left
     out of the book): collected, to stop the build."""
@@ -482,6 +975,7 @@ def typeset(options):
 
     errors = EngineErrors()
     logging.getLogger("weasyprint").addHandler(errors)
+    break_after_spaces_in_narrowest_widths()
 
     fonts = FontConfiguration()
     images = {}
@@ -501,21 +995,19 @@ def typeset(options):
         entries.append((1, "index", "Предметный указатель"))
     title = render(title_html(options), 1)
     contents_pages = len(render(contents_html(entries, {}), 2).pages)
+    settled = {}  # chapter: its layout's first page, the body laid out, its style
+    settled_parts = {}
     for attempt in range(3):
         parts = []
         page = 2 + contents_pages
         for chapter in chapters:
-            html = ET.tostring(chapter.body, encoding="unicode", method="html")
-            part = render(html, page)
-            # Last lines alone on a page are brought back by setting the chapter a little
-            # tighter, where that does it.
-            for level in range(1, TIGHTER_LEVELS + 1):
-                if not short_tail(part):
-                    break
-                tighter = render(html, page, f"tighter{level}")
-                if len(tighter.pages) < len(part.pages):
-                    part = tighter
-                    break
+            if chapter in settled:
+                first, html, classes = settled[chapter]
+                part = render(html, page, classes) if first != page else settled_parts[chapter]
+            else:
+                part, html, classes = lay_out_chapter(chapter, render, page)
+            settled[chapter] = (page, html, classes)
+            settled_parts[chapter] = part
             parts.append(part)
             page += len(part.pages)
         pages = {}
@@ -556,7 +1048,8 @@ def main(argv):
     parser = argparse.ArgumentParser(description="Typesets Markdown chapters into a PDF book.")
     parser.add_argument("--out", required=True)
     parser.add_argument("--title", required=True)
-    parser.add_argument("--subtitle", default="")
+    parser.add_argument("--subtitle", action="append", default=[],
+                        help="a line under the title (given again for each line)")
     parser.add_argument("--terms", help="the index's terms file")
     parser.add_argument("chapters", nargs="+")
     options = parser.parse_args(argv)

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -61,7 +62,8 @@ TEST_F(DuzuModulePictures, HelpPicture30Distance) {
         protocol->resize(760, 900);
         protocol->SetZoom(TReportPreview::Zoom::PageWidth);
         QApplication::processEvents();
-        SaveHelpPicture(*protocol, "duzu", "30_distance_protocol.png");
+        // The tool bar and the sheet down to the line for the checker's name.
+        SaveHelpPicture(*protocol, "duzu", "30_distance_protocol.png", QRect(0, 0, 760, 720));
         protocol->close();
     }
 
@@ -90,7 +92,11 @@ TEST_F(DuzuModulePictures, HelpPicture31Overcurrent) {
     SaveHelpPicture(*w, "duzu", "31_overcurrent_test.png");
     Show(w, w->pageMain, w->pageHaracteristic, 1000, 640);
     SaveHelpPicture(*w, "duzu", "31_overcurrent_characteristics.png");
-    // The library of the phase-to-phase group and its two-stage characteristic.
+    // The library of the phase-to-phase group and its two-stage characteristic. The import
+    // names both groups' characteristics by their curves alike; here they are told apart, as
+    // the chapter advises.
+    w->Object->HitLN->Name = "INVERSE - DEFINITE, однофазные";
+    w->Object->HitLL->Name = "INVERSE - DEFINITE, междуфазные";
     w->rbLL->click();
     OnModal<TFormLibIT>([](TFormLibIT* library) {
         library->resize(680, 420);

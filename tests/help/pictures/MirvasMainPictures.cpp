@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QRect>
+#include <QToolBar>
 
+#include "oscillograph/ui/DataModuleOsc.h"
 #include "tests/help/HelpPictures.h"
 #include "tests/programs/mirvas/MirvasFixture.h"
 
@@ -13,5 +16,9 @@ TEST_F(MirvasProgramFixture, HelpPictureMainWindow) {
     FlushEvents();
     const QRect strip = ToolBarStrip(Main(), *Main().tbMain);
     ASSERT_GT(strip.width(), 200);  // the buttons are laid out
+    // The chapter sends the reader to the help button: the picture shows it.
+    QWidget* help = Main().tbMain->widgetForAction(Shell().acHelp);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(strip.contains(QRect(help->mapTo(&Main(), QPoint(0, 0)), help->size())));
     SaveHelpPicture(Main(), "mirvas", "00_menu_and_toolbar.png", strip);
 }

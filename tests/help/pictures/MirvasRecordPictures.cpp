@@ -133,6 +133,12 @@ TEST_F(MirvasRecordPictures, HelpPictureRecordMainWindow) {
 
 TEST_F(MirvasRecordPictures, HelpPictureRecordOpenDialog) {
     Start();
+    // The records folder holds the earlier records by month; the folder list is scrolled to
+    // it, as after a walk down from the root (the test's own folders above are out of view).
+    for (int year : {2022, 2023})
+        for (int month = 1; month <= 12; ++month)
+            std::filesystem::create_directories(folder + std::to_string(year) +
+                                                (month < 10 ? "-0" : "-") + std::to_string(month));
     RecordFolder = folder;
     TFormOpenFileCmt dialog(&Main());
     dialog.resize(900, 420);
@@ -143,7 +149,11 @@ TEST_F(MirvasRecordPictures, HelpPictureRecordOpenDialog) {
     ASSERT_NE(files, nullptr);
     ASSERT_GT(files->count(), 0);
     dialog.lbFilesClick(files->item(0));
+    auto* folders = dialog.findChild<QListWidget*>("dolDirectories");
+    ASSERT_NE(folders, nullptr);
+    folders->scrollToItem(folders->currentItem(), QAbstractItemView::PositionAtTop);
     FlushEvents();
+    EXPECT_EQ(folders->itemAt(1, 1), folders->currentItem());
     SaveHelpPicture(dialog, "mirvas", "02_open_dialog.png");
 }
 
