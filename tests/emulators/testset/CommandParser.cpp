@@ -127,7 +127,8 @@ void CommandParser::FeedCommandByte(uint8_t b) {
         return;
     }
     const int fixed = FixedDataLength(b);
-    if (fixed == -3) {
+    if (fixed == -3 || b == GarbleNextCode) {
+        if (b == GarbleNextCode) GarbleNextCode = -1;
         ++UnknownBytes;
         return;
     }

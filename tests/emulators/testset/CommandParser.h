@@ -52,6 +52,9 @@ public:
     int StreamTimeoutMs = 2000;
     /// Command bytes that no command starts with.
     size_t UnknownBytes = 0;
+    /// A code the line garbles once (-1 none): the next command that starts with it comes as a
+    /// byte no command starts with, and its data bytes are taken for commands of their own.
+    int GarbleNextCode = -1;
 
 private:
     enum class Mode { Commands, Waveform, Composite };

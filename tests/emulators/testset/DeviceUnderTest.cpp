@@ -1,5 +1,7 @@
 #include "tests/emulators/testset/DeviceUnderTest.h"
 
+#include <algorithm>
+
 namespace testset {
 
 void DeviceUnderTest::AddElement(const Element& e) {
@@ -20,9 +22,14 @@ void DeviceUnderTest::ForceInput(int input, int state) {
 
 void DeviceUnderTest::Reset() {
     for (auto& s : states_) s = {};
+    lastT_ = 0;  // a run's time starts again from 0
 }
 
 uint8_t DeviceUnderTest::Step(double t, const std::array<double, 6>& effective) {
+    // The values changed at the step before (the outputs change between steps): a pick-up or
+    // drop-off dates from then.
+    const double from = std::min(lastT_, t);
+    lastT_ = t;
     uint8_t closed = 0;
     for (size_t i = 0; i < elements_.size(); ++i) {
         const Element& e = elements_[i];
@@ -34,7 +41,7 @@ uint8_t DeviceUnderTest::Step(double t, const std::array<double, 6>& effective) 
         if (!s.operated) {
             if (pick && !s.pickedUp) {
                 s.pickedUp = true;
-                s.since = t;
+                s.since = from;
             } else if (!pick) {
                 s.pickedUp = false;
             }
@@ -45,7 +52,7 @@ uint8_t DeviceUnderTest::Step(double t, const std::array<double, 6>& effective) 
         } else {
             if (drop && !s.pickedUp) {
                 s.pickedUp = true;  // here: dropping off
-                s.since = t;
+                s.since = from;
             } else if (!drop) {
                 s.pickedUp = false;
             }

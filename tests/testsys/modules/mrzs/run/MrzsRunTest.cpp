@@ -89,7 +89,7 @@ protected:
     /// The relay of the variant seeded for the test, an object read from it with the plan.
     void Open(int variant) {
         variant == kMrzsVariant05L ? SeedTestRelay05L(relay) : SeedTestRelay05M(relay);
-        device = std::make_unique<mrzs::RelayDevice>(relay, emulator, loop, variant);
+        device = std::make_unique<mrzs::RelayDevice>(relay, emulator, variant);
         object = std::make_unique<TObjMRZC>(variant);
         TObjMRZC& o = *object;
         for (TContact& in : o.Config.BinaryIn) in.Enabled = true;

@@ -76,7 +76,7 @@ protected:
         o->TMax = 1;
         run = std::make_unique<TDifferentialRun>(*o, view);
         run->InstallLinkHandlers();
-        relay = std::make_unique<DifferentialRelay>(emulator, loop);
+        relay = std::make_unique<DifferentialRelay>(emulator);
         // The relay of the object: the same characteristic, stages and times.
         relay->Characteristic = {{0, 0.2}, {1, 0.2}, {3, 1.2}, {11, 5.2}};
         relay->TdiffMin = 0.04;
@@ -135,12 +135,13 @@ TEST_F(DifferentialRunTest, BiasPointsOnBothSidesOfTheCharacteristic) {
     EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P, P, P, P, P}));
     const auto& p = o->PointsGH;
     for (size_t k : {0u, 2u, 4u}) EXPECT_EQ(p[k].TimeTrip, 0) << k;
+    // The relay's own times, to the millisecond of the test set's time.
     for (size_t k : {1u, 3u}) {
         EXPECT_EQ(p[k].TUst, 0.04);
-        EXPECT_NEAR(p[k].TimeTrip, 0.04, 0.004) << k;
+        EXPECT_NEAR(p[k].TimeTrip, 0.04, 0.0005) << k;
     }
     EXPECT_EQ(p[5].TUst, 0.02);
-    EXPECT_NEAR(p[5].TimeTrip, 0.02, 0.004);
+    EXPECT_NEAR(p[5].TimeTrip, 0.02, 0.0005);
     EXPECT_DOUBLE_EQ(p[5].I1, 2 * 7.5);
     EXPECT_DOUBLE_EQ(p[5].I2, 1.5 * 0.5);
     EXPECT_EQ(view.Started, (std::vector<int>{0, 1, 2, 3, 4, 5}));

@@ -72,7 +72,7 @@ protected:
         o.PauseTime = 0.2;
         run = std::make_unique<TOvercurrentRun>(o, view);
         run->InstallLinkHandlers();
-        relay = std::make_unique<OvercurrentRelay>(emulator, loop);
+        relay = std::make_unique<OvercurrentRelay>(emulator);
     }
     void TearDown() override {
         relay.reset();
