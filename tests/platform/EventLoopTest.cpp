@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -229,6 +231,10 @@ TEST(VirtualEventLoop, BytesThatNeverComeHoldTheLoopOnlyForTheArrivalLimit) {
     VirtualEventLoop loop;
     const int limit = ArrivalLimitMs();
     SetArrivalLimitMs(20);
+    // The line is named to the hung-line handler (which in a test program fails the test).
+    std::vector<std::string> hung;
+    const HungLineHandler failing =
+        SetHungLineHandler([&](const std::string& what) { hung.push_back(what); });
     Pty pty, unwatched;
     const int id = loop.WatchReadable(pty.slave, [&] {
         char buf[64];
@@ -243,12 +249,18 @@ TEST(VirtualEventLoop, BytesThatNeverComeHoldTheLoopOnlyForTheArrivalLimit) {
     loop.Advance(50);
     EXPECT_EQ(fired, 10);
     EXPECT_EQ(BytesInFlightTowards(pty.slave), 0u);  // given up after the limit
+    ASSERT_EQ(hung.size(), 1u);                      // once: the bytes are given up then
+    EXPECT_NE(hung[0].find("10 bytes in flight towards " + std::string(ptsname(pty.master)) +
+                           " (slave side)"),
+              std::string::npos)
+        << hung[0];
     // Nobody watches the other terminal: nothing waits for it, and it stays in flight.
     EXPECT_EQ(BytesInFlightTowards(unwatched.slave), 10u);
     // Flushing the input (or opening the end afresh) forgets it.
     NoteInputFlushed(unwatched.slave);
     EXPECT_EQ(BytesInFlightTowards(unwatched.slave), 0u);
     loop.Unwatch(id);
+    SetHungLineHandler(failing);
     SetArrivalLimitMs(limit);
 }
 
