@@ -25,10 +25,9 @@ void DeviceUnderTest::Reset() {
     lastT_ = 0;  // a run's time starts again from 0
 }
 
-uint8_t DeviceUnderTest::Step(double t, const std::array<double, 6>& effective) {
-    // The values changed at the step before (the outputs change between steps): a pick-up or
-    // drop-off dates from then.
-    const double from = std::min(lastT_, t);
+uint8_t DeviceUnderTest::Step(double t, const std::array<double, 6>& effective, double changedAt) {
+    // A pick-up or drop-off dates from the moment the values changed.
+    const double from = std::min(t, std::max(std::min(lastT_, t), changedAt));
     lastT_ = t;
     uint8_t closed = 0;
     for (size_t i = 0; i < elements_.size(); ++i) {

@@ -34,8 +34,10 @@ public:
     void ForceInput(int input, int state);
 
     /// Advances to time t (s) with the outputs' effective values, which have held since the
-    /// step before; returns the input states (bit i = input i+1).
-    uint8_t Step(double t, const std::array<double, 6>& effective);
+    /// step before, or since `changedAt` when they changed later than that (a composite
+    /// program's step that began between the two); returns the input states (bit i = input
+    /// i+1).
+    uint8_t Step(double t, const std::array<double, 6>& effective, double changedAt = 0);
     uint8_t Inputs() const { return inputs_; }
     /// Forgets pick-ups in progress (outputs switched off between runs).
     void Reset();

@@ -282,7 +282,7 @@ void Emulator::StepDevice() {
         it = models_.upper_bound(id);
     }
     const uint8_t before = inputs_;
-    inputs_ = Device.Step(t, effective_);
+    inputs_ = Device.Step(t, effective_, output_ == Out::Composite ? stepStart_ : 0);
     if (inputs_ != before) {
         const uint8_t changed = inputs_ ^ before;
         Send(TInputEventsReply{Counts(t), inputs_, changed});
