@@ -600,6 +600,42 @@ TEST_F(MainFormLinkTest, AnotherPortCountsOnlyOnceItAnswers) {
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
 }
 
+TEST_F(MainFormLinkTest, TheSwitchLinksAtOnceOnAPortChosenAMomentAgo) {
+    // The dialog drops the old port and stops the poll meanwhile; the switch, pressed before
+    // the poll has opened the new port, opens it and asks the test set there.
+    link->PortDevice = [this](int n) { return n == 5 ? path : std::string("/nonexistent/tty"); };
+    OnModal<TFormCfgPort>([](TFormCfgPort* d) {
+        d->btPort->click();
+        d->edPort->setText("5");
+        emit d->edPort->editingFinished();
+        d->accept();
+    });
+    form->acComPort->trigger();
+    ASSERT_EQ(Settings.PortNumber, 5);
+    EXPECT_FALSE(link->Connected);
+    messages.Clear();
+    form->acConect->trigger();
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_TRUE(LinkEnabled);
+    EXPECT_EQ(form->acConect->text(), "Связь");
+    EXPECT_TRUE(link->Connected);
+}
+
+TEST_F(MainFormLinkTest, TheLossIsShownOnlyUntilTheTestSetsFirstReport) {
+    // A run cut by the link marks it lost; the next run talks to the test set with the poll
+    // off: its first report clears the panel and the switch.
+    link->OnLinkState = [this] { form->ShowLinkState(); };
+    form->acConect->trigger();
+    ASSERT_TRUE(LinkEnabled);
+    link->ComTimer.SetEnabled(false);
+    link->MarkLinkLost();
+    EXPECT_EQ(form->stbDuzu[1]->text(), "Нет связи с устройством!");
+    EXPECT_EQ(form->acConect->text(), "Без связи");
+    virtualLoop.Advance(emulator.HeartbeatMs + 20);
+    EXPECT_EQ(form->stbDuzu[1]->text(), "");
+    EXPECT_EQ(form->acConect->text(), "Связь");
+}
+
 TEST_F(MainFormLinkTest, ConfigurationMenuSendsSoundAndMains) {
     form->RefreshConfigMenu();
     EXPECT_TRUE(form->miVolume->isEnabled());

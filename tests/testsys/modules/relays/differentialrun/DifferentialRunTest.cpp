@@ -385,6 +385,38 @@ TEST_F(DifferentialRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured
         }
 }
 
+TEST_F(DifferentialRunTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
+    // The point's AC output never reaches the test set: sent once more it is measured; lost
+    // again, the run ends with one box naming the point. No point is judged without current.
+    o->Windings[0].IBase = 2;
+    o->Windings[1].IBase = 1.5;
+    relay->BaseCurrent = {2, 1.5};
+    o->TMax = 60;
+    Points({{2, 1.1}, {8, 7}});
+    for (const int lost : {1, 2}) {
+        SCOPED_TRACE(lost);
+        messages.Clear();
+        view.Stored.clear();
+        for (TPointTestDiff& p : o->ActivePoints()) p.Result = ptNotTested;
+        emulator.LoseCommands(CmdACOutput, lost);
+        const int64_t start = loop.NowMs();
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_LT(loop.NowMs() - start, 10000);
+        if (lost == 2) {
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Нет связи с устройством!\n"
+                                               "Прервана проверка точки 1 из 2."});
+            EXPECT_TRUE(view.Stored.empty());
+            EXPECT_EQ(Results(), (std::vector<TPointResult>{ptNotTested, ptNotTested}));
+            continue;
+        }
+        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P}));
+        EXPECT_NEAR(o->PointsGH[0].TimeTrip, 0.04, 0.0005);
+        EXPECT_NEAR(o->PointsGH[1].TimeTrip, 0.02, 0.0005);
+    }
+}
+
 TEST_F(DifferentialRunTest, ASecondRunCutAtItsSecondPointShowsNothingOfTheFirstRunAfterIt) {
     Points({{2, 1.1}, {5, 3}, {2, 1.1}});  // points that trip
     o->TPause = 1;

@@ -442,10 +442,12 @@ TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) 
             EXPECT_FALSE(link->Connected);
             EXPECT_EQ(w->btStartImp->text().toStdString(), "Старт");
 
-            ASSERT_TRUE(BringBack(how));
+            // Back again: the first Start, before the poll has heard the test set, runs.
+            Restore(how);
             messages.Clear();
             w->sgParam->setCurrentCell(0, 0);
             w->btStartImp->click();
+            EXPECT_NE(w->RunKind, -1);
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 30000, 5));
             EXPECT_TRUE(messages.Texts().empty());
             EXPECT_EQ(points[0]->Result, kPointPassed);
