@@ -199,9 +199,12 @@ void CommandParser::FinishStream(bool complete) {
 }
 
 void CommandParser::Tick(int64_t nowMs) {
-    if (nowMs - lastByteMs_ < StreamTimeoutMs) return;
-    if (mode_ != Mode::Commands) FinishStream(false);
-    inCommand_ = false;  // a command whose bytes stopped coming is dropped too
+    const int64_t silent = nowMs - lastByteMs_;
+    if (mode_ != Mode::Commands) {
+        if (silent >= StreamTimeoutMs) FinishStream(false);
+        return;
+    }
+    if (silent >= CommandTimeoutMs) inCommand_ = false;
 }
 
 bool CommandParser::Next(Command& out) {

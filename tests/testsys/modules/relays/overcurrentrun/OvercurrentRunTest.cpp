@@ -465,10 +465,10 @@ TEST_F(OvercurrentRunTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsT
     };
     const Case cases[] = {
         {"lost once", [&] { emulator.LoseCommands(CmdACOutput); }, false},
+        // Its data bytes become commands of their own, and the last waits for more data
+        // bytes than ever come: the test set drops it after a moment's silence.
+        {"garbled once", [&] { emulator.GarbleCommand(CmdACOutput); }, false},
         {"lost twice", [&] { emulator.LoseCommands(CmdACOutput, 2); }, true},
-        // Its data bytes become commands: one of them (an analog input's step list) waits for
-        // far more bytes than follow, and takes in what is sent after it, the output again too.
-        {"garbled", [&] { emulator.GarbleCommand(CmdACOutput); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
