@@ -453,6 +453,16 @@ protected:
         link.reset();
         MainFormTest::TearDown();
     }
+    /// "Порт обмена...": the port number typed after "...", and Ok.
+    void ChoosePort(const char* number) {
+        OnModal<TFormCfgPort>([number](TFormCfgPort* d) {
+            d->btPort->click();
+            d->edPort->setText(number);
+            emit d->edPort->editingFinished();
+            d->accept();
+        });
+        form->acComPort->trigger();
+    }
     Bytes Sent() {
         virtualLoop.Advance(20);
         const Bytes& all = emulator.Received();
@@ -586,13 +596,7 @@ TEST_F(MainFormLinkTest, SwitchAndStatusBarShowTheLossUntilTheTestSetAnswers) {
 TEST_F(MainFormLinkTest, AnotherPortCountsOnlyOnceItAnswers) {
     link->PortDevice = [this](int n) { return n == 7 ? std::string("/nonexistent/tty7") : path; };
     ASSERT_TRUE(link->Connected);
-    OnModal<TFormCfgPort>([](TFormCfgPort* d) {
-        d->btPort->click();
-        d->edPort->setText("7");
-        emit d->edPort->editingFinished();
-        d->accept();
-    });
-    form->acComPort->trigger();
+    ChoosePort("7");
     EXPECT_EQ(Settings.PortNumber, 7);
     messages.Clear();
     form->acConect->trigger();
@@ -604,13 +608,7 @@ TEST_F(MainFormLinkTest, TheSwitchLinksAtOnceOnAPortChosenAMomentAgo) {
     // The dialog drops the old port and stops the poll meanwhile; the switch, pressed before
     // the poll has opened the new port, opens it and asks the test set there.
     link->PortDevice = [this](int n) { return n == 5 ? path : std::string("/nonexistent/tty"); };
-    OnModal<TFormCfgPort>([](TFormCfgPort* d) {
-        d->btPort->click();
-        d->edPort->setText("5");
-        emit d->edPort->editingFinished();
-        d->accept();
-    });
-    form->acComPort->trigger();
+    ChoosePort("5");
     ASSERT_EQ(Settings.PortNumber, 5);
     EXPECT_FALSE(link->Connected);
     messages.Clear();
