@@ -10,6 +10,8 @@
 // pseudo-terminals, and every call while no virtual loop exists, cost nothing.
 
 #include <cstddef>
+#include <functional>
+#include <string>
 
 void NoteBytesSent(int fd, size_t count);
 void NoteBytesReceived(int fd, size_t count);
@@ -22,7 +24,15 @@ void NoteOutputFlushed(int fd);
 size_t BytesInFlightTowards(int fd);
 
 /// Real time, ms, that a virtual loop waits for bytes in flight with none of them arriving
-/// before it fires a timer; bytes that have not arrived by then are taken as lost. 5000
-/// unless set.
+/// before it fires a timer: far longer than any load delays a terminal, so that a line silent
+/// this long has a peer that hangs. The hung-line handler hears of it, then the bytes are taken
+/// as lost. 60000 unless set.
 int ArrivalLimitMs();
 void SetArrivalLimitMs(int ms);
+
+/// Hears of a terminal that delivered none of its bytes in flight within the arrival limit;
+/// `what` names the terminal, its side and the bytes. The test programs fail the test there
+/// and then. Without a handler (an empty one) the note goes to the standard error output.
+/// Returns the handler it replaces.
+using HungLineHandler = std::function<void(const std::string& what)>;
+HungLineHandler SetHungLineHandler(HungLineHandler handler);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -48,7 +49,8 @@ int64_t PtyEnd(int fd) {
 struct InFlight {
     std::mutex lock;
     int virtualLoops = 0;
-    int limitMs = 5000;
+    int limitMs = 60000;
+    HungLineHandler hungLine;
     std::map<int64_t, size_t> towards;  // bytes sent towards an end and not read there yet
     std::map<int64_t, int> readers;     // the descriptor last seen reading each end
 };
@@ -120,9 +122,34 @@ bool AnyMissing(const WatchMap& watches) {
     return false;
 }
 
+/// "/dev/pts/7 (master side)": the terminal of an end and which side of it the end is.
+std::string EndName(int64_t end) {
+    return "/dev/pts/" + std::to_string(end / 2) + ((end & 1) ? " (slave side)" : " (master side)");
+}
+
+/// The terminals that owed bytes for the whole arrival limit: their handler hears of them, or
+/// the standard error output.
+void ReportHungLines(const std::vector<int64_t>& ends, const std::vector<size_t>& owed) {
+    std::string what = "virtual time: a line hangs: ";
+    for (size_t i = 0; i < ends.size(); ++i)
+        what += (i ? ", " : "") + std::to_string(owed[i]) + " bytes in flight towards " +
+                EndName(ends[i]);
+    what += " did not come within " + std::to_string(ArrivalLimitMs()) + " ms";
+    HungLineHandler handler;
+    {
+        InFlight& f = Flight();
+        std::lock_guard g(f.lock);
+        handler = f.hungLine;
+    }
+    if (handler)
+        handler(what);
+    else
+        std::fprintf(stderr, "%s\n", what.c_str());
+}
+
 // Before a timer fires: bytes in flight towards watched pseudo-terminals are let arrive and
 // dispatched, waiting in real time as long as they keep coming; a line on which none has come
-// for the arrival limit is taken as stopped.
+// for the arrival limit hangs.
 template <class WatchMap>
 void LetBytesArrive(WatchMap& watches, const std::function<void()>& dispatch) {
     using Clock = std::chrono::steady_clock;
@@ -130,12 +157,13 @@ void LetBytesArrive(WatchMap& watches, const std::function<void()>& dispatch) {
     if (watches.empty() || !AnyInFlight()) return;
     // However steadily bytes move, one wait never takes longer than this: handlers that kept
     // answering each other without a timer between them would otherwise never let time pass.
-    const Clock::time_point lastResort =
-        Clock::now() + std::chrono::milliseconds(12 * int64_t(ArrivalLimitMs()));
+    const Clock::time_point lastResort = Clock::now() + std::chrono::milliseconds(std::min<int64_t>(
+                                                            12 * int64_t(ArrivalLimitMs()), 60000));
     size_t missingBefore = SIZE_MAX;  // bytes still on their way at the last look
     for (;;) {
         std::vector<pollfd> waiting;
         std::vector<int64_t> ends;
+        std::vector<size_t> owed;
         bool arrivedUnread = false;
         size_t missing = 0;
         for (const auto& [id, w] : watches) {
@@ -150,6 +178,7 @@ void LetBytesArrive(WatchMap& watches, const std::function<void()>& dispatch) {
             }
             waiting.push_back({w.fd, POLLIN, 0});
             ends.push_back(end);
+            owed.push_back(pending - unread);
             missing += pending - unread;
         }
         if (waiting.empty()) {
@@ -169,12 +198,18 @@ void LetBytesArrive(WatchMap& watches, const std::function<void()>& dispatch) {
         missingBefore = missing;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || Clock::now() >= lastResort) {
+        if (left <= 0) {
+            ReportHungLines(ends, owed);
             for (int64_t end : ends) ForgetTowards(end);  // lost on the way
-            // Said aloud: a test that fails next on a loaded machine shows why in its log.
-            std::fprintf(stderr, "virtual time: %zu bytes in flight taken as lost (%s)\n", missing,
-                         left <= 0 ? "none came within the arrival limit"
-                                   : "the exchange went on past the last resort");
+            return;
+        }
+        if (Clock::now() >= lastResort) {
+            for (int64_t end : ends) ForgetTowards(end);
+            // Said aloud: a test that fails next shows why in its log.
+            std::fprintf(stderr,
+                         "virtual time: %zu bytes in flight taken as lost (the exchange went on "
+                         "past the last resort)\n",
+                         missing);
             return;
         }
         ::poll(waiting.data(), waiting.size(), static_cast<int>(std::min<int64_t>(left, 10)));
@@ -308,6 +343,13 @@ int ArrivalLimitMs() {
     InFlight& f = Flight();
     std::lock_guard g(f.lock);
     return f.limitMs;
+}
+
+HungLineHandler SetHungLineHandler(HungLineHandler handler) {
+    InFlight& f = Flight();
+    std::lock_guard g(f.lock);
+    std::swap(f.hungLine, handler);
+    return handler;
 }
 
 void SetArrivalLimitMs(int ms) {

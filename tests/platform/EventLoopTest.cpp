@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -153,6 +155,16 @@ int WatchCounting(VirtualEventLoop& loop, int fd, size_t& got) {
 
 /// A pseudo-terminal whose slave a counting reader watches, and a timer that notes every
 /// millisecond how much the reader has got.
+/// The hung-line handler of a test that waits for bytes with an arrival limit cut short on
+/// purpose: the lines it names are kept (a test program's own handler fails the test), and the
+/// handler before is put back.
+struct HeardHungLines {
+    std::vector<std::string> lines;
+    HungLineHandler previous =
+        SetHungLineHandler([this](const std::string& what) { lines.push_back(what); });
+    ~HeardHungLines() { SetHungLineHandler(previous); }
+};
+
 struct TimedReader {
     explicit TimedReader(VirtualEventLoop& loop)
         : loop_(loop), id_(WatchCounting(loop, pty.slave, got)) {
@@ -229,6 +241,7 @@ TEST(VirtualEventLoop, BytesThatNeverComeHoldTheLoopOnlyForTheArrivalLimit) {
     VirtualEventLoop loop;
     const int limit = ArrivalLimitMs();
     SetArrivalLimitMs(20);
+    HeardHungLines hung;  // the line is named to the handler
     Pty pty, unwatched;
     const int id = loop.WatchReadable(pty.slave, [&] {
         char buf[64];
@@ -243,6 +256,11 @@ TEST(VirtualEventLoop, BytesThatNeverComeHoldTheLoopOnlyForTheArrivalLimit) {
     loop.Advance(50);
     EXPECT_EQ(fired, 10);
     EXPECT_EQ(BytesInFlightTowards(pty.slave), 0u);  // given up after the limit
+    ASSERT_EQ(hung.lines.size(), 1u);                // once: the bytes are given up then
+    EXPECT_NE(hung.lines[0].find("10 bytes in flight towards " + std::string(ptsname(pty.master)) +
+                                 " (slave side)"),
+              std::string::npos)
+        << hung.lines[0];
     // Nobody watches the other terminal: nothing waits for it, and it stays in flight.
     EXPECT_EQ(BytesInFlightTowards(unwatched.slave), 10u);
     // Flushing the input (or opening the end afresh) forgets it.
@@ -285,6 +303,9 @@ TEST(VirtualEventLoop, AnExchangeThatNeverEndsIsCutAfterALastResort) {
     VirtualEventLoop loop;
     const int limit = ArrivalLimitMs();
     SetArrivalLimitMs(50);
+    // A loaded machine may hold the answering thread back for longer than this short limit:
+    // that too ends the wait, as the last resort would.
+    HeardHungLines hung;
     Pty pty;
     ASSERT_GE(pty.slave, 0);
     size_t got = 0;

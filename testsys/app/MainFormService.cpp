@@ -96,7 +96,8 @@ void TFormMainDArorore::acConectExecute() {
         SetLinkMode(false);
         return;
     }
-    if (!LinkConnected()) {
+    // A test set that has just come back, or on a port chosen a moment ago, is asked now.
+    if (!DataModuleCom || !DataModuleCom->LinkUp()) {
         ShowWarning(kNoLinkText);
         SetLinkMode(false);
         return;

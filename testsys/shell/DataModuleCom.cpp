@@ -334,6 +334,16 @@ bool TDataModuleCom::ConfirmAnswering() {
     return sent;
 }
 
+bool TDataModuleCom::ReachTestSet() {
+    if (Downloading || streaming_) return false;
+    if (PortUnusable || !dComPort.IsOpen()) OpenTestSetPort();
+    return !PortUnusable && ConfirmAnswering();
+}
+
+bool TDataModuleCom::LinkUp() {
+    return Connected || ReachTestSet();
+}
+
 void TDataModuleCom::ShowMultimeterText(const std::string& text) {
     if (MultimeterPanel) MultimeterPanel(text);
 }
@@ -520,6 +530,7 @@ void TDataModuleCom::SendACOutput(const Bytes& data, bool live) {
         Disconnect();
         return;
     }
+    NoteOutputSent(CmdACOutput, data, live, value);
     if (!live) StartNewOutput();
     RecordACStep(data);
     OutputStepsAC.back().RunValue = value;
@@ -536,9 +547,55 @@ void TDataModuleCom::SendDCOutput(const Bytes& data, bool live) {
         Disconnect();
         return;
     }
+    NoteOutputSent(CmdDCStep, data, live, value);
     if (!live) StartNewOutput();
     RecordDCStep(data);
     OutputStepsDC.back().RunValue = value;
+}
+
+void TDataModuleCom::NoteOutputSent(uint8_t command, const Bytes& data, bool live, double value) {
+    // The wait for a report starts with the first output that has none coming.
+    if (!AnyOutputAwaited()) outputWaitSinceMs_ = loop_->NowMs();
+    lastOutput_ = {command, data, live, value};
+}
+
+bool TDataModuleCom::AnyOutputAwaited() const {
+    // Reports fill the steps in order: the last one waits whenever any does.
+    const auto awaited = [](const auto& steps) {
+        return !steps.empty() && steps.back().StartTime == kStepStartAwaited;
+    };
+    return awaited(OutputStepsAC) || awaited(OutputStepsDC);
+}
+
+bool TDataModuleCom::OutputReportOverdue(int ms) const {
+    return AnyOutputAwaited() && loop_->NowMs() - outputWaitSinceMs_ >= ms;
+}
+
+bool TDataModuleCom::DropUntakenOutputs() {
+    const auto drop = [](auto& steps) {
+        bool any = false;
+        while (!steps.empty() && steps.back().StartTime == kStepStartAwaited) {
+            steps.pop_back();
+            any = true;
+        }
+        return any;
+    };
+    // Outputs a new output dropped from the lists before their reports came, and whose
+    // reports have not come by now, never reached the test set either.
+    bool lost = stalePendingStarts_ != std::array<int, 2>{};
+    stalePendingStarts_ = {};
+    lost = drop(OutputStepsAC) || lost;
+    lost = drop(OutputStepsDC) || lost;
+    return lost;
+}
+
+void TDataModuleCom::ResendLastOutput() {
+    const SentOutput out = lastOutput_;
+    NextStepValue = out.Value;
+    if (out.Command == CmdACOutput)
+        SendACOutput(out.Data, out.Live);
+    else if (out.Command == CmdDCStep)
+        SendDCOutput(out.Data, out.Live);
 }
 
 void TDataModuleCom::StartNewOutput() {
@@ -585,6 +642,8 @@ void TDataModuleCom::RecordDCStep(const Bytes& sample) {
 }
 
 void TDataModuleCom::FillStepStart(int kind, double time) {
+    // A report of an output came: the next one awaited waits from here.
+    outputWaitSinceMs_ = loop_->NowMs();
     // The report of a step that a new output dropped from the list: it starts none of the new
     // steps (each output the test set takes is reported applied once, in order).
     int& stale = stalePendingStarts_[kind == 1 ? 0 : 1];
@@ -619,7 +678,7 @@ void TDataModuleCom::OnPortData(const uint8_t* data, size_t size) {
     reader_.Feed(data, size);
     // A whole reply shows that the test set answers, also while a hook holds the replies back
     // (a box open over the reply that raised it): the link does not read as lost meanwhile.
-    if (reader_.GoodFrames() != whole) AliveFlag = 1;
+    if (reader_.GoodFrames() != whole) NoteAnswer();
     bytesSinceCheck_ = true;
     if (reader_.HasPartialFrame()) replyTimeout_.SetEnabled(true);
     DispatchReplies();
@@ -637,8 +696,18 @@ void TDataModuleCom::DispatchReplies() {
     while (reader_.Next(reply)) Handle(reply);
 }
 
-void TDataModuleCom::Handle(const TTestSetReply& reply) {
+void TDataModuleCom::NoteAnswer() {
     AliveFlag = 1;
+    if (Connected) return;
+    // The test set is back: the switch and the status bar say so now, not a poll tick later.
+    Connected = true;
+    MissedPolls = 0;
+    if (!ConfigurationReceived) TimerGetConfig.SetEnabled(true);
+    if (OnLinkState) OnLinkState();
+}
+
+void TDataModuleCom::Handle(const TTestSetReply& reply) {
+    NoteAnswer();
     ++replyCount_;
     lastReplyMs_ = loop_->NowMs();
     if (stopOwed_ && !Downloading && !streaming_) {

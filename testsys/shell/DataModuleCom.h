@@ -137,10 +137,12 @@ public:
 
     // ---- link state ----
     bool PortUnusable = true;  ///< the test-set port is closed, failed or dropped
-    bool Connected = false;    ///< the test set answered during the last poll period
-    uint8_t AliveFlag = 0;     ///< set by every valid reply; read and cleared by the poll tick
-    int MissedPolls = 0;       ///< poll ticks in a row without an answer
-    int MissedPollLimit = 0;   ///< polls that may be missed before the port is reopened
+    /// The test set answered during the last poll period; set again by its first report after
+    /// the link was lost, so that the link shows up as soon as the test set is back.
+    bool Connected = false;
+    uint8_t AliveFlag = 0;    ///< set by every valid reply; read and cleared by the poll tick
+    int MissedPolls = 0;      ///< poll ticks in a row without an answer
+    int MissedPollLimit = 0;  ///< polls that may be missed before the port is reopened
     int OutputKind = 0;  ///< 0 none, 1 AC output, 2 DC output, 4 swing loaded, 7 composite loaded
 
     // ---- run state ----
@@ -229,9 +231,9 @@ public:
     /// Drops the test-set link: closes the port; the link counts as lost (MarkLinkLost); a
     /// running regime is aborted.
     void Disconnect();
-    /// The test set is gone: Connected off (until a poll tick hears it again) and OnLinkState.
-    /// Its first report after that gets the stop command: outputs that a cut run left on (the
-    /// cable pulled, the line stalled with the stop in it) go off before anything new starts.
+    /// The test set is gone: Connected off (until it reports again) and OnLinkState. Its first
+    /// report after that gets the stop command: outputs that a cut run left on (the cable
+    /// pulled, the line stalled with the stop in it) go off before anything new starts.
     void MarkLinkLost();
     /// Whether the test set talks: the port is usable and a report came within `withinMs`.
     bool Answering(int withinMs) const;
@@ -241,6 +243,13 @@ public:
     /// before it took the request (a trip on a slow line) has been taken in when the answer
     /// is. False (and the link marked lost) when nothing came or the port is gone.
     bool ConfirmAnswering();
+    /// ConfirmAnswering, the port opened first when it is closed (as the poll tick would open
+    /// it): a test set that has just come back, or on a port chosen a moment ago, is reached
+    /// without waiting for the poll. False during a download.
+    bool ReachTestSet();
+    /// For a command or a run that needs the test set: Connected, or, while the link reads as
+    /// down, ReachTestSet.
+    bool LinkUp();
     /// Silence after which the test set counts as gone during a run: it reports at least every
     /// 500 ms.
     int AnswerLimitMs = 2000;
@@ -273,6 +282,18 @@ public:
     void SendACOutput(const Bytes& data, bool live);
     /// Sends a packed DC sample as the DC output (F6 + flags + sample) and records the step.
     void SendDCOutput(const Bytes& data, bool live);
+
+    // ---- outputs the test set never took ----
+    /// Whether an output sent has waited `ms` or longer for the test set's report that it was
+    /// applied, while no such report came.
+    bool OutputReportOverdue(int ms) const;
+    /// Right after the test set answered a state request (ConfirmAnswering): the outputs it has
+    /// not reported applied never reached it whole (lost or garbled on the line), for it
+    /// reports in order. They leave the step lists, and no report is awaited for them any
+    /// more; true when there were any.
+    bool DropUntakenOutputs();
+    /// Sends the output last sent once more, as it was (after DropUntakenOutputs).
+    void ResendLastOutput();
     /// Restarts the in-regime watchdog. Every report restarts it while a regime runs, and the
     /// poll tick arms it when it finds a regime running without it.
     void ArmWatchdog();
@@ -304,6 +325,8 @@ private:
     void AbortStateChanges();
     void OpenTestSetPort();
     void OnPortData(const uint8_t* data, size_t size);
+    /// A whole report came: AliveFlag, and a link that was down is up again.
+    void NoteAnswer();
     void OnPortFailure();
     void DispatchReplies();
     void Handle(const TTestSetReply& reply);
@@ -330,6 +353,10 @@ private:
     void FillStepStart(int kind, double time);
     /// The port closed or opened afresh: the reports of the steps still awaited are gone.
     void AbandonAwaitedSteps();
+    /// Whether a step of either list still waits for its report.
+    bool AnyOutputAwaited() const;
+    /// An output went out: what ResendLastOutput sends, and the wait for its report.
+    void NoteOutputSent(uint8_t command, const Bytes& data, bool live, double value);
 
     EventLoop* loop_;
     TestSetReplyReader reader_;
@@ -346,6 +373,14 @@ private:
     // (AC, DC): their reports, still on the way, belong to no step of the new list.
     std::array<int, 2> stalePendingStarts_{};
     int64_t lastReplyMs_ = 0;  // loop time of the last valid report
+    // Since when an output has waited for its report with none coming (loop time).
+    int64_t outputWaitSinceMs_ = 0;
+    struct SentOutput {
+        uint8_t Command = 0;  // CmdACOutput or CmdDCStep; 0 none yet
+        Bytes Data;           // the block (AC) or the sample (DC)
+        bool Live = false;
+        double Value = std::numeric_limits<double>::quiet_NaN();
+    } lastOutput_;
     int lastInputs_ = -1, lastOutputs_ = -1;
 };
 

@@ -32,7 +32,7 @@ constexpr int kFreshReportMs = 1000;
 }  // namespace
 
 bool TestSetAnswers(TDataModuleCom* link) {
-    return !link || link->Answering(kFreshReportMs) || link->ConfirmAnswering();
+    return !link || link->Answering(kFreshReportMs) || link->ReachTestSet();
 }
 
 bool TestSetConfirmsNoTrip(TDataModuleCom* link) {

@@ -211,20 +211,14 @@ RelaySettings ReadRelaySettings(const std::vector<uint16_t>& registers, int vari
     return variant == 1 ? Read05L(registers) : Read05M(registers);
 }
 
-RelayDevice::RelayDevice(TRelayEmulator& registers, testset::Emulator& testSet, EventLoop& loop,
-                         int variant)
-    : registers_(registers),
-      testSet_(testSet),
-      loop_(loop),
-      variant_(variant),
-      timer_(1, {}, &loop) {
-    timer_.OnTimer = [this] { Step(); };
+RelayDevice::RelayDevice(TRelayEmulator& registers, testset::Emulator& testSet, int variant)
+    : registers_(registers), testSet_(testSet), variant_(variant) {
     Reload();
-    timer_.SetEnabled(true);
+    model_ = testSet.AddModel([this] { Step(); });
 }
 
 RelayDevice::~RelayDevice() {
-    timer_.SetEnabled(false);
+    testSet_.RemoveModel(model_);
     for (int wire : OutputToTester)
         if (wire >= 0) testSet_.Device.ForceInput(wire, -1);
 }
@@ -370,7 +364,7 @@ void RelayDevice::StepRecloser(double t) {
 }
 
 void RelayDevice::Step() {
-    const int64_t now = loop_.NowMs();
+    const int64_t now = testSet_.DeviceMs();
     const double dt = lastMs_ < 0 ? 0 : static_cast<double>(now - lastMs_) / 1000.0;
     lastMs_ = now;
     const double t = static_cast<double>(now) / 1000.0;

@@ -4,8 +4,8 @@
 // the currents and voltages the emulated test set puts out, its binary inputs follow the test
 // set's binary outputs and its relay outputs close the test set's binary inputs.
 //
-// Every millisecond it reads the test set's fundamental phasors and binary outputs and steps
-// its protections, as far as the automatic test checks them:
+// Every millisecond of the test set's own time it reads its fundamental phasors and binary
+// outputs and steps its protections, as far as the automatic test checks them:
 //   - МТЗ stages 1..3: start organ above the pick-up current of the largest phase current
 //     (returning below StartReturnRatio of it), trip after the stage time (stage 2 definite or
 //     dependent: t = (3 k + 1.5) / (M^2 - 0.5) + k), stage 2 accelerated to its acceleration
@@ -32,8 +32,6 @@
 #include <bitset>
 #include <cstdint>
 #include <vector>
-
-#include "platform/EventLoop.h"
 
 class TRelayEmulator;
 namespace testset {
@@ -79,8 +77,7 @@ RelaySettings ReadRelaySettings(const std::vector<uint16_t>& registers, int vari
 
 class RelayDevice {
 public:
-    RelayDevice(TRelayEmulator& registers, testset::Emulator& testSet, EventLoop& loop,
-                int variant);
+    RelayDevice(TRelayEmulator& registers, testset::Emulator& testSet, int variant);
     ~RelayDevice();
     RelayDevice(const RelayDevice&) = delete;
     RelayDevice& operator=(const RelayDevice&) = delete;
@@ -120,9 +117,8 @@ private:
 
     TRelayEmulator& registers_;
     testset::Emulator& testSet_;
-    EventLoop& loop_;
     int variant_;
-    Timer timer_;
+    int model_ = 0;
     RelaySettings settings_;
     uint64_t generation_ = ~uint64_t(0);
     int64_t lastMs_ = -1;

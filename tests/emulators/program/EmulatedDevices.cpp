@@ -160,7 +160,7 @@ std::string Usage() {
     return kUsage;
 }
 
-Devices::Devices(const Options& options, testset::Emulator& testSet, EventLoop& loop) {
+Devices::Devices(const Options& options, testset::Emulator& testSet) {
     testSet.LineRate = options.LineRate;
     testSet.ReplyDelayMs = options.ReplyDelayMs;
     for (const testset::Element& e : options.Trips) testSet.Device.AddElement(e);
@@ -176,12 +176,12 @@ Devices::Devices(const Options& options, testset::Emulator& testSet, EventLoop& 
                                        .ResetDelay = 0.015});
             break;
         case KnownDevice::Overcurrent:
-            overcurrent_ = std::make_unique<testset::OvercurrentRelay>(testSet, loop);
+            overcurrent_ = std::make_unique<testset::OvercurrentRelay>(testSet);
             overcurrent_->Stages = {{testset::OcCurve::IecNormalInverse, 1, 0.1},
                                     {testset::OcCurve::DefiniteTime, 5, 0.1}};
             break;
         case KnownDevice::Differential:
-            differential_ = std::make_unique<testset::DifferentialRelay>(testSet, loop);
+            differential_ = std::make_unique<testset::DifferentialRelay>(testSet);
             differential_->BaseCurrent = {2, 1.5};
             differential_->Characteristic = {{0, 0.2}, {1, 0.2}, {3, 1.2}, {11, 5.2}};
             differential_->IdiffMin = 0.2;
@@ -193,7 +193,7 @@ Devices::Devices(const Options& options, testset::Emulator& testSet, EventLoop& 
             using testset::DzLoops;
             using testset::DzZone;
             using C = std::complex<double>;
-            distance_ = std::make_unique<testset::DistanceRelay>(testSet, loop);
+            distance_ = std::make_unique<testset::DistanceRelay>(testSet);
             distance_->KL = {0.6, 0};
             const C centre = std::polar(8.0, 75 * std::numbers::pi / 180);
             distance_->Zones = {
@@ -204,18 +204,18 @@ Devices::Devices(const Options& options, testset::Emulator& testSet, EventLoop& 
             break;
         }
         case KnownDevice::PowerRelay:
-            power_ = std::make_unique<DirectionalRelay>(testSet, loop);
+            power_ = std::make_unique<DirectionalRelay>(testSet);
             power_->Setting = 49.9;
             break;
         case KnownDevice::Synchronizer:
-            synchronizer_ = std::make_unique<SynchronizerDevice>(testSet, loop);
+            synchronizer_ = std::make_unique<SynchronizerDevice>(testSet);
             break;
         case KnownDevice::Mrzs05M:
         case KnownDevice::Mrzs05L: {
             const bool l = options.Device == KnownDevice::Mrzs05L;
             registers_ = std::make_unique<TRelayEmulator>(1);
             l ? SeedTestRelay05L(*registers_) : SeedTestRelay05M(*registers_);
-            mrzs_ = std::make_unique<mrzs::RelayDevice>(*registers_, testSet, loop, l ? 1 : 0);
+            mrzs_ = std::make_unique<mrzs::RelayDevice>(*registers_, testSet, l ? 1 : 0);
             break;
         }
     }

@@ -13,7 +13,6 @@
 
 #include "tests/emulators/testset/DeviceUnderTest.h"
 
-class EventLoop;
 class TRelayEmulator;
 class DirectionalRelay;
 class SynchronizerDevice;
@@ -58,10 +57,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
 /// The --help text.
 std::string Usage();
 
-/// The devices of the options working on an emulated test set (not owned) on its loop.
+/// The devices of the options working on an emulated test set (not owned), on its time.
 class Devices {
 public:
-    Devices(const Options& options, testset::Emulator& testSet, EventLoop& loop);
+    Devices(const Options& options, testset::Emulator& testSet);
     ~Devices();
     Devices(const Devices&) = delete;
     Devices& operator=(const Devices&) = delete;

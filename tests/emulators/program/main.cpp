@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     {
         testset::Emulator testSet(&loop);
         testSet.KeepReceived = false;
-        emulated::Devices devices(options, testSet, loop);
+        emulated::Devices devices(options, testSet);
         std::unique_ptr<TRelayEmulatorPty> relayLine;
         std::string testSetPath, relayPath;
         try {

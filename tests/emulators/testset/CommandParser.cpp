@@ -127,7 +127,8 @@ void CommandParser::FeedCommandByte(uint8_t b) {
         return;
     }
     const int fixed = FixedDataLength(b);
-    if (fixed == -3) {
+    if (fixed == -3 || b == GarbleNextCode) {
+        if (b == GarbleNextCode) GarbleNextCode = -1;
         ++UnknownBytes;
         return;
     }
@@ -198,9 +199,12 @@ void CommandParser::FinishStream(bool complete) {
 }
 
 void CommandParser::Tick(int64_t nowMs) {
-    if (nowMs - lastByteMs_ < StreamTimeoutMs) return;
-    if (mode_ != Mode::Commands) FinishStream(false);
-    inCommand_ = false;  // a command whose bytes stopped coming is dropped too
+    const int64_t silent = nowMs - lastByteMs_;
+    if (mode_ != Mode::Commands) {
+        if (silent >= StreamTimeoutMs) FinishStream(false);
+        return;
+    }
+    if (silent >= CommandTimeoutMs) inCommand_ = false;
 }
 
 bool CommandParser::Next(Command& out) {

@@ -5,7 +5,8 @@
 // stream mode: a waveform stream (05, 06) ends with the 36-byte end sequence, found wherever it
 // lies (a stray byte may have shifted the sample grid); a composite stream (07) is read record
 // by record and ends with A5 at a record boundary. A stream that pauses for StreamTimeoutMs is
-// cut: it is dropped and the parser waits for commands again.
+// cut: it is dropped and the parser waits for commands again; so is a command whose data bytes
+// pause for CommandTimeoutMs.
 
 #include <array>
 #include <cstdint>
@@ -50,8 +51,14 @@ public:
     size_t StreamSize() const { return stream_.size(); }
 
     int StreamTimeoutMs = 2000;
+    /// A command whose data bytes stop coming for this long is dropped: after line noise that
+    /// began a command the parser takes commands again, however often the program sends.
+    int CommandTimeoutMs = 100;
     /// Command bytes that no command starts with.
     size_t UnknownBytes = 0;
+    /// A code the line garbles once (-1 none): the next command that starts with it comes as a
+    /// byte no command starts with, and its data bytes are taken for commands of their own.
+    int GarbleNextCode = -1;
 
 private:
     enum class Mode { Commands, Waveform, Composite };

@@ -1,5 +1,7 @@
 #include "tests/emulators/testset/DeviceUnderTest.h"
 
+#include <algorithm>
+
 namespace testset {
 
 void DeviceUnderTest::AddElement(const Element& e) {
@@ -20,9 +22,13 @@ void DeviceUnderTest::ForceInput(int input, int state) {
 
 void DeviceUnderTest::Reset() {
     for (auto& s : states_) s = {};
+    lastT_ = 0;  // a run's time starts again from 0
 }
 
-uint8_t DeviceUnderTest::Step(double t, const std::array<double, 6>& effective) {
+uint8_t DeviceUnderTest::Step(double t, const std::array<double, 6>& effective, double changedAt) {
+    // A pick-up or drop-off dates from the moment the values changed.
+    const double from = std::min(t, std::max(std::min(lastT_, t), changedAt));
+    lastT_ = t;
     uint8_t closed = 0;
     for (size_t i = 0; i < elements_.size(); ++i) {
         const Element& e = elements_[i];
@@ -34,7 +40,7 @@ uint8_t DeviceUnderTest::Step(double t, const std::array<double, 6>& effective) 
         if (!s.operated) {
             if (pick && !s.pickedUp) {
                 s.pickedUp = true;
-                s.since = t;
+                s.since = from;
             } else if (!pick) {
                 s.pickedUp = false;
             }
@@ -45,7 +51,7 @@ uint8_t DeviceUnderTest::Step(double t, const std::array<double, 6>& effective) 
         } else {
             if (drop && !s.pickedUp) {
                 s.pickedUp = true;  // here: dropping off
-                s.since = t;
+                s.since = from;
             } else if (!drop) {
                 s.pickedUp = false;
             }

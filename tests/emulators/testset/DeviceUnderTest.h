@@ -33,9 +33,11 @@ public:
     /// Forces an input (true closed, false open) regardless of the elements; -1 frees it.
     void ForceInput(int input, int state);
 
-    /// Advances to time t (s) with the outputs' effective values; returns the input states
-    /// (bit i = input i+1).
-    uint8_t Step(double t, const std::array<double, 6>& effective);
+    /// Advances to time t (s) with the outputs' effective values, which have held since the
+    /// step before, or since `changedAt` when they changed later than that (a composite
+    /// program's step that began between the two); returns the input states (bit i = input
+    /// i+1).
+    uint8_t Step(double t, const std::array<double, 6>& effective, double changedAt = 0);
     uint8_t Inputs() const { return inputs_; }
     /// Forgets pick-ups in progress (outputs switched off between runs).
     void Reset();
@@ -50,6 +52,7 @@ private:
     std::vector<State> states_;
     std::array<int, 8> forced_{-1, -1, -1, -1, -1, -1, -1, -1};
     uint8_t inputs_ = 0;
+    double lastT_ = 0;  // time of the step before
 };
 
 }  // namespace testset

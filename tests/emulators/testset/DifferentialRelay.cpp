@@ -6,13 +6,11 @@
 
 namespace testset {
 
-DifferentialRelay::DifferentialRelay(Emulator& emulator, EventLoop& loop)
-    : emulator_(emulator), loop_(loop), timer_(1, {}, &loop) {
-    timer_.OnTimer = [this] { Step(); };
-    timer_.SetEnabled(true);
-}
+DifferentialRelay::DifferentialRelay(Emulator& emulator)
+    : emulator_(emulator), model_(emulator.AddModel([this] { Step(); })) {}
 
 DifferentialRelay::~DifferentialRelay() {
+    emulator_.RemoveModel(model_);
     emulator_.Device.ForceInput(Input, -1);
 }
 
@@ -69,7 +67,7 @@ double DifferentialRelay::OperateLevel(double bias) const {
 }
 
 void DifferentialRelay::Step() {
-    const int64_t now = loop_.NowMs();
+    const int64_t now = emulator_.DeviceMs();
     const double dt = lastMs_ < 0 ? 0 : static_cast<double>(now - lastMs_) / 1000.0;
     lastMs_ = now;
     const bool running = emulator_.Running();

@@ -1,9 +1,9 @@
 #pragma once
-// A two-winding differential relay wired to the emulated test set: every millisecond it reads
-// the fundamental (and restraint-harmonic) phasors of the two current outputs that carry its
-// arms, scales them by the arms' base currents, forms the differential current |I1 + I2| and
-// the bias current by its formula, and closes its trip contact (a binary input) when a stage
-// operates:
+// A two-winding differential relay wired to the emulated test set: every millisecond of the
+// test set's own time it reads the fundamental (and restraint-harmonic) phasors of the two
+// current outputs that carry its arms, scales them by the arms' base currents, forms the
+// differential current |I1 + I2| and the bias current by its formula, and closes its trip
+// contact (a binary input) when a stage operates:
 //   - the biased stage: the differential current at or above the larger of Iдиф > and the bias
 //     characteristic at the present bias current, for its delay, unless the restraint harmonic's
 //     share of the differential current reaches the blocking share;
@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/EventLoop.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
 
 namespace testset {
@@ -29,7 +28,7 @@ enum class DiffBias { AbsSum, Max, Min };
 
 class DifferentialRelay {
 public:
-    DifferentialRelay(Emulator& emulator, EventLoop& loop);
+    explicit DifferentialRelay(Emulator& emulator);
     ~DifferentialRelay();
     DifferentialRelay(const DifferentialRelay&) = delete;
     DifferentialRelay& operator=(const DifferentialRelay&) = delete;
@@ -63,8 +62,7 @@ private:
     std::array<std::complex<double>, 2> Arms(bool harmonic) const;
 
     Emulator& emulator_;
-    EventLoop& loop_;
-    Timer timer_;
+    int model_ = 0;
     int64_t lastMs_ = -1;
     double biasedSince_ = 0;  // [s] how long each stage's condition holds
     double highSince_ = 0;

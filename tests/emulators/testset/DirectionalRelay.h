@@ -1,10 +1,10 @@
 #pragma once
-// A directional power relay wired to the emulated test set: every millisecond it reads the
-// phasors the test set outputs, forms the voltage and current of its connection and closes its
-// contact (a binary input) when the torque U·I·cos(phi - phi_mt) reaches its setting, after an
-// operate delay; it opens below the setting times the return ratio, after a return delay.
-// Optional faults: creep on voltage or current alone, a false pulse when reverse power drops,
-// a chattering contact, and a contact that only flickers.
+// A directional power relay wired to the emulated test set: every millisecond of the test set's
+// own time it reads the phasors the test set outputs, forms the voltage and current of its
+// connection and closes its contact (a binary input) when the torque U·I·cos(phi - phi_mt) reaches
+// its setting, after an operate delay; it opens below the setting times the return ratio, after a
+// return delay. Optional faults: creep on voltage or current alone, a false pulse when reverse
+// power drops, a chattering contact, and a contact that only flickers.
 
 #include <array>
 #include <cmath>
@@ -12,7 +12,6 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/EventLoop.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
 
 class DirectionalRelay {
@@ -32,11 +31,11 @@ public:
     double BounceInterval = 0.06;       // s
     std::vector<double> FlickerAngles;  // always closed; opens 2 ms whenever the angle passes these
 
-    DirectionalRelay(testset::Emulator& emulator, EventLoop& loop)
-        : emulator_(emulator), loop_(loop), timer_(1, {}, &loop) {
-        timer_.OnTimer = [this] { Step(); };
-        timer_.SetEnabled(true);
-    }
+    explicit DirectionalRelay(testset::Emulator& emulator)
+        : emulator_(emulator), model_(emulator.AddModel([this] { Step(); })) {}
+    ~DirectionalRelay() { emulator_.RemoveModel(model_); }
+    DirectionalRelay(const DirectionalRelay&) = delete;
+    DirectionalRelay& operator=(const DirectionalRelay&) = delete;
 
     bool Closed() const { return closed_; }
     /// The torque U·I·cos(phi - phi_mt) the relay sees now, VA.
@@ -69,7 +68,7 @@ private:
     }
 
     void Step() {
-        const double t = loop_.NowMs() / 1000.0;
+        const double t = emulator_.DeviceMs() / 1000.0;
         const auto [u, i] = Phasors();
         const double torque = Torque();
         bool want = closed_ ? torque >= Setting * ReturnRatio : torque >= Setting;
@@ -124,8 +123,7 @@ private:
     }
 
     testset::Emulator& emulator_;
-    EventLoop& loop_;
-    Timer timer_;
+    int model_ = 0;
     bool closed_ = false, pending_ = false;
     double since_ = 0;
     bool sawReverse_ = false;

@@ -65,13 +65,11 @@ bool DzZone::Sees(int faultType) const {
     return false;
 }
 
-DistanceRelay::DistanceRelay(Emulator& emulator, EventLoop& loop)
-    : emulator_(emulator), loop_(loop), timer_(1, {}, &loop) {
-    timer_.OnTimer = [this] { Step(); };
-    timer_.SetEnabled(true);
-}
+DistanceRelay::DistanceRelay(Emulator& emulator)
+    : emulator_(emulator), model_(emulator.AddModel([this] { Step(); })) {}
 
 DistanceRelay::~DistanceRelay() {
+    emulator_.RemoveModel(model_);
     emulator_.Device.ForceInput(Input, -1);
 }
 
@@ -116,7 +114,7 @@ C DistanceRelay::LoopImpedance(int type) const {
 }
 
 void DistanceRelay::Step() {
-    const int64_t now = loop_.NowMs();
+    const int64_t now = emulator_.DeviceMs();
     const double dt = lastMs_ < 0 ? 0 : static_cast<double>(now - lastMs_) / 1000.0;
     lastMs_ = now;
     elapsed_.resize(Zones.size(), 0.0);

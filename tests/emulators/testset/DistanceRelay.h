@@ -1,8 +1,8 @@
 #pragma once
-// A distance protection wired to the emulated test set: every millisecond it reads the
-// fundamental phasors of the test set's outputs, selects the faulted loop from the currents,
-// measures the loop impedance and closes its trip contact (a binary input) when the impedance
-// has stayed inside a zone of that loop for the zone's time.
+// A distance protection wired to the emulated test set: every millisecond of the test set's own
+// time it reads the fundamental phasors of the test set's outputs, selects the faulted loop
+// from the currents, measures the loop impedance and closes its trip contact (a binary input)
+// when the impedance has stayed inside a zone of that loop for the zone's time.
 //
 // Loop selection: the phases whose current exceeds MinCurrent are faulted; with a residual
 // current |Ia + Ib + Ic| above EarthCurrent (and one faulted phase) the fault is to earth.
@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/EventLoop.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
 
 namespace testset {
@@ -55,7 +54,7 @@ struct DzZone {
 
 class DistanceRelay {
 public:
-    DistanceRelay(Emulator& emulator, EventLoop& loop);
+    explicit DistanceRelay(Emulator& emulator);
     ~DistanceRelay();
     DistanceRelay(const DistanceRelay&) = delete;
     DistanceRelay& operator=(const DistanceRelay&) = delete;
@@ -91,8 +90,7 @@ private:
     std::array<std::complex<double>, 6> Measured() const;
 
     Emulator& emulator_;
-    EventLoop& loop_;
-    Timer timer_;
+    int model_ = 0;
     std::vector<double> elapsed_;  // per zone: seconds the impedance has stayed inside
     int64_t lastMs_ = -1;
     int64_t runStartMs_ = -1;

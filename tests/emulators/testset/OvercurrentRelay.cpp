@@ -47,13 +47,11 @@ double OcCurveTime(OcCurve curve, double m, double s) {
     return kInfinity;
 }
 
-OvercurrentRelay::OvercurrentRelay(Emulator& emulator, EventLoop& loop)
-    : emulator_(emulator), loop_(loop), timer_(1, {}, &loop) {
-    timer_.OnTimer = [this] { Step(); };
-    timer_.SetEnabled(true);
-}
+OvercurrentRelay::OvercurrentRelay(Emulator& emulator)
+    : emulator_(emulator), model_(emulator.AddModel([this] { Step(); })) {}
 
 OvercurrentRelay::~OvercurrentRelay() {
+    emulator_.RemoveModel(model_);
     emulator_.Device.ForceInput(Input, -1);
 }
 
@@ -86,7 +84,7 @@ bool OvercurrentRelay::Forward() const {
 }
 
 void OvercurrentRelay::Step() {
-    const int64_t now = loop_.NowMs();
+    const int64_t now = emulator_.DeviceMs();
     const double dt = lastMs_ < 0 ? 0 : static_cast<double>(now - lastMs_) / 1000.0;
     lastMs_ = now;
     states_.resize(Stages.size());

@@ -1,7 +1,7 @@
 #pragma once
-// An overcurrent protection wired to the emulated test set: every millisecond it reads the
-// fundamental phasors of the test set's outputs and closes its trip contact (a binary input)
-// when one of its stages operates.
+// An overcurrent protection wired to the emulated test set: every millisecond of the test set's
+// own time it reads the fundamental phasors of the test set's outputs and closes its trip
+// contact (a binary input) when one of its stages operates.
 //
 // Each stage has a pick-up current and either a definite time or an inverse-time curve of the
 // IEC 60255 or IEEE C37.112 families; an inverse stage integrates 1/t(I) while the current
@@ -15,7 +15,6 @@
 
 #include <vector>
 
-#include "platform/EventLoop.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
 
 namespace testset {
@@ -50,7 +49,7 @@ struct OcStage {
 
 class OvercurrentRelay {
 public:
-    OvercurrentRelay(Emulator& emulator, EventLoop& loop);
+    explicit OvercurrentRelay(Emulator& emulator);
     ~OvercurrentRelay();
     OvercurrentRelay(const OvercurrentRelay&) = delete;
     OvercurrentRelay& operator=(const OvercurrentRelay&) = delete;
@@ -77,8 +76,7 @@ private:
     };
 
     Emulator& emulator_;
-    EventLoop& loop_;
-    Timer timer_;
+    int model_ = 0;
     std::vector<StageState> states_;
     int64_t lastMs_ = -1;
     bool closed_ = false;

@@ -2,15 +2,14 @@
 // An automatic synchronizer wired to the emulated test set: it watches the two voltage systems
 // on two of the test set's outputs, drives the machine with raise/lower commands on four binary
 // inputs and gives its close command on a fifth when voltage difference, frequency difference
-// and phase angle lie inside its own window. It acts on the virtual clock in steps of 1 ms and
-// only while the test set runs an AC output.
+// and phase angle lie inside its own window. It acts on the test set's own time in steps of
+// 1 ms and only while the test set runs an AC output.
 
 #include <array>
 #include <cmath>
 #include <vector>
 
 #include "graphlib/core/NumericUtils.h"
-#include "platform/EventLoop.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
 
 class SynchronizerDevice {
@@ -32,15 +31,13 @@ public:
 
     std::vector<double> CommandAngles;         // the angle at each close command it gave, degrees
     std::vector<double> CommandDU, CommandDF;  // U2 - U1 (V) and f2 - f1 (Hz) at each
-    std::vector<int64_t> CommandTimes;         // ms of the loop
+    std::vector<int64_t> CommandTimes;         // ms of the test set's time
 
-    SynchronizerDevice(testset::Emulator& emulator, EventLoop& loop)
-        : emulator_(emulator),
-          loop_(loop),
-          timer_(
-              1, [this] { Step(); }, &loop) {
-        timer_.SetEnabled(true);
-    }
+    explicit SynchronizerDevice(testset::Emulator& emulator)
+        : emulator_(emulator), model_(emulator.AddModel([this] { Step(); })) {}
+    ~SynchronizerDevice() { emulator_.RemoveModel(model_); }
+    SynchronizerDevice(const SynchronizerDevice&) = delete;
+    SynchronizerDevice& operator=(const SynchronizerDevice&) = delete;
 
     void Step() {
         const bool running = emulator_.Running() && emulator_.OutputKind() == 1;
@@ -55,7 +52,7 @@ public:
         const double dU = u[System2] - u[System1];
         const double df = f[System2] - f[System1];
         const double angle = NormalizeAngle180(phase[System2] - phase[System1]);
-        const int64_t now = loop_.NowMs();
+        const int64_t now = emulator_.DeviceMs();
         if (closeUntil_ >= 0 && now >= closeUntil_) {
             Force(InClose, false);
             closeUntil_ = -1;
@@ -98,8 +95,7 @@ private:
     }
 
     testset::Emulator& emulator_;
-    EventLoop& loop_;
-    Timer timer_;
+    int model_ = 0;
     std::array<bool, 8> state_{};
     bool armed_ = true;
     bool havePrevious_ = false;

@@ -66,7 +66,7 @@ std::string Emulator::OpenPty() {
     fd_ = fd;
     path_ = name;
     NoteInputFlushed(fd_);
-    lastTickMs_ = lastSentMs_ = loop_->NowMs();
+    lastTickMs_ = lastSentMs_ = deviceMs_ = loop_->NowMs();
     Watch(true);
     tick_.SetEnabled(true);
     return path_;
@@ -156,17 +156,15 @@ void Emulator::ReadFromLine(size_t maxBytes) {
         if (n > 0) {
             NoteBytesReceived(fd_, static_cast<size_t>(n));
             const int64_t now = loop_->NowMs();
+            // The device has lived up to now with what it had out; the commands act from here.
+            AdvanceDevice(now);
             if (KeepReceived) {
                 arrivals_.push_back({received_.size(), now});
                 received_.insert(received_.end(), buf, buf + n);
             }
             parser_.Feed(buf, static_cast<size_t>(n), now);
             taken += static_cast<size_t>(n);
-            Command c;
-            while (parser_.Next(c)) {
-                if (KeepReceived) log_.push_back({now, c});
-                Execute(c);
-            }
+            TakeCommands(now);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -213,7 +211,7 @@ void Emulator::WriteHeldReplies() {
 // ---- time ----
 
 double Emulator::RunTime() const {
-    return running_ ? (loop_->NowMs() - runStartMs_) / 1000.0 : 0.0;
+    return running_ ? (deviceMs_ - runStartMs_) / 1000.0 : 0.0;
 }
 
 uint32_t Emulator::Counts(double seconds) const {
@@ -230,18 +228,61 @@ void Emulator::OnTick() {
     if (fd_ < 0) return;
     if (!Paused) Watch(true);
     WriteHeldReplies();
+    AdvanceDevice(now);
 
     parser_.Tick(now);
+    TakeCommands(now);
+    if (now - lastSentMs_ >= HeartbeatMs) SendStatus();
+}
+
+void Emulator::TakeCommands(int64_t nowMs) {
     Command c;
     while (parser_.Next(c)) {
-        if (KeepReceived) log_.push_back({now, c});
+        if (loseCount_ > 0 && c.Code == loseCode_) {
+            --loseCount_;
+            continue;
+        }
+        if (KeepReceived) log_.push_back({nowMs, c});
         Execute(c);
     }
+}
 
+int Emulator::AddModel(std::function<void()> step) {
+    const int id = nextModel_++;
+    models_[id] = std::move(step);
+    return id;
+}
+
+void Emulator::RemoveModel(int id) {
+    models_.erase(id);
+}
+
+void Emulator::AdvanceDevice(int64_t nowMs) {
+    // A loop that came very late (a machine that slept) does not replay hours: the device
+    // jumps to the last minute and lives through that.
+    constexpr int64_t kLongestCatchUpMs = 60000;
+    if (nowMs - deviceMs_ > kLongestCatchUpMs) {
+        const int64_t skipped = nowMs - kLongestCatchUpMs - deviceMs_;
+        deviceMs_ += skipped;
+        if (running_) runStartMs_ += skipped;
+    }
+    while (deviceMs_ < nowMs) {
+        ++deviceMs_;
+        StepDevice();
+    }
+}
+
+void Emulator::StepDevice() {
     const double t = RunTime();
     UpdateOutputs(t);
+    for (auto it = models_.begin(); it != models_.end();) {
+        const int id = it->first;
+        const auto step = it->second;  // a model may remove itself while it steps
+        step();
+        it = models_.upper_bound(id);
+    }
     const uint8_t before = inputs_;
-    inputs_ = Device.Step(t, effective_);
+    inputs_ = Device.Step(t, effective_, output_ == Out::Composite ? stepStart_ : 0);
     if (inputs_ != before) {
         const uint8_t changed = inputs_ ^ before;
         Send(TInputEventsReply{Counts(t), inputs_, changed});
@@ -256,7 +297,6 @@ void Emulator::OnTick() {
         }
     }
     if (running_) UpdateBinaryOutputs(t, inputs_);
-    if (now - lastSentMs_ >= HeartbeatMs) SendStatus();
 }
 
 // ---- outputs ----
@@ -280,8 +320,7 @@ std::array<double, 6> Emulator::ACFrequency() const {
 
 std::array<double, 6> Emulator::ACPhaseNow() const {
     std::array<double, 6> v{};
-    const int64_t now = loop_->NowMs();
-    for (int k = 0; k < 6; ++k) v[k] = NormalizeAngle180(ChannelPhase(k, now));
+    for (int k = 0; k < 6; ++k) v[k] = NormalizeAngle180(ChannelPhase(k, deviceMs_));
     return v;
 }
 
@@ -293,14 +332,13 @@ std::array<double, 6> Emulator::SampleValues(const std::array<uint8_t, 12>& fram
 }
 
 void Emulator::StartAC(const TACOutputBlock& b) {
-    const int64_t now = loop_->NowMs();
     for (int k = 0; k < 6; ++k)
-        ac_[k] = {b.Phasors.Magnitude[k], b.Phasors.Frequency[k], b.Phasors.Angle[k], now};
+        ac_[k] = {b.Phasors.Magnitude[k], b.Phasors.Frequency[k], b.Phasors.Angle[k], deviceMs_};
 }
 
 void Emulator::ApplyACChange(const TACOutputBlock& b) {
     // The running phase goes on without a jump, turned by the step the block carries.
-    const int64_t now = loop_->NowMs();
+    const int64_t now = deviceMs_;
     for (int k = 0; k < 6; ++k) {
         const double phase = ChannelPhase(k, now) + b.Phasors.Angle[k];
         ac_[k] = {b.Phasors.Magnitude[k], b.Phasors.Frequency[k], NormalizeAngle180(phase), now};
@@ -342,11 +380,10 @@ void Emulator::UpdateOutputs(double t) {
         case Out::None:
             break;
         case Out::AC: {
-            const int64_t now = loop_->NowMs();
             for (int k = 0; k < 6; ++k) {
                 effective_[k] = ac_[k].magnitude;
-                phasors_[k] =
-                    std::polar(ac_[k].magnitude, ChannelPhase(k, now) * std::numbers::pi / 180);
+                phasors_[k] = std::polar(ac_[k].magnitude,
+                                         ChannelPhase(k, deviceMs_) * std::numbers::pi / 180);
             }
             MaskOutputs();
             break;
@@ -497,7 +534,7 @@ void Emulator::StartRun(Out what) {
     maskActive_ = false;
     output_ = what;
     running_ = true;
-    runStartMs_ = loop_->NowMs();
+    runStartMs_ = deviceMs_;
     step_ = 0;
     stepStart_ = 0;
     contactAt_ = -1;
@@ -535,7 +572,7 @@ void Emulator::EndRun(RegimeEndReason reason) {
 }
 
 void Emulator::SendMeasurements() {
-    const int64_t now = loop_->NowMs();
+    const int64_t now = deviceMs_;
     Send(TMultimeterReply{0, static_cast<int32_t>(std::lround(effective_[0] * 1000))});
     const int count = std::clamp<int>(Configuration.AnalogInputCount, 0, 6);
     for (int c = 0; c < count; ++c) {
@@ -607,7 +644,11 @@ void Emulator::Execute(const Command& c) {
                 cfg.PulseEndTicks[i] = GetI32(d, 53 + 4 * i);
             }
             outConfig_ = cfg;
-            if (!running_) SetOutputs(cfg.StartMask);
+            // The outputs switch as the new configuration has them from now on.
+            if (running_)
+                UpdateBinaryOutputs(RunTime(), inputs_);
+            else
+                SetOutputs(cfg.StartMask);
             return;
         }
         case CmdStopDeviceInputs:

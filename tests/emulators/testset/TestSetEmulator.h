@@ -5,12 +5,17 @@
 // programmable device under test whose contacts drive the binary inputs.
 //
 // It runs on an event loop: on virtual time in tests (the link and the emulator share one
-// VirtualEventLoop), on real time in the stand-alone program.
+// VirtualEventLoop), on real time in the stand-alone program. The device keeps its own time
+// (DeviceMs): it lives through every millisecond of the loop's time in order, its outputs, the
+// device under test and the models stepped with it (AddModel) alike, however late the loop
+// comes to it on a loaded machine; every time it reports is that device time.
 
 #include <array>
 #include <complex>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,6 +83,18 @@ public:
     TOutputScaling Scaling;  ///< the converters: ideal, neutral coefficients
     DeviceUnderTest Device;
 
+    // ---- faults of the line towards it ----
+    /// The line loses the next `count` commands with this code whole: the test set never sees
+    /// them (nor logs them).
+    void LoseCommands(uint8_t code, int count = 1) {
+        loseCode_ = code;
+        loseCount_ = count;
+    }
+    /// The line garbles the code byte of the next command with this code: the test set skips
+    /// it as a byte no command starts with and takes the command's data bytes for commands of
+    /// their own.
+    void GarbleCommand(uint8_t code) { parser_.GarbleNextCode = code; }
+
     // ---- what it received ----
     const Bytes& Received() const { return received_; }
     /// Loop time (ms) at which the received byte with this index arrived.
@@ -92,6 +109,15 @@ public:
     void ClearLog() { log_.clear(); }
     /// Codes of the logged commands, in order.
     std::vector<uint8_t> Codes() const;
+
+    // ---- its own time ----
+    /// The device's time, ms on its loop's scale: the last millisecond it has lived through.
+    int64_t DeviceMs() const { return deviceMs_; }
+    /// A model of a device wired to the test set (a relay's protection) that the test set steps
+    /// once every millisecond of its time, after the outputs took that moment's values and
+    /// before it reads its binary inputs. Returns an id for RemoveModel.
+    int AddModel(std::function<void()> step);
+    void RemoveModel(int id);
 
     // ---- its state ----
     int OutputKind() const;
@@ -148,7 +174,14 @@ private:
 
     void OnReadable();
     void OnTick();
+    /// Lives through the device's milliseconds up to `nowMs`, one after another.
+    void AdvanceDevice(int64_t nowMs);
+    /// One millisecond of the device: outputs, models, the device under test, binary inputs
+    /// and outputs, each change reported with this moment's time.
+    void StepDevice();
     void ReadFromLine(size_t maxBytes);
+    /// Executes the commands the parser has complete (those the line loses excepted).
+    void TakeCommands(int64_t nowMs);
     void Execute(const Command& c);
     void StartAC(const TACOutputBlock& b);
     void ApplyACChange(const TACOutputBlock& b);
@@ -187,6 +220,11 @@ private:
     double budget_ = 0;
     int64_t lastTickMs_ = 0;
     int64_t lastSentMs_ = 0;
+    int64_t deviceMs_ = 0;
+    uint8_t loseCode_ = 0;
+    int loseCount_ = 0;
+    std::map<int, std::function<void()>> models_;
+    int nextModel_ = 1;
     size_t repliesSent_ = 0;
     struct HeldReply {
         int64_t DueMs = 0;

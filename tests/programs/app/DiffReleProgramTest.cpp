@@ -115,7 +115,7 @@ TEST_F(DiffReleProgram, TwoWindingObjectRunAgainstTheEmulatedRelayToTheProtocol)
 
     // The relay under test: the same characteristic and stages, its arms on Ia and Ib with the
     // same base currents, its trip contact on binary input 1.
-    testset::DifferentialRelay relay(emulator, loop);
+    testset::DifferentialRelay relay(emulator);
     relay.BaseCurrent = {2, 1.5};
     relay.Characteristic = {{0, 0.2}, {1, 0.2}, {3, 1.2}, {11, 5.2}};
     relay.TdiffMin = 0.04;

@@ -228,7 +228,7 @@ TEST_F(DistanceProgram, ARelayFromItsRioFileTestedOnThePlaneAndInASwing) {
     const char* const expectedZones[4] = {"Z1", "Z2", "Z3", ""};
     for (size_t k = 0; k < 4; ++k) EXPECT_EQ(ab[k]->ExpectedZone1.Name, expectedZones[k]) << k;
 
-    testset::DistanceRelay relay(emulator, loop);
+    testset::DistanceRelay relay(emulator);
     SetUpRelay(relay);
     RunSet(w);
     EXPECT_TRUE(messages.Texts().empty());

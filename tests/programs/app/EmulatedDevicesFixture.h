@@ -51,7 +51,7 @@ protected:
         emulated::Options options;
         std::string error;
         ASSERT_TRUE(emulated::ParseOptions(args, options, error)) << error;
-        devices = std::make_unique<emulated::Devices>(options, emulator, loop);
+        devices = std::make_unique<emulated::Devices>(options, emulator);
         if (TRelayEmulator* registers = devices->RelayRegisters()) {
             relayLine = std::make_unique<TRelayEmulatorPty>(*registers, &loop);
             ASSERT_TRUE(relayLine->Open()) << relayLine->Error();

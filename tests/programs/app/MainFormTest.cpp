@@ -453,6 +453,16 @@ protected:
         link.reset();
         MainFormTest::TearDown();
     }
+    /// "Порт обмена...": the port number typed after "...", and Ok.
+    void ChoosePort(const char* number) {
+        OnModal<TFormCfgPort>([number](TFormCfgPort* d) {
+            d->btPort->click();
+            d->edPort->setText(number);
+            emit d->edPort->editingFinished();
+            d->accept();
+        });
+        form->acComPort->trigger();
+    }
     Bytes Sent() {
         virtualLoop.Advance(20);
         const Bytes& all = emulator.Received();
@@ -586,18 +596,42 @@ TEST_F(MainFormLinkTest, SwitchAndStatusBarShowTheLossUntilTheTestSetAnswers) {
 TEST_F(MainFormLinkTest, AnotherPortCountsOnlyOnceItAnswers) {
     link->PortDevice = [this](int n) { return n == 7 ? std::string("/nonexistent/tty7") : path; };
     ASSERT_TRUE(link->Connected);
-    OnModal<TFormCfgPort>([](TFormCfgPort* d) {
-        d->btPort->click();
-        d->edPort->setText("7");
-        emit d->edPort->editingFinished();
-        d->accept();
-    });
-    form->acComPort->trigger();
+    ChoosePort("7");
     EXPECT_EQ(Settings.PortNumber, 7);
     messages.Clear();
     form->acConect->trigger();
     EXPECT_FALSE(LinkEnabled);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
+}
+
+TEST_F(MainFormLinkTest, TheSwitchLinksAtOnceOnAPortChosenAMomentAgo) {
+    // The dialog drops the old port and stops the poll meanwhile; the switch, pressed before
+    // the poll has opened the new port, opens it and asks the test set there.
+    link->PortDevice = [this](int n) { return n == 5 ? path : std::string("/nonexistent/tty"); };
+    ChoosePort("5");
+    ASSERT_EQ(Settings.PortNumber, 5);
+    EXPECT_FALSE(link->Connected);
+    messages.Clear();
+    form->acConect->trigger();
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_TRUE(LinkEnabled);
+    EXPECT_EQ(form->acConect->text(), "Связь");
+    EXPECT_TRUE(link->Connected);
+}
+
+TEST_F(MainFormLinkTest, TheLossIsShownOnlyUntilTheTestSetsFirstReport) {
+    // A run cut by the link marks it lost; the next run talks to the test set with the poll
+    // off: its first report clears the panel and the switch.
+    link->OnLinkState = [this] { form->ShowLinkState(); };
+    form->acConect->trigger();
+    ASSERT_TRUE(LinkEnabled);
+    link->ComTimer.SetEnabled(false);
+    link->MarkLinkLost();
+    EXPECT_EQ(form->stbDuzu[1]->text(), "Нет связи с устройством!");
+    EXPECT_EQ(form->acConect->text(), "Без связи");
+    virtualLoop.Advance(emulator.HeartbeatMs + 20);
+    EXPECT_EQ(form->stbDuzu[1]->text(), "");
+    EXPECT_EQ(form->acConect->text(), "Связь");
 }
 
 TEST_F(MainFormLinkTest, ConfigurationMenuSendsSoundAndMains) {

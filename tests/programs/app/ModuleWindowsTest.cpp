@@ -293,7 +293,7 @@ TEST_F(ModuleWindows, RunsFromTheWindowsReachTheProtocolAndThePaper) {
     emulator.Device.Clear();
 
     // The power relay: the zone of action of a directional relay of 49.9 VA.
-    DirectionalRelay directional(emulator, loop);
+    DirectionalRelay directional(emulator);
     directional.Setting = 49.9;
     form->miPRele->trigger();
     auto* power = Window<TFormPRele>(mkPRele);
@@ -317,7 +317,7 @@ TEST_F(ModuleWindows, RunsFromTheWindowsReachTheProtocolAndThePaper) {
     ASSERT_TRUE(CloseModule(mkPRele, mrNo));
 
     // The synchronizer: two points, one inside its window and one outside.
-    SynchronizerDevice synchronizer(emulator, loop);
+    SynchronizerDevice synchronizer(emulator);
     form->miSynchro->trigger();
     auto* synchro = Window<TFormSynchro>(mkSynchro);
     ASSERT_NE(synchro, nullptr);

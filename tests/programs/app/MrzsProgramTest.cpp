@@ -78,7 +78,7 @@ protected:
     /// The relay of the variant, set up for the test.
     void Relay(int variant) {
         variant == kMrzsVariant05L ? SeedTestRelay05L(relay) : SeedTestRelay05M(relay);
-        device = std::make_unique<mrzs::RelayDevice>(relay, emulator, loop, variant);
+        device = std::make_unique<mrzs::RelayDevice>(relay, emulator, variant);
     }
     /// Opens the variant's window from the module menu.
     TFormMRZC* Open(int variant) {
@@ -217,7 +217,7 @@ TEST_F(MrzsProgram, Mrzs05MStepsSayWhatTheRelayDidOnTheContactTheyWatch) {
     emulated::Options options;
     std::string error;
     ASSERT_TRUE(emulated::ParseOptions({"--trip", "1", "4", "1.5", "0.05"}, options, error));
-    emulated::Devices element(options, emulator, loop);
+    emulated::Devices element(options, emulator);
     TFormMRZC* w = Open(kMrzsVariant05M);
     ASSERT_NE(w, nullptr);
     Read(w);

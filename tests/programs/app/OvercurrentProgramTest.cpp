@@ -129,7 +129,7 @@ TEST_F(OvercurrentProgram, NewObjectRunAgainstTheEmulatedRelayToTheProtocol) {
     ASSERT_EQ(o.Points.size(), 5u);
 
     // The relay under test: the same two stages, its trip contact on binary input 1.
-    testset::OvercurrentRelay relay(emulator, loop);
+    testset::OvercurrentRelay relay(emulator);
     relay.Stages = {{testset::OcCurve::IecNormalInverse, 1, 0.1},
                     {testset::OcCurve::DefiniteTime, 5, 0.1}};
     w->btStart->click();

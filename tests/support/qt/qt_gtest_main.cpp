@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/HungLine.h"
 #include "tests/support/TempDir.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
+    FailTestsOnHungLine();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -23,6 +23,8 @@ constexpr int kStepTimerMs = 30;
 constexpr int kBlinkShownMs = 400;
 constexpr int kBlinkBlankMs = 100;
 constexpr int kRestorePollMs = 10;
+/// An output whose applied report has not come for this long makes the run ask the test set.
+constexpr int kOutputReportMs = 1500;
 constexpr const char* kStart = "Старт";
 constexpr const char* kStop = "Стоп";
 /// The longest pause waited between steps, s.
@@ -190,7 +192,7 @@ bool TMrzsRun::Start() {
         return false;
     }
     TDataModuleCom* link = DataModuleCom;
-    if (!link || link->PortUnusable || !link->Connected) {
+    if (!link || !link->LinkUp()) {
         ShowWarning(kNoLinkText);
         return false;
     }
@@ -324,7 +326,7 @@ double TMrzsRun::ValueAt(double time) const {
     return o_.ValueNow;
 }
 
-bool TMrzsRun::NoLateTrip() {
+bool TMrzsRun::TestSetConfirms() {
     // The test set's answer comes behind whatever it reported before: the events it brings are
     // recorded meanwhile, the ticks wait.
     const auto alive = alive_;
@@ -339,8 +341,32 @@ bool TMrzsRun::NoLateTrip() {
         return false;
     }
     StepBusy = false;
+    return true;
+}
+
+bool TMrzsRun::NoLateTrip() {
+    if (!TestSetConfirms()) return false;
+    // "No operation" is no result for a relay that did not get the step's output.
+    if (DataModuleCom && DataModuleCom->DropUntakenOutputs()) {
+        LinkCut();
+        return false;
+    }
     CaptureTrip();
     return !o_.Tripped;
+}
+
+bool TMrzsRun::OutputMissing() {
+    if (!DataModuleCom || !DataModuleCom->OutputReportOverdue(kOutputReportMs)) return false;
+    if (!TestSetConfirms()) return true;
+    TDataModuleCom* link = DataModuleCom;
+    if (!link || !link->DropUntakenOutputs()) return false;
+    if (resent_) {
+        LinkCut();
+        return true;
+    }
+    resent_ = true;
+    link->ResendLastOutput();
+    return true;
 }
 
 int TMrzsRun::FirstDrivenOutput() const {
@@ -376,6 +402,7 @@ bool TMrzsRun::Pause(double seconds) {
 void TMrzsRun::BeginStep(bool first) {
     if (Stopped || !Running) return;
     StepBusy = false;
+    resent_ = false;
     // The step's clock starts now, after the relay was prepared. What the test set reported
     // meanwhile (a contact of the step or the run before still settling) is not this step's.
     stepStart_ = Now();
@@ -578,6 +605,7 @@ void TMrzsRun::tmTimePnTimer() {
     const double dt = stepElapsed_ - previous;
     view_.ShowElapsed(FormatFixed(Now() - runStart_, 3) + " c");
     if (StepBusy) return;
+    if (OutputMissing()) return;
     CaptureTrip();
     const TMRZCStepKind k = o_.StepKind;
     const auto alive = alive_;

@@ -165,8 +165,16 @@ private:
     double ValueAt(double time) const;
     /// Whether no trip of the step is still on its way: the test set is asked, and what it
     /// reported before its answer is recorded meanwhile. False when the link cut the run (or
-    /// it went) or when a trip came in, which Tripped then shows.
+    /// it went) or when a trip came in, which Tripped then shows. A step whose output never
+    /// reached the test set gets no result: the run is cut.
     bool NoLateTrip();
+    /// Asks the test set whether it is there, the step held and what it reported before its
+    /// answer recorded meanwhile; false when the run went or was cut (no answer).
+    bool TestSetConfirms();
+    /// The output last sent has long waited for the test set's report that it was applied: the
+    /// test set is asked, and an output it never took is sent once more; the second time the
+    /// run is cut. True when the tick must not go on.
+    bool OutputMissing();
     void SelectStepWithFaultType(bool restoreAfter);
     bool SkipEmptyTimeCharacteristic();
     void DriveBlockingOutput();
@@ -208,6 +216,7 @@ private:
     double stepElapsed_ = 0;               // [s]
     bool relayTouched_ = false;            // a step wrote to the relay in this run
     bool confirming_ = false;              // the test set is asked for late trips: they count
+    bool resent_ = false;                  // an output of the step was sent again
     bool handlersInstalled_ = false;
 
     // the restore of the relay's switches

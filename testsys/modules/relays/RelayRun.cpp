@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int kStepTimerMs = 55;
+/// An output whose applied report has not come for this long makes the run ask the test set.
+constexpr int kOutputReportMs = 1500;
 constexpr int kBlinkShownMs = 400;
 constexpr int kBlinkBlankMs = 100;
 constexpr const char* kStart = "Старт";
@@ -117,6 +119,7 @@ void TRelayRun::StartRun(bool single) {
     view_.EnableRunControls(false, single);
     view_.ShowStartCaption(single, kStop, true);
     tmBlincBt.SetInterval(kBlinkShownMs);
+    resent_ = false;
     PreparePoint();
 }
 
@@ -174,7 +177,37 @@ void TRelayRun::tmTimePnTimer() {
     ElapsedTime = static_cast<double>(AppLoop().NowMs() - startMs_) / 1000.0;
     if (DataModuleCom) DataModuleCom->ElapsedTime = ElapsedTime;
     view_.ShowElapsed(FormatFixed(ElapsedTime, 3) + " c");
+    if (OutputMissing()) return;
     if (PointEnds()) EndPoint();
+}
+
+bool TRelayRun::OutputMissing() {
+    TDataModuleCom* link = DataModuleCom;
+    if (!link || !link->OutputReportOverdue(kOutputReportMs)) return false;
+    tmTimePn.SetEnabled(false);
+    const auto alive = alive_;
+    // The answer comes behind the report of every output the test set took before it.
+    const bool answers = link->ConfirmAnswering();
+    if (!*alive || !Running) return true;
+    if (!answers) {
+        LinkCut(PointUnderTest());
+        return true;
+    }
+    if (link->DropUntakenOutputs()) {
+        PointOutputLost();
+        return true;
+    }
+    tmTimePn.SetEnabled(true);
+    return false;
+}
+
+void TRelayRun::PointOutputLost() {
+    if (resent_) {
+        LinkCut(PointUnderTest());
+        return;
+    }
+    resent_ = true;
+    PreparePoint();
 }
 
 void TRelayRun::EndPoint() {
@@ -187,6 +220,11 @@ void TRelayRun::EndPoint() {
             return;
         }
         if (!*alive || !Running) return;
+        // No operation is no result for a point whose output never reached the test set.
+        if (DataModuleCom && DataModuleCom->DropUntakenOutputs()) {
+            PointOutputLost();
+            return;
+        }
         // The test set's answer came behind its earlier reports: a trip within the point that
         // a slow line held back is in now.
         TakeInTrip();
@@ -242,5 +280,6 @@ void TRelayRun::NextPoint() {
     if (DataModuleCom) DataModuleCom->ComTimer.SetEnabled(false);
     SetPointUnderTest(next);
     tmBlincBt.SetInterval(kBlinkShownMs);
+    resent_ = false;
     PreparePoint();
 }

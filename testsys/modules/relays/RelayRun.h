@@ -4,7 +4,8 @@
 // the time of each point and ends it at the relay's trip on one binary input or at its time
 // limit; the pause between points is waited inside the run while events go on, so that a stop
 // click and the link's reports arrive during it. A run the link cut ends with one box naming
-// the cut point.
+// the cut point; so does a run whose point's output twice never reached the test set (a command
+// lost or garbled on the line is sent once more first): no relay is judged that got no output.
 //
 // The run of a module fills in the steps: whether a run may start and what it sets up, how a
 // point is put on the test set, when a step ends it, and how its result is stored.
@@ -139,10 +140,18 @@ private:
     void EndPoint();
     /// Ends the point, waits the pause, starts the next point of the list.
     void NextPoint();
+    /// The point's output has long waited for the test set's report that it was applied: the
+    /// test set is asked, and an output it never took is sent once more. True when the point
+    /// does not go on as it was (started anew, or the run cut).
+    bool OutputMissing();
+    /// The point's output never reached the test set: the point starts anew once; the second
+    /// time the run is cut.
+    void PointOutputLost();
 
     TRelayRunView& view_;
     TTripContact& trips_;
     bool& tripped_;
     int64_t startMs_ = 0;
     bool handlersInstalled_ = false;
+    bool resent_ = false;  // the point under test was sent again
 };

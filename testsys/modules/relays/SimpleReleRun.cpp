@@ -137,7 +137,8 @@ bool TSimpleReleRun::StartRun() {
         ShowWarning(kNoReleCharacteristicText);
         return false;
     }
-    if (!LinkUsable()) {
+    // A test set that has just come back is asked now, not after the next poll.
+    if (!DataModuleCom || !DataModuleCom->LinkUp()) {
         ShowWarning(kNoLinkText);
         return false;
     }

@@ -434,7 +434,7 @@ void TFormCalibr::btStartClick() {
     }
     TDataModuleCom* link = Link();
     if (!LinkEnabled || !link) return;
-    if (!link->Connected) {
+    if (!link->LinkUp()) {
         ShowWarning("Нет связи с устройством!");
         return;
     }

@@ -157,7 +157,7 @@ void TFormResult::EnableMainForm(bool enabled) {
 
 void TFormResult::StartRun(int32_t kind) {
     TDataModuleCom* link = DataModuleCom;
-    if (!LinkEnabled || !link || !link->Connected || link->PortUnusable) {
+    if (!LinkEnabled || !link || !link->LinkUp()) {
         ShowWarning(kNoLinkText);
         return;
     }

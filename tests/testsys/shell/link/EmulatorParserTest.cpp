@@ -110,6 +110,22 @@ TEST(EmulatorParser, SilentStreamIsCutAndTheNextByteIsACommandAgain) {
     EXPECT_EQ(got[0].Code, CmdStop);
 }
 
+TEST(EmulatorParser, ACommandWhoseBytesStopIsDroppedAndTheNextByteIsACommandAgain) {
+    // Noise began an analog input's step list of 244 steps: what follows within the time-out
+    // is its data, a pause ends it.
+    CommandParser p;
+    EXPECT_TRUE(Parse({0x48, 0xF4, CmdStateRequest}, p, 0).empty());
+    EXPECT_TRUE(Parse({CmdStateRequest}, p, 60).empty());
+    p.Tick(159);
+    EXPECT_TRUE(Parse({CmdStateRequest}, p, 159).empty());
+    p.Tick(258);
+    EXPECT_TRUE(Parse({}, p, 258).empty());
+    p.Tick(259);
+    const auto got = Parse({CmdStateRequest}, p, 300);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Code, CmdStateRequest);
+}
+
 TEST(EmulatorParser, CompositeProgramRecords) {
     Bytes s{0x5A};
     s.resize(1 + 12 + 12, 0);

@@ -64,12 +64,16 @@ protected:
         else
             emulator.Vanish();
     }
-    /// The test set back after a cut (a vanished one on a new terminal) and answering again.
-    bool BringBack(Cut how) {
+    /// The test set back after a cut (a vanished one on a new terminal), not heard yet.
+    void Restore(Cut how) {
         if (how == Cut::Stall)
             emulator.StallLine(false);
         else
             path = emulator.OpenPty();
+    }
+    /// The same, and answering again.
+    bool BringBack(Cut how) {
+        Restore(how);
         return Connect(10000);
     }
     static const char* Name(Cut how) { return how == Cut::Stall ? "stall" : "vanish"; }

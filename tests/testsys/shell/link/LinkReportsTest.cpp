@@ -1,5 +1,6 @@
 // Reports of the test set reaching the hooks: output steps, binary-input events from the
-// device under test, run time, device information, and survival of line noise.
+// device under test, run time, device information, survival of line noise, and outputs the
+// line lost.
 
 #include <map>
 #include <random>
@@ -303,4 +304,41 @@ TEST_F(ReportsFixture, AStepTheTestSetNeverTookStartsNoneOfTheNextOnes) {
         1000));
     EXPECT_EQ(link->OutputStepsAC[0].StartTime, 0);
     EXPECT_NEAR(link->OutputStepsAC[1].StartTime, 0.055, 0.002);
+}
+
+TEST_F(ReportsFixture, AnOutputTheLineLostIsFoundOnceTheTestSetAnsweredAndIsSentAgain) {
+    // Reports 300 ms late: an output whose report is slow is not taken for lost.
+    emulator.ReplyDelayMs = 300;
+    link->ComTimer.SetEnabled(false);
+    SendAC(1.0, false);
+    loop.Advance(200);
+    EXPECT_FALSE(link->OutputReportOverdue(1500));
+    ASSERT_TRUE(link->ConfirmAnswering());
+    EXPECT_FALSE(link->DropUntakenOutputs());  // its report came before the answer
+    ASSERT_EQ(link->OutputStepsAC.size(), 1u);
+    EXPECT_EQ(link->OutputStepsAC[0].StartTime, 0);
+
+    // The line loses the next change whole: nothing of it comes, however long one waits.
+    emulator.LoseCommands(CmdACOutput);
+    SendAC(2.0, true);
+    loop.Advance(1400);
+    EXPECT_FALSE(link->OutputReportOverdue(1500));
+    loop.Advance(100);
+    EXPECT_TRUE(link->OutputReportOverdue(1500));
+    ASSERT_TRUE(link->ConfirmAnswering());
+    EXPECT_TRUE(link->DropUntakenOutputs());
+    EXPECT_EQ(link->OutputStepsAC.size(), 1u);  // the change never was
+    EXPECT_FALSE(link->OutputReportOverdue(0));
+    EXPECT_NEAR(emulator.ACMagnitude()[3], 1.0, 0.001);
+
+    // Sent again as it was: the test set applies it and reports it.
+    link->ResendLastOutput();
+    ASSERT_TRUE(Await(
+        loop,
+        [&] { return link->OutputStepsAC.size() == 2 && link->OutputStepsAC[1].StartTime > 0; },
+        "the change's report", 2000));
+    EXPECT_NEAR(emulator.ACMagnitude()[3], 2.0, 0.001);
+    EXPECT_NEAR(link->OutputStepsAC[1].Outputs[3].Magnitude, 2.0, 0.001);
+    EXPECT_NEAR(link->OutputStepsAC[1].Outputs[3].Angle, -30, 0.01);
+    EXPECT_FALSE(link->OutputReportOverdue(0));
 }

@@ -129,13 +129,54 @@ TEST_F(LinkFixture, RegimeLaunchedAtASilentTestSetIsAbortedByTheWatchdog) {
     link->OnRegimeAbort = [&] { ++aborted; };
     emulator.Mute = true;
     link->RegimeActive = true;
-    loop.Advance(1000 + 15000 - 50);
+    // The next poll tick arms the watchdog.
+    ASSERT_TRUE(
+        loop.AdvanceUntil([&] { return link->TimerControlConnectInActiveRegim.Enabled(); }, 1000));
+    loop.Advance(15000 - 50);
     EXPECT_EQ(aborted, 0);
     EXPECT_TRUE(link->RegimeActive);
-    loop.Advance(1100);
+    loop.Advance(100);
     EXPECT_EQ(aborted, 1);
     EXPECT_FALSE(link->RegimeActive);
     EXPECT_FALSE(link->TimerControlConnectInActiveRegim.Enabled());
+}
+
+TEST_F(LinkFixture, ALostLinkIsUpAgainWithTheTestSetsFirstReport) {
+    // During a run nothing polls: the test set's reports alone say that it is back, and the
+    // main window hears of it at once.
+    ASSERT_TRUE(Connect());
+    link->ComTimer.SetEnabled(false);
+    std::vector<bool> heard;
+    link->OnLinkState = [&] { heard.push_back(link->Connected); };
+    link->MarkLinkLost();  // a run that heard nothing in time
+    EXPECT_FALSE(link->Connected);
+    loop.Advance(emulator.HeartbeatMs + 20);
+    EXPECT_TRUE(link->Connected);
+    EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+}
+
+TEST_F(LinkFixture, LinkUpReachesTheTestSetBeforeThePollDoes) {
+    // A port chosen a moment ago, or a test set just back: the port is opened and the test
+    // set asked there and then.
+    ASSERT_TRUE(Connect());
+    link->Disconnect();
+    link->ComTimer.SetEnabled(false);
+    int64_t start = loop.NowMs();
+    EXPECT_TRUE(link->LinkUp());
+    EXPECT_TRUE(link->Connected);
+    EXPECT_FALSE(link->PortUnusable);
+    EXPECT_LT(loop.NowMs() - start, 100);
+    // A test set that answers nothing: false when the answer's time is out, the link lost.
+    link->Disconnect();
+    emulator.Mute = true;
+    EXPECT_FALSE(link->LinkUp());
+    EXPECT_FALSE(link->Connected);
+    // No device at all: false at once.
+    link->PortDevice = [](int) { return std::string("/dev/no-such-test-set"); };
+    link->Disconnect();
+    start = loop.NowMs();
+    EXPECT_FALSE(link->LinkUp());
+    EXPECT_EQ(loop.NowMs(), start);
 }
 
 TEST_F(LinkFixture, DisconnectClosesThePortAndAbortsOnlyARunningRegime) {

@@ -46,8 +46,7 @@ void SetButtonText(QPushButton* b, const char* text, bool red) {
 }
 
 bool LinkUp() {
-    const TDataModuleCom* link = DataModuleCom;
-    return link && link->Connected && !link->PortUnusable;
+    return DataModuleCom && DataModuleCom->LinkUp();
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(CTDirectionLink, TheCurrentsGoOutTurnedTowardsTheBusbarsAndTheRelayMeasur
             EXPECT_NEAR(std::abs(out[k] - want), 0, 0.01) << k;
         }
 
-        testset::DistanceRelay relay(emulator, loop);
+        testset::DistanceRelay relay(emulator);
         relay.KL = {0.6, 0};
         relay.CTToBusbars = direction == kCTToBusbars;
         loop.Advance(20);

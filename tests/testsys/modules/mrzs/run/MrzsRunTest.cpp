@@ -89,7 +89,7 @@ protected:
     /// The relay of the variant seeded for the test, an object read from it with the plan.
     void Open(int variant) {
         variant == kMrzsVariant05L ? SeedTestRelay05L(relay) : SeedTestRelay05M(relay);
-        device = std::make_unique<mrzs::RelayDevice>(relay, emulator, loop, variant);
+        device = std::make_unique<mrzs::RelayDevice>(relay, emulator, variant);
         object = std::make_unique<TObjMRZC>(variant);
         TObjMRZC& o = *object;
         for (TContact& in : o.Config.BinaryIn) in.Enabled = true;
@@ -357,6 +357,34 @@ TEST_F(MrzsRunTest, ATestSetLostDuringARunEndsItKeepingTheStepsDone) {
         EXPECT_TRUE(messages.Texts().empty());
         EXPECT_NE(o.IReturn1, 0);
     }
+}
+
+TEST_F(MrzsRunTest, AnOutputTheLineLosesIsSentAgainAndOutputsLostForGoodCutTheRun) {
+    // The line loses the run's first output: it is sent once more when its report does not
+    // come, and the plan goes through. Lost for good, the run ends with one box naming the
+    // step, as a cut link ends it, and the relay gets its settings back.
+    Open(kMrzsVariant05L);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1, 2});
+    emulator.LoseCommands(CmdACOutput);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(run->Completed);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+    EXPECT_NEAR(o.ITrip1, 6.0, 0.15);
+    EXPECT_NEAR(o.ITrip2, 3.0, 0.08);
+    EXPECT_EQ(o.ITrip1Res, mrPassed);
+
+    messages.Clear();
+    o.ITrip1 = 0;
+    emulator.LoseCommands(CmdACOutput, 1000000);
+    ASSERT_TRUE(RunToEnd());
+    emulator.LoseCommands(CmdACOutput, 0);
+    EXPECT_FALSE(run->Completed);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Нет связи с устройством!\nПрерван шаг 1 из " +
+                                       std::to_string(o.StepCount) + "."});
+    EXPECT_EQ(o.ITrip1, 0);
+    EXPECT_EQ(Changed(kMrzsVariant05L), std::vector<uint16_t>{});
 }
 
 TEST_F(MrzsRunTest, ASpoiltReplyOfAStepsWriteOrOfTheRestoreIsRepeated) {

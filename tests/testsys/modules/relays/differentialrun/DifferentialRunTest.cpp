@@ -76,7 +76,7 @@ protected:
         o->TMax = 1;
         run = std::make_unique<TDifferentialRun>(*o, view);
         run->InstallLinkHandlers();
-        relay = std::make_unique<DifferentialRelay>(emulator, loop);
+        relay = std::make_unique<DifferentialRelay>(emulator);
         // The relay of the object: the same characteristic, stages and times.
         relay->Characteristic = {{0, 0.2}, {1, 0.2}, {3, 1.2}, {11, 5.2}};
         relay->TdiffMin = 0.04;
@@ -135,12 +135,13 @@ TEST_F(DifferentialRunTest, BiasPointsOnBothSidesOfTheCharacteristic) {
     EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P, P, P, P, P}));
     const auto& p = o->PointsGH;
     for (size_t k : {0u, 2u, 4u}) EXPECT_EQ(p[k].TimeTrip, 0) << k;
+    // The relay's own times, to the millisecond of the test set's time.
     for (size_t k : {1u, 3u}) {
         EXPECT_EQ(p[k].TUst, 0.04);
-        EXPECT_NEAR(p[k].TimeTrip, 0.04, 0.004) << k;
+        EXPECT_NEAR(p[k].TimeTrip, 0.04, 0.0005) << k;
     }
     EXPECT_EQ(p[5].TUst, 0.02);
-    EXPECT_NEAR(p[5].TimeTrip, 0.02, 0.004);
+    EXPECT_NEAR(p[5].TimeTrip, 0.02, 0.0005);
     EXPECT_DOUBLE_EQ(p[5].I1, 2 * 7.5);
     EXPECT_DOUBLE_EQ(p[5].I2, 1.5 * 0.5);
     EXPECT_EQ(view.Started, (std::vector<int>{0, 1, 2, 3, 4, 5}));
@@ -382,6 +383,38 @@ TEST_F(DifferentialRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured
             EXPECT_TRUE(messages.Texts().empty());
             EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P}));
         }
+}
+
+TEST_F(DifferentialRunTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
+    // The point's AC output never reaches the test set: sent once more it is measured; lost
+    // again, the run ends with one box naming the point. No point is judged without current.
+    o->Windings[0].IBase = 2;
+    o->Windings[1].IBase = 1.5;
+    relay->BaseCurrent = {2, 1.5};
+    o->TMax = 60;
+    Points({{2, 1.1}, {8, 7}});
+    for (const int lost : {1, 2}) {
+        SCOPED_TRACE(lost);
+        messages.Clear();
+        view.Stored.clear();
+        for (TPointTestDiff& p : o->ActivePoints()) p.Result = ptNotTested;
+        emulator.LoseCommands(CmdACOutput, lost);
+        const int64_t start = loop.NowMs();
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_LT(loop.NowMs() - start, 10000);
+        if (lost == 2) {
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Нет связи с устройством!\n"
+                                               "Прервана проверка точки 1 из 2."});
+            EXPECT_TRUE(view.Stored.empty());
+            EXPECT_EQ(Results(), (std::vector<TPointResult>{ptNotTested, ptNotTested}));
+            continue;
+        }
+        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P}));
+        EXPECT_NEAR(o->PointsGH[0].TimeTrip, 0.04, 0.0005);
+        EXPECT_NEAR(o->PointsGH[1].TimeTrip, 0.02, 0.0005);
+    }
 }
 
 TEST_F(DifferentialRunTest, ASecondRunCutAtItsSecondPointShowsNothingOfTheFirstRunAfterIt) {

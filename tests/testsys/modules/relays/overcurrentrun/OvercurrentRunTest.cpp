@@ -1,7 +1,7 @@
 // The overcurrent run against the emulated test set with an emulated overcurrent relay of known
 // settings, on virtual time: series and single tests judged against the characteristic, the
 // standard inverse curves, the pre-fault regime, time-outs, directional relays, stops, a lost
-// link, foreign inputs, points out of range.
+// link, an output the line lost, foreign inputs, points out of range.
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ protected:
         o.PauseTime = 0.2;
         run = std::make_unique<TOvercurrentRun>(o, view);
         run->InstallLinkHandlers();
-        relay = std::make_unique<OvercurrentRelay>(emulator, loop);
+        relay = std::make_unique<OvercurrentRelay>(emulator);
     }
     void TearDown() override {
         relay.reset();
@@ -448,6 +448,51 @@ TEST_F(OvercurrentRunTest, ASecondRunCutAtItsSecondPointShowsNothingOfTheFirstRu
     EXPECT_EQ(lines[0], OvercurrentResultLines(o)[0]);
     EXPECT_EQ(lines[0].back(), '+');
     for (size_t k : {1u, 2u}) EXPECT_EQ(lines[k].back(), '|') << lines[k];
+}
+
+TEST_F(OvercurrentRunTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
+    // The line loses or garbles the command that puts a point's current on: the test set never
+    // applies it and reports nothing of it. The point is sent once more; lost again, the run
+    // ends with one box naming it, as a cut link ends it. No point is judged on a relay that
+    // never got its current (T max 200 s: a point left to its time limit would show).
+    InverseAndDefiniteRelay();
+    o.MaxTime = 200;
+    AddPoints({2.8, 8});
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"lost once", [&] { emulator.LoseCommands(CmdACOutput); }, false},
+        // Its data bytes become commands of their own, and the last waits for more data
+        // bytes than ever come: the test set drops it after a moment's silence.
+        {"garbled once", [&] { emulator.GarbleCommand(CmdACOutput); }, false},
+        {"lost twice", [&] { emulator.LoseCommands(CmdACOutput, 2); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        view.Stored.clear();
+        c.spoil();
+        const int64_t start = loop.NowMs();
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_LT(loop.NowMs() - start, 10000);
+        if (c.cut) {
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Нет связи с устройством!\n"
+                                               "Прервана проверка точки 1 из 2."});
+            EXPECT_TRUE(view.Stored.empty());
+            for (const auto& p : o.Points) EXPECT_EQ(p.Result, ocNotTested) << p.Current;
+        } else {
+            EXPECT_TRUE(messages.Texts().empty());
+            EXPECT_EQ(view.Stored, (std::vector<int>{0, 1}));
+            for (const auto& p : o.Points) {
+                EXPECT_EQ(p.Result, ocPass) << p.Current;
+                EXPECT_NEAR(p.TimeMeasured, p.TimeNom, 0.005) << p.Current;
+            }
+        }
+    }
 }
 
 TEST_F(OvercurrentRunTest, EventsOfOtherInputsAreNotTrips) {

@@ -25,7 +25,7 @@ protected:
         d.TPause = 0.2;
         run = std::make_unique<TPowerReleRun>(&d);
         run->InstallLinkHandlers();
-        relay = std::make_unique<DirectionalRelay>(emulator, loop);
+        relay = std::make_unique<DirectionalRelay>(emulator);
     }
     void TearDown() override {
         relay.reset();

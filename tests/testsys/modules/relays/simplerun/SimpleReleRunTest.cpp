@@ -395,7 +395,8 @@ TEST_F(SimpleReleRunTest, StartNeedsACharacteristicAndTheLink) {
     EXPECT_FALSE(run->StartRun());
     EXPECT_EQ(messages.Texts().back(), "Не выбрана ни одна характеристика реле!");
     rele.MeasurePickup = true;
-    EXPECT_FALSE(run->StartRun());  // no link
+    emulator.Mute = true;  // the port is there, the test set does not answer
+    EXPECT_FALSE(run->StartRun());
     EXPECT_EQ(messages.Texts().back(), "Нет связи с устройством!");
     EXPECT_FALSE(run->Running);
     EXPECT_TRUE(run->Locks.empty());

@@ -96,7 +96,7 @@ protected:
     TGraphPreview preview{nullptr, {}, {}, {}};
     TSynchroPlane plane{preview, object};
     FakeView view;
-    SynchronizerDevice device{emulator, loop};
+    SynchronizerDevice device{emulator};
     std::unique_ptr<TSynchroRun> run;
 };
 

@@ -107,9 +107,18 @@ TEST_F(CalibrationWindow, StartWithoutTheLinkDoesNothingOrWarns) {
     EXPECT_TRUE(w->Stopped);
     EXPECT_EQ(messages.Count(), 0u);
     LinkEnabled = true;
-    w->btStart->click();  // not connected yet
+    emulator.Mute = true;  // the port is there, the test set does not answer
+    w->btStart->click();
     EXPECT_TRUE(w->Stopped);
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Нет связи с устройством!"}));
+    // A test set that answers is asked at the first press, before the poll has heard it.
+    emulator.Mute = false;
+    messages.Clear();
+    w->btStart->click();
+    EXPECT_FALSE(w->Stopped);
+    EXPECT_TRUE(messages.Texts().empty());
+    w->btStart->click();
+    EXPECT_TRUE(w->Stopped);
 }
 
 TEST_F(CalibrationWindow, OutputFollowsTheCoefficientsUntilStopped) {

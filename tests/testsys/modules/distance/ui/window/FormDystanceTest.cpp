@@ -322,7 +322,7 @@ TEST_F(FormDystanceTest, PointSetsAndTheirButtons) {
 }
 
 TEST_F(FormDystanceTest, ARegimeRunOfOnePointEndsWhenTheTestSetHasPlayedIt) {
-    testset::DistanceRelay relay(emulator, loop);
+    testset::DistanceRelay relay(emulator);
     OneZoneRelay(relay);
     OneZone(*w->ImpedanceData);
     TestContact(InputActionRecordTime);
@@ -347,7 +347,7 @@ TEST_F(FormDystanceTest, WithTheCTsTowardsTheBusbarsTheRelaySoSetTripsInItsZone)
     // The relay's CTs point towards the busbars, and so does the model: the test set gets the
     // fault currents turned by 180°, which the relay turns back. (The library entry that the
     // run saves resets the link's direction; the run hands the model's over again.)
-    testset::DistanceRelay relay(emulator, loop);
+    testset::DistanceRelay relay(emulator);
     OneZoneRelay(relay);
     relay.CTToBusbars = true;
     OneZone(*w->ImpedanceData);
@@ -364,7 +364,7 @@ TEST_F(FormDystanceTest, WithTheCTsTowardsTheBusbarsTheRelaySoSetTripsInItsZone)
 }
 
 TEST_F(FormDystanceTest, TheDeviceThatStopsTheRegimeEndsASetRunWithAWarning) {
-    testset::DistanceRelay relay(emulator, loop);
+    testset::DistanceRelay relay(emulator);
     OneZoneRelay(relay);
     OneZone(*w->ImpedanceData);
     TestContact(InputActionStopDevice);
@@ -381,7 +381,7 @@ TEST_F(FormDystanceTest, TheDeviceThatStopsTheRegimeEndsASetRunWithAWarning) {
 
 TEST_F(FormDystanceTest, OnASlowLineATripWithinTmaxCountsThoughItsReportComesAfter) {
     // The zone operates after 0.3 s, Tmax is 0.32 s, and the reports come 200 ms late.
-    testset::DistanceRelay relay(emulator, loop);
+    testset::DistanceRelay relay(emulator);
     OneZoneRelay(relay);
     relay.Zones[0].Time = 0.3;
     OneZone(*w->ImpedanceData);
@@ -405,7 +405,7 @@ TEST_F(FormDystanceTest, OnASlowLineATripWithinTmaxCountsThoughItsReportComesAft
 }
 
 TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) {
-    testset::DistanceRelay relay(emulator, loop);
+    testset::DistanceRelay relay(emulator);
     OneZoneRelay(relay);
     OneZone(*w->ImpedanceData);
     TestContact(InputActionRecordTime);
@@ -442,10 +442,12 @@ TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) 
             EXPECT_FALSE(link->Connected);
             EXPECT_EQ(w->btStartImp->text().toStdString(), "Старт");
 
-            ASSERT_TRUE(BringBack(how));
+            // Back again: the first Start, before the poll has heard the test set, runs.
+            Restore(how);
             messages.Clear();
             w->sgParam->setCurrentCell(0, 0);
             w->btStartImp->click();
+            EXPECT_NE(w->RunKind, -1);
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 30000, 5));
             EXPECT_TRUE(messages.Texts().empty());
             EXPECT_EQ(points[0]->Result, kPointPassed);

@@ -564,7 +564,7 @@ TEST_F(FormDiffReleTest, DisplayConfigurationDialog) {
 TEST_F(FormDiffReleTest, BiasRunFromTheWindowWithPicturesAndProtocol) {
     TFormDiffRele* w = OpenWithCharacteristics();
     TObjDifferential& o = *w->Object;
-    testset::DifferentialRelay relay(emulator, loop);
+    testset::DifferentialRelay relay(emulator);
     SameRelay(relay, w);
     o.Config.NameStation = "ПС 110 кВ Северная";
     o.Config.NameDevice = "Т-1";
@@ -643,7 +643,7 @@ TEST_F(FormDiffReleTest, BiasRunFromTheWindowWithPicturesAndProtocol) {
 TEST_F(FormDiffReleTest, ASecondRunCutByTheLinkShowsNothingOfTheFirstOnThePointsAfterTheCut) {
     TFormDiffRele* w = OpenWithCharacteristics();
     TObjDifferential& o = *w->Object;
-    testset::DifferentialRelay relay(emulator, loop);
+    testset::DifferentialRelay relay(emulator);
     SameRelay(relay, w);
     Type(w->edits[deTPause], "1");
     Points(w, {{2, 1.1}, {5, 3}, {8, 7}});  // each of them trips
@@ -692,7 +692,7 @@ TEST_F(FormDiffReleTest, ASecondRunCutByTheLinkShowsNothingOfTheFirstOnThePoints
 TEST_F(FormDiffReleTest, HarmonicRunFromTheWindow) {
     TFormDiffRele* w = OpenWithCharacteristics();
     TObjDifferential& o = *w->Object;
-    testset::DifferentialRelay relay(emulator, loop);
+    testset::DifferentialRelay relay(emulator);
     relay.BlockingShare = 15;
     w->pageMain->setCurrentWidget(w->pageMainHaracter);
     w->pageHaracter->setCurrentWidget(w->pageHarmonicH);

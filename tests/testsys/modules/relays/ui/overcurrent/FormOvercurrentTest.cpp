@@ -478,7 +478,7 @@ TEST_F(FormOvercurrentTest, DisplayConfigurationDialog) {
 TEST_F(FormOvercurrentTest, RunFromTheWindowWithPicturesAndProtocol) {
     TFormOvercurrent* w = OpenWithCharacteristic();
     TObjOvercurrent& o = *w->Object;
-    testset::OvercurrentRelay relay(emulator, loop);
+    testset::OvercurrentRelay relay(emulator);
     relay.Stages = {{OcCurve::IecNormalInverse, 1, 0.1}, {OcCurve::DefiniteTime, 5, 0.1}};
     o.Config.NameStation = "ПС 110 кВ Северная";
     o.Config.NameDevice = "МТЗ ввода 10 кВ";

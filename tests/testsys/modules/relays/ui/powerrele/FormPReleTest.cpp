@@ -235,7 +235,7 @@ TEST_F(FormPReleTest, CloseQuestionAndWhatCloseLeaves) {
 }
 
 TEST_F(FormPReleTest, RunOfTheZoneTestInTheWindow) {
-    DirectionalRelay relay(emulator, loop);
+    DirectionalRelay relay(emulator);
     relay.Setting = 49.9;
     TFormPRele& w = Open();
     w.show();
@@ -274,7 +274,7 @@ TEST_F(FormPReleTest, RunOfTheZoneTestInTheWindow) {
 }
 
 TEST_F(FormPReleTest, ManualTestShowsItsCharacteristic) {
-    DirectionalRelay relay(emulator, loop);
+    DirectionalRelay relay(emulator);
     relay.Setting = 49.9;
     TFormPRele& w = Open();
     w.show();

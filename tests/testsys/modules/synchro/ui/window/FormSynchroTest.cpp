@@ -416,7 +416,7 @@ protected:
         DataModuleCom = link.get();
         emulator.KeepReceived = false;
     }
-    SynchronizerDevice device{emulator, loop};
+    SynchronizerDevice device{emulator};
 };
 
 TEST_F(SynchroWindowRun, RunFromTheWindowAndItsPictures) {
