@@ -94,7 +94,7 @@ TestDesktop::TestDesktop(Viewer viewer, bool launcher) {
     if (viewer == InstalledViewer || viewer == ViewerAndAliasViewer)
         entry("viewer.desktop", "Viewer", "\"" + script("viewer") + "\" %f", pdf);
     // An image program that lists the PDF type only under its other name, as ImageMagick's
-    // display does; it sorts before the viewer.
+    // display does.
     if (viewer == AliasViewer || viewer == ViewerAndAliasViewer)
         entry("aimage.desktop", "Image Viewer", script("aimage") + " %f", "image/png;image/pdf;");
     // The MIME database is found through the same folders: read it before they change.
