@@ -68,6 +68,7 @@ void ReportHelpBookOpening(const DocumentOpening& opening, const std::string& pa
     if (!opening.Opened)
         ShowError("Нет программы для просмотра справки <" + path + ">!");
     else if (!opening.Substitute.isEmpty())
-        ShowInfo("Нет программы для просмотра PDF: справка открыта программой <" +
-                 opening.Substitute.toStdString() + ">. Файл справки <" + path + ">.");
+        ShowInfo("Нет программы для просмотра PDF: справка передана программе <" +
+                 opening.Substitute.toStdString() +
+                 ">, которая может её не показать. Файл справки <" + path + ">.");
 }

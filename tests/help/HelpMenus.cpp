@@ -154,8 +154,8 @@ void ExpectHelpCommandOpensTheBook(QAction& contents, ScriptedMessages& messages
          true,
          {},
          {"aimage", shown},
-         {"Нет программы для просмотра PDF: справка открыта программой <Image Viewer (aimage)>. "
-          "Файл справки <" +
+         {"Нет программы для просмотра PDF: справка передана программе <Image Viewer (aimage)>, "
+          "которая может её не показать. Файл справки <" +
           book + ">."}},
     };
     for (const Case& c : cases) {
