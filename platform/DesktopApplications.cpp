@@ -124,22 +124,6 @@ std::string Unescape(std::string_view value) {
     return out;
 }
 
-/// A local path as a file URL: bytes other than unreserved characters and '/' percent-encoded.
-std::string FileUrl(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (const unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 /// Splits a command line as the desktop does (the shell's quoting, which the desktop entry
 /// rules are a part of): blanks part arguments, "..." quotes with \" \` \$ \\ escaped inside,
 /// '...' quotes literally, a backslash outside quotes takes the next character as it is.
@@ -280,6 +264,22 @@ std::vector<std::string> FolderList(const char* variable, const std::string& fal
         if (!item.empty() && item[0] == '/') out.emplace_back(item);
         if (colon == std::string_view::npos) break;
         list.remove_prefix(colon + 1);
+    }
+    return out;
+}
+
+/// A local path as a file URL: bytes other than unreserved characters and '/' percent-encoded.
+std::string FileUrl(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
     }
     return out;
 }
