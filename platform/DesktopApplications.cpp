@@ -10,6 +10,8 @@
 #include <set>
 #include <string_view>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -90,88 +92,6 @@ std::vector<std::string> ListedFor(const KeyFile& file, const std::string& group
     return out;
 }
 
-struct Entry {
-    bool usable = false;             // an application with a command, not hidden
-    std::vector<std::string> types;  // the MIME types it declares, in lower case
-    fs::path path;
-    std::string exec;  // its command line, as written
-    std::string name;
-    std::string icon;
-};
-
-/// The installed desktop entries by id, and their ids in the order the folders give them: an
-/// entry of a more important folder hides one of the same id further on.
-struct Installed {
-    std::map<std::string, Entry> entries;
-    std::vector<std::string> order;
-};
-
-Installed InstalledEntries(const XdgFolders& folders) {
-    Installed out;
-    for (const std::string& folder : folders.data) {
-        const fs::path root = fs::path(folder) / "applications";
-        std::error_code ec;
-        fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied,
-                                            ec);
-        int seen = 0;
-        for (; !ec && it != fs::recursive_directory_iterator() && seen < kMaxEntriesPerFolder;
-             it.increment(ec), ++seen) {
-            const fs::path& path = it->path();
-            if (path.extension() != ".desktop" || !it->is_regular_file(ec)) continue;
-            // The id of applications/vendor/app.desktop is vendor-app.desktop.
-            std::string id = path.lexically_relative(root).generic_string();
-            std::replace(id.begin(), id.end(), '/', '-');
-            if (out.entries.count(id)) continue;
-            const KeyFile file = ReadKeyFile(path);
-            Entry e;
-            e.path = path;
-            e.exec = Value(file, "Desktop Entry", "Exec");
-            e.name = Value(file, "Desktop Entry", "Name");
-            e.icon = Value(file, "Desktop Entry", "Icon");
-            e.usable = Value(file, "Desktop Entry", "Type") == "Application" && !e.exec.empty() &&
-                       Value(file, "Desktop Entry", "Hidden") != "true";
-            for (const std::string& t : SplitList(Value(file, "Desktop Entry", "MimeType")))
-                e.types.push_back(Lower(t));
-            out.entries.emplace(id, std::move(e));
-            out.order.push_back(std::move(id));
-        }
-    }
-    return out;
-}
-
-/// The association lists, the most important first.
-std::vector<fs::path> AssociationLists(const XdgFolders& folders) {
-    std::vector<fs::path> out;
-    const auto add = [&](const fs::path& dir) {
-        for (const std::string& desktop : folders.desktops)
-            out.push_back(dir / (desktop + "-mimeapps.list"));
-        out.push_back(dir / "mimeapps.list");
-    };
-    for (const std::string& folder : folders.config) add(folder);
-    for (const std::string& folder : folders.data) {
-        add(fs::path(folder) / "applications");
-        out.push_back(fs::path(folder) / "applications" / "defaults.list");  // the older name
-    }
-    return out;
-}
-
-/// The folders of a colon-separated variable, or `fallback` when it names none; relative
-/// paths do not count.
-std::vector<std::string> FolderList(const char* variable, const std::string& fallback) {
-    std::vector<std::string> out;
-    const char* value = std::getenv(variable);
-    const std::string text = value && *value ? std::string(value) : fallback;
-    std::string_view list = text;
-    while (!list.empty()) {
-        const size_t colon = list.find(':');
-        const std::string_view item = list.substr(0, colon);
-        if (!item.empty() && item[0] == '/') out.emplace_back(item);
-        if (colon == std::string_view::npos) break;
-        list.remove_prefix(colon + 1);
-    }
-    return out;
-}
-
 /// A key file's string value with its escapes (\s \n \t \r \\) read; other escapes stay.
 std::string Unescape(std::string_view value) {
     std::string out;
@@ -199,22 +119,6 @@ std::string Unescape(std::string_view value) {
             default:
                 out += '\\';
                 out += c;
-        }
-    }
-    return out;
-}
-
-/// A local path as a file URL: bytes other than unreserved characters and '/' percent-encoded.
-std::string FileUrl(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (const unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
         }
     }
     return out;
@@ -265,6 +169,121 @@ std::optional<std::vector<std::string>> SplitCommand(std::string_view line) {
     return out;
 }
 
+struct Entry {
+    bool usable = false;             // an application whose program is there, not hidden
+    std::vector<std::string> types;  // the MIME types it declares, in lower case
+    fs::path path;
+    std::string exec;  // its command line, as written
+    std::string name;
+    std::string icon;
+};
+
+/// The installed desktop entries by id, and their ids in the order the folders give them: an
+/// entry of a more important folder hides one of the same id further on.
+struct Installed {
+    std::map<std::string, Entry> entries;
+    std::vector<std::string> order;
+};
+
+/// Whether `program`, the first word of a command, names an executable file: at its absolute
+/// path, or, a name without a folder, in one of `folders`. A field code is no program.
+bool ProgramThere(const std::string& program, const std::vector<std::string>& folders) {
+    const auto executable = [](const fs::path& path) {
+        std::error_code ec;
+        return fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+    };
+    if (program.empty() || program.find('%') != std::string::npos) return false;
+    if (program.front() == '/') return executable(program);
+    if (program.find('/') != std::string::npos) return false;
+    return std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+        return executable(fs::path(folder) / program);
+    });
+}
+
+Installed InstalledEntries(const XdgFolders& folders) {
+    Installed out;
+    for (const std::string& folder : folders.data) {
+        const fs::path root = fs::path(folder) / "applications";
+        std::error_code ec;
+        fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied,
+                                            ec);
+        int seen = 0;
+        for (; !ec && it != fs::recursive_directory_iterator() && seen < kMaxEntriesPerFolder;
+             it.increment(ec), ++seen) {
+            const fs::path& path = it->path();
+            if (path.extension() != ".desktop" || !it->is_regular_file(ec)) continue;
+            // The id of applications/vendor/app.desktop is vendor-app.desktop.
+            std::string id = path.lexically_relative(root).generic_string();
+            std::replace(id.begin(), id.end(), '/', '-');
+            if (out.entries.count(id)) continue;
+            const KeyFile file = ReadKeyFile(path);
+            Entry e;
+            e.path = path;
+            e.exec = Value(file, "Desktop Entry", "Exec");
+            e.name = Value(file, "Desktop Entry", "Name");
+            e.icon = Value(file, "Desktop Entry", "Icon");
+            const auto command = SplitCommand(Unescape(e.exec));
+            e.usable = Value(file, "Desktop Entry", "Type") == "Application" && command &&
+                       !command->empty() && ProgramThere(command->front(), folders.programs) &&
+                       Value(file, "Desktop Entry", "Hidden") != "true";
+            for (const std::string& t : SplitList(Value(file, "Desktop Entry", "MimeType")))
+                e.types.push_back(Lower(t));
+            out.entries.emplace(id, std::move(e));
+            out.order.push_back(std::move(id));
+        }
+    }
+    return out;
+}
+
+/// The association lists, the most important first.
+std::vector<fs::path> AssociationLists(const XdgFolders& folders) {
+    std::vector<fs::path> out;
+    const auto add = [&](const fs::path& dir) {
+        for (const std::string& desktop : folders.desktops)
+            out.push_back(dir / (desktop + "-mimeapps.list"));
+        out.push_back(dir / "mimeapps.list");
+    };
+    for (const std::string& folder : folders.config) add(folder);
+    for (const std::string& folder : folders.data) {
+        add(fs::path(folder) / "applications");
+        out.push_back(fs::path(folder) / "applications" / "defaults.list");  // the older name
+    }
+    return out;
+}
+
+/// The folders of a colon-separated variable, or `fallback` when it names none; relative
+/// paths do not count.
+std::vector<std::string> FolderList(const char* variable, const std::string& fallback) {
+    std::vector<std::string> out;
+    const char* value = std::getenv(variable);
+    const std::string text = value && *value ? std::string(value) : fallback;
+    std::string_view list = text;
+    while (!list.empty()) {
+        const size_t colon = list.find(':');
+        const std::string_view item = list.substr(0, colon);
+        if (!item.empty() && item[0] == '/') out.emplace_back(item);
+        if (colon == std::string_view::npos) break;
+        list.remove_prefix(colon + 1);
+    }
+    return out;
+}
+
+/// A local path as a file URL: bytes other than unreserved characters and '/' percent-encoded.
+std::string FileUrl(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 XdgFolders XdgFolders::FromEnvironment() {
@@ -276,6 +295,7 @@ XdgFolders XdgFolders::FromEnvironment() {
     f.data = FolderList("XDG_DATA_HOME", h + "/.local/share");
     for (std::string& d : FolderList("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
         f.data.push_back(d);
+    f.programs = FolderList("PATH", "/usr/local/bin:/usr/bin:/bin");
     const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
     for (const std::string& d : SplitList(desktops ? desktops : "", ':'))
         f.desktops.push_back(Lower(d));
@@ -319,6 +339,12 @@ std::vector<std::string> DesktopApplicationsFor(const std::vector<std::string>& 
         if (declares && !removed.count(id)) take(id);
     }
     return out;
+}
+
+std::string DesktopEntryName(const std::string& id, const XdgFolders& folders) {
+    const Installed installed = InstalledEntries(folders);
+    const auto it = installed.entries.find(id);
+    return it == installed.entries.end() || it->second.name.empty() ? id : it->second.name;
 }
 
 std::vector<std::string> DesktopEntryCommand(const std::string& id, const std::string& file,

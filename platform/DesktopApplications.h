@@ -12,6 +12,7 @@ struct XdgFolders {
     std::vector<std::string> config;    ///< $XDG_CONFIG_HOME, then $XDG_CONFIG_DIRS
     std::vector<std::string> data;      ///< $XDG_DATA_HOME, then $XDG_DATA_DIRS
     std::vector<std::string> desktops;  ///< $XDG_CURRENT_DESKTOP's names, in lower case
+    std::vector<std::string> programs;  ///< $PATH: where a command's program is looked for
 
     /// The folders of this process's environment, with the defaults the desktop uses for the
     /// variables that are unset (a relative path in them does not count).
@@ -20,10 +21,16 @@ struct XdgFolders {
 
 /// The desktop entries (ids such as "org.gnome.Evince.desktop") that open documents of any of
 /// `mimeTypes` (a type and its aliases), the user's default first; empty when the desktop has
-/// no program for them. An entry counts when it is installed, is an application with a command
-/// and is not hidden; associations the user removed do not count.
+/// no program for them. An entry counts when it is installed, is an application and is not
+/// hidden, and its command names a program that is there: an executable file at its absolute
+/// path or in one of the `programs` folders (a field code such as "%f" in the program's place
+/// names none); associations the user removed do not count.
 std::vector<std::string> DesktopApplicationsFor(const std::vector<std::string>& mimeTypes,
                                                 const XdgFolders& folders);
+
+/// The name of the desktop entry `id` as the desktop shows it (its Name), or its id when it has
+/// none.
+std::string DesktopEntryName(const std::string& id, const XdgFolders& folders);
 
 /// The command that opens `file` with the desktop entry `id` (one DesktopApplicationsFor
 /// gave): its Exec line split into the program and its arguments by the desktop entry rules,

@@ -24,6 +24,7 @@
 #include "graphlib/record/PoleGraph.h"
 #include "platform/EventLoop.h"
 #include "platform/ParallelPort.h"
+#include "platform/qt/DocumentViewer.h"
 
 class QAction;
 class QActionGroup;
@@ -153,8 +154,8 @@ public:
     std::function<std::unique_ptr<ParallelPort>()> CreateParallelPort;
     /// The print dialog on a printer; false when cancelled.
     std::function<bool(QPrinter& printer)> dlgPrint;
-    /// Opens a document with the desktop's viewer; false when it could not.
-    std::function<bool(const std::string& path)> OpenDocument;
+    /// Opens a document with the desktop's viewer.
+    std::function<DocumentOpening(const std::string& path)> OpenDocument;
     /// The program's about box.
     std::function<void()> ShowAboutBox;
     /// Closes the main window (Выход).

@@ -160,9 +160,7 @@ void TDataModuleOsc::acHelpExecute() {
         ShowError(std::string("Файл справки не найден <") + kHelpFileName + ">!");
         return;
     }
-    // The message names the book with its folder, so that it can be opened by hand.
-    if (OpenDocument && !OpenDocument(path))
-        ShowError("Нет программы для просмотра справки <" + path + ">!");
+    if (OpenDocument) ReportHelpBookOpening(OpenDocument(path), path);
 }
 
 // --- Windows -----------------------------------------------------------------------------------

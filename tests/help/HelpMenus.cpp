@@ -68,20 +68,35 @@ TestDesktop::TestDesktop(Viewer viewer, bool launcher) {
     const std::string bin = dir_.File("bin");
     fs::create_directories(data + "/applications");
     fs::create_directories(bin);
-    const std::string script = dir_.File("viewer");
-    // The viewer writes down its arguments with the shell's own commands (the PATH is ours).
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << dir_.File("opened.part")
-                          << "'\n: > '" << dir_.File("done") << "'\n";
-    fs::permissions(script, fs::perms::owner_all);
+    // A viewer writes down its name and its arguments with the shell's own commands (the PATH
+    // is ours).
+    const auto script = [&](const std::string& name) {
+        const std::string path = dir_.File(name);
+        std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' " << name << " \"$@\" > '"
+                            << dir_.File("opened.part") << "'\n: > '" << dir_.File("done") << "'\n";
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    };
     if (launcher) {
         std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nexit 0\n";
         fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
     }
-    if (viewer != NoViewer)
-        std::ofstream(data + "/applications/viewer.desktop")
-            << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=\""
-            << (viewer == InstalledViewer ? script : dir_.File("not-installed")) << "\" %f\n"
-            << "MimeType=application/pdf;\n";
+    const auto entry = [&](const std::string& id, const std::string& name, const std::string& exec,
+                           const std::string& types) {
+        std::ofstream(data + "/applications/" + id)
+            << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=" << exec
+            << "\nMimeType=" << types << "\n";
+    };
+    const std::string pdf = "application/pdf;";
+    if (viewer == ViewerNotInstalled)
+        entry("viewer.desktop", "Viewer", dir_.File("gone") + " %f", pdf);
+    if (viewer == FieldCodeViewer) entry("viewer.desktop", "Viewer", "%f", pdf);
+    if (viewer == InstalledViewer || viewer == ViewerAndAliasViewer)
+        entry("viewer.desktop", "Viewer", "\"" + script("viewer") + "\" %f", pdf);
+    // An image program that lists the PDF type only under its other name, as ImageMagick's
+    // display does.
+    if (viewer == AliasViewer || viewer == ViewerAndAliasViewer)
+        entry("aimage.desktop", "Image Viewer", script("aimage") + " %f", "image/png;image/pdf;");
     // The MIME database is found through the same folders: read it before they change.
     QMimeDatabase().mimeTypeForName("application/pdf");
     for (const char* name :
@@ -115,24 +130,42 @@ void ExpectHelpCommandOpensTheBook(QAction& contents, ScriptedMessages& messages
                                    const std::string& chapters) {
     const std::string book = programFolder + bookName;
     std::filesystem::copy_file(HELP_BIN_DIR "/" + bookName, book);
-    for (const auto viewer : {TestDesktop::NoViewer, TestDesktop::ViewerNotInstalled}) {
-        SCOPED_TRACE(viewer);
-        TestDesktop desktop(viewer);
+    const QString shown = QString::fromStdString(book);
+    const std::vector<std::string> noViewer{"Нет программы для просмотра справки <" + book + ">!"};
+    struct Case {
+        TestDesktop::Viewer viewer;
+        bool launcher;
+        QStringList handed, started;  // to the desktop's launcher, to a viewer's own command
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {TestDesktop::NoViewer, false, {}, {}, noViewer},
+        {TestDesktop::NoViewer, true, {}, {}, noViewer},
+        {TestDesktop::ViewerNotInstalled, true, {}, {}, noViewer},
+        {TestDesktop::FieldCodeViewer, false, {}, {}, noViewer},
+        {TestDesktop::FieldCodeViewer, true, {}, {}, noViewer},
+        {TestDesktop::InstalledViewer, false, {}, {"viewer", shown}, {}},
+        {TestDesktop::InstalledViewer, true, {shown}, {}, {}},
+        {TestDesktop::ViewerAndAliasViewer, false, {}, {"viewer", shown}, {}},
+        {TestDesktop::ViewerAndAliasViewer, true, {shown}, {}, {}},
+        // An image program only when there is nothing else, by its own command (the launcher
+        // might choose anything), and named, with the book, to the user.
+        {TestDesktop::AliasViewer,
+         true,
+         {},
+         {"aimage", shown},
+         {"Нет программы для просмотра PDF: справка передана программе <Image Viewer (aimage)>, "
+          "которая может её не показать. Файл справки <" +
+          book + ">."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "viewer " << c.viewer << ", launcher " << c.launcher);
+        TestDesktop desktop(c.viewer, c.launcher);
         contents.trigger();
-        EXPECT_EQ(desktop.Handed(), QStringList{});
-        EXPECT_EQ(desktop.Started(false), QStringList{});
-        EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{"Нет программы для просмотра справки <" + book + ">!"});
+        EXPECT_EQ(desktop.Handed(), c.handed);
+        EXPECT_EQ(desktop.Started(!c.started.isEmpty()), c.started);
+        EXPECT_EQ(messages.Texts(), c.said);
         messages.Clear();
-    }
-    for (const bool launcher : {false, true}) {
-        SCOPED_TRACE(launcher);
-        TestDesktop desktop(TestDesktop::InstalledViewer, launcher);
-        contents.trigger();
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{});
-        const QStringList opened{QString::fromStdString(book)};
-        EXPECT_EQ(desktop.Handed(), launcher ? opened : QStringList{});
-        EXPECT_EQ(desktop.Started(!launcher), launcher ? QStringList{} : opened);
     }
     EXPECT_GE(PdfPageCount(book), int(2 + ReadChapters(chapters).size()));
 }

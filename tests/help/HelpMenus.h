@@ -25,22 +25,29 @@ std::set<std::string> MenuBarPaths(QWidget& window);
 /// The item of a menu bar in `window` at `path` (as MenuBarPaths gives it), or nullptr.
 QAction* MenuItem(QWidget& window, const std::string& path);
 
-/// The desktop of a help-command test: the XDG folders point into a folder of its own, with a
-/// PDF viewer's desktop entry or without, and the PATH holds the desktop's launcher (xdg-open)
-/// or not. The viewer's command is a script that writes down what it was started with; the
+/// The desktop of a help-command test: the XDG folders point into a folder of its own, with
+/// the desktop entries of `viewer`, and the PATH holds the desktop's launcher (xdg-open) or not.
+/// A viewer's command is a script that writes down its name and what it was started with; the
 /// desktop service's opening of files (the launcher's way) is taken by this object for as long
 /// as it lives.
 class TestDesktop : public QObject {
     Q_OBJECT
 public:
-    enum Viewer { NoViewer, ViewerNotInstalled, InstalledViewer };
+    enum Viewer {
+        NoViewer,
+        ViewerNotInstalled,    // its Exec names a program that is not there
+        FieldCodeViewer,       // "Exec=%f": the document itself in the program's place
+        InstalledViewer,       // declares application/pdf
+        AliasViewer,           // an image program that declares image/pdf only
+        ViewerAndAliasViewer,  // both
+    };
     explicit TestDesktop(Viewer viewer, bool launcher = false);
     ~TestDesktop() override;
 
     /// The files handed to the desktop service (the launcher's way).
     const QStringList& Handed() const { return handed_; }
-    /// The arguments the viewer's own command was started with (waited for, a few seconds at
-    /// most, when `wait`).
+    /// The name of the viewer whose own command was started and its arguments (waited for, a few
+    /// seconds at most, when `wait`).
     QStringList Started(bool wait);
 
 public slots:
@@ -53,10 +60,12 @@ private:
 };
 
 /// "Содержание справки" (`contents`) as a user meets it with the book `bookName` copied from the
-/// build into `programFolder`: on a desktop without a PDF viewer (none registered, or its
-/// program missing) the program says so, naming the book with its folder, and hands nothing
-/// over; with one, the book in the program folder reaches it, through the desktop's launcher
-/// or, without a launcher, by the viewer's own command; and it is the book the build made from
+/// build into `programFolder`: on a desktop without a PDF viewer (none registered, its program
+/// missing, or a field code in its place) the program says so, naming the book with its folder,
+/// and hands nothing over; with one, the book in the program folder reaches it, through the
+/// desktop's launcher or, without a launcher, by the viewer's own command; a program registered
+/// only for an alias of the PDF type is started only when nothing else is there, and then the
+/// program names it and the book; and it is the book the build made from
 /// the chapters in `chapters` (a title page and the contents, then each chapter from a page of
 /// its own).
 void ExpectHelpCommandOpensTheBook(QAction& contents, ScriptedMessages& messages,

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/DocumentViewer.h"
 #include "testsys/app/ModuleTable.h"
 #include "testsys/shell/ReportPage.h"
 #include "testsys/shell/ui/FileDialogs.h"
@@ -157,9 +158,8 @@ public:
     /// The analysis program started from this copy (replaceable in tests).
     void SetAnalysisProcess(std::unique_ptr<ChildProcess> process);
     ChildProcess& AnalysisProcess() { return *analysis_; }
-    /// Opens a document with the desktop's viewer; false when nothing can show it (replaceable
-    /// in tests).
-    std::function<bool(const QString& path)> OpenDocument;
+    /// Opens a document with the desktop's viewer (replaceable in tests).
+    std::function<DocumentOpening(const QString& path)> OpenDocument;
 
     const std::string& ProgramFolder() const { return folder_; }
 

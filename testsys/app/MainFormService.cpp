@@ -50,9 +50,7 @@ void TFormMainDArorore::acHelpContecstExecute() {
         ShowError(std::string("Файл справки не найден <") + kHelpDocument + ">!");
         return;
     }
-    // The message names the book with its folder, so that it can be opened by hand.
-    if (!OpenDocument(path))
-        ShowError("Нет программы для просмотра справки <" + path.toStdString() + ">!");
+    ReportHelpBookOpening(OpenDocument(path), path.toStdString());
 }
 
 void TFormMainDArorore::acAboutExecute() {

@@ -78,8 +78,8 @@ std::string RioNoBlockText(const std::string& path, const std::string& readError
                            std::initializer_list<std::string_view> blocks) {
     std::string names;
     for (std::string_view b : blocks) names += (names.empty() ? "" : ", ") + std::string(b);
-    return FileErrorText(readError, path) + "\nВ файле нет ни одного из блоков RIO, которые " +
-           "читает этот модуль (" + names + ").";
+    return FileErrorText(readError, path) +
+           "\nВ файле нет ни одного из блоков RIO, которые читает этот модуль (" + names + ").";
 }
 
 std::string RioFileRefusal(const std::string& path, const std::string& readError,

@@ -462,7 +462,7 @@ TEST_F(Shell, HelpFileInTheProgramFolder) {
     std::string opened;
     module->OpenDocument = [&](const std::string& p) {
         opened = p;
-        return true;
+        return DocumentOpening{true, {}};
     };
     module->acHelp->trigger();
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Файл справки не найден <oscihlp.pdf>!"});

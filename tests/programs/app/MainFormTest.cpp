@@ -391,7 +391,7 @@ TEST_F(MainFormTest, AnalysisProgramAndHelpReportWhatIsMissing) {
     QString opened;
     form->OpenDocument = [&](const QString& path) {
         opened = path;
-        return true;
+        return DocumentOpening{true, {}};
     };
     form->acHelp->trigger();
     EXPECT_TRUE(opened.isEmpty());
