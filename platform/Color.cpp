@@ -1,4 +1,8 @@
 #include "platform/Color.h"
+#include "platform/ColorContrast.h"
+
+#include <algorithm>
+#include <cmath>
 
 TColor ResolveColor(TColor c) {
     if ((static_cast<uint32_t>(c) & 0xFF000000u) != 0x80000000u) return c & 0xFFFFFF;
@@ -32,4 +36,47 @@ TColor ResolveColor(TColor c) {
         default:
             return RGB(240, 240, 240);
     }
+}
+
+namespace {
+
+double Linear(int channel) {
+    const double v = channel / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(TColor c) {
+    return 0.2126 * Linear(GetRValue(c)) + 0.7152 * Linear(GetGValue(c)) +
+           0.0722 * Linear(GetBValue(c));
+}
+
+double Contrast(TColor a, TColor b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+constexpr double kLegibleContrast = 3.0;
+
+}  // namespace
+
+TColor LegibleOn(TColor c, TColor background) {
+    if (c == clNone || c == clDefault) return c;
+    const TColor colour = ResolveColor(c), paper = ResolveColor(background);
+    if (Contrast(colour, paper) >= kLegibleContrast) return c;
+    const bool light = Contrast(clBlack, paper) >= Contrast(clWhite, paper);
+    // The colour at share t of the way to black (light paper) or white (dark paper).
+    const auto towards = [&](double t) {
+        const auto channel = [&](int v) {
+            const double target = light ? 0 : 255;
+            return static_cast<int>(std::lround(v + (target - v) * t));
+        };
+        return RGB(channel(GetRValue(colour)), channel(GetGValue(colour)),
+                   channel(GetBValue(colour)));
+    };
+    double lo = 0, hi = 1;  // the least share that gives the contrast
+    for (int k = 0; k < 20; ++k) {
+        const double mid = (lo + hi) / 2;
+        (Contrast(towards(mid), paper) >= kLegibleContrast ? hi : lo) = mid;
+    }
+    return towards(hi);
 }

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr double kDegToRad = std::numbers::pi / 180.0;
+constexpr int kScreenTopLabel = 10;  // top of the screen picture's "90°" [px]
 
 std::complex<double> ToComplex(const TVector& v) {
     return std::polar(v.Value, v.Angle * kDegToRad);
@@ -80,7 +81,7 @@ void TVectDiagram::DrawBackground(Canvas& canvas, int w, int h) {
         }
         canvas.pen = Pen{g.AxesColor, 1, PenStyle::Solid, PenMode::Copy};
     }
-    DrawAxesAndLabels(canvas, w, h, 30, g.TextColor, 25, 5, 10, 25);
+    DrawAxesAndLabels(canvas, w, h, 30, g.TextColor, 25, 5, kScreenTopLabel, 25);
 }
 
 std::array<double, 6> TVectDiagram::CaptionGaps(int width, int height, bool report) const {
@@ -119,12 +120,14 @@ bool TVectDiagram::PaintPicture(Canvas& canvas, int width, int height) {
 }
 
 void TVectDiagram::DrawCouplingNotice(Canvas& canvas, int width) {
-    // Framed across the top, over the axis label: the user looks at the diagram while editing.
+    // Framed across the top, where the user looks while editing, just under the "90°" label so
+    // that the axis stays named.
     canvas.font = Font{};
     canvas.font.color = clRed;
     const int tw = canvas.TextWidth(kCouplingUndoneText), th = canvas.TextHeight("0");
     const int left = std::max(2, (width - tw) / 2 - 4);
-    const TRect box{left, 2, std::min(width - 2, left + tw + 8), 2 + th + 4};
+    const int top = kScreenTopLabel + th + 2;
+    const TRect box{left, top, std::min(width - 2, left + tw + 8), top + th + 4};
     canvas.pen = Pen{clRed, 1, PenStyle::Solid, PenMode::Copy};
     canvas.brush = Brush{clWhite, BrushStyle::Solid};
     canvas.Rectangle(box);

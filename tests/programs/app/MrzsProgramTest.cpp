@@ -137,7 +137,7 @@ TEST_F(MrzsProgram, DefaultPlanRunsFromTheWindowAndGivesTheRelayBack) {
     TFormMRZC* w = Open(kMrzsVariant05L);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(form->windowTitle().toStdString(), "DUZU - МРЗС-05Л []");
-    EXPECT_EQ(w->windowTitle().toStdString(), "МРЗС-05Л []");
+    EXPECT_EQ(w->windowTitle().toStdString(), "МРЗС-05Л");  // a new object: no empty brackets
     EXPECT_TRUE(w->lbComError->isHidden());
     Read(w);
     TObjMRZC& o = w->Mrzs();

@@ -502,7 +502,7 @@ bool TObjDyst::ImportRioText(std::string_view text, int32_t kind, const std::str
     zones.TTolRel = t.Zones.TTolRel;
     zones.LineAngle = t.Zones.LineAngle;
     ApplyRangesFromConfig();
-    ShowRioLimits(fileName, limited);
+    RioLimits = limited;
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include "graphlib/core/DataFileHeader.h"
 #include "graphlib/core/ObjectFileKind.h"
 #include "platform/ByteStream.h"
+#include "testsys/shell/RioImport.h"
 #include "testsys/testwin/ObjGlobal.h"
 
 class TConfigGeneral;
@@ -103,6 +104,9 @@ public:
     std::unique_ptr<TDataBeat> Swing;
     std::unique_ptr<TDataAutoZones> AutoZones;
     TDystRioSettings Rio;
+    /// What the last RIO import refused and limited, said when the window opens with the
+    /// imported object (after the open window's save question, as the other modules say it).
+    TRioLimits RioLimits;
 
     /// The diagram's ranges from the configuration, every range replaced, the steps within the
     /// maxima.
@@ -142,7 +146,8 @@ public:
     /// Imports a PROTECTIONDEVICE file: device names, ratings, test current, tolerances,
     /// earth factors, source impedance and the zones (added to the zone set). False for a
     /// missing file, and for a file with a value that is no number (the error box names the
-    /// file and the line; the object is then as it was before the import).
+    /// file and the line; the object is then as it was before the import). What the import
+    /// refused and limited is kept in RioLimits, not said.
     bool LoadRioProtectionDevice(const std::string& fileName);
     /// Imports a TESTOBJECT file (DEVICE, DISTANCE, ZONE shapes, DEFAULTS) on the same terms.
     bool LoadRioTestObject(const std::string& fileName);

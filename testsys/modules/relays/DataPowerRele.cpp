@@ -33,7 +33,7 @@ void TDataPowerRele::SetDefaults() {
     KReturnNom = 0.9;
     SI = 10;
     SU = 35;
-    SRele = 1;
+    SRele = 0;  // no nominal until the user gives one: nothing to deviate from
     TTripNom = 0;
     TReturnNom = 0;
     UPreFault = 100;

@@ -107,7 +107,7 @@ public:
     double KReturnNom = 0.9;
     double SI = 10;         // VA, current winding
     double SU = 35;         // VA, voltage winding
-    double SRele = 1;       // VA, operate power
+    double SRele = 0;       // VA, operate power; 0: not given
     double TTripNom = 0;    // s; 0 no nominal
     double TReturnNom = 0;  // s; 0 no nominal
 

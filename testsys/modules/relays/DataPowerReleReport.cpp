@@ -21,6 +21,12 @@ void SetText(TReportItem* item, const std::string& text) {
     item->Visible = !text.empty();
 }
 
+/// The deviation of a measured value from its nominal, counted as every protocol of the
+/// program counts it: measured minus nominal (its share of the nominal goes beside it).
+double Deviation(double measured, double nominal) {
+    return measured - nominal;
+}
+
 /// a / b in a column of `width`, or "-" when b is 0.
 std::string Quotient(double a, double b, int width, int decimals) {
     return b != 0 ? F(a / b, width, decimals) : PadLeft("-", width);
@@ -122,7 +128,7 @@ void TDataPowerRele::AddReport(TReportComment comment, TReportPages& list) const
                                    F(z->ZoneEnd, 7, 2) + " °");
             std::string angle = "Угол м.ч = " + F(z->MaxTorqueAngle, 7, 2) + " °";
             if (FiMaxNom != 0) {
-                const double err = FiMaxNom - z->MaxTorqueAngle;
+                const double err = Deviation(z->MaxTorqueAngle, FiMaxNom);
                 angle += ";  погрешность составляет " + F(err, 7, 2) + " ° (" +
                          F(err / FiMaxNom * 100, 7, 2) + " %)";
             }
@@ -150,12 +156,12 @@ void TDataPowerRele::AddReport(TReportComment comment, TReportPages& list) const
                         " В;  Kв.p = " + F(kr->KReturn, 5, 3) + ";  Sс.р = " + F(s, 7, 2) + " ВА");
             std::string tol;
             if (KReturnNom != 0) {
-                const double err = KReturnNom - kr->KReturn;
+                const double err = Deviation(kr->KReturn, KReturnNom);
                 tol = "Погрешность Кв.p = " + F(err, 6, 3) + " (" +
                       F(err / KReturnNom * 100, 7, 3) + " %)";
             }
             if (SRele != 0) {
-                const double err = SRele - s;
+                const double err = Deviation(s, SRele);
                 tol += (tol.empty() ? "П" : ";  п") + std::string("огрешность Sс.р = ") +
                        F(err, 7, 2) + " (" + F(err / SRele * 100, 6, 2) + " %)";
             }
@@ -174,7 +180,7 @@ void TDataPowerRele::AddReport(TReportComment comment, TReportPages& list) const
             if (r->Error != PowerErrorNone) return text(kind);
             std::string t = head + F(r->Time, 6, 3) + " c";
             if (nominal != 0) {
-                const double err = nominal - r->Time;
+                const double err = Deviation(r->Time, nominal);
                 t += ";    погрешность составляет  " + F(err, 6, 3) + " с (" +
                      F(err / nominal * 100, 7, 2) + " %)";
             }

@@ -7,6 +7,9 @@
 namespace {
 
 constexpr double kSamePointTolerance = 1e-6;  // [A]
+// An end this close to a point of the grid (as a part of the step) is that point: the dialog's
+// decimal values are not exact in binary, and 1.2 + 17 x 0.4 is not quite 8.
+constexpr double kOnGridTolerance = 1e-6;
 
 }  // namespace
 
@@ -24,8 +27,13 @@ int32_t FaultTypeGroup(int32_t faultType) {
 bool OvercurrentPointArray(double start, double end, double step, std::vector<double>& currents) {
     currents.clear();
     if (!(start >= 0) || !(start <= end) || !(step > 0) || !std::isfinite(end)) return false;
-    if ((end - start) / step >= static_cast<double>(kMaxPointArray)) return false;
-    for (double i = start; currents.empty() || i <= end; i += step) currents.push_back(i);
+    const double steps = (end - start) / step;
+    if (steps >= static_cast<double>(kMaxPointArray)) return false;
+    // Each point is counted from the start, not added up: repeated addition drifts past the end.
+    const auto count = static_cast<size_t>(std::floor(steps + kOnGridTolerance)) + 1;
+    currents.reserve(count);
+    for (size_t k = 0; k < count; ++k) currents.push_back(start + static_cast<double>(k) * step);
+    if (std::fabs(currents.back() - end) <= kOnGridTolerance * step) currents.back() = end;
     return true;
 }
 

@@ -117,8 +117,9 @@ struct TColorsOC {
     friend bool operator==(const TColorsOC&, const TColorsOC&) = default;
 };
 
-/// The currents of an array of test points: start, start + step, ... (each the previous plus
-/// the step) while not above the end; the first always. False, with nothing, unless
+/// The currents of an array of test points: start, start + step, start + 2 x step, ... while not
+/// above the end, the end itself when it lies on that grid to within a millionth of the step;
+/// the first always. False, with nothing, unless
 /// 0 <= start <= end and step > 0, or when the array would hold more than kMaxPointArray points.
 bool OvercurrentPointArray(double start, double end, double step, std::vector<double>& currents);
 inline constexpr size_t kMaxPointArray = 100000;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ColorContrast.h"
 #include "testsys/modules/synchro/SynchroEvaluation.h"
 #include "testsys/shell/Settings.h"
 
@@ -97,12 +98,19 @@ void TSynchroPlane::PlaceCrosses() {
     Preview.TestPoint2Y = o.U2End - o.U1;
 }
 
+TColor TSynchroPlane::Shown(TSynchroColorItem item, bool ForReport) const {
+    const TColor c = Object.SynchroColors.Get(item);
+    // The protocol's colours as the paper shows them: the default yellow of an undetermined
+    // result (every path of the trajectory mode) is no line on white.
+    return ForReport ? LegibleOn(c, Settings.ReportBackgroundColor) : c;
+}
+
 TColor TSynchroPlane::PointColor(const TPointControl& p, bool ForReport) const {
-    const TSynchroColors& c = Object.SynchroColors;
-    if (p.Result == prNotTested) return c.Get(ForReport ? sciTestPointsReport : sciTestPoints);
-    if (p.Result == prPass) return c.Get(ForReport ? sciPassReport : sciPass);
-    if (p.Result == prFail) return c.Get(ForReport ? sciFailReport : sciFail);
-    return c.Get(ForReport ? sciUndefinedReport : sciUndefined);
+    if (p.Result == prNotTested)
+        return Shown(ForReport ? sciTestPointsReport : sciTestPoints, ForReport);
+    if (p.Result == prPass) return Shown(ForReport ? sciPassReport : sciPass, ForReport);
+    if (p.Result == prFail) return Shown(ForReport ? sciFailReport : sciFail, ForReport);
+    return Shown(ForReport ? sciUndefinedReport : sciUndefined, ForReport);
 }
 
 void TSynchroPlane::BuildPointsGraph(bool ForReport) {
@@ -165,12 +173,12 @@ void TSynchroPlane::ApplyColors(bool ForReport) {
         Preview.TestPointColor = c.Get(sciActivePoint);
     }
     const auto colour = [&](TDataGraph* s, TSynchroColorItem item) {
-        s->Color = c.Get(item);
+        s->Color = Shown(item, ForReport);
         for (TPreviewPoint& p : s->Points) p.Color = s->Color;
     };
     colour(WindowGraph, ForReport ? sciWindowReport : sciWindow);
     colour(RangeGraph, ForReport ? sciTestPointsReport : sciTestPoints);
-    PointsGraph->Color = c.Get(ForReport ? sciTestPointsReport : sciTestPoints);
+    PointsGraph->Color = Shown(ForReport ? sciTestPointsReport : sciTestPoints, ForReport);
     for (TDataGraph* s : {DeadZoneInnerPos, DeadZoneInnerNeg, DeadZoneOuterPos, DeadZoneOuterNeg,
                           OuterBandGraph, InnerBandGraph})
         colour(s, ForReport ? sciToleranceReport : sciTolerance);

@@ -60,6 +60,8 @@ public:
     /// The colour of a point's mark and trajectory: untested the test points' colour, else by
     /// result (pass, fail, other undefined).
     TColor PointColor(const TPointControl& p, bool ForReport) const;
+    /// A colour of the module as drawn: for the protocol made legible on its background.
+    TColor Shown(TSynchroColorItem item, bool ForReport) const;
 
 private:
     TDataGraph* AddSeries(::PenStyle style, int32_t kind);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "platform/RecordingCanvas.h"
@@ -486,7 +487,25 @@ TEST_F(DiagramPage, AChangeTakenBackAtALimitSaysSoUntilAChangeGoesThrough) {
     page.value[2].Type("80");
     EXPECT_EQ(diagram->U0.Value, 0);  // taken back ...
     EXPECT_EQ(notices(), 1);          // ... and said on the picture
-    TReportMetafile metafile;         // the protocol's picture never carries it
+    {
+        // The notice's frame leaves the axis label it stands under readable.
+        RecordingCanvas c(300, 300);
+        diagram->PaintPicture(c, 300, 300);
+        std::optional<TRect> label, frame;
+        for (const RecordingCanvas::Op& op : c.Ops()) {
+            if (op.kind == RecordingCanvas::OpKind::Text && op.text == "90°") {
+                const TSize size = c.TextExtent(op.text);
+                label = TRect{op.points[0].x, op.points[0].y, op.points[0].x + size.cx,
+                              op.points[0].y + size.cy};
+            }
+            if (op.kind == RecordingCanvas::OpKind::Rectangle && op.pen.color == clRed)
+                frame = op.rect;
+        }
+        ASSERT_TRUE(label && frame);
+        EXPECT_TRUE(frame->top >= label->bottom || frame->bottom <= label->top ||
+                    frame->left >= label->right || frame->right <= label->left);
+    }
+    TReportMetafile metafile;  // the protocol's picture never carries it
     diagram->DrawToMetafile(300, 300, metafile);
     for (const TMetaOp& op : metafile.Ops) EXPECT_NE(op.text, kCouplingUndoneText);
 

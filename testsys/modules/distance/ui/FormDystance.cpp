@@ -723,7 +723,13 @@ TFormDystance* OpenDystanceModule(const std::string& fileName, std::shared_ptr<T
 
     LoadRegimeLibraries(fileName, o.Config.get());
     if (!o.LoadFromFile()) o.Diagram->CalcVectors();
-    if (IsRioFileName(fileName)) o.FileName = fileName;
+    if (IsRioFileName(fileName)) {
+        o.FileName = fileName;
+        // Said where the other modules say it: while the window opens with the file, after
+        // the window it replaces asked about its changes.
+        ShowRioLimits(fileName, o.RioLimits);
+        o.RioLimits = {};
+    }
 
     // The parts the loading may have replaced are bound after it.
     w->Model = o.Model.get();

@@ -36,6 +36,7 @@
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ModbusChain.h"
 #include "testsys/shell/Settings.h"
+#include "testsys/testwin/PageRules.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 #include "testsys/testwin/ui/PageWidgets.h"
 
@@ -315,8 +316,7 @@ bool TFormMRZC::SetupWindow(const std::string& fileName) {
         if (DataModuleCom) exchange_->PortDevice = DataModuleCom->RelayPortDevice;
     }
     ReadSettingsFile();
-    gbListObj->setTitle(
-        Q(std::string(kMrzsListGroupText) + " [" + ExtractFileName(ListFileName) + "]"));
+    gbListObj->setTitle(Q(MrzsListCaption(ListFileName)));
     SetMainCaption();
 
     // The relay line.
@@ -399,7 +399,8 @@ void TFormMRZC::SetMainCaption() {
     const std::string name = MrzsVariant(variant_).Name;
     const std::string file = ObjectFileName();
     SetHostCaption(this, ModuleHost.ProgramTitle + " - " + name + " [" + file + "]");
-    setWindowTitle(Q(name + " [" + ExtractFileName(file) + "]"));
+    // The window's own caption, as every module window's: no empty brackets for a new object.
+    setWindowTitle(Q(name + CaptionName(ExtractFileName(file))));
 }
 
 void TFormMRZC::AddReport(TReportComment comment, TReportPages& pages) {

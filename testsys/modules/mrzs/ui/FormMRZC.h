@@ -37,6 +37,8 @@ class TMrzsGridWidget;
 
 /// Texts of the window.
 inline constexpr const char* kMrzsListGroupText = "Список объектов проверки";
+/// The list group's caption: the text and the list file's name in brackets.
+std::string MrzsListCaption(const std::string& file);
 inline constexpr const char* kMrzsNoFileText = "Файла с таким именем не существует!";
 
 class TFormMRZC : public TFormOvercurrent, public TMrzsRunView {

@@ -18,6 +18,7 @@
 #include "testsys/modules/mrzs/MrzsExchange.h"
 #include "testsys/modules/mrzs/MrzsScenarioFiles.h"
 #include "testsys/modules/mrzs/ui/FormMRZC.h"
+#include "testsys/testwin/PageRules.h"
 
 namespace {
 
@@ -164,13 +165,9 @@ void TFormMRZC::btSaveComentClick() {
     WriteMrzsComment(ObjectList[size_t(row)], lines);
 }
 
-namespace {
-
-std::string ListCaption(const std::string& file) {
-    return std::string(kMrzsListGroupText) + " [" + ExtractFileName(file) + "]";
+std::string MrzsListCaption(const std::string& file) {
+    return std::string(kMrzsListGroupText) + CaptionName(ExtractFileName(file));
 }
-
-}  // namespace
 
 void TFormMRZC::btSaveListObjClick() {
     TFileDialogRequest r;
@@ -182,7 +179,7 @@ void TFormMRZC::btSaveListObjClick() {
     // A list that could not be written (its message said why) keeps the name it had.
     if (a.FileName.empty() || !WriteMrzsObjectList(a.FileName, ObjectList)) return;
     ListFileName = a.FileName;
-    gbListObj->setTitle(Q(ListCaption(ListFileName)));
+    gbListObj->setTitle(Q(MrzsListCaption(ListFileName)));
 }
 
 void TFormMRZC::btLoadListObjClick() {
@@ -195,7 +192,7 @@ void TFormMRZC::btLoadListObjClick() {
     ListFileName = a.FileName;
     ObjectList = ReadMrzsObjectList(ListFileName);
     FillObjectListGrid();
-    gbListObj->setTitle(Q(ListCaption(ListFileName)));
+    gbListObj->setTitle(Q(MrzsListCaption(ListFileName)));
 }
 
 // ---- the settings file

@@ -51,6 +51,9 @@ QPushButton* BoldButton(const QString& text, QWidget* parent, const char* name) 
     QFont f = b->font();
     f.setBold(true);
     b->setFont(f);
+    // A run button blinks "Стоп" with a blank caption between: it keeps the width of its
+    // widest caption, so that neither it nor what stands beside it jumps with each blink.
+    b->setMinimumWidth(b->sizeHint().width());
     return b;
 }
 

@@ -331,12 +331,34 @@ TEST(ObjOvercurrent, PointsBeyondTheMaximumCurrentAreNotRunnable) {
 
 TEST(ObjOvercurrent, PointArrays) {
     std::vector<double> i;
-    ASSERT_TRUE(OvercurrentPointArray(1, 1.25, 0.1, i));
-    ASSERT_EQ(i.size(), 3u);
-    EXPECT_NEAR(i[1], 1.1, 1e-12);
-    EXPECT_NEAR(i[2], 1.2, 1e-12);
-    ASSERT_TRUE(OvercurrentPointArray(2, 2, 0.5, i));
-    EXPECT_EQ(i, std::vector<double>{2});
+    // Each array: its size, its last point, and a point inside it (index, current).
+    const struct {
+        double start, end, step;
+        size_t size;
+        double last;
+        size_t at;
+        double inside;
+    } arrays[] = {
+        {1, 1.25, 0.1, 3, 1.2, 1, 1.1},
+        {2, 2, 0.5, 1, 2, 0, 2},
+        {2, 8, 1, 7, 8, 3, 5},
+        // The end on the grid is a point although adding the step up passes it.
+        {1.2, 8, 0.4, 18, 8, 16, 7.6},
+        {0.1, 0.3, 0.1, 3, 0.3, 1, 0.2},
+        {0.7, 2.8, 0.07, 31, 2.8, 30, 2.8},
+        // An end a hundredth off the grid is no point of it.
+        {1.2, 7.99, 0.4, 17, 7.6, 1, 1.6},
+        {1, 1.99, 0.5, 2, 1.5, 0, 1},
+    };
+    for (const auto& a : arrays) {
+        SCOPED_TRACE(testing::Message() << a.start << ".." << a.end << " by " << a.step);
+        ASSERT_TRUE(OvercurrentPointArray(a.start, a.end, a.step, i));
+        ASSERT_EQ(i.size(), a.size);
+        EXPECT_EQ(i.front(), a.start);
+        EXPECT_NEAR(i.back(), a.last, 1e-12);
+        EXPECT_LE(i.back(), a.end);  // never above a maximum it was limited to
+        EXPECT_NEAR(i[a.at], a.inside, 1e-12);
+    }
     EXPECT_FALSE(OvercurrentPointArray(5, 2, 0.1, i));
     EXPECT_TRUE(i.empty());
     EXPECT_FALSE(OvercurrentPointArray(-1, 2, 0.1, i));

@@ -83,9 +83,10 @@ TEST_F(PowerReport, OnlyTheZoneTestWithItsDiagram) {
     EXPECT_EQ(p.rlbPhi1Zona->Text, "Phi1 (0..360)  Phi1 c.р =  300.00 °;  Phi1 в.p =   58.00 °");
     EXPECT_EQ(p.rlbPhi2Zona->Text, "Phi2 (360..0)  Phi2 c.р =   60.00 °;  Phi2 в.p =  302.00 °");
     EXPECT_EQ(p.rlbZona->Text, "Рабочая зона:  -60.00 ° ..   60.00 °");
-    // Nominal 70 degrees against 0 measured: 70 degrees, 100 %.
+    // 0 measured against the nominal 70 degrees: measured minus nominal, as the other
+    // protocols count it.
     EXPECT_EQ(p.rlbAngleZona->Text,
-              "Угол м.ч =    0.00 °;  погрешность составляет   70.00 ° ( 100.00 %)");
+              "Угол м.ч =    0.00 °;  погрешность составляет  -70.00 ° (-100.00 %)");
     ASSERT_TRUE(p.rimZona->Visible);
     ASSERT_NE(p.rimZona->Picture, nullptr);
     EXPECT_EQ(p.rimZona->Picture->Width, kPReleZonePictureWidth);
@@ -123,12 +124,14 @@ TEST_F(PowerReport, SensitivityTolerances) {
     EXPECT_EQ(p.rlbCondKReturn2->Text, "I =  1.00 А;  угол м.ч =   45.00 °");
     EXPECT_EQ(p.rlbResKReturn->Text,
               "Uс.р =  50.00 В;  Uв.p =  40.00 В;  Kв.p = 0.800;  Sс.р =   50.00 ВА");
-    // K nominal 0.9 against 0.8; S nominal 1 against 50.
-    EXPECT_EQ(p.rlbTolKReturn->Text,
-              "Погрешность Кв.p =  0.100 ( 11.111 %);  погрешность Sс.р =  -49.00 (-4900.00 %)");
+    // 0.8 measured against the nominal 0.9; a new object has no nominal S, so no S deviation.
+    EXPECT_EQ(p.rlbTolKReturn->Text, "Погрешность Кв.p = -0.100 (-11.111 %)");
 
+    d.SRele = 40;
+    EXPECT_EQ(Build().rlbTolKReturn->Text,
+              "Погрешность Кв.p = -0.100 (-11.111 %);  погрешность Sс.р =   10.00 ( 25.00 %)");
     d.KReturnNom = 0;
-    EXPECT_EQ(Build().rlbTolKReturn->Text, "Погрешность Sс.р =  -49.00 (-4900.00 %)");
+    EXPECT_EQ(Build().rlbTolKReturn->Text, "Погрешность Sс.р =   10.00 ( 25.00 %)");
     d.SRele = 0;
     TFormReportPRele& none = Build();
     EXPECT_FALSE(none.rlbTolKReturn->Visible);
@@ -146,7 +149,7 @@ TEST_F(PowerReport, TimesAndResetWithTheWorkingAngle) {
     TFormReportPRele& p = Build();
     EXPECT_EQ(p.rlbCondTimeTrip->Text, "U = 100.00 В;  I =  5.000 А;  угол м.ч =    0.00 °");
     EXPECT_EQ(p.rlbResTimeTrip->Text,
-              "Tс.р =  0.080 c;    погрешность составляет   0.020 с (  20.00 %)");
+              "Tс.р =  0.080 c;    погрешность составляет  -0.020 с ( -20.00 %)");
     EXPECT_EQ(p.rlbResTimeReturn->Text, "Реле не возвратилось в исходное положение!");
     EXPECT_EQ(p.rlbCondDownS2->Text, "U = 100.00 В;  I =  5.000 А;  угол обратный =  180.00 °");
     EXPECT_EQ(p.rlbResDownS2->Text, "Реле ложно сработало!");

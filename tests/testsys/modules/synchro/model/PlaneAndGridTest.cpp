@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ColorContrast.h"
 #include "testsys/modules/synchro/SynchroGrid.h"
 #include "testsys/modules/synchro/SynchroPlane.h"
 #include "testsys/shell/Settings.h"
@@ -100,6 +101,15 @@ TEST_F(Plane, MarksAndTrajectoriesByResult) {
     EXPECT_EQ(plane.PointsGraph->Points[1].Color, o.SynchroColors.Get(sciPassReport));
     EXPECT_EQ(plane.TrajectoryGraphs[1]->Points[0].Color, o.SynchroColors.Get(sciPassReport));
     EXPECT_EQ(preview.BackColor, Settings.ReportBackgroundColor);
+    // A recorded point (every path of the trajectory mode) in the default yellow prints dark
+    // yellow on the white paper; on the screen it stays yellow.
+    ASSERT_EQ(o.SynchroColors.Get(sciUndefinedReport), clYellow);
+    const TColor paper = LegibleOn(clYellow, Settings.ReportBackgroundColor);
+    EXPECT_NE(paper, clYellow);
+    EXPECT_EQ(plane.PointsGraph->Points[3].Color, paper);
+    EXPECT_EQ(plane.TrajectoryGraphs[3]->Color, paper);
+    plane.ApplyColors(false);
+    EXPECT_EQ(plane.TrajectoryGraphs[3]->Color, o.SynchroColors.Get(sciUndefined));
 
     o.ClearPoints();
     plane.BuildTrajectoryGraphs(false);

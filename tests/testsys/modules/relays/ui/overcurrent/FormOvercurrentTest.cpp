@@ -101,6 +101,18 @@ TEST_F(FormOvercurrentTest, OpensANewObjectWithItsPages) {
     EXPECT_EQ(w->cbNumContact->count(), 8);
     EXPECT_EQ(w->btLibHIT->text().toStdString(), "Библиотека характеристик...");
     EXPECT_EQ(w->btAddMas->text().toStdString(), "Массив...");
+    {
+        // The blinking "Стоп" leaves the Start button as wide as "Старт": nothing beside it
+        // jumps (the MRZS window's time panel stands right of it).
+        const auto laidOut = [&] {
+            return w->btStart->sizeHint().expandedTo(w->btStart->minimumSize()).width();
+        };
+        const int wide = laidOut();
+        for (const char* caption : {"", "Стоп", "Старт"}) {
+            w->ShowStartCaption(false, caption, true);
+            EXPECT_EQ(laidOut(), wide) << caption;
+        }
+    }
     EXPECT_EQ(w->cbTypKZ->itemText(7).toStdString(), "Обратная");
     EXPECT_EQ(Text(w->edTolTA), "0.1000");
     EXPECT_EQ(Text(w->edUf), "57.74");
