@@ -221,7 +221,8 @@ TRecordChannel AnalogChannel(std::string_view line, size_t number, size_t place,
 /// every layout, and no other field is used.
 std::string DigitalCountNote(const std::vector<std::string_view>& f, int32_t revision) {
     const size_t wanted = DigitalFields(revision);
-    if (f.size() < wanted && f.size() == DigitalFields(1991)) return " (строка по редакции 1991 года)";
+    if (f.size() < wanted && f.size() == DigitalFields(1991))
+        return " (строка по редакции 1991 года)";
     if (f.size() > wanted && revision < 1999 && f.size() == DigitalFields(1999))
         return " (строка по редакции 1999 года)";
     if (f.size() > wanted && OnlyEmptyFieldsAfter(f, wanted))
@@ -377,8 +378,8 @@ int64_t ChannelLinesAhead(const TLines& lines) {
     int64_t nrates = 0;
     const auto single = [](std::string_view line) { return line.find(',') == line.npos; };
     for (size_t k = 0; k + 1 < lines.Left(); ++k)
-        if (single(lines.Ahead(k)) && single(lines.Ahead(k + 1)) &&
-            ParseReal(lines.Ahead(k), lf) && ParseInt64(lines.Ahead(k + 1), nrates))
+        if (single(lines.Ahead(k)) && single(lines.Ahead(k + 1)) && ParseReal(lines.Ahead(k), lf) &&
+            ParseInt64(lines.Ahead(k + 1), nrates))
             return static_cast<int64_t>(k);
     return -1;
 }
@@ -438,8 +439,8 @@ bool ParseChannels(TLines& lines, TComtradeConfig& c, std::string& error,
     c.Channels.reserve(static_cast<size_t>(analog + digital));
     for (int64_t i = 0; i < analog; ++i) {
         const size_t number = lines.Number();
-        c.Channels.push_back(AnalogChannel(lines.Take(), number, static_cast<size_t>(i) + 1,
-                                           c.Revision, warnings));
+        c.Channels.push_back(
+            AnalogChannel(lines.Take(), number, static_cast<size_t>(i) + 1, c.Revision, warnings));
     }
     for (int64_t i = 0; i < digital; ++i) {
         const size_t number = lines.Number();

@@ -436,8 +436,8 @@ struct TLineTally {
     }
     /// " (строка 7)" or " (первая — строка 7)", with what is told of that line after a colon.
     std::string Where(const std::string& what = {}) const {
-        return std::string(Count == 1 ? " (строка " : " (первая — строка ") + std::to_string(First) +
-               (what.empty() ? "" : ": " + what) + ")";
+        return std::string(Count == 1 ? " (строка " : " (первая — строка ") +
+               std::to_string(First) + (what.empty() ? "" : ": " + what) + ")";
     }
     /// "строка 7" or "строки 7–9".
     std::string Span() const {
@@ -514,9 +514,9 @@ public:
         if (!zeros.empty())
             warnings.push_back("пропущенные или неверные значения (приняты 0): " + zeros);
         if (badStamps_.Count > 0)
-            warnings.push_back("неверные метки времени в файле данных: " +
-                               std::to_string(badStamps_.Count) + badStamps_.Where() +
-                               ": взято время предыдущего отсчёта");
+            warnings.push_back(
+                "неверные метки времени в файле данных: " + std::to_string(badStamps_.Count) +
+                badStamps_.Where() + ": взято время предыдущего отсчёта");
     }
 
 private:
@@ -538,9 +538,9 @@ private:
             warnings.push_back("в файле данных строк с недостающими полями: " +
                                std::to_string(short_.Count) + short_.Where(fields(short_)));
         if (long_.Count > 0)
-            warnings.push_back("в файле данных строк с лишними полями: " +
-                               std::to_string(long_.Count) + long_.Where(fields(long_)) +
-                               ": лишние поля не прочитаны");
+            warnings.push_back(
+                "в файле данных строк с лишними полями: " + std::to_string(long_.Count) +
+                long_.Where(fields(long_)) + ": лишние поля не прочитаны");
     }
 
     void Line(std::string_view line) {
@@ -628,8 +628,8 @@ private:
     bool stamps_ = true;
     double firstStamp_ = 0;
     std::string carry_;
-    size_t line_ = 0;  // the number of the line read last, from 1
-    size_t declared_ = SIZE_MAX;  // the samples the configuration declares
+    size_t line_ = 0;                // the number of the line read last, from 1
+    size_t declared_ = SIZE_MAX;     // the samples the configuration declares
     std::vector<TLineTally> zeros_;  // per channel: values taken as 0
     std::vector<size_t> gaps_;       // per channel: missing samples
     TLineTally badStamps_;

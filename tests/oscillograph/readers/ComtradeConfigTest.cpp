@@ -162,8 +162,8 @@ TEST(ComtradeConfig, ShortAndLongChannelLinesAreJudgedByTheRevisionAndNeverReadS
         const char* what;
         const char* revision;  // the station line's third field
         std::string line;
-        const char* name;   // nullptr: "Ia-A,kA", read at the fields' places
-        const char* told;   // nullptr: nothing
+        const char* name;  // nullptr: "Ia-A,kA", read at the fields' places
+        const char* told;  // nullptr: nothing
     } cases[] = {
         {"1991, whole", "", l1991, nullptr, nullptr},
         {"1991, a field lost in the middle", "", "1,Ia,A,kA,0.5,-1,100,-32767,32767", "1 Ia",
@@ -199,8 +199,8 @@ TEST(ComtradeConfig, ShortAndLongChannelLinesAreJudgedByTheRevisionAndNeverReadS
          "полей 14 вместо 13 (лишние поля после поля P/S)"},
         {"1999, a comma at the end", ",1999", l1999 + ",", nullptr,
          "полей 14 вместо 13 (лишние поля в конце строки пусты)"},
-        {"1991, a field added in the middle", "", "1,Ia,A,,kA,x,0.5,-1,100,-32767,32767",
-         "1 Ia", "полей 11 вместо 10"},
+        {"1991, a field added in the middle", "", "1,Ia,A,,kA,x,0.5,-1,100,-32767,32767", "1 Ia",
+         "полей 11 вместо 10"},
         {"1991, commas at the end", "", l1991 + ", ,", nullptr,
          "полей 12 вместо 10 (лишние поля в конце строки пусты)"},
         // A writer of the later layout that left the revision off the station line.
@@ -300,8 +300,9 @@ TEST(ComtradeConfig, DamagedFilesAreRefusedWithTheReason) {
         {Cfg("2,1A,1D", "1,U,,,V,1,0,0,-1,1,1,1,P\n1,S1,,,0\n2,S2,,,0\n"),
          "строка 2: указано каналов 1A + 1D = 2, а описаний каналов до строки частоты сети 3, в "
          "строках 3–5"},
-        {Cfg("1,1A,0D", ""), "строка 2: указано каналов 1A + 0D = 1, а описаний каналов до строки "
-                             "частоты сети 0"},
+        {Cfg("1,1A,0D", ""),
+         "строка 2: указано каналов 1A + 0D = 1, а описаний каналов до строки "
+         "частоты сети 0"},
         {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1,1,1,P\n", "50\nx\n"),
          "строка 5: неверно задано число частот"},
         {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1,1,1,P\n", "50\n9999\n1000,10\n"), "не все частоты"},

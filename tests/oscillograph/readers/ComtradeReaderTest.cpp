@@ -301,8 +301,8 @@ TEST(ComtradeData, AsciiBlankLinesAndShortLines) {
 
 TEST(ComtradeData, AsciiLinesThatAreNoDeclaredSamplesAreToldWithTheirLines) {
     // Three declared samples of one analog channel (a = 2) and one digital channel.
-    const std::string cfg = Cfg("2,1A,1D", "1,A,,,V,2,0,0,-1,1,1,1,P\n1,S,,,0\n", "1\n1000,3\n",
-                                "ASCII");
+    const std::string cfg =
+        Cfg("2,1A,1D", "1,A,,,V,2,0,0,-1,1,1,1,P\n1,S,,,0\n", "1\n1000,3\n", "ASCII");
     const std::string three = "1,0,1,0\n2,1000,2,1\n3,2000,3,0\n";
     const struct {
         const char* what;
@@ -331,7 +331,10 @@ TEST(ComtradeData, AsciiLinesThatAreNoDeclaredSamplesAreToldWithTheirLines) {
          {2, 4, 6},
          {"в файле данных строк с лишними полями: 2 (первая — строка 2: полей 5 вместо 4): "
           "лишние поля не прочитаны"}},
-        {"commas at a line's end hold nothing", "1,0,1,0,\n2,1000,2,1, ,\n3,2000,3,0\n", {2, 4, 6}, {}},
+        {"commas at a line's end hold nothing",
+         "1,0,1,0,\n2,1000,2,1, ,\n3,2000,3,0\n",
+         {2, 4, 6},
+         {}},
         // The times come from the rate: the stamps are not used.
         {"a stamp and a value that are no numbers",
          "1,0,1,0\n2,x,2,1\n3,2000,?,0\n",
@@ -369,6 +372,30 @@ TEST(ComtradeData, AsciiLinesThatAreNoDeclaredSamplesAreToldWithTheirLines) {
                   "(строка 4): они не прочитаны",
                   "неверные метки времени в файле данных: 1 (строка 2): взято время предыдущего "
                   "отсчёта"}));
+}
+
+TEST(ComtradeData, AChannelLineReadShiftedShowsTheStoredNumbersUnderItsNumberAndIdentifier) {
+    // A field too many in the middle: read by place the channel would be drawn with a = 2,
+    // b = 0.5 and a skew of -1 us where the file means 0.5, -1 and 100 us.
+    const std::string cfg = Cfg("2,2A,0D",
+                                "3,Ia,A,Line 1,A,2,0.5,-1,100,-32767,32767,600,5,S\n"
+                                "4,Ib,B,Line 1,A,0.5,-1,100,-32767,32767,600,5,S\n",
+                                "1\n1000,2\n", "ASCII");
+    const TReadResult res = Read(cfg, "1,0,10,10\n2,1000,-4,-4\n");
+    ASSERT_TRUE(res.Ok()) << res.Error;
+    const TRecord& r = res.Record;
+    EXPECT_EQ(r.Channels[0].Name, "3 Ia");
+    EXPECT_EQ(r.Channels[1].Name, "Ib-B,A");
+    EXPECT_DOUBLE_EQ(Value(r, 0, 0), 10);
+    EXPECT_DOUBLE_EQ(Value(r, 0, 1), -4);
+    EXPECT_DOUBLE_EQ(Value(r, 1, 0), 4);  // 0.5 * 10 - 1
+    EXPECT_DOUBLE_EQ(r.Channels[0].TimeShift, 0);
+    EXPECT_DOUBLE_EQ(r.Channels[1].TimeShift, 0.0001);
+    EXPECT_EQ(res.Warnings,
+              std::vector<std::string>{
+                  "строка 3: канал «3 Ia»: полей 14 вместо 13: лишнее поле могло быть в середине "
+                  "строки, поэтому множитель, смещение и сдвиг по времени не взяты (приняты 1, 0 "
+                  "и 0), а канал назван по номеру и идентификатору"});
 }
 
 TEST(ComtradeData, MissingSamplesOfLaterRevisionsAreGaps) {
