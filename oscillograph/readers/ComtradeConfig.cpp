@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "graphlib/core/CivilDate.h"
@@ -31,6 +32,9 @@ public:
     std::string_view Peek() const { return lines_[next_].text; }
     std::string_view Take() { return lines_[next_++].text; }
     size_t Left() const { return lines_.size() - next_; }
+    /// The line k places after the one Take gives next (k < Left()), and its number.
+    std::string_view Ahead(size_t k) const { return lines_[next_ + k].text; }
+    size_t NumberAhead(size_t k) const { return lines_[next_ + k].number; }
     /// The number of the line Take gives next, or one past the last line.
     size_t Number() const { return AtEnd() ? LastNumber() + 1 : lines_[next_].number; }
 
@@ -105,6 +109,35 @@ const char* UnshiftedShortLine(const std::vector<std::string_view>& f, int32_t r
     return nullptr;
 }
 
+/// True when field n (from 1) of the line is P or S, the last field of the later layouts.
+bool IsPsField(const std::vector<std::string_view>& f, size_t n) {
+    if (n > f.size()) return false;
+    const std::string_view v = TrimField(f[n - 1]);
+    return v.size() == 1 && (std::toupper(static_cast<unsigned char>(v[0])) == 'P' ||
+                             std::toupper(static_cast<unsigned char>(v[0])) == 'S');
+}
+
+/// True when every field after the first `wanted` ones is empty (commas at the end of a line).
+bool OnlyEmptyFieldsAfter(const std::vector<std::string_view>& f, size_t wanted) {
+    return std::all_of(f.begin() + static_cast<ptrdiff_t>(std::min(wanted, f.size())), f.end(),
+                       [](std::string_view x) { return TrimField(x).empty(); });
+}
+
+/// Why the fields of a long analog line still stand at their places, or nullptr when that
+/// cannot be told: a field too many in the middle of the line puts the ones after it one place
+/// late. The fields stand at their places when what follows the layout is empty (commas at the
+/// end), or when field 13 is the P/S of the later layouts (fields after it, or a 1991 station
+/// line over channel lines of a later revision).
+const char* UnshiftedLongLine(const std::vector<std::string_view>& f, int32_t revision) {
+    const size_t wanted = AnalogFields(revision);
+    if (OnlyEmptyFieldsAfter(f, wanted)) return "лишние поля в конце строки пусты";
+    if (!IsPsField(f, AnalogFields(1999))) return nullptr;
+    if (revision >= 1999) return "лишние поля после поля P/S";
+    return f.size() == AnalogFields(1999) ? "строка по редакции 1999 года"
+                                          : "строка по редакции 1999 года, лишние поля после "
+                                            "поля P/S";
+}
+
 /// The problems of one channel line, told as one warning naming the line and the channel.
 class TLineProblems {
 public:
@@ -138,33 +171,63 @@ private:
     std::vector<std::string> problems_;
 };
 
-TRecordChannel AnalogChannel(std::string_view line, size_t number, int32_t revision,
+/// The name of a channel whose line is read shifted: its number (field 1, else its place
+/// among the channels) and its identifier, the two fields before any that can be lost or
+/// added; the phase and the units of such a line may be other fields.
+std::string ShiftedLineName(const std::vector<std::string_view>& f, size_t place) {
+    int64_t index = 0;
+    const std::string number =
+        ParseInt64(f[0], index) ? std::to_string(index) : std::to_string(place);
+    const std::string_view id = f.size() >= 2 ? TrimField(f[1]) : std::string_view();
+    return id.empty() ? number : number + " " + std::string(id);
+}
+
+TRecordChannel AnalogChannel(std::string_view line, size_t number, size_t place, int32_t revision,
                              std::vector<std::string>& warnings) {
     const std::vector<std::string_view> f = SplitFields(line);
     auto field = [&](size_t n) { return n <= f.size() ? TrimField(f[n - 1]) : std::string_view(); };
     TRecordChannel ch;
     ch.Kind = 0;
-    ch.Name = ComtradeAnalogName(field(2), field(3), field(5));
-    ch.Labels = {std::string(field(2)), std::string(field(3)), std::string(field(4)),
-                 std::string(field(5))};
     TLineProblems problems;
     const size_t wanted = AnalogFields(revision);
-    const char* unshifted = f.size() < wanted ? UnshiftedShortLine(f, revision) : nullptr;
-    if (f.size() < wanted && !unshifted) {
-        // Which field is missing cannot be told: the ones after it stand one place early, and
-        // a multiplier read from the offset's place would draw the channel wrong without a
-        // word. The stored values are shown as they are.
-        problems.Add(FieldCountText(f.size(), wanted) +
-                     ": поле могло быть пропущено в середине строки, поэтому множитель, смещение "
-                     "и сдвиг по времени не взяты (приняты 1, 0 и 0)");
+    const char* unshifted = f.size() < wanted   ? UnshiftedShortLine(f, revision)
+                            : f.size() > wanted ? UnshiftedLongLine(f, revision)
+                                                : "";
+    if (!unshifted) {
+        // Which field is missing or added cannot be told: the ones after it stand one place
+        // off, and a multiplier read from the offset's place would draw the channel wrong
+        // without a word. The stored values are shown as they are, under the channel's number
+        // and identifier.
+        ch.Name = ShiftedLineName(f, place);
+        ch.Labels = {std::string(field(2)), {}, {}, {}};
+        problems.Add(FieldCountText(f.size(), wanted) + ": " +
+                     (f.size() < wanted ? "поле могло быть пропущено" : "лишнее поле могло быть") +
+                     " в середине строки, поэтому множитель, смещение и сдвиг по времени не взяты "
+                     "(приняты 1, 0 и 0), а канал назван по номеру и идентификатору");
     } else {
-        if (unshifted) problems.Add(FieldCountText(f.size(), wanted) + " (" + unshifted + ")");
+        ch.Name = ComtradeAnalogName(field(2), field(3), field(5));
+        ch.Labels = {std::string(field(2)), std::string(field(3)), std::string(field(4)),
+                     std::string(field(5))};
+        if (*unshifted) problems.Add(FieldCountText(f.size(), wanted) + " (" + unshifted + ")");
         ch.A = problems.Real(f, 6, "множитель a", 1.0, "принят 1");
         ch.B = problems.Real(f, 7, "смещение b", 0, "принято 0");
         ch.TimeShift = problems.Real(f, 8, "сдвиг по времени", 0, "принят 0") * 0.000001;
     }
     problems.Tell(number, ch.Name, warnings);
     return ch;
+}
+
+/// Why a digital line of other than its layout's field count is told: its name is field 2 in
+/// every layout, and no other field is used.
+std::string DigitalCountNote(const std::vector<std::string_view>& f, int32_t revision) {
+    const size_t wanted = DigitalFields(revision);
+    if (f.size() < wanted && f.size() == DigitalFields(1991))
+        return " (строка по редакции 1991 года)";
+    if (f.size() > wanted && revision < 1999 && f.size() == DigitalFields(1999))
+        return " (строка по редакции 1999 года)";
+    if (f.size() > wanted && OnlyEmptyFieldsAfter(f, wanted))
+        return " (лишние поля в конце строки пусты)";
+    return {};
 }
 
 TRecordChannel DigitalChannel(std::string_view line, size_t number, int32_t revision,
@@ -174,9 +237,9 @@ TRecordChannel DigitalChannel(std::string_view line, size_t number, int32_t revi
     ch.Kind = 1;
     if (f.size() >= 2) ch.Name = std::string(TrimField(f[1]));
     TLineProblems problems;
-    if (f.size() < DigitalFields(revision))
+    if (f.size() != DigitalFields(revision))
         problems.Add(FieldCountText(f.size(), DigitalFields(revision)) +
-                     (f.size() == DigitalFields(1991) ? " (строка по редакции 1991 года)" : ""));
+                     DigitalCountNote(f, revision));
     problems.Tell(number, ch.Name, warnings);
     return ch;
 }
@@ -306,6 +369,41 @@ std::string DecodeConfigText(std::string_view text, TComtradeCharset charset) {
                           charset == TComtradeCharset::Oem ? CodePage::Cp866 : CodePage::Cp1251);
 }
 
+/// The channel lines that stand before the line frequency, counted from the next line: the
+/// first two lines of one field each, a number and a whole number (the line frequency and the
+/// count of rates), end them, as no channel line has a single field. The count is told when
+/// such a pair is found; otherwise -1.
+int64_t ChannelLinesAhead(const TLines& lines) {
+    double lf = 0;
+    int64_t nrates = 0;
+    const auto single = [](std::string_view line) { return line.find(',') == line.npos; };
+    for (size_t k = 0; k + 1 < lines.Left(); ++k)
+        if (single(lines.Ahead(k)) && single(lines.Ahead(k + 1)) && ParseReal(lines.Ahead(k), lf) &&
+            ParseInt64(lines.Ahead(k + 1), nrates))
+            return static_cast<int64_t>(k);
+    return -1;
+}
+
+/// A count line that does not agree with the channel lines after it: the channels would be
+/// read from other lines than theirs (a channel from the line frequency, the rates from a
+/// channel line), so the record is refused, naming the count line.
+bool CountsAgreeWithLines(const TLines& lines, size_t countLine, int64_t analog, int64_t digital,
+                          std::string& error) {
+    const int64_t found = ChannelLinesAhead(lines);
+    const uint64_t declared = static_cast<uint64_t>(analog) + static_cast<uint64_t>(digital);
+    if (found < 0 || static_cast<uint64_t>(found) == declared) return true;
+    std::string where;
+    if (found > 0)
+        where = found == 1 ? ", в строке " + std::to_string(lines.NumberAhead(0))
+                           : ", в строках " + std::to_string(lines.NumberAhead(0)) + "–" +
+                                 std::to_string(lines.NumberAhead(static_cast<size_t>(found) - 1));
+    error = LineError(countLine, "указано каналов " + std::to_string(analog) + "A + " +
+                                     std::to_string(digital) + "D = " + std::to_string(declared) +
+                                     ", а описаний каналов до строки частоты сети " +
+                                     std::to_string(found) + where);
+    return false;
+}
+
 /// The station line, the counts and the channel lines.
 bool ParseChannels(TLines& lines, TComtradeConfig& c, std::string& error,
                    std::vector<std::string>& warnings) {
@@ -326,6 +424,7 @@ bool ParseChannels(TLines& lines, TComtradeConfig& c, std::string& error,
         error = LineError(countLine, "неверно задано число каналов");
         return false;
     }
+    if (!CountsAgreeWithLines(lines, countLine, analog, digital, error)) return false;
     if (static_cast<uint64_t>(analog) + static_cast<uint64_t>(digital) > lines.Left()) {
         error = "файл конфигурации обрывается: описаны не все каналы (" + std::to_string(analog) +
                 "A, " + std::to_string(digital) + "D)";
@@ -340,7 +439,8 @@ bool ParseChannels(TLines& lines, TComtradeConfig& c, std::string& error,
     c.Channels.reserve(static_cast<size_t>(analog + digital));
     for (int64_t i = 0; i < analog; ++i) {
         const size_t number = lines.Number();
-        c.Channels.push_back(AnalogChannel(lines.Take(), number, c.Revision, warnings));
+        c.Channels.push_back(
+            AnalogChannel(lines.Take(), number, static_cast<size_t>(i) + 1, c.Revision, warnings));
     }
     for (int64_t i = 0; i < digital; ++i) {
         const size_t number = lines.Number();

@@ -19,11 +19,13 @@
 // that cannot be read and an implausible value (line frequency, rates, sample numbers) each
 // give a warning naming the line; a field the reader uses then keeps its default (multiplier 1,
 // offset 0, skew 0). A channel line is counted against the layout of the revision the station
-// line names (analog 10 fields, digital 3 in 1991; 13 and 5 later): a shorter line is told with
-// its field count, and since the fields after a lost one stand one place early, an analog line
-// gives no multiplier, offset or skew at all (the defaults), unless its end shows that its
-// fields stand at their places: a later revision's line that lacks only P/S, or one of the 1991
-// layout.
+// line names (analog 10 fields, digital 3 in 1991; 13 and 5 later): a shorter or longer line is
+// told with its field count, and since the fields after a lost or an added one stand one place
+// off, an analog line gives no multiplier, offset or skew at all (the defaults) and is named by
+// its number and identifier alone, unless its ends show that its fields stand at their places:
+// a later revision's line that lacks only P/S, one of the 1991 layout, one whose field 13 is
+// P/S, or one whose extra fields are empty. A count line that disagrees with the number of
+// channel lines before the line frequency refuses the file, naming the count line.
 
 #include <cstdint>
 #include <string>

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -293,13 +294,12 @@ size_t ReadFull(uint8_t* to, size_t want, ReadFn& read) {
     return got;
 }
 
-/// The bytes after the samples read from a binary data file: a part of a sample, or samples
-/// beyond those the configuration declares. Neither is read, and both are told, but for the
-/// end-of-file marks 0x1A of old programs. A file shorter than declared is told already.
+/// The bytes after the samples read from a binary data file: a part of a sample (also at the
+/// end of a file shorter than declared), or samples beyond those the configuration declares.
+/// Neither is read, and both are told, but for the end-of-file marks 0x1A of old programs.
 template <class ReadFn>
 void TellTail(const TComtradeConfig& c, uint64_t bytes, size_t samples,
               std::vector<std::string>& warnings, ReadFn&& read) {
-    if (c.SampleCount > 0 && static_cast<int64_t>(samples) < c.SampleCount) return;
     const uint64_t size = c.BinaryRecordSize();
     const uint64_t tail = bytes - std::min<uint64_t>(bytes, samples * size);
     if (tail == 0) return;
@@ -405,9 +405,45 @@ public:
         return true;
     }
 
+    /// True when the fields not taken yet hold anything but blanks and commas.
+    bool RestHoldsText() const {
+        return !done_ && rest_.find_first_not_of(", \t\r\x1A") != std::string_view::npos;
+    }
+
 private:
     std::string_view rest_;
     bool done_ = false;
+};
+
+/// "1 строка", "3 строки", "5 строк".
+std::string LinesText(size_t n) {
+    const size_t tens = n % 100, ones = n % 10;
+    const char* word = tens / 10 != 1 && ones == 1                ? " строка"
+                       : tens / 10 != 1 && ones >= 2 && ones <= 4 ? " строки"
+                                                                  : " строк";
+    return std::to_string(n) + word;
+}
+
+/// Lines of a data file of one kind: how many and where the first and the last are.
+struct TLineTally {
+    size_t Count = 0;
+    size_t First = 0, Last = 0;  // line numbers, from 1
+    size_t FirstFields = 0;      // fields of the first line, where the kind is about fields
+
+    void Add(size_t line) {
+        if (Count++ == 0) First = line;
+        Last = line;
+    }
+    /// " (строка 7)" or " (первая — строка 7)", with what is told of that line after a colon.
+    std::string Where(const std::string& what = {}) const {
+        return std::string(Count == 1 ? " (строка " : " (первая — строка ") +
+               std::to_string(First) + (what.empty() ? "" : ": " + what) + ")";
+    }
+    /// "строка 7" or "строки 7–9".
+    std::string Span() const {
+        return First == Last ? "строка " + std::to_string(First)
+                             : "строки " + std::to_string(First) + "–" + std::to_string(Last);
+    }
 };
 
 /// Lines of an ASCII data file, taken one at a time.
@@ -421,7 +457,8 @@ public:
         if (c.SampleCount > 0) expect = std::min<uint64_t>(expect, c.SampleCount);
         r.Times.reserve(static_cast<size_t>(expect));
         r.Columns.resize(c.Channels.size());
-        zeros_.assign(c.Channels.size(), 0);
+        if (c.SampleCount > 0) declared_ = static_cast<size_t>(c.SampleCount);
+        zeros_.assign(c.Channels.size(), {});
         gaps_.assign(c.Channels.size(), 0);
         for (size_t i = 0; i < c.Channels.size(); ++i) {
             if (!options.Wants(i)) continue;
@@ -466,34 +503,73 @@ public:
             warnings.push_back("файл данных короче, чем указано в файле конфигурации: прочитано " +
                                std::to_string(n) + " из " + std::to_string(c_.SampleCount) +
                                " отсчётов");
+        TellLines(warnings);
         // A value taken as 0 is told once, under its channel; one that marks a missing sample
         // is a gap and told with the gaps (TellGaps).
         std::string zeros;
         for (size_t i = 0; i < zeros_.size() && i < c_.Channels.size(); ++i)
-            if (zeros_[i] > 0)
+            if (zeros_[i].Count > 0)
                 zeros += (zeros.empty() ? "" : ", ") + c_.Channels[i].Name + " — " +
-                         std::to_string(zeros_[i]);
+                         std::to_string(zeros_[i].Count) + zeros_[i].Where();
         if (!zeros.empty())
             warnings.push_back("пропущенные или неверные значения (приняты 0): " + zeros);
-        if (badStamps_ > 0)
-            warnings.push_back("в " + std::to_string(badStamps_) +
-                               " строках файла данных неверна метка времени");
+        if (badStamps_.Count > 0)
+            warnings.push_back(
+                "неверные метки времени в файле данных: " + std::to_string(badStamps_.Count) +
+                badStamps_.Where() + ": взято время предыдущего отсчёта");
     }
 
 private:
+    /// The lines that are not samples as the configuration describes them.
+    void TellLines(std::vector<std::string>& warnings) const {
+        if (tail_.Count > 0)
+            warnings.push_back("в файле данных после " + std::to_string(c_.SampleCount) +
+                               " отсчётов, указанных в файле конфигурации, ещё " +
+                               LinesText(tail_.Count) + " (" + tail_.Span() +
+                               "): они не прочитаны");
+        if (blanks_.Count > 0)
+            warnings.push_back("пустые строки между отсчётами файла данных пропущены: " +
+                               std::to_string(blanks_.Count) + blanks_.Where());
+        const auto fields = [&](const TLineTally& t) {
+            return "полей " + std::to_string(t.FirstFields) + " вместо " +
+                   std::to_string(2 + c_.Channels.size());
+        };
+        if (short_.Count > 0)
+            warnings.push_back("в файле данных строк с недостающими полями: " +
+                               std::to_string(short_.Count) + short_.Where(fields(short_)));
+        if (long_.Count > 0)
+            warnings.push_back(
+                "в файле данных строк с лишними полями: " + std::to_string(long_.Count) +
+                long_.Where(fields(long_)) + ": лишние поля не прочитаны");
+    }
+
     void Line(std::string_view line) {
-        if (TrimField(line).empty()) return;  // blank lines are no samples
+        ++line_;
+        if (TrimField(line).empty()) {  // blank lines are no samples
+            pendingBlanks_.Add(line_);
+            return;
+        }
+        if (r_.Times.size() >= declared_) {  // beyond the samples the configuration declares
+            tail_.Add(line_);
+            pendingBlanks_ = {};
+            return;
+        }
+        if (pendingBlanks_.Count > 0 && !r_.Times.empty()) {
+            if (blanks_.Count == 0) blanks_.First = pendingBlanks_.First;
+            blanks_.Count += pendingBlanks_.Count;
+        }
+        pendingBlanks_ = {};
         if (line.back() == '\r') line.remove_suffix(1);
         TFields fields(line);
         std::string_view field;
-        fields.Next(field);  // the sample number
+        bool whole = fields.Next(field);  // the sample number
         double stamp = 0;
         bool stampOk = false;
-        fields.NextNumber(field, stampOk, stamp);
+        whole = fields.NextNumber(field, stampOk, stamp) && whole;
         if (r_.Times.empty()) firstStamp_ = stampOk ? stamp : 0;
         if (stamps_) {
             if (!stampOk) {
-                ++badStamps_;
+                badStamps_.Add(line_);
                 stamp = r_.Times.empty() ? 0 : r_.Times.back() / (c_.TimeMultiplier * 1e-6);
             }
             r_.Times.push_back(stamp * c_.TimeMultiplier * 1e-6);
@@ -503,20 +579,21 @@ private:
         for (size_t i = 0; i < r_.Columns.size(); ++i) {
             TSampleColumn& col = r_.Columns[i];
             if (col.Storage() == TSampleColumn::TStorage::Empty) {  // not read
-                fields.Next(field);
+                whole = fields.Next(field) && whole;
                 continue;
             }
             const bool bits = col.Storage() == TSampleColumn::TStorage::Bits;
             double v = 0;
             bool number = false;
             const bool present = fields.NextNumber(field, number, v);
+            whole = present && whole;
             if (!bits && Missing(number, present, field, v)) {
                 col.PushFloat64(std::numeric_limits<double>::quiet_NaN());
                 ++gaps_[i];
                 continue;
             }
             if (!number) {
-                ++zeros_[i];
+                zeros_[i].Add(line_);
                 v = 0;
             }
             if (bits)
@@ -524,6 +601,17 @@ private:
             else
                 col.PushFloat64(v);
         }
+        if (!whole) {
+            if (short_.Count == 0) short_.FirstFields = FieldCount(line);
+            short_.Add(line_);
+        } else if (fields.RestHoldsText()) {
+            if (long_.Count == 0) long_.FirstFields = FieldCount(line);
+            long_.Add(line_);
+        }
+    }
+
+    static size_t FieldCount(std::string_view line) {
+        return static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1;
     }
 
     /// An analog field that marks a missing sample, in a revision that marks them: the value
@@ -540,9 +628,15 @@ private:
     bool stamps_ = true;
     double firstStamp_ = 0;
     std::string carry_;
-    std::vector<size_t> zeros_;  // per channel: values taken as 0
-    std::vector<size_t> gaps_;   // per channel: missing samples
-    size_t badStamps_ = 0;
+    size_t line_ = 0;                // the number of the line read last, from 1
+    size_t declared_ = SIZE_MAX;     // the samples the configuration declares
+    std::vector<TLineTally> zeros_;  // per channel: values taken as 0
+    std::vector<size_t> gaps_;       // per channel: missing samples
+    TLineTally badStamps_;
+    TLineTally pendingBlanks_;  // blank lines after the last sample so far
+    TLineTally blanks_;         // blank lines between samples
+    TLineTally tail_;           // lines after the declared samples
+    TLineTally short_, long_;   // lines of too few or too many fields
 };
 
 template <class ReadFn>

@@ -23,13 +23,16 @@
 // first sample, and for stamped times the stamps up to the first that differs.
 //
 // Told: a record whose line frequency is not the main frequency of the settings (the analyses
-// take the settings'); bytes after the last whole binary sample, or binary samples beyond those
-// the configuration declares (not read); values taken as 0 (absent or no number, where the
-// revision has no mark of a missing sample), by channel.
+// take the settings'); bytes after the last whole binary sample (also of a file shorter than
+// declared), or binary samples beyond those the configuration declares (not read); ASCII lines
+// after the declared samples (not read), blank lines between samples, lines of too few or too
+// many fields (the extra ones not read); values taken as 0 (absent or no number, where the
+// revision has no mark of a missing sample), by channel; stamps that are no number. An ASCII
+// remark names the data file's line (the first of its kind).
 //
 // Tolerated: upper- or lower-case names of both files, the DOS end-of-file mark 0x1A after the
-// last record, blank lines in an ASCII file, a data file shorter than declared (its complete
-// samples are read, with a warning).
+// last record, blank lines at the end of an ASCII file, a data file shorter than declared (its
+// complete samples are read, with a warning).
 
 #include <string>
 #include <string_view>

@@ -169,7 +169,8 @@ bool ReadData(std::string_view data, int64_t frame, const std::vector<TReChannel
     r.Columns.resize(n);
     r.ChannelTimes.resize(n);
     std::string cut;
-    size_t badTimes = 0, badValues = 0;
+    size_t badTimes = 0;
+    std::vector<size_t> badValues(n, 0);  // per channel
     // Places in the data are kept as byte offsets: a pointer is formed only to a sample the
     // data holds (an empty data file may have no bytes at all to point into).
     struct TWanted {
@@ -210,7 +211,7 @@ bool ReadData(std::string_view data, int64_t frame, const std::vector<TReChannel
                     if (k >= w.Held) continue;
                     float v = LoadFloat(bytes + w.Value + at);
                     if (!std::isfinite(v)) {
-                        ++badValues;
+                        ++badValues[w.Index];
                         v = 0;
                     }
                     w.Column[k] = v;
@@ -231,8 +232,12 @@ bool ReadData(std::string_view data, int64_t frame, const std::vector<TReChannel
     if (badTimes > 0)
         res.Warnings.push_back(std::to_string(badTimes) +
                                " значений времени не числа: взято время отсчёта перед ними");
-    if (badValues > 0)
-        res.Warnings.push_back(std::to_string(badValues) + " значений не числа: приняты 0");
+    std::string bad;
+    for (size_t i = 0; i < n; ++i)
+        if (badValues[i] > 0)
+            bad += (bad.empty() ? "" : ", ") + r.Channels[i].Name + " — " +
+                   std::to_string(badValues[i]);
+    if (!bad.empty()) res.Warnings.push_back("значения, которые не числа (приняты 0): " + bad);
     return true;
 }
 

@@ -88,7 +88,7 @@ bool ReadSamples(TLineCursor& lines, size_t total, const TReadOptions& options, 
     std::vector<double*> out(channels, nullptr);
     for (size_t i = 0; i < channels; ++i)
         if (options.Wants(i)) out[i] = r.Columns[i].MakeFloat64(total);
-    size_t k = 0, shortLines = 0;
+    size_t k = 0, shortLines = 0, firstShort = 0, longLines = 0, firstLong = 0;
     const size_t textBytes = lines.Rest().size() + 1;
     std::string_view line;
     while (k < total && lines.Next(line)) {
@@ -114,18 +114,29 @@ bool ReadSamples(TLineCursor& lines, size_t total, const TReadOptions& options, 
             if (out[c]) out[c][k] = v;
         }
         if (c < channels) {
-            ++shortLines;
+            if (shortLines++ == 0) firstShort = lines.Number();
             for (; c < channels; ++c)
                 if (out[c]) out[c][k] = 0;
+        } else if (NextToken(line, pos, token) && longLines++ == 0) {
+            firstLong = lines.Number();
         }
         ++k;
         if (k % 65536 == 0 &&
             !TellReadProgress(options, 1.0 - double(lines.Rest().size()) / double(textBytes), res))
             return false;
     }
+    const auto first = [](size_t count, size_t line) {
+        return std::string(count == 1 ? " (строка " : " (первая — строка ") + std::to_string(line) +
+               ")";
+    };
     if (shortLines > 0)
-        res.Warnings.push_back("в " + std::to_string(shortLines) +
-                               " строках значений меньше, чем сигналов: недостающие приняты 0");
+        res.Warnings.push_back(
+            "строки, в которых значений меньше, чем сигналов: " + std::to_string(shortLines) +
+            first(shortLines, firstShort) + "; недостающие значения приняты 0");
+    if (longLines > 0)
+        res.Warnings.push_back(
+            "строки, в которых значений больше, чем сигналов: " + std::to_string(longLines) +
+            first(longLines, firstLong) + "; лишние значения не прочитаны");
     return true;
 }
 

@@ -152,44 +152,66 @@ TEST(ComtradeConfig, UnreadableFieldsKeepTheirDefaultsAndAreToldByLineAndField) 
         50);
 }
 
-TEST(ComtradeConfig, ShortChannelLinesAreJudgedByTheRevisionAndNeverReadShifted) {
+TEST(ComtradeConfig, ShortAndLongChannelLinesAreJudgedByTheRevisionAndNeverReadShifted) {
     // Ia with a = 0.5, b = -1 and a skew of 100 us, written by each layout and then damaged.
+    // A line read shifted keeps the defaults 1, 0 and 0 and is named by its number and
+    // identifier, the fields before any that can be lost or added.
     const std::string l1991 = "1,Ia,A,,kA,0.5,-1,100,-32767,32767";
     const std::string l1999 = l1991 + ",600,5,S";
     const struct {
         const char* what;
         const char* revision;  // the station line's third field
         std::string line;
-        bool coefficients;  // a, b and skew read; otherwise 1, 0 and 0
-        const char* told;   // nullptr: nothing
+        const char* name;  // nullptr: "Ia-A,kA", read at the fields' places
+        const char* told;  // nullptr: nothing
     } cases[] = {
-        {"1991, whole", "", l1991, true, nullptr},
-        {"1991, the later fields too", "", l1999, true, nullptr},
-        {"1991, a field lost in the middle", "", "1,Ia,A,kA,0.5,-1,100,-32767,32767", false,
+        {"1991, whole", "", l1991, nullptr, nullptr},
+        {"1991, a field lost in the middle", "", "1,Ia,A,kA,0.5,-1,100,-32767,32767", "1 Ia",
          "полей 9 вместо 10"},
-        {"1991, the last field lost", "", "1,Ia,A,,kA,0.5,-1,100,-32767", false,
+        {"1991, the last field lost", "", "1,Ia,A,,kA,0.5,-1,100,-32767", "1 Ia",
          "полей 9 вместо 10"},
         // One comma lost between the name and the phase: read by place, the channel would be
         // drawn with a = -1, b = 100 and a skew of -32767 us.
         {"1999, a field lost in the middle", ",1999", "1,IaA,,kA,0.5,-1,100,-32767,32767,600,5,S",
-         false, "полей 12 вместо 13"},
-        {"1999, P/S lost at the end", ",1999", "1,Ia,A,,kA,0.5,-1,100,-32767,32767,600,5", true,
+         "1 IaA", "полей 12 вместо 13"},
+        {"1999, P/S lost at the end", ",1999", "1,Ia,A,,kA,0.5,-1,100,-32767,32767,600,5", nullptr,
          "полей 12 вместо 13 (нет поля P/S)"},
         {"1999, the secondary lost before P/S", ",1999", "1,Ia,A,,kA,0.5,-1,100,-32767,32767,600,S",
-         false, "полей 12 вместо 13"},
+         "1 Ia", "полей 12 вместо 13"},
         {"1999, the secondary and P/S lost", ",1999", "1,Ia,A,,kA,0.5,-1,100,-32767,32767,600",
-         false, "полей 11 вместо 13"},
+         "1 Ia", "полей 11 вместо 13"},
         // A writer that kept the 1991 channel lines (this program's own export of a record
         // with gaps did).
-        {"1999, a line of the 1991 layout", ",1999", l1991, true,
+        {"1999, a line of the 1991 layout", ",1999", l1991, nullptr,
          "полей 10 вместо 13 (строка по редакции 1991 года)"},
         {"1999, ten fields ending in P/S", ",1999", "1,IaAkA,0.5,-1,100,-32767,32767,600,5,S",
-         false, "полей 10 вместо 13"},
-        {"1999, whole", ",1999", l1999, true, nullptr},
+         "1 IaAkA", "полей 10 вместо 13"},
+        {"1999, whole", ",1999", l1999, nullptr, nullptr},
         {"2013, a field lost in the middle", ",2013", "1,Ia,A,kA,0.5,-1,100,-32767,32767,600,5,S",
-         false, "полей 12 вместо 13"},
-        {"2013, P/S lost at the end", ",2013", "1,Ia,A,,kA,0.5,-1,100,-32767,32767,600,5", true,
+         "1 Ia", "полей 12 вместо 13"},
+        {"2013, P/S lost at the end", ",2013", "1,Ia,A,,kA,0.5,-1,100,-32767,32767,600,5", nullptr,
          "полей 12 вместо 13 (нет поля P/S)"},
+        // Long lines: a field too many in the middle puts the later ones one place late (read
+        // by place: a = 2, b = 0.5, a skew of -1 us).
+        {"1999, a field added in the middle", ",1999",
+         "3,Ia,A,Line 1,A,2,0.5,-1,100,-32767,32767,600,5,S", "3 Ia", "полей 14 вместо 13"},
+        {"1999, a field added after P/S", ",1999", l1999 + ",x", nullptr,
+         "полей 14 вместо 13 (лишние поля после поля P/S)"},
+        {"1999, a comma at the end", ",1999", l1999 + ",", nullptr,
+         "полей 14 вместо 13 (лишние поля в конце строки пусты)"},
+        {"1991, a field added in the middle", "", "1,Ia,A,,kA,x,0.5,-1,100,-32767,32767", "1 Ia",
+         "полей 11 вместо 10"},
+        {"1991, commas at the end", "", l1991 + ", ,", nullptr,
+         "полей 12 вместо 10 (лишние поля в конце строки пусты)"},
+        // A writer of the later layout that left the revision off the station line.
+        {"1991, a line of the later layout", "", l1999, nullptr,
+         "полей 13 вместо 10 (строка по редакции 1999 года)"},
+        {"1991, the later layout and more", "", l1999 + ",7", nullptr,
+         "полей 14 вместо 10 (строка по редакции 1999 года, лишние поля после поля P/S)"},
+        {"2013, a field added in the middle", ",2013",
+         "1,Ia,A,,kA,0.5,0.5,-1,100,-32767,32767,600,5,S", "1 Ia", "полей 14 вместо 13"},
+        {"1999, no identifier and no number", ",1999", ",,A,kA,0.5,-1,100,-32767,32767,600,5,S",
+         "1", "полей 12 вместо 13"},
     };
     for (const auto& c : cases) {
         const Parsed p =
@@ -197,26 +219,32 @@ TEST(ComtradeConfig, ShortChannelLinesAreJudgedByTheRevisionAndNeverReadShifted)
                   "\n50\n1\n1000,10\n01/02/2021,10:00:00\n01/02/2021,10:00:00\nASCII\n");
         ASSERT_TRUE(p.ok) << c.what << ": " << p.error;
         const TRecordChannel& ch = p.config.Channels[0];
-        EXPECT_DOUBLE_EQ(ch.A, c.coefficients ? 0.5 : 1) << c.what;
-        EXPECT_DOUBLE_EQ(ch.B, c.coefficients ? -1 : 0) << c.what;
-        EXPECT_DOUBLE_EQ(ch.TimeShift, c.coefficients ? 0.0001 : 0) << c.what;
+        const bool read = c.name == nullptr;
+        EXPECT_DOUBLE_EQ(ch.A, read ? 0.5 : 1) << c.what;
+        EXPECT_DOUBLE_EQ(ch.B, read ? -1 : 0) << c.what;
+        EXPECT_DOUBLE_EQ(ch.TimeShift, read ? 0.0001 : 0) << c.what;
+        EXPECT_EQ(ch.Name, read ? "Ia-A,kA" : c.name) << c.what;
+        EXPECT_EQ(ch.Labels.Phase, read ? "A" : "") << c.what;
         if (!c.told) {
             EXPECT_TRUE(p.warnings.empty()) << c.what << ": " << p.warnings[0];
             continue;
         }
         ASSERT_EQ(p.warnings.size(), 1u) << c.what;
-        EXPECT_EQ(p.warnings[0].rfind("строка 3: канал «", 0), 0u) << p.warnings[0];
-        EXPECT_NE(p.warnings[0].find(c.told), std::string::npos) << c.what << ": " << p.warnings[0];
-        EXPECT_EQ(p.warnings[0].find("приняты 1, 0 и 0") != std::string::npos, !c.coefficients)
+        EXPECT_EQ(p.warnings[0].rfind("строка 3: канал «" + ch.Name + "»: " + c.told, 0), 0u)
+            << c.what << ": " << p.warnings[0];
+        EXPECT_EQ(p.warnings[0].find("приняты 1, 0 и 0") != std::string::npos, !read)
             << c.what << ": " << p.warnings[0];
     }
-    // Digital lines: 3 fields in 1991, 5 later.
+    // Digital lines: 3 fields in 1991, 5 later; the name is field 2 in every layout.
     for (const auto& [revision, line, told] :
          {std::tuple{"", "1,S,0", ""},
           {",1999", "1,S,,,0", ""},
           {",1999", "1,S,0", "полей 3 вместо 5 (строка по редакции 1991 года)"},
           {",2013", "1,S,,0", "полей 4 вместо 5"},
-          {"", "1,S", "полей 2 вместо 3"}}) {
+          {"", "1,S", "полей 2 вместо 3"},
+          {"", "1,S,,,0", "полей 5 вместо 3 (строка по редакции 1999 года)"},
+          {",1999", "1,S,,,0,", "полей 6 вместо 5 (лишние поля в конце строки пусты)"},
+          {",2013", "1,S,A,,0,1", "полей 6 вместо 5"}}) {
         const Parsed p =
             Parse("Station,Device" + std::string(revision) + "\n1,0A,1D\n" + line +
                   "\n50\n1\n1000,10\n01/02/2021,10:00:00\n01/02/2021,10:00:00\nASCII\n");
@@ -262,6 +290,19 @@ TEST(ComtradeConfig, DamagedFilesAreRefusedWithTheReason) {
         {"Station\nx,1A,1D\n", "строка 2: неверно задано число каналов"},
         {"Station\n3,2A,1D\n1,U,,,V,1,0,0,-1,1,1,1,P\n", "описаны не все каналы"},
         {"Station\n2,1A,999999999999D\n1,U,,,V,1,0,0,-1,1,1,1,P\n", "описаны не все каналы"},
+        // A count line that disagrees with the channel lines is named, not the line where the
+        // reading by the count first fails (the rate line here).
+        {Cfg("9,5A,4D",
+             "1,U1,,,V,1,0,0,-1,1,1,1,P\n2,U2,,,V,1,0,0,-1,1,1,1,P\n3,U3,,,V,1,0,0,-1,1,1,1,P\n"
+             "4,U4,,,V,1,0,0,-1,1,1,1,P\n1,S1,,,0\n2,S2,,,0\n3,S3,,,0\n4,S4,,,0\n"),
+         "строка 2: указано каналов 5A + 4D = 9, а описаний каналов до строки частоты сети 8, в "
+         "строках 3–10"},
+        {Cfg("2,1A,1D", "1,U,,,V,1,0,0,-1,1,1,1,P\n1,S1,,,0\n2,S2,,,0\n"),
+         "строка 2: указано каналов 1A + 1D = 2, а описаний каналов до строки частоты сети 3, в "
+         "строках 3–5"},
+        {Cfg("1,1A,0D", ""),
+         "строка 2: указано каналов 1A + 0D = 1, а описаний каналов до строки "
+         "частоты сети 0"},
         {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1,1,1,P\n", "50\nx\n"),
          "строка 5: неверно задано число частот"},
         {Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1,1,1,P\n", "50\n9999\n1000,10\n"), "не все частоты"},

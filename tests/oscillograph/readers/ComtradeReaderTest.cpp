@@ -154,8 +154,14 @@ TEST(ComtradeData, ShortBinaryFileGivesItsWholeSamplesAndAWarning) {
     ASSERT_TRUE(res.Ok());
     EXPECT_EQ(res.Record.SampleCount, 3);
     ASSERT_EQ(res.Record.Times.size(), 3u);
-    ASSERT_EQ(res.Warnings.size(), 1u);
-    EXPECT_NE(res.Warnings[0].find("прочитано 3 из 5"), std::string::npos) << res.Warnings[0];
+    // The cut record is told as well: nothing is dropped without a word.
+    EXPECT_EQ(res.Warnings,
+              (std::vector<std::string>{"файл данных короче, чем указано в файле конфигурации: "
+                                        "прочитано 3 из 5 отсчётов",
+                                        "после последнего целого отсчёта в файле данных ещё 3 "
+                                        "байт (отсчёт — 10 байт): они не прочитаны"}));
+    // The end-of-file mark of a DOS program after a short file is no damage.
+    EXPECT_EQ(Read(cfg, r.Bytes() + "\x1A").Warnings.size(), 1u);
 }
 
 TEST(ComtradeData, RecordsWithoutSamplesOrTimesAreRefused) {
@@ -187,11 +193,16 @@ TEST(ComtradeData, RecordsWithoutSamplesOrTimesAreRefused) {
         EXPECT_TRUE(head.Record.Times.empty() && head.Record.Columns.empty()) << c.what;
     }
     // Stamps that grow only late: found by the header read as by the read.
+    const std::string stampedLong =
+        Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1,1,1,P\n", "0\n0,20000\n", "ASCII");
     std::string late;
     for (int k = 0; k < 20000; ++k)
         late += std::to_string(k + 1) + "," + (k < 19999 ? "0" : "5") + ",1\n";
-    EXPECT_TRUE(Read(stamped, late, header).Ok());
-    EXPECT_TRUE(Read(stamped, late).Ok());
+    EXPECT_TRUE(Read(stampedLong, late, header).Ok());
+    EXPECT_TRUE(Read(stampedLong, late).Ok());
+    // Stamps that grow only after the declared samples: those are not read.
+    EXPECT_EQ(Read(stamped, late, header).Error, kComtradeNoTimes);
+    EXPECT_EQ(Read(stamped, late).Error, kComtradeNoTimes);
 }
 
 TEST(ComtradeData, BytesAfterTheLastBinarySampleAreTold) {
@@ -248,9 +259,9 @@ TEST(ComtradeData, AsciiBlankLinesAndShortLines) {
     const std::string cfg =
         Cfg("3,2A,1D", "1,A,,,V,1,0,0,-1,1,1,1,P\n2,B,,,V,10,1,0,-1,1,1,1,P\n1,S,,,0\n",
             "1\n1000,3\n", "ASCII");
-    // Blank lines at the end (and in between) are no samples; a short line of this 1999 file
-    // lacks an analog value (a missing sample: a gap) and a digital one (no mark of a missing
-    // sample: taken as 0). Each is told once, under its channel.
+    // Blank lines are no samples (those between samples are told, those at the end are not);
+    // a short line of this 1999 file lacks an analog value (a missing sample: a gap) and a
+    // digital one (no mark of a missing sample: taken as 0). Each is told once, with its line.
     const std::string dat = "1,0,5,1,0\r\n\r\n  2,1000,-5,2,1\r\n3,2000,7\r\n\r\n \r\n\x1A";
     const TReadResult res = Read(cfg, dat);
     ASSERT_TRUE(res.Ok()) << res.Error;
@@ -262,8 +273,13 @@ TEST(ComtradeData, AsciiBlankLinesAndShortLines) {
     EXPECT_EQ(r.Columns[2].Raw(1), 1);
     EXPECT_EQ(r.Columns[2].Raw(2), 0);
     EXPECT_DOUBLE_EQ(r.Times[2], 0.002);
+    const std::string blank = "пустые строки между отсчётами файла данных пропущены: 1 (строка 2)";
+    const std::string shortLine =
+        "в файле данных строк с недостающими полями: 1 (строка 4: полей 3 вместо 5)";
     EXPECT_EQ(res.Warnings,
-              (std::vector<std::string>{"пропущенные или неверные значения (приняты 0): S — 1",
+              (std::vector<std::string>{blank, shortLine,
+                                        "пропущенные или неверные значения (приняты 0): S — 1 "
+                                        "(строка 4)",
                                         "пропущенные отсчёты (на графике разрывы, в анализах не "
                                         "участвуют): B,V — 1"}));
 
@@ -271,18 +287,123 @@ TEST(ComtradeData, AsciiBlankLinesAndShortLines) {
     TReadOptions onlyB;
     onlyB.Channels = {false, true, false};
     EXPECT_EQ(Read(cfg, dat, onlyB).Warnings,
+              (std::vector<std::string>{
+                  blank, shortLine,
+                  "пропущенные отсчёты (на графике разрывы, в анализах не участвуют): B,V — 1"}));
+    const std::string old =
+        "Station,Device\n3,2A,1D\n1,A,,,V,1,0,0,-1,1\n2,B,,,V,10,1,0,-1,1\n1,S,0\n50\n1\n"
+        "1000,3\n01/02/21,10:00:00\n01/02/21,10:00:00\nASCII\n";
+    EXPECT_EQ(Read(old, dat).Warnings,
+              (std::vector<std::string>{blank, shortLine,
+                                        "пропущенные или неверные значения (приняты 0): B,V — 1 "
+                                        "(строка 4), S — 1 (строка 4)"}));
+}
+
+TEST(ComtradeData, AsciiLinesThatAreNoDeclaredSamplesAreToldWithTheirLines) {
+    // Three declared samples of one analog channel (a = 2) and one digital channel.
+    const std::string cfg =
+        Cfg("2,1A,1D", "1,A,,,V,2,0,0,-1,1,1,1,P\n1,S,,,0\n", "1\n1000,3\n", "ASCII");
+    const std::string three = "1,0,1,0\n2,1000,2,1\n3,2000,3,0\n";
+    const struct {
+        const char* what;
+        std::string dat;
+        std::vector<double> values;  // channel A, every sample read
+        std::vector<std::string> told;
+    } cases[] = {
+        {"whole", three, {2, 4, 6}, {}},
+        {"blank lines and an end-of-file mark at the end", three + "\n \r\n\x1A", {2, 4, 6}, {}},
+        {"whole samples after the declared ones, after two blank lines",
+         three + "\n\n4,3000,4,1\n5,4000,5,0\n",
+         {2, 4, 6},
+         {"в файле данных после 3 отсчётов, указанных в файле конфигурации, ещё 2 строки "
+          "(строки 6–7): они не прочитаны"}},
+        {"one line after the declared ones",
+         three + "garbage\n",
+         {2, 4, 6},
+         {"в файле данных после 3 отсчётов, указанных в файле конфигурации, ещё 1 строка "
+          "(строка 4): они не прочитаны"}},
+        {"blank lines between samples",
+         "1,0,1,0\n\n\n2,1000,2,1\n \n3,2000,3,0\n",
+         {2, 4, 6},
+         {"пустые строки между отсчётами файла данных пропущены: 3 (первая — строка 2)"}},
+        {"a value too many",
+         "1,0,1,0\n2,1000,2,1,9\n3,2000,3,0,9,9\n",
+         {2, 4, 6},
+         {"в файле данных строк с лишними полями: 2 (первая — строка 2: полей 5 вместо 4): "
+          "лишние поля не прочитаны"}},
+        {"commas at a line's end hold nothing",
+         "1,0,1,0,\n2,1000,2,1, ,\n3,2000,3,0\n",
+         {2, 4, 6},
+         {}},
+        // The times come from the rate: the stamps are not used.
+        {"a stamp and a value that are no numbers",
+         "1,0,1,0\n2,x,2,1\n3,2000,?,0\n",
+         {2, 4, 0},
+         {"пропущенные или неверные значения (приняты 0): A,V — 1 (строка 3)"}},
+        // An absent analog value is a missing sample in this 1999 file, a digital one is 0.
+        {"a line without its values",
+         "1,0,1,0\n2,1000\n3,2000,3,0\n",
+         {2, NAN, 6},
+         {"в файле данных строк с недостающими полями: 1 (строка 2: полей 2 вместо 4)",
+          "пропущенные или неверные значения (приняты 0): S — 1 (строка 2)",
+          "пропущенные отсчёты (на графике разрывы, в анализах не участвуют): A,V — 1"}},
+    };
+    for (const auto& c : cases) {
+        const TReadResult res = Read(cfg, c.dat);
+        ASSERT_TRUE(res.Ok()) << c.what << ": " << res.Error;
+        ASSERT_EQ(res.Record.SampleCount, 3) << c.what;
+        for (size_t k = 0; k < c.values.size(); ++k) {
+            const double v = Value(res.Record, 0, k);
+            EXPECT_TRUE(std::isnan(c.values[k]) ? std::isnan(v) : v == c.values[k])
+                << c.what << " " << k << ": " << v;
+        }
+        EXPECT_DOUBLE_EQ(res.Record.Times.back(), 0.002) << c.what;
+        EXPECT_EQ(res.Warnings, c.told) << c.what;
+    }
+    // Times from the stamps: a stamp that is no number takes the time before it.
+    const std::string stamped =
+        Cfg("2,1A,1D", "1,A,,,V,2,0,0,-1,1,1,1,P\n1,S,,,0\n", "0\n0,3\n", "ASCII");
+    const TReadResult res = Read(stamped, "1,0,1,0\n2,x,2,1\n3,2000,3,0\n4,3000,4,0\n");
+    ASSERT_TRUE(res.Ok()) << res.Error;
+    EXPECT_EQ(res.Record.Times, (MasReal{0, 0, 0.002}));
+    EXPECT_EQ(res.Warnings,
+              (std::vector<std::string>{
+                  "в файле данных после 3 отсчётов, указанных в файле конфигурации, ещё 1 строка "
+                  "(строка 4): они не прочитаны",
+                  "неверные метки времени в файле данных: 1 (строка 2): взято время предыдущего "
+                  "отсчёта"}));
+}
+
+TEST(ComtradeData, AChannelLineReadShiftedShowsTheStoredNumbersUnderItsNumberAndIdentifier) {
+    // A field too many in the middle: read by place the channel would be drawn with a = 2,
+    // b = 0.5 and a skew of -1 us where the file means 0.5, -1 and 100 us.
+    const std::string cfg = Cfg("2,2A,0D",
+                                "3,Ia,A,Line 1,A,2,0.5,-1,100,-32767,32767,600,5,S\n"
+                                "4,Ib,B,Line 1,A,0.5,-1,100,-32767,32767,600,5,S\n",
+                                "1\n1000,2\n", "ASCII");
+    const TReadResult res = Read(cfg, "1,0,10,10\n2,1000,-4,-4\n");
+    ASSERT_TRUE(res.Ok()) << res.Error;
+    const TRecord& r = res.Record;
+    EXPECT_EQ(r.Channels[0].Name, "3 Ia");
+    EXPECT_EQ(r.Channels[1].Name, "Ib-B,A");
+    EXPECT_DOUBLE_EQ(Value(r, 0, 0), 10);
+    EXPECT_DOUBLE_EQ(Value(r, 0, 1), -4);
+    EXPECT_DOUBLE_EQ(Value(r, 1, 0), 4);  // 0.5 * 10 - 1
+    EXPECT_DOUBLE_EQ(r.Channels[0].TimeShift, 0);
+    EXPECT_DOUBLE_EQ(r.Channels[1].TimeShift, 0.0001);
+    EXPECT_EQ(res.Warnings,
               std::vector<std::string>{
-                  "пропущенные отсчёты (на графике разрывы, в анализах не участвуют): B,V — 1"});
-    const std::string old = "Station,Device\n" + cfg.substr(cfg.find('\n') + 1);
-    EXPECT_EQ(
-        Read(old, dat).Warnings,
-        std::vector<std::string>{"пропущенные или неверные значения (приняты 0): B,V — 1, S — 1"});
+                  "строка 3: канал «3 Ia»: полей 14 вместо 13: лишнее поле могло быть в середине "
+                  "строки, поэтому множитель, смещение и сдвиг по времени не взяты (приняты 1, 0 "
+                  "и 0), а канал назван по номеру и идентификатору"});
 }
 
 TEST(ComtradeData, MissingSamplesOfLaterRevisionsAreGaps) {
     // Two analog channels and one digital one; the 1991 file reads every value as a value.
-    const std::string channels = "1,A,,,V,2,1,0,-1,1,1,1,P\n2,B,,,V,1,0,0,-1,1,1,1,P\n1,S,,,0\n";
     auto cfg = [&](const std::string& year, const std::string& type) {
+        const std::string channels =
+            year.empty() ? "1,A,,,V,2,1,0,-1,1\n2,B,,,V,1,0,0,-1,1\n1,S,0\n"
+                         : "1,A,,,V,2,1,0,-1,1,1,1,P\n2,B,,,V,1,0,0,-1,1,1,1,P\n1,S,,,0\n";
         return "Station,Device" + year + "\n3,2A,1D\n" + channels +
                "50\n1\n1000,3\n01/02/2021,10:00:00.000000\n01/02/2021,10:00:00.000000\n" + type +
                "\n";
@@ -344,7 +465,8 @@ TEST(ComtradeData, MissingSamplesOfLaterRevisionsAreGaps) {
     EXPECT_DOUBLE_EQ(Value(old.Record, 0, 1), 1);  // 2 * 0 + 1
     EXPECT_EQ(old.Record.Columns[0].CountGaps() + old.Record.Columns[1].CountGaps(), 0u);
     EXPECT_EQ(old.Warnings,
-              std::vector<std::string>{"пропущенные или неверные значения (приняты 0): A,V — 1"});
+              std::vector<std::string>{
+                  "пропущенные или неверные значения (приняты 0): A,V — 1 (строка 2)"});
     const TReadResult oldBinary = Read(cfg("", "BINARY"), i16);
     ASSERT_TRUE(oldBinary.Ok());
     EXPECT_DOUBLE_EQ(Value(oldBinary.Record, 0, 1), 2 * -32768.0 + 1);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <limits>
 
 #include "oscillograph/readers/ReRecordReader.h"
 #include "tests/support/TempDir.h"
@@ -68,6 +69,16 @@ TEST(ReRecord, GroupsGiveLabelledChannelsOnTheirOwnTimes) {
     EXPECT_EQ(rec.Columns[2].Values(), (MasReal{4, 14, 24}));
     EXPECT_EQ(rec.TimesOf(3), (MasReal{10, 11}));
     EXPECT_EQ(rec.Columns[3].Values(), (MasReal{6, 16}));
+
+    // Values that are no numbers are 0, told by channel.
+    std::string spoilt = Data();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const size_t word : {2, 2 + 6, 4}) std::memcpy(&spoilt[4 * (word - 1)], &nan, 4);
+    const TReadResult bad = ReadReRecordBytes(kDescription, spoilt, {});
+    ASSERT_TRUE(bad.Ok()) << bad.Error;
+    EXPECT_EQ(bad.Record.Columns[0].Values(), (MasReal{0, 0, 22}));
+    EXPECT_EQ(bad.Warnings,
+              std::vector<std::string>{"значения, которые не числа (приняты 0): U1 — 2, U7 — 1"});
 
     const TReadResult labels = ReadReRecordBytes(
         "x\nN1\nG 0\n0 0 1 1 1\n0 1 3\nG 0\n11 0 1 1 1\n0 1 4\nG 0\n99 0 1 1 1\n0 1 5\nE\n",

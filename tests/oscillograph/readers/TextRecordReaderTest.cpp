@@ -56,7 +56,7 @@ TEST(TextRecord, SamplesLineByLine) {
         "TGR\r\n"
         "t a b\r\n"
         "0.0 1 2\r\n"
-        "0.001 -1.5e1 4 99 99\r\n"  // more numbers than channels: the rest is not read
+        "0.001 -1.5e1 4 99 99\r\n"  // more numbers than channels: the rest is not read, told
         "\r\n"                      // a blank line is no sample: nothing moves
         "0.002\t3\r\n"              // fewer: b is 0
         "0.003 5 6";                // no line end at the end
@@ -67,8 +67,12 @@ TEST(TextRecord, SamplesLineByLine) {
     EXPECT_EQ(rec.Times, (MasReal{0, 0.001, 0.002, 0.003}));
     EXPECT_EQ(rec.Columns[0].Values(), (MasReal{1, -15, 3, 5}));
     EXPECT_EQ(rec.Columns[1].Values(), (MasReal{2, 4, 0, 6}));
-    ASSERT_EQ(r.Warnings.size(), 1u);
-    EXPECT_NE(r.Warnings[0].find("1 строках"), std::string::npos) << r.Warnings[0];
+    EXPECT_EQ(r.Warnings,
+              (std::vector<std::string>{
+                  "строки, в которых значений меньше, чем сигналов: 1 (строка 6); недостающие "
+                  "значения приняты 0",
+                  "строки, в которых значений больше, чем сигналов: 1 (строка 4); лишние значения "
+                  "не прочитаны"}));
 
     // One channel read: the others are not kept.
     TReadOptions one;
