@@ -404,6 +404,44 @@ TEST_F(FormDystanceTest, OnASlowLineATripWithinTmaxCountsThoughItsReportComesAft
     EXPECT_EQ(points[1]->RealZone.TripTime, -1);
 }
 
+TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) {
+    // The zone operates after 0.3 s; the contact bounces twice, 60 ms apart, after each change
+    // (its closing, and its opening when the outputs go off), and the reports come late: the
+    // chatter and the reset of a point in the zone arrive while the next point, outside it,
+    // runs.
+    testset::DistanceRelay relay(emulator);
+    OneZoneRelay(relay);
+    relay.Zones[0].Time = 0.3;
+    OneZone(*w->ImpedanceData);
+    w->ImpedanceData->Zones.PolyLines[0]->TripTime = 0.3;
+    TestContact(InputActionRecordTime);
+    emulator.ContactBounces = 2;
+    ABPointSet({"2", "8", "2", "8"});
+    TImpendansZona& d = *w->ImpedanceData;
+    d.Tmax = 1;
+    const auto& points = d.PointLists[kFaultAB];
+    for (const int delayMs : {200, 300, 700})
+        for (const double pause : {0.0, 0.5}) {  // the window's shortest pause, and longer
+            SCOPED_TRACE(std::to_string(delayMs) + " ms late, pause " + std::to_string(pause));
+            emulator.ReplyDelayMs = delayMs;
+            d.Tpause = pause;
+            loop.Advance(300);
+            w->sgParam->setCurrentCell(0, 0);
+            w->btStartImp->click();
+            ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 30000, 5));
+            EXPECT_TRUE(messages.Texts().empty());
+            for (size_t k = 0; k < points.size(); ++k) {
+                EXPECT_EQ(points[k]->Result, kPointPassed) << k;
+                if (k % 2 == 0) {
+                    EXPECT_EQ(points[k]->RealZone.Name, "Z1") << k;
+                    EXPECT_NEAR(points[k]->RealZone.TripTime, 0.3, 0.005) << k;
+                } else {
+                    EXPECT_EQ(points[k]->RealZone.TripTime, -1) << k;
+                }
+            }
+        }
+}
+
 TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) {
     testset::DistanceRelay relay(emulator);
     OneZoneRelay(relay);
