@@ -408,7 +408,8 @@ TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) 
     // The zone operates after 0.3 s; the contact bounces twice, 60 ms apart, after each change
     // (its closing, and its opening when the outputs go off), and the reports come late: the
     // chatter and the reset of a point in the zone arrive while the next point, outside it,
-    // runs.
+    // runs. The pauses are the shortest after which the reset's chatter has settled (with none
+    // the relay still resets, and bounces, while the next point runs), and longer.
     testset::DistanceRelay relay(emulator);
     OneZoneRelay(relay);
     relay.Zones[0].Time = 0.3;
@@ -421,7 +422,7 @@ TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) 
     d.Tmax = 1;
     const auto& points = d.PointLists[kFaultAB];
     for (const int delayMs : {200, 300, 700})
-        for (const double pause : {0.0, 0.5}) {  // the window's shortest pause, and longer
+        for (const double pause : {0.2, 0.5}) {
             SCOPED_TRACE(std::to_string(delayMs) + " ms late, pause " + std::to_string(pause));
             emulator.ReplyDelayMs = delayMs;
             d.Tpause = pause;
