@@ -289,6 +289,23 @@ TEST_F(OvercurrentRunTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly
         }
 }
 
+TEST_F(OvercurrentRunTest, APointTheTestSetTookLateIsJudgedByItsOwnTime) {
+    // A slow line brings the point's output to the test set 0.4 s after it was sent: the
+    // relay (0.3 s) operates 0.7 s after the sending, past the point's 0.5 s by the program's
+    // clock but within them by the test set's. It operated.
+    o.HitLL = AddToLibrary(o, Definite(1, 0.3));
+    o.SelectActiveCharacteristic();
+    relay->Stages = {{OcCurve::DefiniteTime, 1, 0.3}};
+    o.MaxTime = 0.5;
+    AddPoints({3});
+    loop.Advance(300);
+    emulator.LineRate = 125;  // bytes/s: the 50 bytes of the output take 0.4 s
+    run->btStartClick();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return !run->Running; }, 20000, 5));
+    EXPECT_EQ(o.Points[0].Result, ocPass);
+    EXPECT_NEAR(o.Points[0].TimeMeasured, 0.3, 0.005);
+}
+
 TEST_F(OvercurrentRunTest, TimeOutAfterMaxTimeAndPreFault) {
     InverseAndDefiniteRelay();
     relay->Stages.clear();  // a dead relay
