@@ -124,6 +124,15 @@ protected:
         w->ShowConfig();
         loop.Advance(20);
     }
+    /// The one zone in the relay and in the object, operating after 0.3 s; the trip contact
+    /// records its time.
+    void ZoneOf300Ms(testset::DistanceRelay& relay) {
+        OneZoneRelay(relay);
+        relay.Zones[0].Time = 0.3;
+        OneZone(*w->ImpedanceData);
+        w->ImpedanceData->Zones.PolyLines[0]->TripTime = 0.3;
+        TestContact(InputActionRecordTime);
+    }
     /// A set of A-B points (R, 1 ohm) on the impedance page.
     void ABPointSet(std::initializer_list<const char*> resistances) {
         Show(w->pageImpendance);
@@ -382,11 +391,7 @@ TEST_F(FormDystanceTest, TheDeviceThatStopsTheRegimeEndsASetRunWithAWarning) {
 TEST_F(FormDystanceTest, OnASlowLineATripWithinTmaxCountsThoughItsReportComesAfter) {
     // The zone operates after 0.3 s, Tmax is 0.32 s, and the reports come 200 ms late.
     testset::DistanceRelay relay(emulator);
-    OneZoneRelay(relay);
-    relay.Zones[0].Time = 0.3;
-    OneZone(*w->ImpedanceData);
-    w->ImpedanceData->Zones.PolyLines[0]->TripTime = 0.3;
-    TestContact(InputActionRecordTime);
+    ZoneOf300Ms(relay);
     emulator.ReplyDelayMs = 200;
     ABPointSet({"2", "8"});  // in the zone, then outside it
     TImpendansZona& d = *w->ImpedanceData;
@@ -411,11 +416,7 @@ TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) 
     // runs. The pauses are the shortest after which the reset's chatter has settled (with none
     // the relay still resets, and bounces, while the next point runs), and longer.
     testset::DistanceRelay relay(emulator);
-    OneZoneRelay(relay);
-    relay.Zones[0].Time = 0.3;
-    OneZone(*w->ImpedanceData);
-    w->ImpedanceData->Zones.PolyLines[0]->TripTime = 0.3;
-    TestContact(InputActionRecordTime);
+    ZoneOf300Ms(relay);
     emulator.ContactBounces = 2;
     ABPointSet({"2", "8", "2", "8"});
     TImpendansZona& d = *w->ImpedanceData;
