@@ -543,6 +543,9 @@ void TCfgDeviceModel::RecordInputTrips() {
     const TDataModuleCom* link = DataModuleCom;
     if (!Config || !ActiveTrips || !link || !link->RegimeActive) return;
     const double time = link->BinaryInputEventTime;
+    // A change the test set saw before it applied the run's (or point's) output belongs to what
+    // went before, however late its report comes.
+    if (!link->Credited(time)) return;
     const std::vector<TBinaryInputEvent> events = link->BinaryInputEvents;
     for (const TBinaryInputEvent& e : events) {
         if (e.Input < 0 || e.Input >= kContacts) continue;

@@ -258,11 +258,73 @@ const TOutputStepAC* TDataModuleCom::OutputStepACAt(double time) const {
     return StepAt(OutputStepsAC, time);
 }
 
+// ---- crediting contact changes ----
+
+void TDataModuleCom::CreditFromNextOutput() {
+    credit_ = {};
+    credit_.Mode = CreditMark::Kind::Pending;
+    credit_.SentMs = loop_->NowMs();
+}
+
+void TDataModuleCom::CreditEverything() {
+    credit_ = {};
+}
+
+void TDataModuleCom::NoteCreditOutput(int kind, bool live) {
+    using K = CreditMark::Kind;
+    if (credit_.Mode != K::Pending && (credit_.Mode != K::OutputStep || live)) return;
+    const size_t size = kind == 0 ? OutputStepsAC.size() : OutputStepsDC.size();
+    if (size == 0) return;
+    credit_.Mode = K::OutputStep;
+    credit_.List = kind;
+    credit_.Index = size - 1;
+    credit_.Generation = stepGeneration_;
+    credit_.SentMs = loop_->NowMs();
+    credit_.StartedMs = -1;
+}
+
+void TDataModuleCom::NoteCreditStart(double time) {
+    if (credit_.Mode != CreditMark::Kind::Pending) return;
+    credit_.Mode = CreditMark::Kind::Reported;
+    credit_.StartTime = time;
+    credit_.StartedMs = loop_->NowMs();
+}
+
+double TDataModuleCom::CreditStartTime() const {
+    using K = CreditMark::Kind;
+    switch (credit_.Mode) {
+        case K::Everything:
+            return 0;
+        case K::Pending:
+            return kStepStartAwaited;
+        case K::Reported:
+            return credit_.StartTime;
+        case K::OutputStep:
+            break;
+    }
+    // The lists started anew without a new steady output of the point (never so far), or
+    // the point's output left them as one the test set never took: its start will not come.
+    if (credit_.Generation != stepGeneration_) return kStepStartLost;
+    if (credit_.List == 0)
+        return credit_.Index < OutputStepsAC.size() ? OutputStepsAC[credit_.Index].StartTime
+                                                    : kStepStartAwaited;
+    return credit_.Index < OutputStepsDC.size() ? OutputStepsDC[credit_.Index].StartTime
+                                                : kStepStartAwaited;
+}
+
 bool TDataModuleCom::OutputAwaitingStart() const {
-    const auto awaited = [](const auto& steps) {
-        return !steps.empty() && steps.front().StartTime == kStepStartAwaited;
-    };
-    return awaited(OutputStepsAC) || awaited(OutputStepsDC);
+    if (credit_.Mode == CreditMark::Kind::Everything) return AnyOutputAwaited();
+    return CreditStartTime() < 0;
+}
+
+bool TDataModuleCom::Credited(double time) const {
+    const double start = CreditStartTime();
+    return start >= 0 && time >= start;
+}
+
+int64_t TDataModuleCom::CreditLagMs() const {
+    if (credit_.Mode == CreditMark::Kind::Everything || credit_.StartedMs < 0) return 0;
+    return std::max<int64_t>(0, credit_.StartedMs - credit_.SentMs);
 }
 
 const TOutputStepDC* TDataModuleCom::OutputStepDCAt(double time) const {
@@ -281,6 +343,7 @@ void TDataModuleCom::Disconnect() {
     dComPort.Close();
     reader_.Reset();
     AbandonAwaitedSteps();
+    CreditEverything();
     PortUnusable = true;
     MarkLinkLost();
     if (RegimeActive) {
@@ -396,6 +459,8 @@ void TDataModuleCom::StopOutput(bool onlyWhenUsable) {
 }
 
 void TDataModuleCom::AbortStateChanges() {
+    // The run ended: no point is under way any more.
+    CreditEverything();
     RegimeActive = false;
     Downloading = false;
     SetOutputKind(0);
@@ -534,6 +599,7 @@ void TDataModuleCom::SendACOutput(const Bytes& data, bool live) {
     if (!live) StartNewOutput();
     RecordACStep(data);
     OutputStepsAC.back().RunValue = value;
+    NoteCreditOutput(0, live);
 }
 
 void TDataModuleCom::SendDCOutput(const Bytes& data, bool live) {
@@ -551,6 +617,7 @@ void TDataModuleCom::SendDCOutput(const Bytes& data, bool live) {
     if (!live) StartNewOutput();
     RecordDCStep(data);
     OutputStepsDC.back().RunValue = value;
+    NoteCreditOutput(1, live);
 }
 
 void TDataModuleCom::NoteOutputSent(uint8_t command, const Bytes& data, bool live, double value) {
@@ -612,6 +679,7 @@ void TDataModuleCom::ClearOutputSteps() {
         if (s.StartTime == kStepStartAwaited) ++stalePendingStarts_[1];
     OutputStepsAC.clear();
     OutputStepsDC.clear();
+    ++stepGeneration_;
 }
 
 void TDataModuleCom::AbandonAwaitedSteps() {
@@ -651,19 +719,21 @@ void TDataModuleCom::FillStepStart(int kind, double time) {
         --stale;
         return;
     }
-    if (kind == 1) {
-        for (auto& s : OutputStepsAC)
-            if (s.StartTime == kStepStartAwaited) {
-                s.StartTime = time;
+    const int list = kind == 1 ? 0 : 1;
+    const auto fill = [&](auto& steps) {
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].StartTime == kStepStartAwaited) {
+                steps[i].StartTime = time;
+                if (credit_.Mode == CreditMark::Kind::OutputStep && credit_.List == list &&
+                    credit_.Index == i && credit_.Generation == stepGeneration_)
+                    credit_.StartedMs = loop_->NowMs();
                 return;
             }
-    } else {
-        for (auto& s : OutputStepsDC)
-            if (s.StartTime == kStepStartAwaited) {
-                s.StartTime = time;
-                return;
-            }
-    }
+    };
+    if (kind == 1)
+        fill(OutputStepsAC);
+    else
+        fill(OutputStepsDC);
 }
 
 void TDataModuleCom::ArmWatchdog() {
@@ -749,6 +819,7 @@ void TDataModuleCom::On(const TRegimeStartReply&) {
     DeviceStopped = false;
     DeviceRunning = true;
     GpsStartPending = false;
+    NoteCreditStart(0);
     if (OnRegimeStart) OnRegimeStart();
 }
 
@@ -795,6 +866,7 @@ void TDataModuleCom::On(const TOutputStateReply& r) {
 }
 
 void TDataModuleCom::On(const TStepTimeReply& r) {
+    NoteCreditStart(Seconds(r.Time));
     if (StepTimeCount >= 100) return;
     ++StepTimeCount;
     StepTimes[StepTimeCount] = {r.Step, Seconds(r.Time)};

@@ -225,9 +225,30 @@ public:
     /// than that. Null when none had started then, or its start has not been reported yet.
     const TOutputStepAC* OutputStepACAt(double time) const;
     const TOutputStepDC* OutputStepDCAt(double time) const;
-    /// Whether the test set has yet to report the output last sent applied: it reports in
-    /// order, so a contact change that comes meanwhile it saw before that output was out.
+
+    // ---- crediting contact changes to the point under way ----
+    /// A point, phase or step of a run begins with the output the run sends next (a regime it
+    /// launches next, or a step the test set reports next, when no output goes): from now on a
+    /// contact change counts for it only as Credited says.
+    void CreditFromNextOutput();
+    /// No point is under way: every contact change counts (a run ended).
+    void CreditEverything();
+    /// Whether the test set has yet to report applied the output that began the point under
+    /// way (without one: the output last sent). It reports in order, so a contact change that
+    /// comes meanwhile it saw before that output was out.
     bool OutputAwaitingStart() const;
+    /// The test set's own time at which the point under way began, as it reported it: when it
+    /// applied the point's output. Below 0 while that is not reported (kStepStartAwaited, or
+    /// kStepStartLost for an output that will never be); 0 without a point.
+    double CreditStartTime() const;
+    /// Whether a contact change at the test set's `time`, reported now, belongs to the point
+    /// under way: the test set has reported the point's output applied, and the change is not
+    /// timed before that. The others belong to what came before it.
+    bool Credited(double time) const;
+    /// Loop time from sending the output that began the point under way to the arrival of the
+    /// test set's report that it applied it (a slow line); 0 while that report is awaited or
+    /// without a point. The test set has run the point for at least the loop time since then.
+    int64_t CreditLagMs() const;
     /// Drops the test-set link: closes the port; the link counts as lost (MarkLinkLost); a
     /// running regime is aborted.
     void Disconnect();
@@ -357,6 +378,13 @@ private:
     bool AnyOutputAwaited() const;
     /// An output went out: what ResendLastOutput sends, and the wait for its report.
     void NoteOutputSent(uint8_t command, const Bytes& data, bool live, double value);
+    /// The output just recorded in list `kind` (0 AC, 1 DC): the first of the point under way
+    /// begins it; a new steady output within the point begins the test set's time anew, and
+    /// the point with it.
+    void NoteCreditOutput(int kind, bool live);
+    /// A report that starts a regime or a step at the test set's `time` begins a point still
+    /// waiting for its output.
+    void NoteCreditStart(double time);
 
     EventLoop* loop_;
     TestSetReplyReader reader_;
@@ -382,6 +410,19 @@ private:
         double Value = std::numeric_limits<double>::quiet_NaN();
     } lastOutput_;
     int lastInputs_ = -1, lastOutputs_ = -1;
+    // The point under way (CreditFromNextOutput): none (every change counts), waiting for its
+    // output, begun with an output step of a list, or begun with a regime or step the test set
+    // reported at StartTime.
+    struct CreditMark {
+        enum class Kind { Everything, Pending, OutputStep, Reported } Mode = Kind::Everything;
+        int List = 0;             // OutputStep: 0 OutputStepsAC, 1 OutputStepsDC
+        size_t Index = 0;         // OutputStep: the step in its list
+        uint64_t Generation = 0;  // OutputStep: the lists as they were then (stepGeneration_)
+        double StartTime = 0;     // Reported
+        int64_t SentMs = 0;       // loop time the point's output went out
+        int64_t StartedMs = -1;   // loop time its start was reported; -1 not yet
+    } credit_;
+    uint64_t stepGeneration_ = 0;  // counts the new starts of the step lists
 };
 
 /// The program's link module (null before it exists).

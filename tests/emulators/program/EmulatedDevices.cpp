@@ -35,7 +35,7 @@ constexpr DeviceOption kDeviceOptions[] = {
 };
 
 constexpr const char* kUsage =
-    R"(usage: testset_emulator [--rate BYTES_PER_S] [--reply-delay MS] [--port PATH]
+    R"(usage: testset_emulator [--rate BYTES_PER_S] [--reply-delay MS] [--chatter] [--port PATH]
                         [--relay-port PATH] [--trip INPUT OUTPUT THRESHOLD DELAY_S]... [DEVICE]
 
 An emulated test set on a pseudo-terminal, with a device under test wired to it. It prints the
@@ -46,6 +46,8 @@ relay's own line (Modbus RTU, address 1, 115200 baud). It runs until interrupted
   --reply-delay MS
                   every report of the test set reaches the line MS milliseconds late, in order,
                   as on a slow line or a loaded machine (its times stay the test set's own)
+  --chatter       every contact chatters as an electromechanical relay's: after each change it
+                  changes back 60 ms later and again 60 ms after that
   --port PATH     also make PATH a symbolic link to the test set's terminal (for example
                   /dev/ttyS19, which the test system opens as COM port 20); removed at the end
   --relay-port PATH
@@ -123,6 +125,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
                 return false;
             }
             options.ReplyDelayMs = static_cast<int>(ms);
+        } else if (a == "--chatter") {
+            options.Chatter = true;
         } else if (a == "--trip" && i + 4 < args.size()) {
             testset::Element e;
             if (!Trip(args, i + 1, e, error)) return false;
@@ -163,6 +167,7 @@ std::string Usage() {
 Devices::Devices(const Options& options, testset::Emulator& testSet) {
     testSet.LineRate = options.LineRate;
     testSet.ReplyDelayMs = options.ReplyDelayMs;
+    testSet.ContactBounces = options.Chatter ? 2 : 0;
     for (const testset::Element& e : options.Trips) testSet.Device.AddElement(e);
     switch (options.Device) {
         case KnownDevice::None:

@@ -282,7 +282,7 @@ void Emulator::StepDevice() {
         it = models_.upper_bound(id);
     }
     const uint8_t before = inputs_;
-    inputs_ = Device.Step(t, effective_, output_ == Out::Composite ? stepStart_ : 0);
+    inputs_ = Chatter(Device.Step(t, effective_, output_ == Out::Composite ? stepStart_ : 0));
     if (inputs_ != before) {
         const uint8_t changed = inputs_ ^ before;
         Send(TInputEventsReply{Counts(t), inputs_, changed});
@@ -297,6 +297,24 @@ void Emulator::StepDevice() {
         }
     }
     if (running_) UpdateBinaryOutputs(t, inputs_);
+}
+
+uint8_t Emulator::Chatter(uint8_t settled) {
+    const uint8_t changed = settled ^ settled_;
+    settled_ = settled;
+    uint8_t contacts = settled;
+    for (int i = 0; i < 8; ++i) {
+        const uint8_t bit = static_cast<uint8_t>(1u << i);
+        if (changed & bit) {
+            changedMs_[i] = deviceMs_;
+            everChanged_[i] = true;
+        }
+        if (ContactBounces <= 0 || ContactBounceMs <= 0 || !everChanged_[i]) continue;
+        // Back on the odd intervals after the change, as it settled on the even ones.
+        const int64_t k = (deviceMs_ - changedMs_[i]) / ContactBounceMs;
+        if (k >= 1 && k <= ContactBounces && k % 2 == 1) contacts ^= bit;
+    }
+    return contacts;
 }
 
 // ---- outputs ----

@@ -74,6 +74,11 @@ public:
     /// line or a program that reads late would deliver it; the times inside the reports stay
     /// those of the test set. 0 writes each report at once.
     int ReplyDelayMs = 0;
+    /// Chatter of every contact, as of an electromechanical relay: after each change of a
+    /// binary input the contact changes back and forth this many more times, ContactBounceMs
+    /// apart (two: back after 60 ms, again after 120 ms). 0 changes it once.
+    int ContactBounces = 0;
+    int ContactBounceMs = 60;
     TConfigurationReply Configuration{6,
                                       ConfigAnalogFunctions | ConfigNetworkSyncAvailable |
                                           ConfigGpsAvailable | ConfigAuxSupplyAvailable |
@@ -179,6 +184,8 @@ private:
     /// One millisecond of the device: outputs, models, the device under test, binary inputs
     /// and outputs, each change reported with this moment's time.
     void StepDevice();
+    /// The binary inputs as the contacts give them: the device's states with their chatter.
+    uint8_t Chatter(uint8_t settled);
     void ReadFromLine(size_t maxBytes);
     /// Executes the commands the parser has complete (those the line loses excepted).
     void TakeCommands(int64_t nowMs);
@@ -254,6 +261,9 @@ private:
 
     // binary inputs and outputs
     uint8_t inputs_ = 0;
+    uint8_t settled_ = 0;                 // the device's contact states without chatter
+    std::array<int64_t, 8> changedMs_{};  // device time of each contact's last change
+    std::array<bool, 8> everChanged_{};
     uint8_t outputs_ = 0;
     BinaryOutputConfig outConfig_;
     uint8_t stopMask_ = 0, startMask_ = 0;

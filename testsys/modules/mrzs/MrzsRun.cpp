@@ -407,6 +407,9 @@ void TMrzsRun::BeginStep(bool first) {
     // meanwhile (a contact of the step or the run before still settling) is not this step's.
     stepStart_ = Now();
     stepElapsed_ = 0;
+    // The step's contact changes are those the test set sees once it has applied the step's
+    // first output, the return steps' first ramp tick included.
+    if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
     o_.Trips.ClearTrips();
     o_.Tripped = false;
     TripTime = 0;
@@ -659,6 +662,8 @@ void TMrzsRun::tmTimePnTimer() {
                 o_.StepPhase = 2;
                 StepBusy = false;
                 if (k >= 21 && k <= 23) {  // the breaker opened: the current goes
+                    // The second phase's changes are those after the test set applied it.
+                    if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
                     o_.SetStepOutput(false, 2, 0, 0);
                     SendFault(true);
                 }

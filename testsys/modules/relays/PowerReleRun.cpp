@@ -77,7 +77,7 @@ void TPowerReleRun::RecordBinaryInputEvents() {
             TTrip t;
             t.State = e.State >= 1 ? 1 : 0;
             t.Time = t.RelTime = link.BinaryInputEventTime;
-            if (AfterTripsCleared(t.Time))
+            if (link.Credited(t.Time))
                 Data->Trips.TripsIn[static_cast<size_t>(contact)].push_back(t);
             SetLamp(t.State == 1);
         }
@@ -246,17 +246,7 @@ void TPowerReleRun::ClearContactTrips() {
     Data->Trips.TripsIn[static_cast<size_t>(Data->NumContact)].clear();
     // What the test set saw before it applied the next output belongs to what went before,
     // however late its report comes.
-    tripsFromStep_ = DataModuleCom ? DataModuleCom->OutputStepsAC.size() : 0;
-}
-
-bool TPowerReleRun::AfterTripsCleared(double time) const {
-    const TDataModuleCom* link = DataModuleCom;
-    if (!link) return true;
-    const auto& steps = link->OutputStepsAC;
-    if (tripsFromStep_ > steps.size()) return true;    // the list started anew: all is new
-    if (tripsFromStep_ == steps.size()) return false;  // nothing went out since
-    const double start = steps[tripsFromStep_].StartTime;
-    return start >= 0 && time >= start;
+    if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
 }
 
 void TPowerReleRun::StartNextTest() {
@@ -280,7 +270,7 @@ void TPowerReleRun::StartNextTest() {
         return;
     }
     d.Trips.ClearTrips();
-    tripsFromStep_ = DataModuleCom ? DataModuleCom->OutputStepsAC.size() : 0;
+    if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
     TripTime = 0;
     TripSeen = false;
 

@@ -122,10 +122,9 @@ private:
     /// false: the link cut the run (LinkCut), or TripSeen is set for the next tick.
     bool NoTripConfirmed();
     void SetGraphKind(int32_t kind);
+    /// Empties the contact's trips: the changes that count from now on are those the link
+    /// credits to the next output (TDataModuleCom::Credited).
     void ClearContactTrips();
-    /// Whether a contact change at the test set's `time` came after the trips were last
-    /// cleared: once the test set had applied the first output sent since.
-    bool AfterTripsCleared(double time) const;
     void SetLamp(bool red);
     void TickMove(int32_t kind);
     void TickZona(double dt);
@@ -138,6 +137,5 @@ private:
     int64_t startMs_ = 0;
     int64_t lastTickMs_ = 0;
     bool handlersInstalled_ = false;
-    bool testEnded_ = false;    // the last test is judged, the next has not started
-    size_t tripsFromStep_ = 0;  // the link's first output step after the trips were cleared
+    bool testEnded_ = false;  // the last test is judged, the next has not started
 };

@@ -56,10 +56,13 @@ void TRelayRun::RecordBinaryInputEvents() {
     const int contact = ContactInput();
     if (!link || contact < 0 || contact >= TTripContact::kContactCount) return;
     // Every event of the contact in this report, in order: a closing and an opening that come
-    // together are both kept, and the lamp shows the contact as it is.
+    // together are both kept, and the lamp shows the contact as it is. A change the test set
+    // saw before it applied the point's output belongs to what went before, however late its
+    // report comes (the point before, bouncing or resetting).
+    const bool credited = link->Credited(link->BinaryInputEventTime);
     for (const TBinaryInputEvent& e : link->BinaryInputEvents) {
         if (e.Input != contact) continue;
-        if (link->RegimeActive) {
+        if (link->RegimeActive && credited) {
             TTrip t;
             t.State = e.State > 0 ? 1 : 0;
             t.Time = t.RelTime = link->BinaryInputEventTime;
@@ -139,6 +142,8 @@ void TRelayRun::StopRun() {
 // ---- one point -------------------------------------------------------------------------------
 
 void TRelayRun::ClearPoint() {
+    // The point's trips are the changes the test set sees once it has applied its output.
+    if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
     trips_.ClearTrips();
     tripped_ = false;
     SetLamp(false);
@@ -214,6 +219,13 @@ void TRelayRun::EndPoint() {
     tmTimePn.SetEnabled(false);
     const auto alive = alive_;
     if (!tripped_ && PointRunnable()) {
+        // The point's clock ran from sending its output, the test set's from applying it: it
+        // runs the point as much longer as its report of that came late, before the relay is
+        // said not to have operated within the point's time.
+        if (const int64_t lag = DataModuleCom ? DataModuleCom->CreditLagMs() : 0; lag > 0) {
+            AppLoop().Delay(static_cast<unsigned>(std::min<int64_t>(lag, 60000)));
+            if (!*alive || !Running) return;
+        }
         // No operation, if the test set still answers (a silent one reports no trip either).
         if (!TestSetConfirmsNoTrip(DataModuleCom)) {
             if (*alive) LinkCut(PointUnderTest());

@@ -74,7 +74,8 @@ public:
     // ---- the link's hooks ----
 
     /// Every event of the trip input in the link's last report becomes a trip while the link
-    /// has a regime running; the lamp follows the input.
+    /// has a regime running and credits it to the point (TDataModuleCom::Credited); the lamp
+    /// follows the input.
     void RecordBinaryInputEvents();
     void ShowInputState(uint8_t states);
     /// The link lost the test set during a point (OnRegimeAbort): LinkCut of that point.
@@ -122,7 +123,8 @@ protected:
     virtual void RunEnded() {}
 
     void StartRun(bool single);
-    /// The trips, the trip flag, the lamp and the time panel of a new point.
+    /// The trips, the trip flag, the lamp and the time panel of a new point, whose trips the
+    /// link credits from its first output on.
     void ClearPoint();
     /// The point's clock from now, the step timer and the blinking on.
     void StartPointClock();

@@ -392,9 +392,12 @@ void TSimpleReleRun::ContactEvents() {
         // Every switching of the contact in the report, in order: a pick-up followed by a
         // bounce or a release in the same report loses neither.
         const double t = DataModuleCom->BinaryInputEventTime;
+        // A switching the test set saw before it applied the measurement's first output is the
+        // preparation's, however late its report comes.
+        const bool credited = DataModuleCom->Credited(t);
         for (const TBinaryInputEvent& e : events) {
             if (e.Input != contact) continue;
-            if (PhaseDone) ++TripIndex;  // a switching of the preparation does not count
+            if (PhaseDone || !credited) ++TripIndex;  // a switching of the preparation
             const int32_t state = e.State >= 1 ? 1 : 0;
             ContactTrips().push_back({state, t, t});
             ShowLamp(state == 1);
@@ -489,6 +492,8 @@ void TSimpleReleRun::StartMeasurement() {
     const bool frequency = r.Kind == skFrequency;
     const bool falling = r.ValueBegin > r.ValueEnd;
     r.PrevValue = r.Value;
+    // The measurement's switchings are those the test set sees once it applied what follows.
+    if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
     switch (r.Characteristic) {
         case rcPickup:
             r.Value = r.ValueBegin;

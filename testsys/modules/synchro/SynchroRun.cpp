@@ -190,6 +190,8 @@ void TSynchroRun::NextPoint() {
     if (!Wait(kStateRequestWaitMs) || StopRequested) return;
     sent_.clear();
     startSlip_ = o.SlipAngleBase;
+    // The point's commands are those the test set sees once it has applied its output.
+    if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
     SendSystem2(false);
     // The test set runs the point's output from now on: its event times and the slip angle
     // count from here, and the close command is recorded as a trip.
@@ -500,7 +502,8 @@ void TSynchroRun::RecordInputEvents() {
             View.SetLamp(e.Input, state == 1);
         }
     }
-    if (!link->RegimeActive) return;
+    // A change the test set saw before it applied the point's output is the point before's.
+    if (!link->RegimeActive || !link->Credited(time)) return;
     for (const TBinaryInputEvent& e : events) {
         if (std::find(inputs.begin(), inputs.end(), e.Input) == inputs.end() || e.Input < 0 ||
             e.Input >= 8)

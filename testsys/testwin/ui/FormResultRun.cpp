@@ -277,6 +277,9 @@ void TFormResult::PrepareGeneralRun() {
         return;
     }
     link->StopSent = false;
+    // The run's trips are the changes the test set sees once it has applied its first output
+    // (or started the regime it plays).
+    link->CreditFromNextOutput();
     switch (kind) {
         case prkVectorAC:
         case prkVectorDC:
@@ -421,6 +424,8 @@ void TFormResult::LaunchRun(uint8_t command, TTripContact* trips,
     }
     link->DeviceRunning = true;
     link->RegimeActive = true;
+    // The trips are the changes the test set sees once it has started the regime.
+    link->CreditFromNextOutput();
     if (trips) trips->ClearTrips();
     if (showTrips)
         showTrips(trips, false);

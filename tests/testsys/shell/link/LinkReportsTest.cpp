@@ -262,6 +262,45 @@ TEST_F(ReportsFixture, ATripReportedLateIsFoundAtTheStepTheTestSetHadOut) {
     EXPECT_NEAR(link->OutputStepsAC[1].StartTime, 0.055, 0.002);
 }
 
+TEST_F(ReportsFixture, AContactChangeCountsForThePointOnceTheTestSetAppliedItsOutput) {
+    // Reports 300 ms late. A point begins with a change of the output 0.3 s into the run.
+    emulator.ReplyDelayMs = 300;
+    link->ComTimer.SetEnabled(false);
+    EXPECT_TRUE(link->Credited(0.1));  // no point under way: every change counts
+    SendAC(1.0, false);
+    loop.Advance(300);
+    link->CreditFromNextOutput();
+    EXPECT_TRUE(link->OutputAwaitingStart());
+    EXPECT_FALSE(link->Credited(0.1));  // nothing of the point went out yet
+    SendAC(1.5, true);
+    loop.Advance(100);
+    // Its report is still on the line: whatever comes meanwhile the test set saw before.
+    EXPECT_TRUE(link->OutputAwaitingStart());
+    EXPECT_FALSE(link->Credited(0.35));
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->CreditStartTime() >= 0; }, "the point's output applied", 2000));
+    const double start = link->CreditStartTime();
+    EXPECT_NEAR(start, 0.3, 0.002);
+    EXPECT_FALSE(link->OutputAwaitingStart());
+    EXPECT_NEAR(static_cast<double>(link->CreditLagMs()), 300, 5);
+    // By the test set's own time of the change, however late its report comes.
+    EXPECT_FALSE(link->Credited(start - 0.001));
+    EXPECT_TRUE(link->Credited(start));
+    EXPECT_TRUE(link->Credited(start + 5));
+    // Later changes of the point's output are the point's.
+    SendAC(1.6, true);
+    EXPECT_TRUE(link->Credited(start + 0.1));
+    // A new steady output within the point starts the test set's time anew, and the point.
+    SendAC(2.0, false);
+    EXPECT_FALSE(link->Credited(start + 0.1));
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->CreditStartTime() >= 0; }, "the new output applied", 2000));
+    EXPECT_TRUE(link->Credited(0));
+    // The run ends: every change counts again.
+    link->StopOutput();
+    EXPECT_TRUE(link->Credited(0));
+}
+
 TEST_F(ReportsFixture, TheAnswerToAStateRequestComesBehindWhatTheTestSetReportedBefore) {
     // Reports 300 ms late; no polls. Input 2 closes 510 ms into the output: after the test
     // set's own status report of 500 ms of silence, just before the program asks.

@@ -179,8 +179,9 @@ void TFormImpendance::StartImpedanceRun() {
         ShowInputTripTimes(&ImpedanceData->Trips, false);
         if (VectDiagram) VectDiagram->ClearObjectList();
         StartRunTimers();
-        // The trips of a steady output count from its start.
+        // The trips of a steady output count from its start, as the test set applied it.
         link->RegimeActive = true;
+        link->CreditFromNextOutput();
         if (VectDiagram) VectDiagram->SendOutputs(false);
         return;
     }
@@ -438,6 +439,9 @@ void TFormImpendance::NextPoint() {
     Evaluating = false;
     link->StopSent = false;
     link->RegimeActive = true;
+    // The point's trips are the changes the test set sees once it has applied its output: the
+    // reset of the point before, or its chatter, reported late, is not this point's trip.
+    link->CreditFromNextOutput();
     if (VectDiagram) VectDiagram->SendOutputs(false);
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -281,6 +282,53 @@ TEST_F(MrzsRunTest, TheContactsOfTheRunBeforeOpeningAreNotThePickUp) {
         EXPECT_EQ(o.ITrip1Res, mrPassed);
         EXPECT_EQ(o.KReturn1Res, mrPassed);
     }
+}
+
+TEST_F(MrzsRunTest, AChatteringContactOnASlowLineCountsForItsOwnStepOnly) {
+    // The relay's contacts bounce twice, 60 ms apart, after each change, and the reports come
+    // late: the chatter of a pick-up arrives when its return step has begun.
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    emulator.ContactBounces = 2;
+    Plan(o, {0, 1, 2, 9, 10, 11});  // pick-ups and returns of I, I0, U0; the angle zone
+    for (const int delayMs : {200, 300, 700}) {
+        SCOPED_TRACE(std::to_string(delayMs) + " ms late");
+        emulator.ReplyDelayMs = delayMs;
+        loop.Advance(1000);
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_TRUE(run->Completed);
+        ExpectSeeded05MPickups(o);
+        EXPECT_NEAR(o.KReturn1, 0.95, 0.02);
+    }
+}
+
+TEST_F(MrzsRunTest, AChangeReportedBeforeALaterStepsOutputWasAppliedIsNotThatStepsOperation) {
+    // When the return step begins, the test set reports a closing it saw before that step's
+    // output was out (the pick-up's contact bouncing). Taken as the step's operation, it would
+    // give the pick-up's level as the return.
+    Open(kMrzsVariant05L);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1});
+    const TMRZCStepKind returnKind = PlannedKinds(o).at(1);
+    bool reported = false;
+    std::function<void()> hook = [&] {
+        if (o.StepKind != returnKind) {
+            view.OnStepValue = hook;
+            return;
+        }
+        const auto& steps = link->OutputStepsAC;
+        const double t = steps.empty() ? 0 : std::max(0.0, steps.back().StartTime);
+        emulator.Send(TInputEventsReply{static_cast<uint32_t>(std::lround(t / ReplyTimeUnit)) + 100,
+                                        0x0F, 0x0F});
+        reported = true;
+    };
+    view.OnStepValue = hook;
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(run->Completed);
+    EXPECT_NEAR(o.ITrip1, 6.0, 0.15);
+    EXPECT_NEAR(o.KReturn1, 0.95, 0.02);
+    EXPECT_EQ(o.KReturn1Res, mrPassed);
 }
 
 TEST_F(MrzsRunTest, ARelayThatDiffersFromTheObjectFailsAndTheRunStopsThere) {

@@ -173,6 +173,30 @@ TEST_F(DifferentialRunTest, OnASlowLineATripWithinTMaxCountsThoughItsReportComes
     EXPECT_EQ(p[2].TimeTrip, 0);
 }
 
+TEST_F(DifferentialRunTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) {
+    // The contact bounces twice, 60 ms apart, after each change, and its reports come late:
+    // a point's chatter arrives when the next point (one that must not operate among them)
+    // has begun.
+    o->Windings[0].IBase = 2;
+    o->Windings[1].IBase = 1.5;
+    relay->BaseCurrent = {2, 1.5};
+    emulator.ContactBounces = 2;
+    Points({{2, 1.1}, {2, 0.4}, {8, 7}, {2, 1.1}});
+    for (const int delayMs : {200, 300, 700})
+        for (const double pause : {0.1, 0.5}) {  // the window's shortest pause, and longer
+            SCOPED_TRACE(std::to_string(delayMs) + " ms late, pause " + std::to_string(pause));
+            emulator.ReplyDelayMs = delayMs;
+            o->TPause = pause;
+            ASSERT_TRUE(RunToEnd());
+            EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P, P, P}));
+            const auto& p = o->PointsGH;
+            EXPECT_NEAR(p[0].TimeTrip, 0.04, 0.0005);
+            EXPECT_EQ(p[1].TimeTrip, 0);
+            EXPECT_NEAR(p[2].TimeTrip, 0.02, 0.0005);
+            EXPECT_NEAR(p[3].TimeTrip, 0.04, 0.0005);
+        }
+}
+
 TEST_F(DifferentialRunTest, ARelayThatDiffersFromTheCharacteristicFails) {
     Points({{2, 1.1}, {5, 1.5}, {8, 7}});
     relay->TdiffMin = 0.08;  // a slow biased stage

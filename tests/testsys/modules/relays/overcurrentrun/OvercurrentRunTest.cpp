@@ -267,6 +267,45 @@ TEST_F(OvercurrentRunTest, OnASlowLineTimesCountFromTheFaultAsTheTestSetAppliedI
     }
 }
 
+TEST_F(OvercurrentRunTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) {
+    // The contact chatters (back after 60 ms, again after 120 ms) at its closing and at its
+    // opening when the outputs go off; the reports come late, so that a point's chatter, and
+    // the last point's of a run for the next run, arrives after the next point has begun.
+    o.HitLL = AddToLibrary(o, Definite(1, 0.3));
+    o.SelectActiveCharacteristic();
+    relay->Stages = {{OcCurve::DefiniteTime, 1, 0.3}};
+    emulator.ContactBounces = 2;
+    AddPoints({3, 3, 3});
+    for (const int delayMs : {200, 300, 700})
+        for (const double pause : {0.1, 0.5}) {  // the window's shortest pause, and longer
+            SCOPED_TRACE(std::to_string(delayMs) + " ms late, pause " + std::to_string(pause));
+            emulator.ReplyDelayMs = delayMs;
+            o.PauseTime = pause;
+            ASSERT_TRUE(RunToEnd());
+            for (const TPointITRange& p : o.Points) {
+                EXPECT_EQ(p.Result, ocPass);
+                EXPECT_NEAR(p.TimeMeasured, 0.3, 0.005);
+            }
+        }
+}
+
+TEST_F(OvercurrentRunTest, APointTheTestSetTookLateIsJudgedByItsOwnTime) {
+    // A slow line brings the point's output to the test set 0.4 s after it was sent: the
+    // relay (0.3 s) operates 0.7 s after the sending, past the point's 0.5 s by the program's
+    // clock but within them by the test set's. It operated.
+    o.HitLL = AddToLibrary(o, Definite(1, 0.3));
+    o.SelectActiveCharacteristic();
+    relay->Stages = {{OcCurve::DefiniteTime, 1, 0.3}};
+    o.MaxTime = 0.5;
+    AddPoints({3});
+    loop.Advance(300);
+    emulator.LineRate = 125;  // bytes/s: the 50 bytes of the output take 0.4 s
+    run->btStartClick();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return !run->Running; }, 20000, 5));
+    EXPECT_EQ(o.Points[0].Result, ocPass);
+    EXPECT_NEAR(o.Points[0].TimeMeasured, 0.3, 0.005);
+}
+
 TEST_F(OvercurrentRunTest, TimeOutAfterMaxTimeAndPreFault) {
     InverseAndDefiniteRelay();
     relay->Stages.clear();  // a dead relay

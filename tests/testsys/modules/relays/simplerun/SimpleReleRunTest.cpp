@@ -297,6 +297,53 @@ TEST_F(SimpleReleRunTest, ASwitchingWithinThePhaseLimitCountsThoughItsReportCome
     EXPECT_NEAR(rele.Experiments[0]->PickupTime, 9.95, 0.002);
 }
 
+TEST_F(SimpleReleRunTest, AChatteringContactOnASlowLineCountsForItsOwnPhaseOnly) {
+    // The contact bounces twice, 60 ms apart, after each change, and the reports come late:
+    // the switching of a preparation, and its chatter, arrive when the measurement after the
+    // pause has begun. The pauses are the shortest after which the chatter has settled, and
+    // longer; the measurements all four in a row, and the drop-out ones alone (their
+    // preparation picks the relay up).
+    TDataSimpleRele rele;
+    IntermediateRelay(rele, emulator);
+    rele.ExperimentCount = 1;
+    emulator.ContactBounces = 2;
+    Prepare(rele);
+    struct Measured {
+        bool pickup, dropout, pickupTime, dropoutTime;
+    };
+    for (const Measured m : {Measured{true, true, true, true}, Measured{false, true, false, false},
+                             Measured{false, false, false, true}})
+        for (const int delayMs : {200, 300, 700})
+            for (const double pause : {0.2, 0.5}) {
+                SCOPED_TRACE(std::to_string(delayMs) + " ms late, pause " + std::to_string(pause) +
+                             (m.pickup    ? ", all four"
+                              : m.dropout ? ", drop-out"
+                                          : ", its time"));
+                rele.MeasurePickup = m.pickup;
+                rele.MeasureDropout = m.dropout;
+                rele.MeasurePickupTime = m.pickupTime;
+                rele.MeasureDropoutTime = m.dropoutTime;
+                emulator.ReplyDelayMs = delayMs;
+                rele.PauseTime = pause;
+                loop.Advance(1000);
+                run->btStartClick();
+                ASSERT_TRUE(Finish());
+                EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+                ASSERT_EQ(rele.Experiments.size(), 1u);
+                const TResultControl& e = *rele.Experiments[0];
+                if (m.pickup) {
+                    EXPECT_GT(e.Pickup, 70);
+                    EXPECT_LT(e.Pickup, 72);
+                }
+                if (m.dropout) {
+                    EXPECT_LT(e.Dropout, 35);
+                    EXPECT_GT(e.Dropout, 33);
+                }
+                if (m.pickupTime) EXPECT_NEAR(e.PickupTime, 0.020, 0.002);
+                if (m.dropoutTime) EXPECT_NEAR(e.DropoutTime, 0.015, 0.002);
+            }
+}
+
 TEST_F(SimpleReleRunTest, RelayThatNeverOperatesStopsTheRunWithAWarning) {
     TDataSimpleRele rele;
     IntermediateRelay(rele, emulator);

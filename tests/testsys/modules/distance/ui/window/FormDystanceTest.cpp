@@ -124,6 +124,15 @@ protected:
         w->ShowConfig();
         loop.Advance(20);
     }
+    /// The one zone in the relay and in the object, operating after 0.3 s; the trip contact
+    /// records its time.
+    void ZoneOf300Ms(testset::DistanceRelay& relay) {
+        OneZoneRelay(relay);
+        relay.Zones[0].Time = 0.3;
+        OneZone(*w->ImpedanceData);
+        w->ImpedanceData->Zones.PolyLines[0]->TripTime = 0.3;
+        TestContact(InputActionRecordTime);
+    }
     /// A set of A-B points (R, 1 ohm) on the impedance page.
     void ABPointSet(std::initializer_list<const char*> resistances) {
         Show(w->pageImpendance);
@@ -382,11 +391,7 @@ TEST_F(FormDystanceTest, TheDeviceThatStopsTheRegimeEndsASetRunWithAWarning) {
 TEST_F(FormDystanceTest, OnASlowLineATripWithinTmaxCountsThoughItsReportComesAfter) {
     // The zone operates after 0.3 s, Tmax is 0.32 s, and the reports come 200 ms late.
     testset::DistanceRelay relay(emulator);
-    OneZoneRelay(relay);
-    relay.Zones[0].Time = 0.3;
-    OneZone(*w->ImpedanceData);
-    w->ImpedanceData->Zones.PolyLines[0]->TripTime = 0.3;
-    TestContact(InputActionRecordTime);
+    ZoneOf300Ms(relay);
     emulator.ReplyDelayMs = 200;
     ABPointSet({"2", "8"});  // in the zone, then outside it
     TImpendansZona& d = *w->ImpedanceData;
@@ -402,6 +407,41 @@ TEST_F(FormDystanceTest, OnASlowLineATripWithinTmaxCountsThoughItsReportComesAft
     EXPECT_NEAR(points[0]->RealZone.TripTime, 0.3, 0.005);
     EXPECT_EQ(points[1]->Result, kPointPassed);
     EXPECT_EQ(points[1]->RealZone.TripTime, -1);
+}
+
+TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) {
+    // The zone operates after 0.3 s; the contact bounces twice, 60 ms apart, after each change
+    // (its closing, and its opening when the outputs go off), and the reports come late: the
+    // chatter and the reset of a point in the zone arrive while the next point, outside it,
+    // runs. The pauses are the shortest after which the reset's chatter has settled (with none
+    // the relay still resets, and bounces, while the next point runs), and longer.
+    testset::DistanceRelay relay(emulator);
+    ZoneOf300Ms(relay);
+    emulator.ContactBounces = 2;
+    ABPointSet({"2", "8", "2", "8"});
+    TImpendansZona& d = *w->ImpedanceData;
+    d.Tmax = 1;
+    const auto& points = d.PointLists[kFaultAB];
+    for (const int delayMs : {200, 300, 700})
+        for (const double pause : {0.2, 0.5}) {
+            SCOPED_TRACE(std::to_string(delayMs) + " ms late, pause " + std::to_string(pause));
+            emulator.ReplyDelayMs = delayMs;
+            d.Tpause = pause;
+            loop.Advance(300);
+            w->sgParam->setCurrentCell(0, 0);
+            w->btStartImp->click();
+            ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 30000, 5));
+            EXPECT_TRUE(messages.Texts().empty());
+            for (size_t k = 0; k < points.size(); ++k) {
+                EXPECT_EQ(points[k]->Result, kPointPassed) << k;
+                if (k % 2 == 0) {
+                    EXPECT_EQ(points[k]->RealZone.Name, "Z1") << k;
+                    EXPECT_NEAR(points[k]->RealZone.TripTime, 0.3, 0.005) << k;
+                } else {
+                    EXPECT_EQ(points[k]->RealZone.TripTime, -1) << k;
+                }
+            }
+        }
 }
 
 TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) {
