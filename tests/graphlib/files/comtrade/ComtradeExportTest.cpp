@@ -51,7 +51,7 @@ TDataComtrade SmallParameters(const TPoleGraph& p) {
     d.FillFromPole(p);
     Thousandths(d);
     d.StationName = "ПС Север";
-    d.DeviceNumber = 7;
+    d.DeviceNumber = "7";
     d.SampleRate = 1000;
     d.Analogs[0].Phase = "A";
     d.Analogs[0].Units = "кВ";
@@ -453,14 +453,14 @@ TEST(ComtradeDialogTexts, ShowTheParametersAndTakeThemBack) {
     EXPECT_EQ(t.Digitals[0], (std::array<std::string, 2>{"Пуск", "1"}));
 
     t.StationName = "ПС, 1";
-    t.DeviceNumber = "x";  // does not convert: keeps 0
+    t.DeviceNumber = "Рег, 7";  // the device as the record names it: a text
     t.Analogs[0][acName] = "U,a";
     t.Analogs[0][acA] = "0,5";  // a comma is no decimal separator: keeps 0.001
     t.Analogs[0][acMax] = "500";
     t.Digitals[0][dcState] = "0";
     EXPECT_TRUE(TakeComtradeDialogTexts(t, d).Ok());
     EXPECT_EQ(d.StationName, "ПС 1");
-    EXPECT_EQ(d.DeviceNumber, 0);
+    EXPECT_EQ(d.DeviceNumber, "Рег 7");
     EXPECT_EQ(d.SampleRate, 1000.0 / 3);  // its text untouched: the exact rate
     EXPECT_EQ(d.StartStamp, "01/01/00,00:00:00.000000");
     EXPECT_EQ(d.Analogs[0].Name, "Ua");
@@ -469,7 +469,7 @@ TEST(ComtradeDialogTexts, ShowTheParametersAndTakeThemBack) {
     EXPECT_EQ(d.Digitals[0].State, 0);
 }
 
-TEST(ComtradeDialogTexts, ZeroAOrARateNotAboveZeroChangesNothing) {
+TEST(ComtradeDialogTexts, AnImplausibleLineFrequencyZeroAOrARateNotAboveZeroChangesNothing) {
     TDataComtrade d;
     d.SampleRate = 1000;
     d.Analogs = {TAnalog{}, TAnalog{}};
@@ -493,6 +493,33 @@ TEST(ComtradeDialogTexts, ZeroAOrARateNotAboveZeroChangesNothing) {
         EXPECT_EQ(c.Fault, TComtradeDialogCheck::SampleRate) << rate;
         EXPECT_EQ(c.Message, "Частота дискретизации должна быть больше нуля!");
         EXPECT_EQ(d.SampleRate, 1000);
+    }
+
+    // The line frequency within what the program's reader believes of a record, ends included.
+    DefaultConfig cfg;
+    const auto p = MakeDisplay({MemoryChannel("U", 1, Ramp(3, 0.001), {0, 1, 2})});
+    d.LineFrequency = 50;
+    for (const auto& [typed, ok] : {std::pair{"7079", false},
+                                    {"-50", false},
+                                    {"1000.01", false},
+                                    {"-0.01", false},
+                                    {"1000", true},
+                                    {"0", true},
+                                    {"60", true}}) {
+        TDataComtrade taken = d;
+        t = ComtradeDialogTexts(d);
+        t.LineFrequency = typed;
+        c = TakeComtradeDialogTexts(t, taken);
+        EXPECT_EQ(c.Ok(), ok) << typed;
+        if (ok) {
+            EXPECT_EQ(taken.LineFrequency, std::stod(typed));
+            continue;
+        }
+        EXPECT_EQ(c.Fault, TComtradeDialogCheck::LineFrequency) << typed;
+        EXPECT_EQ(c.Message, "Частота сети должна быть от 0 до 1000 Гц!");
+        EXPECT_EQ(taken.LineFrequency, 50) << typed;
+        taken.LineFrequency = std::stod(typed);  // and the export itself refuses it
+        EXPECT_EQ(CheckComtradeExport(*p, taken), c.Message) << typed;
     }
 }
 
@@ -545,9 +572,10 @@ TEST(DataComtrade, FillFromPoleSpreadsEveryChannelOverTheDataField) {
     }
 }
 
-TEST(DataComtrade, FillFromPoleTakesTheRecordsLabelsAndStamps) {
-    // What the record says of its channels and moments goes into the parameters; the first
-    // sample's stamp follows the export's start, here moved back over midnight by a shift.
+TEST(DataComtrade, FillFromPoleTakesTheRecordsLabelsStampsAndOrigin) {
+    // What the record says of its channels, moments and origin goes into the parameters; the
+    // first sample's stamp follows the export's start, here moved back over midnight by a
+    // shift.
     DefaultConfig cfg;
     MasData ch = {MemoryChannel("UA-A,kV", 1, Ramp(3, 0.001), {1, 2, 3}),
                   MemoryChannel("Пуск", 2, Ramp(3, 0.001), {0, 1, 1}, 1),
@@ -558,8 +586,13 @@ TEST(DataComtrade, FillFromPoleTakesTheRecordsLabelsAndStamps) {
     auto p = MakeDisplay(ch);
     p->Head->StartStamp = {true, DaysFromCivil(2021, 1, 1), 1000000};  // 00:00:00.001
     p->Head->TriggerStamp = {true, DaysFromCivil(2021, 1, 1), 5123456789};
+    p->Head->Origin = {"ПС Север, ввод 1", "Recorder 7", 60};
     TDataComtrade d;
     d.FillFromPole(*p);
+    EXPECT_EQ(d.StationName, "ПС Север ввод 1");  // a comma would part the station line
+    EXPECT_EQ(d.DeviceNumber, "Recorder 7");
+    EXPECT_EQ(d.LineFrequency, 60);
+    EXPECT_EQ(ComtradeDialogTexts(d).LineFrequency, "60.00");
     ASSERT_EQ(d.Analogs.size(), 2u);
     const TAnalog& a = d.Analogs[0];
     EXPECT_EQ((std::array{a.Name, a.Phase, a.Component, a.Units}),
@@ -570,12 +603,20 @@ TEST(DataComtrade, FillFromPoleTakesTheRecordsLabelsAndStamps) {
     EXPECT_EQ(d.StartStamp, "12/31/20,23:59:59.999000");
     EXPECT_EQ(d.TriggerStamp, "01/01/21,00:00:05.123457");
 
-    // A record without stamps leaves them empty (the dialog shows its default).
+    // A record without stamps leaves them empty (the dialog shows its default); one without
+    // an origin, or with a line frequency no reader believes, gets the defaults.
     p->Head->StartStamp = {};
     p->Head->TriggerStamp = {};
     d.FillFromPole(*p);
     EXPECT_EQ(d.StartStamp, "");
     EXPECT_EQ(d.TriggerStamp, "");
+    for (const TRecordOrigin& o : {TRecordOrigin{}, TRecordOrigin{"", "", 7079}}) {
+        p->Head->Origin = o;
+        d.FillFromPole(*p);
+        EXPECT_EQ(d.StationName, "");
+        EXPECT_EQ(d.DeviceNumber, "0");
+        EXPECT_EQ(d.LineFrequency, 50);
+    }
 }
 
 TEST(ComtradeExport, ValuesTheHeaderWouldNotCoverAreRefused) {
