@@ -803,3 +803,70 @@ TEST(ComtradeDialogTexts, UntouchedNumbersStayExactAndMinMaxFollowTypedCoefficie
         EXPECT_EQ(CheckComtradeExport(*p, d), "");
     }
 }
+
+TEST(ComtradeDialogTexts, TypedCoefficientsAreCheckedAtEachEndOfTheField) {
+    // Channels far from zero, one positive and one negative: typed coefficients that move only
+    // one end of a channel's numbers past the data field, or past its Min or Max, are refused
+    // with that end named; those that bring an end just to the edge are taken.
+    DefaultConfig cfg;
+    const MasReal t = Ramp(4, 0.001);
+    auto p = MakeDisplay({MemoryChannel("P", 1, t, {900, 1000, 1100, 950}),
+                          MemoryChannel("N", 1, t, {-900, -1000, -1100, -950})});
+    TDataComtrade fitted;
+    fitted.FillFromPole(*p);
+    const TComtradeDialogTexts shown = ComtradeDialogTexts(fitted);
+    struct Case {
+        int row;                        // 0 P, 1 N
+        const char *a, *b, *min, *max;  // Min and Max nullptr: they follow A and B
+        std::string message;            // empty: taken
+    };
+    const std::string field = ", а поле файла данных вмещает от -99999 до 99999. Увеличьте A.";
+    const std::string range = " не охватывают чисел его значений (от ";
+    const std::vector<Case> cases = {
+        {0, "0.01", "0", nullptr, nullptr,
+         "Канал «P»: при A = 0.01 и B = 0 его значения дают числа от 90000 до 110000" + field},
+        {0, "0.01", "1900", nullptr, nullptr,
+         "Канал «P»: при A = 0.01 и B = 1900 его значения дают числа от -100000 до -80000" + field},
+        {1, "0.01", "0", nullptr, nullptr,
+         "Канал «N»: при A = 0.01 и B = 0 его значения дают числа от -110000 до -90000" + field},
+        {1, "0.01", "-1900", nullptr, nullptr,
+         "Канал «N»: при A = 0.01 и B = -1900 его значения дают числа от 80000 до 100000" + field},
+        {0, "0.01", "100.01", nullptr, nullptr, ""},    // 79999 .. 99999
+        {0, "0.01", "1899.99", nullptr, nullptr, ""},   // -99999 .. -79999
+        {1, "0.01", "-100.01", nullptr, nullptr, ""},   // -99999 .. -79999
+        {1, "0.01", "-1899.99", nullptr, nullptr, ""},  // 79999 .. 99999
+        {0, "0.1", "0", "9001", "11000",
+         "Канал «P»: Min = 9001 и Max = 11000" + range + "9000 до 11000)."},
+        {0, "0.1", "0", "9000", "10999",
+         "Канал «P»: Min = 9000 и Max = 10999" + range + "9000 до 11000)."},
+        {1, "0.1", "0", "-10999", "-9000",
+         "Канал «N»: Min = -10999 и Max = -9000" + range + "-11000 до -9000)."},
+        {1, "0.1", "0", "-11000", "-9001",
+         "Канал «N»: Min = -11000 и Max = -9001" + range + "-11000 до -9000)."},
+        {0, "0.1", "0", "9000", "11000", ""},
+        {1, "0.1", "0", "-11000", "-9000", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row ? "N" : "P") + " A " + c.a + " B " + c.b);
+        TComtradeDialogTexts typed = shown;
+        auto& row = typed.Analogs[static_cast<size_t>(c.row)];
+        row[acA] = c.a;
+        row[acB] = c.b;
+        if (c.min) row[acMin] = c.min;
+        if (c.max) row[acMax] = c.max;
+        TDataComtrade d = fitted;
+        const TComtradeDialogCheck check = TakeComtradeDialogTexts(typed, d);
+        EXPECT_EQ(check.Message, c.message);
+        if (!c.message.empty()) {
+            EXPECT_EQ(check.Fault, TComtradeDialogCheck::AnalogRange);
+            EXPECT_EQ(check.Row, c.row);
+            EXPECT_EQ(d.Analogs[static_cast<size_t>(c.row)].A,
+                      fitted.Analogs[static_cast<size_t>(c.row)].A);  // nothing taken
+            continue;
+        }
+        EXPECT_EQ(d.Analogs[static_cast<size_t>(c.row)].A, std::stod(c.a));
+        EXPECT_EQ(CheckComtradeExport(*p, d), "");  // the export takes what the dialog took
+        const std::string data = ComtradeDataText(*p, d);
+        EXPECT_EQ(ComtradeColumnsProblem(ComtradeConfigText(*p, d), data, false), "");
+    }
+}
