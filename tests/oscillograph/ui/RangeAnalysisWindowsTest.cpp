@@ -67,6 +67,16 @@ protected:
         FlushEvents();
         return *w;
     }
+    /// The vector window of a record of the signals, its period ending at 50 ms; nullptr when
+    /// the analysis opened none.
+    TFormSymetrChild* OpenVectors(const std::vector<synth::Signal>& sigs) {
+        TPoleGraph& d = *Open(sigs, synth::Grid(0, 1e-4, 1001)).Display();
+        Place(d, false, 0.05);
+        d.OnVectorPeriod(0);
+        auto* vectors =
+            d.VectorPeriod ? static_cast<TFormSymetrChild*>(d.VectorPeriod->ResultWindow) : nullptr;
+        return TFormSymetrChild::IsLive(vectors) ? vectors : nullptr;
+    }
     static void Place(TPoleGraph& d, bool harmonic, double time) {
         auto m = std::make_unique<TDataMarkerPeriod>(harmonic ? 4 : 3);
         m->Frequency = 50;
@@ -110,14 +120,9 @@ TEST_F(AnalysisWindows, HarmonicPeriodBeforeTheStartIsMovedAndNoAnalogSignalClos
 }
 
 TEST_F(AnalysisWindows, VectorWindowNeedsThreeOrSixSignalsAndKeepsItsDiagramsSquare) {
-    auto three = synth::Balanced("U", 100, 0);
-    TFormChild& w = Open(three, synth::Grid(0, 1e-4, 1001));
-    TPoleGraph& d = *w.Display();
-    Place(d, false, 0.05);
-    d.OnVectorPeriod(0);
-    ASSERT_TRUE(d.VectorPeriod);
-    auto* vectors = static_cast<TFormSymetrChild*>(d.VectorPeriod->ResultWindow);
-    ASSERT_TRUE(TFormSymetrChild::IsLive(vectors));
+    auto* vectors = OpenVectors(synth::Balanced("U", 100, 0));
+    ASSERT_NE(vectors, nullptr);
+    TPoleGraph& d = *vectors->Source()->Display();
     for (const QSize size : {QSize(1000, 330), QSize(820, 600)}) {
         vectors->resize(size);
         FlushEvents();
@@ -150,13 +155,9 @@ TEST_F(AnalysisWindows, VectorValuesReadOnTheBackground) {
     for (const TColor back : {clBlack, clWhite}) {
         ConfigGraph.BackgroundColor = back;
         ApplyContrastAndTextColor(ConfigGraph);
-        TFormChild& w = Open(six, synth::Grid(0, 1e-4, 1001));
-        TPoleGraph& d = *w.Display();
-        Place(d, false, 0.05);
-        d.OnVectorPeriod(0);
-        ASSERT_TRUE(d.VectorPeriod);
-        auto* vectors = static_cast<TFormSymetrChild*>(d.VectorPeriod->ResultWindow);
-        ASSERT_TRUE(TFormSymetrChild::IsLive(vectors));
+        auto* vectors = OpenVectors(six);
+        ASSERT_NE(vectors, nullptr);
+        TFormChild* record = vectors->Source();
         FlushEvents();
         int checked = 0;
         for (int diagram = 0; diagram < 4; ++diagram)
@@ -173,7 +174,7 @@ TEST_F(AnalysisWindows, VectorValuesReadOnTheBackground) {
         EXPECT_EQ(checked, 24);
         if (back == clBlack) GrabToPng(*vectors, "vector_values_on_black.png");
         vectors->close();
-        w.close();
+        record->close();
         FlushEvents();
     }
 }
