@@ -102,6 +102,7 @@ void TFileHeadRecord::TakeHeader(const TRecord& info) {
     SampleCount = static_cast<int32_t>(std::min<int64_t>(info.SampleCount, INT32_MAX));
     StartStamp = info.StartStamp;
     TriggerStamp = info.TriggerStamp;
+    Origin = info.Origin;
     Channels.clear();
     Channels.reserve(info.Channels.size());
     for (size_t i = 0; i < info.Channels.size(); ++i) {

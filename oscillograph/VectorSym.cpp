@@ -5,6 +5,7 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/NumericUtils.h"
+#include "graphlib/drawing/Legibility.h"
 #include "oscillograph/RangeAnalysis.h"
 
 namespace {
@@ -33,7 +34,7 @@ TPoint TVectorSym::Tip(int W, int H) const {
     return {W / 2 + RoundInt(std::cos(a) * length), H / 2 - RoundInt(std::sin(a) * length)};
 }
 
-void TVectorSym::Draw(int W, int H, Canvas& canvas) const {
+void TVectorSym::Draw(int W, int H, Canvas& canvas, TColor background) const {
     if (!std::isfinite(Magnitude) || !std::isfinite(Angle)) return;
     const TPoint centre{W / 2, H / 2};
     const TPoint tip = Tip(W, H);
@@ -51,7 +52,7 @@ void TVectorSym::Draw(int W, int H, Canvas& canvas) const {
     }
     if (Name.empty()) return;
     canvas.brush = Brush{clWhite, BrushStyle::Clear};
-    canvas.font.color = Colour;
+    canvas.font.color = LegibleColour(Colour, background);
     const TSize size = canvas.TextExtent(Name);
     const int x = tip.x + RoundInt(12 * std::cos(a)) - size.cx / 2;
     const int y = tip.y - RoundInt(12 * std::sin(a)) - size.cy / 2;
@@ -106,12 +107,12 @@ void TDiagramSym::Paint(Canvas& canvas, int W, int H, const TConfigGraph& settin
             canvas.DrawLine({cx - dx, cy + dy}, {cx + dx, cy - dy});
         }
     }
-    canvas.font.color = settings.TextColor;
+    canvas.font.color = LegibleColour(settings.TextColor, settings.BackgroundColor);
     canvas.brush = Brush{settings.BackgroundColor, BrushStyle::Clear};
     const TSize top = canvas.TextExtent(kDiagramTopText);
     canvas.TextOut(cx - top.cx / 2, 1, kDiagramTopText);
     for (const auto& v : Vectors)
-        if (v) v->Draw(W, H, canvas);
+        if (v) v->Draw(W, H, canvas, settings.BackgroundColor);
 }
 
 void FillSymmetricalDiagrams(const TSymmetricalPeriod& components, const TColor (&colours)[6],

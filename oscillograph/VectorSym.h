@@ -38,8 +38,8 @@ public:
     /// The tip of the vector on a diagram of W x H pixels.
     TPoint Tip(int W, int H) const;
     /// The line from the centre, the arrow head when the vector is at least 8 pixels long, and
-    /// the name 12 pixels beyond the tip.
-    void Draw(int W, int H, Canvas& canvas) const;
+    /// the name 12 pixels beyond the tip (in the colour made legible on the background).
+    void Draw(int W, int H, Canvas& canvas, TColor background) const;
 };
 
 /// The text of a vector's value field: magnitude, angle and the degree sign; empty without a
@@ -60,7 +60,7 @@ public:
     void ClearSecondGroup();
     /// The diagram on W x H pixels: background, the circle inset 16 pixels and the two axes,
     /// with the grid option two inner circles and the 30 and 60 degree lines, "(+)  0°  (-)" at
-    /// the top, then the vectors of group 1 and group 2.
+    /// the top, then the vectors of group 1 and group 2 (texts legible on the background).
     void Paint(Canvas& canvas, int W, int H, const TConfigGraph& settings) const;
 };
 

@@ -511,6 +511,7 @@ long double ComtradeGridCount(double MinX, double MaxX, double Rate) {
 }
 
 std::string CheckComtradeExport(const TPoleGraph& Display, const TDataComtrade& Data) {
+    if (!PlausibleLineFrequency(Data.LineFrequency)) return ComtradeLineFrequencyText();
     if (!(Data.SampleRate > 0) || !std::isfinite(Data.SampleRate)) return kComtradeRateText;
     for (const TAnalog& a : Data.Analogs)
         if (a.A == 0) return kComtradeZeroAText;
@@ -568,7 +569,7 @@ std::string ComtradeConfigText(const TPoleGraph& Display, const TDataComtrade& D
     // Missing samples are marked as the revision 1999 marks them, in its layout.
     const bool later = ComtradeExportHoldsGaps(Display);
     std::string s;
-    Line(s, Data.StationName + "," + I(Data.DeviceNumber) + (later ? ",1999" : ""));
+    Line(s, Data.StationName + "," + Data.DeviceNumber + (later ? ",1999" : ""));
     Line(s, I(int64_t{Data.AnalogCount} + Data.DigitalCount) + "," + I(Data.AnalogCount) + "A," +
                 I(Data.DigitalCount) + "D");
     for (size_t i = 0; i < Data.Analogs.size(); ++i) {

@@ -100,10 +100,10 @@ bool ComtradeExportHoldsGaps(const TPoleGraph& Display);
 /// Its value is a long double so that a grid too large for any file is seen as such.
 long double ComtradeGridCount(double MinX, double MaxX, double Rate);
 
-/// Why the display cannot be exported with these parameters (a sample rate that is not
-/// positive, an A of 0, channels that are not those of the display, a data file too large,
-/// times beyond the time-stamp field, values beyond the data field or a channel's Min .. Max);
-/// empty when it can.
+/// Why the display cannot be exported with these parameters (a line frequency the reader would
+/// not believe, a sample rate that is not positive, an A of 0, channels that are not those of
+/// the display, a data file too large, times beyond the time-stamp field, values beyond the
+/// data field or a channel's Min .. Max); empty when it can.
 std::string CheckComtradeExport(const TPoleGraph& Display, const TDataComtrade& Data);
 
 /// The configuration file, in code page 1251. The parameters must pass CheckComtradeExport.

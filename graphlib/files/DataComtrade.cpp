@@ -35,7 +35,17 @@ std::string StampText(const TRecordStamp& stamp, double seconds) {
 }  // namespace
 
 void TDataComtrade::FillFromPole(const TPoleGraph& Display) {
-    LineFrequency = 50.0;
+    constexpr double kDefaultLineFrequency = 50.0;  // [Hz]
+    StationName.clear();
+    DeviceNumber = "0";
+    LineFrequency = kDefaultLineFrequency;
+    if (Display.Head) {
+        const TRecordOrigin& o = Display.Head->Origin;
+        StationName = RemoveCommas(o.Station);
+        if (!o.Device.empty()) DeviceNumber = RemoveCommas(o.Device);
+        if (o.LineFrequency > 0 && PlausibleLineFrequency(o.LineFrequency))
+            LineFrequency = o.LineFrequency;
+    }
     StartStamp.clear();
     TriggerStamp.clear();
     const double x = Display.GetMinMeanStep();
@@ -80,6 +90,11 @@ void TDataComtrade::FillFromPole(const TPoleGraph& Display) {
     }
 }
 
+std::string ComtradeLineFrequencyText() {
+    return "Частота сети должна быть от 0 до " + FormatFloatGeneral(kMaxPlausibleLineFrequency) +
+           " Гц!";
+}
+
 namespace {
 
 std::string StampText(const std::string& stamp) {
@@ -112,7 +127,7 @@ void TakeInt(const std::string& text, const std::string& shown, int32_t& value) 
 TComtradeDialogTexts ComtradeDialogTexts(const TDataComtrade& Data) {
     TComtradeDialogTexts t;
     t.StationName = Data.StationName;
-    t.DeviceNumber = std::to_string(Data.DeviceNumber);
+    t.DeviceNumber = Data.DeviceNumber;
     t.LineFrequency = FormatFixed(Data.LineFrequency, 2);
     t.SampleRate = FormatFixed(Data.SampleRate, 2);
     t.StartStamp = StampText(Data.StartStamp);
@@ -130,7 +145,7 @@ TComtradeDialogCheck TakeComtradeDialogTexts(const TComtradeDialogTexts& Texts,
     const TComtradeDialogTexts shown = ComtradeDialogTexts(Data);
     TDataComtrade d = Data;
     d.StationName = RemoveCommas(Texts.StationName);
-    TakeInt(Texts.DeviceNumber, shown.DeviceNumber, d.DeviceNumber);
+    d.DeviceNumber = RemoveCommas(Texts.DeviceNumber);
     TakeFloat(Texts.LineFrequency, shown.LineFrequency, d.LineFrequency);
     TakeFloat(Texts.SampleRate, shown.SampleRate, d.SampleRate);
     d.StartStamp = Texts.StartStamp;
@@ -170,6 +185,11 @@ TComtradeDialogCheck TakeComtradeDialogTexts(const TComtradeDialogTexts& Texts,
 
     // The export divides by both, and writes no value that its header does not describe.
     TComtradeDialogCheck check;
+    if (!PlausibleLineFrequency(d.LineFrequency)) {
+        check.Fault = TComtradeDialogCheck::LineFrequency;
+        check.Message = ComtradeLineFrequencyText();
+        return check;
+    }
     if (!(d.SampleRate > 0)) {
         check.Fault = TComtradeDialogCheck::SampleRate;
         check.Message = kComtradeRateText;

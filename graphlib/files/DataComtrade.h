@@ -46,16 +46,18 @@ public:
     int32_t AnalogCount = 0;
     int32_t DigitalCount = 0;
     std::string StationName;
-    int32_t DeviceNumber = 0;
-    double LineFrequency = 0;  // [Hz] nominal line frequency
-    double SampleRate = 0;     // [Hz] rate of the common sample grid
-    MasAnalog Analogs;         // one per analog curve, in display order
-    MasDyscret Digitals;       // one per discrete curve (Kind 1), in display order
-    std::string StartStamp;    // "mm/dd/yy,hh:mm:ss.ssssss" of the first sample
-    std::string TriggerStamp;  // the same form, of the trigger
-    bool MarksGaps = false;    // a curve misses samples: the file marks them (99999)
+    std::string DeviceNumber = "0";  // recording device identification, as written
+    double LineFrequency = 0;        // [Hz] nominal line frequency
+    double SampleRate = 0;           // [Hz] rate of the common sample grid
+    MasAnalog Analogs;               // one per analog curve, in display order
+    MasDyscret Digitals;             // one per discrete curve (Kind 1), in display order
+    std::string StartStamp;          // "mm/dd/yy,hh:mm:ss.ssssss" of the first sample
+    std::string TriggerStamp;        // the same form, of the trigger
+    bool MarksGaps = false;          // a curve misses samples: the file marks them (99999)
 
-    /// Line frequency 50 Hz; the sample rate 1 / the smallest mean sample interval of the
+    /// The station, the device and the line frequency the record gives (without commas; a
+    /// line frequency only when above 0 and plausible), else an empty station, device "0" and
+    /// 50 Hz; the sample rate 1 / the smallest mean sample interval of the
     /// curves (kept when there is none); the stamps of the record's first sample (moved to
     /// the start of the export) and of its trigger where the record gives them, else empty;
     /// and one channel per curve: the record's identifier, phase, component and units where
@@ -69,6 +71,8 @@ inline constexpr const char* kDefaultComtradeStamp = "01/01/00,00:00:00.000000";
 
 inline constexpr const char* kComtradeZeroAText = "Коэффициент A не может быть равен нулю!";
 inline constexpr const char* kComtradeRateText = "Частота дискретизации должна быть больше нуля!";
+/// The message of a typed line frequency the program's own reader would not believe.
+std::string ComtradeLineFrequencyText();
 
 /// Columns of an analog row of the dialog after its number column.
 enum TComtradeAnalogColumn {
@@ -99,19 +103,20 @@ TComtradeDialogTexts ComtradeDialogTexts(const TDataComtrade& Data);
 
 /// What stops the dialog from closing with OK.
 struct TComtradeDialogCheck {
-    enum Field { None, SampleRate, AnalogA, AnalogRange };
+    enum Field { None, LineFrequency, SampleRate, AnalogA, AnalogRange };
     Field Fault = None;
     int Row = -1;  // the analog row of a zero A or of values the coefficients do not fit
     std::string Message;
     bool Ok() const { return Fault == None; }
 };
 
-/// Takes the dialog's texts back into Data: texts without their commas, the stamps as typed,
-/// numbers as typed; a number whose text is still the one shown keeps its exact value, one
-/// that does not convert its previous value. A channel whose A or B was changed while its Min
-/// and Max were not gets the Min and Max of its values under the new coefficients. A sample
-/// rate that is not positive, an A of 0, or coefficients under which a channel's values do not
-/// fit the data field or its Min..Max (ComtradeChannelProblem) change nothing and are returned
-/// with the message.
+/// Takes the dialog's texts back into Data: texts (the device too) without their commas, the
+/// stamps as typed, numbers as typed; a number whose text is still the one shown keeps its
+/// exact value, one that does not convert its previous value. A channel whose A or B was
+/// changed while its Min and Max were not gets the Min and Max of its values under the new
+/// coefficients. A line frequency the reader would not believe (PlausibleLineFrequency), a
+/// sample rate that is not positive, an A of 0, or coefficients under which a channel's values
+/// do not fit the data field or its Min..Max (ComtradeChannelProblem) change nothing and are
+/// returned with the message.
 TComtradeDialogCheck TakeComtradeDialogTexts(const TComtradeDialogTexts& Texts,
                                              TDataComtrade& Data);

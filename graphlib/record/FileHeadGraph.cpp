@@ -29,6 +29,7 @@ void TFileHeadGraph::Assign(const TFileHeadGraph& Source) {
     HodographColour = Source.HodographColour;
     StartStamp = Source.StartStamp;
     TriggerStamp = Source.TriggerStamp;
+    Origin = Source.Origin;
     // The zones are copied into the own set, so that whoever holds it keeps a valid one.
     if (Source.Zones) {
         if (!Zones) Zones = std::make_unique<TZonaData>();
@@ -49,6 +50,7 @@ void TFileHeadGraph::Clear() {
     HodographY = -1;
     StartStamp = {};
     TriggerStamp = {};
+    Origin = {};
 }
 
 int TFileHeadGraph::CountSelected() const {

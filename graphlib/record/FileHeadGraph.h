@@ -60,19 +60,20 @@ public:
     std::unique_ptr<TZonaData> Zones;  // owned; never null
     TRecordStamp StartStamp;           // date and time of the first sample, where known
     TRecordStamp TriggerStamp;         // date and time of the trigger, where known
+    TRecordOrigin Origin;              // station, device and line frequency, where known
 
     /// Copies Source into this header: the strings, counts and the channel table with every
     /// channel's arrays (shared until either header changes them, so that the two headers are
     /// independent without a copy of the samples), the sample count, the hodograph fields, the
-    /// stamps and the zones. CommonTimes and SelectedChannels are not copied. A format that adds
-    /// fields overrides it, calls the base and copies its own.
+    /// stamps, the origin and the zones. CommonTimes and SelectedChannels are not copied. A
+    /// format that adds fields overrides it, calls the base and copies its own.
     virtual void Assign(const TFileHeadGraph& Source);
     /// Reads the header part of the record file Folder + FileName.
     virtual void ReadHead() = 0;
     /// Reads channel Index: its times [s] and its values in physical units.
     virtual void ReadChannel(int Index, MasReal& Times, MasReal& Values) = 0;
 
-    /// Empties the header for a new record (its stamps too); FileType, RecordTitle,
+    /// Empties the header for a new record (its stamps and origin too); FileType, RecordTitle,
     /// HodographColour, Zones and SelectedChannels stay.
     void Clear();
     /// Number of channels whose Selected is non-zero.

@@ -7,6 +7,7 @@
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/drawing/Legibility.h"
 #include "graphlib/record/PoleGraph.h"
 
 namespace {
@@ -498,7 +499,10 @@ void TPoleGraph::DrawLegend(Canvas& canvas, TWindowGraph& w, PaintTarget target,
     const MasTexts saved = legend.Lines;
     const TDrawBrush brush = legend.Brush;
     const TDrawPen pen = legend.Pen;
-    for (TTexts& line : legend.Lines) line.Colour = w.ShownColour(line.Colour, target);
+    // The names in their curves' colours, each made legible on the legend's background.
+    const TColor back = target == PaintTarget::Printer ? clWhite : Config.BackgroundColor;
+    for (TTexts& line : legend.Lines)
+        line.Colour = LegibleColour(w.ShownColour(line.Colour, target), back);
     if (target == PaintTarget::Printer) {
         legend.Pen.Colour = clBlack;
         legend.Brush = MakeDrawBrush(clWhite, BrushStyle::Solid);
@@ -559,8 +563,8 @@ void TPoleGraph::DrawMarkerValues(int WindowIndex, int Left, Canvas& canvas, int
     canvas.font.name = fontName_;
     canvas.font.size = fontSize_;
     canvas.font.height = 0;
-    canvas.brush = Brush{target_ == PaintTarget::Printer ? clWhite : Config.BackgroundColor,
-                         BrushStyle::Solid};
+    const TColor back = target_ == PaintTarget::Printer ? clWhite : Config.BackgroundColor;
+    canvas.brush = Brush{back, BrushStyle::Solid};
     const int th = canvas.TextHeight("M");
     int row = WindowIndex == 0 ? 2 * th : 0;
 
@@ -578,7 +582,8 @@ void TPoleGraph::DrawMarkerValues(int WindowIndex, int Left, Canvas& canvas, int
         for (double t : times) {
             const int x = column(t) + Left + 2;
             if (WindowIndex == 0 && ci == 0) {
-                canvas.font.color = w.ShownColour(Config.ContrastColor, target_);
+                canvas.font.color =
+                    LegibleColour(w.ShownColour(Config.ContrastColor, target_), back);
                 canvas.TextOut(x, Top + th, "t=" + FormatFixed(t, 4));
             }
             double v = 0;
@@ -590,7 +595,7 @@ void TPoleGraph::DrawMarkerValues(int WindowIndex, int Left, Canvas& canvas, int
                               static_cast<int>(std::min(c.AltTimes.size(), c.AltValues.size())),
                               c.TimeShift, t, alt))
                 text += " (" + FormatFixed(alt * c.GetScale(), 2) + ")";
-            canvas.font.color = w.ShownColour(c.Pen.Colour, target_);
+            canvas.font.color = LegibleColour(w.ShownColour(c.Pen.Colour, target_), back);
             canvas.TextOut(x, Top + row, text);
         }
         row += th;

@@ -53,9 +53,9 @@ std::string LineError(size_t number, const std::string& what) {
     return "строка " + std::to_string(number) + ": " + what;
 }
 
-// Beyond these a header value is taken for damage and told.
-constexpr double kMaxPlausibleLineFrequency = 1000;  // [Hz]
-constexpr double kMaxPlausibleRate = 1e9;            // [Hz]
+// Beyond these a header value is taken for damage and told (the line frequency's limit,
+// PlausibleLineFrequency, is shared with the export that writes it).
+constexpr double kMaxPlausibleRate = 1e9;  // [Hz]
 constexpr int64_t kMaxPlausibleSamples = INT32_MAX;
 
 /// A count field "nnA" / "nnD": the number before its one-letter suffix.
@@ -286,7 +286,7 @@ double ParseLineFrequency(std::string_view line, size_t number,
         warnings.push_back(LineError(number, "частота сети «" + text + "» не число"));
         return 0;
     }
-    if (f < 0 || f > kMaxPlausibleLineFrequency) {
+    if (!PlausibleLineFrequency(f)) {
         warnings.push_back(LineError(number, "частота сети " + text + " Гц неправдоподобна"));
         return 0;
     }
@@ -414,6 +414,8 @@ bool ParseChannels(TLines& lines, TComtradeConfig& c, std::string& error,
     const std::string_view station = lines.Take();
     c.Title = std::string(TrimField(station));
     const std::vector<std::string_view> sf = SplitFields(station);
+    if (!sf.empty()) c.Station = std::string(TrimField(sf[0]));
+    if (sf.size() >= 2) c.Device = std::string(TrimField(sf[1]));
     int64_t year = 0;
     if (sf.size() >= 3 && ParseInt64(sf[2], year) && year >= 1999)
         c.Revision = static_cast<int32_t>(year);

@@ -55,12 +55,15 @@ struct TComtradeStamp {
 
 /// A parsed configuration file.
 struct TComtradeConfig {
-    std::string Title;  // station line, a blank and the first-sample stamp line
+    std::string Title;    // station line, a blank and the first-sample stamp line
+    std::string Station;  // the station line's station name, trimmed
+    std::string Device;   // the station line's recording device identification, trimmed
     int32_t Revision = 1991;
     std::vector<TRecordChannel> Channels;  // analog ones, then digital ones
     int32_t AnalogCount = 0;
     int32_t DigitalCount = 0;
     double LineFrequency = 0;  // [Hz] as the file gives it; 0 when not given or implausible
+                               // (PlausibleLineFrequency)
     std::vector<TComtradeRate> Rates;
     int64_t SampleCount = 0;  // the last sample number of the last rate line
     TComtradeStamp Start, Trigger;

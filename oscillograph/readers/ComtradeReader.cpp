@@ -90,6 +90,7 @@ void FillHeader(const TComtradeConfig& c, TRecord& r) {
     };
     r.StartStamp = stamp(c.Start);
     r.TriggerStamp = stamp(c.Trigger);
+    r.Origin = {c.Station, c.Device, c.LineFrequency};
     if (c.Start.HasTime && c.Trigger.HasTime) {
         r.HasTrigger = true;
         int64_t ns = c.Trigger.Nanoseconds - c.Start.Nanoseconds;

@@ -56,6 +56,7 @@ struct TRecord {
     double TriggerTime = 0;              // [s] time of day of the trigger; 0 unknown
     TRecordStamp StartStamp;             // date and time of the first sample, where given
     TRecordStamp TriggerStamp;           // date and time of the trigger, where given
+    TRecordOrigin Origin;                // station, device and line frequency, where given
     bool HasTrigger = false;             // TriggerOffset is known
     double TriggerOffset = 0;            // [s] the trigger on the samples' time axis
     /// The times of the channels not sampled on Times (an RE group of its own rate, the step

@@ -433,6 +433,8 @@ TReadResult TZiriziReader::Read(const std::string& path, const TReadOptions& opt
     if (kind == TZiriziKind::Fls && !recorder.empty())
         names.Read(InputNamesFileName(SystemValue.ProgramFolder, recorder));
     res = ReadZiriziBytes(kind, AsText(*bytes), names, options);
+    // The recorder that wrote an .FLS is named by the file's name (as its input names are).
+    if (kind == TZiriziKind::Fls) res.Record.Origin.Device = recorder;
     NameFileInError(path, res);
     return res;
 }

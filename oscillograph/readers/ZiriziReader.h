@@ -80,7 +80,8 @@ public:
     std::vector<std::string> Extensions() const override { return {".FLS", ".FA2", ".A32"}; }
     int Sniff(std::string_view head, std::string_view fileName) const override;
     /// Reads the file by its extension; the binary-input names of an .FLS come from the names
-    /// file of its recorder in the program folder (SystemValue).
+    /// file of its recorder in the program folder (SystemValue); that recorder's number (the
+    /// file's name up to its first "_") is the record's device.
     TReadResult Read(const std::string& path, const TReadOptions& options) const override;
 };
 

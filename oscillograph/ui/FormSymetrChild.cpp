@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "graphlib/drawing/Legibility.h"
 #include "graphlib/recwin/ui/FormChild.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtText.h"
@@ -140,8 +141,10 @@ void TFormSymetrChild::PaintAll() {
             f->setText(Q(VectorValueText(v)));
             f->setCursorPosition(0);  // the magnitude in sight in a narrow field
             f->setToolTip(f->text());
+            const TColor text =
+                LegibleColour(v ? v->Colour : Settings.TextColor, Settings.BackgroundColor);
             f->setStyleSheet(QString("QLineEdit { background-color: %1; color: %2 }")
-                                 .arg(background, QtColour(v ? v->Colour : Settings.TextColor)));
+                                 .arg(background, QtColour(text)));
         }
     for (QWidget* b : Boxes) b->update();
 }

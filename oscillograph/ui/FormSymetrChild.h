@@ -29,7 +29,8 @@ public:
     TConfigGraph Settings;
     TFormChild* Source() const { return source_; }
 
-    /// Fills the value fields and repaints the four diagrams.
+    /// Fills the value fields (each in its vector's colour, made legible on the background) and
+    /// repaints the four diagrams.
     void PaintAll();
 
     // The group boxes in their left-to-right order and the value fields by name

@@ -171,9 +171,12 @@ void TFormComtrade::done(int result) {
         const TComtradeDialogCheck check = TakeComtradeDialogTexts(Texts(), taken);
         if (!check.Ok()) {
             ShowError(check.Message);
-            if (check.Fault == TComtradeDialogCheck::SampleRate) {
-                edSampleRate->setFocus();
-                edSampleRate->selectAll();
+            if (check.Fault == TComtradeDialogCheck::LineFrequency ||
+                check.Fault == TComtradeDialogCheck::SampleRate) {
+                QLineEdit* e = check.Fault == TComtradeDialogCheck::SampleRate ? edSampleRate
+                                                                               : edLineFrequency;
+                e->setFocus();
+                e->selectAll();
             } else {
                 sgAnalog->setCurrentCell(check.Row, acA + 1);
                 sgAnalog->setFocus();

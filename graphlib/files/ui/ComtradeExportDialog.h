@@ -16,7 +16,8 @@ class QPushButton;
 class QTableWidget;
 class TPoleGraph;
 
-/// The export parameters dialog. OK closes only with a sample rate above 0 and no A of 0.
+/// The export parameters dialog. OK closes only with a plausible line frequency, a sample rate
+/// above 0 and coefficients that fit every channel.
 class TFormComtrade : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +29,8 @@ public:
     TComtradeDialogTexts Texts() const;
 
     QLineEdit* StationEdit() const { return edStation; }
+    QLineEdit* DeviceEdit() const { return edDevice; }
+    QLineEdit* LineFrequencyEdit() const { return edLineFrequency; }
     QLineEdit* SampleRateEdit() const { return edSampleRate; }
     QTableWidget* AnalogGrid() const { return sgAnalog; }
     QTableWidget* DigitalGrid() const { return sgDigital; }

@@ -5,6 +5,8 @@
 
 #include "RecordFixtures.h"
 #include "graphlib/core/SystemValue.h"
+#include "graphlib/drawing/Legibility.h"
+#include "tests/support/ScopedValue.h"
 
 namespace {
 
@@ -335,4 +337,49 @@ TEST(ArrangeForSize, EqualWindowsInTheGivenArea) {
     c.Clear();
     p->DrawToMetafile(c);
     EXPECT_TRUE(c.Ops().empty());
+}
+
+TEST(Paint, LegendAndMarkerValuesReadOnTheBackground) {
+    // A curve in every colour of the default palette, its values read out at a marker: each
+    // name and value stands out from the window's background, the default black, white or a
+    // middle grey, on the screen and on paper.
+    DefaultConfig cfg;
+    ScopedValue<int32_t> dpiX(SystemValue.PrinterPixelsX, 254),
+        dpiY(SystemValue.PrinterPixelsY, 254);
+    FakeHost host;
+    for (const TColor back : {clBlack, clWhite, RGB(128, 128, 128)}) {
+        ConfigGraph.BackgroundColor = back;
+        ApplyContrastAndTextColor(ConfigGraph);
+        MasData ch;
+        for (size_t i = 0; i < 8; ++i)
+            ch.push_back(MemoryChannel("K" + std::to_string(i + 1), 1, {0, 1}, {0, 10}, 0,
+                                       ConfigGraph.ChannelColors[i]));
+        auto p = Arranged(host, ch);
+        auto m = std::make_unique<TDataMarker>(2);
+        m->Time = 0.27;
+        m->ShowValues = 1;
+        p->Markers.push_back(std::move(m));
+        for (const bool paper : {false, true}) {
+            RecordingCanvas c(2100, 2970);
+            if (paper) {
+                p->ArrangeForPrinter(c, 2100, 2970);
+                p->PrintWindows(c);
+            } else {
+                p->Paint(c);
+            }
+            const TColor behind = paper ? clWhite : back;
+            int names = 0, values = 0;
+            for (const Op& op : c.OpsOf(OpKind::Text)) {
+                const bool name = op.text.size() == 2 && op.text[0] == 'K';
+                const bool value = op.text.rfind("2.70", 0) == 0;
+                if (!name && !value) continue;
+                names += name;
+                values += value;
+                EXPECT_GE(ContrastRatio(op.font.color, behind), kLegibleContrast)
+                    << op.text << (paper ? " on paper" : " on ") << std::hex << back;
+            }
+            EXPECT_EQ(names, 8);
+            if (!paper) EXPECT_EQ(values, 8);
+        }
+    }
 }

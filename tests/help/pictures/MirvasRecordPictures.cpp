@@ -245,7 +245,7 @@ TEST_F(MirvasRecordPictures, HelpPictureRecordComtradeExport) {
     TDataComtrade data;
     data.FillFromPole(*w.Display());
     data.StationName = "ПС Северная";
-    data.DeviceNumber = 2;
+    data.DeviceNumber = "2";
     TFormComtrade dialog(data, &Main());
     dialog.resize(900, 560);
     dialog.show();

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/drawing/Legibility.h"
 #include "oscillograph/PoleGar.h"
 #include "oscillograph/RangeAnalysis.h"
 #include "oscillograph/TableGraph.h"
@@ -122,7 +124,7 @@ TEST(VectorSym, ArrowHeadOnlyFromEightPixelsAndNoScaleDivisionByZero) {
         v.Angle = 90;
         v.Name = "1a";
         RecordingCanvas canvas;
-        v.Draw(216, 216, canvas);
+        v.Draw(216, 216, canvas, clBlack);
         EXPECT_EQ(canvas.OpsOf(RecordingCanvas::OpKind::Polygon).size(), c.head ? 1u : 0u)
             << c.magnitude;
         EXPECT_EQ(canvas.Texts(), std::vector<std::string>{"1a"});
@@ -176,6 +178,36 @@ TEST(DiagramSym, BalancedSetFillsPositiveSequenceOnly) {
     EXPECT_TRUE(canvas.OpsOf(RecordingCanvas::OpKind::Polygon).empty());
     const auto texts = canvas.Texts();
     EXPECT_EQ(texts.front(), "(+)  0°  (-)");
+}
+
+TEST(DiagramSym, EveryTextReadsOnTheBackground) {
+    // Six channels in the colours of the default palette (the sixth blue) on the default black,
+    // on white and on a middle grey: names, the top text, all readable.
+    TConfigGraph settings;
+    SetDefaultConfigGraph(settings);
+    std::vector<synth::Signal> signals = synth::Balanced("U", 100, 0);
+    for (const synth::Signal& s : synth::Balanced("I", 10, 0.3)) signals.push_back(s);
+    signals[5].harmonics[0].amplitude = 4;  // unbalanced: every diagram has vectors
+    auto d = synth::Display(signals, synth::Grid(0, 1e-4, 801));
+    TSymmetricalPeriod s;
+    SymmetricalAtPeriod(AnalogCurveList(*d), 0.05, 50, s);
+    TColor colours[6];
+    std::copy_n(settings.ChannelColors.begin(), 6, colours);
+    std::array<TDiagramSym, 4> diagrams;
+    FillSymmetricalDiagrams(s, colours, diagrams);
+    for (const TColor back : {clBlack, clWhite, RGB(128, 128, 128)}) {
+        settings.BackgroundColor = back;
+        ApplyContrastAndTextColor(settings);
+        for (const TDiagramSym& diagram : diagrams) {
+            RecordingCanvas canvas;
+            diagram.Paint(canvas, 216, 216, settings);
+            const auto texts = canvas.OpsOf(RecordingCanvas::OpKind::Text);
+            EXPECT_GE(texts.size(), 3u);  // the top text and at least two names
+            for (const auto& op : texts)
+                EXPECT_GE(ContrastRatio(op.font.color, back), kLegibleContrast)
+                    << op.text << " on " << std::hex << back;
+        }
+    }
 }
 
 TEST(TableText, HarmonicTableWithPercentagesAndAnEmptyColumnForAZeroFundamental) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+#include "graphlib/files/DataComtrade.h"
 #include "oscillograph/readers/ComtradeConfig.h"
 
 namespace {
@@ -56,7 +57,33 @@ TEST(ComtradeConfig, CountsNamesCoefficientsAndSkew) {
     EXPECT_EQ(p.config.SampleCount, 10);
     EXPECT_EQ(p.config.Revision, 1999);
     EXPECT_EQ(p.config.Title, "Station,Device,1999 01/02/2021,10:00:00.000000");
+    EXPECT_EQ(p.config.Station, "Station");
+    EXPECT_EQ(p.config.Device, "Device");
     EXPECT_TRUE(p.warnings.empty());
+}
+
+TEST(ComtradeConfig, TheLineFrequencyIsBelievedJustAsTheExportTakesIt) {
+    // One limit for the reader and for the export dialog: what the one refuses, the other
+    // does not believe of a record.
+    const std::string tail =
+        "\n1\n1000,10\n01/02/2021,10:00:00.000000\n"
+        "01/02/2021,10:00:00.100000\nASCII\n";
+    for (const char* f : {"-50", "-0.01", "0", "60", "1000", "1000.01", "7079"}) {
+        const Parsed p = Parse(Cfg("1,1A,0D", "1,U,,,V,1,0,0,-1,1,1,1,P\n", f + tail));
+        ASSERT_TRUE(p.ok) << f;
+        TDataComtrade d;
+        d.SampleRate = 1000;
+        TComtradeDialogTexts t = ComtradeDialogTexts(d);
+        t.LineFrequency = f;
+        const bool taken = TakeComtradeDialogTexts(t, d).Ok();
+        EXPECT_EQ(p.warnings.empty(), taken) << f;
+        EXPECT_EQ(p.config.LineFrequency, taken ? std::stod(f) : 0) << f;
+    }
+    // The station line's station and device, trimmed.
+    const Parsed p = Parse(" ПС Север , Рег 7 ,1999\n1,1A,0D\n1,U,,,V,1,0,0,-1,1,1,1,P\n50" + tail);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.config.Station, "ПС Север");
+    EXPECT_EQ(p.config.Device, "Рег 7");
 }
 
 TEST(ComtradeConfig, AnalogNames) {

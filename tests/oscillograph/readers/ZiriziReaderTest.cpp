@@ -256,7 +256,7 @@ TEST(ZiriziFls, OldTailListsInputsWithChangesAndGivesTheTriggerTime) {
     EXPECT_NE(cut.Warnings[0].find("повреждён"), std::string::npos);
 }
 
-TEST(ZiriziFls, NamesFileOfTheRecorderInTheProgramFolder) {
+TEST(ZiriziFls, NamesFileAndNumberOfTheRecorder) {
     TempDir dir;
     const std::string saved = SystemValue.ProgramFolder;
     SystemValue.ProgramFolder = dir.Path();
@@ -270,6 +270,7 @@ TEST(ZiriziFls, NamesFileOfTheRecorderInTheProgramFolder) {
     ASSERT_EQ(Info(r).Inputs.size(), 2u);
     EXPECT_EQ(Info(r).Inputs[0].Name, "Пуск");
     EXPECT_EQ(Info(r).Inputs[1].Name, "DC70");
+    EXPECT_EQ(r.Record.Origin.Device, "7");  // the recorder is the record's device
     EXPECT_EQ(RecorderNumberOf("/a_b/12_x_y.fls"), "12");
     EXPECT_EQ(RecorderNumberOf("record.fls"), "");
 }

@@ -325,7 +325,6 @@ TEST_F(ComtradeRecord, AnExportReadsBackWithTheRecordsNamesUnitsStampsAndValues)
     EXPECT_EQ(d.Digitals[1].Name, "Breaker open");
     EXPECT_EQ(d.StartStamp, "02/01/21,10:00:00.000000");
     EXPECT_EQ(d.TriggerStamp, "02/01/21,10:00:00.005000");
-    d.StationName = "Substation North";
 
     // The name as typed, the data file's extension in its case.
     ASSERT_TRUE(ExportComtrade(pole, d, dir.File("f3exp.cfg")));
@@ -375,6 +374,42 @@ TEST_F(ComtradeRecord, AnExportReadsBackWithTheRecordsNamesUnitsStampsAndValues)
                 << i << ", " << k;
         }
     }
+}
+
+TEST_F(ComtradeRecord, AnExportKeepsTheRecordsLineFrequencyStationAndDevice) {
+    // A 60 Hz record read with 60 Hz settings: its export says where it comes from and at what
+    // frequency, and reads back as quietly as the record itself.
+    ConfigGraph.MainFrequency = 60;
+    const auto bytes = [](const std::string& path) {
+        const Bytes b = ReadWholeFile(path).value_or(Bytes{});
+        return std::string(b.begin(), b.end());
+    };
+    std::string cfg = bytes(kData + "ascii_1999.cfg");
+    const size_t lf = cfg.find("\r\n50\r\n");
+    ASSERT_NE(lf, std::string::npos);
+    cfg.replace(lf, 6, "\r\n60\r\n");
+    Write("r60.cfg", cfg);
+    Write("r60.dat", bytes(kData + "ascii_1999.dat"));
+    TFileHeadCom& h = Open(dir.Path(), "r60.cfg");
+    SelectAll(h);
+    EXPECT_EQ(messages.Count(), 0u);
+    TPoleCom pole(nullptr);
+    pole.LoadData();
+    TDataComtrade d;
+    d.FillFromPole(pole);
+    EXPECT_EQ(d.StationName, "Substation North");
+    EXPECT_EQ(d.DeviceNumber, "Recorder 7");
+    EXPECT_EQ(ComtradeDialogTexts(d).LineFrequency, "60.00");
+
+    ASSERT_TRUE(ExportComtrade(pole, d, dir.File("back.cfg")));
+    EXPECT_EQ(bytes(dir.File("back.cfg")).rfind("Substation North,Recorder 7\r\n", 0), 0u);
+    const TReadResult back = TComtradeReader().Read(dir.File("back.cfg"), {});
+    ASSERT_TRUE(back.Ok()) << back.Error;
+    EXPECT_TRUE(back.Warnings.empty()) << back.Warnings.front();
+    EXPECT_EQ(back.Record.Origin.Station, "Substation North");
+    EXPECT_EQ(back.Record.Origin.Device, "Recorder 7");
+    EXPECT_EQ(back.Record.Origin.LineFrequency, 60);
+    EXPECT_EQ(messages.Count(), 0u);
 }
 
 TEST_F(ComtradeRecord, AnExportOfAPrimaryUnitRecordReadsBackWithinItsStep) {

@@ -100,6 +100,7 @@ protected:
         widened = MakeDisplay(channels, &widenedHost);
         widened->Head->StartStamp = h.StartStamp;
         widened->Head->TriggerStamp = h.TriggerStamp;
+        widened->Head->Origin = h.Origin;
         widened->SourceFormat = 1;
         widened->CalcEffectiveValues();
         for (TPoleGraph* p : Both()) {

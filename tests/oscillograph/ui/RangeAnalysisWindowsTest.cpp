@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QPalette>
 #include <QWidget>
 
 #include <memory>
 
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/drawing/Legibility.h"
 #include "graphlib/markers/MouseTools.h"
 #include "graphlib/record/PoleCreate.h"
 #include "graphlib/recwin/ui/FormChild.h"
@@ -21,6 +24,7 @@
 #include "oscillograph/ui/FormSymetrChild.h"
 #include "oscillograph/ui/OscAnalyses.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtCanvas.h"
 #include "tests/oscillograph/analysis/SyntheticRecord.h"
 #include "tests/support/ScopedValue.h"
 #include "tests/support/qt/Events.h"
@@ -62,6 +66,16 @@ protected:
         d.Arrange();
         FlushEvents();
         return *w;
+    }
+    /// The vector window of a record of the signals, its period ending at 50 ms; nullptr when
+    /// the analysis opened none.
+    TFormSymetrChild* OpenVectors(const std::vector<synth::Signal>& sigs) {
+        TPoleGraph& d = *Open(sigs, synth::Grid(0, 1e-4, 1001)).Display();
+        Place(d, false, 0.05);
+        d.OnVectorPeriod(0);
+        auto* vectors =
+            d.VectorPeriod ? static_cast<TFormSymetrChild*>(d.VectorPeriod->ResultWindow) : nullptr;
+        return TFormSymetrChild::IsLive(vectors) ? vectors : nullptr;
     }
     static void Place(TPoleGraph& d, bool harmonic, double time) {
         auto m = std::make_unique<TDataMarkerPeriod>(harmonic ? 4 : 3);
@@ -106,14 +120,9 @@ TEST_F(AnalysisWindows, HarmonicPeriodBeforeTheStartIsMovedAndNoAnalogSignalClos
 }
 
 TEST_F(AnalysisWindows, VectorWindowNeedsThreeOrSixSignalsAndKeepsItsDiagramsSquare) {
-    auto three = synth::Balanced("U", 100, 0);
-    TFormChild& w = Open(three, synth::Grid(0, 1e-4, 1001));
-    TPoleGraph& d = *w.Display();
-    Place(d, false, 0.05);
-    d.OnVectorPeriod(0);
-    ASSERT_TRUE(d.VectorPeriod);
-    auto* vectors = static_cast<TFormSymetrChild*>(d.VectorPeriod->ResultWindow);
-    ASSERT_TRUE(TFormSymetrChild::IsLive(vectors));
+    auto* vectors = OpenVectors(synth::Balanced("U", 100, 0));
+    ASSERT_NE(vectors, nullptr);
+    TPoleGraph& d = *vectors->Source()->Display();
     for (const QSize size : {QSize(1000, 330), QSize(820, 600)}) {
         vectors->resize(size);
         FlushEvents();
@@ -136,6 +145,38 @@ TEST_F(AnalysisWindows, VectorWindowNeedsThreeOrSixSignalsAndKeepsItsDiagramsSqu
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{kVectorsNeed3or6Text});
     EXPECT_FALSE(TFormSymetrChild::IsLive(vectors));
     EXPECT_FALSE(d.VectorPeriod);
+}
+
+TEST_F(AnalysisWindows, VectorValuesReadOnTheBackground) {
+    // Six signals in the palette's colours (the sixth blue): every value field's text stands
+    // out from the field on the default black and on white.
+    auto six = synth::Balanced("U", 100, 0);
+    for (const synth::Signal& s : synth::Balanced("I", 10, 0.3)) six.push_back(s);
+    for (const TColor back : {clBlack, clWhite}) {
+        ConfigGraph.BackgroundColor = back;
+        ApplyContrastAndTextColor(ConfigGraph);
+        auto* vectors = OpenVectors(six);
+        ASSERT_NE(vectors, nullptr);
+        TFormChild* record = vectors->Source();
+        FlushEvents();
+        int checked = 0;
+        for (int diagram = 0; diagram < 4; ++diagram)
+            for (int slot = 0; slot < 6; ++slot) {
+                QLineEdit* f = vectors->ValueField(diagram, slot);
+                f->ensurePolished();
+                const QPalette p = f->palette();
+                EXPECT_EQ(FromQColor(p.color(QPalette::Base)), back);
+                EXPECT_GE(ContrastRatio(FromQColor(p.color(QPalette::Text)), back),
+                          kLegibleContrast)
+                    << f->objectName().toStdString() << " " << f->text().toStdString();
+                ++checked;
+            }
+        EXPECT_EQ(checked, 24);
+        if (back == clBlack) GrabToPng(*vectors, "vector_values_on_black.png");
+        vectors->close();
+        record->close();
+        FlushEvents();
+    }
 }
 
 TEST_F(AnalysisWindows, AnalysesOverTimeRefuseARecordWithoutTwoDistinctSampleTimes) {

@@ -51,7 +51,7 @@ TDataComtrade SmallParameters(const TPoleGraph& p) {
     d.FillFromPole(p);
     Thousandths(d);
     d.StationName = "ПС Север";
-    d.DeviceNumber = 7;
+    d.DeviceNumber = "7";
     d.SampleRate = 1000;
     d.Analogs[0].Phase = "A";
     d.Analogs[0].Units = "кВ";
@@ -453,14 +453,14 @@ TEST(ComtradeDialogTexts, ShowTheParametersAndTakeThemBack) {
     EXPECT_EQ(t.Digitals[0], (std::array<std::string, 2>{"Пуск", "1"}));
 
     t.StationName = "ПС, 1";
-    t.DeviceNumber = "x";  // does not convert: keeps 0
+    t.DeviceNumber = "Рег, 7";  // the device as the record names it: a text
     t.Analogs[0][acName] = "U,a";
     t.Analogs[0][acA] = "0,5";  // a comma is no decimal separator: keeps 0.001
     t.Analogs[0][acMax] = "500";
     t.Digitals[0][dcState] = "0";
     EXPECT_TRUE(TakeComtradeDialogTexts(t, d).Ok());
     EXPECT_EQ(d.StationName, "ПС 1");
-    EXPECT_EQ(d.DeviceNumber, 0);
+    EXPECT_EQ(d.DeviceNumber, "Рег 7");
     EXPECT_EQ(d.SampleRate, 1000.0 / 3);  // its text untouched: the exact rate
     EXPECT_EQ(d.StartStamp, "01/01/00,00:00:00.000000");
     EXPECT_EQ(d.Analogs[0].Name, "Ua");
@@ -469,7 +469,7 @@ TEST(ComtradeDialogTexts, ShowTheParametersAndTakeThemBack) {
     EXPECT_EQ(d.Digitals[0].State, 0);
 }
 
-TEST(ComtradeDialogTexts, ZeroAOrARateNotAboveZeroChangesNothing) {
+TEST(ComtradeDialogTexts, AnImplausibleLineFrequencyZeroAOrARateNotAboveZeroChangesNothing) {
     TDataComtrade d;
     d.SampleRate = 1000;
     d.Analogs = {TAnalog{}, TAnalog{}};
@@ -493,6 +493,33 @@ TEST(ComtradeDialogTexts, ZeroAOrARateNotAboveZeroChangesNothing) {
         EXPECT_EQ(c.Fault, TComtradeDialogCheck::SampleRate) << rate;
         EXPECT_EQ(c.Message, "Частота дискретизации должна быть больше нуля!");
         EXPECT_EQ(d.SampleRate, 1000);
+    }
+
+    // The line frequency within what the program's reader believes of a record, ends included.
+    DefaultConfig cfg;
+    const auto p = MakeDisplay({MemoryChannel("U", 1, Ramp(3, 0.001), {0, 1, 2})});
+    d.LineFrequency = 50;
+    for (const auto& [typed, ok] : {std::pair{"7079", false},
+                                    {"-50", false},
+                                    {"1000.01", false},
+                                    {"-0.01", false},
+                                    {"1000", true},
+                                    {"0", true},
+                                    {"60", true}}) {
+        TDataComtrade taken = d;
+        t = ComtradeDialogTexts(d);
+        t.LineFrequency = typed;
+        c = TakeComtradeDialogTexts(t, taken);
+        EXPECT_EQ(c.Ok(), ok) << typed;
+        if (ok) {
+            EXPECT_EQ(taken.LineFrequency, std::stod(typed));
+            continue;
+        }
+        EXPECT_EQ(c.Fault, TComtradeDialogCheck::LineFrequency) << typed;
+        EXPECT_EQ(c.Message, "Частота сети должна быть от 0 до 1000 Гц!");
+        EXPECT_EQ(taken.LineFrequency, 50) << typed;
+        taken.LineFrequency = std::stod(typed);  // and the export itself refuses it
+        EXPECT_EQ(CheckComtradeExport(*p, taken), c.Message) << typed;
     }
 }
 
@@ -545,9 +572,10 @@ TEST(DataComtrade, FillFromPoleSpreadsEveryChannelOverTheDataField) {
     }
 }
 
-TEST(DataComtrade, FillFromPoleTakesTheRecordsLabelsAndStamps) {
-    // What the record says of its channels and moments goes into the parameters; the first
-    // sample's stamp follows the export's start, here moved back over midnight by a shift.
+TEST(DataComtrade, FillFromPoleTakesTheRecordsLabelsStampsAndOrigin) {
+    // What the record says of its channels, moments and origin goes into the parameters; the
+    // first sample's stamp follows the export's start, here moved back over midnight by a
+    // shift.
     DefaultConfig cfg;
     MasData ch = {MemoryChannel("UA-A,kV", 1, Ramp(3, 0.001), {1, 2, 3}),
                   MemoryChannel("Пуск", 2, Ramp(3, 0.001), {0, 1, 1}, 1),
@@ -558,8 +586,13 @@ TEST(DataComtrade, FillFromPoleTakesTheRecordsLabelsAndStamps) {
     auto p = MakeDisplay(ch);
     p->Head->StartStamp = {true, DaysFromCivil(2021, 1, 1), 1000000};  // 00:00:00.001
     p->Head->TriggerStamp = {true, DaysFromCivil(2021, 1, 1), 5123456789};
+    p->Head->Origin = {"ПС Север, ввод 1", "Recorder 7", 60};
     TDataComtrade d;
     d.FillFromPole(*p);
+    EXPECT_EQ(d.StationName, "ПС Север ввод 1");  // a comma would part the station line
+    EXPECT_EQ(d.DeviceNumber, "Recorder 7");
+    EXPECT_EQ(d.LineFrequency, 60);
+    EXPECT_EQ(ComtradeDialogTexts(d).LineFrequency, "60.00");
     ASSERT_EQ(d.Analogs.size(), 2u);
     const TAnalog& a = d.Analogs[0];
     EXPECT_EQ((std::array{a.Name, a.Phase, a.Component, a.Units}),
@@ -570,12 +603,20 @@ TEST(DataComtrade, FillFromPoleTakesTheRecordsLabelsAndStamps) {
     EXPECT_EQ(d.StartStamp, "12/31/20,23:59:59.999000");
     EXPECT_EQ(d.TriggerStamp, "01/01/21,00:00:05.123457");
 
-    // A record without stamps leaves them empty (the dialog shows its default).
+    // A record without stamps leaves them empty (the dialog shows its default); one without
+    // an origin, or with a line frequency no reader believes, gets the defaults.
     p->Head->StartStamp = {};
     p->Head->TriggerStamp = {};
     d.FillFromPole(*p);
     EXPECT_EQ(d.StartStamp, "");
     EXPECT_EQ(d.TriggerStamp, "");
+    for (const TRecordOrigin& o : {TRecordOrigin{}, TRecordOrigin{"", "", 7079}}) {
+        p->Head->Origin = o;
+        d.FillFromPole(*p);
+        EXPECT_EQ(d.StationName, "");
+        EXPECT_EQ(d.DeviceNumber, "0");
+        EXPECT_EQ(d.LineFrequency, 50);
+    }
 }
 
 TEST(ComtradeExport, ValuesTheHeaderWouldNotCoverAreRefused) {
@@ -760,5 +801,72 @@ TEST(ComtradeDialogTexts, UntouchedNumbersStayExactAndMinMaxFollowTypedCoefficie
         EXPECT_EQ(d.Analogs[0].Min, c.min);
         EXPECT_EQ(d.Analogs[0].Max, c.max);
         EXPECT_EQ(CheckComtradeExport(*p, d), "");
+    }
+}
+
+TEST(ComtradeDialogTexts, TypedCoefficientsAreCheckedAtEachEndOfTheField) {
+    // Channels far from zero, one positive and one negative: typed coefficients that move only
+    // one end of a channel's numbers past the data field, or past its Min or Max, are refused
+    // with that end named; those that bring an end just to the edge are taken.
+    DefaultConfig cfg;
+    const MasReal t = Ramp(4, 0.001);
+    auto p = MakeDisplay({MemoryChannel("P", 1, t, {900, 1000, 1100, 950}),
+                          MemoryChannel("N", 1, t, {-900, -1000, -1100, -950})});
+    TDataComtrade fitted;
+    fitted.FillFromPole(*p);
+    const TComtradeDialogTexts shown = ComtradeDialogTexts(fitted);
+    struct Case {
+        int row;                        // 0 P, 1 N
+        const char *a, *b, *min, *max;  // Min and Max nullptr: they follow A and B
+        std::string message;            // empty: taken
+    };
+    const std::string field = ", а поле файла данных вмещает от -99999 до 99999. Увеличьте A.";
+    const std::string range = " не охватывают чисел его значений (от ";
+    const std::vector<Case> cases = {
+        {0, "0.01", "0", nullptr, nullptr,
+         "Канал «P»: при A = 0.01 и B = 0 его значения дают числа от 90000 до 110000" + field},
+        {0, "0.01", "1900", nullptr, nullptr,
+         "Канал «P»: при A = 0.01 и B = 1900 его значения дают числа от -100000 до -80000" + field},
+        {1, "0.01", "0", nullptr, nullptr,
+         "Канал «N»: при A = 0.01 и B = 0 его значения дают числа от -110000 до -90000" + field},
+        {1, "0.01", "-1900", nullptr, nullptr,
+         "Канал «N»: при A = 0.01 и B = -1900 его значения дают числа от 80000 до 100000" + field},
+        {0, "0.01", "100.01", nullptr, nullptr, ""},    // 79999 .. 99999
+        {0, "0.01", "1899.99", nullptr, nullptr, ""},   // -99999 .. -79999
+        {1, "0.01", "-100.01", nullptr, nullptr, ""},   // -99999 .. -79999
+        {1, "0.01", "-1899.99", nullptr, nullptr, ""},  // 79999 .. 99999
+        {0, "0.1", "0", "9001", "11000",
+         "Канал «P»: Min = 9001 и Max = 11000" + range + "9000 до 11000)."},
+        {0, "0.1", "0", "9000", "10999",
+         "Канал «P»: Min = 9000 и Max = 10999" + range + "9000 до 11000)."},
+        {1, "0.1", "0", "-10999", "-9000",
+         "Канал «N»: Min = -10999 и Max = -9000" + range + "-11000 до -9000)."},
+        {1, "0.1", "0", "-11000", "-9001",
+         "Канал «N»: Min = -11000 и Max = -9001" + range + "-11000 до -9000)."},
+        {0, "0.1", "0", "9000", "11000", ""},
+        {1, "0.1", "0", "-11000", "-9000", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row ? "N" : "P") + " A " + c.a + " B " + c.b);
+        TComtradeDialogTexts typed = shown;
+        auto& row = typed.Analogs[static_cast<size_t>(c.row)];
+        row[acA] = c.a;
+        row[acB] = c.b;
+        if (c.min) row[acMin] = c.min;
+        if (c.max) row[acMax] = c.max;
+        TDataComtrade d = fitted;
+        const TComtradeDialogCheck check = TakeComtradeDialogTexts(typed, d);
+        EXPECT_EQ(check.Message, c.message);
+        if (!c.message.empty()) {
+            EXPECT_EQ(check.Fault, TComtradeDialogCheck::AnalogRange);
+            EXPECT_EQ(check.Row, c.row);
+            EXPECT_EQ(d.Analogs[static_cast<size_t>(c.row)].A,
+                      fitted.Analogs[static_cast<size_t>(c.row)].A);  // nothing taken
+            continue;
+        }
+        EXPECT_EQ(d.Analogs[static_cast<size_t>(c.row)].A, std::stod(c.a));
+        EXPECT_EQ(CheckComtradeExport(*p, d), "");  // the export takes what the dialog took
+        const std::string data = ComtradeDataText(*p, d);
+        EXPECT_EQ(ComtradeColumnsProblem(ComtradeConfigText(*p, d), data, false), "");
     }
 }

@@ -124,7 +124,7 @@ TEST(ComtradeDialog, OkTakesTheTextsBackWithoutCommas) {
     EXPECT_EQ(d.TriggerStamp, "05/06/24,01:02:03.000004");
 }
 
-TEST(ComtradeDialog, ZeroAAndARateNotAboveZeroKeepTheDialogOpen) {
+TEST(ComtradeDialog, ZeroAAnImplausibleLineFrequencyOrRateKeepTheDialogOpen) {
     ScriptedMessages msgs;
     TDataComtrade d = Parameters();
     bool stayed = false;
@@ -134,6 +134,12 @@ TEST(ComtradeDialog, ZeroAAndARateNotAboveZeroKeepTheDialogOpen) {
         stayed = f.isVisible() && f.AnalogGrid()->currentRow() == 1 &&
                  f.AnalogGrid()->currentColumn() == 6;
         f.AnalogGrid()->item(1, 6)->setText("0.01");
+        for (const char* typed : {"7079", "-50"}) {
+            f.LineFrequencyEdit()->setText(typed);
+            Click(f, "btOk");
+            stayed = stayed && f.isVisible() && f.LineFrequencyEdit()->selectedText() == typed;
+        }
+        f.LineFrequencyEdit()->setText("60");
         f.SampleRateEdit()->setText("-5");
         Click(f, "btOk");
         stayed = stayed && f.isVisible();
@@ -142,10 +148,13 @@ TEST(ComtradeDialog, ZeroAAndARateNotAboveZeroKeepTheDialogOpen) {
     });
     EXPECT_EQ(ExecuteComtradeDialog(d), 1);
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(msgs.Texts(), (std::vector<std::string>{"Коэффициент A не может быть равен нулю!",
-                                                      "Частота дискретизации должна быть больше "
-                                                      "нуля!"}));
+    EXPECT_EQ(msgs.Texts(),
+              (std::vector<std::string>{"Коэффициент A не может быть равен нулю!",
+                                        "Частота сети должна быть от 0 до 1000 Гц!",
+                                        "Частота сети должна быть от 0 до 1000 Гц!",
+                                        "Частота дискретизации должна быть больше нуля!"}));
     EXPECT_EQ(d.Analogs[1].A, 0.01);
+    EXPECT_EQ(d.LineFrequency, 60);
     EXPECT_EQ(d.SampleRate, 4000);
 }
 
