@@ -5,8 +5,8 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/NumericUtils.h"
-#include "graphlib/drawing/Legibility.h"
 #include "oscillograph/RangeAnalysis.h"
+#include "platform/ColorContrast.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void TVectorSym::Draw(int W, int H, Canvas& canvas, TColor background) const {
     }
     if (Name.empty()) return;
     canvas.brush = Brush{clWhite, BrushStyle::Clear};
-    canvas.font.color = LegibleColour(Colour, background);
+    canvas.font.color = LegibleOn(Colour, background, kTextContrast);
     const TSize size = canvas.TextExtent(Name);
     const int x = tip.x + RoundInt(12 * std::cos(a)) - size.cx / 2;
     const int y = tip.y - RoundInt(12 * std::sin(a)) - size.cy / 2;
@@ -107,7 +107,7 @@ void TDiagramSym::Paint(Canvas& canvas, int W, int H, const TConfigGraph& settin
             canvas.DrawLine({cx - dx, cy + dy}, {cx + dx, cy - dy});
         }
     }
-    canvas.font.color = LegibleColour(settings.TextColor, settings.BackgroundColor);
+    canvas.font.color = LegibleOn(settings.TextColor, settings.BackgroundColor, kTextContrast);
     canvas.brush = Brush{settings.BackgroundColor, BrushStyle::Clear};
     const TSize top = canvas.TextExtent(kDiagramTopText);
     canvas.TextOut(cx - top.cx / 2, 1, kDiagramTopText);

@@ -50,20 +50,18 @@ double Luminance(TColor c) {
            0.0722 * Linear(GetBValue(c));
 }
 
-double Contrast(TColor a, TColor b) {
-    const double la = Luminance(a), lb = Luminance(b);
+}  // namespace
+
+double ContrastRatio(TColor a, TColor b) {
+    const double la = Luminance(ResolveColor(a)), lb = Luminance(ResolveColor(b));
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-constexpr double kLegibleContrast = 3.0;
-
-}  // namespace
-
-TColor LegibleOn(TColor c, TColor background) {
+TColor LegibleOn(TColor c, TColor background, double contrast) {
     if (c == clNone || c == clDefault) return c;
     const TColor colour = ResolveColor(c), paper = ResolveColor(background);
-    if (Contrast(colour, paper) >= kLegibleContrast) return c;
-    const bool light = Contrast(clBlack, paper) >= Contrast(clWhite, paper);
+    if (ContrastRatio(colour, paper) >= contrast) return c;
+    const bool light = ContrastRatio(clBlack, paper) >= ContrastRatio(clWhite, paper);
     // The colour at share t of the way to black (light paper) or white (dark paper).
     const auto towards = [&](double t) {
         const auto channel = [&](int v) {
@@ -76,7 +74,7 @@ TColor LegibleOn(TColor c, TColor background) {
     double lo = 0, hi = 1;  // the least share that gives the contrast
     for (int k = 0; k < 20; ++k) {
         const double mid = (lo + hi) / 2;
-        (Contrast(towards(mid), paper) >= kLegibleContrast ? hi : lo) = mid;
+        (ContrastRatio(towards(mid), paper) >= contrast ? hi : lo) = mid;
     }
     return towards(hi);
 }

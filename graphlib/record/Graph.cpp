@@ -5,9 +5,9 @@
 
 #include "graphlib/core/DataFileHeader.h"
 #include "graphlib/core/TextUtils.h"
-#include "graphlib/drawing/Legibility.h"
 #include "graphlib/record/PoleGraph.h"
 #include "graphlib/record/WindowGraph.h"
+#include "platform/ColorContrast.h"
 
 TGraph::TGraph(TWindowGraph* window) : Window(window) {}
 
@@ -220,7 +220,7 @@ void TGraphGar::Draw(Canvas& canvas, const TDrawTransform& transform) {
     const TColor background = Window ? Window->TextBackground() : clBlack;
     const TColor colour = Window ? Window->CurvePen(*this).Colour : Pen.Colour;
     canvas.pen = ::Pen{colour, 1, PenStyle::Solid, PenMode::Copy};
-    canvas.font.color = LegibleColour(colour, background);  // the bars keep their own
+    canvas.font.color = LegibleOn(colour, background, kTextContrast);  // the bars keep their own
     const int n = SampleCount();
     for (size_t i = 0; i < Points.size(); ++i) {
         const int k = static_cast<int>(i) + FirstVisible;

@@ -7,8 +7,8 @@
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
-#include "graphlib/drawing/Legibility.h"
 #include "graphlib/record/PoleGraph.h"
+#include "platform/ColorContrast.h"
 
 namespace {
 
@@ -502,7 +502,7 @@ void TPoleGraph::DrawLegend(Canvas& canvas, TWindowGraph& w, PaintTarget target,
     // The names in their curves' colours, each made legible on the legend's background.
     const TColor back = target == PaintTarget::Printer ? clWhite : Config.BackgroundColor;
     for (TTexts& line : legend.Lines)
-        line.Colour = LegibleColour(w.ShownColour(line.Colour, target), back);
+        line.Colour = LegibleOn(w.ShownColour(line.Colour, target), back, kTextContrast);
     if (target == PaintTarget::Printer) {
         legend.Pen.Colour = clBlack;
         legend.Brush = MakeDrawBrush(clWhite, BrushStyle::Solid);
@@ -583,7 +583,7 @@ void TPoleGraph::DrawMarkerValues(int WindowIndex, int Left, Canvas& canvas, int
             const int x = column(t) + Left + 2;
             if (WindowIndex == 0 && ci == 0) {
                 canvas.font.color =
-                    LegibleColour(w.ShownColour(Config.ContrastColor, target_), back);
+                    LegibleOn(w.ShownColour(Config.ContrastColor, target_), back, kTextContrast);
                 canvas.TextOut(x, Top + th, "t=" + FormatFixed(t, 4));
             }
             double v = 0;
@@ -595,7 +595,8 @@ void TPoleGraph::DrawMarkerValues(int WindowIndex, int Left, Canvas& canvas, int
                               static_cast<int>(std::min(c.AltTimes.size(), c.AltValues.size())),
                               c.TimeShift, t, alt))
                 text += " (" + FormatFixed(alt * c.GetScale(), 2) + ")";
-            canvas.font.color = LegibleColour(w.ShownColour(c.Pen.Colour, target_), back);
+            canvas.font.color =
+                LegibleOn(w.ShownColour(c.Pen.Colour, target_), back, kTextContrast);
             canvas.TextOut(x, Top + row, text);
         }
         row += th;

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "graphlib/drawing/Legibility.h"
 #include "graphlib/recwin/ui/FormChild.h"
+#include "platform/ColorContrast.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtText.h"
 
@@ -141,8 +141,8 @@ void TFormSymetrChild::PaintAll() {
             f->setText(Q(VectorValueText(v)));
             f->setCursorPosition(0);  // the magnitude in sight in a narrow field
             f->setToolTip(f->text());
-            const TColor text =
-                LegibleColour(v ? v->Colour : Settings.TextColor, Settings.BackgroundColor);
+            const TColor text = LegibleOn(v ? v->Colour : Settings.TextColor,
+                                          Settings.BackgroundColor, kTextContrast);
             f->setStyleSheet(QString("QLineEdit { background-color: %1; color: %2 }")
                                  .arg(background, QtColour(text)));
         }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "graphlib/drawing/Legibility.h"
+#include "platform/ColorContrast.h"
 
 TEST(Legibility, EveryPaletteColourReadsOnEveryBackgroundAndKeepsItsHue) {
     TConfigGraph defaults;
@@ -14,9 +14,9 @@ TEST(Legibility, EveryPaletteColourReadsOnEveryBackgroundAndKeepsItsHue) {
     for (const TColor back : {clBlack, clWhite, RGB(118, 118, 118), clNavy, clYellow, clBtnFace}) {
         for (const TColor colour : defaults.ChannelColors) {
             SCOPED_TRACE(testing::Message() << std::hex << "colour " << colour << " on " << back);
-            const TColor shown = LegibleColour(colour, back);
-            EXPECT_GE(ContrastRatio(shown, back), kLegibleContrast);
-            if (ContrastRatio(colour, back) >= kLegibleContrast) {
+            const TColor shown = LegibleOn(colour, back, kTextContrast);
+            EXPECT_GE(ContrastRatio(shown, back), kTextContrast);
+            if (ContrastRatio(colour, back) >= kTextContrast) {
                 EXPECT_EQ(shown, colour);  // legible already: untouched
                 continue;
             }
@@ -29,9 +29,9 @@ TEST(Legibility, EveryPaletteColourReadsOnEveryBackgroundAndKeepsItsHue) {
         }
     }
     // The text colour of the default settings and the blue of the palette on black.
-    EXPECT_EQ(LegibleColour(clWhite, clBlack), clWhite);
-    EXPECT_EQ(LegibleColour(clLime, clBlack), clLime);
-    const TColor blue = LegibleColour(clBlue, clBlack);
+    EXPECT_EQ(LegibleOn(clWhite, clBlack, kTextContrast), clWhite);
+    EXPECT_EQ(LegibleOn(clLime, clBlack, kTextContrast), clLime);
+    const TColor blue = LegibleOn(clBlue, clBlack, kTextContrast);
     EXPECT_NE(blue, clBlue);
     EXPECT_EQ(GetBValue(blue), 255);
     EXPECT_LT(GetRValue(blue), 160);  // still blue, not white

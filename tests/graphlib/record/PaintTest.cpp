@@ -5,7 +5,7 @@
 
 #include "RecordFixtures.h"
 #include "graphlib/core/SystemValue.h"
-#include "graphlib/drawing/Legibility.h"
+#include "platform/ColorContrast.h"
 #include "tests/support/ScopedValue.h"
 
 namespace {
@@ -375,7 +375,7 @@ TEST(Paint, LegendAndMarkerValuesReadOnTheBackground) {
                 if (!name && !value) continue;
                 names += name;
                 values += value;
-                EXPECT_GE(ContrastRatio(op.font.color, behind), kLegibleContrast)
+                EXPECT_GE(ContrastRatio(op.font.color, behind), kTextContrast)
                     << op.text << (paper ? " on paper" : " on ") << std::hex << back;
             }
             EXPECT_EQ(names, 8);

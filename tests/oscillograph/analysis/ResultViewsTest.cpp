@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "graphlib/drawing/Legibility.h"
+#include "platform/ColorContrast.h"
 #include "oscillograph/PoleGar.h"
 #include "oscillograph/RangeAnalysis.h"
 #include "oscillograph/TableGraph.h"
@@ -204,7 +204,7 @@ TEST(DiagramSym, EveryTextReadsOnTheBackground) {
             const auto texts = canvas.OpsOf(RecordingCanvas::OpKind::Text);
             EXPECT_GE(texts.size(), 3u);  // the top text and at least two names
             for (const auto& op : texts)
-                EXPECT_GE(ContrastRatio(op.font.color, back), kLegibleContrast)
+                EXPECT_GE(ContrastRatio(op.font.color, back), kTextContrast)
                     << op.text << " on " << std::hex << back;
         }
     }

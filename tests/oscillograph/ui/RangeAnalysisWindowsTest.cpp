@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "graphlib/drawing/Legibility.h"
+#include "platform/ColorContrast.h"
 #include "graphlib/markers/MouseTools.h"
 #include "graphlib/record/PoleCreate.h"
 #include "graphlib/recwin/ui/FormChild.h"
@@ -167,7 +167,7 @@ TEST_F(AnalysisWindows, VectorValuesReadOnTheBackground) {
                 const QPalette p = f->palette();
                 EXPECT_EQ(FromQColor(p.color(QPalette::Base)), back);
                 EXPECT_GE(ContrastRatio(FromQColor(p.color(QPalette::Text)), back),
-                          kLegibleContrast)
+                          kTextContrast)
                     << f->objectName().toStdString() << " " << f->text().toStdString();
                 ++checked;
             }
