@@ -3,7 +3,10 @@
 // least work of a one-period window slid over them (bench/Floors.h): for every sample of the six
 // channels and every harmonic order the analysis takes, the sample times the window's cosine and
 // sine added to running sums and the leaving sample's taken out (the window's cosines and sines
-// in a table), and the twelve series written into fresh memory, one value per window end.
+// in a table, the index stepped on from sample to sample), and the twelve series written into
+// fresh memory, one value per window end, all twelve held at once as the result holds them.
+// (Until this floor found each table index by a division, which cost it more than the sums
+// themselves, and wrote each series into the memory the one before had freed.)
 
 #include <benchmark/benchmark.h>
 
@@ -64,21 +67,26 @@ void SlidingPass(const std::vector<TGraph*>& curves, size_t w, int orders, size_
         for (int h = 1; h <= orders; ++h) {
             double re = 0, im = 0;
             const auto n = static_cast<size_t>(c->SampleCount());
+            // The sample leaving the window has the entering one's phase: one table index.
+            MasReal widened;
+            const double* v = c->Values.DoublesFor(widened);
+            const size_t turn = static_cast<size_t>(h) % w;
+            size_t at = 0;
             for (size_t i = 0; i < n; ++i) {
-                const size_t at = (static_cast<size_t>(h) * i) % w;
-                re += c->Values[i] * cosine[at];
-                im += c->Values[i] * sine[at];
-                if (i < w) continue;
-                const size_t out = (static_cast<size_t>(h) * (i - w)) % w;
-                re -= c->Values[i - w] * cosine[out];
-                im -= c->Values[i - w] * sine[out];
+                const double d = i < w ? v[i] : v[i] - v[i - w];
+                re += d * cosine[at];
+                im += d * sine[at];
+                at += turn;
+                if (at >= w) at -= w;
             }
             total += re + im;
         }
-    for (int k = 0; k < 12; ++k) {
-        std::unique_ptr<double[]> series(new double[windows + 1]);
-        for (size_t i = 0; i < windows; ++i) series[i] = total;
-        benchmark::DoNotOptimize(series.get());
+    // The twelve series are the result: all of them are held at once.
+    std::unique_ptr<double[]> series[12];
+    for (auto& s : series) {
+        s.reset(new double[windows + 1]);
+        for (size_t i = 0; i < windows; ++i) s[i] = total;
+        benchmark::DoNotOptimize(s.get());
     }
     benchmark::DoNotOptimize(total);
 }
