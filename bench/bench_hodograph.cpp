@@ -81,7 +81,10 @@ std::unique_ptr<BenchPole> Locus(int n) {
 /// `out` (three arrays of the sample count, kept from call to call as the locus writes into the
 /// arrays its samples came from), the flags into fresh memory; returns a sum of what it wrote
 /// so that nothing is left out.
-double SlidingLocusFloor(const TGodograph& c, double F, int width, MasReal (&out)[3]) {
+/// (A function of its own, so that an instruction count, valgrind --tool=callgrind, tells it
+/// from the analysis.)
+[[gnu::noinline]] double SlidingLocusFloor(const TGodograph& c, double F, int width,
+                                           MasReal (&out)[3]) {
     const int n = c.PointCount();
     if (width < 2 || n < width) return 0;
     const double* t = c.PointTimes.data();

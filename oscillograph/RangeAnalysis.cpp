@@ -329,9 +329,12 @@ public:
     bool Present(size_t k) const { return curves_[k] != nullptr; }
 
 private:
+    /// The same times: the same array, or arrays of the same values (one look at each).
     static bool SameTimes(const TGraph& a, const TGraph& b) {
-        return a.Times.data() == b.Times.data() && a.SampleCount() == b.SampleCount() &&
-               a.TimeShift == b.TimeShift;
+        const int n = a.SampleCount();
+        if (n != b.SampleCount() || a.TimeShift != b.TimeShift) return false;
+        const double *x = a.Times.data(), *y = b.Times.data();
+        return x == y || std::equal(x, x + n, y);
     }
 
     double F_;

@@ -199,7 +199,7 @@ struct TSlidingFourier::State {
             if (step == stepTimes[0]) return last = last * stepTurns[0];
             if (step == stepTimes[1]) return last = last * stepTurns[1];
             stepTimes[nextStep] = step;
-            stepTurns[nextStep] = Turn(w * step);
+            stepTurns[nextStep] = TurnNear(w * step);
             last = last * stepTurns[nextStep];
             nextStep ^= 1;
             return last;
