@@ -348,7 +348,10 @@ struct TSlidingFourier::State {
             for (size_t k = 0; k < kK; ++k) sp[k] -= bad[out * kK + k];
             MakeUpTo<kH1, kK>(last, S);
             for (size_t k = 0; k < kK; ++k) sp[k] += bad[Slot(last) * kK + k];
-            if (++steps > std::max(32, width - 1)) {
+            // Added up anew after four windows' worth of steps: the rounding of as many
+            // additions stays far below the last bits a result shows, and the recount costs a
+            // quarter of what it would after every window.
+            if (++steps > std::max(32, 4 * (width - 1))) {
                 std::fill_n(S, kLanes, 0.0);
                 std::fill_n(sp, kK, 0);
                 for (int j = first + 2; j <= last; ++j) {
@@ -527,11 +530,11 @@ void SlideImpedance(const double* times, const double* u, const double* i, int c
         start += gathered;
         gathered = 0;
     };
-    s.Slide<2, 1>(width, [&](int, const double* sums, const int* spoiled, const DComplex* r) {
-        // Signal k's order 1 takes lanes 2k and 2k + 1.
-        const DComplex back = r[0].Conj();
-        zu[gathered] = spoiled[0] ? DComplex{kNaN, kNaN} : back * DComplex{sums[0], sums[1]};
-        zi[gathered] = spoiled[1] ? DComplex{kNaN, kNaN} : back * DComplex{sums[2], sums[3]};
+    s.Slide<2, 1>(width, [&](int, const double* sums, const int* spoiled, const DComplex*) {
+        // Signal k's order 1 takes lanes 2k and 2k + 1. The sums are left in the record's phase:
+        // turned to the window's own, U and I would both turn alike, and their ratio would not.
+        zu[gathered] = spoiled[0] ? DComplex{kNaN, kNaN} : DComplex{sums[0], sums[1]};
+        zi[gathered] = spoiled[1] ? DComplex{kNaN, kNaN} : DComplex{sums[2], sums[3]};
         if (++gathered == kBlock) divide();
     });
     divide();
