@@ -14,25 +14,6 @@ namespace {
 
 using Ext = long double;
 
-/// A complex number in extended precision with plain arithmetic (std::complex's product goes
-/// through a library call for the infinite cases, which costs more than the whole analysis).
-struct ExtComplex {
-    Ext re = 0, im = 0;
-    ExtComplex() = default;
-    ExtComplex(Ext r, Ext i = 0) : re(r), im(i) {}
-    Ext real() const { return re; }
-    Ext imag() const { return im; }
-    ExtComplex& operator+=(const ExtComplex& o) {
-        re += o.re;
-        im += o.im;
-        return *this;
-    }
-    friend ExtComplex operator+(ExtComplex a, const ExtComplex& b) { return a += b; }
-    friend ExtComplex operator*(const ExtComplex& a, const ExtComplex& b) {
-        return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-    }
-};
-
 constexpr Ext kTwoPi = 6.2831853071795864769L;
 /// The result of a window that holds a gap: a gap of the result.
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
@@ -394,20 +375,34 @@ void NewSeries(TTimeSeries& out, size_t n) {
     for (MasReal& s : out.Series) s.reserve(n);
 }
 
+/// A complex number in doubles: the analyses over time take one per window and sample, where
+/// extended precision would cost more than the sliding analysis and change no more than the
+/// last bits.
+struct Phasor {
+    double re = 0, im = 0;
+};
+
 /// The threefold sequence sums S1, S2, S0 of one three-phase group from the fundamentals' cosine
 /// (a) and sine (b) coefficients, as CalcSymmetricalComponents forms them (phasor a - jb), without
 /// its polar forms: the analyses over time need only the sums and their magnitudes.
-void SequenceSums(const double* a, const double* b, ExtComplex (&s)[3]) {
-    const Ext half = static_cast<Ext>(std::sqrt(3.0L) / 2);
-    const ExtComplex op{-0.5L, half}, op2{-0.5L, -half};
-    const ExtComplex xa{a[0], -static_cast<Ext>(b[0])}, xb{a[1], -static_cast<Ext>(b[1])},
-        xc{a[2], -static_cast<Ext>(b[2])};
-    s[0] = xa + op * xb + op2 * xc;
-    s[1] = xa + op2 * xb + op * xc;
-    s[2] = xa + xb + xc;
+void SequenceSums(const double* a, const double* b, Phasor (&s)[3]) {
+    const double half = std::sqrt(3.0) / 2;
+    // x times the operator -1/2 + j half (op) and -1/2 - j half (op2).
+    const auto op = [&](double re, double im) {
+        return Phasor{-re / 2 - half * im, -im / 2 + half * re};
+    };
+    const auto op2 = [&](double re, double im) {
+        return Phasor{-re / 2 + half * im, -im / 2 - half * re};
+    };
+    const Phasor xa{a[0], -b[0]}, xb{a[1], -b[1]}, xc{a[2], -b[2]};
+    const Phasor b1 = op(xb.re, xb.im), b2 = op2(xb.re, xb.im), c1 = op(xc.re, xc.im),
+                 c2 = op2(xc.re, xc.im);
+    s[0] = {xa.re + b1.re + c2.re, xa.im + b1.im + c2.im};
+    s[1] = {xa.re + b2.re + c1.re, xa.im + b2.im + c1.im};
+    s[2] = {xa.re + xb.re + xc.re, xa.im + xb.im + xc.im};
 }
 
-Ext Magnitude(const ExtComplex& c) {
+double Magnitude(const Phasor& c) {
     return std::sqrt(c.re * c.re + c.im * c.im);
 }
 
@@ -418,8 +413,8 @@ void SymmetricalComponentsOverTime(const std::vector<TGraph*>& curves, const Mas
     out.Times = ends;
     NewSeries(out, ends.size());
     TWindowSliders sliders(curves, F, 1);
-    const Ext limit = static_cast<Ext>(imax) * tolerance / 100;
-    const Ext effective = 1 / (3 * std::sqrt(2.0L));  // a third of a sum, as an effective value
+    const double limit = imax * tolerance / 100;
+    const double effective = 1 / (3 * std::sqrt(2.0));  // a third of a sum, as an effective value
     double a[6], b[6];
     for (size_t k = 0; k < ends.size(); ++k) {
         bool gap[2] = {false, false};  // the voltages, the currents
@@ -430,20 +425,17 @@ void SymmetricalComponentsOverTime(const std::vector<TGraph*>& curves, const Mas
             b[c] = s.Ok ? s.B[0] : 0;
             if (s.Gap) gap[c / 3] = true;
         }
-        ExtComplex u[3], i[3];
+        Phasor u[3], i[3];
         SequenceSums(a, b, u);
         SequenceSums(a + 3, b + 3, i);
         for (size_t q = 0; q < 3; ++q) {
-            out.Series[q].push_back(gap[0] ? kNoValue
-                                           : static_cast<double>(Magnitude(u[q]) * effective));
-            out.Series[3 + q].push_back(gap[1] ? kNoValue
-                                               : static_cast<double>(Magnitude(i[q]) * effective));
+            out.Series[q].push_back(gap[0] ? kNoValue : Magnitude(u[q]) * effective);
+            out.Series[3 + q].push_back(gap[1] ? kNoValue : Magnitude(i[q]) * effective);
             double r = 0, x = 0;
             if (gap[0] || gap[1])
                 r = x = kNoValue;
             else if (Magnitude(i[q]) / 3 > limit)
-                Divide(static_cast<double>(u[q].re), static_cast<double>(u[q].im),
-                       static_cast<double>(i[q].re), static_cast<double>(i[q].im), r, x);
+                Divide(u[q].re, u[q].im, i[q].re, i[q].im, r, x);
             out.Series[6 + q].push_back(r);
             out.Series[9 + q].push_back(x);
         }
