@@ -4,16 +4,22 @@
 //   built in memory (floor: a copy of as many bytes into fresh memory), then both files written
 //   (floor: a raw flushed write of their bytes). The CPU column counts every thread.
 // - Own graph file: a display of 16 curves of 1,000,000 points (256 MB of points) written to
-//   bytes, and read back into a new display (floor for both: a copy of the file's bytes into
-//   fresh memory).
+//   bytes (floor: a copy of the file's bytes into fresh memory), and read back into a new
+//   display on a 1600 x 1000 bitmap as mirvas opens it, to the first painted picture (the
+//   display's min/max pyramids built). Floor of the read: the file's bytes copied into memory
+//   (kept, as the display's arrays are) and the first picture's floor (bench/FirstPaintFloor.h:
+//   every sample looked at once for the extremes of its block, the background filled).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "bench/BitmapHost.h"
+#include "bench/FirstPaintFloor.h"
 #include "bench/Floors.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/files/ComtradeExport.h"
@@ -127,19 +133,43 @@ static void BM_GraphFileWrite(benchmark::State& state) {
 BENCHMARK(BM_GraphFileWrite)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 static void BM_GraphFileRead(benchmark::State& state) {
-    const Bytes b = GraphFileBytes(GraphFileRecord());
+    TPoleCreate& source = GraphFileRecord();
+    const Bytes b = GraphFileBytes(source);
+    BitmapHost host(1600, 1000);
+    QImage scratch(host.image.size(), host.image.format());
+    // The floor's copy goes into memory kept from iteration to iteration, as the display's
+    // arrays come from memory the one before freed: memory of the file's size fresh from the
+    // system in every iteration would cost the floor more page faults than the display meets.
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[b.size()]);
+    std::memcpy(copy.get(), b.data(), b.size());
     bool ok = false;
     double floor = 0, cost = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        floor += floors::FreshCopy(b.data(), b.size());
-        state.ResumeTiming();
+        const auto f0 = floors::Clock::now();
+        std::memcpy(copy.get(), b.data(), b.size());
+        benchmark::DoNotOptimize(copy.get());
+        benchmark::ClobberMemory();
+        for (const auto& w : source.Windows)
+            for (const auto& c : w->Curves) {
+                MasReal widened;
+                const double* v = c->Values.DoublesFor(widened);
+                floors::BlockExtremes(static_cast<size_t>(c->SampleCount()),
+                                      [&](size_t i) { return v[i]; });
+            }
+        floors::Background(scratch);
+        floor += floors::Seconds(f0, floors::Clock::now());
         const auto t0 = floors::Clock::now();
-        TPoleCreate p;
+        TPoleCreate p(&host);
         ok = LoadFromData(p, b);
-        cost += floors::Seconds(t0, floors::Clock::now());
+        p.ApplyXRange();
+        p.Arrange();
+        host.Paint(p);
+        benchmark::DoNotOptimize(host.image.constBits());
+        const double seconds = floors::Seconds(t0, floors::Clock::now());
+        cost += seconds;
+        state.SetIterationTime(seconds);
     }
     state.counters["read"] = ok;
     floors::SetRatio(state, floor, cost);
 }
-BENCHMARK(BM_GraphFileRead)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphFileRead)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -3,9 +3,15 @@
 // the ranges and screen points to every visible point. Measured on records of 10 kHz.
 //
 // Each beside its floor, "ratio" the figure's time over the floor's (bench/Floors.h):
-// - the locus: one pass of the fundamental's Fourier integral of U and I over all the samples:
-//   the sine and cosine of every sample's phase and the trapezoid sums of both signals'
-//   products, the least a window sliding over every sample must do;
+// - the locus: one pass of a one-period window sliding over U and I sample by sample, the least
+//   any such locus must do: each sample's phase factor turned on from the last one's by the
+//   step (no sine evaluated), its products with U and I and the trapezoids of the interval that
+//   ends at it added to the window's four sums, the leaving interval's (kept in a ring)
+//   subtracted, and for each window U / I of its sums (one division: a common phase turns both
+//   alike and leaves the ratio alone), R, X and the point's time written (into arrays kept, as
+//   the locus writes into the arrays its samples came from) and its flag (into fresh memory, as
+//   the locus does). (Until this floor took a sine and a cosine of every sample's phase, which
+//   cost more than the whole analysis and let a slow locus pass for a fast one.)
 // - the click: a look at every segment the click may hit: the squared distance of the click
 //   from the segment's two screen points;
 // - the rescale: a screen point for every visible point (the ranges may come from what is
@@ -71,25 +77,55 @@ std::unique_ptr<BenchPole> Locus(int n) {
     return p;
 }
 
-/// The floor of the locus (see above); returns the integrals' sum so that nothing is left out.
-double OnePassFourier(const TGodograph& c, double F) {
-    const double w = 2 * M_PI * F;
+/// The floor of the locus (see above) for windows of `width` samples, R, X and the times into
+/// `out` (three arrays of the sample count, kept from call to call as the locus writes into the
+/// arrays its samples came from), the flags into fresh memory; returns a sum of what it wrote
+/// so that nothing is left out.
+/// (A function of its own, so that an instruction count, valgrind --tool=callgrind, tells it
+/// from the analysis.)
+[[gnu::noinline]] double SlidingLocusFloor(const TGodograph& c, double F, int width,
+                                           MasReal (&out)[3]) {
     const int n = c.PointCount();
+    if (width < 2 || n < width) return 0;
     const double* t = c.PointTimes.data();
     const double* u = c.Times.data();
     MasReal widened;  // none: the locus keeps doubles
     const double* i = c.Values.DoublesFor(widened);
-    double sums[4] = {}, last[4] = {};
-    for (int k = 0; k < n; ++k) {
-        const double s = std::sin(w * t[k]), co = std::cos(w * t[k]);
-        const double y[4] = {u[k] * s, u[k] * co, i[k] * s, i[k] * co};
-        const double half = k ? (t[k] - t[k - 1]) / 2 : 0;
+    const int points = n - width + 1;
+    for (MasReal& a : out) a.resize(static_cast<size_t>(n));
+    double* r = out[0].data();
+    double* x = out[1].data();
+    double* times = out[2].data();
+    std::unique_ptr<uint8_t[]> flags(new uint8_t[points]);
+    const double step = t[1] - t[0], angle = 2 * M_PI * F * step;
+    const double tr = std::cos(angle), ti = std::sin(angle);
+    const int intervals = width - 1;  // of a window
+    std::vector<double> ring(4 * static_cast<size_t>(intervals), 0.0);
+    double er = 1, ei = 0, sums[4] = {}, last[4] = {u[0], 0, i[0], 0};
+    for (int k = 1; k < n; ++k) {
+        const double nr = er * tr - ei * ti;
+        ei = er * ti + ei * tr;
+        er = nr;
+        const double y[4] = {u[k] * er, u[k] * ei, i[k] * er, i[k] * ei};
+        const double half = (t[k] - t[k - 1]) / 2;
+        double* slot = &ring[4 * static_cast<size_t>(k % intervals)];
         for (int j = 0; j < 4; ++j) {
-            sums[j] += half * (last[j] + y[j]);
+            const double term = half * (last[j] + y[j]);
+            sums[j] += term - slot[j];
+            slot[j] = term;
             last[j] = y[j];
         }
+        const int p = k - width + 1;
+        if (p < 0) continue;
+        const double den = sums[2] * sums[2] + sums[3] * sums[3];
+        const double inverse = 1 / den;
+        r[p] = (sums[0] * sums[2] + sums[1] * sums[3]) * inverse;
+        x[p] = (sums[1] * sums[2] - sums[0] * sums[3]) * inverse;
+        times[p] = t[k];
+        flags[p] = den > 0;
     }
-    return sums[0] + sums[1] + sums[2] + sums[3];
+    benchmark::DoNotOptimize(flags.get());
+    return r[points - 1] + x[points - 1] + times[points - 1];
 }
 
 using floors::Seconds;
@@ -98,6 +134,7 @@ void BM_ImpedanceLocus(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     double floor = 0, locus = 0;
     bool floorFirst = true;
+    MasReal kept[3];
     for (auto _ : state) {
         state.PauseTiming();
         auto p = FaultRecord(n);
@@ -106,7 +143,8 @@ void BM_ImpedanceLocus(benchmark::State& state) {
         // the caches.
         const auto measureFloor = [&] {
             const auto t0 = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(OnePassFourier(*p->Window().Locus(), p->Config.MainFrequency));
+            benchmark::DoNotOptimize(
+                SlidingLocusFloor(*p->Window().Locus(), p->Config.MainFrequency, 201, kept));
             floor += Seconds(t0, std::chrono::steady_clock::now());
         };
         if (floorFirst) measureFloor();

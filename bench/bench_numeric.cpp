@@ -1,10 +1,14 @@
 // Record-sized numerics: a 16-channel record of 1 M samples per channel is the target size.
 // Each beside its floor, the least work it must do, measured in the same iteration; "ratio" is
 // the figure's time over the floor's (bench/Floors.h):
-// - effective curve: one pass over the samples, the running trapezoid sum of the squares
-//   written for each;
-// - resampling: a value for each grid point from the two samples around it (the grid and the
-//   samples both regular, so that no search is needed);
+// - effective curve: one pass over the samples, the running trapezoid sum of the squares and
+//   for each sample the effective value (a square root) and its time written: the curve is
+//   both arrays. (Until this floor wrote the sums alone, less than any effective curve does.)
+// - resampling: for each grid point its time and the value of the straight line through the two
+//   samples around it (a division by their interval: the samples' times need not be even),
+//   both written; the grid and the samples both regular, so that no search is needed. (Until
+//   this floor took the mean of the two samples and wrote no times, less than any resampling
+//   of uneven samples does.)
 // - wavelet smoothing: the filter bank with every detail zero, the least any smoothing that
 //   drops the details must compute: at each level the approximation (the filter's 2 * order
 //   taps at every second sample), then each level rebuilt from it alone (order taps a sample),
@@ -37,18 +41,21 @@ void Signal(size_t n, MasReal& t, MasReal& v) {
 }
 
 void BM_CalcEffectiveCurve(benchmark::State& state) {
-    MasReal t, v, ot, ov, floor;
+    MasReal t, v, ot, ov, floor, floorTimes;
     Signal(static_cast<size_t>(state.range(0)), t, v);
     floors::MeasureBeside(
         state,
         [&] {
             floor.resize(v.size());
+            floorTimes.resize(v.size());
             double sum = 0;
             for (size_t i = 1; i < v.size(); ++i) {
                 sum += (t[i] - t[i - 1]) * (v[i - 1] * v[i - 1] + v[i] * v[i]) / 2;
-                floor[i] = sum;
+                floorTimes[i] = t[i] + 0.02;
+                floor[i] = std::sqrt(50 * sum);
             }
             benchmark::DoNotOptimize(floor.data());
+            benchmark::DoNotOptimize(floorTimes.data());
         },
         [&] {
             CalcEffectiveCurve(t, v, 50, ot, ov);
@@ -59,15 +66,21 @@ void BM_CalcEffectiveCurve(benchmark::State& state) {
 BENCHMARK(BM_CalcEffectiveCurve)->Arg(1 << 20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ResampleSignal(benchmark::State& state) {
-    MasReal t, v, ot, ov, floor;
+    MasReal t, v, ot, ov, floor, floorTimes;
     const size_t n = static_cast<size_t>(state.range(0));
     Signal(n, t, v);
     floors::MeasureBeside(
         state,
         [&] {
             floor.resize(n);
-            for (size_t i = 0; i + 1 < n; ++i) floor[i] = (v[i] + v[i + 1]) / 2;
+            floorTimes.resize(n);
+            for (size_t i = 0; i + 1 < n; ++i) {
+                const double at = 0.5 / kRate + static_cast<double>(i) / kRate;
+                floorTimes[i] = at;
+                floor[i] = v[i] + (v[i + 1] - v[i]) * ((at - t[i]) / (t[i + 1] - t[i]));
+            }
             benchmark::DoNotOptimize(floor.data());
+            benchmark::DoNotOptimize(floorTimes.data());
         },
         [&] {
             // Shifted by half a step so that every grid point interpolates.

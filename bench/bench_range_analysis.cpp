@@ -3,10 +3,16 @@
 // least work of a one-period window slid over them (bench/Floors.h): for every sample of the six
 // channels and every harmonic order the analysis takes, the sample times the window's cosine and
 // sine added to running sums and the leaving sample's taken out (the window's cosines and sines
-// in a table), and the twelve series written into fresh memory, one value per window end.
+// in a table, the index stepped on from sample to sample), and at every window end the twelve
+// values the analysis gives made from the window's phasors (the sequences, their magnitudes and
+// U / I; or the powers of every order, their sums and cos phi) and written into fresh memory,
+// all twelve series held at once as the result holds them. (Until this floor found each table
+// index by a division, which cost it more than the sums themselves, made no value of a window
+// and wrote each series into the memory the one before had freed.)
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -51,36 +57,109 @@ std::unique_ptr<TPoleCreate> LongRecord() {
     return d;
 }
 
-/// The floor: a window of `w` samples slid over every curve for `orders` harmonics; 12 series
-/// of `windows` values written.
-void SlidingPass(const std::vector<TGraph*>& curves, size_t w, int orders, size_t windows) {
+/// The twelve values of a window from its phasors (re, im per curve and order, order h of curve
+/// c at c * orders + h - 1): U1, U2, U0, I1, I2, I0 (magnitudes), R1, R2, R0, X1, X2, X0.
+void Sequences(const double* re, const double* im, int orders, double* row) {
+    const double c = -0.5, s = std::sqrt(3.0) / 2;  // a = c + js
+    double sr[6], si[6];                            // S1, S2, S0 of U, then of I
+    for (int g = 0; g < 2; ++g) {
+        const size_t k = static_cast<size_t>(3 * g * orders), o = static_cast<size_t>(orders);
+        const double ar = re[k], ai = im[k], br = re[k + o], bi = im[k + o], cr = re[k + 2 * o],
+                     ci = im[k + 2 * o];
+        // a * B and a^2 * C, a^2 * B and a * C.
+        const double abr = c * br - s * bi, abi = c * bi + s * br;
+        const double a2br = c * br + s * bi, a2bi = c * bi - s * br;
+        const double acr = c * cr - s * ci, aci = c * ci + s * cr;
+        const double a2cr = c * cr + s * ci, a2ci = c * ci - s * cr;
+        sr[3 * g] = ar + abr + a2cr;
+        si[3 * g] = ai + abi + a2ci;
+        sr[3 * g + 1] = ar + a2br + acr;
+        si[3 * g + 1] = ai + a2bi + aci;
+        sr[3 * g + 2] = ar + br + cr;
+        si[3 * g + 2] = ai + bi + ci;
+    }
+    for (int q = 0; q < 6; ++q) row[q] = std::sqrt(sr[q] * sr[q] + si[q] * si[q]) / 3;
+    for (int q = 0; q < 3; ++q) {
+        const double inverse = 1 / (sr[q + 3] * sr[q + 3] + si[q + 3] * si[q + 3]);
+        row[6 + q] = (sr[q] * sr[q + 3] + si[q] * si[q + 3]) * inverse;
+        row[9 + q] = (si[q] * sr[q + 3] - sr[q] * si[q + 3]) * inverse;
+    }
+}
+
+/// The twelve values of a window from its phasors (as above): P, Q, cos phi, then P and Q of
+/// each phase, then the three phases' cos phi.
+void Powers(const double* re, const double* im, int orders, double* row) {
+    double p[3], q[3];
+    for (int u = 0; u < 3; ++u) {
+        p[u] = q[u] = 0;
+        for (int h = 0; h < orders; ++h) {
+            const size_t a = static_cast<size_t>(u * orders + h), i = a + 3 * orders;
+            p[u] += (re[a] * re[i] + im[a] * im[i]) / 2;
+            q[u] += (re[a] * im[i] - im[a] * re[i]) / 2;
+        }
+    }
+    const auto cosPhi = [](double pp, double qq) { return pp / std::sqrt(pp * pp + qq * qq); };
+    const double pt = p[0] + p[1] + p[2], qt = q[0] + q[1] + q[2];
+    const double values[12] = {pt,
+                               qt,
+                               cosPhi(pt, qt),
+                               p[0],
+                               q[0],
+                               p[1],
+                               q[1],
+                               p[2],
+                               q[2],
+                               cosPhi(p[0], q[0]),
+                               cosPhi(p[1], q[1]),
+                               cosPhi(p[2], q[2])};
+    std::copy(values, values + 12, row);
+}
+
+/// The floor: a window of `w` samples slid over the six curves for `orders` harmonics at once,
+/// and at every window end the twelve values from the window's phasors written into twelve
+/// series of `windows` values, held at once as the result holds them.
+/// (A function of its own, so that an instruction count, valgrind --tool=callgrind, tells it
+/// from the analysis.)
+[[gnu::noinline]] void SlidingPass(const std::vector<TGraph*>& curves, size_t w, int orders,
+                                   size_t windows, bool powers) {
     std::vector<double> cosine(w), sine(w);
     for (size_t k = 0; k < w; ++k) {
         cosine[k] = std::cos(2 * kPi * static_cast<double>(k) / static_cast<double>(w));
         sine[k] = std::sin(2 * kPi * static_cast<double>(k) / static_cast<double>(w));
     }
-    double total = 0;
-    for (const TGraph* c : curves)
-        for (int h = 1; h <= orders; ++h) {
-            double re = 0, im = 0;
-            const auto n = static_cast<size_t>(c->SampleCount());
-            for (size_t i = 0; i < n; ++i) {
-                const size_t at = (static_cast<size_t>(h) * i) % w;
-                re += c->Values[i] * cosine[at];
-                im += c->Values[i] * sine[at];
-                if (i < w) continue;
-                const size_t out = (static_cast<size_t>(h) * (i - w)) % w;
-                re -= c->Values[i - w] * cosine[out];
-                im -= c->Values[i - w] * sine[out];
+    const size_t K = curves.size(), H = static_cast<size_t>(orders);
+    std::vector<MasReal> widened(K);
+    std::vector<const double*> v(K);
+    for (size_t c = 0; c < K; ++c) v[c] = curves[c]->Values.DoublesFor(widened[c]);
+    const auto n = static_cast<size_t>(curves[0]->SampleCount());
+    std::vector<double> re(K * H, 0.0), im(K * H, 0.0);
+    // The sample leaving the window has the entering one's phase: one table index per order.
+    std::vector<size_t> at(H, 0), turn(H);
+    for (size_t h = 0; h < H; ++h) turn[h] = (h + 1) % w;
+    std::unique_ptr<double[]> series[12];
+    for (auto& s : series) s.reset(new double[windows + 1]);
+    size_t out = 0;
+    double row[12];
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t h = 0; h < H; ++h) {
+            const double co = cosine[at[h]], si = sine[at[h]];
+            for (size_t c = 0; c < K; ++c) {
+                const double d = i < w ? v[c][i] : v[c][i] - v[c][i - w];
+                re[c * H + h] += d * co;
+                im[c * H + h] += d * si;
             }
-            total += re + im;
+            at[h] += turn[h];
+            if (at[h] >= w) at[h] -= w;
         }
-    for (int k = 0; k < 12; ++k) {
-        std::unique_ptr<double[]> series(new double[windows + 1]);
-        for (size_t i = 0; i < windows; ++i) series[i] = total;
-        benchmark::DoNotOptimize(series.get());
+        if (i + 1 < w || out >= windows) continue;
+        if (powers)
+            Powers(re.data(), im.data(), orders, row);
+        else
+            Sequences(re.data(), im.data(), orders, row);
+        for (size_t k = 0; k < 12; ++k) series[k][out] = row[k];
+        ++out;
     }
-    benchmark::DoNotOptimize(total);
+    for (auto& s : series) benchmark::DoNotOptimize(s.get());
 }
 
 void OverTime(benchmark::State& state, bool powers) {
@@ -92,7 +171,7 @@ void OverTime(benchmark::State& state, bool powers) {
         state.SkipWithError("no window ends");
     const auto w = static_cast<size_t>(std::lround(0.02 / kStep));
     floors::MeasureBeside(
-        state, [&] { SlidingPass(curves, w, powers ? 13 : 1, ends.size()); },
+        state, [&] { SlidingPass(curves, w, powers ? 13 : 1, ends.size(), powers); },
         [&] {
             TTimeSeries out;
             if (powers)

@@ -2,9 +2,12 @@
 // with their effective values, and the binary channels, loaded into the result display.
 // Floors, measured in the same iteration (bench/Floors.h):
 // - the effective values: one pass over each curve, the running trapezoid sum of the squares
-//   written for each point into fresh memory;
-// - the display: every point of the twelve curves copied into fresh memory once, which any
-//   display of them must take in.
+//   and for each point the effective value (a square root) with its time written into fresh
+//   memory (until this floor wrote the sums alone, less than any effective curve does);
+// - the display, measured to its first painted picture (the display's min/max pyramids built):
+//   every point of the twelve curves copied into fresh memory once, which any display of them
+//   must take in, and the first picture's floor (bench/FirstPaintFloor.h: every value looked at
+//   once for the extremes of its block, the background filled).
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BitmapHost.h"
+#include "bench/FirstPaintFloor.h"
 #include "bench/Floors.h"
 
 #include "graphlib/config/ConfigGraph.h"
@@ -42,13 +47,15 @@ void BM_CalcEffectiveValues(benchmark::State& state) {
         [&] {
             for (int k = 0; k < 6; ++k) {
                 const TMasCoord& c = r.Coords[k];
-                std::unique_ptr<double[]> sums(new double[c.size() + 1]);
+                // Pairs of time and value, as a curve keeps them.
+                std::unique_ptr<double[]> values(new double[2 * c.size() + 2]);
                 double sum = 0;
                 for (size_t i = 1; i < c.size(); ++i) {
                     sum += (c[i].X - c[i - 1].X) * (c[i - 1].Y * c[i - 1].Y + c[i].Y * c[i].Y) / 2;
-                    sums[i] = sum;
+                    values[2 * i] = c[i].X + 0.02;
+                    values[2 * i + 1] = std::sqrt(50 * sum);
                 }
-                benchmark::DoNotOptimize(sums.get());
+                benchmark::DoNotOptimize(values.get());
             }
         },
         [&] {
@@ -76,7 +83,9 @@ void BM_ShowResultGraph(benchmark::State& state) {
         }
     }
     InitResultHead(6, 0);
-    auto display = CreateResultPole(nullptr);
+    BitmapHost host(1600, 1000);
+    QImage scratch(host.image.size(), host.image.format());
+    auto display = CreateResultPole(&host);
     TDataResult r;
     r.Display = display.get();
     FillCurves(r, n);
@@ -85,12 +94,16 @@ void BM_ShowResultGraph(benchmark::State& state) {
     floors::MeasureBeside(
         state,
         [&] {
-            for (const TMasCoord& c : r.Coords)
+            for (const TMasCoord& c : r.Coords) {
                 floors::FreshCopy(c.data(), c.size() * sizeof(TCoord));
+                floors::BlockExtremes(c.size(), [&](size_t i) { return c[i].Y; });
+            }
+            floors::Background(scratch);
         },
         [&] {
             r.ShowResultGraph(true);
-            benchmark::DoNotOptimize(display->Windows.data());
+            host.Paint(*display);
+            benchmark::DoNotOptimize(host.image.constBits());
         });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 12 * n));
 }

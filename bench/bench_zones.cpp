@@ -1,6 +1,7 @@
-// Protection zones: every search and every paint rebuilds each zone's outline and tolerance
-// outlines. Measured: the expected zones of a full list of impedance test points, and a
-// repaint of the R-X diagram with zones, test points and a power-swing trajectory.
+// Protection zones: a search of a list of points builds each zone's outline and tolerance
+// outlines once, every paint rebuilds them. Measured: the expected zones of a full list of
+// impedance test points, and a repaint of the R-X diagram with zones, test points and a
+// power-swing trajectory.
 // Floors, measured in the same iteration (bench/Floors.h), the least each must do:
 // - the search: each zone's outline built once for the list, then each point tested against
 //   each zone's outline (and its band where it lies inside);
@@ -76,10 +77,12 @@ void BM_FindZoneFor500Points(benchmark::State& state) {
             benchmark::DoNotOptimize(inside);
         },
         [&] {
+            // As the distance test finds the expected zones of its list.
+            set.BuildSearchOutlines(-1, 1, 75);
             for (int i = 0; i < 500; ++i) {
                 const auto [r, x] = point(i);
                 TNZona z1, z2;
-                set.FindZoneForPoint(-1, 1, 75, r, x, z1, z2);
+                set.FindZoneOnOutlines(-1, r, x, z1, z2);
                 benchmark::DoNotOptimize(z1.Index);
             }
         });

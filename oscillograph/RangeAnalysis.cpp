@@ -14,25 +14,6 @@ namespace {
 
 using Ext = long double;
 
-/// A complex number in extended precision with plain arithmetic (std::complex's product goes
-/// through a library call for the infinite cases, which costs more than the whole analysis).
-struct ExtComplex {
-    Ext re = 0, im = 0;
-    ExtComplex() = default;
-    ExtComplex(Ext r, Ext i = 0) : re(r), im(i) {}
-    Ext real() const { return re; }
-    Ext imag() const { return im; }
-    ExtComplex& operator+=(const ExtComplex& o) {
-        re += o.re;
-        im += o.im;
-        return *this;
-    }
-    friend ExtComplex operator+(ExtComplex a, const ExtComplex& b) { return a += b; }
-    friend ExtComplex operator*(const ExtComplex& a, const ExtComplex& b) {
-        return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-    }
-};
-
 constexpr Ext kTwoPi = 6.2831853071795864769L;
 /// The result of a window that holds a gap: a gap of the result.
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
@@ -249,14 +230,104 @@ bool TCurveSlidingFourier::MoveTo(double t) {
 
 namespace {
 
-/// One sliding analysis per slot; a missing curve has none and gives zeros.
-std::vector<std::unique_ptr<TCurveSlidingFourier>> Sliders(const std::vector<TGraph*>& curves,
-                                                           double F, int orders) {
-    std::vector<std::unique_ptr<TCurveSlidingFourier>> out(6);
-    for (size_t k = 0; k < 6 && k < curves.size(); ++k)
-        if (curves[k]) out[k] = std::make_unique<TCurveSlidingFourier>(*curves[k], F, orders);
-    return out;
-}
+/// The windows of the six slots (Ua .. Ic) at one window end after another, as
+/// TCurveSlidingFourier gives them for each curve. Curves that share their times (the channels
+/// of one record do) are analysed together, so that each window's ends and phase factors are
+/// found once for all of them; any other curve has its own analysis. A missing curve gives
+/// zeros.
+class TWindowSliders {
+public:
+    struct Slot {
+        bool Ok = false, Gap = false;
+        int Points = 0;
+        double DC = 0;
+        MasReal A, B;
+    };
+
+    TWindowSliders(const std::vector<TGraph*>& curves, double F, int orders)
+        : F_(F), orders_(std::max(orders, 0)) {
+        for (size_t k = 0; k < 6; ++k) {
+            slots_[k].A.assign(static_cast<size_t>(orders_), 0.0);
+            slots_[k].B.assign(static_cast<size_t>(orders_), 0.0);
+            curves_[k] = k < curves.size() ? curves[k] : nullptr;
+        }
+        std::vector<TFourierSignal> together;
+        for (size_t k = 0; k < 6; ++k) {
+            const TGraph* c = curves_[k];
+            if (!c) continue;
+            if (!lead_ && c->TimesAscending()) lead_ = c;
+            if (lead_ && SameTimes(*c, *lead_)) {
+                signal_[k] = static_cast<int>(together.size());
+                const CurveSamples cs(*c);
+                together.push_back({cs.v.DoublesFor(widened_[k]), cs.scale});
+            } else {
+                own_[k] = std::make_unique<TCurveSlidingFourier>(*c, F, orders_);
+            }
+        }
+        if (!together.empty()) {
+            const CurveSamples cs(*lead_);
+            shared_ = std::make_unique<TSlidingFourier>(cs.t, cs.n, cs.shift, std::move(together),
+                                                        F, orders_);
+        }
+    }
+
+    void MoveTo(double t) {
+        const bool covered = shared_ && F_ > 0 && CoversPeriod(*lead_, t - 1 / F_, t);
+        if (covered) shared_->MoveTo(t);
+        for (size_t k = 0; k < 6; ++k) {
+            Slot& s = slots_[k];
+            if (own_[k]) {
+                TCurveSlidingFourier& f = *own_[k];
+                s.Ok = f.MoveTo(t);
+                s.Gap = f.Gap;
+                s.Points = f.Points;
+                s.DC = f.DC;
+                s.A = f.A;
+                s.B = f.B;
+                continue;
+            }
+            s.Ok = s.Gap = false;
+            s.Points = 0;
+            s.DC = 0;
+            std::fill(s.A.begin(), s.A.end(), 0.0);
+            std::fill(s.B.begin(), s.B.end(), 0.0);
+            if (signal_[k] < 0 || !covered) continue;
+            const TFourierWindow& w = shared_->Signals[static_cast<size_t>(signal_[k])];
+            if (std::isnan(w.DC)) {  // a sample of the window is a gap
+                s.Gap = true;
+                continue;
+            }
+            s.Ok = true;
+            s.Points = shared_->Points;
+            s.DC = w.DC;
+            s.A = w.A;
+            s.B = w.B;
+        }
+    }
+
+    /// Slot k (0..5) after the last move; `present` says whether it has a curve.
+    const Slot& operator[](size_t k) const { return slots_[k]; }
+    bool Present(size_t k) const { return curves_[k] != nullptr; }
+
+private:
+    /// The same times: the same array, or arrays of the same values (one look at each).
+    static bool SameTimes(const TGraph& a, const TGraph& b) {
+        const int n = a.SampleCount();
+        if (n != b.SampleCount() || a.TimeShift != b.TimeShift) return false;
+        const double *x = a.Times.data(), *y = b.Times.data();
+        return x == y || std::equal(x, x + n, y);
+    }
+
+    double F_;
+    int orders_;
+    const TGraph* curves_[6] = {};
+    const TGraph* lead_ = nullptr;  // the first curve of ascending times: the shared time base
+    std::unique_ptr<TSlidingFourier> shared_;
+    int signal_[6] = {-1, -1, -1, -1, -1, -1};  // the slot's signal in shared_, or -1
+    std::unique_ptr<TCurveSlidingFourier> own_[6];
+    MasReal widened_[6];
+    Slot slots_[6];
+};
 
 /// Re and Im of u / i, or 0 and 0 when the division fails.
 void Divide(double ur, double ui, double ir, double ii, double& r, double& x) {
@@ -298,20 +369,40 @@ double LargestCurrent(const std::vector<TGraph*>& curves, double tStart, double 
 
 namespace {
 
+/// Twelve empty series with room for n values each: the analyses write each value once.
+void NewSeries(TTimeSeries& out, size_t n) {
+    out.Series.assign(12, {});
+    for (MasReal& s : out.Series) s.reserve(n);
+}
+
+/// A complex number in doubles: the analyses over time take one per window and sample, where
+/// extended precision would cost more than the sliding analysis and change no more than the
+/// last bits.
+struct Phasor {
+    double re = 0, im = 0;
+};
+
 /// The threefold sequence sums S1, S2, S0 of one three-phase group from the fundamentals' cosine
 /// (a) and sine (b) coefficients, as CalcSymmetricalComponents forms them (phasor a - jb), without
 /// its polar forms: the analyses over time need only the sums and their magnitudes.
-void SequenceSums(const double* a, const double* b, ExtComplex (&s)[3]) {
-    const Ext half = static_cast<Ext>(std::sqrt(3.0L) / 2);
-    const ExtComplex op{-0.5L, half}, op2{-0.5L, -half};
-    const ExtComplex xa{a[0], -static_cast<Ext>(b[0])}, xb{a[1], -static_cast<Ext>(b[1])},
-        xc{a[2], -static_cast<Ext>(b[2])};
-    s[0] = xa + op * xb + op2 * xc;
-    s[1] = xa + op2 * xb + op * xc;
-    s[2] = xa + xb + xc;
+void SequenceSums(const double* a, const double* b, Phasor (&s)[3]) {
+    const double half = std::sqrt(3.0) / 2;
+    // x times the operator -1/2 + j half (op) and -1/2 - j half (op2).
+    const auto op = [&](double re, double im) {
+        return Phasor{-re / 2 - half * im, -im / 2 + half * re};
+    };
+    const auto op2 = [&](double re, double im) {
+        return Phasor{-re / 2 + half * im, -im / 2 - half * re};
+    };
+    const Phasor xa{a[0], -b[0]}, xb{a[1], -b[1]}, xc{a[2], -b[2]};
+    const Phasor b1 = op(xb.re, xb.im), b2 = op2(xb.re, xb.im), c1 = op(xc.re, xc.im),
+                 c2 = op2(xc.re, xc.im);
+    s[0] = {xa.re + b1.re + c2.re, xa.im + b1.im + c2.im};
+    s[1] = {xa.re + b2.re + c1.re, xa.im + b2.im + c1.im};
+    s[2] = {xa.re + xb.re + xc.re, xa.im + xb.im + xc.im};
 }
 
-Ext Magnitude(const ExtComplex& c) {
+double Magnitude(const Phasor& c) {
     return std::sqrt(c.re * c.re + c.im * c.im);
 }
 
@@ -320,36 +411,33 @@ Ext Magnitude(const ExtComplex& c) {
 void SymmetricalComponentsOverTime(const std::vector<TGraph*>& curves, const MasReal& ends,
                                    double F, double imax, double tolerance, TTimeSeries& out) {
     out.Times = ends;
-    out.Series.assign(12, MasReal(ends.size(), 0.0));
-    auto sliders = Sliders(curves, F, 1);
-    const Ext limit = static_cast<Ext>(imax) * tolerance / 100;
-    const Ext effective = 1 / (3 * std::sqrt(2.0L));  // a third of a sum, as an effective value
+    NewSeries(out, ends.size());
+    TWindowSliders sliders(curves, F, 1);
+    const double limit = imax * tolerance / 100;
+    const double effective = 1 / (3 * std::sqrt(2.0));  // a third of a sum, as an effective value
     double a[6], b[6];
     for (size_t k = 0; k < ends.size(); ++k) {
         bool gap[2] = {false, false};  // the voltages, the currents
+        sliders.MoveTo(ends[k]);
         for (size_t c = 0; c < 6; ++c) {
-            a[c] = b[c] = 0;
-            if (sliders[c] && sliders[c]->MoveTo(ends[k])) {
-                a[c] = sliders[c]->A[0];
-                b[c] = sliders[c]->B[0];
-            }
-            if (sliders[c] && sliders[c]->Gap) gap[c / 3] = true;
+            const TWindowSliders::Slot& s = sliders[c];
+            a[c] = s.Ok ? s.A[0] : 0;
+            b[c] = s.Ok ? s.B[0] : 0;
+            if (s.Gap) gap[c / 3] = true;
         }
-        ExtComplex u[3], i[3];
+        Phasor u[3], i[3];
         SequenceSums(a, b, u);
         SequenceSums(a + 3, b + 3, i);
         for (size_t q = 0; q < 3; ++q) {
-            out.Series[q][k] = gap[0] ? kNoValue : static_cast<double>(Magnitude(u[q]) * effective);
-            out.Series[3 + q][k] =
-                gap[1] ? kNoValue : static_cast<double>(Magnitude(i[q]) * effective);
+            out.Series[q].push_back(gap[0] ? kNoValue : Magnitude(u[q]) * effective);
+            out.Series[3 + q].push_back(gap[1] ? kNoValue : Magnitude(i[q]) * effective);
             double r = 0, x = 0;
             if (gap[0] || gap[1])
                 r = x = kNoValue;
             else if (Magnitude(i[q]) / 3 > limit)
-                Divide(static_cast<double>(u[q].re), static_cast<double>(u[q].im),
-                       static_cast<double>(i[q].re), static_cast<double>(i[q].im), r, x);
-            out.Series[6 + q][k] = r;
-            out.Series[9 + q][k] = x;
+                Divide(u[q].re, u[q].im, i[q].re, i[q].im, r, x);
+            out.Series[6 + q].push_back(r);
+            out.Series[9 + q].push_back(x);
         }
     }
 }
@@ -357,29 +445,30 @@ void SymmetricalComponentsOverTime(const std::vector<TGraph*>& curves, const Mas
 void PowersOverTime(const std::vector<TGraph*>& curves, const MasReal& ends, double F,
                     int harmonics, TTimeSeries& out) {
     out.Times = ends;
-    out.Series.assign(12, MasReal(ends.size(), 0.0));
+    NewSeries(out, ends.size());
     int count = std::max(harmonics, 0);
-    auto sliders = Sliders(curves, F, count);
+    TWindowSliders sliders(curves, F, count);
     int used[6] = {};
     for (size_t k = 0; k < ends.size(); ++k) {
+        sliders.MoveTo(ends[k]);
         for (size_t c = 0; c < 6; ++c) {
             used[c] = 0;
-            if (!sliders[c] || !sliders[c]->MoveTo(ends[k])) continue;
-            count = std::min(count, sliders[c]->Points / 3);
+            if (!sliders[c].Ok) continue;
+            count = std::min(count, sliders[c].Points / 3);
             used[c] = count;
         }
         double p = 0, q = 0, pp[3], qq[3];
         for (size_t u = 0; u < 3; ++u) {
             const size_t i = u + 3;
             pp[u] = qq[u] = 0;
-            if ((sliders[u] && sliders[u]->Gap) || (sliders[i] && sliders[i]->Gap)) {
+            if (sliders[u].Gap || sliders[i].Gap) {
                 pp[u] = qq[u] = kNoValue;  // NaN in the totals as well
                 p += kNoValue;
                 continue;
             }
-            if (!sliders[u] || !sliders[i]) continue;
-            const TCurveSlidingFourier& su = *sliders[u];
-            const TCurveSlidingFourier& si = *sliders[i];
+            if (!sliders.Present(u) || !sliders.Present(i)) continue;
+            const TWindowSliders::Slot& su = sliders[u];
+            const TWindowSliders::Slot& si = sliders[i];
             Ext sp = static_cast<Ext>(su.DC) * si.DC, sq = 0;
             const int orders = std::min(used[u], used[i]);
             for (int h = 0; h < orders; ++h) {
@@ -405,7 +494,7 @@ void PowersOverTime(const std::vector<TGraph*>& curves, const MasReal& ends, dou
                                 CosPhi(pp[0], qq[0]),
                                 CosPhi(pp[1], qq[1]),
                                 CosPhi(pp[2], qq[2])};
-        for (size_t s = 0; s < 12; ++s) out.Series[s][k] = row[s];
+        for (size_t s = 0; s < 12; ++s) out.Series[s].push_back(row[s]);
     }
 }
 

@@ -53,28 +53,35 @@ double DefiniteIntegral(size_t count, TimeAt t, ValueAt y, const MasInt& signs) 
 }
 
 // The sliding one-period effective value over samples (t(i), v(i)); emit(time, value) per
-// window. The areas of whole intervals are summed once into a running total, so each window
-// costs the difference of two totals plus its last, partial interval. A value that is no
-// number is a gap of the record: it adds nothing to the total, and a window that holds one
-// has no effective value (NaN).
+// window. The window's whole intervals are summed as it slides (the interval coming in added,
+// the one going out subtracted, and the sum added up anew every so many steps, so that rounding
+// errors never gather beyond those of one window's sum); each window adds its last, partial
+// interval. A value that is no number is a gap of the record: a window that holds one has no
+// effective value (NaN). A window with an infinite area (a value whose square overflows) has an
+// infinite effective value; the windows after it have their own.
 template <class TimeAt, class ValueAt, class Emit>
 void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Emit emit) {
     if (m < 2 || !(f > 0) || !std::isfinite(f)) return;
     const double period = 1 / f;
     if (!(t(m - 1) - t(0) > period)) return;
-    auto sq = [&](size_t i) { return v(i) * v(i); };
-    std::vector<Ext> total(m, 0);  // total[k]: area of the intervals before sample k
-    std::vector<uint32_t> gaps;    // gaps[k]: gaps among samples 0..k - 1; empty without any
-    for (size_t k = 0; k + 1 < m; ++k) {
-        const Ext area = IntervalArea(t(k), sq(k), Sign(v(k)), t(k + 1), sq(k + 1), Sign(v(k + 1)));
-        total[k + 1] = total[k] + (std::isnan(area) ? 0 : area);
-    }
-    for (size_t k = 0; k < m; ++k)
-        if (std::isnan(v(k))) {
-            gaps.assign(m + 1, 0);
-            for (size_t q = 0; q < m; ++q) gaps[q + 1] = gaps[q] + (std::isnan(v(q)) ? 1 : 0);
-            break;
-        }
+    // The trapezoid of the squares over interval j (samples j and j + 1).
+    const auto area = [&](size_t j) {
+        const double a = v(j), b = v(j + 1);
+        return (t(j + 1) - t(j)) * (a * a + b * b) / 2;
+    };
+    double sum = 0;     // the finite areas of the intervals lo .. hi - 1
+    long infinite = 0;  // the intervals among them whose area is not finite
+    size_t lo = 0, hi = 0;
+    size_t gaps = 0;  // the samples gapLo .. gapHi - 1 that are no number
+    size_t gapLo = 0, gapHi = 0;
+    size_t steps = 0;  // intervals added or taken out since the sum was added up anew
+    const auto add = [&](size_t j, double sign) {
+        const double x = area(j);
+        if (std::isfinite(x))
+            sum += sign * x;
+        else
+            infinite += sign > 0 ? 1 : -1;
+    };
     size_t k = 1;
     for (size_t i = 0; i < m; ++i) {
         const double e = t(i) + period;
@@ -82,14 +89,26 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Emit emit) {
         k = std::max(k, i + 1);
         while (k < m && t(k) < e) ++k;
         if (k >= m) break;
-        if (!gaps.empty() && gaps[k + 1] != gaps[i]) {
+        // The window: whole intervals i .. k - 2, samples i .. k.
+        for (; hi + 1 < k; ++hi, ++steps) add(hi, 1);
+        for (; lo < i; ++lo, ++steps) add(lo, -1);
+        for (; gapHi <= k; ++gapHi) gaps += std::isnan(v(gapHi)) ? 1 : 0;
+        for (; gapLo < i; ++gapLo) gaps -= std::isnan(v(gapLo)) ? 1 : 0;
+        if (steps > std::max<size_t>(64, 2 * (hi - lo))) {
+            sum = 0;
+            infinite = 0;
+            for (size_t j = lo; j < hi; ++j) add(j, 1);
+            steps = 0;
+        }
+        if (gaps != 0) {
             emit(e, std::numeric_limits<double>::quiet_NaN());
             continue;
         }
-        const double w = InterpolateY(t(k - 1), v(k - 1), t(k), v(k), e);
-        const Ext area = total[k - 1] - total[i] +
-                         IntervalArea(t(k - 1), sq(k - 1), Sign(v(k - 1)), e, w * w, Sign(w));
-        emit(e, static_cast<double>(std::sqrt(std::fabs(static_cast<Ext>(f) * area))));
+        const double t0 = t(k - 1), v0 = v(k - 1);
+        const double w = v0 + (v(k) - v0) * ((e - t0) / (t(k) - t0));
+        const double whole = infinite != 0 ? std::numeric_limits<double>::infinity() : sum;
+        const double total = whole + (e - t0) * (v0 * v0 + w * w) / 2;
+        emit(e, std::sqrt(std::fabs(f * total)));
     }
 }
 
@@ -161,25 +180,45 @@ void ResampleSignal(const MasReal& times, const MasReal& values, double start, d
                     double step, double timeShift, double scale, MasReal& outTimes,
                     MasReal& outValues, TResampleOutside outside) {
     const size_t n = GridCount(start, end, step);
-    outTimes.assign(n, 0);
-    outValues.assign(n, 0);
+    // Every point is written below.
+    outTimes.resize(n);
+    outValues.resize(n);
     const size_t m = std::min(times.size(), values.size());
+    const double* const ts = times.data();
+    const double* const vs = values.data();
+    double* const ot = outTimes.data();
+    double* const ov = outValues.data();
     size_t next = 0;  // the first sample at or after the grid time
     double t = start;
     for (size_t i = 0; i < n; ++i, t += step) {
         // Every grid point keeps its own time, so that the time array stays ascending.
-        outTimes[i] = t;
-        while (next < m && times[next] + timeShift < t) ++next;
+        ot[i] = t;
+        while (next < m && ts[next] + timeShift < t) ++next;
+        if (next > 0 && next < m) {
+            // Between two samples: the straight line through them, in doubles (the extended
+            // precision of InterpolateY costs more than the rest of the pass and changes no
+            // more than the last bits).
+            const double t0 = ts[next - 1] + timeShift, t1 = ts[next] + timeShift;
+            const double y0 = vs[next - 1] * scale, y1 = vs[next] * scale;
+            double v = t0 == t1 ? y0 : y0 + (y1 - y0) * ((t - t0) / (t1 - t0));
+            // A sample on the grid time is itself, also right after a gap.
+            if (std::isnan(v) && t1 == t) v = y1;
+            ov[i] = v;
+            continue;
+        }
         if (outside == TResampleOutside::Zero) {
-            // Inside: a pair of samples brackets t, or t is the first sample, or the last grid
-            // point lies just past the last sample.
+            // Inside still: t is the first sample, or the last grid point lies just past the
+            // last sample.
             const bool inside =
                 m >= 2 &&
-                ((next > 0 && next < m) || (next == 0 && t == times[0] + timeShift) ||
-                 (next == m && i + 1 == n && t - (times[m - 1] + timeShift) < kGridTolerance));
-            if (!inside) continue;
+                ((next == 0 && t == ts[0] + timeShift) ||
+                 (next == m && i + 1 == n && t - (ts[m - 1] + timeShift) < kGridTolerance));
+            if (!inside) {
+                ov[i] = 0;
+                continue;
+            }
         }
-        outValues[i] = HeldValueAt(times.data(), values.data(), m, next, timeShift, scale, t);
+        ov[i] = HeldValueAt(ts, values, m, next, timeShift, scale, t);
     }
 }
 
@@ -297,6 +336,7 @@ void CalcFourier(const MasReal& times, const MasReal& values, int n, double f, M
 
 void CalcEffectiveCurve(const TMasCoord& curve, double f, TMasCoord& out) {
     out.clear();
+    out.reserve(curve.size());
     EffectiveCurve(
         curve.size(), [&](size_t i) { return curve[i].X; }, [&](size_t i) { return curve[i].Y; }, f,
         [&](double t, double v) {

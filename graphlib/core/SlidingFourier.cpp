@@ -34,6 +34,36 @@ DComplex Turn(double angle) {
     return {std::cos(angle), std::sin(angle)};
 }
 
+/// Turn(angle) for the angles a window meets at every move: a part of a sample step (near 0) or
+/// its whole span (near one turn). There the series of the angle's distance from 0 or from the
+/// turn (exact to the last bit below a quarter radian) costs a fraction of the library's sine
+/// and cosine; any other angle goes to them.
+DComplex TurnNear(double angle) {
+    const double x = std::fabs(angle) < 0.25 ? angle : angle - kTwoPi;
+    if (!(std::fabs(x) < 0.25)) return Turn(angle);
+    // The Taylor series to x^14 and x^15 in Horner form: the next terms are below 1e-21.
+    constexpr double kCos[] = {1.0,         -1.0 / 2,       1.0 / 24,        -1.0 / 720,
+                               1.0 / 40320, -1.0 / 3628800, 1.0 / 479001600, -1.0 / 87178291200};
+    constexpr double kSin[] = {
+        1.0,          -1.0 / 6,        1.0 / 120,        -1.0 / 5040,
+        1.0 / 362880, -1.0 / 39916800, 1.0 / 6227020800, -1.0 / 1307674368000};
+    const double x2 = x * x;
+    double c = kCos[7], sn = kSin[7];
+    for (int k = 6; k >= 0; --k) {
+        c = c * x2 + kCos[k];
+        sn = sn * x2 + kSin[k];
+    }
+    sn *= x;
+    return {c, sn};
+}
+
+/// InterpolateY in doubles: a window's two ends at every move, where the extended precision
+/// would cost more than the rest of the move and change no more than the last bits.
+double Line(double x1, double y1, double x2, double y2, double x) {
+    if (x1 == x2) return y1;
+    return y1 + (y2 - y1) * ((x - x1) / (x2 - x1));
+}
+
 /// e1^h for h = 0..orders.
 void Powers(DComplex e1, int orders, DComplex* out) {
     out[0] = {1, 0};
@@ -169,7 +199,7 @@ struct TSlidingFourier::State {
             if (step == stepTimes[0]) return last = last * stepTurns[0];
             if (step == stepTimes[1]) return last = last * stepTurns[1];
             stepTimes[nextStep] = step;
-            stepTurns[nextStep] = Turn(w * step);
+            stepTurns[nextStep] = TurnNear(w * step);
             last = last * stepTurns[nextStep];
             nextStep ^= 1;
             return last;
@@ -318,7 +348,10 @@ struct TSlidingFourier::State {
             for (size_t k = 0; k < kK; ++k) sp[k] -= bad[out * kK + k];
             MakeUpTo<kH1, kK>(last, S);
             for (size_t k = 0; k < kK; ++k) sp[k] += bad[Slot(last) * kK + k];
-            if (++steps > std::max(32, width - 1)) {
+            // Added up anew after four windows' worth of steps: the rounding of as many
+            // additions stays far below the last bits a result shows, and the recount costs a
+            // quarter of what it would after every window.
+            if (++steps > std::max(32, 4 * (width - 1))) {
                 std::fill_n(S, kLanes, 0.0);
                 std::fill_n(sp, kK, 0);
                 for (int j = first + 2; j <= last; ++j) {
@@ -416,10 +449,10 @@ void TSlidingFourier::MoveTo(double t) {
     Points = i1 - i0 + 1;
     // Phase factors counted from the window's start ts: at its end, and at its inner samples
     // next to the ends; the inner sums are turned from the record's phase to the window's.
-    Powers(Turn(s.w * (t - ts)), s.orders, s.re.data());
+    Powers(TurnNear(s.w * (t - ts)), s.orders, s.re.data());
     if (Points > 2) {
         s.Window(i0 + 1, i1 - 1);
-        Powers(Turn(s.w * (s.Time(i0 + 1) - ts)), s.orders, s.ra.data());
+        Powers(TurnNear(s.w * (s.Time(i0 + 1) - ts)), s.orders, s.ra.data());
         const DComplex* p0 = s.RotAt(i0 + 1);
         const DComplex* p1 = s.RotAt(i1 - 1);
         for (size_t h = 0; h < s.H1; ++h) {
@@ -428,10 +461,8 @@ void TSlidingFourier::MoveTo(double t) {
         }
     }
     for (size_t k = 0; k < s.K; ++k) {
-        const double w0 =
-            InterpolateY(s.Time(i0), s.Value(k, i0), s.Time(i0 + 1), s.Value(k, i0 + 1), ts);
-        const double w1 =
-            InterpolateY(s.Time(i1 - 1), s.Value(k, i1 - 1), s.Time(i1), s.Value(k, i1), t);
+        const double w0 = Line(s.Time(i0), s.Value(k, i0), s.Time(i0 + 1), s.Value(k, i0 + 1), ts);
+        const double w1 = Line(s.Time(i1 - 1), s.Value(k, i1 - 1), s.Time(i1), s.Value(k, i1), t);
         if (Points == 2) {
             s.AddInterval(k, w0, s.one.data(), w1, s.re.data(), t - ts);
             continue;
@@ -499,11 +530,11 @@ void SlideImpedance(const double* times, const double* u, const double* i, int c
         start += gathered;
         gathered = 0;
     };
-    s.Slide<2, 1>(width, [&](int, const double* sums, const int* spoiled, const DComplex* r) {
-        // Signal k's order 1 takes lanes 2k and 2k + 1.
-        const DComplex back = r[0].Conj();
-        zu[gathered] = spoiled[0] ? DComplex{kNaN, kNaN} : back * DComplex{sums[0], sums[1]};
-        zi[gathered] = spoiled[1] ? DComplex{kNaN, kNaN} : back * DComplex{sums[2], sums[3]};
+    s.Slide<2, 1>(width, [&](int, const double* sums, const int* spoiled, const DComplex*) {
+        // Signal k's order 1 takes lanes 2k and 2k + 1. The sums are left in the record's phase:
+        // turned to the window's own, U and I would both turn alike, and their ratio would not.
+        zu[gathered] = spoiled[0] ? DComplex{kNaN, kNaN} : DComplex{sums[0], sums[1]};
+        zi[gathered] = spoiled[1] ? DComplex{kNaN, kNaN} : DComplex{sums[2], sums[3]};
         if (++gathered == kBlock) divide();
     });
     divide();

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 #include "graphlib/core/SlidingFourier.h"
 #include "graphlib/record/PoleGraph.h"
@@ -19,43 +16,6 @@ TZonaData* TWindowGodographZ::Zones() const {
 }
 
 // --- Impedance locus -------------------------------------------------------------------------
-
-namespace {
-
-/// SlideImpedance into r, x and pointTimes, with the flags of its n points. The flags take fresh
-/// memory, whose first touch costs a fault a page (on a virtual machine a large part of the whole
-/// pass): it is made on another thread while the pass runs, which marks a point that is not
-/// valid by r = x = NaN meanwhile; then those become 0.
-MasByte SlideWithFlags(const double* times, const double* u, const double* i, int count, int width,
-                       double imax, double tolerance, double F, double* r, double* x,
-                       double* pointTimes, int n) {
-    MasByte flags;
-    std::exception_ptr error;
-    std::jthread maker;  // joined however the pass ends
-    const auto make = [&flags, &error, n] {
-        try {
-            flags.assign(static_cast<size_t>(n), 0);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    };
-    try {
-        maker = std::jthread(make);
-    } catch (const std::system_error&) {
-        make();  // no thread to be had: the flags are made here
-    }
-    SlideImpedance(times, u, i, count, width, imax, tolerance, F, r, x, nullptr, pointTimes);
-    if (maker.joinable()) maker.join();
-    if (error) std::rethrow_exception(error);
-    for (int k = 0; k < n; ++k) {
-        const bool valid = !std::isnan(r[k]);
-        flags[static_cast<size_t>(k)] = valid;
-        if (!valid) r[k] = x[k] = 0;
-    }
-    return flags;
-}
-
-}  // namespace
 
 void TWindowGodographZ::CalcImpedanceLocus() {
     TGodograph* c = Locus();
@@ -96,8 +56,11 @@ void TWindowGodographZ::CalcImpedanceLocus() {
     // came from, which the pass has read by then; its time is that of the window's last sample.
     const int n = N - l;
     MasReal U = c->Times.Take(), I = c->Values.Take(), T = std::move(c->PointTimes);
-    MasByte flags = SlideWithFlags(T.data() + f, U.data() + f, I.data() + f, N - f, l - f + 1, imax,
-                                   tolerance, F, U.data(), I.data(), T.data(), n);
+    // The flags are written by the pass itself: a thread to touch their fresh pages first
+    // costs more than the faults it would hide, whatever the record's length.
+    MasByte flags(static_cast<size_t>(n));
+    SlideImpedance(T.data() + f, U.data() + f, I.data() + f, N - f, l - f + 1, imax, tolerance, F,
+                   U.data(), I.data(), flags.data(), T.data());
     for (MasReal* a : {&U, &I, &T}) a->resize(static_cast<size_t>(n));
     c->SetPoints(std::move(U), std::move(I), std::move(T));
     ValidFlags = std::move(flags);

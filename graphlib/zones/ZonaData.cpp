@@ -92,18 +92,31 @@ void TZonaData::TakeZones(TZonaData& from) {
 
 void TZonaData::FindZoneForPoint(int32_t FaultType, double Scale, double LineAngle, double R,
                                  double X, TNZona& Zone1, TNZona& Zone2) {
+    BuildSearchOutlines(FaultType, Scale, LineAngle);
+    FindZoneOnOutlines(FaultType, R, X, Zone1, Zone2);
+}
+
+void TZonaData::BuildSearchOutlines(int32_t FaultType, double Scale, double LineAngle) {
+    for (auto& e : Ellipses)
+        if (Applies(*e, FaultType)) e->BuildOutline(Scale, LineAngle);
+    for (auto& p : PolyLines)
+        if (Applies(*p, FaultType)) p->BuildOutline(Scale, LineAngle);
+}
+
+void TZonaData::FindZoneOnOutlines(int32_t FaultType, double R, double X, TNZona& Zone1,
+                                   TNZona& Zone2) const {
     Zone1 = TNZona{};
     Zone2 = TNZona{};
     std::vector<Candidate> candidates;
-    auto consider = [&](TZonaGeneral& zone, int32_t kind, size_t index) {
-        if (!Applies(zone, FaultType) || !zone.ContainsPoint(Scale, LineAngle, R, X)) return;
+    auto consider = [&](const TZonaGeneral& zone, int32_t kind, size_t index) {
+        if (!Applies(zone, FaultType) || !zone.ContainsBuilt(R, X)) return;
         candidates.push_back({kind, static_cast<int32_t>(index), zone.IsInBand(R, X)});
     };
     for (size_t i = 0; i < Ellipses.size(); ++i) consider(*Ellipses[i], 0, i);
     for (size_t i = 0; i < PolyLines.size(); ++i) consider(*PolyLines[i], 1, i);
     if (candidates.empty()) return;
 
-    auto zoneOf = [&](const Candidate& c) -> TZonaGeneral& {
+    auto zoneOf = [&](const Candidate& c) -> const TZonaGeneral& {
         if (c.Kind == 0) return *Ellipses[c.Index];
         return *PolyLines[c.Index];
     };
@@ -121,10 +134,8 @@ void TZonaData::FindZoneForPoint(int32_t FaultType, double Scale, double LineAng
         if (zoneOf(candidates[i]).TripTime < zoneOf(candidates[best]).TripTime) best = i;
     fill(Zone1, candidates[best]);
 
-    if (!ShowTolerance || candidates.size() < 2) return;
-    TZonaGeneral& first = zoneOf(candidates[best]);
-    first.BuildOutline(Scale, LineAngle);
-    if (!first.IsInBand(R, X)) return;
+    // The second zone only for a point in the first one's tolerance band.
+    if (!ShowTolerance || candidates.size() < 2 || !candidates[best].InBand) return;
     double fastest = 1.7e308;
     const Candidate* second = nullptr;
     for (size_t i = 0; i < candidates.size(); ++i) {

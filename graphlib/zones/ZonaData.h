@@ -123,6 +123,11 @@ public:
     /// when the set shows its tolerances and the point lies in Zone1's tolerance band.
     void FindZoneForPoint(int32_t FaultType, double Scale, double LineAngle, double R, double X,
                           TNZona& Zone1, TNZona& Zone2);
+    /// The outlines of the zones a search of the fault type looks at, built once for a list of
+    /// points; FindZoneOnOutlines then searches each point as FindZoneForPoint does.
+    void BuildSearchOutlines(int32_t FaultType, double Scale, double LineAngle);
+    void FindZoneOnOutlines(int32_t FaultType, double R, double X, TNZona& Zone1,
+                            TNZona& Zone2) const;
     /// The fastest active zone of the fault type whose upper time limit, the larger of
     /// TripTime + TTolPlus and TripTime x (1 + TTolRel/100), is not below MeasuredTime. Fills
     /// only Name, Kind and Index (Kind and Index -1 when none).

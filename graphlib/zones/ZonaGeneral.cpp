@@ -72,6 +72,10 @@ void TZonaGeneral::BuildToleranceOutlines(double LineAngle) {
 
 bool TZonaGeneral::ContainsPoint(double Scale, double LineAngle, double R, double X) {
     BuildOutline(Scale, LineAngle);
+    return ContainsBuilt(R, X);
+}
+
+bool TZonaGeneral::ContainsBuilt(double R, double X) const {
     if (ShowTolerance && OuterWidth > 0 && !OuterOutline.empty())
         return IsPointInPolygon(OuterOutline, R, X);
     return IsPointInPolygon(Points, R, X);

@@ -77,6 +77,8 @@ public:
     /// Rebuilds the outline, then: (R, X) inside or on the outer tolerance outline when this
     /// zone shows its tolerances and has one, else inside or on the shape.
     bool ContainsPoint(double Scale, double LineAngle, double R, double X);
+    /// The same on the outline built last (a search of many points builds it once).
+    bool ContainsBuilt(double R, double X) const;
     /// On the outline built last: (R, X) is not inside the inner tolerance outline (or, when
     /// there is none, not inside the shape): the point lies in the zone's tolerance band.
     bool IsInBand(double R, double X) const;

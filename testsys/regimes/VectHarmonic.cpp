@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "graphlib/core/DataFileHeader.h"
 #include "graphlib/core/SystemValue.h"
@@ -36,6 +37,60 @@ size_t SampleCount(double tStart, double tEnd, double step, size_t limit) {
     if (!(n >= 1)) return 0;
     if (n > static_cast<double>(limit)) return limit + 1;
     return static_cast<size_t>(n);
+}
+
+/// Samples whose components are turned on from the sample before before each is made anew from
+/// its own sine, so that the rounding of the turns stays within some 1e-14 of the amplitude.
+constexpr size_t kTurnsFromSine = 64;
+
+/// The instantaneous values of one output at times[j] - tStart (j = 0..n - 1, an even step), as
+/// TVectHarmonic::SampleAt gives them, into out: each component's phasor (its decay folded into
+/// its length) turned on by the step from sample to sample instead of a sine and an exponential
+/// evaluated for each. False, with nothing written, when a component is not finite: SampleAt
+/// then says what each sample is.
+bool TurnedValues(const TListHarmonic& signal, double amplitude, double phase, double frequency,
+                  double limit, const double* times, double tStart, size_t n, double step,
+                  double* out) {
+    const size_t count = signal.Components.size();
+    std::vector<double> share(count), turnRe(count), turnIm(count), re(count), im(count);
+    for (size_t c = 0; c < count; ++c) {
+        const THarmonic& h = signal.Components[c];
+        share[c] = kRoot2 * (amplitude * h.A / 100);
+        const double length = h.k == 0 ? 1 : std::exp(-h.k * step);
+        const double angle = 2 * M_PI * frequency * h.N * step;
+        turnRe[c] = length * std::cos(angle);
+        turnIm[c] = length * std::sin(angle);
+        const double anchor = (h.N * phase + h.Phi) * M_PI / 180;
+        if (!std::isfinite(share[c]) || !std::isfinite(turnRe[c]) || !std::isfinite(turnIm[c]) ||
+            !std::isfinite(anchor) || !std::isfinite(h.k) || !std::isfinite(h.N))
+            return false;
+    }
+    const double peak = kRoot2 * limit;
+    for (size_t j0 = 0; j0 < n; j0 += kTurnsFromSine) {
+        const double t0 = times[j0] - tStart;
+        for (size_t c = 0; c < count; ++c) {
+            const THarmonic& h = signal.Components[c];
+            const double a = h.k == 0 ? share[c] : share[c] * std::exp(-h.k * t0);
+            const double angle =
+                2 * M_PI * frequency * h.N * t0 + (h.N * phase + h.Phi) * M_PI / 180;
+            re[c] = a * std::cos(angle);
+            im[c] = a * std::sin(angle);
+        }
+        const size_t end = std::min(n, j0 + kTurnsFromSine);
+        for (size_t j = j0; j < end; ++j) {
+            double v = 0;
+            for (size_t c = 0; c < count; ++c) {
+                v += im[c];
+                const double r = re[c] * turnRe[c] - im[c] * turnIm[c];
+                im[c] = re[c] * turnIm[c] + im[c] * turnRe[c];
+                re[c] = r;
+            }
+            if (std::isnan(v)) v = 0;
+            if (std::fabs(v) > peak) v = v > 0 ? peak : -peak;
+            out[j] = v;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -171,12 +226,16 @@ bool TVectHarmonic::CalcSamples(const TConfigGeneral& config, MasReal& times, do
     for (size_t i = 0; i < 6; ++i) {
         if (!Signal[i]) continue;
         const double lim = limit[IsVoltage(i) ? 0 : 1];
-        for (size_t j = 0; j < n; ++j) {
-            const THarmonicSample s =
-                SampleAt(times[j] - tStart, ampl[i], Phase[i], Signal[i], Frequency, lim);
-            samples[i][j] = s.Value;
-            samples[i + 6][j] = s.Effective;
-        }
+        // The effective value does not change with time.
+        const double effective =
+            SampleAt(0, ampl[i], Phase[i], Signal[i], Frequency, lim).Effective;
+        std::fill(samples[i + 6].begin(), samples[i + 6].end(), effective);
+        if (TurnedValues(*Signal[i], ampl[i], Phase[i], Frequency, lim, times.data(), tStart, n,
+                         step, samples[i].data()))
+            continue;
+        for (size_t j = 0; j < n; ++j)
+            samples[i][j] =
+                SampleAt(times[j] - tStart, ampl[i], Phase[i], Signal[i], Frequency, lim).Value;
     }
     return complete;
 }

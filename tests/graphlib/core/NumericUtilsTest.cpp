@@ -306,6 +306,39 @@ TEST(CalcEffectiveCurve, AWindowHoldingAGapHasNoValueAndTheOthersTheirs) {
     EXPECT_GT(gaps, 1900u);
 }
 
+TEST(CalcEffectiveCurve, ALongRecordsLastWindowsAreTheirOwnIntegrals) {
+    // 200 s at 10 kHz of a large offset with a ripple and an overflowing square early on: the
+    // window's sum slides over two million intervals, and its last windows are still the
+    // integrals of their own samples, to the last few bits.
+    MasReal t, v;
+    Sample(
+        0, 200, 2000000,
+        [](double x) { return 30000 + 500 * std::sin(2 * kPi * 50 * x) + 7 * std::sin(x * 9e3); },
+        t, v);
+    v[1000] = 1e200;  // its windows are infinite, the later ones their own
+    const double f = 50;
+    MasReal ot, ov;
+    CalcEffectiveCurve(t, v, f, ot, ov);
+    ASSERT_GT(ot.size(), 1999000u);
+    EXPECT_TRUE(std::isinf(ov[900]));
+    EXPECT_FALSE(std::isinf(ov[1001]));
+    for (size_t i : {size_t(1001), ot.size() / 2, ot.size() - 2, ot.size() - 1}) {
+        const double e = t[i] + 1 / f;
+        long double area = 0;
+        size_t k = i;
+        for (; t[k + 1] < e; ++k)
+            area += (static_cast<long double>(t[k + 1]) - t[k]) *
+                    (static_cast<long double>(v[k]) * v[k] +
+                     static_cast<long double>(v[k + 1]) * v[k + 1]) /
+                    2;
+        const double w = InterpolateY(t[k], v[k], t[k + 1], v[k + 1], e);
+        area += (static_cast<long double>(e) - t[k]) *
+                (static_cast<long double>(v[k]) * v[k] + static_cast<long double>(w) * w) / 2;
+        const double expected = static_cast<double>(std::sqrt(f * area));
+        EXPECT_NEAR(ov[i], expected, expected * 1e-12) << i;
+    }
+}
+
 TEST(CalcEffectiveCurve, EachWindowIsTheDefiniteIntegralOfItsSamples) {
     // Uneven steps and sign changes: compare every window with a direct build of the window.
     MasReal t, v;

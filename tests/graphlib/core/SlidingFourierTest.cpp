@@ -148,6 +148,33 @@ TEST(SlideImpedance, EqualsTheImpedanceOfEachWindowAcrossMissingSamples) {
     EXPECT_EQ(invalid, spoiled);
 }
 
+TEST(SlideImpedance, ALongRecordsLastWindowsAreWhatTheirOwnSamplesGive) {
+    // 40 s at 10 kHz with a large offset on the voltage: the window's sums slide over 400,000
+    // samples, and its last windows still are what their own samples give.
+    const int n = 400000, width = 201, points = n - width + 1;
+    MasReal t(n), u(n), i(n);
+    for (int k = 0; k < n; ++k) {
+        t[k] = 3 + k * 1e-4;
+        u[k] = 5e4 + 8000 * std::sin(2 * kPi * kF * t[k] + 0.4) + 30 * std::sin(2 * kPi * 7 * t[k]);
+        i[k] = 1200 * std::sin(2 * kPi * kF * t[k] - 1.2);
+    }
+    MasReal R(points), X(points), T(points);
+    MasByte valid(points);
+    SlideImpedance(t.data(), u.data(), i.data(), n, width, 1300, 20, kF, R.data(), X.data(),
+                   valid.data(), T.data());
+    for (const int k : {points / 2, points - 2, points - 1}) {
+        const FromScratch fu(t, u, k, k + width - 1, 1, 1), fi(t, i, k, k + width - 1, 1, 1);
+        // (bu + j au) / (bi + j ai)
+        const double den = fi.b[0] * fi.b[0] + fi.a[0] * fi.a[0];
+        const double rr = (fu.b[0] * fi.b[0] + fu.a[0] * fi.a[0]) / den;
+        const double xx = (fu.a[0] * fi.b[0] - fu.b[0] * fi.a[0]) / den;
+        ASSERT_EQ(valid[k], 1) << k;
+        EXPECT_NEAR(R[k], rr, 1e-10 * std::hypot(rr, xx)) << k;
+        EXPECT_NEAR(X[k], xx, 1e-10 * std::hypot(rr, xx)) << k;
+        EXPECT_EQ(T[k], t[k + width - 1]) << k;
+    }
+}
+
 TEST(SlidingFourier, PeriodWindowsInterpolateTheirEnds) {
     const Record r;
     TSlidingFourier f(r.t.data(), 3000, 0, {{r.u.data(), 1}}, kF, 3);

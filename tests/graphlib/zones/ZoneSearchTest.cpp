@@ -138,6 +138,36 @@ TEST(FindZoneForPoint, SecondZoneForAPointInTheToleranceBand) {
     }
 }
 
+TEST(FindZoneForPoint, AListSearchedOnOutlinesBuiltOnceFindsTheSameZones) {
+    // The distance test builds the outlines once for its list of points.
+    TZonaData set;
+    ThreeZones(set);
+    set.Ellipses[0]->FaultLoop = kFaultLoopSinglePhase;
+    set.ShowTolerance = true;
+    set.ApplyShowTolerance();
+    for (TZonaGeneral* z : {static_cast<TZonaGeneral*>(set.Ellipses[0].get()),
+                            static_cast<TZonaGeneral*>(set.PolyLines[0].get()),
+                            static_cast<TZonaGeneral*>(set.PolyLines[1].get())})
+        z->ZTolAbs = 0.5;
+    int second = 0;
+    for (const int faultType : {-1, 1, 4}) {
+        set.BuildSearchOutlines(faultType, 2, 30);
+        for (double r = -22; r <= 22; r += 0.7)
+            for (double x = -6; x <= 6; x += 1.3) {
+                TNZona a1, a2, b1, b2;
+                set.FindZoneOnOutlines(faultType, r, x, a1, a2);
+                TZonaData single;
+                single.Assign(set);
+                single.FindZoneForPoint(faultType, 2, 30, r, x, b1, b2);
+                ASSERT_EQ(a1.Name, b1.Name) << r << " " << x << " " << faultType;
+                ASSERT_EQ(a1.InBand, b1.InBand) << r << " " << x;
+                ASSERT_EQ(a2.Name, b2.Name) << r << " " << x;
+                second += !a2.Name.empty();
+            }
+    }
+    EXPECT_GT(second, 0);  // the band was met
+}
+
 TEST(FindZoneForTripTime, FastestZoneWhoseUpperLimitIsNotExceeded) {
     // Upper limits: E0 0.5 s + 0.25 s (5 % is less); P0 0.1 s + 100 % (0.02 s is less);
     // P1 1.0 s + 0.125 s.

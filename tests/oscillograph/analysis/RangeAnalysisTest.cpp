@@ -196,6 +196,19 @@ TEST(SymmetricalComponentsOverTime, BalancedSetImpedanceAndCurrentsBelowTheToler
     SymmetricalComponentsOverTime({curves[0], curves[1], curves[2]}, ends, 50, imax, 0.05, out);
     for (size_t s = 3; s < 12; ++s)
         for (double v : out.Series[s]) EXPECT_EQ(v, 0);
+    // The currents on a time base of their own (shifted by a quarter period, their samples
+    // taken a quarter period later): analysed apart from the voltages, the same impedance.
+    std::vector<synth::Signal> moved = synth::Balanced("U", 100, 0.3);
+    for (auto& s : synth::Balanced("I", 20, 0.3 - zAngle + synth::kPi / 2)) moved.push_back(s);
+    auto e = synth::Display(moved, synth::Grid(0, 2e-4, 1001));
+    const auto shifted = AnalogCurveList(*e);
+    for (size_t k = 3; k < 6; ++k) shifted[k]->TimeShift = 0.005;
+    SymmetricalComponentsOverTime(shifted, ends, 50, imax, 0.05, out);
+    for (size_t k = 0; k < ends.size(); ++k) {
+        EXPECT_NEAR(out.Series[3][k], 20 / std::sqrt(2.0), 1e-6);  // I1
+        EXPECT_NEAR(out.Series[6][k], 3, 1e-6);                    // R1
+        EXPECT_NEAR(out.Series[9][k], 4, 1e-6);                    // X1
+    }
 }
 
 TEST(PowersOverTime, InPhaseLaggingAndHarmonicPowers) {

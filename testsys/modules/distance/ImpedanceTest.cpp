@@ -56,10 +56,10 @@ double VoltageLimit(double ea, TFaultType faultType) {
 
 void FindExpectedZones(TZonaData& zones, TPointKZList& list, TFaultType faultType, double lineAngle,
                        double scale) {
+    zones.BuildSearchOutlines(faultType, scale, lineAngle);
     for (auto& p : list) {
         p->FaultType = faultType;
-        zones.FindZoneForPoint(faultType, scale, lineAngle, p->R, p->X, p->ExpectedZone1,
-                               p->ExpectedZone2);
+        zones.FindZoneOnOutlines(faultType, p->R, p->X, p->ExpectedZone1, p->ExpectedZone2);
     }
 }
 

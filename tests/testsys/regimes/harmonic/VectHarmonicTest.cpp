@@ -149,6 +149,35 @@ TEST_F(VectHarmonicTest, SynthesisStepsAndUnitsByTable) {
     EXPECT_EQ(times.size(), 6u);
 }
 
+TEST_F(VectHarmonicTest, ALongSynthesisKeepsEverySampleOnItsValue) {
+    // The components are turned on from sample to sample: after a minute the samples still
+    // are what SampleAt gives for their time, decaying, shifted and fractional orders alike.
+    config.RangeAC.URange.Max = 1000;
+    config.RangeAC.IRange.Max = 1000;
+    h.Ampl = {100, 57, 100, 5, 5, 5};
+    h.Phase = {0, -120, 120, -30, 17.5, 200};
+    h.Signal = {Sig(1), Sig(2), Sig(3), Sig(4), Sig(1), nullptr};
+    MasReal times;
+    MatrReal samples;
+    ASSERT_TRUE(h.CalcSamples(config, times, DeviceSamplePeriod, 0, 60, samples, true, false));
+    ASSERT_GT(times.size(), 100000u);
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const double lim = 1000;
+        for (size_t j = 0; j < times.size(); j += j + 1 < times.size() && j < 1000 ? 1 : 997) {
+            const THarmonicSample s =
+                TVectHarmonic::SampleAt(times[j], h.Ampl[i], h.Phase[i], h.Signal[i], 50, lim);
+            ASSERT_NEAR(samples[i][j], s.Value, 1e-9) << j;
+            ASSERT_EQ(samples[i + 6][j], s.Effective) << j;
+        }
+        const size_t last = times.size() - 1;
+        EXPECT_NEAR(
+            samples[i][last],
+            TVectHarmonic::SampleAt(times[last], h.Ampl[i], h.Phase[i], h.Signal[i], 50, lim).Value,
+            1e-9);
+    }
+}
+
 TEST_F(VectHarmonicTest, NoSignalsGiveAllZeroFramesAndFramesAreNegated) {
     MasReal times;
     MatrReal samples;
