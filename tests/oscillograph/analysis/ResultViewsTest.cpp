@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "platform/ColorContrast.h"
 #include "oscillograph/PoleGar.h"
 #include "oscillograph/RangeAnalysis.h"
 #include "oscillograph/TableGraph.h"
 #include "oscillograph/VectorSym.h"
 #include "platform/CodePage.h"
+#include "platform/ColorContrast.h"
 #include "platform/FileIO.h"
 #include "platform/RecordingCanvas.h"
 #include "tests/oscillograph/analysis/SyntheticRecord.h"

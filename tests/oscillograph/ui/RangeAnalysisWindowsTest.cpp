@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "platform/ColorContrast.h"
 #include "graphlib/markers/MouseTools.h"
 #include "graphlib/record/PoleCreate.h"
 #include "graphlib/recwin/ui/FormChild.h"
@@ -23,6 +22,7 @@
 #include "oscillograph/PoleGar.h"
 #include "oscillograph/ui/FormSymetrChild.h"
 #include "oscillograph/ui/OscAnalyses.h"
+#include "platform/ColorContrast.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"
 #include "tests/oscillograph/analysis/SyntheticRecord.h"
@@ -166,8 +166,7 @@ TEST_F(AnalysisWindows, VectorValuesReadOnTheBackground) {
                 f->ensurePolished();
                 const QPalette p = f->palette();
                 EXPECT_EQ(FromQColor(p.color(QPalette::Base)), back);
-                EXPECT_GE(ContrastRatio(FromQColor(p.color(QPalette::Text)), back),
-                          kTextContrast)
+                EXPECT_GE(ContrastRatio(FromQColor(p.color(QPalette::Text)), back), kTextContrast)
                     << f->objectName().toStdString() << " " << f->text().toStdString();
                 ++checked;
             }
