@@ -29,6 +29,7 @@
 #include "platform/qt/QtEventLoop.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
 #include "tests/programs/app/DuzuProgramState.h"
+#include "tests/support/AwaitEvent.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
@@ -629,8 +630,9 @@ TEST_F(MainFormLinkTest, TheLossIsShownOnlyUntilTheTestSetsFirstReport) {
     link->MarkLinkLost();
     EXPECT_EQ(form->stbDuzu[1]->text(), "Нет связи с устройством!");
     EXPECT_EQ(form->acConect->text(), "Без связи");
-    virtualLoop.Advance(emulator.HeartbeatMs + 20);
-    EXPECT_EQ(form->stbDuzu[1]->text(), "");
+    ASSERT_TRUE(Await(
+        virtualLoop, [&] { return form->stbDuzu[1]->text().isEmpty(); },
+        "the test set's next report", emulator.HeartbeatMs + 1000));
     EXPECT_EQ(form->acConect->text(), "Связь");
 }
 

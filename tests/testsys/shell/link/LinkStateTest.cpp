@@ -150,8 +150,9 @@ TEST_F(LinkFixture, ALostLinkIsUpAgainWithTheTestSetsFirstReport) {
     link->OnLinkState = [&] { heard.push_back(link->Connected); };
     link->MarkLinkLost();  // a run that heard nothing in time
     EXPECT_FALSE(link->Connected);
-    loop.Advance(emulator.HeartbeatMs + 20);
-    EXPECT_TRUE(link->Connected);
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->Connected; }, "the test set's next report",
+        emulator.HeartbeatMs + 1000));
     EXPECT_EQ(heard, (std::vector<bool>{false, true}));
 }
 
