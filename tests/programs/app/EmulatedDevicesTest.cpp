@@ -83,7 +83,9 @@ TEST_F(EmulatedDevices, OvercurrentRelayFollowsItsTwoStages) {
     for (size_t k = 0; k < 3; ++k) {
         EXPECT_EQ(o.Points[k].Result, verdicts[k]) << k;
         EXPECT_NEAR(o.Points[k].TimeNom, expected[k], 1e-4) << k;
-        if (k > 0) EXPECT_NEAR(o.Points[k].TimeMeasured, expected[k], 0.005) << k;
+        if (k > 0) {
+            EXPECT_NEAR(o.Points[k].TimeMeasured, expected[k], 0.005) << k;
+        }
     }
     ASSERT_TRUE(CloseModule(mkOvercurrent, mrNo));
 }

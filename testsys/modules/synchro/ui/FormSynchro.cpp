@@ -59,12 +59,6 @@ void AddRow(RowGroup& g, const QString& caption, QWidget* field, const QString& 
     ++g.row;
 }
 
-QStringList Numbers() {
-    QStringList items;
-    for (int i = 1; i <= 8; ++i) items << QString::number(i);
-    return items;
-}
-
 QToolButton* SpinButton(QWidget* parent, Qt::ArrowType arrow, const char* name) {
     auto* b = new QToolButton(parent);
     b->setArrowType(arrow);
