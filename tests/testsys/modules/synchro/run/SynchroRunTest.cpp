@@ -356,22 +356,12 @@ TEST_F(SynchroRun, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     object.SlipPeriods = 1;
     TPointControl& inside = AddPoint(0.5, 30, -0.08);
     TPointControl& outside = AddPoint(5, 30, 0.2);
-    struct Case {
-        const char* name;
-        std::function<void()> spoil;
-        bool cut;
-    };
-    const Case cases[] = {
-        {"lost once", [&] { emulator.LoseCommands(CmdACOutput); }, false},
-        {"garbled once", [&] { emulator.GarbleCommand(CmdACOutput); }, false},
-        {"lost twice", [&] { emulator.LoseCommands(CmdACOutput, 2); }, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const LineLoss& c : kLineLosses) {
+        SCOPED_TRACE(c.Name);
         messages.Clear();
-        c.spoil();
+        Spoil(c, CmdACOutput);
         ASSERT_TRUE(RunAll(60000));
-        if (c.cut) {
+        if (c.Cuts) {
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{"Нет связи с устройством!\n"
                                                "Прервана проверка точки 1 из 2."});

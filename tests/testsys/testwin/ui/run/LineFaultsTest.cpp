@@ -4,7 +4,7 @@
 
 #include <QComboBox>
 
-#include <functional>
+#include <cmath>
 
 #include "graphlib/core/TextUtils.h"
 #include "tests/support/AwaitEvent.h"
@@ -13,6 +13,7 @@
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/shell/DataResult.h"
 #include "testsys/shell/TestSetCommands.h"
+#include "testsys/testwin/ui/FormAnyFreq.h"
 
 namespace {
 
@@ -87,23 +88,13 @@ TEST_F(SteadyRun, AnOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     // applies it and reports nothing of it. It is sent once more; lost again, the run ends with
     // one box naming it, as a cut link ends it, instead of blinking "Стоп" over idle outputs.
     emulator.Device.AddElement({0, 3, 3.0, false, 0.0, 0.95, 0.0});  // at once
-    struct Case {
-        const char* name;
-        std::function<void()> spoil;
-        bool cut;
-    };
-    const Case cases[] = {
-        {"lost once", [&] { emulator.LoseCommands(CmdACOutput); }, false},
-        {"garbled once", [&] { emulator.GarbleCommand(CmdACOutput); }, false},
-        {"lost twice", [&] { emulator.LoseCommands(CmdACOutput, 2); }, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const LineLoss& c : kLineLosses) {
+        SCOPED_TRACE(c.Name);
         messages.Clear();
-        c.spoil();
+        Spoil(c, CmdACOutput);
         QTest::mouseClick(w->btStartVD, Qt::LeftButton);
         ASSERT_EQ(w->RunKind, prkVectorAC);
-        if (c.cut) {
+        if (c.Cuts) {
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{"Нет связи с устройством!\nПрерван режим: векторная "
@@ -120,6 +111,48 @@ TEST_F(SteadyRun, AnOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
         EXPECT_TRUE(messages.Texts().empty());
         EXPECT_NEAR(Trips().front().Time, 0, 0.002);
     }
+}
+
+TEST_F(RunWindow, AFrequencyStepTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
+    // While the independent-frequency output runs, the line loses or garbles the change of fb:
+    // the test set would go on at the old frequency while the window shows the new one. The
+    // change is sent once more; lost again, the run ends with one box.
+    TFormAnyFreq* w = OpenAnyFreqModule("");
+    w->resize(1320, 680);
+    loop.Advance(50);
+    w->pageMain->setCurrentWidget(w->pageVectorsAC);
+    QApplication::processEvents();
+    const char* frequencies[] = {"60", "55", "45"};
+    size_t k = 0;
+    for (const LineLoss& c : kLineLosses) {
+        SCOPED_TRACE(c.Name);
+        messages.Clear();
+        QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+        ASSERT_TRUE(Await(
+            loop, [&] { return emulator.Running(); }, "the output", 1000));
+        Spoil(c, CmdACOutput);
+        const char* frequency = frequencies[k++];
+        TypeEnter(w->edFreq[1], frequency);
+        if (c.Cuts) {
+            ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{
+                          "Нет связи с устройством!\nПрерван режим: векторная диаграмма."});
+            EXPECT_FALSE(emulator.Running());
+            break;
+        }
+        const double f = std::stod(frequency);
+        EXPECT_TRUE(Await(
+            loop, [&] { return std::fabs(emulator.ACFrequency()[1] - f) < 1e-3; },
+            "the frequency sent again", 5000));
+        EXPECT_TRUE(messages.Texts().empty());
+        ASSERT_TRUE(WaitCaption(w->btStartVD, "Стоп", 2000));
+        QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+        EXPECT_EQ(w->RunKind, -1);
+    }
+    messages.SetDefaultAnswer(mrNo);
+    w->close();
+    FlushEvents();
 }
 
 /// Two AC diagrams in the library and the window's composite of them, 0.5 s each, with a relay
@@ -156,18 +189,8 @@ TEST_F(LaunchedRun, ALaunchTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     // The regime is loaded, and the one-byte launch is lost or garbled on its way: the test set
     // never starts it. The launch goes once more; lost again, the run ends with one box naming
     // the regime's first step, instead of blinking "Стоп" for ever.
-    struct Case {
-        const char* name;
-        std::function<void()> spoil;
-        bool cut;
-    };
-    const Case cases[] = {
-        {"lost once", [&] { emulator.LoseCommands(CmdLaunch); }, false},
-        {"garbled once", [&] { emulator.GarbleCommand(CmdLaunch); }, false},
-        {"lost twice", [&] { emulator.LoseCommands(CmdLaunch, 2); }, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const LineLoss& c : kLineLosses) {
+        SCOPED_TRACE(c.Name);
         messages.Clear();
         QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
         ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск"));
@@ -175,9 +198,9 @@ TEST_F(LaunchedRun, ALaunchTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
         QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
         ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск", 5000));
         ASSERT_EQ(link->StepTimeCount, 2);
-        c.spoil();
+        Spoil(c, CmdLaunch);
         QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
-        if (c.cut) {
+        if (c.Cuts) {
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{"Нет связи с устройством!\nПрерван режим: "
