@@ -17,6 +17,8 @@ constexpr int kTickMs = 55;
 constexpr int kBlinkOnMs = 400;
 constexpr int kBlinkOffMs = 100;
 constexpr double kStateRequestWaitMs = 110;
+/// An output whose applied report has not come for this long makes the run ask the test set.
+constexpr int kOutputReportMs = 1500;
 constexpr const char* kStop = "Стоп";
 constexpr const char* kModelFailedText =
     "Ошибка вычисления модели генератора! Испытание остановлено.";
@@ -142,12 +144,20 @@ void TSynchroRun::NextPoint() {
     }
 
     ++o.PointIndex;
-    TPointControl* p = CurrentPoint();
-    if (!p) {
+    if (!CurrentPoint()) {
         StopRun();
         return;
     }
     if (!SinglePointRun) View.SelectRow(o.PointIndex + 1);
+    resent_ = false;
+    StartPoint(true);
+}
+
+void TSynchroRun::StartPoint(bool askState) {
+    TObjSynchro& o = Object;
+    TPointControl* p = CurrentPoint();
+    if (!p) return;
+    Busy = true;
     o.U2Run = p->U;
     o.Phi2Run = p->Phi;
     o.F2Run = p->F;
@@ -161,6 +171,11 @@ void TSynchroRun::NextPoint() {
         o.F2Target = o.F2End = m->FEnd;
         o.dUdtRun = m->dUdt;
         o.dfdtRun = m->dfdt;
+    }
+    if (!p->Trajectory.empty()) {
+        // The path of an attempt whose output the test set never took is no path of the point.
+        p->Trajectory.clear();
+        View.RefreshPoints();
     }
     SaveSystem2();
     View.ShowRunSystem2();
@@ -186,12 +201,15 @@ void TSynchroRun::NextPoint() {
     RunStart = Loop().NowMs();
     Elapsed = 0;
 
-    if (DataModuleCom) DataModuleCom->SendStateRequest();
-    if (!Wait(kStateRequestWaitMs) || StopRequested) return;
+    if (askState) {
+        if (DataModuleCom) DataModuleCom->SendStateRequest();
+        if (!Wait(kStateRequestWaitMs) || StopRequested) return;
+    }
     sent_.clear();
     startSlip_ = o.SlipAngleBase;
     // The point's commands are those the test set sees once it has applied its output.
     if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
+    closeStateCredited_ = false;
     SendSystem2(false);
     // The test set runs the point's output from now on: its event times and the slip angle
     // count from here, and the close command is recorded as a trip.
@@ -293,6 +311,7 @@ void TSynchroRun::tmTimePnTimer() {
     if (DataModuleCom) DataModuleCom->ElapsedTime = ElapsedSeconds();
     View.ShowElapsed(FormatFixed(ElapsedSeconds(), 3) + " c");
     if (Busy) return;
+    if (OutputMissing()) return;
 
     ReadCloseCommand();
     if (!o.CommandCaught && o.Mode != smWindow && !MoveSystem2(dt)) {
@@ -313,16 +332,29 @@ void TSynchroRun::tmTimePnTimer() {
     TPointControl* p = CurrentPoint();
     Busy = true;
     const auto alive = alive_;
-    // No close command: a verdict only while the test set still answers (a silent one reports
-    // no command either).
-    if (!o.CommandCaught && !TestSetConfirmsNoTrip(DataModuleCom)) {
-        if (*alive) LinkCut(o.PointIndex);
-        return;
+    if (!o.CommandCaught) {
+        // The point's clock ran from sending its output, the test set's from applying it: it
+        // runs the point as much longer as its report of that came late, before the
+        // synchronizer is said to have given no command within the point's time.
+        if (const int64_t lag = DataModuleCom ? DataModuleCom->CreditLagMs() : 0; lag > 0) {
+            if (!Wait(static_cast<double>(std::min<int64_t>(lag, 60000))) || RunIdle) return;
+        }
+        // No close command: a verdict only while the test set still answers (a silent one
+        // reports no command either).
+        if (!TestSetConfirmsNoTrip(DataModuleCom)) {
+            if (*alive) LinkCut(o.PointIndex);
+            return;
+        }
+        if (!*alive || RunIdle) return;
+        // No command is no result for a point whose output never reached the test set.
+        if (DataModuleCom && DataModuleCom->DropUntakenOutputs()) {
+            PointOutputLost();
+            return;
+        }
+        // The answer came behind the test set's earlier reports: a command within the point
+        // that a slow line held back is in now.
+        ReadCloseCommand();
     }
-    if (!*alive || RunIdle) return;
-    // The answer came behind the test set's earlier reports: a command within the point that
-    // a slow line held back is in now.
-    if (!o.CommandCaught) ReadCloseCommand();
     if (p && o.Mode == smTrajectory) p->Trajectory.push_back({o.F2Begin - o.F1, o.U2Begin - o.U1});
     EvaluatePoint();
     if (!*alive) return;
@@ -389,7 +421,9 @@ void TSynchroRun::ReadCloseCommand() {
         if (o.CommandCaught) cmdTime_ = close->Time;
         trips.clear();
     } else {
-        o.CommandCaught = InputActive(o.InCBClose);
+        // The state only as the test set reported it within the point: a late report of the
+        // point before (its command still closed, or bouncing as it opens) is no command.
+        o.CommandCaught = closeStateCredited_ && InputActive(o.InCBClose);
     }
 }
 
@@ -459,6 +493,36 @@ bool TSynchroRun::System2At(double t) {
     return true;
 }
 
+bool TSynchroRun::OutputMissing() {
+    TDataModuleCom* link = DataModuleCom;
+    if (!link || !link->OutputReportOverdue(kOutputReportMs)) return false;
+    Busy = true;
+    const auto alive = alive_;
+    // The answer comes behind the report of every output the test set took before it.
+    const bool answers = link->ConfirmAnswering();
+    if (!*alive || RunIdle) return true;
+    if (!answers) {
+        LinkCut(Object.PointIndex);
+        return true;
+    }
+    if (link->DropUntakenOutputs()) {
+        PointOutputLost();
+        return true;
+    }
+    Busy = false;
+    return false;
+}
+
+void TSynchroRun::PointOutputLost() {
+    // Sent once more from its start; lost again, the line is as good as cut.
+    if (resent_) {
+        LinkCut(Object.PointIndex);
+        return;
+    }
+    resent_ = true;
+    StartPoint(false);
+}
+
 void TSynchroRun::tmBlincBtTimer() {
     if (caption_ == kStop) {
         Caption("");
@@ -473,6 +537,9 @@ void TSynchroRun::tmBlincBtTimer() {
 
 void TSynchroRun::ShowInputStates(uint8_t States) {
     TConfigGeneral& c = Object.Config;
+    // A state the test set reported after it applied the point's output is the point's.
+    if (const TDataModuleCom* link = DataModuleCom; !link || link->CreditStartTime() >= 0)
+        closeStateCredited_ = true;
     for (int32_t input : Inputs()) {
         if (input < 0 || input >= 8) continue;
         const int bit = (States >> input) & 1;
@@ -490,11 +557,13 @@ void TSynchroRun::RecordInputEvents() {
     // A copy: the lamps may let the link take new reports.
     const std::vector<TBinaryInputEvent> events = link->BinaryInputEvents;
     const double time = link->BinaryInputEventTime;
+    const bool credited = link->Credited(time);
     const auto inputs = Inputs();
     for (const TBinaryInputEvent& e : events) {
         if (std::find(inputs.begin(), inputs.end(), e.Input) == inputs.end() || e.Input < 0 ||
             e.Input >= 8)
             continue;
+        if (e.Input == Object.InCBClose) closeStateCredited_ = credited;
         const int state = e.State > 0 ? 1 : 0;
         TContact& in = Object.Config.BinaryIn[static_cast<size_t>(e.Input)];
         if (state != in.Present) {
@@ -503,7 +572,7 @@ void TSynchroRun::RecordInputEvents() {
         }
     }
     // A change the test set saw before it applied the point's output is the point before's.
-    if (!link->RegimeActive || !link->Credited(time)) return;
+    if (!link->RegimeActive || !credited) return;
     for (const TBinaryInputEvent& e : events) {
         if (std::find(inputs.begin(), inputs.end(), e.Input) == inputs.end() || e.Input < 0 ||
             e.Input >= 8)

@@ -126,6 +126,15 @@ private:
     std::array<int32_t, 5> Inputs() const;
     bool InputActive(int32_t input) const;
     void StopLink();
+    /// Puts the point under test on the test set from its start values; `askState` asks the
+    /// test set's state first (a new point), a point sent again does without.
+    void StartPoint(bool askState);
+    /// The tick's check of the point's output: one the test set has not reported applied for a
+    /// while is found lost once the test set answered (PointOutputLost), or the link cut.
+    bool OutputMissing();
+    /// The point's output never reached the test set: sent once more, the second time the run
+    /// ends as a cut link ends it.
+    void PointOutputLost();
     /// A wait that keeps the loop going; false when the run was freed meanwhile.
     bool Wait(double ms);
     /// System 2 after a tick of dt s; false when the generator model failed.
@@ -149,6 +158,10 @@ private:
     std::vector<TPointControl*> runPoints_;
     std::array<double, 7> saved_{};
     double cmdTime_ = -1;  // s: the test set's time of the caught command, -1 from the state
+    bool resent_ = false;  // the point under test was sent again after its output was lost
+    // The close input's present state was reported within the point under test (after the
+    // test set applied its output), not left over from the point before.
+    bool closeStateCredited_ = false;
     /// System 2 as each output of the point carried it, and the slip angle at its start.
     struct SentSystem2 {
         double U = 0, F = 0;

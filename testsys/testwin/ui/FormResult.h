@@ -326,6 +326,15 @@ private:
     /// in first (a stop by the device that a slow line held back ends the run as such); then
     /// the run stops, keeping its result.
     void EndReachedRamp();
+    /// The tick's check of the run's output (a steady output, a ramp's step, or the launch of
+    /// a loaded regime): one the test set has not reported applied (started) for a while is
+    /// found lost once the test set answered, and sent once more; lost again, or the test set
+    /// silent, the run ends as a cut link ends it. True while the tick must do nothing else.
+    bool OutputMissing();
+    /// Before the user's Stop keeps a run's result: whatever the test set reported of the run
+    /// before it answers (a trip a slow line still holds back) is taken in. False when the run
+    /// ended meanwhile (the test set silent: it ended as a cut link ends it).
+    bool TakeInLateReports();
 
     // regime menu
     TGeneral* PageRegime() const;
@@ -344,5 +353,11 @@ private:
     /// A ramp's coordinates as each of its outputs carried them (AC: magnitude and angle of
     /// Ua..Ic, then the frequency; DC: value and sign of Ua..Ic).
     std::vector<std::array<double, 13>> rampSent_;
-    bool rampConfirming_ = false;  // the test set is asked at a ramp's end: the ticks wait
+    // The test set is asked (at a ramp's end, for an output it has not reported, before a
+    // Stop): the ticks wait.
+    bool confirming_ = false;
+    // The launch of the loaded regime (its command, 0 none yet) and the loop time it went.
+    uint8_t launchCommand_ = 0;
+    int64_t launchSentMs_ = 0;
+    bool resent_ = false;  // the run's output (or launch) went again after the line lost it
 };

@@ -44,6 +44,9 @@ namespace {
 constexpr uint16_t kLaunchWaitMs = 110;
 /// The wait after a download, before the loaded regime is checked, ms.
 constexpr uint16_t kAfterDownloadMs = 1100;
+/// An output whose applied (or started) report has not come for this long makes the run ask
+/// the test set.
+constexpr int kOutputReportMs = 1500;
 /// The kind a download leaves the test set in when it was loaded.
 constexpr int kLoadedWaveform = 4;
 constexpr int kLoadedComposite = 7;
@@ -53,6 +56,13 @@ inline constexpr const char* kNotInCompositeText = "Диаграмма не ис
 
 bool IsDownloadKind(int32_t kind) {
     return kind == prkDigram || kind == prkComposite || kind == prkVectorACRegime;
+}
+
+/// The runs of this level whose output the tick watches (the distance windows' own kinds keep
+/// their own checks).
+bool WatchesOutput(int32_t kind) {
+    return IsDownloadKind(kind) || kind == prkVectorAC || kind == prkVectorDC ||
+           kind == prkRampAC || kind == prkRampDC;
 }
 
 void SetButtonTextColor(QPushButton* b, bool red) {
@@ -78,7 +88,7 @@ void TFormResult::PressStart(QPushButton* button, int32_t kind) {
         RunEndEvent = [this](bool keep) { FinishRun(keep); };
         RunStartEvent = [this] { PrepareGeneralRun(); };
         StartRun(kind);
-    } else {
+    } else if (!confirming_ && TakeInLateReports()) {
         StopRun(true);
     }
 }
@@ -277,6 +287,8 @@ void TFormResult::PrepareGeneralRun() {
         return;
     }
     link->StopSent = false;
+    resent_ = false;
+    launchCommand_ = 0;
     // The run's trips are the changes the test set sees once it has applied its first output
     // (or started the regime it plays).
     link->CreditFromNextOutput();
@@ -435,6 +447,9 @@ void TFormResult::LaunchRun(uint8_t command, TTripContact* trips,
         for (TContact& out : Config->BinaryOut) out.RunState = 0;
     StartRunTimers();
     link->RunLaunched = true;
+    launchCommand_ = command;
+    launchSentMs_ = AppLoop().NowMs();
+    resent_ = false;
     try {
         link->SendByte(command);
     } catch (const SerialPortError&) {
@@ -569,6 +584,7 @@ void TFormResult::tmTimePnTimer() {
     if (RunTimePanel)
         RunTimePanel->setText(QString::fromStdString(FormatFixed(runTime_, 3) + " c"));
     UpdateTimedOutputs(runTime_);
+    if (OutputMissing()) return;
     const double dt = static_cast<double>(elapsedMs_ - prevElapsedMs_) / 1000.0;
     if (RunKind == prkRampAC) StepRampAC(dt);
     if (RunKind == prkRampDC) StepRampDC(dt);
@@ -604,7 +620,7 @@ void TFormResult::tmBlincBtTimer() {
 
 void TFormResult::StepRampAC(double dt) {
     const TDataModuleCom* link = DataModuleCom;
-    if (!link || !RegimGeneratorAC || rampConfirming_) return;
+    if (!link || !RegimGeneratorAC || confirming_) return;
     if (link->DeviceStopped) {
         CreditRampStop();
         StopRun(true);
@@ -623,7 +639,7 @@ void TFormResult::StepRampAC(double dt) {
 
 void TFormResult::StepRampDC(double dt) {
     const TDataModuleCom* link = DataModuleCom;
-    if (!link || !RegimGeneratorDC || rampConfirming_) return;
+    if (!link || !RegimGeneratorDC || confirming_) return;
     if (link->DeviceStopped) {
         CreditRampStop();
         StopRun(true);
@@ -701,9 +717,9 @@ void TFormResult::EndReachedRamp() {
     TDataModuleCom* link = DataModuleCom;
     const int32_t kind = RunKind;
     if (link) {
-        rampConfirming_ = true;
+        confirming_ = true;
         const bool answers = link->ConfirmAnswering();
-        rampConfirming_ = false;
+        confirming_ = false;
         if (RunKind != kind) return;  // the device's stop came in and ended the run
         if (!answers) {
             AbortRun();
@@ -712,6 +728,64 @@ void TFormResult::EndReachedRamp() {
         CreditRampStop();
     }
     StopRun(true);
+}
+
+bool TFormResult::OutputMissing() {
+    if (confirming_) return true;
+    TDataModuleCom* link = DataModuleCom;
+    const int32_t kind = RunKind;
+    if (!link || !WatchesOutput(kind)) return false;
+    const bool launched = IsDownloadKind(kind);
+    if (launched && launchCommand_ == 0) return false;
+    // Every output taken (the regime started): a later loss is a loss of its own.
+    const bool awaited = launched ? link->OutputAwaitingStart() : link->OutputReportOverdue(0);
+    if (!awaited) resent_ = false;
+    const bool overdue = launched ? awaited && AppLoop().NowMs() - launchSentMs_ >= kOutputReportMs
+                                  : link->OutputReportOverdue(kOutputReportMs);
+    if (!overdue) return false;
+    confirming_ = true;
+    // The answer comes behind the report of every output (and start) the test set took before.
+    const bool answers = link->ConfirmAnswering();
+    confirming_ = false;
+    if (RunKind != kind) return true;  // the run ended meanwhile
+    if (!answers) {
+        AbortRun();
+        return true;
+    }
+    const bool lost = launched ? link->OutputAwaitingStart() : link->DropUntakenOutputs();
+    if (!lost) return false;
+    if (resent_) {
+        AbortRun();  // lost twice: the line is as good as cut
+        return true;
+    }
+    resent_ = true;
+    if (!launched) {
+        link->ResendLastOutput();
+        return true;
+    }
+    link->CreditFromNextOutput();
+    launchSentMs_ = AppLoop().NowMs();
+    try {
+        link->SendByte(launchCommand_);
+    } catch (const SerialPortError&) {
+        link->Disconnect();
+    }
+    return true;
+}
+
+bool TFormResult::TakeInLateReports() {
+    TDataModuleCom* link = DataModuleCom;
+    if (!link || link->PortUnusable || !link->RegimeActive) return true;
+    const int32_t kind = RunKind;
+    confirming_ = true;
+    const bool answers = link->ConfirmAnswering();
+    confirming_ = false;
+    if (RunKind != kind) return false;
+    if (!answers) {
+        AbortRun();
+        return false;
+    }
+    return true;
 }
 
 // ---- the link's reports ----------------------------------------------------------------------
@@ -836,11 +910,14 @@ std::string TFormResult::CutRunText() const {
     if (!name(regime).empty()) text += " [" + name(regime) + "]";
     // A launched composite regime: the step the test set last reported starting.
     const TDataModuleCom* link = DataModuleCom;
+    // Before the test set reported the regime started, the step table is the pass before's:
+    // the regime was cut at its first step.
+    const bool started = link && link->CreditStartTime() >= 0;
     if ((RunKind == prkComposite || RunKind == prkVectorACRegime) && link && link->RunLaunched &&
-        link->StepTimeCount > 0 && ListRegimsGeneral) {
+        (link->StepTimeCount > 0 || !started) && ListRegimsGeneral) {
         const size_t count = ListRegimsGeneral->ActiveSteps().size();
-        text += ", шаг " + std::to_string(link->StepTimes[link->StepTimeCount].Step) + " из " +
-                std::to_string(count) + ".";
+        const int step = started ? link->StepTimes[link->StepTimeCount].Step : 1;
+        text += ", шаг " + std::to_string(step) + " из " + std::to_string(count) + ".";
     } else {
         text += ".";
     }

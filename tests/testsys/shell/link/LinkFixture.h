@@ -78,6 +78,28 @@ protected:
     }
     static const char* Name(Cut how) { return how == Cut::Stall ? "stall" : "vanish"; }
 
+    /// A command spoilt on its way to the test set: lost once, garbled once (the test set
+    /// skips its code and takes its data bytes for commands of their own), lost twice. A run
+    /// sends what the test set never took once more; lost again, the run ends as a cut link
+    /// ends it.
+    struct LineLoss {
+        const char* Name;
+        int Lost;
+        bool Garbled;
+        bool Cuts;
+    };
+    static constexpr LineLoss kLineLosses[] = {
+        {"lost once", 1, false, false},
+        {"garbled once", 0, true, false},
+        {"lost twice", 2, false, true},
+    };
+    void Spoil(const LineLoss& loss, uint8_t code) {
+        if (loss.Garbled)
+            emulator.GarbleCommand(code);
+        else
+            emulator.LoseCommands(code, loss.Lost);
+    }
+
 private:
     // What the link and its users change of the program's state goes back as it was however
     // the test ends (declared first: put back after the link is gone).

@@ -298,6 +298,84 @@ TEST_F(SynchroRun, OnASlowLineTheValuesAtTheCommandAreThoseTheTestSetHadOut) {
     EXPECT_NEAR(NormalizeAngle180(p.AngleAtCmd), device.CommandAngles[0], 0.1);
 }
 
+TEST_F(SynchroRun, AChatteringCloseContactOnASlowLineCountsForItsOwnPointOnly) {
+    // The close contact chatters (back after 60 ms, again after 120 ms) at its closing and at
+    // its opening when the outputs go off; the reports come late, so that a point's chatter and
+    // its contact still closed reach the program after the next point has begun. Points that
+    // must close alternate with points outside the window, which must get no command.
+    object.SlipPeriods = 1;
+    emulator.ContactBounces = 2;
+    TPointControl& in1 = AddPoint(0.5, 30, -0.08);
+    TPointControl& out1 = AddPoint(5, 30, 0.2);
+    TPointControl& in2 = AddPoint(-0.5, -30, 0.08);
+    TPointControl& out2 = AddPoint(-5, 30, -0.2);
+    for (const int delayMs : {200, 300, 700})
+        for (const double pause : {0.0, 0.5}) {  // the window's shortest pause, and longer
+            SCOPED_TRACE(std::to_string(delayMs) + " ms late, pause " + std::to_string(pause));
+            emulator.ReplyDelayMs = delayMs;
+            object.PauseTime = pause;
+            device.CommandAngles.clear();
+            ASSERT_TRUE(RunAll(120000));
+            ASSERT_EQ(device.CommandAngles.size(), 2u);
+            size_t k = 0;
+            for (TPointControl* p : {&in1, &in2}) {
+                EXPECT_TRUE(p->CmdCame);
+                EXPECT_EQ(p->Result, prPass);
+                EXPECT_NEAR(p->UAtCmd, p->U, 1e-9);
+                EXPECT_NEAR(p->FAtCmd, p->F, 1e-9);
+                EXPECT_NEAR(NormalizeAngle180(p->AngleAtCmd), device.CommandAngles[k++], 0.1);
+            }
+            for (TPointControl* p : {&out1, &out2}) {
+                EXPECT_FALSE(p->CmdCame);
+                EXPECT_EQ(p->Result, prPass);
+            }
+        }
+}
+
+TEST_F(SynchroRun, APointTheTestSetTookLateIsJudgedByItsOwnTime) {
+    // A slow line brings the point's output to the test set some 0.7 s after it was sent: the
+    // angle crosses zero 12.29 s into the point by the test set's clock, within its 12.5 s,
+    // but past them by the program's. The synchronizer closed within the point.
+    object.SlipPeriods = 1;
+    object.PauseTime = 0;
+    TPointControl& p = AddPoint(0.5, -6, -0.08);
+    loop.Advance(300);
+    emulator.LineRate = 60;  // bytes/s: the 50 bytes of the output
+    ASSERT_TRUE(RunAll(60000));
+    ASSERT_EQ(device.CommandAngles.size(), 1u);
+    EXPECT_TRUE(p.CmdCame);
+    EXPECT_EQ(p.Result, prPass);
+    EXPECT_NEAR(NormalizeAngle180(p.AngleAtCmd), device.CommandAngles[0], 0.1);
+}
+
+TEST_F(SynchroRun, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
+    // The line loses or garbles the command that puts a point's systems on: the test set never
+    // applies it and reports nothing of it. The point is sent once more; lost again, the run
+    // ends with one box naming it, as a cut link ends it. No point is judged on a synchronizer
+    // that never saw its voltages.
+    object.SlipPeriods = 1;
+    TPointControl& inside = AddPoint(0.5, 30, -0.08);
+    TPointControl& outside = AddPoint(5, 30, 0.2);
+    for (const LineLoss& c : kLineLosses) {
+        SCOPED_TRACE(c.Name);
+        messages.Clear();
+        Spoil(c, CmdACOutput);
+        ASSERT_TRUE(RunAll(60000));
+        if (c.Cuts) {
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Нет связи с устройством!\n"
+                                               "Прервана проверка точки 1 из 2."});
+            EXPECT_EQ(inside.Result, prNotTested);
+            EXPECT_EQ(outside.Result, prNotTested);
+        } else {
+            EXPECT_TRUE(messages.Texts().empty());
+            EXPECT_TRUE(inside.CmdCame);
+            EXPECT_EQ(inside.Result, prPass);
+            EXPECT_EQ(outside.Result, prPass);
+        }
+    }
+}
+
 TEST_F(SynchroRun, AStopDuringThePauseLeavesThePointUntested) {
     object.PauseTime = 5;
     TPointControl& p = AddPoint(0.5, 30, -0.08);
