@@ -126,6 +126,15 @@ protected:
         w->ShowConfig();
         loop.Advance(20);
     }
+    /// The test set's reports held back `ms` from now on: true once the line has settled, every
+    /// report held back before having come (a report sent now comes behind them).
+    bool DelayReports(int ms) {
+        emulator.ReplyDelayMs = ms;
+        const std::string mark = "settled " + std::to_string(++settled_);
+        emulator.Send(TDeviceInfoReply{mark});
+        return loop.AdvanceUntil([&] { return link->DeviceInfo == mark && link->Connected; }, 20000,
+                                 5);
+    }
     /// The one zone in the relay and in the object, operating after 0.3 s; the trip contact
     /// records its time.
     void ZoneOf300Ms(testset::DistanceRelay& relay) {
@@ -197,6 +206,7 @@ protected:
     TLibRegimsGeneral regimes;
     TLibProcess composites;
     TFormDystance* w = nullptr;
+    int settled_ = 0;
 };
 
 }  // namespace
@@ -495,10 +505,8 @@ TEST_F(FormDystanceTest, APointTheTestSetTookLateIsJudgedByItsOwnTime) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        emulator.ReplyDelayMs = c.replyDelayMs;
         emulator.LineRate = 0;
-        loop.Advance(6000);  // the line settles, the link takes the delayed reports in
-        ASSERT_TRUE(link->Connected);
+        ASSERT_TRUE(DelayReports(c.replyDelayMs));
         emulator.LineRate = c.lineRate;
         d.Tmax = c.tmax;
         messages.Clear();
@@ -600,8 +608,9 @@ TEST_F(FormDystanceTest, ASinglePointsOutputLostTwiceCutsTheRunWithoutAResult) {
             EXPECT_EQ(points.size(), 1u);  // the one of the run before
             continue;
         }
-        loop.Advance(4000);
-        ASSERT_NE(w->RunKind, -1);
+        // Sent again, the point operates the relay.
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return !w->ImpedanceData->Trips.TripsIn[0].empty(); },
+                                      10000, 5));
         w->btStartImp->click();
         ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 5000, 5));
         EXPECT_TRUE(messages.Texts().empty());
@@ -653,8 +662,7 @@ TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnSwingPassOn
     const TDataBeat& swing = *w->SwingRegime;
     for (const int delayMs : {200, 300, 700}) {
         SCOPED_TRACE(std::to_string(delayMs) + " ms late");
-        emulator.ReplyDelayMs = delayMs;
-        loop.Advance(3000);
+        ASSERT_TRUE(DelayReports(delayMs));
         ASSERT_TRUE(DownloadSwing());
         for (int pass = 0; pass < 2; ++pass) {
             SCOPED_TRACE(pass);
@@ -762,9 +770,11 @@ TEST_F(FormDystanceTest, TheSwingPageShowsEveryCaptionWhole) {
     Show(w->pageBeat);
     QCheckBox* automatic = w->cbAutoTime;
     EXPECT_GE(automatic->width(), automatic->sizeHint().width());
-    for (QLabel* l : w->gbGodZ->findChildren<QLabel*>())
-        if (!l->text().isEmpty())
+    for (QLabel* l : w->gbGodZ->findChildren<QLabel*>()) {
+        if (!l->text().isEmpty()) {
             EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+        }
+    }
     for (const char* text : {"Tн:", "Tк:"}) {
         QLabel* label = nullptr;
         for (QLabel* l : w->gbTimeBeat->findChildren<QLabel*>())
