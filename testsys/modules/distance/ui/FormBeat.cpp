@@ -553,7 +553,7 @@ void TFormBeat::btStartBeatClick() {
     const QString caption = btStartBeat->text();
     if (caption == kLaunchCaption) {
         SetButtonText(btStartBeat, kStopCaption, true);
-        LaunchRun(CmdLaunchPlayback, &SwingRegime->Trips);
+        LaunchPoint(CmdLaunchPlayback, &SwingRegime->Trips);
         return;
     }
     if (caption == kStartCaption) {

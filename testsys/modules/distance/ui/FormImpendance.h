@@ -9,6 +9,7 @@
 // and of the point grid are the model's (testsys/modules/distance/ImpedanceTest.h).
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -139,6 +140,9 @@ public:
     void EvaluatePoint(bool tripEnded);
     void NextPoint();
     void StopByBinaryInput();
+    /// Launches the loaded regime of a point or of the swing (LaunchRun) and notes when: a
+    /// launch the test set does not report started is sent once more.
+    void LaunchPoint(uint8_t command, TTripContact* trips);
 
     // ---- controls ----
     QWidget* pageImpendance = nullptr;
@@ -245,6 +249,31 @@ private:
     void BuildPlanePopup();
     void ShowPlaneCursor(double r, double x);
     void ApplyTestPointChange();
+    /// The steady output of the point under test (kind 9) on the test set, its trips counted
+    /// from its start.
+    void SendSteadyPoint();
+    /// The point's steady output, or the launch of its regime or of the swing, has long waited
+    /// for the test set's report that it was applied: the test set is asked, and what it never
+    /// took goes out once more. True when the run does not go on as it was (the point sent
+    /// again, or the run cut).
+    bool OutputMissing();
+    /// What the test set never took goes out once more; the second time the run is cut.
+    void PointOutputLost();
+    /// A steady point without a trip within Tmax by the run's clock: whether "no trip" may be
+    /// its result. Not while the test set's report that it applied the output is awaited (its
+    /// Tmax runs from then, as the run's clock does); then only when the test set answers (a
+    /// silent one reports no trip either), and not for an output it never took (sent again
+    /// instead). A trip within Tmax that a slow line held back is in afterwards.
+    bool NoTripConfirmed();
+    /// The first trip of the test contact, when the test set saw it within Tmax.
+    void TakeTripWithinTmax();
     bool cursorShown_ = false;
     bool launched_ = false;  // a kind-10 run was launched
+    // What the test set has not reported taking, and whether it went out twice.
+    int64_t launchSentMs_ = -1;  // loop time of the last launch
+    uint8_t launchCommand_ = 0;
+    TTripContact* launchTrips_ = nullptr;
+    bool resent_ = false;
+    bool checkingOutput_ = false;  // the test set is asked about it
+    bool outputLost_ = false;      // the run ended with an output the test set never took
 };

@@ -3,7 +3,9 @@
 // composite regime downloaded and launched ("Режим", kind 10). The set engine walks the list on
 // the window's 55 ms tick: it waits for the trip of the test contact (or Tmax, or the end of
 // the regime), evaluates the point against the zones, stops the outputs, pauses Tpause and
-// puts the next point on the test set.
+// puts the next point on the test set. A point whose output (or launch) the line lost is sent
+// once more; lost again, the run ends with one box naming it: no point is judged on a relay
+// that got no output.
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -37,6 +39,9 @@ constexpr unsigned kAfterDownloadMs = 1100;
 constexpr unsigned kLinkWaitMs = 10000;
 constexpr unsigned kLinkPollMs = 55;
 constexpr int kCompositeLoaded = 7;
+/// An output or a launch whose applied report has not come for this long makes the run ask the
+/// test set.
+constexpr int kOutputReportMs = 1500;
 
 void SetButtonText(QPushButton* b, const char* text, bool red) {
     b->setText(text);
@@ -121,7 +126,7 @@ void TFormImpendance::btRegimsImpClick() {
     if (caption == kLaunchCaption) {
         SetButtonText(btRegimsImp, kStopCaption, true);
         launched_ = true;
-        LaunchRun(CmdLaunch, &ImpedanceData->Trips);
+        LaunchPoint(CmdLaunch, &ImpedanceData->Trips);
         return;
     }
     if (caption != kRegimeCaption) {
@@ -170,6 +175,7 @@ void TFormImpendance::StartImpedanceRun() {
     RunButton = RunKind == kRunImpedanceSteady ? btStartImp : btRegimsImp;
     RunTimePanel = pnTimeImp;
     RunRegime = ImpedanceData;
+    outputLost_ = false;
     link->StopSent = false;
     if (RunKind == kRunImpedanceSteady) {
         SetButtonText(btStartImp, kStopCaption, true);
@@ -179,10 +185,7 @@ void TFormImpendance::StartImpedanceRun() {
         ShowInputTripTimes(&ImpedanceData->Trips, false);
         if (VectDiagram) VectDiagram->ClearObjectList();
         StartRunTimers();
-        // The trips of a steady output count from its start, as the test set applied it.
-        link->RegimeActive = true;
-        link->CreditFromNextOutput();
-        if (VectDiagram) VectDiagram->SendOutputs(false);
+        SendSteadyPoint();
         return;
     }
     if (!ListRegimsGeneral || ListRegimsGeneral->StepsAC.empty()) {
@@ -216,7 +219,7 @@ void TFormImpendance::StartImpedanceRun() {
     if (set) {
         SetButtonText(btRegimsImp, kStopCaption, true);
         launched_ = true;
-        LaunchRun(CmdLaunch, &ImpedanceData->Trips);
+        LaunchPoint(CmdLaunch, &ImpedanceData->Trips);
         return;
     }
     btStopVDI->setEnabled(true);
@@ -235,7 +238,8 @@ void TFormImpendance::FinishImpedanceRun(bool keep) {
     edTpause->setEnabled(set);
     BlinkHold = 0;
 
-    if (!set && (kind == kRunImpedanceSteady || launched_)) {
+    // A point whose output the test set never took has no result.
+    if (!set && !outputLost_ && (kind == kRunImpedanceSteady || launched_)) {
         auto p = std::make_unique<TPointKZ>();
         p->R = Model->ZTest.Re;
         p->X = Model->ZTest.Im;
@@ -293,6 +297,7 @@ void TFormImpendance::TakeContactTrip() {
 
 void TFormImpendance::tmTimePnTimer() {
     TFormModel::tmTimePnTimer();
+    if (checkingOutput_ || OutputMissing()) return;
     const TDataModuleCom* link = DataModuleCom;
     if (!ImpedanceData || !link || ImpedanceData->CheckMode != kCheckPointSet) return;
     TImpendansZona& d = *ImpedanceData;
@@ -301,17 +306,7 @@ void TFormImpendance::tmTimePnTimer() {
         if (!link->RegimeActive || UserStop || Evaluating) return;
         TakeContactTrip();
         if (!d.TripEnded && RunTimeSeconds() < d.Tmax) return;
-        Evaluating = true;
-        // No trip within Tmax: a verdict only while the test set still answers (a silent one
-        // reports no trip either); otherwise the link cut the run.
-        if (!d.TripEnded && !TestSetConfirmsNoTrip(DataModuleCom)) {
-            if (RunKind == kRunImpedanceSteady) AbortRun();
-            return;
-        }
-        if (RunKind != kRunImpedanceSteady || UserStop) return;
-        // The answer came behind the test set's earlier reports: a trip within Tmax that a
-        // slow line held back is in now.
-        if (!d.TripEnded) TakeContactTrip();
+        if (!d.TripEnded && !NoTripConfirmed()) return;
     } else if (RunKind == kRunImpedanceRegime) {
         if (UserStop || Evaluating || link->RegimeActive) return;
         TakeContactTrip();
@@ -324,6 +319,106 @@ void TFormImpendance::tmTimePnTimer() {
         NextPoint();
     else
         StopRun(true);
+}
+
+bool TFormImpendance::NoTripConfirmed() {
+    TDataModuleCom* link = DataModuleCom;
+    // The run's clock restarts with the test set's report that it started the output
+    // (RunStarted): until that report has come, the test set's Tmax has not run out.
+    if (!link || link->OutputAwaitingStart()) return false;
+    Evaluating = true;
+    if (!TestSetConfirmsNoTrip(link)) {
+        if (RunKind == kRunImpedanceSteady) AbortRun();
+        return false;
+    }
+    if (RunKind != kRunImpedanceSteady || UserStop) return false;
+    if (link->DropUntakenOutputs()) {
+        PointOutputLost();
+        return false;
+    }
+    // The answer came behind the test set's earlier reports: a trip within Tmax that a slow
+    // line held back is in now.
+    TakeTripWithinTmax();
+    return true;
+}
+
+void TFormImpendance::TakeTripWithinTmax() {
+    TakeContactTrip();
+    // A later trip is none of the point's, though its report came while the test set was asked.
+    if (ImpedanceData && TripBaseline > ImpedanceData->Tmax) {
+        TripBaseline = -1.0;
+        ImpedanceData->TripEnded = false;
+    }
+}
+
+void TFormImpendance::SendSteadyPoint() {
+    TDataModuleCom* link = DataModuleCom;
+    if (!link || !ImpedanceData) return;
+    ImpedanceData->Trips.ClearTrips();
+    ShowInputTripTimes(&ImpedanceData->Trips, false);
+    TripBaseline = -1.0;
+    ImpedanceData->TripEnded = false;
+    ResetRunClock();
+    UserStop = false;
+    Evaluating = false;
+    resent_ = false;
+    link->StopSent = false;
+    link->RegimeActive = true;
+    // The point's trips are the changes the test set sees once it has applied its output: the
+    // reset of the point before, or its chatter, reported late, is not this point's trip.
+    link->CreditFromNextOutput();
+    if (VectDiagram) VectDiagram->SendOutputs(false);
+}
+
+void TFormImpendance::LaunchPoint(uint8_t command, TTripContact* trips) {
+    launchCommand_ = command;
+    launchTrips_ = trips;
+    launchSentMs_ = AppLoop().NowMs();
+    resent_ = false;
+    outputLost_ = false;
+    LaunchRun(command, trips);
+}
+
+bool TFormImpendance::OutputMissing() {
+    TDataModuleCom* link = DataModuleCom;
+    const int32_t kind = RunKind;
+    if (!link || !link->RegimeActive) return false;
+    bool overdue = false;
+    if (kind == kRunImpedanceSteady) {
+        overdue = !Evaluating && !UserStop && link->OutputReportOverdue(kOutputReportMs);
+    } else if (kind == kRunImpedanceRegime || kind == kRunSwing) {
+        // A launch is reported started; one armed for a GPS time waits for that time.
+        overdue = launchSentMs_ >= 0 && !link->GpsStartPending && link->OutputAwaitingStart() &&
+                  AppLoop().NowMs() - launchSentMs_ >= kOutputReportMs;
+    }
+    if (!overdue) return false;
+    // The answer comes behind the report of whatever the test set took before it.
+    checkingOutput_ = true;
+    const bool answers = link->ConfirmAnswering();
+    checkingOutput_ = false;
+    if (RunKind != kind) return true;
+    if (!answers) {
+        AbortRun();
+        return true;
+    }
+    const bool lost =
+        kind == kRunImpedanceSteady ? link->DropUntakenOutputs() : link->OutputAwaitingStart();
+    if (!lost) return false;
+    PointOutputLost();
+    return true;
+}
+
+void TFormImpendance::PointOutputLost() {
+    if (resent_) {
+        outputLost_ = true;
+        AbortRun();
+        return;
+    }
+    if (RunKind == kRunImpedanceSteady)
+        SendSteadyPoint();
+    else
+        LaunchPoint(launchCommand_, launchTrips_);
+    resent_ = true;
 }
 
 void TFormImpendance::EndUnloadedRun() {
@@ -432,17 +527,10 @@ void TFormImpendance::NextPoint() {
         tmBlincBt.SetEnabled(true);
         SetButtonText(btRegimsImp, kStopCaption, true);
         launched_ = true;
-        LaunchRun(CmdLaunch, &d.Trips);
+        LaunchPoint(CmdLaunch, &d.Trips);
         return;
     }
-    UserStop = false;
-    Evaluating = false;
-    link->StopSent = false;
-    link->RegimeActive = true;
-    // The point's trips are the changes the test set sees once it has applied its output: the
-    // reset of the point before, or its chatter, reported late, is not this point's trip.
-    link->CreditFromNextOutput();
-    if (VectDiagram) VectDiagram->SendOutputs(false);
+    SendSteadyPoint();
 }
 
 void TFormImpendance::StopByBinaryInput() {

@@ -32,10 +32,12 @@
 #include "testsys/modules/distance/DystLibraryEntry.h"
 #include "testsys/modules/distance/ImpedanceTest.h"
 #include "testsys/modules/distance/ParamDyst.h"
+#include "testsys/modules/distance/SwingTest.h"
 #include "testsys/modules/distance/VectDiagramDyst.h"
 #include "testsys/modules/distance/ui/FormConfigDystance.h"
 #include "testsys/modules/distance/ui/FormDystance.h"
 #include "testsys/modules/distance/ui/ImpedanceDialogs.h"
+#include "testsys/regimes/DataBeat.h"
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/regimes/LibProcess.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
@@ -124,6 +126,15 @@ protected:
         w->ShowConfig();
         loop.Advance(20);
     }
+    /// The test set's reports held back `ms` from now on: true once the line has settled, every
+    /// report held back before having come (a report sent now comes behind them).
+    bool DelayReports(int ms) {
+        emulator.ReplyDelayMs = ms;
+        const std::string mark = "settled " + std::to_string(++settled_);
+        emulator.Send(TDeviceInfoReply{mark});
+        return loop.AdvanceUntil([&] { return link->DeviceInfo == mark && link->Connected; }, 20000,
+                                 5);
+    }
     /// The one zone in the relay and in the object, operating after 0.3 s; the trip contact
     /// records its time.
     void ZoneOf300Ms(testset::DistanceRelay& relay) {
@@ -144,14 +155,9 @@ protected:
             w->btAdd->click();
         }
     }
-    /// An A-B point at 2 + j2 ohm on the impedance page, saved to the library from the window's
-    /// "Режим" menu as "Точка", played for one second as the window's composite regime: loaded,
-    /// launched, and ended when the test set has played it.
-    void PlayPointRegime() {
-        Show(w->pageImpendance);
-        Choose(w->cbTypKZ, kFaultAB);
-        Type(w->edR, "2");
-        Type(w->edX, "2");
+    /// The page's diagram saved to the library from the window's "Режим" menu as "Точка" and
+    /// played for one second as the window's composite regime: a regime run plays the point.
+    void PointRegime() {
         w->AskName = [](const std::string&, std::string& name) {
             name = "Точка";
             return int(mrOk);
@@ -162,6 +168,33 @@ protected:
         step->Regime = regimes.Entries.back().get();
         step->T = 1.0;
         w->ListRegimsGeneral->StepsAC.push_back(std::move(step));
+    }
+    /// The swing page with an asynchronous run of two equal systems (slip 0.05, 1.2 s) through
+    /// the line, watching binary input 1: its locus passes through the zone of OneZoneRelay.
+    void AsynchronousRun() {
+        Show(w->pageBeat);
+        TDataBeat& s = *w->SwingRegime;
+        s.System1 = s.System2 = TSwingSystem{57.74, 0, 50, 0.1, 2};
+        s.R1 = 0.5, s.X1 = 4, s.R0 = 1.5, s.X0 = 12;
+        s.Contact = 1;
+        w->rbAH->click();
+        Type(w->edS, "0.05");
+        ASSERT_FALSE(s.Times.empty());
+    }
+    /// Downloads the swing; true once it is loaded and may be launched.
+    bool DownloadSwing() {
+        w->btStartBeat->click();
+        return loop.AdvanceUntil([&] { return w->btStartBeat->text() == "Пуск"; }, 120000, 5);
+    }
+    /// An A-B point at 2 + j2 ohm on the impedance page, saved to the library from the window's
+    /// "Режим" menu as "Точка", played for one second as the window's composite regime: loaded,
+    /// launched, and ended when the test set has played it.
+    void PlayPointRegime() {
+        Show(w->pageImpendance);
+        Choose(w->cbTypKZ, kFaultAB);
+        Type(w->edR, "2");
+        Type(w->edX, "2");
+        PointRegime();
         w->btRegimsImp->click();
         ASSERT_TRUE(loop.AdvanceUntil([&] { return w->btRegimsImp->text() == "Пуск"; }, 20000, 5));
         EXPECT_TRUE(w->btStopVDI->isEnabled());
@@ -173,6 +206,7 @@ protected:
     TLibRegimsGeneral regimes;
     TLibProcess composites;
     TFormDystance* w = nullptr;
+    int settled_ = 0;
 };
 
 }  // namespace
@@ -444,6 +478,207 @@ TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) 
         }
 }
 
+TEST_F(FormDystanceTest, APointTheTestSetTookLateIsJudgedByItsOwnTime) {
+    // The zone operates after 0.3 s; a point is judged by the test set's time from applying
+    // its output. Reports held back longer than Tmax, or an output that reaches the test set
+    // late, leave the program's Tmax past before it hears that the output is on (and status
+    // reports already on their way when it asks the test set come before the trip's report):
+    // the relay operated. A trip later than Tmax by the test set's time is no trip, though its
+    // report comes while the program waits for the test set's answer.
+    testset::DistanceRelay relay(emulator);
+    ZoneOf300Ms(relay);
+    ABPointSet({"2", "8"});  // in the zone, then outside it
+    TImpendansZona& d = *w->ImpedanceData;
+    d.Tpause = 0.3;
+    const auto& points = d.PointLists[kFaultAB];
+    struct Case {
+        const char* name;
+        int replyDelayMs;
+        double lineRate;  // bytes/s towards the test set; 0 as fast as they come
+        double tmax;
+        bool trips;
+    };
+    const Case cases[] = {
+        {"reports 1.2 s late", 1200, 0, 0.5, true},
+        {"its output 0.4 s late", 0, 125, 0.5, true},  // the 50 bytes of the output
+        {"reports 0.7 s late, Tmax before the zone's time", 700, 0, 0.25, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emulator.LineRate = 0;
+        ASSERT_TRUE(DelayReports(c.replyDelayMs));
+        emulator.LineRate = c.lineRate;
+        d.Tmax = c.tmax;
+        messages.Clear();
+        w->sgParam->setCurrentCell(0, 0);
+        w->btStartImp->click();
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 60000, 5));
+        EXPECT_TRUE(messages.Texts().empty());
+        if (c.trips) {
+            EXPECT_EQ(points[0]->Result, kPointPassed);
+            EXPECT_EQ(points[0]->RealZone.Name, "Z1");
+            EXPECT_NEAR(points[0]->RealZone.TripTime, 0.3, 0.005);
+        } else {
+            EXPECT_EQ(points[0]->Result, kPointFailed);
+            EXPECT_EQ(points[0]->RealZone.TripTime, -1);
+        }
+        EXPECT_EQ(points[1]->Result, kPointPassed);
+        EXPECT_EQ(points[1]->RealZone.TripTime, -1);
+    }
+}
+
+TEST_F(FormDystanceTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
+    // The line loses or garbles the command that puts a point on the test set: its steady
+    // output ("Старт"), or the launch of its regime ("Режим"). The test set never applies it
+    // and reports nothing of it. The point is sent once more; lost again, the run ends with one
+    // box naming it, as a cut link ends it. No point is judged on a relay that never got its
+    // output (Tmax 100 s: a point left to its time limit would show).
+    testset::DistanceRelay relay(emulator);
+    OneZoneRelay(relay);
+    OneZone(*w->ImpedanceData);
+    TestContact(InputActionRecordTime);
+    ABPointSet({"2", "3"});  // both in the zone
+    PointRegime();
+    TImpendansZona& d = *w->ImpedanceData;
+    d.Tmax = 100;
+    d.Tpause = 0.3;
+    const auto& points = d.PointLists[kFaultAB];
+    struct Case {
+        const char* name;
+        QPushButton* button;
+        std::function<void()> spoil;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"output lost once", w->btStartImp, [&] { emulator.LoseCommands(CmdACOutput); }, false},
+        // Its data bytes become commands of their own, and the last waits for more data
+        // bytes than ever come: the test set drops it after a moment's silence.
+        {"output garbled once", w->btStartImp, [&] { emulator.GarbleCommand(CmdACOutput); }, false},
+        {"output lost twice", w->btStartImp, [&] { emulator.LoseCommands(CmdACOutput, 2); }, true},
+        {"launch lost once", w->btRegimsImp, [&] { emulator.LoseCommands(CmdLaunch); }, false},
+        {"launch lost twice", w->btRegimsImp, [&] { emulator.LoseCommands(CmdLaunch, 2); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        const QString idle = c.button->text();
+        w->sgParam->setCurrentCell(0, 0);
+        c.spoil();
+        const int64_t start = loop.NowMs();
+        c.button->click();
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 60000, 5));
+        EXPECT_EQ(c.button->text(), idle);
+        if (c.cut) {
+            EXPECT_LT(loop.NowMs() - start, 10000);
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Нет связи с устройством!\n"
+                                               "Прервана проверка точки 1 из 2."});
+            for (const auto& p : points) EXPECT_EQ(p->Result, kPointNotTested);
+            continue;
+        }
+        EXPECT_TRUE(messages.Texts().empty());
+        for (const auto& p : points) {
+            EXPECT_EQ(p->Result, kPointPassed);
+            EXPECT_EQ(p->RealZone.Name, "Z1");
+        }
+    }
+}
+
+TEST_F(FormDystanceTest, ASinglePointsOutputLostTwiceCutsTheRunWithoutAResult) {
+    // The single point's output goes on until the user stops it, and is judged then: sent once
+    // more it is; lost again, the run ends with the box and no point is added.
+    testset::DistanceRelay relay(emulator);
+    OneZoneRelay(relay);
+    OneZone(*w->ImpedanceData);
+    TestContact(InputActionRecordTime);
+    Show(w->pageImpendance);
+    Choose(w->cbTypKZ, kFaultAB);
+    Type(w->edR, "2");
+    Type(w->edX, "2");
+    const auto& points = w->ImpedanceData->SinglePoints;
+    for (const int lost : {1, 2}) {
+        SCOPED_TRACE(lost);
+        messages.Clear();
+        emulator.LoseCommands(CmdACOutput, lost);
+        w->btStartImp->click();
+        if (lost == 2) {
+            ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!\n"
+                                                                 "Прервана проверка точки."});
+            EXPECT_EQ(points.size(), 1u);  // the one of the run before
+            continue;
+        }
+        // Sent again, the point operates the relay.
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return !w->ImpedanceData->Trips.TripsIn[0].empty(); },
+                                      10000, 5));
+        w->btStartImp->click();
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 5000, 5));
+        EXPECT_TRUE(messages.Texts().empty());
+        ASSERT_EQ(points.size(), 1u);
+        EXPECT_EQ(points[0]->Result, kPointPassed);
+        EXPECT_EQ(points[0]->RealZone.Name, "Z1");
+    }
+}
+
+TEST_F(FormDystanceTest, ASwingsLaunchTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
+    testset::DistanceRelay relay(emulator);
+    OneZoneRelay(relay);
+    TestContact(InputActionRecordTime);
+    AsynchronousRun();
+    const TDataBeat& swing = *w->SwingRegime;
+    for (const int lost : {1, 2}) {
+        SCOPED_TRACE(lost);
+        messages.Clear();
+        ASSERT_TRUE(DownloadSwing());
+        emulator.LoseCommands(CmdLaunchPlayback, lost);
+        w->btStartBeat->click();
+        if (lost == 2) {
+            ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Нет связи с устройством!\nПрерван режим качаний."});
+            EXPECT_EQ(w->btStartBeat->text().toStdString(), "Старт");
+            EXPECT_EQ(SwingFirstTrip(swing), -1);
+            continue;
+        }
+        // Sent again, the swing plays to its end and the first trip is its own.
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->btStartBeat->text() == "Пуск"; }, 20000, 5));
+        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_EQ(relay.OperatedZone(), 0);
+        EXPECT_NEAR(SwingFirstTrip(swing), relay.OperateTime(), 0.012);
+        w->btStopBeat->click();
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 5000, 5));
+    }
+}
+
+TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnSwingPassOnly) {
+    // The contact bounces twice, 60 ms apart, after each change (its reset when the swing's
+    // outputs end among them), and the reports come late; the swing is launched again as
+    // soon as the program hears that a pass has ended. Each pass's first trip is its own.
+    testset::DistanceRelay relay(emulator);
+    OneZoneRelay(relay);
+    TestContact(InputActionRecordTime);
+    emulator.ContactBounces = 2;
+    AsynchronousRun();
+    const TDataBeat& swing = *w->SwingRegime;
+    for (const int delayMs : {200, 300, 700}) {
+        SCOPED_TRACE(std::to_string(delayMs) + " ms late");
+        ASSERT_TRUE(DelayReports(delayMs));
+        ASSERT_TRUE(DownloadSwing());
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            w->btStartBeat->click();
+            ASSERT_TRUE(
+                loop.AdvanceUntil([&] { return w->btStartBeat->text() == "Пуск"; }, 20000, 5));
+            EXPECT_EQ(relay.OperatedZone(), 0);
+            EXPECT_NEAR(SwingFirstTrip(swing), relay.OperateTime(), 0.012);
+            EXPECT_EQ(swing.Trips.TripsIn[0].front().State, 1);
+        }
+        w->btStopBeat->click();
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 5000, 5));
+        EXPECT_TRUE(messages.Texts().empty());
+    }
+}
+
 TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) {
     testset::DistanceRelay relay(emulator);
     OneZoneRelay(relay);
@@ -535,9 +770,11 @@ TEST_F(FormDystanceTest, TheSwingPageShowsEveryCaptionWhole) {
     Show(w->pageBeat);
     QCheckBox* automatic = w->cbAutoTime;
     EXPECT_GE(automatic->width(), automatic->sizeHint().width());
-    for (QLabel* l : w->gbGodZ->findChildren<QLabel*>())
-        if (!l->text().isEmpty())
+    for (QLabel* l : w->gbGodZ->findChildren<QLabel*>()) {
+        if (!l->text().isEmpty()) {
             EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+        }
+    }
     for (const char* text : {"Tн:", "Tк:"}) {
         QLabel* label = nullptr;
         for (QLabel* l : w->gbTimeBeat->findChildren<QLabel*>())
