@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
@@ -77,6 +78,22 @@ protected:
         return Connect(10000);
     }
     static const char* Name(Cut how) { return how == Cut::Stall ? "stall" : "vanish"; }
+
+    /// How the line spoils an output command on its way to the test set, which then never
+    /// applies it nor reports it: lost, or its code byte garbled (the data bytes become
+    /// commands of their own, and the last waits for more data than ever comes: the test set
+    /// drops it after a moment's silence), once; or lost twice, when the run sending it again
+    /// must end as a cut link ends it.
+    struct OutputSpoil {
+        const char* Name;
+        std::function<void()> Spoil;
+        bool Cut;
+    };
+    std::vector<OutputSpoil> OutputSpoils(uint8_t code) {
+        return {{"lost once", [this, code] { emulator.LoseCommands(code); }, false},
+                {"garbled once", [this, code] { emulator.GarbleCommand(code); }, false},
+                {"lost twice", [this, code] { emulator.LoseCommands(code, 2); }, true}};
+    }
 
 private:
     // What the link and its users change of the program's state goes back as it was however

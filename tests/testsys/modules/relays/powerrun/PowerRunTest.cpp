@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numbers>
 
 #include "graphlib/core/NumericUtils.h"
@@ -238,24 +237,14 @@ TEST_F(PowerRun, ATestsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     d.AutoFiMax = false;
     d.TMax = 200;
     d.TestFlags[ptkTimeTrip] = true;
-    struct Case {
-        const char* name;
-        std::function<void()> spoil;
-        bool cut;
-    };
-    const Case cases[] = {
-        {"lost once", [&] { emulator.LoseCommands(CmdACOutput); }, false},
-        {"garbled once", [&] { emulator.GarbleCommand(CmdACOutput); }, false},
-        {"lost twice", [&] { emulator.LoseCommands(CmdACOutput, 2); }, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const OutputSpoil& c : OutputSpoils(CmdACOutput)) {
+        SCOPED_TRACE(c.Name);
         messages.Clear();
-        c.spoil();  // the run's first output is the test's
+        c.Spoil();  // the run's first output is the test's
         const int64_t start = loop.NowMs();
         ASSERT_TRUE(RunToEnd());
         EXPECT_LT(loop.NowMs() - start, 10000);
-        if (c.cut) {
+        if (c.Cut) {
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{"Нет связи с устройством!\nПрервана проверка \"" +
                                                TDataPowerRele::GetTestKindName(ptkTimeTrip) +

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "graphlib/core/NumericUtils.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
@@ -324,18 +323,8 @@ TEST_F(SimpleReleRunTest, APhasesOutputTheLineLosesIsSentAgainAndLostTwiceCutsTh
     rele.ExperimentCount = 1;
     rele.MeasurePickup = rele.MeasureDropout = rele.MeasureDropoutTime = false;
     Prepare(rele);
-    struct Case {
-        const char* name;
-        std::function<void()> spoil;
-        bool cut;
-    };
-    const Case cases[] = {
-        {"lost once", [&] { emulator.LoseCommands(CmdDCStep); }, false},
-        {"garbled once", [&] { emulator.GarbleCommand(CmdDCStep); }, false},
-        {"lost twice", [&] { emulator.LoseCommands(CmdDCStep, 2); }, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const OutputSpoil& c : OutputSpoils(CmdDCStep)) {
+        SCOPED_TRACE(c.Name);
         messages.Clear();
         loop.Advance(1000);
         // The step follows the run's first output and the phase's initial value after the
@@ -345,14 +334,14 @@ TEST_F(SimpleReleRunTest, APhasesOutputTheLineLosesIsSentAgainAndLostTwiceCutsTh
         spoil.OnTimer = [&] {
             if (Commands(CmdDCStep).size() < before + 2) return;
             spoil.SetEnabled(false);
-            c.spoil();
+            c.Spoil();
         };
         spoil.SetEnabled(true);
         const int64_t start = loop.NowMs();
         run->btStartClick();
         ASSERT_TRUE(Finish());
         EXPECT_LT(loop.NowMs() - start, 10000);
-        if (c.cut) {
+        if (c.Cut) {
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{
                           "Нет связи с устройством!\nПрерван опыт 1 из 1: Время срабатывания."});
