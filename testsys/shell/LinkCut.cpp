@@ -1,5 +1,9 @@
 #include "testsys/shell/LinkCut.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/EventLoop.h"
 #include "platform/MessageService.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ServiceCommands.h"
@@ -28,6 +32,8 @@ namespace {
 
 /// A report this fresh proves the test set (it reports at least every 500 ms).
 constexpr int kFreshReportMs = 1000;
+/// The longest a point is given beyond its time limit for a late output.
+constexpr int64_t kLongestLagMs = 60000;
 
 }  // namespace
 
@@ -37,4 +43,21 @@ bool TestSetAnswers(TDataModuleCom* link) {
 
 bool TestSetConfirmsNoTrip(TDataModuleCom* link) {
     return !link || link->ConfirmAnswering();
+}
+
+bool TestSetConfirmsNoTripInItsTime(TDataModuleCom* link, const std::function<bool()>& goesOn) {
+    if (!link) return true;
+    EventLoop& loop = AppLoop();
+    const int64_t due = loop.NowMs();
+    // The point's report comes once: a second round at most learns it.
+    for (int round = 0;; ++round) {
+        const int64_t lag = link->CreditLagMs();
+        if (const int64_t left = due + std::min(lag, kLongestLagMs) - loop.NowMs(); left > 0) {
+            loop.Delay(static_cast<unsigned>(left));
+            if (!goesOn()) return false;
+        }
+        if (!link->ConfirmAnswering()) return false;
+        // The report of the point's output came with the answer: the point runs that long.
+        if (round > 0 || link->CreditLagMs() == lag || !goesOn()) return true;
+    }
 }

@@ -3,6 +3,7 @@
 // measured so far stay, the link switch and the status bar show the link as lost (the link's
 // OnLinkState), and one box says so and names the step or point that was cut.
 
+#include <functional>
 #include <string>
 
 class TDataModuleCom;
@@ -28,3 +29,10 @@ bool TestSetAnswers(TDataModuleCom* link);
 /// trip either, so the test set is asked every time (no link module: true). As TestSetAnswers
 /// otherwise.
 bool TestSetConfirmsNoTrip(TDataModuleCom* link);
+/// TestSetConfirmsNoTrip for a point whose time limit the run's clock has just seen pass. That
+/// clock ran from sending the point's output, the test set's from applying it: the test set
+/// runs the point as much longer as its report of that output came late
+/// (TDataModuleCom::CreditLagMs, at most a minute), learnt anew when that report comes only
+/// while the test set is asked. False as TestSetConfirmsNoTrip, and when `goesOn` says after a
+/// wait that the run went meanwhile.
+bool TestSetConfirmsNoTripInItsTime(TDataModuleCom* link, const std::function<bool()>& goesOn);

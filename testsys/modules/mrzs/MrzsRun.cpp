@@ -326,13 +326,16 @@ double TMrzsRun::ValueAt(double time) const {
     return o_.ValueNow;
 }
 
-bool TMrzsRun::TestSetConfirms() {
+bool TMrzsRun::TestSetConfirms(bool inItsTime) {
     // The test set's answer comes behind whatever it reported before: the events it brings are
     // recorded meanwhile, the ticks wait.
     const auto alive = alive_;
     StepBusy = true;
     confirming_ = true;
-    const bool answers = TestSetConfirmsNoTrip(DataModuleCom);
+    const bool answers = inItsTime
+                             ? TestSetConfirmsNoTripInItsTime(
+                                   DataModuleCom, [this, alive] { return *alive && !Stopped; })
+                             : TestSetConfirmsNoTrip(DataModuleCom);
     if (!*alive) return false;
     confirming_ = false;
     if (Stopped) return false;
@@ -345,7 +348,8 @@ bool TMrzsRun::TestSetConfirms() {
 }
 
 bool TMrzsRun::NoLateTrip() {
-    if (!TestSetConfirms()) return false;
+    // Once the test set has run the step for its time by its own clock.
+    if (!TestSetConfirms(true)) return false;
     // "No operation" is no result for a relay that did not get the step's output.
     if (DataModuleCom && DataModuleCom->DropUntakenOutputs()) {
         LinkCut();
@@ -357,7 +361,7 @@ bool TMrzsRun::NoLateTrip() {
 
 bool TMrzsRun::OutputMissing() {
     if (!DataModuleCom || !DataModuleCom->OutputReportOverdue(kOutputReportMs)) return false;
-    if (!TestSetConfirms()) return true;
+    if (!TestSetConfirms(false)) return true;
     TDataModuleCom* link = DataModuleCom;
     if (!link || !link->DropUntakenOutputs()) return false;
     if (resent_) {

@@ -163,14 +163,16 @@ private:
     /// The stepped value as the test set had it out at `time` (s from its launch); ValueNow
     /// when the link knows no step then.
     double ValueAt(double time) const;
-    /// Whether no trip of the step is still on its way: the test set is asked, and what it
-    /// reported before its answer is recorded meanwhile. False when the link cut the run (or
-    /// it went) or when a trip came in, which Tripped then shows. A step whose output never
-    /// reached the test set gets no result: the run is cut.
+    /// Whether no trip of the step is still on its way: the test set has run the step as much
+    /// longer as the report of its output came late, and is asked; what it reported before
+    /// its answer is recorded meanwhile. False when the link cut the run (or it went) or when
+    /// a trip came in, which Tripped then shows. A step whose output never reached the test
+    /// set gets no result: the run is cut.
     bool NoLateTrip();
-    /// Asks the test set whether it is there, the step held and what it reported before its
-    /// answer recorded meanwhile; false when the run went or was cut (no answer).
-    bool TestSetConfirms();
+    /// Asks the test set whether it is there, the step held and what it reported meanwhile
+    /// recorded; `inItsTime`: once it has run the step for its time by its own clock
+    /// (TestSetConfirmsNoTripInItsTime). False when the run went or was cut (no answer).
+    bool TestSetConfirms(bool inItsTime);
     /// The output last sent has long waited for the test set's report that it was applied: the
     /// test set is asked, and an output it never took is sent once more; the second time the
     /// run is cut. True when the tick must not go on.

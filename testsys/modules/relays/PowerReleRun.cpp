@@ -15,6 +15,8 @@ constexpr int kStepTimerMs = 55;
 constexpr int kBlinkShownMs = 400;
 constexpr int kBlinkBlankMs = 100;
 constexpr double kPauseBeforeTest = 2;  // s
+/// An output whose applied report has not come for this long makes the run ask the test set.
+constexpr int kOutputReportMs = 1500;
 
 int RoundSafe(double v) {
     if (!std::isfinite(v)) return 0;
@@ -114,20 +116,56 @@ void TPowerReleRun::LinkCut() {
     ShowLinkCut(what);
 }
 
-bool TPowerReleRun::NoTripConfirmed() {
+bool TPowerReleRun::TestSetConfirms(bool inItsTime) {
     const bool paused = Paused;
     Paused = true;  // the steps wait meanwhile
-    const bool answers = TestSetConfirmsNoTrip(DataModuleCom);
+    asking_ = true;
+    const bool answers =
+        inItsTime ? TestSetConfirmsNoTripInItsTime(DataModuleCom, [this] { return !Stopped; })
+                  : TestSetConfirmsNoTrip(DataModuleCom);
+    asking_ = false;
     if (Stopped) return false;
     Paused = paused;
     if (!answers) {
         LinkCut();
         return false;
     }
+    return true;
+}
+
+bool TPowerReleRun::NoTripConfirmed() {
+    // Once the test set has run the test for its time by its own clock.
+    if (!TestSetConfirms(true)) return false;
+    // No operation is no result for a test whose output never reached the test set.
+    if (DataModuleCom && DataModuleCom->DropUntakenOutputs()) {
+        TestOutputLost();
+        return false;
+    }
     // The answer came behind whatever the test set reported before: a trip that a slow line
     // held back is in now, and the next tick takes it.
     CheckContactTrip();
     return !TripSeen;
+}
+
+bool TPowerReleRun::OutputMissing() {
+    TDataModuleCom* link = DataModuleCom;
+    if (asking_ || !link || !link->OutputReportOverdue(kOutputReportMs)) return false;
+    // The answer comes behind the report of every output the test set took before it.
+    if (!TestSetConfirms(false)) return true;
+    if (!link->DropUntakenOutputs()) return false;
+    TestOutputLost();
+    return true;
+}
+
+void TPowerReleRun::TestOutputLost() {
+    if (resent_ || !DataModuleCom) {
+        LinkCut();
+        return;
+    }
+    resent_ = true;
+    // A time limit counts from the output going out again.
+    startMs_ = AppLoop().NowMs();
+    DataModuleCom->ResendLastOutput();
 }
 
 void TPowerReleRun::ResetStartButton() {
@@ -244,6 +282,7 @@ void TPowerReleRun::SetGraphKind(int32_t kind) {
 
 void TPowerReleRun::ClearContactTrips() {
     Data->Trips.TripsIn[static_cast<size_t>(Data->NumContact)].clear();
+    resent_ = false;
     // What the test set saw before it applied the next output belongs to what went before,
     // however late its report comes.
     if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
@@ -271,6 +310,7 @@ void TPowerReleRun::StartNextTest() {
     }
     d.Trips.ClearTrips();
     if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
+    resent_ = false;
     TripTime = 0;
     TripSeen = false;
 
@@ -496,6 +536,7 @@ void TPowerReleRun::tmTimePnTimer() {
     TimeText[static_cast<size_t>(ActiveButton)] = FormatFixed(ElapsedSec, 3) + " c";
     Changed(TPrPart::Elapsed);
     if (DataModuleCom) DataModuleCom->ElapsedTime = ElapsedSec;
+    if (Stopped || OutputMissing()) return;
     CheckContactTrip();
     if (Paused || Stopped) return;
 

@@ -2,7 +2,9 @@
 // The run of the power-relay module: the selected automatic tests one after another, or one
 // manual test, on the test set. A 55 ms step timer drives the tests; each applies voltage and
 // current at an angle, changes one quantity step by step, watches the relay's contact on its
-// binary input and stores what it finds as a result of the test object.
+// binary input and stores what it finds as a result of the test object. An output the test
+// set never took (a command lost or garbled on the line) is sent once more; lost again, the
+// run ends as a cut link ends it: no relay is judged that got no output.
 //
 // The run keeps what the window shows (time panel, progress, the running test's name, lamps,
 // the Start buttons) and tells the window through Changed which part to show again; the
@@ -117,10 +119,23 @@ private:
     /// Sends the present outputs (live), with RampedValue for the link's step.
     void SendOutputs();
     void Next();
-    /// Whether a test may end without the contact's operation: the test set still answers (a
-    /// silent one reports no trip either) and no trip came in while it was asked. Otherwise
-    /// false: the link cut the run (LinkCut), or TripSeen is set for the next tick.
+    /// Whether a test may end without the contact's operation: the test set has run it as
+    /// much longer as the report of its output came late, still answers (a silent one reports
+    /// no trip either), took the test's outputs, and no trip came in while it was asked.
+    /// Otherwise false: the link cut the run (LinkCut), the output was sent again, or TripSeen
+    /// is set for the next tick.
     bool NoTripConfirmed();
+    /// Asks the test set whether it is there, the steps held meanwhile; `inItsTime`: once it
+    /// has run the test for its time by its own clock (TestSetConfirmsNoTripInItsTime). False
+    /// when the run ended meanwhile or was cut (no answer).
+    bool TestSetConfirms(bool inItsTime);
+    /// The output last sent has long waited for the test set's report that it was applied: the
+    /// test set is asked, and an output it never took is sent once more. True when the tick
+    /// must not go on (sent again, or the run cut).
+    bool OutputMissing();
+    /// The test's output never reached the test set: it is sent once more, the test's clock
+    /// from then; the second time the run is cut.
+    void TestOutputLost();
     void SetGraphKind(int32_t kind);
     /// Empties the contact's trips: the changes that count from now on are those the link
     /// credits to the next output (TDataModuleCom::Credited).
@@ -138,4 +153,6 @@ private:
     int64_t lastTickMs_ = 0;
     bool handlersInstalled_ = false;
     bool testEnded_ = false;  // the last test is judged, the next has not started
+    bool asking_ = false;     // the test set is asked whether it is there: ticks wait
+    bool resent_ = false;     // an output of the test's point was sent again
 };

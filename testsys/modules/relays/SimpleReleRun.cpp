@@ -20,6 +20,8 @@ constexpr int kStepMs = 55;
 constexpr int kBlinkOnMs = 400, kBlinkOffMs = 100;
 constexpr int64_t kLongestPauseMs = 1000000;  // 1000 s
 constexpr int64_t kPauseSliceMs = 50;         // a stop ends a pause within this
+/// An output whose applied report has not come for this long makes the run ask the test set.
+constexpr int kOutputReportMs = 1500;
 
 /// The link's hooks of one run, recognisable when they are removed.
 struct RunHook {
@@ -145,6 +147,7 @@ bool TSimpleReleRun::StartRun() {
     TDataSimpleRele& r = *Rele;
     ++generation_;
     Running = true;
+    resent_ = false;
     Stopped = false;
     PhaseDone = true;
     MaskMode = false;
@@ -267,6 +270,7 @@ void TSimpleReleRun::tmTimePnTimer() {
     PhaseElapsed = (Now() - PhaseStart) / 1000.0;
     PhaseSeconds = PhaseElapsed;
     ShowElapsed(FormatFixed((Now() - RunStart) / 1000.0, 3) + " c");
+    if (OutputMissing()) return;
     CheckContact();
     if (PhaseDone) return;
 
@@ -282,30 +286,75 @@ void TSimpleReleRun::tmTimePnTimer() {
         FinishMeasurement();
         return;
     }
-    // The phase time limit passed without a switching: so the relay says, if the test set still
-    // answers (a silent one reports no switching either). Its answer comes behind whatever it
-    // reported before: a switching within the phase that a slow line held back counts.
-    const unsigned run = generation_;
-    confirming_ = true;
-    const bool answers = TestSetConfirmsNoTrip(DataModuleCom);
-    confirming_ = false;
-    if (!Running || run != generation_) return;
-    if (!answers) {
-        PhaseDone = true;
-        LinkCut();
-        return;
-    }
-    CheckContact();
-    // The wait was longer than the tick a lone switching waits for a follower.
-    if (!EventSeen) CheckContact();
-    if (EventSeen) {
-        FinishMeasurement();
+    if (!NoSwitchingConfirmed()) {
+        if (Running && EventSeen) FinishMeasurement();
         return;
     }
     PhaseDone = true;
     const bool pickup = r.Characteristic == rcPickup || r.Characteristic == rcPickupTime;
     StopRun(false);
     ShowWarning(pickup ? kNotPickedUpText : kNotDroppedOutText);
+}
+
+bool TSimpleReleRun::NoSwitchingConfirmed() {
+    const unsigned run = generation_;
+    const auto goesOn = [this, run] { return Running && run == generation_; };
+    confirming_ = true;
+    // No switching, once the test set has run the phase for its time by its own clock, if it
+    // still answers (a silent one reports no switching either). Its answer comes behind
+    // whatever it reported before: a switching within the phase that a slow line held back
+    // counts.
+    const bool answers = TestSetConfirmsNoTripInItsTime(DataModuleCom, goesOn);
+    confirming_ = false;
+    if (!Running || run != generation_) return false;
+    if (!answers) {
+        PhaseDone = true;
+        LinkCut();
+        return false;
+    }
+    // No switching is no result for a phase whose output never reached the test set.
+    if (DataModuleCom && DataModuleCom->DropUntakenOutputs()) {
+        PhaseOutputLost();
+        return false;
+    }
+    CheckContact();
+    // The wait was longer than the tick a lone switching waits for a follower.
+    if (!EventSeen) CheckContact();
+    return !EventSeen;
+}
+
+bool TSimpleReleRun::OutputMissing() {
+    TDataModuleCom* link = DataModuleCom;
+    if (!link || !link->OutputReportOverdue(kOutputReportMs)) return false;
+    const unsigned run = generation_;
+    confirming_ = true;
+    // The answer comes behind the report of every output the test set took before it.
+    const bool answers = link->ConfirmAnswering();
+    confirming_ = false;
+    if (!Running || run != generation_) return true;
+    if (!answers) {
+        PhaseDone = true;
+        LinkCut();
+        return true;
+    }
+    if (!link->DropUntakenOutputs()) return false;
+    PhaseOutputLost();
+    return true;
+}
+
+void TSimpleReleRun::PhaseOutputLost() {
+    if (resent_ || !DataModuleCom) {
+        PhaseDone = true;
+        LinkCut();
+        return;
+    }
+    resent_ = true;
+    // A measurement's time counts from its output going out again.
+    if (!PhaseDone) {
+        PhaseStart = Now();
+        PhaseElapsed = 0;
+    }
+    DataModuleCom->ResendLastOutput();
 }
 
 void TSimpleReleRun::FinishMeasurement() {
@@ -468,6 +517,7 @@ void TSimpleReleRun::NextPhase() {
     }
 
     r.Trips.ClearTrips();
+    resent_ = false;
     EventTime = 0;
     EventSeen = false;
     PendingTicks = 0;

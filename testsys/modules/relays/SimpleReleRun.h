@@ -5,7 +5,9 @@
 // the pause, then changes the quantity by the change law or by a step until the relay's
 // contact switches, takes the value or the time at the switching from the link's records and
 // waits the pause again. The run is paced by a 55 ms step timer and fed by the link's
-// binary-input events; every wait keeps the windows alive.
+// binary-input events; every wait keeps the windows alive. An output the test set never took
+// (a command lost or garbled on the line) is sent once more; lost again, the run ends as a cut
+// link ends it: no relay is judged that got no output.
 //
 // The module window derives from this class and shows what the virtual hooks report.
 
@@ -124,7 +126,21 @@ private:
     TTripList& ContactTrips();
     void AcceptTrip(const TTrip& trip);
     int64_t Now() const;
+    /// The output last sent has long waited for the test set's report that it was applied: the
+    /// test set is asked, and an output it never took is sent once more. True when the tick
+    /// must not go on (sent again, or the run cut).
+    bool OutputMissing();
+    /// The phase's output never reached the test set: it is sent once more, the phase's clock
+    /// from then; the second time the run is cut.
+    void PhaseOutputLost();
+    /// The phase time limit passed by the run's clock without a switching: whether the relay
+    /// did not switch within it by the test set's. The test set runs the phase as much longer
+    /// as the report of its output came late, and is asked then; a switching it reported before
+    /// its answer counts (EventSeen). False when the phase goes on: a switching came in, the
+    /// output is sent again, or the run was cut or stopped.
+    bool NoSwitchingConfirmed();
 
     unsigned generation_ = 0;  // counts the runs: a wait resumed after a newer start ends
     bool confirming_ = false;  // the test set is asked whether it saw a switching: ticks wait
+    bool resent_ = false;      // an output of the phase was sent again
 };

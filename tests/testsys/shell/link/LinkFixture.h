@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
@@ -78,26 +79,20 @@ protected:
     }
     static const char* Name(Cut how) { return how == Cut::Stall ? "stall" : "vanish"; }
 
-    /// A command spoilt on its way to the test set: lost once, garbled once (the test set
-    /// skips its code and takes its data bytes for commands of their own), lost twice. A run
-    /// sends what the test set never took once more; lost again, the run ends as a cut link
-    /// ends it.
-    struct LineLoss {
+    /// How the line spoils an output command on its way to the test set, which then never
+    /// applies it nor reports it: lost, or its code byte garbled (the data bytes become
+    /// commands of their own, and the last waits for more data than ever comes: the test set
+    /// drops it after a moment's silence), once; or lost twice, when the run sending it again
+    /// must end as a cut link ends it.
+    struct OutputSpoil {
         const char* Name;
-        int Lost;
-        bool Garbled;
-        bool Cuts;
+        std::function<void()> Spoil;
+        bool Cut;
     };
-    static constexpr LineLoss kLineLosses[] = {
-        {"lost once", 1, false, false},
-        {"garbled once", 0, true, false},
-        {"lost twice", 2, false, true},
-    };
-    void Spoil(const LineLoss& loss, uint8_t code) {
-        if (loss.Garbled)
-            emulator.GarbleCommand(code);
-        else
-            emulator.LoseCommands(code, loss.Lost);
+    std::vector<OutputSpoil> OutputSpoils(uint8_t code) {
+        return {{"lost once", [this, code] { emulator.LoseCommands(code); }, false},
+                {"garbled once", [this, code] { emulator.GarbleCommand(code); }, false},
+                {"lost twice", [this, code] { emulator.LoseCommands(code, 2); }, true}};
     }
 
 private:

@@ -435,6 +435,24 @@ TEST_F(MrzsRunTest, AnOutputTheLineLosesIsSentAgainAndOutputsLostForGoodCutTheRu
     EXPECT_EQ(Changed(kMrzsVariant05L), std::vector<uint16_t>{});
 }
 
+TEST_F(MrzsRunTest, AStepTheTestSetTookLateIsJudgedByItsOwnTime) {
+    // A slow line brings the time characteristic's current to the test set 0.7 s after it was
+    // sent, its report coming after the step's 0.6 s have passed by the run's clock: stage 1
+    // (0.5 s at 7 A) operates 1.2 s after the sending, within the step's time by the test
+    // set's clock. It operated.
+    Open(kMrzsVariant05L);
+    TObjMRZC& o = *object;
+    Plan(o, {3});
+    AddPoints({7.0});
+    o.MaxTime = 0.6;
+    view.OnStepValue = [&] { emulator.LineRate = 71; };  // bytes/s: the 50 bytes take 0.7 s
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(run->Completed);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+    EXPECT_EQ(o.Points[0].Result, ocPass);
+    EXPECT_NEAR(o.Points[0].TimeMeasured, 0.5, 0.005);
+}
+
 TEST_F(MrzsRunTest, ASpoiltReplyOfAStepsWriteOrOfTheRestoreIsRepeated) {
     Open(kMrzsVariant05L);
     TObjMRZC& o = *object;

@@ -497,27 +497,15 @@ TEST_F(OvercurrentRunTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsT
     InverseAndDefiniteRelay();
     o.MaxTime = 200;
     AddPoints({2.8, 8});
-    struct Case {
-        const char* name;
-        std::function<void()> spoil;
-        bool cut;
-    };
-    const Case cases[] = {
-        {"lost once", [&] { emulator.LoseCommands(CmdACOutput); }, false},
-        // Its data bytes become commands of their own, and the last waits for more data
-        // bytes than ever come: the test set drops it after a moment's silence.
-        {"garbled once", [&] { emulator.GarbleCommand(CmdACOutput); }, false},
-        {"lost twice", [&] { emulator.LoseCommands(CmdACOutput, 2); }, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const OutputSpoil& c : OutputSpoils(CmdACOutput)) {
+        SCOPED_TRACE(c.Name);
         messages.Clear();
         view.Stored.clear();
-        c.spoil();
+        c.Spoil();
         const int64_t start = loop.NowMs();
         ASSERT_TRUE(RunToEnd());
         EXPECT_LT(loop.NowMs() - start, 10000);
-        if (c.cut) {
+        if (c.Cut) {
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{"Нет связи с устройством!\n"
                                                "Прервана проверка точки 1 из 2."});

@@ -1,5 +1,6 @@
 // Each test of the power-relay run against the emulated test set, with a directional relay of
-// known zone and sensitivity on binary input 1, on virtual time.
+// known zone and sensitivity on binary input 1, on virtual time; a slow line, an output the
+// line lost, a lost link.
 
 #include <algorithm>
 #include <cmath>
@@ -206,6 +207,56 @@ TEST_F(PowerRun, TimesBeyondTMax) {
     d.TestFlags[ptkTimeTrip] = true;
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(Verdict(ptkTimeTrip), "Реле не сработало!");
+}
+
+TEST_F(PowerRun, ATestTheTestSetTookLateIsJudgedByItsOwnTime) {
+    // A slow line brings the operate-time test's output to the test set 0.63 s after it was
+    // sent: the relay (0.9 s) operates 1.53 s after the sending, past the test's T max of 1 s
+    // by the run's clock but within it by the test set's. It operated.
+    relay->Setting = 30;
+    relay->OperateDelay = 0.9;
+    d.AutoFiMax = false;
+    d.TMax = 1;
+    d.TestFlags[ptkTimeTrip] = true;
+    // 30 bytes/s, a second's worth held in reserve: the 50 bytes of the output take 0.63 s.
+    emulator.LineRate = 30;
+    ASSERT_TRUE(RunToEnd());
+    auto* trip = Result<TResTime>(ptkTimeTrip);
+    ASSERT_NE(trip, nullptr);
+    EXPECT_EQ(trip->Error, 0);
+    EXPECT_NEAR(trip->Time, 0.9, 0.005);
+}
+
+TEST_F(PowerRun, ATestsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
+    // The line loses or garbles the output of the operate-time test: the test set never
+    // applies it and reports nothing of it. It is sent once more; lost again, the run ends with
+    // one box naming the test, as a cut link ends it. No relay is judged that never got its
+    // power (T max 200 s: a test left to its time limit would show).
+    relay->Setting = 30;
+    relay->OperateDelay = 0.12;
+    d.AutoFiMax = false;
+    d.TMax = 200;
+    d.TestFlags[ptkTimeTrip] = true;
+    for (const OutputSpoil& c : OutputSpoils(CmdACOutput)) {
+        SCOPED_TRACE(c.Name);
+        messages.Clear();
+        c.Spoil();  // the run's first output is the test's
+        const int64_t start = loop.NowMs();
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_LT(loop.NowMs() - start, 10000);
+        if (c.Cut) {
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Нет связи с устройством!\nПрервана проверка \"" +
+                                               TDataPowerRele::GetTestKindName(ptkTimeTrip) +
+                                               "\" (1 из 1)."});
+            EXPECT_TRUE(d.Results.empty());
+        } else {
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+            auto* trip = Result<TResTime>(ptkTimeTrip);
+            ASSERT_NE(trip, nullptr);
+            EXPECT_NEAR(trip->Time, 0.12, 0.005);
+        }
+    }
 }
 
 TEST_F(PowerRun, ResetOfReversePower) {

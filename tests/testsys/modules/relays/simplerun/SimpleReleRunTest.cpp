@@ -1,8 +1,8 @@
 // The simple-relay run against the emulated test set on virtual time: an intermediate relay on
 // DC and an undervoltage relay on a line connection measured over several experiments (pick-up
 // and drop-out values, return ratio, operate times from the contact's trips), the output mask,
-// a relay that never operates, a stop during a pause, a dropped link, and the acceptance of
-// switchings with and without the bounce filter.
+// a relay that never operates, a stop during a pause, a dropped link, an output the line lost,
+// and the acceptance of switchings with and without the bounce filter.
 
 #include <gtest/gtest.h>
 
@@ -281,20 +281,77 @@ TEST_F(SimpleReleRunTest, OnASlowLineTheValuesAreThoseTheTestSetHadOutAtTheSwitc
 
 TEST_F(SimpleReleRunTest, ASwitchingWithinThePhaseLimitCountsThoughItsReportComesAfterIt) {
     // The pick-up time only: the relay operates 9.95 s after the step, the phase limit is
-    // 10 s, and the report comes 300 ms late.
+    // 10 s. The report comes 300 ms late; or a slow line brings the step itself to the test set
+    // 0.35 s after it was sent, so that the relay operates 10.3 s after the sending, past the
+    // phase's limit by the run's clock but within it by the test set's.
     TDataSimpleRele rele;
     IntermediateRelay(rele, emulator);
     rele.RampTime = 0;
+    rele.PauseTime = 0;  // the run's outputs and the step go out together
     rele.ExperimentCount = 1;
     rele.MeasurePickup = rele.MeasureDropout = rele.MeasureDropoutTime = false;
     emulator.Device.Clear();
     emulator.Device.AddElement({2, 0, 70, false, 9.95, 0.5, 0.015});
-    emulator.ReplyDelayMs = 300;
-    Start(rele);
-    ASSERT_TRUE(Finish());
-    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
-    ASSERT_EQ(rele.Experiments.size(), 1u);
-    EXPECT_NEAR(rele.Experiments[0]->PickupTime, 9.95, 0.002);
+    Prepare(rele);
+    struct Case {
+        const char* what;
+        int replyDelayMs;
+        double lineRate;  // bytes/s towards the test set; 0 as fast as they come
+    };
+    // On the slow line the run's first output, the initial value and the step, 14 bytes each,
+    // take 0.35 s.
+    for (const Case c : {Case{"reports 300 ms late", 300, 0}, Case{"a slow line", 0, 120}}) {
+        SCOPED_TRACE(c.what);
+        loop.Advance(1000);
+        emulator.ReplyDelayMs = c.replyDelayMs;
+        emulator.LineRate = c.lineRate;
+        run->btStartClick();
+        ASSERT_TRUE(Finish());
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        ASSERT_EQ(rele.Experiments.size(), 1u);
+        EXPECT_NEAR(rele.Experiments[0]->PickupTime, 9.95, 0.002);
+    }
+}
+
+TEST_F(SimpleReleRunTest, APhasesOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
+    // The line loses or garbles the step of a pick-up time measurement: the test set never
+    // applies it and reports nothing of it. It is sent once more; lost again, the run ends with
+    // one box naming the phase, as a cut link ends it. No relay is said not to have operated
+    // that never got its voltage (the phase's limit is 35 s: a phase left to it would show).
+    TDataSimpleRele rele;
+    IntermediateRelay(rele, emulator);
+    rele.ExperimentCount = 1;
+    rele.MeasurePickup = rele.MeasureDropout = rele.MeasureDropoutTime = false;
+    Prepare(rele);
+    for (const OutputSpoil& c : OutputSpoils(CmdDCStep)) {
+        SCOPED_TRACE(c.Name);
+        messages.Clear();
+        loop.Advance(1000);
+        // The step follows the run's first output and the phase's initial value after the
+        // pause: the line spoils what comes once those two are in.
+        const size_t before = Commands(CmdDCStep).size();
+        Timer spoil(5, {}, &loop);
+        spoil.OnTimer = [&] {
+            if (Commands(CmdDCStep).size() < before + 2) return;
+            spoil.SetEnabled(false);
+            c.Spoil();
+        };
+        spoil.SetEnabled(true);
+        const int64_t start = loop.NowMs();
+        run->btStartClick();
+        ASSERT_TRUE(Finish());
+        EXPECT_LT(loop.NowMs() - start, 10000);
+        if (c.Cut) {
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{
+                          "Нет связи с устройством!\nПрерван опыт 1 из 1: Время срабатывания."});
+            EXPECT_TRUE(rele.Experiments.empty());
+        } else {
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+            ASSERT_EQ(rele.Experiments.size(), 1u);
+            EXPECT_NEAR(rele.Experiments[0]->PickupTime, 0.020, 0.002);
+        }
+    }
 }
 
 TEST_F(SimpleReleRunTest, AChatteringContactOnASlowLineCountsForItsOwnPhaseOnly) {

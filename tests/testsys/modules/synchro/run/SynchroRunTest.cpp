@@ -356,12 +356,12 @@ TEST_F(SynchroRun, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     object.SlipPeriods = 1;
     TPointControl& inside = AddPoint(0.5, 30, -0.08);
     TPointControl& outside = AddPoint(5, 30, 0.2);
-    for (const LineLoss& c : kLineLosses) {
+    for (const OutputSpoil& c : OutputSpoils(CmdACOutput)) {
         SCOPED_TRACE(c.Name);
         messages.Clear();
-        Spoil(c, CmdACOutput);
+        c.Spoil();
         ASSERT_TRUE(RunAll(60000));
-        if (c.Cuts) {
+        if (c.Cut) {
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{"Нет связи с устройством!\n"
                                                "Прервана проверка точки 1 из 2."});

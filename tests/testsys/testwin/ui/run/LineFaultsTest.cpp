@@ -88,13 +88,13 @@ TEST_F(SteadyRun, AnOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     // applies it and reports nothing of it. It is sent once more; lost again, the run ends with
     // one box naming it, as a cut link ends it, instead of blinking "Стоп" over idle outputs.
     emulator.Device.AddElement({0, 3, 3.0, false, 0.0, 0.95, 0.0});  // at once
-    for (const LineLoss& c : kLineLosses) {
+    for (const OutputSpoil& c : OutputSpoils(CmdACOutput)) {
         SCOPED_TRACE(c.Name);
         messages.Clear();
-        Spoil(c, CmdACOutput);
+        c.Spoil();
         QTest::mouseClick(w->btStartVD, Qt::LeftButton);
         ASSERT_EQ(w->RunKind, prkVectorAC);
-        if (c.Cuts) {
+        if (c.Cut) {
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{"Нет связи с устройством!\nПрерван режим: векторная "
@@ -124,16 +124,16 @@ TEST_F(RunWindow, AFrequencyStepTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     QApplication::processEvents();
     const char* frequencies[] = {"60", "55", "45"};
     size_t k = 0;
-    for (const LineLoss& c : kLineLosses) {
+    for (const OutputSpoil& c : OutputSpoils(CmdACOutput)) {
         SCOPED_TRACE(c.Name);
         messages.Clear();
         QTest::mouseClick(w->btStartVD, Qt::LeftButton);
         ASSERT_TRUE(Await(
             loop, [&] { return emulator.Running(); }, "the output", 1000));
-        Spoil(c, CmdACOutput);
+        c.Spoil();
         const char* frequency = frequencies[k++];
         TypeEnter(w->edFreq[1], frequency);
-        if (c.Cuts) {
+        if (c.Cut) {
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{
@@ -189,7 +189,7 @@ TEST_F(LaunchedRun, ALaunchTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     // The regime is loaded, and the one-byte launch is lost or garbled on its way: the test set
     // never starts it. The launch goes once more; lost again, the run ends with one box naming
     // the regime's first step, instead of blinking "Стоп" for ever.
-    for (const LineLoss& c : kLineLosses) {
+    for (const OutputSpoil& c : OutputSpoils(CmdLaunch)) {
         SCOPED_TRACE(c.Name);
         messages.Clear();
         QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
@@ -198,9 +198,9 @@ TEST_F(LaunchedRun, ALaunchTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
         QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
         ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск", 5000));
         ASSERT_EQ(link->StepTimeCount, 2);
-        Spoil(c, CmdLaunch);
+        c.Spoil();
         QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
-        if (c.Cuts) {
+        if (c.Cut) {
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{"Нет связи с устройством!\nПрерван режим: "
