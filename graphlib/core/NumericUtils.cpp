@@ -88,10 +88,10 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Take take) {
     // the areas of the intervals taken in, at j & mask; it is always long enough for a window's.
     std::vector<double> ring(256);
     size_t mask = ring.size() - 1;
-    double sum = 0;     // the areas in the ring
-    size_t in = 0;      // the intervals 0 .. in - 1 have been taken in
-    size_t badEnd = 0;  // 1 + the last interval taken in whose area is not finite; 0: none
-    size_t nanEnd = 0;  // 1 + the last sample of such an interval that is no number; 0: none
+    double sum = 0;        // the areas in the ring
+    size_t in = 0;         // the intervals 0 .. in - 1 have been taken in
+    size_t badEnd = 0;     // 1 + the last interval taken in whose area is not finite; 0: none
+    size_t nanEnd = 0;     // 1 + the last sample of such an interval that is no number; 0: none
     size_t untilSum = 32;  // windows until the sum is added up anew
     size_t k = 1;
     size_t i = 0;
