@@ -147,6 +147,7 @@ TEST_F(ResultFixture, PictureEndsTenMillisecondsAfterTheLastSample) {
     TTripContact trips;
     trips.TripsIn[0] = {Trip(0.5, 1), Trip(0.7, 0)};
     for (int k = 0; k < 6; ++k) result.Coords[k] = Ramp(k == 2 ? 1.0 : 0.5);
+    result.Coords[4][7].X += 0.001;  // the same ends, one time between them not
     result.BuildBinaryResults(config, &trips);
     result.ShowResultGraph(true);
 
@@ -168,9 +169,10 @@ TEST_F(ResultFixture, PictureEndsTenMillisecondsAfterTheLastSample) {
     EXPECT_EQ(ub[10], std::make_pair(0.25, 10.0));
     EXPECT_EQ(ub[21], std::make_pair(0.5, 0.0));
     EXPECT_DOUBLE_EQ(ub[22].first, 1.01);
-    for (int k : {1, 3, 4, 5})
+    for (int k : {1, 3, 5})
         EXPECT_TRUE(Head().Channels[k].Times.SharesWith(Head().Channels[0].Times));
-    EXPECT_FALSE(Head().Channels[2].Times.SharesWith(Head().Channels[0].Times));
+    for (int k : {2, 4})
+        EXPECT_FALSE(Head().Channels[k].Times.SharesWith(Head().Channels[0].Times));
     EXPECT_EQ(uc[10], std::make_pair(0.5, 10.0));
 
     const auto in = Points(Head().Channels[12]);
