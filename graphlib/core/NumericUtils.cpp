@@ -85,7 +85,7 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Take take) {
     constexpr size_t kChunk = 256;
     double chunkTimes[kChunk], chunkValues[kChunk];
     // The window i holds the whole intervals i .. k - 2 and the samples i .. k. The ring keeps
-    // the areas of the intervals taken in, at j & mask; it is always long enough for a window's.
+    // the areas of the intervals taken in, at j & mask; it is always longer than a window.
     std::vector<double> ring(256);
     size_t mask = ring.size() - 1;
     double sum = 0;        // the areas in the ring
@@ -116,10 +116,13 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Take take) {
             while (t(k) < e) ++k;
             // The intervals in .. k - 2 come in, and i - 1 goes out: it came in with this
             // window at the latest (an interval of no window goes out as it came in).
-            const size_t first = i == 0 ? 0 : i - 1;
-            if (k - first > mask + 1) [[unlikely]] {
-                widen = true;
-                break;
+            // The ring is longer than the last window: one interval more always fits.
+            if (in + 2 < k) [[unlikely]] {
+                const size_t first = i == 0 ? 0 : i - 1;
+                if (k - first > mask + 1) {
+                    widen = true;
+                    break;
+                }
             }
             double change = 0;
             for (; in + 1 < k; ++in) {
