@@ -260,8 +260,8 @@ inline void Sinusoids(const std::vector<TSinusoid>& parts, double dt, size_t n) 
 /// The sliding effective value at frequency f [Hz] over the samples (t(i), v(i)), i < n, p of
 /// them a period apart: put(i, time, value) for each window i. See above.
 template <class TimeAt, class ValueAt, class Put>
-void SlidingEffective(size_t n, size_t p, double f, const TimeAt& t, const ValueAt& v,
-                      const Put& put) {
+[[gnu::noinline]] void SlidingEffective(size_t n, size_t p, double f, const TimeAt& t,
+                                        const ValueAt& v, const Put& put) {
     if (p < 2 || n <= p) return;
     size_t size = 1;
     while (size <= p) size *= 2;
