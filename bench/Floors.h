@@ -22,6 +22,11 @@
 //   machines costs less than writing again into memory kept from the iteration before.
 // - A sum of sinusoids at a fixed step (Sinusoids): each one's phasor turned by its step, one
 //   complex multiplication per sinusoid and value; no sine needs evaluating.
+// - A sliding one-period effective value over regular samples (SlidingEffective): each
+//   interval's trapezoid of squares computed once and kept until it leaves the window, the
+//   window's sum changed by the one coming in and the one going out, the window's end placed in
+//   its last interval (a division: times need not be even), a square root, and the time and the
+//   value put. The samples being regular, the window's last sample needs no search.
 
 #include <benchmark/benchmark.h>
 
@@ -250,6 +255,35 @@ inline void Sinusoids(const std::vector<TSinusoid>& parts, double dt, size_t n) 
         out[j] = v;
     }
     benchmark::DoNotOptimize(out.get());
+}
+
+/// The sliding effective value at frequency f [Hz] over the samples (t(i), v(i)), i < n, p of
+/// them a period apart: put(i, time, value) for each window i. See above.
+template <class TimeAt, class ValueAt, class Put>
+[[gnu::noinline]] void SlidingEffective(size_t n, size_t p, double f, const TimeAt& t,
+                                        const ValueAt& v, const Put& put) {
+    if (p < 2 || n <= p) return;
+    size_t size = 1;
+    while (size <= p) size *= 2;
+    std::vector<double> kept(size, 0.0);  // the area of interval j (samples j, j + 1) at j + 1
+    const size_t mask = size - 1;
+    const auto area = [&](size_t j) {
+        return (t(j + 1) - t(j)) * (v(j) * v(j) + v(j + 1) * v(j + 1)) / 2;
+    };
+    double sum = 0;  // the areas of the window's whole intervals
+    for (size_t j = 0; j + 2 < p; ++j) sum += kept[(j + 1) & mask] = area(j);
+    const double period = 1 / f;
+    for (size_t i = 0; i + p < n; ++i) {
+        // The window i: the whole intervals i .. i + p - 2, the end in interval i + p - 1.
+        const size_t k = i + p;
+        const double in = area(k - 2);
+        sum += in - kept[i & mask];  // the interval i - 1 goes out (none for the first window)
+        kept[(k - 1) & mask] = in;
+        const double e = t(i) + period;
+        const double t0 = t(k - 1), v0 = v(k - 1);
+        const double w = v0 + (v(k) - v0) * ((e - t0) / (t(k) - t0));
+        put(i, e, std::sqrt(f * (sum + (e - t0) * (v0 * v0 + w * w) / 2)));
+    }
 }
 
 }  // namespace floors

@@ -1,9 +1,12 @@
 // Record-sized numerics: a 16-channel record of 1 M samples per channel is the target size.
 // Each beside its floor, the least work it must do, measured in the same iteration; "ratio" is
 // the figure's time over the floor's (bench/Floors.h):
-// - effective curve: one pass over the samples, the running trapezoid sum of the squares and
-//   for each sample the effective value (a square root) and its time written: the curve is
-//   both arrays. (Until this floor wrote the sums alone, less than any effective curve does.)
+// - effective curve: one pass over the samples, the window slid sample by sample (each
+//   interval's trapezoid of squares computed once, kept, and taken out again as it leaves), the
+//   window's end placed in its last interval, and for each window the effective value (a square
+//   root) and its time written: the curve is both arrays (bench/Floors.h, SlidingEffective).
+//   (Until this floor wrote the running sum of the whole record, and before that the sums alone:
+//   less than any sliding window does.)
 // - resampling: for each grid point its time and the value of the straight line through the two
 //   samples around it (a division by their interval: the samples' times need not be even),
 //   both written; the grid and the samples both regular, so that no search is needed. (Until
@@ -48,12 +51,13 @@ void BM_CalcEffectiveCurve(benchmark::State& state) {
         [&] {
             floor.resize(v.size());
             floorTimes.resize(v.size());
-            double sum = 0;
-            for (size_t i = 1; i < v.size(); ++i) {
-                sum += (t[i] - t[i - 1]) * (v[i - 1] * v[i - 1] + v[i] * v[i]) / 2;
-                floorTimes[i] = t[i] + 0.02;
-                floor[i] = std::sqrt(50 * sum);
-            }
+            floors::SlidingEffective(
+                v.size(), static_cast<size_t>(kRate / 50), 50, [&](size_t i) { return t[i]; },
+                [&](size_t i) { return v[i]; },
+                [&](size_t i, double time, double value) {
+                    floorTimes[i] = time;
+                    floor[i] = value;
+                });
             benchmark::DoNotOptimize(floor.data());
             benchmark::DoNotOptimize(floorTimes.data());
         },

@@ -1,9 +1,12 @@
 // The run result of a long composite regime: twelve curves of 100 s at the 1 ms preview step
 // with their effective values, and the binary channels, loaded into the result display.
 // Floors, measured in the same iteration (bench/Floors.h):
-// - the effective values: one pass over each curve, the running trapezoid sum of the squares
-//   and for each point the effective value (a square root) with its time written into fresh
-//   memory (until this floor wrote the sums alone, less than any effective curve does);
+// - the effective values: one pass over each curve, the window slid point by point (each
+//   interval's trapezoid of squares computed once, kept, and taken out again as it leaves), the
+//   window's end placed in its last interval, and for each window the effective value (a square
+//   root) with its time written into fresh memory (bench/Floors.h, SlidingEffective; until this
+//   floor wrote the running sum of the whole curve, and before that the sums alone: less than
+//   any sliding window does);
 // - the display, measured to its first painted picture (the display's min/max pyramids built):
 //   every point of the twelve curves copied into fresh memory once, which any display of them
 //   must take in, and the first picture's floor (bench/FirstPaintFloor.h: every value looked at
@@ -49,12 +52,13 @@ void BM_CalcEffectiveValues(benchmark::State& state) {
                 const TMasCoord& c = r.Coords[k];
                 // Pairs of time and value, as a curve keeps them.
                 std::unique_ptr<double[]> values(new double[2 * c.size() + 2]);
-                double sum = 0;
-                for (size_t i = 1; i < c.size(); ++i) {
-                    sum += (c[i].X - c[i - 1].X) * (c[i - 1].Y * c[i - 1].Y + c[i].Y * c[i].Y) / 2;
-                    values[2 * i] = c[i].X + 0.02;
-                    values[2 * i + 1] = std::sqrt(50 * sum);
-                }
+                floors::SlidingEffective(
+                    c.size(), 20, 50, [&](size_t i) { return c[i].X; },
+                    [&](size_t i) { return c[i].Y; },
+                    [&](size_t i, double time, double value) {
+                        values[2 * i] = time;
+                        values[2 * i + 1] = value;
+                    });
                 benchmark::DoNotOptimize(values.get());
             }
         },

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -52,63 +53,122 @@ double DefiniteIntegral(size_t count, TimeAt t, ValueAt y, const MasInt& signs) 
     return static_cast<double>(sum);
 }
 
-// The sliding one-period effective value over samples (t(i), v(i)); emit(time, value) per
-// window. The window's whole intervals are summed as it slides (the interval coming in added,
-// the one going out subtracted, and the sum added up anew every so many steps, so that rounding
-// errors never gather beyond those of one window's sum); each window adds its last, partial
-// interval. A value that is no number is a gap of the record: a window that holds one has no
-// effective value (NaN). A window with an infinite area (a value whose square overflows) has an
-// infinite effective value; the windows after it have their own.
-template <class TimeAt, class ValueAt, class Emit>
-void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Emit emit) {
+// The ring made at least twice as long as `needed`, its entries lo .. hi - 1 kept; the new mask.
+size_t WidenRing(std::vector<double>& ring, size_t mask, size_t lo, size_t hi, size_t needed) {
+    size_t size = ring.size();
+    while (size < 2 * needed) size *= 2;
+    std::vector<double> wider(size);
+    for (size_t j = lo; j < hi; ++j) wider[j & (size - 1)] = ring[j & mask];
+    ring.swap(wider);
+    return size - 1;
+}
+
+// The sliding one-period effective value over samples (t(i), v(i)): the windows' times and
+// values are handed to take(times, values, count) a chunk at a time, so that the arrays they go
+// to are neither checked for room per value nor filled ahead of their values (and the loop over
+// the windows of a chunk calls nothing, which keeps its values in registers).
+//
+// The window's whole intervals are summed as it slides: the area of each interval is computed
+// once as it comes in and kept in a ring until it goes out, when it is subtracted; the sum is
+// added up anew from the ring every two windows' length, so that rounding errors never gather
+// beyond those of a few windows' sums. Each window adds its last, partial interval. A value that
+// is no number is a gap of the record: a window that holds one has no effective value (NaN). A
+// window with an infinite area (a value whose square overflows) has an infinite effective value;
+// the windows after it have their own: once such an interval has left the window, the sum is
+// added up anew.
+template <class TimeAt, class ValueAt, class Take>
+void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Take take) {
     if (m < 2 || !(f > 0) || !std::isfinite(f)) return;
     const double period = 1 / f;
-    if (!(t(m - 1) - t(0) > period)) return;
-    // The trapezoid of the squares over interval j (samples j and j + 1).
-    const auto area = [&](size_t j) {
-        const double a = v(j), b = v(j + 1);
-        return (t(j + 1) - t(j)) * (a * a + b * b) / 2;
-    };
-    double sum = 0;     // the finite areas of the intervals lo .. hi - 1
-    long infinite = 0;  // the intervals among them whose area is not finite
-    size_t lo = 0, hi = 0;
-    size_t gaps = 0;  // the samples gapLo .. gapHi - 1 that are no number
-    size_t gapLo = 0, gapHi = 0;
-    size_t steps = 0;  // intervals added or taken out since the sum was added up anew
-    const auto add = [&](size_t j, double sign) {
-        const double x = area(j);
-        if (std::isfinite(x))
-            sum += sign * x;
-        else
-            infinite += sign > 0 ? 1 : -1;
-    };
+    const double last = t(m - 1);
+    if (!(last - t(0) > period)) return;
+    constexpr size_t kChunk = 256;
+    double chunkTimes[kChunk], chunkValues[kChunk];
+    // The window i holds the whole intervals i .. k - 2 and the samples i .. k. The ring keeps
+    // the areas of the intervals taken in, at j & mask; it is always longer than a window.
+    std::vector<double> ring(256);
+    size_t mask = ring.size() - 1;
+    double sum = 0;        // the areas in the ring
+    size_t in = 0;         // the intervals 0 .. in - 1 have been taken in
+    size_t badEnd = 0;     // 1 + the last interval taken in whose area is not finite; 0: none
+    size_t nanEnd = 0;     // 1 + the last sample of such an interval that is no number; 0: none
+    size_t untilSum = 32;  // windows until the sum is added up anew
     size_t k = 1;
-    for (size_t i = 0; i < m; ++i) {
-        const double e = t(i) + period;
-        if (e > t(m - 1)) break;
-        k = std::max(k, i + 1);
-        while (k < m && t(k) < e) ++k;
-        if (k >= m) break;
-        // The window: whole intervals i .. k - 2, samples i .. k.
-        for (; hi + 1 < k; ++hi, ++steps) add(hi, 1);
-        for (; lo < i; ++lo, ++steps) add(lo, -1);
-        for (; gapHi <= k; ++gapHi) gaps += std::isnan(v(gapHi)) ? 1 : 0;
-        for (; gapLo < i; ++gapLo) gaps -= std::isnan(v(gapLo)) ? 1 : 0;
-        if (steps > std::max<size_t>(64, 2 * (hi - lo))) {
-            sum = 0;
-            infinite = 0;
-            for (size_t j = lo; j < hi; ++j) add(j, 1);
-            steps = 0;
+    size_t i = 0;
+    for (bool more = true; more;) {
+        double* areas = ring.data();
+        size_t chunk = 0;
+        bool widen = false;
+        for (; chunk < kChunk; ++chunk, ++i) {
+            const double e = t(i) + period;
+            if (i >= m || e > last) {
+                more = false;
+                break;
+            }
+            if (k <= i) [[unlikely]] {
+                k = i + 1;
+                if (k >= m) {
+                    more = false;
+                    break;
+                }
+            }
+            // Stops at m - 1 at the latest: t(m - 1) < e is false.
+            while (t(k) < e) ++k;
+            // The intervals in .. k - 2 come in, and i - 1 goes out: it came in with this
+            // window at the latest (an interval of no window goes out as it came in).
+            // The ring is longer than the last window: one interval more always fits.
+            if (in + 2 < k) [[unlikely]] {
+                const size_t first = i == 0 ? 0 : i - 1;
+                if (k - first > mask + 1) {
+                    widen = true;
+                    break;
+                }
+            }
+            double change = 0;
+            for (; in + 1 < k; ++in) {
+                // The trapezoid of the squares over the interval (samples in and in + 1).
+                const double a = v(in), b = v(in + 1);
+                const double x = (t(in + 1) - t(in)) * (a * a + b * b) / 2;
+                if (!(std::fabs(x) <= std::numeric_limits<double>::max())) [[unlikely]] {
+                    badEnd = in + 1;
+                    untilSum = 1;
+                    if (std::isnan(b))
+                        nanEnd = in + 2;
+                    else if (std::isnan(a))
+                        nanEnd = in + 1;
+                }
+                areas[in & mask] = x;
+                change += x;
+            }
+            if (i != 0) change -= areas[(i - 1) & mask];
+            sum += change;
+            if (--untilSum == 0) [[unlikely]] {
+                if (badEnd > i) {
+                    // The window holds an interval whose area is not finite: its value is no
+                    // number if one of its samples is none, else infinite.
+                    sum = nanEnd > i ? std::numeric_limits<double>::quiet_NaN()
+                                     : std::numeric_limits<double>::infinity();
+                    untilSum = 1;
+                } else {
+                    badEnd = 0;
+                    sum = 0;
+                    for (size_t j = i; j < in; ++j) sum += areas[j & mask];
+                    untilSum = std::max<size_t>(32, 2 * (in - i));
+                }
+            }
+            // A sample at k - 1 or k that is no number makes the partial interval, and with it
+            // the window's value, no number.
+            const double t0 = t(k - 1), v0 = v(k - 1);
+            const double w = v0 + (v(k) - v0) * ((e - t0) / (t(k) - t0));
+            const double total = sum + (e - t0) * (v0 * v0 + w * w) / 2;
+            chunkTimes[chunk] = e;
+            chunkValues[chunk] = std::sqrt(std::fabs(f * total));
         }
-        if (gaps != 0) {
-            emit(e, std::numeric_limits<double>::quiet_NaN());
-            continue;
+        take(chunkTimes, chunkValues, chunk);
+        if (widen) {
+            const size_t first = i == 0 ? 0 : i - 1;
+            mask = WidenRing(ring, mask, first, in, k - first);
         }
-        const double t0 = t(k - 1), v0 = v(k - 1);
-        const double w = v0 + (v(k) - v0) * ((e - t0) / (t(k) - t0));
-        const double whole = infinite != 0 ? std::numeric_limits<double>::infinity() : sum;
-        const double total = whole + (e - t0) * (v0 * v0 + w * w) / 2;
-        emit(e, std::sqrt(std::fabs(f * total)));
     }
 }
 
@@ -337,25 +397,30 @@ void CalcFourier(const MasReal& times, const MasReal& values, int n, double f, M
 void CalcEffectiveCurve(const TMasCoord& curve, double f, TMasCoord& out) {
     out.clear();
     out.reserve(curve.size());
+    const TCoord* p = curve.data();
     EffectiveCurve(
-        curve.size(), [&](size_t i) { return curve[i].X; }, [&](size_t i) { return curve[i].Y; }, f,
-        [&](double t, double v) {
-            out.push_back({t, v});
+        curve.size(), [p](size_t i) { return p[i].X; }, [p](size_t i) { return p[i].Y; }, f,
+        [&out](const double* times, const double* values, size_t n) {
+            const size_t at = out.size();
+            out.resize(at + n);
+            for (size_t j = 0; j < n; ++j) out[at + j] = {times[j], values[j]};
         });
 }
 
 void CalcEffectiveCurve(const MasReal& times, const MasReal& values, double f, MasReal& outTimes,
                         MasReal& outValues) {
+    const size_t n = std::min(times.size(), values.size());
     outTimes.clear();
     outValues.clear();
-    outTimes.reserve(std::min(times.size(), values.size()));
-    outValues.reserve(std::min(times.size(), values.size()));
+    outTimes.reserve(n);
+    outValues.reserve(n);
+    const double* t = times.data();
+    const double* v = values.data();
     EffectiveCurve(
-        std::min(times.size(), values.size()), [&](size_t i) { return times[i]; },
-        [&](size_t i) { return values[i]; }, f,
-        [&](double t, double v) {
-            outTimes.push_back(t);
-            outValues.push_back(v);
+        n, [t](size_t i) { return t[i]; }, [v](size_t i) { return v[i]; }, f,
+        [&](const double* chunkTimes, const double* chunkValues, size_t count) {
+            outTimes.insert(outTimes.end(), chunkTimes, chunkTimes + count);
+            outValues.insert(outValues.end(), chunkValues, chunkValues + count);
         });
 }
 

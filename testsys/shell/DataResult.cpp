@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/record/PoleCreate.h"
@@ -59,17 +60,38 @@ TBinarInOut OutputChannel(const TConfigGeneral& config, int j, const TTripContac
     return ch;
 }
 
+/// The times of an analog channel: the curve's, then its last time again and E.
+bool SameTimes(const TSharedReal& times, const TMasCoord& curve, double E) {
+    const size_t n = curve.size();
+    if (times.size() != n + 2 || times[n + 1] != E) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (times[i] != curve[i].X) return false;
+    return times[n] == (n == 0 ? 0 : curve.back().X);
+}
+
 /// Analog channel k of the display: the curve, then down to 0 at its last time and on to E.
-void FillAnalogChannel(TData& d, const TMasCoord& curve, double E) {
-    d.Times.clear();
-    d.Values.clear();
-    for (const TCoord& p : curve) {
-        d.Times.push_back(p.X);
-        d.Values.push_back(p.Y);
-    }
-    const double last = curve.empty() ? 0 : curve.back().X;
-    d.Times.insert(d.Times.end(), {last, E});
-    d.Values.insert(d.Values.end(), {0, 0});
+/// Channels on the same times share one array of times (`bases`, those built so far), as the
+/// curves of one time base do.
+void FillAnalogChannel(TData& d, const TMasCoord& curve, double E,
+                       std::vector<TSharedReal>& bases) {
+    // Built here and handed over whole: the channel's arrays are shared ones, each of whose
+    // changes would first make sure of being its only holder.
+    MasReal values;
+    values.reserve(curve.size() + 2);
+    for (const TCoord& p : curve) values.push_back(p.Y);
+    values.insert(values.end(), {0, 0});
+    d.Values = TSharedReal(std::move(values));
+    for (const TSharedReal& base : bases)
+        if (SameTimes(base, curve, E)) {
+            d.Times = base;
+            return;
+        }
+    MasReal times;
+    times.reserve(curve.size() + 2);
+    for (const TCoord& p : curve) times.push_back(p.X);
+    times.insert(times.end(), {curve.empty() ? 0 : curve.back().X, E});
+    d.Times = TSharedReal(std::move(times));
+    bases.push_back(d.Times);
 }
 
 void FillBinaryChannel(TData& d, const TBinarInOut& ch, double E) {
@@ -158,7 +180,8 @@ void TDataResult::ShowResultGraph(bool FullRange, bool WithEffective) {
 
     if (E > 0) {
         E += kEndMargin;
-        for (int k = 0; k < analog; ++k) FillAnalogChannel(head.Channels[k], Coords[k], E);
+        std::vector<TSharedReal> bases;
+        for (int k = 0; k < analog; ++k) FillAnalogChannel(head.Channels[k], Coords[k], E, bases);
         for (size_t j = 0; j < Channels.size(); ++j)
             FillBinaryChannel(head.Channels[analog + j], Channels[j], E);
     } else {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "graphlib/core/NumericUtils.h"
@@ -368,6 +369,80 @@ TEST(CalcEffectiveCurve, EachWindowIsTheDefiniteIntegralOfItsSamples) {
         ws.push_back(w > 0 ? 1 : (w < 0 ? -1 : 0));
         EXPECT_DOUBLE_EQ(ot[i], e);
         EXPECT_NEAR(ov[i], std::sqrt(std::fabs(f * CalcDefiniteIntegral(wt, wy, ws))), 1e-12) << i;
+    }
+}
+
+TEST(CalcEffectiveCurve, WindowsAroundGapsOverflowsAndDenseOrSparseSamplesAreTheirOwn) {
+    // Uneven steps, a dense stretch (thousands of samples a window), a pause longer than a period
+    // (windows without a whole interval), gaps, an overflowing square and infinite values: every
+    // window is compared with a direct build of the window.
+    MasReal t, v;
+    double x = 0;
+    const auto add = [&](double step, int n) {
+        for (int i = 0; i < n; ++i, x += step) {
+            t.push_back(x);
+            v.push_back(100 * std::sin(x * 314.159) + 7 * std::cos(x * 1700.0));
+        }
+    };
+    add(0.0004, 120);
+    add(0.00001, 4000);
+    add(0.0011, 40);
+    x += 0.05;
+    add(0.0007, 150);
+    add(0.00002, 3000);
+    add(0.0009, 100);
+    v[30] = std::nan("");
+    v[1500] = 1e200;
+    v[4200] = std::numeric_limits<double>::infinity();
+    v[4201] = -std::numeric_limits<double>::infinity();
+    v[4300] = std::nan("");
+    v[4301] = std::numeric_limits<double>::infinity();
+    v[6000] = 1e300;
+    const double f = 50;
+    MasReal ot, ov;
+    CalcEffectiveCurve(t, v, f, ot, ov);
+    ASSERT_GT(ot.size(), 7000u);
+    size_t nan = 0, inf = 0;
+    for (size_t i = 0; i < ot.size(); ++i) {
+        const double e = t[i] + 1 / f;
+        ASSERT_EQ(ot[i], e);
+        size_t k = i + 1;
+        while (t[k] < e) ++k;
+        bool gap = false, infinite = false;
+        long double area = 0;
+        for (size_t j = i; j <= k; ++j) gap = gap || std::isnan(v[j]);
+        for (size_t j = i; j + 1 < k; ++j) {
+            const double a = (t[j + 1] - t[j]) * (v[j] * v[j] + v[j + 1] * v[j + 1]) / 2;
+            infinite = infinite || !std::isfinite(a);
+            area += a;
+        }
+        // The last, partial interval in doubles, as the curve takes it: a square that
+        // overflows is infinite.
+        const double w = InterpolateY(t[k - 1], v[k - 1], t[k], v[k], e);
+        const double partial = (e - t[k - 1]) * (v[k - 1] * v[k - 1] + w * w) / 2;
+        if (gap || std::isnan(partial)) {
+            EXPECT_TRUE(std::isnan(ov[i])) << i;
+            ++nan;
+        } else if (infinite || std::isinf(partial)) {
+            EXPECT_TRUE(std::isinf(ov[i])) << i;
+            ++inf;
+        } else {
+            const double expected = static_cast<double>(std::sqrt(f * (area + partial)));
+            EXPECT_NEAR(ov[i], expected, expected * 1e-12 + 1e-12) << i;
+        }
+    }
+    EXPECT_GT(nan, 50u);
+    EXPECT_GT(inf, 100u);
+
+    TMasCoord curve, out;
+    for (size_t i = 0; i < t.size(); ++i) curve.push_back({t[i], v[i]});
+    CalcEffectiveCurve(curve, f, out);
+    ASSERT_EQ(out.size(), ot.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        EXPECT_EQ(out[i].X, ot[i]);
+        if (!std::isnan(ov[i])) {
+            EXPECT_EQ(out[i].Y, ov[i]) << i;
+        }
     }
 }
 

@@ -147,6 +147,7 @@ TEST_F(ResultFixture, PictureEndsTenMillisecondsAfterTheLastSample) {
     TTripContact trips;
     trips.TripsIn[0] = {Trip(0.5, 1), Trip(0.7, 0)};
     for (int k = 0; k < 6; ++k) result.Coords[k] = Ramp(k == 2 ? 1.0 : 0.5);
+    result.Coords[4][7].X += 0.001;  // the same ends, one time between them not
     result.BuildBinaryResults(config, &trips);
     result.ShowResultGraph(true);
 
@@ -161,6 +162,18 @@ TEST_F(ResultFixture, PictureEndsTenMillisecondsAfterTheLastSample) {
     ASSERT_EQ(ua.size(), 2u);
     EXPECT_DOUBLE_EQ(ua[1].first, 1.01);
     EXPECT_EQ(Head().Channels[6].Selected, 0);
+    // Channels on the same times share one array of them; a curve of as many points on other
+    // times has its own.
+    const auto ub = Points(Head().Channels[1]);
+    ASSERT_EQ(ub.size(), 23u);
+    EXPECT_EQ(ub[10], std::make_pair(0.25, 10.0));
+    EXPECT_EQ(ub[21], std::make_pair(0.5, 0.0));
+    EXPECT_DOUBLE_EQ(ub[22].first, 1.01);
+    for (int k : {1, 3, 5})
+        EXPECT_TRUE(Head().Channels[k].Times.SharesWith(Head().Channels[0].Times));
+    for (int k : {2, 4})
+        EXPECT_FALSE(Head().Channels[k].Times.SharesWith(Head().Channels[0].Times));
+    EXPECT_EQ(uc[10], std::make_pair(0.5, 10.0));
 
     const auto in = Points(Head().Channels[12]);
     EXPECT_EQ(Head().Channels[12].Name, "1: A");
