@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -235,6 +236,9 @@ bool TCurveSlidingFourier::MoveTo(double t) {
 
 namespace {
 
+/// Window ends taken at a time by the analyses over time.
+constexpr size_t kBlockWindows = 64;
+
 /// The windows' phasors of the six slots (Ua .. Ic), a block of window ends at a time, all in
 /// the phase of one time (the first curve's first sample), so that from window to window they
 /// all turn alike: the analyses take magnitudes, ratios and products with a conjugate, which a
@@ -245,7 +249,7 @@ namespace {
 /// the common phase. A missing curve gives zeros.
 class TWindowPhasors {
 public:
-    static constexpr size_t kBlock = 64;  // window ends at a time
+    static constexpr size_t kBlock = kBlockWindows;
 
     /// A slot's state at a window.
     enum : uint8_t {
@@ -318,9 +322,13 @@ public:
         if (direct_) {
             const Group& g = groups_[0];
             for (size_t w = 0; w < count; ++w) {
-                const auto covered = static_cast<uint8_t>(g.Covered[w] != 0);
-                for (size_t k = 0; k < 6; ++k)  // kNone, or kOk plus the mark: kGap
-                    states_[w * 6 + k] = covered * (kOk + (g.Spoiled[w * 6 + k] != 0));
+                uint8_t* state = &states_[w * 6];
+                const uint8_t* spoiled = &g.Spoiled[w * 6];
+                if (!g.Covered[w]) {
+                    std::fill_n(state, 6, kNone);
+                    continue;
+                }
+                for (size_t k = 0; k < 6; ++k) state[k] = spoiled[k] ? kGap : kOk;
             }
             return;
         }
@@ -441,7 +449,9 @@ private:
         const int n = a.SampleCount();
         if (n != b.SampleCount() || a.TimeShift != b.TimeShift) return false;
         const double *x = a.Times.data(), *y = b.Times.data();
-        return x == y || std::equal(x, x + n, y);
+        // Compared as bytes, which is quicker: ascending times hold no NaN, and a zero of the
+        // other sign only costs a pass of its own.
+        return x == y || n == 0 || std::memcmp(x, y, static_cast<size_t>(n) * sizeof(double)) == 0;
     }
 
     double F_;
@@ -461,10 +471,11 @@ void Divide(double ur, double ui, double ir, double ii, double& r, double& x) {
     const Ext den = static_cast<Ext>(ir) * ir + static_cast<Ext>(ii) * ii;
     r = x = 0;
     if (den == 0) return;
+    const Ext inverse = 1 / den;
     const double rr =
-        static_cast<double>((static_cast<Ext>(ur) * ir + static_cast<Ext>(ui) * ii) / den);
+        static_cast<double>((static_cast<Ext>(ur) * ir + static_cast<Ext>(ui) * ii) * inverse);
     const double xx =
-        static_cast<double>((static_cast<Ext>(ui) * ir - static_cast<Ext>(ur) * ii) / den);
+        static_cast<double>((static_cast<Ext>(ui) * ir - static_cast<Ext>(ur) * ii) * inverse);
     if (!std::isfinite(rr) || !std::isfinite(xx)) return;
     r = rr;
     x = xx;
@@ -496,11 +507,22 @@ double LargestCurrent(const std::vector<TGraph*>& curves, double tStart, double 
 
 namespace {
 
-/// Twelve empty series with room for n values each: the analyses write each value once.
+/// Twelve empty series with room for n values each: the analyses write each value once, a
+/// block of windows at a time (TSeriesBlock).
 void NewSeries(TTimeSeries& out, size_t n) {
     out.Series.assign(12, {});
     for (MasReal& s : out.Series) s.reserve(n);
 }
+
+/// The twelve values of a block of windows, appended to the series at once.
+struct TSeriesBlock {
+    double Values[12][kBlockWindows];
+
+    void AppendTo(TTimeSeries& out, size_t count) const {
+        for (size_t s = 0; s < 12; ++s)
+            out.Series[s].insert(out.Series[s].end(), Values[s], Values[s] + count);
+    }
+};
 
 /// A complex number in doubles: the analyses over time take one per window and sample, where
 /// extended precision would cost more than the sliding analysis and change no more than the
@@ -511,22 +533,17 @@ struct Phasor {
 
 /// The threefold sequence sums S1, S2, S0 of one three-phase group from the fundamentals' cosine
 /// (a) and sine (b) coefficients, as CalcSymmetricalComponents forms them (phasor a - jb), without
-/// its polar forms: the analyses over time need only the sums and their magnitudes.
+/// its polar forms: the analyses over time need only the sums and their magnitudes. With the
+/// operator -1/2 + j sqrt(3)/2, S1 = A - (B + C) / 2 + j sqrt(3)/2 (B - C), S2 the same with
+/// the last term taken, S0 = A + B + C.
 void SequenceSums(const double* a, const double* b, Phasor (&s)[3]) {
     const double half = std::sqrt(3.0) / 2;
-    // x times the operator -1/2 + j half (op) and -1/2 - j half (op2).
-    const auto op = [&](double re, double im) {
-        return Phasor{-re / 2 - half * im, -im / 2 + half * re};
-    };
-    const auto op2 = [&](double re, double im) {
-        return Phasor{-re / 2 + half * im, -im / 2 - half * re};
-    };
-    const Phasor xa{a[0], -b[0]}, xb{a[1], -b[1]}, xc{a[2], -b[2]};
-    const Phasor b1 = op(xb.re, xb.im), b2 = op2(xb.re, xb.im), c1 = op(xc.re, xc.im),
-                 c2 = op2(xc.re, xc.im);
-    s[0] = {xa.re + b1.re + c2.re, xa.im + b1.im + c2.im};
-    s[1] = {xa.re + b2.re + c1.re, xa.im + b2.im + c1.im};
-    s[2] = {xa.re + xb.re + xc.re, xa.im + xb.im + xc.im};
+    const double dr = a[1] + a[2], di = -b[1] - b[2];                   // B + C
+    const double er = half * (b[1] - b[2]), ei = half * (a[1] - a[2]);  // j sqrt(3)/2 (B - C)
+    const double mr = a[0] - dr / 2, mi = -b[0] - di / 2;
+    s[0] = {mr + er, mi + ei};
+    s[1] = {mr - er, mi - ei};
+    s[2] = {a[0] + dr, -b[0] + di};
 }
 
 double Magnitude(const Phasor& c) {
@@ -539,6 +556,7 @@ void SymmetricalComponentsOverTime(const std::vector<TGraph*>& curves, const Mas
                                    double F, double imax, double tolerance, TTimeSeries& out) {
     out.Times = ends;
     NewSeries(out, ends.size());
+    TSeriesBlock block;
     // The fundamentals in a phase common to the six curves (TWindowPhasors): the sequences'
     // magnitudes and U / I are those of each window's own phase.
     TWindowPhasors phasors(curves, F, 1, false);
@@ -564,18 +582,19 @@ void SymmetricalComponentsOverTime(const std::vector<TGraph*>& curves, const Mas
             SequenceSums(a, b, u);
             SequenceSums(a + 3, b + 3, i);
             for (size_t q = 0; q < 3; ++q) {
-                out.Series[q].push_back(gap[0] ? kNoValue : Magnitude(u[q]) * effective);
+                block.Values[q][w] = gap[0] ? kNoValue : Magnitude(u[q]) * effective;
                 const double iq = Magnitude(i[q]);
-                out.Series[3 + q].push_back(gap[1] ? kNoValue : iq * effective);
+                block.Values[3 + q][w] = gap[1] ? kNoValue : iq * effective;
                 double r = 0, x = 0;
                 if (gap[0] || gap[1])
                     r = x = kNoValue;
                 else if (iq * amplitude > limit)
                     Divide(u[q].re, u[q].im, i[q].re, i[q].im, r, x);
-                out.Series[6 + q].push_back(r);
-                out.Series[9 + q].push_back(x);
+                block.Values[6 + q][w] = r;
+                block.Values[9 + q][w] = x;
             }
         }
+        block.AppendTo(out, count);
     }
 }
 
@@ -588,6 +607,7 @@ void PowersOverTime(const std::vector<TGraph*>& curves, const MasReal& ends, dou
     // voltage's phasor times the conjugate of its current's is that of each window's own phase.
     TWindowPhasors phasors(curves, F, count, true);
     const double FF = F * F;  // a product of two means from their integrals
+    TSeriesBlock block;
     int used[6] = {};
     const size_t lanes = 2 * (static_cast<size_t>(count) + 1);  // a slot's: orders 0 .. count
     for (size_t first = 0; first < ends.size(); first += TWindowPhasors::kBlock) {
@@ -642,8 +662,9 @@ void PowersOverTime(const std::vector<TGraph*>& curves, const MasReal& ends, dou
                                     CosPhi(pp[0], qq[0]),
                                     CosPhi(pp[1], qq[1]),
                                     CosPhi(pp[2], qq[2])};
-            for (size_t s = 0; s < 12; ++s) out.Series[s].push_back(row[s]);
+            for (size_t s = 0; s < 12; ++s) block.Values[s][w] = row[s];
         }
+        block.AppendTo(out, windows);
     }
 }
 

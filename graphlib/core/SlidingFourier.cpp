@@ -733,17 +733,21 @@ struct TSlidingPhasors::State {
             vp = localValues;
             scp = localScales;
         }
+        // In locals: the stores of the results (bytes among them) could change any member.
+        const double period = 1 / F, sh = shift;
+        const double* const times = t;
+        const int last = n - 1;
         for (size_t w = 0; w < count; ++w, out += KL, marks += KK) {
-            const double t = ends[w], ts = t - 1 / F;
-            if (n < 2) {
+            const double t = ends[w], ts = t - period;
+            if (last < 1) {
                 points[w] = 0;
                 std::fill_n(out, KL, 0.0);
                 std::fill_n(marks, KK, uint8_t{0});
                 continue;
             }
-            while (i0 + 1 < n - 1 && Time(i0 + 1) <= ts) ++i0;
+            while (i0 + 1 < last && times[i0 + 1] + sh <= ts) ++i0;
             i1 = std::max(i1, i0 + 1);
-            while (i1 < n - 1 && Time(i1) < t) ++i1;
+            while (i1 < last && times[i1] + sh < t) ++i1;
             points[w] = i1 - i0 + 1;
             const int a = i0 + 1, b = i1 - 1;
             if (a <= b)
