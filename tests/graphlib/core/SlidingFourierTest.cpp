@@ -269,6 +269,8 @@ TEST(SlidingPhasors, AreTheWindowsOfOnePeriodInACommonPhase) {
                 }
             }
         }
-        if (c.t.size() > 100) EXPECT_GT(marked, 300) << c.what;  // both marks were met
+        if (c.t.size() > 100) {
+            EXPECT_GT(marked, 300) << c.what;  // both marks were met
+        }
     }
 }
