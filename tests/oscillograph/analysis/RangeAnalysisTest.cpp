@@ -366,8 +366,9 @@ TEST(BuildComputedRecord, OneSelectedChannelPerSeriesWithItsWindowAndColour) {
 }
 
 TEST(RangeAnalyses, OverTimeEachWindowIsItsOnePeriodAnalysis) {
-    // Uneven times; the currents on a time base of their own that starts later; a gap in Ub;
-    // windows at every voltage sample to beyond the record's end. Every window of the analyses
+    // Uneven times; the currents on a time base of their own that starts later; a gap in Ub; a
+    // current whose times do not ascend; windows at every voltage sample to beyond the record's
+    // end. Every window of the analyses
     // over time must be what the one-period analyses give for it.
     std::mt19937 random(5);
     std::uniform_real_distribution<double> jitter(-0.3e-4, 0.3e-4);
@@ -386,6 +387,12 @@ TEST(RangeAnalyses, OverTimeEachWindowIsItsOnePeriodAnalysis) {
     MasReal& ub = curves[1]->Values.Edit();
     for (size_t k = 300; k <= 305; ++k) ub[k] = std::nan("");
     curves[1]->DataChanged();
+    // Ic's times do not ascend (two of them swapped): it is analysed window by window.
+    MasReal& tc = curves[5]->Times.Edit();
+    std::swap(tc[200], tc[201]);
+    curves[5]->Times.Changed();
+    curves[5]->DataChanged();
+    ASSERT_FALSE(curves[5]->TimesAscending());
     MasReal ends;
     ASSERT_TRUE(TimeWindowEnds(0.021, tu.back() + 0.004, 1e-4, ends));
     const double imax = 20, tolerance = 0.05;
