@@ -57,6 +57,27 @@ DComplex TurnNear(double angle) {
     return {c, sn};
 }
 
+/// The slots of a ring of samples that keeps at least `need`: `cap`, or the least power of two
+/// (64 at least) above it that does.
+size_t RingSlots(size_t cap, size_t need) {
+    size_t c = std::max<size_t>(cap, 64);
+    while (c < need) c *= 2;
+    return c;
+}
+
+/// A ring of `width` entries a sample grown from oldCap slots to cap (powers of two), keeping
+/// the last of samples 0 .. made - 1 it held in their new slots.
+template <class T>
+void Regrow(std::vector<T>& ring, size_t oldCap, size_t cap, size_t width, int made) {
+    std::vector<T> old = std::move(ring);
+    ring.assign(cap * width, T{});
+    for (int j = std::max(made - static_cast<int>(oldCap), 0); j < made; ++j) {
+        const size_t a = static_cast<size_t>(j) & (oldCap - 1),
+                     b = static_cast<size_t>(j) & (cap - 1);
+        std::copy_n(&old[a * width], width, &ring[b * width]);
+    }
+}
+
 /// The phase factors e^(j w (t - zero)) of ascending finite sample times, one after another:
 /// each the last one's turned on by the step between their times (the same few steps again and
 /// again on an even grid), or every kTurnsFromBase samples the phase base's turned on by the time
@@ -129,6 +150,38 @@ void PowersFrom(DComplex e1, int lowest, size_t count, DComplex* out) {
 
 }  // namespace
 
+/// What a sliding analysis reads: samples 0 .. n - 1 of the signals at the common times plus
+/// shift, for the orders lowest (0 with the mean, 1 without it) to `orders` of the fundamental F.
+struct SlidingSamples {
+    const double* t;
+    int n;
+    double shift;
+    std::vector<TFourierSignal> inputs;
+    double F;
+    double w;  // 2 pi F
+    int orders;
+    int lowest;
+    size_t K, H1, L, KL;  // signals, orders kept (orders + 1 - lowest), lanes of a signal (2 H1),
+                          // of a sample (K L)
+
+    SlidingSamples(const double* times, int count, double sh, std::vector<TFourierSignal> sig,
+                   double f, int h, bool withoutMean)
+        : t(times),
+          n(std::max(count, 0)),
+          shift(sh),
+          inputs(std::move(sig)),
+          F(f),
+          w(kTwoPi * f),
+          orders(std::max(h, 0)),
+          lowest(withoutMean && orders > 0 ? 1 : 0),
+          K(inputs.size()),
+          H1(static_cast<size_t>(orders) + 1 - static_cast<size_t>(lowest)),
+          L(2 * H1),
+          KL(K * L) {}
+
+    double Time(int i) const { return t[i] + shift; }
+};
+
 /// The samples a window may still need, in a ring, and the sums of the current window. For
 /// sample j: its phase factors e^(j h w (t_j - t_0)) of the orders h = lowest..orders (lowest 0,
 /// or 1 for a pass that needs no mean) (turned on from a nearby phase base), its
@@ -139,18 +192,7 @@ void PowersFrom(DComplex e1, int lowest, size_t count, DComplex* out) {
 /// The window's sums follow the window: an interval coming in is added, one going out is
 /// subtracted, and every so many steps the sums are added up anew from the ring, so that their
 /// rounding errors never gather beyond those of one window's sum.
-struct TSlidingFourier::State {
-    const double* t;
-    int n;
-    double shift;
-    std::vector<TFourierSignal> inputs;
-    double F;
-    int orders;
-    int lowest;  // the lowest order kept: 0, or 1 for a pass without the mean
-    double w;
-    size_t K, H1, L,
-        KL;  // signals, orders kept (orders + 1 - lowest), lanes of a signal, of a sample
-
+struct TSlidingFourier::State : SlidingSamples {
     PhaseClock clock;
 
     size_t cap = 0;  // ring slots, a power of two
@@ -174,18 +216,7 @@ struct TSlidingFourier::State {
 
     State(const double* times, int count, double sh, std::vector<TFourierSignal> sig, double f,
           int h, int low = 0)
-        : t(times),
-          n(std::max(count, 0)),
-          shift(sh),
-          inputs(std::move(sig)),
-          F(f),
-          orders(std::max(h, 0)),
-          lowest(low > 0 && orders > 0 ? 1 : 0),
-          w(kTwoPi * f),
-          K(inputs.size()),
-          H1(static_cast<size_t>(orders) + 1 - static_cast<size_t>(lowest)),
-          L(2 * H1),
-          KL(K * L),
+        : SlidingSamples(times, count, sh, std::move(sig), f, h, low > 0),
           sums(KL, 0.0),
           spoiled(K, 0),
           rs(H1),
@@ -198,34 +229,20 @@ struct TSlidingFourier::State {
         Grow(64);
     }
 
-    double Time(int i) const { return t[i] + shift; }
     double Value(size_t k, int i) const { return inputs[k].Values[i] * inputs[k].Scale; }
     size_t Slot(int j) const { return static_cast<size_t>(j) & (cap - 1); }
     const DComplex* RotAt(int j) const { return &rot[Slot(j) * H1]; }
 
     /// Room for at least `need` samples, keeping those in the ring.
     void Grow(size_t need) {
-        size_t c = std::max<size_t>(cap, 64);
-        while (c < need) c *= 2;
+        const size_t c = RingSlots(cap, need);
         if (c == cap) return;
-        const size_t oldCap = cap;
-        std::vector<DComplex> oldRot = std::move(rot);
-        std::vector<double> oldProd = std::move(prod), oldTerm = std::move(term);
-        std::vector<int> oldUsable = std::move(usable), oldBad = std::move(bad);
+        Regrow(rot, cap, c, H1, made);
+        Regrow(prod, cap, c, KL, made);
+        Regrow(term, cap, c, KL, made);
+        Regrow(usable, cap, c, K, made);
+        Regrow(bad, cap, c, K, made);
         cap = c;
-        rot.assign(cap * H1, {});
-        prod.assign(cap * KL, 0);
-        term.assign(cap * KL, 0);
-        usable.assign(cap * K, 0);
-        bad.assign(cap * K, 0);
-        for (int j = std::max(made - static_cast<int>(oldCap), 0); j < made; ++j) {
-            const size_t a = static_cast<size_t>(j) & (oldCap - 1), b = Slot(j);
-            std::copy_n(&oldRot[a * H1], H1, &rot[b * H1]);
-            std::copy_n(&oldProd[a * KL], KL, &prod[b * KL]);
-            std::copy_n(&oldTerm[a * KL], KL, &term[b * KL]);
-            std::copy_n(&oldUsable[a * K], K, &usable[b * K]);
-            std::copy_n(&oldBad[a * K], K, &bad[b * K]);
-        }
     }
 
     // The steps done for every sample take the number of orders + 1 as a constant where it is
@@ -499,15 +516,7 @@ void TSlidingFourier::MoveTo(double t) {
 /// The steps done for every window take the numbers of signals and lanes as constants where
 /// they are those of the fundamentals of three or six curves (0: taken at run time), so that
 /// their loops unroll and the sums stay in registers.
-struct TSlidingPhasors::State {
-    const double* t;
-    int n;
-    double shift;
-    std::vector<TFourierSignal> inputs;
-    double F;
-    int orders;
-    int lowest;           // the lowest order kept: 0 with the mean, else 1
-    size_t K, H1, L, KL;  // signals, orders kept, lanes of a signal (2 H1), of a window (K L)
+struct TSlidingPhasors::State : SlidingSamples {
     std::vector<const double*> values;  // per signal
     std::vector<double> scales;
     PhaseClock clock;
@@ -529,17 +538,7 @@ struct TSlidingPhasors::State {
 
     State(const double* times, int count, double sh, std::vector<TFourierSignal> sig, double f,
           int h, bool mean, double zero)
-        : t(times),
-          n(std::max(count, 0)),
-          shift(sh),
-          inputs(std::move(sig)),
-          F(f),
-          orders(std::max(h, 0)),
-          lowest(!mean && orders > 0 ? 1 : 0),
-          K(inputs.size()),
-          H1(static_cast<size_t>(orders) + 1 - static_cast<size_t>(lowest)),
-          L(2 * H1),
-          KL(K * L),
+        : SlidingSamples(times, count, sh, std::move(sig), f, h, !mean),
           sums(KL, 0.0),
           spoiled(K, 0),
           endRot(L, 0.0) {
@@ -547,12 +546,11 @@ struct TSlidingPhasors::State {
             values.push_back(g.Values);
             scales.push_back(g.Scale);
         }
-        clock.w = kTwoPi * f;
+        clock.w = w;
         clock.zero = zero;
         Grow(64);
     }
 
-    double Time(int i) const { return t[i] + shift; }
     size_t Slot(int j) const { return static_cast<size_t>(j) & (cap - 1); }
 
     static void StoreLanes(DComplex e, double* r) {
@@ -572,24 +570,13 @@ struct TSlidingPhasors::State {
 
     /// Room for at least `need` samples, keeping those in the ring.
     void Grow(size_t need) {
-        size_t c = std::max<size_t>(cap, 64);
-        while (c < need) c *= 2;
+        const size_t c = RingSlots(cap, need);
         if (c == cap) return;
-        const size_t oldCap = cap;
-        std::vector<double> oldRot = std::move(rot), oldWeighted = std::move(weighted);
-        std::vector<uint8_t> oldBad = std::move(bad), oldAny = std::move(anyBad);
+        Regrow(rot, cap, c, L, made);
+        Regrow(weighted, cap, c, K, made);
+        Regrow(bad, cap, c, K, made);
+        Regrow(anyBad, cap, c, 1, made);
         cap = c;
-        rot.assign(cap * L, 0.0);
-        weighted.assign(cap * K, 0.0);
-        bad.assign(cap * K, 0);
-        anyBad.assign(cap, 0);
-        for (int j = std::max(made - static_cast<int>(oldCap), 0); j < made; ++j) {
-            const size_t a = static_cast<size_t>(j) & (oldCap - 1), b = Slot(j);
-            std::copy_n(&oldRot[a * L], L, &rot[b * L]);
-            std::copy_n(&oldWeighted[a * K], K, &weighted[b * K]);
-            std::copy_n(&oldBad[a * K], K, &bad[b * K]);
-            anyBad[b] = oldAny[a];
-        }
     }
 
     template <size_t kK = 0>

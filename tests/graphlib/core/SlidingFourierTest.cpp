@@ -207,12 +207,18 @@ TEST(SlidingPhasors, AreTheWindowsOfOnePeriodInACommonPhase) {
     // Windows at ends off the samples, one sample on at a time, then apart and beyond one
     // another, across a missing and an infinite value, on a time shift with a display scale; and
     // a record sampled more coarsely than a period (no sample inside a window). Each window must
-    // be what TSlidingFourier gives it, turned from the window's start to the common zero.
+    // be what TSlidingFourier gives it, turned from the window's start to the common zero. And a
+    // record whose rate rises.
     Record r;
     r.i[1500] = std::numeric_limits<double>::quiet_NaN();
     r.u[2200] = std::numeric_limits<double>::infinity();
     MasReal coarse{0, 0.03, 0.061, 0.09, 0.12, 0.151, 0.18}, values;
     for (double x : coarse) values.push_back(5 + 7 * std::sin(2 * kPi * kF * x));
+    // Two rates: 1 kHz, then 10 kHz, so that the windows' samples outgrow the ring as it slides.
+    MasReal twoRates, twoValues;
+    for (int k = 0; k < 100; ++k) twoRates.push_back(k * 1e-3);
+    for (int k = 0; k < 1000; ++k) twoRates.push_back(0.1 + k * 1e-4);
+    for (double x : twoRates) twoValues.push_back(3 * std::sin(2 * kPi * kF * x + 0.2));
     struct Case {
         const char* what;
         const MasReal& t;
@@ -221,7 +227,8 @@ TEST(SlidingPhasors, AreTheWindowsOfOnePeriodInACommonPhase) {
     };
     const Case cases[] = {
         {"record", r.t, {{r.u.data(), 1}, {r.i.data(), -2.5}}, 0.01, 0.7305, 1.0088, 1.00037e-4},
-        {"coarse", coarse, {{values.data(), 2}}, 0, 0.021, 0.18, 0.0047}};
+        {"coarse", coarse, {{values.data(), 2}}, 0, 0.021, 0.18, 0.0047},
+        {"two rates", twoRates, {{twoValues.data(), 1}}, 0, 0.02, 0.199, 1e-4}};
     const int orders = 3;
     const double zero = 0.5;
     for (const Case& c : cases) {
@@ -269,8 +276,8 @@ TEST(SlidingPhasors, AreTheWindowsOfOnePeriodInACommonPhase) {
                 }
             }
         }
-        if (c.t.size() > 100) {
-            EXPECT_GT(marked, 300) << c.what;  // both marks were met
+        if (&c.t == &r.t) {
+            EXPECT_GT(marked, 300);  // both marks were met
         }
     }
 }
