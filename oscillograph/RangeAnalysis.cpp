@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -70,6 +71,14 @@ void VisibleIndices(const TGraph& c, double tStart, double tEnd, int& first, int
         }
 }
 
+/// CoversPeriod of samples from `first` to `last` [s].
+bool SpanCovers(double first, double last, double tStart, double tEnd) {
+    // A period placed on the record's first or last sample by arithmetic (start + 1/F - 1/F)
+    // may miss it by a rounding error: that still covers it.
+    constexpr double kRounding = 1e-9;  // [s]
+    return first <= tStart + kRounding && last >= tEnd - kRounding;
+}
+
 }  // namespace
 
 std::vector<TGraph*> AnalogCurveList(const TPoleGraph& display) {
@@ -81,11 +90,8 @@ std::vector<TGraph*> AnalogCurveList(const TPoleGraph& display) {
 }
 
 bool CoversPeriod(const TGraph& curve, double tStart, double tEnd) {
-    // A period placed on the record's first or last sample by arithmetic (start + 1/F - 1/F)
-    // may miss it by a rounding error: that still covers it.
-    constexpr double kRounding = 1e-9;  // [s]
     const CurveSamples s(curve);
-    return s.n > 0 && s.Time(0) <= tStart + kRounding && s.Time(s.n - 1) >= tEnd - kRounding;
+    return s.n > 0 && SpanCovers(s.Time(0), s.Time(s.n - 1), tStart, tEnd);
 }
 
 bool PeriodIndices(const TGraph& curve, double tStart, double tEnd, int& i0, int& i1) {
@@ -230,103 +236,234 @@ bool TCurveSlidingFourier::MoveTo(double t) {
 
 namespace {
 
-/// The windows of the six slots (Ua .. Ic) at one window end after another, as
-/// TCurveSlidingFourier gives them for each curve. Curves that share their times (the channels
-/// of one record do) are analysed together, so that each window's ends and phase factors are
-/// found once for all of them; any other curve has its own analysis. A missing curve gives
-/// zeros.
-class TWindowSliders {
+/// Window ends taken at a time by the analyses over time.
+constexpr size_t kBlockWindows = 64;
+
+/// The windows' phasors of the six slots (Ua .. Ic), a block of window ends at a time, all in
+/// the phase of one time (the first curve's first sample), so that from window to window they
+/// all turn alike: the analyses take magnitudes, ratios and products with a conjugate, which a
+/// common turn leaves as they are. Curves that share their times (the channels of one record do)
+/// are analysed together by one TSlidingPhasors, so that each window's ends and phase factors are
+/// found once for all of them; each other time base has a pass of its own. A curve whose times
+/// do not ascend is analysed window by window (TCurveSlidingFourier), its coefficients turned to
+/// the common phase. A missing curve gives zeros.
+class TWindowPhasors {
 public:
-    struct Slot {
-        bool Ok = false, Gap = false;
-        int Points = 0;
-        double DC = 0;
-        MasReal A, B;
+    static constexpr size_t kBlock = kBlockWindows;
+
+    /// A slot's state at a window.
+    enum : uint8_t {
+        kNone = 0,  // no curve, or the curve does not cover the window: zeros
+        kOk = 1,
+        kGap = 2,  // the window holds a gap of the curve
     };
 
-    TWindowSliders(const std::vector<TGraph*>& curves, double F, int orders)
-        : F_(F), orders_(std::max(orders, 0)) {
+    /// Orders 1..orders, with `mean` order 0 as well.
+    TWindowPhasors(const std::vector<TGraph*>& curves, double F, int orders, bool mean)
+        : F_(F),
+          orders_(std::max(orders, 0)),
+          mean_(mean || orders_ == 0),
+          kept_(static_cast<size_t>(orders_) + (mean_ ? 1 : 0)) {
+        double zero = 0;
+        bool hasZero = false;
         for (size_t k = 0; k < 6; ++k) {
-            slots_[k].A.assign(static_cast<size_t>(orders_), 0.0);
-            slots_[k].B.assign(static_cast<size_t>(orders_), 0.0);
-            curves_[k] = k < curves.size() ? curves[k] : nullptr;
-        }
-        std::vector<TFourierSignal> together;
-        for (size_t k = 0; k < 6; ++k) {
-            const TGraph* c = curves_[k];
+            const TGraph* c = k < curves.size() ? curves[k] : nullptr;
             if (!c) continue;
-            if (!lead_ && c->TimesAscending()) lead_ = c;
-            if (lead_ && SameTimes(*c, *lead_)) {
-                signal_[k] = static_cast<int>(together.size());
-                const CurveSamples cs(*c);
-                together.push_back({cs.v.DoublesFor(widened_[k]), cs.scale});
-            } else {
-                own_[k] = std::make_unique<TCurveSlidingFourier>(*c, F, orders_);
+            if (!hasZero && c->SampleCount() > 0) {
+                zero = CurveSamples(*c).Time(0);
+                hasZero = std::isfinite(zero);
+                if (!hasZero) zero = 0;
             }
+            Group* g = nullptr;
+            if (c->TimesAscending())
+                for (Group& h : groups_)
+                    if (h.Shared && SameTimes(*c, *h.Base)) {
+                        g = &h;
+                        break;
+                    }
+            if (!g) {
+                groups_.emplace_back();
+                g = &groups_.back();
+                g->Base = c;
+                g->Shared = c->TimesAscending();
+            }
+            group_[k] = static_cast<int>(g - groups_.data());
+            signal_[k] = g->Curves.size();
+            g->Curves.push_back(c);
         }
-        if (!together.empty()) {
-            const CurveSamples cs(*lead_);
-            shared_ = std::make_unique<TSlidingFourier>(cs.t, cs.n, cs.shift, std::move(together),
-                                                        F, orders_);
-        }
+        for (Group& g : groups_) Start(g, zero);
+        // The usual record: the six curves on one time base, whose pass gives the windows'
+        // slots as they are wanted.
+        direct_ = groups_.size() == 1 && groups_[0].Shared && groups_[0].Curves.size() == 6;
+        if (!direct_) merged_.assign(kBlock * 6 * 2 * kept_, 0.0);
+        states_.assign(kBlock * 6, kNone);
     }
 
-    void MoveTo(double t) {
-        const bool covered = shared_ && F_ > 0 && CoversPeriod(*lead_, t - 1 / F_, t);
-        if (covered) shared_->MoveTo(t);
-        for (size_t k = 0; k < 6; ++k) {
-            Slot& s = slots_[k];
-            if (own_[k]) {
-                TCurveSlidingFourier& f = *own_[k];
-                s.Ok = f.MoveTo(t);
-                s.Gap = f.Gap;
-                s.Points = f.Points;
-                s.DC = f.DC;
-                s.A = f.A;
-                s.B = f.B;
+    /// Moves to the windows ending at ends[0..count), count at most kBlock.
+    void Move(const double* ends, size_t count) {
+        for (Group& g : groups_) {
+            if (!g.Shared) {
+                MoveOwn(g, ends, count);
                 continue;
             }
-            s.Ok = s.Gap = false;
-            s.Points = 0;
-            s.DC = 0;
-            std::fill(s.A.begin(), s.A.end(), 0.0);
-            std::fill(s.B.begin(), s.B.end(), 0.0);
-            if (signal_[k] < 0 || !covered) continue;
-            const TFourierWindow& w = shared_->Signals[static_cast<size_t>(signal_[k])];
-            if (std::isnan(w.DC)) {  // a sample of the window is a gap
-                s.Gap = true;
-                continue;
+            // The windows the time base covers are one run of the ends.
+            for (size_t w = 0; w < count;) {
+                const bool covered = Covers(g, ends[w]);
+                size_t e = w + 1;
+                while (e < count && Covers(g, ends[e]) == covered) ++e;
+                std::fill(g.Covered.begin() + static_cast<ptrdiff_t>(w),
+                          g.Covered.begin() + static_cast<ptrdiff_t>(e), covered);
+                if (covered)
+                    g.Pass->Windows(ends + w, e - w, &g.Y[w * g.Lanes], &g.Points[w],
+                                    &g.Spoiled[w * g.Curves.size()]);
+                w = e;
             }
-            s.Ok = true;
-            s.Points = shared_->Points;
-            s.DC = w.DC;
-            s.A = w.A;
-            s.B = w.B;
         }
+        if (direct_) {
+            const Group& g = groups_[0];
+            for (size_t w = 0; w < count; ++w) {
+                uint8_t* state = &states_[w * 6];
+                const uint8_t* spoiled = &g.Spoiled[w * 6];
+                if (!g.Covered[w]) {
+                    std::fill_n(state, 6, kNone);
+                    continue;
+                }
+                for (size_t k = 0; k < 6; ++k) state[k] = spoiled[k] ? kGap : kOk;
+            }
+            return;
+        }
+        const size_t lanes = 2 * kept_;
+        for (size_t w = 0; w < count; ++w)
+            for (size_t k = 0; k < 6; ++k) {
+                uint8_t& state = states_[w * 6 + k];
+                state = kNone;
+                if (group_[k] < 0) continue;
+                const Group& g = groups_[static_cast<size_t>(group_[k])];
+                if (!g.Covered[w]) continue;
+                state = g.Spoiled[w * g.Curves.size() + signal_[k]] ? kGap : kOk;
+                if (!direct_ && state == kOk)
+                    std::copy_n(&g.Y[w * g.Lanes + signal_[k] * lanes], lanes,
+                                &merged_[(w * 6 + k) * lanes]);
+            }
     }
 
-    /// Slot k (0..5) after the last move; `present` says whether it has a curve.
-    const Slot& operator[](size_t k) const { return slots_[k]; }
-    bool Present(size_t k) const { return curves_[k] != nullptr; }
+    /// The slots' states at window w of the last move.
+    const uint8_t* States(size_t w) const { return &states_[w * 6]; }
+
+    /// The slots' Y at window w of the last move: slot k's orders kept (as TSlidingPhasors) at
+    /// k * 2 * kept, re and im; they mean something where the slot's state is kOk.
+    const double* Y(size_t w) const {
+        return (direct_ ? groups_[0].Y.data() : merged_.data()) + w * 6 * 2 * kept_;
+    }
+
+    /// The points of slot k's window w (a slot whose state is kOk).
+    int Points(size_t w, size_t k) const {
+        return groups_[static_cast<size_t>(group_[k])].Points[w];
+    }
 
 private:
+    /// Curves on one time base, or one curve whose times do not ascend, and their windows of
+    /// the last move.
+    struct Group {
+        const TGraph* Base = nullptr;
+        bool Shared = false;  // times ascend: one pass for all its curves
+        std::vector<const TGraph*> Curves;
+        std::vector<MasReal> Widened;
+        std::unique_ptr<TSlidingPhasors> Pass;
+        std::unique_ptr<TCurveSlidingFourier> Own;
+        bool Empty = true;           // no samples: covers no window
+        double First = 0, Last = 0;  // the first and last time [s]
+        double Zero = 0;
+        size_t Lanes = 0;
+        MasReal Y;
+        std::vector<int> Points;
+        std::vector<uint8_t> Spoiled, Covered;
+    };
+
+    void Start(Group& g, double zero) {
+        g.Zero = zero;
+        g.Lanes = g.Curves.size() * 2 * kept_;
+        g.Y.assign(kBlock * g.Lanes, 0.0);
+        g.Points.assign(kBlock, 0);
+        g.Spoiled.assign(kBlock * g.Curves.size(), 0);
+        g.Covered.assign(kBlock, 0);
+        if (!g.Shared) {
+            g.Own = std::make_unique<TCurveSlidingFourier>(*g.Base, F_, orders_);
+            return;
+        }
+        std::vector<TFourierSignal> signals;
+        g.Widened.resize(g.Curves.size());
+        for (size_t k = 0; k < g.Curves.size(); ++k) {
+            const CurveSamples cs(*g.Curves[k]);
+            signals.push_back({cs.v.DoublesFor(g.Widened[k]), cs.scale});
+        }
+        const CurveSamples cs(*g.Base);
+        g.Empty = cs.n == 0;
+        if (!g.Empty) {
+            g.First = cs.Time(0);
+            g.Last = cs.Time(cs.n - 1);
+        }
+        g.Pass = std::make_unique<TSlidingPhasors>(cs.t, cs.n, cs.shift, std::move(signals), F_,
+                                                   orders_, mean_, zero);
+    }
+
+    /// A curve analysed window by window: its coefficients, counted from the window's start,
+    /// turned to the common phase and made integrals again.
+    void MoveOwn(Group& g, const double* ends, size_t count) {
+        TCurveSlidingFourier& f = *g.Own;
+        const double w = static_cast<double>(kTwoPi) * F_;
+        for (size_t k = 0; k < count; ++k) {
+            const bool ok = f.MoveTo(ends[k]);
+            g.Covered[k] = ok || f.Gap;
+            g.Spoiled[k] = f.Gap;
+            g.Points[k] = f.Points;
+            if (!ok) continue;
+            double* y = &g.Y[k * g.Lanes];
+            const double angle = w * (ends[k] - 1 / F_ - g.Zero);
+            const double er = std::cos(angle), ei = std::sin(angle);
+            double pr = 1, pi = 0;
+            size_t lane = 0;
+            if (mean_) {
+                y[lane++] = f.DC / F_;
+                y[lane++] = 0;
+            }
+            for (int h = 0; h < orders_; ++h) {
+                const double r = pr * er - pi * ei, i = pr * ei + pi * er;
+                pr = r;
+                pi = i;
+                const double a = f.A[static_cast<size_t>(h)] / (2 * F_),
+                             b = f.B[static_cast<size_t>(h)] / (2 * F_);
+                y[lane++] = a * pr - b * pi;
+                y[lane++] = a * pi + b * pr;
+            }
+        }
+    }
+
+    /// CoversPeriod of the group's time base for the window ending at t.
+    bool Covers(const Group& g, double t) const {
+        return F_ > 0 && !g.Empty && SpanCovers(g.First, g.Last, t - 1 / F_, t);
+    }
+
     /// The same times: the same array, or arrays of the same values (one look at each).
     static bool SameTimes(const TGraph& a, const TGraph& b) {
         const int n = a.SampleCount();
         if (n != b.SampleCount() || a.TimeShift != b.TimeShift) return false;
         const double *x = a.Times.data(), *y = b.Times.data();
-        return x == y || std::equal(x, x + n, y);
+        // Compared as bytes, which is quicker: ascending times hold no NaN, and a zero of the
+        // other sign only costs a pass of its own.
+        return x == y || n == 0 || std::memcmp(x, y, static_cast<size_t>(n) * sizeof(double)) == 0;
     }
 
     double F_;
     int orders_;
-    const TGraph* curves_[6] = {};
-    const TGraph* lead_ = nullptr;  // the first curve of ascending times: the shared time base
-    std::unique_ptr<TSlidingFourier> shared_;
-    int signal_[6] = {-1, -1, -1, -1, -1, -1};  // the slot's signal in shared_, or -1
-    std::unique_ptr<TCurveSlidingFourier> own_[6];
-    MasReal widened_[6];
-    Slot slots_[6];
+    bool mean_;
+    size_t kept_;  // orders in a slot's Y
+    std::vector<Group> groups_;
+    bool direct_ = false;  // the one group's windows are the slots' (no merging)
+    MasReal merged_;       // else the slots' Y of the windows of the last move
+    std::vector<uint8_t> states_;
+    int group_[6] = {-1, -1, -1, -1, -1, -1};
+    size_t signal_[6] = {};
 };
 
 /// Re and Im of u / i, or 0 and 0 when the division fails.
@@ -334,10 +471,11 @@ void Divide(double ur, double ui, double ir, double ii, double& r, double& x) {
     const Ext den = static_cast<Ext>(ir) * ir + static_cast<Ext>(ii) * ii;
     r = x = 0;
     if (den == 0) return;
+    const Ext inverse = 1 / den;
     const double rr =
-        static_cast<double>((static_cast<Ext>(ur) * ir + static_cast<Ext>(ui) * ii) / den);
+        static_cast<double>((static_cast<Ext>(ur) * ir + static_cast<Ext>(ui) * ii) * inverse);
     const double xx =
-        static_cast<double>((static_cast<Ext>(ui) * ir - static_cast<Ext>(ur) * ii) / den);
+        static_cast<double>((static_cast<Ext>(ui) * ir - static_cast<Ext>(ur) * ii) * inverse);
     if (!std::isfinite(rr) || !std::isfinite(xx)) return;
     r = rr;
     x = xx;
@@ -369,11 +507,22 @@ double LargestCurrent(const std::vector<TGraph*>& curves, double tStart, double 
 
 namespace {
 
-/// Twelve empty series with room for n values each: the analyses write each value once.
+/// Twelve empty series with room for n values each: the analyses write each value once, a
+/// block of windows at a time (TSeriesBlock).
 void NewSeries(TTimeSeries& out, size_t n) {
     out.Series.assign(12, {});
     for (MasReal& s : out.Series) s.reserve(n);
 }
+
+/// The twelve values of a block of windows, appended to the series at once.
+struct TSeriesBlock {
+    double Values[12][kBlockWindows];
+
+    void AppendTo(TTimeSeries& out, size_t count) const {
+        for (size_t s = 0; s < 12; ++s)
+            out.Series[s].insert(out.Series[s].end(), Values[s], Values[s] + count);
+    }
+};
 
 /// A complex number in doubles: the analyses over time take one per window and sample, where
 /// extended precision would cost more than the sliding analysis and change no more than the
@@ -384,22 +533,17 @@ struct Phasor {
 
 /// The threefold sequence sums S1, S2, S0 of one three-phase group from the fundamentals' cosine
 /// (a) and sine (b) coefficients, as CalcSymmetricalComponents forms them (phasor a - jb), without
-/// its polar forms: the analyses over time need only the sums and their magnitudes.
+/// its polar forms: the analyses over time need only the sums and their magnitudes. With the
+/// operator -1/2 + j sqrt(3)/2, S1 = A - (B + C) / 2 + j sqrt(3)/2 (B - C), S2 the same with
+/// the last term taken, S0 = A + B + C.
 void SequenceSums(const double* a, const double* b, Phasor (&s)[3]) {
     const double half = std::sqrt(3.0) / 2;
-    // x times the operator -1/2 + j half (op) and -1/2 - j half (op2).
-    const auto op = [&](double re, double im) {
-        return Phasor{-re / 2 - half * im, -im / 2 + half * re};
-    };
-    const auto op2 = [&](double re, double im) {
-        return Phasor{-re / 2 + half * im, -im / 2 - half * re};
-    };
-    const Phasor xa{a[0], -b[0]}, xb{a[1], -b[1]}, xc{a[2], -b[2]};
-    const Phasor b1 = op(xb.re, xb.im), b2 = op2(xb.re, xb.im), c1 = op(xc.re, xc.im),
-                 c2 = op2(xc.re, xc.im);
-    s[0] = {xa.re + b1.re + c2.re, xa.im + b1.im + c2.im};
-    s[1] = {xa.re + b2.re + c1.re, xa.im + b2.im + c1.im};
-    s[2] = {xa.re + xb.re + xc.re, xa.im + xb.im + xc.im};
+    const double dr = a[1] + a[2], di = -b[1] - b[2];                   // B + C
+    const double er = half * (b[1] - b[2]), ei = half * (a[1] - a[2]);  // j sqrt(3)/2 (B - C)
+    const double mr = a[0] - dr / 2, mi = -b[0] - di / 2;
+    s[0] = {mr + er, mi + ei};
+    s[1] = {mr - er, mi - ei};
+    s[2] = {a[0] + dr, -b[0] + di};
 }
 
 double Magnitude(const Phasor& c) {
@@ -412,33 +556,45 @@ void SymmetricalComponentsOverTime(const std::vector<TGraph*>& curves, const Mas
                                    double F, double imax, double tolerance, TTimeSeries& out) {
     out.Times = ends;
     NewSeries(out, ends.size());
-    TWindowSliders sliders(curves, F, 1);
+    TSeriesBlock block;
+    // The fundamentals in a phase common to the six curves (TWindowPhasors): the sequences'
+    // magnitudes and U / I are those of each window's own phase.
+    TWindowPhasors phasors(curves, F, 1, false);
     const double limit = imax * tolerance / 100;
-    const double effective = 1 / (3 * std::sqrt(2.0));  // a third of a sum, as an effective value
+    // A third of a sum of the coefficients (2F times the integrals), as an amplitude and as an
+    // effective value.
+    const double amplitude = 2 * F / 3, effective = amplitude / std::sqrt(2.0);
     double a[6], b[6];
-    for (size_t k = 0; k < ends.size(); ++k) {
-        bool gap[2] = {false, false};  // the voltages, the currents
-        sliders.MoveTo(ends[k]);
-        for (size_t c = 0; c < 6; ++c) {
-            const TWindowSliders::Slot& s = sliders[c];
-            a[c] = s.Ok ? s.A[0] : 0;
-            b[c] = s.Ok ? s.B[0] : 0;
-            if (s.Gap) gap[c / 3] = true;
+    for (size_t first = 0; first < ends.size(); first += TWindowPhasors::kBlock) {
+        const size_t count = std::min(TWindowPhasors::kBlock, ends.size() - first);
+        phasors.Move(&ends[first], count);
+        for (size_t w = 0; w < count; ++w) {
+            bool gap[2] = {false, false};  // the voltages, the currents
+            const uint8_t* state = phasors.States(w);
+            const double* y = phasors.Y(w);
+            for (size_t c = 0; c < 6; ++c) {
+                const bool ok = state[c] == TWindowPhasors::kOk;
+                a[c] = ok ? y[2 * c] : 0;
+                b[c] = ok ? y[2 * c + 1] : 0;
+                if (state[c] == TWindowPhasors::kGap) gap[c / 3] = true;
+            }
+            Phasor u[3], i[3];
+            SequenceSums(a, b, u);
+            SequenceSums(a + 3, b + 3, i);
+            for (size_t q = 0; q < 3; ++q) {
+                block.Values[q][w] = gap[0] ? kNoValue : Magnitude(u[q]) * effective;
+                const double iq = Magnitude(i[q]);
+                block.Values[3 + q][w] = gap[1] ? kNoValue : iq * effective;
+                double r = 0, x = 0;
+                if (gap[0] || gap[1])
+                    r = x = kNoValue;
+                else if (iq * amplitude > limit)
+                    Divide(u[q].re, u[q].im, i[q].re, i[q].im, r, x);
+                block.Values[6 + q][w] = r;
+                block.Values[9 + q][w] = x;
+            }
         }
-        Phasor u[3], i[3];
-        SequenceSums(a, b, u);
-        SequenceSums(a + 3, b + 3, i);
-        for (size_t q = 0; q < 3; ++q) {
-            out.Series[q].push_back(gap[0] ? kNoValue : Magnitude(u[q]) * effective);
-            out.Series[3 + q].push_back(gap[1] ? kNoValue : Magnitude(i[q]) * effective);
-            double r = 0, x = 0;
-            if (gap[0] || gap[1])
-                r = x = kNoValue;
-            else if (Magnitude(i[q]) / 3 > limit)
-                Divide(u[q].re, u[q].im, i[q].re, i[q].im, r, x);
-            out.Series[6 + q].push_back(r);
-            out.Series[9 + q].push_back(x);
-        }
+        block.AppendTo(out, count);
     }
 }
 
@@ -447,54 +603,68 @@ void PowersOverTime(const std::vector<TGraph*>& curves, const MasReal& ends, dou
     out.Times = ends;
     NewSeries(out, ends.size());
     int count = std::max(harmonics, 0);
-    TWindowSliders sliders(curves, F, count);
+    // The mean and the harmonics in a phase common to the six curves (TWindowPhasors): a
+    // voltage's phasor times the conjugate of its current's is that of each window's own phase.
+    TWindowPhasors phasors(curves, F, count, true);
+    const double FF = F * F;  // a product of two means from their integrals
+    TSeriesBlock block;
     int used[6] = {};
-    for (size_t k = 0; k < ends.size(); ++k) {
-        sliders.MoveTo(ends[k]);
-        for (size_t c = 0; c < 6; ++c) {
-            used[c] = 0;
-            if (!sliders[c].Ok) continue;
-            count = std::min(count, sliders[c].Points / 3);
-            used[c] = count;
-        }
-        double p = 0, q = 0, pp[3], qq[3];
-        for (size_t u = 0; u < 3; ++u) {
-            const size_t i = u + 3;
-            pp[u] = qq[u] = 0;
-            if (sliders[u].Gap || sliders[i].Gap) {
-                pp[u] = qq[u] = kNoValue;  // NaN in the totals as well
-                p += kNoValue;
-                continue;
+    const size_t lanes = 2 * (static_cast<size_t>(count) + 1);  // a slot's: orders 0 .. count
+    for (size_t first = 0; first < ends.size(); first += TWindowPhasors::kBlock) {
+        const size_t windows = std::min(TWindowPhasors::kBlock, ends.size() - first);
+        phasors.Move(&ends[first], windows);
+        for (size_t w = 0; w < windows; ++w) {
+            const uint8_t* state = phasors.States(w);
+            const double* y = phasors.Y(w);
+            for (size_t c = 0; c < 6; ++c) {
+                used[c] = 0;
+                if (state[c] != TWindowPhasors::kOk) continue;
+                count = std::min(count, phasors.Points(w, c) / 3);
+                used[c] = count;
             }
-            if (!sliders.Present(u) || !sliders.Present(i)) continue;
-            const TWindowSliders::Slot& su = sliders[u];
-            const TWindowSliders::Slot& si = sliders[i];
-            Ext sp = static_cast<Ext>(su.DC) * si.DC, sq = 0;
-            const int orders = std::min(used[u], used[i]);
-            for (int h = 0; h < orders; ++h) {
-                sp +=
-                    (static_cast<Ext>(su.A[h]) * si.A[h] + static_cast<Ext>(su.B[h]) * si.B[h]) / 2;
-                sq +=
-                    (static_cast<Ext>(su.A[h]) * si.B[h] - static_cast<Ext>(su.B[h]) * si.A[h]) / 2;
+            double p = 0, q = 0, pp[3], qq[3];
+            for (size_t u = 0; u < 3; ++u) {
+                const size_t i = u + 3;
+                pp[u] = qq[u] = 0;
+                if (state[u] == TWindowPhasors::kGap || state[i] == TWindowPhasors::kGap) {
+                    pp[u] = qq[u] = kNoValue;  // NaN in the totals as well
+                    p += kNoValue;
+                    q += kNoValue;
+                    continue;
+                }
+                // A curve missing or not covering the window.
+                if (state[u] != TWindowPhasors::kOk || state[i] != TWindowPhasors::kOk) continue;
+                const double* yu = y + u * lanes;
+                const double* yi = y + i * lanes;
+                // (A_u A_i + B_u B_i) / 2 and (A_u B_i - B_u A_i) / 2 of each order, with A + jB
+                // 2F times the integral: 2F^2 times the parts of Y_u conj(Y_i).
+                double sp = 0, sq = 0;
+                const int orders = std::min(used[u], used[i]);
+                for (int h = 1; h <= orders; ++h) {
+                    const size_t k = 2 * static_cast<size_t>(h);
+                    sp += yu[k] * yi[k] + yu[k + 1] * yi[k + 1];
+                    sq += yu[k] * yi[k + 1] - yu[k + 1] * yi[k];
+                }
+                pp[u] = FF * (yu[0] * yi[0] + 2 * sp);
+                qq[u] = FF * 2 * sq;
+                p += pp[u];
+                q += qq[u];
             }
-            pp[u] = static_cast<double>(sp);
-            qq[u] = static_cast<double>(sq);
-            p += pp[u];
-            q += qq[u];
+            const double row[12] = {p,
+                                    q,
+                                    CosPhi(p, q),
+                                    pp[0],
+                                    qq[0],
+                                    pp[1],
+                                    qq[1],
+                                    pp[2],
+                                    qq[2],
+                                    CosPhi(pp[0], qq[0]),
+                                    CosPhi(pp[1], qq[1]),
+                                    CosPhi(pp[2], qq[2])};
+            for (size_t s = 0; s < 12; ++s) block.Values[s][w] = row[s];
         }
-        const double row[12] = {p,
-                                q,
-                                CosPhi(p, q),
-                                pp[0],
-                                qq[0],
-                                pp[1],
-                                qq[1],
-                                pp[2],
-                                qq[2],
-                                CosPhi(pp[0], qq[0]),
-                                CosPhi(pp[1], qq[1]),
-                                CosPhi(pp[2], qq[2])};
-        for (size_t s = 0; s < 12; ++s) out.Series[s].push_back(row[s]);
+        block.AppendTo(out, windows);
     }
 }
 

@@ -10,7 +10,8 @@
 // switches the display to instantaneous values first.
 //
 // The analyses over time slide a one-period window [t - 1/F, t] along the range; each curve is
-// read in one pass over its samples, however long the range (see TCurveSlidingFourier).
+// read in one pass over its samples, however long the range (TSlidingPhasors, for curves whose
+// times do not ascend TCurveSlidingFourier).
 //
 // A value that is no number is a gap of the record (a sample the recorder did not take). A
 // period that holds one is not analysed: the analyses of one period leave its curve out and

@@ -57,6 +57,78 @@ DComplex TurnNear(double angle) {
     return {c, sn};
 }
 
+/// The slots of a ring of samples that keeps at least `need`: `cap`, or the least power of two
+/// (64 at least) above it that does.
+size_t RingSlots(size_t cap, size_t need) {
+    size_t c = std::max<size_t>(cap, 64);
+    while (c < need) c *= 2;
+    return c;
+}
+
+/// A ring of `width` entries a sample grown from oldCap slots to cap (powers of two), keeping
+/// the last of samples 0 .. made - 1 it held in their new slots.
+template <class T>
+void Regrow(std::vector<T>& ring, size_t oldCap, size_t cap, size_t width, int made) {
+    std::vector<T> old = std::move(ring);
+    ring.assign(cap * width, T{});
+    for (int j = std::max(made - static_cast<int>(oldCap), 0); j < made; ++j) {
+        const size_t a = static_cast<size_t>(j) & (oldCap - 1),
+                     b = static_cast<size_t>(j) & (cap - 1);
+        std::copy_n(&old[a * width], width, &ring[b * width]);
+    }
+}
+
+/// The phase factors e^(j w (t - zero)) of ascending finite sample times, one after another:
+/// each the last one's turned on by the step between their times (the same few steps again and
+/// again on an even grid), or every kTurnsFromBase samples the phase base's turned on by the time
+/// since the base, which then becomes the base. Without a zero the first time is the zero.
+struct PhaseClock {
+    double w = 0;
+    double zero = kNaN;
+    // The factor of the last time (`last`, at lastTime), the phase base it was turned on from
+    // and the factors of the last two steps between times.
+    DComplex base{1, 0}, last{1, 0};
+    double baseTime = 0, lastTime = 0;
+    bool hasBase = false;
+    int turns = 0;
+    double stepTimes[2] = {kNaN, kNaN};
+    DComplex stepTurns[2];
+    int nextStep = 0;
+
+    DComplex Next(double tj) {
+        if (!hasBase) {
+            hasBase = true;
+            baseTime = lastTime = tj;
+            if (!std::isnan(zero) && tj != zero) base = Turn(w * (tj - zero));
+            return last = base;
+        }
+        const double step = tj - lastTime;
+        lastTime = tj;
+        if (++turns < kTurnsFromBase) {
+            if (step == stepTimes[0]) return last = last * stepTurns[0];
+            if (step == stepTimes[1]) return last = last * stepTurns[1];
+            stepTimes[nextStep] = step;
+            stepTurns[nextStep] = TurnNear(w * step);
+            last = last * stepTurns[nextStep];
+            nextStep ^= 1;
+            return last;
+        }
+        turns = 0;
+        const DComplex r = base * Turn(w * (tj - baseTime));
+        // Kept on the unit circle: the rounding of the turns does not add up.
+        const double m = std::hypot(r.re, r.im);
+        base = m > 0 ? r * (1 / m) : r;
+        baseTime = tj;
+        return last = base;
+    }
+
+    /// The factor of a time t not before the last one, leaving the clock where it is.
+    DComplex At(double t) const {
+        if (!hasBase) return Turn(w * (t - (std::isnan(zero) ? t : zero)));
+        return last * TurnNear(w * (t - lastTime));
+    }
+};
+
 /// InterpolateY in doubles: a window's two ends at every move, where the extended precision
 /// would cost more than the rest of the move and change no more than the last bits.
 double Line(double x1, double y1, double x2, double y2, double x) {
@@ -78,6 +150,38 @@ void PowersFrom(DComplex e1, int lowest, size_t count, DComplex* out) {
 
 }  // namespace
 
+/// What a sliding analysis reads: samples 0 .. n - 1 of the signals at the common times plus
+/// shift, for the orders lowest (0 with the mean, 1 without it) to `orders` of the fundamental F.
+struct SlidingSamples {
+    const double* t;
+    int n;
+    double shift;
+    std::vector<TFourierSignal> inputs;
+    double F;
+    double w;  // 2 pi F
+    int orders;
+    int lowest;
+    size_t K, H1, L, KL;  // signals, orders kept (orders + 1 - lowest), lanes of a signal (2 H1),
+                          // of a sample (K L)
+
+    SlidingSamples(const double* times, int count, double sh, std::vector<TFourierSignal> sig,
+                   double f, int h, bool withoutMean)
+        : t(times),
+          n(std::max(count, 0)),
+          shift(sh),
+          inputs(std::move(sig)),
+          F(f),
+          w(kTwoPi * f),
+          orders(std::max(h, 0)),
+          lowest(withoutMean && orders > 0 ? 1 : 0),
+          K(inputs.size()),
+          H1(static_cast<size_t>(orders) + 1 - static_cast<size_t>(lowest)),
+          L(2 * H1),
+          KL(K * L) {}
+
+    double Time(int i) const { return t[i] + shift; }
+};
+
 /// The samples a window may still need, in a ring, and the sums of the current window. For
 /// sample j: its phase factors e^(j h w (t_j - t_0)) of the orders h = lowest..orders (lowest 0,
 /// or 1 for a pass that needs no mean) (turned on from a nearby phase base), its
@@ -88,27 +192,8 @@ void PowersFrom(DComplex e1, int lowest, size_t count, DComplex* out) {
 /// The window's sums follow the window: an interval coming in is added, one going out is
 /// subtracted, and every so many steps the sums are added up anew from the ring, so that their
 /// rounding errors never gather beyond those of one window's sum.
-struct TSlidingFourier::State {
-    const double* t;
-    int n;
-    double shift;
-    std::vector<TFourierSignal> inputs;
-    double F;
-    int orders;
-    int lowest;  // the lowest order kept: 0, or 1 for a pass without the mean
-    double w;
-    size_t K, H1, L,
-        KL;  // signals, orders kept (orders + 1 - lowest), lanes of a signal, of a sample
-
-    // The phase factor of the last sample made (`last`, at lastTime), the phase base it was
-    // turned on from and the factors of the last two steps between sample times.
-    DComplex base{1, 0}, last{1, 0};
-    double baseTime = 0, lastTime = 0;
-    bool hasBase = false;
-    int turns = 0;
-    double stepTimes[2] = {kNaN, kNaN};
-    DComplex stepTurns[2];
-    int nextStep = 0;
+struct TSlidingFourier::State : SlidingSamples {
+    PhaseClock clock;
 
     size_t cap = 0;  // ring slots, a power of two
     int made = 0;    // samples 0 .. made - 1 are made; the last `cap` of them are in the ring
@@ -131,18 +216,7 @@ struct TSlidingFourier::State {
 
     State(const double* times, int count, double sh, std::vector<TFourierSignal> sig, double f,
           int h, int low = 0)
-        : t(times),
-          n(std::max(count, 0)),
-          shift(sh),
-          inputs(std::move(sig)),
-          F(f),
-          orders(std::max(h, 0)),
-          lowest(low > 0 && orders > 0 ? 1 : 0),
-          w(kTwoPi * f),
-          K(inputs.size()),
-          H1(static_cast<size_t>(orders) + 1 - static_cast<size_t>(lowest)),
-          L(2 * H1),
-          KL(K * L),
+        : SlidingSamples(times, count, sh, std::move(sig), f, h, low > 0),
           sums(KL, 0.0),
           spoiled(K, 0),
           rs(H1),
@@ -151,66 +225,24 @@ struct TSlidingFourier::State {
           ra(H1),
           rb(H1),
           z(K * H1) {
+        clock.w = w;
         Grow(64);
     }
 
-    double Time(int i) const { return t[i] + shift; }
     double Value(size_t k, int i) const { return inputs[k].Values[i] * inputs[k].Scale; }
     size_t Slot(int j) const { return static_cast<size_t>(j) & (cap - 1); }
     const DComplex* RotAt(int j) const { return &rot[Slot(j) * H1]; }
 
     /// Room for at least `need` samples, keeping those in the ring.
     void Grow(size_t need) {
-        size_t c = std::max<size_t>(cap, 64);
-        while (c < need) c *= 2;
+        const size_t c = RingSlots(cap, need);
         if (c == cap) return;
-        const size_t oldCap = cap;
-        std::vector<DComplex> oldRot = std::move(rot);
-        std::vector<double> oldProd = std::move(prod), oldTerm = std::move(term);
-        std::vector<int> oldUsable = std::move(usable), oldBad = std::move(bad);
+        Regrow(rot, cap, c, H1, made);
+        Regrow(prod, cap, c, KL, made);
+        Regrow(term, cap, c, KL, made);
+        Regrow(usable, cap, c, K, made);
+        Regrow(bad, cap, c, K, made);
         cap = c;
-        rot.assign(cap * H1, {});
-        prod.assign(cap * KL, 0);
-        term.assign(cap * KL, 0);
-        usable.assign(cap * K, 0);
-        bad.assign(cap * K, 0);
-        for (int j = std::max(made - static_cast<int>(oldCap), 0); j < made; ++j) {
-            const size_t a = static_cast<size_t>(j) & (oldCap - 1), b = Slot(j);
-            std::copy_n(&oldRot[a * H1], H1, &rot[b * H1]);
-            std::copy_n(&oldProd[a * KL], KL, &prod[b * KL]);
-            std::copy_n(&oldTerm[a * KL], KL, &term[b * KL]);
-            std::copy_n(&oldUsable[a * K], K, &usable[b * K]);
-            std::copy_n(&oldBad[a * K], K, &bad[b * K]);
-        }
-    }
-
-    /// e^(j w (t_j - t_0)) of the next sample's finite time: the last sample's factor turned on
-    /// by the step between them, or every kTurnsFromBase samples the base's turned on by the
-    /// time since the base, which then becomes the base.
-    DComplex Phase(double tj) {
-        if (!hasBase) {
-            hasBase = true;
-            baseTime = lastTime = tj;
-            return last = base;
-        }
-        const double step = tj - lastTime;
-        lastTime = tj;
-        if (++turns < kTurnsFromBase) {
-            if (step == stepTimes[0]) return last = last * stepTurns[0];
-            if (step == stepTimes[1]) return last = last * stepTurns[1];
-            stepTimes[nextStep] = step;
-            stepTurns[nextStep] = TurnNear(w * step);
-            last = last * stepTurns[nextStep];
-            nextStep ^= 1;
-            return last;
-        }
-        turns = 0;
-        const DComplex r = base * Turn(w * (tj - baseTime));
-        // Kept on the unit circle: the rounding of the turns does not add up.
-        const double m = std::hypot(r.re, r.im);
-        base = m > 0 ? r * (1 / m) : r;
-        baseTime = tj;
-        return last = base;
     }
 
     // The steps done for every sample take the number of orders + 1 as a constant where it is
@@ -234,7 +266,7 @@ struct TSlidingFourier::State {
             DComplex* r = rotP + s * H;
             const bool timeOk = std::isfinite(tj);
             if (timeOk)
-                PowersFrom(Phase(tj), lowest, H, r);
+                PowersFrom(clock.Next(tj), lowest, H, r);
             else
                 std::fill_n(r, H, DComplex{});
             const double half = j == 0 ? 0 : (tj - (t[j - 1] + shift)) / 2;
@@ -472,6 +504,325 @@ void TSlidingFourier::MoveTo(double t) {
         s.AddInterval(k, s.Value(k, i1 - 1), s.rb.data(), w1, s.re.data(), t - s.Time(i1 - 1));
     }
     s.Publish(*this);
+}
+
+/// The samples the windows may still need, in a ring: per sample the phase factors of the orders
+/// kept (re and im lanes), and per signal its value times the sample's trapezoid weight, half
+/// the time from the sample before it to the one after it (0 with the sample marked when the
+/// value or a time is not finite). The sums of the samples lo .. hi follow the windows' inner
+/// samples: a sample entering is added, one leaving subtracted (the very same product), and
+/// every so many steps they are added up anew, so that their rounding does not gather.
+///
+/// The steps done for every window take the numbers of signals and lanes as constants where
+/// they are those of the fundamentals of three or six curves (0: taken at run time), so that
+/// their loops unroll and the sums stay in registers.
+struct TSlidingPhasors::State : SlidingSamples {
+    std::vector<const double*> values;  // per signal
+    std::vector<double> scales;
+    PhaseClock clock;
+
+    size_t cap = 0;  // ring slots, a power of two
+    int made = 0;    // samples 0 .. made - 1 are made; the last `cap` of them are in the ring
+    std::vector<double> rot, weighted;
+    std::vector<uint8_t> bad;     // per slot and signal
+    std::vector<uint8_t> anyBad;  // per slot: a signal's sample is marked
+
+    int lo = 0, hi = -1;  // the samples in the sums (none while hi < lo)
+    std::vector<double> sums;
+    std::vector<int> spoiled;  // per signal: marked samples in the sums
+    int marked = 0;            // samples in the sums with a mark
+    int steps = 0;             // samples added or subtracted since the sums were added up anew
+    int i0 = 0, i1 = 0;  // the last sample at or before the window's start, the first at or after
+                         // its end
+    std::vector<double> endRot;  // the phase factors of the window's end
+
+    State(const double* times, int count, double sh, std::vector<TFourierSignal> sig, double f,
+          int h, bool mean, double zero)
+        : SlidingSamples(times, count, sh, std::move(sig), f, h, !mean),
+          sums(KL, 0.0),
+          spoiled(K, 0),
+          endRot(L, 0.0) {
+        for (const TFourierSignal& g : inputs) {
+            values.push_back(g.Values);
+            scales.push_back(g.Scale);
+        }
+        clock.w = w;
+        clock.zero = zero;
+        Grow(64);
+    }
+
+    size_t Slot(int j) const { return static_cast<size_t>(j) & (cap - 1); }
+
+    static void StoreLanes(DComplex e, double* r) {
+        r[0] = e.re;
+        r[1] = e.im;
+    }
+
+    /// e^(lowest + h) for h = 0 .. H1 - 1, as lanes (re, im).
+    void PhaseLanes(DComplex e, double* r) const {
+        DComplex p = lowest ? e : DComplex{1, 0};
+        for (size_t h = 0; h < H1; ++h) {
+            r[2 * h] = p.re;
+            r[2 * h + 1] = p.im;
+            p = p * e;
+        }
+    }
+
+    /// Room for at least `need` samples, keeping those in the ring.
+    void Grow(size_t need) {
+        const size_t c = RingSlots(cap, need);
+        if (c == cap) return;
+        Regrow(rot, cap, c, L, made);
+        Regrow(weighted, cap, c, K, made);
+        Regrow(bad, cap, c, K, made);
+        Regrow(anyBad, cap, c, 1, made);
+        cap = c;
+    }
+
+    template <size_t kK = 0>
+    void MakeUpTo(int last) {
+        const size_t KK = kK ? kK : K;
+        const double* const* vp = values.data();
+        const double* sc = scales.data();
+        for (int j = made; j <= last; ++j) {
+            const size_t s = Slot(j);
+            const double tj = Time(j);
+            // The first and the last sample are never inside a window: they need no weight.
+            const double m = j > 0 && j + 1 < n ? (t[j + 1] - t[j - 1]) / 2 : 0;
+            const bool timeOk = std::isfinite(tj) && std::isfinite(m);
+            double* r = &rot[s * L];
+            if (!std::isfinite(tj))
+                std::fill_n(r, L, 0.0);
+            else if (H1 == 1 && lowest)  // the fundamental alone
+                StoreLanes(clock.Next(tj), r);
+            else
+                PhaseLanes(clock.Next(tj), r);
+            double* __restrict wv = &weighted[s * KK];
+            double all = timeOk ? 0 : kNaN;
+            for (size_t k = 0; k < KK; ++k) {
+                wv[k] = vp[k][j] * sc[k] * m;
+                all += wv[k];
+            }
+            // A sum that is finite has no value that is not (a sample's marks are read only
+            // where it has any).
+            anyBad[s] = !std::isfinite(all);
+            if (!anyBad[s]) continue;
+            uint8_t* __restrict bd = &bad[s * KK];
+            for (size_t k = 0; k < KK; ++k) {
+                const bool ok = timeOk && std::isfinite(wv[k]);
+                bd[k] = !ok;
+                if (!ok) wv[k] = 0;
+            }
+        }
+        made = std::max(made, last + 1);
+    }
+
+    /// The marks of sample j counted in (sign 1) or out (-1) of the sums.
+    void Mark(size_t s, int sign) {
+        marked += sign;
+        for (size_t k = 0; k < K; ++k) spoiled[k] += sign * bad[s * K + k];
+    }
+
+    /// Adds (sign 1) or subtracts (-1) sample j to or from the sums S.
+    template <size_t kK, size_t kL>
+    void Add(double* __restrict S, int j, double sign) {
+        const size_t KK = kK ? kK : K, LL = kL ? kL : L, s = Slot(j);
+        const double* __restrict r = &rot[s * LL];
+        const double* __restrict wv = &weighted[s * KK];
+        for (size_t k = 0; k < KK; ++k) {
+            const double wk = sign * wv[k];
+            for (size_t i = 0; i < LL; ++i) S[k * LL + i] += r[i] * wk;
+        }
+        if (anyBad[s]) Mark(s, sign > 0 ? 1 : -1);
+    }
+
+    /// Sample `in` added to the sums and `out` subtracted, in one pass over them.
+    template <size_t kK, size_t kL>
+    void Swap(double* __restrict S, int in, int out) {
+        const size_t KK = kK ? kK : K, LL = kL ? kL : L, s = Slot(in), o = Slot(out);
+        const double* __restrict ri = &rot[s * LL];
+        const double* __restrict ro = &rot[o * LL];
+        const double* __restrict wi = &weighted[s * KK];
+        const double* __restrict wo = &weighted[o * KK];
+        for (size_t k = 0; k < KK; ++k) {
+            const double a = wi[k], b = wo[k];
+            for (size_t i = 0; i < LL; ++i) {
+                S[k * LL + i] += ri[i] * a;
+                S[k * LL + i] -= ro[i] * b;
+            }
+        }
+        if (anyBad[s]) Mark(s, 1);
+        if (anyBad[o]) Mark(o, -1);
+    }
+
+    template <size_t kK, size_t kL>
+    void Recount(double* S, int a, int b) {
+        std::fill_n(S, KL, 0.0);
+        std::fill(spoiled.begin(), spoiled.end(), 0);
+        marked = 0;
+        for (int j = a; j <= b; ++j) Add<kK, kL>(S, j, 1);
+        lo = a;
+        hi = b;
+        steps = 0;
+    }
+
+    /// The sums moved to the inner samples a .. b (a <= b, neither going back).
+    template <size_t kK, size_t kL>
+    void Inner(double* S, int a, int b) {
+        if (a == lo + 1 && b == hi + 1 && lo <= hi && made == b &&
+            static_cast<size_t>(b - lo) + 2 <= cap) {  // the window one sample on, as mostly
+            MakeUpTo<kK>(b);
+            Swap<kK, kL>(S, b, lo);
+            lo = a;
+            hi = b;
+            steps += 2;
+            if (steps > std::max(64, 4 * (b - a + 1))) Recount<kK, kL>(S, a, b);
+            return;
+        }
+        const bool overlap = lo <= hi && a <= hi;
+        Grow(static_cast<size_t>(b - (overlap ? lo : a)) + 2);
+        MakeUpTo<kK>(b);
+        if (!overlap) {
+            Recount<kK, kL>(S, a, b);
+            return;
+        }
+        int in = hi + 1, out = lo;
+        for (; in <= b && out < a; ++in, ++out) Swap<kK, kL>(S, in, out);
+        for (; in <= b; ++in) Add<kK, kL>(S, in, 1);
+        for (; out < a; ++out) Add<kK, kL>(S, out, -1);
+        steps += (b - hi) + (a - lo);
+        lo = a;
+        hi = b;
+        // Added up anew after four windows' worth of steps: the rounding of as many additions
+        // stays far below the last bits a result shows.
+        if (steps > std::max(64, 4 * (b - a + 1))) Recount<kK, kL>(S, a, b);
+    }
+
+    template <size_t kK, size_t kL>
+    void Run(const double* ends, size_t count, double* out, int* points, uint8_t* marks) {
+        const size_t KK = kK ? kK : K, LL = kL ? kL : L;
+        // With the sizes constant the sums are kept in a local array the compiler may hold in
+        // registers throughout.
+        constexpr size_t kLocal = kK * kL;
+        double local[kLocal ? kLocal : 1];
+        double* S = sums.data();
+        if constexpr (kLocal > 0) {
+            std::copy_n(sums.data(), kLocal, local);
+            S = local;
+        }
+        const double* const* vp = values.data();
+        const double* scp = scales.data();
+        const double* localValues[kK ? kK : 1];
+        double localScales[kK ? kK : 1];
+        if constexpr (kK > 0) {
+            std::copy_n(vp, kK, localValues);
+            std::copy_n(scp, kK, localScales);
+            vp = localValues;
+            scp = localScales;
+        }
+        // In locals: the stores of the results (bytes among them) could change any member.
+        const double period = 1 / F, sh = shift;
+        const double* const times = t;
+        const int last = n - 1;
+        for (size_t w = 0; w < count; ++w, out += KL, marks += KK) {
+            const double t = ends[w], ts = t - period;
+            if (last < 1) {
+                points[w] = 0;
+                std::fill_n(out, KL, 0.0);
+                std::fill_n(marks, KK, uint8_t{0});
+                continue;
+            }
+            while (i0 + 1 < last && times[i0 + 1] + sh <= ts) ++i0;
+            i1 = std::max(i1, i0 + 1);
+            while (i1 < last && times[i1] + sh < t) ++i1;
+            points[w] = i1 - i0 + 1;
+            const int a = i0 + 1, b = i1 - 1;
+            if (a <= b)
+                Inner<kK, kL>(S, a, b);
+            else
+                MakeUpTo(i0);
+            if (H1 == 1 && lowest)
+                StoreLanes(clock.At(t), endRot.data());
+            else
+                PhaseLanes(clock.At(t), endRot.data());
+            const double* P = endRot.data();
+            // A signal's integral over the window is its sums plus terms of four samples: the
+            // partial end intervals from ts and to t, whose end values lie on the lines from
+            // sample i0 to sample a and from b to i1 (as Line), and, where the sums weigh
+            // sample a as if interval a (from i0) were whole and b as if b + 1 (to i1) were,
+            // those parts taken out. g0 .. g1 weigh the four values at P, ca and cb at a and b.
+            const double t0 = Time(i0), t1 = Time(i1);
+            if (a > b) {  // no sample inside: one interval from end to end
+                const double half = (t - ts) / 2;
+                const double f0 = t1 == t0 ? 0 : (ts - t0) / (t1 - t0),
+                             f1 = t1 == t0 ? 0 : (t - t0) / (t1 - t0);
+                const double g0 = half * ((1 - f0) + (1 - f1)), g1 = half * (f0 + f1);
+                for (size_t k = 0; k < KK; ++k) {
+                    const double gamma = scp[k] * (vp[k][i0] * g0 + vp[k][i1] * g1);
+                    for (size_t i = 0; i < LL; ++i) out[k * LL + i] = P[i] * gamma;
+                    marks[k] = !std::isfinite(gamma);
+                }
+                continue;
+            }
+            const double ta = Time(a), tb = Time(b);
+            const double f0 = ta == t0 ? 0 : (ts - t0) / (ta - t0),
+                         f1 = t1 == tb ? 0 : (t - tb) / (t1 - tb);
+            const double c0 = (ta - ts) / 2, c1 = (t - tb) / 2;
+            const double g0 = c0 * (1 - f0), ga = c0 * f0, gb = c1 * (1 - f1), g1 = c1 * f1;
+            const double ca = (t0 - ts) / 2, cb = (t - t1) / 2;
+            // The phase factors in locals: the stores of the results could not change them.
+            const double* ra = &rot[Slot(a) * LL];
+            const double* rb = &rot[Slot(b) * LL];
+            double localRa[kL ? kL : 1], localRb[kL ? kL : 1], localP[kL ? kL : 1];
+            if constexpr (kL > 0) {
+                std::copy_n(ra, kL, localRa);
+                std::copy_n(rb, kL, localRb);
+                std::copy_n(P, kL, localP);
+                ra = localRa;
+                rb = localRb;
+                P = localP;
+            }
+            for (size_t k = 0; k < KK; ++k) {
+                const double* v = vp[k];
+                const double sc = scp[k], va = v[a] * sc, vb = v[b] * sc;
+                const double gamma = sc * (v[i0] * g0 + v[a] * ga + v[b] * gb + v[i1] * g1);
+                const double alpha = va * ca, beta = vb * cb;
+                const double* Sk = S + k * LL;
+                double* y = out + k * LL;
+                for (size_t i = 0; i < LL; ++i)
+                    y[i] = Sk[i] + ra[i] * alpha + rb[i] * beta + P[i] * gamma;
+                // A value that is not finite makes gamma so, or is marked in the sums.
+                marks[k] = !std::isfinite(gamma);
+            }
+            if (marked > 0)
+                for (size_t k = 0; k < KK; ++k) marks[k] |= spoiled[k] != 0;
+        }
+        if constexpr (kLocal > 0) std::copy_n(local, kLocal, sums.data());
+    }
+};
+
+TSlidingPhasors::TSlidingPhasors(const double* times, int count, double shift,
+                                 std::vector<TFourierSignal> inputs, double F, int orders,
+                                 bool mean, double zero)
+    : s_(new State(times, count, shift, std::move(inputs), F, orders, mean, zero)) {}
+
+TSlidingPhasors::~TSlidingPhasors() {
+    delete s_;
+}
+
+size_t TSlidingPhasors::Lanes() const {
+    return s_->KL;
+}
+
+void TSlidingPhasors::Windows(const double* ends, size_t count, double* phasors, int* points,
+                              uint8_t* spoiled) {
+    State& s = *s_;
+    if (s.L == 2 && s.K == 6)
+        s.Run<6, 2>(ends, count, phasors, points, spoiled);
+    else if (s.L == 2 && s.K == 3)
+        s.Run<3, 2>(ends, count, phasors, points, spoiled);
+    else
+        s.Run<0, 0>(ends, count, phasors, points, spoiled);
 }
 
 namespace {

@@ -64,6 +64,45 @@ private:
     State* s_;
 };
 
+/// The integrals of signals on one time base over one-period windows [t - 1/F, t] at ascending
+/// ends, for analyses that take a window at many ends (as often as at every sample) and need
+/// its phasors only up to a turn common to all of them (magnitudes, ratios, a phasor times the
+/// conjugate of another of the same order). The windows are those of TSlidingFourier::MoveTo: the
+/// samples inside as they are, the two ends interpolated, the trapezoids of the products. But the
+/// phase is counted from a fixed time `zero`, not from each window's start, and each sample
+/// enters and leaves the window's sums once, weighted as the trapezoids of its two intervals
+/// weigh it; the partial intervals at the window's ends are then a few terms per window.
+///
+/// For window w, signal k and order h from the lowest kept (0 with the mean, else 1) to
+/// `orders`: Y = the integral of v(tau) e^(j h 2 pi F (tau - zero)) over the window, so that
+/// the mean is F Re Y(0) and the cosine and sine coefficients of TSlidingFourier are 2F times
+/// the real and imaginary parts of Y e^(-j h 2 pi F (t - 1/F - zero)).
+class TSlidingPhasors {
+public:
+    /// As TSlidingFourier; `mean` keeps order 0, `zero` [s] is the time of phase 0 (the times
+    /// plus shift count).
+    TSlidingPhasors(const double* times, int count, double shift,
+                    std::vector<TFourierSignal> inputs, double F, int orders, bool mean,
+                    double zero);
+    ~TSlidingPhasors();
+    TSlidingPhasors(const TSlidingPhasors&) = delete;
+    TSlidingPhasors& operator=(const TSlidingPhasors&) = delete;
+
+    /// Doubles per window in `phasors`: per signal, per order kept, the real and imaginary part.
+    size_t Lanes() const;
+
+    /// The windows ending at ends[0..count) (ascending, none before the previous call's last;
+    /// the caller makes sure the samples cover them): Y of signal k and the j-th order kept into
+    /// phasors[w * Lanes() + (k * kept + j) * 2] (re, then im), the window's points (as
+    /// TSlidingFourier::Points) into points[w], and into spoiled[w * signals + k] 1 when a value
+    /// or time the window needs is not finite (its Y then means nothing), else 0.
+    void Windows(const double* ends, size_t count, double* phasors, int* points, uint8_t* spoiled);
+
+private:
+    struct State;
+    State* s_;
+};
+
 /// R + jX = U / I of the fundamentals of the analysis' signals 0 (U) and 1 (I) over its current
 /// window (orders of at least 1; phasor = sine coefficient + j cosine coefficient). False, with
 /// R = X = 0, when the current's fundamental is below imax * tolerance / 100 (equal passes) or

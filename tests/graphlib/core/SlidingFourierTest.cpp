@@ -202,3 +202,82 @@ TEST(SlidingFourier, PeriodWindowsInterpolateTheirEnds) {
         ExpectClose(f.Signals[0].DC, u.mean, 8000, std::to_string(end));
     }
 }
+
+TEST(SlidingPhasors, AreTheWindowsOfOnePeriodInACommonPhase) {
+    // Windows at ends off the samples, one sample on at a time, then apart and beyond one
+    // another, across a missing and an infinite value, on a time shift with a display scale; and
+    // a record sampled more coarsely than a period (no sample inside a window). Each window must
+    // be what TSlidingFourier gives it, turned from the window's start to the common zero. And a
+    // record whose rate rises.
+    Record r;
+    r.i[1500] = std::numeric_limits<double>::quiet_NaN();
+    r.u[2200] = std::numeric_limits<double>::infinity();
+    MasReal coarse{0, 0.03, 0.061, 0.09, 0.12, 0.151, 0.18}, values;
+    for (double x : coarse) values.push_back(5 + 7 * std::sin(2 * kPi * kF * x));
+    // Two rates: 1 kHz, then 10 kHz, so that the windows' samples outgrow the ring as it slides.
+    MasReal twoRates, twoValues;
+    for (int k = 0; k < 100; ++k) twoRates.push_back(k * 1e-3);
+    for (int k = 0; k < 1000; ++k) twoRates.push_back(0.1 + k * 1e-4);
+    for (double x : twoRates) twoValues.push_back(3 * std::sin(2 * kPi * kF * x + 0.2));
+    struct Case {
+        const char* what;
+        const MasReal& t;
+        std::vector<TFourierSignal> signals;
+        double shift, first, last, step;
+    };
+    const Case cases[] = {
+        {"record", r.t, {{r.u.data(), 1}, {r.i.data(), -2.5}}, 0.01, 0.7305, 1.0088, 1.00037e-4},
+        {"coarse", coarse, {{values.data(), 2}}, 0, 0.021, 0.18, 0.0047},
+        {"two rates", twoRates, {{twoValues.data(), 1}}, 0, 0.02, 0.199, 1e-4}};
+    const int orders = 3;
+    const double zero = 0.5;
+    for (const Case& c : cases) {
+        MasReal ends;
+        for (double e = c.first; e <= c.last; e += c.step) ends.push_back(e);
+        // Jumps: windows that overlap, and one far from the one before.
+        for (double e : {c.last + 3 * c.step, c.last + 70 * c.step}) ends.push_back(e);
+        while (ends.back() > c.t.back() + c.shift) ends.pop_back();
+        const int n = static_cast<int>(c.t.size());
+        TSlidingFourier f(c.t.data(), n, c.shift, c.signals, kF, orders);
+        TSlidingPhasors p(c.t.data(), n, c.shift, c.signals, kF, orders, true, zero);
+        const size_t K = c.signals.size(), lanes = K * 2 * (orders + 1);
+        ASSERT_EQ(p.Lanes(), lanes) << c.what;
+        MasReal y(ends.size() * lanes);
+        std::vector<int> points(ends.size());
+        std::vector<uint8_t> spoiled(ends.size() * K);
+        // In two calls: the second goes on from the first's last window.
+        const size_t half = ends.size() / 2;
+        p.Windows(ends.data(), half, y.data(), points.data(), spoiled.data());
+        p.Windows(ends.data() + half, ends.size() - half, y.data() + half * lanes,
+                  points.data() + half, spoiled.data() + half * K);
+        int marked = 0;
+        for (size_t w = 0; w < ends.size(); ++w) {
+            f.MoveTo(ends[w]);
+            const std::string at = std::string(c.what) + " at " + std::to_string(ends[w]);
+            ASSERT_EQ(points[w], f.Points) << at;
+            for (size_t k = 0; k < K; ++k) {
+                const TFourierWindow& want = f.Signals[k];
+                const bool spoilt = !std::isfinite(want.DC);
+                ASSERT_EQ(spoiled[w * K + k] != 0, spoilt) << at << " signal " << k;
+                marked += spoilt;
+                if (spoilt) continue;
+                const double* got = &y[w * lanes + k * 2 * (orders + 1)];
+                ExpectClose(kF * got[0], want.DC, 8000, at);
+                ExpectClose(got[1], 0, 8000, at);
+                const double start = ends[w] - 1 / kF;
+                for (int h = 1; h <= orders; ++h) {
+                    // (A + jB) / 2F turned by h 2 pi F (start - zero).
+                    const double angle = 2 * kPi * kF * h * (start - zero);
+                    const double a = want.A[h - 1], b = want.B[h - 1];
+                    ExpectClose(2 * kF * got[2 * h], a * std::cos(angle) - b * std::sin(angle),
+                                8000, at + " order " + std::to_string(h));
+                    ExpectClose(2 * kF * got[2 * h + 1], a * std::sin(angle) + b * std::cos(angle),
+                                8000, at + " order " + std::to_string(h));
+                }
+            }
+        }
+        if (&c.t == &r.t) {
+            EXPECT_GT(marked, 300);  // both marks were met
+        }
+    }
+}

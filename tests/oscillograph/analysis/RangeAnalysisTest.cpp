@@ -364,3 +364,103 @@ TEST(BuildComputedRecord, OneSelectedChannelPerSeriesWithItsWindowAndColour) {
     EXPECT_EQ(d.Head->RecordTitle, "Мощности P, Q, cos Phi");
     EXPECT_TRUE(d.Head->FileName.empty());
 }
+
+TEST(RangeAnalyses, OverTimeEachWindowIsItsOnePeriodAnalysis) {
+    // Uneven times; the currents on a time base of their own that starts later; a gap in Ub; a
+    // current whose times do not ascend; windows at every voltage sample to beyond the record's
+    // end. Every window of the analyses
+    // over time must be what the one-period analyses give for it.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> jitter(-0.3e-4, 0.3e-4);
+    MasReal tu = synth::Grid(0, 1e-4, 801), ti = synth::Grid(0.0123, 1.7e-4, 420);
+    for (MasReal* t : {&tu, &ti})
+        for (size_t k = 1; k + 1 < t->size(); ++k) (*t)[k] += jitter(random);
+    std::vector<synth::Signal> u = synth::Balanced("U", 100, 0.3),
+                               i = synth::Balanced("I", 20, -0.6);
+    u[0].dc = 4;
+    u[0].harmonics.push_back({9, 3, 0.2});
+    i[0].harmonics.push_back({3, 3, -0.4});
+    i[1].harmonics[0].amplitude = 14;  // unbalanced: negative and zero sequences
+    auto du = synth::Display(u, tu), di = synth::Display(i, ti);
+    std::vector<TGraph*> curves = AnalogCurveList(*du);
+    for (TGraph* c : AnalogCurveList(*di)) curves.push_back(c);
+    MasReal& ub = curves[1]->Values.Edit();
+    for (size_t k = 300; k <= 305; ++k) ub[k] = std::nan("");
+    curves[1]->DataChanged();
+    // Ic's times do not ascend (two of them swapped): it is analysed window by window.
+    MasReal& tc = curves[5]->Times.Edit();
+    std::swap(tc[200], tc[201]);
+    curves[5]->Times.Changed();
+    curves[5]->DataChanged();
+    ASSERT_FALSE(curves[5]->TimesAscending());
+    MasReal ends;
+    ASSERT_TRUE(TimeWindowEnds(0.021, tu.back() + 0.004, 1e-4, ends));
+    const double imax = 20, tolerance = 0.05;
+    TTimeSeries comp, power;
+    SymmetricalComponentsOverTime(curves, ends, 50, imax, tolerance, comp);
+    PowersOverTime(curves, ends, 50, 7, power);
+    ASSERT_EQ(comp.Series.size(), 12u);
+    ASSERT_EQ(power.Series.size(), 12u);
+    int gaps = 0, uncovered = 0;
+    for (size_t k = 0; k < ends.size(); ++k) {
+        const double t = ends[k];
+        const std::string at = std::to_string(t);
+        // Symmetrical components: magnitudes as effective values, R + jX = U_s / I_s.
+        TSymmetricalPeriod sym;
+        SymmetricalAtPeriod(curves, t, 50, sym);
+        const bool gap = sym.GapCurves == "Ub";
+        gaps += gap;
+        uncovered +=
+            !CoversPeriod(*curves[3], t - 0.02, t) || !CoversPeriod(*curves[0], t - 0.02, t);
+        for (size_t q = 0; q < 3; ++q) {
+            const TComplexPolar& us = sym.Sequences[q];
+            const TComplexPolar& is = sym.Sequences[3 + q];
+            if (gap) {
+                EXPECT_TRUE(std::isnan(comp.Series[q][k])) << at;
+                for (size_t s : {6u, 9u}) EXPECT_TRUE(std::isnan(comp.Series[s + q][k])) << at;
+            } else {
+                EXPECT_NEAR(comp.Series[q][k], us.Magnitude / std::sqrt(2.0), 1e-8) << at;
+                const bool divided = is.Magnitude > imax * tolerance / 100;
+                const double m = divided ? us.Magnitude / is.Magnitude : 0;
+                EXPECT_NEAR(comp.Series[6 + q][k], m * std::cos(us.Angle - is.Angle), 1e-8) << at;
+                EXPECT_NEAR(comp.Series[9 + q][k], m * std::sin(us.Angle - is.Angle), 1e-8) << at;
+            }
+            EXPECT_NEAR(comp.Series[3 + q][k], is.Magnitude / std::sqrt(2.0), 1e-8) << at;
+        }
+        // Powers of each phase from its voltage's and current's harmonics; a gap spoils Pb, Qb
+        // and the totals.
+        double p = 0, q = 0;
+        for (size_t ph = 0; ph < 3; ++ph) {
+            TPeriodFourier fu, fi;
+            int count = 7, counti = 7;
+            const bool okU = AnalysePeriod(*curves[ph], t, 50, count, fu);
+            const bool okI = AnalysePeriod(*curves[3 + ph], t, 50, counti, fi);
+            const size_t pSeries = 3 + 2 * ph;
+            if (gap && ph == 1) {
+                EXPECT_TRUE(std::isnan(power.Series[pSeries][k])) << at;
+                EXPECT_TRUE(std::isnan(power.Series[pSeries + 1][k])) << at;
+                continue;
+            }
+            double pp = 0, qq = 0;
+            if (okU && okI) {
+                pp = fu.DC * fi.DC;
+                for (int h = 0; h < 7; ++h) {
+                    pp += (fu.A[h] * fi.A[h] + fu.B[h] * fi.B[h]) / 2;
+                    qq += (fu.A[h] * fi.B[h] - fu.B[h] * fi.A[h]) / 2;
+                }
+            }
+            EXPECT_NEAR(power.Series[pSeries][k], pp, 1e-7) << at << " phase " << ph;
+            EXPECT_NEAR(power.Series[pSeries + 1][k], qq, 1e-7) << at << " phase " << ph;
+            p += pp;
+            q += qq;
+        }
+        for (size_t s : {0u, 1u, 2u})
+            EXPECT_EQ(std::isnan(power.Series[s][k]), gap) << at << " total " << s;
+        if (gap) continue;
+        EXPECT_NEAR(power.Series[0][k], p, 1e-7) << at;
+        EXPECT_NEAR(power.Series[1][k], q, 1e-7) << at;
+    }
+    // The gap, the currents' late start and the record's end were all met.
+    EXPECT_GT(gaps, 150);
+    EXPECT_GT(uncovered, 100);
+}
