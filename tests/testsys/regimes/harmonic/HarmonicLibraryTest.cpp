@@ -138,12 +138,18 @@ TEST(HarmonicLibraryFile, CommandsShowReadAndWriteErrorsAndGoOn) {
     TLibHarmonics target;
     EXPECT_FALSE(LoadHarmonicLibraryFile(target, object));
     EXPECT_TRUE(target.Signals.empty());
+    // The messages name the file and say what is wrong in the program's words, never a
+    // reader's internal note.
     ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_FALSE(messages.Texts()[0].empty());
+    EXPECT_EQ(messages.Texts()[0],
+              "Ошибка чтения файла <obj.HAR>!\n"
+              "Файл короче, чем его содержимое: в нём нет места для 1 записей.");
 
     // A folder that cannot be written: the message, and the program goes on.
     EXPECT_FALSE(SaveHarmonicLibraryFile(lib, dir.File("no/such/folder/obj.gnr")));
-    EXPECT_EQ(messages.Count(), 2u);
+    ASSERT_EQ(messages.Count(), 2u);
+    EXPECT_EQ(messages.Texts()[1].rfind("Ошибка записи файла <obj.HAR>!\n", 0), 0u)
+        << messages.Texts()[1];
     EXPECT_TRUE(LoadHarmonicLibraryFile(target, dir.File("missing.gnr")));
     EXPECT_TRUE(target.Signals.empty());
 }

@@ -184,7 +184,9 @@ TEST_F(ProcessLibrary, RefusedDamagedAndEmptyFiles) {
     WriteFileAtomic(path, Bytes(saved.begin(), saved.begin() + 200));
     TLibProcess shown;
     EXPECT_FALSE(LoadProcessLibraryFile(shown, dir.File("obj.gnr")));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка чтения файла <obj.LPR>!"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка чтения файла <obj.LPR>!\n"
+                                                         "Файл короче, чем его содержимое: в "
+                                                         "нём нет места для 6 записей."});
 
     // An empty library deletes the file and writes nothing.
     lib.Clear();
