@@ -21,7 +21,8 @@ std::optional<Bytes> ReadLibraryFile(const std::string& path);
 /// "Ошибка записи файла <name>!" with the system's reason.
 void WriteLibraryFile(const std::string& path, const Bytes& data);
 /// Deletes the file when it exists; a WriteError "Ошибка удаления файла <name>!" with the
-/// reason when it stays.
+/// reason when it stays. A library file that could not be read (LoadShowingErrors) stays: an
+/// empty library has nothing to put in its place, and what the file holds may still be saved.
 void RemoveLibraryFile(const std::string& path);
 
 /// The read error of a library file that is damaged: "Ошибка чтения файла <name>!", and what
