@@ -34,13 +34,27 @@ private:
     std::string path_;
 };
 
+/// What went wrong in the workbook writer, in the program's words.
+std::string WorkbookErrorText(lxw_error error) {
+    switch (error) {
+        case LXW_ERROR_MEMORY_MALLOC_FAILED:
+            return "Недостаточно памяти для книги.";
+        case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+            return "Таблица не помещается на лист: на листе не больше " +
+                   std::to_string(LXW_ROW_MAX) + " строк и " + std::to_string(LXW_COL_MAX) +
+                   " столбцов.";
+        default:
+            return "Книга не сформирована.";
+    }
+}
+
 }  // namespace
 
 bool WriteTableXlsx(const TPoleGraph& display, const std::string& path, std::string& error) {
     error.clear();
     ScratchFolder scratch;
     if (scratch.Path().empty()) {
-        error = "Не удалось создать временную папку";
+        error = "Не удалось создать временную папку.";
         return false;
     }
     const std::string file = scratch.Path() + "/table.xlsx";
@@ -49,7 +63,7 @@ bool WriteTableXlsx(const TPoleGraph& display, const std::string& path, std::str
     options.tmpdir = const_cast<char*>(scratch.Path().c_str());
     lxw_workbook* book = workbook_new_opt(file.c_str(), &options);
     if (!book) {
-        error = "Не удалось создать книгу";
+        error = "Не удалось создать книгу.";
         return false;
     }
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
@@ -71,18 +85,18 @@ bool WriteTableXlsx(const TPoleGraph& display, const std::string& path, std::str
     const lxw_error closed = workbook_close(book);  // frees the workbook in every case
     if (failed == LXW_NO_ERROR) failed = closed;
     if (failed != LXW_NO_ERROR) {
-        error = lxw_strerror(failed);
+        error = WorkbookErrorText(failed);
         return false;
     }
     try {
         const auto bytes = ReadWholeFile(file);
         if (!bytes) {
-            error = "Не удалось прочитать созданную книгу";
+            error = "Не удалось прочитать созданную книгу.";
             return false;
         }
         WriteFileAtomic(path, *bytes);
     } catch (const std::exception& e) {
-        error = WithWriteFailure(e.what(), e);
+        error = WriteFailureSentence(e);
         return false;
     }
     return true;

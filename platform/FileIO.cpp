@@ -163,6 +163,8 @@ WriteFailure WriteFailureOf(int error, bool replacing) {
         case ENOENT:
         case ENOTDIR:
             return WriteFailure::NoFolder;
+        case EISDIR:
+            return WriteFailure::FolderInTheWay;
         default:
             return WriteFailure::Other;
     }
@@ -193,6 +195,8 @@ std::string WriteFailureText(WriteFailure reason) {
             return "Файл заблокирован.";
         case WriteFailure::NoFolder:
             return "Папка не найдена.";
+        case WriteFailure::FolderInTheWay:
+            return "На месте файла папка с тем же именем.";
         case WriteFailure::Other:
             break;
     }
@@ -203,6 +207,12 @@ std::string WithWriteFailure(const std::string& message, const std::exception& e
     const auto* write = dynamic_cast<const WriteError*>(&error);
     const std::string reason = write ? WriteFailureText(write->Reason) : std::string();
     return reason.empty() ? message : message + "\n" + reason;
+}
+
+std::string WriteFailureSentence(const std::exception& error) {
+    const auto* write = dynamic_cast<const WriteError*>(&error);
+    const std::string reason = write ? WriteFailureText(write->Reason) : std::string();
+    return reason.empty() ? "Файл не записан." : reason;
 }
 
 void WriteFileAtomic(const std::string& path, const Bytes& data) {

@@ -65,6 +65,9 @@ WriteFailure ProbeWriteFailure(const std::string& path);
 /// A message with the reason of a write error as a second line (when `error` is a WriteError
 /// that has one).
 std::string WithWriteFailure(const std::string& message, const std::exception& error);
+/// The reason of a write error in the program's words, or "Файл не записан." when the system
+/// told none the user can act on (never the system's own text).
+std::string WriteFailureSentence(const std::exception& error);
 
 /// Writes a file so that a failure leaves the previous file intact (AtomicFileWriter).
 /// Throws WriteError on failure; the temporary file is removed.

@@ -8,6 +8,10 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 
+std::string CannotWriteText(const std::string& name, const std::exception& e) {
+    return WithWriteFailure(std::string(kCannotWriteText) + " " + name + ".", e);
+}
+
 namespace {
 
 bool running = false;

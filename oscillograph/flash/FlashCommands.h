@@ -5,6 +5,7 @@
 // recorder into an .EPK). The windows supply the port, the progress windows and the file
 // dialogs; one download runs at a time.
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,12 @@ inline constexpr const char* kWriteAbortedText =
     "Запись осцилограмм на диск была прервана пользователем!";
 inline constexpr const char* kWriteErrorText = "Ошибка во время записи!";
 inline constexpr const char* kOverwriteText = "Файл с таким именем уже существует. Переписать?";
+inline constexpr const char* kCannotWriteText = "Не удается записать файл";
+
+/// The line of a download's file that could not be written: "Не удается записать файл
+/// <name>." and, when the system told one, the reason in the program's words on a line of its
+/// own.
+std::string CannotWriteText(const std::string& name, const std::exception& e);
 
 /// What a download needs from the program.
 struct TFlashCommandEnv {

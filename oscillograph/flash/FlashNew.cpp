@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "oscillograph/flash/FlashCommands.h"
 #include "oscillograph/flash/FlashPages.h"
 #include "platform/BusyCursor.h"
 #include "platform/EventLoop.h"
@@ -24,11 +25,6 @@ constexpr const char* kConfigMismatchText =
 std::string PageSumText(uint16_t page, const char* what) {
     return "Страница " + std::to_string(page) + " флеш памяти (" + what +
            ") не прошла проверку контрольной суммы.";
-}
-
-/// The line of a file that could not be written, with the reason.
-std::string CannotWrite(const std::string& name, const std::exception& e) {
-    return WithWriteFailure(std::string(kCannotWriteText) + " " + name + ": " + e.what(), e);
 }
 
 void RemoveFiles(const std::vector<std::string>& files) {
@@ -227,7 +223,7 @@ bool TFlashNew::WriteFiles(const std::vector<std::pair<std::string, Bytes>>& fil
         try {
             WriteFileAtomic(name, bytes);
         } catch (const std::exception& e) {
-            Error = CannotWrite(name, e);
+            Error = CannotWriteText(name, e);
             return false;
         }
         written.push_back(name);
@@ -279,7 +275,7 @@ bool TFlashNew::WriteRecords(std::string& folder) {
         try {
             Inputs.WriteEventLog(log);
         } catch (const std::exception& e) {
-            Error = CannotWrite(log, e);
+            Error = CannotWriteText(log, e);
             ok = false;
         }
     }
@@ -305,7 +301,7 @@ void TFlashNew::WriteEventFile(std::string& folder) {
     try {
         Inputs.WriteEventLog(log);
     } catch (const std::exception& e) {
-        Error = CannotWrite(log, e);
+        Error = CannotWriteText(log, e);
     }
     progress_.Close();
 }
@@ -354,7 +350,7 @@ bool TFlashNew::WriteMiniRecords(const std::string& fileName) {
         try {
             WriteFileAtomic(name, Fa2BlockBytes(MiniBlocks[b - 1]));
         } catch (const std::exception& e) {
-            Error = CannotWrite(name, e);
+            Error = CannotWriteText(name, e);
             return false;
         }
     }

@@ -36,7 +36,6 @@ inline constexpr const char* kWriteRecordsCaption = "Запись осцилог
 inline constexpr const char* kWriteEventsCaption =
     "Запись срабатываний дискретных входов на диск...";
 inline constexpr const char* kReadWholeCardCaption = "Считывание флеш карты...";
-inline constexpr const char* kCannotWriteText = "Не удается записать файл";
 
 class TFlashNew {
 public:

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "oscillograph/flash/DataFlashLink.h"
+#include "oscillograph/flash/FlashCommands.h"
 #include "oscillograph/flash/FlashPages.h"
 #include "platform/ByteStream.h"
 #include "platform/FileIO.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr const char* kNotReadyText = "Регистратор РПН не сообщает о готовности.";
 constexpr const char* kPortFailedText = "Обмен через параллельный порт прерван";
-constexpr const char* kCannotWriteText = "Не удается записать файл";
 
 }  // namespace
 
@@ -49,8 +49,7 @@ bool TFlashRPN::Download() {
     try {
         WriteFileAtomic(FileName, words.Data());
     } catch (const std::exception& e) {
-        Error =
-            WithWriteFailure(std::string(kCannotWriteText) + " " + FileName + ": " + e.what(), e);
+        Error = CannotWriteText(FileName, e);
         return false;
     }
     return true;

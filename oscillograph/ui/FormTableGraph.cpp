@@ -141,7 +141,7 @@ bool TFormTableGraph::SaveAs(const std::string& fileName, int filter) {
                 return false;
         }
     } catch (const std::exception& e) {
-        ShowError(WithWriteFailure(e.what(), e));
+        ShowError("Ошибка записи файла " + fileName + ": " + WriteFailureSentence(e));
         return false;
     }
 }

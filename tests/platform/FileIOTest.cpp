@@ -151,6 +151,7 @@ TEST(WriteFailure, SystemErrorsAreToldInTheProgramsWords) {
         {EDQUOT, false, WriteFailure::DiskFull, "Недостаточно места на диске."},
         {EFBIG, false, WriteFailure::DiskFull, "Недостаточно места на диске."},
         {ENOENT, false, WriteFailure::NoFolder, "Папка не найдена."},
+        {EISDIR, true, WriteFailure::FolderInTheWay, "На месте файла папка с тем же именем."},
         {EIO, false, WriteFailure::Other, ""},
     };
     for (const auto& c : cases) {

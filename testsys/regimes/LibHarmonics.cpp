@@ -1,11 +1,7 @@
 #include "testsys/regimes/LibHarmonics.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "platform/FileErrorMessages.h"
 #include "platform/FileIO.h"
-#include "platform/MessageService.h"
+#include "testsys/regimes/LibraryFiles.h"
 
 TLibHarmonics* LibHarmonics = nullptr;
 
@@ -66,15 +62,10 @@ Bytes TLibHarmonics::SaveToData() const {
 }
 
 void TLibHarmonics::SaveToFile(const std::string& path) const {
-    if (!Signals.empty()) {
-        WriteFileAtomic(path, SaveToData());
-        return;
-    }
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    if (ec)
-        throw WriteError("cannot delete " + path + ": " + ec.message(),
-                         WriteFailureOf(ec.value(), true));
+    if (!Signals.empty())
+        WriteLibraryFile(path, SaveToData());
+    else
+        RemoveLibraryFile(path);
 }
 
 bool TLibHarmonics::LoadFromData(const Bytes& data) {
@@ -104,15 +95,16 @@ bool TLibHarmonics::LoadFromData(const Bytes& data) {
 }
 
 void TLibHarmonics::LoadFromFile(const std::string& path) {
-    const std::optional<Bytes> data = ReadWholeFile(path);
+    const std::optional<Bytes> data = ReadLibraryFile(path);
     if (!data) return;
     LoadFromData(*data);
 }
 
 bool LoadHarmonicLibraryFile(TLibHarmonics& lib, const std::string& objectFile) {
-    return ReadShowingErrors([&] { lib.LoadFromFile(HarmonicLibraryFile(objectFile)); });
+    const std::string path = HarmonicLibraryFile(objectFile);
+    return LoadShowingErrors(path, [&] { lib.LoadFromFile(path); });
 }
 
 bool SaveHarmonicLibraryFile(const TLibHarmonics& lib, const std::string& objectFile) {
-    return WriteShowingErrors([&] { lib.SaveToFile(HarmonicLibraryFile(objectFile)); });
+    return SaveShowingErrors([&] { lib.SaveToFile(HarmonicLibraryFile(objectFile)); });
 }

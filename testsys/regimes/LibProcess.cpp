@@ -1,18 +1,13 @@
 #include "testsys/regimes/LibProcess.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "platform/FileErrorMessages.h"
 #include "platform/FileIO.h"
-#include "platform/MessageService.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
+#include "testsys/regimes/LibraryFiles.h"
 
 TLibProcess* LibProcess = nullptr;
 
 namespace {
 
-constexpr const char* kReadErrorText = "Ошибка чтения файла";
 /// The least bytes of a step record: kind, name length, T, dT, contact.
 constexpr size_t kMinStepSize = 4 + 4 + 8 + 8 + 4;
 
@@ -101,29 +96,25 @@ Bytes TLibProcess::SaveToData() const {
 }
 
 void TLibProcess::SaveToFile(const std::string& path) const {
-    if (!Composites.empty()) {
-        WriteFileAtomic(path, SaveToData());
-        return;
-    }
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;
-    std::filesystem::remove(path, ec);
-    if (ec) throw WriteError("Cannot delete file " + path, WriteFailureOf(ec.value(), true));
+    if (!Composites.empty())
+        WriteLibraryFile(path, SaveToData());
+    else
+        RemoveLibraryFile(path);
 }
 
 bool TLibProcess::LoadFromFile(const std::string& path) {
-    const std::optional<Bytes> data = ReadWholeFile(path);
+    const std::optional<Bytes> data = ReadLibraryFile(path);
     if (!data) return false;
     return LoadFromData(*data, path);
 }
 
 bool TLibProcess::LoadFromData(const Bytes& data, const std::string& path) {
-    if (data.size() < kDataFileHeaderSize) throw ReadError(FileErrorText(kReadErrorText, path));
+    if (data.size() < kDataFileHeaderSize) ThrowLibraryReadError(path, kFileShorterText);
     ByteReader r(data);
     TDataFileHeader header;
     r.Raw(header.Bytes.data(), header.Bytes.size());
     if (!HeaderMatchesExact(header, ProcessLibraryHeader())) return false;
-    bool damaged = false;
+    std::optional<std::string> damaged;  // what is wrong with a damaged record
     try {
         while (!r.AtEnd()) {
             auto composite = std::make_unique<TListRegimsGeneral>();
@@ -135,17 +126,18 @@ bool TLibProcess::LoadFromData(const Bytes& data, const std::string& path) {
             composite->Kind = composite->StepsAC.empty() ? 1 : 0;
             Composites.push_back(std::move(composite));
         }
-    } catch (const ReadError&) {
-        damaged = true;
+    } catch (const ReadError& e) {
+        damaged = ReadErrorReason(e);
     }
-    if (damaged) throw ReadError(FileErrorText(kReadErrorText, path));
+    if (damaged) ThrowLibraryReadError(path, *damaged);
     return true;
 }
 
 bool LoadProcessLibraryFile(TLibProcess& lib, const std::string& objectFile) {
-    return ReadShowingErrors([&] { lib.LoadFromFile(ProcessLibraryFile(objectFile)); });
+    const std::string path = ProcessLibraryFile(objectFile);
+    return LoadShowingErrors(path, [&] { lib.LoadFromFile(path); });
 }
 
 bool SaveProcessLibraryFile(const TLibProcess& lib, const std::string& objectFile) {
-    return WriteShowingErrors([&] { lib.SaveToFile(ProcessLibraryFile(objectFile)); });
+    return SaveShowingErrors([&] { lib.SaveToFile(ProcessLibraryFile(objectFile)); });
 }

@@ -4,11 +4,11 @@
 #include <system_error>
 
 #include "graphlib/core/TextUtils.h"
-#include "platform/FileErrorMessages.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/DataBeat.h"
 #include "testsys/regimes/DiagramDirect.h"
+#include "testsys/regimes/LibraryFiles.h"
 #include "testsys/regimes/NameDigram.h"
 #include "testsys/regimes/RegimGeneratorAC.h"
 #include "testsys/regimes/RegimGeneratorDC.h"
@@ -19,8 +19,6 @@ TLibRegimsGeneral* LibRegimsGeneral = nullptr;
 const TLibDystEntryKind* LibDystEntryKind = nullptr;
 
 namespace {
-
-constexpr const char* kReadErrorText = "Ошибка чтения файла";
 
 namespace fs = std::filesystem;
 
@@ -117,25 +115,15 @@ void WriteEntry(ByteWriter& w, const TGeneral& entry, TRegimKind tag) {
 
 // ---- data files ----
 
-void RemoveFile(const std::string& path) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return;
-    fs::remove(path, ec);
-    if (ec) throw WriteError("Cannot delete file " + path, WriteFailureOf(ec.value(), true));
-}
-
 void CopyDataFile(const std::string& from, const std::string& to) {
     std::optional<Bytes> data;
     try {
-        data = ReadWholeFile(from);
-    } catch (const FileOpenError&) {
+        data = ReadLibraryFile(from);
+    } catch (const ReadError&) {
     }
-    if (!data) throw WriteError("Cannot open file " + from);
-    try {
-        WriteFileAtomic(to, *data);
-    } catch (const WriteError& e) {
-        throw WriteError("Cannot create file " + to, e.Reason);
-    }
+    // A waveform file gone or unreadable fails the save as a failed write does.
+    if (!data) throw WriteError(FileErrorText(kLibraryReadErrorText, from));
+    WriteLibraryFile(to, *data);
 }
 
 /// Renames, or copies over the target and removes the source when renaming fails (another
@@ -144,11 +132,7 @@ void MoveDataFile(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
     if (!ec) return;
-    try {
-        CopyDataFile(from, to);
-    } catch (const WriteError& e) {
-        throw WriteError("Cannot move file " + from, e.Reason);
-    }
+    CopyDataFile(from, to);
     fs::remove(from, ec);
 }
 
@@ -249,14 +233,14 @@ int TLibRegimsGeneral::FindByName(const std::string& name, TRegimKind kind) cons
 }
 
 bool TLibRegimsGeneral::LoadFromFile(const std::string& path, TConfigGeneral* config) {
-    const std::optional<Bytes> data = ReadWholeFile(path);
+    const std::optional<Bytes> data = ReadLibraryFile(path);
     if (!data) return false;
     return LoadFromData(*data, path, config);
 }
 
 bool TLibRegimsGeneral::LoadFromData(const Bytes& data, const std::string& path,
                                      TConfigGeneral* config) {
-    if (data.size() < kDataFileHeaderSize) throw ReadError(FileErrorText(kReadErrorText, path));
+    if (data.size() < kDataFileHeaderSize) ThrowLibraryReadError(path, kFileShorterText);
     ByteReader r(data);
     TDataFileHeader header;
     r.Raw(header.Bytes.data(), header.Bytes.size());
@@ -265,7 +249,7 @@ bool TLibRegimsGeneral::LoadFromData(const Bytes& data, const std::string& path,
     const std::string folder = ExtractFilePath(path);
     std::vector<std::unique_ptr<TGeneral>> read;
     std::vector<const TGeneral*> records;
-    bool damaged = false;
+    std::optional<std::string> damaged;  // what is wrong with a damaged record
     try {
         while (!r.AtEnd()) {
             const TRegimKind tag = r.I32();
@@ -273,13 +257,13 @@ bool TLibRegimsGeneral::LoadFromData(const Bytes& data, const std::string& path,
             records.push_back(entry.get());
             if (entry) read.push_back(std::move(entry));
         }
-    } catch (const ReadError&) {
-        damaged = true;
+    } catch (const ReadError& e) {
+        damaged = ReadErrorReason(e);
     }
     // What was read whole before a damaged record stays: the records before it are intact.
     loaded_ = std::move(records);
     for (auto& e : read) Entries.push_back(std::move(e));
-    if (damaged) throw ReadError(FileErrorText(kReadErrorText, path));
+    if (damaged) ThrowLibraryReadError(path, *damaged);
     return true;
 }
 
@@ -301,9 +285,9 @@ Bytes TLibRegimsGeneral::SaveToData() const {
 void TLibRegimsGeneral::SaveToFile(const std::string& oldPath, const std::string& newPath) {
     const Bytes data = SaveToData();
     if (!data.empty())
-        WriteFileAtomic(newPath, data);
+        WriteLibraryFile(newPath, data);
     else
-        RemoveFile(newPath);
+        RemoveLibraryFile(newPath);
 
     const std::string oldFolder = ExtractFilePath(oldPath), newFolder = ExtractFilePath(newPath);
     auto keptNamed = [this](const std::string& name) {
@@ -322,8 +306,8 @@ void TLibRegimsGeneral::SaveToFile(const std::string& oldPath, const std::string
         if (digram->Deleted != 0) {
             // A kept entry of the same name owns these files now.
             if (keptNamed(name)) continue;
-            RemoveFile(working);
-            RemoveFile(oldSaved);
+            RemoveLibraryFile(working);
+            RemoveLibraryFile(oldSaved);
             continue;
         }
         const std::string newSaved = DigramDataFile(newFolder, name, kDigramSavedExt);
@@ -360,12 +344,13 @@ void TLibRegimsGeneral::DeleteEntry(int index) {
 
 bool LoadRegimeLibraryFile(TLibRegimsGeneral& lib, const std::string& objectFile,
                            TConfigGeneral* config) {
-    return ReadShowingErrors([&] { lib.LoadFromFile(RegimeLibraryFile(objectFile), config); });
+    const std::string path = RegimeLibraryFile(objectFile);
+    return LoadShowingErrors(path, [&] { lib.LoadFromFile(path, config); });
 }
 
 bool SaveRegimeLibraryFile(TLibRegimsGeneral& lib, const std::string& oldObjectFile,
                            const std::string& newObjectFile) {
-    return WriteShowingErrors([&] {
+    return SaveShowingErrors([&] {
         lib.SaveToFile(RegimeLibraryFile(oldObjectFile), RegimeLibraryFile(newObjectFile));
     });
 }

@@ -13,6 +13,11 @@ bool AnalogFunctionsAvailable = true;
 
 namespace {
 
+/// The test set reports its status on its own after this long without a report.
+constexpr int64_t kOwnStatusMs = 500;
+/// How many of the last outputs' loop times tell the line's.
+constexpr size_t kLoopTimesKept = 8;
+
 std::string Fixed(double value, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
@@ -369,6 +374,12 @@ bool TDataModuleCom::ConfirmAnswering() {
     // The answer is a status report. One the test set sent on its own (after 500 ms without a
     // report) may come before it, so the request goes twice: the second status to come left
     // the test set after it took the first request, behind everything it reported before.
+    // On a line whose reports come late, the test set's own statuses of the last loop time are
+    // still on their way: so many more statuses come before the answer.
+    const int64_t loopMs = LineLoopMs();
+    const uint64_t answers =
+        1 +
+        std::max<uint64_t>(1, static_cast<uint64_t>((loopMs + kOwnStatusMs - 1) / kOwnStatusMs));
     const uint64_t before = replyCount_, statusBefore = statusCount_;
     bool sent = !PortUnusable && dComPort.IsOpen();
     if (sent) {
@@ -381,12 +392,12 @@ bool TDataModuleCom::ConfirmAnswering() {
         }
     }
     const int64_t start = loop_->NowMs();
-    while (sent && statusCount_ - statusBefore < 2) {
+    while (sent && statusCount_ - statusBefore < answers) {
         if (PortUnusable) {
             sent = false;
             break;
         }
-        if (loop_->NowMs() - start >= AnswerLimitMs) {
+        if (loop_->NowMs() - start >= AnswerLimitMs + loopMs) {
             // An answer lost on the line: a test set that reported anything still answers.
             sent = replyCount_ != before;
             break;
@@ -624,6 +635,11 @@ void TDataModuleCom::NoteOutputSent(uint8_t command, const Bytes& data, bool liv
     // The wait for a report starts with the first output that has none coming.
     if (!AnyOutputAwaited()) outputWaitSinceMs_ = loop_->NowMs();
     lastOutput_ = {command, data, live, value};
+    awaitedSentMs_[command == CmdACOutput ? 0 : 1].push_back(loop_->NowMs());
+}
+
+int64_t TDataModuleCom::LineLoopMs() const {
+    return loopTimesMs_.empty() ? 0 : *std::max_element(loopTimesMs_.begin(), loopTimesMs_.end());
 }
 
 bool TDataModuleCom::AnyOutputAwaited() const {
@@ -635,7 +651,7 @@ bool TDataModuleCom::AnyOutputAwaited() const {
 }
 
 bool TDataModuleCom::OutputReportOverdue(int ms) const {
-    return AnyOutputAwaited() && loop_->NowMs() - outputWaitSinceMs_ >= ms;
+    return AnyOutputAwaited() && loop_->NowMs() - outputWaitSinceMs_ >= ms + LineLoopMs();
 }
 
 bool TDataModuleCom::DropUntakenOutputs() {
@@ -651,6 +667,7 @@ bool TDataModuleCom::DropUntakenOutputs() {
     // reports have not come by now, never reached the test set either.
     bool lost = stalePendingStarts_ != std::array<int, 2>{};
     stalePendingStarts_ = {};
+    for (auto& sent : awaitedSentMs_) sent.clear();
     lost = drop(OutputStepsAC) || lost;
     lost = drop(OutputStepsDC) || lost;
     return lost;
@@ -688,6 +705,7 @@ void TDataModuleCom::AbandonAwaitedSteps() {
     for (auto& s : OutputStepsDC)
         if (s.StartTime == kStepStartAwaited) s.StartTime = kStepStartLost;
     stalePendingStarts_ = {};
+    for (auto& sent : awaitedSentMs_) sent.clear();
 }
 
 void TDataModuleCom::RecordACStep(const Bytes& data) {
@@ -712,6 +730,11 @@ void TDataModuleCom::RecordDCStep(const Bytes& sample) {
 void TDataModuleCom::FillStepStart(int kind, double time) {
     // A report of an output came: the next one awaited waits from here.
     outputWaitSinceMs_ = loop_->NowMs();
+    if (auto& sent = awaitedSentMs_[kind == 1 ? 0 : 1]; !sent.empty()) {
+        loopTimesMs_.push_back(loop_->NowMs() - sent.front());
+        sent.pop_front();
+        if (loopTimesMs_.size() > kLoopTimesKept) loopTimesMs_.pop_front();
+    }
     // The report of a step that a new output dropped from the list: it starts none of the new
     // steps (each output the test set takes is reported applied once, in order).
     int& stale = stalePendingStarts_[kind == 1 ? 0 : 1];

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <string>
@@ -306,7 +307,8 @@ public:
 
     // ---- outputs the test set never took ----
     /// Whether an output sent has waited `ms` or longer for the test set's report that it was
-    /// applied, while no such report came.
+    /// applied, while no such report came; on a line whose reports come late, `ms` longer than
+    /// the line's loop time.
     bool OutputReportOverdue(int ms) const;
     /// Right after the test set answered a state request (ConfirmAnswering): the outputs it has
     /// not reported applied never reached it whole (lost or garbled on the line), for it
@@ -403,6 +405,12 @@ private:
     int64_t lastReplyMs_ = 0;  // loop time of the last valid report
     // Since when an output has waited for its report with none coming (loop time).
     int64_t outputWaitSinceMs_ = 0;
+    // Loop times the outputs still awaiting their reports went out, in order (AC, DC; the
+    // outputs a new output dropped from the lists included).
+    std::array<std::deque<int64_t>, 2> awaitedSentMs_;
+    // The line's loop time: the longest of the last outputs' from sending to their reports.
+    std::deque<int64_t> loopTimesMs_;
+    int64_t LineLoopMs() const;
     struct SentOutput {
         uint8_t Command = 0;  // CmdACOutput or CmdDCStep; 0 none yet
         Bytes Data;           // the block (AC) or the sample (DC)

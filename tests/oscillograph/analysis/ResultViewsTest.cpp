@@ -367,6 +367,6 @@ TEST(WriteTableXlsx, TwoWindowsOfTwoCurvesFillColumnsTwoToFive) {
     // A folder that cannot be written: false, and the older file stays.
     const Bytes before = *ReadWholeFile(path);
     EXPECT_FALSE(WriteTableXlsx(*d, dir.File("missing/table.xlsx"), error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error, "Папка не найдена.");
     EXPECT_EQ(*ReadWholeFile(path), before);
 }

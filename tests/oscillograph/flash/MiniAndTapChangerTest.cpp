@@ -127,7 +127,9 @@ TEST_F(Downloads, MiniRecorderCancelAndAFileThatCannotBeWritten) {
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
     EXPECT_EQ(messages.Texts()[0].rfind(std::string(kWriteErrorText) + "\n" + kCannotWriteText +
-                                            " " + dir.File("busy5.fa2") + ": ",
+                                            " " + dir.File("busy5.fa2") +
+                                            ".\n"
+                                            "На месте файла папка с тем же именем.",
                                         0),
               0u)
         << messages.Texts()[0];

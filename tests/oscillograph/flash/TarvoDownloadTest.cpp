@@ -320,7 +320,9 @@ TEST_F(TarvoDownload, ARecordThatCannotBeWrittenRemovesTheOthersAndKeepsTheLog) 
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Error);
     EXPECT_EQ(messages.All()[0].text.rfind(std::string(kWriteErrorText) + "\n" + kCannotWriteText +
-                                               " " + Folder() + card.FileName(2) + ": ",
+                                               " " + Folder() + card.FileName(2) +
+                                               ".\n"
+                                               "На месте файла папка с тем же именем.",
                                            0),
               0u)
         << messages.All()[0].text;

@@ -138,14 +138,28 @@ TEST(HarmonicLibraryFile, CommandsShowReadAndWriteErrorsAndGoOn) {
     TLibHarmonics target;
     EXPECT_FALSE(LoadHarmonicLibraryFile(target, object));
     EXPECT_TRUE(target.Signals.empty());
+    // The messages name the file and say what is wrong in the program's words, never a
+    // reader's internal note.
     ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_FALSE(messages.Texts()[0].empty());
+    EXPECT_EQ(messages.Texts()[0],
+              "Ошибка чтения файла <obj.HAR>!\n"
+              "Файл короче, чем его содержимое: в нём нет места для 1 записей.");
+    // The object saved with the library left empty does not delete the file it could not read;
+    // a library with signals replaces it.
+    EXPECT_TRUE(SaveHarmonicLibraryFile(target, object));
+    EXPECT_EQ(*ReadWholeFile(dir.File("obj.HAR")), damaged);
+    ASSERT_TRUE(SaveHarmonicLibraryFile(lib, object));
+    EXPECT_TRUE(LoadHarmonicLibraryFile(target, object));
+    EXPECT_EQ(target.Signals.size(), lib.Signals.size());
 
     // A folder that cannot be written: the message, and the program goes on.
     EXPECT_FALSE(SaveHarmonicLibraryFile(lib, dir.File("no/such/folder/obj.gnr")));
-    EXPECT_EQ(messages.Count(), 2u);
-    EXPECT_TRUE(LoadHarmonicLibraryFile(target, dir.File("missing.gnr")));
-    EXPECT_TRUE(target.Signals.empty());
+    ASSERT_EQ(messages.Count(), 2u);
+    EXPECT_EQ(messages.Texts()[1].rfind("Ошибка записи файла <obj.HAR>!\n", 0), 0u)
+        << messages.Texts()[1];
+    TLibHarmonics none;
+    EXPECT_TRUE(LoadHarmonicLibraryFile(none, dir.File("missing.gnr")));
+    EXPECT_TRUE(none.Signals.empty());
 }
 
 TEST(HarmonicLibrary, LookupsByObjectAndExactName) {

@@ -184,11 +184,19 @@ TEST_F(ProcessLibrary, RefusedDamagedAndEmptyFiles) {
     WriteFileAtomic(path, Bytes(saved.begin(), saved.begin() + 200));
     TLibProcess shown;
     EXPECT_FALSE(LoadProcessLibraryFile(shown, dir.File("obj.gnr")));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка чтения файла <obj.LPR>!"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ошибка чтения файла <obj.LPR>!\n"
+                                                         "Файл короче, чем его содержимое: в "
+                                                         "нём нет места для 6 записей."});
 
-    // An empty library deletes the file and writes nothing.
+    // An empty library writes nothing: it keeps the file it could not read, and deletes one
+    // it read.
     lib.Clear();
     EXPECT_TRUE(lib.SaveToData().empty());
+    lib.SaveToFile(path);
+    EXPECT_TRUE(FileExists(path));
+    WriteFileAtomic(path, saved);
+    TLibProcess read;
+    ASSERT_TRUE(LoadProcessLibraryFile(read, dir.File("obj.gnr")));
     lib.SaveToFile(path);
     EXPECT_FALSE(FileExists(path));
     EXPECT_TRUE(SaveProcessLibraryFile(lib, dir.File("obj.gnr")));

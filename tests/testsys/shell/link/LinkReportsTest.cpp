@@ -345,6 +345,33 @@ TEST_F(ReportsFixture, AStepTheTestSetNeverTookStartsNoneOfTheNextOnes) {
     EXPECT_NEAR(link->OutputStepsAC[1].StartTime, 0.055, 0.002);
 }
 
+TEST_F(ReportsFixture, OnALineSlowerThanTheTestSetsOwnStatusesTheAnswerComesBehindWhatItTook) {
+    // Reports 2 s late: four of the test set's own statuses are on the line at any time. The
+    // answer to a state request comes behind them and behind the report of an output it took,
+    // which is then not taken for lost.
+    emulator.ReplyDelayMs = 2000;
+    link->ComTimer.SetEnabled(false);
+    SendAC(1.0, false);
+    ASSERT_TRUE(Await(
+        loop,
+        [&] { return link->OutputStepsAC.size() == 1 && link->OutputStepsAC[0].StartTime >= 0; },
+        "the first output's report", 5000));
+    loop.Advance(1000);  // the test set's own statuses on their way
+    SendAC(2.0, true);
+    ASSERT_TRUE(link->ConfirmAnswering());
+    EXPECT_FALSE(link->DropUntakenOutputs());
+    ASSERT_EQ(link->OutputStepsAC.size(), 2u);
+    EXPECT_GT(link->OutputStepsAC[1].StartTime, 0);
+    EXPECT_NEAR(emulator.ACMagnitude()[3], 2.0, 0.001);
+    // An output waits its 1.5 s and the line's loop time before it counts as lost.
+    emulator.LoseCommands(CmdACOutput);
+    SendAC(3.0, true);
+    loop.Advance(3000);
+    EXPECT_FALSE(link->OutputReportOverdue(1500));
+    loop.Advance(700);
+    EXPECT_TRUE(link->OutputReportOverdue(1500));
+}
+
 TEST_F(ReportsFixture, AnOutputTheLineLostIsFoundOnceTheTestSetAnsweredAndIsSentAgain) {
     // Reports 300 ms late: an output whose report is slow is not taken for lost.
     emulator.ReplyDelayMs = 300;
@@ -358,11 +385,12 @@ TEST_F(ReportsFixture, AnOutputTheLineLostIsFoundOnceTheTestSetAnsweredAndIsSent
     EXPECT_EQ(link->OutputStepsAC[0].StartTime, 0);
 
     // The line loses the next change whole: nothing of it comes, however long one waits.
+    // It counts as overdue 1.5 s and the line's loop time (300 ms and the bytes' way) after it.
     emulator.LoseCommands(CmdACOutput);
     SendAC(2.0, true);
-    loop.Advance(1400);
+    loop.Advance(1700);
     EXPECT_FALSE(link->OutputReportOverdue(1500));
-    loop.Advance(100);
+    loop.Advance(200);
     EXPECT_TRUE(link->OutputReportOverdue(1500));
     ASSERT_TRUE(link->ConfirmAnswering());
     EXPECT_TRUE(link->DropUntakenOutputs());
