@@ -272,8 +272,10 @@ TEST(KZFiles, AFailedWriteKeepsTheOldFile) {
     // The new file is written beside the old one first; a folder in that place stops it.
     std::filesystem::create_directory(dir.File("mirvas.kz2.tmp~"));
     EXPECT_FALSE(m.SaveWorkingFile(dir.Path()));
-    EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Ошибка записи данных в файл <mirvas.kz2>!"});
+    EXPECT_EQ(
+        messages.Texts(),
+        std::vector<std::string>{
+            "Ошибка записи данных в файл <mirvas.kz2>!\nНа месте файла папка с тем же именем."});
     EXPECT_EQ(Read(dir.File("mirvas.kz2")), before);
 }
 

@@ -198,7 +198,8 @@ TEST(ZoneLibrary, FailedSaveKeepsTheOldFileAndSaysSo) {
     EXPECT_FALSE(set.SaveLibrary(path));
     EXPECT_EQ(FileBytes(path), before);
     ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_EQ(messages.Texts()[0], "Ошибка записи данных в файл <lib.lzn>!");
+    EXPECT_EQ(messages.Texts()[0],
+              "Ошибка записи данных в файл <lib.lzn>!\nНа месте файла папка с тем же именем.");
 }
 
 TEST(ZoneSetBlock, RoundTripAppendsAndAppliesTheFlags) {

@@ -219,19 +219,15 @@ void TRelayRun::EndPoint() {
     tmTimePn.SetEnabled(false);
     const auto alive = alive_;
     if (!tripped_ && PointRunnable()) {
-        // The point's clock ran from sending its output, the test set's from applying it: it
-        // runs the point as much longer as its report of that came late, before the relay is
-        // said not to have operated within the point's time.
-        if (const int64_t lag = DataModuleCom ? DataModuleCom->CreditLagMs() : 0; lag > 0) {
-            AppLoop().Delay(static_cast<unsigned>(std::min<int64_t>(lag, 60000)));
-            if (!*alive || !Running) return;
-        }
-        // No operation, if the test set still answers (a silent one reports no trip either).
-        if (!TestSetConfirmsNoTrip(DataModuleCom)) {
-            if (*alive) LinkCut(PointUnderTest());
+        // No operation, once the test set has run the point its whole time by its own clock
+        // and still answers (a silent one reports no trip either).
+        const bool answers =
+            TestSetConfirmsNoTripInItsTime(DataModuleCom, [&] { return *alive && Running; });
+        if (!*alive || !Running) return;
+        if (!answers) {
+            LinkCut(PointUnderTest());
             return;
         }
-        if (!*alive || !Running) return;
         // No operation is no result for a point whose output never reached the test set.
         if (DataModuleCom && DataModuleCom->DropUntakenOutputs()) {
             PointOutputLost();

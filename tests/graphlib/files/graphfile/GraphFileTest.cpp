@@ -326,7 +326,9 @@ TEST(SaveToFile, NoNameNoFolderOrAFailedWriteIsReportedAndLeavesNothingBehind) {
     msgs.Clear();
     ASSERT_EQ(::mkdir(dir.File("d.prv").c_str(), 0755), 0);
     EXPECT_FALSE(SaveToFile(*p, dir.File("d.prv")));
-    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Ошибка записи в файл <d.prv>!"});
+    EXPECT_EQ(msgs.Texts(),
+              std::vector<std::string>{
+                  "Ошибка записи в файл <d.prv>!\nНа месте файла папка с тем же именем."});
     EXPECT_TRUE(DirectoryExists(dir.File("d.prv")));
     EXPECT_FALSE(FileExists(dir.File("d.prv.tmp~")));
 }

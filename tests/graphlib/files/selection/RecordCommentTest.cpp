@@ -75,10 +75,10 @@ TEST(SaveCommentFile, WritesOnlyWithALineAndKeepsTheOldFileOnFailure) {
     std::filesystem::create_directory(dir.File("d.cmt"));
     EXPECT_FALSE(SaveCommentFile(dir.File("d.cmt"), {"a"}));
     EXPECT_FALSE(SaveCommentFile(dir.File("missing/x.cmt"), {"a"}));
-    EXPECT_EQ(
-        messages.Texts(),
-        (std::vector<std::string>{"Ошибка записи файла комментария <d.cmt>!",
-                                  "Ошибка записи файла комментария <x.cmt>!\nПапка не найдена."}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{
+                  "Ошибка записи файла комментария <d.cmt>!\nНа месте файла папка с тем же именем.",
+                  "Ошибка записи файла комментария <x.cmt>!\nПапка не найдена."}));
 }
 
 TEST(LoadCommentFile, MissingIsQuietAndUnreadableIsReported) {

@@ -171,8 +171,10 @@ TEST(SignalSelection, ChannelFileThatCannotBeWrittenIsReportedAndTheChoiceStands
     TSignalSelection s(&head, true);
     s.SelectAll(true);
     EXPECT_EQ(s.Finish(mrOk, ValuesOf(head)), mrOk);
-    EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Ошибка записи файла конфигурации <r.CFC>!"});
+    EXPECT_EQ(
+        messages.Texts(),
+        std::vector<std::string>{
+            "Ошибка записи файла конфигурации <r.CFC>!\nНа месте файла папка с тем же именем."});
 }
 
 TEST(ParseSignalCells, EveryCellIsCheckedBeforeAnyValueIsTaken) {

@@ -223,9 +223,9 @@ TEST(CalibrationFile, FailedWriteShowsTheErrorAndKeepsTheOldFile) {
     TCalibration changed = Defaults();
     changed.KF = 2;
     EXPECT_FALSE(WriteCalibrationFile(dir.Path(), changed));
-    EXPECT_EQ(
-        messages.Texts(),
-        std::vector<std::string>{"Ошибка записи файла коэффициентов калибровки <calibrate.clb>!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Ошибка записи файла коэффициентов калибровки "
+                                       "<calibrate.clb>!\nНа месте файла папка с тем же именем."});
     EXPECT_EQ(ReadFile(dir.File("Calibrate.clb")), before);
 }
 

@@ -322,7 +322,8 @@ TEST_F(SimpleReleFile, FailedWriteReportsAndKeepsWhatStandsThere) {
     r.FileName = target;
     EXPECT_FALSE(r.SaveToFile());
     ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_EQ(messages.Texts()[0], "Ошибка записи данных реле частоты <f.frr>!");
+    EXPECT_EQ(messages.Texts()[0],
+              "Ошибка записи данных реле частоты <f.frr>!\nНа месте файла папка с тем же именем.");
     EXPECT_EQ(ReadWholeFile(target + "/keep"), Bytes({'k', 'e', 'p', 't'}));
     EXPECT_EQ(r.FileName, target);
 }
