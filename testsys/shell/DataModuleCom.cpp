@@ -635,7 +635,22 @@ void TDataModuleCom::NoteOutputSent(uint8_t command, const Bytes& data, bool liv
     // The wait for a report starts with the first output that has none coming.
     if (!AnyOutputAwaited()) outputWaitSinceMs_ = loop_->NowMs();
     lastOutput_ = {command, data, live, value};
+    ownStopMs_ = -1;
     awaitedSentMs_[command == CmdACOutput ? 0 : 1].push_back(loop_->NowMs());
+}
+
+void TDataModuleCom::SetOutputKind(int kind) {
+    OutputKind = kind;
+    ownStopMs_ = kind == 0 ? loop_->NowMs() : -1;
+}
+
+void TDataModuleCom::TakeReportedOutputKind(int kind) {
+    // An AC or DC output the test set reported before it took the program's stop: its report
+    // comes late, and a live change sent on its word would switch on an idle test set.
+    if ((kind == 1 || kind == 2) && ownStopMs_ >= 0 &&
+        loop_->NowMs() - ownStopMs_ <= LineLoopMs() + kOwnStatusMs)
+        return;
+    OutputKind = kind;
 }
 
 int64_t TDataModuleCom::LineLoopMs() const {
@@ -817,7 +832,7 @@ void TDataModuleCom::Handle(const TTestSetReply& reply) {
 
 void TDataModuleCom::On(const TStatusReply& r) {
     ++statusCount_;
-    SetOutputKind(r.OutputKind);
+    TakeReportedOutputKind(r.OutputKind);
     MultimeterMode = (r.Flags & StatusMultimeter) != 0;
     GpsStartPending = (r.Flags & StatusGpsStartPending) != 0;
     // The lamps hear of the states when they changed, and after a state request.

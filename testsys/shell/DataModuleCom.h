@@ -209,7 +209,10 @@ public:
     std::function<void(int input, int other, const std::string& text)> AnglePanel;
 
     // ---- operations ----
-    void SetOutputKind(int kind) { OutputKind = kind; }
+    /// The output kind as the program sets it. Its own 0 (a stop) holds against the test set's
+    /// reports of an AC or DC output sent before the test set took the stop (on a line whose
+    /// reports come late) until an output goes out again or the line's loop time has passed.
+    void SetOutputKind(int kind);
     /// F2 when the port is usable and the link is up; errors ignored.
     void SendStateRequest();
     /// The all-zero binary-output configuration when the link is up; errors ignored.
@@ -411,6 +414,10 @@ private:
     // The line's loop time: the longest of the last outputs' from sending to their reports.
     std::deque<int64_t> loopTimesMs_;
     int64_t LineLoopMs() const;
+    // Loop time the program set the output kind to 0 (a stop); -1 once an output went out.
+    int64_t ownStopMs_ = -1;
+    /// The output kind a status report brings (SetOutputKind).
+    void TakeReportedOutputKind(int kind);
     struct SentOutput {
         uint8_t Command = 0;  // CmdACOutput or CmdDCStep; 0 none yet
         Bytes Data;           // the block (AC) or the sample (DC)

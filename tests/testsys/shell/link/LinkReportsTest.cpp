@@ -372,6 +372,25 @@ TEST_F(ReportsFixture, OnALineSlowerThanTheTestSetsOwnStatusesTheAnswerComesBehi
     EXPECT_TRUE(link->OutputReportOverdue(1500));
 }
 
+TEST_F(ReportsFixture, ReportsOfAnOutputSentBeforeTheStopDoNotTurnItBackOn) {
+    // Reports 1.2 s late: after the stop the test set's statuses of the output still running
+    // come in for a while. They do not make the output count as on, so no live change goes to
+    // an idle test set on their word; the next output is on as soon as it is reported.
+    emulator.ReplyDelayMs = 1200;
+    link->ComTimer.SetEnabled(false);
+    SendAC(1.0, false);
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->OutputKind == 1 && link->OutputStepsAC[0].StartTime >= 0; },
+        "the output's report", 5000));
+    loop.Advance(1000);  // statuses of the running output on their way
+    link->StopOutput();
+    EXPECT_FALSE(loop.AdvanceUntil([&] { return link->OutputKind != 0; }, 2500));
+    EXPECT_FALSE(emulator.Running());
+    SendAC(2.0, false);
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->OutputKind == 1; }, "the new output's status", 5000));
+}
+
 TEST_F(ReportsFixture, AnOutputTheLineLostIsFoundOnceTheTestSetAnsweredAndIsSentAgain) {
     // Reports 300 ms late: an output whose report is slow is not taken for lost.
     emulator.ReplyDelayMs = 300;
