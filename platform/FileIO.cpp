@@ -203,15 +203,23 @@ std::string WriteFailureText(WriteFailure reason) {
     return {};
 }
 
-std::string WithWriteFailure(const std::string& message, const std::exception& error) {
+namespace {
+
+/// The reason of a write error in the program's words; empty when it told none.
+std::string ReasonOf(const std::exception& error) {
     const auto* write = dynamic_cast<const WriteError*>(&error);
-    const std::string reason = write ? WriteFailureText(write->Reason) : std::string();
+    return write ? WriteFailureText(write->Reason) : std::string();
+}
+
+}  // namespace
+
+std::string WithWriteFailure(const std::string& message, const std::exception& error) {
+    const std::string reason = ReasonOf(error);
     return reason.empty() ? message : message + "\n" + reason;
 }
 
 std::string WriteFailureSentence(const std::exception& error) {
-    const auto* write = dynamic_cast<const WriteError*>(&error);
-    const std::string reason = write ? WriteFailureText(write->Reason) : std::string();
+    const std::string reason = ReasonOf(error);
     return reason.empty() ? "Файл не записан." : reason;
 }
 

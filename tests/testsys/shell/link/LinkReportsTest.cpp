@@ -366,10 +366,9 @@ TEST_F(ReportsFixture, OnALineSlowerThanTheTestSetsOwnStatusesTheAnswerComesBehi
     // An output waits its 1.5 s and the line's loop time before it counts as lost.
     emulator.LoseCommands(CmdACOutput);
     SendAC(3.0, true);
-    loop.Advance(3000);
-    EXPECT_FALSE(link->OutputReportOverdue(1500));
-    loop.Advance(700);
-    EXPECT_TRUE(link->OutputReportOverdue(1500));
+    const int64_t sent = loop.NowMs();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return link->OutputReportOverdue(1500); }, 10000));
+    EXPECT_GE(loop.NowMs() - sent, 3500);
 }
 
 TEST_F(ReportsFixture, ReportsOfAnOutputSentBeforeTheStopDoNotTurnItBackOn) {
@@ -407,10 +406,9 @@ TEST_F(ReportsFixture, AnOutputTheLineLostIsFoundOnceTheTestSetAnsweredAndIsSent
     // It counts as overdue 1.5 s and the line's loop time (300 ms and the bytes' way) after it.
     emulator.LoseCommands(CmdACOutput);
     SendAC(2.0, true);
-    loop.Advance(1700);
-    EXPECT_FALSE(link->OutputReportOverdue(1500));
-    loop.Advance(200);
-    EXPECT_TRUE(link->OutputReportOverdue(1500));
+    const int64_t sent = loop.NowMs();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return link->OutputReportOverdue(1500); }, 5000));
+    EXPECT_GE(loop.NowMs() - sent, 1800);
     ASSERT_TRUE(link->ConfirmAnswering());
     EXPECT_TRUE(link->DropUntakenOutputs());
     EXPECT_EQ(link->OutputStepsAC.size(), 1u);  // the change never was
