@@ -7,10 +7,16 @@
 //   root) with its time written into fresh memory (bench/Floors.h, SlidingEffective; until this
 //   floor wrote the running sum of the whole curve, and before that the sums alone: less than
 //   any sliding window does);
-// - the display, measured to its first painted picture (the display's min/max pyramids built):
-//   every point of the twelve curves copied into fresh memory once, which any display of them
-//   must take in, and the first picture's floor (bench/FirstPaintFloor.h: every value looked at
-//   once for the extremes of its block, the background filled).
+// - the display, measured to its first painted picture: every point of the twelve curves
+//   copied into fresh memory once, which any display of them must take in; each value of the six
+//   curves the picture shows looked at once for the extremes of its pixel column (the envelope
+//   a picture of a long curve is drawn from), written into fresh memory; and the picture's own
+//   drawing calls made once more on a canvas of the same size (bench/PaintFloor.h: the lines of
+//   every curve's envelope, the steps of the binary channels, the frames, axes, grid, legends
+//   and labels, each filled and rasterised as the picture does). Until now this floor stopped at
+//   extremes of blocks of 64 and the background, which leaves out the lines, axes and texts any
+//   first picture must draw. What the floor leaves out is the layout that decides the picture:
+//   scales, ticks, text measuring and the choice of points.
 
 #include <benchmark/benchmark.h>
 
@@ -19,11 +25,12 @@
 #include <vector>
 
 #include "bench/BitmapHost.h"
-#include "bench/FirstPaintFloor.h"
 #include "bench/Floors.h"
+#include "bench/PaintFloor.h"
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/record/PoleCreate.h"
+#include "platform/qt/QtCanvas.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/DataResult.h"
 #include "testsys/shell/ResultPole.h"
@@ -40,6 +47,27 @@ void FillCurves(TDataResult& r, size_t n) {
             r.Coords[k].push_back({t, 100 * std::sin(2 * M_PI * 50 * t - k * 2.0944)});
         }
     }
+}
+
+/// The extremes of n evenly spaced values value(i) in each of `columns` pixel columns, written
+/// into fresh memory: each value looked at once.
+template <class Value>
+void ColumnExtremes(size_t n, int columns, const Value& value) {
+    std::unique_ptr<double[]> extremes(new double[2 * static_cast<size_t>(columns) + 2]);
+    const double perColumn = static_cast<double>(n) / columns;
+    size_t i = 0;
+    for (int col = 0; col < columns && i < n; ++col) {
+        const size_t end = std::min(n, static_cast<size_t>((col + 1) * perColumn));
+        double lo = value(i), hi = lo;
+        for (++i; i < end; ++i) {
+            const double v = value(i);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        extremes[2 * col] = lo;
+        extremes[2 * col + 1] = hi;
+    }
+    benchmark::DoNotOptimize(extremes.get());
 }
 
 void BM_CalcEffectiveValues(benchmark::State& state) {
@@ -88,21 +116,35 @@ void BM_ShowResultGraph(benchmark::State& state) {
     }
     InitResultHead(6, 0);
     BitmapHost host(1600, 1000);
-    QImage scratch(host.image.size(), host.image.format());
     auto display = CreateResultPole(&host);
     TDataResult r;
     r.Display = display.get();
     FillCurves(r, n);
     r.CalcEffectiveValues();
     r.BuildBinaryResults(config, &trips);
+    // The picture's drawing calls, taken down from one showing of the same result.
+    r.ShowResultGraph(true);
+    QImage scratch(host.image.size(), host.image.format());
+    QPainter recorder(&scratch);
+    QtCanvas recorderCanvas(recorder);
+    floors::TeeCanvas calls(recorderCanvas);
+    display->Paint(calls);
+    recorder.end();
+    const int columns = display->Windows.front()->BoxWidth;
     floors::MeasureBeside(
         state,
         [&] {
-            for (const TMasCoord& c : r.Coords) {
+            for (const TMasCoord& c : r.Coords)
                 floors::FreshCopy(c.data(), c.size() * sizeof(TCoord));
-                floors::BlockExtremes(c.size(), [&](size_t i) { return c[i].Y; });
+            for (int k = 0; k < 6; ++k) {
+                const TMasCoord& c = r.Coords[k];
+                ColumnExtremes(c.size(), columns, [&](size_t i) { return c[i].Y; });
             }
-            floors::Background(scratch);
+            QPainter painter(&scratch);
+            QtCanvas canvas(painter);
+            floors::Replay(calls, canvas);
+            painter.end();
+            benchmark::DoNotOptimize(scratch.constBits());
         },
         [&] {
             r.ShowResultGraph(true);
