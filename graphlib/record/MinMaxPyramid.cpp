@@ -142,6 +142,12 @@ void TMinMaxPyramid::End() {
     }
 }
 
+TMinMax TMinMaxPyramid::Extremes(const double* values, size_t n) {
+    TGather g;
+    g.Samples(values, n);
+    return g.Result();
+}
+
 TMinMax TMinMaxPyramid::Range(const std::vector<double>& values, size_t first, size_t last) const {
     const double* v = values.data();
     return Range(values.size(), first, last, [v](size_t f, size_t) { return v + f; });

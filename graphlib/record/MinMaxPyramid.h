@@ -52,6 +52,10 @@ public:
     /// for an empty range.
     TMinMax Range(const std::vector<double>& values, size_t first, size_t last) const;
 
+    /// Minimum, maximum and smallest absolute value of values[0..n), read in order: what a range
+    /// query over fewer than 2 * kFirstBlock samples gives, without the pyramid.
+    static TMinMax Extremes(const double* values, size_t n);
+
     /// Samples read at a time by a range query over samples kept elsewhere.
     static constexpr size_t kChunk = 2 * kFirstBlock;
     /// The same over `size` samples that are not an array of doubles: chunk(first, count), with

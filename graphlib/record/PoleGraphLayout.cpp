@@ -357,9 +357,11 @@ public:
         const int inner = last - f - 1;
         const bool dense =
             w_.XPerPixel > 0 && inner > 2 * std::max(w_.BoxWidth, 1) && c_.TimesAscending();
-        if (dense)
+        if (dense) {
+            // At most four points a column (first, both extremes, last) and the two ends.
+            c_.Points.reserve(4 * static_cast<size_t>(w_.BoxWidth + 1) + 2);
             AddEnvelope(f + 1, last - 1);
-        else
+        } else
             for (int i = f + 1; i < last; ++i) Add(t(i), V[i]);
 
         // The last visible sample, cut at the right edge.
@@ -381,6 +383,17 @@ private:
         const double s = c_.TimeShift;
         // Steps per second, for the guess of where a column ends.
         const double perStep = b > a && T[b] > T[a] ? (b - a) / (T[b] - T[a]) : 0;
+        // Values kept as doubles are read straight from their array, and a column of fewer
+        // samples than a range query would take from the pyramid is scanned here as the query
+        // would scan it.
+        const double* direct = V.Doubles() ? V.Doubles()->data() : nullptr;
+        auto value = [&](int q) { return direct ? direct[q] : V[q]; };
+        auto range = [&](int first, int last) {
+            return direct && last - first + 1 < static_cast<int>(2 * TMinMaxPyramid::kFirstBlock)
+                       ? TMinMaxPyramid::Extremes(direct + first,
+                                                  static_cast<size_t>(last - first + 1))
+                       : V.Range(static_cast<size_t>(first), static_cast<size_t>(last));
+        };
         // Bits keep their level over long runs: a column inside a run is one point at that
         // level, and a run of such columns one horizontal line, drawn from its first point to
         // its last (the points between add no pixel).
@@ -420,17 +433,17 @@ private:
                     continue;
                 }
                 endRun();
-            } else {
+            } else if (!direct || j - i >= static_cast<int>(2 * TMinMaxPyramid::kFirstBlock)) {
+                // Columns read whole need no help: the processor sees them read in order.
                 Prefetch(j + 2 * (j - i), b);
             }
             if (k - i < 3) {
-                for (int q = i; q <= k; ++q) Put(cx, Y(V[q]));
+                for (int q = i; q <= k; ++q) Put(cx, Y(value(q)));
             } else {
                 // A column of bits that a run does not cover holds both levels: those of the
                 // samples on either side of the change.
-                const TMinMax mm = runs ? V.Range(runEnd - 1, runEnd)
-                                        : V.Range(static_cast<size_t>(i), static_cast<size_t>(k));
-                Put(cx, Y(V[i]));
+                const TMinMax mm = runs ? V.Range(runEnd - 1, runEnd) : range(i, k);
+                Put(cx, Y(value(i)));
                 if (mm.Empty) {  // a column of gaps only
                     i = j;
                     continue;
@@ -445,7 +458,7 @@ private:
                     Put(cx, Y(mm.Min));
                     Put(cx, Y(mm.Max));
                 }
-                Put(cx, Y(V[k]));
+                Put(cx, Y(value(k)));
             }
             i = j;
         }

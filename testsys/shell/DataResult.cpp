@@ -61,7 +61,8 @@ TBinarInOut OutputChannel(const TConfigGeneral& config, int j, const TTripContac
 }
 
 /// The times of an analog channel: the curve's, then its last time again and E.
-bool SameTimes(const TSharedReal& times, const TMasCoord& curve, double E) {
+bool SameTimes(const TSharedReal& shared, const TMasCoord& curve, double E) {
+    const MasReal& times = shared.Array();
     const size_t n = curve.size();
     if (times.size() != n + 2 || times[n + 1] != E) return false;
     for (size_t i = 0; i < n; ++i)
