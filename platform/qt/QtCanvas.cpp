@@ -9,6 +9,8 @@
 #include <QPolygon>
 
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "platform/qt/AliasedPolyline.h"
 
@@ -45,6 +47,18 @@ struct QtCanvas::FontCache {
     const QPaintDevice* device;
     QFont font;  // as the painter holds it, resolved for its device
     QFontMetrics metrics;
+    /// Widths of the texts measured so far: a layout measures its labels and names again and
+    /// again (each tick candidate, each window's axis, the drawing itself).
+    std::unordered_map<std::string, int> widths;
+    static constexpr size_t kMaxWidths = 1024;
+
+    int Width(const std::string& utf8) {
+        if (auto it = widths.find(utf8); it != widths.end()) return it->second;
+        if (widths.size() >= kMaxWidths) widths.clear();
+        const int w = metrics.horizontalAdvance(QString::fromStdString(utf8));
+        widths.emplace(utf8, w);
+        return w;
+    }
 };
 
 QtCanvas::QtCanvas(QPainter& painter, QImage* image) : p_(painter), image_(image) {}
@@ -105,7 +119,7 @@ void QtCanvas::ApplyFont() {
     f.setStrikeOut(font.strikeOut);
     p_.setFont(f);
     // The painter's font is the one resolved for its device; the metrics follow that device.
-    fontCache_.reset(new FontCache{font, p_.device(), p_.font(), QFontMetrics(p_.font())});
+    fontCache_.reset(new FontCache{font, p_.device(), p_.font(), QFontMetrics(p_.font()), {}});
 }
 
 void QtCanvas::DrawLine(TPoint from, TPoint to) {
@@ -218,8 +232,8 @@ void QtCanvas::TextOut(int x, int y, const std::string& utf8) {
     p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p_.translate(x, y);
     if (font.orientation != 0) p_.rotate(-font.orientation / 10.0);
-    const QRect box(0, 0, fm.horizontalAdvance(text), fm.height());
-    if (brush.style != BrushStyle::Clear) p_.fillRect(box, ToQColor(brush.color));
+    if (brush.style != BrushStyle::Clear)
+        p_.fillRect(QRect(0, 0, fontCache_->Width(utf8), fm.height()), ToQColor(brush.color));
     p_.setPen(ToQColor(font.color));
     p_.drawText(0, fm.ascent(), text);
     p_.restore();
@@ -227,8 +241,7 @@ void QtCanvas::TextOut(int x, int y, const std::string& utf8) {
 
 TSize QtCanvas::TextExtent(const std::string& utf8) {
     ApplyFont();
-    const QFontMetrics& fm = fontCache_->metrics;
-    return {fm.horizontalAdvance(QString::fromStdString(utf8)), fm.height()};
+    return {fontCache_->Width(utf8), fontCache_->metrics.height()};
 }
 
 void QtCanvas::SetPixel(int x, int y, TColor c) {
