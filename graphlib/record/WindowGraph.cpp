@@ -148,7 +148,7 @@ double TWindowGraph::GetMaxValue() const {
 void TWindowGraph::CalcRanges() {
     XMin = Pole->XStart;
     XMax = Pole->XEnd;
-    double V = GetMinValue(), W = GetMaxValue();
+    auto [V, W] = ValueSpan();
     if (AxisSettings.IncludeZero) {
         V = std::min(V, 0.0);
         W = std::max(W, 0.0);

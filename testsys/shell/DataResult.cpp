@@ -98,17 +98,21 @@ void FillAnalogChannel(TData& d, const TMasCoord& curve, double E,
 void FillBinaryChannel(TData& d, const TBinarInOut& ch, double E) {
     d.Name = ch.Name;
     d.Colour = ch.Color;
-    d.Times.clear();
-    d.Values.clear();
+    // Built here and handed over whole, as the analog channels' arrays are.
+    MasReal times, values;
+    times.reserve(ch.Steps.size() + 2);
+    values.reserve(ch.Steps.size() + 2);
     const double first = ch.Steps.empty() ? ch.StartState : (ch.Steps.front().State == 0 ? 1 : 0);
-    d.Times.push_back(0);
-    d.Values.push_back(first);
+    times.push_back(0);
+    values.push_back(first);
     for (const TTimeTrip& s : ch.Steps) {
-        d.Times.push_back(s.Time);
-        d.Values.push_back(s.State);
+        times.push_back(s.Time);
+        values.push_back(s.State);
     }
-    d.Times.push_back(E);
-    d.Values.push_back(ch.Steps.empty() ? ch.StartState : ch.Steps.back().State);
+    times.push_back(E);
+    values.push_back(ch.Steps.empty() ? ch.StartState : ch.Steps.back().State);
+    d.Times = TSharedReal(std::move(times));
+    d.Values = TSharedReal(std::move(values));
 }
 
 }  // namespace
