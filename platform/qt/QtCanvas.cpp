@@ -124,21 +124,30 @@ void QtCanvas::ApplyFont() {
 
 void QtCanvas::DrawLine(TPoint from, TPoint to) {
     ApplyPen();
-    // With flat caps the end pixel is left out, as on the original surface.
+    // With flat caps the end pixel is left out, as on the original surface. A line of no
+    // length is Qt's to draw: it sets a pixel, where a polyline's repeated vertex sets none.
+    const TPoint ends[] = {from, to};
+    if (!(from == to) && DirectPolyline(ends, 2)) {
+        ++directPolylines_;
+        return;
+    }
     p_.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
 }
 
 void QtCanvas::Polyline(const std::vector<TPoint>& points) {
     if (points.size() < 2) return;
     ApplyPen();
-    if (DirectPolyline(points)) return;
+    if (DirectPolyline(points.data(), points.size())) {
+        ++directPolylines_;
+        return;
+    }
     QPolygon poly;
     poly.reserve(static_cast<int>(points.size()));
     for (const auto& pt : points) poly << QPoint(pt.x, pt.y);
     p_.drawPolyline(poly);
 }
 
-bool QtCanvas::DirectPolyline(const std::vector<TPoint>& points) {
+bool QtCanvas::DirectPolyline(const TPoint* points, size_t count) {
     // Only a one-pixel solid opaque pen copied onto an image of 32-bit pixels, unscaled and
     // without smoothing, clipped to at most one rectangle: there the pixels are Qt's aliased
     // raster lines, which AliasedPolyline covers exactly.
@@ -178,11 +187,8 @@ bool QtCanvas::DirectPolyline(const std::vector<TPoint>& points) {
     surface.height = image->height();
     surface.clip = {clip.left(), clip.top(), clip.left() + clip.width(),
                     clip.top() + clip.height()};
-    if (!AliasedPolyline::Draw(surface, points.data(), points.size(), *offset,
-                               qpen.color().rgba() | 0xff000000u))
-        return false;
-    ++directPolylines_;
-    return true;
+    return AliasedPolyline::Draw(surface, points, count, *offset,
+                                 qpen.color().rgba() | 0xff000000u);
 }
 
 void QtCanvas::Polygon(const std::vector<TPoint>& points) {

@@ -1,6 +1,7 @@
 #pragma once
 // The canvas over a QPainter: screen widgets, bitmaps, printers and vector pictures.
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/Canvas.h"
@@ -33,16 +34,17 @@ public:
     void SetClip(const std::optional<TRect>& r) override;
     TRect ClipRect() override;
 
-    /// How many polylines went straight into the painter's image instead of through Qt.
+    /// How many polylines and lines went straight into the painter's image instead of through
+    /// Qt.
     int DirectPolylineCount() const { return directPolylines_; }
 
 private:
     void ApplyPen();
     void ApplyBrush();
     void ApplyFont();
-    /// Draws a polyline of the current pen straight into the painter's image when that gives
-    /// Qt's pixels; false when Qt has to draw it.
-    bool DirectPolyline(const std::vector<TPoint>& points);
+    /// Draws a polyline (or a line: two points) of the current pen straight into the painter's
+    /// image when that gives Qt's pixels; false when Qt has to draw it.
+    bool DirectPolyline(const TPoint* points, size_t count);
 
     /// The QFont made of the canvas's font fields and its metrics on the painter's device, kept
     /// while those fields and the device stay the same.

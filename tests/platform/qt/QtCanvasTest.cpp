@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -86,9 +87,10 @@ struct LinePictures {
           canvasPainter(&canvasImage),
           qtPainter(&qtImage) {}
 
-    /// Paints `points` on the scene into both pictures from the same background; tells whether
-    /// the canvas drew straight into its image.
-    bool Paint(const LineScene& s, const std::vector<TPoint>& points, TColor colour) {
+    /// Paints `points` on the scene into both pictures from the same background, as a polyline
+    /// or (two points) as a line; tells whether the canvas drew straight into its image.
+    bool Paint(const LineScene& s, const std::vector<TPoint>& points, TColor colour,
+               bool line = false) {
         for (QImage* image : {&canvasImage, &qtImage})
             std::fill_n(reinterpret_cast<uint32_t*>(image->bits()),
                         image->width() * image->height(), 0xfffaf8f0u);
@@ -102,13 +104,19 @@ struct LinePictures {
             c.SetClip(TRect{s.clip->left(), s.clip->top(), s.clip->left() + s.clip->width(),
                             s.clip->top() + s.clip->height()});
         c.pen.color = colour;
-        c.Polyline(points);
+        if (line)
+            c.DrawLine(points[0], points[1]);
+        else
+            c.Polyline(points);
 
         if (s.clip) qtPainter.setClipRect(*s.clip);
         qtPainter.setPen(QtLinePen(colour));
         std::vector<QPoint> q;
         for (const TPoint& pt : points) q.emplace_back(pt.x, pt.y);
-        qtPainter.drawPolyline(q.data(), static_cast<int>(q.size()));
+        if (line)
+            qtPainter.drawLine(q[0], q[1]);
+        else
+            qtPainter.drawPolyline(q.data(), static_cast<int>(q.size()));
         return c.DirectPolylineCount() == 1;
     }
     bool Same() const {
@@ -201,6 +209,23 @@ std::vector<TPoint> Wild(std::mt19937& rng, int n, int width, int height) {
     return pts;
 }
 
+/// No clip, the bounds of `points` (vertices on every edge), or a rectangle that may cut them.
+std::optional<QRect> AnyClip(std::mt19937& rng, const std::vector<TPoint>& points) {
+    const int clipKind = static_cast<int>(rng() % 4);
+    if (clipKind == 1) {
+        int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
+        for (const TPoint& p : points)
+            l = std::min(l, p.x), t = std::min(t, p.y), r = std::max(r, p.x), b = std::max(b, p.y);
+        return QRect(QPoint(l, t), QPoint(r, b));
+    }
+    if (clipKind == 2) {
+        const int l = static_cast<int>(rng() % 100) - 20;
+        const int t = static_cast<int>(rng() % 300) - 20;
+        return QRect(l, t, static_cast<int>(rng() % 150), static_cast<int>(rng() % 300));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 TEST(QtCanvas, PolylinesDrawnStraightIntoTheImageHaveQtsPixels) {
@@ -223,25 +248,51 @@ TEST(QtCanvas, PolylinesDrawnStraightIntoTheImageHaveQtsPixels) {
                            height);
         else
             pts = Wild(rng, 2 + static_cast<int>(rng() % (kind < 8 ? 3 : 30)), width, height);
-        // No clip, the curve's own bounds (vertices on every edge), a rectangle that may cut it.
-        const int clipKind = static_cast<int>(rng() % 4);
-        if (clipKind == 1) {
-            int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
-            for (const TPoint& p : pts)
-                l = std::min(l, p.x), t = std::min(t, p.y), r = std::max(r, p.x),
-                b = std::max(b, p.y);
-            s.clip = QRect(QPoint(l, t), QPoint(r, b));
-        } else if (clipKind == 2) {
-            const int l = static_cast<int>(rng() % 100) - 20;
-            const int t = static_cast<int>(rng() % 300) - 20;
-            s.clip = QRect(l, t, static_cast<int>(rng() % 150), static_cast<int>(rng() % 300));
-        }
+        s.clip = AnyClip(rng, pts);
         LinePictures& picture = *pictures[i % 3];
         direct += picture.Paint(s, pts, colours[i % 4]);
         ASSERT_TRUE(picture.Same()) << Describe(s, pts);
     }
     // Most of these curves lie inside the picture: the direct path must take them.
     EXPECT_GT(direct, cases / 3);
+}
+
+TEST(QtCanvas, LinesDrawnStraightIntoTheImageHaveQtsPixels) {
+    // Frames, grids, ticks and separators: lines along an axis across the picture, short ticks,
+    // lines of any slope, lines of no length, ends on and beyond the picture's edges.
+    std::mt19937 rng(29);
+    const int width = 100, height = 300;
+    LinePictures rgb(QImage::Format_RGB32), argb(QImage::Format_ARGB32_Premultiplied);
+    auto coordinate = [&](int size) { return static_cast<int>(rng() % (size + 6)) - 3; };
+    int direct = 0;
+    const int cases = 1200;
+    for (int i = 0; i < cases; ++i) {
+        TPoint a{coordinate(width), coordinate(height)}, b{coordinate(width), coordinate(height)};
+        switch (rng() % 5) {
+            case 0:
+                b.y = a.y;
+                break;
+            case 1:
+                b.x = a.x;
+                break;
+            case 2:
+                b = {a.x + static_cast<int>(rng() % 9) - 4, a.y + static_cast<int>(rng() % 9) - 4};
+                break;
+            case 3:
+                b = a;
+                break;
+            default:
+                break;
+        }
+        const std::vector<TPoint> pts{a, b};
+        LineScene s;
+        s.shift = QPoint(static_cast<int>(rng() % 5) - 2, static_cast<int>(rng() % 5) - 2);
+        s.clip = AnyClip(rng, pts);
+        LinePictures& picture = i % 2 ? rgb : argb;
+        direct += picture.Paint(s, pts, i % 3 ? clBlack : RGB(200, 30, 90), true);
+        ASSERT_TRUE(picture.Same()) << Describe(s, pts);
+    }
+    EXPECT_GT(direct, cases / 2);
 }
 
 TEST(QtCanvas, PolylinesTheDirectPathCannotMatchAreLeftToQt) {
