@@ -143,9 +143,22 @@ void TMinMaxPyramid::End() {
 }
 
 TMinMax TMinMaxPyramid::Extremes(const double* values, size_t n) {
-    TGather g;
-    g.Samples(values, n);
-    return g.Result();
+    constexpr size_t kFew = 16;  // below this the lanes cost more than they save
+    if (n >= kFew) {
+        TGather g;
+        g.Samples(values, n);
+        return g.Result();
+    }
+    size_t i = 0;
+    while (i < n && std::isnan(values[i])) ++i;
+    if (i == n) return {};
+    double lo = values[i], hi = lo, loAbs = std::fabs(lo);
+    for (++i; i < n; ++i) {
+        lo = Lower(lo, values[i]);
+        hi = Upper(hi, values[i]);
+        loAbs = Lower(loAbs, std::fabs(values[i]));
+    }
+    return {lo, hi, loAbs, false};
 }
 
 TMinMax TMinMaxPyramid::Range(const std::vector<double>& values, size_t first, size_t last) const {

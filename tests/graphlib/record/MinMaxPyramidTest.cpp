@@ -75,6 +75,19 @@ TEST(MinMaxPyramid, GapsAreLeftOut) {
     EXPECT_TRUE(p.Range(v, 6000, 29000).Empty);
     EXPECT_TRUE(p.Range(v, 0, 0).Empty);
     EXPECT_FALSE(p.Range(v, 0, 1).Empty);
+
+    // A few samples read in place, as a long curve's pixel columns are: gaps at the start, in
+    // the middle, at the end, and gaps only.
+    for (size_t a : {size_t{0}, size_t{95}, size_t{4990}, size_t{6000}, size_t{29990}, idx(rng)})
+        for (size_t count = 1; count < 2 * TMinMaxPyramid::kFirstBlock && a + count <= n; ++count) {
+            const TMinMax got = TMinMaxPyramid::Extremes(v.data() + a, count),
+                          want = Scan(v, a, a + count - 1);
+            ASSERT_EQ(got.Empty, want.Empty) << a << " " << count;
+            if (want.Empty) continue;
+            ASSERT_EQ(got.Min, want.Min) << a << " " << count;
+            ASSERT_EQ(got.Max, want.Max) << a << " " << count;
+            ASSERT_EQ(got.MinAbs, want.MinAbs) << a << " " << count;
+        }
 }
 
 TEST(MinMaxPyramid, EmptyAndOutOfRangeQueries) {
