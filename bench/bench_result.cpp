@@ -10,13 +10,14 @@
 // - the display, measured to its first painted picture: every point of the twelve curves
 //   copied into fresh memory once, which any display of them must take in; each value of the six
 //   curves the picture shows looked at once for the extremes of its pixel column (the envelope
-//   a picture of a long curve is drawn from), written into fresh memory; and the picture's own
-//   drawing calls made once more on a canvas of the same size (bench/PaintFloor.h: the lines of
-//   every curve's envelope, the steps of the binary channels, the frames, axes, grid, legends
-//   and labels, each filled and rasterised as the picture does). Until now this floor stopped at
-//   extremes of blocks of 64 and the background, which leaves out the lines, axes and texts any
-//   first picture must draw. What the floor leaves out is the layout that decides the picture:
-//   scales, ticks, text measuring and the choice of points.
+//   a picture of a long curve is drawn from), written into fresh memory (bench/FirstPaintFloor.h,
+//   ColumnExtremes); and the picture's own drawing calls made once more on a canvas of the same
+//   size (bench/PaintFloor.h: the lines of every curve's envelope, the steps of the binary
+//   channels, the frames, axes, grid, legends and labels, each filled and rasterised as the
+//   picture does). Until now this floor stopped at extremes of blocks of 64 and the background,
+//   which leaves out the lines, axes and texts any first picture must draw. What the floor leaves
+//   out is the layout that decides the picture: scales, ticks, text measuring and the choice of
+//   points.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "bench/BitmapHost.h"
+#include "bench/FirstPaintFloor.h"
 #include "bench/Floors.h"
 #include "bench/PaintFloor.h"
 
@@ -47,27 +49,6 @@ void FillCurves(TDataResult& r, size_t n) {
             r.Coords[k].push_back({t, 100 * std::sin(2 * M_PI * 50 * t - k * 2.0944)});
         }
     }
-}
-
-/// The extremes of n evenly spaced values value(i) in each of `columns` pixel columns, written
-/// into fresh memory: each value looked at once.
-template <class Value>
-void ColumnExtremes(size_t n, int columns, const Value& value) {
-    std::unique_ptr<double[]> extremes(new double[2 * static_cast<size_t>(columns) + 2]);
-    const double perColumn = static_cast<double>(n) / columns;
-    size_t i = 0;
-    for (int col = 0; col < columns && i < n; ++col) {
-        const size_t end = std::min(n, static_cast<size_t>((col + 1) * perColumn));
-        double lo = value(i), hi = lo;
-        for (++i; i < end; ++i) {
-            const double v = value(i);
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-        extremes[2 * col] = lo;
-        extremes[2 * col + 1] = hi;
-    }
-    benchmark::DoNotOptimize(extremes.get());
 }
 
 void BM_CalcEffectiveValues(benchmark::State& state) {
@@ -138,7 +119,7 @@ void BM_ShowResultGraph(benchmark::State& state) {
                 floors::FreshCopy(c.data(), c.size() * sizeof(TCoord));
             for (int k = 0; k < 6; ++k) {
                 const TMasCoord& c = r.Coords[k];
-                ColumnExtremes(c.size(), columns, [&](size_t i) { return c[i].Y; });
+                floors::ColumnExtremes(c.size(), columns, [&](size_t i) { return c[i].Y; });
             }
             QPainter painter(&scratch);
             QtCanvas canvas(painter);
