@@ -1,5 +1,6 @@
 // The run result of a long composite regime: twelve curves of 100 s at the 1 ms preview step
-// with their effective values, and the binary channels, loaded into the result display.
+// with their effective values, and the binary channels, loaded into the result display. The
+// effective values alone are measured over 10 s to 10,000 s (10,001 to 10,000,001 points).
 // Floors, measured in the same iteration (bench/Floors.h):
 // - the effective values: one pass over each curve, the window slid point by point (each
 //   interval's trapezoid of squares computed once, kept, and taken out again as it leaves), the
@@ -71,6 +72,8 @@ void BM_CalcEffectiveValues(benchmark::State& state) {
 BENCHMARK(BM_CalcEffectiveValues)
     ->Arg(10001)
     ->Arg(100001)
+    ->Arg(1000001)
+    ->Arg(10000001)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
