@@ -1,9 +1,9 @@
 // Harmonic and DC regimes: a harmonic download of 60 s (six outputs of 20 components each at
 // the test set's sample period) with its frames, the same regime's run result at its adaptive
-// step, the preview of a signal with a sub-harmonic of order 0.001 (1000 periods), and a DC ramp
-// of 60 s as a composite step with its frames.
-// Floors, measured in the same iteration (bench/Floors.h): every value the regime makes computed
-// once — for a harmonic signal each component's phasor turned by its step, for a ramp one
+// step (10,001 points to the 2,000,000 a result holds at most), the preview of a signal with a
+// sub-harmonic of order 0.001 (1000 periods), and a DC ramp of 60 s as a composite step with its
+// frames. Floors, measured in the same iteration (bench/Floors.h): every value the regime makes
+// computed once — for a harmonic signal each component's phasor turned by its step, for a ramp one
 // multiply-add — and the frames' bytes written, into fresh memory; the least any synthesis of
 // those values and frames must do.
 
@@ -87,14 +87,18 @@ void BM_HarmonicDownload60s(benchmark::State& state) {
 }
 BENCHMARK(BM_HarmonicDownload60s)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The run result over the duration that gives state.range(0) points at the regime's adaptive
+// step (20 orders of 50 Hz: 50 us; 10 s are 200,000 points). A result holds at most
+// kMaxHarmonicSamples points: more makes no result of its own.
 void BM_HarmonicResult10s(benchmark::State& state) {
     TListHarmonic signal = TwentyComponents();
     TVectHarmonic regime;
     regime.Signal.fill(&signal);
     const TConfigGeneral config;
     TDataResult result;
+    const double duration = static_cast<double>(state.range(0) - 1) * 5e-5;
     const auto fill = [&] {
-        regime.FillResult(config, result, 10);
+        regime.FillResult(config, result, duration);
         benchmark::DoNotOptimize(result.Coords[0].data());
     };
     fill();
@@ -104,7 +108,14 @@ void BM_HarmonicResult10s(benchmark::State& state) {
         state, [&] { HarmonicValues(signal, 6, points, step); }, fill);
     state.counters["points"] = double(points);
 }
-BENCHMARK(BM_HarmonicResult10s)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HarmonicResult10s)
+    ->Arg(10001)
+    ->Arg(100001)
+    ->Arg(200001)
+    ->Arg(1000001)
+    ->Arg(static_cast<int64_t>(kMaxHarmonicSamples))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_HarmonicPreviewSubHarmonic(benchmark::State& state) {
     Settings = DefaultSettings();

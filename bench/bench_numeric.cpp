@@ -1,4 +1,6 @@
-// Record-sized numerics: a 16-channel record of 1 M samples per channel is the target size.
+// Record-sized numerics: a 16-channel record of 1 M samples per channel is the target size;
+// the effective curve and the resampling of one channel are measured at 10,000 to 10,000,000
+// samples.
 // Each beside its floor, the least work it must do, measured in the same iteration; "ratio" is
 // the figure's time over the floor's (bench/Floors.h):
 // - effective curve: one pass over the samples, the window slid sample by sample (each
@@ -67,7 +69,11 @@ void BM_CalcEffectiveCurve(benchmark::State& state) {
         });
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_CalcEffectiveCurve)->Arg(1 << 20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalcEffectiveCurve)
+    ->RangeMultiplier(10)
+    ->Range(10000, 10000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ResampleSignal(benchmark::State& state) {
     MasReal t, v, ot, ov, floor, floorTimes;
@@ -93,7 +99,11 @@ void BM_ResampleSignal(benchmark::State& state) {
         });
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ResampleSignal)->Arg(1 << 20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleSignal)
+    ->RangeMultiplier(10)
+    ->Range(10000, 10000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// The smoothing floor: `levels` levels of an m-tap filter down and back up, details zero.
 void SmoothingFloor(const MasReal& v, size_t m, int levels) {

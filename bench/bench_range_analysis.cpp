@@ -1,5 +1,6 @@
 // The analyses over time on a long record: symmetrical components and powers of six channels
-// (Ua .. Ic) over 10 s at 10 kHz (100,000 samples each, one window end per sample), next to the
+// (Ua .. Ic) at 10 kHz, of 10,000 to 10,000,000 samples each (1 s to 1000 s; one window end per
+// sample, of the longest record the last 2,000,000 an analysis takes at once), next to the
 // least work of a one-period window slid over them (bench/Floors.h): for every sample of the six
 // channels and every harmonic order the analysis takes, the sample times the window's cosine and
 // sine added to running sums and the leaving sample's taken out (the window's cosines and sines
@@ -25,15 +26,15 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kSamples = 100000;  // 10 s at 10 kHz
-constexpr double kStep = 1e-4;
+constexpr double kStep = 1e-4;  // 10 kHz
 
-std::unique_ptr<TPoleCreate> LongRecord() {
+std::unique_ptr<TPoleCreate> LongRecord(int samples) {
     TFileHeadCreate& head = CreateHead();
     head.Clear();
     head.Channels.clear();
-    MasReal times(kSamples);
-    for (int i = 0; i < kSamples; ++i) times[i] = i * kStep;
+    MasReal steps(samples);
+    for (int i = 0; i < samples; ++i) steps[i] = i * kStep;
+    const TSharedReal times(std::move(steps));  // one time base, as a reader gives its channels
     for (int c = 0; c < 6; ++c) {
         TData ch;
         ch.Selected = 1;
@@ -41,9 +42,9 @@ std::unique_ptr<TPoleCreate> LongRecord() {
         ch.Window = 1 + c / 3;
         ch.Times = times;
         MasReal& values = ch.Values.Edit();
-        values.resize(kSamples);
+        values.resize(samples);
         const double m = c < 3 ? 100 : 10, lag = c < 3 ? 0 : 0.5;
-        for (int i = 0; i < kSamples; ++i)
+        for (int i = 0; i < samples; ++i)
             values[i] = m * std::sin(2 * kPi * 50 * times[i] - (c % 3) * 2 * kPi / 3 - lag) +
                         0.1 * m * std::sin(2 * kPi * 150 * times[i]);
         head.Channels.push_back(std::move(ch));
@@ -115,13 +116,14 @@ void Powers(const double* re, const double* im, int orders, double* row) {
     std::copy(values, values + 12, row);
 }
 
-/// The floor: a window of `w` samples slid over the six curves for `orders` harmonics at once,
-/// and at every window end the twelve values from the window's phasors written into twelve
-/// series of `windows` values, held at once as the result holds them.
+/// The floor: a window of `w` samples slid over the six curves from sample `first` on for
+/// `orders` harmonics at once, and at every window end the twelve values from the window's
+/// phasors written into twelve series of `windows` values, held at once as the result holds
+/// them.
 /// (A function of its own, so that an instruction count, valgrind --tool=callgrind, tells it
 /// from the analysis.)
-[[gnu::noinline]] void SlidingPass(const std::vector<TGraph*>& curves, size_t w, int orders,
-                                   size_t windows, bool powers) {
+[[gnu::noinline]] void SlidingPass(const std::vector<TGraph*>& curves, size_t first, size_t w,
+                                   int orders, size_t windows, bool powers) {
     std::vector<double> cosine(w), sine(w);
     for (size_t k = 0; k < w; ++k) {
         cosine[k] = std::cos(2 * kPi * static_cast<double>(k) / static_cast<double>(w));
@@ -140,18 +142,18 @@ void Powers(const double* re, const double* im, int orders, double* row) {
     for (auto& s : series) s.reset(new double[windows + 1]);
     size_t out = 0;
     double row[12];
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = first; i < n; ++i) {
         for (size_t h = 0; h < H; ++h) {
             const double co = cosine[at[h]], si = sine[at[h]];
             for (size_t c = 0; c < K; ++c) {
-                const double d = i < w ? v[c][i] : v[c][i] - v[c][i - w];
+                const double d = i < first + w ? v[c][i] : v[c][i] - v[c][i - w];
                 re[c * H + h] += d * co;
                 im[c * H + h] += d * si;
             }
             at[h] += turn[h];
             if (at[h] >= w) at[h] -= w;
         }
-        if (i + 1 < w || out >= windows) continue;
+        if (i + 1 < first + w || out >= windows) continue;
         if (powers)
             Powers(re.data(), im.data(), orders, row);
         else
@@ -162,16 +164,36 @@ void Powers(const double* re, const double* im, int orders, double* row) {
     for (auto& s : series) benchmark::DoNotOptimize(s.get());
 }
 
+/// The record of n samples a channel, kept for the next run of the same size (a record of
+/// 10,000,000 samples takes seconds to make).
+const TPoleCreate& RecordOf(int n) {
+    static int kept = 0;
+    static std::unique_ptr<TPoleCreate> record;
+    if (kept != n) {
+        record.reset();
+        record = LongRecord(n);
+        kept = n;
+    }
+    return *record;
+}
+
 void OverTime(benchmark::State& state, bool powers) {
     SetDefaultConfigGraph(ConfigGraph);
-    const auto display = LongRecord();
+    const int samples = static_cast<int>(state.range(0));
+    const TPoleCreate* display = &RecordOf(samples);
     const std::vector<TGraph*> curves = AnalogCurveList(*display);
-    MasReal ends;
-    if (!TimeWindowEnds(0.02, (kSamples - 1) * kStep, display->GetMinTimeStep(), ends))
-        state.SkipWithError("no window ends");
+    // A window end at every sample from the end of the first period on; of a record longer
+    // than an analysis takes at once, the most window ends it takes, at the record's end, as a
+    // range a user picked there.
     const auto w = static_cast<size_t>(std::lround(0.02 / kStep));
+    const size_t last = static_cast<size_t>(samples) - 1;
+    const size_t end0 = std::max(w, last + 2 > kMaxTimeWindows ? last + 2 - kMaxTimeWindows : 0);
+    MasReal ends;
+    if (!TimeWindowEnds(static_cast<double>(end0) * kStep, static_cast<double>(last) * kStep,
+                        display->GetMinTimeStep(), ends))
+        state.SkipWithError("no window ends");
     floors::MeasureBeside(
-        state, [&] { SlidingPass(curves, w, powers ? 13 : 1, ends.size(), powers); },
+        state, [&] { SlidingPass(curves, end0 - w, w, powers ? 13 : 1, ends.size(), powers); },
         [&] {
             TTimeSeries out;
             if (powers)
@@ -192,5 +214,13 @@ void BM_PowersOverTime(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SymmetricalComponentsOverTime)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PowersOverTime)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SymmetricalComponentsOverTime)
+    ->RangeMultiplier(10)
+    ->Range(10000, 10000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PowersOverTime)
+    ->RangeMultiplier(10)
+    ->Range(10000, 10000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

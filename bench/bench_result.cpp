@@ -1,12 +1,17 @@
 // The run result of a long composite regime: twelve curves of 100 s at the 1 ms preview step
-// with their effective values, and the binary channels, loaded into the result display.
+// with their effective values, and the binary channels, loaded into the result display. The
+// effective values alone are measured over 10 s to 10,000 s (10,001 to 10,000,001 points).
 // Floors, measured in the same iteration (bench/Floors.h):
 // - the effective values: one pass over each curve, the window slid point by point (each
 //   interval's trapezoid of squares computed once, kept, and taken out again as it leaves), the
 //   window's end placed in its last interval, and for each window the effective value (a square
-//   root) with its time written into fresh memory (bench/Floors.h, SlidingEffective; until this
-//   floor wrote the running sum of the whole curve, and before that the sums alone: less than
-//   any sliding window does);
+//   root) with its time written, the six curves held at once and kept from iteration to
+//   iteration, as the result keeps its effective curves (bench/Floors.h, SlidingEffective;
+//   until this floor wrote each curve into fresh memory freed before the next, so that its six
+//   curves took the memory of one while the result holds six: on a machine where memory first
+//   written costs much, as in a virtual machine, a long result's floor then did less than the
+//   least work; before that it wrote the running sum of the whole curve, and before that the
+//   sums alone: less than any sliding window does);
 // - the display, measured to its first painted picture: every point of the twelve curves
 //   copied into fresh memory once, which any display of them must take in; each value of the six
 //   curves the picture shows looked at once for the extremes of its pixel column (the envelope
@@ -54,13 +59,17 @@ void FillCurves(TDataResult& r, size_t n) {
 void BM_CalcEffectiveValues(benchmark::State& state) {
     TDataResult r;
     FillCurves(r, static_cast<size_t>(state.range(0)));
+    // The floor's six curves, held at once and kept from run to run, as the result keeps its
+    // effective curves' memory.
+    std::unique_ptr<double[]> curves[6];
     floors::MeasureBeside(
         state,
         [&] {
             for (int k = 0; k < 6; ++k) {
                 const TMasCoord& c = r.Coords[k];
                 // Pairs of time and value, as a curve keeps them.
-                std::unique_ptr<double[]> values(new double[2 * c.size() + 2]);
+                if (!curves[k]) curves[k].reset(new double[2 * c.size() + 2]);
+                double* values = curves[k].get();
                 floors::SlidingEffective(
                     c.size(), 20, 50, [&](size_t i) { return c[i].X; },
                     [&](size_t i) { return c[i].Y; },
@@ -68,7 +77,7 @@ void BM_CalcEffectiveValues(benchmark::State& state) {
                         values[2 * i] = time;
                         values[2 * i + 1] = value;
                     });
-                benchmark::DoNotOptimize(values.get());
+                benchmark::DoNotOptimize(values);
             }
         },
         [&] {
@@ -80,6 +89,8 @@ void BM_CalcEffectiveValues(benchmark::State& state) {
 BENCHMARK(BM_CalcEffectiveValues)
     ->Arg(10001)
     ->Arg(100001)
+    ->Arg(1000001)
+    ->Arg(10000001)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

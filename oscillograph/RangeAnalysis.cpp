@@ -466,8 +466,17 @@ private:
     size_t signal_[6] = {};
 };
 
-/// Re and Im of u / i, or 0 and 0 when the division fails.
+/// Re and Im of u / i, or 0 and 0 when the division fails. In doubles where |i|^2 is a normal
+/// double (an extended division at every window would cost a third of the analysis and change
+/// no more than the last bits), else in extended precision.
 void Divide(double ur, double ui, double ir, double ii, double& r, double& x) {
+    const double den2 = ir * ir + ii * ii;
+    if (std::isnormal(den2)) {
+        const double inverse = 1 / den2;
+        r = (ur * ir + ui * ii) * inverse;
+        x = (ui * ir - ur * ii) * inverse;
+        if (std::isfinite(r) && std::isfinite(x)) return;
+    }
     const Ext den = static_cast<Ext>(ir) * ir + static_cast<Ext>(ii) * ii;
     r = x = 0;
     if (den == 0) return;

@@ -681,6 +681,13 @@ struct TSlidingPhasors::State : SlidingSamples {
         }
         const bool overlap = lo <= hi && a <= hi;
         Grow(static_cast<size_t>(b - (overlap ? lo : a)) + 2);
+        // No window needs a sample before a window's first again: those far behind it (the
+        // samples before a range late in the record) are not made at all, and the phase clock
+        // starts anew at the window.
+        if (!overlap && a - made > kTurnsFromBase) {
+            made = a;
+            clock.hasBase = false;
+        }
         MakeUpTo<kK>(b);
         if (!overlap) {
             Recount<kK, kL>(S, a, b);
@@ -821,6 +828,8 @@ void TSlidingPhasors::Windows(const double* ends, size_t count, double* phasors,
         s.Run<6, 2>(ends, count, phasors, points, spoiled);
     else if (s.L == 2 && s.K == 3)
         s.Run<3, 2>(ends, count, phasors, points, spoiled);
+    else if (s.L == 28 && s.K == 6)  // the powers of six curves: the mean and 13 harmonics
+        s.Run<6, 28>(ends, count, phasors, points, spoiled);
     else
         s.Run<0, 0>(ends, count, phasors, points, spoiled);
 }

@@ -208,7 +208,7 @@ TEST(SlidingPhasors, AreTheWindowsOfOnePeriodInACommonPhase) {
     // another, across a missing and an infinite value, on a time shift with a display scale; and
     // a record sampled more coarsely than a period (no sample inside a window). Each window must
     // be what TSlidingFourier gives it, turned from the window's start to the common zero. And a
-    // record whose rate rises.
+    // record whose rate rises, and a range that starts late in the record.
     Record r;
     r.i[1500] = std::numeric_limits<double>::quiet_NaN();
     r.u[2200] = std::numeric_limits<double>::infinity();
@@ -227,6 +227,8 @@ TEST(SlidingPhasors, AreTheWindowsOfOnePeriodInACommonPhase) {
     };
     const Case cases[] = {
         {"record", r.t, {{r.u.data(), 1}, {r.i.data(), -2.5}}, 0.01, 0.7305, 1.0088, 1.00037e-4},
+        // A range late in the record: the windows start far past its first samples.
+        {"late range", r.t, {{r.u.data(), 1}, {r.i.data(), -2.5}}, 0.01, 0.9403, 0.95, 0.7e-4},
         {"coarse", coarse, {{values.data(), 2}}, 0, 0.021, 0.18, 0.0047},
         {"two rates", twoRates, {{twoValues.data(), 1}}, 0, 0.02, 0.199, 1e-4}};
     const int orders = 3;
@@ -234,8 +236,9 @@ TEST(SlidingPhasors, AreTheWindowsOfOnePeriodInACommonPhase) {
     for (const Case& c : cases) {
         MasReal ends;
         for (double e = c.first; e <= c.last; e += c.step) ends.push_back(e);
-        // Jumps: windows that overlap, and one far from the one before.
-        for (double e : {c.last + 3 * c.step, c.last + 70 * c.step}) ends.push_back(e);
+        // Jumps: windows that overlap, one far from the one before, and one past it.
+        for (double e : {c.last + 3 * c.step, c.last + 70 * c.step, c.last + 500 * c.step})
+            ends.push_back(e);
         while (ends.back() > c.t.back() + c.shift) ends.pop_back();
         const int n = static_cast<int>(c.t.size());
         TSlidingFourier f(c.t.data(), n, c.shift, c.signals, kF, orders);
@@ -276,7 +279,7 @@ TEST(SlidingPhasors, AreTheWindowsOfOnePeriodInACommonPhase) {
                 }
             }
         }
-        if (&c.t == &r.t) {
+        if (&c == &cases[0]) {
             EXPECT_GT(marked, 300);  // both marks were met
         }
     }
