@@ -249,10 +249,10 @@ struct TSlidingFourier::State : SlidingSamples {
     // 2 (the fundamental alone), so that their loops unroll (0: taken at run time), and work on
     // local copies of the arrays' addresses, which no store can change.
 
-    /// Makes the samples up to `last`; with `window`, adds their intervals' trapezoids to it.
-    template <size_t kH1, size_t kK = 0>
-    void MakeUpTo(int last, double* window = nullptr) {
-        const size_t H = kH1 ? kH1 : H1, LL = 2 * H, KK = kK ? kK : K, KKL = KK * LL;
+    /// Makes the samples up to `last`.
+    template <size_t kH1>
+    void MakeUpTo(int last) {
+        const size_t H = kH1 ? kH1 : H1, LL = 2 * H, KK = K, KKL = KK * LL;
         const size_t mask = cap - 1;
         const TFourierSignal* const sig = inputs.data();
         DComplex* const rotP = rot.data();
@@ -291,11 +291,7 @@ struct TSlidingFourier::State : SlidingSamples {
                 const double m = both ? half : 0;
                 const double* p0 = prodP + q * KKL + k * LL;
                 double* x = termP + s * KKL + k * LL;
-                for (size_t i = 0; i < LL; ++i) {
-                    const double xi = m * (p0[i] + pl[i]);
-                    x[i] = xi;
-                    if (window) window[k * LL + i] += xi;
-                }
+                for (size_t i = 0; i < LL; ++i) x[i] = m * (p0[i] + pl[i]);
             }
         }
         made = std::max(made, last + 1);
@@ -354,50 +350,6 @@ struct TSlidingFourier::State : SlidingSamples {
         from = a;
         to = b;
         if (steps > std::max(64, 2 * (b - a))) Recount<kH1>(a, b);
-    }
-
-    /// Every window of `width` samples in order, one sample on at a time, for kK signals of kH1
-    /// orders kept (the mean and the fundamental, or the fundamental alone); visit(first, sums,
-    /// spoiled, phase factors of the first sample) after each. With the sizes constant the
-    /// window's sums stay in registers: a window costs little more than its one new sample.
-    template <size_t kK, size_t kH1, class Visit>
-    void Slide(int width, Visit visit) {
-        constexpr size_t kLanes = 2 * kH1 * kK;
-        double S[kLanes];
-        int sp[kK];
-        Grow(static_cast<size_t>(width) + 2);
-        Window<kH1>(0, width - 1);
-        std::copy_n(sums.data(), kLanes, S);
-        std::copy_n(spoiled.data(), kK, sp);
-        int first = 0;
-        for (;; ++first) {
-            visit(first, static_cast<const double*>(S), static_cast<const int*>(sp), RotAt(first));
-            const int last = first + width;
-            if (last >= n) break;
-            // The window's first interval goes out, the new sample's comes in.
-            const size_t out = Slot(first + 1);
-            for (size_t i = 0; i < kLanes; ++i) S[i] -= term[out * kLanes + i];
-            for (size_t k = 0; k < kK; ++k) sp[k] -= bad[out * kK + k];
-            MakeUpTo<kH1, kK>(last, S);
-            for (size_t k = 0; k < kK; ++k) sp[k] += bad[Slot(last) * kK + k];
-            // Added up anew after four windows' worth of steps: the rounding of as many
-            // additions stays far below the last bits a result shows, and the recount costs a
-            // quarter of what it would after every window.
-            if (++steps > std::max(32, 4 * (width - 1))) {
-                std::fill_n(S, kLanes, 0.0);
-                std::fill_n(sp, kK, 0);
-                for (int j = first + 2; j <= last; ++j) {
-                    for (size_t i = 0; i < kLanes; ++i) S[i] += term[Slot(j) * kLanes + i];
-                    for (size_t k = 0; k < kK; ++k) sp[k] += bad[Slot(j) * kK + k];
-                }
-                steps = 0;
-            }
-        }
-        // The last window, for the moves after.
-        std::copy_n(S, kLanes, sums.data());
-        std::copy_n(sp, kK, spoiled.data());
-        from = first;
-        to = first + width - 1;
     }
 
     /// z of signal k := the window's sums turned by rs (NaN when an interval is spoiled).
@@ -857,36 +809,103 @@ void SlideImpedance(const double* times, const double* u, const double* i, int c
                     double imax, double tolerance, double F, double* r, double* x, uint8_t* valid,
                     double* pointTimes) {
     if (width < 1 || count < width) return;
-    // The locus needs the fundamentals alone: the pass keeps no lanes for the means.
-    TSlidingFourier::State s(times, count, 0, {{u, 1}, {i, 1}}, F, 1, 1);
-    const double limit = imax * tolerance / 100, twoF = 2 * F;
-    // The windows' fundamentals are gathered a block at a time and divided apart from the pass
-    // over the samples, so that neither waits for the other.
-    constexpr int kBlock = 256;
-    DComplex zu[kBlock], zi[kBlock];
-    int gathered = 0, start = 0;
-    const auto divide = [&] {
-        for (int j = 0; j < gathered; ++j) {
-            double rr = 0, xx = 0;
-            const bool ok = PhasorImpedance(twoF * zu[j].re, twoF * zu[j].im, twoF * zi[j].re,
-                                            twoF * zi[j].im, limit, rr, xx);
-            if (valid)
-                valid[start + j] = ok;
-            else if (!ok)
-                rr = xx = kNaN;
-            r[start + j] = rr;
-            x[start + j] = xx;
-            pointTimes[start + j] = times[start + j + width - 1];
+    const double noPoint = valid ? 0 : kNaN;
+    if (width == 1) {
+        // Windows of one sample hold no interval: no point is valid.
+        for (int k = 0; k < count; ++k) {
+            pointTimes[k] = times[k];
+            r[k] = x[k] = noPoint;
+            if (valid) valid[k] = 0;
         }
-        start += gathered;
-        gathered = 0;
+        return;
+    }
+    // The windows of TSlidingFourier::MoveToSamples for two signals and the fundamental alone,
+    // in one pass with each sample's values in registers: per sample its phase factor (turned on
+    // from the last one's by the step), its products with U and I, the trapezoids of the
+    // interval that ends at it into a ring and the window's four sums, the leaving interval's
+    // taken out; per window U / I of its sums. The sums are left in the record's phase: turned
+    // to the window's own, U and I would both turn alike, and their ratio would not.
+    const double limit = imax * tolerance / 100, twoF = 2 * F;
+    const size_t cap = RingSlots(0, static_cast<size_t>(width) + 1), mask = cap - 1;
+    std::vector<double> ring(4 * cap, 0.0);
+    std::vector<uint8_t> ringBad(cap, 0);
+    double* const terms = ring.data();
+    uint8_t* const bad = ringBad.data();
+    PhaseClock clock;
+    clock.w = kTwoPi * F;
+    // The last sample's products (0 where it is not usable), time and whether U and I are usable.
+    double last[4] = {}, lastTime = 0;
+    bool lastU = false, lastI = false;
+    // Sample j's products, and the trapezoids of the interval that ends at it into the ring
+    // (0 where U or I at one of its ends is not usable, the interval then spoiled).
+    const auto sample = [&](int j) {
+        const double tj = times[j], uj = u[j], ij = i[j];
+        const bool timeOk = std::isfinite(tj);
+        const DComplex e = timeOk ? clock.Next(tj) : DComplex{};
+        const bool okU = timeOk & std::isfinite(uj), okI = timeOk & std::isfinite(ij);
+        const double vu = okU ? uj : 0, vi = okI ? ij : 0;
+        const double y[4] = {e.re * vu, e.im * vu, e.re * vi, e.im * vi};
+        const bool bothU = okU & lastU, bothI = okI & lastI;
+        const double half = (tj - lastTime) / 2;
+        const double mu = bothU ? half : 0, mi = bothI ? half : 0;
+        const double m[4] = {mu, mu, mi, mi};
+        const size_t s = static_cast<size_t>(j) & mask;
+        double* const term = terms + 4 * s;
+        for (int k = 0; k < 4; ++k) {
+            term[k] = m[k] * (last[k] + y[k]);
+            last[k] = y[k];
+        }
+        bad[s] = !(bothU & bothI);
+        lastTime = tj;
+        lastU = okU;
+        lastI = okI;
+        return s;
     };
-    s.Slide<2, 1>(width, [&](int, const double* sums, const int* spoiled, const DComplex*) {
-        // Signal k's order 1 takes lanes 2k and 2k + 1. The sums are left in the record's phase:
-        // turned to the window's own, U and I would both turn alike, and their ratio would not.
-        zu[gathered] = spoiled[0] ? DComplex{kNaN, kNaN} : DComplex{sums[0], sums[1]};
-        zi[gathered] = spoiled[1] ? DComplex{kNaN, kNaN} : DComplex{sums[2], sums[3]};
-        if (++gathered == kBlock) divide();
-    });
-    divide();
+    // Sample 0 ends no interval.
+    sample(0);
+    bad[0] = 0;
+    // The first window: the intervals 1 .. width - 1.
+    double S[4] = {};
+    int spoiled = 0;
+    for (int j = 1; j < width; ++j) {
+        const size_t s = sample(j);
+        for (int k = 0; k < 4; ++k) S[k] += terms[4 * s + k];
+        spoiled += bad[s];
+    }
+    const int limitSteps = std::max(32, 4 * (width - 1));
+    int steps = 0;
+    for (int first = 0;; ++first) {
+        const int end = first + width - 1;
+        // U / I of the window (see PhasorImpedance), without a branch that depends on the data.
+        const double au = twoF * S[0], bu = twoF * S[1], ai = twoF * S[2], bi = twoF * S[3];
+        const double den = bi * bi + ai * ai, inverse = 1 / den;
+        const double rr = (bu * bi + au * ai) * inverse, xx = (au * bi - bu * ai) * inverse;
+        const bool ok = (spoiled == 0) & ((limit <= 0) | (den >= limit * limit)) & (den != 0) &
+                        std::isfinite(rr) & std::isfinite(xx);
+        const double tEnd = lastTime;  // times[end], which pointTimes[first] may be
+        r[first] = ok ? rr : noPoint;
+        x[first] = ok ? xx : noPoint;
+        if (valid) valid[first] = ok;
+        pointTimes[first] = tEnd;
+        if (end + 1 >= count) break;
+        // The window's first interval goes out, the new sample's comes in.
+        const size_t out = static_cast<size_t>(first + 1) & mask;
+        for (int k = 0; k < 4; ++k) S[k] -= terms[4 * out + k];
+        spoiled -= bad[out];
+        const size_t s = sample(end + 1);
+        for (int k = 0; k < 4; ++k) S[k] += terms[4 * s + k];
+        spoiled += bad[s];
+        // Added up anew after four windows' worth of steps: the rounding of as many additions
+        // stays far below the last bits a result shows.
+        if (++steps > limitSteps) {
+            std::fill_n(S, 4, 0.0);
+            spoiled = 0;
+            for (int q = first + 2; q <= end + 1; ++q) {
+                const size_t e = static_cast<size_t>(q) & mask;
+                for (int k = 0; k < 4; ++k) S[k] += terms[4 * e + k];
+                spoiled += bad[e];
+            }
+            steps = 0;
+        }
+    }
 }
