@@ -129,6 +129,11 @@ struct PhaseClock {
     }
 };
 
+/// clock.Next(t) out of line, for a pass that turns the clock on itself while the step repeats.
+[[gnu::noinline]] void NextPhase(PhaseClock& clock, double t) {
+    clock.Next(t);
+}
+
 /// InterpolateY in doubles: a window's two ends at every move, where the extended precision
 /// would cost more than the rest of the move and change no more than the last bits.
 double Line(double x1, double y1, double x2, double y2, double x) {
@@ -827,85 +832,115 @@ void SlideImpedance(const double* times, const double* u, const double* i, int c
     // to the window's own, U and I would both turn alike, and their ratio would not.
     const double limit = imax * tolerance / 100, twoF = 2 * F;
     const size_t cap = RingSlots(0, static_cast<size_t>(width) + 1), mask = cap - 1;
+    // The trapezoids of the intervals in the window, 0 in slots not yet filled.
     std::vector<double> ring(4 * cap, 0.0);
-    std::vector<uint8_t> ringBad(cap, 0);
     double* const terms = ring.data();
-    uint8_t* const bad = ringBad.data();
+    // The phase clock's state the pass turns on itself (the last factor, its time, the turns
+    // since the base and the two steps it knows), handed to the clock for anything else: a first
+    // time, a new step, a new base.
     PhaseClock clock;
     clock.w = kTwoPi * F;
-    // The last sample's products (0 where it is not usable), time and whether U and I are usable.
-    double last[4] = {}, lastTime = 0;
-    bool lastU = false, lastI = false;
-    // Sample j's products, and the trapezoids of the interval that ends at it into the ring
-    // (0 where U or I at one of its ends is not usable, the interval then spoiled).
-    const auto sample = [&](int j) {
-        const double tj = times[j], uj = u[j], ij = i[j];
-        const bool timeOk = std::isfinite(tj);
-        const DComplex e = timeOk ? clock.Next(tj) : DComplex{};
-        const bool okU = timeOk & std::isfinite(uj), okI = timeOk & std::isfinite(ij);
-        const double vu = okU ? uj : 0, vi = okI ? ij : 0;
-        const double y[4] = {e.re * vu, e.im * vu, e.re * vi, e.im * vi};
-        const bool bothU = okU & lastU, bothI = okI & lastI;
-        const double half = (tj - lastTime) / 2;
-        const double mu = bothU ? half : 0, mi = bothI ? half : 0;
-        const double m[4] = {mu, mu, mi, mi};
-        const size_t s = static_cast<size_t>(j) & mask;
-        double* const term = terms + 4 * s;
-        for (int k = 0; k < 4; ++k) {
-            term[k] = m[k] * (last[k] + y[k]);
-            last[k] = y[k];
-        }
-        bad[s] = !(bothU & bothI);
-        lastTime = tj;
-        lastU = okU;
-        lastI = okI;
-        return s;
+    double er = 1, ei = 0, at = 0, steps[2] = {kNaN, kNaN};
+    DComplex stepTurns[2];
+    int turns = 0;
+    const auto slowTurn = [&](double tj) {
+        clock.last = {er, ei};
+        clock.lastTime = at;
+        clock.turns = turns;
+        NextPhase(clock, tj);
+        er = clock.last.re;
+        ei = clock.last.im;
+        at = clock.lastTime;
+        turns = clock.turns;
+        std::copy_n(clock.stepTimes, 2, steps);
+        std::copy_n(clock.stepTurns, 2, stepTurns);
     };
-    // Sample 0 ends no interval.
-    sample(0);
-    bad[0] = 0;
-    // The first window: the intervals 1 .. width - 1.
-    double S[4] = {};
-    int spoiled = 0;
-    for (int j = 1; j < width; ++j) {
-        const size_t s = sample(j);
-        for (int k = 0; k < 4; ++k) S[k] += terms[4 * s + k];
-        spoiled += bad[s];
-    }
-    const int limitSteps = std::max(32, 4 * (width - 1));
-    int steps = 0;
-    for (int first = 0;; ++first) {
-        const int end = first + width - 1;
+    // The window's sums, the moves since they were added up anew (counted from the first
+    // window on), the last spoiled interval; the last sample's products (0 where it is not
+    // usable) and whether its U and I are usable.
+    double S[4] = {}, last[4] = {};
+    int moves = -width, lastSpoiled = -1;
+    bool lastU = false, lastI = false;
+    const int limitMoves = std::max(32, 4 * (width - 1));
+    // limit <= 0 lets any current pass (den >= -1 fails for NaN alone).
+    const double least = limit <= 0 ? -1 : limit * limit;
+    for (int j = 0; j < count; ++j) {
+        const double tj = times[j], uj = u[j], ij = i[j];
+        const double step = tj - at;
+        double y[4], in[4];
+        // Mostly the step is one the clock knows, and this sample and the last are usable (a
+        // difference of a value from itself is 0 unless it is infinite or no number).
+        if (lastU & lastI & (turns + 1 < kTurnsFromBase) &
+            ((step == steps[0]) | (step == steps[1])) & ((uj - uj) + (ij - ij) == 0)) {
+            const DComplex t = step == steps[0] ? stepTurns[0] : stepTurns[1];
+            const double nr = er * t.re - ei * t.im;
+            ei = er * t.im + ei * t.re;
+            er = nr;
+            at = tj;
+            ++turns;
+            const double half = step / 2;
+            y[0] = er * uj;
+            y[1] = ei * uj;
+            y[2] = er * ij;
+            y[3] = ei * ij;
+            for (int k = 0; k < 4; ++k) in[k] = half * (last[k] + y[k]);
+        } else {
+            // The phase factor: the last one's turned on by a step the clock knows, else the
+            // clock's; 0 without a finite time.
+            const bool timeOk = std::isfinite(tj);
+            if (turns + 1 < kTurnsFromBase && (step == steps[0] || step == steps[1])) {
+                const DComplex t = step == steps[0] ? stepTurns[0] : stepTurns[1];
+                const double nr = er * t.re - ei * t.im;
+                ei = er * t.im + ei * t.re;
+                er = nr;
+                at = tj;
+                ++turns;
+            } else if (timeOk) {
+                slowTurn(tj);
+            }
+            const double fr = timeOk ? er : 0, fi = timeOk ? ei : 0;
+            const bool okU = timeOk && std::isfinite(uj), okI = timeOk && std::isfinite(ij);
+            const double vu = okU ? uj : 0, vi = okI ? ij : 0;
+            y[0] = fr * vu;
+            y[1] = fi * vu;
+            y[2] = fr * vi;
+            y[3] = fi * vi;
+            // The trapezoids of the interval that ends here (the step from the last sample's
+            // time, where both its ends are usable).
+            const bool bothU = okU && lastU, bothI = okI && lastI;
+            const double half = step / 2, mu = bothU ? half : 0, mi = bothI ? half : 0;
+            const double m[4] = {mu, mu, mi, mi};
+            for (int k = 0; k < 4; ++k) in[k] = m[k] * (last[k] + y[k]);
+            if (j > 0 && !(bothU && bothI)) lastSpoiled = j;
+            lastU = okU;
+            lastI = okI;
+        }
+        // The window's first interval goes out (a slot not yet filled before the first
+        // window), the new sample's comes in (0 for the first sample).
+        const int first = j - width + 1;  // of the window that ends here
+        const size_t slot = static_cast<size_t>(j) & mask, out = static_cast<size_t>(first) & mask;
+        for (int k = 0; k < 4; ++k) S[k] -= terms[4 * out + k];
+        std::copy_n(in, 4, terms + 4 * slot);
+        std::copy_n(y, 4, last);
+        for (int k = 0; k < 4; ++k) S[k] += in[k];
+        // Added up anew after four windows' worth of moves: the rounding of as many additions
+        // stays far below the last bits a result shows.
+        if (++moves > limitMoves) {
+            std::fill_n(S, 4, 0.0);
+            for (int q = first + 1; q <= j; ++q)
+                for (int k = 0; k < 4; ++k) S[k] += terms[4 * (static_cast<size_t>(q) & mask) + k];
+            moves = 0;
+        }
+        if (first < 0) continue;
         // U / I of the window (see PhasorImpedance), without a branch that depends on the data.
         const double au = twoF * S[0], bu = twoF * S[1], ai = twoF * S[2], bi = twoF * S[3];
         const double den = bi * bi + ai * ai, inverse = 1 / den;
         const double rr = (bu * bi + au * ai) * inverse, xx = (au * bi - bu * ai) * inverse;
-        const bool ok = (spoiled == 0) & ((limit <= 0) | (den >= limit * limit)) & (den != 0) &
-                        std::isfinite(rr) & std::isfinite(xx);
-        const double tEnd = lastTime;  // times[end], which pointTimes[first] may be
+        // (den = 0 gives no finite R and X.)
+        const bool ok = (lastSpoiled <= first) & (den >= least) & ((rr - rr) + (xx - xx) == 0);
         r[first] = ok ? rr : noPoint;
         x[first] = ok ? xx : noPoint;
         if (valid) valid[first] = ok;
-        pointTimes[first] = tEnd;
-        if (end + 1 >= count) break;
-        // The window's first interval goes out, the new sample's comes in.
-        const size_t out = static_cast<size_t>(first + 1) & mask;
-        for (int k = 0; k < 4; ++k) S[k] -= terms[4 * out + k];
-        spoiled -= bad[out];
-        const size_t s = sample(end + 1);
-        for (int k = 0; k < 4; ++k) S[k] += terms[4 * s + k];
-        spoiled += bad[s];
-        // Added up anew after four windows' worth of steps: the rounding of as many additions
-        // stays far below the last bits a result shows.
-        if (++steps > limitSteps) {
-            std::fill_n(S, 4, 0.0);
-            spoiled = 0;
-            for (int q = first + 2; q <= end + 1; ++q) {
-                const size_t e = static_cast<size_t>(q) & mask;
-                for (int k = 0; k < 4; ++k) S[k] += terms[4 * e + k];
-                spoiled += bad[e];
-            }
-            steps = 0;
-        }
+        pointTimes[first] = tj;
     }
 }
