@@ -11,7 +11,12 @@
 //   alike and leaves the ratio alone), R, X and the point's time written (into arrays kept, as
 //   the locus writes into the arrays its samples came from) and its flag (into fresh memory, as
 //   the locus does). (Until this floor took a sine and a cosine of every sample's phase, which
-//   cost more than the whole analysis and let a slow locus pass for a fast one.)
+//   cost more than the whole analysis and let a slow locus pass for a fast one.) The floor takes
+//   the times as evenly spaced; the locus takes them as they come (a rate may change, a time
+//   may be missing), but on even times it too turns the phase by a step it knows, so the floor
+//   is still the least it must do there. Left out of the floor, though the locus must do them:
+//   the largest current, the check of every value and time, the phase made anew every so many
+//   samples and the visible range of the first period.
 // - the click: a look at every segment the click may hit: the squared distance of the click
 //   from the segment's two screen points;
 // - the rescale: a screen point for every visible point (the ranges may come from what is

@@ -129,6 +129,11 @@ struct PhaseClock {
     }
 };
 
+/// clock.Next(t) out of line, for a pass that turns the clock on itself while the step repeats.
+[[gnu::noinline]] void NextPhase(PhaseClock& clock, double t) {
+    clock.Next(t);
+}
+
 /// InterpolateY in doubles: a window's two ends at every move, where the extended precision
 /// would cost more than the rest of the move and change no more than the last bits.
 double Line(double x1, double y1, double x2, double y2, double x) {
@@ -249,10 +254,10 @@ struct TSlidingFourier::State : SlidingSamples {
     // 2 (the fundamental alone), so that their loops unroll (0: taken at run time), and work on
     // local copies of the arrays' addresses, which no store can change.
 
-    /// Makes the samples up to `last`; with `window`, adds their intervals' trapezoids to it.
-    template <size_t kH1, size_t kK = 0>
-    void MakeUpTo(int last, double* window = nullptr) {
-        const size_t H = kH1 ? kH1 : H1, LL = 2 * H, KK = kK ? kK : K, KKL = KK * LL;
+    /// Makes the samples up to `last`.
+    template <size_t kH1>
+    void MakeUpTo(int last) {
+        const size_t H = kH1 ? kH1 : H1, LL = 2 * H, KK = K, KKL = KK * LL;
         const size_t mask = cap - 1;
         const TFourierSignal* const sig = inputs.data();
         DComplex* const rotP = rot.data();
@@ -291,11 +296,7 @@ struct TSlidingFourier::State : SlidingSamples {
                 const double m = both ? half : 0;
                 const double* p0 = prodP + q * KKL + k * LL;
                 double* x = termP + s * KKL + k * LL;
-                for (size_t i = 0; i < LL; ++i) {
-                    const double xi = m * (p0[i] + pl[i]);
-                    x[i] = xi;
-                    if (window) window[k * LL + i] += xi;
-                }
+                for (size_t i = 0; i < LL; ++i) x[i] = m * (p0[i] + pl[i]);
             }
         }
         made = std::max(made, last + 1);
@@ -354,50 +355,6 @@ struct TSlidingFourier::State : SlidingSamples {
         from = a;
         to = b;
         if (steps > std::max(64, 2 * (b - a))) Recount<kH1>(a, b);
-    }
-
-    /// Every window of `width` samples in order, one sample on at a time, for kK signals of kH1
-    /// orders kept (the mean and the fundamental, or the fundamental alone); visit(first, sums,
-    /// spoiled, phase factors of the first sample) after each. With the sizes constant the
-    /// window's sums stay in registers: a window costs little more than its one new sample.
-    template <size_t kK, size_t kH1, class Visit>
-    void Slide(int width, Visit visit) {
-        constexpr size_t kLanes = 2 * kH1 * kK;
-        double S[kLanes];
-        int sp[kK];
-        Grow(static_cast<size_t>(width) + 2);
-        Window<kH1>(0, width - 1);
-        std::copy_n(sums.data(), kLanes, S);
-        std::copy_n(spoiled.data(), kK, sp);
-        int first = 0;
-        for (;; ++first) {
-            visit(first, static_cast<const double*>(S), static_cast<const int*>(sp), RotAt(first));
-            const int last = first + width;
-            if (last >= n) break;
-            // The window's first interval goes out, the new sample's comes in.
-            const size_t out = Slot(first + 1);
-            for (size_t i = 0; i < kLanes; ++i) S[i] -= term[out * kLanes + i];
-            for (size_t k = 0; k < kK; ++k) sp[k] -= bad[out * kK + k];
-            MakeUpTo<kH1, kK>(last, S);
-            for (size_t k = 0; k < kK; ++k) sp[k] += bad[Slot(last) * kK + k];
-            // Added up anew after four windows' worth of steps: the rounding of as many
-            // additions stays far below the last bits a result shows, and the recount costs a
-            // quarter of what it would after every window.
-            if (++steps > std::max(32, 4 * (width - 1))) {
-                std::fill_n(S, kLanes, 0.0);
-                std::fill_n(sp, kK, 0);
-                for (int j = first + 2; j <= last; ++j) {
-                    for (size_t i = 0; i < kLanes; ++i) S[i] += term[Slot(j) * kLanes + i];
-                    for (size_t k = 0; k < kK; ++k) sp[k] += bad[Slot(j) * kK + k];
-                }
-                steps = 0;
-            }
-        }
-        // The last window, for the moves after.
-        std::copy_n(S, kLanes, sums.data());
-        std::copy_n(sp, kK, spoiled.data());
-        from = first;
-        to = first + width - 1;
     }
 
     /// z of signal k := the window's sums turned by rs (NaN when an interval is spoiled).
@@ -866,36 +823,133 @@ void SlideImpedance(const double* times, const double* u, const double* i, int c
                     double imax, double tolerance, double F, double* r, double* x, uint8_t* valid,
                     double* pointTimes) {
     if (width < 1 || count < width) return;
-    // The locus needs the fundamentals alone: the pass keeps no lanes for the means.
-    TSlidingFourier::State s(times, count, 0, {{u, 1}, {i, 1}}, F, 1, 1);
-    const double limit = imax * tolerance / 100, twoF = 2 * F;
-    // The windows' fundamentals are gathered a block at a time and divided apart from the pass
-    // over the samples, so that neither waits for the other.
-    constexpr int kBlock = 256;
-    DComplex zu[kBlock], zi[kBlock];
-    int gathered = 0, start = 0;
-    const auto divide = [&] {
-        for (int j = 0; j < gathered; ++j) {
-            double rr = 0, xx = 0;
-            const bool ok = PhasorImpedance(twoF * zu[j].re, twoF * zu[j].im, twoF * zi[j].re,
-                                            twoF * zi[j].im, limit, rr, xx);
-            if (valid)
-                valid[start + j] = ok;
-            else if (!ok)
-                rr = xx = kNaN;
-            r[start + j] = rr;
-            x[start + j] = xx;
-            pointTimes[start + j] = times[start + j + width - 1];
+    const double noPoint = valid ? 0 : kNaN;
+    if (width == 1) {
+        // Windows of one sample hold no interval: no point is valid.
+        for (int k = 0; k < count; ++k) {
+            pointTimes[k] = times[k];
+            r[k] = x[k] = noPoint;
+            if (valid) valid[k] = 0;
         }
-        start += gathered;
-        gathered = 0;
+        return;
+    }
+    // The windows of TSlidingFourier::MoveToSamples for two signals and the fundamental alone,
+    // in one pass with each sample's values in registers: per sample its phase factor (turned on
+    // from the last one's by the step), its products with U and I, the trapezoids of the
+    // interval that ends at it into a ring and the window's four sums, the leaving interval's
+    // taken out; per window U / I of its sums. The sums are left in the record's phase: turned
+    // to the window's own, U and I would both turn alike, and their ratio would not.
+    const double limit = imax * tolerance / 100, twoF = 2 * F;
+    const size_t cap = RingSlots(0, static_cast<size_t>(width) + 1), mask = cap - 1;
+    // The trapezoids of the intervals in the window, 0 in slots not yet filled.
+    std::vector<double> ring(4 * cap, 0.0);
+    double* const terms = ring.data();
+    // The phase clock's state the pass turns on itself (the last factor, its time, the turns
+    // since the base and the two steps it knows), handed to the clock for anything else: a first
+    // time, a new step, a new base.
+    PhaseClock clock;
+    clock.w = kTwoPi * F;
+    double er = 1, ei = 0, at = 0, steps[2] = {kNaN, kNaN};
+    DComplex stepTurns[2];
+    int turns = 0;
+    const auto slowTurn = [&](double tj) {
+        clock.last = {er, ei};
+        clock.lastTime = at;
+        clock.turns = turns;
+        NextPhase(clock, tj);
+        er = clock.last.re;
+        ei = clock.last.im;
+        at = clock.lastTime;
+        turns = clock.turns;
+        std::copy_n(clock.stepTimes, 2, steps);
+        std::copy_n(clock.stepTurns, 2, stepTurns);
     };
-    s.Slide<2, 1>(width, [&](int, const double* sums, const int* spoiled, const DComplex*) {
-        // Signal k's order 1 takes lanes 2k and 2k + 1. The sums are left in the record's phase:
-        // turned to the window's own, U and I would both turn alike, and their ratio would not.
-        zu[gathered] = spoiled[0] ? DComplex{kNaN, kNaN} : DComplex{sums[0], sums[1]};
-        zi[gathered] = spoiled[1] ? DComplex{kNaN, kNaN} : DComplex{sums[2], sums[3]};
-        if (++gathered == kBlock) divide();
-    });
-    divide();
+    // The window's sums, the moves since they were added up anew (counted from the first
+    // window on), the last spoiled interval; the last sample's products (0 where it is not
+    // usable) and whether its U and I are usable.
+    double S[4] = {}, last[4] = {};
+    int moves = -width, lastSpoiled = -1;
+    bool lastU = false, lastI = false;
+    const int limitMoves = std::max(32, 4 * (width - 1));
+    // limit <= 0 lets any current pass (den >= -1 fails for NaN alone).
+    const double least = limit <= 0 ? -1 : limit * limit;
+    for (int j = 0; j < count; ++j) {
+        const double tj = times[j], uj = u[j], ij = i[j];
+        const double step = tj - at;
+        double y[4], in[4];
+        // Mostly the step is one the clock knows, and this sample and the last are usable (a
+        // difference of a value from itself is 0 unless it is infinite or no number).
+        if (lastU & lastI & (turns + 1 < kTurnsFromBase) &
+            ((step == steps[0]) | (step == steps[1])) & ((uj - uj) + (ij - ij) == 0)) {
+            const DComplex t = step == steps[0] ? stepTurns[0] : stepTurns[1];
+            const double nr = er * t.re - ei * t.im;
+            ei = er * t.im + ei * t.re;
+            er = nr;
+            at = tj;
+            ++turns;
+            const double half = step / 2;
+            y[0] = er * uj;
+            y[1] = ei * uj;
+            y[2] = er * ij;
+            y[3] = ei * ij;
+            for (int k = 0; k < 4; ++k) in[k] = half * (last[k] + y[k]);
+        } else {
+            // The phase factor: the last one's turned on by a step the clock knows, else the
+            // clock's; 0 without a finite time.
+            const bool timeOk = std::isfinite(tj);
+            if (turns + 1 < kTurnsFromBase && (step == steps[0] || step == steps[1])) {
+                const DComplex t = step == steps[0] ? stepTurns[0] : stepTurns[1];
+                const double nr = er * t.re - ei * t.im;
+                ei = er * t.im + ei * t.re;
+                er = nr;
+                at = tj;
+                ++turns;
+            } else if (timeOk) {
+                slowTurn(tj);
+            }
+            const double fr = timeOk ? er : 0, fi = timeOk ? ei : 0;
+            const bool okU = timeOk && std::isfinite(uj), okI = timeOk && std::isfinite(ij);
+            const double vu = okU ? uj : 0, vi = okI ? ij : 0;
+            y[0] = fr * vu;
+            y[1] = fi * vu;
+            y[2] = fr * vi;
+            y[3] = fi * vi;
+            // The trapezoids of the interval that ends here (the step from the last sample's
+            // time, where both its ends are usable).
+            const bool bothU = okU && lastU, bothI = okI && lastI;
+            const double half = step / 2, mu = bothU ? half : 0, mi = bothI ? half : 0;
+            const double m[4] = {mu, mu, mi, mi};
+            for (int k = 0; k < 4; ++k) in[k] = m[k] * (last[k] + y[k]);
+            if (j > 0 && !(bothU && bothI)) lastSpoiled = j;
+            lastU = okU;
+            lastI = okI;
+        }
+        // The window's first interval goes out (a slot not yet filled before the first
+        // window), the new sample's comes in (0 for the first sample).
+        const int first = j - width + 1;  // of the window that ends here
+        const size_t slot = static_cast<size_t>(j) & mask, out = static_cast<size_t>(first) & mask;
+        for (int k = 0; k < 4; ++k) S[k] -= terms[4 * out + k];
+        std::copy_n(in, 4, terms + 4 * slot);
+        std::copy_n(y, 4, last);
+        for (int k = 0; k < 4; ++k) S[k] += in[k];
+        // Added up anew after four windows' worth of moves: the rounding of as many additions
+        // stays far below the last bits a result shows.
+        if (++moves > limitMoves) {
+            std::fill_n(S, 4, 0.0);
+            for (int q = first + 1; q <= j; ++q)
+                for (int k = 0; k < 4; ++k) S[k] += terms[4 * (static_cast<size_t>(q) & mask) + k];
+            moves = 0;
+        }
+        if (first < 0) continue;
+        // U / I of the window (see PhasorImpedance), without a branch that depends on the data.
+        const double au = twoF * S[0], bu = twoF * S[1], ai = twoF * S[2], bi = twoF * S[3];
+        const double den = bi * bi + ai * ai, inverse = 1 / den;
+        const double rr = (bu * bi + au * ai) * inverse, xx = (au * bi - bu * ai) * inverse;
+        // (den = 0 gives no finite R and X.)
+        const bool ok = (lastSpoiled <= first) & (den >= least) & ((rr - rr) + (xx - xx) == 0);
+        r[first] = ok ? rr : noPoint;
+        x[first] = ok ? xx : noPoint;
+        if (valid) valid[first] = ok;
+        pointTimes[first] = tj;
+    }
 }

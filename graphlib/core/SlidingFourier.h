@@ -58,8 +58,6 @@ public:
     std::vector<TFourierWindow> Signals;  // per signal, in the order given
 
 private:
-    friend void SlideImpedance(const double*, const double*, const double*, int, int, double,
-                               double, double, double*, double*, uint8_t*, double*);
     struct State;
     State* s_;
 };

@@ -44,11 +44,14 @@ void TWindowGodographZ::CalcImpedanceLocus() {
     double largest[4] = {};
     MasReal widened;
     const double* current = c->Values.DoublesFor(widened);
-    for (int k = 0; k < N; ++k) {
-        const double a = std::fabs(current[k]);
-        double& m = largest[k & 3];
-        m = a > m && a <= std::numeric_limits<double>::max() ? a : m;
-    }
+    const auto widen = [&](int run, double v) {
+        const double a = std::fabs(v), finite = a <= std::numeric_limits<double>::max() ? a : 0;
+        largest[run] = finite > largest[run] ? finite : largest[run];
+    };
+    int k = 0;
+    for (; k + 4 <= N; k += 4)
+        for (int run = 0; run < 4; ++run) widen(run, current[k + run]);
+    for (; k < N; ++k) widen(0, current[k]);
     const double imax = std::max({largest[0], largest[1], largest[2], largest[3]});
 
     // The window slides one sample at a time until its last sample is the record's last

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -116,36 +117,76 @@ TEST(SlidingFourier, MissingSamplesSpoilOnlyTheWindowsHoldingThem) {
     }
 }
 
+namespace {
+
+/// SlideImpedance over windows of `width` samples (imax 1300, tolerance 20 %) against the
+/// windows one by one; `missing` are the samples whose value or time is no number or infinite,
+/// which spoil exactly the windows holding them. Returns the invalid windows.
+int ExpectLocusOfEachWindow(const MasReal& t, const MasReal& u, const MasReal& i, int width,
+                            const std::vector<int>& missing) {
+    const int n = static_cast<int>(t.size()), points = n - width + 1;
+    MasReal R(points), X(points), T(points);
+    MasByte valid(points);
+    SlideImpedance(t.data(), u.data(), i.data(), n, width, 1300, 20, kF, R.data(), X.data(),
+                   valid.data(), T.data());
+    TSlidingFourier f(t.data(), n, 0, {{u.data(), 1}, {i.data(), 1}}, kF, 1);
+    int invalid = 0;
+    for (int k = 0; k < points; ++k) {
+        f.MoveToSamples(k, k + width - 1);
+        double rr = 0, xx = 0;
+        const bool ok = ImpedanceOfWindow(f, 1300, 20, rr, xx);
+        EXPECT_EQ(valid[k], ok ? 1 : 0) << k;
+        EXPECT_NEAR(R[k], rr, 1e-12 * std::hypot(rr, xx)) << k;
+        EXPECT_NEAR(X[k], xx, 1e-12 * std::hypot(rr, xx)) << k;
+        EXPECT_TRUE(T[k] == t[k + width - 1] || std::isnan(T[k])) << k;
+        for (const int m : missing)
+            if (k <= m && m < k + width) {
+                EXPECT_EQ(valid[k], 0) << k;
+            }
+        invalid += !ok;
+    }
+    return invalid;
+}
+
+/// The windows of `width` samples out of n that hold one of `missing`.
+int WindowsHolding(int n, int width, const std::vector<int>& missing) {
+    int holding = 0;
+    for (int k = 0; k + width <= n; ++k)
+        holding += std::any_of(missing.begin(), missing.end(),
+                               [&](int m) { return k <= m && m < k + width; });
+    return holding;
+}
+
+}  // namespace
+
 TEST(SlideImpedance, EqualsTheImpedanceOfEachWindowAcrossMissingSamples) {
     // The one-pass locus (its window's sums kept as it moves) against the windows one by one.
     Record r;
     r.i[1500] = std::numeric_limits<double>::quiet_NaN();
     r.t[2200] = std::numeric_limits<double>::quiet_NaN();
-    const int width = 151, points = 3000 - width + 1;
-    MasReal R(points), X(points), T(points);
-    MasByte valid(points);
-    SlideImpedance(r.t.data(), r.u.data(), r.i.data(), 3000, width, 1300, 20, kF, R.data(),
-                   X.data(), valid.data(), T.data());
-    TSlidingFourier f(r.t.data(), 3000, 0, {{r.u.data(), 1}, {r.i.data(), 1}}, kF, 1);
-    int spoiled = 0, invalid = 0;
-    for (int k = 0; k < points; ++k) {
-        f.MoveToSamples(k, k + width - 1);
-        double rr = 0, xx = 0;
-        const bool ok = ImpedanceOfWindow(f, 1300, 20, rr, xx);
-        ASSERT_EQ(valid[k], ok ? 1 : 0) << k;
-        EXPECT_NEAR(R[k], rr, 1e-12 * std::hypot(rr, xx)) << k;
-        EXPECT_NEAR(X[k], xx, 1e-12 * std::hypot(rr, xx)) << k;
-        EXPECT_TRUE(T[k] == r.t[k + width - 1] || std::isnan(T[k])) << k;
-        const bool holds = (k <= 1500 && 1500 < k + width) || (k <= 2200 && 2200 < k + width);
-        spoiled += holds;
-        invalid += !ok;
-        if (holds) {
-            EXPECT_EQ(valid[k], 0) << k;
-        }
-    }
     // The offset current of the record's start is below 20 % of 1300 in no window; the missing
     // samples spoil exactly their windows.
-    EXPECT_EQ(invalid, spoiled);
+    EXPECT_EQ(ExpectLocusOfEachWindow(r.t, r.u, r.i, 151, {1500, 2200}),
+              WindowsHolding(3000, 151, {1500, 2200}));
+}
+
+TEST(SlideImpedance, FollowsEvenTimesThroughARateChangeAndMissingSamples) {
+    // 10 kHz, then 5 kHz: the phase turned on by a repeated step, left where a value or a time
+    // is missing or the step changes, taken up again after.
+    const int n = 3000;
+    MasReal t(n), u(n), i(n);
+    for (int k = 0; k < n; ++k) {
+        t[k] = k < 1500 ? 0.5 + k * 1e-4 : 0.5 + 1499 * 1e-4 + (k - 1499) * 2e-4;
+        u[k] = 8000 * std::sin(2 * kPi * kF * t[k] + 0.4) + 50 * std::sin(2 * kPi * 5 * kF * t[k]);
+        i[k] = 1200 * std::sin(2 * kPi * kF * t[k] - 1.2);
+    }
+    const std::vector<int> missing = {700, 701, 1200, 2000, 2500};
+    u[700] = std::numeric_limits<double>::quiet_NaN();
+    i[701] = -std::numeric_limits<double>::infinity();
+    t[1200] = std::numeric_limits<double>::quiet_NaN();
+    u[2000] = std::numeric_limits<double>::infinity();
+    t[2500] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(ExpectLocusOfEachWindow(t, u, i, 201, missing), WindowsHolding(n, 201, missing));
 }
 
 TEST(SlideImpedance, ALongRecordsLastWindowsAreWhatTheirOwnSamplesGive) {
