@@ -25,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/BitmapHost.h"
 #include "bench/FirstPaintFloor.h"
@@ -161,23 +162,30 @@ static void BM_GraphFileRead(benchmark::State& state) {
     };
     bool ok = open();
     const int bandHeight = scratch.height() / std::max(1, static_cast<int>(source.Windows.size()));
+    std::vector<std::unique_ptr<double[]>> extremes;
+    std::vector<size_t> blocks;
     double floor = 0, cost = 0;
     for (auto _ : state) {
         const auto f0 = floors::Clock::now();
         std::memcpy(copy.get(), b.data(), b.size());
         benchmark::DoNotOptimize(copy.get());
         benchmark::ClobberMemory();
-        floors::Background(scratch);
-        for (size_t w = 0; w < source.Windows.size(); ++w)
-            for (const auto& c : source.Windows[w]->Curves) {
+        // The extremes first, as the display takes them while reading, then the picture.
+        for (const auto& w : source.Windows)
+            for (const auto& c : w->Curves) {
                 MasReal widened;
                 const double* v = c->Values.DoublesFor(widened);
                 const size_t n = static_cast<size_t>(c->SampleCount());
-                const auto extremes = floors::BlockExtremes(n, [&](size_t i) { return v[i]; });
-                floors::Columns(scratch, extremes.get(),
-                                (n + floors::kExtremesBlock - 1) / floors::kExtremesBlock,
-                                static_cast<int>(w) * bandHeight, bandHeight);
+                extremes.push_back(floors::BlockExtremes(n, [&](size_t i) { return v[i]; }));
+                blocks.push_back((n + floors::kExtremesBlock - 1) / floors::kExtremesBlock);
             }
+        floors::Background(scratch);
+        for (size_t w = 0, k = 0; w < source.Windows.size(); ++w)
+            for (size_t c = 0; c < source.Windows[w]->Curves.size(); ++c, ++k)
+                floors::Columns(scratch, extremes[k].get(), blocks[k],
+                                static_cast<int>(w) * bandHeight, bandHeight);
+        extremes.clear();
+        blocks.clear();
         floor += floors::Seconds(f0, floors::Clock::now());
         const auto t0 = floors::Clock::now();
         ok = open();
