@@ -6,17 +6,26 @@
 // - Own graph file: a display of 16 curves of 1,000,000 points (256 MB of points) written to
 //   bytes (floor: a copy of the file's bytes into fresh memory), and read back into a new
 //   display on a 1600 x 1000 bitmap as mirvas opens it, to the first painted picture (the
-//   display's min/max pyramids built). Floor of the read: the file's bytes copied into memory
-//   (kept, as the display's arrays are) and the first picture's floor (bench/FirstPaintFloor.h:
-//   every sample looked at once for the extremes of its block, the background filled).
+//   display's min/max pyramids built). Floor of the read, the least any open of the file to a
+//   first picture must do: the file's bytes copied into memory (kept, as the display's arrays
+//   are; the samples are stored as the doubles the display shows, so the copy converts them
+//   too), and the first picture's floor (bench/FirstPaintFloor.h: every value looked at once
+//   for the extremes of its block, the background filled, and each curve drawn into its
+//   window's band as its pixel columns' runs from least to greatest). The display also learns
+//   whether each curve's times ascend and their smallest step (what its searches and time
+//   scroll need), which the floor leaves out. One open and picture before the timing sets up
+//   what a running program has set up long before it opens a file (fonts, painting), so that
+//   no iteration pays for it.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/BitmapHost.h"
 #include "bench/FirstPaintFloor.h"
@@ -142,29 +151,44 @@ static void BM_GraphFileRead(benchmark::State& state) {
     // system in every iteration would cost the floor more page faults than the display meets.
     std::unique_ptr<uint8_t[]> copy(new uint8_t[b.size()]);
     std::memcpy(copy.get(), b.data(), b.size());
-    bool ok = false;
+    const auto open = [&] {
+        TPoleCreate p(&host);
+        const bool read = LoadFromData(p, b);
+        p.ApplyXRange();
+        p.Arrange();
+        host.Paint(p);
+        benchmark::DoNotOptimize(host.image.constBits());
+        return read;
+    };
+    bool ok = open();
+    const int bandHeight = scratch.height() / std::max(1, static_cast<int>(source.Windows.size()));
+    std::vector<std::unique_ptr<double[]>> extremes;
+    std::vector<size_t> blocks;
     double floor = 0, cost = 0;
     for (auto _ : state) {
         const auto f0 = floors::Clock::now();
         std::memcpy(copy.get(), b.data(), b.size());
         benchmark::DoNotOptimize(copy.get());
         benchmark::ClobberMemory();
+        // The extremes first, as the display takes them while reading, then the picture.
         for (const auto& w : source.Windows)
             for (const auto& c : w->Curves) {
                 MasReal widened;
                 const double* v = c->Values.DoublesFor(widened);
-                floors::BlockExtremes(static_cast<size_t>(c->SampleCount()),
-                                      [&](size_t i) { return v[i]; });
+                const size_t n = static_cast<size_t>(c->SampleCount());
+                extremes.push_back(floors::BlockExtremes(n, [&](size_t i) { return v[i]; }));
+                blocks.push_back((n + floors::kExtremesBlock - 1) / floors::kExtremesBlock);
             }
         floors::Background(scratch);
+        for (size_t w = 0, k = 0; w < source.Windows.size(); ++w)
+            for (size_t c = 0; c < source.Windows[w]->Curves.size(); ++c, ++k)
+                floors::Columns(scratch, extremes[k].get(), blocks[k],
+                                static_cast<int>(w) * bandHeight, bandHeight);
+        extremes.clear();
+        blocks.clear();
         floor += floors::Seconds(f0, floors::Clock::now());
         const auto t0 = floors::Clock::now();
-        TPoleCreate p(&host);
-        ok = LoadFromData(p, b);
-        p.ApplyXRange();
-        p.Arrange();
-        host.Paint(p);
-        benchmark::DoNotOptimize(host.image.constBits());
+        ok = open();
         const double seconds = floors::Seconds(t0, floors::Clock::now());
         cost += seconds;
         state.SetIterationTime(seconds);

@@ -1,13 +1,19 @@
 #include "graphlib/record/Graph.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "graphlib/core/DataFileHeader.h"
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/record/PoleGraph.h"
 #include "graphlib/record/WindowGraph.h"
 #include "platform/ColorContrast.h"
+
+// The samples are read from the file's bytes as they lie.
+static_assert(std::endian::native == std::endian::little,
+              "the own files are little-endian and read so on a little-endian host");
 
 TGraph::TGraph(TWindowGraph* window) : Window(window) {}
 
@@ -194,17 +200,39 @@ void TGraph::Read(ByteReader& r) {
     Kind = r.I32();
     Scale = r.F64();
     TimeShift = r.F64();
-    const int32_t n = r.Count(16);
-    MasReal times(static_cast<size_t>(n)), values(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        times[i] = r.F64();
-        values[i] = r.F64();
+    const size_t n = static_cast<size_t>(r.Count(16));
+    // The (time, value) pairs are taken a block at a time: split into the two arrays (each
+    // allocated once at its full length and written only with samples), and, while the block
+    // is in the cache, the order of its times and the extremes of its values taken for the
+    // display, which needs both before its first picture.
+    MasReal times, values;
+    times.reserve(n);
+    values.reserve(n);
+    TTimeOrderScan order;
+    TMinMaxPyramid pyramid;
+    pyramid.Begin(n);
+    constexpr size_t kBlock = 16 * TMinMaxPyramid::kFirstBlock;
+    uint8_t pairs[16 * kBlock];
+    double t[kBlock], v[kBlock];
+    for (size_t s = 0; s < n; s += kBlock) {
+        const size_t m = std::min(kBlock, n - s);
+        r.Raw(pairs, 16 * m);
+        for (size_t k = 0; k < m; ++k) {
+            std::memcpy(&t[k], pairs + 16 * k, sizeof(double));
+            std::memcpy(&v[k], pairs + 16 * k + 8, sizeof(double));
+        }
+        times.insert(times.end(), t, t + m);
+        values.insert(values.end(), v, v + m);
+        order.Add(t, m);
+        pyramid.Add(v, s, m);
     }
+    pyramid.End();
     AltTimes.clear();
     AltValues.clear();
     EffectiveView = false;
     EffectiveFrequency = 0;
-    SetSamples(std::move(times), std::move(values));
+    SetSamples(TSharedReal(std::move(times), order.Result()),
+               TSharedReal(std::move(values), std::move(pyramid)));
 }
 
 void TGraphGar::Read(ByteReader& r) {

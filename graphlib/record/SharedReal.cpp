@@ -1,5 +1,7 @@
 #include "graphlib/record/SharedReal.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -12,6 +14,14 @@ struct TSharedReal::Block {
 };
 
 TSharedReal::TSharedReal(MasReal values) : block_(std::make_shared<Block>(std::move(values))) {}
+
+TSharedReal::TSharedReal(MasReal values, TMinMaxPyramid pyramid) : TSharedReal(std::move(values)) {
+    block_->Pyramid = std::move(pyramid);
+}
+
+TSharedReal::TSharedReal(MasReal times, TTimeOrder order) : TSharedReal(std::move(times)) {
+    block_->Order = order;
+}
 
 const MasReal& TSharedReal::Array() const {
     static const MasReal kNone;
@@ -73,16 +83,62 @@ const TMinMaxPyramid& TSharedReal::Pyramid() const {
 TTimeOrder TSharedReal::TimeOrder() const {
     if (!block_) return {};
     if (!block_->Order) {
-        TTimeOrder o;
-        const MasReal& t = block_->Data;
-        for (size_t i = 1; i < t.size(); ++i) {
-            const double d = t[i] - t[i - 1];
-            if (!(d >= 0)) o.Ascending = false;  // a time that is no number is out of order
-            if (d > 0 && (o.MinStep == 0 || d < o.MinStep)) o.MinStep = d;
-        }
-        block_->Order = o;
+        TTimeOrderScan scan;
+        scan.Add(block_->Data.data(), block_->Data.size());
+        block_->Order = scan.Result();
     }
     return *block_->Order;
+}
+
+void TTimeOrderScan::Add(const double* t, size_t n) {
+    if (n == 0) return;
+    if (!any_) {
+        any_ = true;
+        last_ = t[0];
+        ++t;
+        --n;
+    }
+    // Eight lanes that carry nothing from one to the next but their smallest positive
+    // difference and whether one of theirs was out of order, so that no comparison waits for
+    // another's. A difference that is no number or negative is out of order; one that is not
+    // positive stands as +inf for the step.
+    constexpr int kLanes = 8;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double step[kLanes], disorder[kLanes];
+    for (int k = 0; k < kLanes; ++k) {
+        step[k] = kInf;
+        disorder[k] = 0;
+    }
+    const double first = last_;
+    double before = first;
+    size_t i = 0;
+    const auto take = [&](int k, double d) {
+        const double positive = d > 0 ? d : kInf;
+        step[k] = positive < step[k] ? positive : step[k];
+        disorder[k] = d >= 0 ? disorder[k] : 1;
+    };
+    for (; i + kLanes <= n; i += kLanes) {
+        for (int k = 0; k < kLanes; ++k) take(k, t[i + k] - (k == 0 ? before : t[i + k - 1]));
+        before = t[i + kLanes - 1];
+    }
+    for (; i < n; before = t[i++]) take(0, t[i] - before);
+    last_ = before;
+    double smallest = kInf;
+    for (int k = 0; k < kLanes; ++k) {
+        ascending_ = ascending_ && disorder[k] == 0;
+        smallest = std::min(smallest, step[k]);
+    }
+    // +inf is a step as well when one difference is +inf and none is a smaller positive one.
+    if (smallest == kInf) {
+        bool positive = false;
+        for (size_t j = 0; j < n && !positive; ++j) positive = t[j] - (j ? t[j - 1] : first) > 0;
+        if (!positive) return;
+    }
+    if (minStep_ == 0 || smallest < minStep_) minStep_ = smallest;
+}
+
+TTimeOrder TTimeOrderScan::Result() const {
+    return {ascending_, minStep_};
 }
 
 size_t TSharedReal::MemoryBytes() const {

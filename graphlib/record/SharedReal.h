@@ -29,6 +29,21 @@ struct TTimeOrder {
     double MinStep = 0;     // [s] the smallest positive difference of neighbours; 0 when none
 };
 
+/// Finds the order of times handed over a piece at a time, each piece following the one before,
+/// so that a loader learns it while the times pass through the cache.
+class TTimeOrderScan {
+public:
+    /// Takes times t[0..n) as the ones following those taken so far.
+    void Add(const double* t, size_t n);
+    TTimeOrder Result() const;
+
+private:
+    double last_ = 0;  // the last time taken
+    bool any_ = false;
+    bool ascending_ = true;
+    double minStep_ = 0;  // 0: no positive difference yet
+};
+
 class TSharedReal {
 public:
     using value_type = double;
@@ -47,6 +62,10 @@ public:
     TSharedReal(std::initializer_list<double> values) : TSharedReal(MasReal(values)) {}
     template <class It>
     TSharedReal(It first, It last) : TSharedReal(MasReal(first, last)) {}
+    /// Takes the array with what its producer found of it on the way: the min/max pyramid of
+    /// its samples (built over exactly these) or their order read as times.
+    TSharedReal(MasReal values, TMinMaxPyramid pyramid);
+    TSharedReal(MasReal times, TTimeOrder order);
 
     // --- Reading -------------------------------------------------------------------------
 

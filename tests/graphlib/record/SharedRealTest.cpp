@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "RecordFixtures.h"
 
@@ -87,6 +89,55 @@ TEST(SharedReal, DerivedDataIsSharedWithTheSamplesAndDroppedByAChange) {
     t = MasReal{std::nan(""), 0.5, 0.75, 2};
     EXPECT_FALSE(t.TimeOrder().Ascending);
     EXPECT_EQ(TSharedReal().TimeOrder().MinStep, 0);
+}
+
+TEST(SharedReal, TimeOrderTakenInPiecesIsThatOfTheWholeArray) {
+    // Every difference of neighbours not below 0 (and a number) keeps the times ascending; the
+    // smallest positive one is the step, 0 when there is none.
+    const auto expected = [](const MasReal& t) {
+        TTimeOrder o;
+        for (size_t i = 1; i < t.size(); ++i) {
+            const double d = t[i] - t[i - 1];
+            if (!(d >= 0)) o.Ascending = false;
+            if (d > 0 && (o.MinStep == 0 || d < o.MinStep)) o.MinStep = d;
+        }
+        return o;
+    };
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    MasReal regular = Ramp(40, 0.5), backwards = regular, gap = regular, smallLast = regular;
+    regular[21] -= 0.25;  // the smallest step between two lanes and two pieces
+    backwards[17] = 7.5;  // one time back by one step
+    gap[8] = std::nan("");
+    smallLast[39] = smallLast[38] + 0.125;  // in the tail that fills no lane round
+    const std::vector<MasReal> cases = {
+        {},
+        {3},
+        {0, 0, 0},
+        {0, kInf},
+        {0, kInf, kInf},
+        {-kInf, 0, 1},
+        {1, 0},
+        regular,
+        backwards,
+        gap,
+        smallLast,
+        {std::nan(""), 1, 2},
+        Ramp(9, 2),
+        {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        const MasReal& t = cases[c];
+        const TTimeOrder want = expected(t);
+        for (size_t piece = 1; piece <= std::max<size_t>(t.size(), 1); ++piece) {
+            TTimeOrderScan scan;
+            for (size_t i = 0; i < t.size(); i += piece)
+                scan.Add(t.data() + i, std::min(piece, t.size() - i));
+            EXPECT_EQ(scan.Result().Ascending, want.Ascending) << c << " piece " << piece;
+            EXPECT_EQ(scan.Result().MinStep, want.MinStep) << c << " piece " << piece;
+        }
+        EXPECT_EQ(TSharedReal(t).TimeOrder().Ascending, want.Ascending) << c;
+        EXPECT_EQ(TSharedReal(t).TimeOrder().MinStep, want.MinStep) << c;
+    }
 }
 
 TEST(PoleCreate, TheRecordsSamplesExistOnceFromTheTemplateToTheCurves) {

@@ -214,6 +214,57 @@ TEST(GraphFile, ReopensTheSameDisplayByteForByteAndPixelForPixel) {
     ExpectSamePicture(Screen(loaded), Screen(*saved));
 }
 
+TEST(GraphFile, ALongRecordReopensWithTheExtremesAndTimeOrderOfItsSamples) {
+    DefaultConfig cfg;
+    // 5000 samples: blocks of the reader's pieces and of the extremes that the last one fills
+    // only in part. The smallest step where two pieces meet, a gap and the extremes near the
+    // pieces' ends; in the second curve one time goes back.
+    const int n = 5000;
+    MasReal t = Ramp(n, 1e-4);
+    for (int i = 1024; i < n; ++i) t[i] -= 5e-5;
+    MasReal a = Sine(t, 100), b = Sine(t, 7);
+    a[1023] = -300;
+    a[2048] = std::nan("");
+    a[4997] = 500;
+    MasReal back = t;
+    back[3000] = back[2999] - 1e-4;
+    FakeHost savedHost;
+    auto saved =
+        MakeDisplay({MemoryChannel("Ua", 1, t, a), MemoryChannel("Ib", 2, back, b)}, &savedHost);
+    FakeHost host;
+    TPoleCreate loaded(&host);
+    ASSERT_TRUE(LoadFromData(loaded, GraphFileBytes(*saved)));
+    ASSERT_EQ(loaded.WindowCount, 2);
+    const TGraph& ua = *loaded.Windows[0]->Curves[0];
+    EXPECT_EQ(ua.ValueRange(0, n - 1).Min, -300);
+    EXPECT_EQ(ua.ValueRange(0, n - 1).Max, 500);
+    for (const auto& w : loaded.Windows) {
+        const TGraph& c = *w->Curves[0];
+        // Against what is found over the same samples taken anew.
+        const TSharedReal times(c.Times.Array());
+        EXPECT_EQ(c.TimesAscending(), times.TimeOrder().Ascending) << c.Name;
+        EXPECT_EQ(c.MinTimeStep(), times.TimeOrder().MinStep) << c.Name;
+        const TCurveValues values(c.Values.Array());
+        for (auto [first, last] : {std::pair{0, n - 1},
+                                   {0, 1023},
+                                   {1000, 4999},
+                                   {643, 4100},
+                                   {2040, 2050},
+                                   {4990, 4999},
+                                   {4096, 4991}}) {
+            const TMinMax got = c.ValueRange(first, last);
+            const TMinMax want = values.Range(first, last);
+            EXPECT_EQ(got.Min, want.Min) << c.Name << " " << first << ".." << last;
+            EXPECT_EQ(got.Max, want.Max) << c.Name << " " << first << ".." << last;
+            EXPECT_EQ(got.MinAbs, want.MinAbs) << c.Name << " " << first << ".." << last;
+        }
+    }
+    EXPECT_TRUE(ua.TimesAscending());
+    EXPECT_EQ(ua.MinTimeStep(), t[1024] - t[1023]);
+    EXPECT_FALSE(loaded.Windows[1]->Curves[0]->TimesAscending());
+    ExpectSamePicture(Screen(loaded), Screen(*saved));
+}
+
 TEST(GraphFile, HarmonicSpectrumReopensWithItsBars) {
     DefaultConfig cfg;
     auto p = MakeDisplay({MemoryChannel("Ua", 1, {0, 1, 2, 3, 4, 5}, {0, 1, 100, 3, 20, 5})});
