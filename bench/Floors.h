@@ -15,7 +15,9 @@
 // - Anything else (floors::MeasureBeside): the benchmark's own floor, run in every iteration
 //   just before the operation, so that both meet the same machine; the iteration's time is the
 //   operation's. Counters: "ratio", "floor_ms" and "cpu_ms" (the operation's processor time over
-//   all the process's threads). Register such a benchmark with UseManualTime().
+//   all the process's threads). Register such a benchmark with UseManualTime(). An operation
+//   that keeps its memory from call to call, beside a floor that keeps its own
+//   (MeasureBesideKept): each runs once before the timing.
 // - Bytes that a file's writer and reader must move (TwiceFresh): the file's bytes copied into
 //   fresh memory once for the write and once more for the read.
 // - Values an operation makes: written into fresh memory (new, not zeroed), which on these
@@ -193,6 +195,17 @@ void MeasureBeside(benchmark::State& state, const Floor& floor, const Op& op,
 template <class Floor, class Op>
 void MeasureBeside(benchmark::State& state, const Floor& floor, const Op& op) {
     MeasureBeside(state, floor, op, [] {});
+}
+
+/// As MeasureBeside, for an operation that keeps its memory from call to call, as the program
+/// keeps a result's curves, beside a floor that keeps its own: each runs once before the timing,
+/// so that neither meets the first touch of its pages in the timed part (on a virtual machine
+/// that touch can cost more than the whole pass, and which side met it would decide the ratio).
+template <class Floor, class Op>
+void MeasureBesideKept(benchmark::State& state, const Floor& floor, const Op& op) {
+    floor();
+    op();
+    MeasureBeside(state, floor, op);
 }
 
 /// The bytes of a file written into fresh memory and read back into fresh memory: two copies.

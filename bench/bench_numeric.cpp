@@ -48,7 +48,7 @@ void Signal(size_t n, MasReal& t, MasReal& v) {
 void BM_CalcEffectiveCurve(benchmark::State& state) {
     MasReal t, v, ot, ov, floor, floorTimes;
     Signal(static_cast<size_t>(state.range(0)), t, v);
-    floors::MeasureBeside(
+    floors::MeasureBesideKept(
         state,
         [&] {
             floor.resize(v.size());
@@ -79,7 +79,7 @@ void BM_ResampleSignal(benchmark::State& state) {
     MasReal t, v, ot, ov, floor, floorTimes;
     const size_t n = static_cast<size_t>(state.range(0));
     Signal(n, t, v);
-    floors::MeasureBeside(
+    floors::MeasureBesideKept(
         state,
         [&] {
             floor.resize(n);

@@ -62,28 +62,27 @@ void BM_CalcEffectiveValues(benchmark::State& state) {
     // The floor's six curves, held at once and kept from run to run, as the result keeps its
     // effective curves' memory.
     std::unique_ptr<double[]> curves[6];
-    floors::MeasureBeside(
-        state,
-        [&] {
-            for (int k = 0; k < 6; ++k) {
-                const TMasCoord& c = r.Coords[k];
-                // Pairs of time and value, as a curve keeps them.
-                if (!curves[k]) curves[k].reset(new double[2 * c.size() + 2]);
-                double* values = curves[k].get();
-                floors::SlidingEffective(
-                    c.size(), 20, 50, [&](size_t i) { return c[i].X; },
-                    [&](size_t i) { return c[i].Y; },
-                    [&](size_t i, double time, double value) {
-                        values[2 * i] = time;
-                        values[2 * i + 1] = value;
-                    });
-                benchmark::DoNotOptimize(values);
-            }
-        },
-        [&] {
-            r.CalcEffectiveValues();
-            benchmark::DoNotOptimize(r.Coords[11].data());
-        });
+    const auto floor = [&] {
+        for (int k = 0; k < 6; ++k) {
+            const TMasCoord& c = r.Coords[k];
+            // Pairs of time and value, as a curve keeps them.
+            if (!curves[k]) curves[k].reset(new double[2 * c.size() + 2]);
+            double* values = curves[k].get();
+            floors::SlidingEffective(
+                c.size(), 20, 50, [&](size_t i) { return c[i].X; },
+                [&](size_t i) { return c[i].Y; },
+                [&](size_t i, double time, double value) {
+                    values[2 * i] = time;
+                    values[2 * i + 1] = value;
+                });
+            benchmark::DoNotOptimize(values);
+        }
+    };
+    const auto effective = [&] {
+        r.CalcEffectiveValues();
+        benchmark::DoNotOptimize(r.Coords[11].data());
+    };
+    floors::MeasureBesideKept(state, floor, effective);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 6 * state.range(0)));
 }
 BENCHMARK(BM_CalcEffectiveValues)
