@@ -873,6 +873,15 @@ void SlideImpedance(const double* times, const double* u, const double* i, int c
     const int limitMoves = std::max(32, 4 * (width - 1));
     // limit <= 0 lets any current pass (den >= -1 fails for NaN alone).
     const double least = limit <= 0 ? -1 : limit * limit;
+    // The phase factor turned on by one of the two steps the clock knows.
+    const auto turnByKnownStep = [&](double step, double tj) {
+        const DComplex t = step == steps[0] ? stepTurns[0] : stepTurns[1];
+        const double nr = er * t.re - ei * t.im;
+        ei = er * t.im + ei * t.re;
+        er = nr;
+        at = tj;
+        ++turns;
+    };
     for (int j = 0; j < count; ++j) {
         const double tj = times[j], uj = u[j], ij = i[j];
         const double step = tj - at;
@@ -881,12 +890,7 @@ void SlideImpedance(const double* times, const double* u, const double* i, int c
         // difference of a value from itself is 0 unless it is infinite or no number).
         if (lastU & lastI & (turns + 1 < kTurnsFromBase) &
             ((step == steps[0]) | (step == steps[1])) & ((uj - uj) + (ij - ij) == 0)) {
-            const DComplex t = step == steps[0] ? stepTurns[0] : stepTurns[1];
-            const double nr = er * t.re - ei * t.im;
-            ei = er * t.im + ei * t.re;
-            er = nr;
-            at = tj;
-            ++turns;
+            turnByKnownStep(step, tj);
             const double half = step / 2;
             y[0] = er * uj;
             y[1] = ei * uj;
@@ -898,12 +902,7 @@ void SlideImpedance(const double* times, const double* u, const double* i, int c
             // clock's; 0 without a finite time.
             const bool timeOk = std::isfinite(tj);
             if (turns + 1 < kTurnsFromBase && (step == steps[0] || step == steps[1])) {
-                const DComplex t = step == steps[0] ? stepTurns[0] : stepTurns[1];
-                const double nr = er * t.re - ei * t.im;
-                ei = er * t.im + ei * t.re;
-                er = nr;
-                at = tj;
-                ++turns;
+                turnByKnownStep(step, tj);
             } else if (timeOk) {
                 slowTurn(tj);
             }
