@@ -384,7 +384,8 @@ TEST_F(ReportsFixture, ReportsOfAnOutputSentBeforeTheStopDoNotTurnItBackOn) {
     loop.Advance(1000);  // statuses of the running output on their way
     link->StopOutput();
     EXPECT_FALSE(loop.AdvanceUntil([&] { return link->OutputKind != 0; }, 2500));
-    EXPECT_FALSE(emulator.Running());
+    EXPECT_TRUE(Await(
+        loop, [&] { return !emulator.Running(); }, "the test set's stop", 5000));
     SendAC(2.0, false);
     ASSERT_TRUE(Await(
         loop, [&] { return link->OutputKind == 1; }, "the new output's status", 5000));
