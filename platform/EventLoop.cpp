@@ -535,10 +535,14 @@ void PollEventLoop::RunOnce(int maxWaitMs) {
 }
 
 void PollEventLoop::Delay(unsigned ms) {
-    const int64_t end = NowMs() + ms;
+    // Kept in microseconds: a millisecond clock read just before it ticks would end the wait up
+    // to a millisecond early.
+    using namespace std::chrono;
+    const auto end = steady_clock::now() + milliseconds(ms);
     do {
-        RunOnce(static_cast<int>(std::max<int64_t>(0, end - NowMs())));
-    } while (NowMs() < end);
+        const auto left = ceil<milliseconds>(end - steady_clock::now()).count();
+        RunOnce(static_cast<int>(std::max<int64_t>(0, left)));
+    } while (steady_clock::now() < end);
 }
 
 void PollEventLoop::Run() {

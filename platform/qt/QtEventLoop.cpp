@@ -63,11 +63,14 @@ void QtEventLoop::ProcessPending() {
 void QtEventLoop::Delay(unsigned ms) {
     // Waits on the event loop instead of polling the clock: the windows stay alive and the
     // processor stays idle.
-    const int64_t end = NowMs() + ms;
+    // The end is kept in nanoseconds: a millisecond clock read just before it ticks would end
+    // the wait up to a millisecond early.
+    const int64_t end = clock_->nsecsElapsed() + int64_t{ms} * 1'000'000;
     ProcessPending();
-    while (NowMs() < end) {
+    for (int64_t left = end - clock_->nsecsElapsed(); left > 0;
+         left = end - clock_->nsecsElapsed()) {
         QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(end - NowMs()), Qt::PreciseTimer, &loop,
+        QTimer::singleShot(static_cast<int>((left + 999'999) / 1'000'000), Qt::PreciseTimer, &loop,
                            &QEventLoop::quit);
         loop.exec();
     }
