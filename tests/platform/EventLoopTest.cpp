@@ -427,8 +427,10 @@ TEST(VirtualEventLoop, ALoopThatWentFirstIsNotPutBackAsTheProgramsLoop) {
 }
 
 TEST(PollEventLoop, DelayWaitsInRealTime) {
+    // Measured on a finer clock than the loop's milliseconds: the wait must not end early when
+    // it starts just before a millisecond ticks.
     PollEventLoop loop;
-    const int64_t start = loop.NowMs();
+    const auto start = std::chrono::steady_clock::now();
     loop.Delay(20);
-    EXPECT_GE(loop.NowMs() - start, 20);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
 }
