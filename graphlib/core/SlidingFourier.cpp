@@ -793,20 +793,31 @@ void TSlidingPhasors::Windows(const double* ends, size_t count, double* phasors,
 
 namespace {
 
-/// U / I of the phasors bu + j au and bi + j ai (see ImpedanceOfWindow); limit = imax * tolerance
-/// / 100.
+/// The square of the least current a window must hold, limit = imax * tolerance / 100 (the
+/// square root of |I|^2 left out: it would cost as much as the rest); -1 lets any current pass.
+double LeastSquared(double limit) {
+    return limit <= 0 ? -1 : limit * limit;
+}
+
+/// U / I of the phasors bu + j au and bi + j ai into rr and xx, without a branch that depends on
+/// the data; false where |I|^2 is below `least` (LeastSquared; NaN fails it), and where R or X
+/// is no finite number, as for no current at all.
+inline bool DivideImpedance(double au, double bu, double ai, double bi, double least, double& rr,
+                            double& xx) {
+    const double den = bi * bi + ai * ai, inverse = 1 / den;
+    rr = (bu * bi + au * ai) * inverse;
+    xx = (au * bi - bu * ai) * inverse;
+    return (den >= least) & ((rr - rr) + (xx - xx) == 0);
+}
+
+/// U / I of the phasors (see ImpedanceOfWindow); 0 and 0 when it fails.
 bool PhasorImpedance(double au, double bu, double ai, double bi, double limit, double& r,
                      double& x) {
-    r = x = 0;
-    const double den = bi * bi + ai * ai;
-    // |I| >= limit, the square root left out (it would cost as much as the rest).
-    if (!(limit <= 0 || den >= limit * limit) || den == 0) return false;
-    const double inverse = 1 / den;
-    const double rr = (bu * bi + au * ai) * inverse, xx = (au * bi - bu * ai) * inverse;
-    if (!std::isfinite(rr) || !std::isfinite(xx)) return false;
-    r = rr;
-    x = xx;
-    return true;
+    double rr = 0, xx = 0;
+    const bool ok = DivideImpedance(au, bu, ai, bi, LeastSquared(limit), rr, xx);
+    r = ok ? rr : 0;
+    x = ok ? xx : 0;
+    return ok;
 }
 
 }  // namespace
@@ -871,8 +882,7 @@ void SlideImpedance(const double* times, const double* u, const double* i, int c
     int moves = -width, lastSpoiled = -1;
     bool lastU = false, lastI = false;
     const int limitMoves = std::max(32, 4 * (width - 1));
-    // limit <= 0 lets any current pass (den >= -1 fails for NaN alone).
-    const double least = limit <= 0 ? -1 : limit * limit;
+    const double least = LeastSquared(limit);
     // The phase factor turned on by one of the two steps the clock knows.
     const auto turnByKnownStep = [&](double step, double tj) {
         const DComplex t = step == steps[0] ? stepTurns[0] : stepTurns[1];
@@ -940,12 +950,10 @@ void SlideImpedance(const double* times, const double* u, const double* i, int c
             moves = 0;
         }
         if (first < 0) continue;
-        // U / I of the window (see PhasorImpedance), without a branch that depends on the data.
-        const double au = twoF * S[0], bu = twoF * S[1], ai = twoF * S[2], bi = twoF * S[3];
-        const double den = bi * bi + ai * ai, inverse = 1 / den;
-        const double rr = (bu * bi + au * ai) * inverse, xx = (au * bi - bu * ai) * inverse;
-        // (den = 0 gives no finite R and X.)
-        const bool ok = (lastSpoiled <= first) & (den >= least) & ((rr - rr) + (xx - xx) == 0);
+        double rr = 0, xx = 0;
+        const bool ok =
+            DivideImpedance(twoF * S[0], twoF * S[1], twoF * S[2], twoF * S[3], least, rr, xx) &
+            (lastSpoiled <= first);
         r[first] = ok ? rr : noPoint;
         x[first] = ok ? xx : noPoint;
         if (valid) valid[first] = ok;

@@ -180,7 +180,9 @@ TMinMax TMinMaxPyramid::RangeOf(size_t size, size_t first, size_t last, TChunkFn
     };
     // Half-open range [a, b) of samples.
     size_t a = first, b = last + 1;
-    if (size != size_ || levels_.empty() || b - a < 2 * kFirstBlock) {
+    // A span shorter than two blocks is scanned in one chunk (kChunk is two blocks).
+    if (b - a < 2 * kFirstBlock) return Extremes(chunk(context, a, b - a), b - a);
+    if (size != size_ || levels_.empty()) {
         samples(a, b);
         return g.Result();
     }

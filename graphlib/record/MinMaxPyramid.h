@@ -53,7 +53,7 @@ public:
     TMinMax Range(const std::vector<double>& values, size_t first, size_t last) const;
 
     /// Minimum, maximum and smallest absolute value of values[0..n), read in order: what a range
-    /// query over fewer than 2 * kFirstBlock samples gives, without the pyramid.
+    /// query over fewer than 2 * kFirstBlock samples scans, without the pyramid.
     static TMinMax Extremes(const double* values, size_t n);
 
     /// Samples read at a time by a range query over samples kept elsewhere.
