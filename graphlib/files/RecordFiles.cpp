@@ -43,6 +43,35 @@ std::u32string FoldedName(std::string_view name) {
     return s;
 }
 
+bool IsDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
+
+/// The order a file dialog lists names in: letters without regard to case, a run of digits by
+/// the number it makes ("rec2" before "rec10"); names equal so far by their characters.
+bool FileDialogLess(std::string_view a, std::string_view b) {
+    const std::u32string fa = FoldedName(a), fb = FoldedName(b);
+    size_t i = 0, j = 0;
+    while (i < fa.size() && j < fb.size()) {
+        if (!IsDigit(fa[i]) || !IsDigit(fb[j])) {
+            if (fa[i] != fb[j]) return fa[i] < fb[j];
+            ++i, ++j;
+            continue;
+        }
+        // Two numbers: the one of fewer digits (leading zeros aside) is the smaller.
+        size_t ei = i, ej = j;
+        while (ei < fa.size() && IsDigit(fa[ei])) ++ei;
+        while (ej < fb.size() && IsDigit(fb[ej])) ++ej;
+        while (i + 1 < ei && fa[i] == U'0') ++i;
+        while (j + 1 < ej && fb[j] == U'0') ++j;
+        if (ei - i != ej - j) return ei - i < ej - j;
+        if (const int c = fa.compare(i, ei - i, fb, j, ej - j); c != 0) return c < 0;
+        i = ei, j = ej;
+    }
+    if (fa.size() - i != fb.size() - j) return fa.size() - i < fb.size() - j;
+    return a < b;
+}
+
 /// Year, month and day from a field "YYYY-MM-DD" (or hour, minute, second from "hh-mm-ss").
 bool ReadTriple(const std::string& field, int32_t (&out)[3]) {
     for (int i = 0; i < 3; ++i)
@@ -158,8 +187,7 @@ TDateTime FileModificationTime(const std::string& path) {
     if (!localtime_r(&seconds, &local)) return 0;
     TDateTime t = 0;
     if (!TryEncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                           local.tm_min, std::min(local.tm_sec, 59),
-                           static_cast<int32_t>(st.st_mtim.tv_nsec / 1000000), t))
+                           local.tm_min, std::min(local.tm_sec, 59), 0, t))
         return 0;
     return t;
 }
@@ -193,12 +221,8 @@ std::vector<std::string> ListRecordFiles(const std::string& folder, std::string_
         std::error_code typeError;
         if (it->is_regular_file(typeError)) files.push_back(it->path().filename().string());
     }
-    // Names in the order the list shows them, letters without regard to case (the list shows
-    // them in lower case), so that names of equal time read in alphabetical order.
-    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
-        const std::u32string fa = FoldedName(a), fb = FoldedName(b);
-        return fa != fb ? fa < fb : a < b;
-    });
+    // Names as a file dialog orders them, so that names of equal time read in that order.
+    std::sort(files.begin(), files.end(), FileDialogLess);
 
     std::vector<std::string> list;
     for (const std::string& mask : SplitMaskList(masks))

@@ -46,7 +46,9 @@ bool TryEncodeDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, i
 /// without a dot or without such fields, or when they are not a valid date and time.
 bool ParseRecordFileNameTime(std::string_view fileName, TDateTime& time);
 
-/// The last-modification time of a file as local TDateTime; 0 when it cannot be read.
+/// The last-modification time of a file as local TDateTime, to the second (the parts of a
+/// second only tell apart the files of one copy, not records: files copied together stand for
+/// the same time); 0 when it cannot be read.
 TDateTime FileModificationTime(const std::string& path);
 
 /// The time a record file stands for: the moment in its name, else its modification time.
@@ -58,6 +60,7 @@ void SortFileListByTime(std::vector<std::string>& names, const std::string& fold
 
 /// The record files of a folder for a mask list: for each mask in order, the names of the
 /// ordinary files (hidden ones too; no folders, no devices or pipes) that match it, in name
-/// order without regard to case, and then the whole list sorted by SortFileListByTime. An
-/// unreadable folder gives what could be read (nothing at worst).
+/// order as a file dialog lists them (without regard to case, numbers by their value), and
+/// then the whole list sorted by SortFileListByTime. An unreadable folder gives what could be
+/// read (nothing at worst).
 std::vector<std::string> ListRecordFiles(const std::string& folder, std::string_view masks);

@@ -512,7 +512,9 @@ void TPoleGraph::DrawLegend(Canvas& canvas, TWindowGraph& w, PaintTarget target,
     const MasTexts saved = legend.Lines;
     const TDrawBrush brush = legend.Brush;
     const TDrawPen pen = legend.Pen;
-    // The names in their curves' colours, each made legible on the legend's background.
+    // The box in the display's background as it is now (the window's settings may have changed
+    // it since the window was made), the names in their curves' colours, each made legible on
+    // it.
     const TColor back = target == PaintTarget::Printer ? clWhite : Config.BackgroundColor;
     for (TTexts& line : legend.Lines)
         line.Colour = LegibleOn(w.ShownColour(line.Colour, target), back, kTextContrast);
@@ -521,6 +523,9 @@ void TPoleGraph::DrawLegend(Canvas& canvas, TWindowGraph& w, PaintTarget target,
         legend.Brush = MakeDrawBrush(clWhite, BrushStyle::Solid);
     } else if (target == PaintTarget::Metafile || OutputPenWidth != 1) {
         legend.Brush.Style = BrushStyle::Clear;
+    } else {
+        legend.Pen.Colour = Config.ContrastColor;
+        legend.Brush = MakeDrawBrush(back, BrushStyle::Solid);
     }
     legend.Draw(canvas, transform);
     legend.Lines = saved;

@@ -404,6 +404,17 @@ bool CountsAgreeWithLines(const TLines& lines, size_t countLine, int64_t analog,
     return false;
 }
 
+/// A line's fields without the blanks that pad them, joined by commas as the line has them.
+std::string WithoutPadding(std::string_view line) {
+    const std::vector<std::string_view> fields = SplitFields(line);
+    std::string out;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += ',';
+        out += TrimField(fields[i]);
+    }
+    return out;
+}
+
 /// The station line, the counts and the channel lines.
 bool ParseChannels(TLines& lines, TComtradeConfig& c, std::string& error,
                    std::vector<std::string>& warnings) {
@@ -412,7 +423,7 @@ bool ParseChannels(TLines& lines, TComtradeConfig& c, std::string& error,
         return false;
     }
     const std::string_view station = lines.Take();
-    c.Title = std::string(TrimField(station));
+    c.Title = WithoutPadding(station);
     const std::vector<std::string_view> sf = SplitFields(station);
     if (!sf.empty()) c.Station = std::string(TrimField(sf[0]));
     if (sf.size() >= 2) c.Device = std::string(TrimField(sf[1]));
@@ -496,8 +507,7 @@ bool ParseStampsAndType(TLines& lines, TComtradeConfig& c, std::string& error,
         return false;
     }
     const std::string_view start = TrimField(lines.Take());
-    c.Title += " ";
-    c.Title += start;
+    c.Title += " " + WithoutPadding(start);
     c.Start = ParseComtradeStamp(start, c.Revision);
     c.Trigger = ParseComtradeStamp(lines.Take(), c.Revision);
     const size_t typeLine = lines.Number();

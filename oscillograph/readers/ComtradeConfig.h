@@ -55,7 +55,7 @@ struct TComtradeStamp {
 
 /// A parsed configuration file.
 struct TComtradeConfig {
-    std::string Title;    // station line, a blank and the first-sample stamp line
+    std::string Title;    // station line, a blank and the first-sample stamp line (fields unpadded)
     std::string Station;  // the station line's station name, trimmed
     std::string Device;   // the station line's recording device identification, trimmed
     int32_t Revision = 1991;

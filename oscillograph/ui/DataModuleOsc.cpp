@@ -171,7 +171,7 @@ TDataModuleOsc::TDataModuleOsc(QObject* parent) : QObject(parent), tmCommand(100
         dialog.setOption(QAbstractPrintDialog::PrintToFile);
         return dialog.exec() == QDialog::Accepted;
     };
-    OpenDocument = [](const std::string& path) { return OpenWithDesktopViewer(Q(path)); };
+    OpenDocument = [](const std::string& path) { return OpenHelpBook(Q(path)); };
     DataModuleCreate();
 }
 

@@ -154,7 +154,8 @@ public:
     std::function<std::unique_ptr<ParallelPort>()> CreateParallelPort;
     /// The print dialog on a printer; false when cancelled.
     std::function<bool(QPrinter& printer)> dlgPrint;
-    /// Opens a document with the desktop's viewer.
+    /// Opens the help book with the desktop's viewer and says what the user must know
+    /// (`OpenHelpBook`).
     std::function<DocumentOpening(const std::string& path)> OpenDocument;
     /// The program's about box.
     std::function<void()> ShowAboutBox;

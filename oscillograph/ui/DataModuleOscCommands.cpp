@@ -160,7 +160,7 @@ void TDataModuleOsc::acHelpExecute() {
         ShowError(std::string("Файл справки не найден <") + kHelpFileName + ">!");
         return;
     }
-    if (OpenDocument) ReportHelpBookOpening(OpenDocument(path), path);
+    if (OpenDocument) OpenDocument(path);
 }
 
 // --- Windows -----------------------------------------------------------------------------------

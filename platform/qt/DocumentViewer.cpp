@@ -18,26 +18,27 @@
 
 namespace {
 
-/// Starts the viewer `id` with `path` on its own, as the desktop starts a program: it lives on
-/// when this program ends. The program it started, or empty when it cannot be started.
-QString StartViewer(const std::string& id, const QString& path, const XdgFolders& folders) {
-    const std::vector<std::string> command = DesktopEntryCommand(id, path.toStdString(), folders);
-    if (command.empty()) return {};
+/// Starts `command` (a program and its arguments) on its own, as the desktop starts a program:
+/// it lives on when this program ends. False when it cannot be started.
+bool StartDetached(const std::vector<std::string>& command) {
+    if (command.empty()) return false;
     QStringList args;
     for (size_t i = 1; i < command.size(); ++i) args << QString::fromStdString(command[i]);
-    const QString program = QString::fromStdString(command.front());
-    return QProcess::startDetached(program, args) ? program : QString();
+    return QProcess::startDetached(QString::fromStdString(command.front()), args);
 }
 
 }  // namespace
 
-DocumentOpening OpenWithDesktopViewer(const QString& path) {
+DocumentOpening OpenWithDesktopViewer(const QString& path, const SubstituteNotice& notice) {
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
     std::vector<std::string> aliases;
     for (const QString& alias : type.aliases()) aliases.push_back(alias.toStdString());
     const XdgFolders folders = XdgFolders::FromEnvironment();
     const std::vector<std::string> viewers =
         DesktopApplicationsFor({type.name().toStdString()}, folders);
+    const auto command = [&](const std::string& id) {
+        return DesktopEntryCommand(id, path.toStdString(), folders);
+    };
     DocumentOpening out;
     if (!viewers.empty()) {
         // The desktop's launcher knows its own settings best; without one, the viewers' own
@@ -46,29 +47,33 @@ DocumentOpening OpenWithDesktopViewer(const QString& path) {
             out.Opened = QDesktopServices::openUrl(QUrl::fromLocalFile(path));
             return out;
         }
-        out.Opened = std::any_of(viewers.begin(), viewers.end(), [&](const std::string& id) {
-            return !StartViewer(id, path, folders).isEmpty();
-        });
+        out.Opened = std::any_of(viewers.begin(), viewers.end(),
+                                 [&](const std::string& id) { return StartDetached(command(id)); });
         return out;
     }
     // Programs for an alias only, such as an image program that can draw a PDF page: started
-    // by their own command (the launcher might choose anything), and named to the user.
+    // by their own command (the launcher might choose anything), and named to the user first.
     for (const std::string& id : DesktopApplicationsFor(aliases, folders)) {
-        const QString program = StartViewer(id, path, folders);
-        if (program.isEmpty()) continue;
+        const std::vector<std::string> line = command(id);
+        if (line.empty()) continue;
+        const QString substitute = QString::fromStdString(DesktopEntryName(id, folders)) + " (" +
+                                   QFileInfo(QString::fromStdString(line.front())).fileName() + ")";
+        if (notice) notice(substitute);
+        if (!StartDetached(line)) continue;
         out.Opened = true;
-        out.Substitute = QString::fromStdString(DesktopEntryName(id, folders)) + " (" +
-                         QFileInfo(program).fileName() + ")";
+        out.Substitute = substitute;
         return out;
     }
     return out;
 }
 
-void ReportHelpBookOpening(const DocumentOpening& opening, const std::string& path) {
-    if (!opening.Opened)
-        ShowError("Нет программы для просмотра справки <" + path + ">!");
-    else if (!opening.Substitute.isEmpty())
+DocumentOpening OpenHelpBook(const QString& path) {
+    const std::string shown = path.toStdString();
+    const DocumentOpening opening = OpenWithDesktopViewer(path, [&](const QString& substitute) {
         ShowInfo("Нет программы для просмотра PDF: справка передана программе <" +
-                 opening.Substitute.toStdString() +
-                 ">, которая может её не показать. Файл справки <" + path + ">.");
+                 substitute.toStdString() + ">, которая может её не показать. Файл справки <" +
+                 shown + ">.");
+    });
+    if (!opening.Opened) ShowError("Нет программы для просмотра справки <" + shown + ">!");
+    return opening;
 }

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include <string>
+#include <functional>
 
 /// How a document was handed to a viewer.
 struct DocumentOpening {
@@ -15,16 +15,21 @@ struct DocumentOpening {
     QString Substitute;
 };
 
+/// Told the name of a substitute (as DocumentOpening::Substitute gives it) before it starts.
+using SubstituteNotice = std::function<void(const QString& substitute)>;
+
 /// Opens the document at `path` with a program the desktop has for its kind, preferring one
 /// registered for the document's own MIME type: through the desktop's launcher (xdg-open)
 /// where there is one, otherwise by starting the viewer's own command from its desktop entry;
 /// a program registered only for one of the type's aliases is started by its own command, and
-/// only when the desktop has nothing else. Not opened when nothing can show it: no program is
-/// registered (a desktop launcher would start, report success and show nothing), or none of
-/// them could be started.
-DocumentOpening OpenWithDesktopViewer(const QString& path);
+/// only when the desktop has nothing else, after `notice` has been told which program it is
+/// (its window would cover whatever is shown about it later). Not opened when nothing can show
+/// it: no program is registered (a desktop launcher would start, report success and show
+/// nothing), or none of them could be started.
+DocumentOpening OpenWithDesktopViewer(const QString& path, const SubstituteNotice& notice = {});
 
-/// What a help command says once it has handed its book at `path` (the full path, so that the
-/// book can be opened by hand) to the viewer: that there is no program for it, or which
-/// substitute shows it; nothing when a PDF viewer took it.
-void ReportHelpBookOpening(const DocumentOpening& opening, const std::string& path);
+/// What the help commands do: hand the book at `path` (the full path, so that it can be
+/// opened by hand) to the desktop's viewer and tell the user what they must know: that there
+/// is no program for it, or which substitute shows it (before it starts, so that the
+/// substitute's window cannot cover the box); nothing when a PDF viewer took it.
+DocumentOpening OpenHelpBook(const QString& path);

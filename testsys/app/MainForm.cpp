@@ -27,7 +27,7 @@
 
 TFormMainDArorore::TFormMainDArorore(const std::string& programFolder, QWidget* parent)
     : QMainWindow(parent), folder_(programFolder), analysis_(std::make_unique<QtChildProcess>()) {
-    OpenDocument = OpenWithDesktopViewer;
+    OpenDocument = OpenHelpBook;
     mdiArea = new QMdiArea(this);
     mdiArea->setBackground(palette().brush(QPalette::Dark));  // the application-workspace colour
     setCentralWidget(mdiArea);

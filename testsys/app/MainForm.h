@@ -158,7 +158,8 @@ public:
     /// The analysis program started from this copy (replaceable in tests).
     void SetAnalysisProcess(std::unique_ptr<ChildProcess> process);
     ChildProcess& AnalysisProcess() { return *analysis_; }
-    /// Opens a document with the desktop's viewer (replaceable in tests).
+    /// Opens the help book with the desktop's viewer and says what the user must know
+    /// (`OpenHelpBook`; replaceable in tests).
     std::function<DocumentOpening(const QString& path)> OpenDocument;
 
     const std::string& ProgramFolder() const { return folder_; }

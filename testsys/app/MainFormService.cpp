@@ -50,7 +50,7 @@ void TFormMainDArorore::acHelpContecstExecute() {
         ShowError(std::string("Файл справки не найден <") + kHelpDocument + ">!");
         return;
     }
-    ReportHelpBookOpening(OpenDocument(path), path.toStdString());
+    OpenDocument(path);
 }
 
 void TFormMainDArorore::acAboutExecute() {

@@ -12,6 +12,7 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ui/DialogKit.h"
+#include "platform/ColorContrast.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"
 
@@ -35,7 +36,7 @@ TFormWindowScale::TFormWindowScale(const TTexts& legend, TColor background, doub
     edName = Named(new QLineEdit(Q(legend.Text)), "edName");
     edName->setReadOnly(true);
     QPalette pal = edName->palette();
-    pal.setColor(QPalette::Text, ToQColor(legend.Colour));
+    pal.setColor(QPalette::Text, ToQColor(LegibleOn(legend.Colour, background, kTextContrast)));
     pal.setColor(QPalette::Base, ToQColor(background));
     edName->setPalette(pal);
     auto* nameRow = new QHBoxLayout;

@@ -383,3 +383,40 @@ TEST(Paint, LegendAndMarkerValuesReadOnTheBackground) {
         }
     }
 }
+
+TEST(Paint, LegendBoxTakesTheWindowsBackgroundWhenItChangesAndItsNamesReadOnIt) {
+    // A window made on one background whose own settings then give it another (its
+    // "Настройка"): the legend box is drawn in the background the window has now, and the
+    // names in the palette's colours, the dark blue among them, stand out from that box.
+    DefaultConfig cfg;
+    FakeHost host;
+    for (const auto& [made, changed] : {std::pair{clBlack, clWhite}, std::pair{clWhite, clBlack},
+                                        std::pair{clBlack, RGB(0, 0, 96)}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << made << " -> " << changed);
+        ConfigGraph.BackgroundColor = made;
+        ApplyContrastAndTextColor(ConfigGraph);
+        MasData ch;
+        for (size_t i = 0; i < 8; ++i)
+            ch.push_back(MemoryChannel("K" + std::to_string(i + 1), 1, {0, 1}, {0, 10}, 0,
+                                       ConfigGraph.ChannelColors[i]));
+        auto p = Arranged(host, ch);
+        p->Config.BackgroundColor = changed;
+        ApplyContrastAndTextColor(p->Config);
+        p->Arrange();
+        RecordingCanvas c(1000, 1000);
+        p->Paint(c);
+        const int boxLeft = static_cast<int>(std::lround(p->Windows[0]->Legend.Points[0].X)) - 2;
+        std::vector<TColor> boxes;
+        for (const Op& op : c.OpsOf(OpKind::Rectangle))
+            if (op.rect.left == boxLeft && op.brush.style == BrushStyle::Solid)
+                boxes.push_back(op.brush.color);
+        ASSERT_EQ(boxes, std::vector<TColor>{changed});
+        int names = 0;
+        for (const Op& op : c.OpsOf(OpKind::Text)) {
+            if (op.text.size() != 2 || op.text[0] != 'K') continue;
+            ++names;
+            EXPECT_GE(ContrastRatio(op.font.color, boxes[0]), kTextContrast) << op.text;
+        }
+        EXPECT_EQ(names, 8);
+    }
+}

@@ -62,6 +62,23 @@ TEST(ComtradeConfig, CountsNamesCoefficientsAndSkew) {
     EXPECT_TRUE(p.warnings.empty());
 }
 
+TEST(ComtradeConfig, TheTitleLeavesOutThePaddingOfTheFields) {
+    // Recorders write the station and device names padded to a fixed width, and some a blank
+    // after each comma: the title (the record window's caption) keeps the names and the stamp,
+    // not the blanks around them.
+    const Parsed p = Parse(
+        "Relay 1     ,  Bay 7 recorder   , 1999\n1,1A,0D\n"
+        "1,Ia,A,,A,1,0,0,-32767,32767\n50\n1\n1000,10\n"
+        " 01/02/2021 , 10:00:00.000000 \n01/02/2021,10:00:00.100000\nASCII\n");
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.config.Title, "Relay 1,Bay 7 recorder,1999 01/02/2021,10:00:00.000000");
+    EXPECT_EQ(p.config.Station, "Relay 1");
+    EXPECT_EQ(p.config.Device, "Bay 7 recorder");
+    EXPECT_EQ(p.config.Revision, 1999);
+    EXPECT_TRUE(p.config.Start.HasDay);
+    EXPECT_TRUE(p.config.Start.HasTime);
+}
+
 TEST(ComtradeConfig, TheLineFrequencyIsBelievedJustAsTheExportTakesIt) {
     // One limit for the reader and for the export dialog: what the one refuses, the other
     // does not believe of a record.

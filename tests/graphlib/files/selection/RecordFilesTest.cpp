@@ -26,7 +26,7 @@ TDateTime Moment(int y, int mo, int d, int h, int mi, int s, int ms) {
 }
 
 /// A file with a modification time given as local time.
-void Touch(const std::string& path, int y, int mo, int d, int h, int mi, int s) {
+void Touch(const std::string& path, int y, int mo, int d, int h, int mi, int s, int ms = 0) {
     WriteFileAtomic(path, std::string("x"));
     std::tm tm{};
     tm.tm_year = y - 1900;
@@ -37,7 +37,8 @@ void Touch(const std::string& path, int y, int mo, int d, int h, int mi, int s) 
     tm.tm_sec = s;
     tm.tm_isdst = -1;
     const time_t t = mktime(&tm);
-    const struct timespec times[2] = {{t, 0}, {t, 0}};
+    const long ns = ms * 1000000L;
+    const struct timespec times[2] = {{t, ns}, {t, ns}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
@@ -192,4 +193,20 @@ TEST(ListRecordFiles, EqualTimesKeepTheMaskOrderThenTheNameOrder) {
     Touch(dir.File("new.A32"), 2013, 1, 1, 0, 0, 0);
     EXPECT_EQ(ListRecordFiles(dir.Path(), "*.FLS;*.FA2;*.A32"),
               (std::vector<std::string>{"new.A32", "a.FLS", "b.FLS", "C.FLS", "z.FA2", "m.A32"}));
+}
+
+TEST(ListRecordFiles, FilesOfOneCopyReadAsAFileDialogListsThem) {
+    // A folder copied in one go: its files' times differ by parts of a second only, in the order
+    // the copy took them, and stand for the same time. They are listed by name as a file dialog
+    // lists them: without regard to case, numbers by their value; a newer file still leads.
+    ScopedTimeZone zone("UTC");
+    TempDir dir;
+    int ms = 0;
+    for (const char* name : {"rec10.cfg", "b.cfg", "rec2.cfg", "Rec1.cfg", "rec02a.cfg",
+                             "запись 3.cfg", "Запись 12.cfg"})
+        Touch(dir.File(name), 2024, 5, 13, 14, 32, 7, ms += 100);
+    Touch(dir.File("later.cfg"), 2024, 5, 13, 14, 32, 8);
+    EXPECT_EQ(ListRecordFiles(dir.Path(), "*.CFG"),
+              (std::vector<std::string>{"later.cfg", "b.cfg", "Rec1.cfg", "rec2.cfg", "rec02a.cfg",
+                                        "rec10.cfg", "запись 3.cfg", "Запись 12.cfg"}));
 }

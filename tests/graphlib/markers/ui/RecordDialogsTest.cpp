@@ -30,8 +30,10 @@
 #include "graphlib/markers/ui/FormVisibleH.h"
 #include "graphlib/markers/ui/FormWindowScale.h"
 #include "graphlib/record/PoleCreate.h"
+#include "platform/ColorContrast.h"
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtCanvas.h"
 #include "tests/support/qt/WidgetGrab.h"
 
 namespace {
@@ -222,6 +224,32 @@ TEST(WindowScaleDialog, HeightAndScalingModeSwitchTheDisplayToPerWindowSettings)
     EXPECT_DOUBLE_EQ(min, -1);
     EXPECT_DOUBLE_EQ(max, 3);
     EXPECT_EQ(config.AxisY.ScaleMode, 3);
+}
+
+TEST(WindowScaleDialog, TheSubWindowsNameReadsOnItsBackground) {
+    // The first legend line in its curve's colour on the display's background: the palette's
+    // blue on black and yellow on white made legible, a colour that stands out kept.
+    TConfigGraph config;
+    SetDefaultConfigGraph(config);
+    struct Case {
+        TColor colour, background;
+        bool kept;
+    };
+    for (const Case& c : {Case{clBlue, clBlack, false}, Case{clYellow, clWhite, false},
+                          Case{clLime, clBlack, true}}) {
+        double max = 10, min = -10, scale = 1;
+        int32_t mode = 0, height = 60;
+        WhenOpen<TFormWindowScale>([&](TFormWindowScale& f) {
+            const QPalette& pal = f.NameEdit()->palette();
+            const TColor text = FromQColor(pal.color(QPalette::Text));
+            EXPECT_EQ(FromQColor(pal.color(QPalette::Base)), c.background);
+            EXPECT_GE(ContrastRatio(text, c.background), kTextContrast) << std::hex << c.colour;
+            EXPECT_EQ(text == c.colour, c.kept) << std::hex << c.colour;
+            Click(f, "btCancel");
+        });
+        ExecuteWindowScaleDialog(config, {"Ia", c.colour}, c.background, max, min, scale, mode, 40,
+                                 height);
+    }
 }
 
 TEST(MarkerDialogs, TimeIsTakenOnlyAsANumberAndNameWithItsSide) {
