@@ -1,20 +1,26 @@
 #pragma once
-// The floor of a display's first picture beyond taking in its samples: each sample looked at
-// once, the minimum and maximum of every block of 64 written into fresh memory (what the
-// picture's pixel columns are made from; the display keeps them as the first level of its
-// min/max pyramid), and the picture's background filled. No display of a whole record can show
-// it with less: every sample may be the one that reaches a pixel. The lines (Columns): in every
-// pixel column the run from the least to the greatest value that falls in it, gathered from the
-// block extremes, as a display drawing a long record's envelope must at least draw; axes and
-// texts are left out there. A picture whose own drawing calls are replayed as its floor
-// (bench/PaintFloor.h) takes each pixel column's extremes straight from the samples
-// (ColumnExtremes) instead.
+// The floor of a display's first picture of a long record: each sample looked at once for the
+// extremes of the pixel column it falls in, and nothing else read again. A display of a stored
+// file takes its samples in and the columns' extremes in the same pass (ReadColumnExtremes:
+// the file's (time, value) pairs read once, kept as the arrays of times and values, and each
+// column's extremes taken on the way); one of samples already in memory looks at each once
+// (ColumnExtremes). No display of a whole record can show it with less: every sample may be
+// the one that reaches a pixel. Then the picture's background filled (Background) and its
+// lines (Columns): in every pixel column the run from the least to the greatest value that
+// falls in it, as a display drawing a long record's envelope must at least draw; axes and texts
+// are left out there. A picture whose own drawing calls are replayed as its floor
+// (bench/PaintFloor.h) draws them instead.
 
 #include <QImage>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -34,20 +40,65 @@ void SpanExtremes(size_t first, size_t end, const Value& value, double* extremes
     extremes[1] = hi;
 }
 
-/// Samples per block of the extremes.
-inline constexpr size_t kExtremesBlock = 64;
-
-/// The block extremes of n values value(i), written into fresh memory: the minimum and maximum
-/// of block b at [2 * b] and [2 * b + 1].
-template <class Value>
-std::unique_ptr<double[]> BlockExtremes(size_t n, const Value& value) {
-    constexpr size_t kBlock = kExtremesBlock;
-    const size_t blocks = (n + kBlock - 1) / kBlock;
-    std::unique_ptr<double[]> extremes(new double[2 * blocks + 2]);
-    for (size_t b = 0; b < blocks; ++b)
-        SpanExtremes(b * kBlock, std::min(n, b * kBlock + kBlock), value, &extremes[2 * b]);
-    benchmark::DoNotOptimize(extremes.get());
-    return extremes;
+/// Reads n (time, value) pairs, each two doubles one after the other at `pairs`, into times[i]
+/// and values[i], and in the same pass takes the extremes of the values in each of `columns`
+/// pixel columns, the samples spread evenly over them, into extremes[2 * col] and
+/// [2 * col + 1]. Returns the number of columns filled: all of them, or n when there are
+/// fewer samples than columns. The arrays are written past the cache (streaming stores, two
+/// samples at a time), as a copy of this size is: nothing reads them again before the picture.
+/// `times` and `values` are aligned to 16 bytes.
+[[gnu::noinline]] inline size_t ReadColumnExtremes(const uint8_t* pairs, size_t n, double* times,
+                                                   double* values, size_t columns,
+                                                   double* extremes) {
+    const auto take = [&](size_t i) {
+        double t, v;
+        std::memcpy(&t, pairs + 16 * i, sizeof t);
+        std::memcpy(&v, pairs + 16 * i + 8, sizeof v);
+        times[i] = t;
+        values[i] = v;
+        return v;
+    };
+    const size_t used = std::min(columns, n);
+    size_t first = 0;
+    for (size_t col = 0; col < used; ++col) {
+        const size_t end = (col + 1) * n / used;
+        double lo = take(first), hi = lo;
+        size_t i = first + 1;
+#if defined(__SSE2__)
+        if (i % 2 == 1 && i < end) {
+            const double v = take(i++);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        __m128d lo2 = _mm_set1_pd(lo), hi2 = _mm_set1_pd(hi);
+        for (; i + 2 <= end; i += 2) {
+            const __m128d a = _mm_loadu_pd(reinterpret_cast<const double*>(pairs + 16 * i));
+            const __m128d b = _mm_loadu_pd(reinterpret_cast<const double*>(pairs + 16 * i + 16));
+            const __m128d v = _mm_unpackhi_pd(a, b);
+            _mm_stream_pd(times + i, _mm_unpacklo_pd(a, b));
+            _mm_stream_pd(values + i, v);
+            lo2 = _mm_min_pd(lo2, v);
+            hi2 = _mm_max_pd(hi2, v);
+        }
+        lo = std::min(_mm_cvtsd_f64(lo2), _mm_cvtsd_f64(_mm_unpackhi_pd(lo2, lo2)));
+        hi = std::max(_mm_cvtsd_f64(hi2), _mm_cvtsd_f64(_mm_unpackhi_pd(hi2, hi2)));
+#endif
+        for (; i < end; ++i) {
+            const double v = take(i);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        extremes[2 * col] = lo;
+        extremes[2 * col + 1] = hi;
+        first = end;
+    }
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+    benchmark::DoNotOptimize(times);
+    benchmark::DoNotOptimize(values);
+    benchmark::DoNotOptimize(extremes);
+    return used;
 }
 
 /// The extremes of n evenly spaced values value(i) in each of `columns` pixel columns, written
@@ -65,10 +116,11 @@ void ColumnExtremes(size_t n, int columns, const Value& value) {
     benchmark::DoNotOptimize(extremes.get());
 }
 
-/// Draws a curve from its block extremes (`blocks` blocks spread evenly over the image's width)
-/// into rows [top, top + height) of the image: in each pixel column the run of pixels from the
-/// column's least to its greatest value, scaled so that the curve's extremes fill the rows.
-/// The values are numbers.
+/// Draws a curve from the extremes of `blocks` spans of its samples, spread evenly over the
+/// image's width (a span a pixel column, as ReadColumnExtremes takes them: each column drawn
+/// once), into rows [top, top + height) of the image: in each pixel column the run of pixels
+/// from the column's least to its greatest value, scaled so that the curve's extremes fill the
+/// rows. The values are numbers.
 inline void Columns(QImage& image, const double* extremes, size_t blocks, int top, int height) {
     if (blocks == 0 || height <= 0) return;
     double lo = extremes[0], hi = extremes[1];

@@ -7,15 +7,18 @@
 //   bytes (floor: a copy of the file's bytes into fresh memory), and read back into a new
 //   display on a 1600 x 1000 bitmap as mirvas opens it, to the first painted picture (the
 //   display's min/max pyramids built). Floor of the read, the least any open of the file to a
-//   first picture must do: the file's bytes copied into memory (kept, as the display's arrays
-//   are; the samples are stored as the doubles the display shows, so the copy converts them
-//   too), and the first picture's floor (bench/FirstPaintFloor.h: every value looked at once
-//   for the extremes of its block, the background filled, and each curve drawn into its
-//   window's band as its pixel columns' runs from least to greatest). The display also learns
+//   first picture must do (bench/FirstPaintFloor.h, ReadColumnExtremes): each curve's samples
+//   read from the file's bytes once, in one pass that keeps them as the arrays of times and
+//   values the display shows (the samples are stored as the doubles it shows; the arrays in
+//   memory kept from iteration to iteration, as the display's are) and takes every pixel
+//   column's extremes; then the background filled and each curve's columns drawn once into its
+//   window's band, each the run from its least to its greatest value. The display also learns
 //   whether each curve's times ascend and their smallest step (what its searches and time
-//   scroll need), which the floor leaves out. One open and picture before the timing sets up
-//   what a running program has set up long before it opens a file (fonts, painting), so that
-//   no iteration pays for it.
+//   scroll need) and keeps the extremes of every block of 64 samples and of the blocks above
+//   them (what the pictures of any other range need), which the floor leaves out. (Until this
+//   floor copied the file's bytes and then took the block extremes in a second pass over
+//   memory.) One open and picture before the timing sets up what a running program has set up
+//   long before it opens a file (fonts, painting), so that no iteration pays for it.
 
 #include <benchmark/benchmark.h>
 
@@ -31,9 +34,11 @@
 #include "bench/FirstPaintFloor.h"
 #include "bench/Floors.h"
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/DataFileHeader.h"
 #include "graphlib/files/ComtradeExport.h"
 #include "graphlib/files/GraphFile.h"
 #include "graphlib/record/PoleCreate.h"
+#include "platform/ByteStream.h"
 #include "platform/FileIO.h"
 #include "tests/support/TempDir.h"
 
@@ -141,16 +146,48 @@ static void BM_GraphFileWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphFileWrite)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+namespace {
+
+/// Where one curve's (time, value) pairs lie in a graph file, and how many there are.
+struct TStoredPairs {
+    size_t At = 0, Count = 0;
+};
+
+/// The pairs of every curve of a graph file of one display, in the file's order: the file's
+/// fields walked over without reading them.
+std::vector<TStoredPairs> StoredPairs(const Bytes& b) {
+    ByteReader r(b);
+    const auto text = [&r] { r.Skip(static_cast<size_t>(std::max(0, r.I32()))); };
+    r.Skip(kDataFileHeaderSize);
+    text();                                    // name
+    r.Skip(4 + 4 + kConfigGraphSize + 8 + 8);  // kind, subkind, settings, range
+    std::vector<TStoredPairs> pairs;
+    for (int32_t w = r.I32(); w > 0; --w) {
+        text();  // titles
+        text();
+        for (int32_t l = r.I32(); l > 0; --l) {  // legend lines
+            text();
+            r.Skip(4);
+        }
+        for (int32_t c = r.I32(); c > 0; --c) {
+            text();
+            r.Skip(4 + 4 + 1 + 4 + 8 + 8);  // pen, kind, scale, shift
+            const size_t n = static_cast<size_t>(std::max(0, r.I32()));
+            pairs.push_back({r.Position(), n});
+            r.Skip(16 * n);
+        }
+    }
+    return pairs;
+}
+
+}  // namespace
+
 static void BM_GraphFileRead(benchmark::State& state) {
     TPoleCreate& source = GraphFileRecord();
     const Bytes b = GraphFileBytes(source);
     BitmapHost host(1600, 1000);
     QImage scratch(host.image.size(), host.image.format());
-    // The floor's copy goes into memory kept from iteration to iteration, as the display's
-    // arrays come from memory the one before freed: memory of the file's size fresh from the
-    // system in every iteration would cost the floor more page faults than the display meets.
-    std::unique_ptr<uint8_t[]> copy(new uint8_t[b.size()]);
-    std::memcpy(copy.get(), b.data(), b.size());
+    const size_t columns = static_cast<size_t>(scratch.width());
     const auto open = [&] {
         TPoleCreate p(&host);
         const bool read = LoadFromData(p, b);
@@ -161,32 +198,62 @@ static void BM_GraphFileRead(benchmark::State& state) {
         return read;
     };
     bool ok = open();
+    // Each curve's band: the window it is shown in.
+    std::vector<int> band;
+    for (size_t w = 0; w < source.Windows.size(); ++w)
+        band.insert(band.end(), source.Windows[w]->Curves.size(), static_cast<int>(w));
     const int bandHeight = scratch.height() / std::max(1, static_cast<int>(source.Windows.size()));
-    std::vector<std::unique_ptr<double[]>> extremes;
-    std::vector<size_t> blocks;
-    double floor = 0, cost = 0;
+    // The floor's arrays are kept from iteration to iteration, as the display's come from
+    // memory the one before freed: memory of the file's size fresh from the system in every
+    // iteration would cost the floor more page faults than the display meets. One block holds
+    // them all, so that it stays out of the heap the display's arrays come from; each curve's
+    // times at an even place (aligned as the floor writes them), its values after them.
+    const std::vector<TStoredPairs> stored = StoredPairs(b);
+    std::vector<size_t> place;
+    size_t size = 0;
+    for (const TStoredPairs& s : stored) {
+        place.push_back(size);
+        size += 2 * (s.Count + s.Count % 2);
+    }
+    std::unique_ptr<double[]> kept(new double[size + 1]);
+    const auto timesOf = [&](size_t k) { return kept.get() + place[k]; };
+    const auto valuesOf = [&](size_t k) {
+        return timesOf(k) + stored[k].Count + stored[k].Count % 2;
+    };
+    std::unique_ptr<double[]> extremes(new double[2 * columns * stored.size()]);
+    std::vector<size_t> filled(stored.size());
+    const auto floor = [&] {
+        const std::vector<TStoredPairs> pairs = StoredPairs(b);
+        for (size_t k = 0; k < pairs.size(); ++k)
+            filled[k] =
+                floors::ReadColumnExtremes(b.data() + pairs[k].At, pairs[k].Count, timesOf(k),
+                                           valuesOf(k), columns, &extremes[2 * columns * k]);
+        benchmark::ClobberMemory();
+        floors::Background(scratch);
+        for (size_t k = 0; k < pairs.size(); ++k)
+            floors::Columns(scratch, &extremes[2 * columns * k], filled[k], band[k] * bandHeight,
+                            bandHeight);
+    };
+    floor();
+    // The floor read what the display shows.
+    size_t k = 0;
+    for (const auto& w : source.Windows)
+        for (const auto& c : w->Curves) {
+            MasReal widened;
+            const size_t n = static_cast<size_t>(c->SampleCount());
+            if (k >= stored.size() || stored[k].Count != n ||
+                !std::equal(timesOf(k), timesOf(k) + n, c->Times.data()) ||
+                !std::equal(valuesOf(k), valuesOf(k) + n, c->Values.DoublesFor(widened))) {
+                state.SkipWithError("the floor misread the file");
+                return;
+            }
+            ++k;
+        }
+    double floorSum = 0, cost = 0;
     for (auto _ : state) {
         const auto f0 = floors::Clock::now();
-        std::memcpy(copy.get(), b.data(), b.size());
-        benchmark::DoNotOptimize(copy.get());
-        benchmark::ClobberMemory();
-        // The extremes first, as the display takes them while reading, then the picture.
-        for (const auto& w : source.Windows)
-            for (const auto& c : w->Curves) {
-                MasReal widened;
-                const double* v = c->Values.DoublesFor(widened);
-                const size_t n = static_cast<size_t>(c->SampleCount());
-                extremes.push_back(floors::BlockExtremes(n, [&](size_t i) { return v[i]; }));
-                blocks.push_back((n + floors::kExtremesBlock - 1) / floors::kExtremesBlock);
-            }
-        floors::Background(scratch);
-        for (size_t w = 0, k = 0; w < source.Windows.size(); ++w)
-            for (size_t c = 0; c < source.Windows[w]->Curves.size(); ++c, ++k)
-                floors::Columns(scratch, extremes[k].get(), blocks[k],
-                                static_cast<int>(w) * bandHeight, bandHeight);
-        extremes.clear();
-        blocks.clear();
-        floor += floors::Seconds(f0, floors::Clock::now());
+        floor();
+        floorSum += floors::Seconds(f0, floors::Clock::now());
         const auto t0 = floors::Clock::now();
         ok = open();
         const double seconds = floors::Seconds(t0, floors::Clock::now());
@@ -194,6 +261,6 @@ static void BM_GraphFileRead(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
     state.counters["read"] = ok;
-    floors::SetRatio(state, floor, cost);
+    floors::SetRatio(state, floorSum, cost);
 }
 BENCHMARK(BM_GraphFileRead)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -9,11 +9,13 @@
 //   root) and its time written: the curve is both arrays (bench/Floors.h, SlidingEffective).
 //   (Until this floor wrote the running sum of the whole record, and before that the sums alone:
 //   less than any sliding window does.)
-// - resampling: for each grid point its time and the value of the straight line through the two
-//   samples around it (a division by their interval: the samples' times need not be even),
-//   both written; the grid and the samples both regular, so that no search is needed. (Until
-//   this floor took the mean of the two samples and wrote no times, less than any resampling
-//   of uneven samples does.)
+// - resampling: for each grid point its time (the grid's start plus the point's number times
+//   the step: a multiplication) and the value of the straight line through the two samples
+//   around it (a division by their interval: the samples' times need not be even), both
+//   written; the grid and the samples both regular, so that no search is needed. (Until this
+//   floor took each grid time with a division by the rate, which no resampling needs, and
+//   before that the mean of the two samples, writing no times: less than any resampling of
+//   uneven samples does.)
 // - wavelet smoothing: the filter bank with every detail zero, the least any smoothing that
 //   drops the details must compute: at each level the approximation (the filter's 2 * order
 //   taps at every second sample), then each level rebuilt from it alone (order taps a sample),
@@ -79,13 +81,14 @@ void BM_ResampleSignal(benchmark::State& state) {
     MasReal t, v, ot, ov, floor, floorTimes;
     const size_t n = static_cast<size_t>(state.range(0));
     Signal(n, t, v);
+    const double step = 1 / kRate, shift = 0.5 / kRate;
     floors::MeasureBesideKept(
         state,
         [&] {
             floor.resize(n);
             floorTimes.resize(n);
             for (size_t i = 0; i + 1 < n; ++i) {
-                const double at = 0.5 / kRate + static_cast<double>(i) / kRate;
+                const double at = shift + static_cast<double>(i) * step;
                 floorTimes[i] = at;
                 floor[i] = v[i] + (v[i + 1] - v[i]) * ((at - t[i]) / (t[i + 1] - t[i]));
             }
