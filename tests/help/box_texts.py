@@ -238,10 +238,10 @@ class Source:
 
     def local_expressions(self, function, name):
         """What the body of `function` gives its local `name`, each as (start, end, the members
-        it gives: () for the whole, ("Messages",) for name.Messages): assignments to it, to its members (`name.Text = …`)
-        and to its elements (`name[i] = …`), what it adds to it (`name.push_back(…)`), the list
-        or table it is made with (`name[] = {…}`, `name{…}`), printf into it, the list a
-        range-for takes it from."""
+        it gives: () for the whole, ("Messages",) for name.Messages): assignments to it, to its
+        members (`name.Text = …`) and to its elements (`name[i] = …`), what it adds to it
+        (`name.push_back(…)`), the list or table it is made with (`name[] = {…}`, `name{…}`),
+        printf into it, the list a range-for takes it from."""
         toks = self.tokens
         start, end = self.functions[function]
         out = []
