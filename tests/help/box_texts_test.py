@@ -57,6 +57,33 @@ void Edit(double v) {
 }
 
 void Device(const std::string& text) { ShowInfo(text); }
+
+inline constexpr const char* kBadCellText = "Не коректне значення!";
+std::vector<std::string> ReadCells(std::vector<std::string>& cells) {
+    std::vector<std::string> messages;
+    for (auto& c : cells)
+        if (c.empty()) messages.push_back(kBadCellText);
+    return messages;
+}
+void ReadGrid(std::vector<std::string>& cells) {
+    const auto messages = ReadCells(cells);
+    for (const auto& m : messages) ShowError(m);
+}
+
+const char* PageWord(int page) {
+    static const char* const words[] = {"векторная диаграмма", "гармоники"};
+    return words[page];
+}
+void Cut(int page) { ShowWarning(std::string("Прерван режим: ") + PageWord(page) + "."); }
+
+inline constexpr const char* kNeed3Text = "Нужно 3 сигнала!";
+inline constexpr const char* kNeed6Text = "Нужно 6 сигналов!";
+void Tool(bool three) { ShowError(three ? kNeed3Text : kNeed6Text); }
+
+void LineError(bool broken) {
+    auto report = [](const char* text) { ShowError(text); };
+    if (broken) report("Разрыв связи с COM-портом!");
+}
 '''
 
 CHAPTER = """# Сообщения
@@ -69,15 +96,21 @@ CHAPTER = """# Сообщения
 | «Файл короче, чем его содержимое.» | файл обрезан |
 | «Значение не может быть меньше нуля!» | введите число |
 | «Канал «<имя>»: значения вне пределов.» | — |
+| «Не коректне значення!» | введите число |
+| «Прерван режим: векторная диаграмма.» или «Прерван режим: гармоники.» | — |
+| «Нужно 3 сигнала!» или «Нужно 6 сигналов!» | — |
+| «Разрыв связи с COM-портом!» | — |
 """
 
 
-def check(sources=SOURCES, chapter=CHAPTER, forwarded=None):
+def check(sources=SOURCES, chapter=CHAPTER, forwarded=None, others=None):
+    """The check's problems with `sources` in src/a.cpp and `others` (name → text) beside it."""
     with tempfile.TemporaryDirectory() as root:
         os.makedirs(os.path.join(root, "src"))
         os.makedirs(os.path.join(root, "book"))
-        with open(os.path.join(root, "src", "a.cpp"), "w", encoding="utf-8") as f:
-            f.write(sources)
+        for name, text in {"a.cpp": sources, **(others or {})}.items():
+            with open(os.path.join(root, "src", name), "w", encoding="utf-8") as f:
+                f.write(text)
         with open(os.path.join(root, "book", "90-messages.md"), "w", encoding="utf-8") as f:
             f.write(chapter)
         with open(os.path.join(root, "book", "10-other.md"), "w", encoding="utf-8") as f:
@@ -106,6 +139,15 @@ class Check(unittest.TestCase):
             ("«Данные успешно считаны!»", "Данные успешно считаны"),
             ("«Файл короче, чем его содержимое.»", "Файл короче, чем его содержимое"),
             ("«Значение не может быть меньше нуля!»", "Значение не может быть меньше нуля"),
+            # A list a function returns, given in a loop from a constant: as many steps back
+            # as it takes.
+            ("«Не коректне значення!»", "Не коректне значення"),
+            # A table a function returns an entry of.
+            ("«Прерван режим: гармоники.»", "гармоники"),
+            # Both texts a choice gives, the first not taken for a range-for's variable.
+            ("«Нужно 3 сигнала!» или", "Нужно 3 сигнала"),
+            # What the calls of a lambda given to a variable give its parameter.
+            ("«Разрыв связи с COM-портом!»", "Разрыв связи с COM-портом"),
         ]:
             with self.subTest(part):
                 problems = check(chapter=CHAPTER.replace(text, "текст без кавычек"))
@@ -123,6 +165,38 @@ class Check(unittest.TestCase):
         ]:
             with self.subTest(chapter=chapter):
                 self.assertEqual(len(check(chapter=chapter)), 1)
+
+    def test_only_what_reaches_the_box_counts(self):
+        # The box shows a result's Messages, not its Text; and a function kept to its file
+        # takes the calls of that file only, not those of another file's function of its name.
+        sources = SOURCES + r'''
+struct TResult { std::string Text; std::vector<std::string> Messages; };
+TResult EditField(double v) {
+    TResult out;
+    out.Text = "авто";
+    if (v < 0) out.Messages.push_back("Значение не может быть меньше нуля!");
+    return out;
+}
+void ShowResult(const TResult& r) {
+    for (const std::string& m : r.Messages) ShowError(m);
+}
+void Field(double v) { ShowResult(EditField(v)); }
+namespace {
+void Report(const std::string& what) { ShowInfo(what); }
+}  // namespace
+void Done() { Report("Данные успешно считаны!"); }
+'''
+        log = '''
+namespace {
+void Report(const std::string& what) { Log(what); }
+}  // namespace
+void Step() { Report("Шаг записан в журнал"); }
+'''
+        self.assertEqual(check(sources=sources, others={"b.cpp": log}), [])
+        problems = check(sources=sources.replace("Log(what)", "ShowInfo(what)"),
+                         others={"b.cpp": log.replace("Log(what)", "ShowInfo(what)")})
+        self.assertEqual([p.split(": ", 1)[1] for p in problems],
+                         ["«Шаг записан в журнал» (what)"])
 
     def test_a_box_the_check_cannot_follow_fails_until_forwarded(self):
         problems = check(forwarded={})

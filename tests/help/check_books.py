@@ -7,14 +7,17 @@ For each book: no page ends with a heading; the outline has an entry for every c
 section (##) of the chapters, in their order, each leading to the page that shows it; every
 contents entry is a link to the page it names, and that page shows the heading; no picture is
 printed smaller than the windows' text stays legible at (7 pt of their 9 pt); no line runs past
-the type area; no quote of the programs' texts is parted inside a word; every index number is a
-link to a page that has its term (a form of it, by the chapters' index-terms.txt); no page is
-printed less than half way down but the title page, the last and one before a chapter, the
-contents or the index; no chapter ends on a page of five lines or fewer. It says, for each book,
-how many quotes and index numbers it read and how many of them are wrong. The PDF is read with
-poppler's pdftotext, pdftoppm and pdfimages and with qpdf, independently of how it was made.
+the type area, nor any text out of its table cell; no quote of the programs' texts is parted
+inside a word (nor after a slash or hyphen of its word), nor a chapter's or section's title; no
+justified line has a word gap wider than about three spaces; every index number is a link to a
+page that has its term (a form of it, by the chapters' index-terms.txt); no page is printed less
+than half way down but the title page, the last and one before a chapter, the contents or the
+index; no chapter ends on a page of five lines or fewer. It says, for each book, how many quotes
+and index numbers it read and how many of them are wrong. The PDF is read with poppler's
+pdftotext, pdftoppm and pdfimages and with qpdf, independently of how it was made.
 """
 
+import base64
 import glob
 import json
 import os
@@ -80,6 +83,7 @@ class Line:
         self.left = left  # points from the page's left edge
         self.right = right
         self.page_width = page_width
+        self.words = []  # (left, right, text, height) of its words, left to right (as drawn)
 
     @property
     def size(self):
@@ -122,8 +126,9 @@ def read_drawn_lines(pdf):
             if line and abs(top - line.top) < 2 and left >= line.right - 1:
                 line.text, line.right = line.text + " " + (word.text or ""), right
             else:
-                lines.append(Line(number, top, bottom, height, word.text or "", left, right,
-                                  width))
+                line = Line(number, top, bottom, height, word.text or "", left, right, width)
+                lines.append(line)
+            line.words.append((left, right, word.text or "", bottom - top))
         for line in lines:
             line.text = normal(line.text)
         pages.append(lines)
@@ -330,7 +335,8 @@ def orientation(line):
 def quotes(drawn):
     """The quotes of a book («…»: the programs' captions, menu paths and messages) as a reader
     meets them in its lines as drawn (read_drawn_lines): (page where it starts, its text with
-    each line break in it shown as «|», whether a line parts it inside a word, with a hyphen)."""
+    each line break in it shown as «|», whether a line parts it inside a word: with a hyphen,
+    or after a slash or hyphen of the word, as «п/» and «ст» of «п/ст»)."""
     out = []
     for lines in drawn:
         depth, text, broken = 0, "", False
@@ -347,7 +353,7 @@ def quotes(drawn):
                     if depth == 0:
                         out.append((start, text, broken))
             if depth:
-                broken = broken or bool(re.search(r"\w[\u2010-]$", line.text))
+                broken = broken or bool(re.search(r"\w[\u2010/-]$", line.text))
                 text += "|"
     return out
 
@@ -355,6 +361,139 @@ def quotes(drawn):
 def quote_problems(drawn):
     return [f"page {page}: a quote parted inside a word: {text}"
             for page, text, broken in quotes(drawn) if broken]
+
+
+def titles_parted(drawn, heads):
+    """Chapter and section titles of more than a word that the book names (a messages table's
+    «Глава» column) and a line parts inside a word, with a hyphen: a reader looks for a title
+    as the contents show it (a one-word title is as often a word of the text)."""
+    titles = sorted({text for level, text, _ in heads if level <= 2 and " " in text})
+    patterns = [(title, re.compile(r"\s*".join(
+        r"(?:\u2010\|)?".join(re.escape(c) for c in word) for word in title.split())))
+        for title in titles]
+    problems = []
+    for lines in drawn:
+        text = "".join(line.text + ("|" if re.search(r"\w\u2010$", line.text) else " ")
+                       for line in lines)
+        for title, pattern in patterns:
+            for match in pattern.finditer(text):
+                if "|" in match.group():
+                    problems.append(f"page {lines[0].page}: the title «{title}» parted inside a "
+                                    f"word: {match.group()}")
+    return problems
+
+
+def vertical_rules(pdf, book):
+    """The vertical rules each page draws (a table's cell borders, a picture's frame): {page:
+    [(x, top, bottom), ...]} in points from the page's left edge and top, read from the pages'
+    content streams (thin rectangles, the way the books draw them)."""
+    contents = {page["pageposfrom1"]: page["contents"] for page in book["pages"]}
+    objects = [ref.split()[0] for refs in contents.values() for ref in refs]
+    if not objects:
+        return {}
+    streams = json.loads(run("qpdf", "--json=2", "--json-key=qpdf", "--json-stream-data=inline",
+                             "--decode-level=generalized",
+                             *[f"--json-object={n}" for n in objects], pdf))["qpdf"][1]
+    out = {}
+    for number, refs in contents.items():
+        data = b"".join(base64.b64decode(streams[f"obj:{ref}"]["stream"]["data"]) + b"\n"
+                        for ref in refs)
+        heights = [float(v) for v in Objects(book).get(Objects(book).get(next(
+            p["object"] for p in book["pages"] if p["pageposfrom1"] == number))["/MediaBox"])]
+        out[number] = thin_uprights(data.decode("latin-1"), heights[3] - heights[1])
+    return out
+
+
+CONTENT_TOKENS = re.compile(r"""\((?:\\.|[^\\)])*\)|<<|>>|<[0-9A-Fa-f\s]*>|/[^\s/\[\]()<>{}%]*
+                            |\[|\]|%[^\n]*|[-+.\d]+|[A-Za-z'"*]+""", re.X)
+
+
+def thin_uprights(content, page_height):
+    """The rectangles of a page's content stream under 2 units wide and over 4 high, as (x,
+    top, bottom) in points from the page's left edge and top."""
+    matrix, stack, numbers, out = (1, 0, 0, 1, 0, 0), [], [], []
+    for token in CONTENT_TOKENS.findall(content):
+        if re.fullmatch(r"[-+.\d]+", token):
+            numbers.append(float(token))
+            continue
+        if token == "q":
+            stack.append(matrix)
+        elif token == "Q" and stack:
+            matrix = stack.pop()
+        elif token == "cm" and len(numbers) >= 6:
+            a, b, c, d, e, f = numbers[-6:]
+            m = matrix
+            matrix = (a * m[0] + b * m[2], a * m[1] + b * m[3], c * m[0] + d * m[2],
+                      c * m[1] + d * m[3], e * m[0] + f * m[2] + m[4], e * m[1] + f * m[3] + m[5])
+        elif token == "re" and len(numbers) >= 4:
+            x, y, w, h = numbers[-4:]
+            if abs(w) < 2 and abs(h) > 4:
+                (x0, y0), (x1, y1) = ((matrix[0] * px + matrix[2] * py + matrix[4],
+                                       matrix[1] * px + matrix[3] * py + matrix[5])
+                                      for px, py in ((x + w / 2, y), (x + w / 2, y + h)))
+                out.append(((x0 + x1) / 2, page_height - max(y0, y1), page_height - min(y0, y1)))
+        numbers = []
+    return out
+
+
+def rules_across(rules, left, right, top, bottom):
+    """The rules of `rules` (vertical_rules) that a box from left to right, top to bottom
+    crosses."""
+    middle = (top + bottom) / 2
+    return [x for x, low, high in rules if left + 0.5 < x < right - 0.5 and low <= middle <= high]
+
+
+def text_out_of_its_cell(drawn, rules):
+    """Words that run across a table cell's border into the next cell: a text the column is too
+    narrow for."""
+    problems = []
+    for lines in drawn:
+        for line in lines:
+            for left, right, text, _ in line.words:
+                if rules_across(rules.get(line.page, []), left, right, line.top, line.bottom):
+                    problems.append(f"page {line.page}: «{text}» runs out of its table cell "
+                                    f"(line «{line.text}»)")
+    return problems
+
+
+# A justified line's word gaps stay within this many normal spaces (the typesetting keeps them
+# within 3, set ragged where they would be wider; a little more for what the reading rounds); a
+# space is this part of a word's height.
+WIDEST_GAP = 3.05
+SPACE = (651 / 2048) / ((1901 + 483) / 2048)  # DejaVu Sans: a space's advance, ascent + descent
+LIST_MARKER = re.compile(r"[•◦▪–-]|\d+\.")
+
+
+def wide_word_gaps(drawn, rules, chapters):
+    """Justified lines with a word gap wider than WIDEST_GAP normal spaces on the pages
+    `chapters` (from 1): a line the justification opened up beside
+    a quote or key name that may not be parted. The lines of a table row, parted by the cells'
+    borders, are lines of their own, and a list item's marker is not a word of its line. A
+    justified line ends at the type area's right edge, or short of it by one of its gaps at
+    most (the space after its last word takes its part of the justification too)."""
+    problems = []
+    for number in chapters:
+        for line in drawn[number - 1]:
+            _, margin, _, _ = MARGINS[orientation(line)]
+            pieces, piece = [], []
+            for word in line.words:
+                if piece and rules_across(rules.get(line.page, []), piece[-1][0], word[1],
+                                          line.top, line.bottom):
+                    pieces.append(piece)
+                    piece = []
+                piece.append(word)
+            pieces.append(piece)
+            for words in pieces:
+                if LIST_MARKER.fullmatch(words[0][2]):
+                    words = words[1:]
+                space = SPACE * max((w[3] for w in words), default=0)
+                widest = max((b[0] - a[1] for a, b in zip(words, words[1:])), default=0)
+                short = line.page_width - margin - words[-1][1] if words else 0
+                if widest > WIDEST_GAP * space and -1.5 <= short <= widest + 1.5:
+                    text = " ".join(w[2] for w in words)
+                    problems.append(f"page {line.page}: a justified line has a word gap of "
+                                    f"{widest / space:.1f} spaces: «{text}»")
+    return problems
 
 
 def text_outside_the_type_area(pages):
@@ -488,6 +627,17 @@ def part_openings(pages, heads):
             if lines and lines[0].text in titles and lines[0].size > body}
 
 
+def chapter_pages(pages, heads):
+    """The numbers of the pages of the chapters: from the first chapter's opening to the index
+    (or the book's end)."""
+    openings = part_openings(pages, heads)
+    chapters = [n for n, title in openings.items() if title not in ("Содержание",
+                                                                    "Предметный указатель")]
+    end = min([n for n, title in openings.items() if title == "Предметный указатель"],
+              default=len(pages) + 1)
+    return range(min(chapters, default=end), end)
+
+
 def half_empty_pages(pdf, pages, heads):
     """Pages printed less than half way down, but the title page, the book's last page and a
     page before one that opens a part (a chapter, the contents, the index)."""
@@ -535,12 +685,15 @@ def check_book(pdf, folder, counts=None):
     drawn = read_drawn_lines(pdf)
     heads = headings(folder)
     book = read_qpdf(pdf)
+    rules = vertical_rules(pdf, book)
     if counts is not None:
         counts["quotes"] = len(quotes(drawn))
         counts["index numbers"] = sum(len(numbers) for _, numbers in index_entries(drawn))
     return (pages_ending_with_a_heading(pages, heads) + outline_problems(book, heads, pages) +
             contents_problems(book, heads, pages) + picture_problems(pdf) +
-            text_outside_the_type_area(pages) + quote_problems(drawn) +
+            text_outside_the_type_area(pages) + text_out_of_its_cell(drawn, rules) +
+            quote_problems(drawn) + titles_parted(drawn, heads) +
+            wide_word_gaps(drawn, rules, chapter_pages(pages, heads)) +
             index_problems(book, drawn, folder) +
             half_empty_pages(pdf, pages, heads) + short_endings(pdf, pages, heads))
 
@@ -562,7 +715,10 @@ def main(argv):
             return sum(kind in p for p in problems)
 
         print(f"{name}: {counts['quotes']} quotes, {count('a quote parted')} parted inside a "
-              f"word; {counts['index numbers']} index page numbers, "
+              f"word; {count('the title')} titles parted inside a word; "
+              f"{count('out of its table cell')} words out of their table cells; "
+              f"{count('a justified line')} justified lines with too wide word gaps; "
+              f"{counts['index numbers']} index page numbers, "
               f"{count('which does not have it')} on a page without their term; "
               f"{count('of the way down')} pages more than half empty; "
               f"{len(problems)} problems in all")

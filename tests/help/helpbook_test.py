@@ -85,6 +85,9 @@ class Faults(unittest.TestCase):
              "# термины\nКалибровка = калибровк\n", "index-terms.txt:2: «Калибровка»"),
             ("a term twice", {"01-a.md": "# А\n\nТекст.\n"},
              "Текст\nтекст\n", "index-terms.txt:2: «текст» stands twice"),
+            ("a table's header in small letters",
+             {"01-a.md": "# А\n\nТекст.\n\n| Поле | смысл |\n|---|---|\n| «Ток» | ток |\n"},
+             None, "01-a.md:5: a table's header «смысл» begins with a small letter"),
         ]
         for name, files, terms, said in cases:
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
@@ -402,10 +405,15 @@ class Quotes(unittest.TestCase):
             f"| {q} | {q} значит {q} |\n" for q in quotes) + "| «Конфигурация» | " + ", ".join(
             f"«Команда{i}...»" for i in range(40)) + " |\n"
         items = "".join(f"- пункт про {q} и {q}\n" for q in quotes)
+        # A column as narrow as its widest word may be: the words with a slash or hyphen of its
+        # quotes stay whole, the column gives them the room.
+        narrow = "| Место | Смысл |\n|---|---|\n" + "".join(
+            f"| «Ввод/вывод п/ст РП-10 {i}» | " + "пояснение " * 60 + "|\n" for i in range(3))
         with tempfile.TemporaryDirectory() as d:
             write(d, "images/narrow.png", png(300, 100))
             write(d, "01-a.md", "# Глава\n\n" + text + "\n\n" + table + "\n" + items +
-                  "\nОкно:\n\n![Надпись «Промежуточные реле» и «Синхронизатор»](images/narrow.png)\n")
+                  "\nОкно:\n\n![Надпись «Промежуточные реле» и «Синхронизатор»](images/narrow.png)"
+                  "\n\n" + narrow)
             pdf = os.path.join(d, "b.pdf")
             status, stderr = typeset(d, pdf)
             self.assertEqual(status, 0, stderr)
@@ -420,6 +428,12 @@ class Quotes(unittest.TestCase):
             for _, quote, _ in found:
                 for piece in quote.split("|")[1:]:
                     self.assertFalse(piece.startswith("→"), quote)
+            parted = [quote for _, quote, _ in found if "РП-10" in quote]
+            self.assertEqual(len(parted), 3)
+            for number, quote in enumerate(parted):
+                self.assertIn("|", quote)
+                self.assertEqual(quote.replace("|", " ").split(),
+                                 ["«Ввод/вывод", "п/ст", "РП-10", f"{number}»"])
             rows = {}
             for lines in pages:
                 for line in lines:
@@ -427,6 +441,40 @@ class Quotes(unittest.TestCase):
             for row in rows.values():
                 text = " ".join(line.text for line in sorted(row, key=lambda line: line.left))
                 self.assertNotRegex(text, r"(\+|Page)$|^Up\b")
+
+    def test_quotes_and_titles_keep_to_their_cells_and_lines(self):
+        # A quote whose word is wider than its column would take: the column gets the room. A
+        # messages table names chapters in a narrow column: never hyphenated. Justified text
+        # beside quotes that may not be parted: its lines set ragged rather than opened wide.
+        cells = "| Режим | Что делает программа | Оценка точки |\n|---|---|---|\n" + "".join(
+            f"| «Окно синхронизации» | {'держит значения постоянными ' * 6}| "
+            f"{'ожидаемый результат включения ' * 8}|\n" for _ in range(3))
+        messages = "| Сообщение | Когда появляется и что делать | Глава |\n|---|---|---|\n"
+        messages += "".join(
+            f"| «Запись <имя> не открыта: <причина>» | {'запись не открывается; ' * 5}| "
+            f"Открытие осциллограмм |\n" for _ in range(4))
+        text = " ".join(f"Слово {q} и слово «Сообщения расчёта места повреждения» или "
+                        "«Конфигурация → Формирование результатов» дальше." for q in
+                        ["«Первичные координаты»", "«Окно взаимных углов»"] * 12)
+        with tempfile.TemporaryDirectory() as d:
+            write(d, "01-a.md", "# Глава\n\n" + text + "\n\n" + cells + "\n" + messages +
+                  "\n" + text + "\n")
+            write(d, "02-b.md", "# Открытие осциллограмм\n\n" + paragraphs(3))
+            pdf = os.path.join(d, "b.pdf")
+            status, stderr = typeset(d, pdf)
+            self.assertEqual(status, 0, stderr)
+            drawn = check_books.read_drawn_lines(pdf)
+            rules = check_books.vertical_rules(pdf, check_books.read_qpdf(pdf))
+            self.assertTrue(rules)
+            self.assertEqual(check_books.text_out_of_its_cell(drawn, rules), [])
+            self.assertEqual(check_books.titles_parted(drawn, check_books.headings(d)), [])
+            chapters = check_books.chapter_pages(check_books.read_lines(pdf),
+                                                 check_books.headings(d))
+            self.assertEqual(check_books.wide_word_gaps(drawn, rules, chapters), [])
+            self.assertEqual(check_books.check_book(pdf, d), [])
+            # The lines that would have opened up are set ragged, not left out or parted.
+            words = " ".join(check_books.body_text(lines) for lines in drawn).split()
+            self.assertEqual(words.count("«Сообщения"), 48)
 
 
 class Leads(unittest.TestCase):
@@ -483,7 +531,7 @@ class Check(unittest.TestCase):
             )
             pdf = os.path.join(d, "bad.pdf")
             weasyprint.HTML(string=html).write_pdf(pdf, stylesheets=[weasyprint.CSS(
-                string="@page { size: A4; margin: 20mm }")])
+                string="@page { size: A4; margin: 20mm 15mm 20mm 20mm }")])
             problems = check_books.check_book(pdf, d)
             literal = re.escape
             expected = [
@@ -504,6 +552,50 @@ class Check(unittest.TestCase):
             self.assertEqual(len(problems), len(expected), problems)
             for problem, wanted in zip(problems, expected):
                 self.assertRegex(problem, "^" + wanted + "$")
+
+    def test_it_finds_text_out_of_its_box(self):
+        # A quote parted after a slash, a quote running out of its table cell into the next, a
+        # title hyphenated (in a quote and without), a justified line opened wide beside a
+        # quote that may not be parted; and the same set right.
+        import weasyprint
+        with tempfile.TemporaryDirectory() as d:
+            write(d, "01-a.md", "# Глава\n\n## Второй раздел\n\nТекст.\n")
+            css = weasyprint.CSS(string="@page { size: A4; margin: 20mm 15mm 20mm 20mm } "
+                                        "td { border: 0.5pt solid #606060 }")
+            found = {}
+            for name, width, br, nowrap in (("bad", 15, "<br>", "nowrap"),
+                                            ("good", 45, "", "normal")):
+                html = (
+                    f"<html><body><p>Слово «п/{br}ст 1» и ещё.</p>"
+                    '<table style="table-layout: fixed; width: 90mm; border-collapse: collapse">'
+                    f'<tr><td style="width: {width}mm">«Окно синхронизации»</td>'
+                    "<td>держит U и f</td></tr></table>"
+                    f"<p>Глава «Вто\u2010{br}рой раздел»; и глава Вто\u2010{br}рой раздел.</p>"
+                    '<p style="text-align: justify">Раз два три четыре пять шесть семь '
+                    f'<span style="white-space: {nowrap}">«Конфигурация → Формирование '
+                    "результатов испытаний → Протокол → Добавить...»</span>.</p></body></html>")
+                pdf = os.path.join(d, f"{name}.pdf")
+                weasyprint.HTML(string=html).write_pdf(pdf, stylesheets=[css])
+                drawn = check_books.read_drawn_lines(pdf)
+                rules = check_books.vertical_rules(pdf, check_books.read_qpdf(pdf))
+                found[name] = (check_books.quote_problems(drawn) +
+                               check_books.text_out_of_its_cell(drawn, rules) +
+                               check_books.titles_parted(drawn, check_books.headings(d)) +
+                               check_books.wide_word_gaps(drawn, rules, [1]))
+            literal = re.escape
+            expected = [
+                literal("page 1: a quote parted inside a word: «п/|ст 1»"),
+                literal("page 1: a quote parted inside a word: «Вто‐|рой раздел»"),
+                literal("page 1: «синхронизации»» runs out of its table cell (line "
+                        "«синхронизации»»)"),
+                literal("page 1: the title «Второй раздел» parted inside a word: Вто‐|рой раздел"),
+                literal("page 1: the title «Второй раздел» parted inside a word: Вто‐|рой раздел"),
+                r"page 1: a justified line has a word gap of \d+\.\d spaces: «Раз два .* семь»",
+            ]
+            self.assertEqual(len(found["bad"]), len(expected), found["bad"])
+            for problem, wanted in zip(found["bad"], expected):
+                self.assertRegex(problem, "^" + wanted + "$")
+            self.assertEqual(found["good"], [])
 
 if __name__ == "__main__":
     unittest.main()

@@ -339,6 +339,30 @@ def mark_program_texts(element, depth=0):
     return depth
 
 
+def mark_titles_in_tables(chapters):
+    """Sets a table cell that names a chapter or section of the book (a messages table's
+    «Глава» column) apart as a title, which is never hyphenated."""
+    titles = {normal_space(title) for chapter in chapters for _, _, title in chapter.sections}
+    for chapter in chapters:
+        for cell in chapter.body.iter():
+            if cell.tag in ("td", "th") and normal_space(text_of(cell)) in titles:
+                cell.set("class", (cell.get("class", "") + " title").strip())
+
+
+def normal_space(text):
+    return re.sub(r"\s+", " ", text).strip()
+
+
+def check_table_headers(body, path):
+    """A table's header cells begin with a capital, as the rest of the book."""
+    for table in body.iter("table"):
+        for cell in table.iter("th"):
+            text = text_of(cell).strip()
+            if text[:1].islower():
+                fail(f"{path}:{source_line(table)}",
+                     f"a table's header «{text}» begins with a small letter")
+
+
 def keep_leads_with_what_they_introduce(body):
     """A paragraph that ends with a colon right before a table or a list introduces it: the
     page does not part them (the table's first row or the list's first item comes along)."""
@@ -358,6 +382,7 @@ def read_chapter(number, path):
     for b in blocks:
         section.append(b)
     chapter = Chapter(number, path, section)
+    check_table_headers(section, path)
     lay_out_pictures(section, os.path.dirname(os.path.abspath(path)), path)
     mark_program_texts(section)
     keep_leads_with_what_they_introduce(section)
@@ -928,27 +953,69 @@ def lay_out_chapter(chapter, render, first_page):
     return chosen
 
 
-def break_after_spaces_in_narrowest_widths():
-    """Makes the engine see the break after a space that ends a piece of text when it measures
-    how narrow a table column may be. It measures each piece on its own, and a piece such as
-    ", " between two quotes set apart (see mark_program_texts) has its break only at its end, which
-    it misses: all the quotes of a cell in a row would count as one word, too wide for the page."""
+def measure_narrowest_widths_as_laid_out():
+    """Makes the engine measure how narrow a table column may be as it lays the text out later,
+    so that a column is never narrower than its widest word that may not be parted (a quote's
+    word, a title's), which would run out of its cell into the next column:
+    - it measures each piece of text line by line, resuming each line where the one before
+      ended; it is told where in bytes of UTF-8 but takes it as characters, so that after a
+      Cyrillic line it measured a word's tail only (of «Окно синхронизации» «онизации»): the
+      place is turned into characters;
+    - it misses the break after a space that ends a piece, as in ", " between two quotes set
+      apart (see mark_program_texts): all the quotes of a cell would count as one word, too
+      wide for the page."""
     import weasyprint.layout.preferred as preferred
 
     split = preferred.split_first_line
-    if getattr(split, "breaks_after_spaces", False):
+    if getattr(split, "measures_as_laid_out", False):
         return
 
     def split_first_line(text, style, context, max_width, *args, **kwargs):
         result = split(text, style, context, max_width, *args, **kwargs)
+        resume = result[2]
+        if resume is not None:
+            resume = len(text.encode("utf-8")[:resume].decode("utf-8", "ignore"))
         wraps = style["white_space"] in ("normal", "pre-line")
-        if max_width == 0 and wraps and result[2] is None and text.endswith(" ") and text.strip():
+        if max_width == 0 and wraps and resume is None and text.endswith(" ") and text.strip():
             # The whole piece on one line, ending at a space: the next piece starts another.
-            result = (*result[:2], len(text), *result[3:])
-        return result
+            resume = len(text)
+        return (*result[:2], resume, *result[3:])
 
-    split_first_line.breaks_after_spaces = True
+    split_first_line.measures_as_laid_out = True
     preferred.split_first_line = split_first_line
+
+
+# A justified line's word gaps are at most this many normal spaces; a line that would need
+# wider ones (beside a quote or a key name that may not be parted) is set ragged.
+WIDEST_GAP = 3
+SPACE_EM = 651 / 2048  # the advance of a space in DejaVu Sans, in em
+
+
+def no_wide_gaps_in_justified_lines():
+    """Makes the engine set a line of justified text ragged where justifying it would open its
+    word gaps wider than WIDEST_GAP spaces, and open the gaps of the lines it justifies evenly:
+    it widens each space by spacing the text draws half before it and half after, but not
+    before a piece's first character, so that a piece that starts with a space (the text after
+    a quote) was drawn half a widening to the left, that gap narrower and the piece's last gap
+    wider by as much."""
+    import weasyprint.layout.inline as inline
+
+    justify = inline.justify_line
+    if getattr(justify, "ragged_past_widest_gap", False):
+        return
+
+    def justify_line(context, line, extra_width):
+        spaces = inline.count_spaces(line)
+        space = SPACE_EM * line.style["font_size"]
+        if spaces and extra_width / spaces > (WIDEST_GAP - 1) * space:
+            return
+        justify(context, line, extra_width)
+        for box in iter_text_boxes(line):
+            if box.text.startswith(" ") and box.justification_spacing:
+                box.position_x += box.justification_spacing / 2
+
+    justify_line.ragged_past_widest_gap = True
+    inline.justify_line = justify_line
 
 
 class EngineErrors(logging.Handler):
@@ -965,6 +1032,7 @@ class EngineErrors(logging.Handler):
 
 def typeset(options):
     chapters = [read_chapter(n, path) for n, path in enumerate(options.chapters, 1)]
+    mark_titles_in_tables(chapters)
     terms = read_terms(options.terms) if options.terms else []
     if terms:
         find_terms(terms, chapters, options.terms)
@@ -975,7 +1043,8 @@ def typeset(options):
 
     errors = EngineErrors()
     logging.getLogger("weasyprint").addHandler(errors)
-    break_after_spaces_in_narrowest_widths()
+    measure_narrowest_widths_as_laid_out()
+    no_wide_gaps_in_justified_lines()
 
     fonts = FontConfiguration()
     images = {}
