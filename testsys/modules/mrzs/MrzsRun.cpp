@@ -147,10 +147,15 @@ void TMrzsRun::RecordBinaryInputEvents() {
     const TDataModuleCom* link = DataModuleCom;
     if (!link || !link->DeviceRunning || (StepBusy && !confirming_) || !Running) return;
     // What the test set saw before the step's output was out (the contacts of the run or step
-    // before, settling) is not the step's operation, however late its report came.
-    if (link->OutputAwaitingStart()) return;
+    // before, settling) is not the step's operation, however late its report came. The second
+    // phase of a step that keeps its output takes its own contacts from phase 1's trip on.
+    const bool awaiting = link->OutputAwaitingStart();
+    if (awaiting && phase2From_ < 0) return;
     for (const TBinaryInputEvent& e : link->BinaryInputEvents) {
         if (e.Input < 0 || e.Input >= TTripContact::kContactCount) continue;
+        if (awaiting && (link->BinaryInputEventTime < phase2From_ ||
+                         std::count(phase1Inputs_.begin(), phase1Inputs_.end(), e.Input) > 0))
+            continue;
         TTrip t;
         t.State = e.State >= 1 ? 1 : 0;
         t.Time = t.RelTime = link->BinaryInputEventTime;
@@ -407,6 +412,8 @@ void TMrzsRun::BeginStep(bool first) {
     if (Stopped || !Running) return;
     StepBusy = false;
     resent_ = false;
+    phase2From_ = -1;
+    phase1Inputs_.clear();
     // The step's clock starts now, after the relay was prepared. What the test set reported
     // meanwhile (a contact of the step or the run before still settling) is not this step's.
     stepStart_ = Now();
@@ -662,15 +669,23 @@ void TMrzsRun::tmTimePnTimer() {
                 o_.Tripped = false;
                 Phase1Time = TripTime;
                 TripTime = 0;
+                TOpenArrayInt phase1Inputs;
+                o_.GetWatchedInputs(phase1Inputs);
                 o_.Trips.ClearTrips();
                 o_.StepPhase = 2;
                 StepBusy = false;
+                // The second phase's changes are those after the test set applied its output.
+                if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
                 if (k >= 21 && k <= 23) {  // the breaker opened: the current goes
-                    // The second phase's changes are those after the test set applied it.
-                    if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
                     o_.SetStepOutput(false, 2, 0, 0);
-                    SendFault(true);
+                } else {
+                    // The output stays; it goes once more to mark where the phase begins.
+                    // Phase 1's contact still bouncing until then is phase 1's; the phase's
+                    // own contacts count from phase 1's trip on, as its time does.
+                    phase2From_ = Phase1Time;
+                    phase1Inputs_ = std::move(phase1Inputs);
                 }
+                SendFault(true);
                 return;
             }
             if (k >= 21 && k <= 23)

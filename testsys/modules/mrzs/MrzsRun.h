@@ -219,6 +219,11 @@ private:
     bool relayTouched_ = false;            // a step wrote to the relay in this run
     bool confirming_ = false;              // the test set is asked for late trips: they count
     bool resent_ = false;                  // an output of the step was sent again
+    // The second phase of a two-phase step that keeps its output: the test set's time of phase
+    // 1's trip, from which the phase's own contacts count (below 0: not such a phase), and the
+    // inputs phase 1 watched, which count once the test set has taken the output sent again.
+    double phase2From_ = -1;
+    std::vector<int> phase1Inputs_;
     bool handlersInstalled_ = false;
 
     // the restore of the relay's switches
