@@ -84,7 +84,10 @@ TMrzsRun::TMrzsRun(TObjMRZC& object, TMrzsExchange& exchange, TMrzsPlanGrids& gr
     exchange_.OnRunFailed = [this](int) { CutRun(""); };
     exchange_.TakeFailureText = [this](const std::string& text) {
         if (report_.Step.empty() && !Restoring()) return false;
-        if (report_.Cause.empty()) report_.Cause = text;
+        if (report_.Cause.empty())
+            report_.Cause = text;
+        else if (Restoring())
+            report_.Restore = text;  // the run ended otherwise; the relay line failed since
         return true;
     };
     exchange_.OnSequenceEnd = [this](bool failed) {
@@ -949,7 +952,12 @@ void TMrzsRun::RestoreTick() {
 void TMrzsRun::RestoreFailed() {
     restoreTimer_.SetEnabled(false);
     exchange_.SetStatusText("");
-    ShowEndReport(MrzsRestoreFailedText(restoreNames_));
+    // Why the relay did not get its settings back, unless the box says it already: a run the
+    // test set's link cut (the test set switched off) may have lost the relay line too.
+    std::string why = std::exchange(report_.Restore, {});
+    if (why.empty() && exchange_.PortFailed()) why = exchange_.NoPortText();
+    const std::string failed = MrzsRestoreFailedText(restoreNames_);
+    ShowEndReport(why.empty() || why == report_.Cause ? failed : why + "\n" + failed);
     if (continueScenario_) {
         continueScenario_ = false;
         ScenarioMode = false;

@@ -455,6 +455,44 @@ TEST_F(MrzsRunTest, ATestSetLostDuringARunEndsItKeepingTheStepsDone) {
     }
 }
 
+TEST_F(MrzsRunTest, ATestSetSwitchedOffWithTheRelayLineSaysBothAndTheNextRunUsesThemOnceBack) {
+    // The test set and the relay's line go at once during the second step, as when the test
+    // set is switched off with the relay's adapter on it: one box says the test set's link cut
+    // the step and that the relay line was gone for the restore. Both come back (the relay on
+    // a new terminal): the next run, without reading the relay again, runs through and gives
+    // the relay its settings back.
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1, 2});
+    const std::vector<uint16_t> original = relay.Registers;
+    messages.Clear();
+    ASSERT_TRUE(run->Start());
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return o.StepNumber == 1; }, 60000, 5));
+    loop.Advance(300);
+    const std::string relayLost = exchange->NoPortText();
+    CutTestSet(Cut::Vanish);
+    line.Vanish();
+    ASSERT_TRUE(loop.AdvanceUntil(
+        [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, 60000, 5));
+    EXPECT_FALSE(run->Completed);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{std::string(kNoLinkText) + "\nПрерван шаг 2 из " +
+                                       std::to_string(o.StepCount) + ".\n" + relayLost + "\n" +
+                                       MrzsRestoreFailedText({"ЗЗ по 3I0", "АПВ"})});
+    EXPECT_EQ(messages.All().at(0).kind, MsgKind::Error);
+    EXPECT_NEAR(o.ITrip1, 6.0, 0.15);  // the first step stays measured
+
+    ASSERT_TRUE(BringBack(Cut::Vanish));
+    ASSERT_TRUE(line.Open()) << line.Error();
+    messages.Clear();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(run->Completed);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_EQ(o.KReturn1Res, mrPassed);
+    before = original;
+    EXPECT_EQ(Changed(kMrzsVariant05M), std::vector<uint16_t>{});
+}
+
 TEST_F(MrzsRunTest, AnOutputTheLineLosesIsSentAgainAndOutputsLostForGoodCutTheRun) {
     // The line loses the run's first output: it is sent once more when its report does not
     // come, and the plan goes through. Lost for good, the run ends with one box naming the
