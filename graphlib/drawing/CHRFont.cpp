@@ -19,6 +19,10 @@ std::string MessageText(const char* what, const std::string& path) {
     return std::string(what) + kNoBreakSpace + " <" + path + ">!";
 }
 
+std::string FileText(const char* what, const std::string& path) {
+    return std::string(what) + " <" + path + ">!";
+}
+
 }  // namespace
 
 std::string StrokeFontMissingText(const std::string& path) {
@@ -35,14 +39,15 @@ void TCHRFont::LoadFromFile() {
     try {
         data = ReadWholeFile(FileName, kMaxFontFile);
     } catch (const FileOpenError&) {
-        ShowError(MessageText("Cannot read file", FileName));
+        ShowError(FileText("Ошибка чтения файла", FileName));
         return;
     }
     if (!data) {
         ShowInfo(StrokeFontMissingText(FileName));
         return;
     }
-    if (!LoadFromBytes(*data)) ShowError(MessageText("Not a stroke font file", FileName));
+    if (!LoadFromBytes(*data))
+        ShowError(FileText("Неверный формат файла векторного шрифта", FileName));
 }
 
 bool TCHRFont::LoadFromBytes(const Bytes& data) {

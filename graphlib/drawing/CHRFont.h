@@ -33,7 +33,7 @@ public:
 
     /// Loads FileName. A missing file shows "Not found file" + no-break space + " <path>!" in an
     /// information box; a file that cannot be read or is not a stroke font shows an error box
-    /// in the same form. Loaded tells whether the font can be used.
+    /// that says so and names it. Loaded tells whether the font can be used.
     void LoadFromFile();
     /// Takes the font from the bytes of a whole file; false (and not Loaded) when the header or
     /// the tables run past the end of the data.

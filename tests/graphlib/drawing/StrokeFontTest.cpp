@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "graphlib/drawing/CHRFont.h"
 #include "graphlib/drawing/CHRText.h"
@@ -138,7 +139,16 @@ TEST(CHRFont, FileMessages) {
     EXPECT_FALSE(broken.Loaded);
     ASSERT_EQ(messages.Count(), 2u);
     EXPECT_EQ(messages.All()[1].kind, MsgKind::Error);
-    EXPECT_NE(messages.All()[1].text.find("<" + missing + ">!"), std::string::npos);
+    EXPECT_EQ(messages.All()[1].text, "Неверный формат файла векторного шрифта <" + missing + ">!");
+
+    // A folder in the font's place cannot be read as a file.
+    const std::string folder = dir.File("folder.chr");
+    std::filesystem::create_directory(folder);
+    TCHRFont unreadable(folder);
+    EXPECT_FALSE(unreadable.Loaded);
+    ASSERT_EQ(messages.Count(), 3u);
+    EXPECT_EQ(messages.All()[2].kind, MsgKind::Error);
+    EXPECT_EQ(messages.All()[2].text, "Ошибка чтения файла <" + folder + ">!");
 
     TCHRText text(&font);
     text.SetText("ABC");

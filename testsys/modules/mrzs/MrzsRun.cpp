@@ -84,7 +84,10 @@ TMrzsRun::TMrzsRun(TObjMRZC& object, TMrzsExchange& exchange, TMrzsPlanGrids& gr
     exchange_.OnRunFailed = [this](int) { CutRun(""); };
     exchange_.TakeFailureText = [this](const std::string& text) {
         if (report_.Step.empty() && !Restoring()) return false;
-        if (report_.Cause.empty()) report_.Cause = text;
+        if (report_.Cause.empty())
+            report_.Cause = text;
+        else if (Restoring())
+            report_.Restore = text;  // the run ended otherwise; the relay line failed since
         return true;
     };
     exchange_.OnSequenceEnd = [this](bool failed) {
@@ -147,10 +150,15 @@ void TMrzsRun::RecordBinaryInputEvents() {
     const TDataModuleCom* link = DataModuleCom;
     if (!link || !link->DeviceRunning || (StepBusy && !confirming_) || !Running) return;
     // What the test set saw before the step's output was out (the contacts of the run or step
-    // before, settling) is not the step's operation, however late its report came.
-    if (link->OutputAwaitingStart()) return;
+    // before, settling) is not the step's operation, however late its report came. The second
+    // phase of a step that keeps its output takes its own contacts from phase 1's trip on.
+    const bool awaiting = link->OutputAwaitingStart();
+    if (awaiting && phase2From_ < 0) return;
     for (const TBinaryInputEvent& e : link->BinaryInputEvents) {
         if (e.Input < 0 || e.Input >= TTripContact::kContactCount) continue;
+        if (awaiting && (link->BinaryInputEventTime < phase2From_ ||
+                         std::count(phase1Inputs_.begin(), phase1Inputs_.end(), e.Input) > 0))
+            continue;
         TTrip t;
         t.State = e.State >= 1 ? 1 : 0;
         t.Time = t.RelTime = link->BinaryInputEventTime;
@@ -407,6 +415,8 @@ void TMrzsRun::BeginStep(bool first) {
     if (Stopped || !Running) return;
     StepBusy = false;
     resent_ = false;
+    phase2From_ = -1;
+    phase1Inputs_.clear();
     // The step's clock starts now, after the relay was prepared. What the test set reported
     // meanwhile (a contact of the step or the run before still settling) is not this step's.
     stepStart_ = Now();
@@ -662,15 +672,23 @@ void TMrzsRun::tmTimePnTimer() {
                 o_.Tripped = false;
                 Phase1Time = TripTime;
                 TripTime = 0;
+                TOpenArrayInt phase1Inputs;
+                o_.GetWatchedInputs(phase1Inputs);
                 o_.Trips.ClearTrips();
                 o_.StepPhase = 2;
                 StepBusy = false;
+                // The second phase's changes are those after the test set applied its output.
+                if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
                 if (k >= 21 && k <= 23) {  // the breaker opened: the current goes
-                    // The second phase's changes are those after the test set applied it.
-                    if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
                     o_.SetStepOutput(false, 2, 0, 0);
-                    SendFault(true);
+                } else {
+                    // The output stays; it goes once more to mark where the phase begins.
+                    // Phase 1's contact still bouncing until then is phase 1's; the phase's
+                    // own contacts count from phase 1's trip on, as its time does.
+                    phase2From_ = Phase1Time;
+                    phase1Inputs_ = std::move(phase1Inputs);
                 }
+                SendFault(true);
                 return;
             }
             if (k >= 21 && k <= 23)
@@ -934,7 +952,12 @@ void TMrzsRun::RestoreTick() {
 void TMrzsRun::RestoreFailed() {
     restoreTimer_.SetEnabled(false);
     exchange_.SetStatusText("");
-    ShowEndReport(MrzsRestoreFailedText(restoreNames_));
+    // Why the relay did not get its settings back, unless the box says it already: a run the
+    // test set's link cut (the test set switched off) may have lost the relay line too.
+    std::string why = std::exchange(report_.Restore, {});
+    if (why.empty() && exchange_.PortFailed()) why = exchange_.NoPortText();
+    const std::string failed = MrzsRestoreFailedText(restoreNames_);
+    ShowEndReport(why.empty() || why == report_.Cause ? failed : why + "\n" + failed);
     if (continueScenario_) {
         continueScenario_ = false;
         ScenarioMode = false;

@@ -14,8 +14,9 @@
 // does not reach reads as not tested, on screen and in the protocol. A run cut by the test set's
 // link or by the relay line (its port lost, a request unanswered) says so in one box, once the
 // relay's restore has settled: what failed, the step it cut and, when the restore did not reach
-// the relay, the functions it may still have switched off. The next run opens a relay port that
-// was lost again.
+// the relay, why (the relay line lost too, when the test set's link cut the run) and the
+// functions it may still have switched off. The next run opens a relay port that was lost
+// again.
 //
 // A 30 ms step timer paces it; pauses are waited inside the run while events go on, and a
 // busy flag makes the timer ticks and the binary-input recorder return meanwhile. A scenario
@@ -219,6 +220,11 @@ private:
     bool relayTouched_ = false;            // a step wrote to the relay in this run
     bool confirming_ = false;              // the test set is asked for late trips: they count
     bool resent_ = false;                  // an output of the step was sent again
+    // The second phase of a two-phase step that keeps its output: the test set's time of phase
+    // 1's trip, from which the phase's own contacts count (below 0: not such a phase), and the
+    // inputs phase 1 watched, which count once the test set has taken the output sent again.
+    double phase2From_ = -1;
+    std::vector<int> phase1Inputs_;
     bool handlersInstalled_ = false;
 
     // the restore of the relay's switches
@@ -234,6 +240,7 @@ private:
         std::string Cause;  // the test set's link, the relay line, the relay's failed request
         std::string Step;   // "Прерван шаг 2 из 8."
         bool Warning = false;
+        std::string Restore;  // the relay line's failure in the restore after another cause
     } report_;
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

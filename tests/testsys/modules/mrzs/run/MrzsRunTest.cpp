@@ -3,7 +3,7 @@
 // of both variants walk every step kind and judge each step right, the relay gets its settings
 // back at the end, a spoilt reply is sent again, a failed restore says so loudly, a run cut by
 // either line says so in one box, a second run shows nothing of the first on the steps it did
-// not reach, and the rules of the relay's rewrites.
+// not reach, a second phase takes no bounce of the first, and the rules of the relay's rewrites.
 
 #include <gtest/gtest.h>
 
@@ -87,9 +87,11 @@ protected:
         LinkEnabled = false;
     }
 
-    /// The relay of the variant seeded for the test, an object read from it with the plan.
-    void Open(int variant) {
+    /// The relay of the variant seeded for the test (and then `rewire`d), an object read from
+    /// it with the plan.
+    void Open(int variant, const std::function<void(TRelayEmulator&)>& rewire = {}) {
         variant == kMrzsVariant05L ? SeedTestRelay05L(relay) : SeedTestRelay05M(relay);
+        if (rewire) rewire(relay);
         device = std::make_unique<mrzs::RelayDevice>(relay, emulator, variant);
         object = std::make_unique<TObjMRZC>(variant);
         TObjMRZC& o = *object;
@@ -331,6 +333,52 @@ TEST_F(MrzsRunTest, AChangeReportedBeforeALaterStepsOutputWasAppliedIsNotThatSte
     EXPECT_EQ(o.KReturn1Res, mrPassed);
 }
 
+TEST_F(MrzsRunTest, ASecondPhaseTakesNoBounceOfTheFirstAndItsOwnContactsFromTheFirstsTrip) {
+    // The contacts bounce twice, 60 ms apart, and the reports come late. The reclose after the
+    // under-frequency signal: its first phase is the signal's contact opening, its second the
+    // reclose 1 s later. With both functions on one relay output, that output's bounce after
+    // the opening, reported once the first phase was taken, is no reclose. The breaker-failure
+    // times, each phase on an output of its own: the second phase's contact operates 0.3 and
+    // 0.6 s after the first's, before the test set could have taken anything the run sends on
+    // hearing of the first on a line this slow.
+    struct Case {
+        const char* what;
+        std::function<void(TRelayEmulator&)> rewire;
+        std::initializer_list<int> plan;
+    };
+    const auto oneOutput = [](TRelayEmulator& r) {
+        // Relay output 5 gives "АЧР / ЧАПВ" to output 4, beside "Сраб. АПВ" and "Сраб. УРОВ 1".
+        for (const auto& [head, codes] :
+             {std::pair{1192, std::vector<uint16_t>{60145, 60161, 60080}},
+              std::pair{1208, std::vector<uint16_t>{60026, 60144, 60162}}})
+            for (size_t k = 0; k < 16; ++k) r.Registers[head + k] = k < codes.size() ? codes[k] : 0;
+    };
+    for (const Case& c : {Case{"each phase on its own output", {}, {17, 20, 27, 28, 32, 33}},
+                          Case{"under-frequency and reclose on one output", oneOutput, {17, 20}}}) {
+        SCOPED_TRACE(c.what);
+        Open(kMrzsVariant05L, c.rewire);
+        TObjMRZC& o = *object;
+        Plan(o, c.plan);
+        emulator.ContactBounces = 2;
+        for (const int delayMs : {300, 700}) {
+            SCOPED_TRACE(std::to_string(delayMs) + " ms late");
+            emulator.ReplyDelayMs = delayMs;
+            loop.Advance(1000);
+            ASSERT_TRUE(RunToEnd());
+            EXPECT_TRUE(run->Completed);
+            EXPECT_NEAR(o.TTripAPV_ACHR, 1.0, 0.005);
+            if (c.rewire) continue;
+            EXPECT_NEAR(o.TTripPRVV1_MSZ1, 0.3, 0.005);
+            EXPECT_NEAR(o.TTripPRVV2_MSZ1, 0.6, 0.005);
+        }
+        emulator.ReplyDelayMs = 0;
+        emulator.ContactBounces = 0;
+        run.reset();
+        points.reset();
+        exchange.reset();
+    }
+}
+
 TEST_F(MrzsRunTest, ARelayThatDiffersFromTheObjectFailsAndTheRunStopsThere) {
     Open(kMrzsVariant05L);
     TObjMRZC& o = *object;
@@ -405,6 +453,44 @@ TEST_F(MrzsRunTest, ATestSetLostDuringARunEndsItKeepingTheStepsDone) {
         EXPECT_TRUE(messages.Texts().empty());
         EXPECT_NE(o.IReturn1, 0);
     }
+}
+
+TEST_F(MrzsRunTest, ATestSetSwitchedOffWithTheRelayLineSaysBothAndTheNextRunUsesThemOnceBack) {
+    // The test set and the relay's line go at once during the second step, as when the test
+    // set is switched off with the relay's adapter on it: one box says the test set's link cut
+    // the step and that the relay line was gone for the restore. Both come back (the relay on
+    // a new terminal): the next run, without reading the relay again, runs through and gives
+    // the relay its settings back.
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1, 2});
+    const std::vector<uint16_t> original = relay.Registers;
+    messages.Clear();
+    ASSERT_TRUE(run->Start());
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return o.StepNumber == 1; }, 60000, 5));
+    loop.Advance(300);
+    const std::string relayLost = exchange->NoPortText();
+    CutTestSet(Cut::Vanish);
+    line.Vanish();
+    ASSERT_TRUE(loop.AdvanceUntil(
+        [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, 60000, 5));
+    EXPECT_FALSE(run->Completed);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{std::string(kNoLinkText) + "\nПрерван шаг 2 из " +
+                                       std::to_string(o.StepCount) + ".\n" + relayLost + "\n" +
+                                       MrzsRestoreFailedText({"ЗЗ по 3I0", "АПВ"})});
+    EXPECT_EQ(messages.All().at(0).kind, MsgKind::Error);
+    EXPECT_NEAR(o.ITrip1, 6.0, 0.15);  // the first step stays measured
+
+    ASSERT_TRUE(BringBack(Cut::Vanish));
+    ASSERT_TRUE(line.Open()) << line.Error();
+    messages.Clear();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(run->Completed);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_EQ(o.KReturn1Res, mrPassed);
+    before = original;
+    EXPECT_EQ(Changed(kMrzsVariant05M), std::vector<uint16_t>{});
 }
 
 TEST_F(MrzsRunTest, AnOutputTheLineLosesIsSentAgainAndOutputsLostForGoodCutTheRun) {
