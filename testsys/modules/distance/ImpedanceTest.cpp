@@ -102,13 +102,25 @@ TPointResult NoTripResult(const TPointKZ& p) {
     return kPointFailed;
 }
 
+const TTrip* FirstContactTrip(const TTripList& list) {
+    double openedAt = -1;  // the last opening so far; below 0 none
+    for (const TTrip& t : list) {
+        if (t.State != 1) {
+            openedAt = t.Time;
+        } else if (openedAt < 0 || t.Time - openedAt >= kContactBounceTime) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
 bool TakeContactTrip(const TTripContact& trips, const TConfigGeneral& config, double& baseline) {
     baseline = -1.0;
     const int n = config.TripInput;
     if (n < 1 || n > TTripContact::kContactCount) return false;
-    const TTripList& list = trips.TripsIn[static_cast<size_t>(n - 1)];
-    if (list.empty()) return false;
-    baseline = list.front().Time;
+    const TTrip* trip = FirstContactTrip(trips.TripsIn[static_cast<size_t>(n - 1)]);
+    if (!trip) return false;
+    baseline = trip->Time;
     return config.BinaryIn[static_cast<size_t>(n - 1)].Action != InputActionStopDevice;
 }
 

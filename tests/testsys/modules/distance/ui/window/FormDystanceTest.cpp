@@ -443,12 +443,51 @@ TEST_F(FormDystanceTest, OnASlowLineATripWithinTmaxCountsThoughItsReportComesAft
     EXPECT_EQ(points[1]->RealZone.TripTime, -1);
 }
 
+TEST_F(FormDystanceTest, APointAfterAPointInTheZoneGetsTheRelaysSettingsAtEveryPause) {
+    // The zone operates after 0.3 s; points in it, outside it, in it twice, outside it. The
+    // contact of a point in the zone opens when its outputs go off, and with chatter bounces
+    // back 60 ms later and again 120 ms later: with no pause, or one shorter than the chatter,
+    // the reset would fall into the next point. Neither the reset nor its bounces are a trip,
+    // and the relay resets between two points in the zone, so that the second times anew.
+    testset::DistanceRelay relay(emulator);
+    ZoneOf300Ms(relay);
+    ABPointSet({"2", "8", "2", "2", "8"});
+    TImpendansZona& d = *w->ImpedanceData;
+    d.Tmax = 0.5;
+    const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 5u);
+    for (const int bounces : {0, 2})
+        for (const double pause : {0.0, 0.05, 0.1, 0.2}) {
+            SCOPED_TRACE(std::to_string(bounces) + " bounces, pause " + std::to_string(pause));
+            emulator.ContactBounces = bounces;
+            d.Tpause = pause;
+            messages.Clear();
+            loop.Advance(300);
+            w->sgParam->setCurrentCell(0, 0);
+            w->btStartImp->click();
+            ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 30000, 5));
+            EXPECT_TRUE(messages.Texts().empty());
+            for (size_t k = 0; k < points.size(); ++k) {
+                const bool inZone = points[k]->R < 5;
+                EXPECT_EQ(points[k]->Result, kPointPassed) << k;
+                EXPECT_EQ(points[k]->Tripped, inZone) << k;
+                if (inZone) {
+                    EXPECT_EQ(points[k]->RealZone.Name, "Z1") << k;
+                    EXPECT_NEAR(points[k]->RealZone.TripTime, 0.3, 0.005) << k;
+                } else {
+                    EXPECT_EQ(points[k]->RealZone.Name, "") << k;
+                    EXPECT_EQ(points[k]->RealZone.TripTime, -1) << k;
+                }
+            }
+        }
+}
+
 TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) {
     // The zone operates after 0.3 s; the contact bounces twice, 60 ms apart, after each change
     // (its closing, and its opening when the outputs go off), and the reports come late: the
     // chatter and the reset of a point in the zone arrive while the next point, outside it,
-    // runs. The pauses are the shortest after which the reset's chatter has settled (with none
-    // the relay still resets, and bounces, while the next point runs), and longer.
+    // runs. No pause (the next point waits for the reset to settle as it is heard), and a long
+    // one.
     testset::DistanceRelay relay(emulator);
     ZoneOf300Ms(relay);
     emulator.ContactBounces = 2;
@@ -457,7 +496,7 @@ TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) 
     d.Tmax = 1;
     const auto& points = d.PointLists[kFaultAB];
     for (const int delayMs : {200, 300, 700})
-        for (const double pause : {0.2, 0.5}) {
+        for (const double pause : {0.0, 0.5}) {
             SCOPED_TRACE(std::to_string(delayMs) + " ms late, pause " + std::to_string(pause));
             emulator.ReplyDelayMs = delayMs;
             d.Tpause = pause;
