@@ -59,16 +59,18 @@ void Choose(QComboBox* c, int index) {
     emit c->activated(index);
 }
 
-/// A relay with one zone, a square of 0..5 ohm, instantaneous, for every loop.
-void OneZoneRelay(testset::DistanceRelay& relay) {
-    relay.Zones = {
-        testset::DzZone{"Z1", testset::DzLoops::All, {{0, 0}, {5, 0}, {5, 5}, {0, 5}}, {}, 0, 0.0}};
+/// A relay with one zone, a square of 0..5 ohm, for every loop, operating after `time` s
+/// (instantaneous by default).
+void OneZoneRelay(testset::DistanceRelay& relay, double time = 0.0) {
+    relay.Zones = {testset::DzZone{
+        "Z1", testset::DzLoops::All, {{0, 0}, {5, 0}, {5, 5}, {0, 5}}, {}, 0, time}};
 }
 
 /// The same zone in the object's zone set, phase-to-phase and phase-to-earth loops.
-void OneZone(TImpendansZona& d) {
+void OneZone(TImpendansZona& d, double time = 0.0) {
     auto p = std::make_unique<TZonaPolyLine>();
     p->Name = "Z1";
+    p->TripTime = time;
     p->FaultLoop = kFaultLoopAll;
     p->TTolPlus = 0.05;
     p->Elements = {TLinePoint{0, 0}, TLinePoint{5, 0}, TLinePoint{5, 5}, TLinePoint{0, 5}};
@@ -138,10 +140,8 @@ protected:
     /// The one zone in the relay and in the object, operating after 0.3 s; the trip contact
     /// records its time.
     void ZoneOf300Ms(testset::DistanceRelay& relay) {
-        OneZoneRelay(relay);
-        relay.Zones[0].Time = 0.3;
-        OneZone(*w->ImpedanceData);
-        w->ImpedanceData->Zones.PolyLines[0]->TripTime = 0.3;
+        OneZoneRelay(relay, 0.3);
+        OneZone(*w->ImpedanceData, 0.3);
         TestContact(InputActionRecordTime);
     }
     /// A set of A-B points (R, 1 ohm) on the impedance page.
@@ -318,6 +318,7 @@ TEST_F(FormDystanceTest, PointSetsAndTheirButtons) {
     }
     ASSERT_EQ(d.PointLists[kFaultAB].size(), 2u);
     EXPECT_EQ(w->sgParam->rowCount(), 2);
+    ASSERT_NE(w->sgParam->item(1, 2), nullptr);
     EXPECT_EQ(w->sgParam->item(1, 2)->text().toStdString(), "3.000");
 
     // Copy from the same fault type is refused, from an empty one there is nothing.
@@ -327,15 +328,18 @@ TEST_F(FormDystanceTest, PointSetsAndTheirButtons) {
         return int(mrOk);
     };
     w->btCopyPoints->click();
+    ASSERT_FALSE(messages.Texts().empty());
     EXPECT_EQ(messages.Texts().back(), "Не верно выбран вид повреждения!");
     type = kFaultCN;
     w->btCopyPoints->click();
+    ASSERT_FALSE(messages.Texts().empty());
     EXPECT_EQ(messages.Texts().back(), "В выбранном виде повреждения точек нет!");
     // Copied into A-N after the question: R and X only.
     Choose(w->cbTypKZ, kFaultAN);
     type = kFaultAB;
     messages.Answer(mrYes);
     w->btCopyPoints->click();
+    ASSERT_FALSE(messages.Texts().empty());
     EXPECT_EQ(messages.Texts().back(), "Предыдущие точки будут удалены. Продолжать?");
     ASSERT_EQ(d.PointLists[kFaultAN].size(), 2u);
     EXPECT_EQ(d.PointLists[kFaultAN][1]->R, 3);
@@ -352,6 +356,7 @@ TEST_F(FormDystanceTest, PointSetsAndTheirButtons) {
     EXPECT_EQ(d.PointLists[kFaultAN].size(), 1u);
     messages.Answer(mrNo);
     w->btDeleteAll->click();
+    ASSERT_FALSE(messages.Texts().empty());
     EXPECT_EQ(messages.Texts().back(), kDeleteAllPointsText);
     EXPECT_EQ(d.PointLists[kFaultAN].size(), 1u);
     messages.Answer(mrYes);
@@ -418,6 +423,7 @@ TEST_F(FormDystanceTest, TheDeviceThatStopsTheRegimeEndsASetRunWithAWarning) {
     ASSERT_FALSE(messages.Texts().empty());
     EXPECT_EQ(messages.Texts().back(), kDeviceStoppedText);
     // The run ended at the first point: the second was never tested.
+    ASSERT_EQ(w->ImpedanceData->PointLists[kFaultAB].size(), 2u);
     EXPECT_EQ(w->ImpedanceData->PointLists[kFaultAB][1]->Result, kPointNotTested);
     EXPECT_EQ(w->btStartImp->text().toStdString(), "Старт");
 }
@@ -436,6 +442,7 @@ TEST_F(FormDystanceTest, OnASlowLineATripWithinTmaxCountsThoughItsReportComesAft
     ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
     EXPECT_TRUE(messages.Texts().empty());
     const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[0]->Result, kPointPassed);
     EXPECT_EQ(points[0]->RealZone.Name, "Z1");
     EXPECT_NEAR(points[0]->RealZone.TripTime, 0.3, 0.005);
@@ -495,6 +502,7 @@ TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) 
     TImpendansZona& d = *w->ImpedanceData;
     d.Tmax = 1;
     const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 4u);
     for (const int delayMs : {200, 300, 700})
         for (const double pause : {0.0, 0.5}) {
             SCOPED_TRACE(std::to_string(delayMs) + " ms late, pause " + std::to_string(pause));
@@ -530,6 +538,7 @@ TEST_F(FormDystanceTest, APointTheTestSetTookLateIsJudgedByItsOwnTime) {
     TImpendansZona& d = *w->ImpedanceData;
     d.Tpause = 0.3;
     const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 2u);
     struct Case {
         const char* name;
         int replyDelayMs;
@@ -582,6 +591,7 @@ TEST_F(FormDystanceTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsThe
     d.Tmax = 100;
     d.Tpause = 0.3;
     const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 2u);
     struct Case {
         const char* name;
         QPushButton* button;
@@ -710,6 +720,7 @@ TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnSwingPassOn
                 loop.AdvanceUntil([&] { return w->btStartBeat->text() == "Пуск"; }, 20000, 5));
             EXPECT_EQ(relay.OperatedZone(), 0);
             EXPECT_NEAR(SwingFirstTrip(swing), relay.OperateTime(), 0.012);
+            ASSERT_FALSE(swing.Trips.TripsIn[0].empty());
             EXPECT_EQ(swing.Trips.TripsIn[0].front().State, 1);
         }
         w->btStopBeat->click();
@@ -728,6 +739,7 @@ TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) 
     d.Tmax = 2;
     d.Tpause = 1;
     const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 2u);
     // Cut in the pause before the second point, or during it.
     for (const Cut how : {Cut::Stall, Cut::Vanish})
         for (const int64_t afterFirstMs : {300, 1500}) {
@@ -744,6 +756,7 @@ TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) 
             // cut point, in the grid or on the protocol page.
             EXPECT_EQ(points[0]->Result, kPointPassed);
             EXPECT_EQ(points[1]->Result, kPointNotTested);
+            ASSERT_NE(w->sgParam->item(1, 1), nullptr);
             EXPECT_TRUE(w->sgParam->item(1, 1)->icon().isNull());
             TPointKZ untested = *points[1];
             untested.RealZone = TNZona{};
@@ -778,6 +791,7 @@ TEST_F(FormDystanceTest, PrimaryValuesScaleTheModelAndThePoints) {
     const double ea = m.EA;
     w->SwitchPrimarySecondary(true);
     ASSERT_TRUE(w->Config->Primary);
+    ASSERT_EQ(w->ImpedanceData->PointLists[kFaultAB].size(), 1u);
     EXPECT_NEAR(m.EA, ea * w->Config->KU, 1e-9);
     EXPECT_NEAR(w->ImpedanceData->PointLists[kFaultAB][0]->R, 4 * w->Config->KZ, 1e-9);
     EXPECT_EQ(w->uFixParam->text().toStdString(), "кА");
