@@ -10,6 +10,7 @@
 
 #include "testsys/modules/distance/ImpendansZona.h"
 #include "testsys/modules/distance/ParamDyst.h"
+#include "testsys/regimes/ListRegimsGeneral.h"
 #include "testsys/shell/ReportPage.h"
 #include "testsys/shell/Trip.h"
 
@@ -51,6 +52,11 @@ inline constexpr double kContactBounceTime = 0.15;
 /// contact closed before) is none, and neither is a closing within kContactBounceTime of an
 /// opening before it (that opening's bounce). Null without a trip.
 const TTrip* FirstContactTrip(const TTripList& list);
+
+/// The trip time of a point's composite regime: from the start of the step in which the test
+/// contact (its changes `list`) last tripped, the trip being the first in that step by the
+/// rule of FirstContactTrip; -1 when it tripped in no step. `spans` are the steps as they ran.
+double RegimeContactTripTime(const std::vector<TStepSpan>& spans, const TTripList& list);
 
 /// The trip of the test contact (configuration TripInput, 1..8; FirstContactTrip): its time from
 /// the run start into `baseline` (-1 without a trip). Returns whether the trip ends the wait at

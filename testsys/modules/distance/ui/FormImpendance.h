@@ -270,6 +270,9 @@ private:
     bool NoTripConfirmed();
     /// The first trip of the test contact, when the test set saw it within Tmax.
     void TakeTripWithinTmax();
+    /// The trip time of a point's regime run (kind 10): within the step in which the test
+    /// contact last closed (RegimeContactTripTime), from that step's start; -1 none.
+    double RegimeTripTime() const;
     /// Whether the test set last reported the test contact closed.
     bool TestContactClosed() const;
     /// After a set point's stop at loop time stopMs, before the next point: the test set has

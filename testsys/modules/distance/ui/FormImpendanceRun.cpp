@@ -260,7 +260,7 @@ void TFormImpendance::FinishImpedanceRun(bool keep) {
         double t = -1;
         const int input = Config ? Config->TripInput : 0;
         if (kind == kRunImpedanceRegime) {
-            t = GetContactTripTime(d.Trips, input);
+            t = RegimeTripTime();
         } else if (input >= 1 && input <= 8) {
             if (const TTrip* trip =
                     FirstContactTrip(d.Trips.TripsIn[static_cast<size_t>(input - 1)]))
@@ -305,6 +305,14 @@ void TFormImpendance::FinishImpedanceRun(bool keep) {
 void TFormImpendance::TakeContactTrip() {
     if (!ImpedanceData || !Config) return;
     ImpedanceData->TripEnded = ::TakeContactTrip(ImpedanceData->Trips, *Config, TripBaseline);
+}
+
+double TFormImpendance::RegimeTripTime() const {
+    const int n = Config ? Config->TripInput : 0;
+    if (!ImpedanceData || !ListRegimsGeneral || n < 1 || n > TTripContact::kContactCount) return -1;
+    const TTripContact& trips = ImpedanceData->Trips;
+    return RegimeContactTripTime(ListRegimsGeneral->StepTimeline(trips, *Config),
+                                 trips.TripsIn[static_cast<size_t>(n - 1)]);
 }
 
 void TFormImpendance::RecordBinaryInputEvents() {
@@ -490,8 +498,7 @@ void TFormImpendance::EvaluatePoint(bool tripEnded) {
         d.CurrentIndex >= static_cast<int>(d.CurrentList->size()))
         return;
     TPointKZ& p = *(*d.CurrentList)[static_cast<size_t>(d.CurrentIndex)];
-    const double t = RunKind == kRunImpedanceRegime ? GetContactTripTime(d.Trips, Config->TripInput)
-                                                    : TripBaseline;
+    const double t = RunKind == kRunImpedanceRegime ? RegimeTripTime() : TripBaseline;
     ::EvaluatePoint(p, *Model, d.Zones, t, tripEnded);
     // A contact that had not reset when the point began tells nothing of it without a trip.
     if (t == -1 && closedAtStart_) p.Result = kPointUndecided;

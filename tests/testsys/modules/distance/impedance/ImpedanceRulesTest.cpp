@@ -1,7 +1,7 @@
 // The rules of the impedance-plane test: the judgement of a point with and without a trip,
-// the trip of the test contact (a closing, neither a reset nor its bounce), the voltage a fault
-// type allows, the scale of the zones, the points on the plane and the protocol lines of a set
-// of points.
+// the trip of the test contact (a closing, neither a reset nor its bounce; in a composite
+// regime, in its step), the voltage a fault type allows, the scale of the zones, the points on the
+// plane and the protocol lines of a set of points.
 
 #include <gtest/gtest.h>
 
@@ -163,6 +163,28 @@ TEST(ImpedanceRules, TheTripIsAClosingNeitherAResetNorItsBounce) {
             ASSERT_NE(trip, nullptr);
             EXPECT_EQ(trip->Time, c.trip);
         }
+    }
+}
+
+TEST(ImpedanceRules, ARegimesTripIsTheClosingInItsStepFromTheStepsStart) {
+    // A pre-fault step of 0.5 s, then the fault for 1 s; changes as (state, time).
+    const std::vector<TStepSpan> spans = {{0, 0, 0.5, -1}, {1, 0.5, 1.5, -1}};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, double>> changes;
+        double trip;  // -1 none
+    };
+    const Case cases[] = {
+        {"no change", {}, -1},
+        {"a trip in the fault", {{1, 0.8}, {0, 0.86}, {1, 0.92}}, 0.3},
+        {"a trip in the pre-fault, reset as the regime ends", {{1, 0.1}, {0, 1.5}}, 0.1},
+        {"a reset and its bounce", {{0, 0.55}, {1, 0.61}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTripList list;
+        for (const auto& [state, time] : c.changes) list.push_back({state, time, time});
+        EXPECT_NEAR(RegimeContactTripTime(spans, list), c.trip, 1e-12);
     }
 }
 
