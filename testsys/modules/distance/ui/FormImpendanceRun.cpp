@@ -333,13 +333,14 @@ bool TFormImpendance::AwaitContactReset(int64_t stopMs, int32_t kind) {
     const TDataModuleCom* link = DataModuleCom;
     if (!link) return true;
     const int64_t quietMs = std::lround(kContactBounceTime * 1000);
-    // The next output reaches the test set as long after the stop as it goes after it: the
-    // relay is that long without its quantities.
+    // A slow line brings the reports of the stop and of the reset as late as the point's own.
     const int64_t limitMs = kResetWaitMs + link->CreditLagMs();
     for (;;) {
         if (UserStop || RunKind != kind) return false;
         const int64_t now = AppLoop().NowMs();
         if (now - stopMs >= limitMs) return true;
+        // The next output reaches the test set as long after the stop as it goes after it: the
+        // relay is at least that long without its quantities.
         if (!link->DeviceRunning && !TestContactClosed() && now - stopMs >= quietMs &&
             (contactChangedMs_ < 0 || now - contactChangedMs_ >= quietMs))
             return true;

@@ -489,6 +489,31 @@ TEST_F(FormDystanceTest, APointAfterAPointInTheZoneGetsTheRelaysSettingsAtEveryP
         }
 }
 
+TEST_F(FormDystanceTest, APointWhoseContactNeverResetIsNotJudged) {
+    // The test contact is closed before the run and stays closed: no point, in the zone or out
+    // of it, can show whether the relay tripped. Each waits at most 2 s for the reset.
+    OneZone(*w->ImpedanceData);
+    TestContact(InputActionRecordTime);
+    emulator.Device.ForceInput(0, 1);
+    ABPointSet({"2", "8"});
+    TImpendansZona& d = *w->ImpedanceData;
+    d.Tmax = 0.5;
+    d.Tpause = 0;
+    const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 2u);
+    loop.Advance(600);  // a status report says it is closed
+    const int64_t start = loop.NowMs();
+    w->sgParam->setCurrentCell(0, 0);
+    w->btStartImp->click();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 30000, 5));
+    EXPECT_LT(loop.NowMs() - start, 6000);
+    EXPECT_TRUE(messages.Texts().empty());
+    for (const auto& p : points) {
+        EXPECT_EQ(p->Result, kPointUndecided);
+        EXPECT_EQ(p->RealZone.TripTime, -1);
+    }
+}
+
 TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) {
     // The zone operates after 0.3 s; the contact bounces twice, 60 ms apart, after each change
     // (its closing, and its opening when the outputs go off), and the reports come late: the
