@@ -102,13 +102,47 @@ TPointResult NoTripResult(const TPointKZ& p) {
     return kPointFailed;
 }
 
+namespace {
+
+/// Whether the closing at `t` is a trip by the rule of FirstContactTrip, the last opening
+/// before it at openedAt (below 0 none).
+bool IsTrip(const TTrip& t, double openedAt) {
+    return t.State == 1 && (openedAt < 0 || t.Time - openedAt >= kContactBounceTime);
+}
+
+}  // namespace
+
+const TTrip* FirstContactTrip(const TTripList& list) {
+    double openedAt = -1;
+    for (const TTrip& t : list) {
+        if (IsTrip(t, openedAt)) return &t;
+        if (t.State != 1) openedAt = t.Time;
+    }
+    return nullptr;
+}
+
+double RegimeContactTripTime(const std::vector<TStepSpan>& spans, const TTripList& list) {
+    double result = -1;
+    for (const TStepSpan& span : spans) {
+        double openedAt = -1;
+        for (const TTrip& t : list) {
+            if (IsTrip(t, openedAt) && t.Time >= span.Start && t.Time <= span.End) {
+                result = t.Time - span.Start;
+                break;
+            }
+            if (t.State != 1) openedAt = t.Time;
+        }
+    }
+    return result;
+}
+
 bool TakeContactTrip(const TTripContact& trips, const TConfigGeneral& config, double& baseline) {
     baseline = -1.0;
     const int n = config.TripInput;
     if (n < 1 || n > TTripContact::kContactCount) return false;
-    const TTripList& list = trips.TripsIn[static_cast<size_t>(n - 1)];
-    if (list.empty()) return false;
-    baseline = list.front().Time;
+    const TTrip* trip = FirstContactTrip(trips.TripsIn[static_cast<size_t>(n - 1)]);
+    if (!trip) return false;
+    baseline = trip->Time;
     return config.BinaryIn[static_cast<size_t>(n - 1)].Action != InputActionStopDevice;
 }
 

@@ -10,10 +10,11 @@
 
 #include "testsys/modules/distance/ImpendansZona.h"
 #include "testsys/modules/distance/ParamDyst.h"
+#include "testsys/regimes/ListRegimsGeneral.h"
 #include "testsys/shell/ReportPage.h"
+#include "testsys/shell/Trip.h"
 
 class TConfigGeneral;
-class TTripContact;
 
 /// The no-point marker of the test point: a magnitude of it shows "H" in the edits.
 inline constexpr double kNoTestPoint = 1.7e308;
@@ -43,9 +44,23 @@ TPointResult ZoneRuleResult(const TPointKZ& point);
 /// lies in the tolerance band of its only expected zone; failed otherwise.
 TPointResult NoTripResult(const TPointKZ& point);
 
-/// The first trip of the test contact (configuration TripInput, 1..8): its time from the run
-/// start into `baseline` (-1 without a trip). Returns whether the trip ends the wait at the
-/// point: a trip does, unless the contact's own action stops the device (then the test set
+/// How long a contact bounces after it changed, s: a change within this time of the contact's
+/// opening (its reset when the outputs went off) belongs to that opening.
+inline constexpr double kContactBounceTime = 0.15;
+
+/// The trip in a contact's list of changes: its first closing. An opening (the reset of a
+/// contact closed before) is none, and neither is a closing within kContactBounceTime of an
+/// opening before it (that opening's bounce). Null without a trip.
+const TTrip* FirstContactTrip(const TTripList& list);
+
+/// The trip time of a point's composite regime: from the start of the step in which the test
+/// contact (its changes `list`) last tripped, the trip being the first in that step by the
+/// rule of FirstContactTrip; -1 when it tripped in no step. `spans` are the steps as they ran.
+double RegimeContactTripTime(const std::vector<TStepSpan>& spans, const TTripList& list);
+
+/// The trip of the test contact (configuration TripInput, 1..8; FirstContactTrip): its time from
+/// the run start into `baseline` (-1 without a trip). Returns whether the trip ends the wait at
+/// the point: a trip does, unless the contact's own action stops the device (then the test set
 /// ends the regime itself).
 bool TakeContactTrip(const TTripContact& trips, const TConfigGeneral& config, double& baseline);
 

@@ -132,6 +132,9 @@ public:
     void StartImpedanceRun();
     void FinishImpedanceRun(bool keep);
     void tmTimePnTimer() override;
+    /// The base's recording, and when the test contact changed (a set point waits for its
+    /// reset to settle before the next one).
+    void RecordBinaryInputEvents() override;
     /// The point of a point-set run that the link cut; otherwise the regime (the base's).
     std::string CutRunText() const override;
     /// Ends a regime run whose download did not load; a download the link cut says so.
@@ -267,6 +270,17 @@ private:
     bool NoTripConfirmed();
     /// The first trip of the test contact, when the test set saw it within Tmax.
     void TakeTripWithinTmax();
+    /// The trip time of a point's regime run (kind 10): within the step in which the test
+    /// contact last closed (RegimeContactTripTime), from that step's start; -1 none.
+    double RegimeTripTime() const;
+    /// Whether the test set last reported the test contact closed.
+    bool TestContactClosed() const;
+    /// After a set point's stop at loop time stopMs, before the next point: the test set has
+    /// ended the point's output, and the test contact is open and has not changed for
+    /// kContactBounceTime, nor have the outputs been on since the stop (the relay has reset,
+    /// its reset's bounces are over). At most kResetWaitMs and the line's loop time after the
+    /// stop, then the next point goes all the same. False when the run ended meanwhile.
+    bool AwaitContactReset(int64_t stopMs, int32_t kind);
     bool cursorShown_ = false;
     bool launched_ = false;  // a kind-10 run was launched
     // What the test set has not reported taking, and whether it went out twice.
@@ -274,6 +288,8 @@ private:
     uint8_t launchCommand_ = 0;
     TTripContact* launchTrips_ = nullptr;
     bool resent_ = false;
-    bool checkingOutput_ = false;  // the test set is asked about it
-    bool outputLost_ = false;      // the run ended with an output the test set never took
+    bool checkingOutput_ = false;    // the test set is asked about it
+    bool outputLost_ = false;        // the run ended with an output the test set never took
+    int64_t contactChangedMs_ = -1;  // loop time a change of the test contact was last reported
+    bool closedAtStart_ = false;     // the set point began with the test contact closed
 };

@@ -6,6 +6,11 @@
 // puts the next point on the test set. A point whose output (or launch) the line lost is sent
 // once more; lost again, the run ends with one box naming it: no point is judged on a relay
 // that got no output.
+//
+// The trip of a point is a closing of the test contact. The contact of a point that tripped
+// opens when the outputs go off, and may bounce: the next point goes only after the test set
+// has ended the output and the contact has reset and settled, so that with any pause (0
+// included) the reset and its bounces are the point's before, and the relay times anew.
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -42,6 +47,10 @@ constexpr int kCompositeLoaded = 7;
 /// An output or a launch whose applied report has not come for this long makes the run ask the
 /// test set.
 constexpr int kOutputReportMs = 1500;
+/// After a point's stop the next point waits for the test contact's reset at most this long
+/// (and the line's loop time), and looks this often.
+constexpr int64_t kResetWaitMs = 2000;
+constexpr unsigned kResetPollMs = 5;
 
 void SetButtonText(QPushButton* b, const char* text, bool red) {
     b->setText(text);
@@ -115,6 +124,7 @@ void TFormImpendance::btStartImpClick() {
     UserStop = false;
     Evaluating = false;
     launched_ = false;
+    closedAtStart_ = TestContactClosed();
     RunStartEvent = [this] { StartImpedanceRun(); };
     RunEndEvent = [this](bool keep) { FinishImpedanceRun(keep); };
     StartRun(kRunImpedanceSteady);
@@ -150,6 +160,7 @@ void TFormImpendance::btRegimsImpClick() {
     UserStop = false;
     Evaluating = false;
     launched_ = false;
+    closedAtStart_ = TestContactClosed();
     RunStartEvent = [this] { StartImpedanceRun(); };
     RunEndEvent = [this](bool keep) { FinishImpedanceRun(keep); };
     StartRun(kRunImpedanceRegime);
@@ -249,11 +260,12 @@ void TFormImpendance::FinishImpedanceRun(bool keep) {
         double t = -1;
         const int input = Config ? Config->TripInput : 0;
         if (kind == kRunImpedanceRegime) {
-            t = GetContactTripTime(d.Trips, input);
-        } else if (input >= 1 && input <= 8 &&
-                   !d.Trips.TripsIn[static_cast<size_t>(input - 1)].empty()) {
-            const double first = d.Trips.TripsIn[static_cast<size_t>(input - 1)].front().Time;
-            t = first - (DataModuleCom ? DataModuleCom->GetStepStartBefore(first) : 0);
+            t = RegimeTripTime();
+        } else if (input >= 1 && input <= 8) {
+            if (const TTrip* trip =
+                    FirstContactTrip(d.Trips.TripsIn[static_cast<size_t>(input - 1)]))
+                t = trip->Time -
+                    (DataModuleCom ? DataModuleCom->GetStepStartBefore(trip->Time) : 0);
         }
         ::EvaluatePoint(*p, *Model, d.Zones, t, t != -1);
         edRealZonaTrip->setText(QString::fromStdString(p->RealZone.Name));
@@ -293,6 +305,47 @@ void TFormImpendance::FinishImpedanceRun(bool keep) {
 void TFormImpendance::TakeContactTrip() {
     if (!ImpedanceData || !Config) return;
     ImpedanceData->TripEnded = ::TakeContactTrip(ImpedanceData->Trips, *Config, TripBaseline);
+}
+
+double TFormImpendance::RegimeTripTime() const {
+    const int n = Config ? Config->TripInput : 0;
+    if (!ImpedanceData || !ListRegimsGeneral || n < 1 || n > TTripContact::kContactCount) return -1;
+    const TTripContact& trips = ImpedanceData->Trips;
+    return RegimeContactTripTime(ListRegimsGeneral->StepTimeline(trips, *Config),
+                                 trips.TripsIn[static_cast<size_t>(n - 1)]);
+}
+
+void TFormImpendance::RecordBinaryInputEvents() {
+    TFormModel::RecordBinaryInputEvents();
+    const TDataModuleCom* link = DataModuleCom;
+    if (!link || !Config) return;
+    for (const TBinaryInputEvent& e : link->BinaryInputEvents)
+        if (e.Input == Config->TripInput - 1) contactChangedMs_ = AppLoop().NowMs();
+}
+
+bool TFormImpendance::TestContactClosed() const {
+    const int n = Config ? Config->TripInput : 0;
+    return n >= 1 && n <= TTripContact::kContactCount &&
+           Config->BinaryIn[static_cast<size_t>(n - 1)].Present != 0;
+}
+
+bool TFormImpendance::AwaitContactReset(int64_t stopMs, int32_t kind) {
+    const TDataModuleCom* link = DataModuleCom;
+    if (!link) return true;
+    const int64_t quietMs = std::lround(kContactBounceTime * 1000);
+    // A slow line brings the reports of the stop and of the reset as late as the point's own.
+    const int64_t limitMs = kResetWaitMs + link->CreditLagMs();
+    for (;;) {
+        if (UserStop || RunKind != kind) return false;
+        const int64_t now = AppLoop().NowMs();
+        if (now - stopMs >= limitMs) return true;
+        // The next output reaches the test set as long after the stop as it goes after it: the
+        // relay is at least that long without its quantities.
+        if (!link->DeviceRunning && !TestContactClosed() && now - stopMs >= quietMs &&
+            (contactChangedMs_ < 0 || now - contactChangedMs_ >= quietMs))
+            return true;
+        AppLoop().Delay(kResetPollMs);
+    }
 }
 
 void TFormImpendance::tmTimePnTimer() {
@@ -446,9 +499,10 @@ void TFormImpendance::EvaluatePoint(bool tripEnded) {
         d.CurrentIndex >= static_cast<int>(d.CurrentList->size()))
         return;
     TPointKZ& p = *(*d.CurrentList)[static_cast<size_t>(d.CurrentIndex)];
-    const double t = RunKind == kRunImpedanceRegime ? GetContactTripTime(d.Trips, Config->TripInput)
-                                                    : TripBaseline;
+    const double t = RunKind == kRunImpedanceRegime ? RegimeTripTime() : TripBaseline;
     ::EvaluatePoint(p, *Model, d.Zones, t, tripEnded);
+    // A contact that had not reset when the point began tells nothing of it without a trip.
+    if (t == -1 && closedAtStart_) p.Result = kPointUndecided;
     FillPointGrid();
     RefreshPlanePoints(false);
     PaintPlane();
@@ -475,8 +529,10 @@ void TFormImpendance::NextPoint() {
     link->ComTimer.SetEnabled(true);
     link->TimerControlConnectInActiveRegim.SetEnabled(false);
 
+    const int64_t stopMs = AppLoop().NowMs();
     AppLoop().Delay(static_cast<unsigned>(std::lround(d.Tpause * 1000)));
     if (UserStop || RunKind != kind) return;
+    if (!AwaitContactReset(stopMs, kind)) return;
     for (unsigned waited = 0; !LinkUp() && waited < kLinkWaitMs; waited += kLinkPollMs)
         AppLoop().Delay(kLinkPollMs);
     if (RunKind != kind) return;  // stopped while waiting
@@ -506,6 +562,7 @@ void TFormImpendance::NextPoint() {
     pnTimeImp->clear();
     TripBaseline = -1.0;
     d.TripEnded = false;
+    closedAtStart_ = TestContactClosed();
     ResetRunClock();
 
     if (kind == kRunImpedanceRegime) {

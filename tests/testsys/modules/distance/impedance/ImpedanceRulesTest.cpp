@@ -1,10 +1,13 @@
 // The rules of the impedance-plane test: the judgement of a point with and without a trip,
-// the trip of the test contact, the voltage a fault type allows, the scale of the zones, the
-// points on the plane and the protocol lines of a set of points.
+// the trip of the test contact (a closing, neither a reset nor its bounce; in a composite
+// regime, in its step), the voltage a fault type allows, the scale of the zones, the points on the
+// plane and the protocol lines of a set of points.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "graphlib/core/SystemValue.h"
 #include "platform/CodePage.h"
@@ -121,13 +124,68 @@ TEST(ImpedanceRules, TheTestContactEndsTheWaitUnlessItStopsTheDevice) {
     EXPECT_EQ(t, -1);
     config.TripInput = 3;
     EXPECT_FALSE(TakeContactTrip(trips, config, t));
-    trips.TripsIn[2].push_back({});
-    trips.TripsIn[2].back().Time = 0.25;
+    trips.TripsIn[2].push_back({1, 0.25, 0.25});
     EXPECT_TRUE(TakeContactTrip(trips, config, t));
     EXPECT_EQ(t, 0.25);
     config.BinaryIn[2].Action = InputActionStopDevice;
     EXPECT_FALSE(TakeContactTrip(trips, config, t));
     EXPECT_EQ(t, 0.25);
+}
+
+TEST(ImpedanceRules, TheTripIsAClosingNeitherAResetNorItsBounce) {
+    // Changes of the contact as (state, time): 1 closed, 0 open.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, double>> changes;
+        double trip;  // -1 none
+    };
+    const Case cases[] = {
+        {"no change", {}, -1},
+        {"a closing that bounces", {{1, 0.3}, {0, 0.36}, {1, 0.42}}, 0.3},
+        {"the reset of the point before", {{0, 0.001}}, -1},
+        {"the reset and its bounces", {{0, 0.01}, {1, 0.07}, {0, 0.13}}, -1},
+        {"the reset, its bounces, then a trip", {{0, 0.01}, {1, 0.07}, {0, 0.13}, {1, 0.3}}, 0.3},
+        {"a closing just past the bounce time", {{0, 0.01}, {1, 0.16}}, 0.16},
+    };
+    TConfigGeneral config;
+    config.TripInput = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTripContact trips;
+        for (const auto& [state, time] : c.changes) trips.TripsIn[0].push_back({state, time, time});
+        const TTrip* trip = FirstContactTrip(trips.TripsIn[0]);
+        double t = 0;
+        EXPECT_EQ(TakeContactTrip(trips, config, t), c.trip != -1);
+        EXPECT_EQ(t, c.trip);
+        if (c.trip == -1) {
+            EXPECT_EQ(trip, nullptr);
+        } else {
+            ASSERT_NE(trip, nullptr);
+            EXPECT_EQ(trip->Time, c.trip);
+        }
+    }
+}
+
+TEST(ImpedanceRules, ARegimesTripIsTheClosingInItsStepFromTheStepsStart) {
+    // A pre-fault step of 0.5 s, then the fault for 1 s; changes as (state, time).
+    const std::vector<TStepSpan> spans = {{0, 0, 0.5, -1}, {1, 0.5, 1.5, -1}};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, double>> changes;
+        double trip;  // -1 none
+    };
+    const Case cases[] = {
+        {"no change", {}, -1},
+        {"a trip in the fault", {{1, 0.8}, {0, 0.86}, {1, 0.92}}, 0.3},
+        {"a trip in the pre-fault, reset as the regime ends", {{1, 0.1}, {0, 1.5}}, 0.1},
+        {"a reset and its bounce", {{0, 0.55}, {1, 0.61}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTripList list;
+        for (const auto& [state, time] : c.changes) list.push_back({state, time, time});
+        EXPECT_NEAR(RegimeContactTripTime(spans, list), c.trip, 1e-12);
+    }
 }
 
 TEST(ImpedanceRules, VoltageLimitAndZoneScale) {

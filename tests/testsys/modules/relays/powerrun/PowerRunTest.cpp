@@ -198,6 +198,30 @@ TEST_F(PowerRun, OperateAndReturnTimesFromTheOutputStep) {
     EXPECT_NEAR(ret->Time, 0.3, 0.005);
 }
 
+TEST_F(PowerRun, AChatteringContactIsTimedByItsFirstChange) {
+    // The contact chatters fast, back 5 ms after each change and again 5 ms later: the three
+    // changes of its operation, and those of its return, come in before the run looks at them.
+    // The times are the first change's. Three delays, so that the run's tick falls between the
+    // changes of one of them at most.
+    relay->Setting = 30;
+    relay->Bounces = 2;
+    relay->BounceInterval = 0.005;
+    d.AutoFiMax = false;
+    d.TestFlags[ptkTimeTrip] = d.TestFlags[ptkTimeReturn] = true;
+    for (const double delay : {0.12, 0.14, 0.16}) {
+        SCOPED_TRACE(delay);
+        relay->OperateDelay = delay;
+        relay->ReturnDelay = delay + 0.1;
+        ASSERT_TRUE(RunToEnd());
+        auto* trip = Result<TResTime>(ptkTimeTrip);
+        auto* ret = Result<TResTime>(ptkTimeReturn);
+        ASSERT_NE(trip, nullptr);
+        ASSERT_NE(ret, nullptr);
+        EXPECT_NEAR(trip->Time, delay, 0.005);
+        EXPECT_NEAR(ret->Time, delay + 0.1, 0.005);
+    }
+}
+
 TEST_F(PowerRun, TimesBeyondTMax) {
     relay->Setting = 30;
     relay->OperateDelay = 3;

@@ -59,16 +59,18 @@ void Choose(QComboBox* c, int index) {
     emit c->activated(index);
 }
 
-/// A relay with one zone, a square of 0..5 ohm, instantaneous, for every loop.
-void OneZoneRelay(testset::DistanceRelay& relay) {
-    relay.Zones = {
-        testset::DzZone{"Z1", testset::DzLoops::All, {{0, 0}, {5, 0}, {5, 5}, {0, 5}}, {}, 0, 0.0}};
+/// A relay with one zone, a square of 0..5 ohm, for every loop, operating after `time` s
+/// (instantaneous by default).
+void OneZoneRelay(testset::DistanceRelay& relay, double time = 0.0) {
+    relay.Zones = {testset::DzZone{
+        "Z1", testset::DzLoops::All, {{0, 0}, {5, 0}, {5, 5}, {0, 5}}, {}, 0, time}};
 }
 
 /// The same zone in the object's zone set, phase-to-phase and phase-to-earth loops.
-void OneZone(TImpendansZona& d) {
+void OneZone(TImpendansZona& d, double time = 0.0) {
     auto p = std::make_unique<TZonaPolyLine>();
     p->Name = "Z1";
+    p->TripTime = time;
     p->FaultLoop = kFaultLoopAll;
     p->TTolPlus = 0.05;
     p->Elements = {TLinePoint{0, 0}, TLinePoint{5, 0}, TLinePoint{5, 5}, TLinePoint{0, 5}};
@@ -138,10 +140,8 @@ protected:
     /// The one zone in the relay and in the object, operating after 0.3 s; the trip contact
     /// records its time.
     void ZoneOf300Ms(testset::DistanceRelay& relay) {
-        OneZoneRelay(relay);
-        relay.Zones[0].Time = 0.3;
-        OneZone(*w->ImpedanceData);
-        w->ImpedanceData->Zones.PolyLines[0]->TripTime = 0.3;
+        OneZoneRelay(relay, 0.3);
+        OneZone(*w->ImpedanceData, 0.3);
         TestContact(InputActionRecordTime);
     }
     /// A set of A-B points (R, 1 ohm) on the impedance page.
@@ -318,6 +318,7 @@ TEST_F(FormDystanceTest, PointSetsAndTheirButtons) {
     }
     ASSERT_EQ(d.PointLists[kFaultAB].size(), 2u);
     EXPECT_EQ(w->sgParam->rowCount(), 2);
+    ASSERT_NE(w->sgParam->item(1, 2), nullptr);
     EXPECT_EQ(w->sgParam->item(1, 2)->text().toStdString(), "3.000");
 
     // Copy from the same fault type is refused, from an empty one there is nothing.
@@ -327,15 +328,18 @@ TEST_F(FormDystanceTest, PointSetsAndTheirButtons) {
         return int(mrOk);
     };
     w->btCopyPoints->click();
+    ASSERT_FALSE(messages.Texts().empty());
     EXPECT_EQ(messages.Texts().back(), "Не верно выбран вид повреждения!");
     type = kFaultCN;
     w->btCopyPoints->click();
+    ASSERT_FALSE(messages.Texts().empty());
     EXPECT_EQ(messages.Texts().back(), "В выбранном виде повреждения точек нет!");
     // Copied into A-N after the question: R and X only.
     Choose(w->cbTypKZ, kFaultAN);
     type = kFaultAB;
     messages.Answer(mrYes);
     w->btCopyPoints->click();
+    ASSERT_FALSE(messages.Texts().empty());
     EXPECT_EQ(messages.Texts().back(), "Предыдущие точки будут удалены. Продолжать?");
     ASSERT_EQ(d.PointLists[kFaultAN].size(), 2u);
     EXPECT_EQ(d.PointLists[kFaultAN][1]->R, 3);
@@ -352,6 +356,7 @@ TEST_F(FormDystanceTest, PointSetsAndTheirButtons) {
     EXPECT_EQ(d.PointLists[kFaultAN].size(), 1u);
     messages.Answer(mrNo);
     w->btDeleteAll->click();
+    ASSERT_FALSE(messages.Texts().empty());
     EXPECT_EQ(messages.Texts().back(), kDeleteAllPointsText);
     EXPECT_EQ(d.PointLists[kFaultAN].size(), 1u);
     messages.Answer(mrYes);
@@ -418,6 +423,7 @@ TEST_F(FormDystanceTest, TheDeviceThatStopsTheRegimeEndsASetRunWithAWarning) {
     ASSERT_FALSE(messages.Texts().empty());
     EXPECT_EQ(messages.Texts().back(), kDeviceStoppedText);
     // The run ended at the first point: the second was never tested.
+    ASSERT_EQ(w->ImpedanceData->PointLists[kFaultAB].size(), 2u);
     EXPECT_EQ(w->ImpedanceData->PointLists[kFaultAB][1]->Result, kPointNotTested);
     EXPECT_EQ(w->btStartImp->text().toStdString(), "Старт");
 }
@@ -436,6 +442,7 @@ TEST_F(FormDystanceTest, OnASlowLineATripWithinTmaxCountsThoughItsReportComesAft
     ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
     EXPECT_TRUE(messages.Texts().empty());
     const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[0]->Result, kPointPassed);
     EXPECT_EQ(points[0]->RealZone.Name, "Z1");
     EXPECT_NEAR(points[0]->RealZone.TripTime, 0.3, 0.005);
@@ -443,12 +450,76 @@ TEST_F(FormDystanceTest, OnASlowLineATripWithinTmaxCountsThoughItsReportComesAft
     EXPECT_EQ(points[1]->RealZone.TripTime, -1);
 }
 
+TEST_F(FormDystanceTest, APointAfterAPointInTheZoneGetsTheRelaysSettingsAtEveryPause) {
+    // The zone operates after 0.3 s; points in it, outside it, in it twice, outside it. The
+    // contact of a point in the zone opens when its outputs go off, and with chatter bounces
+    // back 60 ms later and again 120 ms later: with no pause, or one shorter than the chatter,
+    // the reset would fall into the next point. Neither the reset nor its bounces are a trip,
+    // and the relay resets between two points in the zone, so that the second times anew.
+    testset::DistanceRelay relay(emulator);
+    ZoneOf300Ms(relay);
+    ABPointSet({"2", "8", "2", "2", "8"});
+    TImpendansZona& d = *w->ImpedanceData;
+    d.Tmax = 0.5;
+    const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 5u);
+    for (const int bounces : {0, 2})
+        for (const double pause : {0.0, 0.05, 0.1, 0.2}) {
+            SCOPED_TRACE(std::to_string(bounces) + " bounces, pause " + std::to_string(pause));
+            emulator.ContactBounces = bounces;
+            d.Tpause = pause;
+            messages.Clear();
+            loop.Advance(300);
+            w->sgParam->setCurrentCell(0, 0);
+            w->btStartImp->click();
+            ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 30000, 5));
+            EXPECT_TRUE(messages.Texts().empty());
+            for (size_t k = 0; k < points.size(); ++k) {
+                const bool inZone = points[k]->R < 5;
+                EXPECT_EQ(points[k]->Result, kPointPassed) << k;
+                EXPECT_EQ(points[k]->Tripped, inZone) << k;
+                if (inZone) {
+                    EXPECT_EQ(points[k]->RealZone.Name, "Z1") << k;
+                    EXPECT_NEAR(points[k]->RealZone.TripTime, 0.3, 0.005) << k;
+                } else {
+                    EXPECT_EQ(points[k]->RealZone.Name, "") << k;
+                    EXPECT_EQ(points[k]->RealZone.TripTime, -1) << k;
+                }
+            }
+        }
+}
+
+TEST_F(FormDystanceTest, APointWhoseContactNeverResetIsNotJudged) {
+    // The test contact is closed before the run and stays closed: no point, in the zone or out
+    // of it, can show whether the relay tripped. Each waits at most 2 s for the reset.
+    OneZone(*w->ImpedanceData);
+    TestContact(InputActionRecordTime);
+    emulator.Device.ForceInput(0, 1);
+    ABPointSet({"2", "8"});
+    TImpendansZona& d = *w->ImpedanceData;
+    d.Tmax = 0.5;
+    d.Tpause = 0;
+    const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 2u);
+    loop.Advance(600);  // a status report says it is closed
+    const int64_t start = loop.NowMs();
+    w->sgParam->setCurrentCell(0, 0);
+    w->btStartImp->click();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 30000, 5));
+    EXPECT_LT(loop.NowMs() - start, 6000);
+    EXPECT_TRUE(messages.Texts().empty());
+    for (const auto& p : points) {
+        EXPECT_EQ(p->Result, kPointUndecided);
+        EXPECT_EQ(p->RealZone.TripTime, -1);
+    }
+}
+
 TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) {
     // The zone operates after 0.3 s; the contact bounces twice, 60 ms apart, after each change
     // (its closing, and its opening when the outputs go off), and the reports come late: the
     // chatter and the reset of a point in the zone arrive while the next point, outside it,
-    // runs. The pauses are the shortest after which the reset's chatter has settled (with none
-    // the relay still resets, and bounces, while the next point runs), and longer.
+    // runs. No pause (the next point waits for the reset to settle as it is heard), and a long
+    // one.
     testset::DistanceRelay relay(emulator);
     ZoneOf300Ms(relay);
     emulator.ContactBounces = 2;
@@ -456,8 +527,9 @@ TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) 
     TImpendansZona& d = *w->ImpedanceData;
     d.Tmax = 1;
     const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 4u);
     for (const int delayMs : {200, 300, 700})
-        for (const double pause : {0.2, 0.5}) {
+        for (const double pause : {0.0, 0.5}) {
             SCOPED_TRACE(std::to_string(delayMs) + " ms late, pause " + std::to_string(pause));
             emulator.ReplyDelayMs = delayMs;
             d.Tpause = pause;
@@ -491,6 +563,7 @@ TEST_F(FormDystanceTest, APointTheTestSetTookLateIsJudgedByItsOwnTime) {
     TImpendansZona& d = *w->ImpedanceData;
     d.Tpause = 0.3;
     const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 2u);
     struct Case {
         const char* name;
         int replyDelayMs;
@@ -543,6 +616,7 @@ TEST_F(FormDystanceTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsThe
     d.Tmax = 100;
     d.Tpause = 0.3;
     const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 2u);
     struct Case {
         const char* name;
         QPushButton* button;
@@ -671,6 +745,7 @@ TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnSwingPassOn
                 loop.AdvanceUntil([&] { return w->btStartBeat->text() == "Пуск"; }, 20000, 5));
             EXPECT_EQ(relay.OperatedZone(), 0);
             EXPECT_NEAR(SwingFirstTrip(swing), relay.OperateTime(), 0.012);
+            ASSERT_FALSE(swing.Trips.TripsIn[0].empty());
             EXPECT_EQ(swing.Trips.TripsIn[0].front().State, 1);
         }
         w->btStopBeat->click();
@@ -689,6 +764,7 @@ TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) 
     d.Tmax = 2;
     d.Tpause = 1;
     const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 2u);
     // Cut in the pause before the second point, or during it.
     for (const Cut how : {Cut::Stall, Cut::Vanish})
         for (const int64_t afterFirstMs : {300, 1500}) {
@@ -705,6 +781,7 @@ TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) 
             // cut point, in the grid or on the protocol page.
             EXPECT_EQ(points[0]->Result, kPointPassed);
             EXPECT_EQ(points[1]->Result, kPointNotTested);
+            ASSERT_NE(w->sgParam->item(1, 1), nullptr);
             EXPECT_TRUE(w->sgParam->item(1, 1)->icon().isNull());
             TPointKZ untested = *points[1];
             untested.RealZone = TNZona{};
@@ -739,6 +816,7 @@ TEST_F(FormDystanceTest, PrimaryValuesScaleTheModelAndThePoints) {
     const double ea = m.EA;
     w->SwitchPrimarySecondary(true);
     ASSERT_TRUE(w->Config->Primary);
+    ASSERT_EQ(w->ImpedanceData->PointLists[kFaultAB].size(), 1u);
     EXPECT_NEAR(m.EA, ea * w->Config->KU, 1e-9);
     EXPECT_NEAR(w->ImpedanceData->PointLists[kFaultAB][0]->R, 4 * w->Config->KZ, 1e-9);
     EXPECT_EQ(w->uFixParam->text().toStdString(), "кА");
