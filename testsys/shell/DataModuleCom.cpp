@@ -107,6 +107,12 @@ void TDataModuleCom::ComTimerTimer() {
     // A poll byte or a reopening in the middle of a download would corrupt its stream, and so
     // would one in the pause between a cut composite stream and its stop.
     if (Downloading || streaming_) return;
+    // Noise left an idle test set receiving a stream: the poll would keep it going for ever.
+    // A run brings it back when it asks the test set.
+    if (offCourse_ && !RegimeActive && !bringingBack_ && Connected) {
+        BringBack();
+        return;
+    }
     try {
         if (SerialPort::IsPortAvailable(PortDevice(PortNumber))) {
             if (!PortUnusable && dComPort.IsOpen() &&
@@ -273,12 +279,21 @@ void TDataModuleCom::CreditFromNextOutput() {
     credit_ = {};
     credit_.Mode = CreditMark::Kind::Pending;
     credit_.SentMs = loop_->NowMs();
+    // What was found of the outputs before is the point before's.
     noiseMet_ = false;
+    restartOwed_ = false;
+    untakenFound_ = false;
+    untakenUnasked_ = 0;
 }
 
 void TDataModuleCom::CreditFromNextStepTime() {
     CreditFromNextOutput();
     credit_.StepTimeOnly = true;
+}
+
+int TDataModuleCom::PointUntaken() const {
+    return credit_.Mode == CreditMark::Kind::Everything ? 0
+                                                        : credit_.Untaken + (restartOwed_ ? 1 : 0);
 }
 
 int TDataModuleCom::CreditStartInputs() const {
@@ -335,6 +350,8 @@ double TDataModuleCom::CreditStartTime() const {
 }
 
 bool TDataModuleCom::OutputAwaitingStart() const {
+    // The test set was stopped to bring it back: what began the point runs no more.
+    if (restartOwed_) return true;
     if (credit_.Mode == CreditMark::Kind::Everything) return AnyOutputAwaited();
     return CreditStartTime() < 0;
 }
@@ -461,13 +478,15 @@ bool TDataModuleCom::BringBack() {
                 return false;
             }
         }
-        // Whatever the program sent meanwhile went into the stream, and the test set stopped.
-        for (int list = 0; list < 2; ++list) {
-            for (const AwaitedOutput& out : awaited_[list]) {
-                LoseAwaited(list, out);
+        // Whatever the program sent meanwhile went into the stream (DropUntakenOutputs takes
+        // those outputs out of the lists), and the test set stopped: the point goes again.
+        for (auto& awaited : awaited_) {
+            for (const AwaitedOutput& out : awaited) {
                 retiredChecks_.push_back(out.Check);
+                ++untaken_;
+                if (out.SentMs >= credit_.SentMs) ++credit_.Untaken;
             }
-            awaited_[list].clear();
+            awaited.clear();
         }
         while (retiredChecks_.size() > kRetiredChecksKept) retiredChecks_.pop_front();
         restartOwed_ = true;
@@ -476,8 +495,6 @@ bool TDataModuleCom::BringBack() {
         ownStreamUnseen_ = false;
         ownStream_ = -1;
         SetOutputKind(0);
-        if (credit_.Mode != CreditMark::Kind::Everything) CreditFromNextOutput();
-        noiseMet_ = true;
         if (!ConfirmAnswering()) return false;
         // The answer left the test set after the stop and the silence: it tells its state now.
         if (!(lastStatusFlags_ & StatusReceiving)) return true;
@@ -493,6 +510,7 @@ bool TDataModuleCom::ReachTestSet() {
 }
 
 bool TDataModuleCom::LinkUp() {
+    if (offCourse_ && Connected && !Downloading && !streaming_) return BringBack();
     return Connected || ReachTestSet();
 }
 
@@ -690,6 +708,7 @@ void TDataModuleCom::SendACOutput(const Bytes& data, bool live) {
     if (!live) StartNewOutput();
     RecordACStep(data);
     OutputStepsAC.back().RunValue = value;
+    lastOutput_.Outputs = OutputStepsAC.back().Outputs;
     AwaitReport(0, OutputCheck(data));
     NoteCreditOutput(0, live);
 }
@@ -729,7 +748,11 @@ void TDataModuleCom::AwaitReport(int list, uint16_t check) {
 
 void TDataModuleCom::LoseAwaited(int list, const AwaitedOutput& out) {
     ++untaken_;
-    ++untakenUnasked_;
+    // An output sent before the point under way began is the point before's.
+    if (credit_.Mode == CreditMark::Kind::Everything || out.SentMs >= credit_.SentMs) {
+        ++untakenUnasked_;
+        ++credit_.Untaken;
+    }
     if (out.Generation != stepGeneration_) return;
     const auto lose = [&](auto& steps) {
         if (out.Index < steps.size() && steps[out.Index].StartTime == kStepStartAwaited)
@@ -806,6 +829,7 @@ bool TDataModuleCom::DropUntakenOutputs() {
         for (const AwaitedOutput& out : awaited) {
             retiredChecks_.push_back(out.Check);
             ++untaken_;
+            if (out.SentMs >= credit_.SentMs) ++credit_.Untaken;
             lost = true;
         }
         awaited.clear();
@@ -822,12 +846,12 @@ void TDataModuleCom::ResendLastOutput() {
     const SentOutput out = lastOutput_;
     NextStepValue = out.Value;
     if (out.Command == CmdACOutput) {
-        if (out.Live && stoppedSinceOutput_ && !OutputStepsAC.empty()) {
+        if (out.Live && stoppedSinceOutput_) {
             // The test set stopped: the change's phase steps would be taken for angles. The
-            // output goes anew with the values it had (the last step recorded).
+            // output goes anew with the values it had.
             TOutputPhasors p;
             for (size_t k = 0; k < 6; ++k) {
-                const TOutputStateAC& o = OutputStepsAC.back().Outputs[k];
+                const TOutputStateAC& o = out.Outputs[k];
                 p.Magnitude[k] = o.Magnitude;
                 p.Angle[k] = o.Angle;
                 p.Frequency[k] = o.Frequency;

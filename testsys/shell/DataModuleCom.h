@@ -247,7 +247,8 @@ public:
     void CreditEverything();
     /// Whether the test set has yet to report applied the output that began the point under
     /// way (without one: the output last sent). It reports in order, so a contact change that
-    /// comes meanwhile it saw before that output was out.
+    /// comes meanwhile it saw before that output was out. True as well after BringBack stopped
+    /// the test set in the point: what began it runs no more.
     bool OutputAwaitingStart() const;
     /// The test set's own time at which the point under way began, as it reported it: when it
     /// applied the point's output. Below 0 while that is not reported (kStepStartAwaited, or
@@ -346,6 +347,10 @@ public:
     /// DropUntakenOutputs, or swallowed by a stream of line noise. A ramp whose step the test
     /// set never took sees the count grow within its phase.
     uint64_t UntakenOutputs() const { return untaken_; }
+    /// The outputs of the point under way (sent since CreditFromNextOutput) found never taken,
+    /// and one more when BringBack stopped the test set meanwhile: a ramp's phase with one
+    /// such step is measured again, whatever the later steps gave. 0 without a point.
+    int PointUntaken() const;
 
     // ---- a test set off the program's course ----
     /// Whether the test set's reports showed a state the program did not ask for: receiving a
@@ -491,6 +496,7 @@ private:
         Bytes Data;           // the block (AC) or the sample (DC)
         bool Live = false;
         double Value = std::numeric_limits<double>::quiet_NaN();
+        std::array<TOutputStateAC, 6> Outputs{};  // AC: the values it set
     } lastOutput_;
     int lastInputs_ = -1, lastOutputs_ = -1;
     // The point under way (CreditFromNextOutput): none (every change counts), waiting for its
@@ -506,6 +512,7 @@ private:
         int64_t StartedMs = -1;     // loop time its start was reported; -1 not yet
         bool StepTimeOnly = false;  // Pending: only a step time begins the point
         int StartInputs = -1;       // the binary inputs when it began, as reported
+        int Untaken = 0;            // its outputs found never taken
     } credit_;
     uint64_t stepGeneration_ = 0;  // counts the new starts of the step lists
 };
