@@ -281,6 +281,7 @@ void TDataModuleCom::CreditFromNextOutput() {
     credit_.SentMs = loop_->NowMs();
     // What was found of the outputs before is the point before's.
     noiseMet_ = false;
+    startWithoutStop_ = false;
     restartOwed_ = false;
     untakenFound_ = false;
     untakenUnasked_ = 0;
@@ -325,6 +326,7 @@ void TDataModuleCom::NoteCreditStart(double time, bool stepTime) {
     credit_.StartTime = time;
     credit_.StartedMs = loop_->NowMs();
     credit_.StartInputs = lastInputs_;
+    credit_.WithoutStop = startWithoutStop_;
 }
 
 double TDataModuleCom::CreditStartTime() const {
@@ -548,6 +550,22 @@ void TDataModuleCom::ShowAngleText(int row, int column, const std::string& text)
 
 void TDataModuleCom::SendByte(uint8_t b) {
     dComPort.PutByte(b);
+    // A stop of a test set that runs (as its reports say, or an output of it awaited) is
+    // answered by its regime-end report before anything it starts after it.
+    if (b == CmdStop && (reportedRunning_ || AnyOutputAwaited())) ++stopsUnanswered_;
+}
+
+void TDataModuleCom::NoteRunStarted() {
+    // The test set began a run with the stops sent before still unanswered: it never took them,
+    // and went from the last output straight into this one.
+    if (stopsUnanswered_ > 0) startWithoutStop_ = true;
+    stopsUnanswered_ = 0;
+    reportedRunning_ = true;
+}
+
+bool TDataModuleCom::PointBeganWithoutStop() const {
+    return credit_.Mode != CreditMark::Kind::Everything && CreditStartTime() >= 0 &&
+           credit_.WithoutStop;
 }
 
 void TDataModuleCom::SendBytes(const Bytes& bytes) {
@@ -946,6 +964,7 @@ void TDataModuleCom::FillStepStart(int kind, double time, uint16_t check) {
                 credit_.Index == match->Index && credit_.Generation == stepGeneration_) {
                 credit_.StartedMs = loop_->NowMs();
                 credit_.StartInputs = lastInputs_;
+                credit_.WithoutStop = startWithoutStop_;
             }
         };
         if (list == 0)
@@ -1033,6 +1052,7 @@ void TDataModuleCom::On(const TStatusReply& r) {
 }
 
 void TDataModuleCom::On(const TRegimeStartReply&) {
+    NoteRunStarted();
     // A new run: what the last one reported goes.
     StepTimes = {};
     StepTimeCount = 0;
@@ -1046,6 +1066,8 @@ void TDataModuleCom::On(const TRegimeStartReply&) {
 }
 
 void TDataModuleCom::On(const TRegimeEndReply& r) {
+    reportedRunning_ = false;
+    stopsUnanswered_ = 0;
     RunEndTime = Seconds(r.EndTime);
     StoppedStep = r.StoppedStep;
     CompletedPasses = r.CompletedPasses;
@@ -1095,6 +1117,7 @@ void TDataModuleCom::On(const TStepTimeReply& r) {
 }
 
 void TDataModuleCom::On(const TOutputAppliedReply& r) {
+    reportedRunning_ = true;
     FillStepStart(r.Kind, Seconds(r.Time), r.Check);
     EndCommandBusy = false;
 }

@@ -267,6 +267,10 @@ public:
     /// reported or nothing told them. A trip contact already closed then did not reset before
     /// the point: the point cannot be judged.
     int CreditStartInputs() const;
+    /// Whether the test set began the point under way straight from a run that a stop sent
+    /// before should have ended: the stop never reached it (its regime-end report did not come
+    /// before the point's regime start), so the relay under test did not rest before the point.
+    bool PointBeganWithoutStop() const;
     /// Loop time from sending the output that began the point under way to the arrival of the
     /// test set's report that it applied it (a slow line); 0 while that report is awaited or
     /// without a point. The test set has run the point for at least the loop time since then.
@@ -484,6 +488,13 @@ private:
     bool ownStreamUnseen_ = false;
     int ownStream_ = -1;
     uint8_t lastStatusFlags_ = 0;
+    // Stops sent to a running test set whose regime-end report has not come, whether the test
+    // set runs as its reports say, and a run it began with such a stop unanswered.
+    int stopsUnanswered_ = 0;
+    bool reportedRunning_ = false;
+    bool startWithoutStop_ = false;
+    /// The test set reported a new run (a regime start).
+    void NoteRunStarted();
     // The line's loop time: the longest of the last outputs' from sending to their reports.
     std::deque<int64_t> loopTimesMs_;
     int64_t LineLoopMs() const;
@@ -513,6 +524,7 @@ private:
         bool StepTimeOnly = false;  // Pending: only a step time begins the point
         int StartInputs = -1;       // the binary inputs when it began, as reported
         int Untaken = 0;            // its outputs found never taken
+        bool WithoutStop = false;   // it began with a stop before it untaken
     } credit_;
     uint64_t stepGeneration_ = 0;  // counts the new starts of the step lists
 };

@@ -152,6 +152,7 @@ void TRelayRun::ClearPoint() {
     // The point's trips are the changes the test set sees once it has applied its output.
     if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
     startLooked_ = false;
+    closedAtStart_ = false;
     trips_.ClearTrips();
     tripped_ = false;
     SetLamp(false);
@@ -191,26 +192,39 @@ void TRelayRun::tmTimePnTimer() {
     if (DataModuleCom) DataModuleCom->ElapsedTime = ElapsedTime;
     view_.ShowElapsed(FormatFixed(ElapsedTime, 3) + " c");
     if (OutputMissing()) return;
-    if (ContactClosedAtStart()) {
+    if (BeganWithoutRest()) {
         PointNotFromRest();
         return;
     }
     if (PointEnds()) EndPoint();
 }
 
-bool TRelayRun::ContactClosedAtStart() {
+bool TRelayRun::BeganWithoutRest() {
     const TDataModuleCom* link = DataModuleCom;
     if (startLooked_ || !link) return false;
     const int inputs = link->CreditStartInputs();
     if (inputs < 0) return false;  // the point's start is not reported yet
     startLooked_ = true;
-    return (inputs >> (ContactInput() & 7) & 1) != 0;
+    closedAtStart_ = (inputs >> (ContactInput() & 7) & 1) != 0;
+    // The stop before the point never reached the test set: the relay went from the point
+    // before straight into this one.
+    return link->PointBeganWithoutStop();
+}
+
+bool TRelayRun::StuckClosed() const {
+    if (!closedAtStart_) return false;
+    // A contact closed at the start that opens within the point (the point before's reset
+    // still bouncing, a contact resting closed) may close again: that closing is a trip.
+    const int contact = ContactInput();
+    if (contact < 0 || contact >= TTripContact::kContactCount) return false;
+    return trips_.TripsIn[static_cast<size_t>(contact)].empty();
 }
 
 void TRelayRun::PointNotFromRest() {
-    // The trip contact was closed when the test set began the point: a stop of the point
-    // before that the line lost, or a relay not reset yet. Neither a time nor "no operation"
-    // can be told from it; the point goes again from a stop once, else the run ends saying so.
+    // The relay did not rest when the test set began the point: the stop of the point before
+    // never reached the test set, or the trip contact was closed then and stayed so. Neither
+    // a time nor "no operation" can be told from it; the point goes again from a stop once,
+    // else the run ends saying so.
     if (!resent_) {
         resent_ = true;
         RestartPoint();
@@ -308,6 +322,11 @@ void TRelayRun::EndPoint() {
         // The test set's answer came behind its earlier reports: a trip within the point that
         // a slow line held back is in now.
         TakeInTrip();
+        // Nor for a point whose trip contact was closed throughout: no trip could show.
+        if (!tripped_ && StuckClosed()) {
+            PointNotFromRest();
+            return;
+        }
     }
     StoreResult(tripped_);
     if (!*alive || !Running) return;

@@ -159,11 +159,14 @@ private:
     bool StopAndPause();
     /// The point under test goes again from a stop, after the pause.
     void RestartPoint();
-    /// Once the test set reported the point begun (once a point): whether the trip contact was
-    /// closed then.
-    bool ContactClosedAtStart();
-    /// A point whose trip contact was closed at its start is not judged: it goes again from a
-    /// stop once; the second time the run ends with one box naming it.
+    /// Once the test set reported the point begun (once a point): whether it began without the
+    /// stop before it (lost on the line); notes whether the trip contact was closed then.
+    bool BeganWithoutRest();
+    /// The trip contact was closed when the point began and has not changed since.
+    bool StuckClosed() const;
+    /// A point that began without its stop, or whose trip contact was closed from its start
+    /// on, is not judged: it goes again from a stop once; the second time the run ends with
+    /// one box naming it.
     void PointNotFromRest();
 
     TRelayRunView& view_;
@@ -172,5 +175,6 @@ private:
     int64_t startMs_ = 0;
     bool handlersInstalled_ = false;
     bool resent_ = false;       // the point under test was sent again
-    bool startLooked_ = false;  // the contact at the point's start was looked at
+    bool startLooked_ = false;  // the point's start was looked at
+    bool closedAtStart_ = false;
 };

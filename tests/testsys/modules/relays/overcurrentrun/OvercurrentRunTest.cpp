@@ -592,9 +592,10 @@ TEST_F(OvercurrentRunTest, NoiseThatLeavesTheTestSetReceivingIsBroughtBackAndThe
     }
 }
 
-TEST_F(OvercurrentRunTest, APointAfterALostStopGoesAgainFromAStop) {
+TEST_F(OvercurrentRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
     // The line loses the stop after the first point: the relay, tripped, stays so under the
-    // second point's current (its time stage has run on from the first point's). The point is
+    // second point's current (its time stage runs on from the first point's), and the test set
+    // reports the second point's start with no end of the first's run before it. The point is
     // not judged: it goes again from a stop and is measured right.
     InverseAndDefiniteRelay();
     AddPoints({8, 3});
@@ -608,6 +609,21 @@ TEST_F(OvercurrentRunTest, APointAfterALostStopGoesAgainFromAStop) {
         EXPECT_EQ(p.Result, ocPass) << p.Current;
         EXPECT_NEAR(p.TimeMeasured, p.TimeNom, 0.005) << p.Current;
     }
+
+    // A contact closed at the point's start that never changes: no "no operation" either; the
+    // point goes once more from a stop, then the run ends with one box.
+    relay.reset();
+    emulator.Device.Clear();
+    emulator.Device.AddElement({0, 3, 100, true, 0.0, 1.05, 0.0});  // closed below 100 A
+    o.MaxTime = 1;
+    const size_t mark = emulator.Codes().size();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  "Реле не вернулось в исходное состояние!\nПрервана проверка точки 1 из 2."});
+    EXPECT_EQ(o.Points[0].Result, ocNotTested);
+    const auto codes = emulator.Codes();
+    EXPECT_EQ(std::count(codes.begin() + static_cast<long>(mark), codes.end(), CmdACOutput), 2);
 }
 
 TEST_F(OvercurrentRunTest, EventsOfOtherInputsAreNotTrips) {
@@ -624,31 +640,26 @@ TEST_F(OvercurrentRunTest, EventsOfOtherInputsAreNotTrips) {
     EXPECT_EQ(view.LampOnCount, 1);
 }
 
-TEST_F(OvercurrentRunTest, AContactClosedAtThePointsStartIsNotJudged) {
+TEST_F(OvercurrentRunTest, AnOpeningOfTheContactIsNoOperation) {
     // In place of the relay, a device whose contact rests closed and opens as the fault
-    // begins; with `closes`, a second element closes it again after 0.3 s. Neither its opening
-    // nor a closing after it tells an operate time of a relay that was not at rest when the
-    // point began: the point goes again from a stop once, then the run ends with one box.
+    // begins; with `closes`, a second element closes it again after 0.3 s.
     relay.reset();
-    o.HitLL = AddToLibrary(o, Definite(1, 0.3));
-    o.SelectActiveCharacteristic();
-    AddPoints({3});
-    for (const bool closes : {true, false}) {
-        SCOPED_TRACE(closes);
-        messages.Clear();
+    const auto device = [&](bool closes) {
         emulator.Device.Clear();
         emulator.Device.AddElement({0, 3, 0.5, true, 0.0, 1.05, 0.0});
         if (closes) emulator.Device.AddElement({0, 3, 1.0, false, 0.3, 0.95, 0.0});
-        const size_t outputs = emulator.Codes().size();
-        ASSERT_TRUE(RunToEnd());
-        EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{"Реле не вернулось в исходное состояние!\n"
-                                           "Прервана проверка точки 1 из 1."});
-        EXPECT_EQ(o.Points[0].Result, ocNotTested);
-        const auto codes = emulator.Codes();
-        EXPECT_EQ(std::count(codes.begin() + static_cast<long>(outputs), codes.end(), CmdACOutput),
-                  2);  // the point went once more
-    }
+    };
+    o.HitLL = AddToLibrary(o, Definite(1, 0.3));
+    o.SelectActiveCharacteristic();
+    AddPoints({3});
+    device(true);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_NEAR(o.Points[0].TimeMeasured, 0.3, 0.01);  // from the closing, not the opening
+    EXPECT_EQ(o.Points[0].Result, ocPass);
+    device(false);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(o.Points[0].TimeMeasured, 0);  // the opening alone: no operation
+    EXPECT_EQ(o.Points[0].Result, ocFail);
 }
 
 TEST_F(OvercurrentRunTest, StartButtonBlinksWhileRunning) {

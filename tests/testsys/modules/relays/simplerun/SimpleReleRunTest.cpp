@@ -239,16 +239,18 @@ TEST_F(SimpleReleRunTest, DropoutTimeWithTheOutputMask) {
 }
 
 TEST_F(SimpleReleRunTest, DropoutTimeWithTheOutputMaskOnASlowLine) {
-    // The mask's measurement begins when the mask acts: on a line whose reports come late, the
-    // regime start of the output the run began the experiment with may still be on its way
-    // when the mask goes out, and is no start of it.
+    // The drop-out time alone, over two experiments. The mask's measurement begins when the
+    // mask acts: on a line whose reports come late, the regime start of the output the second
+    // experiment begins with (after the first's mask, the test set starts afresh) may still be
+    // on its way when the mask goes out, and is no start of it: the relay's pick-up under the
+    // initial value would be taken for its drop-out.
     TDataSimpleRele rele;
     IntermediateRelay(rele, emulator);
     rele.Connection = 1;  // Ub
     emulator.Device.Clear();
     emulator.Device.AddElement({2, 1, 70, false, 0.020, 0.5, 0.015});
     rele.ExperimentCount = 2;
-    rele.MeasurePickup = rele.MeasureDropout = false;
+    rele.MeasurePickup = rele.MeasureDropout = rele.MeasurePickupTime = false;
     Prepare(rele, true);
     for (const int delayMs : {300, 700, 1200})
         for (const double pause : {0.2, 0.5}) {
@@ -261,10 +263,7 @@ TEST_F(SimpleReleRunTest, DropoutTimeWithTheOutputMaskOnASlowLine) {
             ASSERT_TRUE(Finish());
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
             ASSERT_EQ(rele.Experiments.size(), 2u);
-            for (const auto& e : rele.Experiments) {
-                EXPECT_NEAR(e->PickupTime, 0.020, 0.002);
-                EXPECT_NEAR(e->DropoutTime, 0.015, 0.002);
-            }
+            for (const auto& e : rele.Experiments) EXPECT_NEAR(e->DropoutTime, 0.015, 0.002);
         }
 }
 
