@@ -17,6 +17,8 @@ namespace {
 constexpr int64_t kOwnStatusMs = 500;
 /// How many of the last outputs' loop times tell the line's.
 constexpr size_t kLoopTimesKept = 8;
+/// How many checks of outputs whose wait ended are remembered for their late reports.
+constexpr size_t kRetiredChecksKept = 32;
 
 std::string Fixed(double value, int decimals) {
     char buf[64];
@@ -105,6 +107,12 @@ void TDataModuleCom::ComTimerTimer() {
     // A poll byte or a reopening in the middle of a download would corrupt its stream, and so
     // would one in the pause between a cut composite stream and its stop.
     if (Downloading || streaming_) return;
+    // Noise left an idle test set receiving a stream: the poll would keep it going for ever.
+    // A run brings it back when it asks the test set.
+    if (offCourse_ && !RegimeActive && !bringingBack_ && Connected) {
+        BringBack();
+        return;
+    }
     try {
         if (SerialPort::IsPortAvailable(PortDevice(PortNumber))) {
             if (!PortUnusable && dComPort.IsOpen() &&
@@ -177,12 +185,14 @@ void TDataModuleCom::TimerNotRealizeTimer() {
             TOutputStepDC step;
             for (int k = 0; k < 6; ++k) step.Values[k] = EndCommand.Channels[k][1];
             OutputStepsDC.push_back(step);
+            AwaitReport(1, OutputCheck(EndCommand.Data));
         } else {
             TOutputStepAC step;
             for (int k = 0; k < 6; ++k)
                 step.Outputs[k] = {EndCommand.Channels[k][2], EndCommand.Channels[k][0],
                                    EndCommand.Channels[k][1]};
             OutputStepsAC.push_back(step);
+            AwaitReport(0, OutputCheck(EndCommand.Data));
         }
     } catch (const SerialPortError&) {
         Disconnect();
@@ -269,6 +279,27 @@ void TDataModuleCom::CreditFromNextOutput() {
     credit_ = {};
     credit_.Mode = CreditMark::Kind::Pending;
     credit_.SentMs = loop_->NowMs();
+    // What was found of the outputs before is the point before's.
+    noiseMet_ = false;
+    startWithoutStop_ = false;
+    restartOwed_ = false;
+    untakenFound_ = false;
+    untakenUnasked_ = 0;
+}
+
+void TDataModuleCom::CreditFromNextStepTime() {
+    CreditFromNextOutput();
+    credit_.StepTimeOnly = true;
+}
+
+int TDataModuleCom::PointUntaken() const {
+    return credit_.Mode == CreditMark::Kind::Everything ? 0
+                                                        : credit_.Untaken + (restartOwed_ ? 1 : 0);
+}
+
+int TDataModuleCom::CreditStartInputs() const {
+    if (credit_.Mode == CreditMark::Kind::Everything || CreditStartTime() < 0) return -1;
+    return credit_.StartInputs;
 }
 
 void TDataModuleCom::CreditEverything() {
@@ -278,6 +309,7 @@ void TDataModuleCom::CreditEverything() {
 void TDataModuleCom::NoteCreditOutput(int kind, bool live) {
     using K = CreditMark::Kind;
     if (credit_.Mode != K::Pending && (credit_.Mode != K::OutputStep || live)) return;
+    if (credit_.Mode == K::Pending && credit_.StepTimeOnly) return;
     const size_t size = kind == 0 ? OutputStepsAC.size() : OutputStepsDC.size();
     if (size == 0) return;
     credit_.Mode = K::OutputStep;
@@ -288,11 +320,13 @@ void TDataModuleCom::NoteCreditOutput(int kind, bool live) {
     credit_.StartedMs = -1;
 }
 
-void TDataModuleCom::NoteCreditStart(double time) {
-    if (credit_.Mode != CreditMark::Kind::Pending) return;
+void TDataModuleCom::NoteCreditStart(double time, bool stepTime) {
+    if (credit_.Mode != CreditMark::Kind::Pending || (credit_.StepTimeOnly && !stepTime)) return;
     credit_.Mode = CreditMark::Kind::Reported;
     credit_.StartTime = time;
     credit_.StartedMs = loop_->NowMs();
+    credit_.StartInputs = lastInputs_;
+    credit_.WithoutStop = startWithoutStop_;
 }
 
 double TDataModuleCom::CreditStartTime() const {
@@ -318,6 +352,8 @@ double TDataModuleCom::CreditStartTime() const {
 }
 
 bool TDataModuleCom::OutputAwaitingStart() const {
+    // The test set was stopped to bring it back: what began the point runs no more.
+    if (restartOwed_) return true;
     if (credit_.Mode == CreditMark::Kind::Everything) return AnyOutputAwaited();
     return CreditStartTime() < 0;
 }
@@ -380,6 +416,8 @@ bool TDataModuleCom::ConfirmAnswering() {
     const uint64_t answers =
         1 +
         std::max<uint64_t>(1, static_cast<uint64_t>((loopMs + kOwnStatusMs - 1) / kOwnStatusMs));
+    // A test set off course is brought back first: its answer would say nothing of the point.
+    if (offCourse_ && !bringingBack_) return BringBack();
     const uint64_t before = replyCount_, statusBefore = statusCount_;
     bool sent = !PortUnusable && dComPort.IsOpen();
     if (sent) {
@@ -404,8 +442,67 @@ bool TDataModuleCom::ConfirmAnswering() {
         }
         loop_->Delay(10);
     }
-    if (!sent) MarkLinkLost();
-    return sent;
+    if (!sent) {
+        MarkLinkLost();
+        return false;
+    }
+    // The answer (or a report before it) showed the test set off course.
+    if (offCourse_ && !bringingBack_) return BringBack();
+    // Outputs passed over are the asker's to deal with now (DropUntakenOutputs).
+    if (untakenUnasked_ > 0) untakenFound_ = true;
+    untakenUnasked_ = 0;
+    return true;
+}
+
+bool TDataModuleCom::BringBack() {
+    if (bringingBack_) return false;
+    FlagGuard guard(bringingBack_);
+    noiseMet_ = true;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        {
+            // Nothing else goes out meanwhile: the poll and the configuration request keep
+            // silent, and the runs wait for the answer they asked for.
+            FlagGuard streaming(streaming_);
+            try {
+                // What is still queued would go into the stream too.
+                dComPort.FlushOutBuffer();
+                const auto& end = WaveformEndSequence();
+                dComPort.PutBytes(end.data(), end.size());
+                SendByte(CmdStop);
+                StopSent = true;
+                loop_->Delay(static_cast<unsigned>(std::max(0, StreamDropMs)));
+                if (PortUnusable || !dComPort.IsOpen()) return false;
+                // After the silence a stream the end sequence did not end has been dropped,
+                // and the stop is a command again.
+                SendByte(CmdStop);
+            } catch (const SerialPortError&) {
+                Disconnect();
+                return false;
+            }
+        }
+        // Whatever the program sent meanwhile went into the stream (DropUntakenOutputs takes
+        // those outputs out of the lists), and the test set stopped: the point goes again.
+        for (auto& awaited : awaited_) {
+            for (const AwaitedOutput& out : awaited) {
+                retiredChecks_.push_back(out.Check);
+                ++untaken_;
+                if (out.SentMs >= credit_.SentMs) ++credit_.Untaken;
+            }
+            awaited.clear();
+        }
+        while (retiredChecks_.size() > kRetiredChecksKept) retiredChecks_.pop_front();
+        restartOwed_ = true;
+        stoppedSinceOutput_ = true;
+        offCourse_ = false;
+        ownStreamUnseen_ = false;
+        ownStream_ = -1;
+        SetOutputKind(0);
+        if (!ConfirmAnswering()) return false;
+        // The answer left the test set after the stop and the silence: it tells its state now.
+        if (!(lastStatusFlags_ & StatusReceiving)) return true;
+    }
+    MarkLinkLost();
+    return false;
 }
 
 bool TDataModuleCom::ReachTestSet() {
@@ -415,6 +512,7 @@ bool TDataModuleCom::ReachTestSet() {
 }
 
 bool TDataModuleCom::LinkUp() {
+    if (offCourse_ && Connected && !Downloading && !streaming_) return BringBack();
     return Connected || ReachTestSet();
 }
 
@@ -452,6 +550,22 @@ void TDataModuleCom::ShowAngleText(int row, int column, const std::string& text)
 
 void TDataModuleCom::SendByte(uint8_t b) {
     dComPort.PutByte(b);
+    // A stop of a test set that runs (as its reports say, or an output of it awaited) is
+    // answered by its regime-end report before anything it starts after it.
+    if (b == CmdStop && (reportedRunning_ || AnyOutputAwaited())) ++stopsUnanswered_;
+}
+
+void TDataModuleCom::NoteRunStarted() {
+    // The test set began a run with the stops sent before still unanswered: it never took them,
+    // and went from the last output straight into this one.
+    if (stopsUnanswered_ > 0) startWithoutStop_ = true;
+    stopsUnanswered_ = 0;
+    reportedRunning_ = true;
+}
+
+bool TDataModuleCom::PointBeganWithoutStop() const {
+    return credit_.Mode != CreditMark::Kind::Everything && CreditStartTime() >= 0 &&
+           credit_.WithoutStop;
 }
 
 void TDataModuleCom::SendBytes(const Bytes& bytes) {
@@ -538,6 +652,7 @@ bool TDataModuleCom::DownloadWaveform(const Bytes& stream, uint8_t command,
     DownloadAborted = false;  // a cancel belongs to the download it was given in
     try {
         SendByte(command);
+        ownStreamUnseen_ = true;
         Downloading = true;
         const PortionsResult sent = SendPortions(stream, progress);
         if (sent == PortionsResult::Stalled) return Stalled();
@@ -570,6 +685,7 @@ bool TDataModuleCom::DownloadComposite(const Bytes& stream, const TDownloadProgr
     DownloadAborted = false;  // a cancel belongs to the download it was given in
     try {
         SendByte(CmdCompositeRegime);
+        ownStreamUnseen_ = true;
         Downloading = true;
         const PortionsResult sent = SendPortions(stream, progress);
         if (sent == PortionsResult::Stalled) return Stalled();
@@ -610,6 +726,8 @@ void TDataModuleCom::SendACOutput(const Bytes& data, bool live) {
     if (!live) StartNewOutput();
     RecordACStep(data);
     OutputStepsAC.back().RunValue = value;
+    lastOutput_.Outputs = OutputStepsAC.back().Outputs;
+    AwaitReport(0, OutputCheck(data));
     NoteCreditOutput(0, live);
 }
 
@@ -617,9 +735,10 @@ void TDataModuleCom::SendDCOutput(const Bytes& data, bool live) {
     const double value = NextStepValue;
     NextStepValue = std::numeric_limits<double>::quiet_NaN();
     if (data.size() != SampleSize) return;
+    const Bytes block = DCOutputBlock(data, live);
     try {
         SendByte(CmdDCStep);
-        SendBytes(DCOutputBlock(data, live));
+        SendBytes(block);
     } catch (const SerialPortError&) {
         Disconnect();
         return;
@@ -628,6 +747,7 @@ void TDataModuleCom::SendDCOutput(const Bytes& data, bool live) {
     if (!live) StartNewOutput();
     RecordDCStep(data);
     OutputStepsDC.back().RunValue = value;
+    AwaitReport(1, OutputCheck(block));
     NoteCreditOutput(1, live);
 }
 
@@ -636,7 +756,45 @@ void TDataModuleCom::NoteOutputSent(uint8_t command, const Bytes& data, bool liv
     if (!AnyOutputAwaited()) outputWaitSinceMs_ = loop_->NowMs();
     lastOutput_ = {command, data, live, value};
     ownStopMs_ = -1;
-    awaitedSentMs_[command == CmdACOutput ? 0 : 1].push_back(loop_->NowMs());
+    stoppedSinceOutput_ = false;
+}
+
+void TDataModuleCom::AwaitReport(int list, uint16_t check) {
+    const size_t size = list == 0 ? OutputStepsAC.size() : OutputStepsDC.size();
+    awaited_[list].push_back({check, loop_->NowMs(), stepGeneration_, size - 1});
+}
+
+void TDataModuleCom::LoseAwaited(int list, const AwaitedOutput& out) {
+    ++untaken_;
+    // An output sent before the point under way began is the point before's.
+    if (credit_.Mode == CreditMark::Kind::Everything || out.SentMs >= credit_.SentMs) {
+        ++untakenUnasked_;
+        ++credit_.Untaken;
+    }
+    if (out.Generation != stepGeneration_) return;
+    const auto lose = [&](auto& steps) {
+        if (out.Index < steps.size() && steps[out.Index].StartTime == kStepStartAwaited)
+            steps[out.Index].StartTime = kStepStartLost;
+    };
+    if (list == 0)
+        lose(OutputStepsAC);
+    else
+        lose(OutputStepsDC);
+}
+
+void TDataModuleCom::NoteOffCourse() {
+    if (!bringingBack_) offCourse_ = true;
+}
+
+bool TDataModuleCom::StrayStream(const TStatusReply& r) {
+    if (!(r.Flags & StatusReceiving)) return false;
+    // The program's own stream is the first the test set reports receiving after it began it.
+    if (ownStreamUnseen_) {
+        ownStreamUnseen_ = false;
+        ownStream_ = r.Streams;
+        return false;
+    }
+    return ownStream_ != r.Streams;
 }
 
 void TDataModuleCom::SetOutputKind(int kind) {
@@ -666,6 +824,7 @@ bool TDataModuleCom::AnyOutputAwaited() const {
 }
 
 bool TDataModuleCom::OutputReportOverdue(int ms) const {
+    if (untakenUnasked_ > 0 || offCourse_) return true;
     return AnyOutputAwaited() && loop_->NowMs() - outputWaitSinceMs_ >= ms + LineLoopMs();
 }
 
@@ -678,23 +837,54 @@ bool TDataModuleCom::DropUntakenOutputs() {
         }
         return any;
     };
+    // Outputs found never taken since the last call, and a test set stopped to bring it back,
+    // leave the point to go again.
+    bool lost = untakenFound_ || untakenUnasked_ > 0 || restartOwed_;
+    untakenFound_ = false;
     // Outputs a new output dropped from the lists before their reports came, and whose
     // reports have not come by now, never reached the test set either.
-    bool lost = stalePendingStarts_ != std::array<int, 2>{};
-    stalePendingStarts_ = {};
-    for (auto& sent : awaitedSentMs_) sent.clear();
-    lost = drop(OutputStepsAC) || lost;
-    lost = drop(OutputStepsDC) || lost;
+    for (auto& awaited : awaited_) {
+        for (const AwaitedOutput& out : awaited) {
+            retiredChecks_.push_back(out.Check);
+            ++untaken_;
+            if (out.SentMs >= credit_.SentMs) ++credit_.Untaken;
+            lost = true;
+        }
+        awaited.clear();
+    }
+    while (retiredChecks_.size() > kRetiredChecksKept) retiredChecks_.pop_front();
+    untakenUnasked_ = 0;
+    restartOwed_ = false;
+    drop(OutputStepsAC);
+    drop(OutputStepsDC);
     return lost;
 }
 
 void TDataModuleCom::ResendLastOutput() {
     const SentOutput out = lastOutput_;
     NextStepValue = out.Value;
-    if (out.Command == CmdACOutput)
+    if (out.Command == CmdACOutput) {
+        if (out.Live && stoppedSinceOutput_) {
+            // The test set stopped: the change's phase steps would be taken for angles. The
+            // output goes anew with the values it had.
+            TOutputPhasors p;
+            for (size_t k = 0; k < 6; ++k) {
+                const TOutputStateAC& o = out.Outputs[k];
+                p.Magnitude[k] = o.Magnitude;
+                p.Angle[k] = o.Angle;
+                p.Frequency[k] = o.Frequency;
+            }
+            const TACOutputBlock sent =
+                DecodeACOutputBlock(CurrentOutputScaling(), out.Data.data());
+            Bytes block;
+            PackVectorOutput(CurrentOutputScaling(), sent.PerPhaseFrequency, 0, p, {}, block);
+            SendACOutput(block, false);
+            return;
+        }
         SendACOutput(out.Data, out.Live);
-    else if (out.Command == CmdDCStep)
-        SendDCOutput(out.Data, out.Live);
+    } else if (out.Command == CmdDCStep) {
+        SendDCOutput(out.Data, out.Live && !stoppedSinceOutput_);
+    }
 }
 
 void TDataModuleCom::StartNewOutput() {
@@ -705,10 +895,7 @@ void TDataModuleCom::StartNewOutput() {
 }
 
 void TDataModuleCom::ClearOutputSteps() {
-    for (const auto& s : OutputStepsAC)
-        if (s.StartTime == kStepStartAwaited) ++stalePendingStarts_[0];
-    for (const auto& s : OutputStepsDC)
-        if (s.StartTime == kStepStartAwaited) ++stalePendingStarts_[1];
+    // The outputs still awaited stay awaited (their reports are on the way) without a step.
     OutputStepsAC.clear();
     OutputStepsDC.clear();
     ++stepGeneration_;
@@ -719,8 +906,11 @@ void TDataModuleCom::AbandonAwaitedSteps() {
         if (s.StartTime == kStepStartAwaited) s.StartTime = kStepStartLost;
     for (auto& s : OutputStepsDC)
         if (s.StartTime == kStepStartAwaited) s.StartTime = kStepStartLost;
-    stalePendingStarts_ = {};
-    for (auto& sent : awaitedSentMs_) sent.clear();
+    for (auto& awaited : awaited_) {
+        for (const AwaitedOutput& out : awaited) retiredChecks_.push_back(out.Check);
+        awaited.clear();
+    }
+    while (retiredChecks_.size() > kRetiredChecksKept) retiredChecks_.pop_front();
 }
 
 void TDataModuleCom::RecordACStep(const Bytes& data) {
@@ -742,36 +932,47 @@ void TDataModuleCom::RecordDCStep(const Bytes& sample) {
     OutputStepsDC.push_back(step);
 }
 
-void TDataModuleCom::FillStepStart(int kind, double time) {
-    // A report of an output came: the next one awaited waits from here.
-    outputWaitSinceMs_ = loop_->NowMs();
-    if (auto& sent = awaitedSentMs_[kind == 1 ? 0 : 1]; !sent.empty()) {
-        loopTimesMs_.push_back(loop_->NowMs() - sent.front());
-        sent.pop_front();
-        if (loopTimesMs_.size() > kLoopTimesKept) loopTimesMs_.pop_front();
-    }
-    // The report of a step that a new output dropped from the list: it starts none of the new
-    // steps (each output the test set takes is reported applied once, in order).
-    int& stale = stalePendingStarts_[kind == 1 ? 0 : 1];
-    if (stale > 0) {
-        --stale;
+void TDataModuleCom::FillStepStart(int kind, double time, uint16_t check) {
+    const int list = kind == 1 ? 0 : 1;
+    auto& awaited = awaited_[list];
+    // The report names its output by its check. Reports come in order: the outputs sent
+    // before it that are still awaited never reached the test set whole.
+    const auto match = std::find_if(awaited.begin(), awaited.end(),
+                                    [&](const AwaitedOutput& o) { return o.Check == check; });
+    if (match == awaited.end()) {
+        // The late report of an output whose wait has ended; otherwise one the program never
+        // sent: the line garbled an output, or noise made one.
+        const auto retired = std::find(retiredChecks_.begin(), retiredChecks_.end(), check);
+        if (retired != retiredChecks_.end())
+            retiredChecks_.erase(retired);
+        else
+            NoteOffCourse();
         return;
     }
-    const int list = kind == 1 ? 0 : 1;
-    const auto fill = [&](auto& steps) {
-        for (size_t i = 0; i < steps.size(); ++i)
-            if (steps[i].StartTime == kStepStartAwaited) {
-                steps[i].StartTime = time;
-                if (credit_.Mode == CreditMark::Kind::OutputStep && credit_.List == list &&
-                    credit_.Index == i && credit_.Generation == stepGeneration_)
-                    credit_.StartedMs = loop_->NowMs();
+    // A report of an output came: the next one awaited waits from here.
+    outputWaitSinceMs_ = loop_->NowMs();
+    for (auto it = awaited.begin(); it != match; ++it) LoseAwaited(list, *it);
+    loopTimesMs_.push_back(loop_->NowMs() - match->SentMs);
+    if (loopTimesMs_.size() > kLoopTimesKept) loopTimesMs_.pop_front();
+    // An output a new output dropped from the list starts none of the new steps.
+    if (match->Generation == stepGeneration_) {
+        const auto fill = [&](auto& steps) {
+            if (match->Index >= steps.size() || steps[match->Index].StartTime != kStepStartAwaited)
                 return;
+            steps[match->Index].StartTime = time;
+            if (credit_.Mode == CreditMark::Kind::OutputStep && credit_.List == list &&
+                credit_.Index == match->Index && credit_.Generation == stepGeneration_) {
+                credit_.StartedMs = loop_->NowMs();
+                credit_.StartInputs = lastInputs_;
+                credit_.WithoutStop = startWithoutStop_;
             }
-    };
-    if (kind == 1)
-        fill(OutputStepsAC);
-    else
-        fill(OutputStepsDC);
+        };
+        if (list == 0)
+            fill(OutputStepsAC);
+        else
+            fill(OutputStepsDC);
+    }
+    awaited.erase(awaited.begin(), match + 1);
 }
 
 void TDataModuleCom::ArmWatchdog() {
@@ -832,6 +1033,8 @@ void TDataModuleCom::Handle(const TTestSetReply& reply) {
 
 void TDataModuleCom::On(const TStatusReply& r) {
     ++statusCount_;
+    lastStatusFlags_ = r.Flags;
+    if (StrayStream(r)) NoteOffCourse();
     TakeReportedOutputKind(r.OutputKind);
     MultimeterMode = (r.Flags & StatusMultimeter) != 0;
     GpsStartPending = (r.Flags & StatusGpsStartPending) != 0;
@@ -849,6 +1052,7 @@ void TDataModuleCom::On(const TStatusReply& r) {
 }
 
 void TDataModuleCom::On(const TRegimeStartReply&) {
+    NoteRunStarted();
     // A new run: what the last one reported goes.
     StepTimes = {};
     StepTimeCount = 0;
@@ -857,11 +1061,13 @@ void TDataModuleCom::On(const TRegimeStartReply&) {
     DeviceStopped = false;
     DeviceRunning = true;
     GpsStartPending = false;
-    NoteCreditStart(0);
+    NoteCreditStart(0, false);
     if (OnRegimeStart) OnRegimeStart();
 }
 
 void TDataModuleCom::On(const TRegimeEndReply& r) {
+    reportedRunning_ = false;
+    stopsUnanswered_ = 0;
     RunEndTime = Seconds(r.EndTime);
     StoppedStep = r.StoppedStep;
     CompletedPasses = r.CompletedPasses;
@@ -904,14 +1110,15 @@ void TDataModuleCom::On(const TOutputStateReply& r) {
 }
 
 void TDataModuleCom::On(const TStepTimeReply& r) {
-    NoteCreditStart(Seconds(r.Time));
+    NoteCreditStart(Seconds(r.Time), true);
     if (StepTimeCount >= 100) return;
     ++StepTimeCount;
     StepTimes[StepTimeCount] = {r.Step, Seconds(r.Time)};
 }
 
 void TDataModuleCom::On(const TOutputAppliedReply& r) {
-    FillStepStart(r.Kind, Seconds(r.Time));
+    reportedRunning_ = true;
+    FillStepStart(r.Kind, Seconds(r.Time), r.Check);
     EndCommandBusy = false;
 }
 

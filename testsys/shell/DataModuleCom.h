@@ -65,6 +65,14 @@ struct TStepTime {
     double Time = 0;  ///< s from the launch
 };
 
+/// An output sent and awaiting the test set's report that it applied it.
+struct AwaitedOutput {
+    uint16_t Check = 0;       ///< OutputCheck of its data bytes
+    int64_t SentMs = 0;       ///< loop time it went out
+    uint64_t Generation = 0;  ///< the step lists as they were then
+    size_t Index = 0;         ///< its step in its list then
+};
+
 /// The deferred command: sent by TimerNotRealize, acknowledged by the test set.
 struct TBufferEndCommand {
     bool Pending = false;
@@ -239,7 +247,8 @@ public:
     void CreditEverything();
     /// Whether the test set has yet to report applied the output that began the point under
     /// way (without one: the output last sent). It reports in order, so a contact change that
-    /// comes meanwhile it saw before that output was out.
+    /// comes meanwhile it saw before that output was out. True as well after BringBack stopped
+    /// the test set in the point: what began it runs no more.
     bool OutputAwaitingStart() const;
     /// The test set's own time at which the point under way began, as it reported it: when it
     /// applied the point's output. Below 0 while that is not reported (kStepStartAwaited, or
@@ -249,6 +258,19 @@ public:
     /// under way: the test set has reported the point's output applied, and the change is not
     /// timed before that. The others belong to what came before it.
     bool Credited(double time) const;
+    /// The point under way begins with the next step time the test set reports (the moment the
+    /// relay output mask acted), not with a regime start or an output: a point that sends no
+    /// output of its own, whose start a late report of an earlier output must not give.
+    void CreditFromNextStepTime();
+    /// The binary inputs (bit i = input i+1) as the test set had them when it began the point
+    /// under way, as far as its reports before that start told; -1 while the start is not
+    /// reported or nothing told them. A trip contact already closed then did not reset before
+    /// the point: the point cannot be judged.
+    int CreditStartInputs() const;
+    /// Whether the test set began the point under way straight from a run that a stop sent
+    /// before should have ended: the stop never reached it (its regime-end report did not come
+    /// before the point's regime start), so the relay under test did not rest before the point.
+    bool PointBeganWithoutStop() const;
     /// Loop time from sending the output that began the point under way to the arrival of the
     /// test set's report that it applied it (a slow line); 0 while that report is awaited or
     /// without a point. The test set has run the point for at least the loop time since then.
@@ -311,15 +333,47 @@ public:
     // ---- outputs the test set never took ----
     /// Whether an output sent has waited `ms` or longer for the test set's report that it was
     /// applied, while no such report came; on a line whose reports come late, `ms` longer than
-    /// the line's loop time.
+    /// the line's loop time. At once when an output was found never taken (passed over) or the
+    /// test set is off course: the run asks the test set now.
     bool OutputReportOverdue(int ms) const;
     /// Right after the test set answered a state request (ConfirmAnswering): the outputs it has
     /// not reported applied never reached it whole (lost or garbled on the line), for it
     /// reports in order. They leave the step lists, and no report is awaited for them any
-    /// more; true when there were any.
+    /// more; true when there were any, when a report passed over an output since the last
+    /// call, or when BringBack stopped the test set meanwhile (the point goes again).
     bool DropUntakenOutputs();
-    /// Sends the output last sent once more, as it was (after DropUntakenOutputs).
+    /// Sends the output last sent once more, as it was (after DropUntakenOutputs); a change
+    /// of an AC output that the test set stopped meanwhile (BringBack) goes as a new output of
+    /// the same values.
     void ResendLastOutput();
+    /// Outputs found never taken by the test set since the link was created: passed over by
+    /// the report of a later output (each report names the output it applied), dropped by
+    /// DropUntakenOutputs, or swallowed by a stream of line noise. A ramp whose step the test
+    /// set never took sees the count grow within its phase.
+    uint64_t UntakenOutputs() const { return untaken_; }
+    /// The outputs of the point under way (sent since CreditFromNextOutput) found never taken,
+    /// and one more when BringBack stopped the test set meanwhile: a ramp's phase with one
+    /// such step is measured again, whatever the later steps gave. 0 without a point.
+    int PointUntaken() const;
+
+    // ---- a test set off the program's course ----
+    /// Whether the test set's reports showed a state the program did not ask for: receiving a
+    /// download stream the program never began (line noise that held a download command), or
+    /// having applied an output the program never sent (a garbled one). Until BringBack, every
+    /// run that asks the test set (ConfirmAnswering) brings it back first.
+    bool OffCourse() const { return offCourse_; }
+    /// Brings an off-course test set back: the end sequence and the stop, a silence (no poll,
+    /// nothing sent) long enough for it to drop any stream, the stop again, and its state asked
+    /// until it is idle and receives nothing. Whatever the program sent meanwhile went into the
+    /// stream: those outputs count as never taken (DropUntakenOutputs reports them), and the
+    /// point under way is begun again. False, the link marked lost, when the test set does not
+    /// come back (NoiseMet stays set for the run's box).
+    bool BringBack();
+    /// Silence after which the test set drops a download stream whose bytes stopped, and some.
+    int StreamDropMs = 2500;
+    /// Whether the line's noise sent the test set off course since the point under way began
+    /// (CreditFromNextOutput): the run's box says so.
+    bool NoiseMet() const { return noiseMet_; }
     /// Restarts the in-regime watchdog. Every report restarts it while a regime runs, and the
     /// poll tick arms it when it finds a regime running without it.
     void ArmWatchdog();
@@ -373,10 +427,19 @@ private:
     void On(const TConfigurationReply& r);
     /// A new steady output (not a live change): the step lists start anew, no device stop.
     void StartNewOutput();
+    /// The output just recorded in list `list` (0 AC, 1 DC) awaits its report, with this check.
+    void AwaitReport(int list, uint16_t check);
+    /// An awaited output the test set will never report: its step, when still in the list,
+    /// never started.
+    void LoseAwaited(int list, const AwaitedOutput& out);
+    /// The test set reported a state the program did not ask for.
+    void NoteOffCourse();
+    /// Whether a status report's stream flag shows a stream the program did not begin.
+    bool StrayStream(const TStatusReply& r);
     void ClearOutputSteps();
     void RecordACStep(const Bytes& data);
     void RecordDCStep(const Bytes& sample);
-    void FillStepStart(int kind, double time);
+    void FillStepStart(int kind, double time, uint16_t check);
     /// The port closed or opened afresh: the reports of the steps still awaited are gone.
     void AbandonAwaitedSteps();
     /// Whether a step of either list still waits for its report.
@@ -389,7 +452,7 @@ private:
     void NoteCreditOutput(int kind, bool live);
     /// A report that starts a regime or a step at the test set's `time` begins a point still
     /// waiting for its output.
-    void NoteCreditStart(double time);
+    void NoteCreditStart(double time, bool stepTime);
 
     EventLoop* loop_;
     TestSetReplyReader reader_;
@@ -402,15 +465,36 @@ private:
     bool stopOwed_ = false;     // the link was lost: the next report gets the stop command
     uint64_t replyCount_ = 0;   // valid reports so far
     uint64_t statusCount_ = 0;  // status reports so far
-    // Output steps dropped by ClearOutputSteps before the test set reported applying them
-    // (AC, DC): their reports, still on the way, belong to no step of the new list.
-    std::array<int, 2> stalePendingStarts_{};
-    int64_t lastReplyMs_ = 0;  // loop time of the last valid report
+    int64_t lastReplyMs_ = 0;   // loop time of the last valid report
     // Since when an output has waited for its report with none coming (loop time).
     int64_t outputWaitSinceMs_ = 0;
-    // Loop times the outputs still awaiting their reports went out, in order (AC, DC; the
-    // outputs a new output dropped from the lists included).
-    std::array<std::deque<int64_t>, 2> awaitedSentMs_;
+    // The outputs still awaiting their reports, in the order sent (AC, DC), those a new output
+    // dropped from the lists included: a report names its output by its check, and the ones
+    // sent before it that it passes over never reached the test set.
+    std::array<std::deque<AwaitedOutput>, 2> awaited_;
+    // Checks of outputs whose wait ended without their report (dropped, abandoned): a report
+    // of one of them that still comes is late, not a stray output.
+    std::deque<uint16_t> retiredChecks_;
+    uint64_t untaken_ = 0;
+    int untakenUnasked_ = 0;     // found since the test set was last asked
+    bool untakenFound_ = false;  // found before it was asked, for DropUntakenOutputs
+    bool offCourse_ = false;
+    bool bringingBack_ = false;
+    bool noiseMet_ = false;
+    bool restartOwed_ = false;  // BringBack stopped the test set: the point goes again
+    bool stoppedSinceOutput_ = false;
+    // The program's own download streams: one begun and not yet seen in a status report, and
+    // the test set's count of the last one seen.
+    bool ownStreamUnseen_ = false;
+    int ownStream_ = -1;
+    uint8_t lastStatusFlags_ = 0;
+    // Stops sent to a running test set whose regime-end report has not come, whether the test
+    // set runs as its reports say, and a run it began with such a stop unanswered.
+    int stopsUnanswered_ = 0;
+    bool reportedRunning_ = false;
+    bool startWithoutStop_ = false;
+    /// The test set reported a new run (a regime start).
+    void NoteRunStarted();
     // The line's loop time: the longest of the last outputs' from sending to their reports.
     std::deque<int64_t> loopTimesMs_;
     int64_t LineLoopMs() const;
@@ -423,6 +507,7 @@ private:
         Bytes Data;           // the block (AC) or the sample (DC)
         bool Live = false;
         double Value = std::numeric_limits<double>::quiet_NaN();
+        std::array<TOutputStateAC, 6> Outputs{};  // AC: the values it set
     } lastOutput_;
     int lastInputs_ = -1, lastOutputs_ = -1;
     // The point under way (CreditFromNextOutput): none (every change counts), waiting for its
@@ -430,12 +515,16 @@ private:
     // reported at StartTime.
     struct CreditMark {
         enum class Kind { Everything, Pending, OutputStep, Reported } Mode = Kind::Everything;
-        int List = 0;             // OutputStep: 0 OutputStepsAC, 1 OutputStepsDC
-        size_t Index = 0;         // OutputStep: the step in its list
-        uint64_t Generation = 0;  // OutputStep: the lists as they were then (stepGeneration_)
-        double StartTime = 0;     // Reported
-        int64_t SentMs = 0;       // loop time the point's output went out
-        int64_t StartedMs = -1;   // loop time its start was reported; -1 not yet
+        int List = 0;               // OutputStep: 0 OutputStepsAC, 1 OutputStepsDC
+        size_t Index = 0;           // OutputStep: the step in its list
+        uint64_t Generation = 0;    // OutputStep: the lists as they were then (stepGeneration_)
+        double StartTime = 0;       // Reported
+        int64_t SentMs = 0;         // loop time the point's output went out
+        int64_t StartedMs = -1;     // loop time its start was reported; -1 not yet
+        bool StepTimeOnly = false;  // Pending: only a step time begins the point
+        int StartInputs = -1;       // the binary inputs when it began, as reported
+        int Untaken = 0;            // its outputs found never taken
+        bool WithoutStop = false;   // it began with a stop before it untaken
     } credit_;
     uint64_t stepGeneration_ = 0;  // counts the new starts of the step lists
 };

@@ -9,7 +9,10 @@
 #include "testsys/shell/ServiceCommands.h"
 
 std::string LinkCutText(const std::string& what) {
-    return what.empty() ? std::string(kNoLinkText) : std::string(kNoLinkText) + "\n" + what;
+    // A line whose noise sent the test set off course is no silent line.
+    const std::string head =
+        DataModuleCom && DataModuleCom->NoiseMet() ? kLineNoiseText : kNoLinkText;
+    return what.empty() ? head : head + "\n" + what;
 }
 
 void ShowLinkCut(const std::string& what) {
@@ -38,6 +41,8 @@ constexpr int64_t kLongestLagMs = 60000;
 }  // namespace
 
 bool TestSetAnswers(TDataModuleCom* link) {
+    // A test set that noise sent off course is brought back before a point starts.
+    if (link && link->OffCourse()) return link->ConfirmAnswering();
     return !link || link->Answering(kFreshReportMs) || link->ReachTestSet();
 }
 

@@ -8,7 +8,12 @@
 
 class TDataModuleCom;
 
-/// "Нет связи с устройством!" and, on a line of its own, what was cut (when given).
+/// The headline of a run's end when noise on the line sent the test set off course and it did
+/// not come back, or came back and went off again within the same point.
+inline constexpr const char* kLineNoiseText = "Помехи на линии связи с установкой!";
+
+/// "Нет связи с устройством!" (kLineNoiseText when the point under way met noise,
+/// TDataModuleCom::NoiseMet) and, on a line of its own, what was cut (when given).
 std::string LinkCutText(const std::string& what);
 /// LinkCutText as a warning box: the one box of a run that the link ended.
 void ShowLinkCut(const std::string& what);

@@ -12,7 +12,7 @@ constexpr int kVariable = 0x100;
 int PayloadLength(uint8_t type) {
     switch (static_cast<ReplyType>(type)) {
         case ReplyType::Status:
-            return 4;
+            return 5;
         case ReplyType::RegimeStart:
             return 0;
         case ReplyType::RegimeEnd:
@@ -30,7 +30,7 @@ int PayloadLength(uint8_t type) {
         case ReplyType::StepTime:
             return 5;
         case ReplyType::OutputApplied:
-            return 5;
+            return 7;
         case ReplyType::AnalogValue:
             return 6;
         case ReplyType::Multimeter:
@@ -66,6 +66,7 @@ struct Encoder {
         w.U8(r.OutputKind);
         w.U8(r.Inputs);
         w.U8(r.Outputs);
+        w.U8(r.Streams);
     }
     void operator()(const TRegimeStartReply&) { type = uint8_t(ReplyType::RegimeStart); }
     void operator()(const TRegimeEndReply& r) {
@@ -103,6 +104,7 @@ struct Encoder {
         type = uint8_t(ReplyType::OutputApplied);
         w.U8(r.Kind);
         w.U32(r.Time);
+        w.U16(r.Check);
     }
     void operator()(const TAnalogValueReply& r) {
         type = uint8_t(ReplyType::AnalogValue);
@@ -178,6 +180,7 @@ std::optional<TTestSetReply> DecodeReplyPayload(uint8_t type, const uint8_t* pay
             s.OutputKind = r.U8();
             s.Inputs = r.U8();
             s.Outputs = r.U8();
+            s.Streams = r.U8();
             if (!ValidOutputKind(s.OutputKind)) return std::nullopt;
             return s;
         }
@@ -220,6 +223,7 @@ std::optional<TTestSetReply> DecodeReplyPayload(uint8_t type, const uint8_t* pay
             TOutputAppliedReply a;
             a.Kind = r.U8();
             a.Time = r.U32();
+            a.Check = r.U16();
             if (a.Kind != 1 && a.Kind != 2) return std::nullopt;
             return a;
         }

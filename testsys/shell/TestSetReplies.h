@@ -58,6 +58,9 @@ struct TStatusReply {
         0;                ///< 0 none, 1 AC output, 2 DC output, 4 swing loaded, 7 composite loaded
     uint8_t Inputs = 0;   ///< binary inputs, bit i = input i+1
     uint8_t Outputs = 0;  ///< binary outputs, bit i = output i+1
+    /// Download streams (05, 06, 07) the test set has begun to receive since it was switched
+    /// on, modulo 256: a stream that line noise began counts as well as the program's own.
+    uint8_t Streams = 0;
     friend bool operator==(const TStatusReply&, const TStatusReply&) = default;
 };
 /// The output (or the launched regime) started.
@@ -113,6 +116,9 @@ struct TStepTimeReply {
 struct TOutputAppliedReply {
     uint8_t Kind = 0;  ///< 1 AC, 2 DC
     uint32_t Time = 0;
+    /// OutputCheck of the command's data bytes as the test set took them: which of the outputs
+    /// sent it applied, and whether it applied one the program never sent (a garbled one).
+    uint16_t Check = 0;
     friend bool operator==(const TOutputAppliedReply&, const TOutputAppliedReply&) = default;
 };
 /// One measured quantity of an analog input.
@@ -165,6 +171,11 @@ using TTestSetReply =
 
 /// CRC-16/CCITT of the bytes.
 uint16_t ReplyChecksum(const uint8_t* data, size_t size);
+/// The check an output-applied report carries: ReplyChecksum of the data bytes of the F5 or F6
+/// command (the 49-byte AC block, the 13-byte DC block).
+inline uint16_t OutputCheck(const Bytes& data) {
+    return ReplyChecksum(data.data(), data.size());
+}
 
 /// One complete frame for the reply.
 Bytes EncodeReply(const TTestSetReply& reply);

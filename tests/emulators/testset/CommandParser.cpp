@@ -135,6 +135,7 @@ void CommandParser::FeedCommandByte(uint8_t b) {
     pending_ = Command{b, {}, true};
     if (fixed == -2) {
         mode_ = b == CmdCompositeRegime ? Mode::Composite : Mode::Waveform;
+        ++StreamsBegun;
         stream_.clear();
         recordStart_ = 0;
         sepEnd_ = 0;

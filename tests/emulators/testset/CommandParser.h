@@ -56,6 +56,8 @@ public:
     int CommandTimeoutMs = 100;
     /// Command bytes that no command starts with.
     size_t UnknownBytes = 0;
+    /// Download streams begun so far, modulo 256 (the status report tells them).
+    uint8_t StreamsBegun = 0;
     /// A code the line garbles once (-1 none): the next command that starts with it comes as a
     /// byte no command starts with, and its data bytes are taken for commands of their own.
     int GarbleNextCode = -1;

@@ -535,7 +535,8 @@ void Emulator::SendStatus() {
     if (loaded_) flags |= StatusRegimeLoaded;
     if (multimeter_) flags |= StatusMultimeter;
     if (parser_.Receiving()) flags |= StatusReceiving;
-    Send(TStatusReply{flags, static_cast<uint8_t>(OutputKind()), inputs_, outputs_});
+    Send(TStatusReply{flags, static_cast<uint8_t>(OutputKind()), inputs_, outputs_,
+                      parser_.StreamsBegun});
 }
 
 void Emulator::MaskOutputs() {
@@ -752,12 +753,12 @@ void Emulator::Execute(const Command& c) {
             const TACOutputBlock b = DecodeACOutputBlock(Scaling, d.data());
             if (b.Live && running_ && output_ == Out::AC) {
                 ApplyACChange(b);
-                Send(TOutputAppliedReply{1, Counts(RunTime())});
+                Send(TOutputAppliedReply{1, Counts(RunTime()), OutputCheck(d)});
                 return;
             }
             StartAC(b);
             StartRun(Out::AC);
-            Send(TOutputAppliedReply{1, 0});
+            Send(TOutputAppliedReply{1, 0, OutputCheck(d)});
             return;
         }
         case CmdDCStep: {
@@ -766,11 +767,11 @@ void Emulator::Execute(const Command& c) {
             dc_ = SampleValues(frame);
             const bool live = (d[0] & OutputFlagLive) != 0;
             if (live && running_ && output_ == Out::DC) {
-                Send(TOutputAppliedReply{2, Counts(RunTime())});
+                Send(TOutputAppliedReply{2, Counts(RunTime()), OutputCheck(d)});
                 return;
             }
             StartRun(Out::DC);
-            Send(TOutputAppliedReply{2, 0});
+            Send(TOutputAppliedReply{2, 0, OutputCheck(d)});
             return;
         }
         default:

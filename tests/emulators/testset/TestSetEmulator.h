@@ -126,6 +126,8 @@ public:
 
     // ---- its state ----
     int OutputKind() const;
+    /// Whether a download stream is being received.
+    bool Receiving() const { return parser_.Receiving(); }
     bool Running() const { return running_; }
     bool Loaded() const { return loaded_; }
     bool MultimeterMode() const { return multimeter_; }

@@ -5,6 +5,7 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
+#include "platform/SerialPort.h"
 #include "testsys/modules/relays/RunLinkHooks.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/LinkCut.h"
@@ -158,14 +159,47 @@ bool TPowerReleRun::OutputMissing() {
 }
 
 void TPowerReleRun::TestOutputLost() {
-    if (resent_ || !DataModuleCom) {
+    if (!DataModuleCom) {
         LinkCut();
         return;
     }
-    resent_ = true;
-    // A time limit counts from the output going out again.
-    startMs_ = AppLoop().NowMs();
-    DataModuleCom->ResendLastOutput();
+    if (testEnded_) {
+        // The values after a test go again as they were.
+        if (resent_) {
+            LinkCut();
+            return;
+        }
+        resent_ = true;
+        DataModuleCom->ResendLastOutput();
+        return;
+    }
+    // A test goes again from a stop: a step the test set never took makes another ramp, and
+    // a time counts from an output it took.
+    if (redone_) {
+        LinkCut();
+        return;
+    }
+    redone_ = true;
+    RedoTest();
+}
+
+void TPowerReleRun::RedoTest() {
+    Paused = true;
+    TDataModuleCom* link = DataModuleCom;
+    if (link && !link->PortUnusable) {
+        link->StopSent = true;
+        try {
+            link->SendByte(CmdStop);
+        } catch (const SerialPortError&) {
+        }
+    }
+    Data->RunningAngles.fill(0);  // the test set runs no output after the stop
+    // What the test stored so far goes with it.
+    auto& results = Data->Results;
+    if (results.size() > testResults_)
+        results.erase(results.begin() + static_cast<long>(testResults_), results.end());
+    Changed(TPrPart::Results);
+    StartNextTest(false);
 }
 
 void TPowerReleRun::ResetStartButton() {
@@ -288,15 +322,19 @@ void TPowerReleRun::ClearContactTrips() {
     if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
 }
 
-void TPowerReleRun::StartNextTest() {
+void TPowerReleRun::StartNextTest(bool advance) {
     PauseRun(kPauseBeforeTest);
     if (Stopped) return;
     TDataPowerRele& d = *Data;
-    if (d.TestIndex < d.TestCount - 1) {
-        ++d.TestIndex;
-        d.SelectTestKind();
-        TestName = TDataPowerRele::GetTestKindName(d.TestKind);
-        Changed(TPrPart::TestName);
+    if (advance) {
+        if (d.TestIndex < d.TestCount - 1) {
+            ++d.TestIndex;
+            d.SelectTestKind();
+            TestName = TDataPowerRele::GetTestKindName(d.TestKind);
+            Changed(TPrPart::TestName);
+        }
+        redone_ = false;
+        testResults_ = d.Results.size();
     }
     testEnded_ = false;
     if (!TestSetAnswers(DataModuleCom)) {

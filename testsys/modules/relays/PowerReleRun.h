@@ -2,9 +2,10 @@
 // The run of the power-relay module: the selected automatic tests one after another, or one
 // manual test, on the test set. A 55 ms step timer drives the tests; each applies voltage and
 // current at an angle, changes one quantity step by step, watches the relay's contact on its
-// binary input and stores what it finds as a result of the test object. An output the test
-// set never took (a command lost or garbled on the line) is sent once more; lost again, the
-// run ends as a cut link ends it: no relay is judged that got no output.
+// binary input and stores what it finds as a result of the test object. A test with an output
+// the test set never took (a command lost or garbled on the line, a step passed over by the
+// report of a later one, a stream of line noise) goes again from a stop; lost again, the run
+// ends as a cut link ends it: no relay is judged that got no output.
 //
 // The run keeps what the window shows (time panel, progress, the running test's name, lamps,
 // the Start buttons) and tells the window through Changed which part to show again; the
@@ -73,7 +74,8 @@ public:
     /// btStart (tag 0) or btStartManual (tag 1): stops a running run, else starts one. An
     /// automatic run without a selected test does not start.
     void btStartClick(int tag);
-    void StartNextTest();
+    /// The next test (advance), or the running one again.
+    void StartNextTest(bool advance = true);
     void StopRun();
     void SwitchOffOutputs();
     /// Waits `seconds` with the pause flag on, processing events.
@@ -133,9 +135,13 @@ private:
     /// test set is asked, and an output it never took is sent once more. True when the tick
     /// must not go on (sent again, or the run cut).
     bool OutputMissing();
-    /// The test's output never reached the test set: it is sent once more, the test's clock
-    /// from then; the second time the run is cut.
+    /// An output of the test never reached the test set (lost or garbled on the line, a ramp's
+    /// step passed over by the report of a later one, a stream of line noise): the test goes
+    /// again from a stop, what it stored so far dropped; the second time the run is cut.
+    /// Between tests the values after the last one are sent once more.
     void TestOutputLost();
+    /// The running test again from a stop.
+    void RedoTest();
     void SetGraphKind(int32_t kind);
     /// Empties the contact's trips: the changes that count from now on are those the link
     /// credits to the next output (TDataModuleCom::Credited).
@@ -155,4 +161,6 @@ private:
     bool testEnded_ = false;  // the last test is judged, the next has not started
     bool asking_ = false;     // the test set is asked whether it is there: ticks wait
     bool resent_ = false;     // an output of the test's point was sent again
+    bool redone_ = false;     // the running test went again
+    size_t testResults_ = 0;  // results stored before the running test
 };

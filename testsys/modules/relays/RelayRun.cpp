@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "graphlib/core/TextUtils.h"
+#include "platform/MessageService.h"
+#include "platform/SerialPort.h"
 #include "testsys/modules/relays/RunLinkHooks.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/LinkCut.h"
@@ -18,6 +20,11 @@ constexpr const char* kStart = "Старт";
 constexpr const char* kStop = "Стоп";
 
 }  // namespace
+
+std::string RelayNotResetText(const std::string& what) {
+    return what.empty() ? std::string(kRelayNotResetText)
+                        : std::string(kRelayNotResetText) + "\n" + what;
+}
 
 TRelayRun::TRelayRun(TGeneral& object, bool& tripped, TRelayRunView& view)
     : tmTimePn(kStepTimerMs),
@@ -144,6 +151,8 @@ void TRelayRun::StopRun() {
 void TRelayRun::ClearPoint() {
     // The point's trips are the changes the test set sees once it has applied its output.
     if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
+    startLooked_ = false;
+    closedAtStart_ = false;
     trips_.ClearTrips();
     tripped_ = false;
     SetLamp(false);
@@ -183,7 +192,48 @@ void TRelayRun::tmTimePnTimer() {
     if (DataModuleCom) DataModuleCom->ElapsedTime = ElapsedTime;
     view_.ShowElapsed(FormatFixed(ElapsedTime, 3) + " c");
     if (OutputMissing()) return;
+    if (BeganWithoutRest()) {
+        PointNotFromRest();
+        return;
+    }
     if (PointEnds()) EndPoint();
+}
+
+bool TRelayRun::BeganWithoutRest() {
+    const TDataModuleCom* link = DataModuleCom;
+    if (startLooked_ || !link) return false;
+    const int inputs = link->CreditStartInputs();
+    if (inputs < 0) return false;  // the point's start is not reported yet
+    startLooked_ = true;
+    closedAtStart_ = (inputs >> (ContactInput() & 7) & 1) != 0;
+    // The stop before the point never reached the test set: the relay went from the point
+    // before straight into this one.
+    return link->PointBeganWithoutStop();
+}
+
+bool TRelayRun::StuckClosed() const {
+    if (!closedAtStart_) return false;
+    // A contact closed at the start that opens within the point (the point before's reset
+    // still bouncing, a contact resting closed) may close again: that closing is a trip.
+    const int contact = ContactInput();
+    if (contact < 0 || contact >= TTripContact::kContactCount) return false;
+    return trips_.TripsIn[static_cast<size_t>(contact)].empty();
+}
+
+void TRelayRun::PointNotFromRest() {
+    // The relay did not rest when the test set began the point: the stop of the point before
+    // never reached the test set, or the trip contact was closed then and stayed so. Neither
+    // a time nor "no operation" can be told from it; the point goes again from a stop once,
+    // else the run ends saying so.
+    if (!resent_) {
+        resent_ = true;
+        RestartPoint();
+        return;
+    }
+    const int index = PointUnderTest();
+    StopRun();
+    ShowWarning(RelayNotResetText(SingleMode != 0 ? CutPointText(-1, 0)
+                                                  : CutPointText(index, PointCount())));
 }
 
 bool TRelayRun::OutputMissing() {
@@ -212,6 +262,42 @@ void TRelayRun::PointOutputLost() {
         return;
     }
     resent_ = true;
+    RestartPoint();
+}
+
+bool TRelayRun::StopAndPause() {
+    TDataModuleCom* link = DataModuleCom;
+    if (link && !link->PortUnusable) {
+        link->StopSent = true;
+        try {
+            link->SendByte(CmdStop);
+        } catch (const SerialPortError&) {
+            return false;
+        }
+    }
+    if (link) {
+        link->RegimeActive = false;
+        link->Downloading = false;
+        link->SetOutputKind(0);
+        link->ComTimer.SetEnabled(true);
+        link->TimerControlConnectInActiveRegim.SetEnabled(false);
+    }
+    const auto alive = alive_;
+    AppLoop().Delay(PauseMs());
+    return *alive && !Stopped && Running;
+}
+
+void TRelayRun::RestartPoint() {
+    // A point goes again as every point goes: from a stop, after the pause, so that its
+    // relay starts from rest.
+    tmTimePn.SetEnabled(false);
+    const int index = PointUnderTest();
+    const auto alive = alive_;
+    if (!StopAndPause()) {
+        if (*alive && Running && !Stopped) LinkCut(index);  // the port failed
+        return;
+    }
+    if (DataModuleCom) DataModuleCom->ComTimer.SetEnabled(false);
     PreparePoint();
 }
 
@@ -236,6 +322,11 @@ void TRelayRun::EndPoint() {
         // The test set's answer came behind its earlier reports: a trip within the point that
         // a slow line held back is in now.
         TakeInTrip();
+        // Nor for a point whose trip contact was closed throughout: no trip could show.
+        if (!tripped_ && StuckClosed()) {
+            PointNotFromRest();
+            return;
+        }
     }
     StoreResult(tripped_);
     if (!*alive || !Running) return;
@@ -260,26 +351,11 @@ void TRelayRun::NextPoint() {
     tmTimePn.SetEnabled(false);
     tmBlincBt.SetEnabled(false);
     view_.ShowStartCaption(false, kStop, true);
-    TDataModuleCom* link = DataModuleCom;
-    if (link && !link->PortUnusable) {
-        link->StopSent = true;
-        try {
-            link->SendByte(CmdStop);
-        } catch (const SerialPortError&) {
-            LinkCut(FollowingPoint());  // the port failed before the next point
-            return;
-        }
-    }
-    if (link) {
-        link->RegimeActive = false;
-        link->Downloading = false;
-        link->SetOutputKind(0);
-        link->ComTimer.SetEnabled(true);
-        link->TimerControlConnectInActiveRegim.SetEnabled(false);
-    }
     const auto alive = alive_;
-    AppLoop().Delay(PauseMs());
-    if (!*alive || Stopped || !Running) return;
+    if (!StopAndPause()) {
+        if (*alive && Running && !Stopped) LinkCut(FollowingPoint());  // the port failed
+        return;
+    }
     const int next = FollowingPoint();
     if (next < 0) {
         StopRun();

@@ -17,6 +17,11 @@
 #include "platform/EventLoop.h"
 #include "testsys/shell/DataObject.h"
 
+/// The box of a run that ended at a point whose trip contact was still closed when the test
+/// set began it (after one more try from a stop); what was cut on a line of its own.
+inline constexpr const char* kRelayNotResetText = "Реле не вернулось в исходное состояние!";
+std::string RelayNotResetText(const std::string& what);
+
 /// What a relay run changes in its window.
 class TRelayRunView {
 public:
@@ -149,11 +154,27 @@ private:
     /// The point's output never reached the test set: the point starts anew once; the second
     /// time the run is cut.
     void PointOutputLost();
+    /// The stop, the link's run state off, the pause between points; false when the run ended
+    /// meanwhile or the port failed.
+    bool StopAndPause();
+    /// The point under test goes again from a stop, after the pause.
+    void RestartPoint();
+    /// Once the test set reported the point begun (once a point): whether it began without the
+    /// stop before it (lost on the line); notes whether the trip contact was closed then.
+    bool BeganWithoutRest();
+    /// The trip contact was closed when the point began and has not changed since.
+    bool StuckClosed() const;
+    /// A point that began without its stop, or whose trip contact was closed from its start
+    /// on, is not judged: it goes again from a stop once; the second time the run ends with
+    /// one box naming it.
+    void PointNotFromRest();
 
     TRelayRunView& view_;
     TTripContact& trips_;
     bool& tripped_;
     int64_t startMs_ = 0;
     bool handlersInstalled_ = false;
-    bool resent_ = false;  // the point under test was sent again
+    bool resent_ = false;       // the point under test was sent again
+    bool startLooked_ = false;  // the point's start was looked at
+    bool closedAtStart_ = false;
 };

@@ -349,16 +349,25 @@ void TSimpleReleRun::PhaseOutputLost() {
         return;
     }
     resent_ = true;
-    // A measurement's time counts from its output going out again.
-    if (!PhaseDone) {
-        PhaseStart = Now();
-        PhaseElapsed = 0;
+    // The value after a measurement goes again as it was. A measurement is taken again from
+    // its beginning: a ramp whose step the test set never took is another ramp, and its value
+    // no measurement of the relay.
+    if (PhaseDone) {
+        DataModuleCom->ResendLastOutput();
+        return;
     }
-    DataModuleCom->ResendLastOutput();
+    BeginPhase(false);
 }
 
 void TSimpleReleRun::FinishMeasurement() {
     TDataSimpleRele& r = *Rele;
+    // A step of the measurement the test set never took (the report of a later one passed it
+    // over): no value comes of it.
+    if (DataModuleCom && DataModuleCom->PointUntaken() > 0) {
+        DataModuleCom->DropUntakenOutputs();
+        PhaseOutputLost();
+        return;
+    }
     StorePhaseResult();
     const bool frequency = r.Kind == skFrequency;
     const bool falling = r.ValueBegin > r.ValueEnd;
@@ -486,13 +495,19 @@ void TSimpleReleRun::StorePhaseResult() {
 }
 
 void TSimpleReleRun::NextPhase() {
+    BeginPhase(true);
+}
+
+void TSimpleReleRun::BeginPhase(bool advance) {
     TDataSimpleRele& r = *Rele;
+    PhaseDone = true;  // the ticks wait for the measurement
     if (!TestSetAnswers(DataModuleCom)) {
         LinkCut();
         return;
     }
-    if (MaskMode) {
-        // The relay was switched off with the output mask: the test set starts afresh.
+    if (MaskMode || !advance) {
+        // The relay was switched off with the output mask, or a measurement goes again: the
+        // test set starts afresh from a stop.
         SendStopByte();
         MaskMode = false;
         if (!Pause(r.PauseTime)) return;
@@ -502,7 +517,9 @@ void TSimpleReleRun::NextPhase() {
     }
 
     std::string name;
-    if (r.PhaseIndex < r.PhaseCount - 1) {
+    if (!advance) {
+        // The same characteristic of the same experiment.
+    } else if (r.PhaseIndex < r.PhaseCount - 1) {
         ++r.PhaseIndex;
         r.SelectCharacteristic();
         r.GetCharacteristicName(name);
@@ -517,7 +534,7 @@ void TSimpleReleRun::NextPhase() {
     }
 
     r.Trips.ClearTrips();
-    resent_ = false;
+    if (advance) resent_ = false;
     EventTime = 0;
     EventSeen = false;
     PendingTicks = 0;
@@ -542,8 +559,6 @@ void TSimpleReleRun::StartMeasurement() {
     const bool frequency = r.Kind == skFrequency;
     const bool falling = r.ValueBegin > r.ValueEnd;
     r.PrevValue = r.Value;
-    // The measurement's switchings are those the test set sees once it applied what follows.
-    if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
     switch (r.Characteristic) {
         case rcPickup:
             r.Value = r.ValueBegin;
@@ -562,10 +577,16 @@ void TSimpleReleRun::StartMeasurement() {
     }
     if (r.Characteristic == rcDropoutTime && r.Value == 0 && DataModuleCom &&
         DataModuleCom->DeviceConfig.OutputMaskAvailable) {
+        // The measurement begins when the mask acts, as the test set reports it: a late report
+        // of an earlier output is no start of it.
+        DataModuleCom->CreditFromNextStepTime();
         OutputMask = OutputMaskFor(r.Kind, r.Connection);
         r.SendOutputMask(OutputMask);
         MaskMode = true;
     } else {
+        // The measurement's switchings are those the test set sees once it applied what
+        // follows.
+        if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
         r.SendOutput(true);
     }
     UpdateValueView();

@@ -5,9 +5,11 @@
 // the pause, then changes the quantity by the change law or by a step until the relay's
 // contact switches, takes the value or the time at the switching from the link's records and
 // waits the pause again. The run is paced by a 55 ms step timer and fed by the link's
-// binary-input events; every wait keeps the windows alive. An output the test set never took
-// (a command lost or garbled on the line) is sent once more; lost again, the run ends as a cut
-// link ends it: no relay is judged that got no output.
+// binary-input events; every wait keeps the windows alive. A measurement with an output the
+// test set never took (a command lost or garbled on the line, a ramp's step passed over by the
+// report of a later one, a stream of line noise) goes again from a stop; lost again, the run
+// ends as a cut link ends it: no relay is judged that got no output, and no value comes of a
+// ramp the test set did not run as sent.
 //
 // The module window derives from this class and shows what the virtual hooks report.
 
@@ -130,9 +132,12 @@ private:
     /// test set is asked, and an output it never took is sent once more. True when the tick
     /// must not go on (sent again, or the run cut).
     bool OutputMissing();
-    /// The phase's output never reached the test set: it is sent once more, the phase's clock
-    /// from then; the second time the run is cut.
+    /// An output of the phase never reached the test set: the measurement goes again from a
+    /// stop (the value after a measurement is sent once more); the second time the run is cut.
     void PhaseOutputLost();
+    /// The next phase (advance), or the same one again from a stop: its initial value, the
+    /// pause, the measurement.
+    void BeginPhase(bool advance);
     /// The phase time limit passed by the run's clock without a switching: whether the relay
     /// did not switch within it by the test set's. The test set runs the phase as much longer
     /// as the report of its output came late, and is asked then; a switching it reported before

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,16 @@ protected:
         return {{"lost once", [this, code] { emulator.LoseCommands(code); }, false},
                 {"garbled once", [this, code] { emulator.GarbleCommand(code); }, false},
                 {"lost twice", [this, code] { emulator.LoseCommands(code, 2); }, true}};
+    }
+
+    /// Line noise on the way to the test set, as if the program had sent it: 300 bytes whose
+    /// third is a waveform command, so that the test set takes the rest, and whatever the
+    /// program sends after it, for a waveform being downloaded.
+    void NoiseTowardsTheTestSet(unsigned seed = 57) {
+        std::mt19937 random(seed);
+        Bytes noise{0x00, 0x0D, 0x06};
+        while (noise.size() < 300) noise.push_back(static_cast<uint8_t>(random()));
+        link->dComPort.PutBytes(noise.data(), noise.size());
     }
 
 private:

@@ -427,3 +427,125 @@ TEST_F(ReportsFixture, AnOutputTheLineLostIsFoundOnceTheTestSetAnsweredAndIsSent
     EXPECT_NEAR(link->OutputStepsAC[1].Outputs[3].Angle, -30, 0.01);
     EXPECT_FALSE(link->OutputReportOverdue(0));
 }
+
+TEST_F(ReportsFixture, AStepTheTestSetNeverTookIsPassedOverByTheReportOfTheNextOne) {
+    // A ramp of changes 55 ms apart on a line whose reports come 300 ms late; the line loses
+    // the fourth change whole. Each report names the output it applied: the lost change never
+    // starts, every later change starts at its own time, and the loss is known as soon as the
+    // next change's report comes, not only when the last output's report is overdue.
+    emulator.ReplyDelayMs = 300;
+    link->ComTimer.SetEnabled(false);
+    SendAC(1.0, false);
+    const uint64_t untaken = link->UntakenOutputs();
+    for (int k = 1; k <= 8; ++k) {
+        if (k == 4) emulator.LoseCommands(CmdACOutput);
+        SendAC(1.0 + 0.1 * k, true);
+        loop.Advance(55);
+    }
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->OutputStepsAC.back().StartTime >= 0; }, "the last change's report",
+        5000));
+    const auto& steps = link->OutputStepsAC;
+    ASSERT_EQ(steps.size(), 9u);
+    EXPECT_EQ(steps[4].StartTime, kStepStartLost);
+    EXPECT_EQ(link->UntakenOutputs(), untaken + 1);
+    for (size_t k = 5; k < steps.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_GT(steps[k].StartTime, steps[k - 1 == 4 ? 3 : k - 1].StartTime);
+        // The step the test set had out at a change's start is that change, with its value.
+        const TOutputStepAC* at = link->OutputStepACAt(steps[k].StartTime + 0.001);
+        ASSERT_NE(at, nullptr);
+        EXPECT_NEAR(at->Outputs[3].Magnitude, 1.0 + 0.1 * static_cast<double>(k), 1e-3);
+    }
+    // The step before the lost one stayed out until the next one came.
+    EXPECT_NEAR(link->OutputStepACAt(steps[5].StartTime - 0.001)->Outputs[3].Magnitude, 1.3, 1e-3);
+    // The run learns it at once, asks, and hears of it once.
+    EXPECT_TRUE(link->OutputReportOverdue(1500));
+    ASSERT_TRUE(link->ConfirmAnswering());
+    EXPECT_TRUE(link->DropUntakenOutputs());
+    EXPECT_FALSE(link->OutputReportOverdue(0));
+    EXPECT_FALSE(link->DropUntakenOutputs());
+    EXPECT_FALSE(link->OffCourse());
+}
+
+TEST_F(ReportsFixture, NoiseHoldingADownloadCommandIsFoundAndTheTestSetBroughtBack) {
+    // Noise on the line towards the test set holds a waveform command: the test set takes
+    // what follows for a waveform, the program's change among it, and the poll every second
+    // would keep that stream from ever timing out. The status reports show a stream the
+    // program never began: the next state request brings the test set back (end sequence and
+    // stop, a silence in which nothing is sent, the stop again) before it answers.
+    link->ComTimer.SetEnabled(true);
+    SendAC(1.0, false);
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report", 2000));
+    std::mt19937 random(57);
+    Bytes noise{0x06};
+    while (noise.size() < 300) noise.push_back(static_cast<uint8_t>(random() & 0x7F));
+    link->dComPort.PutBytes(noise.data(), noise.size());
+    SendAC(1.5, true);
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->OffCourse(); }, "a status of the stray stream", 3000));
+    EXPECT_TRUE(emulator.Receiving());
+    EXPECT_TRUE(link->OutputReportOverdue(1500));  // the run asks at once
+
+    const size_t mark = emulator.Received().size();
+    ASSERT_TRUE(link->ConfirmAnswering());
+    EXPECT_FALSE(link->OffCourse());
+    EXPECT_TRUE(link->NoiseMet());
+    EXPECT_FALSE(emulator.Receiving());
+    EXPECT_FALSE(emulator.Running());
+    EXPECT_EQ(emulator.Effective()[3], 0);
+    EXPECT_EQ(link->OutputKind, 0);
+    // End sequence and stop, then nothing for the silence, then the stop and the requests.
+    const Bytes sent = ReceivedFrom(mark);
+    const auto& end = WaveformEndSequence();
+    ASSERT_GE(sent.size(), end.size() + 2);
+    EXPECT_TRUE(std::equal(end.begin(), end.end(), sent.begin()));
+    EXPECT_EQ(sent[end.size()], CmdStop);
+    EXPECT_EQ(sent[end.size() + 1], CmdStop);
+    EXPECT_GE(emulator.ArrivalTime(mark + end.size() + 1) - emulator.ArrivalTime(mark),
+              link->StreamDropMs);
+
+    // The change went into the stream: lost, and sent again as a new output of its values.
+    EXPECT_TRUE(link->DropUntakenOutputs());
+    link->ResendLastOutput();
+    ASSERT_TRUE(Await(
+        loop,
+        [&] { return !link->OutputStepsAC.empty() && link->OutputStepsAC.back().StartTime >= 0; },
+        "the output sent again", 2000));
+    EXPECT_NEAR(emulator.ACMagnitude()[3], 1.5, 0.001);
+    EXPECT_NEAR(emulator.ACMagnitude()[0], 57.735, 0.01);
+    EXPECT_FALSE(link->OffCourse());
+}
+
+TEST_F(ReportsFixture, AnOutputTheProgramNeverSentPutsTheTestSetOffCourse) {
+    // A report of an applied output that names none the program sent: the line garbled one
+    // into another. A late report of an output whose wait ended (dropped as untaken) is not.
+    link->ComTimer.SetEnabled(false);
+    SendAC(1.0, false);
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report", 2000));
+    ASSERT_FALSE(link->OffCourse());
+    emulator.Send(TOutputAppliedReply{1, 100, 0x1234});
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->OffCourse(); }, "the stray output's report", 2000));
+}
+
+TEST_F(ReportsFixture, APointBegunByTheOutputMaskStartsWithItsStepTimeOnly) {
+    // Reports 700 ms late: a new output's regime start and applied report are still on their
+    // way when the mask goes out; the point the mask begins starts with the mask's step time.
+    emulator.ReplyDelayMs = 700;
+    link->ComTimer.SetEnabled(false);
+    Bytes sample;
+    int pos = 0;
+    PackSample(TOutputScaling{}, sample, pos, -50, -50, -50, 0, 0, 0);
+    link->SendDCOutput(sample, false);
+    loop.Advance(200);
+    link->CreditFromNextStepTime();
+    link->SendBytes({CmdRelayChannelMask, 0x7A});
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->StepTimeCount > 0; }, "the mask's step time", 3000));
+    EXPECT_NEAR(link->CreditStartTime(), link->StepTimes[1].Time, 1e-9);
+    EXPECT_GT(link->CreditStartTime(), 0.15);
+    EXPECT_FALSE(link->Credited(0.1));
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -520,6 +521,109 @@ TEST_F(OvercurrentRunTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsT
             }
         }
     }
+}
+
+TEST_F(OvercurrentRunTest, NoiseThatLeavesTheTestSetReceivingIsBroughtBackAndThePointGoesAgain) {
+    // Noise holding a waveform command reaches the test set in the middle of a series of six
+    // points: during the fourth point, or right after the third was stored, so that the third's
+    // stop and the fourth's output go into the noise's stream. The test set is brought back at
+    // once and the fourth point goes again from a stop: every point is measured right, none
+    // waits out its T max, and no box. Noise twice in one point ends the run with one box that
+    // says so; the test set is left idle and the next Start runs right.
+    InverseAndDefiniteRelay();
+    o.MaxTime = 10;
+    AddPoints({2, 3, 4, 4.7, 6, 8});
+    struct Case {
+        const char* what;
+        bool duringThePoint;
+        int times;
+    };
+    for (const Case c :
+         {Case{"during the point", true, 1}, Case{"after the point before", false, 1},
+          Case{"twice in the point", true, 2}}) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        view.Stored.clear();
+        view.Started.clear();
+        // During the point: 100 ms after each start of the fourth point, as often as asked.
+        unsigned noises = 0;
+        int64_t startedAt = -1;
+        Timer watch(5, {}, &loop);
+        watch.OnTimer = [&] {
+            const auto starts = std::count(view.Started.begin(), view.Started.end(), 3);
+            if (startedAt < 0 && starts > static_cast<long>(noises)) startedAt = loop.NowMs();
+            if (startedAt >= 0 && loop.NowMs() - startedAt >= 100 && noises < unsigned(c.times)) {
+                NoiseTowardsTheTestSet(57 + noises++);
+                startedAt = -1;
+            }
+        };
+        watch.SetEnabled(c.duringThePoint);
+        // After the point before: as its result is stored, before its stop goes out.
+        view.OnStored = [&] {
+            if (!c.duringThePoint && view.Stored.size() == 3) NoiseTowardsTheTestSet();
+        };
+        const int64_t start = loop.NowMs();
+        ASSERT_TRUE(RunToEnd());
+        watch.SetEnabled(false);
+        view.OnStored = nullptr;
+        EXPECT_FALSE(emulator.Receiving());
+        EXPECT_FALSE(link->OffCourse());
+        if (c.times == 1) {
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+            EXPECT_EQ(view.Stored, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+            for (const auto& p : o.Points) {
+                EXPECT_EQ(p.Result, ocPass) << p.Current;
+                EXPECT_NEAR(p.TimeMeasured, p.TimeNom, 0.005) << p.Current;
+            }
+            // The points' own times, the noise's silence and one more pause: no T max waited.
+            EXPECT_LT(loop.NowMs() - start, 15000);
+        } else {
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Помехи на линии связи с "
+                                                                 "установкой!\nПрервана "
+                                                                 "проверка точки 4 из 6."});
+            EXPECT_EQ(view.Stored, (std::vector<int>{0, 1, 2}));
+            EXPECT_EQ(o.Points[3].Result, ocNotTested);
+        }
+        // The next Start runs right.
+        messages.Clear();
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        for (const auto& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
+    }
+}
+
+TEST_F(OvercurrentRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
+    // The line loses the stop after the first point: the relay, tripped, stays so under the
+    // second point's current (its time stage runs on from the first point's), and the test set
+    // reports the second point's start with no end of the first's run before it. The point is
+    // not judged: it goes again from a stop and is measured right.
+    InverseAndDefiniteRelay();
+    AddPoints({8, 3});
+    view.OnStored = [&] {
+        if (view.Stored.size() == 1) emulator.LoseCommands(CmdStop);
+    };
+    ASSERT_TRUE(RunToEnd());
+    view.OnStored = nullptr;
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    for (const auto& p : o.Points) {
+        EXPECT_EQ(p.Result, ocPass) << p.Current;
+        EXPECT_NEAR(p.TimeMeasured, p.TimeNom, 0.005) << p.Current;
+    }
+
+    // A contact closed at the point's start that never changes: no "no operation" either; the
+    // point goes once more from a stop, then the run ends with one box.
+    relay.reset();
+    emulator.Device.Clear();
+    emulator.Device.AddElement({0, 3, 100, true, 0.0, 1.05, 0.0});  // closed below 100 A
+    o.MaxTime = 1;
+    const size_t mark = emulator.Codes().size();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  "Реле не вернулось в исходное состояние!\nПрервана проверка точки 1 из 2."});
+    EXPECT_EQ(o.Points[0].Result, ocNotTested);
+    const auto codes = emulator.Codes();
+    EXPECT_EQ(std::count(codes.begin() + static_cast<long>(mark), codes.end(), CmdACOutput), 2);
 }
 
 TEST_F(OvercurrentRunTest, EventsOfOtherInputsAreNotTrips) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "graphlib/core/NumericUtils.h"
@@ -280,6 +281,59 @@ TEST_F(PowerRun, ATestsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
             ASSERT_NE(trip, nullptr);
             EXPECT_NEAR(trip->Time, 0.12, 0.005);
         }
+    }
+}
+
+TEST_F(PowerRun, ATestWithAStepTheTestSetNeverTookGoesAgainFromAStop) {
+    // Sensitivity at 5 V/s, then the operate and return times; the line loses or garbles one
+    // step a dozen ticks into the sensitivity's ramp. Every later step's report names its own
+    // output, so the loss is found: the test goes again from a stop and measures what the
+    // relay does, the values of a run that lost nothing, and the times after it are the
+    // relay's (no "did not operate").
+    relay->Setting = 30;
+    relay->OperateDelay = 0.12;
+    relay->ReturnDelay = 0.3;
+    d.AutoFiMax = false;
+    d.FiMax = 0;
+    d.dUdt = 5;
+    d.TestFlags[ptkKReturn] = d.TestFlags[ptkTimeTrip] = d.TestFlags[ptkTimeReturn] = true;
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_NE(Result<TResKReturn>(ptkKReturn), nullptr);
+    const TResKReturn whole = *Result<TResKReturn>(ptkKReturn);
+    // The relay's delays go on the ramp: 0.6 V above the setting, 1.5 V below the return.
+    EXPECT_NEAR(whole.UOperate, 30.6, 0.3);
+    EXPECT_NEAR(whole.UReturn, 25.5, 0.3);
+    const std::vector<std::pair<const char*, std::function<void()>>> spoils = {
+        {"lost", [&] { emulator.LoseCommands(CmdACOutput); }},
+        {"garbled", [&] { emulator.GarbleCommand(CmdACOutput); }}};
+    for (const auto& [name, spoil] : spoils) {
+        SCOPED_TRACE(name);
+        messages.Clear();
+        const size_t before = ACBlocks().size();
+        Timer watch(5, {}, &loop);
+        watch.OnTimer = [&, spoil = spoil] {
+            if (ACBlocks().size() < before + 12) return;
+            watch.SetEnabled(false);
+            spoil();
+        };
+        watch.SetEnabled(true);
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        auto* k = Result<TResKReturn>(ptkKReturn);
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->Error, 0);
+        // Within a tick of the ramp (0.275 V) of the whole run's.
+        EXPECT_NEAR(k->UOperate, whole.UOperate, 0.2);
+        EXPECT_NEAR(k->UReturn, whole.UReturn, 0.2);
+        auto* trip = Result<TResTime>(ptkTimeTrip);
+        auto* ret = Result<TResTime>(ptkTimeReturn);
+        ASSERT_NE(trip, nullptr);
+        ASSERT_NE(ret, nullptr);
+        EXPECT_EQ(trip->Error, 0);
+        EXPECT_NEAR(trip->Time, 0.12, 0.005);
+        EXPECT_NEAR(ret->Time, 0.3, 0.005);
+        EXPECT_EQ(d.Results.size(), 3u);
+        EXPECT_FALSE(emulator.Receiving());
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "graphlib/core/NumericUtils.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
@@ -237,6 +238,78 @@ TEST_F(SimpleReleRunTest, DropoutTimeWithTheOutputMask) {
                                            CmdRelayChannelMask, CmdStop}));
 }
 
+TEST_F(SimpleReleRunTest, DropoutTimeWithTheOutputMaskOnASlowLine) {
+    // The drop-out time alone, over two experiments. The mask's measurement begins when the
+    // mask acts: on a line whose reports come late, the regime start of the output the second
+    // experiment begins with (after the first's mask, the test set starts afresh) may still be
+    // on its way when the mask goes out, and is no start of it: the relay's pick-up under the
+    // initial value would be taken for its drop-out.
+    TDataSimpleRele rele;
+    IntermediateRelay(rele, emulator);
+    rele.Connection = 1;  // Ub
+    emulator.Device.Clear();
+    emulator.Device.AddElement({2, 1, 70, false, 0.020, 0.5, 0.015});
+    rele.ExperimentCount = 2;
+    rele.MeasurePickup = rele.MeasureDropout = rele.MeasurePickupTime = false;
+    Prepare(rele, true);
+    for (const int delayMs : {300, 700, 1200})
+        for (const double pause : {0.2, 0.5}) {
+            SCOPED_TRACE(std::to_string(delayMs) + " ms, pause " + std::to_string(pause));
+            messages.Clear();
+            loop.Advance(1000);
+            emulator.ReplyDelayMs = delayMs;
+            rele.PauseTime = pause;
+            run->btStartClick();
+            ASSERT_TRUE(Finish());
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+            ASSERT_EQ(rele.Experiments.size(), 2u);
+            for (const auto& e : rele.Experiments) EXPECT_NEAR(e->DropoutTime, 0.015, 0.002);
+        }
+}
+
+TEST_F(SimpleReleRunTest, ARampStepTheTestSetNeverTookMakesTheMeasurementGoAgain) {
+    // One DC step of the pick-up ramp, about twenty steps in, lost or garbled on the line. The
+    // report of the next step names its own output: the step is found never taken, the pick-up
+    // is measured again from a stop, and every value is the relay's, no "did not operate".
+    TDataSimpleRele rele;
+    IntermediateRelay(rele, emulator);
+    rele.ExperimentCount = 1;
+    Prepare(rele);
+    for (const bool garble : {false, true})
+        for (const double pause : {0.5, 2.0}) {
+            SCOPED_TRACE(std::string(garble ? "garbled" : "lost") + ", pause " +
+                         std::to_string(pause));
+            messages.Clear();
+            loop.Advance(1000);
+            rele.PauseTime = pause;
+            const size_t before = Commands(CmdDCStep).size();
+            Timer spoil(5, {}, &loop);
+            spoil.OnTimer = [&] {
+                // The run's first output, the phase's initial value, then the ramp.
+                if (Commands(CmdDCStep).size() < before + 22) return;
+                spoil.SetEnabled(false);
+                if (garble)
+                    emulator.GarbleCommand(CmdDCStep);
+                else
+                    emulator.LoseCommands(CmdDCStep);
+            };
+            spoil.SetEnabled(true);
+            run->btStartClick();
+            ASSERT_TRUE(Finish());
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+            ASSERT_EQ(rele.Experiments.size(), 1u);
+            const TResultControl& e = *rele.Experiments[0];
+            // As with nothing lost: the crossing, the relay's delay and one tick of the ramp.
+            EXPECT_GT(e.Pickup, 70);
+            EXPECT_LT(e.Pickup, 72);
+            EXPECT_LT(e.Dropout, 35);
+            EXPECT_GT(e.Dropout, 33);
+            EXPECT_NEAR(e.PickupTime, 0.020, 0.002);
+            EXPECT_NEAR(e.DropoutTime, 0.015, 0.002);
+            EXPECT_FALSE(emulator.Receiving());
+        }
+}
+
 TEST_F(SimpleReleRunTest, SwitchingDuringThePreparationDoesNotCount) {
     // Only the drop-out: its initial value picks the relay up during the pause.
     TDataSimpleRele rele;
@@ -313,35 +386,46 @@ TEST_F(SimpleReleRunTest, ASwitchingWithinThePhaseLimitCountsThoughItsReportCome
     }
 }
 
-TEST_F(SimpleReleRunTest, APhasesOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
+TEST_F(SimpleReleRunTest, APhasesOutputTheLineLosesGoesAgainAndLostTwiceCutsTheRun) {
     // The line loses or garbles the step of a pick-up time measurement: the test set never
-    // applies it and reports nothing of it. It is sent once more; lost again, the run ends with
-    // one box naming the phase, as a cut link ends it. No relay is said not to have operated
-    // that never got its voltage (the phase's limit is 35 s: a phase left to it would show).
+    // applies it and reports nothing of it. The measurement goes again from a stop; its step
+    // lost again, the run ends with one box naming the phase, as a cut link ends it. No relay
+    // is said not to have operated that never got its voltage (the phase's limit is 35 s: a
+    // phase left to it would show).
     TDataSimpleRele rele;
     IntermediateRelay(rele, emulator);
     rele.ExperimentCount = 1;
     rele.MeasurePickup = rele.MeasureDropout = rele.MeasureDropoutTime = false;
     Prepare(rele);
-    for (const OutputSpoil& c : OutputSpoils(CmdDCStep)) {
-        SCOPED_TRACE(c.Name);
+    struct Case {
+        const char* name;
+        bool garble;
+        bool again;  // the step of the measurement that goes again is lost too
+    };
+    for (const Case c : {Case{"lost once", false, false}, Case{"garbled once", true, false},
+                         Case{"lost twice", false, true}}) {
+        SCOPED_TRACE(c.name);
         messages.Clear();
         loop.Advance(1000);
         // The step follows the run's first output and the phase's initial value after the
-        // pause: the line spoils what comes once those two are in.
+        // pause; going again, the stop's zero output and the initial value.
         const size_t before = Commands(CmdDCStep).size();
+        size_t spoilAt = before + 2;
         Timer spoil(5, {}, &loop);
         spoil.OnTimer = [&] {
-            if (Commands(CmdDCStep).size() < before + 2) return;
-            spoil.SetEnabled(false);
-            c.Spoil();
+            if (Commands(CmdDCStep).size() < spoilAt) return;
+            if (c.garble)
+                emulator.GarbleCommand(CmdDCStep);
+            else
+                emulator.LoseCommands(CmdDCStep);
+            spoilAt = c.again && spoilAt == before + 2 ? before + 4 : SIZE_MAX;
         };
         spoil.SetEnabled(true);
         const int64_t start = loop.NowMs();
         run->btStartClick();
         ASSERT_TRUE(Finish());
-        EXPECT_LT(loop.NowMs() - start, 10000);
-        if (c.Cut) {
+        EXPECT_LT(loop.NowMs() - start, 15000);
+        if (c.again) {
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{
                           "Нет связи с устройством!\nПрерван опыт 1 из 1: Время срабатывания."});
