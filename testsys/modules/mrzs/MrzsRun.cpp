@@ -7,6 +7,7 @@
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
+#include "platform/SerialPort.h"
 #include "testsys/modules/mrzs/MrzsExchange.h"
 #include "testsys/modules/mrzs/MrzsTables.h"
 #include "testsys/modules/mrzs/ObjMRZC.h"
@@ -360,7 +361,7 @@ bool TMrzsRun::NoLateTrip() {
     if (!TestSetConfirms(true)) return false;
     // "No operation" is no result for a relay that did not get the step's output.
     if (DataModuleCom && DataModuleCom->DropUntakenOutputs()) {
-        LinkCut();
+        StepOutputLost();
         return false;
     }
     CaptureTrip();
@@ -372,13 +373,37 @@ bool TMrzsRun::OutputMissing() {
     if (!TestSetConfirms(false)) return true;
     TDataModuleCom* link = DataModuleCom;
     if (!link || !link->DropUntakenOutputs()) return false;
-    if (resent_) {
+    StepOutputLost();
+    return true;
+}
+
+void TMrzsRun::StepOutputLost() {
+    // A step with an output the test set never took (a ramp's step passed over included, or
+    // the test set stopped to bring it back from noise) gives no value: it goes again from a
+    // stop, once. A return step goes on from its pick-up step's level, which no stop keeps: it
+    // ends the run.
+    if (resent_ || IsReturnKind(o_.StepKind)) {
         LinkCut();
-        return true;
+        return;
     }
     resent_ = true;
-    link->ResendLastOutput();
-    return true;
+    StepBusy = true;
+    if (TDataModuleCom* link = DataModuleCom; link && !link->PortUnusable) {
+        link->StopSent = true;
+        try {
+            link->SendByte(CmdStop);
+        } catch (const SerialPortError&) {
+        }
+    }
+    exchange_.SetStatusText(kMrzsPauseText);
+    if (!Pause(o_.TPauseStep)) return;
+    if (!TestSetAnswers(DataModuleCom)) {
+        LinkCut();
+        return;
+    }
+    redoing_ = true;
+    BeginStep(false);
+    redoing_ = false;
 }
 
 int TMrzsRun::FirstDrivenOutput() const {
@@ -414,7 +439,8 @@ bool TMrzsRun::Pause(double seconds) {
 void TMrzsRun::BeginStep(bool first) {
     if (Stopped || !Running) return;
     StepBusy = false;
-    resent_ = false;
+    ++stepRuns_;
+    if (!redoing_) resent_ = false;
     phase2From_ = -1;
     phase1Inputs_.clear();
     // The step's clock starts now, after the relay was prepared. What the test set reported
@@ -449,7 +475,7 @@ void TMrzsRun::BeginStep(bool first) {
             o_.ValueEnd = 1.2 * o_.Iust3;
             break;
         case 6: {
-            o_.CurrentPoint = first || PreviousKind != 6 ? 0 : o_.CurrentPoint + 1;
+            if (!redoing_) o_.CurrentPoint = first || PreviousKind != 6 ? 0 : o_.CurrentPoint + 1;
             const double i = RoundToDigits(o_.Points[size_t(o_.CurrentPoint)].Current, 3);
             o_.TestCurrent = i;
             o_.ValueEnd = i;
@@ -543,7 +569,8 @@ void TMrzsRun::BeginStep(bool first) {
     // The return steps go on from the level their pick-up step reached.
     if (!IsReturnKind(k)) {
         o_.SetStepOutput(false, 1, 0, 0);
-        SendFault(!first);
+        // Going again the step starts from the stop: its output is a new one.
+        SendFault(!first && !redoing_);
     } else {
         ShowValue();
     }
@@ -663,8 +690,9 @@ void TMrzsRun::tmTimePnTimer() {
     if (o_.Tripped || stepElapsed_ >= StepTimeLimit) {
         // No trip: a result only while the test set still answers (a silent one reports none),
         // and after a trip that a slow line held back has come in.
+        const unsigned stepRun = stepRuns_;
         if (!o_.Tripped) NoLateTrip();
-        if (!*alive || Stopped) return;
+        if (!*alive || Stopped || stepRuns_ != stepRun) return;
         StepBusy = true;
         if (!o_.Tripped) TripTime = 0;
         if (o_.Tripped && IsTwoPhaseKind(k)) {

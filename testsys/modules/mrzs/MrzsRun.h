@@ -174,10 +174,13 @@ private:
     /// recorded; `inItsTime`: once it has run the step for its time by its own clock
     /// (TestSetConfirmsNoTripInItsTime). False when the run went or was cut (no answer).
     bool TestSetConfirms(bool inItsTime);
-    /// The output last sent has long waited for the test set's report that it was applied: the
-    /// test set is asked, and an output it never took is sent once more; the second time the
-    /// run is cut. True when the tick must not go on.
+    /// The output last sent has long waited for the test set's report that it was applied (or
+    /// one was passed over, or noise sent the test set off course): the test set is asked, and
+    /// a step with an output it never took goes again. True when the tick must not go on.
     bool OutputMissing();
+    /// A step with an output the test set never took goes again from a stop and the pause,
+    /// once; the second time, and in a return step, the run is cut.
+    void StepOutputLost();
     void SelectStepWithFaultType(bool restoreAfter);
     bool SkipEmptyTimeCharacteristic();
     void DriveBlockingOutput();
@@ -219,7 +222,9 @@ private:
     double stepElapsed_ = 0;               // [s]
     bool relayTouched_ = false;            // a step wrote to the relay in this run
     bool confirming_ = false;              // the test set is asked for late trips: they count
-    bool resent_ = false;                  // an output of the step was sent again
+    bool resent_ = false;                  // the step went again
+    bool redoing_ = false;                 // BeginStep of a step going again
+    unsigned stepRuns_ = 0;                // counts BeginStep: a step that went again is new
     // The second phase of a two-phase step that keeps its output: the test set's time of phase
     // 1's trip, from which the phase's own contacts count (below 0: not such a phase), and the
     // inputs phase 1 watched, which count once the test set has taken the output sent again.

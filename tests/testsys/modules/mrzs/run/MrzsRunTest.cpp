@@ -521,6 +521,63 @@ TEST_F(MrzsRunTest, AnOutputTheLineLosesIsSentAgainAndOutputsLostForGoodCutTheRu
     EXPECT_EQ(Changed(kMrzsVariant05L), std::vector<uint16_t>{});
 }
 
+TEST_F(MrzsRunTest, ARampStepNeverTakenOrNoiseOnTheLineMakesTheStepGoAgain) {
+    // The MTZ-1 pick-up ramp of the MRZS-05M: the line loses one live step twenty steps in,
+    // or garbles it, or noise holding a waveform command reaches the test set there. The step
+    // goes again from a stop and gives the pick-up a run that lost nothing gives; no box, the
+    // test set idle at the end, and the next run goes through.
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1});
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_TRUE(run->Completed);
+    const double pickup = o.ITrip1, dropout = o.KReturn1;
+    EXPECT_NEAR(pickup, 6.0, 0.15);
+    const std::vector<std::pair<const char*, std::function<void()>>> spoils = {
+        {"lost", [&] { emulator.LoseCommands(CmdACOutput); }},
+        {"garbled", [&] { emulator.GarbleCommand(CmdACOutput); }},
+        {"noise", [&] { NoiseTowardsTheTestSet(); }}};
+    emulator.KeepReceived = true;
+    // The first outputs (not changes) the test set took in the step: where it began.
+    const auto stepStarts = [&] {
+        int starts = 0;
+        for (const auto& c : emulator.Log())
+            if (c.Cmd.Code == CmdACOutput && !(c.Cmd.Data[0] & OutputFlagLive)) ++starts;
+        return starts;
+    };
+    for (const auto& [name, spoil] : spoils) {
+        SCOPED_TRACE(name);
+        messages.Clear();
+        emulator.ClearLog();
+        int startsBefore = -1;
+        bool spoilt = false;
+        Timer watch(5, {}, &loop);
+        watch.OnTimer = [&, spoil = spoil] {
+            if (spoilt || !run->Running || o.StepKind != 0 || link->OutputStepsAC.size() < 20)
+                return;
+            spoilt = true;
+            startsBefore = stepStarts();
+            spoil();
+        };
+        watch.SetEnabled(true);
+        ASSERT_TRUE(RunToEnd());
+        watch.SetEnabled(false);
+        EXPECT_TRUE(spoilt);
+        EXPECT_TRUE(run->Completed);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{}) << messages.Texts().front();
+        // The step began once more, and its ramp gave the pick-up within the few ticks (0.0072
+        // A each) that runs differ by.
+        EXPECT_GT(stepStarts(), startsBefore);
+        EXPECT_NEAR(o.ITrip1, pickup, 0.025);
+        EXPECT_NEAR(o.KReturn1, dropout, 0.01);
+        EXPECT_FALSE(emulator.Receiving());
+        EXPECT_FALSE(link->OffCourse());
+    }
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(run->Completed);
+    EXPECT_NEAR(o.ITrip1, pickup, 0.025);
+}
+
 TEST_F(MrzsRunTest, AStepTheTestSetTookLateIsJudgedByItsOwnTime) {
     // A slow line brings the time characteristic's current to the test set 0.7 s after it was
     // sent, its report coming after the step's 0.6 s have passed by the run's clock: stage 1
