@@ -572,6 +572,17 @@ void TDataModuleCom::SendBytes(const Bytes& bytes) {
     for (uint8_t b : bytes) dComPort.PutByte(b);
 }
 
+bool TDataModuleCom::SendStopCommand() {
+    if (PortUnusable) return true;
+    StopSent = true;
+    try {
+        SendByte(CmdStop);
+    } catch (const SerialPortError&) {
+        return false;
+    }
+    return true;
+}
+
 void TDataModuleCom::StopOutput(bool onlyWhenUsable) {
     StopSent = true;
     if (!onlyWhenUsable || !PortUnusable) {

@@ -311,6 +311,9 @@ public:
     void SendByte(uint8_t b);
     /// Sends the bytes one by one. Throws SerialPortError.
     void SendBytes(const Bytes& bytes);
+    /// The stop command alone (StopSent set) while the port is usable: a run's point or step
+    /// going again from a stop. False when the port failed.
+    bool SendStopCommand();
     /// The stop path of the module windows, in its order: StopSent, 08, RegimeActive off,
     /// Downloading off, output kind 0, poll timer on, watchdog off. With onlyWhenUsable the
     /// byte is sent only while the port is usable; a send error is ignored.

@@ -388,13 +388,7 @@ void TMrzsRun::StepOutputLost() {
     }
     resent_ = true;
     StepBusy = true;
-    if (TDataModuleCom* link = DataModuleCom; link && !link->PortUnusable) {
-        link->StopSent = true;
-        try {
-            link->SendByte(CmdStop);
-        } catch (const SerialPortError&) {
-        }
-    }
+    if (DataModuleCom) DataModuleCom->SendStopCommand();
     exchange_.SetStatusText(kMrzsPauseText);
     if (!Pause(o_.TPauseStep)) return;
     if (!TestSetAnswers(DataModuleCom)) {

@@ -5,7 +5,6 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
-#include "platform/SerialPort.h"
 #include "testsys/modules/relays/RunLinkHooks.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/LinkCut.h"
@@ -185,14 +184,7 @@ void TPowerReleRun::TestOutputLost() {
 
 void TPowerReleRun::RedoTest() {
     Paused = true;
-    TDataModuleCom* link = DataModuleCom;
-    if (link && !link->PortUnusable) {
-        link->StopSent = true;
-        try {
-            link->SendByte(CmdStop);
-        } catch (const SerialPortError&) {
-        }
-    }
+    if (DataModuleCom) DataModuleCom->SendStopCommand();
     Data->RunningAngles.fill(0);  // the test set runs no output after the stop
     // What the test stored so far goes with it.
     auto& results = Data->Results;

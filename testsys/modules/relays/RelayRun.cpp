@@ -4,7 +4,6 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
-#include "platform/SerialPort.h"
 #include "testsys/modules/relays/RunLinkHooks.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/LinkCut.h"
@@ -267,14 +266,7 @@ void TRelayRun::PointOutputLost() {
 
 bool TRelayRun::StopAndPause() {
     TDataModuleCom* link = DataModuleCom;
-    if (link && !link->PortUnusable) {
-        link->StopSent = true;
-        try {
-            link->SendByte(CmdStop);
-        } catch (const SerialPortError&) {
-            return false;
-        }
-    }
+    if (link && !link->SendStopCommand()) return false;
     if (link) {
         link->RegimeActive = false;
         link->Downloading = false;

@@ -209,14 +209,19 @@ TEST_F(SimpleReleRunTest, UndervoltageRelayOnALineConnection) {
     EXPECT_EQ(run->RunResults, 1);
 }
 
+/// The intermediate relay on Ub, so that the output mask can switch it off (two experiments).
+void MaskedRelay(TDataSimpleRele& r, testset::Emulator& e) {
+    IntermediateRelay(r, e);
+    r.Connection = 1;  // Ub
+    e.Device.Clear();
+    e.Device.AddElement({2, 1, 70, false, 0.020, 0.5, 0.015});
+    r.ExperimentCount = 2;
+    r.MeasurePickup = r.MeasureDropout = false;
+}
+
 TEST_F(SimpleReleRunTest, DropoutTimeWithTheOutputMask) {
     TDataSimpleRele rele;
-    IntermediateRelay(rele, emulator);
-    rele.Connection = 1;  // Ub
-    emulator.Device.Clear();
-    emulator.Device.AddElement({2, 1, 70, false, 0.020, 0.5, 0.015});
-    rele.ExperimentCount = 2;
-    rele.MeasurePickup = rele.MeasureDropout = false;
+    MaskedRelay(rele, emulator);
     Start(rele, true);
     ASSERT_TRUE(Finish());
     EXPECT_TRUE(messages.Texts().empty());
@@ -245,12 +250,8 @@ TEST_F(SimpleReleRunTest, DropoutTimeWithTheOutputMaskOnASlowLine) {
     // on its way when the mask goes out, and is no start of it: the relay's pick-up under the
     // initial value would be taken for its drop-out.
     TDataSimpleRele rele;
-    IntermediateRelay(rele, emulator);
-    rele.Connection = 1;  // Ub
-    emulator.Device.Clear();
-    emulator.Device.AddElement({2, 1, 70, false, 0.020, 0.5, 0.015});
-    rele.ExperimentCount = 2;
-    rele.MeasurePickup = rele.MeasureDropout = rele.MeasurePickupTime = false;
+    MaskedRelay(rele, emulator);
+    rele.MeasurePickupTime = false;
     Prepare(rele, true);
     for (const int delayMs : {300, 700, 1200})
         for (const double pause : {0.2, 0.5}) {
