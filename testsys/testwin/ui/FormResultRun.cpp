@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <limits>
+
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/record/PoleCreate.h"
 #include "platform/BusyCursor.h"
@@ -88,8 +90,8 @@ void TFormResult::PressStart(QPushButton* button, int32_t kind) {
         RunEndEvent = [this](bool keep) { FinishRun(keep); };
         RunStartEvent = [this] { PrepareGeneralRun(); };
         StartRun(kind);
-    } else if (!confirming_ && TakeInLateReports()) {
-        StopRun(true);
+    } else if (!confirming_) {
+        StopKeepingResult();
     }
 }
 
@@ -737,11 +739,13 @@ bool TFormResult::OutputMissing() {
     if (!link || !WatchesOutput(kind)) return false;
     const bool launched = IsDownloadKind(kind);
     if (launched && launchCommand_ == 0) return false;
-    // Every output taken (the regime started): a later loss is a loss of its own.
-    const bool awaited = launched ? link->OutputAwaitingStart() : link->OutputReportOverdue(0);
-    if (!awaited) resent_ = false;
-    const bool overdue = launched ? awaited && AppLoop().NowMs() - launchSentMs_ >= kOutputReportMs
-                                  : link->OutputReportOverdue(kOutputReportMs);
+    // The output sent again was taken (the regime started): a later loss is a loss of its own.
+    // Until then it is the same output, however long its report takes on a slow line.
+    const bool startAwaited = launched && link->OutputAwaitingStart();
+    if (resent_ && (launched ? !startAwaited : ResentOutputTaken())) resent_ = false;
+    const bool overdue = launched
+                             ? startAwaited && AppLoop().NowMs() - launchSentMs_ >= kOutputReportMs
+                             : link->OutputReportOverdue(kOutputReportMs);
     if (!overdue) return false;
     confirming_ = true;
     // The answer comes behind the report of every output (and start) the test set took before.
@@ -761,6 +765,11 @@ bool TFormResult::OutputMissing() {
     resent_ = true;
     if (!launched) {
         link->ResendLastOutput();
+        // The output just sent again is the last step of its list (none: a cut link).
+        resentList_ = kind == prkVectorDC || kind == prkRampDC ? 1 : 0;
+        const size_t steps =
+            resentList_ == 0 ? link->OutputStepsAC.size() : link->OutputStepsDC.size();
+        resentStep_ = steps > 0 ? steps - 1 : std::numeric_limits<size_t>::max();
         return true;
     }
     link->CreditFromNextOutput();
@@ -773,19 +782,56 @@ bool TFormResult::OutputMissing() {
     return true;
 }
 
-bool TFormResult::TakeInLateReports() {
+bool TFormResult::ResentOutputTaken() const {
+    const TDataModuleCom* link = DataModuleCom;
+    if (!link) return false;
+    const auto taken = [this](const auto& steps) {
+        return resentStep_ < steps.size() && steps[resentStep_].StartTime >= 0;
+    };
+    return resentList_ == 0 ? taken(link->OutputStepsAC) : taken(link->OutputStepsDC);
+}
+
+void TFormResult::StopKeepingResult() {
     TDataModuleCom* link = DataModuleCom;
-    if (!link || link->PortUnusable || !link->RegimeActive) return true;
     const int32_t kind = RunKind;
+    if (kind == -1 || !link || link->PortUnusable || !link->RegimeActive) {
+        StopRun(true);
+        return;
+    }
+    // The outputs go off at once, and nothing steps a ramp or sends an output again.
+    tmBlincBt.SetEnabled(false);
+    tmTimePn.SetEnabled(false);
+    ShowRunButton(kStopCaption, false);
+    link->StopSent = true;
+    try {
+        link->SendByte(CmdStop);
+    } catch (const SerialPortError&) {
+    }
+    // The test set reports in order: its end of the regime comes behind whatever it reported
+    // before it took the stop (a trip that a slow line still holds back is the run's), and what
+    // it reports after that (the relay's reset as its current went off) is not the run's.
+    stopping_ = true;
+    stopEndHeard_ = false;
     confirming_ = true;
     const bool answers = link->ConfirmAnswering();
-    confirming_ = false;
-    if (RunKind != kind) return false;
-    if (!answers) {
-        AbortRun();
-        return false;
+    if (answers) {
+        // The statuses counted may all have left the test set before the stop, on a line
+        // slower than it has been so far: the end of the regime is awaited for itself, unless
+        // the test set ran none (its output never reached it).
+        const int64_t start = AppLoop().NowMs();
+        while (RunKind == kind && !stopEndHeard_ && !link->PortUnusable &&
+               AppLoop().NowMs() - start < link->AnswerLimitMs)
+            Delay(10);
     }
-    return true;
+    confirming_ = false;
+    // Unless the device's end or a cut link ended the run meanwhile. The stop goes once more
+    // with the run's end: a stop the line lost leaves nothing on.
+    const bool stops = RunKind == kind;
+    if (stops) StopRun(true);
+    stopping_ = stopEndHeard_ = false;
+    // A silent test set: what was measured stays, and the user learns that the line is gone
+    // (and the stop with it, maybe).
+    if (stops && !answers) ShowLinkCut("");
 }
 
 // ---- the link's reports ----------------------------------------------------------------------
@@ -797,7 +843,13 @@ void TFormResult::InstallLinkHandlers(bool regimeStart) {
     link->OnBinaryInputState = [this](uint8_t states) { ShowInputStates(states); };
     link->OnRegimeAbort = [this] { AbortRun(); };
     link->OnRegimeEnd = [this] { EndRunByDevice(); };
-    link->OnRunTime = [this](double time) { RunTimeReported(time); };
+    link->OnRunTime = [this](double time) {
+        // Sent as the test set ends a regime, just before its end report: a regime of this
+        // run once the test set had reported its output applied.
+        if (stopping_ && DataModuleCom && DataModuleCom->CreditStartTime() >= 0)
+            stopEndHeard_ = true;
+        RunTimeReported(time);
+    };
     link->OnRunReset = [this] { ResetStartButton(); };
     if (regimeStart)
         link->OnRegimeStart = [this] { RunStarted(); };
@@ -822,6 +874,8 @@ void TFormResult::RecordBinaryInputEvents() {
     ShowInputContactStates();
     ShowInputLamps();
     if (!ActiveTrips) return;
+    // After the end of the regime that the user's stop brought: the relay resetting.
+    if (stopping_ && stopEndHeard_) return;
     RecordInputTrips();
     ShowInputTripTimes(ActiveTrips, true);
 }
