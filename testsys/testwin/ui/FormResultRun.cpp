@@ -814,16 +814,21 @@ void TFormResult::StopKeepingResult() {
     stopEndHeard_ = false;
     confirming_ = true;
     const bool answers = link->ConfirmAnswering();
+    // Its run time (05) comes first, then its end report (03).
+    const auto ended = [&] { return stopEndHeard_ && !link->DeviceRunning; };
     if (answers) {
         // The statuses counted may all have left the test set before the stop, on a line
         // slower than it has been so far: the end of the regime is awaited for itself, unless
         // the test set ran none (its output never reached it).
         const int64_t start = AppLoop().NowMs();
-        while (RunKind == kind && !stopEndHeard_ && !link->PortUnusable &&
+        while (RunKind == kind && !ended() && !link->PortUnusable &&
                AppLoop().NowMs() - start < link->AnswerLimitMs)
             Delay(10);
     }
     confirming_ = false;
+    // Without the test set's end the result ends where the run's own clock stopped, not at the
+    // end of a regime before.
+    if (RunKind == kind && !ended()) link->RunEndTime = runTime_;
     // Unless the device's end or a cut link ended the run meanwhile. The stop goes once more
     // with the run's end: a stop the line lost leaves nothing on.
     const bool stops = RunKind == kind;

@@ -115,6 +115,7 @@ TEST_F(SteadyRun, StopTakesTheOutputsOffAtOnceAndATripTimedBeforeItIsStillTheRun
         ASSERT_EQ(w->RunKind, prkVectorAC);
         ASSERT_TRUE(Await(
             loop, [&] { return emulator.Running(); }, "the output", 1000));
+        const int64_t onMs = loop.NowMs();
         loop.Advance(250);
         ASSERT_TRUE(WaitCaption(w->btStartVD, "Стоп", 2000));
         if (delayMs > 0) EXPECT_TRUE(Trips().empty());
@@ -140,6 +141,9 @@ TEST_F(SteadyRun, StopTakesTheOutputsOffAtOnceAndATripTimedBeforeItIsStillTheRun
         ASSERT_FALSE(w->DataResult->Channels.empty());
         ASSERT_FALSE(w->DataResult->Channels[0].Steps.empty());
         EXPECT_NEAR(w->DataResult->Channels[0].Steps[0].Time, 0.2, 0.002);
+        // The result ends where the test set stopped.
+        ASSERT_FALSE(w->DataResult->Coords[0].empty());
+        EXPECT_NEAR(w->DataResult->Coords[0].back().X, (outputs.PressMs - onMs) / 1000.0, 0.01);
         EXPECT_EQ(Text(w->btStartVD), "Старт");
         EXPECT_TRUE(messages.Texts().empty());
         EXPECT_FALSE(emulator.Running());
@@ -155,6 +159,7 @@ TEST_F(SteadyRun, AStopOnASilentLineKeepsTheResultAndSaysTheLinkIsLost) {
     emulator.Device.AddElement({0, 3, 3.0, false, 0.2, 0.95, 0.0});
     OutputsOffWatch outputs(emulator);
     QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+    const int64_t startMs = loop.NowMs();
     ASSERT_TRUE(Await(
         loop, [&] { return !Trips().empty(); }, "the trip", 5000));
     ASSERT_TRUE(WaitCaption(w->btStartVD, "Стоп", 2000));
@@ -174,6 +179,9 @@ TEST_F(SteadyRun, AStopOnASilentLineKeepsTheResultAndSaysTheLinkIsLost) {
     ASSERT_FALSE(w->DataResult->Channels.empty());
     ASSERT_FALSE(w->DataResult->Channels[0].Steps.empty());
     EXPECT_NEAR(w->DataResult->Channels[0].Steps[0].Time, 0.2, 0.002);
+    // Without the test set's end the result ends where the run's clock stopped.
+    ASSERT_FALSE(w->DataResult->Coords[0].empty());
+    EXPECT_NEAR(w->DataResult->Coords[0].back().X, (outputs.PressMs - startMs) / 1000.0, 0.06);
 
     emulator.Mute = false;
     ASSERT_TRUE(Connect());
