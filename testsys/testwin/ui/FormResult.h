@@ -334,11 +334,14 @@ private:
     /// Whether the output sent again after the line lost it (resentList_, resentStep_) has been
     /// reported applied.
     bool ResentOutputTaken() const;
-    /// The user's Stop of a run that keeps its result: the stop goes at once, then whatever the
-    /// test set reported up to its end of the regime (a trip a slow line still holds back) is
-    /// taken in, and the run stops. A silent test set: the result stays as it is, the link
-    /// counts as lost, and one box says so.
+    /// The user's Stop of a run that keeps its result: the stop goes at once (SendUserStop),
+    /// then whatever the test set reported up to its end of the regime (a trip a slow line
+    /// still holds back) is taken in, and the run stops (FinishUserStop). A silent test set:
+    /// the result stays as it is, the link counts as lost, and one box says so.
     void StopKeepingResult();
+    /// The stop command, the ticks off; false (nothing sent) without a run on a usable port.
+    bool SendUserStop();
+    void FinishUserStop();
 
     // regime menu
     TGeneral* PageRegime() const;
@@ -368,8 +371,8 @@ private:
     bool resent_ = false;
     int resentList_ = 0;
     size_t resentStep_ = 0;
-    // The user's stop is under way (StopKeepingResult); the test set reported the end of the
-    // run's regime.
+    // The user's stop went (SendUserStop) and the run ends when the test set has reported the
+    // end of its regime (stopEndHeard_, then its end report) or is found silent.
     bool stopping_ = false;
     bool stopEndHeard_ = false;
 };

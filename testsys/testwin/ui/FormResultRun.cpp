@@ -90,7 +90,13 @@ void TFormResult::PressStart(QPushButton* button, int32_t kind) {
         RunEndEvent = [this](bool keep) { FinishRun(keep); };
         RunStartEvent = [this] { PrepareGeneralRun(); };
         StartRun(kind);
-    } else if (!confirming_) {
+    } else if (stopping_) {
+        // The stop is under way.
+    } else if (confirming_) {
+        // The run is asking the test set (an output overdue, a ramp at its end): the outputs go
+        // off now, and the run stops as soon as the answer is in.
+        SendUserStop();
+    } else {
         StopKeepingResult();
     }
 }
@@ -723,6 +729,10 @@ void TFormResult::EndReachedRamp() {
         const bool answers = link->ConfirmAnswering();
         confirming_ = false;
         if (RunKind != kind) return;  // the device's stop came in and ended the run
+        if (stopping_) {
+            FinishUserStop();  // the user pressed Stop meanwhile
+            return;
+        }
         if (!answers) {
             AbortRun();
             return;
@@ -752,6 +762,10 @@ bool TFormResult::OutputMissing() {
     const bool answers = link->ConfirmAnswering();
     confirming_ = false;
     if (RunKind != kind) return true;  // the run ended meanwhile
+    if (stopping_) {
+        FinishUserStop();  // the user pressed Stop meanwhile
+        return true;
+    }
     if (!answers) {
         AbortRun();
         return true;
@@ -792,12 +806,15 @@ bool TFormResult::ResentOutputTaken() const {
 }
 
 void TFormResult::StopKeepingResult() {
-    TDataModuleCom* link = DataModuleCom;
-    const int32_t kind = RunKind;
-    if (kind == -1 || !link || link->PortUnusable || !link->RegimeActive) {
+    if (SendUserStop())
+        FinishUserStop();
+    else
         StopRun(true);
-        return;
-    }
+}
+
+bool TFormResult::SendUserStop() {
+    TDataModuleCom* link = DataModuleCom;
+    if (RunKind == -1 || !link || link->PortUnusable || !link->RegimeActive) return false;
     // The outputs go off at once, and nothing steps a ramp or sends an output again.
     tmBlincBt.SetEnabled(false);
     tmTimePn.SetEnabled(false);
@@ -812,10 +829,16 @@ void TFormResult::StopKeepingResult() {
     // it reports after that (the relay's reset as its current went off) is not the run's.
     stopping_ = true;
     stopEndHeard_ = false;
+    return true;
+}
+
+void TFormResult::FinishUserStop() {
+    TDataModuleCom* link = DataModuleCom;
+    const int32_t kind = RunKind;
     confirming_ = true;
-    const bool answers = link->ConfirmAnswering();
+    const bool answers = link && link->ConfirmAnswering();
     // Its run time (05) comes first, then its end report (03).
-    const auto ended = [&] { return stopEndHeard_ && !link->DeviceRunning; };
+    const auto ended = [&] { return stopEndHeard_ && link && !link->DeviceRunning; };
     if (answers) {
         // The statuses counted may all have left the test set before the stop, on a line
         // slower than it has been so far: the end of the regime is awaited for itself, unless
@@ -828,7 +851,7 @@ void TFormResult::StopKeepingResult() {
     confirming_ = false;
     // Without the test set's end the result ends where the run's own clock stopped, not at the
     // end of a regime before.
-    if (RunKind == kind && !ended()) link->RunEndTime = runTime_;
+    if (link && RunKind == kind && !ended()) link->RunEndTime = runTime_;
     // Unless the device's end or a cut link ended the run meanwhile. The stop goes once more
     // with the run's end: a stop the line lost leaves nothing on.
     const bool stops = RunKind == kind;

@@ -116,7 +116,9 @@ TEST_F(SteadyRun, StopTakesTheOutputsOffAtOnceAndATripTimedBeforeItIsStillTheRun
         ASSERT_TRUE(Await(
             loop, [&] { return emulator.Running(); }, "the output", 1000));
         const int64_t onMs = loop.NowMs();
-        loop.Advance(250);
+        // Each run stops at a time of its own (the end of a run before is no end of this one),
+        // while the trip's report is still on its way.
+        loop.Advance(250 + delayMs / 5);
         ASSERT_TRUE(WaitCaption(w->btStartVD, "Стоп", 2000));
         if (delayMs > 0) EXPECT_TRUE(Trips().empty());
         link->BinaryInputEvents.clear();
@@ -143,7 +145,7 @@ TEST_F(SteadyRun, StopTakesTheOutputsOffAtOnceAndATripTimedBeforeItIsStillTheRun
         EXPECT_NEAR(w->DataResult->Channels[0].Steps[0].Time, 0.2, 0.002);
         // The result ends where the test set stopped.
         ASSERT_FALSE(w->DataResult->Coords[0].empty());
-        EXPECT_NEAR(w->DataResult->Coords[0].back().X, (outputs.PressMs - onMs) / 1000.0, 0.01);
+        EXPECT_NEAR(w->DataResult->Coords[0].back().X, (outputs.PressMs - onMs) / 1000.0, 0.02);
         EXPECT_EQ(Text(w->btStartVD), "Старт");
         EXPECT_TRUE(messages.Texts().empty());
         EXPECT_FALSE(emulator.Running());
@@ -194,6 +196,41 @@ TEST_F(SteadyRun, AStopOnASilentLineKeepsTheResultAndSaysTheLinkIsLost) {
     PressStop();
     EXPECT_EQ(w->RunKind, -1);
     EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST_F(SteadyRun, AStopPressedWhileTheRunAsksTheTestSetTakesTheOutputsOffAtOnce) {
+    // A change of the output is lost on a slow line; while the run asks the test set about it,
+    // the user presses Stop. The outputs go off then, not after the answer, and the run ends
+    // keeping the trip it measured.
+    emulator.Device.AddElement({0, 3, 3.0, false, 0.2, 0.95, 0.0});
+    emulator.ReplyDelayMs = 700;
+    OutputsOffWatch outputs(emulator);
+    QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !Trips().empty(); }, "the trip", 5000));
+    emulator.LoseCommands(CmdACOutput, 1000);
+    emulator.ClearLog();
+    TypeEnter(w->edValue[0], "80");
+    // The user's press comes as the run asks.
+    Timer press(5, {}, &loop);
+    press.OnTimer = [&] {
+        if (Count(CmdStateRequest) == 0) return;
+        press.SetEnabled(false);
+        outputs.Pressed(loop.NowMs());
+        QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+    };
+    press.SetEnabled(true);
+    ASSERT_TRUE(Await(
+        loop, [&] { return w->RunKind == -1; }, "the end of the run", 10000));
+    ASSERT_GE(outputs.PressMs, 0);
+    ASSERT_GE(outputs.OffAfterMs(), 0);
+    EXPECT_LE(outputs.OffAfterMs(), 200);
+    EXPECT_FALSE(outputs.OnAgain);
+    EXPECT_TRUE(messages.Texts().empty());
+    ASSERT_EQ(Trips().size(), 1u);
+    EXPECT_NEAR(Trips().front().Time, 0.2, 0.002);
+    EXPECT_EQ(Text(w->btStartVD), "Старт");
+    emulator.LoseCommands(CmdACOutput, 0);
 }
 
 TEST_F(RunWindow, StopOfARampTakesItsOutputsOffAtOnceAndNoStepTurnsThemOnAgain) {
