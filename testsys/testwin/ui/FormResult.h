@@ -331,10 +331,17 @@ private:
     /// found lost once the test set answered, and sent once more; lost again, or the test set
     /// silent, the run ends as a cut link ends it. True while the tick must do nothing else.
     bool OutputMissing();
-    /// Before the user's Stop keeps a run's result: whatever the test set reported of the run
-    /// before it answers (a trip a slow line still holds back) is taken in. False when the run
-    /// ended meanwhile (the test set silent: it ended as a cut link ends it).
-    bool TakeInLateReports();
+    /// Whether the output sent again after the line lost it (resentList_, resentStep_) has been
+    /// reported applied.
+    bool ResentOutputTaken() const;
+    /// The user's Stop of a run that keeps its result: the stop goes at once (SendUserStop),
+    /// then whatever the test set reported up to its end of the regime (a trip a slow line
+    /// still holds back) is taken in, and the run stops (FinishUserStop). A silent test set:
+    /// the result stays as it is, the link counts as lost, and one box says so.
+    void StopKeepingResult();
+    /// The stop command, the ticks off; false (nothing sent) without a run on a usable port.
+    bool SendUserStop();
+    void FinishUserStop();
 
     // regime menu
     TGeneral* PageRegime() const;
@@ -359,5 +366,13 @@ private:
     // The launch of the loaded regime (its command, 0 none yet) and the loop time it went.
     uint8_t launchCommand_ = 0;
     int64_t launchSentMs_ = 0;
-    bool resent_ = false;  // the run's output (or launch) went again after the line lost it
+    // The run's output (or launch) went again after the line lost it; the output is step
+    // resentStep_ of the AC (resentList_ 0) or DC (1) output steps.
+    bool resent_ = false;
+    int resentList_ = 0;
+    size_t resentStep_ = 0;
+    // The user's stop went (SendUserStop) and the run ends when the test set has reported the
+    // end of its regime (stopEndHeard_, then its end report) or is found silent.
+    bool stopping_ = false;
+    bool stopEndHeard_ = false;
 };

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <limits>
+
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/record/PoleCreate.h"
 #include "platform/BusyCursor.h"
@@ -88,8 +90,14 @@ void TFormResult::PressStart(QPushButton* button, int32_t kind) {
         RunEndEvent = [this](bool keep) { FinishRun(keep); };
         RunStartEvent = [this] { PrepareGeneralRun(); };
         StartRun(kind);
-    } else if (!confirming_ && TakeInLateReports()) {
-        StopRun(true);
+    } else if (stopping_) {
+        // The stop is under way.
+    } else if (confirming_) {
+        // The run is asking the test set (an output overdue, a ramp at its end): the outputs go
+        // off now, and the run stops as soon as the answer is in.
+        SendUserStop();
+    } else {
+        StopKeepingResult();
     }
 }
 
@@ -721,6 +729,10 @@ void TFormResult::EndReachedRamp() {
         const bool answers = link->ConfirmAnswering();
         confirming_ = false;
         if (RunKind != kind) return;  // the device's stop came in and ended the run
+        if (stopping_) {
+            FinishUserStop();  // the user pressed Stop meanwhile
+            return;
+        }
         if (!answers) {
             AbortRun();
             return;
@@ -737,17 +749,23 @@ bool TFormResult::OutputMissing() {
     if (!link || !WatchesOutput(kind)) return false;
     const bool launched = IsDownloadKind(kind);
     if (launched && launchCommand_ == 0) return false;
-    // Every output taken (the regime started): a later loss is a loss of its own.
-    const bool awaited = launched ? link->OutputAwaitingStart() : link->OutputReportOverdue(0);
-    if (!awaited) resent_ = false;
-    const bool overdue = launched ? awaited && AppLoop().NowMs() - launchSentMs_ >= kOutputReportMs
-                                  : link->OutputReportOverdue(kOutputReportMs);
+    // The output sent again was taken (the regime started): a later loss is a loss of its own.
+    // Until then it is the same output, however long its report takes on a slow line.
+    const bool startAwaited = launched && link->OutputAwaitingStart();
+    if (resent_ && (launched ? !startAwaited : ResentOutputTaken())) resent_ = false;
+    const bool overdue = launched
+                             ? startAwaited && AppLoop().NowMs() - launchSentMs_ >= kOutputReportMs
+                             : link->OutputReportOverdue(kOutputReportMs);
     if (!overdue) return false;
     confirming_ = true;
     // The answer comes behind the report of every output (and start) the test set took before.
     const bool answers = link->ConfirmAnswering();
     confirming_ = false;
     if (RunKind != kind) return true;  // the run ended meanwhile
+    if (stopping_) {
+        FinishUserStop();  // the user pressed Stop meanwhile
+        return true;
+    }
     if (!answers) {
         AbortRun();
         return true;
@@ -761,6 +779,11 @@ bool TFormResult::OutputMissing() {
     resent_ = true;
     if (!launched) {
         link->ResendLastOutput();
+        // The output just sent again is the last step of its list (none: a cut link).
+        resentList_ = kind == prkVectorDC || kind == prkRampDC ? 1 : 0;
+        const size_t steps =
+            resentList_ == 0 ? link->OutputStepsAC.size() : link->OutputStepsDC.size();
+        resentStep_ = steps > 0 ? steps - 1 : std::numeric_limits<size_t>::max();
         return true;
     }
     link->CreditFromNextOutput();
@@ -773,19 +796,70 @@ bool TFormResult::OutputMissing() {
     return true;
 }
 
-bool TFormResult::TakeInLateReports() {
+bool TFormResult::ResentOutputTaken() const {
+    const TDataModuleCom* link = DataModuleCom;
+    if (!link) return false;
+    const auto taken = [this](const auto& steps) {
+        return resentStep_ < steps.size() && steps[resentStep_].StartTime >= 0;
+    };
+    return resentList_ == 0 ? taken(link->OutputStepsAC) : taken(link->OutputStepsDC);
+}
+
+void TFormResult::StopKeepingResult() {
+    if (SendUserStop())
+        FinishUserStop();
+    else
+        StopRun(true);
+}
+
+bool TFormResult::SendUserStop() {
     TDataModuleCom* link = DataModuleCom;
-    if (!link || link->PortUnusable || !link->RegimeActive) return true;
+    if (RunKind == -1 || !link || link->PortUnusable || !link->RegimeActive) return false;
+    // The outputs go off at once, and nothing steps a ramp or sends an output again.
+    tmBlincBt.SetEnabled(false);
+    tmTimePn.SetEnabled(false);
+    ShowRunButton(kStopCaption, false);
+    link->StopSent = true;
+    try {
+        link->SendByte(CmdStop);
+    } catch (const SerialPortError&) {
+    }
+    // The test set reports in order: its end of the regime comes behind whatever it reported
+    // before it took the stop (a trip that a slow line still holds back is the run's), and what
+    // it reports after that (the relay's reset as its current went off) is not the run's.
+    stopping_ = true;
+    stopEndHeard_ = false;
+    return true;
+}
+
+void TFormResult::FinishUserStop() {
+    TDataModuleCom* link = DataModuleCom;
     const int32_t kind = RunKind;
     confirming_ = true;
-    const bool answers = link->ConfirmAnswering();
-    confirming_ = false;
-    if (RunKind != kind) return false;
-    if (!answers) {
-        AbortRun();
-        return false;
+    const bool answers = link && link->ConfirmAnswering();
+    // Its run time (05) comes first, then its end report (03).
+    const auto ended = [&] { return stopEndHeard_ && link && !link->DeviceRunning; };
+    if (answers) {
+        // The statuses counted may all have left the test set before the stop, on a line
+        // slower than it has been so far: the end of the regime is awaited for itself, unless
+        // the test set ran none (its output never reached it).
+        const int64_t start = AppLoop().NowMs();
+        while (RunKind == kind && !ended() && !link->PortUnusable &&
+               AppLoop().NowMs() - start < link->AnswerLimitMs)
+            Delay(10);
     }
-    return true;
+    confirming_ = false;
+    // Without the test set's end the result ends where the run's own clock stopped, not at the
+    // end of a regime before.
+    if (link && RunKind == kind && !ended()) link->RunEndTime = runTime_;
+    // Unless the device's end or a cut link ended the run meanwhile. The stop goes once more
+    // with the run's end: a stop the line lost leaves nothing on.
+    const bool stops = RunKind == kind;
+    if (stops) StopRun(true);
+    stopping_ = stopEndHeard_ = false;
+    // A silent test set: what was measured stays, and the user learns that the line is gone
+    // (and the stop with it, maybe).
+    if (stops && !answers) ShowLinkCut("");
 }
 
 // ---- the link's reports ----------------------------------------------------------------------
@@ -797,7 +871,13 @@ void TFormResult::InstallLinkHandlers(bool regimeStart) {
     link->OnBinaryInputState = [this](uint8_t states) { ShowInputStates(states); };
     link->OnRegimeAbort = [this] { AbortRun(); };
     link->OnRegimeEnd = [this] { EndRunByDevice(); };
-    link->OnRunTime = [this](double time) { RunTimeReported(time); };
+    link->OnRunTime = [this](double time) {
+        // Sent as the test set ends a regime, just before its end report: a regime of this
+        // run once the test set had reported its output applied.
+        if (stopping_ && DataModuleCom && DataModuleCom->CreditStartTime() >= 0)
+            stopEndHeard_ = true;
+        RunTimeReported(time);
+    };
     link->OnRunReset = [this] { ResetStartButton(); };
     if (regimeStart)
         link->OnRegimeStart = [this] { RunStarted(); };
@@ -822,6 +902,8 @@ void TFormResult::RecordBinaryInputEvents() {
     ShowInputContactStates();
     ShowInputLamps();
     if (!ActiveTrips) return;
+    // After the end of the regime that the user's stop brought: the relay resetting.
+    if (stopping_ && stopEndHeard_) return;
     RecordInputTrips();
     ShowInputTripTimes(ActiveTrips, true);
 }

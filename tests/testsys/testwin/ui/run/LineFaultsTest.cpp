@@ -10,12 +10,49 @@
 #include "tests/support/AwaitEvent.h"
 #include "tests/testsys/testwin/ui/run/RunFixture.h"
 #include "testsys/regimes/ListRegimsGeneral.h"
+#include "testsys/regimes/RegimGeneratorAC.h"
+#include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/shell/DataResult.h"
 #include "testsys/shell/TestSetCommands.h"
 #include "testsys/testwin/ui/FormAnyFreq.h"
 
 namespace {
+
+bool AllZero(const std::array<double, 6>& v) {
+    for (double x : v)
+        if (x != 0) return false;
+    return true;
+}
+
+/// The test set's outputs from a press of Stop on, as the test set lives through its time:
+/// the moment they went off, and whether anything turned them on again after that.
+class OutputsOffWatch {
+public:
+    explicit OutputsOffWatch(testset::Emulator& e) : e_(e), id_(e.AddModel([this] { Step(); })) {}
+    ~OutputsOffWatch() { e_.RemoveModel(id_); }
+    OutputsOffWatch(const OutputsOffWatch&) = delete;
+    OutputsOffWatch& operator=(const OutputsOffWatch&) = delete;
+    void Pressed(int64_t ms) {
+        PressMs = ms;
+        OffMs = -1;
+        OnAgain = false;
+    }
+    /// Milliseconds from the press until the outputs were off; -1 while they are on.
+    int64_t OffAfterMs() const { return OffMs < 0 ? -1 : OffMs - PressMs; }
+    int64_t PressMs = -1, OffMs = -1;
+    bool OnAgain = false;
+
+private:
+    void Step() {
+        if (PressMs < 0) return;
+        const bool off = AllZero(e_.Effective());
+        if (OffMs < 0 && off) OffMs = e_.DeviceMs();
+        if (OffMs >= 0 && !off) OnAgain = true;
+    }
+    testset::Emulator& e_;
+    int id_;
+};
 
 /// The steady AC page with input 1 recording the trip of a relay on Ia (the diagram's 5 A).
 class SteadyRun : public RunWindow {
@@ -64,23 +101,175 @@ TEST_F(SteadyRun, AChatteringContactOnASlowLineCountsForItsOwnRunOnly) {
     EXPECT_TRUE(messages.Texts().empty());
 }
 
-TEST_F(SteadyRun, ATripReportedAfterTheStopWasPressedIsTheRunsTrip) {
-    // The relay operates 0.3 s into the run; its report comes 700 ms late, after the user
-    // pressed Stop at 0.6 s. The test set had the output on when it operated: the run shows it.
-    emulator.Device.AddElement({0, 3, 3.0, false, 0.3, 0.95, 0.0});
-    emulator.ReplyDelayMs = 700;
+TEST_F(SteadyRun, StopTakesTheOutputsOffAtOnceAndATripTimedBeforeItIsStillTheRunsTrip) {
+    // The relay operates 0.2 s into the run; Stop is pressed a moment later, while the report
+    // of its trip is still on its way on a slow line. The outputs go off at once however late
+    // the reports come; the trip the test set timed before the stop is the run's, and the
+    // relay's reset when its current went off is not.
+    emulator.Device.AddElement({0, 3, 3.0, false, 0.2, 0.95, 0.0});
+    OutputsOffWatch outputs(emulator);
+    for (const int delayMs : {0, 300, 700, 1200}) {
+        SCOPED_TRACE(std::to_string(delayMs) + " ms late");
+        emulator.ReplyDelayMs = delayMs;
+        QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+        ASSERT_EQ(w->RunKind, prkVectorAC);
+        ASSERT_TRUE(Await(
+            loop, [&] { return emulator.Running(); }, "the output", 1000));
+        const int64_t onMs = loop.NowMs();
+        // Each run stops at a time of its own (the end of a run before is no end of this one),
+        // while the trip's report is still on its way.
+        loop.Advance(250 + delayMs / 5);
+        ASSERT_TRUE(WaitCaption(w->btStartVD, "Стоп", 2000));
+        if (delayMs > 0) EXPECT_TRUE(Trips().empty());
+        link->BinaryInputEvents.clear();
+        outputs.Pressed(loop.NowMs());
+        QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+        ASSERT_TRUE(Await(
+            loop, [&] { return w->RunKind == -1; }, "the end of the run", 5000));
+        ASSERT_GE(outputs.OffAfterMs(), 0);
+        EXPECT_LE(outputs.OffAfterMs(), 200);
+        // The relay dropped out when the outputs went off: that report has come too.
+        ASSERT_TRUE(Await(
+            loop,
+            [&] {
+                const auto& e = link->BinaryInputEvents;
+                return !e.empty() && e.front().Input == 0 && e.front().State == 0;
+            },
+            "the relay's reset", 5000));
+        ASSERT_EQ(Trips().size(), 1u);
+        EXPECT_EQ(Trips().front().State, 1);
+        EXPECT_NEAR(Trips().front().Time, 0.2, 0.002);
+        EXPECT_EQ(Text(w->pnTimeIn[0]), "0.200");
+        ASSERT_FALSE(w->DataResult->Channels.empty());
+        ASSERT_FALSE(w->DataResult->Channels[0].Steps.empty());
+        EXPECT_NEAR(w->DataResult->Channels[0].Steps[0].Time, 0.2, 0.002);
+        // The result ends where the test set stopped.
+        ASSERT_FALSE(w->DataResult->Coords[0].empty());
+        EXPECT_NEAR(w->DataResult->Coords[0].back().X, (outputs.PressMs - onMs) / 1000.0, 0.02);
+        EXPECT_EQ(Text(w->btStartVD), "Старт");
+        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_FALSE(emulator.Running());
+        EXPECT_FALSE(outputs.OnAgain);
+        loop.Advance(200);
+    }
+}
+
+TEST_F(SteadyRun, AStopOnASilentLineKeepsTheResultAndSaysTheLinkIsLost) {
+    // The test set falls silent after the relay's trip came in; Stop still takes the outputs
+    // off at once. Nothing answers: the run ends keeping what it measured, and the program
+    // says the link is lost. The test set back, the next run works.
+    emulator.Device.AddElement({0, 3, 3.0, false, 0.2, 0.95, 0.0});
+    OutputsOffWatch outputs(emulator);
     QTest::mouseClick(w->btStartVD, Qt::LeftButton);
-    loop.Advance(600);
-    ASSERT_TRUE(Trips().empty());
-    PressStop();
-    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 5000, 5));
+    const int64_t startMs = loop.NowMs();
+    ASSERT_TRUE(Await(
+        loop, [&] { return !Trips().empty(); }, "the trip", 5000));
+    ASSERT_TRUE(WaitCaption(w->btStartVD, "Стоп", 2000));
+    emulator.Mute = true;
+    outputs.Pressed(loop.NowMs());
+    QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+    ASSERT_TRUE(Await(
+        loop, [&] { return w->RunKind == -1; }, "the end of the run", 10000));
+    ASSERT_GE(outputs.OffAfterMs(), 0);
+    EXPECT_LE(outputs.OffAfterMs(), 200);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
+    EXPECT_FALSE(link->Connected);
+    EXPECT_EQ(Text(w->btStartVD), "Старт");
     ASSERT_EQ(Trips().size(), 1u);
-    EXPECT_NEAR(Trips().front().Time, 0.3, 0.002);
-    EXPECT_EQ(Text(w->pnTimeIn[0]), "0.300");
+    EXPECT_NEAR(Trips().front().Time, 0.2, 0.002);
+    EXPECT_EQ(Text(w->pnTimeIn[0]), "0.200");
     ASSERT_FALSE(w->DataResult->Channels.empty());
     ASSERT_FALSE(w->DataResult->Channels[0].Steps.empty());
-    EXPECT_NEAR(w->DataResult->Channels[0].Steps[0].Time, 0.3, 0.002);
+    EXPECT_NEAR(w->DataResult->Channels[0].Steps[0].Time, 0.2, 0.002);
+    // Without the test set's end the result ends where the run's clock stopped.
+    ASSERT_FALSE(w->DataResult->Coords[0].empty());
+    EXPECT_NEAR(w->DataResult->Coords[0].back().X, (outputs.PressMs - startMs) / 1000.0, 0.06);
+
+    emulator.Mute = false;
+    ASSERT_TRUE(Connect());
+    messages.Clear();
+    QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+    ASSERT_EQ(w->RunKind, prkVectorAC);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !Trips().empty(); }, "the trip of the next run", 5000));
+    EXPECT_NEAR(Trips().front().Time, 0.2, 0.002);
+    PressStop();
+    EXPECT_EQ(w->RunKind, -1);
     EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST_F(SteadyRun, AStopPressedWhileTheRunAsksTheTestSetTakesTheOutputsOffAtOnce) {
+    // A change of the output is lost on a slow line; while the run asks the test set about it,
+    // the user presses Stop. The outputs go off then, not after the answer, and the run ends
+    // keeping the trip it measured.
+    emulator.Device.AddElement({0, 3, 3.0, false, 0.2, 0.95, 0.0});
+    emulator.ReplyDelayMs = 700;
+    OutputsOffWatch outputs(emulator);
+    QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !Trips().empty(); }, "the trip", 5000));
+    emulator.LoseCommands(CmdACOutput, 1000);
+    emulator.ClearLog();
+    TypeEnter(w->edValue[0], "80");
+    // The user's press comes as the run asks.
+    Timer press(5, {}, &loop);
+    press.OnTimer = [&] {
+        if (Count(CmdStateRequest) == 0) return;
+        press.SetEnabled(false);
+        outputs.Pressed(loop.NowMs());
+        QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+    };
+    press.SetEnabled(true);
+    ASSERT_TRUE(Await(
+        loop, [&] { return w->RunKind == -1; }, "the end of the run", 10000));
+    ASSERT_GE(outputs.PressMs, 0);
+    ASSERT_GE(outputs.OffAfterMs(), 0);
+    EXPECT_LE(outputs.OffAfterMs(), 200);
+    EXPECT_FALSE(outputs.OnAgain);
+    EXPECT_TRUE(messages.Texts().empty());
+    ASSERT_EQ(Trips().size(), 1u);
+    EXPECT_NEAR(Trips().front().Time, 0.2, 0.002);
+    EXPECT_EQ(Text(w->btStartVD), "Старт");
+    emulator.LoseCommands(CmdACOutput, 0);
+}
+
+TEST_F(RunWindow, StopOfARampTakesItsOutputsOffAtOnceAndNoStepTurnsThemOnAgain) {
+    // A ramp on a slow line: Stop takes the outputs off at once; the ticks step the ramp no
+    // more while the run takes in the test set's last reports.
+    TFormGeneral* w = Open();
+    TRegimGeneratorAC& ramp = *w->Object->RampAC;
+    ramp.StartDiagram->ResetVectors(false);
+    ramp.StartDiagram->Ia.SetValue(1);
+    ramp.EndDiagram->SetNominal();
+    ramp.EndDiagram->Ia.SetValue(20);
+    ramp.dIdt = 0.5;
+    ramp.dUdt = 100;
+    ramp.dPhiUdt = ramp.dPhiIdt = 1000;
+    w->TFormGenAC::ShowRampRegime();
+    w->ShowCurrentKindRamp(true);
+    ShowPage(w->pageGenAC);
+    OutputsOffWatch outputs(emulator);
+    for (const int delayMs : {0, 300, 700, 1200}) {
+        SCOPED_TRACE(std::to_string(delayMs) + " ms late");
+        emulator.ReplyDelayMs = delayMs;
+        QTest::mouseClick(w->btStartGenAC, Qt::LeftButton);
+        ASSERT_EQ(w->RunKind, prkRampAC);
+        ASSERT_TRUE(Await(
+            loop, [&] { return link->OutputKind == 1; }, "the report of the output", 5000));
+        loop.Advance(500);
+        ASSERT_TRUE(WaitCaption(w->btStartGenAC, "Стоп", 2000));
+        outputs.Pressed(loop.NowMs());
+        QTest::mouseClick(w->btStartGenAC, Qt::LeftButton);
+        ASSERT_TRUE(Await(
+            loop, [&] { return w->RunKind == -1; }, "the end of the run", 5000));
+        ASSERT_GE(outputs.OffAfterMs(), 0);
+        EXPECT_LE(outputs.OffAfterMs(), 200);
+        loop.Advance(1000);
+        EXPECT_FALSE(outputs.OnAgain);
+        EXPECT_FALSE(emulator.Running());
+        EXPECT_EQ(Text(w->btStartGenAC), "Старт");
+        EXPECT_TRUE(messages.Texts().empty());
+    }
 }
 
 TEST_F(SteadyRun, AnOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
@@ -111,6 +300,117 @@ TEST_F(SteadyRun, AnOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
         EXPECT_TRUE(messages.Texts().empty());
         EXPECT_NEAR(Trips().front().Time, 0, 0.002);
     }
+}
+
+TEST_F(RunWindow, AnOutputSentAgainIsSentOnceOnAnyLineAndLostForGoodEndsTheRunWithOneBox) {
+    // In the middle of a run the line loses an output: a change of the steady output, a step
+    // of an AC or DC ramp, a change of a frequency. The test set's reports come late, so that
+    // right after the output goes again its report is not due yet. Lost twice or for good, the
+    // run ends with one box naming it within a few seconds, instead of sending it over and over
+    // while "Стоп" blinks.
+    struct Output {
+        const char* Name;
+        uint8_t Code;
+        /// Opens the window, starts the run and returns the window.
+        std::function<TFormResult*()> Start;
+        /// Sends the output the line loses (none: the ramp's next step).
+        std::function<void(TFormResult*)> Change;
+        const char* Box;
+    };
+    const std::vector<Output> outputs = {
+        {"a change of the steady output", CmdACOutput,
+         [this] {
+             TFormGeneral* w = Open();
+             ShowPage(w->pageVectorsAC);
+             w->Object->VectDiagram->FileName = "Норма";
+             QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+             return w;
+         },
+         [](TFormResult* w) { TypeEnter(static_cast<TFormGeneral*>(w)->edValue[0], "80"); },
+         "Нет связи с устройством!\nПрерван режим: векторная диаграмма [Норма]."},
+        {"a step of an AC ramp",
+         CmdACOutput,
+         [this] {
+             TFormGeneral* w = Open();
+             TRegimGeneratorAC& ramp = *w->Object->RampAC;
+             ramp.FileName = "Подъём";
+             ramp.StartDiagram->ResetVectors(false);
+             ramp.StartDiagram->Ia.SetValue(1);
+             ramp.EndDiagram->SetNominal();
+             ramp.EndDiagram->Ia.SetValue(20);
+             ramp.dIdt = 0.5;
+             ramp.dUdt = 100;
+             ramp.dPhiUdt = ramp.dPhiIdt = 1000;
+             w->TFormGenAC::ShowRampRegime();
+             w->ShowCurrentKindRamp(true);
+             ShowPage(w->pageGenAC);
+             QTest::mouseClick(w->btStartGenAC, Qt::LeftButton);
+             return w;
+         },
+         {},
+         "Нет связи с устройством!\nПрерван режим: изменение координат [Подъём]."},
+        {"a step of a DC ramp",
+         CmdDCStep,
+         [this] {
+             TFormGeneral* w = Open();
+             TRegimGeneratorDC& ramp = *w->Object->RampDC;
+             ramp.FileName = "Подъём";
+             ramp.dUdt = 4;
+             ramp.dIdt = 0.2;
+             w->Config->CurrentKindRamp = 1;
+             w->ShowCurrentKindRamp(true);
+             w->TFormGenDC::ShowRampRegime();
+             ShowPage(w->pageGenDC);
+             QTest::mouseClick(w->btStartGenDC, Qt::LeftButton);
+             return w;
+         },
+         {},
+         "Нет связи с устройством!\nПрерван режим: изменение координат [Подъём]."},
+        {"a change of a frequency", CmdACOutput,
+         [this] {
+             TFormAnyFreq* w = OpenAnyFreqModule("");
+             w->resize(1320, 680);
+             loop.Advance(50);
+             w->pageMain->setCurrentWidget(w->pageVectorsAC);
+             QApplication::processEvents();
+             QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+             return w;
+         },
+         [](TFormResult* w) { TypeEnter(static_cast<TFormAnyFreq*>(w)->edFreq[1], "55"); },
+         "Нет связи с устройством!\nПрерван режим: векторная диаграмма."},
+    };
+    for (const int delayMs : {0, 300, 700})
+        for (const Output& o : outputs)
+            for (const int lost : {2, 1000}) {
+                if (lost == 2 && !o.Change) continue;  // a ramp's next step is another output
+                SCOPED_TRACE(std::string(o.Name) + ", " + std::to_string(delayMs) +
+                             " ms late, lost " + (lost == 2 ? "twice" : "for good"));
+                emulator.ReplyDelayMs = delayMs;
+                messages.Clear();
+                TFormResult* w = o.Start();
+                ASSERT_NE(w->RunKind, -1);
+                // The output runs and its report came: the line's loop time is known.
+                ASSERT_TRUE(Await(
+                    loop, [&] { return link->OutputKind == (o.Code == CmdDCStep ? 2 : 1); },
+                    "the report of the output", 5000));
+                loop.Advance(300);
+                emulator.LoseCommands(o.Code, lost);
+                const int64_t lossMs = loop.NowMs();
+                if (o.Change) o.Change(w);
+                const bool ended = Await(
+                    loop, [&] { return w->RunKind == -1; }, "the end of the run", 8000);
+                EXPECT_TRUE(ended);
+                if (!ended) w->StopRun(false);
+                EXPECT_LT(loop.NowMs() - lossMs, 8000);
+                EXPECT_EQ(messages.Texts(), std::vector<std::string>{o.Box});
+                EXPECT_TRUE(AllZero(emulator.Effective()));
+                emulator.LoseCommands(o.Code, 0);
+                messages.SetDefaultAnswer(mrNo);
+                w->close();
+                FlushEvents();
+                // The link is back before the next run.
+                ASSERT_TRUE(Connect());
+            }
 }
 
 TEST_F(RunWindow, AFrequencyStepTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {

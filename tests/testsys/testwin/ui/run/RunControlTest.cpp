@@ -52,10 +52,13 @@ TEST_F(RunWindow, SteadyACOutputFollowsEditsAndStopsKeepingItsResult) {
     EXPECT_EQ(Count(CmdACOutput), 2u);
 
     loop.AdvanceUntil([&] { return w->btStartVD->text() == "Стоп"; }, 1000);
+    emulator.ClearLog();
     QTest::mouseClick(w->btStartVD, Qt::LeftButton);
     ASSERT_TRUE(Await(
         loop, [&] { return AllZero(emulator.Effective()); }, "the stop", 1000));
-    EXPECT_EQ(Count(CmdStop), 1u);
+    // The stop goes first; the test set is asked for its last reports after it.
+    ASSERT_FALSE(emulator.Codes().empty());
+    EXPECT_EQ(emulator.Codes().front(), CmdStop);
     EXPECT_EQ(w->RunKind, -1);
     EXPECT_EQ(Text(w->btStartVD), "Старт");
     EXPECT_TRUE(w->pageMainChanging());
