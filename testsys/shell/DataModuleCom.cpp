@@ -181,6 +181,7 @@ void TDataModuleCom::TimerNotRealizeTimer() {
         if (WaitForSpace(EndCommand.Data.size(), 55, false) != WaitResult::Ready)
             throw SerialPortError("the output of the test-set port is stalled");
         SendBytes(EndCommand.Data);
+        ++outputsSent_;  // no output a run sends again
         if (EndCommand.Command == CmdDCStep) {
             TOutputStepDC step;
             for (int k = 0; k < 6; ++k) step.Values[k] = EndCommand.Channels[k][1];
@@ -768,11 +769,13 @@ void TDataModuleCom::NoteOutputSent(uint8_t command, const Bytes& data, bool liv
     lastOutput_ = {command, data, live, value};
     ownStopMs_ = -1;
     stoppedSinceOutput_ = false;
+    lastOutputTaken_ = false;
+    ++outputsSent_;
 }
 
 void TDataModuleCom::AwaitReport(int list, uint16_t check) {
     const size_t size = list == 0 ? OutputStepsAC.size() : OutputStepsDC.size();
-    awaited_[list].push_back({check, loop_->NowMs(), stepGeneration_, size - 1});
+    awaited_[list].push_back({outputsSent_, check, loop_->NowMs(), stepGeneration_, size - 1});
 }
 
 void TDataModuleCom::LoseAwaited(int list, const AwaitedOutput& out) {
@@ -872,6 +875,7 @@ bool TDataModuleCom::DropUntakenOutputs() {
 }
 
 void TDataModuleCom::ResendLastOutput() {
+    if (lastOutputTaken_ && !stoppedSinceOutput_) return;
     const SentOutput out = lastOutput_;
     NextStepValue = out.Value;
     if (out.Command == CmdACOutput) {
@@ -963,6 +967,7 @@ void TDataModuleCom::FillStepStart(int kind, double time, uint16_t check) {
     // A report of an output came: the next one awaited waits from here.
     outputWaitSinceMs_ = loop_->NowMs();
     for (auto it = awaited.begin(); it != match; ++it) LoseAwaited(list, *it);
+    if (match->Number == outputsSent_) lastOutputTaken_ = true;
     loopTimesMs_.push_back(loop_->NowMs() - match->SentMs);
     if (loopTimesMs_.size() > kLoopTimesKept) loopTimesMs_.pop_front();
     // An output a new output dropped from the list starts none of the new steps.

@@ -67,6 +67,7 @@ struct TStepTime {
 
 /// An output sent and awaiting the test set's report that it applied it.
 struct AwaitedOutput {
+    uint64_t Number = 0;      ///< the outputs sent before it and it
     uint16_t Check = 0;       ///< OutputCheck of its data bytes
     int64_t SentMs = 0;       ///< loop time it went out
     uint64_t Generation = 0;  ///< the step lists as they were then
@@ -347,7 +348,8 @@ public:
     bool DropUntakenOutputs();
     /// Sends the output last sent once more, as it was (after DropUntakenOutputs); a change
     /// of an AC output that the test set stopped meanwhile (BringBack) goes as a new output of
-    /// the same values.
+    /// the same values. Nothing when the test set took it (an earlier one was passed over) and
+    /// runs on: a change applied twice would turn its phases twice.
     void ResendLastOutput();
     /// Outputs found never taken by the test set since the link was created: passed over by
     /// the report of a later output (each report names the output it applied), dropped by
@@ -479,8 +481,10 @@ private:
     // of one of them that still comes is late, not a stray output.
     std::deque<uint16_t> retiredChecks_;
     uint64_t untaken_ = 0;
-    int untakenUnasked_ = 0;     // found since the test set was last asked
-    bool untakenFound_ = false;  // found before it was asked, for DropUntakenOutputs
+    uint64_t outputsSent_ = 0;      // F5 and F6 sent so far
+    bool lastOutputTaken_ = false;  // the test set reported the output last sent applied
+    int untakenUnasked_ = 0;        // found since the test set was last asked
+    bool untakenFound_ = false;     // found before it was asked, for DropUntakenOutputs
     bool offCourse_ = false;
     bool bringingBack_ = false;
     bool noiseMet_ = false;

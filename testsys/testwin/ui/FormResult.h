@@ -334,6 +334,8 @@ private:
     /// Whether the output sent again after the line lost it (resentList_, resentStep_) has been
     /// reported applied.
     bool ResentOutputTaken() const;
+    /// A ramp that lost a step goes again from its start, after the stop.
+    void RestartRamp();
     /// The user's Stop of a run that keeps its result: the stop goes at once (SendUserStop),
     /// then whatever the test set reported up to its end of the regime (a trip a slow line
     /// still holds back) is taken in, and the run stops (FinishUserStop). A silent test set:
@@ -371,6 +373,7 @@ private:
     bool resent_ = false;
     int resentList_ = 0;
     size_t resentStep_ = 0;
+    bool rampRestarted_ = false;  // the ramp went again from its start
     // The user's stop went (SendUserStop) and the run ends when the test set has reported the
     // end of its regime (stopEndHeard_, then its end report) or is found silent.
     bool stopping_ = false;

@@ -296,6 +296,7 @@ void TFormResult::PrepareGeneralRun() {
     }
     link->StopSent = false;
     resent_ = false;
+    rampRestarted_ = false;
     launchCommand_ = 0;
     // The run's trips are the changes the test set sees once it has applied its first output
     // (or started the regime it plays).
@@ -772,6 +773,16 @@ bool TFormResult::OutputMissing() {
     }
     const bool lost = launched ? link->OutputAwaitingStart() : link->DropUntakenOutputs();
     if (!lost) return false;
+    if (kind == prkRampAC || kind == prkRampDC) {
+        // A ramp with a step the test set never took is another ramp: it goes again from its
+        // start, once; the second time the run ends as a cut link ends it.
+        if (rampRestarted_) {
+            AbortRun();
+            return true;
+        }
+        RestartRamp();
+        return true;
+    }
     if (resent_) {
         AbortRun();  // lost twice: the line is as good as cut
         return true;
@@ -794,6 +805,14 @@ bool TFormResult::OutputMissing() {
         link->Disconnect();
     }
     return true;
+}
+
+void TFormResult::RestartRamp() {
+    TDataModuleCom* link = DataModuleCom;
+    if (link) link->SendStopCommand();
+    // The ramp's run from its beginning: its coordinates, its clock and its first output.
+    PrepareGeneralRun();
+    rampRestarted_ = true;
 }
 
 bool TFormResult::ResentOutputTaken() const {

@@ -519,3 +519,80 @@ TEST_F(LaunchedRun, ALaunchTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
 }
 
 }  // namespace
+
+TEST_F(RunWindow, ARampWithAStepTheTestSetNeverTookGoesAgainFromItsStart) {
+    // An AC ramp from 1 A at 1 A/s; the relay's contact (Ia above 3 A) stops the test set. The
+    // line loses one step of the ramp, ten in: the next step's report names its own output,
+    // so the loss is found, and the ramp goes again from its start and gives the relay's own
+    // value, with its reports late or not. Lost once more in the ramp that went again, the run
+    // ends with one box.
+    struct Case {
+        int delayMs;
+        bool again;
+    };
+    for (const Case c : {Case{0, false}, Case{300, false}, Case{300, true}}) {
+        SCOPED_TRACE(std::to_string(c.delayMs) + " ms" + (c.again ? ", lost again" : ""));
+        messages.Clear();
+        TFormGeneral* w = Open();
+        EnableInput(0, InputActionStopDevice, "Пуск МТЗ");
+        emulator.Device.Clear();
+        emulator.Device.AddElement({0, 3, 3.0, false, 0.0, 0.95, 0.0});
+        emulator.ReplyDelayMs = c.delayMs;
+        emulator.ClearLog();
+        TRegimGeneratorAC& ramp = *w->Object->RampAC;
+        ramp.FileName = "Подъём";
+        ramp.StartDiagram->ResetVectors(false);
+        ramp.StartDiagram->Ia.SetValue(1);
+        ramp.EndDiagram->SetNominal();
+        ramp.EndDiagram->Ia.SetValue(5);
+        ramp.dIdt = 1.0;
+        ramp.dUdt = 100;
+        ramp.dPhiUdt = ramp.dPhiIdt = 1000;
+        w->TFormGenAC::ShowRampRegime();
+        w->ShowCurrentKindRamp(true);
+        ShowPage(w->pageGenAC);
+        // The ramp's starts (first outputs, not changes) the test set took, and its changes.
+        const auto count = [&](bool live) {
+            int n = 0;
+            for (const auto& l : emulator.Log())
+                if (l.Cmd.Code == CmdACOutput && ((l.Cmd.Data[0] & OutputFlagLive) != 0) == live)
+                    ++n;
+            return n;
+        };
+        int losses = 0;
+        Timer spoil(5, {}, &loop);
+        spoil.OnTimer = [&] {
+            // Ten changes into the ramp, and as far into the ramp that goes again.
+            if (losses >= (c.again ? 2 : 1) || count(false) != losses + 1 || count(true) < 10)
+                return;
+            if (losses == 1) emulator.ClearLog();
+            emulator.LoseCommands(CmdACOutput);
+            ++losses;
+        };
+        spoil.SetEnabled(true);
+        QTest::mouseClick(w->btStartGenAC, Qt::LeftButton);
+        ASSERT_EQ(w->RunKind, prkRampAC);
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
+        spoil.SetEnabled(false);
+        if (c.again) {
+            EXPECT_EQ(
+                messages.Texts(),
+                std::vector<std::string>{
+                    "Нет связи с устройством!\nПрерван режим: изменение координат [Подъём]."});
+        } else {
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+            EXPECT_EQ(losses, 1);
+            EXPECT_EQ(count(false), 2);  // the ramp went again from its start
+            const TTripList& trips = ramp.Trips.TripsIn[0];
+            ASSERT_FALSE(trips.empty());
+            EXPECT_NEAR(trips[0].Time, 2.0, 0.1);  // 2 s into the ramp that went again
+            EXPECT_NEAR(ramp.CurrentDiagram->Ia.Value, 3.0, 0.1);
+        }
+        loop.Advance(400);
+        EXPECT_TRUE(AllZero(emulator.Effective()));
+        messages.SetDefaultAnswer(mrNo);
+        w->close();
+        FlushEvents();
+        ASSERT_TRUE(Connect());
+    }
+}
