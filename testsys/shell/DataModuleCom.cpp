@@ -449,6 +449,12 @@ bool TDataModuleCom::ConfirmAnswering() {
     }
     // The answer (or a report before it) showed the test set off course.
     if (offCourse_ && !bringingBack_) return BringBack();
+    // An answer that says nothing runs leaves no stop unanswered: the ones sent while an
+    // output was awaited found it never taken.
+    if (!(lastStatusFlags_ & StatusRegimeRunning)) {
+        stopsUnanswered_ = 0;
+        reportedRunning_ = false;
+    }
     // Outputs passed over are the asker's to deal with now (DropUntakenOutputs).
     if (untakenUnasked_ > 0) untakenFound_ = true;
     untakenUnasked_ = 0;

@@ -379,6 +379,10 @@ public:
     /// Whether the line's noise sent the test set off course since the point under way began
     /// (CreditFromNextOutput): the run's box says so.
     bool NoiseMet() const { return noiseMet_; }
+    /// Whether BringBack stopped the test set after the output last sent: the next output of
+    /// a run must be a new one (a change would find no output to change, or turn phases that
+    /// run no more).
+    bool StoppedSinceLastOutput() const { return stoppedSinceOutput_; }
     /// Restarts the in-regime watchdog. Every report restarts it while a regime runs, and the
     /// poll tick arms it when it finds a regime running without it.
     void ArmWatchdog();

@@ -8,10 +8,13 @@
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/ServiceCommands.h"
 
-std::string LinkCutText(const std::string& what) {
+std::string LinkCutHeadline() {
     // A line whose noise sent the test set off course is no silent line.
-    const std::string head =
-        DataModuleCom && DataModuleCom->NoiseMet() ? kLineNoiseText : kNoLinkText;
+    return DataModuleCom && DataModuleCom->NoiseMet() ? kLineNoiseText : kNoLinkText;
+}
+
+std::string LinkCutText(const std::string& what) {
+    const std::string head = LinkCutHeadline();
     return what.empty() ? head : head + "\n" + what;
 }
 

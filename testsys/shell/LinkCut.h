@@ -12,8 +12,10 @@ class TDataModuleCom;
 /// not come back, or came back and went off again within the same point.
 inline constexpr const char* kLineNoiseText = "Помехи на линии связи с установкой!";
 
-/// "Нет связи с устройством!" (kLineNoiseText when the point under way met noise,
-/// TDataModuleCom::NoiseMet) and, on a line of its own, what was cut (when given).
+/// The first line of a cut run's box: "Нет связи с устройством!", or kLineNoiseText when the
+/// point under way met noise (TDataModuleCom::NoiseMet).
+std::string LinkCutHeadline();
+/// LinkCutHeadline and, on a line of its own, what was cut (when given).
 std::string LinkCutText(const std::string& what);
 /// LinkCutText as a warning box: the one box of a run that the link ended.
 void ShowLinkCut(const std::string& what);

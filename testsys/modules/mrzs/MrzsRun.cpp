@@ -441,6 +441,13 @@ void TMrzsRun::BeginStep(bool first) {
     // meanwhile (a contact of the step or the run before still settling) is not this step's.
     stepStart_ = Now();
     stepElapsed_ = 0;
+    // A return step goes on from its pick-up step's level: a test set stopped meanwhile
+    // (brought back from noise between the steps) holds none. The box says what the line did,
+    // so this comes before the step's crediting forgets it.
+    if (IsReturnKind(o_.StepKind) && DataModuleCom && DataModuleCom->StoppedSinceLastOutput()) {
+        StepOutputLost();
+        return;
+    }
     // The step's contact changes are those the test set sees once it has applied the step's
     // first output, the return steps' first ramp tick included.
     if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
@@ -563,8 +570,10 @@ void TMrzsRun::BeginStep(bool first) {
     // The return steps go on from the level their pick-up step reached.
     if (!IsReturnKind(k)) {
         o_.SetStepOutput(false, 1, 0, 0);
-        // Going again the step starts from the stop: its output is a new one.
-        SendFault(!first && !redoing_);
+        // Going again the step starts from the stop, as it does after a test set brought back
+        // from noise between steps: its output is a new one.
+        const bool stopped = DataModuleCom && DataModuleCom->StoppedSinceLastOutput();
+        SendFault(!first && !redoing_ && !stopped);
     } else {
         ShowValue();
     }
@@ -848,7 +857,7 @@ void TMrzsRun::AbortRun() {
 void TMrzsRun::LinkCut() {
     if (!Running) return;
     if (DataModuleCom) DataModuleCom->MarkLinkLost();
-    CutRun(kNoLinkText, true);
+    CutRun(LinkCutHeadline(), true);
 }
 
 void TMrzsRun::CutRun(const std::string& cause, bool warning) {

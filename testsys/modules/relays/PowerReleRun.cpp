@@ -333,6 +333,8 @@ void TPowerReleRun::StartNextTest(bool advance) {
         LinkCut();
         return;
     }
+    // A test set brought back from noise runs no output: the test's first output starts one.
+    if (DataModuleCom && DataModuleCom->StoppedSinceLastOutput()) Data->RunningAngles.fill(0);
     const int32_t kind = d.TestKind;
     if ((kind < ptkMoveU || kind >= kPowerTestKindsWithSteps) && !IsManualKind(kind)) {
         StopRun();  // nothing to run

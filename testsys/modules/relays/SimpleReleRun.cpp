@@ -505,9 +505,10 @@ void TSimpleReleRun::BeginPhase(bool advance) {
         LinkCut();
         return;
     }
-    if (MaskMode || !advance) {
-        // The relay was switched off with the output mask, or a measurement goes again: the
-        // test set starts afresh from a stop.
+    const bool stopped = DataModuleCom && DataModuleCom->StoppedSinceLastOutput();
+    if (MaskMode || !advance || stopped) {
+        // The relay was switched off with the output mask, a measurement goes again, or the
+        // test set was brought back from noise: the test set starts afresh from a stop.
         SendStopByte();
         MaskMode = false;
         if (!Pause(r.PauseTime)) return;

@@ -578,6 +578,53 @@ TEST_F(MrzsRunTest, ARampStepNeverTakenOrNoiseOnTheLineMakesTheStepGoAgain) {
     EXPECT_NEAR(o.ITrip1, pickup, 0.025);
 }
 
+TEST_F(MrzsRunTest, NoiseInThePauseBetweenStepsLeavesTheNextStepItsOutput) {
+    // Noise holding a waveform command reaches the test set in the pause after a step: the
+    // test set is brought back before the next step, which then starts its output anew and is
+    // measured right. A return step, which goes on from its pick-up step's level, cannot: the
+    // run ends with one box that says what the line did.
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1, 2});
+    struct Case {
+        const char* name;
+        int afterStep;  // the noise comes in the pause after this step (from 0)
+        bool cut;
+    };
+    for (const Case c : {Case{"before a pick-up", 1, false}, Case{"before a return", 0, true}}) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        o.ITrip2 = 0;
+        bool noisy = false;
+        Timer watch(5, {}, &loop);
+        watch.OnTimer = [&] {
+            if (noisy || !run->Running || o.StepNumber != c.afterStep ||
+                exchange->StatusText() != kMrzsPauseText)
+                return;
+            noisy = true;
+            NoiseTowardsTheTestSet();
+        };
+        watch.SetEnabled(true);
+        ASSERT_TRUE(RunToEnd());
+        watch.SetEnabled(false);
+        EXPECT_TRUE(noisy);
+        EXPECT_FALSE(emulator.Receiving());
+        if (c.cut) {
+            EXPECT_FALSE(run->Completed);
+            EXPECT_EQ(
+                messages.Texts(),
+                std::vector<std::string>{"Помехи на линии связи с установкой!\nПрерван шаг 2 из " +
+                                         std::to_string(o.StepCount) + "."});
+        } else {
+            EXPECT_TRUE(run->Completed);
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{}) << messages.Texts().front();
+            EXPECT_NEAR(o.ITrip1, 6.0, 0.15);
+            EXPECT_NEAR(o.ITrip2, 3.0, 0.08);
+            EXPECT_EQ(o.ITrip2Res, mrPassed);
+        }
+    }
+}
+
 TEST_F(MrzsRunTest, AStepTheTestSetTookLateIsJudgedByItsOwnTime) {
     // A slow line brings the time characteristic's current to the test set 0.7 s after it was
     // sent, its report coming after the step's 0.6 s have passed by the run's clock: stage 1

@@ -526,7 +526,8 @@ TEST_F(OvercurrentRunTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsT
 TEST_F(OvercurrentRunTest, NoiseThatLeavesTheTestSetReceivingIsBroughtBackAndThePointGoesAgain) {
     // Noise holding a waveform command reaches the test set in the middle of a series of six
     // points: during the fourth point, or right after the third was stored, so that the third's
-    // stop and the fourth's output go into the noise's stream. The test set is brought back at
+    // stop and the fourth's output go into the noise's stream, or in the pause after that stop,
+    // on a fast line and on a slow one. The test set is brought back at
     // once and the fourth point goes again from a stop: every point is measured right, none
     // waits out its T max, and no box. Noise twice in one point ends the run with one box that
     // says so; the test set is left idle and the next Start runs right.
@@ -538,10 +539,16 @@ TEST_F(OvercurrentRunTest, NoiseThatLeavesTheTestSetReceivingIsBroughtBackAndThe
         bool duringThePoint;
         int times;
     };
-    for (const Case c :
-         {Case{"during the point", true, 1}, Case{"after the point before", false, 1},
-          Case{"twice in the point", true, 2}}) {
-        SCOPED_TRACE(c.what);
+    // On a fast line and on one whose reports come 300 ms late.
+    std::vector<std::pair<Case, int>> cases;
+    for (const int delayMs : {0, 300})
+        for (const Case c :
+             {Case{"during the point", true, 1}, Case{"after the point before", false, 1},
+              Case{"in the pause before the point", false, 1}, Case{"twice in the point", true, 2}})
+            cases.emplace_back(c, delayMs);
+    for (const auto& [c, delayMs] : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", reports " + std::to_string(delayMs) + " ms late");
+        emulator.ReplyDelayMs = delayMs;
         messages.Clear();
         view.Stored.clear();
         view.Started.clear();
@@ -558,9 +565,20 @@ TEST_F(OvercurrentRunTest, NoiseThatLeavesTheTestSetReceivingIsBroughtBackAndThe
             }
         };
         watch.SetEnabled(c.duringThePoint);
-        // After the point before: as its result is stored, before its stop goes out.
+        // After the point before: as its result is stored, before its stop goes out; or in
+        // the pause after that stop, so that the point's output goes into the noise.
+        const bool inThePause = std::string(c.what) == "in the pause before the point";
+        Timer pause(150, {}, &loop);
+        pause.OnTimer = [&] {
+            pause.SetEnabled(false);
+            NoiseTowardsTheTestSet();
+        };
         view.OnStored = [&] {
-            if (!c.duringThePoint && view.Stored.size() == 3) NoiseTowardsTheTestSet();
+            if (c.duringThePoint || view.Stored.size() != 3) return;
+            if (inThePause)
+                pause.SetEnabled(true);
+            else
+                NoiseTowardsTheTestSet();
         };
         const int64_t start = loop.NowMs();
         ASSERT_TRUE(RunToEnd());
