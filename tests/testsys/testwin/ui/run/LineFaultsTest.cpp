@@ -237,17 +237,7 @@ TEST_F(RunWindow, StopOfARampTakesItsOutputsOffAtOnceAndNoStepTurnsThemOnAgain) 
     // A ramp on a slow line: Stop takes the outputs off at once; the ticks step the ramp no
     // more while the run takes in the test set's last reports.
     TFormGeneral* w = Open();
-    TRegimGeneratorAC& ramp = *w->Object->RampAC;
-    ramp.StartDiagram->ResetVectors(false);
-    ramp.StartDiagram->Ia.SetValue(1);
-    ramp.EndDiagram->SetNominal();
-    ramp.EndDiagram->Ia.SetValue(20);
-    ramp.dIdt = 0.5;
-    ramp.dUdt = 100;
-    ramp.dPhiUdt = ramp.dPhiIdt = 1000;
-    w->TFormGenAC::ShowRampRegime();
-    w->ShowCurrentKindRamp(true);
-    ShowPage(w->pageGenAC);
+    TRegimGeneratorAC& ramp = ShowCurrentRamp(w, 20, 0.5);
     OutputsOffWatch outputs(emulator);
     for (const int delayMs : {0, 300, 700, 1200}) {
         SCOPED_TRACE(std::to_string(delayMs) + " ms late");
@@ -332,18 +322,7 @@ TEST_F(RunWindow, AnOutputSentAgainIsSentOnceOnAnyLineAndLostForGoodEndsTheRunWi
          CmdACOutput,
          [this] {
              TFormGeneral* w = Open();
-             TRegimGeneratorAC& ramp = *w->Object->RampAC;
-             ramp.FileName = "Подъём";
-             ramp.StartDiagram->ResetVectors(false);
-             ramp.StartDiagram->Ia.SetValue(1);
-             ramp.EndDiagram->SetNominal();
-             ramp.EndDiagram->Ia.SetValue(20);
-             ramp.dIdt = 0.5;
-             ramp.dUdt = 100;
-             ramp.dPhiUdt = ramp.dPhiIdt = 1000;
-             w->TFormGenAC::ShowRampRegime();
-             w->ShowCurrentKindRamp(true);
-             ShowPage(w->pageGenAC);
+             TRegimGeneratorAC& ramp = ShowCurrentRamp(w, 20, 0.5, "Подъём");
              QTest::mouseClick(w->btStartGenAC, Qt::LeftButton);
              return w;
          },
@@ -539,18 +518,7 @@ TEST_F(RunWindow, ARampWithAStepTheTestSetNeverTookGoesAgainFromItsStart) {
         emulator.Device.AddElement({0, 3, 3.0, false, 0.0, 0.95, 0.0});
         emulator.ReplyDelayMs = c.delayMs;
         emulator.ClearLog();
-        TRegimGeneratorAC& ramp = *w->Object->RampAC;
-        ramp.FileName = "Подъём";
-        ramp.StartDiagram->ResetVectors(false);
-        ramp.StartDiagram->Ia.SetValue(1);
-        ramp.EndDiagram->SetNominal();
-        ramp.EndDiagram->Ia.SetValue(5);
-        ramp.dIdt = 1.0;
-        ramp.dUdt = 100;
-        ramp.dPhiUdt = ramp.dPhiIdt = 1000;
-        w->TFormGenAC::ShowRampRegime();
-        w->ShowCurrentKindRamp(true);
-        ShowPage(w->pageGenAC);
+        TRegimGeneratorAC& ramp = ShowCurrentRamp(w, 5, 1.0, "Подъём");
         // The ramp's starts (first outputs, not changes) the test set took, and its changes.
         const auto count = [&](bool live) {
             int n = 0;

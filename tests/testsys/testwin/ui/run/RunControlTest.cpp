@@ -109,17 +109,7 @@ TEST_F(RunWindow, ACRampRunsUntilTheRelayTripsAndShowsTheTripTime) {
         emulator.Device.Clear();
         emulator.Device.AddElement({0, 3, 3.0, false, 0.0, 0.95, 0.0});
         emulator.ReplyDelayMs = c.delayMs;
-        TRegimGeneratorAC& ramp = *w->Object->RampAC;
-        ramp.StartDiagram->ResetVectors(false);
-        ramp.StartDiagram->Ia.SetValue(1);
-        ramp.EndDiagram->SetNominal();
-        ramp.EndDiagram->Ia.SetValue(c.end);
-        ramp.dIdt = 1.0;
-        ramp.dUdt = 100;
-        ramp.dPhiUdt = ramp.dPhiIdt = 1000;
-        w->TFormGenAC::ShowRampRegime();
-        w->ShowCurrentKindRamp(true);
-        ShowPage(w->pageGenAC);
+        TRegimGeneratorAC& ramp = ShowCurrentRamp(w, c.end, 1.0);
 
         QTest::mouseClick(w->btStartGenAC, Qt::LeftButton);
         ASSERT_EQ(w->RunKind, prkRampAC);

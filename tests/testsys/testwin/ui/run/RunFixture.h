@@ -33,6 +33,8 @@
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/regimes/LibProcess.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
+#include "testsys/regimes/RegimGeneratorAC.h"
+#include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
 #include "testsys/shell/ConfigGeneral.h"
 #include "testsys/shell/ServiceCommands.h"
@@ -90,6 +92,24 @@ protected:
     void ShowPage(QWidget* page) {
         FormGeneral->pageMain->setCurrentWidget(page);
         QApplication::processEvents();
+    }
+    /// The AC generator page with a ramp of Ia alone from 1 A to `end` at `dIdt` A/s (the other
+    /// quantities reach their nominal values at once), ready for its Start.
+    TRegimGeneratorAC& ShowCurrentRamp(TFormGeneral* w, double end, double dIdt,
+                                       const std::string& name = "") {
+        TRegimGeneratorAC& ramp = *w->Object->RampAC;
+        if (!name.empty()) ramp.FileName = name;
+        ramp.StartDiagram->ResetVectors(false);
+        ramp.StartDiagram->Ia.SetValue(1);
+        ramp.EndDiagram->SetNominal();
+        ramp.EndDiagram->Ia.SetValue(end);
+        ramp.dIdt = dIdt;
+        ramp.dUdt = 100;
+        ramp.dPhiUdt = ramp.dPhiIdt = 1000;
+        w->TFormGenAC::ShowRampRegime();
+        w->ShowCurrentKindRamp(true);
+        ShowPage(w->pageGenAC);
+        return ramp;
     }
     /// Binary input `input` (0..7) enabled with an action, and sent to the test set.
     void EnableInput(int input, int32_t action, const std::string& name) {

@@ -155,6 +155,12 @@ protected:
             w->btAdd->click();
         }
     }
+    /// The point set started from its first point; true once its run has ended.
+    bool RunPointSet(int64_t ms) {
+        w->sgParam->setCurrentCell(0, 0);
+        w->btStartImp->click();
+        return loop.AdvanceUntil([&] { return w->RunKind == -1; }, ms, 5);
+    }
     /// The page's diagram saved to the library from the window's "Режим" menu as "Точка" and
     /// played for one second as the window's composite regime: a regime run plays the point.
     void PointRegime() {
@@ -417,9 +423,7 @@ TEST_F(FormDystanceTest, TheDeviceThatStopsTheRegimeEndsASetRunWithAWarning) {
     OneZone(*w->ImpedanceData);
     TestContact(InputActionStopDevice);
     ABPointSet({"2", "8"});
-    w->sgParam->setCurrentCell(0, 0);
-    w->btStartImp->click();
-    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
+    ASSERT_TRUE(RunPointSet(20000));
     ASSERT_FALSE(messages.Texts().empty());
     EXPECT_EQ(messages.Texts().back(), kDeviceStoppedText);
     // The run ended at the first point: the second was never tested.
@@ -437,9 +441,7 @@ TEST_F(FormDystanceTest, OnASlowLineATripWithinTmaxCountsThoughItsReportComesAft
     TImpendansZona& d = *w->ImpedanceData;
     d.Tmax = 0.32;
     d.Tpause = 0.3;
-    w->sgParam->setCurrentCell(0, 0);
-    w->btStartImp->click();
-    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
+    ASSERT_TRUE(RunPointSet(20000));
     EXPECT_TRUE(messages.Texts().empty());
     const auto& points = d.PointLists[kFaultAB];
     ASSERT_EQ(points.size(), 2u);
@@ -470,9 +472,7 @@ TEST_F(FormDystanceTest, APointAfterAPointInTheZoneGetsTheRelaysSettingsAtEveryP
             d.Tpause = pause;
             messages.Clear();
             loop.Advance(300);
-            w->sgParam->setCurrentCell(0, 0);
-            w->btStartImp->click();
-            ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 30000, 5));
+            ASSERT_TRUE(RunPointSet(30000));
             EXPECT_TRUE(messages.Texts().empty());
             for (size_t k = 0; k < points.size(); ++k) {
                 const bool inZone = points[k]->R < 5;
@@ -503,9 +503,7 @@ TEST_F(FormDystanceTest, APointWhoseContactNeverResetIsNotJudged) {
     ASSERT_EQ(points.size(), 2u);
     loop.Advance(600);  // a status report says it is closed
     const int64_t start = loop.NowMs();
-    w->sgParam->setCurrentCell(0, 0);
-    w->btStartImp->click();
-    ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 30000, 5));
+    ASSERT_TRUE(RunPointSet(30000));
     EXPECT_LT(loop.NowMs() - start, 6000);
     EXPECT_TRUE(messages.Texts().empty());
     for (const auto& p : points) {
@@ -534,9 +532,7 @@ TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) 
             emulator.ReplyDelayMs = delayMs;
             d.Tpause = pause;
             loop.Advance(300);
-            w->sgParam->setCurrentCell(0, 0);
-            w->btStartImp->click();
-            ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 30000, 5));
+            ASSERT_TRUE(RunPointSet(30000));
             EXPECT_TRUE(messages.Texts().empty());
             for (size_t k = 0; k < points.size(); ++k) {
                 EXPECT_EQ(points[k]->Result, kPointPassed) << k;
@@ -583,9 +579,7 @@ TEST_F(FormDystanceTest, APointTheTestSetTookLateIsJudgedByItsOwnTime) {
         emulator.LineRate = c.lineRate;
         d.Tmax = c.tmax;
         messages.Clear();
-        w->sgParam->setCurrentCell(0, 0);
-        w->btStartImp->click();
-        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 60000, 5));
+        ASSERT_TRUE(RunPointSet(60000));
         EXPECT_TRUE(messages.Texts().empty());
         if (c.trips) {
             EXPECT_EQ(points[0]->Result, kPointPassed);
