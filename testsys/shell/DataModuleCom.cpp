@@ -489,15 +489,7 @@ bool TDataModuleCom::BringBack() {
         }
         // Whatever the program sent meanwhile went into the stream (DropUntakenOutputs takes
         // those outputs out of the lists), and the test set stopped: the point goes again.
-        for (auto& awaited : awaited_) {
-            for (const AwaitedOutput& out : awaited) {
-                retiredChecks_.push_back(out.Check);
-                ++untaken_;
-                if (out.SentMs >= credit_.SentMs) ++credit_.Untaken;
-            }
-            awaited.clear();
-        }
-        while (retiredChecks_.size() > kRetiredChecksKept) retiredChecks_.pop_front();
+        RetireAwaited(true);
         restartOwed_ = true;
         stoppedSinceOutput_ = true;
         offCourse_ = false;
@@ -863,16 +855,7 @@ bool TDataModuleCom::DropUntakenOutputs() {
     untakenFound_ = false;
     // Outputs a new output dropped from the lists before their reports came, and whose
     // reports have not come by now, never reached the test set either.
-    for (auto& awaited : awaited_) {
-        for (const AwaitedOutput& out : awaited) {
-            retiredChecks_.push_back(out.Check);
-            ++untaken_;
-            if (out.SentMs >= credit_.SentMs) ++credit_.Untaken;
-            lost = true;
-        }
-        awaited.clear();
-    }
-    while (retiredChecks_.size() > kRetiredChecksKept) retiredChecks_.pop_front();
+    if (RetireAwaited(true) > 0) lost = true;
     untakenUnasked_ = 0;
     restartOwed_ = false;
     drop(OutputStepsAC);
@@ -927,11 +910,24 @@ void TDataModuleCom::AbandonAwaitedSteps() {
         if (s.StartTime == kStepStartAwaited) s.StartTime = kStepStartLost;
     for (auto& s : OutputStepsDC)
         if (s.StartTime == kStepStartAwaited) s.StartTime = kStepStartLost;
+    RetireAwaited(false);
+}
+
+size_t TDataModuleCom::RetireAwaited(bool untaken) {
+    size_t count = 0;
     for (auto& awaited : awaited_) {
-        for (const AwaitedOutput& out : awaited) retiredChecks_.push_back(out.Check);
+        for (const AwaitedOutput& out : awaited) {
+            retiredChecks_.push_back(out.Check);
+            if (untaken) {
+                ++untaken_;
+                if (out.SentMs >= credit_.SentMs) ++credit_.Untaken;
+            }
+        }
+        count += awaited.size();
         awaited.clear();
     }
     while (retiredChecks_.size() > kRetiredChecksKept) retiredChecks_.pop_front();
+    return count;
 }
 
 void TDataModuleCom::RecordACStep(const Bytes& data) {

@@ -441,6 +441,10 @@ private:
     /// An awaited output the test set will never report: its step, when still in the list,
     /// never started.
     void LoseAwaited(int list, const AwaitedOutput& out);
+    /// No report is awaited any more for the outputs still awaited; their checks are kept for
+    /// their late reports. With `untaken` they count as never taken (UntakenOutputs, and the
+    /// point's when sent in it). Returns how many there were.
+    size_t RetireAwaited(bool untaken);
     /// The test set reported a state the program did not ask for.
     void NoteOffCourse();
     /// Whether a status report's stream flag shows a stream the program did not begin.

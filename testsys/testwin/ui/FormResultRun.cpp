@@ -838,11 +838,7 @@ bool TFormResult::SendUserStop() {
     tmBlincBt.SetEnabled(false);
     tmTimePn.SetEnabled(false);
     ShowRunButton(kStopCaption, false);
-    link->StopSent = true;
-    try {
-        link->SendByte(CmdStop);
-    } catch (const SerialPortError&) {
-    }
+    link->SendStopCommand();
     // The test set reports in order: its end of the regime comes behind whatever it reported
     // before it took the stop (a trip that a slow line still holds back is the run's), and what
     // it reports after that (the relay's reset as its current went off) is not the run's.

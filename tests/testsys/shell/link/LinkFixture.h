@@ -55,6 +55,17 @@ protected:
             5000));
     }
 
+    /// Waits until every report the test set sent before now has come in, however late the
+    /// line brings them (a mark sent now comes behind them): between two runs on a slow line,
+    /// so that the first run's last reports are in before the second starts.
+    ::testing::AssertionResult ReportsIn(int64_t maxMs = 20000) {
+        const std::string mark = "reports in " + std::to_string(++reportMarks_);
+        emulator.Send(TDeviceInfoReply{mark});
+        return Await(
+            loop, [&] { return link->DeviceInfo == mark && link->Connected; },
+            "the test set's reports sent so far", maxMs, 5);
+    }
+
     /// How the test set goes away in the middle of a run.
     enum class Cut {
         Stall,   ///< the line stops outright (flow control on the far side)
@@ -133,6 +144,9 @@ protected:
     std::string path;
     int deviceLookups = 0;
     std::unique_ptr<TDataModuleCom> link;
+
+private:
+    int reportMarks_ = 0;
 };
 
 inline Bytes Repeat(uint8_t b, size_t n) {

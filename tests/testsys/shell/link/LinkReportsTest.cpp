@@ -478,10 +478,7 @@ TEST_F(ReportsFixture, NoiseHoldingADownloadCommandIsFoundAndTheTestSetBroughtBa
     SendAC(1.0, false);
     ASSERT_TRUE(Await(
         loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report", 2000));
-    std::mt19937 random(57);
-    Bytes noise{0x06};
-    while (noise.size() < 300) noise.push_back(static_cast<uint8_t>(random() & 0x7F));
-    link->dComPort.PutBytes(noise.data(), noise.size());
+    NoiseTowardsTheTestSet();
     SendAC(1.5, true);
     ASSERT_TRUE(Await(
         loop, [&] { return link->OffCourse(); }, "a status of the stray stream", 3000));

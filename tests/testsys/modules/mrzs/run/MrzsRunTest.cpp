@@ -362,8 +362,8 @@ TEST_F(MrzsRunTest, ASecondPhaseTakesNoBounceOfTheFirstAndItsOwnContactsFromTheF
         emulator.ContactBounces = 2;
         for (const int delayMs : {300, 700}) {
             SCOPED_TRACE(std::to_string(delayMs) + " ms late");
+            ASSERT_TRUE(ReportsIn());  // the run before's, however late
             emulator.ReplyDelayMs = delayMs;
-            loop.Advance(1000);
             ASSERT_TRUE(RunToEnd());
             EXPECT_TRUE(run->Completed);
             EXPECT_NEAR(o.TTripAPV_ACHR, 1.0, 0.005);

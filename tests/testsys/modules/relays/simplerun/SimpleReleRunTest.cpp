@@ -257,7 +257,7 @@ TEST_F(SimpleReleRunTest, DropoutTimeWithTheOutputMaskOnASlowLine) {
         for (const double pause : {0.2, 0.5}) {
             SCOPED_TRACE(std::to_string(delayMs) + " ms, pause " + std::to_string(pause));
             messages.Clear();
-            loop.Advance(1000);
+            ASSERT_TRUE(ReportsIn());  // the run before's, however late
             emulator.ReplyDelayMs = delayMs;
             rele.PauseTime = pause;
             run->btStartClick();

@@ -254,7 +254,7 @@ TEST_F(RunWindow, StopOfARampTakesItsOutputsOffAtOnceAndNoStepTurnsThemOnAgain) 
             loop, [&] { return w->RunKind == -1; }, "the end of the run", 5000));
         ASSERT_GE(outputs.OffAfterMs(), 0);
         EXPECT_LE(outputs.OffAfterMs(), 200);
-        loop.Advance(1000);
+        Settle(1000);  // whatever the ticks would send has reached the test set
         EXPECT_FALSE(outputs.OnAgain);
         EXPECT_FALSE(emulator.Running());
         EXPECT_EQ(Text(w->btStartGenAC), "Старт");
@@ -556,7 +556,7 @@ TEST_F(RunWindow, ARampWithAStepTheTestSetNeverTookGoesAgainFromItsStart) {
             EXPECT_NEAR(trips[0].Time, 2.0, 0.1);  // 2 s into the ramp that went again
             EXPECT_NEAR(ramp.CurrentDiagram->Ia.Value, 3.0, 0.1);
         }
-        loop.Advance(400);
+        Settle(400);
         EXPECT_TRUE(AllZero(emulator.Effective()));
         messages.SetDefaultAnswer(mrNo);
         w->close();

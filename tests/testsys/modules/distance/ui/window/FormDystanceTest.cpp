@@ -24,6 +24,7 @@
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/NumericUtils.h"
 #include "tests/emulators/testset/DistanceRelay.h"
+#include "tests/support/AwaitEvent.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/Typing.h"
 #include "tests/support/qt/WidgetGrab.h"
@@ -128,14 +129,11 @@ protected:
         w->ShowConfig();
         loop.Advance(20);
     }
-    /// The test set's reports held back `ms` from now on: true once the line has settled, every
-    /// report held back before having come (a report sent now comes behind them).
-    bool DelayReports(int ms) {
+    /// The test set's reports held back `ms` from now on, once every report held back before
+    /// has come (ReportsIn).
+    ::testing::AssertionResult DelayReports(int ms) {
         emulator.ReplyDelayMs = ms;
-        const std::string mark = "settled " + std::to_string(++settled_);
-        emulator.Send(TDeviceInfoReply{mark});
-        return loop.AdvanceUntil([&] { return link->DeviceInfo == mark && link->Connected; }, 20000,
-                                 5);
+        return ReportsIn();
     }
     /// The one zone in the relay and in the object, operating after 0.3 s; the trip contact
     /// records its time.
@@ -212,7 +210,6 @@ protected:
     TLibRegimsGeneral regimes;
     TLibProcess composites;
     TFormDystance* w = nullptr;
-    int settled_ = 0;
 };
 
 }  // namespace
@@ -501,7 +498,8 @@ TEST_F(FormDystanceTest, APointWhoseContactNeverResetIsNotJudged) {
     d.Tpause = 0;
     const auto& points = d.PointLists[kFaultAB];
     ASSERT_EQ(points.size(), 2u);
-    loop.Advance(600);  // a status report says it is closed
+    ASSERT_TRUE(Await(
+        loop, [&] { return w->Config->BinaryIn[0].Present == 1; }, "the contact's closing", 2000));
     const int64_t start = loop.NowMs();
     ASSERT_TRUE(RunPointSet(30000));
     EXPECT_LT(loop.NowMs() - start, 6000);
