@@ -862,7 +862,7 @@ void TMrzsRun::LinkCut() {
 
 void TMrzsRun::CutRun(const std::string& cause, bool warning) {
     if (!Running) return;
-    report_ = {cause, CutStepText(o_.StepNumber + 1, o_.StepCount), warning};
+    report_ = {cause, CutStepText(o_.StepNumber + 1, o_.StepCount), warning, {}};
     EndRun(0);
 }
 

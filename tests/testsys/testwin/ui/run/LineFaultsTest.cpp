@@ -70,6 +70,18 @@ protected:
         QTest::mouseClick(w->btStartVD, Qt::LeftButton);
     }
     const TTripList& Trips() const { return w->VectDiagram->Trips.TripsIn[0]; }
+    /// The relay's trip 0.2 s into the run is the run's, in its trips, its time panel and its
+    /// result, and the result ends `endS` into the run (within `tolerance`).
+    void ExpectTheTripAt200Ms(double endS, double tolerance) {
+        ASSERT_EQ(Trips().size(), 1u);
+        EXPECT_NEAR(Trips().front().Time, 0.2, 0.002);
+        EXPECT_EQ(Text(w->pnTimeIn[0]), "0.200");
+        ASSERT_FALSE(w->DataResult->Channels.empty());
+        ASSERT_FALSE(w->DataResult->Channels[0].Steps.empty());
+        EXPECT_NEAR(w->DataResult->Channels[0].Steps[0].Time, 0.2, 0.002);
+        ASSERT_FALSE(w->DataResult->Coords[0].empty());
+        EXPECT_NEAR(w->DataResult->Coords[0].back().X, endS, tolerance);
+    }
 
     TFormGeneral* w = nullptr;
 };
@@ -120,7 +132,9 @@ TEST_F(SteadyRun, StopTakesTheOutputsOffAtOnceAndATripTimedBeforeItIsStillTheRun
         // while the trip's report is still on its way.
         loop.Advance(250 + delayMs / 5);
         ASSERT_TRUE(WaitCaption(w->btStartVD, "Стоп", 2000));
-        if (delayMs > 0) EXPECT_TRUE(Trips().empty());
+        if (delayMs > 0) {
+            EXPECT_TRUE(Trips().empty());
+        }
         link->BinaryInputEvents.clear();
         outputs.Pressed(loop.NowMs());
         QTest::mouseClick(w->btStartVD, Qt::LeftButton);
@@ -136,16 +150,9 @@ TEST_F(SteadyRun, StopTakesTheOutputsOffAtOnceAndATripTimedBeforeItIsStillTheRun
                 return !e.empty() && e.front().Input == 0 && e.front().State == 0;
             },
             "the relay's reset", 5000));
-        ASSERT_EQ(Trips().size(), 1u);
-        EXPECT_EQ(Trips().front().State, 1);
-        EXPECT_NEAR(Trips().front().Time, 0.2, 0.002);
-        EXPECT_EQ(Text(w->pnTimeIn[0]), "0.200");
-        ASSERT_FALSE(w->DataResult->Channels.empty());
-        ASSERT_FALSE(w->DataResult->Channels[0].Steps.empty());
-        EXPECT_NEAR(w->DataResult->Channels[0].Steps[0].Time, 0.2, 0.002);
         // The result ends where the test set stopped.
-        ASSERT_FALSE(w->DataResult->Coords[0].empty());
-        EXPECT_NEAR(w->DataResult->Coords[0].back().X, (outputs.PressMs - onMs) / 1000.0, 0.02);
+        ASSERT_NO_FATAL_FAILURE(ExpectTheTripAt200Ms((outputs.PressMs - onMs) / 1000.0, 0.02));
+        EXPECT_EQ(Trips().front().State, 1);
         EXPECT_EQ(Text(w->btStartVD), "Старт");
         EXPECT_TRUE(messages.Texts().empty());
         EXPECT_FALSE(emulator.Running());
@@ -175,15 +182,8 @@ TEST_F(SteadyRun, AStopOnASilentLineKeepsTheResultAndSaysTheLinkIsLost) {
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
     EXPECT_FALSE(link->Connected);
     EXPECT_EQ(Text(w->btStartVD), "Старт");
-    ASSERT_EQ(Trips().size(), 1u);
-    EXPECT_NEAR(Trips().front().Time, 0.2, 0.002);
-    EXPECT_EQ(Text(w->pnTimeIn[0]), "0.200");
-    ASSERT_FALSE(w->DataResult->Channels.empty());
-    ASSERT_FALSE(w->DataResult->Channels[0].Steps.empty());
-    EXPECT_NEAR(w->DataResult->Channels[0].Steps[0].Time, 0.2, 0.002);
     // Without the test set's end the result ends where the run's clock stopped.
-    ASSERT_FALSE(w->DataResult->Coords[0].empty());
-    EXPECT_NEAR(w->DataResult->Coords[0].back().X, (outputs.PressMs - startMs) / 1000.0, 0.06);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheTripAt200Ms((outputs.PressMs - startMs) / 1000.0, 0.06));
 
     emulator.Mute = false;
     ASSERT_TRUE(Connect());
@@ -237,7 +237,7 @@ TEST_F(RunWindow, StopOfARampTakesItsOutputsOffAtOnceAndNoStepTurnsThemOnAgain) 
     // A ramp on a slow line: Stop takes the outputs off at once; the ticks step the ramp no
     // more while the run takes in the test set's last reports.
     TFormGeneral* w = Open();
-    TRegimGeneratorAC& ramp = ShowCurrentRamp(w, 20, 0.5);
+    ShowCurrentRamp(w, 20, 0.5);
     OutputsOffWatch outputs(emulator);
     for (const int delayMs : {0, 300, 700, 1200}) {
         SCOPED_TRACE(std::to_string(delayMs) + " ms late");
@@ -322,7 +322,7 @@ TEST_F(RunWindow, AnOutputSentAgainIsSentOnceOnAnyLineAndLostForGoodEndsTheRunWi
          CmdACOutput,
          [this] {
              TFormGeneral* w = Open();
-             TRegimGeneratorAC& ramp = ShowCurrentRamp(w, 20, 0.5, "Подъём");
+             ShowCurrentRamp(w, 20, 0.5, "Подъём");
              QTest::mouseClick(w->btStartGenAC, Qt::LeftButton);
              return w;
          },
