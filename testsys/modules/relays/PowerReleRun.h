@@ -177,12 +177,12 @@ private:
     int64_t startMs_ = 0;
     int64_t lastTickMs_ = 0;
     bool handlersInstalled_ = false;
-    bool testEnded_ = false;  // the last test is judged, the next has not started
-    bool asking_ = false;     // the test set is asked whether it is there: ticks wait
-    bool resent_ = false;     // an output of the test's point was sent again
-    bool redone_ = false;     // the running test went again
-    bool restAgain_ = false;  // the running test went again for a relay not at rest
+    bool testEnded_ = false;      // the last test is judged, the next has not started
+    bool asking_ = false;         // the test set is asked whether it is there: ticks wait
+    bool resent_ = false;         // an output of the test's point was sent again
+    bool redone_ = false;         // the running test went again
+    bool restAgain_ = false;      // the running test went again for a relay not at rest
     bool startLooked_ = false;    // the start of what is credited was looked at
     bool closedAtStart_ = false;  // the contact was closed then
-    size_t testResults_ = 0;  // results stored before the running test
+    size_t testResults_ = 0;      // results stored before the running test
 };

@@ -477,9 +477,10 @@ TEST_F(PowerRun, ATestTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox) {
     messages.Clear();
     const size_t blocks = ACBlocks().size();
     ASSERT_TRUE(RunToEnd());
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
-                                    "Реле не вернулось в исходное состояние!\nПрервана проверка \"" +
-                                    TDataPowerRele::GetTestKindName(ptkMoveU) + "\" (1 из 1)."});
+    EXPECT_EQ(
+        messages.Texts(),
+        std::vector<std::string>{"Реле не вернулось в исходное состояние!\nПрервана проверка \"" +
+                                 TDataPowerRele::GetTestKindName(ptkMoveU) + "\" (1 из 1)."});
     EXPECT_TRUE(d.Results.empty());
     EXPECT_EQ(ACBlocks().size() - blocks, 2u);  // the test's output, and again from a stop
     emulator.Device.ForceInput(0, -1);

@@ -456,14 +456,20 @@ TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox
     };
     const std::string notReset = "Реле не вернулось в исходное состояние!\nПрерван опыт ";
     const std::vector<Case> cases = {
-        {"stop lost once", 1, false,
+        {"stop lost once",
+         1,
+         false,
          {CmdDCStep, CmdRelayChannelMask, CmdDCStep, CmdStop, CmdDCStep, CmdRelayChannelMask,
           CmdStop},
          ""},
-        {"stop lost twice", 2, false,
+        {"stop lost twice",
+         2,
+         false,
          {CmdDCStep, CmdRelayChannelMask, CmdDCStep, CmdDCStep, CmdStop},
          notReset + "2 из 2: Время срабатывания."},
-        {"contact closed throughout", 0, true,
+        {"contact closed throughout",
+         0,
+         true,
          {CmdDCStep, CmdStop, CmdDCStep, CmdStop},
          notReset + "1 из 2: Время срабатывания."}};
     for (const Case& c : cases) {
