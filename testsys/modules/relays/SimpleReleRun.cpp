@@ -366,17 +366,9 @@ void TSimpleReleRun::PhaseNotFromRest() {
 bool TSimpleReleRun::BegunFromStop() {
     TDataModuleCom* link = DataModuleCom;
     if (!link) return true;
-    const unsigned run = generation_;
-    confirming_ = true;
     // The answer comes behind the test set's reports of the preparation's outputs: whether the
     // run it began with the zero output ended the one before is known then.
-    const bool answers = link->ConfirmAnswering();
-    confirming_ = false;
-    if (!Running || run != generation_) return false;
-    if (!answers) {
-        LinkCut();
-        return false;
-    }
+    if (!TestSetAsked()) return false;
     if (link->DropUntakenOutputs()) {
         PhaseOutputLost(true);
         return false;
@@ -391,19 +383,24 @@ bool TSimpleReleRun::BegunFromStop() {
 bool TSimpleReleRun::OutputMissing() {
     TDataModuleCom* link = DataModuleCom;
     if (!link || !link->OutputReportOverdue(kOutputReportMs)) return false;
+    if (!TestSetAsked()) return true;
+    if (!link->DropUntakenOutputs()) return false;
+    PhaseOutputLost(!PhaseDone);
+    return true;
+}
+
+bool TSimpleReleRun::TestSetAsked() {
     const unsigned run = generation_;
     confirming_ = true;
     // The answer comes behind the report of every output the test set took before it.
-    const bool answers = link->ConfirmAnswering();
+    const bool answers = DataModuleCom->ConfirmAnswering();
     confirming_ = false;
-    if (!Running || run != generation_) return true;
+    if (!Running || run != generation_) return false;
     if (!answers) {
         PhaseDone = true;
         LinkCut();
-        return true;
+        return false;
     }
-    if (!link->DropUntakenOutputs()) return false;
-    PhaseOutputLost(!PhaseDone);
     return true;
 }
 

@@ -138,6 +138,10 @@ private:
     /// test set is asked, and an output it never took is sent once more. True when the tick
     /// must not go on (sent again, or the run cut).
     bool OutputMissing();
+    /// Asks the test set whether it is there (TDataModuleCom::ConfirmAnswering), the ticks
+    /// waiting meanwhile. False when the run ended meanwhile, or the test set did not answer
+    /// and the run was cut.
+    bool TestSetAsked();
     /// An output of the phase never reached the test set: the measurement goes again from a
     /// stop (`again`), or the value after a measurement is sent once more; the second time the
     /// run is cut.

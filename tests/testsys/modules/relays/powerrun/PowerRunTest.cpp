@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "graphlib/core/NumericUtils.h"
+#include "tests/testsys/modules/relays/HeldTick.h"
 #include "tests/testsys/modules/relays/powerrun/PowerRunFixture.h"
 #include "testsys/modules/relays/FormReportPRele.h"
 #include "testsys/shell/TestSetPacking.h"
@@ -372,27 +373,15 @@ TEST_F(PowerRun, ATickThatComesLateStepsTheRampNoFurtherThanAnyOther) {
     d.TestFlags[ptkKReturn] = true;
     d.dUdt = 5;
     const double step = 5 * 0.055;
-    bool held[3] = {false, false, false};  // by the test's phase
-    int64_t resumeAt = -1;
-    Timer hold(1, {}, &loop);
-    hold.OnTimer = [&] {
-        if (resumeAt >= 0) {
-            if (loop.NowMs() < resumeAt) return;
-            resumeAt = -1;
-            run->tmTimePn.SetEnabled(true);
-            return;
-        }
-        if (!run->Active || run->Paused || d.TestKind != ptkKReturn) return;
-        const int phase = d.KReturnPhase == 2 ? 2 : 1;
+    // Within 0.3 V before the level of the test's phase (as the ramp goes).
+    const HeldTick held(loop, run->tmTimePn, [&] {
+        if (!run->Active || run->Paused || d.TestKind != ptkKReturn) return -1;
+        const int phase = d.KReturnPhase;
         const double u = d.UOut;
-        if (held[phase] || !(phase == 1 ? u > 29.7 && u < 30 : u > 27 && u < 27.3)) return;
-        held[phase] = true;
-        run->tmTimePn.SetEnabled(false);
-        resumeAt = loop.NowMs() + 250;
-    };
-    hold.SetEnabled(true);
+        return (phase == 1 ? u > 29.7 && u < 30 : u > 27 && u < 27.3) ? phase : -1;
+    });
     ASSERT_TRUE(RunToEnd());
-    EXPECT_TRUE(held[1] && held[2]);
+    EXPECT_TRUE(held.Held(1) && held.Held(2));
     auto* k = Result<TResKReturn>(ptkKReturn);
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->Error, 0);

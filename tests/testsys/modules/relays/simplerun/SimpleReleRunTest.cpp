@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "graphlib/core/NumericUtils.h"
+#include "tests/testsys/modules/relays/HeldTick.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/relays/DataCurrentRele.h"
 #include "testsys/modules/relays/DataSimpleRele.h"
@@ -84,6 +85,22 @@ protected:
         for (const auto& c : emulator.Log())
             if (c.Cmd.Code == code) out.push_back(c.Cmd);
         return out;
+    }
+
+    /// A timer, on, that has the line lose the next DC output (or garble its code) once
+    /// `count` DC outputs have gone out from now on.
+    std::unique_ptr<Timer> SpoilDCOutputAfter(size_t count, bool garble = false) {
+        auto spoil = std::make_unique<Timer>(5, std::function<void()>{}, &loop);
+        spoil->OnTimer = [this, t = spoil.get(), at = Commands(CmdDCStep).size() + count, garble] {
+            if (Commands(CmdDCStep).size() < at) return;
+            t->SetEnabled(false);
+            if (garble)
+                emulator.GarbleCommand(CmdDCStep);
+            else
+                emulator.LoseCommands(CmdDCStep);
+        };
+        spoil->SetEnabled(true);
+        return spoil;
     }
 
     std::unique_ptr<RecordingRun> run;
@@ -283,20 +300,10 @@ TEST_F(SimpleReleRunTest, ARampStepTheTestSetNeverTookMakesTheMeasurementGoAgain
             messages.Clear();
             loop.Advance(1000);
             rele.PauseTime = pause;
-            const size_t before = Commands(CmdDCStep).size();
             const size_t stops = Commands(CmdStop).size();
             const uint64_t untaken = link->UntakenOutputs();
-            Timer spoil(5, {}, &loop);
-            spoil.OnTimer = [&] {
-                // The run's first output, the phase's initial value, then the ramp.
-                if (Commands(CmdDCStep).size() < before + 22) return;
-                spoil.SetEnabled(false);
-                if (garble)
-                    emulator.GarbleCommand(CmdDCStep);
-                else
-                    emulator.LoseCommands(CmdDCStep);
-            };
-            spoil.SetEnabled(true);
+            // The run's first output, the phase's initial value, then the ramp.
+            const auto spoil = SpoilDCOutputAfter(22, garble);
             run->btStartClick();
             ASSERT_TRUE(Finish());
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
@@ -339,16 +346,9 @@ TEST_F(SimpleReleRunTest, APhaseWhoseFirstOutputIsLostWhileALaterOneGetsThroughG
         rele.MeasureDropoutTime = c.measured == rcDropoutTime;
         messages.Clear();
         loop.Advance(1000);
-        const size_t before = Commands(CmdDCStep).size();
         const size_t stops = Commands(CmdStop).size();
         const uint64_t untaken = link->UntakenOutputs();
-        Timer spoil(5, {}, &loop);
-        spoil.OnTimer = [&] {
-            if (Commands(CmdDCStep).size() < before + c.lost - 1) return;
-            spoil.SetEnabled(false);
-            emulator.LoseCommands(CmdDCStep);
-        };
-        spoil.SetEnabled(true);
+        const auto spoil = SpoilDCOutputAfter(c.lost - 1);
         run->btStartClick();
         ASSERT_TRUE(Finish());
         EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
@@ -401,32 +401,18 @@ TEST_F(SimpleReleRunTest, ATickThatComesLateStepsTheRampNoFurtherThanAnyOther) {
             return law == clLinear ? (rele.ValueEnd - rele.ValueBegin) * tick / rele.RampTime
                                    : std::fabs(target - level) * tick / (rele.RampTime + tick);
         };
-        // Within 0.05 A below the level of the phase under way (as the ramp goes), once a
-        // phase, the tick stops for 250 ms.
-        bool held[2] = {false, false};
-        int64_t resumeAt = -1;
-        Timer hold(1, {}, &loop);
-        hold.OnTimer = [&] {
-            if (resumeAt >= 0) {
-                if (loop.NowMs() < resumeAt) return;
-                resumeAt = -1;
-                run->tmTimePn.SetEnabled(true);
-                return;
-            }
-            if (run->PhaseDone) return;
+        // Within 0.05 A below the level of the phase under way (as the ramp goes).
+        const HeldTick held(loop, run->tmTimePn, [&] {
             const bool pickup = rele.Characteristic == rcPickup;
             const double v = rele.Value;
-            if (held[pickup] || !(pickup ? v > 1.95 && v < 2.0 : v > 1.8 && v < 1.85)) return;
-            held[pickup] = true;
-            run->tmTimePn.SetEnabled(false);
-            resumeAt = loop.NowMs() + 250;
-        };
-        hold.SetEnabled(true);
+            if (run->PhaseDone || !(pickup ? v > 1.95 && v < 2.0 : v > 1.8 && v < 1.85)) return -1;
+            return int(rele.Characteristic);
+        });
         loop.Advance(1000);
         run->btStartClick();
         ASSERT_TRUE(Finish());
         EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
-        EXPECT_TRUE(held[0] && held[1]);
+        EXPECT_TRUE(held.Held(rcPickup) && held.Held(rcDropout));
         ASSERT_EQ(rele.Experiments.size(), 1u);
         const TResultControl& e = *rele.Experiments[0];
         // The step that crossed the level was out when the contact changed.
