@@ -122,6 +122,20 @@ void IntermediateRelay(TDataSimpleRele& r, testset::Emulator& e) {
     e.Device.AddElement({2, 0, 70, false, 0.020, 0.5, 0.015});
 }
 
+/// A current relay on Ia, input 1: operates above 2 A after 20 ms, releases below 1.8 A after
+/// 15 ms; measured between 0.5 A and 4 A, linear over `rampTime`, one experiment.
+void CurrentRelay(TDataSimpleRele& r, testset::Emulator& e, double rampTime) {
+    r.Connection = 0;
+    r.Contact = 0;
+    r.Law = clLinear;
+    r.RampTime = rampTime;
+    r.ValueBegin = 0.5;
+    r.ValueEnd = 4;
+    r.PauseTime = 0.5;
+    r.ExperimentCount = 1;
+    e.Device.AddElement({0, 3, 2.0, false, 0.020, 0.9, 0.015});
+}
+
 TEST_F(SimpleReleRunTest, IntermediateRelayOverThreeExperiments) {
     TDataSimpleRele rele;
     IntermediateRelay(rele, emulator);
@@ -376,21 +390,13 @@ TEST_F(SimpleReleRunTest, APhaseWhoseFirstOutputIsLostWhileALaterOneGetsThroughG
 }
 
 TEST_F(SimpleReleRunTest, ATickThatComesLateStepsTheRampNoFurtherThanAnyOther) {
-    // A current relay, 2 A after 20 ms, back below 1.8 A after 15 ms, ramped between 0.5 A and
-    // 4 A with a ramp time of 5 s. Just below each level the program is busy and the run's
-    // tick comes 250 ms late. The ramp waits for it and makes a step of its own size: the value
-    // taken at the switching is within one step of the relay's level (a ramp that moved by the
-    // time since the tick before would pass the level by five steps there).
+    // The current relay with a ramp time of 5 s. Just below each level the program is busy and
+    // the run's tick comes 250 ms late. The ramp waits for it and makes a step of its own
+    // size: the value taken at the switching is within one step of the relay's level (a ramp
+    // that moved by the time since the tick before would pass the level by five steps there).
     TDataCurrentRele rele;
-    rele.Connection = 0;
-    rele.Contact = 0;
-    rele.RampTime = 5;
-    rele.ValueBegin = 0.5;
-    rele.ValueEnd = 4;
-    rele.PauseTime = 0.5;
-    rele.ExperimentCount = 1;
+    CurrentRelay(rele, emulator, 5);
     rele.MeasurePickupTime = rele.MeasureDropoutTime = false;
-    emulator.Device.AddElement({0, 3, 2.0, false, 0.020, 0.9, 0.015});
     Prepare(rele);
     for (const TChangeLaw law : {clLinear, clNonLinear}) {
         SCOPED_TRACE(law == clLinear ? "linear" : "non-linear");
@@ -504,19 +510,10 @@ TEST_F(SimpleReleRunTest, SwitchingDuringThePreparationDoesNotCount) {
 }
 
 TEST_F(SimpleReleRunTest, OnASlowLineTheValuesAreThoseTheTestSetHadOutAtTheSwitching) {
-    // A current relay, 2 A after 20 ms, back below 1.8 A after 15 ms, ramped linearly
-    // (0.055 A a tick); the test set's reports come 200 ms late, so the ramp is four ticks
-    // further on when a switching is heard.
+    // The current relay ramped at 0.055 A a tick; the test set's reports come 200 ms late, so
+    // the ramp is four ticks further on when a switching is heard.
     TDataCurrentRele rele;
-    rele.Connection = 0;
-    rele.Contact = 0;
-    rele.Law = clLinear;
-    rele.RampTime = 3.5;
-    rele.ValueBegin = 0.5;
-    rele.ValueEnd = 4;
-    rele.PauseTime = 0.5;
-    rele.ExperimentCount = 1;
-    emulator.Device.AddElement({0, 3, 2.0, false, 0.020, 0.9, 0.015});
+    CurrentRelay(rele, emulator, 3.5);
     emulator.ReplyDelayMs = 200;
     Start(rele);
     ASSERT_TRUE(Finish());
