@@ -153,6 +153,19 @@ protected:
             w->btAdd->click();
         }
     }
+    /// The instantaneous zone of OneZoneRelay in the relay and in the object, input 1 the test
+    /// contact recording the time, and a set of A-B points (ABPointSet) with Tmax and Tpause.
+    const TPointKZList& OneZonePointSet(testset::DistanceRelay& relay,
+                                        std::initializer_list<const char*> resistances,
+                                        double tmax, double tpause) {
+        OneZoneRelay(relay);
+        OneZone(*w->ImpedanceData);
+        TestContact(InputActionRecordTime);
+        ABPointSet(resistances);
+        w->ImpedanceData->Tmax = tmax;
+        w->ImpedanceData->Tpause = tpause;
+        return w->ImpedanceData->PointLists[kFaultAB];
+    }
     /// The point set started from its first point; true once its run has ended.
     bool RunPointSet(int64_t ms) {
         w->sgParam->setCurrentCell(0, 0);
@@ -605,15 +618,8 @@ TEST_F(FormDystanceTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsThe
     // box naming it, as a cut link ends it. No point is judged on a relay that never got its
     // output (Tmax 100 s: a point left to its time limit would show).
     testset::DistanceRelay relay(emulator);
-    OneZoneRelay(relay);
-    OneZone(*w->ImpedanceData);
-    TestContact(InputActionRecordTime);
-    ABPointSet({"2", "3"});  // both in the zone
+    const auto& points = OneZonePointSet(relay, {"2", "3"}, 100, 0.3);  // both in the zone
     PointRegime();
-    TImpendansZona& d = *w->ImpedanceData;
-    d.Tmax = 100;
-    d.Tpause = 0.3;
-    const auto& points = d.PointLists[kFaultAB];
     ASSERT_EQ(points.size(), 2u);
     struct Case {
         const char* name;
@@ -754,14 +760,8 @@ TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnSwingPassOn
 
 TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) {
     testset::DistanceRelay relay(emulator);
-    OneZoneRelay(relay);
-    OneZone(*w->ImpedanceData);
-    TestContact(InputActionRecordTime);
-    ABPointSet({"2", "8"});  // in the zone, then outside it for Tmax
-    TImpendansZona& d = *w->ImpedanceData;
-    d.Tmax = 2;
-    d.Tpause = 1;
-    const auto& points = d.PointLists[kFaultAB];
+    // In the zone, then outside it for Tmax.
+    const auto& points = OneZonePointSet(relay, {"2", "8"}, 2, 1);
     ASSERT_EQ(points.size(), 2u);
     // Cut in the pause before the second point, or during it.
     for (const Cut how : {Cut::Stall, Cut::Vanish})
@@ -811,16 +811,10 @@ TEST_F(FormDystanceTest, ARunWithoutATripContactDoesNotStart) {
     // chosen input disabled: one box, nothing goes to the test set, and the points keep the
     // results of the run before.
     testset::DistanceRelay relay(emulator);
-    OneZoneRelay(relay);
-    OneZone(*w->ImpedanceData);
-    ABPointSet({"2", "8"});
+    const auto& points = OneZonePointSet(relay, {"2", "8"}, 0.5, 0.1);
     PointRegime();
     TImpendansZona& d = *w->ImpedanceData;
-    d.Tmax = 0.5;
-    d.Tpause = 0.1;
-    const auto& points = d.PointLists[kFaultAB];
     ASSERT_EQ(points.size(), 2u);
-    TestContact(InputActionRecordTime);
     ASSERT_TRUE(RunPointSet(20000));
     for (const auto& p : points) ASSERT_EQ(p->Result, kPointPassed);
     TConfigGeneral& config = *w->Config;
@@ -873,15 +867,10 @@ TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
     // answering, says in one box that the link is lost, not the status bar 15 s later. The
     // points done keep their results; the test set back, the next run works.
     testset::DistanceRelay relay(emulator);
-    OneZoneRelay(relay);
-    OneZone(*w->ImpedanceData);
-    TestContact(InputActionRecordTime);
-    ABPointSet({"2", "8"});  // in the zone at once, then outside it until Tmax
+    // In the zone at once, then outside it until Tmax.
+    const auto& points = OneZonePointSet(relay, {"2", "8"}, 100, 3);
     PointRegime();
     TImpendansZona& d = *w->ImpedanceData;
-    d.Tmax = 100;
-    d.Tpause = 3;
-    const auto& points = d.PointLists[kFaultAB];
     ASSERT_EQ(points.size(), 2u);
     struct Case {
         const char* name;
