@@ -439,8 +439,8 @@ void TSynchroRun::ReadCloseCommand() {
         // The state only as the test set reported it within the point: a late report of the
         // point before (its command still closed, or bouncing as it opens) is no command, nor
         // is a contact closed when the point began that has not changed since.
-        o.CommandCaught = closeStateCredited_ && (!closedAtStart_ || closeChanged_) &&
-                          InputActive(o.InCBClose);
+        o.CommandCaught =
+            closeStateCredited_ && (!closedAtStart_ || closeChanged_) && InputActive(o.InCBClose);
     }
 }
 

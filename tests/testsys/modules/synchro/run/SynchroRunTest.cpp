@@ -423,8 +423,7 @@ TEST_F(SynchroRun, APointTheSynchronizerDidNotBeginAtRestIsNotJudged) {
     device.InClose = 6;
     emulator.Device.ForceInput(object.InCBClose, 1);
     ASSERT_TRUE(Await(
-        loop, [&] { return object.Config.BinaryIn[4].Present == 1; }, "the input's closing",
-        2000));
+        loop, [&] { return object.Config.BinaryIn[4].Present == 1; }, "the input's closing", 2000));
     messages.Clear();
     ASSERT_TRUE(RunAll(120000));
     EXPECT_EQ(messages.Texts(),

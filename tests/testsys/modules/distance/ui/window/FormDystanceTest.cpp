@@ -156,8 +156,8 @@ protected:
     /// The instantaneous zone of OneZoneRelay in the relay and in the object, input 1 the test
     /// contact recording the time, and a set of A-B points (ABPointSet) with Tmax and Tpause.
     const TPointKZList& OneZonePointSet(testset::DistanceRelay& relay,
-                                        std::initializer_list<const char*> resistances,
-                                        double tmax, double tpause) {
+                                        std::initializer_list<const char*> resistances, double tmax,
+                                        double tpause) {
         OneZoneRelay(relay);
         OneZone(*w->ImpedanceData);
         TestContact(InputActionRecordTime);
