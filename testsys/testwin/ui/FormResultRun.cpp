@@ -810,7 +810,7 @@ bool TFormResult::ResentOutputTaken() const {
 void TFormResult::StopByUser(bool keep, bool betweenOutputs) {
     if (stopping_) return;  // the stop is under way
     if (!SendUserStop(betweenOutputs)) {
-        // Asked meanwhile, the run ends as the answer says.
+        // Nothing to take off: the run stops now, or, asking the test set, as its answer says.
         if (!confirming_) StopRun(keep);
         return;
     }

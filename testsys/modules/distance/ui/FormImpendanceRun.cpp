@@ -7,7 +7,7 @@
 // once more; lost again, the run ends with one box naming it: no point is judged on a relay
 // that got no output. Nor on one that did not rest: a steady point the test set began straight
 // from the point before (the stop between them lost) goes again from a stop once, then the run
-// ends with one box. A set run starts only with its test contact chosen.
+// ends with one box. No run of the page starts without its test contact chosen.
 //
 // The trip of a point is a closing of the test contact. The contact of a point that tripped
 // opens when the outputs go off, and may bounce: the next point goes only after the test set
