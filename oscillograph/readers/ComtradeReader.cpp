@@ -463,12 +463,15 @@ public:
         gaps_.assign(c.Channels.size(), 0);
         for (size_t i = 0; i < c.Channels.size(); ++i) {
             if (!options.Wants(i)) continue;
+            TSampleColumn& col = r.Columns[i];
             if (static_cast<int32_t>(i) < c.AnalogCount) {
-                r.Columns[i].MakeFloat64(0);
-                r.Columns[i].Reserve(static_cast<size_t>(expect));
+                // Integers of 16 bits until a value needs more (AppendAnalog).
+                col.MakeInt16(0);
+                col.SetMarksGaps(c.MarksMissingSamples());
             } else {
-                r.Columns[i].MakeBits(0);
+                col.MakeBits(0);
             }
+            col.Reserve(static_cast<size_t>(expect));
         }
     }
 
@@ -589,7 +592,7 @@ private:
             const bool present = fields.NextNumber(field, number, v);
             whole = present && whole;
             if (!bits && Missing(number, present, field, v)) {
-                col.PushFloat64(std::numeric_limits<double>::quiet_NaN());
+                AppendGap(col);
                 ++gaps_[i];
                 continue;
             }
@@ -600,7 +603,7 @@ private:
             if (bits)
                 col.PushBit(v != 0);
             else
-                col.PushFloat64(v);
+                AppendAnalog(col, v);
         }
         if (!whole) {
             if (short_.Count == 0) short_.FirstFields = FieldCount(line);
@@ -608,6 +611,53 @@ private:
         } else if (fields.RestHoldsText()) {
             if (long_.Count == 0) long_.FirstFields = FieldCount(line);
             long_.Add(line_);
+        }
+    }
+
+    /// Appends an analog value to its column, kept as the file gives it: an integer of 16 bits
+    /// while every value is one, of 32 bits once one needs them, a double once one is neither
+    /// (a fraction, a larger integer). The column widens with every value read before; the
+    /// lowest integer of its width is no value where the column marks gaps with it.
+    static void AppendAnalog(TSampleColumn& col, double v) {
+        using TStorage = TSampleColumn::TStorage;
+        const bool marks = col.MarksGaps();
+        switch (col.Storage()) {
+            case TStorage::Int16:
+                if (Holds<int16_t>(v, marks)) return col.PushInt16(static_cast<int16_t>(v));
+                col.Widen(Holds<int32_t>(v, marks) ? TStorage::Int32 : TStorage::Float64);
+                break;
+            case TStorage::Int32:
+                if (!Holds<int32_t>(v, marks)) col.Widen(TStorage::Float64);
+                break;
+            default:
+                break;
+        }
+        if (col.Storage() == TStorage::Int32)
+            col.PushInt32(static_cast<int32_t>(v));
+        else
+            col.PushFloat64(v);
+    }
+
+    /// True when v is an integer that a column of type T holds as a value.
+    template <class T>
+    static bool Holds(double v, bool marksGaps) {
+        constexpr double lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
+        return v >= (marksGaps ? lo + 1 : lo) && v <= hi &&
+               static_cast<double>(static_cast<T>(v)) == v;
+    }
+
+    /// Appends a missing sample: the gap mark of the column's width.
+    static void AppendGap(TSampleColumn& col) {
+        switch (col.Storage()) {
+            case TSampleColumn::TStorage::Int16:
+                col.PushInt16(INT16_MIN);
+                break;
+            case TSampleColumn::TStorage::Int32:
+                col.PushInt32(INT32_MIN);
+                break;
+            default:
+                col.PushFloat64(std::numeric_limits<double>::quiet_NaN());
+                break;
         }
     }
 
