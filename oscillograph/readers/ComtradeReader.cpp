@@ -393,7 +393,7 @@ public:
         if (done_) return false;
         const size_t n = ParsePlainDecimal(rest_, v);
         if (n > 0 && (n == rest_.size() || rest_[n] == ',')) {
-            field = rest_.substr(0, n);
+            field = std::string_view(rest_.data(), n);
             number = true;
             if (n == rest_.size())
                 done_ = true;
@@ -453,6 +453,7 @@ public:
     TAsciiDecoder(const TComtradeConfig& c, const TReadOptions& options, uint64_t bytes, TRecord& r)
         : c_(c), r_(r) {
         stamps_ = !c.TimesFromRates();
+        marks_ = c.MarksMissingSamples();
         const uint64_t minLine = 2 + c.Channels.size();  // the fields' commas and the line end
         uint64_t expect = bytes / minLine;
         if (c.SampleCount > 0) expect = std::min<uint64_t>(expect, c.SampleCount);
@@ -580,18 +581,23 @@ private:
         } else {
             r_.Times.push_back(0);
         }
-        for (size_t i = 0; i < r_.Columns.size(); ++i) {
-            TSampleColumn& col = r_.Columns[i];
-            if (col.Storage() == TSampleColumn::TStorage::Empty) {  // not read
+        // The columns' count and place are read once: the appends below could change them as
+        // far as the compiler knows.
+        TSampleColumn* const columns = r_.Columns.data();
+        const size_t count = r_.Columns.size();
+        for (size_t i = 0; i < count; ++i) {
+            TSampleColumn& col = columns[i];
+            const TSampleColumn::TStorage storage = col.Storage();
+            if (storage == TSampleColumn::TStorage::Empty) {  // not read
                 whole = fields.Next(field) && whole;
                 continue;
             }
-            const bool bits = col.Storage() == TSampleColumn::TStorage::Bits;
             double v = 0;
             bool number = false;
             const bool present = fields.NextNumber(field, number, v);
             whole = present && whole;
-            if (!bits && Missing(number, present, field, v)) {
+            const bool bits = storage == TSampleColumn::TStorage::Bits;
+            if (!bits && marks_ && Missing(number, present, field, v)) {
                 AppendGap(col);
                 ++gaps_[i];
                 continue;
@@ -665,10 +671,9 @@ private:
         return static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1;
     }
 
-    /// An analog field that marks a missing sample, in a revision that marks them: the value
-    /// 99999 (number and v tell what was read), an empty or absent field.
-    bool Missing(bool number, bool present, std::string_view field, double v) const {
-        if (!c_.MarksMissingSamples()) return false;
+    /// An analog field that marks a missing sample, in a revision that marks them (marks_): the
+    /// value 99999 (number and v tell what was read), an empty or absent field.
+    static bool Missing(bool number, bool present, std::string_view field, double v) {
         return number ? v == kAsciiMissing : !present || TrimField(field).empty();
     }
 
@@ -677,6 +682,7 @@ private:
     const TComtradeConfig& c_;
     TRecord& r_;
     bool stamps_ = true;
+    bool marks_ = false;  // the revision marks missing samples
     double firstStamp_ = 0;
     std::string carry_;
     size_t line_ = 0;                // the number of the line read last, from 1
