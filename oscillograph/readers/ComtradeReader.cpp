@@ -468,7 +468,7 @@ public:
             if (static_cast<int32_t>(i) < c.AnalogCount) {
                 // Integers of 16 bits until a value needs more (AppendAnalog).
                 col.MakeInt16(0);
-                col.SetMarksGaps(c.MarksMissingSamples());
+                col.SetMarksGaps(marks_);
             } else {
                 col.MakeBits(0);
             }
@@ -629,7 +629,10 @@ private:
         const bool marks = col.MarksGaps();
         switch (col.Storage()) {
             case TStorage::Int16:
-                if (Holds<int16_t>(v, marks)) return col.PushInt16(static_cast<int16_t>(v));
+                if (Holds<int16_t>(v, marks)) {
+                    col.PushInt16(static_cast<int16_t>(v));
+                    return;
+                }
                 col.Widen(Holds<int32_t>(v, marks) ? TStorage::Int32 : TStorage::Float64);
                 break;
             case TStorage::Int32:
