@@ -9,7 +9,8 @@
 // all meet the same machine load. Counters: "ratio" the reader's time over the raw read's,
 // "ratio_parse" (ASCII) over the raw read's and the parse's together, "pages" the fresh pages
 // the reader touched over those of the raw read (minor faults), "memory" the bytes the record
-// holds over the file's size.
+// holds over the file's size, "memory_binary" (ASCII) over the bytes the same samples hold when
+// read from a BINARY data file.
 
 #include <benchmark/benchmark.h>
 
@@ -51,43 +52,55 @@ int16_t Sample(int k, int a) {
     return static_cast<int16_t>(30000 * std::sin(2 * M_PI * 50 * k * 1e-4 + a));
 }
 
-/// The record files, written once: folder + "binary.cfg" and folder + "ascii.cfg".
+/// A record's data file of `samples` samples, in BINARY or ASCII; the same values either way.
+void WriteData(const std::string& path, bool ascii, int samples) {
+    std::ofstream out(path, std::ios::binary);
+    std::string record(8 + 2 * kAnalog + 2 * (kDigital / 16), '\0'), line;
+    for (int k = 0; k < samples; ++k) {
+        const uint32_t n = static_cast<uint32_t>(k + 1), t = static_cast<uint32_t>(k * 100);
+        if (ascii) {
+            line = std::to_string(k + 1) + "," + std::to_string(k * 100);
+            for (int a = 0; a < kAnalog; ++a) line += "," + std::to_string(Sample(k, a));
+            for (int d = 0; d < kDigital; ++d) line += ((k / 1000 + d) % 3 == 0) ? ",1" : ",0";
+            line += "\r\n";
+            out << line;
+            continue;
+        }
+        std::memcpy(&record[0], &n, 4);
+        std::memcpy(&record[4], &t, 4);
+        for (int a = 0; a < kAnalog; ++a) {
+            const int16_t v = Sample(k, a);
+            std::memcpy(&record[8 + 2 * a], &v, 2);
+        }
+        for (int w = 0; w < kDigital / 16; ++w) {
+            uint16_t v = 0;
+            for (int b = 0; b < 16; ++b)
+                if ((k / 1000 + 16 * w + b) % 3 == 0) v |= static_cast<uint16_t>(1u << b);
+            std::memcpy(&record[8 + 2 * kAnalog + 2 * w], &v, 2);
+        }
+        out.write(record.data(), static_cast<std::streamsize>(record.size()));
+    }
+}
+
+/// The record files, written once: folder + "binary.cfg", "ascii.cfg" and "ascii_twin.cfg" (the
+/// ASCII record's samples in BINARY).
 const TempDir& Records() {
     static TempDir dir;
     static bool written = false;
     if (written) return dir;
     written = true;
     constexpr int kBinarySamples = 1000000, kAsciiSamples = 200000;
-    std::ofstream(dir.File("binary.cfg"), std::ios::binary) << Config("BINARY", kBinarySamples);
-    std::ofstream(dir.File("ascii.cfg"), std::ios::binary) << Config("ASCII", kAsciiSamples);
-    {
-        std::ofstream out(dir.File("binary.dat"), std::ios::binary);
-        std::string record(8 + 2 * kAnalog + 2 * (kDigital / 16), '\0');
-        for (int k = 0; k < kBinarySamples; ++k) {
-            const uint32_t n = static_cast<uint32_t>(k + 1), t = static_cast<uint32_t>(k * 100);
-            std::memcpy(&record[0], &n, 4);
-            std::memcpy(&record[4], &t, 4);
-            for (int a = 0; a < kAnalog; ++a) {
-                const int16_t v = Sample(k, a);
-                std::memcpy(&record[8 + 2 * a], &v, 2);
-            }
-            for (int w = 0; w < kDigital / 16; ++w) {
-                const uint16_t v = static_cast<uint16_t>((k / 1000) * (w + 1));
-                std::memcpy(&record[8 + 2 * kAnalog + 2 * w], &v, 2);
-            }
-            out.write(record.data(), static_cast<std::streamsize>(record.size()));
-        }
-    }
-    {
-        std::ofstream out(dir.File("ascii.dat"), std::ios::binary);
-        std::string line;
-        for (int k = 0; k < kAsciiSamples; ++k) {
-            line = std::to_string(k + 1) + "," + std::to_string(k * 100);
-            for (int a = 0; a < kAnalog; ++a) line += "," + std::to_string(Sample(k, a));
-            for (int d = 0; d < kDigital; ++d) line += ((k / 1000 + d) % 3 == 0) ? ",1" : ",0";
-            line += "\r\n";
-            out << line;
-        }
+    const struct {
+        const char* name;
+        bool ascii;
+        int samples;
+    } records[] = {{"binary", false, kBinarySamples},
+                   {"ascii", true, kAsciiSamples},
+                   {"ascii_twin", false, kAsciiSamples}};
+    for (const auto& r : records) {
+        std::ofstream(dir.File(std::string(r.name) + ".cfg"), std::ios::binary)
+            << Config(r.ascii ? "ASCII" : "BINARY", r.samples);
+        WriteData(dir.File(std::string(r.name) + ".dat"), r.ascii, r.samples);
     }
     return dir;
 }
@@ -123,12 +136,23 @@ double ParseNumbers(const std::string& text) {
     return Seconds(t0, std::chrono::steady_clock::now());
 }
 
+/// The bytes a record's samples and times take.
+size_t RecordBytes(const TRecord& r) {
+    size_t bytes = r.Times.capacity() * sizeof(double);
+    for (const TSampleColumn& c : r.Columns) bytes += c.MemoryBytes();
+    return bytes;
+}
+
 void ReadRecord(benchmark::State& state, const char* name, bool ascii) {
     SetDefaultConfigGraph(ConfigGraph);
     const std::string cfg = Records().File(std::string(name) + ".cfg");
     const std::string dat = Records().File(std::string(name) + ".dat");
     const std::string text = ascii ? FileText(dat) : std::string();
     const TComtradeReader reader;
+    // The same samples read from BINARY: what the ASCII record may hold.
+    const size_t twinBytes =
+        ascii ? RecordBytes(reader.Read(Records().File(std::string(name) + "_twin.cfg"), {}).Record)
+              : 0;
     double plain = 0, parse = 0, read = 0;
     long plainPages = 0, readPages = 0;
     size_t fileBytes = 0, recordBytes = 0;
@@ -142,8 +166,7 @@ void ReadRecord(benchmark::State& state, const char* name, bool ascii) {
         const auto t2 = std::chrono::steady_clock::now();
         readPages += MinorFaults() - f0;
         if (!res.Ok()) state.SkipWithError(res.Error.c_str());
-        recordBytes = res.Record.Times.size() * sizeof(double);
-        for (const TSampleColumn& c : res.Record.Columns) recordBytes += c.MemoryBytes();
+        recordBytes = RecordBytes(res.Record);
         benchmark::DoNotOptimize(res.Record.Times.data());
         plain += raw.Seconds;
         plainPages += raw.Pages;
@@ -155,6 +178,8 @@ void ReadRecord(benchmark::State& state, const char* name, bool ascii) {
     if (ascii) {
         state.counters["parse_ms"] = 1000 * parse / static_cast<double>(state.iterations());
         state.counters["ratio_parse"] = plain + parse > 0 ? read / (plain + parse) : 0;
+        state.counters["memory_binary"] =
+            twinBytes ? static_cast<double>(recordBytes) / static_cast<double>(twinBytes) : 0;
     }
     state.counters["pages"] =
         plainPages > 0 ? static_cast<double>(readPages) / static_cast<double>(plainPages) : 0;

@@ -104,6 +104,47 @@ uint64_t* TSampleColumn::MakeBits(size_t n) {
     return words;
 }
 
+void TSampleColumn::Reserve(size_t n) {
+    std::visit(
+        Overload{[](std::monostate&) {}, [n](RawVector<uint64_t>& w) { w.reserve((n + 63) / 64); },
+                 [n](auto& v) { v.reserve(n); }},
+        data_);
+}
+
+namespace {
+
+/// The samples of `from` as type To, with room for as many as `from` has; a gap (the lowest
+/// integer where the column marks gaps) becomes To's gap.
+template <class To, class From>
+RawVector<To> Widened(const RawVector<From>& from, bool marksGaps) {
+    RawVector<To> to;
+    to.reserve(from.capacity());
+    for (const From v : from) {
+        if (marksGaps && v == GapMark<From>()) {
+            if constexpr (std::is_integral_v<To>)
+                to.push_back(GapMark<To>());
+            else
+                to.push_back(static_cast<To>(kGap));
+        } else {
+            to.push_back(static_cast<To>(v));
+        }
+    }
+    return to;
+}
+
+}  // namespace
+
+void TSampleColumn::Widen(TStorage to) {
+    if (auto* v16 = std::get_if<RawVector<int16_t>>(&data_)) {
+        if (to == TStorage::Int32)
+            data_ = Widened<int32_t>(*v16, marksGaps_);
+        else if (to == TStorage::Float64)
+            data_ = Widened<double>(*v16, marksGaps_);
+    } else if (auto* v32 = std::get_if<RawVector<int32_t>>(&data_)) {
+        if (to == TStorage::Float64) data_ = Widened<double>(*v32, marksGaps_);
+    }
+}
+
 void TSampleColumn::Truncate(size_t n) {
     if (n >= size_) return;
     size_ = n;

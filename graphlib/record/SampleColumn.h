@@ -1,6 +1,7 @@
 #pragma once
-// The samples of one record channel, kept once and in the width the file stores them: the
-// readers fill it, and a curve that only shows them keeps it (CurveValues.h).
+// The samples of one record channel, kept once and in the width the file stores them (a text
+// file's values: the narrowest width that holds every one of them exactly): the readers fill
+// it, and a curve that only shows them keeps it (CurveValues.h).
 //
 // A sample the recorder did not take (a gap) reads as a quiet NaN through every value
 // accessor. It is stored as compactly as the other samples: a float column holds NaN itself,
@@ -102,17 +103,15 @@ public:
     const uint64_t* BitWords() const { return std::get<RawVector<uint64_t>>(data_).data(); }
     /// Asks for samples first..first + count - 1 ahead of their use.
     void Prefetch(size_t first, size_t count) const;
-    /// Room for n samples of a Float64 column before it moves in memory.
-    void Reserve(size_t n) { std::get<RawVector<double>>(data_).reserve(n); }
+    /// Room for n samples before the column moves in memory.
+    void Reserve(size_t n);
     /// Keeps the first n samples (n <= Size()).
     void Truncate(size_t n);
-    /// Appends one sample to a Float64 or Bits column (made with size 0 first). Inline: a text
+    /// Appends one sample to a column of that storage (made with size 0 first). Inline: a text
     /// reader appends every value of its file.
-    void PushFloat64(double v) {
-        auto& f = std::get<RawVector<double>>(data_);
-        f.push_back(v);
-        size_ = f.size();
-    }
+    void PushInt16(int16_t v) { Push(v); }
+    void PushInt32(int32_t v) { Push(v); }
+    void PushFloat64(double v) { Push(v); }
     void PushBit(bool v) {
         auto& w = std::get<RawVector<uint64_t>>(data_);
         if (size_ % 64 == 0) w.push_back(0);
@@ -121,6 +120,9 @@ public:
     }
     /// Frees the samples.
     void Clear();
+    /// Makes an Int16 column Int32 or Float64, or an Int32 column Float64, every sample kept
+    /// as it reads (a gap stays a gap), with room for as many samples as before.
+    void Widen(TStorage to);
 
     /// The lowest value of an Int16 or Int32 column marks a gap (set after Make...; a Make
     /// clears it).
@@ -138,6 +140,13 @@ private:
     /// One typed array per storage, in the order of TStorage; Bits keeps 64 samples a word.
     using TData = std::variant<std::monostate, RawVector<int16_t>, RawVector<int32_t>,
                                RawVector<float>, RawVector<double>, RawVector<uint64_t>>;
+
+    template <class T>
+    void Push(T v) {
+        auto& a = std::get<RawVector<T>>(data_);
+        a.push_back(v);
+        size_ = a.size();
+    }
 
     template <class T>
     T* Make(size_t samples, size_t elements) {

@@ -393,7 +393,7 @@ public:
         if (done_) return false;
         const size_t n = ParsePlainDecimal(rest_, v);
         if (n > 0 && (n == rest_.size() || rest_[n] == ',')) {
-            field = rest_.substr(0, n);
+            field = std::string_view(rest_.data(), n);
             number = true;
             if (n == rest_.size())
                 done_ = true;
@@ -453,6 +453,7 @@ public:
     TAsciiDecoder(const TComtradeConfig& c, const TReadOptions& options, uint64_t bytes, TRecord& r)
         : c_(c), r_(r) {
         stamps_ = !c.TimesFromRates();
+        marks_ = c.MarksMissingSamples();
         const uint64_t minLine = 2 + c.Channels.size();  // the fields' commas and the line end
         uint64_t expect = bytes / minLine;
         if (c.SampleCount > 0) expect = std::min<uint64_t>(expect, c.SampleCount);
@@ -463,12 +464,15 @@ public:
         gaps_.assign(c.Channels.size(), 0);
         for (size_t i = 0; i < c.Channels.size(); ++i) {
             if (!options.Wants(i)) continue;
+            TSampleColumn& col = r.Columns[i];
             if (static_cast<int32_t>(i) < c.AnalogCount) {
-                r.Columns[i].MakeFloat64(0);
-                r.Columns[i].Reserve(static_cast<size_t>(expect));
+                // Integers of 16 bits until a value needs more (AppendAnalog).
+                col.MakeInt16(0);
+                col.SetMarksGaps(marks_);
             } else {
-                r.Columns[i].MakeBits(0);
+                col.MakeBits(0);
             }
+            col.Reserve(static_cast<size_t>(expect));
         }
     }
 
@@ -577,19 +581,24 @@ private:
         } else {
             r_.Times.push_back(0);
         }
-        for (size_t i = 0; i < r_.Columns.size(); ++i) {
-            TSampleColumn& col = r_.Columns[i];
-            if (col.Storage() == TSampleColumn::TStorage::Empty) {  // not read
+        // The columns' count and place are read once: the appends below could change them as
+        // far as the compiler knows.
+        TSampleColumn* const columns = r_.Columns.data();
+        const size_t count = r_.Columns.size();
+        for (size_t i = 0; i < count; ++i) {
+            TSampleColumn& col = columns[i];
+            const TSampleColumn::TStorage storage = col.Storage();
+            if (storage == TSampleColumn::TStorage::Empty) {  // not read
                 whole = fields.Next(field) && whole;
                 continue;
             }
-            const bool bits = col.Storage() == TSampleColumn::TStorage::Bits;
             double v = 0;
             bool number = false;
             const bool present = fields.NextNumber(field, number, v);
             whole = present && whole;
-            if (!bits && Missing(number, present, field, v)) {
-                col.PushFloat64(std::numeric_limits<double>::quiet_NaN());
+            const bool bits = storage == TSampleColumn::TStorage::Bits;
+            if (!bits && marks_ && Missing(number, present, field, v)) {
+                AppendGap(col);
                 ++gaps_[i];
                 continue;
             }
@@ -600,7 +609,7 @@ private:
             if (bits)
                 col.PushBit(v != 0);
             else
-                col.PushFloat64(v);
+                AppendAnalog(col, v);
         }
         if (!whole) {
             if (short_.Count == 0) short_.FirstFields = FieldCount(line);
@@ -611,14 +620,63 @@ private:
         }
     }
 
+    /// Appends an analog value to its column, kept as the file gives it: an integer of 16 bits
+    /// while every value is one, of 32 bits once one needs them, a double once one is neither
+    /// (a fraction, a larger integer). The column widens with every value read before; the
+    /// lowest integer of its width is no value where the column marks gaps with it.
+    static void AppendAnalog(TSampleColumn& col, double v) {
+        using TStorage = TSampleColumn::TStorage;
+        const bool marks = col.MarksGaps();
+        switch (col.Storage()) {
+            case TStorage::Int16:
+                if (Holds<int16_t>(v, marks)) {
+                    col.PushInt16(static_cast<int16_t>(v));
+                    return;
+                }
+                col.Widen(Holds<int32_t>(v, marks) ? TStorage::Int32 : TStorage::Float64);
+                break;
+            case TStorage::Int32:
+                if (!Holds<int32_t>(v, marks)) col.Widen(TStorage::Float64);
+                break;
+            default:
+                break;
+        }
+        if (col.Storage() == TStorage::Int32)
+            col.PushInt32(static_cast<int32_t>(v));
+        else
+            col.PushFloat64(v);
+    }
+
+    /// True when v is an integer that a column of type T holds as a value.
+    template <class T>
+    static bool Holds(double v, bool marksGaps) {
+        constexpr double lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
+        return v >= (marksGaps ? lo + 1 : lo) && v <= hi &&
+               static_cast<double>(static_cast<T>(v)) == v;
+    }
+
+    /// Appends a missing sample: the gap mark of the column's width.
+    static void AppendGap(TSampleColumn& col) {
+        switch (col.Storage()) {
+            case TSampleColumn::TStorage::Int16:
+                col.PushInt16(INT16_MIN);
+                break;
+            case TSampleColumn::TStorage::Int32:
+                col.PushInt32(INT32_MIN);
+                break;
+            default:
+                col.PushFloat64(std::numeric_limits<double>::quiet_NaN());
+                break;
+        }
+    }
+
     static size_t FieldCount(std::string_view line) {
         return static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1;
     }
 
-    /// An analog field that marks a missing sample, in a revision that marks them: the value
-    /// 99999 (number and v tell what was read), an empty or absent field.
-    bool Missing(bool number, bool present, std::string_view field, double v) const {
-        if (!c_.MarksMissingSamples()) return false;
+    /// An analog field that marks a missing sample, in a revision that marks them (marks_): the
+    /// value 99999 (number and v tell what was read), an empty or absent field.
+    static bool Missing(bool number, bool present, std::string_view field, double v) {
         return number ? v == kAsciiMissing : !present || TrimField(field).empty();
     }
 
@@ -627,6 +685,7 @@ private:
     const TComtradeConfig& c_;
     TRecord& r_;
     bool stamps_ = true;
+    bool marks_ = false;  // the revision marks missing samples
     double firstStamp_ = 0;
     std::string carry_;
     size_t line_ = 0;                // the number of the line read last, from 1

@@ -7,7 +7,9 @@
 //   BINARY32  the same with int32 analog values
 //   FLOAT32   the same with IEEE single analog values
 // The data file is read once, front to back, and each sample goes straight into its channel's
-// column in the file's own width.
+// column in the file's own width; an ASCII channel's column holds 16-bit integers until a value
+// needs 32 bits, and doubles once one is no such integer (a fraction, a larger number), each
+// value as the file gives it.
 //
 // Missing samples (revision 1999 and later, see TComtradeConfig::MarksMissingSamples) are
 // kept as gaps of their columns (SampleColumn.h) and counted per channel in the warnings.

@@ -17,34 +17,6 @@ std::string_view WithoutPlus(std::string_view s) {
 
 }  // namespace
 
-size_t ParsePlainDecimal(std::string_view s, double& value) {
-    static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr uint64_t kMaxExact = uint64_t(1) << 53;
-    size_t i = 0;
-    const bool negative = !s.empty() && s[0] == '-';
-    if (negative) ++i;
-    uint64_t m = 0;
-    const size_t intStart = i;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        if (m > (kMaxExact - 9) / 10) return 0;
-        m = m * 10 + static_cast<uint64_t>(s[i] - '0');
-    }
-    if (i == intStart) return 0;
-    size_t fracDigits = 0;
-    if (i + 1 < s.size() && s[i] == '.' && s[i + 1] >= '0' && s[i + 1] <= '9') {
-        for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++fracDigits) {
-            if (m > (kMaxExact - 9) / 10 || fracDigits == 22) return 0;
-            m = m * 10 + static_cast<uint64_t>(s[i] - '0');
-        }
-    }
-    // The integer and the power of ten are exact doubles: their quotient is correctly rounded.
-    const double v = static_cast<double>(m) / kPow10[fracDigits];
-    value = negative ? -v : v;
-    return i;
-}
-
 std::string_view TrimField(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);

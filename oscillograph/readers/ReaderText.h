@@ -23,11 +23,41 @@ bool ParseInt64(std::string_view s, int64_t& value);
 /// "nan" are not numbers.
 bool ParseReal(std::string_view s, double& value);
 
-/// The plain decimal at the start of s ("-12.345": digits making an integer of at most 2^53,
-/// a fraction of at most 22 digits), read fast and correctly rounded: its value and its length,
-/// or 0 (value unchanged) when s does not start with one or it is longer (ParseReal reads
-/// those).
-size_t ParsePlainDecimal(std::string_view s, double& value);
+/// The plain decimal at the start of s ("-12.345": at most 19 digits making an integer of at
+/// most 2^53), read fast and correctly rounded: its value and its length, or 0 (value
+/// unchanged) when s does not start with one or it is longer (ParseReal reads those). Inline:
+/// a text reader reads every field of its file with it.
+inline size_t ParsePlainDecimal(std::string_view s, double& value) {
+    static constexpr double kPow10[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                          1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                          1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    constexpr size_t kMaxDigits = 19;  // 10^19 - 1 fits 64 bits
+    const char* const begin = s.data();
+    const char* const end = begin + s.size();
+    const char* p = begin;
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    const char* const intStart = p;
+    uint64_t m = 0;
+    unsigned d = 0;
+    for (; p != end && (d = static_cast<unsigned char>(*p) - unsigned('0')) <= 9; ++p)
+        m = m * 10 + d;
+    if (p == intStart) return 0;
+    size_t digits = static_cast<size_t>(p - intStart), fracDigits = 0;
+    if (end - p >= 2 && *p == '.' && static_cast<unsigned char>(p[1]) - unsigned('0') <= 9) {
+        const char* const fracStart = ++p;
+        for (; p != end && (d = static_cast<unsigned char>(*p) - unsigned('0')) <= 9; ++p)
+            m = m * 10 + d;
+        fracDigits = static_cast<size_t>(p - fracStart);
+        digits += fracDigits;
+    }
+    if (digits > kMaxDigits || m > (uint64_t(1) << 53)) return 0;
+    // The integer and the power of ten are exact doubles: their quotient is correctly rounded.
+    const double v =
+        fracDigits ? static_cast<double>(m) / kPow10[fracDigits] : static_cast<double>(m);
+    value = negative ? -v : v;
+    return static_cast<size_t>(p - begin);
+}
 
 /// True when the text is valid UTF-8 and has a character beyond ASCII.
 bool IsUtf8WithLetters(std::string_view text);

@@ -22,6 +22,11 @@ void ShowLinkCut(const std::string& what) {
     ShowWarning(LinkCutText(what));
 }
 
+std::string RelayNotResetText(const std::string& what) {
+    return what.empty() ? std::string(kRelayNotResetText)
+                        : std::string(kRelayNotResetText) + "\n" + what;
+}
+
 std::string CutPointText(int index, int count) {
     if (index < 0) return "Прервана проверка точки.";
     return "Прервана проверка точки " + std::to_string(index + 1) + " из " + std::to_string(count) +

@@ -20,6 +20,12 @@ std::string LinkCutText(const std::string& what);
 /// LinkCutText as a warning box: the one box of a run that the link ended.
 void ShowLinkCut(const std::string& what);
 
+/// The box of a run that ended at a point whose relay was not at rest when the test set began
+/// it (the stop before it lost on the line, or its trip contact closed from its start on), after
+/// one more try from a stop; what was cut on a line of its own.
+inline constexpr const char* kRelayNotResetText = "Реле не вернулось в исходное состояние!";
+std::string RelayNotResetText(const std::string& what);
+
 /// "Прервана проверка точки 3 из 8." (index from 0); "Прервана проверка точки." for a single
 /// test (index below 0).
 std::string CutPointText(int index, int count);

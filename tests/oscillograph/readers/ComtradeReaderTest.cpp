@@ -374,6 +374,121 @@ TEST(ComtradeData, AsciiLinesThatAreNoDeclaredSamplesAreToldWithTheirLines) {
                   "отсчёта"}));
 }
 
+TEST(ComtradeData, AsciiIntegersTakeTheMemoryOfTheirBinaryTwin) {
+    // 3 analog channels of 16-bit values (their extremes among them) and 20 digital ones, the
+    // same samples in an ASCII and a BINARY data file.
+    constexpr int kSamples = 1000;
+    const std::string channels =
+        "1,A,,,V,0.01,0,0,-32767,32767,1,1,P\n2,B,,,V,1,0,0,-32767,32767,1,1,P\n"
+        "3,C,,,V,2,1,0,-32767,32767,1,1,P\n" +
+        DigitalLines(20);
+    auto cfg = [&](const char* type) {
+        return Cfg("23,3A,20D", channels, "1\n1000," + std::to_string(kSamples) + "\n", type);
+    };
+    auto analog = [](int k, int a) {
+        return k == 0 ? (a == 0 ? 32767 : -32767)
+                      : static_cast<int16_t>(30000 * std::sin(0.01 * k + a));
+    };
+    std::string ascii;
+    Records binary;
+    for (int k = 0; k < kSamples; ++k) {
+        ascii += std::to_string(k + 1) + "," + std::to_string(k * 1000);
+        binary.U32(k + 1).I32(k * 1000);
+        for (int a = 0; a < 3; ++a) {
+            ascii += "," + std::to_string(analog(k, a));
+            binary.I16(static_cast<int16_t>(analog(k, a)));
+        }
+        uint32_t bits = 0;
+        for (int d = 0; d < 20; ++d) {
+            const bool on = (k / 10 + d) % 3 == 0;
+            ascii += on ? ",1" : ",0";
+            bits |= on ? 1u << d : 0;
+        }
+        binary.U16(static_cast<uint16_t>(bits)).U16(static_cast<uint16_t>(bits >> 16));
+        ascii += "\r\n";
+    }
+    const TReadResult a = Read(cfg("ASCII"), ascii);
+    const TReadResult b = Read(cfg("BINARY"), binary.Bytes());
+    ASSERT_TRUE(a.Ok()) << a.Error;
+    ASSERT_TRUE(b.Ok()) << b.Error;
+    size_t asciiBytes = 0, binaryBytes = 0;
+    for (size_t i = 0; i < a.Record.Columns.size(); ++i) {
+        asciiBytes += a.Record.Columns[i].MemoryBytes();
+        binaryBytes += b.Record.Columns[i].MemoryBytes();
+        ASSERT_EQ(a.Record.Columns[i].Values(), b.Record.Columns[i].Values()) << i;
+    }
+    EXPECT_LE(asciiBytes, binaryBytes + binaryBytes / 10);
+    EXPECT_EQ(a.Record.Times, b.Record.Times);
+}
+
+TEST(ComtradeData, AsciiValuesAreKeptAsTheFileGivesThem) {
+    // One channel's values in turn, in a 1991 file or in one that marks missing samples
+    // (99999 or an empty field; such a file's lowest integer of a width is no gap but a value).
+    using TStorage = TSampleColumn::TStorage;
+    const double gap = NAN;
+    const struct {
+        const char* what;
+        bool marks;
+        std::vector<std::string> fields;
+        TStorage storage;
+        std::vector<double> values;
+    } cases[] = {
+        {"16-bit integers",
+         true,
+         {"0", "-32767", "32767", "12.000"},
+         TStorage::Int16,
+         {0, -32767, 32767, 12}},
+        {"-32768 of a 1991 file", false, {"5", "-32768"}, TStorage::Int16, {5, -32768}},
+        {"-32768 where it would mark a gap", true, {"5", "-32768"}, TStorage::Int32, {5, -32768}},
+        {"32768 after integers",
+         true,
+         {"-3", "", "32768", "-40000"},
+         TStorage::Int32,
+         {-3, gap, 32768, -40000}},
+        {"a fraction after integers and gaps",
+         true,
+         {"7", "99999", "", "1.50", "8"},
+         TStorage::Float64,
+         {7, gap, gap, 1.5, 8}},
+        {"a fraction after 32-bit integers",
+         false,
+         {"70000", "-32768", "0.1"},
+         TStorage::Float64,
+         {70000, -32768, 0.1}},
+        {"integers past 32 bits",
+         true,
+         {"1", "3000000000", "-2147483648"},
+         TStorage::Float64,
+         {1, 3e9, -2147483648.0}},
+        {"-2147483648 of a 1991 file",
+         false,
+         {"40000", "-2147483648"},
+         TStorage::Int32,
+         {40000, -2147483648.0}},
+    };
+    for (const auto& c : cases) {
+        const std::string cfg =
+            (c.marks ? "Station,Device,1999\n1,1A,0D\n1,A,,,V,1,0,0,-1,1,1,1,P\n"
+                     : "Station,Device\n1,1A,0D\n1,A,,,V,1,0,0,-1,1\n") +
+            std::string("50\n1\n1000,") + std::to_string(c.fields.size()) +
+            "\n01/02/2021,10:00:00.000000\n01/02/2021,10:00:00.000000\nASCII\n";
+        std::string dat;
+        for (size_t k = 0; k < c.fields.size(); ++k)
+            dat +=
+                std::to_string(k + 1) + "," + std::to_string(k * 1000) + "," + c.fields[k] + "\n";
+        const TReadResult res = Read(cfg, dat);
+        ASSERT_TRUE(res.Ok()) << c.what << ": " << res.Error;
+        const TSampleColumn& col = res.Record.Columns[0];
+        EXPECT_EQ(col.Storage(), c.storage) << c.what;
+        ASSERT_EQ(col.Size(), c.values.size()) << c.what;
+        for (size_t k = 0; k < c.values.size(); ++k) {
+            const double v = col.Raw(k);
+            EXPECT_TRUE(std::isnan(c.values[k]) ? std::isnan(v) : v == c.values[k])
+                << c.what << " " << k << ": " << v;
+        }
+    }
+}
+
 TEST(ComtradeData, AChannelLineReadShiftedShowsTheStoredNumbersUnderItsNumberAndIdentifier) {
     // A field too many in the middle: read by place the channel would be drawn with a = 2,
     // b = 0.5 and a skew of -1 us where the file means 0.5, -1 and 100 us.

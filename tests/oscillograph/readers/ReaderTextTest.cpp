@@ -81,6 +81,9 @@ TEST(ParsePlainDecimal, ReadsThePlainDecimalAtTheStartOfAField) {
         {".5", 0, 0},
         {"1.2.3", 3, 1.2},
         {"99999999999999999", 0, 0},  // beyond 2^53: for the exact conversion
+        {"9007199254740992", 16, 9007199254740992.0},
+        {"-0.000000000000000001", 21, -1e-18},
+        {"18446744073709551617", 0, 0},  // 2^64 + 1: more digits than 64 bits hold
     };
     for (const auto& c : cases) {
         double v = 0;

@@ -20,11 +20,6 @@ constexpr const char* kStop = "Стоп";
 
 }  // namespace
 
-std::string RelayNotResetText(const std::string& what) {
-    return what.empty() ? std::string(kRelayNotResetText)
-                        : std::string(kRelayNotResetText) + "\n" + what;
-}
-
 TRelayRun::TRelayRun(TGeneral& object, bool& tripped, TRelayRunView& view)
     : tmTimePn(kStepTimerMs),
       tmBlincBt(kBlinkShownMs),

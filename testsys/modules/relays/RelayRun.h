@@ -16,11 +16,7 @@
 
 #include "platform/EventLoop.h"
 #include "testsys/shell/DataObject.h"
-
-/// The box of a run that ended at a point whose trip contact was still closed when the test
-/// set began it (after one more try from a stop); what was cut on a line of its own.
-inline constexpr const char* kRelayNotResetText = "Реле не вернулось в исходное состояние!";
-std::string RelayNotResetText(const std::string& what);
+#include "testsys/shell/LinkCut.h"  // RelayNotResetText
 
 /// What a relay run changes in its window.
 class TRelayRunView {

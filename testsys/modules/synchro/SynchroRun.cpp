@@ -123,26 +123,7 @@ void TSynchroRun::StartClick(TSynchroStart button) {
 
 void TSynchroRun::NextPoint() {
     TObjSynchro& o = Object;
-    Busy = true;
-    tmBlincBt.SetEnabled(false);
-    Caption(kStop);
-    if (TDataModuleCom* link = DataModuleCom; link && !link->PortUnusable) {
-        link->StopSent = true;
-        try {
-            link->SendByte(CmdStop);
-        } catch (const SerialPortError&) {
-            LinkCut(o.PointIndex + 1);  // the port failed before the next point
-            return;
-        }
-    }
-    StopLink();
-    PauseBetweenPoints(o.PauseTime);
-    if (!*alive_ || StopRequested) return;
-    if (o.PointIndex + 1 < static_cast<int>(runPoints_.size()) && !TestSetAnswers(DataModuleCom)) {
-        LinkCut(o.PointIndex + 1);
-        return;
-    }
-
+    if (!StopAndPause(o.PointIndex + 1)) return;
     ++o.PointIndex;
     if (!CurrentPoint()) {
         StopRun();
@@ -151,6 +132,30 @@ void TSynchroRun::NextPoint() {
     if (!SinglePointRun) View.SelectRow(o.PointIndex + 1);
     resent_ = false;
     StartPoint(true);
+}
+
+bool TSynchroRun::StopAndPause(int next) {
+    Busy = true;
+    tmBlincBt.SetEnabled(false);
+    Caption(kStop);
+    if (TDataModuleCom* link = DataModuleCom; link && !link->PortUnusable) {
+        link->StopSent = true;
+        try {
+            link->SendByte(CmdStop);
+        } catch (const SerialPortError&) {
+            LinkCut(next);  // the port failed before the point
+            return false;
+        }
+    }
+    StopLink();
+    const auto alive = alive_;
+    PauseBetweenPoints(Object.PauseTime);
+    if (!*alive || StopRequested) return false;
+    if (next < static_cast<int>(runPoints_.size()) && !TestSetAnswers(DataModuleCom)) {
+        LinkCut(next);
+        return false;
+    }
+    return true;
 }
 
 void TSynchroRun::StartPoint(bool askState) {
@@ -210,6 +215,7 @@ void TSynchroRun::StartPoint(bool askState) {
     // The point's commands are those the test set sees once it has applied its output.
     if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
     closeStateCredited_ = false;
+    startLooked_ = closedAtStart_ = closeChanged_ = false;
     SendSystem2(false);
     // The test set runs the point's output from now on: its event times and the slip angle
     // count from here, and the close command is recorded as a trip.
@@ -312,6 +318,10 @@ void TSynchroRun::tmTimePnTimer() {
     View.ShowElapsed(FormatFixed(ElapsedSeconds(), 3) + " c");
     if (Busy) return;
     if (OutputMissing()) return;
+    if (BeganWithoutRest()) {
+        PointNotFromRest();
+        return;
+    }
 
     ReadCloseCommand();
     if (!o.CommandCaught && o.Mode != smWindow && !MoveSystem2(dt)) {
@@ -354,6 +364,11 @@ void TSynchroRun::tmTimePnTimer() {
         // The answer came behind the test set's earlier reports: a command within the point
         // that a slow line held back is in now.
         ReadCloseCommand();
+        // Nor for a point whose close contact was closed throughout: no command could show.
+        if (!o.CommandCaught && closedAtStart_ && !closeChanged_) {
+            PointNotFromRest();
+            return;
+        }
     }
     if (p && o.Mode == smTrajectory) p->Trajectory.push_back({o.F2Begin - o.F1, o.U2Begin - o.U1});
     EvaluatePoint();
@@ -422,8 +437,10 @@ void TSynchroRun::ReadCloseCommand() {
         trips.clear();
     } else {
         // The state only as the test set reported it within the point: a late report of the
-        // point before (its command still closed, or bouncing as it opens) is no command.
-        o.CommandCaught = closeStateCredited_ && InputActive(o.InCBClose);
+        // point before (its command still closed, or bouncing as it opens) is no command, nor
+        // is a contact closed when the point began that has not changed since.
+        o.CommandCaught =
+            closeStateCredited_ && (!closedAtStart_ || closeChanged_) && InputActive(o.InCBClose);
     }
 }
 
@@ -513,6 +530,34 @@ bool TSynchroRun::OutputMissing() {
     return false;
 }
 
+bool TSynchroRun::BeganWithoutRest() {
+    const TDataModuleCom* link = DataModuleCom;
+    if (startLooked_ || !link || link->CreditStartTime() < 0) return false;
+    startLooked_ = true;
+    const int inputs = link->CreditStartInputs();
+    const int32_t q = Object.InCBClose;
+    closedAtStart_ = inputs >= 0 && q >= 0 && q < 8 && (inputs >> q & 1) != 0;
+    // The stop before the point never reached the test set: the synchronizer went from the
+    // point before straight into this one, its command given there maybe still in force.
+    return link->PointBeganWithoutStop();
+}
+
+void TSynchroRun::PointNotFromRest() {
+    TObjSynchro& o = Object;
+    if (resent_) {
+        const int index = o.PointIndex;
+        const std::string what = SinglePointRun
+                                     ? CutPointText(-1, 0)
+                                     : CutPointText(index, static_cast<int>(runPoints_.size()));
+        StopRun();
+        ShowWarning(RelayNotResetText(what));
+        return;
+    }
+    resent_ = true;
+    if (!StopAndPause(o.PointIndex)) return;
+    StartPoint(true);
+}
+
 void TSynchroRun::PointOutputLost() {
     // Sent once more from its start; lost again, the line is as good as cut.
     if (resent_) {
@@ -563,7 +608,10 @@ void TSynchroRun::RecordInputEvents() {
         if (std::find(inputs.begin(), inputs.end(), e.Input) == inputs.end() || e.Input < 0 ||
             e.Input >= 8)
             continue;
-        if (e.Input == Object.InCBClose) closeStateCredited_ = credited;
+        if (e.Input == Object.InCBClose) {
+            closeStateCredited_ = credited;
+            if (credited) closeChanged_ = true;
+        }
         const int state = e.State > 0 ? 1 : 0;
         TContact& in = Object.Config.BinaryIn[static_cast<size_t>(e.Input)];
         if (state != in.Present) {

@@ -6,7 +6,10 @@
 // the test mode says (fixed, linearly on the synchronizer's raise/lower commands, through the
 // turbine-generator model, or along a set trajectory), follows the slip angle, catches the
 // close command Q, records the values at the command and at the breaker closing, and evaluates
-// each point against the synchronization window and its tolerances.
+// each point against the synchronization window and its tolerances. A point the test set began
+// straight from the one before (the stop between them lost on the line), or whose close contact
+// was closed from its start on and never changed, is not judged: it goes again from a stop once,
+// then the run ends with one box.
 //
 // Everything runs on the event loop's thread. The pause between points and the short waits
 // after a state request are waited with the loop's Delay, during which ticks, Stop presses and
@@ -135,6 +138,17 @@ private:
     /// The point's output never reached the test set: sent once more, the second time the run
     /// ends as a cut link ends it.
     void PointOutputLost();
+    /// The stop of the point under test, the link's run state off, the pause; before a point
+    /// of the run (`next`, from 0) the test set must answer. False when the run ended meanwhile
+    /// (the port failed or the test set is silent: the box names point `next`; a stop).
+    bool StopAndPause(int next);
+    /// Once the test set reported the point begun (once a point): whether it began without the
+    /// stop before it (lost on the line); notes whether the close contact was closed then.
+    bool BeganWithoutRest();
+    /// A point that began without its stop, or whose close contact was closed from its start
+    /// on and never changed, is not judged: it goes again from a stop once; the second time
+    /// the run ends with one box naming it.
+    void PointNotFromRest();
     /// A wait that keeps the loop going; false when the run was freed meanwhile.
     bool Wait(double ms);
     /// System 2 after a tick of dt s; false when the generator model failed.
@@ -162,6 +176,9 @@ private:
     // The close input's present state was reported within the point under test (after the
     // test set applied its output), not left over from the point before.
     bool closeStateCredited_ = false;
+    bool startLooked_ = false;    // the point's start was looked at
+    bool closedAtStart_ = false;  // the close contact was closed when the point began
+    bool closeChanged_ = false;   // and has changed within the point since
     /// System 2 as each output of the point carried it, and the slip angle at its start.
     struct SentSystem2 {
         double U = 0, F = 0;

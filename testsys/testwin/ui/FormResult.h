@@ -294,6 +294,17 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// The user's Stop of a run whose outputs the test set plays now, or plays between its
+    /// pauses (`betweenOutputs`: a point set): the stop goes at once, whatever the test set
+    /// reported up to its end of the regime is taken in, and the run stops (StopRun with
+    /// `keep`). A silent test set: the result stays as it is, the link counts as lost, and one
+    /// box says so. Pressed while the run asks the test set (AskTestSet), only the stop goes;
+    /// the run ends so once the answer is in.
+    void StopByUser(bool keep, bool betweenOutputs);
+    /// A question of the run to the test set: `ask` (ConfirmAnswering and the like) with its
+    /// answer returned. `over` is set when the run ended meanwhile (the device's stop, a cut
+    /// link), or was ended now by the user's Stop pressed meanwhile.
+    bool AskTestSet(const std::function<bool()>& ask, bool& over);
 
 private:
     void BuildResultLevel();
@@ -336,13 +347,11 @@ private:
     bool ResentOutputTaken() const;
     /// A ramp that lost a step goes again from its start, after the stop.
     void RestartRamp();
-    /// The user's Stop of a run that keeps its result: the stop goes at once (SendUserStop),
-    /// then whatever the test set reported up to its end of the regime (a trip a slow line
-    /// still holds back) is taken in, and the run stops (FinishUserStop). A silent test set:
-    /// the result stays as it is, the link counts as lost, and one box says so.
-    void StopKeepingResult();
-    /// The stop command, the ticks off; false (nothing sent) without a run on a usable port.
-    bool SendUserStop();
+    /// The stop command, the ticks off; false (nothing sent) without a run on a usable port,
+    /// or without a regime running unless the run is `betweenOutputs`.
+    bool SendUserStop(bool betweenOutputs = false);
+    /// After SendUserStop: the test set asked, its end of the regime awaited when one ran, the
+    /// run stopped (as stopKeeps_ says), and one box when the test set is silent.
     void FinishUserStop();
 
     // regime menu
@@ -378,4 +387,6 @@ private:
     // end of its regime (stopEndHeard_, then its end report) or is found silent.
     bool stopping_ = false;
     bool stopEndHeard_ = false;
+    bool stopKeeps_ = true;       // the user's stop keeps the result
+    bool stopAwaitsEnd_ = false;  // a regime ran when the user's stop went
 };

@@ -90,14 +90,8 @@ void TFormResult::PressStart(QPushButton* button, int32_t kind) {
         RunEndEvent = [this](bool keep) { FinishRun(keep); };
         RunStartEvent = [this] { PrepareGeneralRun(); };
         StartRun(kind);
-    } else if (stopping_) {
-        // The stop is under way.
-    } else if (confirming_) {
-        // The run is asking the test set (an output overdue, a ramp at its end): the outputs go
-        // off now, and the run stops as soon as the answer is in.
-        SendUserStop();
     } else {
-        StopKeepingResult();
+        StopByUser(true, false);
     }
 }
 
@@ -724,16 +718,10 @@ void TFormResult::CreditRampStop() {
 
 void TFormResult::EndReachedRamp() {
     TDataModuleCom* link = DataModuleCom;
-    const int32_t kind = RunKind;
     if (link) {
-        confirming_ = true;
-        const bool answers = link->ConfirmAnswering();
-        confirming_ = false;
-        if (RunKind != kind) return;  // the device's stop came in and ended the run
-        if (stopping_) {
-            FinishUserStop();  // the user pressed Stop meanwhile
-            return;
-        }
+        bool over = false;
+        const bool answers = AskTestSet([link] { return link->ConfirmAnswering(); }, over);
+        if (over) return;  // the device's stop came in, or the user's, and ended the run
         if (!answers) {
             AbortRun();
             return;
@@ -758,15 +746,10 @@ bool TFormResult::OutputMissing() {
                              ? startAwaited && AppLoop().NowMs() - launchSentMs_ >= kOutputReportMs
                              : link->OutputReportOverdue(kOutputReportMs);
     if (!overdue) return false;
-    confirming_ = true;
     // The answer comes behind the report of every output (and start) the test set took before.
-    const bool answers = link->ConfirmAnswering();
-    confirming_ = false;
-    if (RunKind != kind) return true;  // the run ended meanwhile
-    if (stopping_) {
-        FinishUserStop();  // the user pressed Stop meanwhile
-        return true;
-    }
+    bool over = false;
+    const bool answers = AskTestSet([link] { return link->ConfirmAnswering(); }, over);
+    if (over) return true;
     if (!answers) {
         AbortRun();
         return true;
@@ -824,16 +807,37 @@ bool TFormResult::ResentOutputTaken() const {
     return resentList_ == 0 ? taken(link->OutputStepsAC) : taken(link->OutputStepsDC);
 }
 
-void TFormResult::StopKeepingResult() {
-    if (SendUserStop())
-        FinishUserStop();
-    else
-        StopRun(true);
+void TFormResult::StopByUser(bool keep, bool betweenOutputs) {
+    if (stopping_) return;  // the stop is under way
+    if (!SendUserStop(betweenOutputs)) {
+        // Nothing to take off: the run stops now, or, asking the test set, as its answer says.
+        if (!confirming_) StopRun(keep);
+        return;
+    }
+    stopKeeps_ = keep;
+    // A run asking the test set (an output overdue, a ramp at its end, no trip within a
+    // point's time) stops as soon as the answer is in.
+    if (!confirming_) FinishUserStop();
 }
 
-bool TFormResult::SendUserStop() {
+bool TFormResult::AskTestSet(const std::function<bool()>& ask, bool& over) {
+    const int32_t kind = RunKind;
+    confirming_ = true;
+    const bool answers = ask();
+    confirming_ = false;
+    over = RunKind != kind;
+    if (!over && stopping_) {
+        FinishUserStop();  // the user pressed Stop meanwhile
+        over = true;
+    }
+    return answers;
+}
+
+bool TFormResult::SendUserStop(bool betweenOutputs) {
     TDataModuleCom* link = DataModuleCom;
-    if (RunKind == -1 || !link || link->PortUnusable || !link->RegimeActive) return false;
+    if (RunKind == -1 || !link || link->PortUnusable || (!link->RegimeActive && !betweenOutputs))
+        return false;
+    stopAwaitsEnd_ = link->RegimeActive;
     // The outputs go off at once, and nothing steps a ramp or sends an output again.
     tmBlincBt.SetEnabled(false);
     tmTimePn.SetEnabled(false);
@@ -854,7 +858,7 @@ void TFormResult::FinishUserStop() {
     const bool answers = link && link->ConfirmAnswering();
     // Its run time (05) comes first, then its end report (03).
     const auto ended = [&] { return stopEndHeard_ && link && !link->DeviceRunning; };
-    if (answers) {
+    if (answers && stopAwaitsEnd_) {
         // The statuses counted may all have left the test set before the stop, on a line
         // slower than it has been so far: the end of the regime is awaited for itself, unless
         // the test set ran none (its output never reached it).
@@ -866,12 +870,13 @@ void TFormResult::FinishUserStop() {
     confirming_ = false;
     // Without the test set's end the result ends where the run's own clock stopped, not at the
     // end of a regime before.
-    if (link && RunKind == kind && !ended()) link->RunEndTime = runTime_;
+    if (stopAwaitsEnd_ && link && RunKind == kind && !ended()) link->RunEndTime = runTime_;
     // Unless the device's end or a cut link ended the run meanwhile. The stop goes once more
     // with the run's end: a stop the line lost leaves nothing on.
     const bool stops = RunKind == kind;
-    if (stops) StopRun(true);
+    if (stops) StopRun(stopKeeps_);
     stopping_ = stopEndHeard_ = false;
+    stopKeeps_ = true;
     // A silent test set: what was measured stays, and the user learns that the line is gone
     // (and the stop with it, maybe).
     if (stops && !answers) ShowLinkCut("");

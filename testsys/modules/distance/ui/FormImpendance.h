@@ -38,6 +38,8 @@ inline constexpr int32_t kRunImpedanceRegime = 10;
 
 inline constexpr const char* kDeleteAllPointsText = "Вы действительно хотите удалить все точки?";
 inline constexpr const char* kNoTestPointsText = "Не заданные точки тестирования!";
+/// A run of the page judges the relay by its test contact: none starts without one.
+inline constexpr const char* kNoTripContactText = "Не задан контакт срабатывания!";
 inline constexpr const char* kDeviceStoppedText =
     "Остановка устройства по команде от бинарного входа!";
 
@@ -262,6 +264,23 @@ private:
     bool OutputMissing();
     /// What the test set never took goes out once more; the second time the run is cut.
     void PointOutputLost();
+    /// A set point the test set began straight from the point before (the stop between them
+    /// lost on the line): the relay did not rest, so the point goes again from a stop once; the
+    /// second time the run ends with one box naming it.
+    void PointNotFromRest();
+    /// The stop of the point under test, the link's run state off, the pause, the wait for the
+    /// test contact's reset and for the link; then the point `next` (the same one, or the one
+    /// after it) may start. False when the run ended meanwhile (the stop failed, the user's
+    /// Stop, the link not back: its box names point `next`).
+    bool StopAndPause(int32_t kind, int next);
+    /// The point under test starts: its trips and clock anew, its output sent (kind 9) or its
+    /// regime downloaded and launched (kind 10).
+    void StartSetPoint(int32_t kind);
+    /// The user's Stop (`keep` as StopRun's): a point set asks the test set, so that a silent
+    /// one is said at once.
+    void StopByUserPress(bool keep);
+    /// Whether the configuration names an enabled binary input as the test contact.
+    bool TestContactChosen() const;
     /// A steady point without a trip within Tmax by the run's clock: whether "no trip" may be
     /// its result. Not while the test set's report that it applied the output is awaited (its
     /// Tmax runs from then, as the run's clock does); then only when the test set answers (a

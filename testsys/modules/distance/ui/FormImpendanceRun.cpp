@@ -5,7 +5,9 @@
 // the regime), evaluates the point against the zones, stops the outputs, pauses Tpause and
 // puts the next point on the test set. A point whose output (or launch) the line lost is sent
 // once more; lost again, the run ends with one box naming it: no point is judged on a relay
-// that got no output.
+// that got no output. Nor on one that did not rest: a steady point the test set began straight
+// from the point before (the stop between them lost) goes again from a stop once, then the run
+// ends with one box. No run of the page starts without its test contact chosen.
 //
 // The trip of a point is a closing of the test contact. The contact of a point that tripped
 // opens when the outputs go off, and may bounce: the next point goes only after the test set
@@ -111,11 +113,14 @@ bool PrepareSetRun(TFormImpendance& w) {
 void TFormImpendance::btStartImpClick() {
     if (!ImpedanceData || !Model) return;
     if (btStartImp->text() != kStartCaption) {
-        UserStop = true;
-        StopRun(true);
+        StopByUserPress(true);
         return;
     }
     if (!LinkEnabled) return;
+    if (!TestContactChosen()) {
+        ShowError(kNoTripContactText);
+        return;
+    }
     if (!LinkUp()) {
         ShowWarning(kNoLinkText);
         return;
@@ -140,11 +145,14 @@ void TFormImpendance::btRegimsImpClick() {
         return;
     }
     if (caption != kRegimeCaption) {
-        UserStop = true;
-        StopRun(false);
+        StopByUserPress(false);
         return;
     }
     if (!LinkEnabled) return;
+    if (!TestContactChosen()) {
+        ShowError(kNoTripContactText);
+        return;
+    }
     if (!LinkUp()) {
         ShowWarning(kNoLinkText);
         return;
@@ -164,6 +172,22 @@ void TFormImpendance::btRegimsImpClick() {
     RunStartEvent = [this] { StartImpedanceRun(); };
     RunEndEvent = [this](bool keep) { FinishImpedanceRun(keep); };
     StartRun(kRunImpedanceRegime);
+}
+
+void TFormImpendance::StopByUserPress(bool keep) {
+    UserStop = true;
+    // A point set runs on its own for long: a silent test set is said at once, as the steady
+    // outputs of the test windows say it, in a point or in the pause between two.
+    if (ImpedanceData && ImpedanceData->CheckMode == kCheckPointSet)
+        StopByUser(keep, true);
+    else
+        StopRun(keep);
+}
+
+bool TFormImpendance::TestContactChosen() const {
+    const int n = Config ? Config->TripInput : 0;
+    return n >= 1 && n <= TTripContact::kContactCount &&
+           Config->BinaryIn[static_cast<size_t>(n - 1)].Enabled;
 }
 
 void TFormImpendance::btStopVDIClick() {
@@ -357,6 +381,10 @@ void TFormImpendance::tmTimePnTimer() {
     if (!d.CurrentList) return;
     if (RunKind == kRunImpedanceSteady) {
         if (!link->RegimeActive || UserStop || Evaluating) return;
+        if (link->PointBeganWithoutStop()) {
+            PointNotFromRest();
+            return;
+        }
         TakeContactTrip();
         if (!d.TripEnded && RunTimeSeconds() < d.Tmax) return;
         if (!d.TripEnded && !NoTripConfirmed()) return;
@@ -380,11 +408,14 @@ bool TFormImpendance::NoTripConfirmed() {
     // (RunStarted): until that report has come, the test set's Tmax has not run out.
     if (!link || link->OutputAwaitingStart()) return false;
     Evaluating = true;
-    if (!TestSetConfirmsNoTrip(link)) {
-        if (RunKind == kRunImpedanceSteady) AbortRun();
+    bool over = false;
+    const bool answers = AskTestSet([link] { return TestSetConfirmsNoTrip(link); }, over);
+    if (over) return false;
+    if (!answers) {
+        AbortRun();
         return false;
     }
-    if (RunKind != kRunImpedanceSteady || UserStop) return false;
+    if (UserStop) return false;
     if (link->DropUntakenOutputs()) {
         PointOutputLost();
         return false;
@@ -447,9 +478,10 @@ bool TFormImpendance::OutputMissing() {
     if (!overdue) return false;
     // The answer comes behind the report of whatever the test set took before it.
     checkingOutput_ = true;
-    const bool answers = link->ConfirmAnswering();
+    bool over = false;
+    const bool answers = AskTestSet([link] { return link->ConfirmAnswering(); }, over);
     checkingOutput_ = false;
-    if (RunKind != kind) return true;
+    if (over) return true;
     if (!answers) {
         AbortRun();
         return true;
@@ -472,6 +504,19 @@ void TFormImpendance::PointOutputLost() {
     else
         LaunchPoint(launchCommand_, launchTrips_);
     resent_ = true;
+}
+
+void TFormImpendance::PointNotFromRest() {
+    if (!resent_) {
+        Evaluating = true;  // the tick waits meanwhile
+        if (!StopAndPause(RunKind, ImpedanceData->CurrentIndex)) return;
+        StartSetPoint(RunKind);
+        resent_ = true;
+        return;
+    }
+    const std::string what = CutRunText();
+    StopRun(false);
+    ShowWarning(RelayNotResetText(what));
 }
 
 void TFormImpendance::EndUnloadedRun() {
@@ -509,41 +554,10 @@ void TFormImpendance::EvaluatePoint(bool tripEnded) {
 }
 
 void TFormImpendance::NextPoint() {
-    TDataModuleCom* link = DataModuleCom;
-    if (!link || !ImpedanceData || !Model || !Config) return;
+    if (!DataModuleCom || !ImpedanceData || !Model || !Config) return;
     TImpendansZona& d = *ImpedanceData;
     const int32_t kind = RunKind;
-    if (!link->PortUnusable) {
-        link->StopSent = true;
-        try {
-            link->SendByte(CmdStop);
-        } catch (const SerialPortError&) {
-            StopRun(false);
-            UserStop = true;
-            return;
-        }
-    }
-    link->RegimeActive = false;
-    link->Downloading = false;
-    link->SetOutputKind(0);
-    link->ComTimer.SetEnabled(true);
-    link->TimerControlConnectInActiveRegim.SetEnabled(false);
-
-    const int64_t stopMs = AppLoop().NowMs();
-    AppLoop().Delay(static_cast<unsigned>(std::lround(d.Tpause * 1000)));
-    if (UserStop || RunKind != kind) return;
-    if (!AwaitContactReset(stopMs, kind)) return;
-    for (unsigned waited = 0; !LinkUp() && waited < kLinkWaitMs; waited += kLinkPollMs)
-        AppLoop().Delay(kLinkPollMs);
-    if (RunKind != kind) return;  // stopped while waiting
-    if (!LinkUp()) {
-        const std::string what =
-            CutPointText(d.CurrentIndex + 1, static_cast<int>(d.CurrentList->size()));
-        StopRun(false);
-        ShowError(LinkCutText(what));
-        return;
-    }
-    link->ComTimer.SetEnabled(false);
+    if (!StopAndPause(kind, d.CurrentIndex + 1)) return;
     ++d.CurrentIndex;
     const TPointKZ& p = *(*d.CurrentList)[static_cast<size_t>(d.CurrentIndex)];
     Model->ZTest = {p.R, p.X};
@@ -557,6 +571,50 @@ void TFormImpendance::NextPoint() {
         sgParam->setCurrentCell(d.CurrentIndex, 0);
     }
     UpdateVectDiagramInLibrary();
+    StartSetPoint(kind);
+}
+
+bool TFormImpendance::StopAndPause(int32_t kind, int next) {
+    TDataModuleCom* link = DataModuleCom;
+    if (!link || !ImpedanceData) return false;
+    TImpendansZona& d = *ImpedanceData;
+    if (!link->PortUnusable) {
+        link->StopSent = true;
+        try {
+            link->SendByte(CmdStop);
+        } catch (const SerialPortError&) {
+            StopRun(false);
+            UserStop = true;
+            return false;
+        }
+    }
+    link->RegimeActive = false;
+    link->Downloading = false;
+    link->SetOutputKind(0);
+    link->ComTimer.SetEnabled(true);
+    link->TimerControlConnectInActiveRegim.SetEnabled(false);
+
+    const int64_t stopMs = AppLoop().NowMs();
+    AppLoop().Delay(static_cast<unsigned>(std::lround(d.Tpause * 1000)));
+    if (UserStop || RunKind != kind) return false;
+    if (!AwaitContactReset(stopMs, kind)) return false;
+    for (unsigned waited = 0; !LinkUp() && waited < kLinkWaitMs; waited += kLinkPollMs)
+        AppLoop().Delay(kLinkPollMs);
+    if (RunKind != kind) return false;  // stopped while waiting
+    if (!LinkUp()) {
+        const std::string what = CutPointText(next, static_cast<int>(d.CurrentList->size()));
+        StopRun(false);
+        ShowError(LinkCutText(what));
+        return false;
+    }
+    link->ComTimer.SetEnabled(false);
+    return true;
+}
+
+void TFormImpendance::StartSetPoint(int32_t kind) {
+    TDataModuleCom* link = DataModuleCom;
+    if (!link || !ImpedanceData || !Config) return;
+    TImpendansZona& d = *ImpedanceData;
     d.Trips.ClearTrips();
     ShowInputTripTimes(&d.Trips, false);
     pnTimeImp->clear();

@@ -483,3 +483,49 @@ TEST_F(DifferentialRunTest, WithoutACharacteristicThePointsAreUndetermined) {
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(Results(), std::vector<TPointResult>{ptUndetermined});
 }
+
+TEST_F(DifferentialRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
+    // The line loses the stop after the first point: the relay, operated, stays so under the
+    // second point's currents, and the test set reports the second point's start with no end
+    // of the first's run before it. The point is not judged: it goes again from a stop and is
+    // measured as on a clean line. The stop of that try lost as well, the run ends with one
+    // box naming the point.
+    Points({{2, 1.1}, {5, 3}});
+    for (const int lost : {1, 2}) {
+        SCOPED_TRACE("stop lost " + std::to_string(lost) + " time(s)");
+        messages.Clear();
+        view.Stored.clear();
+        view.OnStored = [&] {
+            if (view.Stored.size() == 1) emulator.LoseCommands(CmdStop, lost);
+        };
+        ASSERT_TRUE(RunToEnd());
+        view.OnStored = nullptr;
+        if (lost == 1) {
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+            EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P}));
+            for (const TPointTestDiff& p : o->PointsGH) EXPECT_NEAR(p.TimeTrip, 0.04, 0.0005);
+        } else {
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Реле не вернулось в исходное состояние!\n"
+                                               "Прервана проверка точки 2 из 2."});
+            EXPECT_EQ(Results(), (std::vector<TPointResult>{P, ptNotTested}));
+        }
+        Settle(300);
+        EXPECT_FALSE(emulator.Running());
+    }
+
+    // A contact closed at the point's start that never changes: no "no operation" either; the
+    // point goes once more from a stop, then the run ends with one box.
+    relay.reset();
+    emulator.Device.Clear();
+    emulator.Device.AddElement({0, 3, 100, true, 0.0, 1.05, 0.0});  // closed below 100 A
+    Points({{2, 0.4}, {5, 1.5}});  // points a relay at rest would not trip on
+    messages.Clear();
+    emulator.ClearLog();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  "Реле не вернулось в исходное состояние!\nПрервана проверка точки 1 из 2."});
+    EXPECT_EQ(Results(), (std::vector<TPointResult>{ptNotTested, ptNotTested}));
+    EXPECT_EQ(Logged(CmdACOutput), 2);
+}

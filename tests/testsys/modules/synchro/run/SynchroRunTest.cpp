@@ -7,6 +7,7 @@
 
 #include "graphlib/core/NumericUtils.h"
 #include "tests/emulators/testset/SynchronizerDevice.h"
+#include "tests/support/AwaitEvent.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/synchro/SynchroGrid.h"
 #include "testsys/modules/synchro/SynchroReportLines.h"
@@ -373,6 +374,64 @@ TEST_F(SynchroRun, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
             EXPECT_EQ(inside.Result, prPass);
             EXPECT_EQ(outside.Result, prPass);
         }
+    }
+}
+
+TEST_F(SynchroRun, APointTheSynchronizerDidNotBeginAtRestIsNotJudged) {
+    // The line loses the stop after the first point, in which the synchronizer gave its
+    // command: the test set goes from the first point's systems straight into the second's, and
+    // the synchronizer, armed again only while the outputs are off, would give none. The point
+    // is not judged: it goes again from a stop and gets its command. The stop of that try lost
+    // as well, the run ends with one box naming the point.
+    object.SlipPeriods = 1;
+    TPointControl& first = AddPoint(0.5, 30, -0.08);
+    TPointControl& second = AddPoint(-0.5, -30, 0.08);
+    for (const int lost : {1, 2}) {
+        SCOPED_TRACE("stop lost " + std::to_string(lost) + " time(s)");
+        messages.Clear();
+        device.CommandAngles.clear();
+        bool spoilt = false;
+        Timer spoil(5, {}, &loop);
+        spoil.OnTimer = [&] {
+            if (spoilt || object.PointIndex != 0 || device.CommandAngles.empty()) return;
+            emulator.LoseCommands(CmdStop, lost);
+            spoilt = true;
+        };
+        spoil.SetEnabled(true);
+        ASSERT_TRUE(RunAll(120000));
+        ASSERT_TRUE(spoilt);
+        EXPECT_TRUE(first.CmdCame);
+        EXPECT_EQ(first.Result, prPass);
+        if (lost == 1) {
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+            ASSERT_EQ(device.CommandAngles.size(), 2u);
+            EXPECT_TRUE(second.CmdCame);
+            EXPECT_EQ(second.Result, prPass);
+            EXPECT_NEAR(NormalizeAngle180(second.AngleAtCmd), device.CommandAngles[1], 0.1);
+        } else {
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Реле не вернулось в исходное состояние!\n"
+                                               "Прервана проверка точки 2 из 2."});
+            EXPECT_EQ(second.Result, prNotTested);
+        }
+        Settle(300);
+        EXPECT_EQ(emulator.OutputKind(), 0);
+    }
+
+    // The close input held closed (wired to a contact that stays so) is no command of a point
+    // that began with it closed: the point goes again from a stop once, then one box.
+    device.InClose = 6;
+    emulator.Device.ForceInput(object.InCBClose, 1);
+    ASSERT_TRUE(Await(
+        loop, [&] { return object.Config.BinaryIn[4].Present == 1; }, "the input's closing", 2000));
+    messages.Clear();
+    ASSERT_TRUE(RunAll(120000));
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  "Реле не вернулось в исходное состояние!\nПрервана проверка точки 1 из 2."});
+    for (TPointControl* p : {&first, &second}) {
+        EXPECT_FALSE(p->CmdCame);
+        EXPECT_EQ(p->Result, prNotTested);
     }
 }
 

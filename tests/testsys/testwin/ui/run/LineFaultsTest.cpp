@@ -233,6 +233,49 @@ TEST_F(SteadyRun, AStopPressedWhileTheRunAsksTheTestSetTakesTheOutputsOffAtOnce)
     emulator.LoseCommands(CmdACOutput, 0);
 }
 
+TEST_F(SteadyRun, TwoDifferentOutputsEachLostOnceAreEachSentAgainOnce) {
+    // In one run the line loses two different changes of the output, each once: Ua, then Ia.
+    // Each goes again once and runs, however late the reports come; the second loss is no
+    // second loss of the first output, so no box, and the run goes on.
+    for (const int delayMs : {0, 300, 700}) {
+        SCOPED_TRACE(std::to_string(delayMs) + " ms late");
+        emulator.ReplyDelayMs = delayMs;
+        messages.Clear();
+        QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+        ASSERT_TRUE(Await(
+            loop, [&] { return link->OutputKind == 1; }, "the report of the output", 5000));
+        loop.Advance(300);
+        const double k = delayMs / 100.0;  // values no run before set
+        const struct {
+            int channel;
+            double value;
+        } changes[] = {{0, 80 + k}, {3, 4 + k / 10}};
+        for (const auto& c : changes) {
+            SCOPED_TRACE(c.channel);
+            emulator.ClearLog();
+            emulator.LoseCommands(CmdACOutput);
+            TypeEnter(w->edValue[static_cast<size_t>(c.channel)],
+                      QString::fromStdString(FormatFixed(c.value, 2)));
+            ASSERT_TRUE(Await(
+                loop,
+                [&] {
+                    return std::fabs(emulator.ACMagnitude()[static_cast<size_t>(c.channel)] -
+                                     c.value) < 1e-3;
+                },
+                "the change sent again", 8000));
+            // Long past the time after which an output not reported applied is asked about.
+            Settle(3000 + delayMs);
+            EXPECT_EQ(Count(CmdACOutput), 1u);
+            EXPECT_EQ(w->RunKind, prkVectorAC);
+        }
+        EXPECT_NEAR(emulator.ACMagnitude()[0], 80 + k, 1e-3);
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        PressStop();
+        ASSERT_EQ(w->RunKind, -1);
+        loop.Advance(300);
+    }
+}
+
 TEST_F(RunWindow, StopOfARampTakesItsOutputsOffAtOnceAndNoStepTurnsThemOnAgain) {
     // A ramp on a slow line: Stop takes the outputs off at once; the ticks step the ramp no
     // more while the run takes in the test set's last reports.

@@ -5,7 +5,9 @@
 
 #include <QComboBox>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "graphlib/core/TextUtils.h"
 #include "tests/support/AwaitEvent.h"
@@ -13,6 +15,7 @@
 #include "testsys/regimes/DiagramDirect.h"
 #include "testsys/regimes/ListRegimsGeneral.h"
 #include "testsys/regimes/RegimGeneratorAC.h"
+#include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/regimes/VectHarmonic.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
@@ -133,6 +136,81 @@ TEST_F(RunWindow, ACRampRunsUntilTheRelayTripsAndShowsTheTripTime) {
         loop.Advance(400);
         EXPECT_TRUE(AllZero(emulator.Effective()));
         if (c.delayMs == 0) EXPECT_FALSE(GrabToPng(*w, "run_ramp_ac_tripped.png").empty());
+        messages.SetDefaultAnswer(mrNo);
+        w->close();
+        FlushEvents();
+    }
+}
+
+TEST_F(RunWindow, ARampKeepsTheUsersRateThroughALateTick) {
+    // A ramp page puts the user's rate on the test set: what a relay of rate measures, and
+    // what the results page draws from the rate and the run's time. A tick that comes late
+    // (the program busy: the tick held 250 ms just below the relay's 3 A) steps the ramp as far
+    // as the rate went since the tick before, so that the test set stays on the rate, not
+    // behind it by the held time. The value the window shows at the relay's stop is the one the
+    // test set had out then, and the results page reads the same at the trip.
+    struct Case {
+        const char* name;
+        bool dc;
+        double from;  // A
+    };
+    for (const Case c : {Case{"AC ramp", false, 1}, Case{"DC ramp", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        TFormGeneral* w = Open();
+        EnableInput(0, InputActionStopDevice, "Пуск МТЗ");
+        emulator.Device.Clear();
+        emulator.Device.AddElement({0, 3, 3.0, false, 0.0, 0.95, 0.0});
+        QPushButton* start = nullptr;
+        TTripContact* trips = nullptr;
+        std::function<double()> shown;
+        size_t channel = 0;  // Ia's curve on the results page
+        if (c.dc) {
+            TRegimGeneratorDC& ramp = *w->Object->RampDC;  // to Ua 100 V and Ia 5 A
+            ramp.dUdt = 200;
+            ramp.dIdt = 1;
+            w->Config->CurrentKindRamp = 1;
+            w->ShowCurrentKindRamp(true);
+            w->TFormGenDC::ShowRampRegime();
+            start = w->btStartGenDC, trips = &ramp.Trips, channel = 3;
+            shown = [&ramp] { return ramp.CurrentDiagram->Ia->Value; };
+        } else {
+            TRegimGeneratorAC& ramp = ShowCurrentRamp(w, 5, 1.0);
+            start = w->btStartGenAC, trips = &ramp.Trips, channel = 9;
+            shown = [&ramp] { return ramp.CurrentDiagram->Ia.Value; };
+        }
+        double outIa = 0;  // the test set's Ia while it runs
+        const int model = emulator.AddModel([&] {
+            if (emulator.Running()) outIa = emulator.Effective()[3];
+        });
+        int64_t heldMs = -1;
+        Timer hold(5, {}, &loop);
+        hold.OnTimer = [&] {
+            if (heldMs < 0 && emulator.Effective()[3] >= 2.75) {
+                w->tmTimePn.SetEnabled(false);
+                heldMs = loop.NowMs();
+            } else if (heldMs >= 0 && loop.NowMs() - heldMs >= 250 && w->RunKind != -1 &&
+                       !w->tmTimePn.Enabled()) {
+                w->tmTimePn.SetEnabled(true);
+            }
+        };
+        hold.SetEnabled(true);
+        QTest::mouseClick(start, Qt::LeftButton);
+        ASSERT_TRUE(Await(
+            loop, [&] { return w->RunKind == -1; }, "the relay's stop", 20000));
+        hold.SetEnabled(false);
+        emulator.RemoveModel(model);
+        ASSERT_GE(heldMs, 0);
+        EXPECT_TRUE(messages.Texts().empty());
+        ASSERT_FALSE(trips->TripsIn[0].empty());
+        const double trip = trips->TripsIn[0].front().Time;
+        EXPECT_NEAR(outIa, c.from + 1.0 * trip, 0.02);
+        EXPECT_NEAR(shown(), outIa, 1e-3);
+        const TMasCoord& curve = w->DataResult->Coords[channel];
+        const auto at = std::find_if(curve.begin(), curve.end(),
+                                     [&](const auto& p) { return p.X >= trip - 1e-9; });
+        ASSERT_NE(at, curve.end());
+        EXPECT_NEAR(std::fabs(at->Y), outIa, 0.02);
         messages.SetDefaultAnswer(mrNo);
         w->close();
         FlushEvents();

@@ -153,6 +153,19 @@ protected:
             w->btAdd->click();
         }
     }
+    /// The instantaneous zone of OneZoneRelay in the relay and in the object, input 1 the test
+    /// contact recording the time, and a set of A-B points (ABPointSet) with Tmax and Tpause.
+    const TPointKZList& OneZonePointSet(testset::DistanceRelay& relay,
+                                        std::initializer_list<const char*> resistances, double tmax,
+                                        double tpause) {
+        OneZoneRelay(relay);
+        OneZone(*w->ImpedanceData);
+        TestContact(InputActionRecordTime);
+        ABPointSet(resistances);
+        w->ImpedanceData->Tmax = tmax;
+        w->ImpedanceData->Tpause = tpause;
+        return w->ImpedanceData->PointLists[kFaultAB];
+    }
     /// The point set started from its first point; true once its run has ended.
     bool RunPointSet(int64_t ms) {
         w->sgParam->setCurrentCell(0, 0);
@@ -161,6 +174,12 @@ protected:
     }
     /// The page's diagram saved to the library from the window's "Режим" menu as "Точка" and
     /// played for one second as the window's composite regime: a regime run plays the point.
+    /// Commands of a code the emulator received since the last ClearLog.
+    size_t Count(uint8_t code) const {
+        size_t n = 0;
+        for (const auto& c : emulator.Log()) n += c.Cmd.Code == code;
+        return n;
+    }
     void PointRegime() {
         w->AskName = [](const std::string&, std::string& name) {
             name = "Точка";
@@ -599,15 +618,8 @@ TEST_F(FormDystanceTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsThe
     // box naming it, as a cut link ends it. No point is judged on a relay that never got its
     // output (Tmax 100 s: a point left to its time limit would show).
     testset::DistanceRelay relay(emulator);
-    OneZoneRelay(relay);
-    OneZone(*w->ImpedanceData);
-    TestContact(InputActionRecordTime);
-    ABPointSet({"2", "3"});  // both in the zone
+    const auto& points = OneZonePointSet(relay, {"2", "3"}, 100, 0.3);  // both in the zone
     PointRegime();
-    TImpendansZona& d = *w->ImpedanceData;
-    d.Tmax = 100;
-    d.Tpause = 0.3;
-    const auto& points = d.PointLists[kFaultAB];
     ASSERT_EQ(points.size(), 2u);
     struct Case {
         const char* name;
@@ -748,14 +760,8 @@ TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnSwingPassOn
 
 TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) {
     testset::DistanceRelay relay(emulator);
-    OneZoneRelay(relay);
-    OneZone(*w->ImpedanceData);
-    TestContact(InputActionRecordTime);
-    ABPointSet({"2", "8"});  // in the zone, then outside it for Tmax
-    TImpendansZona& d = *w->ImpedanceData;
-    d.Tmax = 2;
-    d.Tpause = 1;
-    const auto& points = d.PointLists[kFaultAB];
+    // In the zone, then outside it for Tmax.
+    const auto& points = OneZonePointSet(relay, {"2", "8"}, 2, 1);
     ASSERT_EQ(points.size(), 2u);
     // Cut in the pause before the second point, or during it.
     for (const Cut how : {Cut::Stall, Cut::Vanish})
@@ -797,6 +803,162 @@ TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) 
             EXPECT_EQ(points[0]->Result, kPointPassed);
             EXPECT_NE(points[1]->Result, kPointNotTested);
         }
+}
+
+TEST_F(FormDystanceTest, ARunWithoutATripContactDoesNotStart) {
+    // Every run of the page judges the relay by its test contact: without one a point in a
+    // zone would fail and a point outside pass, on a relay nobody watched. None chosen, or the
+    // chosen input disabled: one box, nothing goes to the test set, and the points keep the
+    // results of the run before.
+    testset::DistanceRelay relay(emulator);
+    const auto& points = OneZonePointSet(relay, {"2", "8"}, 0.5, 0.1);
+    PointRegime();
+    TImpendansZona& d = *w->ImpedanceData;
+    ASSERT_EQ(points.size(), 2u);
+    ASSERT_TRUE(RunPointSet(20000));
+    for (const auto& p : points) ASSERT_EQ(p->Result, kPointPassed);
+    TConfigGeneral& config = *w->Config;
+    struct Case {
+        const char* name;
+        QPushButton* button;
+        int32_t checkMode;
+        bool disabled;  // the input chosen, but disabled; else none chosen
+    };
+    const Case cases[] = {
+        {"none chosen, Старт", w->btStartImp, kCheckPointSet, false},
+        {"none chosen, Режим", w->btRegimsImp, kCheckPointSet, false},
+        {"the chosen input disabled", w->btStartImp, kCheckPointSet, true},
+        {"none chosen, a single point", w->btStartImp, kCheckSinglePoint, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContact(InputActionRecordTime);
+        if (c.disabled) {
+            config.BinaryIn[0].Enabled = false;
+            config.SendBinaryInputConfig();
+            w->ShowConfig();
+        } else {
+            config.TripInput = 0;
+        }
+        w->FillContactCombo();
+        EXPECT_EQ(w->cbBinarTrip->currentIndex(), -1);
+        Choose(w->cbTypControl, c.checkMode);
+        const QString idle = c.button->text();
+        const size_t singles = d.SinglePoints.size();
+        messages.Clear();
+        emulator.ClearLog();
+        w->sgParam->setCurrentCell(0, 0);
+        c.button->click();
+        Settle(300);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{kNoTripContactText});
+        EXPECT_EQ(w->RunKind, -1);
+        EXPECT_EQ(w->BlinkHold, 0);
+        EXPECT_EQ(c.button->text(), idle);
+        for (const uint8_t code : {CmdACOutput, CmdCompositeRegime, CmdLaunch})
+            EXPECT_EQ(Count(code), 0u);
+        for (const auto& p : points) EXPECT_EQ(p->Result, kPointPassed);
+        EXPECT_EQ(d.SinglePoints.size(), singles);
+    }
+}
+
+TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
+    // The test set falls silent while a point set runs: in a point, in the pause between two,
+    // in a point played as a regime. Stop takes the outputs off at once and, nothing
+    // answering, says in one box that the link is lost, not the status bar 15 s later. The
+    // points done keep their results; the test set back, the next run works.
+    testset::DistanceRelay relay(emulator);
+    // In the zone at once, then outside it until Tmax.
+    const auto& points = OneZonePointSet(relay, {"2", "8"}, 100, 3);
+    PointRegime();
+    TImpendansZona& d = *w->ImpedanceData;
+    ASSERT_EQ(points.size(), 2u);
+    struct Case {
+        const char* name;
+        QPushButton* button;
+        bool inThePause;
+    };
+    const Case cases[] = {{"in a point", w->btStartImp, false},
+                          {"in the pause", w->btStartImp, true},
+                          {"in a regime's point", w->btRegimsImp, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        const QString idle = c.button->text();
+        // The press comes while the run waits out its pause, or once the second point is on.
+        int64_t pressMs = -1, pauseSeenMs = -1;
+        Timer press(5, {}, &loop);
+        press.OnTimer = [&] {
+            if (pressMs >= 0) return;
+            if (c.inThePause) {
+                if (points[0]->Result == kPointNotTested || emulator.Running()) return;
+                if (pauseSeenMs < 0) pauseSeenMs = loop.NowMs();
+                if (loop.NowMs() - pauseSeenMs < 500) return;
+            } else if (d.CurrentIndex != 1 || !emulator.Running()) {
+                return;
+            }
+            emulator.Mute = true;
+            pressMs = loop.NowMs();
+            c.button->click();
+        };
+        press.SetEnabled(true);
+        w->sgParam->setCurrentCell(0, 0);
+        c.button->click();
+        ASSERT_TRUE(Await(
+            loop, [&] { return w->RunKind == -1; }, "the end of the run", 30000));
+        ASSERT_GE(pressMs, 0);
+        EXPECT_LT(loop.NowMs() - pressMs, 5000);
+        if (c.inThePause) EXPECT_EQ(d.CurrentIndex, 0);
+        EXPECT_FALSE(emulator.Running());
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
+        EXPECT_FALSE(link->Connected);
+        EXPECT_EQ(c.button->text(), idle);
+        EXPECT_EQ(points[0]->Result, kPointPassed);
+        EXPECT_EQ(points[1]->Result, kPointNotTested);
+        emulator.Mute = false;
+        ASSERT_TRUE(Connect());
+    }
+    d.Tmax = 0.5;
+    messages.Clear();
+    ASSERT_TRUE(RunPointSet(20000));
+    EXPECT_TRUE(messages.Texts().empty());
+    for (const auto& p : points) EXPECT_EQ(p->Result, kPointPassed);
+}
+
+TEST_F(FormDystanceTest, ASteadyPointBegunWithoutTheStopBeforeItGoesAgainFromAStop) {
+    // The line loses the stop after the first point: the relay, tripped, stays so under the
+    // second point, in its zone too, and its contact never closes anew. The point goes again
+    // from a stop and the relay times it anew; the stop of that try lost as well, the run ends
+    // with one box naming the point.
+    testset::DistanceRelay relay(emulator);
+    ZoneOf300Ms(relay);
+    ABPointSet({"2", "3"});
+    TImpendansZona& d = *w->ImpedanceData;
+    d.Tmax = 1;
+    d.Tpause = 0.2;
+    const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 2u);
+    for (const int lost : {1, 2}) {
+        SCOPED_TRACE("stop lost " + std::to_string(lost) + " time(s)");
+        messages.Clear();
+        // The run's first stop is the one after its first point.
+        emulator.LoseCommands(CmdStop, lost);
+        ASSERT_TRUE(RunPointSet(30000));
+        EXPECT_EQ(points[0]->Result, kPointPassed);
+        EXPECT_NEAR(points[0]->RealZone.TripTime, 0.3, 0.005);
+        if (lost == 1) {
+            EXPECT_TRUE(messages.Texts().empty());
+            EXPECT_EQ(points[1]->Result, kPointPassed);
+            EXPECT_EQ(points[1]->RealZone.Name, "Z1");
+            EXPECT_NEAR(points[1]->RealZone.TripTime, 0.3, 0.005);
+        } else {
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Реле не вернулось в исходное состояние!\n"
+                                               "Прервана проверка точки 2 из 2."});
+            EXPECT_EQ(points[1]->Result, kPointNotTested);
+        }
+        Settle(300);
+        EXPECT_FALSE(emulator.Running());
+    }
 }
 
 TEST_F(FormDystanceTest, PrimaryValuesScaleTheModelAndThePoints) {
