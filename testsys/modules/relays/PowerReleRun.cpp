@@ -5,7 +5,6 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
-#include "testsys/modules/relays/RelayRun.h"
 #include "testsys/modules/relays/RunLinkHooks.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/LinkCut.h"

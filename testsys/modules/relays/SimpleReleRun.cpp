@@ -8,7 +8,6 @@
 #include "platform/BusyCursor.h"
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
-#include "testsys/modules/relays/RelayRun.h"
 #include "testsys/shell/DataModuleCom.h"
 #include "testsys/shell/LinkCut.h"
 #include "testsys/shell/ServiceCommands.h"
