@@ -4,7 +4,8 @@
     check_books.py BOOK.pdf CHAPTERS_FOLDER [BOOK.pdf CHAPTERS_FOLDER ...]
 
 For each book: no page ends with a heading; the outline has an entry for every chapter (#) and
-section (##) of the chapters, in their order, each leading to the page that shows it; every
+section (##) of the chapters, in their order, each leading to the page that shows it, and the
+book opens with it shown; every
 contents entry is a link to the page it names, and that page shows the heading; no picture is
 printed smaller than the windows' text stays legible at (7 pt of their 9 pt); no line runs past
 the type area, nor any text out of its table cell; no quote of the programs' texts is parted
@@ -240,6 +241,15 @@ def outline_problems(book, heads, pages):
             problems.append(f"outline entry «{text}» leads to page {page}, which does not show it")
         at += 1
     return problems
+
+
+def bookmarks_problems(book):
+    """The book opens with its bookmarks (the outline) shown beside the pages."""
+    objects = Objects(book)
+    root = objects.get(objects.objects["trailer"]["value"]["/Root"]) or {}
+    if objects.get(root.get("/PageMode")) != "/UseOutlines":
+        return ["the book opens without its bookmarks shown (its /PageMode is not /UseOutlines)"]
+    return []
 
 
 def links(book, page_number):
@@ -690,6 +700,7 @@ def check_book(pdf, folder, counts=None):
         counts["quotes"] = len(quotes(drawn))
         counts["index numbers"] = sum(len(numbers) for _, numbers in index_entries(drawn))
     return (pages_ending_with_a_heading(pages, heads) + outline_problems(book, heads, pages) +
+            bookmarks_problems(book) +
             contents_problems(book, heads, pages) + picture_problems(pdf) +
             text_outside_the_type_area(pages) + text_out_of_its_cell(drawn, rules) +
             quote_problems(drawn) + titles_parted(drawn, heads) +

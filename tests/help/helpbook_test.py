@@ -537,6 +537,8 @@ class Check(unittest.TestCase):
             expected = [
                 literal("page 2 ends with the heading «Первый раздел»"),
                 literal("outline has no entry for ## «Первый раздел» in its place"),
+                literal("the book opens without its bookmarks shown (its /PageMode is not "
+                        "/UseOutlines)"),
                 literal("contents entry «Глава» (page 2) is not a link to its page"),
                 literal("contents have no entry «Первый раздел»"),
                 literal("page 3: picture 1000×200 px printed at 0.50 of its size, its text "

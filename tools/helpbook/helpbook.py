@@ -1030,6 +1030,11 @@ class EngineErrors(logging.Handler):
         self.messages.append(record.getMessage())
 
 
+def open_with_bookmarks(document, pdf):
+    """Makes a viewer open the book with its bookmarks (the outline) shown beside the pages."""
+    pdf.catalog["PageMode"] = "/UseOutlines"
+
+
 def typeset(options):
     chapters = [read_chapter(n, path) for n, path in enumerate(options.chapters, 1)]
     mark_titles_in_tables(chapters)
@@ -1100,7 +1105,7 @@ def typeset(options):
     # book made before.
     partial = options.out + ".part"
     try:
-        book.write_pdf(partial)
+        book.write_pdf(partial, finisher=open_with_bookmarks)
         os.replace(partial, options.out)
     except BaseException as e:
         try:
