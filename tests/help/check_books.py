@@ -13,10 +13,10 @@ chapter's or section's title; no justified line has a word gap wider than about 
 every index number is a link to a page that has its term (a form of it, by the chapters'
 index-terms.txt) and, where the terms file gives the term places, to the term in one of them; no
 page is printed less than half way down but the title page, the last and one before a chapter,
-the contents or the index; no chapter ends on a page of five lines or fewer. It says, for each
-book, how many quotes and index numbers it read and how many of them are wrong. The PDF is read
-with poppler's pdftotext, pdftoppm and pdfimages and with qpdf, independently of how it was
-made.
+the contents or the index; no chapter, nor the contents, ends on a page of five lines or fewer.
+It says, for each book, how many quotes and index numbers it read and how many of them are
+wrong. The PDF is read with poppler's pdftotext, pdftoppm and pdfimages and with qpdf,
+independently of how it was made.
 """
 
 import base64
@@ -783,17 +783,19 @@ def body_lines(lines):
 
 
 def short_endings(pdf, pages, heads):
-    """Chapters whose last lines stand alone on a page: five or fewer, with no picture."""
+    """Chapters, and the contents, whose last lines stand alone on a page: five or fewer, with
+    no picture."""
     openings = part_openings(pages, heads)
-    chapters = [n for n, title in openings.items() if title != "Содержание"]
     pictures = {int(line.split()[0]) for line in run("pdfimages", "-list", pdf).split("\n")[2:]
                 if line.split()}
     problems = []
-    for number in range(min(chapters, default=len(pages)) + 1, len(pages)):
+    for number in range(min(openings, default=len(pages)) + 1, len(pages)):
         lines = body_lines(pages[number - 1])
         if (number + 1 in openings and number not in openings and number not in pictures
                 and lines <= SHORT_ENDING):
-            problems.append(f"page {number}: the chapter ends on a page of {lines} "
+            part = openings[max(n for n in openings if n < number)]
+            what = "the contents end" if part == "Содержание" else "the chapter ends"
+            problems.append(f"page {number}: {what} on a page of {lines} "
                             f"line{'' if lines == 1 else 's'}")
     return problems
 

@@ -328,6 +328,29 @@ class ShortTail(unittest.TestCase):
                         pdf, lines, check_books.headings(d)), [])
 
 
+    def test_contents_whose_last_line_would_stand_alone_are_set_tighter(self):
+        import weasyprint
+        css = weasyprint.CSS(filename=os.path.join(helpbook.HERE, "book.css"))
+
+        def entries(count):
+            return [(1, "c1", "Глава")] + [(2, f"c1-{i}", f"Раздел {i}") for i in range(count)]
+
+        count = 30
+        while len(weasyprint.HTML(string=helpbook.html_document("Т", helpbook.contents_html(
+                entries(count), {}), 2)).render(stylesheets=[css]).pages) < 2:
+            count += 1
+        with tempfile.TemporaryDirectory() as d:
+            write(d, "01-a.md", "# Глава\n\n" + "".join(
+                f"## Раздел {i}\n\nТекст.\n\n" for i in range(count)))
+            pdf = os.path.join(d, "b.pdf")
+            status, stderr = typeset(d, pdf)
+            self.assertEqual(status, 0, stderr)
+            lines = check_books.read_lines(pdf)
+            # The title page, the contents on one page, the chapter.
+            self.assertEqual(lines[2][0].text, "Глава")
+            self.assertEqual(check_books.short_endings(pdf, lines, check_books.headings(d)), [])
+
+
 def sentences(count, name="Абзац", words=30):
     """`count` paragraphs of several lines, each named by its number."""
     return [f"{name} {i}: " + " ".join(["проверка установки испытательной"] * (words // 3)) +

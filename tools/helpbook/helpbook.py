@@ -1147,7 +1147,20 @@ def typeset(options):
     if terms:
         entries.append((1, "index", "Предметный указатель"))
     title = render(title_html(options), 1)
-    contents_pages = len(render(contents_html(entries, {}), 2).pages)
+
+    def lay_out_contents(pages):
+        """The contents, set a little tighter where that brings their last lines back onto
+        the page before."""
+        chosen = render(contents_html(entries, pages), 2)
+        for level in range(1, TIGHTER_LEVELS + 1):
+            if not short_tail(chosen):
+                break
+            tighter = render(contents_html(entries, pages), 2, f"tighter{level}")
+            if len(tighter.pages) < len(chosen.pages):
+                return tighter
+        return chosen
+
+    contents_pages = len(lay_out_contents({}).pages)
     settled = {}  # chapter: its layout's first page, the body laid out, its style
     settled_parts = {}
     for attempt in range(3):
@@ -1170,7 +1183,7 @@ def typeset(options):
         if terms:
             pages["index"] = page
             parts.append(render(index_html(terms, pages, options.terms), page))
-        contents = render(contents_html(entries, pages), 2)
+        contents = lay_out_contents(pages)
         if len(contents.pages) == contents_pages:
             break
         contents_pages = len(contents.pages)  # the chapters start elsewhere: once more
