@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int kStepTimerMs = 30;
+/// The ramp's clock goes on by a tick's length, and by one tick's at most.
+constexpr double kRampTickSeconds = kStepTimerMs / 1000.0;
 constexpr int kBlinkShownMs = 400;
 constexpr int kBlinkBlankMs = 100;
 constexpr int kRestorePollMs = 10;
@@ -44,6 +46,10 @@ bool IsZOPKind(TMRZCStepKind k) {
 bool IsFixedKind(TMRZCStepKind k) {
     return k == 6 || k == 9 || k == 10 || (k >= 17 && k <= 24) || k == 26 || k == 27 ||
            (k >= 29 && k <= 38);
+}
+/// The kinds whose value ramps by the time of its ticks (the angle sweep steps by its own).
+bool IsRampKind(TMRZCStepKind k) {
+    return k != 16 && !IsFixedKind(k);
 }
 double R5(double x) {
     return RoundToDigits(x, 5);
@@ -440,7 +446,7 @@ void TMrzsRun::BeginStep(bool first) {
     // The step's clock starts now, after the relay was prepared. What the test set reported
     // meanwhile (a contact of the step or the run before still settling) is not this step's.
     stepStart_ = Now();
-    stepElapsed_ = 0;
+    stepElapsed_ = rampElapsed_ = 0;
     // A return step goes on from its pick-up step's level: a test set stopped meanwhile
     // (brought back from noise between the steps) holds none. The box says what the line did,
     // so this comes before the step's crediting forgets it.
@@ -690,7 +696,13 @@ void TMrzsRun::tmTimePnTimer() {
         return;
     }
 
-    if (o_.Tripped || stepElapsed_ >= StepTimeLimit) {
+    // A ramp waits for its clock: a tick that comes late (the program busy) moves it on by one
+    // tick's worth, so that no value is ever taken at a step coarser than the ramp's own. The
+    // ramp's time limit counts on that clock, so that it still reaches its end.
+    const bool ramp = IsRampKind(k);
+    const double rampDt = std::min(dt, kRampTickSeconds);
+    if (ramp) rampElapsed_ += rampDt;
+    if (o_.Tripped || (ramp ? rampElapsed_ : stepElapsed_) >= StepTimeLimit) {
         // No trip: a result only while the test set still answers (a silent one reports none),
         // and after a trip that a slow line held back has come in.
         const unsigned stepRun = stepRuns_;
@@ -755,8 +767,8 @@ void TMrzsRun::tmTimePnTimer() {
     }
 
     // A ramp tick: the output moves by the tick's length.
-    if (!IsFixedKind(k)) {
-        o_.SetStepOutput(false, 5, dt, stepElapsed_);
+    if (ramp) {
+        o_.SetStepOutput(false, 5, rampDt, rampElapsed_);
         if (R5(o_.ValuePrev) != R5(o_.ValueNow)) SendFault(true);
     }
 }
@@ -842,7 +854,7 @@ void TMrzsRun::EndStep() {
     TripTime = 0;
     o_.Tripped = false;
     stepStart_ = Now();
-    stepElapsed_ = 0;
+    stepElapsed_ = rampElapsed_ = 0;
     PrepareDeviceForStep(false);
 }
 

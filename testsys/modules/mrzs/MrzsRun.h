@@ -23,7 +23,9 @@
 // runs it over a list of object files, one after the other, each ending with its protocol.
 //
 // Times: the test set's times (s from its launch) for trips; the loop's clock for the step
-// and run clocks.
+// and run clocks. A ramp goes by a clock of its own, which a tick moves on by its length and by
+// one tick's at most: a tick that comes late, the program busy, steps the ramp no further than
+// one step, and a value is never taken at a coarser one.
 
 #include <functional>
 #include <memory>
@@ -220,6 +222,7 @@ private:
 
     double runStart_ = 0, stepStart_ = 0;  // [s] of the loop's clock
     double stepElapsed_ = 0;               // [s]
+    double rampElapsed_ = 0;               // [s] the ramp's clock: a tick's length, one at most
     bool relayTouched_ = false;            // a step wrote to the relay in this run
     bool confirming_ = false;              // the test set is asked for late trips: they count
     bool resent_ = false;                  // the step went again

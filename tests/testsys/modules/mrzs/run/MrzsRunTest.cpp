@@ -578,6 +578,48 @@ TEST_F(MrzsRunTest, ARampStepNeverTakenOrNoiseOnTheLineMakesTheStepGoAgain) {
     EXPECT_NEAR(o.ITrip1, pickup, 0.025);
 }
 
+TEST_F(MrzsRunTest, ARampTickHeldBackStepsNoFurtherThanOneStep) {
+    // The program is busy for 250 ms just before the relay picks up, and again just before it
+    // returns: the step timer's next tick comes that much late. The ramp moves on by one
+    // step's worth, so the pick-up and the return are read within one step of the relay's own
+    // (6 A, and 0.965 of it).
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1});
+    const std::vector<TMRZCStepKind> kinds = PlannedKinds(o);
+    const double step = 1.2 * o.Iust1 * 0.030 / o.TMSZ;  // a 30 ms tick's worth
+    const double pickup = 6.0, dropout = 0.965 * pickup;
+    struct Hold {
+        TMRZCStepKind kind;
+        double at;  // held once the ramp has passed this value
+        bool rising;
+    };
+    const Hold holds[] = {{kinds.at(0), pickup - 2 * step, true},
+                          {kinds.at(1), dropout + 2 * step, false}};
+    size_t held = 0;
+    Timer release(250, {}, &loop);
+    release.OnTimer = [&] {
+        release.SetEnabled(false);
+        run->tmTimePn.SetEnabled(true);
+    };
+    Timer watch(1, {}, &loop);
+    watch.OnTimer = [&] {
+        if (held >= std::size(holds) || !run->Running || o.StepKind != holds[held].kind) return;
+        const Hold& h = holds[held];
+        if (h.rising ? o.ValueNow < h.at : o.ValueNow > h.at) return;
+        ++held;
+        run->tmTimePn.SetEnabled(false);
+        release.SetEnabled(true);
+    };
+    watch.SetEnabled(true);
+    ASSERT_TRUE(RunToEnd());
+    watch.SetEnabled(false);
+    EXPECT_EQ(held, std::size(holds));
+    EXPECT_TRUE(run->Completed);
+    EXPECT_NEAR(o.ITrip1, pickup, step);
+    EXPECT_NEAR(o.IReturn1, dropout, step);
+}
+
 TEST_F(MrzsRunTest, NoiseInThePauseBetweenStepsLeavesTheNextStepItsOutput) {
     // Noise holding a waveform command reaches the test set in the pause after a step: the
     // test set is brought back before the next step, which then starts its output anew and is
