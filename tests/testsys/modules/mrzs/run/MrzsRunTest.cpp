@@ -388,6 +388,48 @@ TEST_F(MrzsRunTest, ASecondPhaseTakesNoBounceOfTheFirstAndItsOwnContactsFromTheF
     }
 }
 
+TEST_F(MrzsRunTest, TheRecloseAfterUnderFrequencyRunsIntoItsSecondPhaseWithItsOutputOnAndItsOwnMark) {
+    // The reclose after the under-frequency signal on the MRZS-05M (step 24): its first phase
+    // ends with the signal's contact opening, its second with the reclose 1 s later. The test
+    // set runs the step's output through both phases: no stop and no new output between them;
+    // the phase change goes to it once more as a change of the running output, the second
+    // phase's mark, which the test set applies after the first phase's trip. On a line whose
+    // reports come 1.2 s late the run hears of the first phase's trip after the reclose, so the
+    // mark reaches the test set after it: the reclose counts from the first phase's trip all
+    // the same, as the second phase's own contact.
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    Plan(o, {17, 20});
+    ASSERT_EQ(PlannedKinds(o), std::vector<TMRZCStepKind>{24});
+    emulator.KeepReceived = true;
+    for (const int delayMs : {0, 1200}) {
+        SCOPED_TRACE(std::to_string(delayMs) + " ms late");
+        ASSERT_TRUE(ReportsIn());
+        emulator.ReplyDelayMs = delayMs;
+        emulator.ClearLog();
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_TRUE(run->Completed);
+        EXPECT_NEAR(o.TTripAPV_ACHR, 1.0, 0.005);
+        EXPECT_EQ(o.TTripAPV_ACHRRes, mrPassed);
+        // The step's output, then its mark, then the run's stop at its end.
+        std::vector<Bytes> outputs;
+        std::vector<uint8_t> codes;
+        for (const testset::LoggedCommand& c : emulator.Log()) {
+            if (c.Cmd.Code == CmdACOutput) outputs.push_back(c.Cmd.Data);
+            if (c.Cmd.Code == CmdACOutput || c.Cmd.Code == CmdStop) codes.push_back(c.Cmd.Code);
+        }
+        EXPECT_EQ(codes, (std::vector<uint8_t>{CmdACOutput, CmdACOutput, CmdStop}));
+        ASSERT_EQ(outputs.size(), 2u);
+        EXPECT_EQ(outputs[0][0] & OutputFlagLive, 0);
+        EXPECT_NE(outputs[1][0] & OutputFlagLive, 0);
+        EXPECT_TRUE(std::equal(outputs[0].begin() + 1, outputs[0].end(), outputs[1].begin() + 1,
+                               outputs[1].end()));
+        ASSERT_TRUE(ReportsIn());
+        ASSERT_EQ(link->OutputStepsAC.size(), 2u);
+        EXPECT_GT(link->OutputStepsAC[1].StartTime, run->Phase1Time);
+    }
+}
+
 TEST_F(MrzsRunTest, ARelayThatDiffersFromTheObjectFailsAndTheRunStopsThere) {
     Open(kMrzsVariant05L);
     TObjMRZC& o = *object;
