@@ -388,7 +388,8 @@ TEST_F(MrzsRunTest, ASecondPhaseTakesNoBounceOfTheFirstAndItsOwnContactsFromTheF
     }
 }
 
-TEST_F(MrzsRunTest, TheRecloseAfterUnderFrequencyRunsIntoItsSecondPhaseWithItsOutputOnAndItsOwnMark) {
+TEST_F(MrzsRunTest,
+       TheRecloseAfterUnderFrequencyRunsIntoItsSecondPhaseWithItsOutputOnAndItsOwnMark) {
     // The reclose after the under-frequency signal on the MRZS-05M (step 24): its first phase
     // ends with the signal's contact opening, its second with the reclose 1 s later. The test
     // set runs the step's output through both phases: no stop and no new output between them;
@@ -761,8 +762,7 @@ TEST_F(MrzsRunTest, NoiseInThePauseBetweenStepsLeavesTheNextStepItsOutput) {
     bool noisy = false;
     Timer watch(5, {}, &loop);
     watch.OnTimer = [&] {
-        if (noisy || !run->Running || o.StepNumber != 1 ||
-            exchange->StatusText() != kMrzsPauseText)
+        if (noisy || !run->Running || o.StepNumber != 1 || exchange->StatusText() != kMrzsPauseText)
             return;
         noisy = true;
         NoiseTowardsTheTestSet();
@@ -795,8 +795,9 @@ TEST_F(MrzsRunTest, AReturnStepThatLosesAnOutputGoesAgainWithItsPickUpOnce) {
         int times;   // in as many goes of the return
     };
     emulator.KeepReceived = true;
-    for (const Case c : {Case{"a ramp step lost", false, 1}, Case{"a ramp step lost twice", false, 2},
-                         Case{"noise in the pause", true, 1}, Case{"noise twice", true, 2}}) {
+    for (const Case c :
+         {Case{"a ramp step lost", false, 1}, Case{"a ramp step lost twice", false, 2},
+          Case{"noise in the pause", true, 1}, Case{"noise twice", true, 2}}) {
         SCOPED_TRACE(c.what);
         messages.Clear();
         emulator.ClearLog();
