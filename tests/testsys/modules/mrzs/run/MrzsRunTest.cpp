@@ -3,7 +3,9 @@
 // of both variants walk every step kind and judge each step right, the relay gets its settings
 // back at the end, a spoilt reply is sent again, a failed restore says so loudly, a run cut by
 // either line says so in one box, a second run shows nothing of the first on the steps it did
-// not reach, a second phase takes no bounce of the first, and the rules of the relay's rewrites.
+// not reach, a second phase takes no bounce of the first, a late tick steps a ramp one step's
+// worth, a step begun without rest or with an output lost goes again once (a return together
+// with its pick-up), and the rules of the relay's rewrites.
 
 #include <gtest/gtest.h>
 
