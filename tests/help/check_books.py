@@ -4,17 +4,19 @@
     check_books.py BOOK.pdf CHAPTERS_FOLDER [BOOK.pdf CHAPTERS_FOLDER ...]
 
 For each book: no page ends with a heading; the outline has an entry for every chapter (#) and
-section (##) of the chapters, in their order, each leading to the page that shows it; every
-contents entry is a link to the page it names, and that page shows the heading; no picture is
-printed smaller than the windows' text stays legible at (7 pt of their 9 pt); no line runs past
-the type area, nor any text out of its table cell; no quote of the programs' texts is parted
-inside a word (nor after a slash or hyphen of its word), nor a chapter's or section's title; no
-justified line has a word gap wider than about three spaces; every index number is a link to a
-page that has its term (a form of it, by the chapters' index-terms.txt); no page is printed less
-than half way down but the title page, the last and one before a chapter, the contents or the
-index; no chapter ends on a page of five lines or fewer. It says, for each book, how many quotes
-and index numbers it read and how many of them are wrong. The PDF is read with poppler's
-pdftotext, pdftoppm and pdfimages and with qpdf, independently of how it was made.
+section (##) of the chapters, in their order, each leading to the page that shows it, and the
+book opens with it shown; every contents entry is a link to the page it names, and that page
+shows the heading; no picture is printed smaller than the windows' text stays legible at (7 pt
+of their 9 pt); no line runs past the type area, nor any text out of its table cell; no quote of
+the programs' texts is parted inside a word (nor after a slash or hyphen of its word), nor a
+chapter's or section's title; no justified line has a word gap wider than about three spaces;
+every index number is a link to a page that has its term (a form of it, by the chapters'
+index-terms.txt) and, where the terms file gives the term places, to the term in one of them; no
+page is printed less than half way down but the title page, the last and one before a chapter,
+the contents or the index; no chapter, nor the contents, ends on a page of five lines or fewer.
+It says, for each book, how many quotes and index numbers it read and how many of them are
+wrong. The PDF is read with poppler's pdftotext, pdftoppm and pdfimages and with qpdf,
+independently of how it was made.
 """
 
 import base64
@@ -242,14 +244,37 @@ def outline_problems(book, heads, pages):
     return problems
 
 
-def links(book, page_number):
-    """The internal links on a page: (rectangle in PDF units, destination page)."""
+def bookmarks_problems(book):
+    """The book opens with its bookmarks (the outline) shown beside the pages."""
+    objects = Objects(book)
+    root = objects.get(objects.objects["trailer"]["value"]["/Root"]) or {}
+    if objects.get(root.get("/PageMode")) != "/UseOutlines":
+        return ["the book opens without its bookmarks shown (its /PageMode is not /UseOutlines)"]
+    return []
+
+
+def page_object(book, number):
+    """The page `number` (from 1) of a book as qpdf --json gives it, and its height in points."""
+    objects = Objects(book)
+    page = next(p for p in book["pages"] if p["pageposfrom1"] == number)["object"]
+    return page, media_height(objects, page)
+
+
+def media_height(objects, page):
+    box = objects.get(objects.get(page).get("/MediaBox"))
+    return float(box[3]) - float(box[1])
+
+
+def link_targets(book, page_number):
+    """The internal links on a page: ((left, top, right, bottom) in points from the page's top
+    left corner, the page it leads to, how far down that page in points from its top, or None
+    when the link does not say)."""
     objects = Objects(book)
     pages = {page["object"]: page["pageposfrom1"] for page in book["pages"]}
     named = objects.named_destinations()
-    page = next(p for p in book["pages"] if p["pageposfrom1"] == page_number)
+    page, height = page_object(book, page_number)
     out = []
-    for ref in objects.get(objects.get(page["object"]).get("/Annots", [])):
+    for ref in objects.get(objects.get(page).get("/Annots", [])):
         annot = objects.get(ref) or {}
         if annot.get("/Subtype") != "/Link":
             continue
@@ -261,9 +286,21 @@ def links(book, page_number):
         if isinstance(dest, str):
             dest = named.get(dest)
         if isinstance(dest, list) and dest and dest[0] in pages:
-            rect = [float(v) for v in objects.get(annot["/Rect"])]
-            out.append(((min(rect[1], rect[3]), max(rect[1], rect[3])), pages[dest[0]]))
+            x0, y0, x1, y1 = (float(v) for v in objects.get(annot["/Rect"]))
+            rect = (min(x0, x1), height - max(y0, y1), max(x0, x1), height - min(y0, y1))
+            top = objects.get(dest[3]) if len(dest) > 3 and dest[1] == "/XYZ" else None
+            down = (media_height(objects, dest[0]) - float(top)
+                    if isinstance(top, (int, float)) else None)
+            out.append((rect, pages[dest[0]], down))
     return out
+
+
+def links(book, page_number):
+    """The internal links on a page: ((low, high) in PDF units from the page's foot, the page it
+    leads to)."""
+    _, height = page_object(book, page_number)
+    return [((height - rect[3], height - rect[1]), to)
+            for rect, to, _ in link_targets(book, page_number)]
 
 
 def contents_problems(book, heads, pages):
@@ -532,11 +569,18 @@ def index_first_page(drawn):
                  if any(line.text == "Предметный указатель" for line in lines)), len(drawn) + 1)
 
 
+# An index entry's lines after its first are indented this far (points, 8 mm), its sub-entries
+# half as far.
+ENTRY_GOES_ON = 8 * 72 / 25.4
+
+
 def index_entries(drawn):
-    """The index at the book's end (from its lines as drawn) as (term, [pages]) in its order,
-    its two columns read one after the other; a line indented under the one before goes on with
-    its entry."""
-    entries = []
+    """The index at the book's end (from its lines as drawn) as (term, [(page number, (page,
+    (left, top, right, bottom)))]) in its order, the numbers with where they are drawn, its two
+    columns read one after the other. A line indented under a term is its sub-entry, named as
+    the terms file names it, `Term / sub-entry`; a line indented twice as far, or one of page
+    numbers only, goes on with the entry before."""
+    entries = []  # [whether a sub-entry, [(word, page, box)]]
     for lines in drawn[index_first_page(drawn) - 1:]:
         body = [line for line in lines if line.text != "Предметный указатель" and not (
             re.fullmatch(r"\d+", line.text) and line.top > line.page_height - MARGINS[
@@ -550,43 +594,119 @@ def index_entries(drawn):
             for line in sorted(column, key=lambda line: line.top):
                 if re.fullmatch(r"[А-Я]|A–Z", line.text):
                     continue  # the heading of a letter
-                if line.left > edge + 5 and entries:
-                    entries[-1] += " " + line.text
+                words = [(text, line.page, (left, line.top, right, line.bottom))
+                         for left, right, text, _ in line.words]
+                indent = line.left - edge
+                if entries and (indent > ENTRY_GOES_ON - 3 or indent > 5
+                                and re.fullmatch(r"[\d, ]+", line.text)):
+                    entries[-1][1] += words
                 else:
-                    entries.append(line.text)
+                    entries.append([indent > 5, words])
     out = []
-    for entry in entries:
-        match = re.fullmatch(r"(.*?),\s*(\d+(?:,\s*\d+)*)", normal(entry))
-        out.append((match.group(1), [int(n) for n in re.split(r",\s*", match.group(2))])
-                   if match else (normal(entry), []))
+    head = ""
+    for sub, words in entries:
+        numbers = []
+        while words and re.fullmatch(r"\d+,?", words[-1][0]):
+            text, page, box = words.pop()
+            numbers.insert(0, (int(text.rstrip(",")), (page, box)))
+        name = normal(" ".join(text for text, _, _ in words)).rstrip(",")
+        if not sub:
+            head = name
+        out.append((head + helpbook.SUB + name if sub else name, numbers))
     return out
 
 
-def index_problems(book, drawn, folder):
+def place_marks(pages, heads):
+    """Where each chapter and section starts, as read from its heading (set larger than the
+    body text): [(page, top, chapter, section or None)] in book order."""
+    body = body_size(pages)
+    sections = {}  # chapter: the titles of its sections
+    for level, text, _ in heads:
+        if level == 1:
+            current = sections.setdefault(text, set())
+        elif level == 2 and sections:
+            current.add(text)
+    marks = []
+    chapter = None
+    for lines in pages:
+        big = [line for line in sorted(lines, key=lambda line: line.top) if line.size > body]
+        at = 0
+        while at < len(big):
+            # A heading may take up to three lines.
+            for count in (1, 2, 3):
+                text = normal(" ".join(line.text for line in big[at:at + count]))
+                if chapter is not None and text in sections[chapter]:
+                    marks.append((big[at].page, big[at].top, chapter, text))
+                elif text in sections:
+                    chapter = text
+                    marks.append((big[at].page, big[at].top, chapter, None))
+                else:
+                    continue
+                at += count - 1
+                break
+            at += 1
+    return marks
+
+
+def place_of(marks, page, top):
+    """The chapter and section (or None) a point of the book (page, points from its top) is in,
+    by the marks of place_marks; None before the first chapter."""
+    place = None
+    for mark in marks:
+        if (mark[0], mark[1]) > (page, top + 3):
+            break
+        place = mark[2:]
+    return place
+
+
+def index_problems(book, drawn, folder, pages, heads):
     """Every term of the chapters' terms file is in the index, and each of its page numbers is a
-    link to a page on which the term (a form of it) stands."""
+    link to a page on which the term (a form of it) stands; a term the terms file gives places
+    to leads only into them (the term on the page the link leads to stands in one of them)."""
     path = os.path.join(folder, "index-terms.txt")
     if not os.path.exists(path):
         return []
-    terms = {term.name: helpbook.term_pattern(term.stems) for term in helpbook.read_terms(path)}
+    listed = helpbook.read_terms(path)
+    terms = {term.name: term for term in listed}
+    heads_only = {term.head for term in listed if term.sub is not None} - set(terms)
+    marks = place_marks(pages, heads)
     entries = index_entries(drawn)
-    targets = {to for number in range(index_first_page(drawn), len(drawn) + 1)
-               for _, to in links(book, number)}
+    targets = {}
+    for number in range(index_first_page(drawn), len(drawn) + 1):
+        for rect, to, down in link_targets(book, number):
+            targets[(number, rect)] = (to, down)
     problems = [f"the index has no entry «{name}»" for name in terms
                 if name not in {term for term, _ in entries}]
-    for term, numbers in entries:
-        pattern = terms.get(term)
-        if pattern is None:
-            problems.append(f"the index has «{term}», which the terms file does not list")
+    names = [name for name, _ in entries]
+    for at, (name, numbers) in enumerate(entries):
+        term = terms.get(name)
+        if term is None:
+            if name in heads_only and not numbers:
+                continue
+            problems.append(f"the index has «{name}», which the terms file does not list")
             continue
-        if not numbers:
-            problems.append(f"index entry «{term}» has no page")
-        for number in numbers:
-            if number not in targets:
-                problems.append(f"index entry «{term}»: {number} is not a link to its page")
+        if not numbers and not (at + 1 < len(names) and names[at + 1].startswith(
+                name + helpbook.SUB)):
+            problems.append(f"index entry «{name}» has no page")
+        pattern = helpbook.term_pattern(term.stems)
+        places = set(term.places + term.main) if term.places else None
+        for number, (page, box) in numbers:
+            middle = ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
+            link = next(((to, down) for (on, rect), (to, down) in targets.items()
+                         if on == page and rect[0] <= middle[0] <= rect[2]
+                         and rect[1] <= middle[1] <= rect[3]), None)
+            if link is None or link[0] != number:
+                problems.append(f"index entry «{name}»: {number} is not a link to its page")
             if not 1 <= number <= len(drawn) or not pattern.search(body_text(drawn[number - 1])):
-                problems.append(f"index entry «{term}» names page {number}, which does not "
+                problems.append(f"index entry «{name}» names page {number}, which does not "
                                 "have it")
+            if places is None or link is None or link[0] != number or link[1] is None:
+                continue
+            place = place_of(marks, number, link[1])
+            if place is None or not helpbook.place_names(*place) & places:
+                where = helpbook.SUB.join(p for p in place if p) if place else "no chapter"
+                problems.append(f"index entry «{name}»: {number} leads to «{where}», none of "
+                                "its places")
     return problems
 
 
@@ -663,17 +783,19 @@ def body_lines(lines):
 
 
 def short_endings(pdf, pages, heads):
-    """Chapters whose last lines stand alone on a page: five or fewer, with no picture."""
+    """Chapters, and the contents, whose last lines stand alone on a page: five or fewer, with
+    no picture."""
     openings = part_openings(pages, heads)
-    chapters = [n for n, title in openings.items() if title != "Содержание"]
     pictures = {int(line.split()[0]) for line in run("pdfimages", "-list", pdf).split("\n")[2:]
                 if line.split()}
     problems = []
-    for number in range(min(chapters, default=len(pages)) + 1, len(pages)):
+    for number in range(min(openings, default=len(pages)) + 1, len(pages)):
         lines = body_lines(pages[number - 1])
         if (number + 1 in openings and number not in openings and number not in pictures
                 and lines <= SHORT_ENDING):
-            problems.append(f"page {number}: the chapter ends on a page of {lines} "
+            part = openings[max(n for n in openings if n < number)]
+            what = "the contents end" if part == "Содержание" else "the chapter ends"
+            problems.append(f"page {number}: {what} on a page of {lines} "
                             f"line{'' if lines == 1 else 's'}")
     return problems
 
@@ -690,11 +812,12 @@ def check_book(pdf, folder, counts=None):
         counts["quotes"] = len(quotes(drawn))
         counts["index numbers"] = sum(len(numbers) for _, numbers in index_entries(drawn))
     return (pages_ending_with_a_heading(pages, heads) + outline_problems(book, heads, pages) +
+            bookmarks_problems(book) +
             contents_problems(book, heads, pages) + picture_problems(pdf) +
             text_outside_the_type_area(pages) + text_out_of_its_cell(drawn, rules) +
             quote_problems(drawn) + titles_parted(drawn, heads) +
             wide_word_gaps(drawn, rules, chapter_pages(pages, heads)) +
-            index_problems(book, drawn, folder) +
+            index_problems(book, drawn, folder, pages, heads) +
             half_empty_pages(pdf, pages, heads) + short_endings(pdf, pages, heads))
 
 
@@ -719,7 +842,8 @@ def main(argv):
               f"{count('out of its table cell')} words out of their table cells; "
               f"{count('a justified line')} justified lines with too wide word gaps; "
               f"{counts['index numbers']} index page numbers, "
-              f"{count('which does not have it')} on a page without their term; "
+              f"{count('which does not have it')} on a page without their term, "
+              f"{count('none of its places')} leading out of their term's places; "
               f"{count('of the way down')} pages more than half empty; "
               f"{len(problems)} problems in all")
     return 1 if failed else 0

@@ -85,6 +85,15 @@ class Faults(unittest.TestCase):
              "# термины\nКалибровка = калибровк\n", "index-terms.txt:2: «Калибровка»"),
             ("a term twice", {"01-a.md": "# А\n\nТекст.\n"},
              "Текст\nтекст\n", "index-terms.txt:2: «текст» stands twice"),
+            ("a place the book does not have", {"01-a.md": "# А\n\nКалибровка.\n"},
+             "Калибровка = калибровк @ А / Нет такого раздела\n",
+             "index-terms.txt:1: «Калибровка»: the book has no chapter or section «А / Нет такого "
+             "раздела»"),
+            # Nine chapters (each from a new page) that all name the term.
+            ("a term on nine pages without a main one",
+             {f"0{n}-a.md": f"# Глава {n}\n\nКалибровка.\n" for n in range(1, 10)},
+             "\nКалибровка = калибровк\n",
+             "index-terms.txt:2: «Калибровка» stands on 9 pages: mark its main place"),
             ("a table's header in small letters",
              {"01-a.md": "# А\n\nТекст.\n\n| Поле | смысл |\n|---|---|\n| «Ток» | ток |\n"},
              None, "01-a.md:5: a table's header «смысл» begins with a small letter"),
@@ -142,9 +151,13 @@ class Book(unittest.TestCase):
             chapter += (f"## Раздел {k}\n\n" + paragraphs(k * 3 + 1) +
                         f"### Окно {k}\n\n![Окно раздела {k}](images/medium.png)\n\n")
         write(d, "03-third.md", chapter)
+        # A term of one chapter, and one with sub-entries and a main place.
         cls.terms = write(d, "index-terms.txt",
                           "# термины\nКалибровка = калибровк\nШирокое окно = широк окн\n"
-                          "Цифрограммы = цифрограмм\n")
+                          "Цифрограммы = цифрограмм\n"
+                          "Окно = окн @ Вторая глава / Среднее окно\n"
+                          "Поля / первой главы = «Поле @ Первая глава ! Первая глава / Таблица полей\n"
+                          "Поля / в тексте = абзац @ Третья глава / Раздел 0\n")
         cls.pdf = os.path.join(d, "book.pdf")
         status, stderr = typeset(d, cls.pdf, cls.terms)
         if status != 0:
@@ -246,6 +259,17 @@ class Book(unittest.TestCase):
         self.assertIn(f"Цифрограммы, {self.page_of('о цифрограммах')}", text)
         targets = {to for _, to in check_books.links(self.qpdf, index)}
         self.assertTrue(set(calibration) <= targets)
+        # Only in its places: «окно» stands in every chapter, the term only in one section.
+        section = dict((title, page) for _, title, page in
+                       check_books.outline_entries(self.qpdf))["Среднее окно"]
+        self.assertIn(f"Окно, {section}", text)
+        # Sub-entries under their term, read back as the terms file names them.
+        entries = dict(check_books.index_entries(check_books.read_drawn_lines(self.pdf)))
+        self.assertEqual([n for n, _ in entries["Поля / первой главы"]],
+                         [self.page_of("«Поле 0»")])
+        self.assertEqual([n for n, _ in entries["Поля / в тексте"]],
+                         [self.page_of("Третья глава Раздел 0")])
+        self.assertEqual(entries["Поля"], [])
         self.assertEqual([e for e in check_books.outline_entries(self.qpdf) if e[0] == 1][-1][1:],
                          ("Предметный указатель", index))
 
@@ -261,6 +285,21 @@ def paragraphs_to_fill_a_page():
         if len(weasyprint.HTML(string=html).render(stylesheets=[css]).pages) > 1:
             return count
         count += 1
+
+
+class Index(unittest.TestCase):
+    def test_main_pages_are_bold_each_page_once_and_sub_entries_under_their_term(self):
+        terms = [helpbook.Term("Связь / потеря", ["связ"], 1, main=["Г"]),
+                 helpbook.Term("Связь", ["связ"], 2), helpbook.Term("Ампер", ["ампер"], 3)]
+        terms[0].anchors = [("a", False), ("b", True), ("c", False)]
+        terms[1].anchors = [("d", False)]
+        terms[2].anchors = [("e", False)]
+        pages = {"a": 5, "b": 5, "c": 9, "d": 7, "e": 3}
+        html = helpbook.index_html(terms, pages)
+        self.assertLess(html.index("Ампер"), html.index("Связь"))
+        self.assertIn('<li class="with-subs">Связь, <a href="#d">7</a><ul class="sub">'
+                      '<li>потеря, <a href="#b"><b>5</b></a>, <a href="#c">9</a></li></ul></li>',
+                      html)
 
 
 class ShortTail(unittest.TestCase):
@@ -287,6 +326,29 @@ class ShortTail(unittest.TestCase):
                     self.assertEqual(check_books.body_lines(lines[starts[0] - 2]), over)
                     self.assertEqual(check_books.short_endings(
                         pdf, lines, check_books.headings(d)), [])
+
+
+    def test_contents_whose_last_line_would_stand_alone_are_set_tighter(self):
+        import weasyprint
+        css = weasyprint.CSS(filename=os.path.join(helpbook.HERE, "book.css"))
+
+        def entries(count):
+            return [(1, "c1", "Глава")] + [(2, f"c1-{i}", f"Раздел {i}") for i in range(count)]
+
+        count = 30
+        while len(weasyprint.HTML(string=helpbook.html_document("Т", helpbook.contents_html(
+                entries(count), {}), 2)).render(stylesheets=[css]).pages) < 2:
+            count += 1
+        with tempfile.TemporaryDirectory() as d:
+            write(d, "01-a.md", "# Глава\n\n" + "".join(
+                f"## Раздел {i}\n\nТекст.\n\n" for i in range(count)))
+            pdf = os.path.join(d, "b.pdf")
+            status, stderr = typeset(d, pdf)
+            self.assertEqual(status, 0, stderr)
+            lines = check_books.read_lines(pdf)
+            # The title page, the contents on one page, the chapter.
+            self.assertEqual(lines[2][0].text, "Глава")
+            self.assertEqual(check_books.short_endings(pdf, lines, check_books.headings(d)), [])
 
 
 def sentences(count, name="Абзац", words=30):
@@ -506,7 +568,8 @@ class Check(unittest.TestCase):
         import weasyprint
         with tempfile.TemporaryDirectory() as d:
             write(d, "01-a.md", "# Глава\n\n## Первый раздел\n\nТекст.\n\n## Второй раздел\n")
-            write(d, "index-terms.txt", "Калибровка = калибровк\nЦифрограммы = цифрограмм\n")
+            write(d, "index-terms.txt", "Калибровка = калибровк @ Глава / Первый раздел\n"
+                                        "Цифрограммы = цифрограмм\n")
             picture = write(d, "p.png", png(1000, 200))
             html = (
                 '<html lang="ru"><head><style>'
@@ -524,8 +587,9 @@ class Check(unittest.TestCase):
                 "устройств защиты» и снова слова.</p>"
                 '<p style="break-before: page">Дальше 1.</p><p>Дальше 2.</p><p>Дальше 3.</p>'
                 "<p>Дальше 4.</p><p>Дальше 5.</p>"
-                # An index with a page that does not have its term, a number that is no link,
-                # a term the terms file does not have and without one it has.
+                # An index with a number that leads out of its term's places, a page that does
+                # not have its term, a number that is no link, a term the terms file does not
+                # have and without one it has.
                 '<h1>Предметный указатель</h1><p>Калибровка, <a href="#q">3</a>, 2</p>'
                 '<p>Годограф, <a href="#q">3</a></p></body></html>'
             )
@@ -537,12 +601,16 @@ class Check(unittest.TestCase):
             expected = [
                 literal("page 2 ends with the heading «Первый раздел»"),
                 literal("outline has no entry for ## «Первый раздел» in its place"),
+                literal("the book opens without its bookmarks shown (its /PageMode is not "
+                        "/UseOutlines)"),
                 literal("contents entry «Глава» (page 2) is not a link to its page"),
                 literal("contents have no entry «Первый раздел»"),
                 literal("page 3: picture 1000×200 px printed at 0.50 of its size, its text "
                         "below 7 pt"),
                 r"page 3: a quote parted inside a word: «[^»]*\w‐\|[^»]*»",
                 literal("the index has no entry «Цифрограммы»"),
+                literal("index entry «Калибровка»: 3 leads to «Глава / Второй раздел», none of "
+                        "its places"),
                 literal("index entry «Калибровка»: 2 is not a link to its page"),
                 literal("index entry «Калибровка» names page 2, which does not have it"),
                 literal("the index has «Годограф», which the terms file does not list"),

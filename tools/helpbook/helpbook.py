@@ -413,17 +413,46 @@ def read_chapter(number, path):
 
 
 class Term:
-    def __init__(self, name, stems, line):
-        self.name = name
+    def __init__(self, name, stems, line, places=(), main=()):
+        self.name = name  # a sub-entry's as "Term / sub-entry"
         self.stems = stems
         self.line = line
-        self.anchors = []  # where it stands in the sections that have it, in book order
+        self.places = list(places)  # where it is looked for (the whole book when none)
+        self.main = list(main)  # where its main pages are
+        self.anchors = []  # (anchor, whether on a main page) where it stands, in book order
+
+    @property
+    def head(self):
+        """The entry it stands under: its own name, or a sub-entry's term."""
+        return self.name.split(SUB)[0]
+
+    @property
+    def sub(self):
+        """A sub-entry's own words; None for a term."""
+        parts = self.name.split(SUB, 1)
+        return parts[1] if len(parts) == 2 else None
+
+
+# A sub-entry's name after its term's, a section's title after its chapter's.
+SUB = " / "
+# The clauses of a term's line after its stems: where it is looked for, where its main pages
+# are.
+CLAUSE = re.compile(r"\s+([@!])\s+")
+# A term standing on more pages than this has its main pages marked or sub-entries.
+MOST_PAGES = 8
 
 
 def read_terms(path):
-    """The terms file: one term a line, `Term = stem; stem` (a stem is the beginning of a word
-    the term is found by in the text, in any case, or of several words in a row, e.g. `бинарн
-    вход` for «бинарные входы», «бинарного входа»; without stems the term itself), lines
+    """The terms file: one term a line,
+
+        Term = stem; stem @ place; place ! place
+
+    A stem is the beginning of a word the term is found by in the text, in any case, or of
+    several words in a row, e.g. `бинарн вход` for «бинарные входы», «бинарного входа»; without
+    stems the term itself. After `@` the places the term is looked for in (a chapter by its
+    title, or a section of it as `Chapter / Section`), when not the whole book; after `!` the
+    places of its main pages, which the index sets in bold (it is looked for there too). A term
+    written `Term / sub-entry` is a sub-entry under Term, which needs no line of its own. Lines
     starting with # are comments."""
     terms = []
     try:
@@ -438,15 +467,19 @@ def read_terms(path):
         line = line.strip()
         if not line or line.startswith("#"):
             continue
-        name, _, stems = line.partition("=")
-        name = name.strip()
+        parts = CLAUSE.split(line)
+        name, _, stems = parts[0].partition("=")
+        name = normal_space(name)
         stems = [s.strip() for s in stems.split(";") if s.strip()] or [name]
-        if not name:
+        clauses = {"@": [], "!": []}
+        for sign, places in zip(parts[1::2], parts[2::2]):
+            clauses[sign] += [normal_space(p) for p in places.split(";") if p.strip()]
+        if not all(part.strip() for part in name.split(SUB)):
             fail(f"{path}:{number}", "a term has no name")
         if name.lower() in seen:
             fail(f"{path}:{number}", f"«{name}» stands twice")
         seen.add(name.lower())
-        terms.append(Term(name, stems, number))
+        terms.append(Term(name, stems, number, clauses["@"], clauses["!"]))
     return terms
 
 
@@ -454,6 +487,15 @@ def term_pattern(stems):
     """Words starting with any of `stems` (each one or more word beginnings in a row), whole."""
     words = [r"\w*\s+".join(re.escape(word) for word in stem.split()) for stem in stems]
     return re.compile(r"(?<!\w)(?:" + "|".join(words) + r")\w*", re.IGNORECASE)
+
+
+def place_names(chapter, section=None):
+    """The names a place of the book goes by in a terms file: its chapter's title, and a
+    section's `Chapter / Section`."""
+    names = {normal_space(chapter)}
+    if section is not None:
+        names.add(normal_space(chapter) + SUB + normal_space(section))
+    return names
 
 
 def text_pieces(chapter):
@@ -492,22 +534,36 @@ def mark_term(piece, match, anchor):
 
 
 def find_terms(terms, chapters, path):
-    """Where each term stands: in every section whose text has words starting with one of its
-    stems, the first such words, marked with an anchor the index links to. Terms of more words
-    are looked for first, so that a shorter one marked inside them does not part them."""
+    """Where each term stands: in every section (of its places, when it has them) whose text has
+    words starting with one of its stems, the first such words, marked with an anchor the index
+    links to. Terms of more words are looked for first, so that a shorter one marked inside
+    them does not part them."""
+    places = {}  # section anchor: the names of its place
+    for chapter in chapters:
+        places[chapter.anchor] = place_names(chapter.title)
+        for level, anchor, title in chapter.sections:
+            if level == 2:
+                places[anchor] = place_names(chapter.title, title)
+    known = set().union(*places.values()) if places else set()
+    for term in terms:
+        for place in term.places + term.main:
+            if place not in known:
+                fail(f"{path}:{term.line}", f"«{term.name}»: the book has no chapter or section "
+                                            f"«{place}»")
     for term in sorted(terms, key=lambda t: -max(len(stem.split()) for stem in t.stems)):
         pattern = term_pattern(term.stems)
+        scope = set(term.places + term.main) if term.places else None
         for chapter in chapters:
             found = set()
             for piece in text_pieces(chapter):
                 section, element, is_tail, _ = piece
-                if section in found:
+                if section in found or scope is not None and not places[section] & scope:
                     continue
                 match = pattern.search((element.tail if is_tail else element.text) or "")
                 if match:
                     anchor = f"t{term.line}-{len(term.anchors) + 1}"
                     mark_term(piece, match, anchor)
-                    term.anchors.append(anchor)
+                    term.anchors.append((anchor, bool(places[section] & set(term.main))))
                     found.add(section)
         if not term.anchors:
             fail(f"{path}:{term.line}", f"«{term.name}» is found in no section")
@@ -526,26 +582,49 @@ def sort_key(name):
     return (group != "A–Z", group, re.sub(r"^\W+", "", name).lower().replace("ё", "е"), name)
 
 
-def index_html(terms, pages):
+def page_links(term, pages, path):
+    """A term's pages as the index gives them: each page once, a link to the term on it, a main
+    page in bold. A term on more than MOST_PAGES pages without a main one stops the book."""
+    links = {}
+    for anchor, main in term.anchors:
+        page = pages[anchor]
+        if page not in links or main and not links[page][1]:
+            links[page] = (anchor, main or links.get(page, (None, False))[1])
+    if len(links) > MOST_PAGES and not any(main for _, main in links.values()):
+        fail(f"{path}:{term.line}", f"«{term.name}» stands on {len(links)} pages: mark its main "
+                                    "place (! place) or give it sub-entries")
+    out = []
+    for page in sorted(links):
+        anchor, main = links[page]
+        number = f"<b>{page}</b>" if main else str(page)
+        out.append(f'<a href="#{anchor}">{number}</a>')
+    return ", ".join(out)
+
+
+def index_html(terms, pages, path=""):
     """The index: terms in alphabetical order under their initial letters, each with the pages
-    it stands on in the sections that have it, every page once, each a link to the term on its
-    page."""
+    it stands on in the sections that have it (see page_links), its sub-entries under it in
+    alphabetical order."""
     out = ['<section class="index"><h1 id="index">Предметный указатель</h1><div class="entries">']
+    heads = {}
+    for term in terms:
+        heads.setdefault(term.head, {})[term.sub] = term
     group = None
-    for term in sorted(terms, key=lambda t: sort_key(t.name)):
-        if index_group(term.name) != group:
+    for head in sorted(heads, key=sort_key):
+        if index_group(head) != group:
             if group is not None:
                 out.append("</ul>")
-            group = index_group(term.name)
+            group = index_group(head)
             out.append(f'<p class="letter">{escape(group)}</p><ul>')
-        links = []
-        shown = set()
-        for anchor in term.anchors:
-            page = pages[anchor]
-            if page not in shown:
-                shown.add(page)
-                links.append(f'<a href="#{anchor}">{page}</a>')
-        out.append(f"<li>{escape(term.name)}, {', '.join(links)}</li>")
+        entry = heads[head]
+        own = entry.get(None)
+        line = escape(head) + (", " + page_links(own, pages, path) if own else "")
+        subs = sorted((sub for sub in entry if sub is not None), key=sort_key)
+        if subs:
+            line += '<ul class="sub">' + "".join(
+                f"<li>{escape(sub)}, {page_links(entry[sub], pages, path)}</li>"
+                for sub in subs) + "</ul>"
+        out.append(f'<li class="with-subs">{line}</li>' if subs else f"<li>{line}</li>")
     if group is not None:
         out.append("</ul>")
     out.append("</div></section>")
@@ -1030,6 +1109,11 @@ class EngineErrors(logging.Handler):
         self.messages.append(record.getMessage())
 
 
+def open_with_bookmarks(document, pdf):
+    """Makes a viewer open the book with its bookmarks (the outline) shown beside the pages."""
+    pdf.catalog["PageMode"] = "/UseOutlines"
+
+
 def typeset(options):
     chapters = [read_chapter(n, path) for n, path in enumerate(options.chapters, 1)]
     mark_titles_in_tables(chapters)
@@ -1063,7 +1147,20 @@ def typeset(options):
     if terms:
         entries.append((1, "index", "Предметный указатель"))
     title = render(title_html(options), 1)
-    contents_pages = len(render(contents_html(entries, {}), 2).pages)
+
+    def lay_out_contents(pages):
+        """The contents, set a little tighter where that brings their last lines back onto
+        the page before."""
+        chosen = render(contents_html(entries, pages), 2)
+        for level in range(1, TIGHTER_LEVELS + 1):
+            if not short_tail(chosen):
+                break
+            tighter = render(contents_html(entries, pages), 2, f"tighter{level}")
+            if len(tighter.pages) < len(chosen.pages):
+                return tighter
+        return chosen
+
+    contents_pages = len(lay_out_contents({}).pages)
     settled = {}  # chapter: its layout's first page, the body laid out, its style
     settled_parts = {}
     for attempt in range(3):
@@ -1085,8 +1182,8 @@ def typeset(options):
                 pages.setdefault(anchor, number)
         if terms:
             pages["index"] = page
-            parts.append(render(index_html(terms, pages), page))
-        contents = render(contents_html(entries, pages), 2)
+            parts.append(render(index_html(terms, pages, options.terms), page))
+        contents = lay_out_contents(pages)
         if len(contents.pages) == contents_pages:
             break
         contents_pages = len(contents.pages)  # the chapters start elsewhere: once more
@@ -1100,7 +1197,7 @@ def typeset(options):
     # book made before.
     partial = options.out + ".part"
     try:
-        book.write_pdf(partial)
+        book.write_pdf(partial, finisher=open_with_bookmarks)
         os.replace(partial, options.out)
     except BaseException as e:
         try:

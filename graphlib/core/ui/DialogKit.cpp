@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,9 @@ namespace DialogKit {
 namespace {
 
 constexpr int kFontPixels = 11;
+/// [px] a title bar takes besides its caption's text: the window icon and the three buttons
+/// window managers draw even on a tool window, the padding around the text and the frame.
+constexpr int kTitleBarExtra = 110;
 
 /// The text goes back before the messages: a message box takes the focus, and the edit's
 /// focus-out then finds the accepted text and stays quiet.
@@ -63,6 +67,12 @@ void ApplyDialogFont(QWidget* w) {
     QFont f = w->font();
     f.setPixelSize(kFontPixels);
     w->setFont(f);
+}
+
+int TitleBarWidth(const QWidget& w) {
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(w.windowTitle()) + kTitleBarExtra;
 }
 
 void CentreDialog(QDialog* dialog, bool onMainWindow) {

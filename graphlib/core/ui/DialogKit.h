@@ -35,6 +35,10 @@ void ApplyDialogFont(QWidget* w);
 /// Centres a dialog on the program's main window (the active window when there is none), or
 /// on the desktop.
 void CentreDialog(QDialog* dialog, bool onMainWindow);
+/// The width a title bar needs to show the window's caption whole: the text in the bold face
+/// of the desktop's font (title bars do not use the window's smaller dialog font), and the
+/// bar's own icon, buttons and padding.
+int TitleBarWidth(const QWidget& w);
 
 /// The edit's text as a number with `digits` decimals, clamped to min..max; the text shown
 /// again, the messages in error boxes. value is the previous value on entry and the accepted

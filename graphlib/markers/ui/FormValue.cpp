@@ -1,7 +1,5 @@
 #include "graphlib/markers/ui/FormValue.h"
 
-#include <QApplication>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,9 +23,6 @@ constexpr int kSwatchWidth = 16, kNameWidth = 66, kValueWidth = 69;  // [px]
 constexpr int kRowHeight = 16;
 constexpr int kCellPadding = 8;  // [px] around a cell's text
 constexpr int kMargin = 4;       // [px] around the window's content
-/// [px] a title bar takes besides its caption's text: the window icon and the three buttons
-/// window managers draw even on a tool window, the padding around the text and the frame.
-constexpr int kTitleBarExtra = 110;
 constexpr TColor kSilver = 0x00C0C0C0;
 
 TFormValue* form = nullptr;
@@ -52,15 +47,6 @@ public:
 private:
     const MasColor& colours_;
 };
-
-/// The width a title bar needs to show the window's caption whole: the text in the bold face
-/// of the desktop's font (title bars do not use the window's smaller dialog font), and the
-/// bar's own icon, buttons and padding.
-int CaptionWidth(const QWidget& w) {
-    QFont bold = QApplication::font();
-    bold.setBold(true);
-    return QFontMetrics(bold).horizontalAdvance(w.windowTitle()) + kTitleBarExtra;
-}
 
 QString TimeCaption(double factor) {
     const char* unit = factor == 1 ? "с" : factor == 1000 ? "мс" : "";
@@ -118,7 +104,7 @@ TFormValue::TFormValue(int count, const MasTexts& legend, double timeFactor)
     // The grid grows with the rows. The window is as wide as its caption needs, so that the
     // title bar shows it whole; the value column takes the width the caption adds.
     const int frames = 2 * sgGraph->frameWidth();
-    const int captionGrid = CaptionWidth(*this) - 2 * kMargin;
+    const int captionGrid = TitleBarWidth(*this) - 2 * kMargin;
     const int valueWidth = std::max(kValueWidth, captionGrid - kSwatchWidth - kNameWidth - frames);
     sgGraph->setColumnWidth(2, valueWidth);
     sgGraph->setFixedSize(kSwatchWidth + kNameWidth + valueWidth + frames,

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPalette>
 #include <QTabWidget>
 #include <QTest>
 
@@ -257,8 +258,17 @@ TEST_F(MirvasRecordPictures, HelpPictureRecordFlashMenu) {
     Start();
     Shell().CreateParallelPort = [] { return std::unique_ptr<ParallelPort>(); };
     Shell().UpdateFlashEntries();
-    Shell().miFlashZIRIZI->popup(Main().mapToGlobal(QPoint(250, 200)));
+    // The style's grey of unavailable items is too pale for paper: the picture shows them in a
+    // darker grey, still apart from the black of available ones.
+    QMenu& menu = *Shell().miFlashZIRIZI;
+    const QPalette screen = menu.palette();
+    QPalette print = screen;
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        print.setColor(QPalette::Disabled, role, QColor(0x70, 0x70, 0x70));
+    menu.setPalette(print);
+    menu.popup(Main().mapToGlobal(QPoint(250, 200)));
     FlushEvents();
-    SaveHelpPicture(*Shell().miFlashZIRIZI, "mirvas", "09_flash_menu_without_port.png");
-    Shell().miFlashZIRIZI->hide();
+    SaveHelpPicture(menu, "mirvas", "09_flash_menu_without_port.png");
+    menu.hide();
+    menu.setPalette(screen);
 }

@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int kStepTimerMs = 30;
+/// The ramp's clock goes on by a tick's length, and by one tick's at most.
+constexpr double kRampTickSeconds = kStepTimerMs / 1000.0;
 constexpr int kBlinkShownMs = 400;
 constexpr int kBlinkBlankMs = 100;
 constexpr int kRestorePollMs = 10;
@@ -34,6 +36,13 @@ constexpr double kMaxPause = 1000;
 bool IsReturnKind(TMRZCStepKind k) {
     return k == 1 || k == 3 || k == 5 || k == 13 || k == 15;
 }
+/// The kinds whose operation is a watched contact closing from rest: a contact closed when the
+/// test set began the step, and never changing, shows nothing. Not the returns (their contact
+/// rests closed), the angle sweep (it may begin inside the zone) nor the reclose after the
+/// under-frequency signal (the step itself closes that contact before its clock starts).
+bool BeginsAtRest(TMRZCStepKind k) {
+    return !IsReturnKind(k) && k != 16 && k != 24;
+}
 bool IsTwoPhaseKind(TMRZCStepKind k) {
     return (k >= 21 && k <= 24) || (k >= 29 && k <= 36);
 }
@@ -44,6 +53,10 @@ bool IsZOPKind(TMRZCStepKind k) {
 bool IsFixedKind(TMRZCStepKind k) {
     return k == 6 || k == 9 || k == 10 || (k >= 17 && k <= 24) || k == 26 || k == 27 ||
            (k >= 29 && k <= 38);
+}
+/// The kinds whose value ramps by the time of its ticks (the angle sweep steps by its own).
+bool IsRampKind(TMRZCStepKind k) {
+    return k != 16 && !IsFixedKind(k);
 }
 double R5(double x) {
     return RoundToDigits(x, 5);
@@ -217,6 +230,7 @@ bool TMrzsRun::Start() {
     StepBusy = false;
     Completed = false;
     relayTouched_ = false;
+    pairAgain_ = false;
     BlockingOutput = StartOutput = -1;
     PreviousKind = -1;
     o_.StepNumber = 0;
@@ -380,13 +394,55 @@ bool TMrzsRun::OutputMissing() {
 void TMrzsRun::StepOutputLost() {
     // A step with an output the test set never took (a ramp's step passed over included, or
     // the test set stopped to bring it back from noise) gives no value: it goes again from a
-    // stop, once. A return step goes on from its pick-up step's level, which no stop keeps: it
-    // ends the run.
-    if (resent_ || IsReturnKind(o_.StepKind)) {
+    // stop, once; a return step together with its pick-up step. The second time the run is cut.
+    if (resent_ || pairAgain_) {
         LinkCut();
         return;
     }
-    resent_ = true;
+    (IsReturnKind(o_.StepKind) ? pairAgain_ : resent_) = true;
+    GoAgainFromStop();
+}
+
+bool TMrzsRun::BeganWithoutRest() {
+    const TDataModuleCom* link = DataModuleCom;
+    if (startLooked_ || !link) return false;
+    const int inputs = link->CreditStartInputs();
+    if (inputs < 0) return false;  // the step's start is not reported yet
+    startLooked_ = true;
+    closedAtStart_.clear();
+    if (BeginsAtRest(o_.StepKind)) {
+        TOpenArrayInt watched;
+        o_.GetWatchedInputs(watched);
+        for (int input : watched)
+            if (input >= 0 && input < 8 && (inputs >> input & 1) != 0)
+                closedAtStart_.push_back(input);
+    }
+    // The stop before the step never reached the test set: the relay went from the output
+    // before straight into this step.
+    return link->PointBeganWithoutStop();
+}
+
+bool TMrzsRun::StuckClosed() const {
+    // A contact closed at the start that opened within the step may close again: that closing
+    // is the operation.
+    return std::any_of(closedAtStart_.begin(), closedAtStart_.end(),
+                       [this](int input) { return o_.Trips.TripsIn[size_t(input)].empty(); });
+}
+
+void TMrzsRun::StepNotFromRest() {
+    // The relay did not rest when the test set began the step: the stop before it never
+    // reached the test set, or a contact the step watches was closed then and stayed so.
+    // Neither a value nor "no operation" can be told from it: the step goes again from a stop
+    // once, else the run ends saying so.
+    if (restedAgain_) {
+        CutRun(kRelayNotResetText, true);
+        return;
+    }
+    restedAgain_ = true;
+    GoAgainFromStop();
+}
+
+void TMrzsRun::GoAgainFromStop() {
     StepBusy = true;
     if (DataModuleCom) DataModuleCom->SendStopCommand();
     exchange_.SetStatusText(kMrzsPauseText);
@@ -394,6 +450,14 @@ void TMrzsRun::StepOutputLost() {
     if (!TestSetAnswers(DataModuleCom)) {
         LinkCut();
         return;
+    }
+    if (IsReturnKind(o_.StepKind)) {
+        // The return goes on from the level its pick-up step reaches, which no stop keeps: the
+        // pick-up step, the one before it in the plan, goes first.
+        --o_.StepNumber;
+        SelectStepWithFaultType(false);
+        view_.ShowStepKindPage(o_.StepKind);
+        StepTimeLimit = o_.GetStepTime();
     }
     redoing_ = true;
     BeginStep(false);
@@ -434,13 +498,15 @@ void TMrzsRun::BeginStep(bool first) {
     if (Stopped || !Running) return;
     StepBusy = false;
     ++stepRuns_;
-    if (!redoing_) resent_ = false;
+    if (!redoing_) resent_ = restedAgain_ = false;
+    startLooked_ = false;
+    closedAtStart_.clear();
     phase2From_ = -1;
     phase1Inputs_.clear();
     // The step's clock starts now, after the relay was prepared. What the test set reported
     // meanwhile (a contact of the step or the run before still settling) is not this step's.
     stepStart_ = Now();
-    stepElapsed_ = 0;
+    stepElapsed_ = rampElapsed_ = 0;
     // A return step goes on from its pick-up step's level: a test set stopped meanwhile
     // (brought back from noise between the steps) holds none. The box says what the line did,
     // so this comes before the step's crediting forgets it.
@@ -653,6 +719,10 @@ void TMrzsRun::tmTimePnTimer() {
     view_.ShowElapsed(FormatFixed(Now() - runStart_, 3) + " c");
     if (StepBusy) return;
     if (OutputMissing()) return;
+    if (BeganWithoutRest()) {
+        StepNotFromRest();
+        return;
+    }
     CaptureTrip();
     const TMRZCStepKind k = o_.StepKind;
     const auto alive = alive_;
@@ -690,12 +760,23 @@ void TMrzsRun::tmTimePnTimer() {
         return;
     }
 
-    if (o_.Tripped || stepElapsed_ >= StepTimeLimit) {
+    // A ramp waits for its clock: a tick that comes late (the program busy) moves it on by one
+    // tick's worth, so that no value is ever taken at a step coarser than the ramp's own. The
+    // ramp's time limit counts on that clock, so that it still reaches its end.
+    const bool ramp = IsRampKind(k);
+    const double rampDt = std::min(dt, kRampTickSeconds);
+    if (ramp) rampElapsed_ += rampDt;
+    if (o_.Tripped || (ramp ? rampElapsed_ : stepElapsed_) >= StepTimeLimit) {
         // No trip: a result only while the test set still answers (a silent one reports none),
         // and after a trip that a slow line held back has come in.
         const unsigned stepRun = stepRuns_;
         if (!o_.Tripped) NoLateTrip();
         if (!*alive || Stopped || stepRuns_ != stepRun) return;
+        // Nor for a step whose contact was closed throughout: no operation could show.
+        if (!o_.Tripped && StuckClosed()) {
+            StepNotFromRest();
+            return;
+        }
         StepBusy = true;
         if (!o_.Tripped) TripTime = 0;
         if (o_.Tripped && IsTwoPhaseKind(k)) {
@@ -706,6 +787,7 @@ void TMrzsRun::tmTimePnTimer() {
                 TOpenArrayInt phase1Inputs;
                 o_.GetWatchedInputs(phase1Inputs);
                 o_.Trips.ClearTrips();
+                closedAtStart_.clear();  // the second phase's contacts are new
                 o_.StepPhase = 2;
                 StepBusy = false;
                 // The second phase's changes are those after the test set applied its output.
@@ -755,8 +837,8 @@ void TMrzsRun::tmTimePnTimer() {
     }
 
     // A ramp tick: the output moves by the tick's length.
-    if (!IsFixedKind(k)) {
-        o_.SetStepOutput(false, 5, dt, stepElapsed_);
+    if (ramp) {
+        o_.SetStepOutput(false, 5, rampDt, rampElapsed_);
         if (R5(o_.ValuePrev) != R5(o_.ValueNow)) SendFault(true);
     }
 }
@@ -806,6 +888,7 @@ bool TMrzsRun::StoreStepResult() {
 void TMrzsRun::EndStep() {
     const TMRZCStepKind k = o_.StepKind;
     PreviousKind = k;
+    if (IsReturnKind(k)) pairAgain_ = false;
     if (k == 0 || k == 2 || k == 4 || k == 12 || k == 14)
         o_.SetStepOutput(false, 4, 0, 0);  // the return step starts from here
     else if (k != 11 && k != 24)
@@ -842,7 +925,7 @@ void TMrzsRun::EndStep() {
     TripTime = 0;
     o_.Tripped = false;
     stepStart_ = Now();
-    stepElapsed_ = 0;
+    stepElapsed_ = rampElapsed_ = 0;
     PrepareDeviceForStep(false);
 }
 

@@ -18,12 +18,20 @@
 // functions it may still have switched off. The next run opens a relay port that was lost
 // again.
 //
+// A step the test set began without the stop before it (the stop lost on the line), or whose
+// watched contact was closed at its start and never changed, is not judged: it goes again from
+// a stop once, then the run ends saying the relay did not rest. A step with an output the test
+// set never took goes again from a stop once; a return step, which goes on from its pick-up's
+// level, goes again together with its pick-up step.
+//
 // A 30 ms step timer paces it; pauses are waited inside the run while events go on, and a
 // busy flag makes the timer ticks and the binary-input recorder return meanwhile. A scenario
 // runs it over a list of object files, one after the other, each ending with its protocol.
 //
 // Times: the test set's times (s from its launch) for trips; the loop's clock for the step
-// and run clocks.
+// and run clocks. A ramp goes by a clock of its own, which a tick moves on by its length and by
+// one tick's at most: a tick that comes late, the program busy, steps the ramp no further than
+// one step, and a value is never taken at a coarser one.
 
 #include <functional>
 #include <memory>
@@ -179,8 +187,18 @@ private:
     /// a step with an output it never took goes again. True when the tick must not go on.
     bool OutputMissing();
     /// A step with an output the test set never took goes again from a stop and the pause,
-    /// once; the second time, and in a return step, the run is cut.
+    /// once, a return step together with its pick-up step; the second time the run is cut.
     void StepOutputLost();
+    /// Whether the test set began the step without the stop before it; looks once, when the
+    /// step's start is reported, and notes the watched contacts closed then.
+    bool BeganWithoutRest();
+    /// Whether a contact closed at the step's start never changed in it.
+    bool StuckClosed() const;
+    /// A step begun without its stop, or with its contact closed throughout, goes again from a
+    /// stop once; the second time the run ends saying the relay did not rest.
+    void StepNotFromRest();
+    /// The step goes again from a stop and the pause; a return step from its pick-up step.
+    void GoAgainFromStop();
     void SelectStepWithFaultType(bool restoreAfter);
     bool SkipEmptyTimeCharacteristic();
     void DriveBlockingOutput();
@@ -220,9 +238,14 @@ private:
 
     double runStart_ = 0, stepStart_ = 0;  // [s] of the loop's clock
     double stepElapsed_ = 0;               // [s]
+    double rampElapsed_ = 0;               // [s] the ramp's clock: a tick's length, one at most
     bool relayTouched_ = false;            // a step wrote to the relay in this run
     bool confirming_ = false;              // the test set is asked for late trips: they count
-    bool resent_ = false;                  // the step went again
+    bool resent_ = false;                  // the step went again: an output lost
+    bool restedAgain_ = false;             // the step went again: it began without rest
+    bool pairAgain_ = false;               // a return step sent its pick-up step again
+    bool startLooked_ = false;             // the step's start was looked at
+    std::vector<int> closedAtStart_;       // watched contacts closed at the step's start
     bool redoing_ = false;                 // BeginStep of a step going again
     unsigned stepRuns_ = 0;                // counts BeginStep: a step that went again is new
     // The second phase of a two-phase step that keeps its output: the test set's time of phase

@@ -64,6 +64,8 @@ TFormCfgAnalogInput::TFormCfgAnalogInput(const TAnalogInputConfig& config, QWidg
     setWindowTitle("Конфигурация аналоговых входов");
     auto* main = new QVBoxLayout(this);
     pcInputs = new QTabWidget(this);
+    // The dialog is as wide as its tabs, so that every input's tab shows without scrolling.
+    pcInputs->setUsesScrollButtons(false);
     for (int c = 0; c < 6; ++c) {
         pcInputs->addTab(BuildPage(c), PageCaption(c));
         Fill(c);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ui/DialogKit.h"
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
 #include "testsys/shell/ui/DialogButtons.h"
@@ -31,6 +32,8 @@ TFormMultiPIT::TFormMultiPIT(QWidget* parent) : QDialog(parent) {
     }
     layout->addWidget(group);
     AddDialogButtons(this, layout, "Ok", "Отменить");
+    // Wide enough for the title bar to show the title whole.
+    setMinimumWidth(DialogKit::TitleBarWidth(*this));
 }
 
 void TFormMultiPIT::ShowValues() {

@@ -3,7 +3,9 @@
 // of both variants walk every step kind and judge each step right, the relay gets its settings
 // back at the end, a spoilt reply is sent again, a failed restore says so loudly, a run cut by
 // either line says so in one box, a second run shows nothing of the first on the steps it did
-// not reach, a second phase takes no bounce of the first, and the rules of the relay's rewrites.
+// not reach, a second phase takes no bounce of the first, a late tick steps a ramp one step's
+// worth, a step begun without rest or with an output lost goes again once (a return together
+// with its pick-up), and the rules of the relay's rewrites.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@
 #include "testsys/modules/mrzs/MrzsRun.h"
 #include "testsys/modules/mrzs/MrzsStepRules.h"
 #include "testsys/modules/relays/OvercurrentRun.h"
+#include "testsys/shell/LinkCut.h"
 #include "testsys/shell/ModbusChain.h"
 #include "testsys/shell/ServiceCommands.h"
 
@@ -122,6 +125,14 @@ protected:
         if (!run->Start()) return false;
         return loop.AdvanceUntil(
             [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, maxMs, 5);
+    }
+    /// The first outputs (not changes) the test set took since its log was cleared: where a
+    /// step began from a stop.
+    int OutputStarts() const {
+        return static_cast<int>(std::count_if(
+            emulator.Log().begin(), emulator.Log().end(), [](const testset::LoggedCommand& c) {
+                return c.Cmd.Code == CmdACOutput && !(c.Cmd.Data[0] & OutputFlagLive);
+            }));
     }
     /// The registers of the relay's settings that differ from their starting values.
     std::vector<uint16_t> Changed(int variant) const {
@@ -379,6 +390,49 @@ TEST_F(MrzsRunTest, ASecondPhaseTakesNoBounceOfTheFirstAndItsOwnContactsFromTheF
     }
 }
 
+TEST_F(MrzsRunTest,
+       TheRecloseAfterUnderFrequencyRunsIntoItsSecondPhaseWithItsOutputOnAndItsOwnMark) {
+    // The reclose after the under-frequency signal on the MRZS-05M (step 24): its first phase
+    // ends with the signal's contact opening, its second with the reclose 1 s later. The test
+    // set runs the step's output through both phases: no stop and no new output between them;
+    // the phase change goes to it once more as a change of the running output, the second
+    // phase's mark, which the test set applies after the first phase's trip. On a line whose
+    // reports come 1.2 s late the run hears of the first phase's trip after the reclose, so the
+    // mark reaches the test set after it: the reclose counts from the first phase's trip all
+    // the same, as the second phase's own contact.
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    Plan(o, {17, 20});
+    ASSERT_EQ(PlannedKinds(o), std::vector<TMRZCStepKind>{24});
+    emulator.KeepReceived = true;
+    for (const int delayMs : {0, 1200}) {
+        SCOPED_TRACE(std::to_string(delayMs) + " ms late");
+        ASSERT_TRUE(ReportsIn());
+        emulator.ReplyDelayMs = delayMs;
+        emulator.ClearLog();
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_TRUE(run->Completed);
+        EXPECT_NEAR(o.TTripAPV_ACHR, 1.0, 0.005);
+        EXPECT_EQ(o.TTripAPV_ACHRRes, mrPassed);
+        // The step's output, then its mark, then the run's stop at its end.
+        std::vector<Bytes> outputs;
+        std::vector<uint8_t> codes;
+        for (const testset::LoggedCommand& c : emulator.Log()) {
+            if (c.Cmd.Code == CmdACOutput) outputs.push_back(c.Cmd.Data);
+            if (c.Cmd.Code == CmdACOutput || c.Cmd.Code == CmdStop) codes.push_back(c.Cmd.Code);
+        }
+        EXPECT_EQ(codes, (std::vector<uint8_t>{CmdACOutput, CmdACOutput, CmdStop}));
+        ASSERT_EQ(outputs.size(), 2u);
+        EXPECT_EQ(outputs[0][0] & OutputFlagLive, 0);
+        EXPECT_NE(outputs[1][0] & OutputFlagLive, 0);
+        EXPECT_TRUE(std::equal(outputs[0].begin() + 1, outputs[0].end(), outputs[1].begin() + 1,
+                               outputs[1].end()));
+        ASSERT_TRUE(ReportsIn());
+        ASSERT_EQ(link->OutputStepsAC.size(), 2u);
+        EXPECT_GT(link->OutputStepsAC[1].StartTime, run->Phase1Time);
+    }
+}
+
 TEST_F(MrzsRunTest, ARelayThatDiffersFromTheObjectFailsAndTheRunStopsThere) {
     Open(kMrzsVariant05L);
     TObjMRZC& o = *object;
@@ -538,13 +592,6 @@ TEST_F(MrzsRunTest, ARampStepNeverTakenOrNoiseOnTheLineMakesTheStepGoAgain) {
         {"garbled", [&] { emulator.GarbleCommand(CmdACOutput); }},
         {"noise", [&] { NoiseTowardsTheTestSet(); }}};
     emulator.KeepReceived = true;
-    // The first outputs (not changes) the test set took in the step: where it began.
-    const auto stepStarts = [&] {
-        int starts = 0;
-        for (const auto& c : emulator.Log())
-            if (c.Cmd.Code == CmdACOutput && !(c.Cmd.Data[0] & OutputFlagLive)) ++starts;
-        return starts;
-    };
     for (const auto& [name, spoil] : spoils) {
         SCOPED_TRACE(name);
         messages.Clear();
@@ -556,7 +603,7 @@ TEST_F(MrzsRunTest, ARampStepNeverTakenOrNoiseOnTheLineMakesTheStepGoAgain) {
             if (spoilt || !run->Running || o.StepKind != 0 || link->OutputStepsAC.size() < 20)
                 return;
             spoilt = true;
-            startsBefore = stepStarts();
+            startsBefore = OutputStarts();
             spoil();
         };
         watch.SetEnabled(true);
@@ -567,7 +614,7 @@ TEST_F(MrzsRunTest, ARampStepNeverTakenOrNoiseOnTheLineMakesTheStepGoAgain) {
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{}) << messages.Texts().front();
         // The step began once more, and its ramp gave the pick-up within the few ticks (0.0072
         // A each) that runs differ by.
-        EXPECT_GT(stepStarts(), startsBefore);
+        EXPECT_GT(OutputStarts(), startsBefore);
         EXPECT_NEAR(o.ITrip1, pickup, 0.025);
         EXPECT_NEAR(o.KReturn1, dropout, 0.01);
         EXPECT_FALSE(emulator.Receiving());
@@ -578,50 +625,229 @@ TEST_F(MrzsRunTest, ARampStepNeverTakenOrNoiseOnTheLineMakesTheStepGoAgain) {
     EXPECT_NEAR(o.ITrip1, pickup, 0.025);
 }
 
-TEST_F(MrzsRunTest, NoiseInThePauseBetweenStepsLeavesTheNextStepItsOutput) {
-    // Noise holding a waveform command reaches the test set in the pause after a step: the
-    // test set is brought back before the next step, which then starts its output anew and is
-    // measured right. A return step, which goes on from its pick-up step's level, cannot: the
-    // run ends with one box that says what the line did.
+TEST_F(MrzsRunTest, ARampTickHeldBackStepsNoFurtherThanOneStep) {
+    // The program is busy for 250 ms just before the relay picks up, and again just before it
+    // returns: the step timer's next tick comes that much late. The ramp moves on by one
+    // step's worth, so the pick-up and the return are read within one step of the relay's own
+    // (6 A, and 0.965 of it).
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1});
+    const std::vector<TMRZCStepKind> kinds = PlannedKinds(o);
+    const double step = 1.2 * o.Iust1 * 0.030 / o.TMSZ;  // a 30 ms tick's worth
+    const double pickup = 6.0, dropout = 0.965 * pickup;
+    struct Hold {
+        TMRZCStepKind kind;
+        double at;  // held once the ramp has passed this value
+        bool rising;
+    };
+    const Hold holds[] = {{kinds.at(0), pickup - 2 * step, true},
+                          {kinds.at(1), dropout + 2 * step, false}};
+    size_t held = 0;
+    Timer release(250, {}, &loop);
+    release.OnTimer = [&] {
+        release.SetEnabled(false);
+        run->tmTimePn.SetEnabled(true);
+    };
+    Timer watch(1, {}, &loop);
+    watch.OnTimer = [&] {
+        if (held >= std::size(holds) || !run->Running || o.StepKind != holds[held].kind) return;
+        const Hold& h = holds[held];
+        if (h.rising ? o.ValueNow < h.at : o.ValueNow > h.at) return;
+        ++held;
+        run->tmTimePn.SetEnabled(false);
+        release.SetEnabled(true);
+    };
+    watch.SetEnabled(true);
+    ASSERT_TRUE(RunToEnd());
+    watch.SetEnabled(false);
+    EXPECT_EQ(held, std::size(holds));
+    EXPECT_TRUE(run->Completed);
+    EXPECT_NEAR(o.ITrip1, pickup, step);
+    EXPECT_NEAR(o.IReturn1, dropout, step);
+}
+
+TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
+    // The MTZ-1 pick-up of the MRZS-05M loses a ramp step; it goes again from a stop, which the
+    // line loses too: the test set runs on and takes the step's new output straight from the
+    // old one. Or the contact the MTZ-2 pick-up watches closes in the pause before it and stays
+    // so (wired to another contact that is closed). Neither can be judged: the step goes again
+    // from a stop once, and the second time the run ends with one box naming the step. Each
+    // time the test set is idle at the end, and the next run goes through.
     Open(kMrzsVariant05M);
     TObjMRZC& o = *object;
     Plan(o, {0, 1, 2});
+    const auto watchedBy = [&](int step) {
+        o.StepNumber = step;
+        o.SelectStep();
+        TOpenArrayInt watched;
+        o.GetWatchedInputs(watched);
+        return watched.size() == 1 ? watched.front() : -1;
+    };
+    const int contact = watchedBy(2);
+    ASSERT_GE(contact, 0);
+    const auto closeContact = [&](bool closed) {
+        // The relay's own output no longer reaches the test set's input, held closed.
+        device->OutputToTester[size_t(contact)] = closed ? -1 : contact;
+        emulator.Device.ForceInput(contact, closed ? 1 : -1);
+    };
     struct Case {
-        const char* name;
-        int afterStep;  // the noise comes in the pause after this step (from 0)
+        const char* what;
+        int step;           // the step that begins without rest
+        int stopsLost;      // after a ramp step lost; 0: the contact closed instead
+        bool freedInPause;  // the contact opens in the pause before the step goes again
+        int starts;         // the outputs from a stop
         bool cut;
     };
-    for (const Case c : {Case{"before a pick-up", 1, false}, Case{"before a return", 0, true}}) {
-        SCOPED_TRACE(c.name);
+    emulator.KeepReceived = true;
+    for (const Case c : {Case{"stop lost once", 0, 1, false, 3, false},
+                         Case{"stop lost twice", 0, 2, false, 3, true},
+                         Case{"contact closed, open again", 2, 0, true, 2, false},
+                         Case{"contact closed throughout", 2, 0, false, 2, true}}) {
+        SCOPED_TRACE(c.what);
         messages.Clear();
-        o.ITrip2 = 0;
-        bool noisy = false;
-        Timer watch(5, {}, &loop);
+        emulator.ClearLog();
+        const uint64_t untaken = link->UntakenOutputs();
+        bool spoilt = false, stopsArmed = false, closed = false;
+        Timer watch(1, {}, &loop);
         watch.OnTimer = [&] {
-            if (noisy || !run->Running || o.StepNumber != c.afterStep ||
-                exchange->StatusText() != kMrzsPauseText)
-                return;
-            noisy = true;
-            NoiseTowardsTheTestSet();
+            if (!run->Running) return;
+            const bool pause = exchange->StatusText() == kMrzsPauseText;
+            if (c.stopsLost > 0 && !spoilt && o.StepNumber == c.step &&
+                link->OutputStepsAC.size() >= 20) {
+                spoilt = true;
+                emulator.LoseCommands(CmdACOutput);
+            } else if (spoilt && !stopsArmed && link->UntakenOutputs() > untaken) {
+                stopsArmed = true;  // the ramp step is gone; the stop after it goes too
+                emulator.LoseCommands(CmdStop, c.stopsLost);
+            } else if (c.stopsLost == 0 && !closed && o.StepNumber == c.step - 1 && pause) {
+                closed = true;
+                closeContact(true);
+            } else if (c.freedInPause && closed && o.StepNumber == c.step && pause) {
+                closeContact(false);
+            }
         };
         watch.SetEnabled(true);
         ASSERT_TRUE(RunToEnd());
         watch.SetEnabled(false);
-        EXPECT_TRUE(noisy);
-        EXPECT_FALSE(emulator.Receiving());
+        closeContact(false);
+        EXPECT_TRUE(stopsArmed || closed);
+        EXPECT_EQ(OutputStarts(), c.starts);
+        ASSERT_TRUE(Await(
+            loop, [&] { return !emulator.Running() && emulator.OutputKind() == 0; },
+            "the test set stopped", 5000));
+        const double& pickup = c.step == 0 ? o.ITrip1 : o.ITrip2;
         if (c.cut) {
             EXPECT_FALSE(run->Completed);
-            EXPECT_EQ(
-                messages.Texts(),
-                std::vector<std::string>{"Помехи на линии связи с установкой!\nПрерван шаг 2 из " +
-                                         std::to_string(o.StepCount) + "."});
-        } else {
-            EXPECT_TRUE(run->Completed);
-            EXPECT_EQ(messages.Texts(), std::vector<std::string>{}) << messages.Texts().front();
-            EXPECT_NEAR(o.ITrip1, 6.0, 0.15);
-            EXPECT_NEAR(o.ITrip2, 3.0, 0.08);
-            EXPECT_EQ(o.ITrip2Res, mrPassed);
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{std::string(kRelayNotResetText) + "\nПрерван шаг " +
+                                               std::to_string(c.step + 1) + " из 4."});
+            EXPECT_EQ(pickup, 0);  // not judged
+            ASSERT_TRUE(RunToEnd());
         }
+        EXPECT_TRUE(run->Completed);
+        EXPECT_EQ(messages.Texts().size(), c.cut ? 1u : 0u);
+        EXPECT_NEAR(pickup, c.step == 0 ? 6.0 : 3.0, 0.15);
+        EXPECT_EQ(c.step == 0 ? o.ITrip1Res : o.ITrip2Res, mrPassed);
+        EXPECT_EQ(o.KReturn1Res, mrPassed);
+    }
+}
+
+TEST_F(MrzsRunTest, NoiseInThePauseBetweenStepsLeavesTheNextStepItsOutput) {
+    // Noise holding a waveform command reaches the test set in the pause before the MTZ-2
+    // pick-up: the test set is brought back before the step, which then starts its output anew
+    // and is measured right. (A return step, which goes on from its pick-up step's level, goes
+    // again with its pick-up: AReturnStepThatLosesAnOutputGoesAgainWithItsPickUpOnce.)
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1, 2});
+    bool noisy = false;
+    Timer watch(5, {}, &loop);
+    watch.OnTimer = [&] {
+        if (noisy || !run->Running || o.StepNumber != 1 || exchange->StatusText() != kMrzsPauseText)
+            return;
+        noisy = true;
+        NoiseTowardsTheTestSet();
+    };
+    watch.SetEnabled(true);
+    ASSERT_TRUE(RunToEnd());
+    watch.SetEnabled(false);
+    EXPECT_TRUE(noisy);
+    EXPECT_FALSE(emulator.Receiving());
+    EXPECT_TRUE(run->Completed);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+    EXPECT_NEAR(o.ITrip1, 6.0, 0.15);
+    EXPECT_NEAR(o.ITrip2, 3.0, 0.08);
+    EXPECT_EQ(o.ITrip2Res, mrPassed);
+}
+
+TEST_F(MrzsRunTest, AReturnStepThatLosesAnOutputGoesAgainWithItsPickUpOnce) {
+    // The MTZ-1 return of the MRZS-05M goes on from the level its pick-up reached. The line
+    // loses one of its ramp steps, or noise holding a waveform command reaches the test set in
+    // the pause before it, which the test set is brought back from: no stop keeps that level,
+    // so the pick-up goes again from a stop, then the return. The same again in that second go
+    // ends the run with one box naming the return, saying what the line did; the pick-up
+    // measured again stays, the test set is idle, and the next run goes through.
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1, 2});
+    struct Case {
+        const char* what;
+        bool noise;  // in the pause before the return; else a ramp step of the return lost
+        int times;   // in as many goes of the return
+    };
+    emulator.KeepReceived = true;
+    for (const Case c :
+         {Case{"a ramp step lost", false, 1}, Case{"a ramp step lost twice", false, 2},
+          Case{"noise in the pause", true, 1}, Case{"noise twice", true, 2}}) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        emulator.ClearLog();
+        int spoils = 0;
+        bool spoiltThisGo = false;
+        size_t returnFrom = 0;  // the output steps when this go of the return began
+        Timer watch(1, {}, &loop);
+        watch.OnTimer = [&] {
+            if (!run->Running) return;
+            const bool pause = exchange->StatusText() == kMrzsPauseText;
+            const bool here = c.noise ? o.StepNumber == 0 && pause : o.StepNumber == 1 && !pause;
+            if (!here) {
+                spoiltThisGo = false;
+                returnFrom = 0;
+                return;
+            }
+            if (spoiltThisGo || spoils == c.times) return;
+            if (!c.noise && returnFrom == 0) returnFrom = link->OutputStepsAC.size();
+            if (!c.noise && link->OutputStepsAC.size() < returnFrom + 10) return;
+            spoiltThisGo = true;
+            ++spoils;
+            c.noise ? NoiseTowardsTheTestSet() : emulator.LoseCommands(CmdACOutput);
+        };
+        watch.SetEnabled(true);
+        ASSERT_TRUE(RunToEnd());
+        watch.SetEnabled(false);
+        EXPECT_EQ(spoils, c.times);
+        EXPECT_EQ(OutputStarts(), 2);  // the pick-up began again from a stop
+        EXPECT_FALSE(emulator.Receiving());
+        ASSERT_TRUE(Await(
+            loop, [&] { return !emulator.Running() && emulator.OutputKind() == 0; },
+            "the test set stopped", 5000));
+        EXPECT_NEAR(o.ITrip1, 6.0, 0.15);
+        EXPECT_EQ(o.ITrip1Res, mrPassed);
+        if (c.times == 2) {
+            EXPECT_FALSE(run->Completed);
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{std::string(c.noise ? kLineNoiseText : kNoLinkText) +
+                                               "\nПрерван шаг 2 из 4."});
+            EXPECT_EQ(o.IReturn1, 0);
+            messages.Clear();
+            ASSERT_TRUE(RunToEnd());
+        }
+        EXPECT_TRUE(run->Completed);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{}) << messages.Texts().front();
+        EXPECT_NEAR(o.KReturn1, 0.965, 0.01);
+        EXPECT_EQ(o.KReturn1Res, mrPassed);
+        EXPECT_NEAR(o.ITrip2, 3.0, 0.08);
     }
 }
 
