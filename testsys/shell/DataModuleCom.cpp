@@ -551,7 +551,8 @@ void TDataModuleCom::SendByte(uint8_t b) {
     dComPort.PutByte(b);
     // A stop of a test set that runs (as its reports say, or an output of it awaited) is
     // answered by its regime-end report before anything it starts after it.
-    if (b == CmdStop && (reportedRunning_ || AnyOutputAwaited())) ++stopsUnanswered_;
+    if (b == CmdStop && (reportedRunning_ || AnyOutputAwaited()) && stopsUnanswered_++ == 0)
+        outputsBeforeStop_ = outputsSent_;
 }
 
 void TDataModuleCom::NoteRunStarted() {
@@ -970,6 +971,9 @@ void TDataModuleCom::FillStepStart(int kind, double time, uint16_t check) {
     outputWaitSinceMs_ = loop_->NowMs();
     for (auto it = awaited.begin(); it != match; ++it) LoseAwaited(list, *it);
     if (match->Number == outputsSent_) lastOutputTaken_ = true;
+    // An output sent after a stop that the test set has not answered, applied as a change of
+    // the run it had (no regime start before it): the stop never reached it.
+    if (stopsUnanswered_ > 0 && match->Number > outputsBeforeStop_) startWithoutStop_ = true;
     loopTimesMs_.push_back(loop_->NowMs() - match->SentMs);
     if (loopTimesMs_.size() > kLoopTimesKept) loopTimesMs_.pop_front();
     // An output a new output dropped from the list starts none of the new steps.

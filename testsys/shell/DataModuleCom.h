@@ -270,7 +270,8 @@ public:
     int CreditStartInputs() const;
     /// Whether the test set began the point under way straight from a run that a stop sent
     /// before should have ended: the stop never reached it (its regime-end report did not come
-    /// before the point's regime start), so the relay under test did not rest before the point.
+    /// before the point's regime start, or before the report of an output sent after it that
+    /// the test set applied as a change), so the relay under test did not rest before the point.
     bool PointBeganWithoutStop() const;
     /// Loop time from sending the output that began the point under way to the arrival of the
     /// test set's report that it applied it (a slow line); 0 while that report is awaited or
@@ -506,6 +507,7 @@ private:
     // Stops sent to a running test set whose regime-end report has not come, whether the test
     // set runs as its reports say, and a run it began with such a stop unanswered.
     int stopsUnanswered_ = 0;
+    uint64_t outputsBeforeStop_ = 0;  // outputs sent before the first of them
     bool reportedRunning_ = false;
     bool startWithoutStop_ = false;
     /// The test set reported a new run (a regime start).

@@ -97,9 +97,7 @@ void TPowerReleRun::AbortRun() {
     LinkCut();
 }
 
-void TPowerReleRun::LinkCut() {
-    if (!Active) return;
-    if (DataModuleCom) DataModuleCom->MarkLinkLost();
+std::string TPowerReleRun::TestText() const {
     // Between two tests the next one is the cut one.
     TDataPowerRele& d = *Data;
     const int32_t index = d.TestIndex, kind = d.TestKind;
@@ -112,6 +110,13 @@ void TPowerReleRun::LinkCut() {
                              std::to_string(d.TestCount) + ").";
     d.TestIndex = index;
     d.TestKind = kind;
+    return what;
+}
+
+void TPowerReleRun::LinkCut() {
+    if (!Active) return;
+    if (DataModuleCom) DataModuleCom->MarkLinkLost();
+    const std::string what = TestText();
     StopRun();
     ShowLinkCut(what);
 }
@@ -141,10 +146,62 @@ bool TPowerReleRun::NoTripConfirmed() {
         TestOutputLost();
         return false;
     }
-    // The answer came behind whatever the test set reported before: a trip that a slow line
-    // held back is in now, and the next tick takes it.
+    // The answer came behind whatever the test set reported before: the start of the test, and
+    // a trip that a slow line held back, are in now (the next tick takes the trip).
+    if (BeganWithoutStop()) {
+        TestNotFromRest();
+        return false;
+    }
     CheckContactTrip();
+    // Nor for a relay that must rest at the start and whose contact was closed then and never
+    // changed: no operation could show.
+    if (!TripSeen && closedAtStart_ && MustRestAtStart()) {
+        TestNotFromRest();
+        return false;
+    }
     return !TripSeen;
+}
+
+void TPowerReleRun::CreditNextOutput() {
+    startLooked_ = closedAtStart_ = false;
+    if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
+}
+
+bool TPowerReleRun::BeganWithoutStop() {
+    const TDataModuleCom* link = DataModuleCom;
+    if (startLooked_ || !link) return false;
+    const int inputs = link->CreditStartInputs();
+    if (inputs < 0) return false;  // the start is not reported yet
+    startLooked_ = true;
+    closedAtStart_ = (inputs >> (Data->NumContact & 7) & 1) != 0;
+    // The stop before the test never reached the test set: it went on from the output before,
+    // its angles turned from those, not from nothing.
+    return link->PointBeganWithoutStop();
+}
+
+bool TPowerReleRun::MustRestAtStart() const {
+    switch (Data->TestKind) {
+        case ptkZona:        // the sweep may begin in the zone
+        case ptkTimeReturn:  // the relay operated before the outputs go off
+            return false;
+        case ptkKReturn:  // the return phase begins operated
+            return Data->KReturnPhase == 1;
+        default:
+            return true;
+    }
+}
+
+void TPowerReleRun::TestNotFromRest() {
+    // Neither a value nor "no operation" can be told of a relay that did not rest when the
+    // test set began the test: it goes again from a stop once, else the run ends saying so.
+    if (!restAgain_) {
+        restAgain_ = true;
+        RedoTest();
+        return;
+    }
+    const std::string what = TestText();
+    StopRun();
+    ShowWarning(RelayNotResetText(what));
 }
 
 bool TPowerReleRun::OutputMissing() {
@@ -311,7 +368,7 @@ void TPowerReleRun::ClearContactTrips() {
     resent_ = false;
     // What the test set saw before it applied the next output belongs to what went before,
     // however late its report comes.
-    if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
+    CreditNextOutput();
 }
 
 void TPowerReleRun::StartNextTest(bool advance) {
@@ -325,7 +382,7 @@ void TPowerReleRun::StartNextTest(bool advance) {
             TestName = TDataPowerRele::GetTestKindName(d.TestKind);
             Changed(TPrPart::TestName);
         }
-        redone_ = false;
+        redone_ = restAgain_ = false;
         testResults_ = d.Results.size();
     }
     testEnded_ = false;
@@ -341,7 +398,7 @@ void TPowerReleRun::StartNextTest(bool advance) {
         return;
     }
     d.Trips.ClearTrips();
-    if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
+    CreditNextOutput();
     resent_ = false;
     TripTime = 0;
     TripSeen = false;
@@ -563,7 +620,9 @@ void TPowerReleRun::CheckContactTrip() {
 void TPowerReleRun::tmTimePnTimer() {
     const int64_t now = AppLoop().NowMs();
     ElapsedSec = (now - startMs_) / 1000.0;
-    const double dt = (now - lastTickMs_) / 1000.0;
+    // A ramp moves by one tick at most: a tick that comes late (the program busy) steps it no
+    // further than any other, the ramp waits for it; its time stretches by the lateness.
+    const double dt = std::min(now - lastTickMs_, int64_t{kStepTimerMs}) / 1000.0;
     lastTickMs_ = now;
     TimeText[static_cast<size_t>(ActiveButton)] = FormatFixed(ElapsedSec, 3) + " c";
     Changed(TPrPart::Elapsed);
@@ -571,6 +630,10 @@ void TPowerReleRun::tmTimePnTimer() {
     if (Stopped || OutputMissing()) return;
     CheckContactTrip();
     if (Paused || Stopped) return;
+    if (BeganWithoutStop()) {
+        TestNotFromRest();
+        return;
+    }
 
     const int32_t kind = Data->TestKind;
     switch (kind) {

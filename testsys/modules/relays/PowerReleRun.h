@@ -5,7 +5,10 @@
 // binary input and stores what it finds as a result of the test object. A test with an output
 // the test set never took (a command lost or garbled on the line, a step passed over by the
 // report of a later one, a stream of line noise) goes again from a stop; lost again, the run
-// ends as a cut link ends it: no relay is judged that got no output.
+// ends as a cut link ends it: no relay is judged that got no output. So does a test whose relay
+// did not rest at its start (the stop before it lost, or the contact closed from the start of a
+// test that begins at rest and never changed), the second time with the box that says so. A
+// ramp moves by one tick's worth at most: a tick that comes late makes no coarser step.
 //
 // The run keeps what the window shows (time panel, progress, the running test's name, lamps,
 // the Start buttons) and tells the window through Changed which part to show again; the
@@ -142,6 +145,22 @@ private:
     void TestOutputLost();
     /// The running test again from a stop.
     void RedoTest();
+    /// The changes that count from now on are those the link credits to the next output
+    /// (TDataModuleCom::CreditFromNextOutput); its start is to be looked at.
+    void CreditNextOutput();
+    /// Once the test set reported the start of what the run credits (once each): whether it
+    /// began without the stop before it (lost on the line); notes whether the contact was
+    /// closed then.
+    bool BeganWithoutStop();
+    /// Whether the relay must rest when the test, or its point, begins: every test but the
+    /// zone's sweep, the sensitivity's return phase and the return time.
+    bool MustRestAtStart() const;
+    /// The relay did not rest at the start of the test: it goes again from a stop once; the
+    /// second time the run ends with one box naming it.
+    void TestNotFromRest();
+    /// "Прервана проверка "<test>" (2 из 3)." for the test under way, or between two tests
+    /// for the next one.
+    std::string TestText() const;
     void SetGraphKind(int32_t kind);
     /// Empties the contact's trips: the changes that count from now on are those the link
     /// credits to the next output (TDataModuleCom::Credited).
@@ -158,9 +177,12 @@ private:
     int64_t startMs_ = 0;
     int64_t lastTickMs_ = 0;
     bool handlersInstalled_ = false;
-    bool testEnded_ = false;  // the last test is judged, the next has not started
-    bool asking_ = false;     // the test set is asked whether it is there: ticks wait
-    bool resent_ = false;     // an output of the test's point was sent again
-    bool redone_ = false;     // the running test went again
-    size_t testResults_ = 0;  // results stored before the running test
+    bool testEnded_ = false;      // the last test is judged, the next has not started
+    bool asking_ = false;         // the test set is asked whether it is there: ticks wait
+    bool resent_ = false;         // an output of the test's point was sent again
+    bool redone_ = false;         // the running test went again
+    bool restAgain_ = false;      // the running test went again for a relay not at rest
+    bool startLooked_ = false;    // the start of what is credited was looked at
+    bool closedAtStart_ = false;  // the contact was closed then
+    size_t testResults_ = 0;      // results stored before the running test
 };

@@ -163,7 +163,7 @@ bool TSimpleReleRun::StartRun() {
     ProgressScale = range.Scale;
     SetProgressRange(range.Min, range.Max);
     RunStart = PhaseStart = Now();
-    PhaseElapsed = PhaseSeconds = 0;
+    PhaseElapsed = PhaseSeconds = RampSeconds = 0;
 
     PagesUnlocked = false;
     LockForRun(true);
@@ -224,14 +224,18 @@ void TSimpleReleRun::RegimeAbort() {
     LinkCut();
 }
 
+std::string TSimpleReleRun::PhaseText() const {
+    std::string name;
+    if (Rele->PhaseIndex >= 0) Rele->GetCharacteristicName(name);
+    return "Прерван опыт " + std::to_string(Rele->ExperimentIndex + 1) + " из " +
+           std::to_string(Rele->ExperimentCount) + (name.empty() ? std::string() : ": " + name) +
+           ".";
+}
+
 void TSimpleReleRun::LinkCut() {
     if (!Running || !Rele) return;
     if (DataModuleCom) DataModuleCom->MarkLinkLost();
-    std::string name;
-    if (Rele->PhaseIndex >= 0) Rele->GetCharacteristicName(name);
-    const std::string what = "Прерван опыт " + std::to_string(Rele->ExperimentIndex + 1) + " из " +
-                             std::to_string(Rele->ExperimentCount) +
-                             (name.empty() ? std::string() : ": " + name) + ".";
+    const std::string what = PhaseText();
     StopRun(false);
     ShowLinkCut(what);
 }
@@ -274,8 +278,14 @@ void TSimpleReleRun::tmTimePnTimer() {
     CheckContact();
     if (PhaseDone) return;
 
-    if (!EventSeen && PhaseSeconds < PhaseTimeout) {
-        r.StepValue(TValueStep::vsRamp, PhaseElapsed - previous, PhaseElapsed);
+    // The measurement's clock moves by one tick at most: a tick that comes late (the program
+    // busy) steps the ramp no further than any other, the ramp waits for it. A value is taken
+    // at a step of the ramp's own size, and the ramp's time stretches by the ticks' lateness.
+    const double step = std::clamp(PhaseElapsed - previous, 0.0, kStepMs / 1000.0);
+    RampSeconds += step;
+    const bool ramp = r.Characteristic == rcPickup || r.Characteristic == rcDropout;
+    if (!EventSeen && (ramp ? RampSeconds : PhaseSeconds) < PhaseTimeout) {
+        r.StepValue(TValueStep::vsRamp, step, RampSeconds);
         if (RoundToDigits(r.Value, 5) != RoundToDigits(r.PrevValue, 5)) {
             r.SendOutput(true);
             UpdateValueView();
@@ -314,35 +324,86 @@ bool TSimpleReleRun::NoSwitchingConfirmed() {
     }
     // No switching is no result for a phase whose output never reached the test set.
     if (DataModuleCom && DataModuleCom->DropUntakenOutputs()) {
-        PhaseOutputLost();
+        PhaseOutputLost(true);
         return false;
     }
     CheckContact();
     // The wait was longer than the tick a lone switching waits for a follower.
     if (!EventSeen) CheckContact();
+    // Nor for a relay that must be at rest at the measurement's start and whose contact was
+    // closed then and never switched: no pick-up could show.
+    const TDataSimpleRele& r = *Rele;
+    if (!EventSeen && (r.Characteristic == rcPickup || r.Characteristic == rcPickupTime) &&
+        ClosedAtStart()) {
+        PhaseNotFromRest();
+        return false;
+    }
     return !EventSeen;
+}
+
+bool TSimpleReleRun::ClosedAtStart() const {
+    const int inputs = DataModuleCom ? DataModuleCom->CreditStartInputs() : -1;
+    return inputs >= 0 && (inputs >> std::clamp(Rele->Contact, 0, 7) & 1) != 0;
+}
+
+void TSimpleReleRun::PhaseNotFromRest() {
+    // The relay did not rest when the test set began the phase: the stop before it never
+    // reached the test set, or the contact was closed from the measurement's start on. Nothing
+    // of the relay can be told from it; the phase goes again from a stop once, else the run
+    // ends saying so.
+    if (!restAgain_) {
+        restAgain_ = true;
+        BeginPhase(false);
+        return;
+    }
+    PhaseDone = true;
+    const std::string what = PhaseText();
+    StopRun(false);
+    ShowWarning(RelayNotResetText(what));
+}
+
+bool TSimpleReleRun::BegunFromStop() {
+    TDataModuleCom* link = DataModuleCom;
+    if (!link) return true;
+    // The answer comes behind the test set's reports of the preparation's outputs: whether the
+    // run it began with the zero output ended the one before is known then.
+    if (!TestSetAsked()) return false;
+    if (link->DropUntakenOutputs()) {
+        PhaseOutputLost(true);
+        return false;
+    }
+    if (link->PointBeganWithoutStop()) {
+        PhaseNotFromRest();
+        return false;
+    }
+    return true;
 }
 
 bool TSimpleReleRun::OutputMissing() {
     TDataModuleCom* link = DataModuleCom;
     if (!link || !link->OutputReportOverdue(kOutputReportMs)) return false;
-    const unsigned run = generation_;
-    confirming_ = true;
-    // The answer comes behind the report of every output the test set took before it.
-    const bool answers = link->ConfirmAnswering();
-    confirming_ = false;
-    if (!Running || run != generation_) return true;
-    if (!answers) {
-        PhaseDone = true;
-        LinkCut();
-        return true;
-    }
+    if (!TestSetAsked()) return true;
     if (!link->DropUntakenOutputs()) return false;
-    PhaseOutputLost();
+    PhaseOutputLost(!PhaseDone);
     return true;
 }
 
-void TSimpleReleRun::PhaseOutputLost() {
+bool TSimpleReleRun::TestSetAsked() {
+    const unsigned run = generation_;
+    confirming_ = true;
+    // The answer comes behind the report of every output the test set took before it.
+    const bool answers = DataModuleCom->ConfirmAnswering();
+    confirming_ = false;
+    if (!Running || run != generation_) return false;
+    if (!answers) {
+        PhaseDone = true;
+        LinkCut();
+        return false;
+    }
+    return true;
+}
+
+void TSimpleReleRun::PhaseOutputLost(bool again) {
     if (resent_ || !DataModuleCom) {
         PhaseDone = true;
         LinkCut();
@@ -352,7 +413,7 @@ void TSimpleReleRun::PhaseOutputLost() {
     // The value after a measurement goes again as it was. A measurement is taken again from
     // its beginning: a ramp whose step the test set never took is another ramp, and its value
     // no measurement of the relay.
-    if (PhaseDone) {
+    if (!again) {
         DataModuleCom->ResendLastOutput();
         return;
     }
@@ -365,7 +426,7 @@ void TSimpleReleRun::FinishMeasurement() {
     // over): no value comes of it.
     if (DataModuleCom && DataModuleCom->PointUntaken() > 0) {
         DataModuleCom->DropUntakenOutputs();
-        PhaseOutputLost();
+        PhaseOutputLost(true);
         return;
     }
     StorePhaseResult();
@@ -506,13 +567,17 @@ void TSimpleReleRun::BeginPhase(bool advance) {
         return;
     }
     const bool stopped = DataModuleCom && DataModuleCom->StoppedSinceLastOutput();
-    if (MaskMode || !advance || stopped) {
+    const bool fromStop = MaskMode || !advance || stopped;
+    if (fromStop) {
         // The relay was switched off with the output mask, a measurement goes again, or the
         // test set was brought back from noise: the test set starts afresh from a stop.
         SendStopByte();
         MaskMode = false;
         if (!Pause(r.PauseTime)) return;
         r.StepValue(TValueStep::vsZero);
+        // The phase begins with the run the test set begins with the zero output: begun
+        // without the end of the one before, it never took the stop.
+        if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
         r.SendOutput(false);
         if (!Pause(0.5)) return;
     }
@@ -535,22 +600,23 @@ void TSimpleReleRun::BeginPhase(bool advance) {
     }
 
     r.Trips.ClearTrips();
-    if (advance) resent_ = false;
+    if (advance) resent_ = restAgain_ = false;
     EventTime = 0;
     EventSeen = false;
     PendingTicks = 0;
     TripIndex = 0;
     r.Value = 0;
     PhaseStart = Now();
-    PhaseElapsed = 0;
+    PhaseElapsed = RampSeconds = 0;
 
     r.StepValue(TValueStep::vsInitial);
     r.SendOutput(true);
     UpdateValueView();
     if (!Pause(r.PauseTime)) return;
+    if (fromStop && !BegunFromStop()) return;
 
     PhaseStart = Now();
-    PhaseElapsed = 0;
+    PhaseElapsed = RampSeconds = 0;
     PhaseDone = false;
     StartMeasurement();
 }

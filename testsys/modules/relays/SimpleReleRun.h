@@ -5,11 +5,14 @@
 // the pause, then changes the quantity by the change law or by a step until the relay's
 // contact switches, takes the value or the time at the switching from the link's records and
 // waits the pause again. The run is paced by a 55 ms step timer and fed by the link's
-// binary-input events; every wait keeps the windows alive. A measurement with an output the
-// test set never took (a command lost or garbled on the line, a ramp's step passed over by the
-// report of a later one, a stream of line noise) goes again from a stop; lost again, the run
-// ends as a cut link ends it: no relay is judged that got no output, and no value comes of a
-// ramp the test set did not run as sent.
+// binary-input events; every wait keeps the windows alive. A ramp moves by one tick's worth
+// at most: a tick that comes late makes no coarser step, the ramp waits for it. A measurement
+// with an output the test set never took (a command lost or garbled on the line, a ramp's step
+// passed over by the report of a later one, a stream of line noise) goes again from a stop;
+// lost again, the run ends as a cut link ends it: no relay is judged that got no output, and no
+// value comes of a ramp the test set did not run as sent. So does a measurement whose relay
+// did not rest at its start (the stop before it lost, or the contact closed where the relay
+// must be at rest), the second time with the box that says so.
 //
 // The module window derives from this class and shows what the virtual hooks report.
 
@@ -52,6 +55,9 @@ public:
     int64_t PhaseStart = 0;   ///< ms of the event loop
     double PhaseElapsed = 0;  ///< s since PhaseStart
     double PhaseSeconds = 0;  ///< s
+    /// s of the measurement's own clock: its time with no tick counted longer than one step,
+    /// the time of the change law and of a ramp's limit.
+    double RampSeconds = 0;
     bool Stopped = false;
     double EventTime = 0;  ///< s from the launch
     int32_t PendingTicks = 0;
@@ -132,9 +138,25 @@ private:
     /// test set is asked, and an output it never took is sent once more. True when the tick
     /// must not go on (sent again, or the run cut).
     bool OutputMissing();
+    /// Asks the test set whether it is there (TDataModuleCom::ConfirmAnswering), the ticks
+    /// waiting meanwhile. False when the run ended meanwhile, or the test set did not answer
+    /// and the run was cut.
+    bool TestSetAsked();
     /// An output of the phase never reached the test set: the measurement goes again from a
-    /// stop (the value after a measurement is sent once more); the second time the run is cut.
-    void PhaseOutputLost();
+    /// stop (`again`), or the value after a measurement is sent once more; the second time the
+    /// run is cut.
+    void PhaseOutputLost(bool again);
+    /// A phase begun from a stop, its initial value out: whether the test set took its outputs
+    /// and began it with the stop before it (the test set is asked, so that its reports of the
+    /// preparation are in). Otherwise false: the phase went again, or the run ended.
+    bool BegunFromStop();
+    /// Whether the relay's contact was closed when the test set began the measurement.
+    bool ClosedAtStart() const;
+    /// The relay did not rest at the phase's start: the phase goes again from a stop once; the
+    /// second time the run ends with one box naming it.
+    void PhaseNotFromRest();
+    /// "Прерван опыт 1 из 3: Срабатывание." for the phase under way.
+    std::string PhaseText() const;
     /// The next phase (advance), or the same one again from a stop: its initial value, the
     /// pause, the measurement.
     void BeginPhase(bool advance);
@@ -148,4 +170,5 @@ private:
     unsigned generation_ = 0;  // counts the runs: a wait resumed after a newer start ends
     bool confirming_ = false;  // the test set is asked whether it saw a switching: ticks wait
     bool resent_ = false;      // an output of the phase was sent again
+    bool restAgain_ = false;   // the phase went again for a relay not at rest
 };

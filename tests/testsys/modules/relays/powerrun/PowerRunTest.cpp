@@ -8,8 +8,10 @@
 #include <numbers>
 
 #include "graphlib/core/NumericUtils.h"
+#include "tests/testsys/modules/relays/HeldTick.h"
 #include "tests/testsys/modules/relays/powerrun/PowerRunFixture.h"
 #include "testsys/modules/relays/FormReportPRele.h"
+#include "testsys/shell/TestSetPacking.h"
 
 namespace {
 
@@ -310,6 +312,20 @@ TEST_F(PowerRun, ATestWithAStepTheTestSetNeverTookGoesAgainFromAStop) {
         SCOPED_TRACE(name);
         messages.Clear();
         const size_t before = ACBlocks().size();
+        const uint64_t untaken = link->UntakenOutputs();
+        // The sensitivity's starts: its current on, no voltage yet, after other outputs.
+        const auto starts = [&] {
+            int n = 0;
+            bool before = false;
+            for (const Bytes& b : ACBlocks()) {
+                const TOutputPhasors p = DecodeACOutputBlock(emulator.Scaling, b.data()).Phasors;
+                const bool start = p.Magnitude[0] < 1e-3 && p.Magnitude[3] > 0.5;
+                n += start && !before;
+                before = start;
+            }
+            return n;
+        };
+        const auto startsBefore = starts();
         Timer watch(5, {}, &loop);
         watch.OnTimer = [&, spoil = spoil] {
             if (ACBlocks().size() < before + 12) return;
@@ -319,6 +335,14 @@ TEST_F(PowerRun, ATestWithAStepTheTestSetNeverTookGoesAgainFromAStop) {
         watch.SetEnabled(true);
         ASSERT_TRUE(RunToEnd());
         EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        // The step was found never taken (the garbled block's bytes, taken for commands of
+        // their own, may swallow outputs after it), and the test went again: its first output
+        // twice.
+        if (std::string(name) == "lost")
+            EXPECT_EQ(link->UntakenOutputs() - untaken, 1u);
+        else
+            EXPECT_GE(link->UntakenOutputs() - untaken, 1u);
+        EXPECT_EQ(starts() - startsBefore, 2);
         auto* k = Result<TResKReturn>(ptkKReturn);
         ASSERT_NE(k, nullptr);
         EXPECT_EQ(k->Error, 0);
@@ -335,6 +359,120 @@ TEST_F(PowerRun, ATestWithAStepTheTestSetNeverTookGoesAgainFromAStop) {
         EXPECT_EQ(d.Results.size(), 3u);
         EXPECT_FALSE(emulator.Receiving());
     }
+}
+
+TEST_F(PowerRun, ATickThatComesLateStepsTheRampNoFurtherThanAnyOther) {
+    // Sensitivity at 5 V/s (0.275 V a tick): the relay operates at 30 V and returns below
+    // 27 V. Just below each level the program is busy and the run's tick comes 250 ms late.
+    // The ramp waits for it and makes a step of its own size: the voltages are within one step
+    // of the relay's (a ramp that moved by the time since the tick before would pass the level
+    // by five steps there).
+    relay->Setting = 30;
+    d.AutoFiMax = false;
+    d.FiMax = 0;
+    d.TestFlags[ptkKReturn] = true;
+    d.dUdt = 5;
+    const double step = 5 * 0.055;
+    // Within 0.3 V before the level of the test's phase (as the ramp goes).
+    const HeldTick held(loop, run->tmTimePn, [&] {
+        if (!run->Active || run->Paused || d.TestKind != ptkKReturn) return -1;
+        const int phase = d.KReturnPhase;
+        const double u = d.UOut;
+        return (phase == 1 ? u > 29.7 && u < 30 : u > 27 && u < 27.3) ? phase : -1;
+    });
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(held.Held(1) && held.Held(2));
+    auto* k = Result<TResKReturn>(ptkKReturn);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->Error, 0);
+    // The step that crossed the level was out when the contact changed (the converters round
+    // to a hundredth of a volt or so).
+    EXPECT_GT(k->UOperate, 29.99);
+    EXPECT_LT(k->UOperate, 30 + step + 0.01);
+    EXPECT_LT(k->UReturn, 27.01);
+    EXPECT_GT(k->UReturn, 27 - step - 0.01);
+}
+
+TEST_F(PowerRun, ATestTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox) {
+    // The S(Phi) test after the zone: the line loses one voltage step of its second point, and
+    // the test goes again from a stop, which the line loses too. The test set runs on from the
+    // point it had out and takes the test's first output as a change of it: its current would
+    // turn from that point's angle, not from nothing. The test goes again once more, from a
+    // stop it takes, and measures the relay as a run that lost nothing; the line losing that
+    // stop as well, the run ends with one box naming the test, the zone kept.
+    ZoneRelay();
+    d.TestFlags[ptkZona] = d.TestFlags[ptkSUforFi] = true;
+    d.dFi = 25;  // -60, -35, -10, 15, 40 and the end, 60
+    d.ParamZona.TPause = 0.01;
+    d.IFixSforFi = 2;
+    d.dUdt = 40;  // 2.2 V a tick: 4.4 VA at 2 A
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_NE(Result<TResSUforFi>(ptkSUforFi), nullptr);
+    const std::vector<TCoord> whole = Result<TResSUforFi>(ptkSUforFi)->Points;
+    ASSERT_EQ(whole.size(), 6u);
+    ASSERT_NE(Result<TResZona>(ptkZona), nullptr);
+    const TResZona zone = *Result<TResZona>(ptkZona);
+    const std::string name = TDataPowerRele::GetTestKindName(ptkSUforFi);
+    for (const int stopsLost : {1, 2}) {
+        SCOPED_TRACE(std::to_string(stopsLost) + " stops lost");
+        messages.Clear();
+        const uint64_t untaken = link->UntakenOutputs();
+        size_t mark = 0;
+        Timer spoil(5, {}, &loop);
+        spoil.OnTimer = [&] {
+            if (mark == 0) {
+                if (d.TestKind != ptkSUforFi || d.SUforFiPoint != 1 || d.UOut < 10) return;
+                mark = ACBlocks().size();
+                emulator.LoseCommands(CmdACOutput);
+            } else if (ACBlocks().size() > mark) {
+                // The step after the lost one came: the run finds the loss at its next tick.
+                spoil.SetEnabled(false);
+                emulator.LoseCommands(CmdStop, stopsLost);
+            }
+        };
+        spoil.SetEnabled(true);
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_EQ(link->UntakenOutputs() - untaken, 1u);
+        ASSERT_TRUE(Await(
+            loop, [&] { return !emulator.Running(); }, "the run's stop", 1000));
+        if (stopsLost == 1) {
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+            auto* s = Result<TResSUforFi>(ptkSUforFi);
+            ASSERT_NE(s, nullptr);
+            ASSERT_EQ(s->Points.size(), whole.size());
+            for (size_t i = 0; i < whole.size(); ++i) {
+                EXPECT_EQ(s->Points[i].X, whole[i].X) << i;
+                EXPECT_NEAR(s->Points[i].Y, whole[i].Y, 4.5) << i;
+            }
+        } else {
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Реле не вернулось в исходное состояние!\n"
+                                               "Прервана проверка \"" +
+                                               name + "\" (2 из 2)."});
+            ASSERT_EQ(d.Results.size(), 1u);
+            auto* z = Result<TResZona>(ptkZona);
+            ASSERT_NE(z, nullptr);
+            EXPECT_EQ(z->OperateUp, zone.OperateUp);
+            EXPECT_EQ(z->ReturnDown, zone.ReturnDown);
+        }
+    }
+
+    // A contact closed from the start on (the relay never at rest): no creep is no verdict.
+    d.TestFlags = {};
+    d.TestFlags[ptkMoveU] = true;
+    d.TMax = 1;
+    relay->Input = 5;
+    emulator.Device.ForceInput(0, 1);
+    messages.Clear();
+    const size_t blocks = ACBlocks().size();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(
+        messages.Texts(),
+        std::vector<std::string>{"Реле не вернулось в исходное состояние!\nПрервана проверка \"" +
+                                 TDataPowerRele::GetTestKindName(ptkMoveU) + "\" (1 из 1)."});
+    EXPECT_TRUE(d.Results.empty());
+    EXPECT_EQ(ACBlocks().size() - blocks, 2u);  // the test's output, and again from a stop
+    emulator.Device.ForceInput(0, -1);
 }
 
 TEST_F(PowerRun, ResetOfReversePower) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "graphlib/core/NumericUtils.h"
+#include "tests/testsys/modules/relays/HeldTick.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/relays/DataCurrentRele.h"
 #include "testsys/modules/relays/DataSimpleRele.h"
@@ -86,6 +87,22 @@ protected:
         return out;
     }
 
+    /// A timer, on, that has the line lose the next DC output (or garble its code) once
+    /// `count` DC outputs have gone out from now on.
+    std::unique_ptr<Timer> SpoilDCOutputAfter(size_t count, bool garble = false) {
+        auto spoil = std::make_unique<Timer>(5, std::function<void()>{}, &loop);
+        spoil->OnTimer = [this, t = spoil.get(), at = Commands(CmdDCStep).size() + count, garble] {
+            if (Commands(CmdDCStep).size() < at) return;
+            t->SetEnabled(false);
+            if (garble)
+                emulator.GarbleCommand(CmdDCStep);
+            else
+                emulator.LoseCommands(CmdDCStep);
+        };
+        spoil->SetEnabled(true);
+        return spoil;
+    }
+
     std::unique_ptr<RecordingRun> run;
 };
 
@@ -103,6 +120,20 @@ void IntermediateRelay(TDataSimpleRele& r, testset::Emulator& e) {
     r.PauseTime = 0.5;
     r.ExperimentCount = 3;
     e.Device.AddElement({2, 0, 70, false, 0.020, 0.5, 0.015});
+}
+
+/// A current relay on Ia, input 1: operates above 2 A after 20 ms, releases below 1.8 A after
+/// 15 ms; measured between 0.5 A and 4 A, linear over `rampTime`, one experiment.
+void CurrentRelay(TDataSimpleRele& r, testset::Emulator& e, double rampTime) {
+    r.Connection = 0;
+    r.Contact = 0;
+    r.Law = clLinear;
+    r.RampTime = rampTime;
+    r.ValueBegin = 0.5;
+    r.ValueEnd = 4;
+    r.PauseTime = 0.5;
+    r.ExperimentCount = 1;
+    e.Device.AddElement({0, 3, 2.0, false, 0.020, 0.9, 0.015});
 }
 
 TEST_F(SimpleReleRunTest, IntermediateRelayOverThreeExperiments) {
@@ -283,21 +314,17 @@ TEST_F(SimpleReleRunTest, ARampStepTheTestSetNeverTookMakesTheMeasurementGoAgain
             messages.Clear();
             loop.Advance(1000);
             rele.PauseTime = pause;
-            const size_t before = Commands(CmdDCStep).size();
-            Timer spoil(5, {}, &loop);
-            spoil.OnTimer = [&] {
-                // The run's first output, the phase's initial value, then the ramp.
-                if (Commands(CmdDCStep).size() < before + 22) return;
-                spoil.SetEnabled(false);
-                if (garble)
-                    emulator.GarbleCommand(CmdDCStep);
-                else
-                    emulator.LoseCommands(CmdDCStep);
-            };
-            spoil.SetEnabled(true);
+            const size_t stops = Commands(CmdStop).size();
+            const uint64_t untaken = link->UntakenOutputs();
+            // The run's first output, the phase's initial value, then the ramp.
+            const auto spoil = SpoilDCOutputAfter(22, garble);
             run->btStartClick();
             ASSERT_TRUE(Finish());
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+            // The step was found never taken, and the pick-up went again from a stop (the run's
+            // end is the other).
+            EXPECT_EQ(link->UntakenOutputs() - untaken, 1u);
+            EXPECT_EQ(Commands(CmdStop).size() - stops, 2u);
             ASSERT_EQ(rele.Experiments.size(), 1u);
             const TResultControl& e = *rele.Experiments[0];
             // As with nothing lost: the crossing, the relay's delay and one tick of the ramp.
@@ -309,6 +336,164 @@ TEST_F(SimpleReleRunTest, ARampStepTheTestSetNeverTookMakesTheMeasurementGoAgain
             EXPECT_NEAR(e.DropoutTime, 0.015, 0.002);
             EXPECT_FALSE(emulator.Receiving());
         }
+}
+
+TEST_F(SimpleReleRunTest, APhaseWhoseFirstOutputIsLostWhileALaterOneGetsThroughGoesAgain) {
+    // Each characteristic measured alone; the line loses the phase's first output (its initial
+    // value) or the measurement's first (the ramp's start), and the test set takes the output
+    // after it. Its report passes the lost one over: the phase goes again from a stop and
+    // measures the relay, never "did not operate".
+    TDataSimpleRele rele;
+    IntermediateRelay(rele, emulator);
+    rele.ExperimentCount = 1;
+    Prepare(rele);
+    struct Case {
+        TReleCharacteristic measured;
+        size_t lost;  // the run's DC output that is lost: 2 the initial value, 3 what follows
+    };
+    for (const Case c : {Case{rcPickup, 2}, Case{rcPickup, 3}, Case{rcDropout, 2},
+                         Case{rcDropout, 3}, Case{rcPickupTime, 2}, Case{rcDropoutTime, 2}}) {
+        SCOPED_TRACE(std::to_string(c.measured) + ", output " + std::to_string(c.lost));
+        rele.MeasurePickup = c.measured == rcPickup;
+        rele.MeasureDropout = c.measured == rcDropout;
+        rele.MeasurePickupTime = c.measured == rcPickupTime;
+        rele.MeasureDropoutTime = c.measured == rcDropoutTime;
+        messages.Clear();
+        loop.Advance(1000);
+        const size_t stops = Commands(CmdStop).size();
+        const uint64_t untaken = link->UntakenOutputs();
+        const auto spoil = SpoilDCOutputAfter(c.lost - 1);
+        run->btStartClick();
+        ASSERT_TRUE(Finish());
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        EXPECT_EQ(link->UntakenOutputs() - untaken, 1u);
+        EXPECT_EQ(Commands(CmdStop).size() - stops, 2u);  // the phase's again, the run's end
+        ASSERT_EQ(rele.Experiments.size(), 1u);
+        const TResultControl& e = *rele.Experiments[0];
+        switch (c.measured) {
+            case rcPickup:
+                EXPECT_GT(e.Pickup, 70);
+                EXPECT_LT(e.Pickup, 72);
+                break;
+            case rcDropout:
+                EXPECT_LT(e.Dropout, 35);
+                EXPECT_GT(e.Dropout, 33);
+                break;
+            case rcPickupTime:
+                EXPECT_NEAR(e.PickupTime, 0.020, 0.002);
+                break;
+            default:
+                EXPECT_NEAR(e.DropoutTime, 0.015, 0.002);
+                break;
+        }
+    }
+}
+
+TEST_F(SimpleReleRunTest, ATickThatComesLateStepsTheRampNoFurtherThanAnyOther) {
+    // The current relay with a ramp time of 5 s. Just below each level the program is busy and
+    // the run's tick comes 250 ms late. The ramp waits for it and makes a step of its own
+    // size: the value taken at the switching is within one step of the relay's level (a ramp
+    // that moved by the time since the tick before would pass the level by five steps there).
+    TDataCurrentRele rele;
+    CurrentRelay(rele, emulator, 5);
+    rele.MeasurePickupTime = rele.MeasureDropoutTime = false;
+    Prepare(rele);
+    for (const TChangeLaw law : {clLinear, clNonLinear}) {
+        SCOPED_TRACE(law == clLinear ? "linear" : "non-linear");
+        rele.Law = law;
+        // One tick's step of the law at a level, towards the phase's target.
+        const auto step = [&](double level, double target) {
+            const double tick = 0.055;
+            return law == clLinear ? (rele.ValueEnd - rele.ValueBegin) * tick / rele.RampTime
+                                   : std::fabs(target - level) * tick / (rele.RampTime + tick);
+        };
+        // Within 0.05 A below the level of the phase under way (as the ramp goes).
+        const HeldTick held(loop, run->tmTimePn, [&] {
+            const bool pickup = rele.Characteristic == rcPickup;
+            const double v = rele.Value;
+            if (run->PhaseDone || !(pickup ? v > 1.95 && v < 2.0 : v > 1.8 && v < 1.85)) return -1;
+            return int(rele.Characteristic);
+        });
+        loop.Advance(1000);
+        run->btStartClick();
+        ASSERT_TRUE(Finish());
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        EXPECT_TRUE(held.Held(rcPickup) && held.Held(rcDropout));
+        ASSERT_EQ(rele.Experiments.size(), 1u);
+        const TResultControl& e = *rele.Experiments[0];
+        // The step that crossed the level was out when the contact changed.
+        EXPECT_GT(e.Pickup, 2.0);
+        EXPECT_LE(e.Pickup, 2.0 + step(2.0, rele.ValueEnd) + 1e-3);
+        EXPECT_LT(e.Dropout, 1.8);
+        EXPECT_GE(e.Dropout, 1.8 - step(1.8, rele.ValueBegin) - 1e-3);
+    }
+}
+
+TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox) {
+    // The output mask switches the relay off after each drop-out time; the next experiment's
+    // pick-up time begins from a stop. The line loses that stop: the test set starts the
+    // phase's zero output with no end of the run before, and the phase goes again from a
+    // stop. The line losing that stop too, the run ends with one box naming the phase, the
+    // first experiment kept. A contact closed from the pick-up's start on (the relay never at
+    // rest) is no "did not operate" either.
+    TDataSimpleRele rele;
+    MaskedRelay(rele, emulator);
+    Prepare(rele, true);
+    struct Case {
+        const char* name;
+        int stopsLost;
+        bool closed;
+        std::vector<uint8_t> codes;  // stops, masks and new outputs, in order
+        std::string box;
+    };
+    const std::string notReset = "Реле не вернулось в исходное состояние!\nПрерван опыт ";
+    const std::vector<Case> cases = {
+        {"stop lost once",
+         1,
+         false,
+         {CmdDCStep, CmdRelayChannelMask, CmdDCStep, CmdStop, CmdDCStep, CmdRelayChannelMask,
+          CmdStop},
+         ""},
+        {"stop lost twice",
+         2,
+         false,
+         {CmdDCStep, CmdRelayChannelMask, CmdDCStep, CmdDCStep, CmdStop},
+         notReset + "2 из 2: Время срабатывания."},
+        {"contact closed throughout",
+         0,
+         true,
+         {CmdDCStep, CmdStop, CmdDCStep, CmdStop},
+         notReset + "1 из 2: Время срабатывания."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        loop.Advance(1000);
+        emulator.ClearLog();
+        if (c.stopsLost > 0) emulator.LoseCommands(CmdStop, c.stopsLost);
+        emulator.Device.ForceInput(2, c.closed ? 1 : -1);
+        run->btStartClick();
+        ASSERT_TRUE(Finish(200000));
+        std::vector<uint8_t> codes;
+        for (const auto& l : emulator.Log())
+            if (l.Cmd.Code == CmdRelayChannelMask || l.Cmd.Code == CmdStop ||
+                (l.Cmd.Code == CmdDCStep && !(l.Cmd.Data[0] & OutputFlagLive)))
+                codes.push_back(l.Cmd.Code);
+        EXPECT_EQ(codes, c.codes);
+        ASSERT_TRUE(Await(
+            loop, [&] { return !emulator.Running(); }, "the run's stop", 1000));
+        if (c.box.empty()) {
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+            ASSERT_EQ(rele.Experiments.size(), 2u);
+            for (const auto& e : rele.Experiments) {
+                EXPECT_NEAR(e->PickupTime, 0.020, 0.002);
+                EXPECT_NEAR(e->DropoutTime, 0.015, 0.002);
+            }
+        } else {
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.box});
+            EXPECT_EQ(rele.Experiments.size(), c.closed ? 0u : 1u);
+        }
+    }
+    emulator.Device.ForceInput(2, -1);
 }
 
 TEST_F(SimpleReleRunTest, SwitchingDuringThePreparationDoesNotCount) {
@@ -325,19 +510,10 @@ TEST_F(SimpleReleRunTest, SwitchingDuringThePreparationDoesNotCount) {
 }
 
 TEST_F(SimpleReleRunTest, OnASlowLineTheValuesAreThoseTheTestSetHadOutAtTheSwitching) {
-    // A current relay, 2 A after 20 ms, back below 1.8 A after 15 ms, ramped linearly
-    // (0.055 A a tick); the test set's reports come 200 ms late, so the ramp is four ticks
-    // further on when a switching is heard.
+    // The current relay ramped at 0.055 A a tick; the test set's reports come 200 ms late, so
+    // the ramp is four ticks further on when a switching is heard.
     TDataCurrentRele rele;
-    rele.Connection = 0;
-    rele.Contact = 0;
-    rele.Law = clLinear;
-    rele.RampTime = 3.5;
-    rele.ValueBegin = 0.5;
-    rele.ValueEnd = 4;
-    rele.PauseTime = 0.5;
-    rele.ExperimentCount = 1;
-    emulator.Device.AddElement({0, 3, 2.0, false, 0.020, 0.9, 0.015});
+    CurrentRelay(rele, emulator, 3.5);
     emulator.ReplyDelayMs = 200;
     Start(rele);
     ASSERT_TRUE(Finish());
