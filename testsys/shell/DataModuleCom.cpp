@@ -432,7 +432,9 @@ bool TDataModuleCom::ConfirmAnswering() {
     // On a line whose reports come late, the test set's own statuses of the last loop time are
     // still on their way: so many more statuses come before the answer.
     const int64_t loopMs = LineLoopMs();
-    const uint64_t answers = StatusesToAnswer();
+    const uint64_t answers =
+        1 +
+        std::max<uint64_t>(1, static_cast<uint64_t>((loopMs + kOwnStatusMs - 1) / kOwnStatusMs));
     // A test set off course is brought back first: its answer would say nothing of the point.
     if (offCourse_ && !bringingBack_) return BringBack();
     const uint64_t before = replyCount_, statusBefore = statusCount_;
@@ -446,7 +448,6 @@ bool TDataModuleCom::ConfirmAnswering() {
             sent = false;
         }
     }
-
     const int64_t start = loop_->NowMs();
     while (sent && statusCount_ - statusBefore < answers) {
         if (PortUnusable) {
@@ -600,11 +601,13 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
         case CmdRelayChannelMask:
             maskByteNext_ = true;
             return;
-        case CmdWaveformTimed:
         case CmdWaveform:
-        case CmdCompositeRegime:
         case CmdLaunch:
         case CmdLaunchPlayback:
+            startUnreported_ = true;  // its regime start (or run reset) is to come
+            [[fallthrough]];
+        case CmdWaveformTimed:
+        case CmdCompositeRegime:
             ownOutputs_ = kAllOutputs;  // what the regime plays is its own
             [[fallthrough]];
         case CmdACOutput:
@@ -644,17 +647,6 @@ void TDataModuleCom::NoteStopSent() {
     stopCheck_.Running = false;
     stopCheck_.SentMs = loop_->NowMs();
     stopTimer_.SetEnabled(true);
-}
-
-uint64_t TDataModuleCom::StatusesToAnswer() const {
-    // The answer is a status report. One the test set sent on its own (after 500 ms without a
-    // report) may come before it, so the request goes twice: the second status to come left
-    // the test set after it took the first request, behind everything it reported before.
-    // On a line whose reports come late, the test set's own statuses of the last loop time are
-    // still on their way: so many more statuses come before the answer.
-    const int64_t loopMs = LineLoopMs();
-    return 1 +
-           std::max<uint64_t>(1, static_cast<uint64_t>((loopMs + kOwnStatusMs - 1) / kOwnStatusMs));
 }
 
 void TDataModuleCom::StopCheckTimer() {
@@ -717,8 +709,6 @@ void TDataModuleCom::StopCheckTimer() {
         return;
     }
     c.Asked = true;
-    c.StatusBase = statusCount_;
-    c.Answers = StatusesToAnswer();
     c.RepliesBase = replyCount_;
     c.AskedMs = now;
     try {
@@ -738,7 +728,6 @@ void TDataModuleCom::JudgeStop(const TStatusReply& r) {
         // stream's end (a download's abort), or have gone into a stream that noise began (its
         // bring-back stops the test set). The statuses after this one tell, however long
         // the stream takes.
-        c.StatusBase = statusCount_;
         c.AskedMs = loop_->NowMs();
         return;
     }
@@ -1142,6 +1131,7 @@ void TDataModuleCom::ClearOutputSteps() {
 }
 
 void TDataModuleCom::AbandonAwaitedSteps() {
+    startUnreported_ = false;
     for (auto& s : OutputStepsAC)
         if (s.StartTime == kStepStartAwaited) s.StartTime = kStepStartLost;
     for (auto& s : OutputStepsDC)
@@ -1292,8 +1282,11 @@ void TDataModuleCom::On(const TStatusReply& r) {
         NoteOffCourse();
     else
         bringBackFailed_ = false;
+    // The status that answers a stop's check: one that comes the line's loop time after its
+    // requests left the test set after it took them, and the stop before them. The test set
+    // sends statuses of its own at every change, so the ones before it are not counted.
     if (stopCheck_.Pending && stopCheck_.Asked &&
-        statusCount_ - stopCheck_.StatusBase >= stopCheck_.Answers)
+        loop_->NowMs() - stopCheck_.AskedMs >= LineLoopMs())
         JudgeStop(r);
     else if (!stopCheck_.Pending && !ownRun_ && !streaming_ && !bringingBack_ &&
              ((r.Flags & StatusRegimeRunning) || r.OutputKind == 1 || r.OutputKind == 2))
@@ -1315,6 +1308,7 @@ void TDataModuleCom::On(const TStatusReply& r) {
 }
 
 void TDataModuleCom::On(const TRegimeStartReply&) {
+    startUnreported_ = false;
     NoteRunStarted();
     // A new run: what the last one reported goes.
     StepTimes = {};
@@ -1332,8 +1326,9 @@ void TDataModuleCom::On(const TRegimeEndReply& r) {
     reportedRunning_ = false;
     stopsUnanswered_ = 0;
     // The regime ended after the stop went out, and nothing started since (that would have
-    // ended the wait): the stop is confirmed.
-    if (stopCheck_.Pending) StopConfirmed();
+    // ended the wait): the stop is confirmed. Unless a regime the program started before the
+    // stop has not reported its start yet: on a slow line this end may be an earlier regime's.
+    if (stopCheck_.Pending && !AnyOutputAwaited() && !startUnreported_) StopConfirmed();
     RunEndTime = Seconds(r.EndTime);
     StoppedStep = r.StoppedStep;
     CompletedPasses = r.CompletedPasses;
@@ -1349,6 +1344,7 @@ void TDataModuleCom::On(const TRegimeEndReply& r) {
 }
 
 void TDataModuleCom::On(const TRunResetReply&) {
+    startUnreported_ = false;  // the launch found nothing to start
     if (OnRunReset) OnRunReset();
 }
 

@@ -391,14 +391,17 @@ public:
     bool StoppedSinceLastOutput() const { return stoppedSinceOutput_; }
 
     // ---- the stop confirmed ----
-    /// Every stop the program sends (a run's end, a point's or step's stop, the user's Stop)
-    /// is confirmed by the test set: its state is asked (or the answer to a run's own request
-    /// taken), and the status that answers must show no regime running and no output on. One
-    /// not confirmed is sent again, at most StopResends times; a test set that still runs is
-    /// said in one box that names the outputs the program had on since its last stop. An
-    /// output, launch or download the program sends ends the wait: what it starts is stopped
-    /// in its turn. A test set silent meanwhile counts as lost, and gets the stop when it is
-    /// back (MarkLinkLost).
+    /// Every stop the program sends (a run's end, a point's or step's stop, the user's Stop, a
+    /// download's abort) is confirmed by the test set: once the stop has left the port its
+    /// state is asked, and the first status that comes the line's loop time later (it left the
+    /// test set after it took the stop) must show no regime running and no AC or DC output on;
+    /// the regime's end reported after the stop confirms it too, unless a regime the program
+    /// started before the stop has not reported its start or output yet (on a slow line that
+    /// end may be an earlier regime's). One not confirmed is sent again, at most StopResends
+    /// times; a test set that still runs is said in one box that names the outputs the program
+    /// had on since its stop before. An output, launch or download the program sends ends the
+    /// wait: what it starts is stopped in its turn. A test set silent meanwhile counts as lost,
+    /// and gets the stop when it is back (MarkLinkLost).
     int StopResends = 2;
     /// Whether a stop waits for the test set's word.
     bool StopUnconfirmed() const { return stopCheck_.Pending; }
@@ -481,8 +484,6 @@ private:
     void NoteCommandSent(uint8_t code);
     /// A stop went out: it waits for the test set's word.
     void NoteStopSent();
-    /// Statuses that make the answer to a state request sent now (ConfirmAnswering).
-    uint64_t StatusesToAnswer() const;
     /// The check of a stop: asks, waits, shows its box.
     void StopCheckTimer();
     /// The status that answers a stop's check came.
@@ -560,14 +561,14 @@ private:
     // program's last stop, and the outputs it may have on (bit k = Ua..Ic).
     bool ownRun_ = false;
     uint8_t ownOutputs_ = 0;
+    // A launch or a playing download went out whose regime start has not been reported.
+    bool startUnreported_ = false;
     // A stop waiting for the test set's word.
     struct StopCheck {
         bool Pending = false;
         bool Asked = false;        // the state requests for it went out
         int Resends = 0;           // the link's own sends of the stop again
         int Unanswered = 0;        // its state requests that got no answer in time
-        uint64_t StatusBase = 0;   // statuses counted when it was asked
-        uint64_t Answers = 0;      // the status that answers is this many after them
         uint64_t RepliesBase = 0;  // reports counted when it was asked
         int64_t AskedMs = 0;       // loop time it was asked
         int64_t SentMs = 0;        // loop time the stop went out

@@ -745,19 +745,24 @@ TEST_F(OvercurrentRunTest, NoiseAfterADownloadNoStatusShowedIsFoundInAPointAndIn
 
 TEST_F(OvercurrentRunTest, AStopTheLineLosesIsSentAgainUntilTheTestSetIsIdle) {
     // The line loses the stop that ends a series after its last point, or the one a Stop
-    // pressed in a point sends. The test set's answer shows the current still on: the stop goes
-    // again, and the test set is idle with every output 0 within a moment; no box. Lost every
-    // time: one box names the outputs that may still be on.
+    // pressed in a point sends, also on a line whose reports come so late that the end of the
+    // point before comes after that Stop. The test set's answer shows the current still on:
+    // the stop goes again, and the test set is idle with every output 0 within a moment; no
+    // box. Lost every time: one box names the outputs that may still be on.
     InverseAndDefiniteRelay();
     AddPoints({2.8, 8});
     struct Case {
         const char* what;
         bool pressed;
         int lost;
+        int delayMs;
     };
-    for (const Case c : {Case{"the series' end", false, 1}, Case{"a Stop pressed", true, 1},
-                         Case{"the series' end, every time", false, 3}}) {
+    for (const Case c : {Case{"the series' end", false, 1, 0}, Case{"a Stop pressed", true, 1, 0},
+                         Case{"a Stop pressed, reports 700 ms late", true, 1, 700},
+                         Case{"the series' end, every time", false, 3, 0}}) {
         SCOPED_TRACE(c.what);
+        emulator.ReplyDelayMs = c.delayMs;
+        ASSERT_TRUE(ReportsIn());
         messages.Clear();
         view.Started.clear();
         view.Stored.clear();
@@ -783,7 +788,7 @@ TEST_F(OvercurrentRunTest, AStopTheLineLosesIsSentAgainUntilTheTestSetIsIdle) {
         if (c.lost == 1) {
             ASSERT_TRUE(Await(
                 loop, [&] { return !emulator.Running(); }, "the test set idle", 5000));
-            EXPECT_LT(loop.NowMs() - ended, 500);
+            EXPECT_LT(loop.NowMs() - ended, 500 + 3 * c.delayMs);
             EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
             loop.Advance(3000);
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
