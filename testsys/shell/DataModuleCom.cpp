@@ -596,6 +596,7 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
             // A stop of a test set that runs (as its reports say, or an output of it awaited)
             // is answered by its regime-end report before anything it starts after it.
             if (reportedRunning_ || AnyOutputAwaited()) ++stopsUnanswered_;
+            notStoppedSaid_ = false;
             NoteStopSent();
             return;
         case CmdRelayChannelMask:
@@ -614,6 +615,7 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
         case CmdDCStep:
             // A regime of the program's own: a stop still waiting for its word is past.
             ownRun_ = true;
+            notStoppedSaid_ = false;
             stopCheck_ = {};
             return;
         default:
@@ -688,8 +690,10 @@ void TDataModuleCom::StopCheckTimer() {
             }
             return;
         }
-        // The test set runs on whatever it is sent: the user must switch it off.
+        // The test set runs on whatever it is sent: the user must switch it off. Its statuses
+        // say no more of it, until it is seen idle or the program sends it something again.
         stopBox_ = StopBox::NotStopped;
+        notStoppedSaid_ = true;
         stopBoxOutputs_ = c.Outputs != 0 ? c.Outputs : kAllOutputs;
         c = {};
         return;
@@ -1288,9 +1292,11 @@ void TDataModuleCom::On(const TStatusReply& r) {
     if (stopCheck_.Pending && stopCheck_.Asked &&
         loop_->NowMs() - stopCheck_.AskedMs >= LineLoopMs())
         JudgeStop(r);
-    else if (!stopCheck_.Pending && !ownRun_ && !streaming_ && !bringingBack_ &&
+    else if (!stopCheck_.Pending && !ownRun_ && !streaming_ && !bringingBack_ && !notStoppedSaid_ &&
              ((r.Flags & StatusRegimeRunning) || r.OutputKind == 1 || r.OutputKind == 2))
         StopStrayRegime();
+    if (!(r.Flags & StatusRegimeRunning) && r.OutputKind != 1 && r.OutputKind != 2)
+        notStoppedSaid_ = false;
     TakeReportedOutputKind(r.OutputKind);
     MultimeterMode = (r.Flags & StatusMultimeter) != 0;
     GpsStartPending = (r.Flags & StatusGpsStartPending) != 0;

@@ -563,6 +563,9 @@ private:
     uint8_t ownOutputs_ = 0;
     // A launch or a playing download went out whose regime start has not been reported.
     bool startUnreported_ = false;
+    // The box said the test set could not be stopped: its running regime is no stray one
+    // until it is seen idle or the program sends it a stop or a regime.
+    bool notStoppedSaid_ = false;
     // A stop waiting for the test set's word.
     struct StopCheck {
         bool Pending = false;

@@ -716,6 +716,7 @@ TEST_F(ReportsFixture, AStopTheTestSetDidNotTakeIsSentAgainAndOneItNeverTakesIsS
             }
             ASSERT_TRUE(Await(
                 loop, [&] { return !messages.Texts().empty(); }, "the box", 10000));
+            loop.Advance(3000);  // its statuses say it runs on: no second box
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{"Установка не остановилась!\n"
                                                "Могут оставаться включёнными выходы: Ia, Ib, Ic."});
