@@ -117,6 +117,14 @@ protected:
         link->dComPort.PutBytes(noise.data(), noise.size());
     }
 
+    /// Waits for a box, and then long enough for another to follow: `text` is the only one.
+    void ExpectTheOnlyBox(const std::string& text) {
+        ASSERT_TRUE(Await(
+            loop, [&] { return !messages.Texts().empty(); }, "the box", 10000));
+        loop.Advance(3000);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{text});
+    }
+
     /// A download so short that the test set begins and ends its stream between two of its
     /// statuses, as a one-period harmonic regime does (0.2 s at line speed): 20 samples with a
     /// waveform command (05 loads them, 06 plays them), or one step with the composite one;

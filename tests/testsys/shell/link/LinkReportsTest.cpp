@@ -714,12 +714,9 @@ TEST_F(ReportsFixture, AStopTheTestSetDidNotTakeIsSentAgainAndOneItNeverTakesIsS
                 EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
                 continue;
             }
-            ASSERT_TRUE(Await(
-                loop, [&] { return !messages.Texts().empty(); }, "the box", 10000));
-            loop.Advance(3000);  // its statuses say it runs on: no second box
-            EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Установка не остановилась!\n"
-                                               "Могут оставаться включёнными выходы: Ia, Ib, Ic."});
+            // Its statuses say it runs on: no second box.
+            ExpectTheOnlyBox(
+                "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.");
             EXPECT_TRUE(emulator.Running());
             EXPECT_FALSE(link->StopUnconfirmed());
             link->StopOutput();

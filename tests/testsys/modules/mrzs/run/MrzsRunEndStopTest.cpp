@@ -136,11 +136,6 @@ TEST_F(MrzsRunEndStopTest, TheLastStopTheLineLosesLeavesNoCurrentOnOrIsSaid) {
             EXPECT_EQ(messages.Texts(), std::vector<std::string>{}) << messages.Texts().front();
             continue;
         }
-        ASSERT_TRUE(Await(
-            loop, [&] { return !messages.Texts().empty(); }, "the box", 10000));
-        loop.Advance(3000);  // its statuses say it runs on: no second box
-        EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{"Установка не остановилась!\n"
-                                           "Могут оставаться включёнными выходы: Ia."});
+        ExpectTheOnlyBox("Установка не остановилась!\nМогут оставаться включёнными выходы: Ia.");
     }
 }

@@ -794,12 +794,8 @@ TEST_F(OvercurrentRunTest, AStopTheLineLosesIsSentAgainUntilTheTestSetIsIdle) {
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
             continue;
         }
-        ASSERT_TRUE(Await(
-            loop, [&] { return !messages.Texts().empty(); }, "the box", 10000));
-        loop.Advance(3000);  // its statuses say it runs on: no second box
-        EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{"Установка не остановилась!\n"
-                                           "Могут оставаться включёнными выходы: Ia, Ib, Ic."});
+        ExpectTheOnlyBox(
+            "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.");
         // The line mended, the next Start runs right and leaves the test set idle.
         EXPECT_TRUE(emulator.Running());
         messages.Clear();
