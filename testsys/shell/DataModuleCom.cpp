@@ -672,7 +672,9 @@ void TDataModuleCom::StopCheckTimer() {
     // A download or a bring-back holds the line.
     if (Downloading || streaming_) return;
     if (PortUnusable || !dComPort.IsOpen()) {
-        c = {};  // the link is lost: the stop goes again when the test set is back
+        // The port is gone: the stop goes again when the test set is back.
+        c = {};
+        stopOwed_ = true;
         return;
     }
     const int64_t now = loop_->NowMs();
@@ -744,9 +746,7 @@ void TDataModuleCom::JudgeStop(const TStatusReply& r) {
 }
 
 void TDataModuleCom::StopConfirmed() {
-    if (stopCheck_.Stray) {
-        stopBox_ = StopBox::Stray;
-    }
+    if (stopCheck_.Stray) stopBox_ = StopBox::Stray;
     stopCheck_ = {};
 }
 
