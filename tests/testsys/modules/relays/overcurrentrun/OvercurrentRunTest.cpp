@@ -611,18 +611,26 @@ TEST_F(OvercurrentRunTest, NoiseThatLeavesTheTestSetReceivingIsBroughtBackAndThe
 }
 
 TEST_F(OvercurrentRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
-    // The line loses the stop after the first point: the relay, tripped, stays so under the
-    // second point's current (its time stage runs on from the first point's), and the test set
-    // reports the second point's start with no end of the first's run before it. The point is
-    // not judged: it goes again from a stop and is measured right.
+    // The line loses the stop after the first point, on a line whose reports come 300 ms late:
+    // the second point's output follows the pause before the test set's word on the stop could
+    // come. The relay, tripped, stays so under the second point's current (its time stage runs
+    // on from the first point's), and the test set reports the second point's start with no
+    // end of the first's run before it. The point is not judged: it goes again from a stop and
+    // is measured right.
     InverseAndDefiniteRelay();
     AddPoints({8, 3});
+    emulator.ReplyDelayMs = 300;
     view.OnStored = [&] {
         if (view.Stored.size() == 1) emulator.LoseCommands(CmdStop);
     };
+    const size_t before = emulator.Codes().size();
     ASSERT_TRUE(RunToEnd());
     view.OnStored = nullptr;
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    const auto sent = emulator.Codes();
+    EXPECT_EQ(std::count(sent.begin() + static_cast<long>(before), sent.end(), CmdACOutput), 3);
+    emulator.ReplyDelayMs = 0;
+    ASSERT_TRUE(ReportsIn());
     for (const auto& p : o.Points) {
         EXPECT_EQ(p.Result, ocPass) << p.Current;
         EXPECT_NEAR(p.TimeMeasured, p.TimeNom, 0.005) << p.Current;
