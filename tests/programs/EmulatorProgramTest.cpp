@@ -134,9 +134,9 @@ TEST(EmulatorProgram, HelpNamesEveryDeviceTheDocsDescribe) {
     EXPECT_EQ(help.Exit(), 0);
     const std::string docs = FileText(std::string(SOURCE_DIR) + "/docs/emulators.md");
     for (const char* option :
-         {"--rate", "--reply-delay", "--chatter", "--port", "--relay-port", "--trip",
-          "--current-relay", "--overcurrent", "--differential", "--distance", "--power-relay",
-          "--synchronizer", "--mrzs05m", "--mrzs05l"}) {
+         {"--rate", "--reply-delay", "--chatter", "--show-state", "--port", "--relay-port",
+          "--trip", "--current-relay", "--overcurrent", "--differential", "--distance",
+          "--power-relay", "--synchronizer", "--mrzs05m", "--mrzs05l"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
         EXPECT_NE(docs.find(std::string("`") + option), std::string::npos) << option;
     }

@@ -416,10 +416,11 @@ void TConfigGeneral::ReadRioDeviceParam(const std::string& Key, const std::strin
 
 namespace {
 
-/// Sends a message byte by byte; a port error ends it and shows `failureText`.
+/// Sends a message byte by byte; a port error ends it and shows `failureText`. Its data bytes
+/// are no commands (a mask 08 is no stop).
 bool SendConfigMessage(const Bytes& message, const char* failureText) {
     try {
-        for (uint8_t b : message) DataModuleCom->SendByte(b);
+        DataModuleCom->SendBytes(message);
     } catch (const SerialPortError&) {
         // The test set now holds part of the configuration: the user must know.
         ShowError(std::string(ComPortErrorText) + " " + failureText);

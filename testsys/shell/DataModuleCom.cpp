@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "graphlib/core/NumericUtils.h"
 #include "platform/MessageService.h"
@@ -19,6 +20,16 @@ constexpr int64_t kOwnStatusMs = 500;
 constexpr size_t kLoopTimesKept = 8;
 /// How many checks of outputs whose wait ended are remembered for their late reports.
 constexpr size_t kRetiredChecksKept = 32;
+/// The six outputs, bit k = Ua..Ic, and their names.
+constexpr uint8_t kAllOutputs = 0x3F;
+constexpr const char* kOutputNames[6] = {"Ua", "Ub", "Uc", "Ia", "Ib", "Ic"};
+/// Texts of the stop's confirmation.
+constexpr const char* kNotStoppedText = "Установка не остановилась!";
+constexpr const char* kOutputsMayBeOnText = "Могут оставаться включёнными выходы: ";
+constexpr const char* kStrayRegimeText =
+    "Установка выполняла режим, которого программа не запускала!\nРежим остановлен.";
+/// How often a stop's check looks at its wait.
+constexpr int kStopCheckTickMs = 10;
 
 std::string Fixed(double value, int decimals) {
     char buf[64];
@@ -49,7 +60,8 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
       TimerNotRealize(100, {}, loop),
       TimerGetConfig(100, {}, loop),
       loop_(loop ? loop : &AppLoop()),
-      replyTimeout_(100, {}, loop) {
+      replyTimeout_(100, {}, loop),
+      stopTimer_(kStopCheckTickMs, {}, loop) {
     PortNumberSetting = [] { return Settings.PortNumber; };
     PortSpeedSetting = [] { return Settings.PortSpeed; };
     PortDevice = [](int number) { return SerialPortDevicePath(number); };
@@ -69,6 +81,7 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
         bytesSinceCheck_ = false;
         if (!reader_.HasPartialFrame()) replyTimeout_.SetEnabled(false);
     };
+    stopTimer_.OnTimer = [this] { StopCheckTimer(); };
 
     dComPort.OnData = [this](const uint8_t* d, size_t n) { OnPortData(d, n); };
     dComPort.OnFailure = [this](const std::string&) { OnPortFailure(); };
@@ -109,7 +122,7 @@ void TDataModuleCom::ComTimerTimer() {
     if (Downloading || streaming_) return;
     // Noise left an idle test set receiving a stream: the poll would keep it going for ever.
     // A run brings it back when it asks the test set.
-    if (offCourse_ && !RegimeActive && !bringingBack_ && Connected) {
+    if (offCourse_ && !RegimeActive && !bringingBack_ && !bringBackFailed_ && Connected) {
         BringBack();
         return;
     }
@@ -142,6 +155,7 @@ void TDataModuleCom::OpenTestSetPort() {
         dComPort.FlushOutBuffer();
         reader_.Reset();
         AbandonAwaitedSteps();
+        streams_ = -1;  // a test set switched off and on counts its streams from 0
         PortUnusable = false;
         MissedPolls = 0;
     } catch (...) {
@@ -182,6 +196,9 @@ void TDataModuleCom::TimerNotRealizeTimer() {
             throw SerialPortError("the output of the test-set port is stalled");
         SendBytes(EndCommand.Data);
         ++outputsSent_;  // no output a run sends again
+        const int valueAt = EndCommand.Command == CmdDCStep ? 1 : 0;
+        for (int k = 0; k < 6; ++k)
+            if (EndCommand.Channels[k][valueAt] != 0) ownOutputs_ |= static_cast<uint8_t>(1u << k);
         if (EndCommand.Command == CmdDCStep) {
             TOutputStepDC step;
             for (int k = 0; k < 6; ++k) step.Values[k] = EndCommand.Channels[k][1];
@@ -399,6 +416,7 @@ void TDataModuleCom::MarkLinkLost() {
     Connected = false;
     AliveFlag = 0;
     stopOwed_ = true;
+    streams_ = -1;
     if (OnLinkState) OnLinkState();
 }
 
@@ -468,38 +486,45 @@ bool TDataModuleCom::BringBack() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         {
             // Nothing else goes out meanwhile: the poll and the configuration request keep
-            // silent, and the runs wait for the answer they asked for.
+            // silent, the runs wait for the answer they asked for, and whatever is sent
+            // meanwhile (a Stop pressed) stays off the line: any byte would keep the stream
+            // alive. No end sequence: it would complete a stream that noise opened with a
+            // waveform command, and the test set would load the noise and play it.
             FlagGuard streaming(streaming_);
-            try {
+            {
+                FlagGuard silence(silent_);
                 // What is still queued would go into the stream too.
                 dComPort.FlushOutBuffer();
-                const auto& end = WaveformEndSequence();
-                dComPort.PutBytes(end.data(), end.size());
-                SendByte(CmdStop);
-                StopSent = true;
                 loop_->Delay(static_cast<unsigned>(std::max(0, StreamDropMs)));
-                if (PortUnusable || !dComPort.IsOpen()) return false;
-                // After the silence a stream the end sequence did not end has been dropped,
-                // and the stop is a command again.
+            }
+            if (PortUnusable || !dComPort.IsOpen()) return false;
+            // The stream has been dropped, and the stop is a command again.
+            try {
+                StopSent = true;
                 SendByte(CmdStop);
             } catch (const SerialPortError&) {
                 Disconnect();
                 return false;
             }
         }
-        // Whatever the program sent meanwhile went into the stream (DropUntakenOutputs takes
-        // those outputs out of the lists), and the test set stopped: the point goes again.
+        // Whatever the program sent meanwhile never reached the test set (DropUntakenOutputs
+        // takes those outputs out of the lists), and the test set stopped: the point goes
+        // again.
         RetireAwaited(true);
         restartOwed_ = true;
         stoppedSinceOutput_ = true;
         offCourse_ = false;
-        ownStreamUnseen_ = false;
         ownStream_ = -1;
+        ownStreamUntold_ = false;
         SetOutputKind(0);
         if (!ConfirmAnswering()) return false;
         // The answer left the test set after the stop and the silence: it tells its state now.
-        if (!(lastStatusFlags_ & StatusReceiving)) return true;
+        if (!(lastStatusFlags_ & StatusReceiving)) {
+            bringBackFailed_ = false;
+            return true;
+        }
     }
+    bringBackFailed_ = true;
     MarkLinkLost();
     return false;
 }
@@ -548,11 +573,55 @@ void TDataModuleCom::ShowAngleText(int row, int column, const std::string& text)
 // ---- sending ----
 
 void TDataModuleCom::SendByte(uint8_t b) {
-    dComPort.PutByte(b);
-    // A stop of a test set that runs (as its reports say, or an output of it awaited) is
-    // answered by its regime-end report before anything it starts after it.
-    if (b == CmdStop && (reportedRunning_ || AnyOutputAwaited()) && stopsUnanswered_++ == 0)
-        outputsBeforeStop_ = outputsSent_;
+    if (std::exchange(maskByteNext_, false)) {
+        PutOnLine(b);  // the relay output mask's data byte
+        return;
+    }
+    PutOnLine(b);
+    NoteCommandSent(b);
+}
+
+void TDataModuleCom::PutOnLine(uint8_t b) {
+    if (!silent_) dComPort.PutByte(b);
+}
+
+void TDataModuleCom::NoteCommandSent(uint8_t code) {
+    switch (code) {
+        case CmdStop:
+            if (silent_) {
+                // Held back by the bring-back's silence, whose own stop follows it.
+                ownRun_ = false;
+                return;
+            }
+            // A stop of a test set that runs (as its reports say, or an output of it awaited)
+            // is answered by its regime-end report before anything it starts after it.
+            if ((reportedRunning_ || AnyOutputAwaited()) && stopsUnanswered_++ == 0)
+                outputsBeforeStop_ = outputsSent_;
+            notStoppedSaid_ = false;
+            NoteStopSent();
+            return;
+        case CmdRelayChannelMask:
+            maskByteNext_ = true;
+            return;
+        case CmdWaveform:
+        case CmdLaunch:
+        case CmdLaunchPlayback:
+            startUnreported_ = true;  // its regime start (or run reset) is to come
+            [[fallthrough]];
+        case CmdWaveformTimed:
+        case CmdCompositeRegime:
+            ownOutputs_ = kAllOutputs;  // what the regime plays is its own
+            [[fallthrough]];
+        case CmdACOutput:
+        case CmdDCStep:
+            // A regime of the program's own: a stop still waiting for its word is past.
+            ownRun_ = true;
+            notStoppedSaid_ = false;
+            stopCheck_ = {};
+            return;
+        default:
+            return;
+    }
 }
 
 void TDataModuleCom::NoteRunStarted() {
@@ -568,8 +637,145 @@ bool TDataModuleCom::PointBeganWithoutStop() const {
            credit_.WithoutStop;
 }
 
+void TDataModuleCom::NoteStopSent() {
+    ownRun_ = false;
+    if (!stopCheck_.Pending) {
+        stopCheck_ = {};
+        stopCheck_.Pending = true;
+        stopCheck_.Outputs = ownOutputs_;
+    }
+    ownOutputs_ = 0;
+    // Asked (again) after this stop: an answer to a request sent before it says nothing of it.
+    stopCheck_.Asked = false;
+    stopCheck_.Running = false;
+    stopCheck_.SentMs = loop_->NowMs();
+    stopTimer_.SetEnabled(true);
+}
+
+void TDataModuleCom::StopCheckTimer() {
+    if (stopBox_ != StopBox::None && !showingStopBox_) {
+        // Shown from here, not from the report that decided it: the box is modal, and the
+        // reports go on meanwhile.
+        FlagGuard showing(showingStopBox_);
+        const bool stray = stopBox_ == StopBox::Stray;
+        const std::string text = StopBoxText();
+        stopBox_ = StopBox::None;
+        if (stray)
+            ShowWarning(text);
+        else
+            ShowError(text);
+    }
+    StopCheck& c = stopCheck_;
+    if (!c.Pending) {
+        if (stopBox_ == StopBox::None) stopTimer_.SetEnabled(false);
+        return;
+    }
+    // A download or a bring-back holds the line.
+    if (Downloading || streaming_) return;
+    if (PortUnusable || !dComPort.IsOpen()) {
+        // The port is gone: the stop goes again when the test set is back.
+        c = {};
+        stopOwed_ = true;
+        return;
+    }
+    const int64_t now = loop_->NowMs();
+    if (c.Running) {
+        // The answer showed the regime running, and no report that came with it ended it.
+        if (c.Resends < StopResends) {
+            // The stop did not reach the test set, or not whole: it goes again.
+            ++c.Resends;
+            StopSent = true;
+            try {
+                SendByte(CmdStop);
+            } catch (const SerialPortError&) {
+                c = {};
+                Disconnect();
+            }
+            return;
+        }
+        // The test set runs on whatever it is sent: the user must switch it off. Its statuses
+        // say no more of it, until it is seen idle or the program sends it something again.
+        stopBox_ = StopBox::NotStopped;
+        notStoppedSaid_ = true;
+        stopBoxOutputs_ = c.Outputs != 0 ? c.Outputs : kAllOutputs;
+        c = {};
+        return;
+    }
+    if (c.Asked) {
+        if (now - c.AskedMs < AnswerLimitMs + LineLoopMs()) return;
+        // No answer in time. A test set that reported nothing is gone (the stop is owed to it
+        // when it is back); one that reported lost the answer on the line: asked again, twice.
+        if (replyCount_ == c.RepliesBase || ++c.Unanswered > 2) {
+            c = {};
+            MarkLinkLost();
+            return;
+        }
+    } else if (dComPort.OutBuffUsed() > 0 && now - c.SentMs < StallTimeoutMs) {
+        // The stop is still queued at the port: statuses that come meanwhile left the test set
+        // before it, and are no answer.
+        return;
+    }
+    c.Asked = true;
+    c.RepliesBase = replyCount_;
+    c.AskedMs = now;
+    try {
+        stateRequested_ = true;
+        SendByte(CmdStateRequest);
+        SendByte(CmdStateRequest);
+    } catch (const SerialPortError&) {
+        c = {};
+        Disconnect();
+    }
+}
+
+void TDataModuleCom::JudgeStop(const TStatusReply& r) {
+    StopCheck& c = stopCheck_;
+    if (r.Flags & StatusReceiving) {
+        // The test set takes bytes for a stream: the stop may still be on its way behind the
+        // stream's end (a download's abort), or have gone into a stream that noise began (its
+        // bring-back stops the test set). The statuses after this one tell, however long
+        // the stream takes.
+        c.AskedMs = loop_->NowMs();
+        return;
+    }
+    if ((r.Flags & StatusRegimeRunning) || r.OutputKind == 1 || r.OutputKind == 2) {
+        // Sent again from the timer, unless a report that came with this one ended the regime.
+        c.Running = true;
+        return;
+    }
+    StopConfirmed();
+}
+
+void TDataModuleCom::StopConfirmed() {
+    if (stopCheck_.Stray) stopBox_ = StopBox::Stray;
+    stopCheck_ = {};
+}
+
+std::string TDataModuleCom::StopBoxText() const {
+    if (stopBox_ == StopBox::Stray) return kStrayRegimeText;
+    std::string names;
+    for (int k = 0; k < 6; ++k)
+        if (stopBoxOutputs_ & (1u << k))
+            names += std::string(names.empty() ? "" : ", ") + kOutputNames[k];
+    return std::string(kNotStoppedText) + "\n" + kOutputsMayBeOnText + names + ".";
+}
+
+void TDataModuleCom::StopStrayRegime() {
+    // Left on by a run whose stop's word never came, or by noise taken for a command, or by
+    // whatever ran before the program opened the port.
+    StopSent = true;
+    try {
+        SendByte(CmdStop);
+    } catch (const SerialPortError&) {
+        Disconnect();
+        return;
+    }
+    stopCheck_.Stray = true;
+    stopCheck_.Outputs = kAllOutputs;
+}
+
 void TDataModuleCom::SendBytes(const Bytes& bytes) {
-    for (uint8_t b : bytes) dComPort.PutByte(b);
+    for (uint8_t b : bytes) PutOnLine(b);
 }
 
 bool TDataModuleCom::SendStopCommand() {
@@ -663,7 +869,7 @@ bool TDataModuleCom::DownloadWaveform(const Bytes& stream, uint8_t command,
     DownloadAborted = false;  // a cancel belongs to the download it was given in
     try {
         SendByte(command);
-        ownStreamUnseen_ = true;
+        NoteOwnStream();
         Downloading = true;
         const PortionsResult sent = SendPortions(stream, progress);
         if (sent == PortionsResult::Stalled) return Stalled();
@@ -696,7 +902,7 @@ bool TDataModuleCom::DownloadComposite(const Bytes& stream, const TDownloadProgr
     DownloadAborted = false;  // a cancel belongs to the download it was given in
     try {
         SendByte(CmdCompositeRegime);
-        ownStreamUnseen_ = true;
+        NoteOwnStream();
         Downloading = true;
         const PortionsResult sent = SendPortions(stream, progress);
         if (sent == PortionsResult::Stalled) return Stalled();
@@ -766,6 +972,16 @@ void TDataModuleCom::NoteOutputSent(uint8_t command, const Bytes& data, bool liv
     // The wait for a report starts with the first output that has none coming.
     if (!AnyOutputAwaited()) outputWaitSinceMs_ = loop_->NowMs();
     lastOutput_ = {command, data, live, value};
+    // The outputs it puts on may stay on if its stop never takes.
+    if (command == CmdACOutput) {
+        const TACOutputBlock block = DecodeACOutputBlock(CurrentOutputScaling(), data.data());
+        for (int k = 0; k < 6; ++k)
+            if (block.Phasors.Magnitude[k] > 0) ownOutputs_ |= static_cast<uint8_t>(1u << k);
+    } else {
+        const auto values = UnpackSample(CurrentOutputScaling(), data.data());
+        for (int k = 0; k < 6; ++k)
+            if (values[k] != 0) ownOutputs_ |= static_cast<uint8_t>(1u << k);
+    }
     ownStopMs_ = -1;
     stoppedSinceOutput_ = false;
     lastOutputTaken_ = false;
@@ -799,11 +1015,24 @@ void TDataModuleCom::NoteOffCourse() {
     if (!bringingBack_) offCourse_ = true;
 }
 
+void TDataModuleCom::NoteOwnStream() {
+    // The test set counts every stream it begins, the program's own and those noise began:
+    // the program's own is the one after the newest count it knows. Known by count, it stays
+    // known after a download so short that no status showed it, and a stream that noise
+    // begins after it has a count of its own.
+    ownStreamUntold_ = streams_ < 0;
+    if (streams_ >= 0) streams_ = (streams_ + 1) & 0xFF;
+    ownStream_ = streams_;
+}
+
 bool TDataModuleCom::StrayStream(const TStatusReply& r) {
+    // The newest count: one a status sent before the program's own download began is older.
+    if (streams_ < 0 || static_cast<int8_t>(r.Streams - streams_) > 0) streams_ = r.Streams;
     if (!(r.Flags & StatusReceiving)) return false;
-    // The program's own stream is the first the test set reports receiving after it began it.
-    if (ownStreamUnseen_) {
-        ownStreamUnseen_ = false;
+    // Begun with no count known (the port opened a moment before): the first stream a status
+    // shows while the download runs is its.
+    if (ownStreamUntold_ && streaming_ && !bringingBack_) {
+        ownStreamUntold_ = false;
         ownStream_ = r.Streams;
         return false;
     }
@@ -907,6 +1136,7 @@ void TDataModuleCom::ClearOutputSteps() {
 }
 
 void TDataModuleCom::AbandonAwaitedSteps() {
+    startUnreported_ = false;
     for (auto& s : OutputStepsAC)
         if (s.StartTime == kStepStartAwaited) s.StartTime = kStepStartLost;
     for (auto& s : OutputStepsDC)
@@ -1056,7 +1286,21 @@ void TDataModuleCom::Handle(const TTestSetReply& reply) {
 void TDataModuleCom::On(const TStatusReply& r) {
     ++statusCount_;
     lastStatusFlags_ = r.Flags;
-    if (StrayStream(r)) NoteOffCourse();
+    if (StrayStream(r))
+        NoteOffCourse();
+    else
+        bringBackFailed_ = false;
+    // The status that answers a stop's check: one that comes the line's loop time after its
+    // requests left the test set after it took them, and the stop before them. The test set
+    // sends statuses of its own at every change, so the ones before it are not counted.
+    if (stopCheck_.Pending && stopCheck_.Asked &&
+        loop_->NowMs() - stopCheck_.AskedMs >= LineLoopMs())
+        JudgeStop(r);
+    else if (!stopCheck_.Pending && !ownRun_ && !streaming_ && !bringingBack_ && !notStoppedSaid_ &&
+             ((r.Flags & StatusRegimeRunning) || r.OutputKind == 1 || r.OutputKind == 2))
+        StopStrayRegime();
+    if (!(r.Flags & StatusRegimeRunning) && r.OutputKind != 1 && r.OutputKind != 2)
+        notStoppedSaid_ = false;
     TakeReportedOutputKind(r.OutputKind);
     MultimeterMode = (r.Flags & StatusMultimeter) != 0;
     GpsStartPending = (r.Flags & StatusGpsStartPending) != 0;
@@ -1074,6 +1318,7 @@ void TDataModuleCom::On(const TStatusReply& r) {
 }
 
 void TDataModuleCom::On(const TRegimeStartReply&) {
+    startUnreported_ = false;
     NoteRunStarted();
     // A new run: what the last one reported goes.
     StepTimes = {};
@@ -1090,6 +1335,10 @@ void TDataModuleCom::On(const TRegimeStartReply&) {
 void TDataModuleCom::On(const TRegimeEndReply& r) {
     reportedRunning_ = false;
     stopsUnanswered_ = 0;
+    // The regime ended after the stop went out, and nothing started since (that would have
+    // ended the wait): the stop is confirmed. Unless a regime the program started before the
+    // stop has not reported its start yet: on a slow line this end may be an earlier regime's.
+    if (stopCheck_.Pending && !AnyOutputAwaited() && !startUnreported_) StopConfirmed();
     RunEndTime = Seconds(r.EndTime);
     StoppedStep = r.StoppedStep;
     CompletedPasses = r.CompletedPasses;
@@ -1105,6 +1354,7 @@ void TDataModuleCom::On(const TRegimeEndReply& r) {
 }
 
 void TDataModuleCom::On(const TRunResetReply&) {
+    startUnreported_ = false;  // the launch found nothing to start
     if (OnRunReset) OnRunReset();
 }
 

@@ -309,9 +309,12 @@ public:
     void ShowAngleText(int row, int column, const std::string& text);
 
     // ---- sending ----
-    /// Sends one byte as one put-string. Throws SerialPortError.
+    /// Sends one byte as one put-string: a command byte, or the mask byte after the relay
+    /// output mask's command. Every stop the program sends goes through here, and the test set
+    /// is asked whether it took it (see "the stop confirmed"). Throws SerialPortError.
     void SendByte(uint8_t b);
-    /// Sends the bytes one by one. Throws SerialPortError.
+    /// Sends the bytes one by one: a whole message, or the data of a command. Throws
+    /// SerialPortError.
     void SendBytes(const Bytes& bytes);
     /// The stop command alone (StopSent set) while the port is usable: a run's point or step
     /// going again from a stop. False when the port failed.
@@ -368,12 +371,15 @@ public:
     /// having applied an output the program never sent (a garbled one). Until BringBack, every
     /// run that asks the test set (ConfirmAnswering) brings it back first.
     bool OffCourse() const { return offCourse_; }
-    /// Brings an off-course test set back: the end sequence and the stop, a silence (no poll,
-    /// nothing sent) long enough for it to drop any stream, the stop again, and its state asked
-    /// until it is idle and receives nothing. Whatever the program sent meanwhile went into the
-    /// stream: those outputs count as never taken (DropUntakenOutputs reports them), and the
-    /// point under way is begun again. False, the link marked lost, when the test set does not
-    /// come back (NoiseMet stays set for the run's box).
+    /// Brings an off-course test set back by what cannot complete a stream: a silence (no poll,
+    /// nothing sent, a stop pressed meanwhile held back) long enough for it to drop any stream,
+    /// then the stop, and its state asked; a test set still receiving then gets the same once
+    /// more. The end sequence would complete a stream that noise opened with a waveform command,
+    /// and the test set would load and play the noise. Whatever the program sent meanwhile
+    /// never reached the test set: those outputs count as never taken (DropUntakenOutputs
+    /// reports them), and the point under way is begun again. False, the link marked lost, when
+    /// the test set does not come back (NoiseMet stays set for the run's box); the poll tick
+    /// then tries no more until the test set reports no stray stream or a run asks.
     bool BringBack();
     /// Silence after which the test set drops a download stream whose bytes stopped, and some.
     int StreamDropMs = 2500;
@@ -384,6 +390,26 @@ public:
     /// a run must be a new one (a change would find no output to change, or turn phases that
     /// run no more).
     bool StoppedSinceLastOutput() const { return stoppedSinceOutput_; }
+
+    // ---- the stop confirmed ----
+    /// Every stop the program sends (a run's end, a point's or step's stop, the user's Stop, a
+    /// download's abort) is confirmed by the test set: once the stop has left the port its
+    /// state is asked, and the first status that comes the line's loop time later (it left the
+    /// test set after it took the stop) must show no regime running and no AC or DC output on;
+    /// the regime's end reported after the stop confirms it too, unless a regime the program
+    /// started before the stop has not reported its start or output yet (on a slow line that
+    /// end may be an earlier regime's). One not confirmed is sent again, at most StopResends
+    /// times; a test set that still runs is said in one box that names the outputs the program
+    /// had on since its stop before. An output, launch or download the program sends ends the
+    /// wait: what it starts is stopped in its turn. A test set silent meanwhile counts as lost,
+    /// and gets the stop when it is back (MarkLinkLost).
+    int StopResends = 2;
+    /// Whether a stop waits for the test set's word.
+    bool StopUnconfirmed() const { return stopCheck_.Pending; }
+    // A status showing a regime running while the program runs none (nothing that starts one
+    // sent since its last stop, and that stop confirmed) gets the stop too, and one box says
+    // so once the test set confirmed it.
+
     /// Restarts the in-regime watchdog. Every report restarts it while a regime runs, and the
     /// poll tick arms it when it finds a regime running without it.
     void ArmWatchdog();
@@ -448,8 +474,27 @@ private:
     size_t RetireAwaited(bool untaken);
     /// The test set reported a state the program did not ask for.
     void NoteOffCourse();
+    /// The program began a download stream of its own.
+    void NoteOwnStream();
     /// Whether a status report's stream flag shows a stream the program did not begin.
     bool StrayStream(const TStatusReply& r);
+    /// The byte goes on the line, unless a bring-back keeps the line silent.
+    void PutOnLine(uint8_t b);
+    /// What a command byte the program sent means for the stop's confirmation and for the
+    /// regimes the program runs.
+    void NoteCommandSent(uint8_t code);
+    /// A stop went out: it waits for the test set's word.
+    void NoteStopSent();
+    /// The check of a stop: asks, waits, shows its box.
+    void StopCheckTimer();
+    /// The status that answers a stop's check came.
+    void JudgeStop(const TStatusReply& r);
+    /// The test set ran nothing after the stop: the wait ends (a stray regime's box due).
+    void StopConfirmed();
+    /// A regime runs that no run of the program began: it goes off.
+    void StopStrayRegime();
+    /// The text of the box a stop's check has to show.
+    std::string StopBoxText() const;
     void ClearOutputSteps();
     void RecordACStep(const Bytes& data);
     void RecordDCStep(const Bytes& sample);
@@ -499,11 +544,47 @@ private:
     bool noiseMet_ = false;
     bool restartOwed_ = false;  // BringBack stopped the test set: the point goes again
     bool stoppedSinceOutput_ = false;
-    // The program's own download streams: one begun and not yet seen in a status report, and
-    // the test set's count of the last one seen.
-    bool ownStreamUnseen_ = false;
+    // The test set's count of streams begun, as the program knows it (the newest its statuses
+    // showed, or its own download's); -1 unknown (the port opened afresh, the link lost).
+    int streams_ = -1;
+    // The count of the program's own last download stream (-1 none), and whether it is still
+    // to be told by the first status showing a stream (its download began with no count known).
     int ownStream_ = -1;
+    bool ownStreamUntold_ = false;
     uint8_t lastStatusFlags_ = 0;
+    // The bring-back's silence: nothing goes on the line.
+    bool silent_ = false;
+    // The bring-back found the test set still receiving twice: the poll tick tries no more.
+    bool bringBackFailed_ = false;
+    // The next byte SendByte sends is the data byte of the relay output mask.
+    bool maskByteNext_ = false;
+    // Something that starts a regime (an output, a launch, a download) went out since the
+    // program's last stop, and the outputs it may have on (bit k = Ua..Ic).
+    bool ownRun_ = false;
+    uint8_t ownOutputs_ = 0;
+    // A launch or a playing download went out whose regime start has not been reported.
+    bool startUnreported_ = false;
+    // The box said the test set could not be stopped: its running regime is no stray one
+    // until it is seen idle or the program sends it a stop or a regime.
+    bool notStoppedSaid_ = false;
+    // A stop waiting for the test set's word.
+    struct StopCheck {
+        bool Pending = false;
+        bool Asked = false;        // the state requests for it went out
+        int Resends = 0;           // the link's own sends of the stop again
+        int Unanswered = 0;        // its state requests that got no answer in time
+        uint64_t RepliesBase = 0;  // reports counted when it was asked
+        int64_t AskedMs = 0;       // loop time it was asked
+        int64_t SentMs = 0;        // loop time the stop went out
+        bool Running = false;      // its answer showed the regime running
+        uint8_t Outputs = 0;       // outputs that may still be on (bit k = Ua..Ic)
+        bool Stray = false;        // it stops a regime no run of the program began
+    } stopCheck_;
+    Timer stopTimer_;
+    // The box a stop's check has to show, and the outputs it names.
+    enum class StopBox { None, NotStopped, Stray } stopBox_ = StopBox::None;
+    uint8_t stopBoxOutputs_ = 0;
+    bool showingStopBox_ = false;
     // Stops sent to a running test set whose regime-end report has not come, whether the test
     // set runs as its reports say, and a run it began with such a stop unanswered.
     int stopsUnanswered_ = 0;

@@ -35,8 +35,9 @@ constexpr DeviceOption kDeviceOptions[] = {
 };
 
 constexpr const char* kUsage =
-    R"(usage: testset_emulator [--rate BYTES_PER_S] [--reply-delay MS] [--chatter] [--port PATH]
-                        [--relay-port PATH] [--trip INPUT OUTPUT THRESHOLD DELAY_S]... [DEVICE]
+    R"(usage: testset_emulator [--rate BYTES_PER_S] [--reply-delay MS] [--chatter] [--show-state]
+                        [--port PATH] [--relay-port PATH]
+                        [--trip INPUT OUTPUT THRESHOLD DELAY_S]... [DEVICE]
 
 An emulated test set on a pseudo-terminal, with a device under test wired to it. It prints the
 terminal the test system opens as its test set; with an MRZS relay a second line gives the
@@ -48,6 +49,9 @@ relay's own line (Modbus RTU, address 1, 115200 baud). It runs until interrupted
                   as on a slow line or a loaded machine (its times stay the test set's own)
   --chatter       every contact chatters as an electromechanical relay's: after each change it
                   changes back 60 ms later and again 60 ms after that
+  --show-state    print each change of the test set's state: regime running or idle, a
+                  download being received, a regime loaded, and the outputs on (effective
+                  values, 0.1 V or A)
   --port PATH     also make PATH a symbolic link to the test set's terminal (for example
                   /dev/ttyS19, which the test system opens as COM port 20); removed at the end
   --relay-port PATH
@@ -127,6 +131,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             options.ReplyDelayMs = static_cast<int>(ms);
         } else if (a == "--chatter") {
             options.Chatter = true;
+        } else if (a == "--show-state") {
+            options.ShowState = true;
         } else if (a == "--trip" && i + 4 < args.size()) {
             testset::Element e;
             if (!Trip(args, i + 1, e, error)) return false;

@@ -46,6 +46,7 @@ struct Options {
     double LineRate = 0;                  ///< --rate: bytes/s the test set takes; 0 as they come
     int ReplyDelayMs = 0;                 ///< --reply-delay: ms each report is held back
     bool Chatter = false;                 ///< --chatter: every contact bounces twice
+    bool ShowState = false;               ///< --show-state: each change of its state printed
     std::vector<testset::Element> Trips;  ///< --trip elements
     KnownDevice Device = KnownDevice::None;
     std::string PortLink;       ///< --port: a symbolic link made to the test set's terminal

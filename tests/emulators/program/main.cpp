@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -49,6 +50,24 @@ bool MakeLink(const std::string& link, const std::string& target) {
         return false;
     }
     return true;
+}
+
+/// The test set's state in a line: what runs, what it receives or holds, the outputs on.
+std::string StateLine(const testset::Emulator& testSet) {
+    std::string line = testSet.Running() ? "regime running" : "idle";
+    if (testSet.Receiving()) line += ", receiving a download";
+    if (testSet.Loaded()) line += ", a regime loaded";
+    static const char* const kNames[6] = {"Ua", "Ub", "Uc", "Ia", "Ib", "Ic"};
+    std::string on;
+    const auto values = testSet.Effective();
+    for (int k = 0; k < 6; ++k) {
+        const double v = std::round(values[k] * 10) / 10;
+        if (v == 0) continue;
+        char text[48];
+        std::snprintf(text, sizeof text, " %s %.1f %s", kNames[k], v, k < 3 ? "V" : "A");
+        on += text;
+    }
+    return line + (on.empty() ? ", outputs off" : ", outputs" + on);
 }
 
 /// Removes a link made by MakeLink if it still points to `target`.
@@ -128,6 +147,17 @@ int main(int argc, char** argv) {
                 relayBack = 0;
             };
             relaySignals.SetEnabled(true);
+            // Each change of the test set's state, with the seconds since the start.
+            std::string lastState;
+            Timer showState(50, {}, &loop);
+            showState.OnTimer = [&] {
+                const std::string state = StateLine(testSet);
+                if (state == lastState) return;
+                lastState = state;
+                std::printf("%.3f %s\n", static_cast<double>(loop.NowMs()) / 1000, state.c_str());
+                std::fflush(stdout);
+            };
+            showState.SetEnabled(options.ShowState);
             std::signal(SIGUSR1, RelayLineSignal);
             std::signal(SIGUSR2, RelayLineSignal);
             loop.Run();

@@ -177,10 +177,10 @@ TEST_F(CompositeDownload, CancelEndsWithA5ThenStopsFourSecondsLater) {
     composite.BuildDownloadData(dir.Path(), config, data);
     const Bytes got = ReceivedFrom(mark);
     const Bytes sent(data.begin(), data.begin() + 500 * 12);
-    EXPECT_EQ(got, Concat({{CmdCompositeRegime}, sent, {CmdCompositeEnd, CmdStop}}));
+    EXPECT_EQ(got, Concat({{CmdCompositeRegime}, sent, {CmdCompositeEnd}, StopAsked()}));
     // The stop follows the end byte after the test set's four seconds.
     EXPECT_GE(returned - cancelledAt, 4000);
-    EXPECT_GE(emulator.ArrivalTime(mark + got.size() - 1), cancelledAt + 4000);
+    EXPECT_GE(emulator.ArrivalTime(mark + got.size() - StopAsked().size()), cancelledAt + 4000);
     EXPECT_FALSE(emulator.Loaded());
 }
 

@@ -137,14 +137,17 @@ TEST_F(HarmonicDownloadTest, CancelBetweenFramesEndsWithTheEndSequenceAndStop) {
     // What the link's buffer and the terminal held at the cancel (about 28 kB here, as the
     // kernel packed it) drains at line speed: the stop is waited for, not a time.
     ASSERT_TRUE(loop.AdvanceUntil(
-        [&] { return !emulator.Log().empty() && emulator.Log().back().Cmd.Code == CmdStop; },
+        [&] {
+            return std::any_of(emulator.Log().begin(), emulator.Log().end(),
+                               [](const auto& taken) { return taken.Cmd.Code == CmdStop; });
+        },
         10000));
     Settle();
     const size_t sent = static_cast<size_t>(gaugeSteps) * 12;
     EXPECT_EQ(ReceivedFrom(mark), Concat({{CmdWaveformTimed},
                                           Bytes(frames.begin(), frames.begin() + long(sent)),
                                           EndSequence(),
-                                          {CmdStop}}));
+                                          StopAsked()}));
     EXPECT_FALSE(emulator.Loaded());
     EXPECT_FALSE(emulator.Running());
 }

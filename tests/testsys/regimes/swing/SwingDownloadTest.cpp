@@ -99,12 +99,15 @@ TEST_F(SwingDownload, CancelEndsWithTheEndSequenceAndStop) {
     // What the link's buffer and the terminal held at the cancel (about 28 kB here, as the
     // kernel packed it) drains at line speed: the stop is waited for, not a time.
     ASSERT_TRUE(loop.AdvanceUntil(
-        [&] { return !emulator.Log().empty() && emulator.Log().back().Cmd.Code == CmdStop; },
+        [&] {
+            return std::any_of(emulator.Log().begin(), emulator.Log().end(),
+                               [](const auto& taken) { return taken.Cmd.Code == CmdStop; });
+        },
         10000));
     Settle();
     const Bytes got = ReceivedFrom(mark);
-    ASSERT_GE(got.size(), 38u);
+    ASSERT_GE(got.size(), 40u);
     EXPECT_EQ(got[0], CmdWaveformTimed);
-    EXPECT_EQ(Bytes(got.end() - 37, got.end()), Concat({EndSequence(), {CmdStop}}));
+    EXPECT_EQ(Bytes(got.end() - 39, got.end()), Concat({EndSequence(), StopAsked()}));
     EXPECT_FALSE(emulator.Loaded());
 }

@@ -204,3 +204,29 @@ TEST_F(ConfigSend, PortErrorInTheMiddleIsReported) {
     EXPECT_EQ(messages.Texts()[1],
               "Ошибка COM-порта! Настройки бинарных входов не переданы в устройство.");
 }
+
+TEST_F(ConfigSend, SettingsSentWhileAnOutputRunsHoldNoStop) {
+    // The settings go out while an output runs; their data bytes hold 08 (input 4 starts the
+    // device), the stop's code. No stop went out: the next output is no point begun without
+    // the stop before it, and no stop waits for the test set's word.
+    ASSERT_TRUE(Connect());
+    const auto output = [&](double current) {
+        TOutputPhasors p;
+        p.Magnitude = {0, 0, 0, current, 0, 0};
+        p.Frequency.fill(50);
+        Bytes block;
+        PackVectorOutput(TOutputScaling{}, false, 0, p, {}, block);
+        link->SendACOutput(block, false);
+    };
+    output(1.0);
+    ASSERT_TRUE(loop.AdvanceUntil(
+        [&] { return !link->OutputStepsAC.empty() && link->OutputStepsAC[0].StartTime >= 0; },
+        2000));
+    EXPECT_TRUE(Example().SendBinaryInputConfig());
+    EXPECT_FALSE(link->StopUnconfirmed());
+    link->CreditFromNextOutput();
+    output(2.0);
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return link->CreditStartTime() >= 0; }, 2000));
+    EXPECT_FALSE(link->PointBeganWithoutStop());
+    EXPECT_TRUE(emulator.Running());
+}

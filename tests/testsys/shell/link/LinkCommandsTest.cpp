@@ -49,7 +49,7 @@ TEST_F(LinkFixture, StopPathSendsTheStopAndResetsTheRunState) {
     const size_t mark = emulator.Received().size();
     link->StopOutput();
     Settle();
-    EXPECT_EQ(ReceivedFrom(mark), Bytes{CmdStop});
+    EXPECT_EQ(ReceivedFrom(mark), StopAsked());
     EXPECT_TRUE(link->StopSent);
     EXPECT_FALSE(link->RegimeActive);
     EXPECT_FALSE(link->Downloading);

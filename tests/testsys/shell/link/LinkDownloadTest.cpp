@@ -134,7 +134,7 @@ TEST_F(DownloadFixture, CancelledWaveformEndsWithTheEndSequenceAndStop) {
     EXPECT_EQ(got, Concat({{CmdWaveformTimed},
                            Bytes(stream.begin(), stream.begin() + long(sent)),
                            EndSequence(),
-                           {CmdStop}}));
+                           StopAsked()}));
     EXPECT_FALSE(emulator.Running());
     EXPECT_FALSE(emulator.Loaded());
 
@@ -159,8 +159,8 @@ TEST_F(DownloadFixture, StopButtonDuringAWaveformAbortsIt) {
     link->ComTimer.SetEnabled(false);
     loop.Advance(5000);
     const Bytes got = ReceivedFrom(mark);
-    ASSERT_GE(got.size(), 37u);
-    EXPECT_EQ(Bytes(got.end() - 37, got.end()), Concat({EndSequence(), {CmdStop}}));
+    ASSERT_GE(got.size(), 39u);
+    EXPECT_EQ(Bytes(got.end() - 39, got.end()), Concat({EndSequence(), StopAsked()}));
     EXPECT_FALSE(emulator.Running());
 }
 
@@ -317,14 +317,14 @@ TEST_F(DownloadFixture, CancelledCompositeSendsA5WaitsFourSecondsThenStops) {
     link->ComTimer.SetEnabled(false);
     loop.Advance(3000);
     const Bytes got = ReceivedFrom(mark);
-    ASSERT_GE(got.size(), 2u);
-    EXPECT_EQ(got[got.size() - 2], CmdCompositeEnd);
-    EXPECT_EQ(got.back(), CmdStop);
-    const size_t last = emulator.Received().size() - 1;
-    EXPECT_GE(emulator.ArrivalTime(last) - emulator.ArrivalTime(last - 1), 4000);
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(Bytes(got.end() - 4, got.end()), Concat({{CmdCompositeEnd}, StopAsked()}));
+    const size_t stop = emulator.Received().size() - 3;
+    EXPECT_GE(emulator.ArrivalTime(stop) - emulator.ArrivalTime(stop - 1), 4000);
     // The test set dropped the cut program and took the stop as a command.
     EXPECT_FALSE(emulator.Loaded());
-    EXPECT_EQ(emulator.Codes().back(), CmdStop);
+    const auto codes = emulator.Codes();
+    EXPECT_EQ(Bytes(codes.end() - 3, codes.end()), StopAsked());
 }
 
 TEST_F(DownloadFixture, CompositeAfterACancelledOneIsLoadedWhole) {
@@ -355,8 +355,9 @@ TEST_F(DownloadFixture, NoPollReachesACutCompositeDuringItsAbortPause) {
     const Bytes got = ReceivedFrom(mark);
     const auto a5 = std::find(got.rbegin(), got.rend(), CmdCompositeEnd);
     ASSERT_NE(a5, got.rend());
-    EXPECT_EQ(Bytes(a5.base() - 1, got.end()), (Bytes{CmdCompositeEnd, CmdStop}));
-    EXPECT_EQ(emulator.Codes().back(), CmdStop);
+    EXPECT_EQ(Bytes(a5.base() - 1, got.end()), Concat({{CmdCompositeEnd}, StopAsked()}));
+    const auto codes = emulator.Codes();
+    EXPECT_EQ(Bytes(codes.end() - 3, codes.end()), StopAsked());
     EXPECT_FALSE(emulator.Loaded());
     EXPECT_FALSE(emulator.Running());
 }

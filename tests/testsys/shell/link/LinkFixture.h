@@ -108,13 +108,44 @@ protected:
     }
 
     /// Line noise on the way to the test set, as if the program had sent it: 300 bytes whose
-    /// third is a waveform command, so that the test set takes the rest, and whatever the
-    /// program sends after it, for a waveform being downloaded.
-    void NoiseTowardsTheTestSet(unsigned seed = 57) {
+    /// third is a download command (a waveform's unless said), so that the test set takes the
+    /// rest, and whatever the program sends after it, for a stream being downloaded.
+    void NoiseTowardsTheTestSet(unsigned seed = 57, uint8_t command = CmdWaveform) {
         std::mt19937 random(seed);
-        Bytes noise{0x00, 0x0D, 0x06};
+        Bytes noise{0x00, 0x0D, command};
         while (noise.size() < 300) noise.push_back(static_cast<uint8_t>(random()));
         link->dComPort.PutBytes(noise.data(), noise.size());
+    }
+
+    /// Waits for a box, and then long enough for another to follow: `text` is the only one.
+    void ExpectTheOnlyBox(const std::string& text) {
+        ASSERT_TRUE(Await(
+            loop, [&] { return !messages.Texts().empty(); }, "the box", 10000));
+        loop.Advance(3000);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{text});
+    }
+
+    /// A download so short that the test set begins and ends its stream between two of its
+    /// statuses, as a one-period harmonic regime does (0.2 s at line speed): 20 samples with a
+    /// waveform command (05 loads them, 06 plays them), or one step with the composite one;
+    /// then the stop, and the test set's word that it took it.
+    void ShortDownloadAndStop(uint8_t command) {
+        Bytes stream;
+        int pos = 0;
+        if (command == CmdCompositeRegime) {
+            stream.push_back(0x5A);  // a DC step of 0.1 s, no contact
+            pos = 1;
+            PackSample(stream, pos, -10, 0, 0, 0, 0, 0);
+            for (const int32_t v : {992, 0, 0})
+                for (int b = 0; b < 4; ++b) stream.push_back(static_cast<uint8_t>(v >> (8 * b)));
+            EXPECT_TRUE(link->DownloadComposite(stream));
+        } else {
+            for (int i = 0; i < 20; ++i) PackSample(stream, pos, -10, 0, 0, 0, 0, 0);
+            EXPECT_TRUE(link->DownloadWaveform(stream, command));
+        }
+        link->StopOutput();
+        EXPECT_TRUE(Await(
+            loop, [&] { return !link->StopUnconfirmed(); }, "the stop after the download", 5000));
     }
 
 private:
@@ -148,6 +179,12 @@ protected:
 private:
     int reportMarks_ = 0;
 };
+
+/// A stop as it goes out: the stop, then the state requests that ask the test set whether it
+/// took it.
+inline Bytes StopAsked() {
+    return {CmdStop, CmdStateRequest, CmdStateRequest};
+}
 
 inline Bytes Repeat(uint8_t b, size_t n) {
     return Bytes(n, b);

@@ -2,7 +2,12 @@
 // device under test, run time, device information, survival of line noise, and outputs the
 // line lost.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 
 #include "graphlib/core/NumericUtils.h"
@@ -23,10 +28,10 @@ protected:
         };
     }
 
-    /// Ua..Uc 57.735 V, Ia..Ic `current` A, balanced, 50 Hz, sent as the output.
-    void SendAC(double current, bool live) {
+    /// Ua..Uc `voltage` V, Ia..Ic `current` A, balanced, 50 Hz, sent as the output.
+    void SendAC(double current, bool live, double voltage = 57.735) {
         TOutputPhasors p;
-        p.Magnitude = {57.735, 57.735, 57.735, current, current, current};
+        p.Magnitude = {voltage, voltage, voltage, current, current, current};
         p.Angle = {0, -120, 120, -30, -150, 90};
         p.Frequency.fill(50);
         Bytes data;
@@ -472,8 +477,8 @@ TEST_F(ReportsFixture, NoiseHoldingADownloadCommandIsFoundAndTheTestSetBroughtBa
     // Noise on the line towards the test set holds a waveform command: the test set takes
     // what follows for a waveform, the program's change among it, and the poll every second
     // would keep that stream from ever timing out. The status reports show a stream the
-    // program never began: the next state request brings the test set back (end sequence and
-    // stop, a silence in which nothing is sent, the stop again) before it answers.
+    // program never began: the next state request brings the test set back (a silence in
+    // which nothing is sent, so that the stream drops, then the stop) before it answers.
     link->ComTimer.SetEnabled(true);
     SendAC(1.0, false);
     ASSERT_TRUE(Await(
@@ -493,15 +498,11 @@ TEST_F(ReportsFixture, NoiseHoldingADownloadCommandIsFoundAndTheTestSetBroughtBa
     EXPECT_FALSE(emulator.Running());
     EXPECT_EQ(emulator.Effective()[3], 0);
     EXPECT_EQ(link->OutputKind, 0);
-    // End sequence and stop, then nothing for the silence, then the stop and the requests.
+    // Nothing for the silence (no end sequence, no poll), then the stop and the requests.
     const Bytes sent = ReceivedFrom(mark);
-    const auto& end = WaveformEndSequence();
-    ASSERT_GE(sent.size(), end.size() + 2);
-    EXPECT_TRUE(std::equal(end.begin(), end.end(), sent.begin()));
-    EXPECT_EQ(sent[end.size()], CmdStop);
-    EXPECT_EQ(sent[end.size() + 1], CmdStop);
-    EXPECT_GE(emulator.ArrivalTime(mark + end.size() + 1) - emulator.ArrivalTime(mark),
-              link->StreamDropMs);
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 3), StopAsked());
+    EXPECT_GE(emulator.ArrivalTime(mark) - emulator.ArrivalTime(mark - 1), link->StreamDropMs);
 
     // The change went into the stream: lost, and sent again as a new output of its values.
     EXPECT_TRUE(link->DropUntakenOutputs());
@@ -545,4 +546,209 @@ TEST_F(ReportsFixture, APointBegunByTheOutputMaskStartsWithItsStepTimeOnly) {
     EXPECT_NEAR(link->CreditStartTime(), link->StepTimes[1].Time, 1e-9);
     EXPECT_GT(link->CreditStartTime(), 0.15);
     EXPECT_FALSE(link->Credited(0.1));
+}
+
+TEST_F(ReportsFixture, NoiseAfterADownloadNoStatusShowedIsFoundWhateverTheDownload) {
+    // Earlier, a download so short that no status of the test set showed its stream: a
+    // one-period harmonic regime, a timed waveform or swing, a composite regime. Noise holding
+    // a waveform command during a later steady output, right after it or long after, begins
+    // a stream the program never began: it is found, and the test set brought back.
+    for (const uint8_t download : {CmdWaveform, CmdWaveformTimed, CmdCompositeRegime})
+        for (const int afterMs : {0, 250, 700}) {
+            SCOPED_TRACE("download " + std::to_string(download) + ", noise " +
+                         std::to_string(afterMs) + " ms into the output");
+            ShortDownloadAndStop(download);
+            SendAC(1.0, false);
+            loop.Advance(afterMs);
+            NoiseTowardsTheTestSet();
+            ASSERT_TRUE(Await(
+                loop, [&] { return link->OffCourse(); }, "a status of the stray stream", 3000));
+            ASSERT_TRUE(link->ConfirmAnswering());
+            EXPECT_FALSE(emulator.Receiving());
+            EXPECT_FALSE(emulator.Running());
+        }
+}
+
+TEST_F(ReportsFixture, NoiseOpenedByAnyDownloadCommandIsNeitherLoadedNorPlayed) {
+    // Noise holding a timed waveform's, a waveform's or a composite regime's command reaches
+    // the test set during a steady output. The bring-back ends that stream by the silence that
+    // drops it, never by an end sequence that would complete the noise into a waveform the
+    // test set loads or plays: nothing is loaded, no regime begins, the test set is left
+    // neither receiving nor running. A Stop pressed during the silence stays off the line (a
+    // byte would keep the stream alive and be lost in it): one silence, then one stop.
+    link->ComTimer.SetEnabled(false);
+    for (const uint8_t command : {CmdWaveformTimed, CmdWaveform, CmdCompositeRegime})
+        for (const bool stopPressed : {false, true}) {
+            SCOPED_TRACE("noise with " + std::to_string(command) +
+                         (stopPressed ? ", Stop pressed in the silence" : ""));
+            SendAC(1.0, false);
+            ASSERT_TRUE(Await(
+                loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report",
+                2000));
+            int regimes = 0;
+            link->OnRegimeStart = [&] { ++regimes; };
+            emulator.ClearLog();
+            NoiseTowardsTheTestSet(57, command);
+            ASSERT_TRUE(Await(
+                loop, [&] { return link->OffCourse(); }, "a status of the stray stream", 3000));
+            const size_t mark = emulator.Received().size();
+            Timer stop(1000, {}, &loop);
+            stop.OnTimer = [&] {
+                stop.SetEnabled(false);
+                link->StopOutput();
+            };
+            stop.SetEnabled(stopPressed);
+            ASSERT_TRUE(link->ConfirmAnswering());
+            Settle();
+            EXPECT_FALSE(emulator.Receiving());
+            EXPECT_FALSE(emulator.Running());
+            EXPECT_FALSE(emulator.Loaded());
+            EXPECT_EQ(emulator.WaveformSamples(), 0u);
+            EXPECT_TRUE(emulator.Program().empty());
+            EXPECT_EQ(regimes, 0);
+            for (const auto& taken : emulator.Log())
+                EXPECT_FALSE(taken.Cmd.Code == command && taken.Cmd.Complete);
+            EXPECT_EQ(link->OutputKind, 0);
+            const Bytes sent = ReceivedFrom(mark);
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent.front(), CmdStop);
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), CmdStop), 1);
+            EXPECT_GE(emulator.ArrivalTime(mark) - emulator.ArrivalTime(mark - 1),
+                      link->StreamDropMs);
+            link->OnRegimeStart = nullptr;
+        }
+}
+
+TEST_F(ReportsFixture, ATestSetStillReceivingAfterTheFirstBringBackGetsASecondNeverAThird) {
+    // Noise comes again during the bring-back's silence: the test set is still receiving
+    // after it, and gets a second one, which brings it back. Noise yet again in the second
+    // silence: the test set is given up for lost after the second, and no third comes, from
+    // the run or from the poll; the next Start brings it back.
+    link->ComTimer.SetEnabled(false);
+    std::vector<std::pair<size_t, size_t>> noises;  // where the noise lies in what it got
+    const auto noise = [&](unsigned seed) {
+        const size_t from = emulator.Received().size();
+        NoiseTowardsTheTestSet(seed);
+        noises.emplace_back(from, from + 300);
+    };
+    // The bring-backs since `mark`: silences of the program, a stop after each.
+    const auto silences = [&](size_t mark) {
+        int gaps = 0;
+        int64_t last = -1;
+        for (size_t i = mark; i < emulator.Received().size(); ++i) {
+            if (std::any_of(noises.begin(), noises.end(),
+                            [i](const auto& n) { return i >= n.first && i < n.second; }))
+                continue;
+            const int64_t at = emulator.ArrivalTime(i);
+            if (last >= 0 && at - last >= link->StreamDropMs) ++gaps;
+            last = at;
+        }
+        return gaps;
+    };
+    for (const int times : {2, 3}) {
+        SCOPED_TRACE(std::to_string(times) + " noises");
+        const size_t mark = emulator.Received().size();
+        SendAC(1.0, false);
+        noise(57);
+        ASSERT_TRUE(Await(
+            loop, [&] { return link->OffCourse(); }, "a status of the stray stream", 3000));
+        // 1 s into the first silence, and 1 s into the second (which begins once two statuses
+        // of the test set have said it still receives, at most 1 s after the first).
+        std::vector<std::unique_ptr<Timer>> again;
+        for (int k = 1; k < times; ++k) {
+            again.push_back(std::make_unique<Timer>(k == 1 ? 1000 : 4500, nullptr, &loop));
+            again.back()->OnTimer = [&noise, t = again.back().get(), k] {
+                t->SetEnabled(false);
+                noise(57 + static_cast<unsigned>(k));
+            };
+            again.back()->SetEnabled(true);
+        }
+        const bool back = link->ConfirmAnswering();
+        EXPECT_EQ(silences(mark), 2);
+        if (times == 2) {
+            EXPECT_TRUE(back);
+            EXPECT_FALSE(emulator.Receiving());
+            EXPECT_FALSE(emulator.Running());
+            continue;
+        }
+        EXPECT_FALSE(back);
+        EXPECT_TRUE(emulator.Receiving());
+        // The poll finds the link again and the stray stream in its statuses: no third.
+        link->ComTimer.SetEnabled(true);
+        loop.Advance(10000);
+        EXPECT_EQ(silences(mark), 2);
+        link->ComTimer.SetEnabled(false);
+        ASSERT_TRUE(link->LinkUp());
+        EXPECT_FALSE(emulator.Receiving());
+        EXPECT_FALSE(emulator.Running());
+    }
+}
+
+TEST_F(ReportsFixture, AStopTheTestSetDidNotTakeIsSentAgainAndOneItNeverTakesIsSaid) {
+    // The line loses the stop that ends a current output, once or every time, on a fast line
+    // and on one whose reports come 300 ms late. Lost once: the test set's answer shows the
+    // output still on, the stop goes again, and the test set is idle within a moment, no box.
+    // Lost every time: after the stop sent twice more, one box names the outputs the program
+    // had on.
+    link->ComTimer.SetEnabled(false);
+    for (const int delayMs : {0, 300})
+        for (const int lost : {1, 3}) {
+            SCOPED_TRACE(std::to_string(lost) + " lost, reports " + std::to_string(delayMs) +
+                         " ms late");
+            emulator.ReplyDelayMs = delayMs;
+            messages.Clear();
+            SendAC(2.0, false, 0);
+            ASSERT_TRUE(Await(
+                loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report",
+                3000));
+            emulator.LoseCommands(CmdStop, lost);
+            const int64_t stopped = loop.NowMs();
+            link->StopOutput();
+            if (lost == 1) {
+                ASSERT_TRUE(Await(
+                    loop, [&] { return !emulator.Running(); }, "the stop sent again", 5000));
+                EXPECT_LT(loop.NowMs() - stopped, 200 + 3 * delayMs);
+                EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
+                EXPECT_TRUE(Await(
+                    loop, [&] { return !link->StopUnconfirmed(); }, "the stop's word", 5000));
+                EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+                continue;
+            }
+            // Its statuses say it runs on: no second box.
+            ExpectTheOnlyBox(
+                "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.");
+            EXPECT_TRUE(emulator.Running());
+            EXPECT_FALSE(link->StopUnconfirmed());
+            link->StopOutput();
+            ASSERT_TRUE(Await(
+                loop, [&] { return !emulator.Running(); }, "the stop once the line is mended",
+                5000));
+        }
+}
+
+TEST_F(LinkFixture, ARegimeNoRunOfTheProgramBeganIsStoppedAndSaid) {
+    // The test set runs an output when the program opens the port: one that something else
+    // left on (a session before, another program). The program stops it and says so.
+    {
+        TOutputPhasors p;
+        p.Magnitude = {0, 0, 0, 3, 0, 0};
+        p.Frequency.fill(50);
+        Bytes block;
+        PackVectorOutput(TOutputScaling{}, false, 0, p, {}, block);
+        const Bytes command = Concat({{CmdACOutput}, block});
+        const int other = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::write(other, command.data(), command.size()), ssize_t(command.size()));
+        ::close(other);
+        ASSERT_TRUE(Await(
+            loop, [&] { return emulator.Running(); }, "the output left on", 2000));
+    }
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(Await(
+        loop, [&] { return !messages.Texts().empty(); }, "the box", 5000));
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Установка выполняла режим, которого программа не "
+                                       "запускала!\nРежим остановлен."});
+    EXPECT_FALSE(emulator.Running());
+    EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
 }

@@ -611,18 +611,26 @@ TEST_F(OvercurrentRunTest, NoiseThatLeavesTheTestSetReceivingIsBroughtBackAndThe
 }
 
 TEST_F(OvercurrentRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
-    // The line loses the stop after the first point: the relay, tripped, stays so under the
-    // second point's current (its time stage runs on from the first point's), and the test set
-    // reports the second point's start with no end of the first's run before it. The point is
-    // not judged: it goes again from a stop and is measured right.
+    // The line loses the stop after the first point, on a line whose reports come 300 ms late:
+    // the second point's output follows the pause before the test set's word on the stop could
+    // come. The relay, tripped, stays so under the second point's current (its time stage runs
+    // on from the first point's), and the test set reports the second point's start with no
+    // end of the first's run before it. The point is not judged: it goes again from a stop and
+    // is measured right.
     InverseAndDefiniteRelay();
     AddPoints({8, 3});
+    emulator.ReplyDelayMs = 300;
     view.OnStored = [&] {
         if (view.Stored.size() == 1) emulator.LoseCommands(CmdStop);
     };
+    const size_t before = emulator.Codes().size();
     ASSERT_TRUE(RunToEnd());
     view.OnStored = nullptr;
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    const auto sent = emulator.Codes();
+    EXPECT_EQ(std::count(sent.begin() + static_cast<long>(before), sent.end(), CmdACOutput), 3);
+    emulator.ReplyDelayMs = 0;
+    ASSERT_TRUE(ReportsIn());
     for (const auto& p : o.Points) {
         EXPECT_EQ(p.Result, ocPass) << p.Current;
         EXPECT_NEAR(p.TimeMeasured, p.TimeNom, 0.005) << p.Current;
@@ -692,4 +700,117 @@ TEST_F(OvercurrentRunTest, StartButtonBlinksWhileRunning) {
     EXPECT_EQ(view.Caption[0], "Стоп");
     EXPECT_EQ(view.Elapsed.substr(view.Elapsed.size() - 2), " c");
     ASSERT_TRUE(loop.AdvanceUntil([&] { return !run->Running; }, 5000));
+}
+
+TEST_F(OvercurrentRunTest, NoiseAfterADownloadNoStatusShowedIsFoundInAPointAndInAPause) {
+    // Earlier in the session a download so short that no status of the test set showed its
+    // stream (a one-period harmonic regime in the test window). Noise holding a waveform
+    // command then reaches the test set 100 ms into the fourth point of a series of six, or in
+    // the pause before it: it is found, the test set brought back and the point measured
+    // again. Every point right, no box; 5 s after the run the test set is idle with no current
+    // and receives nothing; the next Start runs right.
+    InverseAndDefiniteRelay();
+    o.MaxTime = 10;
+    AddPoints({2, 3, 4, 4.7, 6, 8});
+    ShortDownloadAndStop(CmdWaveform);
+    for (const bool inThePause : {false, true}) {
+        SCOPED_TRACE(inThePause ? "in the pause before the point" : "in the point");
+        messages.Clear();
+        view.Stored.clear();
+        view.Started.clear();
+        Timer noise(inThePause ? 150 : 100, {}, &loop);
+        noise.OnTimer = [&] {
+            noise.SetEnabled(false);
+            NoiseTowardsTheTestSet();
+        };
+        view.OnStored = [&] {
+            if (inThePause && view.Stored.size() == 3) noise.SetEnabled(true);
+        };
+        Timer watch(5, {}, &loop);
+        watch.OnTimer = [&] {
+            if (view.Started.size() != 4) return;
+            watch.SetEnabled(false);
+            noise.SetEnabled(true);
+        };
+        watch.SetEnabled(!inThePause);
+        ASSERT_TRUE(RunToEnd());
+        view.OnStored = nullptr;
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        EXPECT_EQ(view.Stored, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+        for (const auto& p : o.Points) {
+            EXPECT_EQ(p.Result, ocPass) << p.Current;
+            EXPECT_NEAR(p.TimeMeasured, p.TimeNom, 0.005) << p.Current;
+        }
+        loop.Advance(5000);
+        EXPECT_FALSE(emulator.Receiving());
+        EXPECT_FALSE(emulator.Running());
+        EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        for (const auto& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
+    }
+}
+
+TEST_F(OvercurrentRunTest, AStopTheLineLosesIsSentAgainUntilTheTestSetIsIdle) {
+    // The line loses the stop that ends a series after its last point, or the one a Stop
+    // pressed in a point sends, also on a line whose reports come so late that the end of the
+    // point before comes after that Stop. The test set's answer shows the current still on:
+    // the stop goes again, and the test set is idle with every output 0 within a moment; no
+    // box. Lost every time: one box names the outputs that may still be on.
+    InverseAndDefiniteRelay();
+    AddPoints({2.8, 8});
+    struct Case {
+        const char* what;
+        bool pressed;
+        int lost;
+        int delayMs;
+    };
+    for (const Case c : {Case{"the series' end", false, 1, 0}, Case{"a Stop pressed", true, 1, 0},
+                         Case{"a Stop pressed, reports 700 ms late", true, 1, 700},
+                         Case{"the series' end, every time", false, 3, 0}}) {
+        SCOPED_TRACE(c.what);
+        emulator.ReplyDelayMs = c.delayMs;
+        ASSERT_TRUE(ReportsIn());
+        messages.Clear();
+        view.Started.clear();
+        view.Stored.clear();
+        view.OnStored = [&] {
+            if (!c.pressed && view.Stored.size() == 2) emulator.LoseCommands(CmdStop, c.lost);
+        };
+        Timer stop(300, {}, &loop);
+        stop.OnTimer = [&] {
+            stop.SetEnabled(false);
+            emulator.LoseCommands(CmdStop, c.lost);
+            run->btStartClick();
+        };
+        Timer watch(5, {}, &loop);
+        watch.OnTimer = [&] {
+            if (view.Started.size() != 2) return;
+            watch.SetEnabled(false);
+            stop.SetEnabled(true);
+        };
+        watch.SetEnabled(c.pressed);
+        ASSERT_TRUE(RunToEnd());
+        view.OnStored = nullptr;
+        const int64_t ended = loop.NowMs();
+        if (c.lost == 1) {
+            ASSERT_TRUE(Await(
+                loop, [&] { return !emulator.Running(); }, "the test set idle", 5000));
+            EXPECT_LT(loop.NowMs() - ended, 500 + 3 * c.delayMs);
+            EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
+            loop.Advance(3000);
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+            continue;
+        }
+        ExpectTheOnlyBox(
+            "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.");
+        // The line mended, the next Start runs right and leaves the test set idle.
+        EXPECT_TRUE(emulator.Running());
+        messages.Clear();
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        for (const auto& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
+        EXPECT_TRUE(Await(
+            loop, [&] { return !emulator.Running(); }, "the test set idle", 5000));
+    }
 }

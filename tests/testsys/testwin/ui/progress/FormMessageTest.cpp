@@ -165,13 +165,15 @@ TEST_F(CancelFromWindowTest, CancelledDownloadEndsWithTheEndSequenceAndStop) {
     link->ComTimer.SetEnabled(false);
     loop.Advance(3000);
     const Bytes got = ReceivedFrom(mark);
-    ASSERT_GT(got.size(), 37u);
+    // The command, the frames sent, the end sequence, the stop and its state requests.
+    const size_t ending = 36 + StopAsked().size();
+    ASSERT_GT(got.size(), ending);
     EXPECT_EQ(got[0], CmdWaveformTimed);
-    const size_t framesSent = (got.size() - 1 - 37) / 12;
-    EXPECT_EQ((got.size() - 1 - 37) % 12, 0u);
+    const size_t framesSent = (got.size() - 1 - ending) / 12;
+    EXPECT_EQ((got.size() - 1 - ending) % 12, 0u);
     EXPECT_LE(framesSent, static_cast<size_t>(valueAtCancel) + 1);  // at most one more frame
     const Bytes end(WaveformEndSequence().begin(), WaveformEndSequence().end());
-    EXPECT_EQ(Bytes(got.end() - 37, got.end()), Concat({end, {CmdStop}}));
+    EXPECT_EQ(Bytes(got.end() - long(ending), got.end()), Concat({end, StopAsked()}));
     EXPECT_EQ(Bytes(got.begin() + 1, got.begin() + 1 + long(framesSent * 12)),
               Bytes(frames.begin(), frames.begin() + long(framesSent * 12)));
     EXPECT_FALSE(emulator.Loaded());
