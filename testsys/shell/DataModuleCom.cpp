@@ -6,6 +6,7 @@
 
 #include "graphlib/core/NumericUtils.h"
 #include "platform/MessageService.h"
+#include "testsys/shell/LinkCut.h"
 #include "testsys/shell/Settings.h"
 
 TDataModuleCom* DataModuleCom = nullptr;
@@ -24,8 +25,6 @@ constexpr size_t kRetiredChecksKept = 32;
 constexpr uint8_t kAllOutputs = 0x3F;
 constexpr const char* kOutputNames[6] = {"Ua", "Ub", "Uc", "Ia", "Ib", "Ic"};
 /// Texts of the stop's confirmation.
-constexpr const char* kNotStoppedText = "Установка не остановилась!";
-constexpr const char* kOutputsMayBeOnText = "Могут оставаться включёнными выходы: ";
 constexpr const char* kStrayRegimeText =
     "Установка выполняла режим, которого программа не запускала!\nРежим остановлен.";
 /// How often a stop's check looks at its wait.
@@ -432,9 +431,12 @@ bool TDataModuleCom::ConfirmAnswering() {
     // On a line whose reports come late, the test set's own statuses of the last loop time are
     // still on their way: so many more statuses come before the answer.
     const int64_t loopMs = LineLoopMs();
+    // Requests sent before (a stop's check) may still have their answers on the way, ahead
+    // of this one's.
     const uint64_t answers =
         1 +
-        std::max<uint64_t>(1, static_cast<uint64_t>((loopMs + kOwnStatusMs - 1) / kOwnStatusMs));
+        std::max<uint64_t>(1, static_cast<uint64_t>((loopMs + kOwnStatusMs - 1) / kOwnStatusMs)) +
+        RequestsInFlight();
     // A test set off course is brought back first: its answer would say nothing of the point.
     if (offCourse_ && !bringingBack_) return BringBack();
     const uint64_t before = replyCount_, statusBefore = statusCount_;
@@ -603,6 +605,10 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
         case CmdRelayChannelMask:
             maskByteNext_ = true;
             return;
+        case CmdStateRequest:
+            requestTimesMs_.push_back(loop_->NowMs());
+            if (requestTimesMs_.size() > 64) requestTimesMs_.pop_front();
+            return;
         case CmdWaveform:
         case CmdLaunch:
         case CmdLaunchPlayback:
@@ -653,7 +659,7 @@ void TDataModuleCom::NoteStopSent() {
 }
 
 void TDataModuleCom::StopCheckTimer() {
-    if (stopBox_ != StopBox::None && !showingStopBox_) {
+    if (stopBox_ != StopBox::None && !showingStopBox_ && !awaitingStopWord_) {
         // Shown from here, not from the report that decided it: the box is modal, and the
         // reports go on meanwhile.
         FlagGuard showing(showingStopBox_);
@@ -694,10 +700,14 @@ void TDataModuleCom::StopCheckTimer() {
             return;
         }
         // The test set runs on whatever it is sent: the user must switch it off. Its statuses
-        // say no more of it, until it is seen idle or the program sends it something again.
-        stopBox_ = StopBox::NotStopped;
+        // say no more of it, until it is seen idle or the program sends it something again;
+        // the box is said once until it is seen idle.
+        if (!notStoppedTold_) {
+            stopBox_ = StopBox::NotStopped;
+            stopBoxOutputs_ = c.Outputs != 0 ? c.Outputs : kAllOutputs;
+        }
         notStoppedSaid_ = true;
-        stopBoxOutputs_ = c.Outputs != 0 ? c.Outputs : kAllOutputs;
+        notStoppedTold_ = true;
         c = {};
         return;
     }
@@ -758,6 +768,23 @@ std::string TDataModuleCom::StopBoxText() const {
         if (stopBoxOutputs_ & (1u << k))
             names += std::string(names.empty() ? "" : ", ") + kOutputNames[k];
     return std::string(kNotStoppedText) + "\n" + kOutputsMayBeOnText + names + ".";
+}
+
+void TDataModuleCom::AwaitStopWord() {
+    // Each round of the check (the answer, then the stop again) takes at most this long; the
+    // check itself ends on a silent test set.
+    const int64_t limit = (StopResends + 2) * (AnswerLimitMs + LineLoopMs() + kOwnStatusMs);
+    const int64_t start = loop_->NowMs();
+    // Its box is the run's to show.
+    FlagGuard awaiting(awaitingStopWord_);
+    while (stopCheck_.Pending && !PortUnusable && loop_->NowMs() - start < limit) loop_->Delay(10);
+}
+
+std::string TDataModuleCom::TakeNotStoppedText() {
+    if (stopBox_ != StopBox::NotStopped) return {};
+    std::string text = StopBoxText();
+    stopBox_ = StopBox::None;
+    return text;
 }
 
 void TDataModuleCom::StopStrayRegime() {
@@ -1053,6 +1080,12 @@ void TDataModuleCom::TakeReportedOutputKind(int kind) {
     OutputKind = kind;
 }
 
+uint64_t TDataModuleCom::RequestsInFlight() {
+    const int64_t since = loop_->NowMs() - LineLoopMs();
+    while (!requestTimesMs_.empty() && requestTimesMs_.front() < since) requestTimesMs_.pop_front();
+    return requestTimesMs_.size();
+}
+
 int64_t TDataModuleCom::LineLoopMs() const {
     return loopTimesMs_.empty() ? 0 : *std::max_element(loopTimesMs_.begin(), loopTimesMs_.end());
 }
@@ -1300,7 +1333,7 @@ void TDataModuleCom::On(const TStatusReply& r) {
              ((r.Flags & StatusRegimeRunning) || r.OutputKind == 1 || r.OutputKind == 2))
         StopStrayRegime();
     if (!(r.Flags & StatusRegimeRunning) && r.OutputKind != 1 && r.OutputKind != 2)
-        notStoppedSaid_ = false;
+        notStoppedSaid_ = notStoppedTold_ = false;
     TakeReportedOutputKind(r.OutputKind);
     MultimeterMode = (r.Flags & StatusMultimeter) != 0;
     GpsStartPending = (r.Flags & StatusGpsStartPending) != 0;

@@ -406,6 +406,17 @@ public:
     int StopResends = 2;
     /// Whether a stop waits for the test set's word.
     bool StopUnconfirmed() const { return stopCheck_.Pending; }
+    /// Waits (the windows alive) until the stop under way has the test set's word, or the link
+    /// is lost; a run waits so before its next point, lest it begin from a test set it could
+    /// not stop.
+    void AwaitStopWord();
+    /// Whether the stop's check found the test set still running and its box is not shown yet.
+    bool NotStoppedUnsaid() const { return stopBox_ == StopBox::NotStopped; }
+    /// Whether that box was said (or is due) and the test set not seen idle since.
+    bool NotStoppedTold() const { return notStoppedTold_; }
+    /// The text of that box, for a run that ends on it and shows it as its own; the link then
+    /// shows it no more.
+    std::string TakeNotStoppedText();
     // A status showing a regime running while the program runs none (nothing that starts one
     // sent since its last stop, and that stop confirmed) gets the stop too, and one box says
     // so once the test set confirmed it.
@@ -524,7 +535,12 @@ private:
     bool stopOwed_ = false;     // the link was lost: the next report gets the stop command
     uint64_t replyCount_ = 0;   // valid reports so far
     uint64_t statusCount_ = 0;  // status reports so far
-    int64_t lastReplyMs_ = 0;   // loop time of the last valid report
+    // Loop times the state requests of the last line loop went out: their answers may still be
+    // on their way, ahead of an answer asked for now.
+    std::deque<int64_t> requestTimesMs_;
+    /// State requests sent within the last line loop time.
+    uint64_t RequestsInFlight();
+    int64_t lastReplyMs_ = 0;  // loop time of the last valid report
     // Since when an output has waited for its report with none coming (loop time).
     int64_t outputWaitSinceMs_ = 0;
     // The outputs still awaiting their reports, in the order sent (AC, DC), those a new output
@@ -567,6 +583,8 @@ private:
     // The box said the test set could not be stopped: its running regime is no stray one
     // until it is seen idle or the program sends it a stop or a regime.
     bool notStoppedSaid_ = false;
+    // The box that the test set was not stopped is due or said, and it was not seen idle since.
+    bool notStoppedTold_ = false;
     // A stop waiting for the test set's word.
     struct StopCheck {
         bool Pending = false;
@@ -585,6 +603,7 @@ private:
     enum class StopBox { None, NotStopped, Stray } stopBox_ = StopBox::None;
     uint8_t stopBoxOutputs_ = 0;
     bool showingStopBox_ = false;
+    bool awaitingStopWord_ = false;  // a run waits for the stop's word: the box is held
     // Stops sent to a running test set whose regime-end report has not come, whether the test
     // set runs as its reports say, and a run it began with such a stop unanswered.
     int stopsUnanswered_ = 0;
