@@ -9,6 +9,9 @@
 #include "testsys/shell/ServiceCommands.h"
 
 std::string LinkCutHeadline() {
+    // A test set that took no stop is said once, as the run's end.
+    if (DataModuleCom && DataModuleCom->NotStoppedUnsaid())
+        return DataModuleCom->TakeNotStoppedText();
     // A line whose noise sent the test set off course is no silent line.
     return DataModuleCom && DataModuleCom->NoiseMet() ? kLineNoiseText : kNoLinkText;
 }
@@ -20,6 +23,24 @@ std::string LinkCutText(const std::string& what) {
 
 void ShowLinkCut(const std::string& what) {
     ShowWarning(LinkCutText(what));
+}
+
+void ShowRelayNotReset(const std::string& what) {
+    // The stop that ended the run has its word first: a test set that took none of it is what
+    // the box says (the relay may simply be under its outputs still).
+    if (DataModuleCom && DataModuleCom->StopUnconfirmed()) DataModuleCom->AwaitStopWord();
+    if (DataModuleCom && DataModuleCom->NotStoppedUnsaid()) {
+        const std::string text = DataModuleCom->TakeNotStoppedText();
+        ShowWarning(what.empty() ? text : text + "\n" + what);
+        return;
+    }
+    // Said already, and the test set not seen idle since: the run's end says why it ends.
+    if (DataModuleCom && DataModuleCom->NotStoppedTold()) {
+        ShowWarning(what.empty() ? std::string(kNotStoppedText)
+                                 : std::string(kNotStoppedText) + "\n" + what);
+        return;
+    }
+    ShowWarning(RelayNotResetText(what));
 }
 
 std::string RelayNotResetText(const std::string& what) {

@@ -20,11 +20,18 @@ std::string LinkCutText(const std::string& what);
 /// LinkCutText as a warning box: the one box of a run that the link ended.
 void ShowLinkCut(const std::string& what);
 
+/// The box of a test set that took none of the sends of a stop, and the outputs it may have on.
+inline constexpr const char* kNotStoppedText = "Установка не остановилась!";
+inline constexpr const char* kOutputsMayBeOnText = "Могут оставаться включёнными выходы: ";
+
 /// The box of a run that ended at a point whose relay was not at rest when the test set began
 /// it (the stop before it lost on the line, or its trip contact closed from its start on), after
 /// one more try from a stop; what was cut on a line of its own.
 inline constexpr const char* kRelayNotResetText = "Реле не вернулось в исходное состояние!";
 std::string RelayNotResetText(const std::string& what);
+/// That box, once the stop that ended the run has the test set's word; when the test set took
+/// none of it, the box says that instead (TDataModuleCom's box, then what was cut).
+void ShowRelayNotReset(const std::string& what);
 
 /// "Прервана проверка точки 3 из 8." (index from 0); "Прервана проверка точки." for a single
 /// test (index below 0).

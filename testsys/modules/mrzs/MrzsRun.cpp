@@ -950,9 +950,18 @@ void TMrzsRun::CutRun(const std::string& cause, bool warning) {
 }
 
 void TMrzsRun::ShowEndReport(const std::string& restoreFailed) {
-    const TEndReport r = std::exchange(report_, {});
+    TEndReport r = std::exchange(report_, {});
+    // A step begun without rest after stops the test set never took: that is what is said.
+    if (r.Cause == kRelayNotResetText && DataModuleCom) {
+        if (DataModuleCom->StopUnconfirmed()) DataModuleCom->AwaitStopWord();
+        if (DataModuleCom->NotStoppedUnsaid())
+            r.Cause = DataModuleCom->TakeNotStoppedText();
+        else if (DataModuleCom->NotStoppedTold())
+            r.Cause = kNotStoppedText;
+    }
     std::string text;
-    for (const std::string* line : {&r.Cause, &r.Step, &restoreFailed})
+    for (const std::string* line :
+         std::initializer_list<const std::string*>{&r.Cause, &r.Step, &restoreFailed})
         if (!line->empty()) text += (text.empty() ? "" : "\n") + *line;
     if (text.empty()) return;
     if (r.Warning && restoreFailed.empty())

@@ -201,7 +201,7 @@ void TPowerReleRun::TestNotFromRest() {
     }
     const std::string what = TestText();
     StopRun();
-    ShowWarning(RelayNotResetText(what));
+    ShowRelayNotReset(what);
 }
 
 bool TPowerReleRun::OutputMissing() {

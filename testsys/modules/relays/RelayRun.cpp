@@ -226,8 +226,7 @@ void TRelayRun::PointNotFromRest() {
     }
     const int index = PointUnderTest();
     StopRun();
-    ShowWarning(RelayNotResetText(SingleMode != 0 ? CutPointText(-1, 0)
-                                                  : CutPointText(index, PointCount())));
+    ShowRelayNotReset(SingleMode != 0 ? CutPointText(-1, 0) : CutPointText(index, PointCount()));
 }
 
 bool TRelayRun::OutputMissing() {

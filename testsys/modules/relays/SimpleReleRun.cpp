@@ -359,7 +359,7 @@ void TSimpleReleRun::PhaseNotFromRest() {
     PhaseDone = true;
     const std::string what = PhaseText();
     StopRun(false);
-    ShowWarning(RelayNotResetText(what));
+    ShowRelayNotReset(what);
 }
 
 bool TSimpleReleRun::BegunFromStop() {

@@ -550,7 +550,7 @@ void TSynchroRun::PointNotFromRest() {
                                      ? CutPointText(-1, 0)
                                      : CutPointText(index, static_cast<int>(runPoints_.size()));
         StopRun();
-        ShowWarning(RelayNotResetText(what));
+        ShowRelayNotReset(what);
         return;
     }
     resent_ = true;

@@ -17,6 +17,7 @@
 #include "tests/support/AwaitEvent.h"
 #include "tests/support/ScopedValue.h"
 #include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/LinkCut.h"
 #include "testsys/shell/ServiceCommands.h"
 #include "testsys/shell/Settings.h"
 
@@ -184,6 +185,14 @@ private:
 /// took it.
 inline Bytes StopAsked() {
     return {CmdStop, CmdStateRequest, CmdStateRequest};
+}
+
+/// The box of a test set that took none of the sends of a stop: the outputs that may be on,
+/// then what a run's end cut, if anything.
+inline std::string NotStoppedBox(const std::string& outputs, const std::string& what = {}) {
+    const std::string box =
+        std::string(kNotStoppedText) + "\n" + kOutputsMayBeOnText + outputs + ".";
+    return what.empty() ? box : box + "\n" + what;
 }
 
 inline Bytes Repeat(uint8_t b, size_t n) {

@@ -516,7 +516,7 @@ void TFormImpendance::PointNotFromRest() {
     }
     const std::string what = CutRunText();
     StopRun(false);
-    ShowWarning(RelayNotResetText(what));
+    ShowRelayNotReset(what);
 }
 
 void TFormImpendance::EndUnloadedRun() {

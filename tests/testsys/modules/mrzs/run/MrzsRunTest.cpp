@@ -669,11 +669,13 @@ TEST_F(MrzsRunTest, ARampTickHeldBackStepsNoFurtherThanOneStep) {
 
 TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
     // The MTZ-1 pick-up of the MRZS-05M loses a ramp step; it goes again from a stop, which the
-    // line loses too: the test set runs on and takes the step's new output straight from the
-    // old one. Or the contact the MTZ-2 pick-up watches closes in the pause before it and stays
-    // so (wired to another contact that is closed). Neither can be judged: the step goes again
-    // from a stop once, and the second time the run ends with one box naming the step. Each
-    // time the test set is idle at the end, and the next run goes through.
+    // line loses too: the link sends it again. Where the test set takes none of the link's
+    // sends, one box says so at once, the test set runs on and takes the step's new output
+    // straight from the old one: the step goes again from a stop. Or the contact the MTZ-2
+    // pick-up watches closes in the pause before it and stays so (wired to another contact
+    // that is closed): the step goes again from a stop once, and the second time the run ends
+    // with one box naming the step. Each time the test set is idle at the end, and the next
+    // run goes through.
     Open(kMrzsVariant05M);
     TObjMRZC& o = *object;
     Plan(o, {0, 1, 2});
@@ -700,8 +702,8 @@ TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
         bool cut;
     };
     emulator.KeepReceived = true;
-    for (const Case c : {Case{"stop lost once", 0, 1, false, 3, false},
-                         Case{"stop lost twice", 0, 2, false, 3, true},
+    for (const Case c : {Case{"stop lost once", 0, 1, false, 2, false},
+                         Case{"every send of the stop lost", 0, 3, false, 3, false},
                          Case{"contact closed, open again", 2, 0, true, 2, false},
                          Case{"contact closed throughout", 2, 0, false, 2, true}}) {
         SCOPED_TRACE(c.what);
@@ -746,7 +748,10 @@ TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
             ASSERT_TRUE(RunToEnd());
         }
         EXPECT_TRUE(run->Completed);
-        EXPECT_EQ(messages.Texts().size(), c.cut ? 1u : 0u);
+        if (c.stopsLost == 3)
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{NotStoppedBox("Ia")});
+        else
+            EXPECT_EQ(messages.Texts().size(), c.cut ? 1u : 0u);
         EXPECT_NEAR(pickup, c.step == 0 ? 6.0 : 3.0, 0.15);
         EXPECT_EQ(c.step == 0 ? o.ITrip1Res : o.ITrip2Res, mrPassed);
         EXPECT_EQ(o.KReturn1Res, mrPassed);

@@ -485,13 +485,13 @@ TEST_F(DifferentialRunTest, WithoutACharacteristicThePointsAreUndetermined) {
 }
 
 TEST_F(DifferentialRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
-    // The line loses the stop after the first point: the relay, operated, stays so under the
-    // second point's currents, and the test set reports the second point's start with no end
-    // of the first's run before it. The point is not judged: it goes again from a stop and is
-    // measured as on a clean line. The stop of that try lost as well, the run ends with one
-    // box naming the point.
+    // The line loses the stop after the first point: the relay, operated, would stay so under
+    // the second point's currents. The link sends the stop again before the point begins, and
+    // the point is measured as on a clean line. A test set that takes none of the link's sends
+    // is said at once in one box naming the outputs that may be on; the second point, begun
+    // with the first's currents on, is not judged: it goes again from a stop.
     Points({{2, 1.1}, {5, 3}});
-    for (const int lost : {1, 2}) {
+    for (const int lost : {1, 3}) {
         SCOPED_TRACE("stop lost " + std::to_string(lost) + " time(s)");
         messages.Clear();
         view.Stored.clear();
@@ -500,16 +500,12 @@ TEST_F(DifferentialRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
         };
         ASSERT_TRUE(RunToEnd());
         view.OnStored = nullptr;
-        if (lost == 1) {
+        if (lost == 1)
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
-            EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P}));
-            for (const TPointTestDiff& p : o->PointsGH) EXPECT_NEAR(p.TimeTrip, 0.04, 0.0005);
-        } else {
-            EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Реле не вернулось в исходное состояние!\n"
-                                               "Прервана проверка точки 2 из 2."});
-            EXPECT_EQ(Results(), (std::vector<TPointResult>{P, ptNotTested}));
-        }
+        else
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{NotStoppedBox("Ia, Ib")});
+        EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P}));
+        for (const TPointTestDiff& p : o->PointsGH) EXPECT_NEAR(p.TimeTrip, 0.04, 0.0005);
         Settle(300);
         EXPECT_FALSE(emulator.Running());
     }

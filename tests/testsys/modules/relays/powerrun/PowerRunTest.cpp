@@ -395,11 +395,11 @@ TEST_F(PowerRun, ATickThatComesLateStepsTheRampNoFurtherThanAnyOther) {
 
 TEST_F(PowerRun, ATestTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox) {
     // The S(Phi) test after the zone: the line loses one voltage step of its second point, and
-    // the test goes again from a stop, which the line loses too. The test set runs on from the
-    // point it had out and takes the test's first output as a change of it: its current would
-    // turn from that point's angle, not from nothing. The test goes again once more, from a
-    // stop it takes, and measures the relay as a run that lost nothing; the line losing that
-    // stop as well, the run ends with one box naming the test, the zone kept.
+    // the test goes again from a stop, which the line loses too: the link sends it again. Where
+    // the test set takes none of the link's sends, one box says so at once; the test set runs
+    // on from the point it had out and would take the test's first output as a change of it
+    // (its current turning from that point's angle, not from nothing): the test goes again
+    // once more, from a stop it takes, and measures the relay as a run that lost nothing.
     ZoneRelay();
     d.TestFlags[ptkZona] = d.TestFlags[ptkSUforFi] = true;
     d.dFi = 25;  // -60, -35, -10, 15, 40 and the end, 60
@@ -413,7 +413,7 @@ TEST_F(PowerRun, ATestTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox) {
     ASSERT_NE(Result<TResZona>(ptkZona), nullptr);
     const TResZona zone = *Result<TResZona>(ptkZona);
     const std::string name = TDataPowerRele::GetTestKindName(ptkSUforFi);
-    for (const int stopsLost : {1, 2}) {
+    for (const int stopsLost : {1, 3}) {
         SCOPED_TRACE(std::to_string(stopsLost) + " stops lost");
         messages.Clear();
         const uint64_t untaken = link->UntakenOutputs();
@@ -435,25 +435,16 @@ TEST_F(PowerRun, ATestTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox) {
         EXPECT_EQ(link->UntakenOutputs() - untaken, 1u);
         ASSERT_TRUE(Await(
             loop, [&] { return !emulator.Running(); }, "the run's stop", 1000));
-        if (stopsLost == 1) {
+        if (stopsLost == 1)
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
-            auto* s = Result<TResSUforFi>(ptkSUforFi);
-            ASSERT_NE(s, nullptr);
-            ASSERT_EQ(s->Points.size(), whole.size());
-            for (size_t i = 0; i < whole.size(); ++i) {
-                EXPECT_EQ(s->Points[i].X, whole[i].X) << i;
-                EXPECT_NEAR(s->Points[i].Y, whole[i].Y, 4.5) << i;
-            }
-        } else {
-            EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Реле не вернулось в исходное состояние!\n"
-                                               "Прервана проверка \"" +
-                                               name + "\" (2 из 2)."});
-            ASSERT_EQ(d.Results.size(), 1u);
-            auto* z = Result<TResZona>(ptkZona);
-            ASSERT_NE(z, nullptr);
-            EXPECT_EQ(z->OperateUp, zone.OperateUp);
-            EXPECT_EQ(z->ReturnDown, zone.ReturnDown);
+        else
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{NotStoppedBox("Ua, Ia")});
+        auto* s = Result<TResSUforFi>(ptkSUforFi);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->Points.size(), whole.size());
+        for (size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(s->Points[i].X, whole[i].X) << i;
+            EXPECT_NEAR(s->Points[i].Y, whole[i].Y, 4.5) << i;
         }
     }
 

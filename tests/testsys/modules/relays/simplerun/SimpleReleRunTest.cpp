@@ -431,11 +431,12 @@ TEST_F(SimpleReleRunTest, ATickThatComesLateStepsTheRampNoFurtherThanAnyOther) {
 
 TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox) {
     // The output mask switches the relay off after each drop-out time; the next experiment's
-    // pick-up time begins from a stop. The line loses that stop: the test set starts the
-    // phase's zero output with no end of the run before, and the phase goes again from a
-    // stop. The line losing that stop too, the run ends with one box naming the phase, the
-    // first experiment kept. A contact closed from the pick-up's start on (the relay never at
-    // rest) is no "did not operate" either.
+    // pick-up time begins from a stop. The line loses that stop: the link sends it again
+    // before the phase. Where the test set takes none of the link's sends, one box says so at
+    // once, the test set starts the phase's zero output with no end of the run before, and
+    // the phase goes again from a stop. A contact closed from the pick-up's start on (the
+    // relay never at rest) is no "did not operate" either: the phase goes again once, then one
+    // box naming it.
     TDataSimpleRele rele;
     MaskedRelay(rele, emulator);
     Prepare(rele, true);
@@ -451,14 +452,14 @@ TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox
         {"stop lost once",
          1,
          false,
+         {CmdDCStep, CmdRelayChannelMask, CmdStop, CmdDCStep, CmdRelayChannelMask, CmdStop},
+         ""},
+        {"every send of the stop lost",
+         3,
+         false,
          {CmdDCStep, CmdRelayChannelMask, CmdDCStep, CmdStop, CmdDCStep, CmdRelayChannelMask,
           CmdStop},
-         ""},
-        {"stop lost twice",
-         2,
-         false,
-         {CmdDCStep, CmdRelayChannelMask, CmdDCStep, CmdDCStep, CmdStop},
-         notReset + "2 из 2: Время срабатывания."},
+         NotStoppedBox("Ub")},
         {"contact closed throughout",
          0,
          true,
@@ -481,8 +482,13 @@ TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox
         EXPECT_EQ(codes, c.codes);
         ASSERT_TRUE(Await(
             loop, [&] { return !emulator.Running(); }, "the run's stop", 1000));
-        if (c.box.empty()) {
-            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        if (!c.closed) {
+            // The link's box says at once what it could not stop; the phase begun with the
+            // output before still on goes again from a stop.
+            if (c.box.empty())
+                EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+            else
+                EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.box});
             ASSERT_EQ(rele.Experiments.size(), 2u);
             for (const auto& e : rele.Experiments) {
                 EXPECT_NEAR(e->PickupTime, 0.020, 0.002);
@@ -490,7 +496,7 @@ TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox
             }
         } else {
             EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.box});
-            EXPECT_EQ(rele.Experiments.size(), c.closed ? 0u : 1u);
+            EXPECT_EQ(rele.Experiments.size(), 0u);
         }
     }
     emulator.Device.ForceInput(2, -1);

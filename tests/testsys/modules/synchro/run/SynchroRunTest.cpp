@@ -380,13 +380,14 @@ TEST_F(SynchroRun, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
 TEST_F(SynchroRun, APointTheSynchronizerDidNotBeginAtRestIsNotJudged) {
     // The line loses the stop after the first point, in which the synchronizer gave its
     // command: the test set goes from the first point's systems straight into the second's, and
-    // the synchronizer, armed again only while the outputs are off, would give none. The point
-    // is not judged: it goes again from a stop and gets its command. The stop of that try lost
-    // as well, the run ends with one box naming the point.
+    // the synchronizer, armed again only while the outputs are off, would give none. The link
+    // sends the stop again before the second point. A test set that takes none of its sends is
+    // said at once in one box naming the outputs that may be on; the second point, begun with
+    // the first's systems on, is not judged: it goes again from a stop and gets its command.
     object.SlipPeriods = 1;
     TPointControl& first = AddPoint(0.5, 30, -0.08);
     TPointControl& second = AddPoint(-0.5, -30, 0.08);
-    for (const int lost : {1, 2}) {
+    for (const int lost : {1, 3}) {
         SCOPED_TRACE("stop lost " + std::to_string(lost) + " time(s)");
         messages.Clear();
         device.CommandAngles.clear();
@@ -402,18 +403,14 @@ TEST_F(SynchroRun, APointTheSynchronizerDidNotBeginAtRestIsNotJudged) {
         ASSERT_TRUE(spoilt);
         EXPECT_TRUE(first.CmdCame);
         EXPECT_EQ(first.Result, prPass);
-        if (lost == 1) {
+        if (lost == 1)
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
-            ASSERT_EQ(device.CommandAngles.size(), 2u);
-            EXPECT_TRUE(second.CmdCame);
-            EXPECT_EQ(second.Result, prPass);
-            EXPECT_NEAR(NormalizeAngle180(second.AngleAtCmd), device.CommandAngles[1], 0.1);
-        } else {
-            EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Реле не вернулось в исходное состояние!\n"
-                                               "Прервана проверка точки 2 из 2."});
-            EXPECT_EQ(second.Result, prNotTested);
-        }
+        else
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{NotStoppedBox("Ua, Ub")});
+        ASSERT_EQ(device.CommandAngles.size(), 2u);
+        EXPECT_TRUE(second.CmdCame);
+        EXPECT_EQ(second.Result, prPass);
+        EXPECT_NEAR(NormalizeAngle180(second.AngleAtCmd), device.CommandAngles[1], 0.1);
         Settle(300);
         EXPECT_EQ(emulator.OutputKind(), 0);
     }

@@ -925,10 +925,11 @@ TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
 }
 
 TEST_F(FormDystanceTest, ASteadyPointBegunWithoutTheStopBeforeItGoesAgainFromAStop) {
-    // The line loses the stop after the first point: the relay, tripped, stays so under the
-    // second point, in its zone too, and its contact never closes anew. The point goes again
-    // from a stop and the relay times it anew; the stop of that try lost as well, the run ends
-    // with one box naming the point.
+    // The line loses the stop after the first point: the relay, tripped, would stay so under
+    // the second point, in its zone too, and its contact never close anew. The link sends the
+    // stop again before the point. Where the test set takes none of its sends, one box says so
+    // at once; the point, begun with the first's outputs on, goes again from a stop and the
+    // relay times it anew.
     testset::DistanceRelay relay(emulator);
     ZoneOf300Ms(relay);
     ABPointSet({"2", "3"});
@@ -937,7 +938,7 @@ TEST_F(FormDystanceTest, ASteadyPointBegunWithoutTheStopBeforeItGoesAgainFromASt
     d.Tpause = 0.2;
     const auto& points = d.PointLists[kFaultAB];
     ASSERT_EQ(points.size(), 2u);
-    for (const int lost : {1, 2}) {
+    for (const int lost : {1, 3}) {
         SCOPED_TRACE("stop lost " + std::to_string(lost) + " time(s)");
         messages.Clear();
         // The run's first stop is the one after its first point.
@@ -945,17 +946,14 @@ TEST_F(FormDystanceTest, ASteadyPointBegunWithoutTheStopBeforeItGoesAgainFromASt
         ASSERT_TRUE(RunPointSet(30000));
         EXPECT_EQ(points[0]->Result, kPointPassed);
         EXPECT_NEAR(points[0]->RealZone.TripTime, 0.3, 0.005);
-        if (lost == 1) {
+        if (lost == 1)
             EXPECT_TRUE(messages.Texts().empty());
-            EXPECT_EQ(points[1]->Result, kPointPassed);
-            EXPECT_EQ(points[1]->RealZone.Name, "Z1");
-            EXPECT_NEAR(points[1]->RealZone.TripTime, 0.3, 0.005);
-        } else {
+        else
             EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Реле не вернулось в исходное состояние!\n"
-                                               "Прервана проверка точки 2 из 2."});
-            EXPECT_EQ(points[1]->Result, kPointNotTested);
-        }
+                      std::vector<std::string>{NotStoppedBox("Ua, Ub, Uc, Ia, Ib")});
+        EXPECT_EQ(points[1]->Result, kPointPassed);
+        EXPECT_EQ(points[1]->RealZone.Name, "Z1");
+        EXPECT_NEAR(points[1]->RealZone.TripTime, 0.3, 0.005);
         Settle(300);
         EXPECT_FALSE(emulator.Running());
     }
