@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -1068,5 +1069,41 @@ TEST(MrzsStepRules, RegistersOfTheRewritesAndTheRestore) {
         EXPECT_TRUE(o.ReleIn[4].Functions.size() < 4 || c.variant == kMrzsVariant05L ||
                     o.ReleIn[4].Functions[3]);
         EXPECT_EQ(restore.front(), c.variant == kMrzsVariant05L ? 560 : 75);
+    }
+}
+
+TEST_F(MrzsRunTest, TheLastStopTheLineLosesLeavesNoCurrentOnOrIsSaid) {
+    // The line loses the stop that ends the run, after the return step that holds the current
+    // above the relay's return level. Lost once: the test set's answer shows the current on,
+    // the stop goes again, and the test set is idle with every output 0 within seconds, no
+    // box. Lost every time: one box names the outputs that may still be on.
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1});
+    messages.Clear();
+    for (const int lost : {1, 3}) {
+        SCOPED_TRACE(std::to_string(lost) + " lost");
+        messages.Clear();
+        bool armed = false;
+        Timer watch(5, {}, &loop);
+        watch.OnTimer = [&] {
+            if (armed || !run->Running || o.StepNumber != 1) return;
+            armed = true;
+            emulator.LoseCommands(CmdStop, lost);
+        };
+        watch.SetEnabled(true);
+        ASSERT_TRUE(RunToEnd());
+        watch.SetEnabled(false);
+        ASSERT_TRUE(armed);
+        EXPECT_TRUE(run->Completed);
+        if (lost == 1) {
+            EXPECT_TRUE(Await(
+                loop, [&] { return !emulator.Running(); }, "the test set idle", 3000));
+            EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
+            loop.Advance(3000);
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{}) << messages.Texts().front();
+            continue;
+        }
+        ExpectTheOnlyBox("Установка не остановилась!\nМогут оставаться включёнными выходы: Ia.");
     }
 }
