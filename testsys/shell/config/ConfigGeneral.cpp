@@ -1,4 +1,4 @@
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 #include <cmath>
 #include <limits>
@@ -7,10 +7,10 @@
 #include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
-#include "testsys/shell/AnalogInputs.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/service/AnalogInputs.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/settings/Settings.h"
+#include "testsys/shell/link/TestSetCommands.h"
 
 namespace {
 

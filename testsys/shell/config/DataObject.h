@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "testsys/shell/Trip.h"
+#include "testsys/shell/config/Trip.h"
 
 /// A file name plus the owned trip lists of the object's last run.
 class TGeneral {

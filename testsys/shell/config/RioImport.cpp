@@ -1,4 +1,4 @@
-#include "testsys/shell/RioImport.h"
+#include "testsys/shell/config/RioImport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "platform/ReadErrorReason.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "testsys/shell/Trip.h"
+#include "testsys/shell/config/Trip.h"
 
 #include "platform/Canvas.h"
 

@@ -1,4 +1,4 @@
-#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/link/DataModuleCom.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "graphlib/core/NumericUtils.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 TDataModuleCom* DataModuleCom = nullptr;
 int AnalogInputCount = 6;

@@ -1,12 +1,11 @@
-#include "testsys/shell/LinkCut.h"
+#include "testsys/shell/link/LinkCut.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/link/DataModuleCom.h"
 
 std::string LinkCutHeadline() {
     // A line whose noise sent the test set off course is no silent line.

@@ -8,6 +8,10 @@
 
 class TDataModuleCom;
 
+/// The test set does not answer: the box of a command that found no link, and the headline of a
+/// run that the link cut.
+inline constexpr const char* kNoLinkText = "Нет связи с устройством!";
+
 /// The headline of a run's end when noise on the line sent the test set off course and it did
 /// not come back, or came back and went off again within the same point.
 inline constexpr const char* kLineNoiseText = "Помехи на линии связи с установкой!";

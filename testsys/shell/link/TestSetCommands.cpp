@@ -1,4 +1,4 @@
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/link/TestSetCommands.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "testsys/shell/TestSetReplies.h"
+#include "testsys/shell/link/TestSetReplies.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "testsys/shell/ModbusChain.h"
+#include "testsys/shell/modbus/ModbusChain.h"
 
 #include <iterator>
 

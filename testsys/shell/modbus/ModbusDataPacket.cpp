@@ -1,4 +1,4 @@
-#include "testsys/shell/ModbusDataPacket.h"
+#include "testsys/shell/modbus/ModbusDataPacket.h"
 
 #include <algorithm>
 

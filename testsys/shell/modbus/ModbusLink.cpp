@@ -1,10 +1,10 @@
-#include "testsys/shell/ModbusLink.h"
+#include "testsys/shell/modbus/ModbusLink.h"
 
 #include <algorithm>
 #include <span>
 
 #include "platform/MessageService.h"
-#include "testsys/shell/ModbusSerialTransport.h"
+#include "testsys/shell/modbus/ModbusSerialTransport.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include "platform/BusyCursor.h"
 #include "platform/EventLoop.h"
 #include "platform/SerialPort.h"
-#include "testsys/shell/ModbusChain.h"
-#include "testsys/shell/ModbusDataPacket.h"
-#include "testsys/shell/ModbusRequest.h"
-#include "testsys/shell/ModbusRtu.h"
-#include "testsys/shell/ModbusTransport.h"
+#include "testsys/shell/modbus/ModbusChain.h"
+#include "testsys/shell/modbus/ModbusDataPacket.h"
+#include "testsys/shell/modbus/ModbusRequest.h"
+#include "testsys/shell/modbus/ModbusRtu.h"
+#include "testsys/shell/modbus/ModbusTransport.h"
 
 /// Texts of the exchange.
 inline constexpr const char* ModbusFailedText =

@@ -1,4 +1,4 @@
-#include "testsys/shell/ModbusRtu.h"
+#include "testsys/shell/modbus/ModbusRtu.h"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "testsys/shell/ModbusRequest.h"
+#include "testsys/shell/modbus/ModbusRequest.h"
 
 /// Sizes of the link's buffers.
 constexpr size_t ModbusTxBufferSize = 999;        ///< bytes of the longest request frame

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/SerialPort.h"
-#include "testsys/shell/ModbusTransport.h"
+#include "testsys/shell/modbus/ModbusTransport.h"
 
 /// Adapts a SerialPort (not owned) to the relay link: received bytes go to the link, a port
 /// error while sending becomes a failed write, a port that went away is told to the link.

@@ -1,4 +1,4 @@
-#include "testsys/shell/CalibrationReport.h"
+#include "testsys/shell/report/CalibrationReport.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // coefficients, the binary-output relay delays and the name of who calibrated, from the
 // program-wide calibration record. A new sheet follows the page.
 
-#include "testsys/shell/ReportPage.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/report/ReportPage.h"
+#include "testsys/shell/settings/Settings.h"
 
 class TFormReportCalibr : public TFormReport {
 public:

@@ -1,4 +1,4 @@
-#include "testsys/shell/Protocol.h"
+#include "testsys/shell/report/Protocol.h"
 
 bool ProtocolUnsaved = false;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "testsys/shell/ReportLayout.h"
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportLayout.h"
+#include "testsys/shell/report/ReportPage.h"
 
 /// True from the first page added until the protocol is saved as an archive or cleared.
 extern bool ProtocolUnsaved;

@@ -1,4 +1,4 @@
-#include "testsys/shell/ReportArchive.h"
+#include "testsys/shell/report/ReportArchive.h"
 
 #include <cmath>
 

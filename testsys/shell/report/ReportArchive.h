@@ -6,7 +6,7 @@
 #include <string>
 
 #include "graphlib/core/DataFileHeader.h"
-#include "testsys/shell/ReportLayout.h"
+#include "testsys/shell/report/ReportLayout.h"
 
 inline constexpr const char* kArchiveExt = "QRP";
 inline constexpr const char* kArchiveWriteError = "Ошибка записи файла протокола";

@@ -1,4 +1,4 @@
-#include "testsys/shell/ReportConfig.h"
+#include "testsys/shell/report/ReportConfig.h"
 
 #include <cmath>
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TFormReportConfig : public TFormReport {
 public:

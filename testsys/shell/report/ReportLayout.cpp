@@ -1,4 +1,4 @@
-#include "testsys/shell/ReportLayout.h"
+#include "testsys/shell/report/ReportLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "testsys/shell/ReportMetafile.h"
+#include "testsys/shell/report/ReportMetafile.h"
 
 enum class TReportAlign : uint8_t { Left, Right, Center };
 

@@ -1,4 +1,4 @@
-#include "testsys/shell/ReportMetafile.h"
+#include "testsys/shell/report/ReportMetafile.h"
 
 #include <algorithm>
 #include <cmath>

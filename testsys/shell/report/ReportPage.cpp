@@ -1,12 +1,12 @@
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
 #include "graphlib/core/CivilDate.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/Trip.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/Trip.h"
 
 // ---- date and time --------------------------------------------------------------------------
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "graphlib/core/TextUtils.h"
-#include "testsys/shell/ReportLayout.h"
+#include "testsys/shell/report/ReportLayout.h"
 
 class TConfigGeneral;
 class TTripContact;

@@ -1,4 +1,4 @@
-#include "testsys/shell/ReportRender.h"
+#include "testsys/shell/report/ReportRender.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // files all go through here, so that every output shows the same sheet.
 
 #include "platform/Canvas.h"
-#include "testsys/shell/ReportLayout.h"
+#include "testsys/shell/report/ReportLayout.h"
 
 /// Draws one prepared sheet with its top-left corner at `origin` (canvas pixels), at `pxPerMm`
 /// pixels per millimetre. The sheet's background is the caller's.

@@ -1,10 +1,10 @@
-#include "testsys/shell/ReportResult.h"
+#include "testsys/shell/report/ReportResult.h"
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/record/PoleCreate.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/ResultPole.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/results/ResultPole.h"
+#include "testsys/shell/settings/Settings.h"
 
 TFormReportResult::TFormReportResult() {
     rlbNameRegim->Text = "\"Результаты\"";

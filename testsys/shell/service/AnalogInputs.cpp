@@ -1,11 +1,11 @@
-#include "testsys/shell/AnalogInputs.h"
+#include "testsys/shell/service/AnalogInputs.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/SerialPort.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/TestSetCommands.h"
 
 TAnalogInputConfig AnalogInputConfig{};
 

@@ -1,7 +1,7 @@
-#include "testsys/shell/CalibrationOutput.h"
+#include "testsys/shell/service/CalibrationOutput.h"
 
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/TestSetPacking.h"
 
 void TCalibrationOutput::Send(TDataModuleCom& link, int kind, bool live, const TCalibration& c) {
     TOutputScaling scaling = CurrentOutputScaling();  // the range table's factors

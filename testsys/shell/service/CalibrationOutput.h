@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 class TDataModuleCom;
 

@@ -1,4 +1,4 @@
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include "graphlib/core/SystemValue.h"
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
-#include "testsys/shell/AnalogInputs.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/service/AnalogInputs.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/TestSetCommands.h"
 
 bool LinkEnabled = false;
 int SoundOn = 0;

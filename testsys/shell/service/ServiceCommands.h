@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "graphlib/core/TextUtils.h"
+#include "testsys/shell/link/LinkCut.h"
 
-inline constexpr const char* kNoLinkText = "Нет связи с устройством!";
 inline constexpr const char* kNoPasswordText = "Не задан пароль!";
 inline constexpr const char* kBadTimeText = "Не правильно задано время!";
 inline constexpr const char* kAnalogNotSentText =

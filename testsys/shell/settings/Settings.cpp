@@ -1,4 +1,4 @@
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 #include <ctime>
 #include <functional>

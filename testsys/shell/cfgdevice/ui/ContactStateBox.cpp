@@ -1,10 +1,10 @@
-#include "testsys/shell/ui/ContactStateBox.h"
+#include "testsys/shell/cfgdevice/ui/ContactStateBox.h"
 
 #include <QPainter>
 #include <QPixmap>
 
 #include "platform/qt/QtCanvas.h"
-#include "testsys/shell/Trip.h"
+#include "testsys/shell/config/Trip.h"
 
 namespace {
 

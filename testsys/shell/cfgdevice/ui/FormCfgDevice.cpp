@@ -1,7 +1,7 @@
 // Construction of the module window base: its two pages, their controls and captions, and the
 // wiring of the controls to the handlers (FormCfgDeviceHandlers.cpp).
 
-#include "testsys/shell/ui/FormCfgDevice.h"
+#include "testsys/shell/cfgdevice/ui/FormCfgDevice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,9 +15,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/ui/ContactStateBox.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/cfgdevice/ui/ContactStateBox.h"
 
 namespace {
 

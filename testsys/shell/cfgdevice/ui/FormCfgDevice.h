@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "testsys/shell/CfgDeviceModel.h"
+#include "testsys/shell/cfgdevice/CfgDeviceModel.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "testsys/shell/ui/ConfigTestDialog.h"
+#include "testsys/shell/config/ui/ConfigTestDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "graphlib/config/ui/GraphConfigDialog.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 class QGroupBox;
 class QRadioButton;

@@ -1,4 +1,4 @@
-#include "testsys/shell/ui/FileDialogs.h"
+#include "testsys/shell/module/ui/FileDialogs.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,4 @@
-#include "testsys/shell/ui/ModuleWindow.h"
+#include "testsys/shell/module/ui/ModuleWindow.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -8,8 +8,8 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtText.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/settings/Settings.h"
 
 TModuleHost ModuleHost;
 

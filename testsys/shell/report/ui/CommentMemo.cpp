@@ -1,4 +1,4 @@
-#include "testsys/shell/ui/CommentMemo.h"
+#include "testsys/shell/report/ui/CommentMemo.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

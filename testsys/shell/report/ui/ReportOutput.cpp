@@ -1,4 +1,4 @@
-#include "testsys/shell/ui/ReportOutput.h"
+#include "testsys/shell/report/ui/ReportOutput.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "platform/qt/QtCanvas.h"
-#include "testsys/shell/ReportRender.h"
+#include "testsys/shell/report/ReportRender.h"
 
 void InstallReportTextMetrics() {
     ReportTextExtent = [](const Font& font, const std::string& utf8) -> TSize {

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QString>
 
-#include "testsys/shell/ReportLayout.h"
+#include "testsys/shell/report/ReportLayout.h"
 
 class QPrinter;
 

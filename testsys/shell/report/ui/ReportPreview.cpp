@@ -1,4 +1,4 @@
-#include "testsys/shell/ui/ReportPreview.h"
+#include "testsys/shell/report/ui/ReportPreview.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -21,8 +21,8 @@
 
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/ReportArchive.h"
-#include "testsys/shell/ui/ReportOutput.h"
+#include "testsys/shell/report/ReportArchive.h"
+#include "testsys/shell/report/ui/ReportOutput.h"
 
 namespace {
 

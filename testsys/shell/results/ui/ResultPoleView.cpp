@@ -1,11 +1,11 @@
-#include "testsys/shell/ui/ResultPoleView.h"
+#include "testsys/shell/results/ui/ResultPoleView.h"
 
 #include <QContextMenuEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include "testsys/shell/ResultPole.h"
+#include "testsys/shell/results/ResultPole.h"
 
 TResultPoleView::TResultPoleView(QWidget* parent) : PoleGraphView(parent) {
     PaintArea()->installEventFilter(this);

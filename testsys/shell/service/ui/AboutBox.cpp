@@ -1,4 +1,4 @@
-#include "testsys/shell/ui/AboutBox.h"
+#include "testsys/shell/service/ui/AboutBox.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "testsys/shell/ui/AnalogInputDialog.h"
+#include "testsys/shell/service/ui/AnalogInputDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,8 +17,8 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/ui/DialogButtons.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/service/ui/DialogButtons.h"
 
 namespace {
 

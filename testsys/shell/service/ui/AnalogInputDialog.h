@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "testsys/shell/AnalogInputs.h"
+#include "testsys/shell/service/AnalogInputs.h"
 
 class QCheckBox;
 class QComboBox;

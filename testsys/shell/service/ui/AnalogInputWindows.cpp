@@ -1,4 +1,4 @@
-#include "testsys/shell/ui/AnalogInputWindows.h"
+#include "testsys/shell/service/ui/AnalogInputWindows.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "graphlib/config/ConfigGraph.h"
-#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/link/DataModuleCom.h"
 
 TFormAInput* TFormAInput::Instance = nullptr;
 TFormAInputU* TFormAInputU::Instance = nullptr;

@@ -1,4 +1,4 @@
-#include "testsys/shell/ui/AuxSupplyDialog.h"
+#include "testsys/shell/service/ui/AuxSupplyDialog.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,7 +9,7 @@
 
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/ui/DialogButtons.h"
+#include "testsys/shell/service/ui/DialogButtons.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "testsys/shell/ui/CalibrationWindow.h"
+#include "testsys/shell/service/ui/CalibrationWindow.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -17,9 +17,9 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/ReportPage.h"
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/report/ReportPage.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 TFormCalibr* FormCalibr = nullptr;
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/EventLoop.h"
-#include "testsys/shell/CalibrationOutput.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/service/CalibrationOutput.h"
+#include "testsys/shell/settings/Settings.h"
 
 class QGroupBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "testsys/shell/ui/DialogButtons.h"
+#include "testsys/shell/service/ui/DialogButtons.h"
 
 #include <QBoxLayout>
 #include <QDialog>

@@ -1,12 +1,12 @@
-#include "testsys/shell/ui/GpsStartDialog.h"
+#include "testsys/shell/service/ui/GpsStartDialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "platform/MessageService.h"
-#include "testsys/shell/ServiceCommands.h"
-#include "testsys/shell/ui/DialogButtons.h"
+#include "testsys/shell/service/ServiceCommands.h"
+#include "testsys/shell/service/ui/DialogButtons.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "testsys/shell/ui/PasswordDialog.h"
+#include "testsys/shell/service/ui/PasswordDialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/MessageService.h"
-#include "testsys/shell/ui/DialogButtons.h"
+#include "testsys/shell/service/ui/DialogButtons.h"
 
 TFormPasswordDlg::TFormPasswordDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Пароль");

@@ -1,4 +1,4 @@
-#include "testsys/shell/ui/PortDialog.h"
+#include "testsys/shell/service/ui/PortDialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -10,8 +10,8 @@
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/ui/DialogButtons.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/service/ui/DialogButtons.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "testsys/modules/mrzs/MrzsPlanGrids.h"
 #include "testsys/modules/mrzs/MrzsRun.h"
 #include "testsys/modules/relays/OvercurrentRun.h"
-#include "testsys/shell/ModbusChain.h"
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/modbus/ModbusChain.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "platform/MessageService.h"
 #include "tests/support/qt/WidgetGrab.h"
-#include "testsys/shell/ui/ConfigTestDialog.h"
+#include "testsys/shell/config/ui/ConfigTestDialog.h"
 
 namespace {
 

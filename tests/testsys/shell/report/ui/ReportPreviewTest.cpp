@@ -23,13 +23,13 @@
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
-#include "testsys/shell/CalibrationReport.h"
-#include "testsys/shell/Protocol.h"
-#include "testsys/shell/ReportArchive.h"
-#include "testsys/shell/ReportConfig.h"
-#include "testsys/shell/ui/CommentMemo.h"
-#include "testsys/shell/ui/ReportOutput.h"
-#include "testsys/shell/ui/ReportPreview.h"
+#include "testsys/shell/report/CalibrationReport.h"
+#include "testsys/shell/report/Protocol.h"
+#include "testsys/shell/report/ReportArchive.h"
+#include "testsys/shell/report/ReportConfig.h"
+#include "testsys/shell/report/ui/CommentMemo.h"
+#include "testsys/shell/report/ui/ReportOutput.h"
+#include "testsys/shell/report/ui/ReportPreview.h"
 
 namespace {
 

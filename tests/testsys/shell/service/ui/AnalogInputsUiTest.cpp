@@ -12,10 +12,10 @@
 #include "platform/MessageService.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
-#include "testsys/shell/AnalogInputs.h"
-#include "testsys/shell/TestSetPacking.h"
-#include "testsys/shell/ui/AnalogInputDialog.h"
-#include "testsys/shell/ui/AnalogInputWindows.h"
+#include "testsys/shell/service/AnalogInputs.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/service/ui/AnalogInputDialog.h"
+#include "testsys/shell/service/ui/AnalogInputWindows.h"
 
 namespace {
 

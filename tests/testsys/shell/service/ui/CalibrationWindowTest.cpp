@@ -17,10 +17,10 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
-#include "testsys/shell/ReportPage.h"
-#include "testsys/shell/ServiceCommands.h"
-#include "testsys/shell/TestSetCommands.h"
-#include "testsys/shell/ui/CalibrationWindow.h"
+#include "testsys/shell/report/ReportPage.h"
+#include "testsys/shell/service/ServiceCommands.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/service/ui/CalibrationWindow.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
 #include "tests/support/qt/WidgetGrab.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/ServiceCommands.h"
-#include "testsys/shell/ui/AboutBox.h"
-#include "testsys/shell/ui/AuxSupplyDialog.h"
-#include "testsys/shell/ui/GpsStartDialog.h"
-#include "testsys/shell/ui/PasswordDialog.h"
-#include "testsys/shell/ui/PortDialog.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/service/ServiceCommands.h"
+#include "testsys/shell/service/ui/AboutBox.h"
+#include "testsys/shell/service/ui/AuxSupplyDialog.h"
+#include "testsys/shell/service/ui/GpsStartDialog.h"
+#include "testsys/shell/service/ui/PasswordDialog.h"
+#include "testsys/shell/service/ui/PortDialog.h"
 
 namespace {
 
