@@ -19,9 +19,9 @@
 #include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/VectHarmonic.h"
 #include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/settings/Settings.h"
-#include "testsys/shell/link/TestSetCommands.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include "bench/Floors.h"
 #include "platform/EventLoop.h"
 #include "testsys/shell/link/DataModuleCom.h"
-#include "testsys/shell/settings/Settings.h"
 #include "testsys/shell/link/TestSetPacking.h"
 #include "testsys/shell/link/TestSetReplies.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

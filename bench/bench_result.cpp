@@ -39,9 +39,9 @@
 #include "graphlib/record/PoleCreate.h"
 #include "platform/qt/QtCanvas.h"
 #include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/Trip.h"
 #include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/results/ResultPole.h"
-#include "testsys/shell/config/Trip.h"
 
 namespace {
 

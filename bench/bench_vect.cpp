@@ -26,8 +26,8 @@
 #include "testsys/regimes/RegimGeneratorAC.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/shell/link/DataModuleCom.h"
-#include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/results/DataResult.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "testsys/regimes/DataBeat.h"
 #include "testsys/regimes/Digram.h"
 #include "testsys/shell/config/ConfigGeneral.h"
-#include "testsys/shell/results/ResultPole.h"
 #include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/results/ResultPole.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "testsys/regimes/Digram.h"
 #include "testsys/regimes/NameDigram.h"
 #include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/results/ResultPole.h"
-#include "testsys/shell/link/TestSetCommands.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/regimes/VectHarmonic.h"
 #include "testsys/shell/config/ConfigGeneral.h"
-#include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/results/DataResult.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "platform/MessageService.h"
 #include "testsys/regimes/DataBeat.h"
 #include "testsys/shell/config/ConfigGeneral.h"
-#include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/results/DataResult.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptedMessages messages;  // the duration's warning

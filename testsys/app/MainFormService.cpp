@@ -12,17 +12,17 @@
 #include "platform/ChildProcess.h"
 #include "platform/MessageService.h"
 #include "testsys/app/MainForm.h"
-#include "testsys/shell/service/AnalogInputs.h"
 #include "testsys/shell/config/ConfigGeneral.h"
 #include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/service/AnalogInputs.h"
 #include "testsys/shell/service/ServiceCommands.h"
-#include "testsys/shell/settings/Settings.h"
 #include "testsys/shell/service/ui/AboutBox.h"
 #include "testsys/shell/service/ui/AnalogInputDialog.h"
 #include "testsys/shell/service/ui/AnalogInputWindows.h"
 #include "testsys/shell/service/ui/AuxSupplyDialog.h"
 #include "testsys/shell/service/ui/GpsStartDialog.h"
 #include "testsys/shell/service/ui/PasswordDialog.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "testsys/regimes/DownloadProgress.h"
 #include "testsys/shell/config/ConfigGeneral.h"
 #include "testsys/shell/link/DataModuleCom.h"
-#include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/results/DataResult.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "platform/MessageService.h"
 #include "testsys/regimes/FormReportGeneralDC.h"
 #include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/TestSetPacking.h"
 #include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/service/ServiceCommands.h"
-#include "testsys/shell/link/TestSetPacking.h"
 
 namespace {
 

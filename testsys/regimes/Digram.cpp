@@ -12,10 +12,10 @@
 #include "testsys/regimes/NameDigram.h"
 #include "testsys/regimes/ReportDigram.h"
 #include "testsys/shell/config/ConfigGeneral.h"
-#include "testsys/shell/results/DataResult.h"
-#include "testsys/shell/report/ReportResult.h"
-#include "testsys/shell/results/ResultPole.h"
 #include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/report/ReportResult.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/results/ResultPole.h"
 
 namespace {
 

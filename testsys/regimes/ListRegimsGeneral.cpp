@@ -24,12 +24,12 @@
 #include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/VectDiagram.h"
 #include "testsys/regimes/VectHarmonic.h"
-#include "testsys/shell/service/AnalogInputs.h"
 #include "testsys/shell/config/ConfigGeneral.h"
 #include "testsys/shell/link/DataModuleCom.h"
-#include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/report/ReportResult.h"
+#include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/results/ResultPole.h"
+#include "testsys/shell/service/AnalogInputs.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "graphlib/record/PoleCreate.h"
 #include "testsys/regimes/VectDiagram.h"
 #include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/TestSetPacking.h"
 #include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/service/ServiceCommands.h"
-#include "testsys/shell/link/TestSetPacking.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/shell/config/ConfigGeneral.h"
 #include "testsys/shell/link/DataModuleCom.h"
-#include "testsys/shell/results/DataResult.h"
-#include "testsys/shell/settings/Settings.h"
 #include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include "testsys/app/MainForm.h"
 #include "testsys/shell/link/DataModuleCom.h"
 #include "testsys/shell/report/Protocol.h"
-#include "testsys/shell/settings/Settings.h"
 #include "testsys/shell/report/ui/ReportPreview.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 
 /// duzu's main window as the program builds it (oscillograph module, main window, link,

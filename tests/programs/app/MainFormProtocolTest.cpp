@@ -23,9 +23,9 @@
 #include "testsys/shell/report/Protocol.h"
 #include "testsys/shell/report/ReportArchive.h"
 #include "testsys/shell/report/ReportConfig.h"
-#include "testsys/shell/settings/Settings.h"
-#include "testsys/shell/service/ui/CalibrationWindow.h"
 #include "testsys/shell/report/ui/ReportPreview.h"
+#include "testsys/shell/service/ui/CalibrationWindow.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -38,10 +38,10 @@
 #include "testsys/shell/config/ConfigGeneral.h"
 #include "testsys/shell/link/DataModuleCom.h"
 #include "testsys/shell/service/ServiceCommands.h"
-#include "testsys/shell/settings/Settings.h"
 #include "testsys/shell/service/ui/AnalogInputWindows.h"
 #include "testsys/shell/service/ui/PasswordDialog.h"
 #include "testsys/shell/service/ui/PortDialog.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/ObjGeneral.h"
 #include "testsys/testwin/ui/FormResult.h"
 

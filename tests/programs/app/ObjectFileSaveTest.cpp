@@ -19,8 +19,8 @@
 #include "testsys/app/ModuleTable.h"
 #include "testsys/shell/report/Protocol.h"
 #include "testsys/shell/report/ReportArchive.h"
-#include "testsys/shell/settings/Settings.h"
 #include "testsys/shell/report/ui/ReportPreview.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -42,8 +42,8 @@
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
 #include "testsys/shell/link/DataModuleCom.h"
 #include "testsys/shell/report/Protocol.h"
-#include "testsys/shell/settings/Settings.h"
 #include "testsys/shell/report/ui/ReportPreview.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 

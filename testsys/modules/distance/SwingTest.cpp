@@ -6,9 +6,9 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/Trip.h"
 #include "testsys/shell/report/ReportMetafile.h"
 #include "testsys/shell/report/ReportResult.h"
-#include "testsys/shell/config/Trip.h"
 
 namespace {
 

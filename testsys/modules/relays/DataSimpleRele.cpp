@@ -9,9 +9,9 @@
 #include "platform/SerialPort.h"
 #include "testsys/modules/relays/FormReportSingleRele.h"
 #include "testsys/shell/link/DataModuleCom.h"
-#include "testsys/shell/settings/Settings.h"
 #include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -31,8 +31,8 @@
 #include "testsys/regimes/VectHarmonic.h"
 #include "testsys/shell/config/ConfigGeneral.h"
 #include "testsys/shell/config/DataObject.h"
-#include "testsys/shell/report/ReportPage.h"
 #include "testsys/shell/config/RioImport.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TGraphPreview;
 

@@ -33,8 +33,8 @@
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/shell/config/ConfigGeneral.h"
 #include "testsys/shell/config/DataObject.h"
-#include "testsys/shell/report/ReportPage.h"
 #include "testsys/shell/config/RioImport.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TGraphPreview;
 

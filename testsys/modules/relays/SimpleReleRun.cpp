@@ -10,9 +10,9 @@
 #include "platform/SerialPort.h"
 #include "testsys/shell/link/DataModuleCom.h"
 #include "testsys/shell/link/LinkCut.h"
+#include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/service/ServiceCommands.h"
 #include "testsys/shell/settings/Settings.h"
-#include "testsys/shell/link/TestSetCommands.h"
 
 namespace {
 

@@ -30,9 +30,9 @@
 #include "testsys/modules/synchro/SynchroCodes.h"
 #include "testsys/shell/config/ConfigGeneral.h"
 #include "testsys/shell/config/DataObject.h"
-#include "testsys/shell/report/ReportPage.h"
 #include "testsys/shell/config/RioImport.h"
 #include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TGraphPreview;
 class TDataGraph;

@@ -5,11 +5,11 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ValidatedEdit.h"
-#include "testsys/shell/service/AnalogInputs.h"
 #include "testsys/shell/config/ConfigGeneral.h"
-#include "testsys/shell/link/DataModuleCom.h"
-#include "testsys/shell/settings/Settings.h"
 #include "testsys/shell/config/Trip.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/service/AnalogInputs.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

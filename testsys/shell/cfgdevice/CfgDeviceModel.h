@@ -4,8 +4,8 @@
 // time, by a binary input or by hand with the trips they record, the texts and choices of the
 // Configuration page's combos, and its numeric edits with their limits and the change flags.
 //
-// The window (testsys/shell/cfgdevice/ui/FormCfgDevice.h) derives from this class and shows what the
-// virtual hooks report.
+// The window (testsys/shell/cfgdevice/ui/FormCfgDevice.h) derives from this class and shows what
+// the virtual hooks report.
 
 #include <cstdint>
 #include <optional>

@@ -7,10 +7,10 @@
 #include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
-#include "testsys/shell/service/AnalogInputs.h"
 #include "testsys/shell/link/DataModuleCom.h"
-#include "testsys/shell/settings/Settings.h"
 #include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/service/AnalogInputs.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "platform/ByteStream.h"
 #include "platform/EventLoop.h"
 #include "platform/SerialPort.h"
-#include "testsys/shell/modbus/ModbusLink.h"
 #include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/link/TestSetPacking.h"
 #include "testsys/shell/link/TestSetReplies.h"
+#include "testsys/shell/modbus/ModbusLink.h"
 
 /// One change of a binary input.
 struct TBinaryInputEvent {

@@ -7,10 +7,10 @@
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/record/PoleCreate.h"
 #include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/Trip.h"
 #include "testsys/shell/link/DataModuleCom.h"
 #include "testsys/shell/results/ResultPole.h"
 #include "testsys/shell/settings/Settings.h"
-#include "testsys/shell/config/Trip.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "graphlib/core/SystemValue.h"
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
-#include "testsys/shell/service/AnalogInputs.h"
 #include "testsys/shell/link/DataModuleCom.h"
 #include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/service/AnalogInputs.h"
 
 bool LinkEnabled = false;
 int SoundOn = 0;

@@ -10,8 +10,8 @@
 #include <QCloseEvent>
 
 #include "testsys/shell/link/DataModuleCom.h"
-#include "testsys/shell/settings/Settings.h"
 #include "testsys/shell/module/ui/ModuleWindow.h"
+#include "testsys/shell/settings/Settings.h"
 
 class TConfigGeneral;
 class TDataResult;

@@ -16,11 +16,11 @@
 #include "testsys/regimes/NameDigram.h"
 #include "testsys/regimes/ReportDigram.h"
 #include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/link/TestSetPacking.h"
 #include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/results/ResultPole.h"
 #include "testsys/shell/settings/Settings.h"
-#include "testsys/shell/link/TestSetCommands.h"
-#include "testsys/shell/link/TestSetPacking.h"
 
 namespace {
 

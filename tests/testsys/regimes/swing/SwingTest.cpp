@@ -12,11 +12,11 @@
 #include "platform/MessageService.h"
 #include "testsys/regimes/DataBeat.h"
 #include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/link/TestSetPacking.h"
 #include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/results/ResultPole.h"
 #include "testsys/shell/settings/Settings.h"
-#include "testsys/shell/link/TestSetCommands.h"
-#include "testsys/shell/link/TestSetPacking.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "tests/testsys/regimes/vector/VectFakes.h"
 #include "testsys/shell/link/DataModuleCom.h"
-#include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/results/DataResult.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/service/AnalogInputs.h"
 #include "testsys/shell/cfgdevice/CfgDeviceModel.h"
 #include "testsys/shell/config/ConfigGeneral.h"
-#include "testsys/shell/link/DataModuleCom.h"
-#include "testsys/shell/settings/Settings.h"
 #include "testsys/shell/config/Trip.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/service/AnalogInputs.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

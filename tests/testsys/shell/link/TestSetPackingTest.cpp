@@ -9,8 +9,8 @@
 #include "platform/EventLoop.h"
 #include "tests/support/ScopedValue.h"
 #include "testsys/shell/link/DataModuleCom.h"
-#include "testsys/shell/settings/Settings.h"
 #include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

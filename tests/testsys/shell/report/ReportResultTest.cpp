@@ -7,12 +7,12 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/record/PoleCreate.h"
-#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/config/Trip.h"
 #include "testsys/shell/report/Protocol.h"
 #include "testsys/shell/report/ReportResult.h"
+#include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/results/ResultPole.h"
 #include "testsys/shell/settings/Settings.h"
-#include "testsys/shell/config/Trip.h"
 
 namespace {
 

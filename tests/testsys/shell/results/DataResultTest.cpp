@@ -9,11 +9,11 @@
 #include "graphlib/record/PoleCreate.h"
 #include "platform/EventLoop.h"
 #include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/Trip.h"
 #include "testsys/shell/link/DataModuleCom.h"
 #include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/results/ResultPole.h"
 #include "testsys/shell/settings/Settings.h"
-#include "testsys/shell/config/Trip.h"
 
 namespace {
 

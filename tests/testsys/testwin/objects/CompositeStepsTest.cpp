@@ -14,9 +14,9 @@
 #include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/regimes/VectHarmonic.h"
-#include "testsys/shell/service/AnalogInputs.h"
 #include "testsys/shell/config/ConfigGeneral.h"
 #include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/service/AnalogInputs.h"
 #include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/CompositeSteps.h"
 

@@ -33,11 +33,11 @@
 #include "testsys/regimes/ListRegimsGeneral.h"
 #include "testsys/shell/config/ConfigGeneral.h"
 #include "testsys/shell/link/DataModuleCom.h"
-#include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/link/LinkCut.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/service/ServiceCommands.h"
 #include "testsys/shell/settings/Settings.h"
-#include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/testwin/ui/FormMessage.h"
 
 namespace {

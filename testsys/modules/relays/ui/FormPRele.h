@@ -18,8 +18,8 @@
 #include "testsys/modules/relays/DataPowerRele.h"
 #include "testsys/modules/relays/PowerReleEdits.h"
 #include "testsys/modules/relays/PowerReleRun.h"
-#include "testsys/shell/module/ui/FileDialogs.h"
 #include "testsys/shell/cfgdevice/ui/FormCfgDevice.h"
+#include "testsys/shell/module/ui/FileDialogs.h"
 #include "testsys/shell/module/ui/ModuleWindow.h"
 
 class QAction;

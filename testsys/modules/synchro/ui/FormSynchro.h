@@ -17,8 +17,8 @@
 #include "testsys/modules/synchro/ObjSynchro.h"
 #include "testsys/modules/synchro/SynchroPlane.h"
 #include "testsys/modules/synchro/SynchroRun.h"
-#include "testsys/shell/module/ui/FileDialogs.h"
 #include "testsys/shell/cfgdevice/ui/FormCfgDevice.h"
+#include "testsys/shell/module/ui/FileDialogs.h"
 #include "testsys/shell/module/ui/ModuleWindow.h"
 
 class GraphPreviewWidget;

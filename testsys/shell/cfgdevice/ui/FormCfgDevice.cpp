@@ -15,9 +15,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "testsys/shell/cfgdevice/ui/ContactStateBox.h"
 #include "testsys/shell/config/ConfigGeneral.h"
 #include "testsys/shell/link/DataModuleCom.h"
-#include "testsys/shell/cfgdevice/ui/ContactStateBox.h"
 
 namespace {
 

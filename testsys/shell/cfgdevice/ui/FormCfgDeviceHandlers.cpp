@@ -14,11 +14,11 @@
 #include "platform/MessageService.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtText.h"
-#include "testsys/shell/config/ConfigGeneral.h"
-#include "testsys/shell/link/DataModuleCom.h"
-#include "testsys/shell/config/Trip.h"
 #include "testsys/shell/cfgdevice/ui/ContactStateBox.h"
 #include "testsys/shell/cfgdevice/ui/FormCfgDevice.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/Trip.h"
+#include "testsys/shell/link/DataModuleCom.h"
 
 namespace {
 

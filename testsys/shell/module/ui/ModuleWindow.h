@@ -27,8 +27,8 @@
 #include <memory>
 #include <string>
 
-#include "testsys/shell/report/ReportPage.h"
 #include "testsys/shell/module/ui/FileDialogs.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class QWidget;
 class TConfigGeneral;

@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
-#include "testsys/shell/report/ReportLayout.h"
 #include "testsys/shell/module/ui/FileDialogs.h"
+#include "testsys/shell/report/ReportLayout.h"
 
 class QAction;
 class QLabel;

@@ -13,8 +13,8 @@
 #include "testsys/modules/relays/DataSimpleRele.h"
 #include "testsys/modules/relays/DataVoltageRele.h"
 #include "testsys/shell/link/DataModuleCom.h"
-#include "testsys/shell/settings/Settings.h"
 #include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

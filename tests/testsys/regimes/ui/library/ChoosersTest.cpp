@@ -22,9 +22,9 @@
 #include "testsys/regimes/ui/FormProcess.h"
 #include "testsys/regimes/ui/FormRegimsGeneral.h"
 #include "testsys/shell/report/Protocol.h"
+#include "testsys/shell/report/ui/ReportOutput.h"
 #include "testsys/shell/results/ResultPole.h"
 #include "testsys/shell/settings/Settings.h"
-#include "testsys/shell/report/ui/ReportOutput.h"
 
 using namespace entries;
 

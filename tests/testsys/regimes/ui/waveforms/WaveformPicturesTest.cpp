@@ -21,9 +21,9 @@
 #include "testsys/regimes/Digram.h"
 #include "testsys/shell/config/ConfigGeneral.h"
 #include "testsys/shell/report/Protocol.h"
+#include "testsys/shell/report/ui/ReportOutput.h"
 #include "testsys/shell/results/ResultPole.h"
 #include "testsys/shell/settings/Settings.h"
-#include "testsys/shell/report/ui/ReportOutput.h"
 
 namespace {
 

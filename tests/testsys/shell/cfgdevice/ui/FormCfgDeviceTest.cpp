@@ -18,14 +18,14 @@
 #include "graphlib/core/TextUtils.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
-#include "testsys/shell/service/AnalogInputs.h"
+#include "testsys/shell/cfgdevice/ui/FormCfgDevice.h"
 #include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/Trip.h"
+#include "testsys/shell/link/TestSetPacking.h"
 #include "testsys/shell/results/DataResult.h"
 #include "testsys/shell/results/ResultPole.h"
-#include "testsys/shell/link/TestSetPacking.h"
-#include "testsys/shell/config/Trip.h"
-#include "testsys/shell/cfgdevice/ui/FormCfgDevice.h"
 #include "testsys/shell/results/ui/ResultPoleView.h"
+#include "testsys/shell/service/AnalogInputs.h"
 
 namespace {
 

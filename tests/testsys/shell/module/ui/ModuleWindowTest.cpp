@@ -12,8 +12,8 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"
-#include "testsys/shell/settings/Settings.h"
 #include "testsys/shell/module/ui/ModuleWindow.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

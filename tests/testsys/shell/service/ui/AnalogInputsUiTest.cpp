@@ -12,8 +12,8 @@
 #include "platform/MessageService.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
-#include "testsys/shell/service/AnalogInputs.h"
 #include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/service/AnalogInputs.h"
 #include "testsys/shell/service/ui/AnalogInputDialog.h"
 #include "testsys/shell/service/ui/AnalogInputWindows.h"
 

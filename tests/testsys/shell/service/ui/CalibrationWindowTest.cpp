@@ -17,9 +17,9 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
+#include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/report/ReportPage.h"
 #include "testsys/shell/service/ServiceCommands.h"
-#include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/service/ui/CalibrationWindow.h"
 
 namespace {
