@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "testsys/shell/ReportLayout.h"
+#include "testsys/shell/report/ReportLayout.h"
 
 namespace floors {
 

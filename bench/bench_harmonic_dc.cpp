@@ -18,10 +18,10 @@
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/VectHarmonic.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

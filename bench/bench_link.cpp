@@ -25,10 +25,10 @@
 
 #include "bench/Floors.h"
 #include "platform/EventLoop.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/TestSetPacking.h"
-#include "testsys/shell/TestSetReplies.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/link/TestSetReplies.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "bench/Floors.h"
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/ModbusLink.h"
+#include "testsys/shell/modbus/ModbusLink.h"
 
 namespace {
 

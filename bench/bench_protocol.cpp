@@ -18,11 +18,11 @@
 #include "bench/PaintFloor.h"
 #include "bench/ReportFloor.h"
 #include "platform/RecordingCanvas.h"
-#include "testsys/shell/CalibrationReport.h"
-#include "testsys/shell/Protocol.h"
-#include "testsys/shell/ReportArchive.h"
-#include "testsys/shell/ReportConfig.h"
-#include "testsys/shell/ReportRender.h"
+#include "testsys/shell/report/CalibrationReport.h"
+#include "testsys/shell/report/Protocol.h"
+#include "testsys/shell/report/ReportArchive.h"
+#include "testsys/shell/report/ReportConfig.h"
+#include "testsys/shell/report/ReportRender.h"
 
 namespace {
 

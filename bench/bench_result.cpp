@@ -38,10 +38,10 @@
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/record/PoleCreate.h"
 #include "platform/qt/QtCanvas.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/ResultPole.h"
-#include "testsys/shell/Trip.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/Trip.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/results/ResultPole.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "bench/ReportFloor.h"
 #include "testsys/modules/relays/DataVoltageRele.h"
 #include "testsys/modules/relays/SimpleReleRun.h"
-#include "testsys/shell/ReportLayout.h"
+#include "testsys/shell/report/ReportLayout.h"
 
 namespace {
 

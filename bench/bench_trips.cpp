@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/Floors.h"
-#include "testsys/shell/Trip.h"
+#include "testsys/shell/config/Trip.h"
 
 namespace {
 

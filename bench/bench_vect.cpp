@@ -25,9 +25,9 @@
 #include "platform/qt/QtCanvas.h"
 #include "testsys/regimes/RegimGeneratorAC.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/results/DataResult.h"
 
 namespace {
 

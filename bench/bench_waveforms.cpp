@@ -25,9 +25,9 @@
 #include "graphlib/zones/ZonaData.h"
 #include "testsys/regimes/DataBeat.h"
 #include "testsys/regimes/Digram.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/ResultPole.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/results/ResultPole.h"
 
 namespace {
 

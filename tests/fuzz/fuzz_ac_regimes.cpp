@@ -8,7 +8,7 @@
 #include "tests/fuzz/CountingCanvas.h"
 #include "testsys/regimes/RegimGeneratorAC.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
-#include "testsys/shell/ReportMetafile.h"
+#include "testsys/shell/report/ReportMetafile.h"
 
 namespace {
 

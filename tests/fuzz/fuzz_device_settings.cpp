@@ -7,7 +7,7 @@
 
 #include "analysis/AnalysisSettings.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ScriptedMessages messages;  // read errors answer silently

@@ -11,10 +11,10 @@
 #include "graphlib/record/PoleCreate.h"
 #include "testsys/regimes/Digram.h"
 #include "testsys/regimes/NameDigram.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/ResultPole.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/results/ResultPole.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "testsys/modules/distance/ImpendansZona.h"
 #include "testsys/modules/distance/ParamDyst.h"
 #include "testsys/modules/distance/VectDiagramDyst.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 namespace {
 

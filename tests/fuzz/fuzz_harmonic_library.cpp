@@ -8,9 +8,9 @@
 #include "tests/fuzz/CountingCanvas.h"
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/regimes/VectHarmonic.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/results/DataResult.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/ModbusLink.h"
+#include "testsys/shell/modbus/ModbusLink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static VirtualEventLoop loop;

@@ -9,7 +9,7 @@
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 #include "testsys/testwin/ObjAnyFreq.h"
 #include "testsys/testwin/ObjGeneral.h"
 

@@ -10,8 +10,8 @@
 
 #include "tests/fuzz/CountingCanvas.h"
 #include "testsys/modules/relays/DataPowerRele.h"
-#include "testsys/shell/ReportLayout.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/report/ReportLayout.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "platform/MessageService.h"
 #include "tests/fuzz/CountingCanvas.h"
-#include "testsys/shell/ReportArchive.h"
-#include "testsys/shell/ReportRender.h"
+#include "testsys/shell/report/ReportArchive.h"
+#include "testsys/shell/report/ReportRender.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ScriptedMessages quiet;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "graphlib/record/PoleCreate.h"
-#include "testsys/shell/ResultPole.h"
+#include "testsys/shell/results/ResultPole.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "testsys/shell/AnalogInputs.h"
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/service/AnalogInputs.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 namespace {
 void Check(bool ok) {

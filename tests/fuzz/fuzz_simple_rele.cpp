@@ -15,7 +15,7 @@
 #include "testsys/modules/relays/DataVoltageRele.h"
 #include "testsys/modules/relays/SimpleReleGrids.h"
 #include "testsys/modules/relays/SimpleReleLaw.h"
-#include "testsys/shell/ReportLayout.h"
+#include "testsys/shell/report/ReportLayout.h"
 
 namespace {
 

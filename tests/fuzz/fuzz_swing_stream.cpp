@@ -10,9 +10,9 @@
 #include "graphlib/zones/ZonaData.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/DataBeat.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/results/DataResult.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptedMessages messages;  // the duration's warning

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "testsys/shell/TestSetReplies.h"
+#include "testsys/shell/link/TestSetReplies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TestSetReplyReader reader;

@@ -15,9 +15,18 @@ CASES = [
     ('graphlib/record/C.h', '#include "graphlib/files/GraphFile.h"\n', 1),  # higher part
     ('graphlib/record/ui/V.h', '#include "graphlib/files/GraphFile.h"\n', 0),  # windows use any model
     ('graphlib/record/ui/X.h', '#include "graphlib/files/ui/SignalsDialog.h"\n', 1),
-    ('testsys/shell/D.h', '#include "testsys/regimes/Digram.h"\n', 1),      # higher subsystem
-    ('testsys/shell/E.h', '#include "testsys/shell/ui/FormCfgDevice.h"\n', 1),  # window code
-    ('oscillograph/F.h', '#include "testsys/shell/Trip.h"\n', 1),           # unrelated subsystem
+    ('testsys/shell/config/D.h', '#include "testsys/regimes/Digram.h"\n', 1),  # higher subsystem
+    ('testsys/shell/cfgdevice/E.h', '#include "testsys/shell/cfgdevice/ui/FormCfgDevice.h"\n',
+     1),                                                                  # window code
+    ('oscillograph/F.h', '#include "testsys/shell/config/Trip.h"\n', 1),  # unrelated subsystem
+    # The shell's parts: the report engine uses the results, the link no report engine; a
+    # part's windows use any model code of the shell but only their own and named parts' windows.
+    ('testsys/shell/report/H.h', '#include "testsys/shell/results/DataResult.h"\n', 0),
+    ('testsys/shell/link/I.h', '#include "testsys/shell/report/ReportPage.h"\n', 1),
+    ('testsys/shell/report/J.cpp', '#include "testsys/shell/link/DataModuleCom.h"\n', 1),
+    ('testsys/shell/service/ui/K.h', '#include "testsys/shell/report/ReportPage.h"\n', 0),
+    ('testsys/shell/service/ui/L.h', '#include "testsys/shell/report/ui/ReportOutput.h"\n', 1),
+    ('testsys/shell/M.h', '#include <string>\n', 1),                     # outside a part
     ('testsys/app/G.h', '#include "testsys/modules/relays/DataPowerRele.h"\n', 0),
 ]
 

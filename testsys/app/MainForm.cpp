@@ -20,10 +20,10 @@
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/regimes/LibProcess.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
-#include "testsys/shell/ServiceCommands.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/ui/ReportOutput.h"
-#include "testsys/shell/ui/ReportPreview.h"
+#include "testsys/shell/report/ui/ReportOutput.h"
+#include "testsys/shell/report/ui/ReportPreview.h"
+#include "testsys/shell/service/ServiceCommands.h"
+#include "testsys/shell/settings/Settings.h"
 
 TFormMainDArorore::TFormMainDArorore(const std::string& programFolder, QWidget* parent)
     : QMainWindow(parent), folder_(programFolder), analysis_(std::make_unique<QtChildProcess>()) {

@@ -18,8 +18,8 @@
 
 #include "platform/qt/DocumentViewer.h"
 #include "testsys/app/ModuleTable.h"
-#include "testsys/shell/ReportPage.h"
-#include "testsys/shell/ui/FileDialogs.h"
+#include "testsys/shell/module/ui/FileDialogs.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class ChildProcess;
 class QAction;

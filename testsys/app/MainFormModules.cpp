@@ -11,12 +11,12 @@
 #include "platform/MessageService.h"
 #include "platform/qt/QtText.h"
 #include "testsys/app/MainForm.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/Protocol.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/ui/CalibrationWindow.h"
-#include "testsys/shell/ui/ConfigTestDialog.h"
-#include "testsys/shell/ui/PortDialog.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/ui/ConfigTestDialog.h"
+#include "testsys/shell/report/Protocol.h"
+#include "testsys/shell/service/ui/CalibrationWindow.h"
+#include "testsys/shell/service/ui/PortDialog.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include "platform/MessageService.h"
 #include "testsys/app/MainForm.h"
-#include "testsys/shell/CalibrationReport.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Protocol.h"
-#include "testsys/shell/ReportArchive.h"
-#include "testsys/shell/ui/CalibrationWindow.h"
-#include "testsys/shell/ui/CommentMemo.h"
-#include "testsys/shell/ui/ReportPreview.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/report/CalibrationReport.h"
+#include "testsys/shell/report/Protocol.h"
+#include "testsys/shell/report/ReportArchive.h"
+#include "testsys/shell/report/ui/CommentMemo.h"
+#include "testsys/shell/report/ui/ReportPreview.h"
+#include "testsys/shell/service/ui/CalibrationWindow.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 // the order in which the main window's commands look for the open module.
 //
 // The opener is all the main window knows of a module's code: it returns the module window as
-// a TModuleWindow (testsys/shell/ui/ModuleWindow.h), through which every command reaches it.
+// a TModuleWindow (testsys/shell/module/ui/ModuleWindow.h), through which every command reaches it.
 // Putting its opener into its row is how a module joins the program.
 
 #include <array>
 
-#include "testsys/shell/ui/ModuleWindow.h"
+#include "testsys/shell/module/ui/ModuleWindow.h"
 
 enum TModuleKind : int {
     mkGeneral = 0,  ///< independent source

@@ -17,8 +17,8 @@
 #include "platform/qt/SingleInstance.h"
 #include "testsys/app/MainForm.h"
 #include "testsys/app/StateReport.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 #include "testsys/testwin/ui/FormRangeIZ.h"
 

@@ -23,7 +23,7 @@
 #include "graphlib/drawing/DrawTransform.h"
 #include "platform/ByteStream.h"
 #include "platform/Color.h"
-#include "testsys/shell/DataObject.h"
+#include "testsys/shell/config/DataObject.h"
 
 class TConfigGeneral;
 class TDataResult;

@@ -20,10 +20,10 @@
 #include "platform/Canvas.h"
 #include "testsys/regimes/DiagramDirectControls.h"
 #include "testsys/regimes/VectorDirect.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataObject.h"
-#include "testsys/shell/ReportPage.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/DataObject.h"
+#include "testsys/shell/report/ReportPage.h"
+#include "testsys/shell/settings/Settings.h"
 
 class TDataResult;
 

@@ -11,11 +11,11 @@
 #include "platform/FileIO.h"
 #include "testsys/regimes/NameDigram.h"
 #include "testsys/regimes/ReportDigram.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/ReportResult.h"
-#include "testsys/shell/ResultPole.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/report/ReportResult.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/results/ResultPole.h"
 
 namespace {
 

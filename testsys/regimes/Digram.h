@@ -22,8 +22,8 @@
 #include "graphlib/core/Arrays.h"
 #include "graphlib/core/DataFileHeader.h"
 #include "platform/ByteStream.h"
-#include "testsys/shell/DataObject.h"
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/config/DataObject.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TConfigGeneral;
 class TDataResult;

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TFormReportGenAC : public TFormReport {
 public:

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 /// Pixel size of each diagram picture of the page.
 inline constexpr int kReportGenDCPictureWidth = 330;

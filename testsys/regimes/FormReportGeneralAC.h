@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 /// Size of the vector-diagram pictures of the protocol pages: 360 pixels in an 80 mm square,
 /// room for the value texts on both sides of the circle.

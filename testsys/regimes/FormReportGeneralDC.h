@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 /// Pixel size of the diagram picture of the page; it prints into a box of the same shape.
 inline constexpr int kReportDCPictureWidth = 480;

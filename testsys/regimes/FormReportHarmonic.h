@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 /// Pixel size of each waveform picture of the page.
 inline constexpr int kReportHarmonicPictureWidth = 320;

@@ -3,7 +3,7 @@
 // one line per step (number, regime, type, T, contact, dT) and the binary inputs of its last
 // run.
 
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 /// The waveform picture of the page in pixels of the page form; it is printed into a box of
 /// the same proportions.

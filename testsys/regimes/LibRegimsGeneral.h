@@ -21,7 +21,7 @@
 #include "graphlib/core/DataFileHeader.h"
 #include "platform/ByteStream.h"
 #include "testsys/regimes/RegimKind.h"
-#include "testsys/shell/DataObject.h"
+#include "testsys/shell/config/DataObject.h"
 
 class TConfigGeneral;
 

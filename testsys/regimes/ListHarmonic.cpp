@@ -6,7 +6,7 @@
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/drawing/DrawTransform.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 int PreviewPeriods(const std::vector<THarmonic>& components) {
     double m = 1;

@@ -24,12 +24,12 @@
 #include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/VectDiagram.h"
 #include "testsys/regimes/VectHarmonic.h"
-#include "testsys/shell/AnalogInputs.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/ReportResult.h"
-#include "testsys/shell/ResultPole.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/report/ReportResult.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/results/ResultPole.h"
+#include "testsys/shell/service/AnalogInputs.h"
 
 namespace {
 

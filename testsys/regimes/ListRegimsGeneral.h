@@ -25,9 +25,9 @@
 
 #include "graphlib/core/Arrays.h"
 #include "platform/ByteStream.h"
-#include "testsys/shell/DataObject.h"
-#include "testsys/shell/ReportPage.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/config/DataObject.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TConfigGeneral;
 class TDataResult;

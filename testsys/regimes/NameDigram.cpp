@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/TestSetCommands.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/link/TestSetPacking.h"
 
 void TNameDigram::ReadSamples(const std::string& path, const TConfigGeneral& config,
                               bool forDownload, TDigramSamples& samples, MasReal& times,

@@ -9,9 +9,9 @@
 #include "graphlib/record/PoleCreate.h"
 #include "testsys/regimes/FormReportGenAC.h"
 #include "testsys/regimes/FormReportGeneralAC.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/ReportMetafile.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/report/ReportMetafile.h"
+#include "testsys/shell/results/DataResult.h"
 
 namespace {
 

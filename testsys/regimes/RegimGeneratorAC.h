@@ -19,8 +19,8 @@
 #include "platform/ByteStream.h"
 #include "testsys/regimes/RampSpeed.h"
 #include "testsys/regimes/VectDiagramGenerator.h"
-#include "testsys/shell/DataObject.h"
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/config/DataObject.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TDataResult;
 

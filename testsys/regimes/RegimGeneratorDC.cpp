@@ -7,9 +7,9 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/record/PoleCreate.h"
 #include "testsys/regimes/FormReportGenDC.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/TestSetCommands.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/results/DataResult.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/ByteStream.h"
 #include "testsys/regimes/DiagramDirectGenerator.h"
 #include "testsys/regimes/RampSpeed.h"
-#include "testsys/shell/DataObject.h"
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/config/DataObject.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TConfigGeneral;
 class TDataResult;

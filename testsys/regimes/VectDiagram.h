@@ -29,9 +29,9 @@
 #include "platform/ByteStream.h"
 #include "testsys/regimes/VectControls.h"
 #include "testsys/regimes/Vector.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataObject.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/DataObject.h"
+#include "testsys/shell/settings/Settings.h"
 
 class TDataResult;
 class TReportMetafile;

@@ -6,7 +6,7 @@
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/TextUtils.h"
 #include "testsys/regimes/FormReportGeneralAC.h"
-#include "testsys/shell/ReportMetafile.h"
+#include "testsys/shell/report/ReportMetafile.h"
 
 TVectInputMode InputModeForCoupling(TCouplingModeAC mode) {
     return mode == cmSequence ? vimSequence : mode == cmPower ? vimPower : vimPhase;

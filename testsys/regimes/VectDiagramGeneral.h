@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "testsys/regimes/VectDiagram.h"
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 /// Coupling of one side; the page's combo items in this order.
 using TCouplingModeAC = int32_t;

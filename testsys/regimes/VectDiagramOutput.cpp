@@ -8,10 +8,10 @@
 
 #include "graphlib/record/PoleCreate.h"
 #include "testsys/regimes/VectDiagram.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/ServiceCommands.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "testsys/regimes/VectDiagram.h"
-#include "testsys/shell/ReportMetafile.h"
+#include "testsys/shell/report/ReportMetafile.h"
 
 namespace {
 

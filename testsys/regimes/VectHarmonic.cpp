@@ -12,12 +12,12 @@
 #include "testsys/regimes/DownloadProgress.h"
 #include "testsys/regimes/FormReportHarmonic.h"
 #include "testsys/regimes/LibHarmonics.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/TestSetCommands.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "testsys/regimes/ListHarmonic.h"
-#include "testsys/shell/DataObject.h"
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/config/DataObject.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TConfigGeneral;
 class TDataResult;

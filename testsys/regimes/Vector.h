@@ -26,7 +26,7 @@
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "testsys/regimes/VectControls.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 /// Set when a phasor's value is cut at its maximum (or a power phasor's Q at either limit);
 /// the coupling code clears it before deriving phasors and undoes the change when it is set

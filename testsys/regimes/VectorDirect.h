@@ -13,7 +13,7 @@
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "testsys/regimes/DiagramDirectControls.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 /// Size of one quantity in the DC diagram stream: Value 8, Sign 1, Colour 4, Range 32.
 constexpr size_t kVectorDirectStreamSize = 45;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "graphlib/core/TextUtils.h"
-#include "testsys/shell/ReportMetafile.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/report/ReportMetafile.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

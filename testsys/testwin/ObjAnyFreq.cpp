@@ -6,8 +6,8 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataResult.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/results/DataResult.h"
 #include "testsys/testwin/ObjGeneral.h"
 
 namespace {

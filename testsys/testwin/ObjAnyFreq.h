@@ -13,7 +13,7 @@
 #include "graphlib/core/DataFileHeader.h"
 #include "graphlib/core/ObjectFileKind.h"
 #include "platform/ByteStream.h"
-#include "testsys/shell/DataObject.h"
+#include "testsys/shell/config/DataObject.h"
 
 class TConfigGeneral;
 class TDataResult;

@@ -11,8 +11,8 @@
 #include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/regimes/VectHarmonic.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataResult.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/results/DataResult.h"
 
 namespace {
 

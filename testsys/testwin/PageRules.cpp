@@ -5,7 +5,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ValidatedEdit.h"
 #include "testsys/regimes/VectHarmonic.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 // ---- frequency edits -------------------------------------------------------------------------
 

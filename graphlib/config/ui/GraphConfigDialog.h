@@ -1,7 +1,8 @@
 #pragma once
 // The graph configuration dialog: edits a copy of a TConfigGraph on seven pages (axes,
 // harmonics, range, graphics, printing, general options); the caller's record changes only on
-// "Ok". The test modules' graphics dialog (testsys/shell/ui/ConfigTestDialog.h) derives from it.
+// "Ok". The test modules' graphics dialog (testsys/shell/config/ui/ConfigTestDialog.h)
+// derives from it.
 
 #include <QDialog>
 #include <QFrame>

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "testsys/shell/TestSetCommands.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/link/TestSetPacking.h"
 
 namespace testset {
 

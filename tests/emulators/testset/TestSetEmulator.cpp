@@ -16,7 +16,7 @@
 #include "graphlib/core/NumericUtils.h"
 #include "platform/BytesInFlight.h"
 #include "platform/CodePage.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/link/TestSetCommands.h"
 
 namespace testset {
 

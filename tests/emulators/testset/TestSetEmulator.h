@@ -23,8 +23,8 @@
 #include "platform/EventLoop.h"
 #include "tests/emulators/testset/CommandParser.h"
 #include "tests/emulators/testset/DeviceUnderTest.h"
-#include "testsys/shell/TestSetPacking.h"
-#include "testsys/shell/TestSetReplies.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/link/TestSetReplies.h"
 
 namespace testset {
 

@@ -39,7 +39,7 @@
 #include "testsys/modules/distance/ui/FormDystance.h"
 #include "testsys/modules/distance/ui/FormParamBeat.h"
 #include "testsys/regimes/DataBeat.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 
 namespace {

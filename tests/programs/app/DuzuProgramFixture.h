@@ -25,10 +25,10 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "testsys/app/MainForm.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Protocol.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/ui/ReportPreview.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/report/Protocol.h"
+#include "testsys/shell/report/ui/ReportPreview.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 
 /// duzu's main window as the program builds it (oscillograph module, main window, link,

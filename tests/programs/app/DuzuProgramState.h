@@ -10,12 +10,12 @@
 #include "tests/support/ScopedValue.h"
 #include "testsys/app/MainForm.h"
 #include "testsys/regimes/Vector.h"
-#include "testsys/shell/AnalogInputs.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Protocol.h"
-#include "testsys/shell/ServiceCommands.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/ui/ModuleWindow.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/module/ui/ModuleWindow.h"
+#include "testsys/shell/report/Protocol.h"
+#include "testsys/shell/service/AnalogInputs.h"
+#include "testsys/shell/service/ServiceCommands.h"
+#include "testsys/shell/settings/Settings.h"
 
 class DuzuProgramState {
 private:

@@ -35,7 +35,7 @@
 #include "testsys/modules/relays/ui/FormDiffRele.h"
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 class EmulatedDevices : public DuzuProgramTest {
 protected:

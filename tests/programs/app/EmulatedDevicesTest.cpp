@@ -35,8 +35,8 @@
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
 #include "testsys/modules/relays/ui/FormPRele.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
-#include "testsys/shell/ModbusLink.h"
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/modbus/ModbusLink.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 TEST_F(EmulatedDevices, CurrentRelayPicksUpAt2AIn20Ms) {
     // Also on a slow line: the test set's reports 200 ms late, four ramp steps.

@@ -20,12 +20,12 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/UnwritableFolders.h"
 #include "testsys/app/MainForm.h"
-#include "testsys/shell/Protocol.h"
-#include "testsys/shell/ReportArchive.h"
-#include "testsys/shell/ReportConfig.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/ui/CalibrationWindow.h"
-#include "testsys/shell/ui/ReportPreview.h"
+#include "testsys/shell/report/Protocol.h"
+#include "testsys/shell/report/ReportArchive.h"
+#include "testsys/shell/report/ReportConfig.h"
+#include "testsys/shell/report/ui/ReportPreview.h"
+#include "testsys/shell/service/ui/CalibrationWindow.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -44,8 +44,8 @@
 #include "testsys/modules/mrzs/MrzsScenarioFiles.h"
 #include "testsys/modules/mrzs/ui/FormMRZC.h"
 #include "testsys/modules/mrzs/ui/MrzsGridWidget.h"
-#include "testsys/shell/ModbusLink.h"
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/modbus/ModbusLink.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "tests/programs/app/DuzuProgramFixture.h"
 #include "tests/support/FileSizeLimit.h"
 #include "testsys/app/ModuleTable.h"
-#include "testsys/shell/Protocol.h"
-#include "testsys/shell/ReportArchive.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/ui/ReportPreview.h"
+#include "testsys/shell/report/Protocol.h"
+#include "testsys/shell/report/ReportArchive.h"
+#include "testsys/shell/report/ui/ReportPreview.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "tests/support/qt/Events.h"
 #include "tests/support/qt/Typing.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
-#include "testsys/shell/ui/AnalogInputWindows.h"
-#include "testsys/shell/ui/CalibrationWindow.h"
+#include "testsys/shell/service/ui/AnalogInputWindows.h"
+#include "testsys/shell/service/ui/CalibrationWindow.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/ByteStream.h"
-#include "testsys/shell/DataObject.h"
+#include "testsys/shell/config/DataObject.h"
 
 class TConfigGeneral;
 class TVectDiagramDyst;

@@ -21,9 +21,9 @@
 #include "testsys/modules/distance/ObjDyst.h"
 #include "testsys/modules/distance/ParamDyst.h"
 #include "testsys/regimes/DataBeat.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/RioImport.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/RioImport.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

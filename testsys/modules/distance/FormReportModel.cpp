@@ -6,7 +6,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "testsys/modules/distance/ModelScheme.h"
 #include "testsys/modules/distance/ParamDyst.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 namespace {
 

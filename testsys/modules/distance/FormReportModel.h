@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TConfigGeneral;
 class TParamDyst;

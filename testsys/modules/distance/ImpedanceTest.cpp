@@ -6,8 +6,8 @@
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
 #include "platform/CodePage.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/Trip.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/Trip.h"
 
 namespace {
 

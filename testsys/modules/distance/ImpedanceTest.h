@@ -11,8 +11,8 @@
 #include "testsys/modules/distance/ImpendansZona.h"
 #include "testsys/modules/distance/ParamDyst.h"
 #include "testsys/regimes/ListRegimsGeneral.h"
-#include "testsys/shell/ReportPage.h"
-#include "testsys/shell/Trip.h"
+#include "testsys/shell/config/Trip.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TConfigGeneral;
 

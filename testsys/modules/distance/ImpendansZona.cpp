@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 namespace {
 

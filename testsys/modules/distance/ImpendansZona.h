@@ -13,7 +13,7 @@
 #include "platform/ByteStream.h"
 #include "platform/Color.h"
 #include "testsys/modules/distance/PointKZ.h"
-#include "testsys/shell/DataObject.h"
+#include "testsys/shell/config/DataObject.h"
 
 class TConfigGeneral;
 

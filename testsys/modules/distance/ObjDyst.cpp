@@ -12,8 +12,8 @@
 #include "testsys/regimes/Digram.h"
 #include "testsys/regimes/ListRegimsGeneral.h"
 #include "testsys/regimes/VectHarmonic.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataResult.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/results/DataResult.h"
 
 namespace {
 

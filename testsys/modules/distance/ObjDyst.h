@@ -23,7 +23,7 @@
 #include "graphlib/core/DataFileHeader.h"
 #include "graphlib/core/ObjectFileKind.h"
 #include "platform/ByteStream.h"
-#include "testsys/shell/RioImport.h"
+#include "testsys/shell/config/RioImport.h"
 #include "testsys/testwin/ObjGlobal.h"
 
 class TConfigGeneral;

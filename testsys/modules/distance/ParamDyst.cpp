@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "testsys/modules/distance/FormReportModel.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/DataModuleCom.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "graphlib/core/Arrays.h"
 #include "platform/ByteStream.h"
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TConfigGeneral;
 

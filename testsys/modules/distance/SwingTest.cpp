@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "graphlib/core/TextUtils.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/ReportMetafile.h"
-#include "testsys/shell/ReportResult.h"
-#include "testsys/shell/Trip.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/Trip.h"
+#include "testsys/shell/report/ReportMetafile.h"
+#include "testsys/shell/report/ReportResult.h"
 
 namespace {
 

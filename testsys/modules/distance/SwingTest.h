@@ -9,7 +9,7 @@
 
 #include "platform/Canvas.h"
 #include "testsys/regimes/DataBeat.h"
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TConfigGeneral;
 class TPoleCreate;

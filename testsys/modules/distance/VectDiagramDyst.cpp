@@ -7,7 +7,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "testsys/modules/distance/FaultMath.h"
 #include "testsys/modules/distance/FormReportDystanceAC.h"
-#include "testsys/shell/ReportMetafile.h"
+#include "testsys/shell/report/ReportMetafile.h"
 
 using namespace faultmath;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 /// The characteristic picture: pixels of the recorded drawing and its size on paper.
 inline constexpr int kMrzsPictureWidthPx = 640;

@@ -1,8 +1,8 @@
 #pragma once
 // The exchange of the MRZS window with its relay: reading every setting into the object,
 // writing the object's settings into the relay, the queued writes of the automatic test and the
-// choice of the relay port. It drives the relay link (testsys/shell/ModbusLink.h), which sends
-// the requests and chains them by the read and write sequences of the two variants; the
+// choice of the relay port. It drives the relay link (testsys/shell/modbus/ModbusLink.h), which
+// sends the requests and chains them by the read and write sequences of the two variants; the
 // exchange starts a sequence, decodes and encodes the registers (MrzsRegisters.h) and tells the
 // window through its hooks.
 //
@@ -30,7 +30,7 @@
 #include "platform/EventLoop.h"
 #include "platform/SerialPort.h"
 #include "testsys/modules/mrzs/ObjMRZC.h"
-#include "testsys/shell/ModbusLink.h"
+#include "testsys/shell/modbus/ModbusLink.h"
 
 /// Texts of the exchange.
 inline constexpr const char* kMrzsUpdatingText = "Происходит обновление уставок!";

@@ -41,7 +41,7 @@
 #include "platform/MessageService.h"
 #include "platform/ReadErrorReason.h"
 #include "testsys/modules/mrzs/ObjMRZC.h"
-#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/link/DataModuleCom.h"
 
 namespace {
 

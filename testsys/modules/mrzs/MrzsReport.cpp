@@ -16,9 +16,9 @@
 #include "testsys/modules/mrzs/MrzsTolerances.h"
 #include "testsys/modules/mrzs/ObjMRZC.h"
 #include "testsys/modules/relays/OvercurrentReport.h"
-#include "testsys/shell/ModbusChain.h"
-#include "testsys/shell/ReportMetafile.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/modbus/ModbusChain.h"
+#include "testsys/shell/report/ReportMetafile.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/GraphPreview.h"
 
 namespace {

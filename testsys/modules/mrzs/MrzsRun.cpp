@@ -12,11 +12,11 @@
 #include "testsys/modules/mrzs/MrzsTables.h"
 #include "testsys/modules/mrzs/ObjMRZC.h"
 #include "testsys/modules/relays/OvercurrentRun.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/LinkCut.h"
-#include "testsys/shell/ModbusChain.h"
-#include "testsys/shell/ServiceCommands.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/LinkCut.h"
+#include "testsys/shell/modbus/ModbusChain.h"
+#include "testsys/shell/service/ServiceCommands.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/CodePage.h"
 
 #include "testsys/regimes/VectDiagram.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

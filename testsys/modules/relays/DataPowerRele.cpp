@@ -4,7 +4,7 @@
 
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 TDataPowerRele::TDataPowerRele() : Config(std::make_unique<TConfigGeneral>()) {
     SetDefaults();

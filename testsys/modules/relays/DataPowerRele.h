@@ -17,9 +17,9 @@
 #include "platform/Color.h"
 #include "testsys/modules/relays/DataSimpleRele.h"  // TParamRele
 #include "testsys/modules/relays/PowerReleResults.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataObject.h"
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/DataObject.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class Canvas;
 

@@ -7,7 +7,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "testsys/modules/relays/DataPowerRele.h"
 #include "testsys/modules/relays/FormReportPRele.h"
-#include "testsys/shell/ReportMetafile.h"
+#include "testsys/shell/report/ReportMetafile.h"
 
 namespace {
 

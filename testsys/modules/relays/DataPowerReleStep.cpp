@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "testsys/modules/relays/DataPowerRele.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/TestSetPacking.h"
 
 namespace {
 

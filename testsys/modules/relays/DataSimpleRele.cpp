@@ -8,10 +8,10 @@
 #include "platform/ReadErrorReason.h"
 #include "platform/SerialPort.h"
 #include "testsys/modules/relays/FormReportSingleRele.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/TestSetCommands.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include "graphlib/core/DataFileHeader.h"
 #include "graphlib/core/ObjectFileKind.h"
 #include "platform/ByteStream.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataObject.h"
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/DataObject.h"
+#include "testsys/shell/report/ReportPage.h"
 
 /// The identity of a tested relay (free texts).
 struct TParamRele {

@@ -3,7 +3,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ValidatedEdit.h"
 #include "testsys/modules/relays/ObjDifferential.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

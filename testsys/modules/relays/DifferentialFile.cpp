@@ -30,7 +30,7 @@
 #include "platform/ReadErrorReason.h"
 #include "testsys/modules/relays/ObjDifferential.h"
 #include "testsys/modules/relays/RelayObjectFile.h"
-#include "testsys/shell/RioImport.h"
+#include "testsys/shell/config/RioImport.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/zones/RioZones.h"
 #include "testsys/modules/relays/ObjDifferential.h"
-#include "testsys/shell/RioImport.h"
+#include "testsys/shell/config/RioImport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // device, the relay's general data, its connection, tolerances and settings, the bias formula
 // and the angle of I2 against I1, in framed tables. The page ends after its detail band.
 
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TFormReportConfigDiff : public TFormReport {
 public:

@@ -3,7 +3,7 @@
 // device, the nominal parameters, the tolerances and the pre-fault regime in a framed table.
 // The page ends after its detail band.
 
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TFormReportConfigOC : public TFormReport {
 public:

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TDataPowerRele;
 

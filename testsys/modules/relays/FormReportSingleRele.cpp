@@ -2,7 +2,7 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "testsys/modules/relays/DataSimpleRele.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 namespace {
 

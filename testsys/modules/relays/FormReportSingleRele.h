@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TConfigGeneral;
 class TSumResultControl;

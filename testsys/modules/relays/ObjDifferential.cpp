@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "graphlib/core/NumericUtils.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

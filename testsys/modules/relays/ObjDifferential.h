@@ -29,10 +29,10 @@
 #include "testsys/regimes/ListHarmonic.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/regimes/VectHarmonic.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataObject.h"
-#include "testsys/shell/ReportPage.h"
-#include "testsys/shell/RioImport.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/DataObject.h"
+#include "testsys/shell/config/RioImport.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TGraphPreview;
 

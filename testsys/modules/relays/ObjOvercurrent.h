@@ -31,10 +31,10 @@
 #include "testsys/modules/relays/CompositeCharacteristic.h"
 #include "testsys/modules/relays/PointResult.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataObject.h"
-#include "testsys/shell/ReportPage.h"
-#include "testsys/shell/RioImport.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/DataObject.h"
+#include "testsys/shell/config/RioImport.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TGraphPreview;
 

@@ -21,7 +21,7 @@
 #include "platform/MessageService.h"
 #include "testsys/modules/relays/ObjOvercurrent.h"
 #include "testsys/modules/relays/RelayObjectFile.h"
-#include "testsys/shell/RioImport.h"
+#include "testsys/shell/config/RioImport.h"
 
 namespace {
 

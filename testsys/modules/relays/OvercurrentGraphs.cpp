@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

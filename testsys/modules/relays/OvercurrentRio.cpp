@@ -16,7 +16,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/zones/RioZones.h"
 #include "testsys/modules/relays/ObjOvercurrent.h"
-#include "testsys/shell/RioImport.h"
+#include "testsys/shell/config/RioImport.h"
 
 namespace {
 

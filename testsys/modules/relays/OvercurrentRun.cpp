@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/LinkCut.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/LinkCut.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ValidatedEdit.h"
 #include "testsys/modules/relays/DataPowerRele.h"
-#include "testsys/shell/CfgDeviceModel.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/cfgdevice/CfgDeviceModel.h"
+#include "testsys/shell/settings/Settings.h"
 
 const std::array<const char*, kPrEditCount> kPrEditNames = {
     "edUnomRP",       "edInomRP",     "edIust",        "edFS",

@@ -6,8 +6,8 @@
 #include "graphlib/core/TextUtils.h"
 #include "platform/MessageService.h"
 #include "testsys/modules/relays/RunLinkHooks.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/LinkCut.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/LinkCut.h"
 
 namespace {
 

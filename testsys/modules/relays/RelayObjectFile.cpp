@@ -1,7 +1,7 @@
 #include "testsys/modules/relays/RelayObjectFile.h"
 
 #include "platform/MessageService.h"
-#include "testsys/shell/RioImport.h"
+#include "testsys/shell/config/RioImport.h"
 
 std::string UpperFileExt(const std::string& path) {
     std::string ext = ExtractFileExt(path);

@@ -1,7 +1,7 @@
 #include "testsys/modules/relays/RelayReportParts.h"
 
 #include "graphlib/core/TextUtils.h"
-#include "testsys/shell/ReportMetafile.h"
+#include "testsys/shell/report/ReportMetafile.h"
 #include "testsys/testwin/GraphPreview.h"
 
 std::string ReportField(double x, int width, int decimals) {

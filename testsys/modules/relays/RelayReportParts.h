@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TGraphPreview;
 class TReportMetafile;

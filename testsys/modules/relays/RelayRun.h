@@ -15,8 +15,8 @@
 #include <string>
 
 #include "platform/EventLoop.h"
-#include "testsys/shell/DataObject.h"
-#include "testsys/shell/LinkCut.h"  // RelayNotResetText
+#include "testsys/shell/config/DataObject.h"
+#include "testsys/shell/link/LinkCut.h"  // RelayNotResetText
 
 /// What a relay run changes in its window.
 class TRelayRunView {

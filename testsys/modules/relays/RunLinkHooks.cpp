@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/link/DataModuleCom.h"
 
 void SetRunLinkHooks(TDataModuleCom& link, TRunLinkHooks hooks) {
     link.OnBinaryInputEvents = std::move(hooks.BinaryInputEvents);

@@ -8,11 +8,11 @@
 #include "platform/BusyCursor.h"
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/LinkCut.h"
-#include "testsys/shell/ServiceCommands.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/LinkCut.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/service/ServiceCommands.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

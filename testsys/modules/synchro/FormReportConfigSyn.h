@@ -3,7 +3,7 @@
 // the test set's ranges and nominal values, the wiring of the synchronizer and its settings.
 // The page ends after its detail band.
 
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TFormReportConfigSyn : public TFormReport {
 public:

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 
 /// Pixels of the df-dU picture and its size on the page.
 inline constexpr int kSynchroPictureWidthPx = 560;

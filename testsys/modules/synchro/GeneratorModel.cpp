@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "testsys/modules/synchro/ObjSynchro.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 std::array<double, TModelParams::kCount> TModelParams::ToArray() const {
     return {Tj, Tt, Kro, MuMin, MuMax, Kop, Td0, K0u, K1u, UrMin, UrMax};

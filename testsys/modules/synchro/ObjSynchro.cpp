@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "graphlib/core/NumericUtils.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/settings/Settings.h"
 
 const TDataFileHeader& SynchroFileHeader() {
     static const TDataFileHeader h = TDataFileHeader::Make("SYN", "V2.3", "Data of Synchro");

@@ -28,11 +28,11 @@
 #include "testsys/modules/synchro/GeneratorModel.h"
 #include "testsys/modules/synchro/PointControl.h"
 #include "testsys/modules/synchro/SynchroCodes.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataObject.h"
-#include "testsys/shell/ReportPage.h"
-#include "testsys/shell/RioImport.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/DataObject.h"
+#include "testsys/shell/config/RioImport.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/report/ReportPage.h"
 
 class TGraphPreview;
 class TDataGraph;

@@ -24,7 +24,7 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "testsys/modules/synchro/ObjSynchro.h"
-#include "testsys/shell/RioImport.h"
+#include "testsys/shell/config/RioImport.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/ColorContrast.h"
 #include "testsys/modules/synchro/SynchroEvaluation.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "testsys/modules/synchro/FormReportTestSyn.h"
 #include "testsys/modules/synchro/ObjSynchro.h"
 #include "testsys/modules/synchro/SynchroReportLines.h"
-#include "testsys/shell/ReportMetafile.h"
+#include "testsys/shell/report/ReportMetafile.h"
 #include "testsys/testwin/GraphPreview.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "graphlib/zones/RioZones.h"
 #include "platform/ByteStream.h"
 #include "testsys/modules/synchro/ObjSynchro.h"
-#include "testsys/shell/RioImport.h"
+#include "testsys/shell/config/RioImport.h"
 
 namespace {
 

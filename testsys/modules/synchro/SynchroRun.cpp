@@ -8,8 +8,8 @@
 #include "platform/MessageService.h"
 #include "testsys/modules/synchro/SynchroEvaluation.h"
 #include "testsys/modules/synchro/SynchroTrajectory.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/LinkCut.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/LinkCut.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/qt/QtCanvas.h"
 #include "testsys/regimes/ListHarmonic.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 THarmonicPreviewBox::THarmonicPreviewBox(QWidget* parent) : QWidget(parent) {}
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 #include "testsys/testwin/ObjAnyFreq.h"
 #include "testsys/testwin/ui/FormResult.h"
 #include "testsys/testwin/ui/TestModuleWindow.h"

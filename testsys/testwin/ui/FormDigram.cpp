@@ -11,7 +11,7 @@
 #include "platform/MessageService.h"
 #include "testsys/regimes/Digram.h"
 #include "testsys/regimes/ui/SignalChoiceDialog.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/ui/PageWidgets.h"
 
 namespace {

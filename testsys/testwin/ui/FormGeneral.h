@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "testsys/shell/ReportPage.h"
+#include "testsys/shell/report/ReportPage.h"
 #include "testsys/testwin/ObjGeneral.h"
 #include "testsys/testwin/ui/FormResult.h"
 #include "testsys/testwin/ui/TestModuleWindow.h"

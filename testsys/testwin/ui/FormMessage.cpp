@@ -10,7 +10,7 @@
 #include <QScreen>
 
 #include "testsys/regimes/DownloadProgress.h"
-#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/link/DataModuleCom.h"
 
 TFormMessage* FormMessage = nullptr;
 

@@ -21,7 +21,7 @@
 #include "testsys/regimes/LibRegimsGeneral.h"
 #include "testsys/regimes/ListRegimsGeneral.h"
 #include "testsys/regimes/ui/FormRegimsGeneral.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 #include "testsys/testwin/CompositeSteps.h"
 #include "testsys/testwin/ObjGlobal.h"
 #include "testsys/testwin/ui/PageWidgets.h"

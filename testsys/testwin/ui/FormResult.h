@@ -22,8 +22,8 @@
 #include "graphlib/core/Arrays.h"
 #include "platform/Color.h"
 #include "platform/EventLoop.h"
-#include "testsys/shell/ui/FileDialogs.h"
-#include "testsys/shell/ui/ModuleWindow.h"
+#include "testsys/shell/module/ui/FileDialogs.h"
+#include "testsys/shell/module/ui/ModuleWindow.h"
 #include "testsys/testwin/PageRules.h"
 #include "testsys/testwin/ui/FormRegims.h"
 

@@ -24,8 +24,8 @@
 #include "platform/MessageService.h"
 #include "testsys/regimes/Digram.h"
 #include "testsys/regimes/ListRegimsGeneral.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/ui/ModuleWindow.h"
+#include "testsys/shell/module/ui/ModuleWindow.h"
+#include "testsys/shell/results/DataResult.h"
 #include "testsys/testwin/ui/FormResult.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/regimes/VectHarmonic.h"
 #include "testsys/regimes/ui/FormProcess.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/ui/FormName.h"
 #include "testsys/testwin/ui/FormResult.h"
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "testsys/regimes/VectControls.h"
-#include "testsys/shell/ui/FormCfgDevice.h"
+#include "testsys/shell/cfgdevice/ui/FormCfgDevice.h"
 
 class QFrame;
 class QGroupBox;

@@ -7,7 +7,7 @@
 #include "testsys/regimes/LibProcess.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
 #include "testsys/regimes/VectHarmonic.h"
-#include "testsys/shell/DataResult.h"
+#include "testsys/shell/results/DataResult.h"
 
 bool HasHarmonicSignals(const TVectHarmonic& harmonic) {
     for (const TListHarmonic* s : harmonic.Signal)

@@ -9,9 +9,9 @@
 
 #include <QCloseEvent>
 
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/ui/ModuleWindow.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/module/ui/ModuleWindow.h"
+#include "testsys/shell/settings/Settings.h"
 
 class TConfigGeneral;
 class TDataResult;

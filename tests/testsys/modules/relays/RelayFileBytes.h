@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/ByteStream.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 /// The header of a file with another version text.
 inline Bytes WithVersion(Bytes b, const std::string& version) {

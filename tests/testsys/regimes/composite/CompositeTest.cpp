@@ -15,10 +15,10 @@
 #include "tests/testsys/regimes/library/RegimeEntries.h"
 #include "testsys/regimes/FormReportRegim.h"
 #include "testsys/regimes/ListRegimsGeneral.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/ResultPole.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/results/ResultPole.h"
+#include "testsys/shell/settings/Settings.h"
 
 using namespace entries;
 

@@ -14,9 +14,9 @@
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/regimes/DownloadProgress.h"
 #include "testsys/regimes/ListRegimsGeneral.h"
-#include "testsys/shell/AnalogInputs.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/ResultPole.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/results/ResultPole.h"
+#include "testsys/shell/service/AnalogInputs.h"
 
 using namespace entries;
 

@@ -8,8 +8,8 @@
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/regimes/DiagramDirect.h"
 #include "testsys/regimes/RegimGeneratorDC.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "tests/testsys/regimes/dc/FakeDirectControls.h"
 #include "testsys/regimes/DiagramDirect.h"
 #include "testsys/regimes/FormReportGeneralDC.h"
-#include "testsys/shell/ReportLayout.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/report/ReportLayout.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

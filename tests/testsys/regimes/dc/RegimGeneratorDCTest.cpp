@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "testsys/regimes/RegimGeneratorDC.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/ReportLayout.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/report/ReportLayout.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "testsys/regimes/DownloadProgress.h"
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/regimes/VectHarmonic.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/RecordingCanvas.h"
 #include "tests/support/TempDir.h"
 #include "testsys/regimes/LibHarmonics.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/testsys/regimes/library/RegimeEntries.h"
 #include "testsys/regimes/LibProcess.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 using namespace entries;
 

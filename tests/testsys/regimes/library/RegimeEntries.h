@@ -16,8 +16,8 @@
 #include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/regimes/VectHarmonic.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/TestSetCommands.h"
 
 namespace entries {
 

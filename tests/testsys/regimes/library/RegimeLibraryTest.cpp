@@ -10,7 +10,7 @@
 #include "tests/testsys/regimes/library/RegimeEntries.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
 #include "testsys/regimes/RegimeChoice.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 using namespace entries;
 

@@ -7,7 +7,7 @@
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/regimes/DataBeat.h"
 #include "testsys/regimes/DownloadProgress.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "graphlib/zones/ZonaData.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/DataBeat.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/ResultPole.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/TestSetCommands.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/results/ResultPole.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "tests/testsys/regimes/vector/VectFakes.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/regimes/RegimGeneratorAC.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 namespace {
 

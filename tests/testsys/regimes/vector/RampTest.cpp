@@ -7,8 +7,8 @@
 
 #include "tests/testsys/regimes/vector/VectFakes.h"
 #include "testsys/regimes/RegimGeneratorAC.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/results/DataResult.h"
 
 namespace {
 

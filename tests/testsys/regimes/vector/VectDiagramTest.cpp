@@ -11,7 +11,7 @@
 
 #include "platform/RecordingCanvas.h"
 #include "tests/testsys/regimes/vector/VectFakes.h"
-#include "testsys/shell/ReportMetafile.h"
+#include "testsys/shell/report/ReportMetafile.h"
 
 namespace {
 

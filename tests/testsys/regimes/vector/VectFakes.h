@@ -15,7 +15,7 @@
 #include "platform/ProgramFolder.h"
 #include "testsys/regimes/VectControls.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 struct FakeEdit : TVectEdit {
     std::string text;

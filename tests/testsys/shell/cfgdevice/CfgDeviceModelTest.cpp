@@ -10,12 +10,12 @@
 
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/AnalogInputs.h"
-#include "testsys/shell/CfgDeviceModel.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/Trip.h"
+#include "testsys/shell/cfgdevice/CfgDeviceModel.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/Trip.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/service/AnalogInputs.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
-#include "testsys/shell/AnalogInputs.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/service/AnalogInputs.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "graphlib/core/TextUtils.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/RioImport.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/RioImport.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

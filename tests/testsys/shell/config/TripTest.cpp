@@ -5,8 +5,8 @@
 #include <random>
 
 #include "platform/RecordingCanvas.h"
-#include "testsys/shell/DataObject.h"
-#include "testsys/shell/Trip.h"
+#include "testsys/shell/config/DataObject.h"
+#include "testsys/shell/config/Trip.h"
 
 namespace {
 

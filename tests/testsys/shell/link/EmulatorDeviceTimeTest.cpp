@@ -17,9 +17,9 @@
 #include "tests/emulators/testset/OvercurrentRelay.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
 #include "tests/support/AwaitEvent.h"
-#include "testsys/shell/TestSetCommands.h"
-#include "testsys/shell/TestSetPacking.h"
-#include "testsys/shell/TestSetReplies.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/link/TestSetReplies.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/emulators/testset/CommandParser.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/link/TestSetCommands.h"
 
 using testset::Command;
 using testset::CommandParser;

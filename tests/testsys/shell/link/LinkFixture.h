@@ -16,10 +16,10 @@
 #include "tests/emulators/testset/TestSetEmulator.h"
 #include "tests/support/AwaitEvent.h"
 #include "tests/support/ScopedValue.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/LinkCut.h"
-#include "testsys/shell/ServiceCommands.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/LinkCut.h"
+#include "testsys/shell/service/ServiceCommands.h"
+#include "testsys/shell/settings/Settings.h"
 
 class LinkFixture : public ::testing::Test {
 protected:

@@ -8,9 +8,9 @@
 #include "graphlib/core/NumericUtils.h"
 #include "platform/EventLoop.h"
 #include "tests/support/ScopedValue.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "testsys/shell/TestSetReplies.h"
+#include "testsys/shell/link/TestSetReplies.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "testsys/shell/ModbusChain.h"
+#include "testsys/shell/modbus/ModbusChain.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ModbusTestSupport.h"
 #include "platform/MessageService.h"
 #include "tests/support/ScopedValue.h"
-#include "testsys/shell/ModbusLink.h"
+#include "testsys/shell/modbus/ModbusLink.h"
 
 #ifdef MODBUS_SERVER_PATH
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "testsys/shell/ModbusDataPacket.h"
+#include "testsys/shell/modbus/ModbusDataPacket.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/BusyCursor.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/ModbusLink.h"
+#include "testsys/shell/modbus/ModbusLink.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
 #include "tests/support/ScopedValue.h"
-#include "testsys/shell/ModbusLink.h"
+#include "testsys/shell/modbus/ModbusLink.h"
 
 namespace {
 

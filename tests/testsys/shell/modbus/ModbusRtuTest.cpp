@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "testsys/shell/ModbusRtu.h"
+#include "testsys/shell/modbus/ModbusRtu.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/EventLoop.h"
-#include "testsys/shell/ModbusLink.h"
-#include "testsys/shell/ModbusTransport.h"
+#include "testsys/shell/modbus/ModbusLink.h"
+#include "testsys/shell/modbus/ModbusTransport.h"
 
 /// Virtual time for tests over real descriptors: Run() advances time only while no watched
 /// descriptor becomes readable within a short real wait, so a reply on its way through the

@@ -8,10 +8,10 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"
-#include "testsys/shell/CalibrationReport.h"
-#include "testsys/shell/Protocol.h"
-#include "testsys/shell/ReportArchive.h"
-#include "testsys/shell/ReportConfig.h"
+#include "testsys/shell/report/CalibrationReport.h"
+#include "testsys/shell/report/Protocol.h"
+#include "testsys/shell/report/ReportArchive.h"
+#include "testsys/shell/report/ReportConfig.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "platform/RecordingCanvas.h"
-#include "testsys/shell/ReportLayout.h"
-#include "testsys/shell/ReportRender.h"
+#include "testsys/shell/report/ReportLayout.h"
+#include "testsys/shell/report/ReportRender.h"
 
 namespace {
 

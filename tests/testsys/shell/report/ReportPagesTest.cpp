@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "testsys/shell/CalibrationReport.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/Protocol.h"
-#include "testsys/shell/ReportConfig.h"
-#include "testsys/shell/ReportPage.h"
-#include "testsys/shell/Trip.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/Trip.h"
+#include "testsys/shell/report/CalibrationReport.h"
+#include "testsys/shell/report/Protocol.h"
+#include "testsys/shell/report/ReportConfig.h"
+#include "testsys/shell/report/ReportPage.h"
 
 namespace {
 

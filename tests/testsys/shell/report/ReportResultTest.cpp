@@ -7,12 +7,12 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/record/PoleCreate.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/Protocol.h"
-#include "testsys/shell/ReportResult.h"
-#include "testsys/shell/ResultPole.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/Trip.h"
+#include "testsys/shell/config/Trip.h"
+#include "testsys/shell/report/Protocol.h"
+#include "testsys/shell/report/ReportResult.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/results/ResultPole.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

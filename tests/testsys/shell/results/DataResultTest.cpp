@@ -8,12 +8,12 @@
 
 #include "graphlib/record/PoleCreate.h"
 #include "platform/EventLoop.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/ResultPole.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/Trip.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/Trip.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/results/DataResult.h"
+#include "testsys/shell/results/ResultPole.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/record/PoleCreate.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/ResultPole.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/results/ResultPole.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
-#include "testsys/shell/AnalogInputs.h"
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/service/AnalogInputs.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 class ServiceFixture : public LinkFixture {
 protected:

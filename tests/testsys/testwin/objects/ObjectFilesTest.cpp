@@ -18,8 +18,8 @@
 #include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/regimes/VectHarmonic.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/ObjAnyFreq.h"
 #include "testsys/testwin/ObjGeneral.h"
 

@@ -6,7 +6,7 @@
 #include "platform/RecordingCanvas.h"
 #include "testsys/regimes/ListHarmonic.h"
 #include "testsys/regimes/VectHarmonic.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 #include "testsys/testwin/PageRules.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "graphlib/core/SystemValue.h"
 #include "tests/testsys/testwin/preview/PreviewFixtures.h"
-#include "testsys/shell/ReportMetafile.h"
+#include "testsys/shell/report/ReportMetafile.h"
 #include "testsys/testwin/GraphPreview.h"
 
 namespace {

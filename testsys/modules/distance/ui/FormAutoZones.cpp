@@ -13,7 +13,7 @@
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "graphlib/zones/ZonaGeneral.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 namespace {
 

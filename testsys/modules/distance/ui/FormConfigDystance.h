@@ -7,7 +7,7 @@
 #include <array>
 
 #include "platform/Color.h"
-#include "testsys/shell/ui/ConfigTestDialog.h"
+#include "testsys/shell/config/ui/ConfigTestDialog.h"
 
 class QGroupBox;
 class QLabel;

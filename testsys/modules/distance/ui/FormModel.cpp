@@ -18,9 +18,9 @@
 #include "testsys/modules/distance/ModelScheme.h"
 #include "testsys/modules/distance/ParamDyst.h"
 #include "testsys/modules/distance/VectDiagramDyst.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/ui/PageWidgets.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/settings/Settings.h"
 
 TFormParamBeat::TFormParamBeat(const TConfigGeneral& config, const TDataBeat& regime,
                                QWidget* parent)

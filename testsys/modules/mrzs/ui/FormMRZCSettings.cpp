@@ -20,7 +20,7 @@
 #include "platform/qt/QtText.h"
 #include "testsys/modules/mrzs/ui/FormMRZC.h"
 #include "testsys/modules/mrzs/ui/MrzsGridWidget.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/GraphPreview.h"
 
 namespace {

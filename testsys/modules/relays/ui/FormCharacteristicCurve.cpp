@@ -13,7 +13,7 @@
 #include "platform/MessageService.h"
 #include "testsys/modules/relays/ui/FormCharacteristicPreview.h"
 #include "testsys/modules/relays/ui/FormCharacteristicTable.h"
-#include "testsys/shell/ui/DialogButtons.h"
+#include "testsys/shell/service/ui/DialogButtons.h"
 #include "testsys/testwin/DataGraph.h"
 
 namespace {

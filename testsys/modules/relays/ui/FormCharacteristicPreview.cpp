@@ -5,7 +5,7 @@
 #include <QPalette>
 
 #include "platform/qt/QtCanvas.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "testsys/modules/relays/DccImport.h"
 #include "testsys/modules/relays/ui/FormCharacteristicCurve.h"
 #include "testsys/modules/relays/ui/FormCharacteristicPreview.h"
-#include "testsys/shell/ui/DialogButtons.h"
+#include "testsys/shell/service/ui/DialogButtons.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "platform/Color.h"
 #include "testsys/modules/relays/CompositeCharacteristic.h"
-#include "testsys/shell/ui/FileDialogs.h"
+#include "testsys/shell/module/ui/FileDialogs.h"
 
 class QLineEdit;
 class QListWidget;

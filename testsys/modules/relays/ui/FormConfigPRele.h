@@ -6,7 +6,7 @@
 #include <QRadioButton>
 
 #include "testsys/modules/relays/DataPowerRele.h"
-#include "testsys/shell/ui/ConfigTestDialog.h"
+#include "testsys/shell/config/ui/ConfigTestDialog.h"
 
 class TFormConfigPRele : public TFormConfigTest {
     Q_OBJECT

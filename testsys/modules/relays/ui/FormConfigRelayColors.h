@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "testsys/shell/ui/ConfigTestDialog.h"
+#include "testsys/shell/config/ui/ConfigTestDialog.h"
 
 class TFormConfigRelayColors : public TFormConfigTest {
 public:

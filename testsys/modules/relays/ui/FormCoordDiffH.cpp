@@ -15,7 +15,7 @@
 #include "platform/MessageService.h"
 #include "platform/qt/QtText.h"
 #include "testsys/modules/relays/LibDiffHaracter.h"
-#include "testsys/shell/ui/DialogButtons.h"
+#include "testsys/shell/service/ui/DialogButtons.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/qt/QtText.h"
 #include "testsys/modules/relays/DifferentialGraphs.h"
 #include "testsys/modules/relays/ui/FormCoordDiffH.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 #include "testsys/testwin/ui/PageWidgets.h"
 

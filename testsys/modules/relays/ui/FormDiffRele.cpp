@@ -26,7 +26,7 @@
 #include "testsys/modules/relays/ui/RelayFormWidgets.h"
 #include "testsys/modules/relays/ui/RelayModuleClose.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
-#include "testsys/shell/ui/ContactStateBox.h"
+#include "testsys/shell/cfgdevice/ui/ContactStateBox.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 #include "testsys/testwin/ui/SpinButton.h"
 

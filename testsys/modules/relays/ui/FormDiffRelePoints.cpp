@@ -25,7 +25,7 @@
 #include "testsys/modules/relays/ui/FormDiffRele.h"
 #include "testsys/modules/relays/ui/ResultMarks.h"
 #include "testsys/regimes/VectDiagram.h"
-#include "testsys/shell/ui/ContactStateBox.h"
+#include "testsys/shell/cfgdevice/ui/ContactStateBox.h"
 #include "testsys/testwin/ui/FormMessage.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 #include "testsys/testwin/ui/SpinButton.h"

@@ -11,7 +11,7 @@
 #include "graphlib/core/ui/DialogKit.h"
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/ui/DialogButtons.h"
+#include "testsys/shell/service/ui/DialogButtons.h"
 
 TFormMultiPIT::TFormMultiPIT(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Формирование массива");

@@ -26,7 +26,7 @@
 #include "testsys/modules/relays/OvercurrentEdits.h"
 #include "testsys/modules/relays/OvercurrentRun.h"
 #include "testsys/modules/relays/ui/RelayTestForm.h"
-#include "testsys/shell/ui/FileDialogs.h"
+#include "testsys/shell/module/ui/FileDialogs.h"
 #include "testsys/testwin/ui/FormVectorsAC.h"
 
 class QAbstractButton;

@@ -26,7 +26,7 @@
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
 #include "testsys/modules/relays/ui/FormPI.h"
 #include "testsys/modules/relays/ui/ResultMarks.h"
-#include "testsys/shell/ui/ContactStateBox.h"
+#include "testsys/shell/cfgdevice/ui/ContactStateBox.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/ui/DialogButtons.h"
+#include "testsys/shell/service/ui/DialogButtons.h"
 
 TFormPI::TFormPI(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Значение тока");

@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/QtCanvas.h"
-#include "testsys/shell/ui/ContactStateBox.h"
+#include "testsys/shell/cfgdevice/ui/ContactStateBox.h"
 
 namespace {
 

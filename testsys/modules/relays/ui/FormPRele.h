@@ -18,9 +18,9 @@
 #include "testsys/modules/relays/DataPowerRele.h"
 #include "testsys/modules/relays/PowerReleEdits.h"
 #include "testsys/modules/relays/PowerReleRun.h"
-#include "testsys/shell/ui/FileDialogs.h"
-#include "testsys/shell/ui/FormCfgDevice.h"
-#include "testsys/shell/ui/ModuleWindow.h"
+#include "testsys/shell/cfgdevice/ui/FormCfgDevice.h"
+#include "testsys/shell/module/ui/FileDialogs.h"
+#include "testsys/shell/module/ui/ModuleWindow.h"
 
 class QAction;
 class QCheckBox;

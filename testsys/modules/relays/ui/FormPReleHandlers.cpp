@@ -22,9 +22,9 @@
 #include "testsys/modules/relays/ui/FormConfigPRele.h"
 #include "testsys/modules/relays/ui/FormPRele.h"
 #include "testsys/modules/relays/ui/RelayModuleClose.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/ui/ContactStateBox.h"
+#include "testsys/shell/cfgdevice/ui/ContactStateBox.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 
 #include "platform/qt/QtCanvas.h"
 #include "testsys/modules/relays/SimpleReleLaw.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/ui/ContactStateBox.h"
+#include "testsys/shell/cfgdevice/ui/ContactStateBox.h"
+#include "testsys/shell/link/DataModuleCom.h"
 
 TFormPromRele* FormPromRele = nullptr;
 

@@ -17,9 +17,9 @@
 
 #include "testsys/modules/relays/DataSimpleRele.h"
 #include "testsys/modules/relays/SimpleReleRun.h"
-#include "testsys/shell/ui/FileDialogs.h"
-#include "testsys/shell/ui/FormCfgDevice.h"
-#include "testsys/shell/ui/ModuleWindow.h"
+#include "testsys/shell/cfgdevice/ui/FormCfgDevice.h"
+#include "testsys/shell/module/ui/FileDialogs.h"
+#include "testsys/shell/module/ui/ModuleWindow.h"
 
 class QCheckBox;
 class QComboBox;

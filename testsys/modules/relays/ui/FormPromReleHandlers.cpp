@@ -27,10 +27,10 @@
 #include "testsys/modules/relays/SimpleReleGrids.h"
 #include "testsys/modules/relays/ui/FormPromRele.h"
 #include "testsys/modules/relays/ui/RelayModuleClose.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/ui/ConfigTestDialog.h"
-#include "testsys/shell/ui/ContactStateBox.h"
+#include "testsys/shell/cfgdevice/ui/ContactStateBox.h"
+#include "testsys/shell/config/ui/ConfigTestDialog.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

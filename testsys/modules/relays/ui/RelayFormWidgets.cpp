@@ -14,7 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "testsys/shell/ui/ContactStateBox.h"
+#include "testsys/shell/cfgdevice/ui/ContactStateBox.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 
 namespace {

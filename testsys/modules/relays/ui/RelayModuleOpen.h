@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "testsys/shell/ui/ModuleWindow.h"
+#include "testsys/shell/module/ui/ModuleWindow.h"
 
 /// The module's open window `open` brought to the front, or a new window W on a new object O
 /// loaded from `fileName` (empty: a new object), which `open` then holds.

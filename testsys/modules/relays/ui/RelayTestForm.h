@@ -17,8 +17,8 @@
 
 #include "platform/FileIO.h"
 #include "testsys/modules/relays/ui/RelayModuleClose.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/ui/ModuleWindow.h"
+#include "testsys/shell/module/ui/ModuleWindow.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/GraphPreview.h"
 
 class GraphPreviewWidget;

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "testsys/modules/synchro/SynchroCodes.h"
-#include "testsys/shell/ui/ConfigTestDialog.h"
+#include "testsys/shell/config/ui/ConfigTestDialog.h"
 
 class QLabel;
 

@@ -24,8 +24,8 @@
 #include "testsys/modules/synchro/ui/FormModelGen.h"
 #include "testsys/modules/synchro/ui/FormdUdf.h"
 #include "testsys/modules/synchro/ui/SynchroscopeBox.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/ui/ContactStateBox.h"
+#include "testsys/shell/cfgdevice/ui/ContactStateBox.h"
+#include "testsys/shell/link/DataModuleCom.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "testsys/modules/synchro/ObjSynchro.h"
 #include "testsys/modules/synchro/SynchroPlane.h"
 #include "testsys/modules/synchro/SynchroRun.h"
-#include "testsys/shell/ui/FileDialogs.h"
-#include "testsys/shell/ui/FormCfgDevice.h"
-#include "testsys/shell/ui/ModuleWindow.h"
+#include "testsys/shell/cfgdevice/ui/FormCfgDevice.h"
+#include "testsys/shell/module/ui/FileDialogs.h"
+#include "testsys/shell/module/ui/ModuleWindow.h"
 
 class GraphPreviewWidget;
 class QAction;

@@ -20,9 +20,9 @@
 #include "testsys/modules/synchro/ui/FormConfigSyn.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
 #include "testsys/modules/synchro/ui/SynchroscopeBox.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/ui/ContactStateBox.h"
+#include "testsys/shell/cfgdevice/ui/ContactStateBox.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 

@@ -13,7 +13,7 @@
 #include "testsys/modules/synchro/SynchroTrajectory.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
 #include "testsys/modules/synchro/ui/SynchroscopeBox.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 
 namespace {

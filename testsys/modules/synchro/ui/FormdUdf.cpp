@@ -11,8 +11,8 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/ui/DialogButtons.h"
+#include "testsys/shell/service/ui/DialogButtons.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "platform/EventLoop.h"
 #include "platform/SerialPort.h"
 #include "tests/testsys/modules/distance/diagram/DiagramFixture.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "graphlib/core/SystemValue.h"
 #include "platform/CodePage.h"
 #include "testsys/modules/distance/ImpedanceTest.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/Trip.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/config/Trip.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "testsys/modules/distance/DystLibraryEntry.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

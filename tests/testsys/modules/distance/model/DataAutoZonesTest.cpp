@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "testsys/modules/distance/DataAutoZones.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 namespace {
 

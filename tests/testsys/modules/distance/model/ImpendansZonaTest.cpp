@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "testsys/modules/distance/ImpendansZona.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 namespace {
 

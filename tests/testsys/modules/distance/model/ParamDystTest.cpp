@@ -11,8 +11,8 @@
 #include "platform/EventLoop.h"
 #include "testsys/modules/distance/FormReportModel.h"
 #include "testsys/modules/distance/ParamDyst.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/link/DataModuleCom.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "testsys/regimes/Digram.h"
 #include "testsys/regimes/ListRegimsGeneral.h"
 #include "testsys/regimes/VectHarmonic.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/distance/ParamDyst.h"
 #include "testsys/modules/distance/VectDiagramDyst.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "tests/emulators/testset/DistanceRelay.h"
 #include "testsys/modules/distance/ParamDyst.h"
 #include "testsys/modules/distance/VectDiagramDyst.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "testsys/modules/distance/ImpendansZona.h"
 #include "testsys/modules/distance/ObjDyst.h"
 #include "testsys/modules/distance/ParamDyst.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/RecordingCanvas.h"
 #include "testsys/modules/distance/SwingTest.h"
-#include "testsys/shell/ConfigGeneral.h"
+#include "testsys/shell/config/ConfigGeneral.h"
 
 TEST(SwingPage, TheSlipCurveOfASwingAndOfAnAsynchronousRun) {
     TDataBeat b;

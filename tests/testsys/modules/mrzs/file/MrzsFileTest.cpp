@@ -13,7 +13,7 @@
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"
 #include "testsys/modules/mrzs/ObjMRZC.h"
-#include "testsys/shell/DataModuleCom.h"
+#include "testsys/shell/link/DataModuleCom.h"
 
 namespace {
 

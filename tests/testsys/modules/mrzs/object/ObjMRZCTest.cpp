@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "testsys/modules/mrzs/ObjMRZC.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "testsys/modules/mrzs/MrzsRegisters.h"
 #include "testsys/modules/mrzs/ObjMRZC.h"
-#include "testsys/shell/ModbusChain.h"
+#include "testsys/shell/modbus/ModbusChain.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/CodePage.h"
 #include "testsys/modules/mrzs/FormReportMRZC.h"
 #include "testsys/modules/mrzs/ObjMRZC.h"
-#include "testsys/shell/ReportLayout.h"
+#include "testsys/shell/report/ReportLayout.h"
 
 namespace {
 

@@ -31,9 +31,9 @@
 #include "testsys/modules/mrzs/MrzsRun.h"
 #include "testsys/modules/mrzs/MrzsStepRules.h"
 #include "testsys/modules/relays/OvercurrentRun.h"
-#include "testsys/shell/LinkCut.h"
-#include "testsys/shell/ModbusChain.h"
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/link/LinkCut.h"
+#include "testsys/shell/modbus/ModbusChain.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "tests/testsys/modules/relays/differential/DifferentialFixtures.h"
 #include "testsys/modules/relays/DifferentialCurves.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "testsys/modules/relays/DifferentialReport.h"
 #include "testsys/modules/relays/FormReportConfigDiff.h"
 #include "testsys/modules/relays/FormReportTestDiff.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 TEST(DifferentialReport, ConfigurationPage) {
     DeviceRangeTable = MakeDeviceRangeTable();

@@ -11,7 +11,7 @@
 
 #include "tests/testsys/modules/relays/differential/DifferentialFixtures.h"
 #include "testsys/modules/relays/DifferentialEdits.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

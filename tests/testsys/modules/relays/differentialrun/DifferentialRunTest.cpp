@@ -14,7 +14,7 @@
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/relays/DifferentialRun.h"
 #include "testsys/modules/relays/FormReportTestDiff.h"
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 namespace {
 

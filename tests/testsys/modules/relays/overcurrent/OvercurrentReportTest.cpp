@@ -10,7 +10,7 @@
 #include "testsys/modules/relays/FormReportConfigOC.h"
 #include "testsys/modules/relays/FormReportTestOC.h"
 #include "testsys/modules/relays/OvercurrentReport.h"
-#include "testsys/shell/ReportLayout.h"
+#include "testsys/shell/report/ReportLayout.h"
 
 namespace {
 

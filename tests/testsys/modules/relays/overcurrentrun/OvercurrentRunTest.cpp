@@ -16,7 +16,7 @@
 #include "testsys/modules/relays/FormReportTestOC.h"
 #include "testsys/modules/relays/OvercurrentReport.h"
 #include "testsys/modules/relays/OvercurrentRun.h"
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"
 #include "testsys/modules/relays/DataPowerRele.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "testsys/modules/relays/DataPowerRele.h"
 #include "testsys/modules/relays/PowerReleEdits.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

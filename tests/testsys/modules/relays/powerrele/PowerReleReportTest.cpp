@@ -6,7 +6,7 @@
 
 #include "testsys/modules/relays/DataPowerRele.h"
 #include "testsys/modules/relays/FormReportPRele.h"
-#include "testsys/shell/ReportLayout.h"
+#include "testsys/shell/report/ReportLayout.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "tests/emulators/testset/DirectionalRelay.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/relays/PowerReleRun.h"
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 class PowerRunFixture : public LinkFixture {
 protected:

@@ -11,7 +11,7 @@
 #include "tests/testsys/modules/relays/HeldTick.h"
 #include "tests/testsys/modules/relays/powerrun/PowerRunFixture.h"
 #include "testsys/modules/relays/FormReportPRele.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/link/TestSetPacking.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "testsys/modules/relays/DataFreqRele.h"
 #include "testsys/modules/relays/DataSimpleRele.h"
 #include "testsys/modules/relays/DataVoltageRele.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

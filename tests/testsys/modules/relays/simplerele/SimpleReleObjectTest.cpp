@@ -12,9 +12,9 @@
 #include "testsys/modules/relays/DataFreqRele.h"
 #include "testsys/modules/relays/DataSimpleRele.h"
 #include "testsys/modules/relays/DataVoltageRele.h"
-#include "testsys/shell/DataModuleCom.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/TestSetPacking.h"
+#include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "testsys/modules/relays/FormReportUIFRele.h"
 #include "testsys/modules/relays/SimpleReleGrids.h"
 #include "testsys/modules/relays/SimpleReleLaw.h"
-#include "testsys/shell/ReportLayout.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/report/ReportLayout.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "testsys/modules/relays/DataSimpleRele.h"
 #include "testsys/modules/relays/DataVoltageRele.h"
 #include "testsys/modules/relays/SimpleReleRun.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/link/TestSetCommands.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "graphlib/config/ConfigGraph.h"
 #include "tests/support/TempDir.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
-#include "testsys/shell/ServiceCommands.h"
-#include "testsys/shell/ui/FileDialogs.h"
-#include "testsys/shell/ui/ModuleWindow.h"
-#include "testsys/shell/ui/ReportOutput.h"
+#include "testsys/shell/module/ui/FileDialogs.h"
+#include "testsys/shell/module/ui/ModuleWindow.h"
+#include "testsys/shell/report/ui/ReportOutput.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 /// Replaces the edit's text and ends the edit, as leaving it does.
 inline void Type(QLineEdit* e, const QString& text) {

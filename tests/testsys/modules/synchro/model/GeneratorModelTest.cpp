@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "testsys/modules/synchro/ObjSynchro.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

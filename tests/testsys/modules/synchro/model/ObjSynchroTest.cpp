@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "testsys/modules/synchro/ObjSynchro.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/ColorContrast.h"
 #include "testsys/modules/synchro/SynchroGrid.h"
 #include "testsys/modules/synchro/SynchroPlane.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "testsys/modules/synchro/FormReportConfigSyn.h"
 #include "testsys/modules/synchro/FormReportTestSyn.h"
 #include "testsys/modules/synchro/SynchroReportLines.h"
-#include "testsys/shell/ReportLayout.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/report/ReportLayout.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"
 #include "testsys/modules/synchro/ObjSynchro.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

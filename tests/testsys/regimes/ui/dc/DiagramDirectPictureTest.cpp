@@ -20,7 +20,7 @@
 #include "tests/support/qt/WidgetGrab.h"
 #include "testsys/regimes/DiagramDirect.h"
 #include "testsys/regimes/ui/DiagramDirectControlsQt.h"
-#include "testsys/shell/ReportMetafile.h"
+#include "testsys/shell/report/ReportMetafile.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "testsys/regimes/ui/FormBuildHarmonic.h"
 #include "testsys/regimes/ui/FormHarmonic.h"
 #include "testsys/regimes/ui/HarmonicPreviewBox.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

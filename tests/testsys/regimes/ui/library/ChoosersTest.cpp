@@ -21,10 +21,10 @@
 #include "testsys/regimes/LibProcess.h"
 #include "testsys/regimes/ui/FormProcess.h"
 #include "testsys/regimes/ui/FormRegimsGeneral.h"
-#include "testsys/shell/Protocol.h"
-#include "testsys/shell/ResultPole.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/ui/ReportOutput.h"
+#include "testsys/shell/report/Protocol.h"
+#include "testsys/shell/report/ui/ReportOutput.h"
+#include "testsys/shell/results/ResultPole.h"
+#include "testsys/shell/settings/Settings.h"
 
 using namespace entries;
 

@@ -21,8 +21,8 @@
 #include "testsys/regimes/FormReportGeneralAC.h"
 #include "testsys/regimes/RegimGeneratorAC.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
-#include "testsys/shell/ReportMetafile.h"
-#include "testsys/shell/ui/ReportOutput.h"
+#include "testsys/shell/report/ReportMetafile.h"
+#include "testsys/shell/report/ui/ReportOutput.h"
 
 namespace {
 

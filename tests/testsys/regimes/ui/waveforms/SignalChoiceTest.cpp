@@ -20,9 +20,9 @@
 #include "tests/support/TempDir.h"
 #include "testsys/regimes/Digram.h"
 #include "testsys/regimes/ui/SignalChoiceDialog.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/ResultPole.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/results/ResultPole.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include "tests/support/qt/WidgetGrab.h"
 #include "testsys/regimes/DataBeat.h"
 #include "testsys/regimes/Digram.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/Protocol.h"
-#include "testsys/shell/ResultPole.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/ui/ReportOutput.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/report/Protocol.h"
+#include "testsys/shell/report/ui/ReportOutput.h"
+#include "testsys/shell/results/ResultPole.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

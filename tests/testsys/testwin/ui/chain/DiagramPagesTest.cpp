@@ -15,7 +15,7 @@
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "tests/testsys/testwin/ui/chain/ChainFixture.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
-#include "testsys/shell/ServiceCommands.h"
+#include "testsys/shell/service/ServiceCommands.h"
 #include "testsys/testwin/ui/SignBox.h"
 #include "testsys/testwin/ui/SpinButton.h"
 

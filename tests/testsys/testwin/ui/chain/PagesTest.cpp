@@ -15,7 +15,7 @@
 #include "platform/qt/QtCanvas.h"
 #include "tests/testsys/testwin/ui/chain/ChainFixture.h"
 #include "testsys/regimes/DiagramDirect.h"
-#include "testsys/shell/Trip.h"
+#include "testsys/shell/config/Trip.h"
 #include "testsys/testwin/ui/PageWidgets.h"
 
 namespace {

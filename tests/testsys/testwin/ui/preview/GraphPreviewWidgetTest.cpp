@@ -16,8 +16,8 @@
 
 #include "platform/qt/QtCanvas.h"
 #include "tests/support/qt/WidgetGrab.h"
-#include "testsys/shell/ReportMetafile.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/report/ReportMetafile.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/ui/DataModPreview.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 

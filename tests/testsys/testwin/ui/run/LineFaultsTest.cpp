@@ -13,8 +13,8 @@
 #include "testsys/regimes/RegimGeneratorAC.h"
 #include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/results/DataResult.h"
 #include "testsys/testwin/ui/FormAnyFreq.h"
 
 namespace {

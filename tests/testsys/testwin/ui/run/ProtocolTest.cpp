@@ -4,9 +4,9 @@
 #include "platform/FileIO.h"
 #include "tests/testsys/testwin/ui/run/RunFixture.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/Protocol.h"
-#include "testsys/shell/ui/ReportOutput.h"
+#include "testsys/shell/report/Protocol.h"
+#include "testsys/shell/report/ui/ReportOutput.h"
+#include "testsys/shell/results/DataResult.h"
 #include "testsys/testwin/ui/FormAnyFreq.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "tests/testsys/testwin/ui/run/RunFixture.h"
 #include "testsys/regimes/Digram.h"
 #include "testsys/regimes/ListRegimsGeneral.h"
-#include "testsys/shell/DataResult.h"
+#include "testsys/shell/results/DataResult.h"
 
 namespace {
 

@@ -36,9 +36,9 @@
 #include "testsys/regimes/RegimGeneratorAC.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/ServiceCommands.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/service/ServiceCommands.h"
+#include "testsys/shell/settings/Settings.h"
 #include "testsys/testwin/ObjGeneral.h"
 #include "testsys/testwin/ui/FormGeneral.h"
 

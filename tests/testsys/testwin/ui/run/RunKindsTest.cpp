@@ -14,8 +14,8 @@
 #include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/regimes/VectHarmonic.h"
-#include "testsys/shell/DataResult.h"
-#include "testsys/shell/TestSetCommands.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/results/DataResult.h"
 #include "testsys/testwin/ui/FormMessage.h"
 
 namespace {

@@ -44,9 +44,9 @@
 #include "testsys/regimes/LibRegimsGeneral.h"
 #include "testsys/regimes/ListRegimsGeneral.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
-#include "testsys/shell/ConfigGeneral.h"
-#include "testsys/shell/ServiceCommands.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/config/ConfigGeneral.h"
+#include "testsys/shell/service/ServiceCommands.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

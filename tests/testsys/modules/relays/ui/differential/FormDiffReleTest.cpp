@@ -40,8 +40,8 @@
 #include "testsys/modules/relays/ui/FormDiffH.h"
 #include "testsys/modules/relays/ui/FormDiffRele.h"
 #include "testsys/regimes/ui/VectControlsQt.h"
-#include "testsys/shell/ServiceCommands.h"
-#include "testsys/shell/ui/ReportOutput.h"
+#include "testsys/shell/report/ui/ReportOutput.h"
+#include "testsys/shell/service/ServiceCommands.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 #include "testsys/testwin/ui/SpinButton.h"
 

@@ -43,8 +43,8 @@
 #include "testsys/modules/relays/ui/FormMultiPIT.h"
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
 #include "testsys/modules/relays/ui/FormPI.h"
-#include "testsys/shell/ServiceCommands.h"
-#include "testsys/shell/ui/ReportOutput.h"
+#include "testsys/shell/report/ui/ReportOutput.h"
+#include "testsys/shell/service/ServiceCommands.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "tests/support/qt/WidgetGrab.h"
 #include "testsys/modules/relays/DataPowerRele.h"
 #include "testsys/modules/relays/ui/FormConfigPRele.h"
-#include "testsys/shell/Settings.h"
-#include "testsys/shell/ui/ReportOutput.h"
+#include "testsys/shell/report/ui/ReportOutput.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "testsys/modules/relays/ui/FormFRele.h"
 #include "testsys/modules/relays/ui/FormIRele.h"
 #include "testsys/modules/relays/ui/FormURele.h"
-#include "testsys/shell/ReportResult.h"
-#include "testsys/shell/ui/ReportOutput.h"
+#include "testsys/shell/report/ReportResult.h"
+#include "testsys/shell/report/ui/ReportOutput.h"
 
 namespace {
 

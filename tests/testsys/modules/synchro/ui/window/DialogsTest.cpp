@@ -17,7 +17,7 @@
 #include "testsys/modules/synchro/ui/FormConfigSyn.h"
 #include "testsys/modules/synchro/ui/FormModelGen.h"
 #include "testsys/modules/synchro/ui/FormdUdf.h"
-#include "testsys/shell/Settings.h"
+#include "testsys/shell/settings/Settings.h"
 
 namespace {
 

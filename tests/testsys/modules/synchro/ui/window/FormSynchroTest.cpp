@@ -25,7 +25,7 @@
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
 #include "testsys/modules/synchro/ui/SynchroscopeBox.h"
-#include "testsys/shell/ui/ReportOutput.h"
+#include "testsys/shell/report/ui/ReportOutput.h"
 #include "testsys/testwin/ui/GraphPreviewWidget.h"
 
 namespace {

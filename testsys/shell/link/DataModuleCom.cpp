@@ -1,0 +1,1463 @@
+#include "testsys/shell/link/DataModuleCom.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "graphlib/core/NumericUtils.h"
+#include "platform/MessageService.h"
+#include "testsys/shell/link/LinkCut.h"
+#include "testsys/shell/settings/Settings.h"
+
+TDataModuleCom* DataModuleCom = nullptr;
+int AnalogInputCount = 6;
+bool AnalogFunctionsAvailable = true;
+
+namespace {
+
+/// The test set reports its status on its own after this long without a report.
+constexpr int64_t kOwnStatusMs = 500;
+/// How many of the last outputs' loop times tell the line's.
+constexpr size_t kLoopTimesKept = 8;
+/// How many checks of outputs whose wait ended are remembered for their late reports.
+constexpr size_t kRetiredChecksKept = 32;
+/// The six outputs, bit k = Ua..Ic, and their names.
+constexpr uint8_t kAllOutputs = 0x3F;
+constexpr const char* kOutputNames[6] = {"Ua", "Ub", "Uc", "Ia", "Ib", "Ic"};
+/// Texts of the stop's confirmation.
+constexpr const char* kStrayRegimeText =
+    "Установка выполняла режим, которого программа не запускала!\nРежим остановлен.";
+/// How often a stop's check looks at its wait.
+constexpr int kStopCheckTickMs = 10;
+
+std::string Fixed(double value, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return buf;
+}
+
+double Seconds(uint32_t counts) {
+    return counts * ReplyTimeUnit;
+}
+
+/// Clears a flag on every way out of a scope.
+struct FlagGuard {
+    bool& flag;
+    explicit FlagGuard(bool& f) : flag(f) { flag = true; }
+    ~FlagGuard() { flag = false; }
+};
+
+}  // namespace
+
+TDataModuleCom::TDataModuleCom(EventLoop* loop)
+    : dComPort(loop),
+      ComPortMRZS(loop),
+      Modbus(loop),
+      ComTimer(1000, {}, loop),
+      TimerAInput(1000, {}, loop),
+      TimerControlConnectInActiveRegim(15000, {}, loop),
+      TimerNotRealize(100, {}, loop),
+      TimerGetConfig(100, {}, loop),
+      loop_(loop ? loop : &AppLoop()),
+      replyTimeout_(100, {}, loop),
+      stopTimer_(kStopCheckTickMs, {}, loop) {
+    PortNumberSetting = [] { return Settings.PortNumber; };
+    PortSpeedSetting = [] { return Settings.PortSpeed; };
+    PortDevice = [](int number) { return SerialPortDevicePath(number); };
+    PortNumber = PortNumberSetting();
+    PortSpeed = PortSpeedSetting();
+
+    ComTimer.OnTimer = [this] { ComTimerTimer(); };
+    TimerAInput.OnTimer = [this] { TimerAInputTimer(); };
+    TimerControlConnectInActiveRegim.OnTimer = [this] { TimerControlConnectInActiveRegimTimer(); };
+    TimerNotRealize.OnTimer = [this] { TimerNotRealizeTimer(); };
+    TimerGetConfig.OnTimer = [this] { TimerGetConfigTimer(); };
+    replyTimeout_.OnTimer = [this] {
+        if (!bytesSinceCheck_ && reader_.HasPartialFrame()) {
+            reader_.Expire();
+            DispatchReplies();
+        }
+        bytesSinceCheck_ = false;
+        if (!reader_.HasPartialFrame()) replyTimeout_.SetEnabled(false);
+    };
+    stopTimer_.OnTimer = [this] { StopCheckTimer(); };
+
+    dComPort.OnData = [this](const uint8_t* d, size_t n) { OnPortData(d, n); };
+    dComPort.OnFailure = [this](const std::string&) { OnPortFailure(); };
+    dComPort.OnLineError = [this](int code, bool brk) { dComPortTriggerLineError(code, brk); };
+    Modbus.SetRelayPort(ComPortMRZS);
+    // Twice what the line takes in one 55 ms wait at 921600 baud (4224 bytes): the line stays
+    // busy while a download waits for room.
+    dComPort.OutputBufferSize = 8192;
+
+    AuxSupplyVoltage = 220;
+    PortUnusable = true;
+    // Polling starts with the module, so the link comes up without waiting for a first stop.
+    ComTimer.SetEnabled(true);
+    DataModuleCom = this;
+}
+
+TDataModuleCom::~TDataModuleCom() {
+    if (DataModuleCom == this) DataModuleCom = nullptr;
+}
+
+// ---- poll, reopen and the other timers ----
+
+void TDataModuleCom::ComTimerTimer() {
+    const bool wasConnected = Connected;
+    Connected = AliveFlag != 0;
+    if (Connected)
+        MissedPolls = 0;
+    else
+        ++MissedPolls;
+    AliveFlag = 0;
+    if (Connected != wasConnected && OnLinkState) OnLinkState();
+    if (Connected && !wasConnected && !ConfigurationReceived) TimerGetConfig.SetEnabled(true);
+    // Reports restart the watchdog; a run launched at a test set that never reports again is
+    // guarded from the next tick on.
+    if (RegimeActive && !TimerControlConnectInActiveRegim.Enabled()) ArmWatchdog();
+    // A poll byte or a reopening in the middle of a download would corrupt its stream, and so
+    // would one in the pause between a cut composite stream and its stop.
+    if (Downloading || streaming_) return;
+    // Noise left an idle test set receiving a stream: the poll would keep it going for ever.
+    // A run brings it back when it asks the test set.
+    if (offCourse_ && !RegimeActive && !bringingBack_ && !bringBackFailed_ && Connected) {
+        BringBack();
+        return;
+    }
+    try {
+        if (SerialPort::IsPortAvailable(PortDevice(PortNumber))) {
+            if (!PortUnusable && dComPort.IsOpen() &&
+                (Connected || MissedPolls < MissedPollLimit)) {
+                SendByte(CmdPoll);
+                return;
+            }
+            OpenTestSetPort();
+        } else {
+            PortUnusable = true;
+            dComPort.Close();
+            if (OnLinkLost) OnLinkLost();
+        }
+    } catch (...) {
+        // Whatever went wrong, the link is down until a later tick opens the port again.
+        PortUnusable = true;
+        dComPort.Close();
+    }
+}
+
+void TDataModuleCom::OpenTestSetPort() {
+    try {
+        PortNumber = PortNumberSetting();
+        PortSpeed = PortSpeedSetting();
+        dComPort.Open(PortDevice(PortNumber), TestSetLineSettings(PortSpeed));
+        dComPort.FlushInBuffer();
+        dComPort.FlushOutBuffer();
+        reader_.Reset();
+        AbandonAwaitedSteps();
+        streams_ = -1;  // a test set switched off and on counts its streams from 0
+        PortUnusable = false;
+        MissedPolls = 0;
+    } catch (...) {
+        PortUnusable = true;
+    }
+}
+
+void TDataModuleCom::TimerAInputTimer() {
+    if (PortUnusable || !dComPort.IsOpen() || !Connected || Downloading || streaming_) return;
+    try {
+        SendByte(MultimeterMode ? CmdMultimeterRead : CmdMultimeterMode);
+    } catch (const SerialPortError&) {
+    }
+}
+
+void TDataModuleCom::TimerControlConnectInActiveRegimTimer() {
+    TimerControlConnectInActiveRegim.SetEnabled(false);
+    RegimeActive = false;
+    // Fifteen silent seconds: the switch and the status bar say so before the run's box.
+    MarkLinkLost();
+    if (OnRegimeAbort) OnRegimeAbort();
+    if (OnLinkLost) OnLinkLost();
+    ComTimer.SetEnabled(true);
+}
+
+void TDataModuleCom::TimerNotRealizeTimer() {
+    if (PortUnusable) return;
+    if (!EndCommand.Pending || EndCommandBusy) {
+        if (!EndCommandBusy) TimerNotRealize.SetEnabled(false);
+        return;
+    }
+    TimerNotRealize.SetEnabled(false);
+    EndCommand.Pending = false;
+    EndCommandBusy = true;
+    try {
+        SendByte(EndCommand.Command);
+        if (WaitForSpace(EndCommand.Data.size(), 55, false) != WaitResult::Ready)
+            throw SerialPortError("the output of the test-set port is stalled");
+        SendBytes(EndCommand.Data);
+        ++outputsSent_;  // no output a run sends again
+        const int valueAt = EndCommand.Command == CmdDCStep ? 1 : 0;
+        for (int k = 0; k < 6; ++k)
+            if (EndCommand.Channels[k][valueAt] != 0) ownOutputs_ |= static_cast<uint8_t>(1u << k);
+        if (EndCommand.Command == CmdDCStep) {
+            TOutputStepDC step;
+            for (int k = 0; k < 6; ++k) step.Values[k] = EndCommand.Channels[k][1];
+            OutputStepsDC.push_back(step);
+            AwaitReport(1, OutputCheck(EndCommand.Data));
+        } else {
+            TOutputStepAC step;
+            for (int k = 0; k < 6; ++k)
+                step.Outputs[k] = {EndCommand.Channels[k][2], EndCommand.Channels[k][0],
+                                   EndCommand.Channels[k][1]};
+            OutputStepsAC.push_back(step);
+            AwaitReport(0, OutputCheck(EndCommand.Data));
+        }
+    } catch (const SerialPortError&) {
+        Disconnect();
+    }
+}
+
+void TDataModuleCom::TimerGetConfigTimer() {
+    if (Downloading || streaming_) return;  // asked once the stream has ended
+    TimerGetConfig.SetEnabled(false);
+    if (ConfigurationReceived) return;
+    try {
+        SendByte(CmdGetConfig);
+    } catch (const SerialPortError&) {
+    }
+}
+
+void TDataModuleCom::dComPortTriggerLineError(int errorCode, bool lineBreak) {
+    // A box is modal and the loop runs under it: further errors meanwhile purge the buffers
+    // but show no second box on top of the first.
+    auto report = [this](const char* text) {
+        dComPort.FlushInBuffer();
+        dComPort.FlushOutBuffer();
+        if (lineErrorShown_) return;
+        FlagGuard shown(lineErrorShown_);
+        ShowError(text);
+    };
+    if (errorCode != 0) report(ComPortErrorText);
+    if (lineBreak) report(ComPortBreakText);
+}
+
+// ---- operations ----
+
+void TDataModuleCom::SendStateRequest() {
+    if (PortUnusable || !Connected) return;
+    try {
+        stateRequested_ = true;
+        SendByte(CmdStateRequest);
+    } catch (const SerialPortError&) {
+    }
+}
+
+void TDataModuleCom::ClearBinaryOutputConfig() {
+    if (!Connected) return;
+    try {
+        SendBytes(EmptyBinaryOutputConfig());
+    } catch (const SerialPortError&) {
+    }
+}
+
+void TDataModuleCom::ClearBinaryInputConfig() {
+    if (!Connected) return;
+    try {
+        SendBytes(EmptyBinaryInputConfig());
+    } catch (const SerialPortError&) {
+    }
+}
+
+double TDataModuleCom::GetStepTime(int step) const {
+    for (int i = 1; i <= 100; ++i)
+        if (StepTimes[i].Step == step) return StepTimes[i].Time;
+    return 0;
+}
+
+namespace {
+
+template <class Step>
+const Step* StepAt(const std::vector<Step>& steps, double time) {
+    // Reports come in order: a step whose start is still unknown started after every trip
+    // that has come in, so it is passed over, as are the later ones.
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        if (it->StartTime >= 0 && it->StartTime <= time) return &*it;
+    return nullptr;
+}
+
+}  // namespace
+
+const TOutputStepAC* TDataModuleCom::OutputStepACAt(double time) const {
+    return StepAt(OutputStepsAC, time);
+}
+
+// ---- crediting contact changes ----
+
+void TDataModuleCom::CreditFromNextOutput() {
+    credit_ = {};
+    credit_.Mode = CreditMark::Kind::Pending;
+    credit_.SentMs = loop_->NowMs();
+    // What was found of the outputs before is the point before's.
+    noiseMet_ = false;
+    startWithoutStop_ = false;
+    restartOwed_ = false;
+    untakenFound_ = false;
+    untakenUnasked_ = 0;
+}
+
+void TDataModuleCom::CreditFromNextStepTime() {
+    CreditFromNextOutput();
+    credit_.StepTimeOnly = true;
+}
+
+int TDataModuleCom::PointUntaken() const {
+    return credit_.Mode == CreditMark::Kind::Everything ? 0
+                                                        : credit_.Untaken + (restartOwed_ ? 1 : 0);
+}
+
+int TDataModuleCom::CreditStartInputs() const {
+    if (credit_.Mode == CreditMark::Kind::Everything || CreditStartTime() < 0) return -1;
+    return credit_.StartInputs;
+}
+
+void TDataModuleCom::CreditEverything() {
+    credit_ = {};
+}
+
+void TDataModuleCom::NoteCreditOutput(int kind, bool live) {
+    using K = CreditMark::Kind;
+    if (credit_.Mode != K::Pending && (credit_.Mode != K::OutputStep || live)) return;
+    if (credit_.Mode == K::Pending && credit_.StepTimeOnly) return;
+    const size_t size = kind == 0 ? OutputStepsAC.size() : OutputStepsDC.size();
+    if (size == 0) return;
+    credit_.Mode = K::OutputStep;
+    credit_.List = kind;
+    credit_.Index = size - 1;
+    credit_.Generation = stepGeneration_;
+    credit_.SentMs = loop_->NowMs();
+    credit_.StartedMs = -1;
+}
+
+void TDataModuleCom::NoteCreditStart(double time, bool stepTime) {
+    if (credit_.Mode != CreditMark::Kind::Pending || (credit_.StepTimeOnly && !stepTime)) return;
+    credit_.Mode = CreditMark::Kind::Reported;
+    credit_.StartTime = time;
+    credit_.StartedMs = loop_->NowMs();
+    credit_.StartInputs = lastInputs_;
+    credit_.WithoutStop = startWithoutStop_;
+}
+
+double TDataModuleCom::CreditStartTime() const {
+    using K = CreditMark::Kind;
+    switch (credit_.Mode) {
+        case K::Everything:
+            return 0;
+        case K::Pending:
+            return kStepStartAwaited;
+        case K::Reported:
+            return credit_.StartTime;
+        case K::OutputStep:
+            break;
+    }
+    // The lists started anew without a new steady output of the point (never so far), or
+    // the point's output left them as one the test set never took: its start will not come.
+    if (credit_.Generation != stepGeneration_) return kStepStartLost;
+    if (credit_.List == 0)
+        return credit_.Index < OutputStepsAC.size() ? OutputStepsAC[credit_.Index].StartTime
+                                                    : kStepStartAwaited;
+    return credit_.Index < OutputStepsDC.size() ? OutputStepsDC[credit_.Index].StartTime
+                                                : kStepStartAwaited;
+}
+
+bool TDataModuleCom::OutputAwaitingStart() const {
+    // The test set was stopped to bring it back: what began the point runs no more.
+    if (restartOwed_) return true;
+    if (credit_.Mode == CreditMark::Kind::Everything) return AnyOutputAwaited();
+    return CreditStartTime() < 0;
+}
+
+bool TDataModuleCom::Credited(double time) const {
+    const double start = CreditStartTime();
+    return start >= 0 && time >= start;
+}
+
+int64_t TDataModuleCom::CreditLagMs() const {
+    if (credit_.Mode == CreditMark::Kind::Everything || credit_.StartedMs < 0) return 0;
+    return std::max<int64_t>(0, credit_.StartedMs - credit_.SentMs);
+}
+
+const TOutputStepDC* TDataModuleCom::OutputStepDCAt(double time) const {
+    return StepAt(OutputStepsDC, time);
+}
+
+double TDataModuleCom::GetStepStartBefore(double time) const {
+    if (StepTimeCount <= 0) return 0;
+    const int last = std::min(StepTimeCount, 100);
+    for (int i = last; i >= 1; --i)
+        if (StepTimes[i].Time <= time) return StepTimes[i].Time;
+    return StepTimes[1].Time;
+}
+
+void TDataModuleCom::Disconnect() {
+    dComPort.Close();
+    reader_.Reset();
+    AbandonAwaitedSteps();
+    CreditEverything();
+    PortUnusable = true;
+    MarkLinkLost();
+    if (RegimeActive) {
+        RegimeActive = false;
+        TimerControlConnectInActiveRegim.SetEnabled(false);
+        if (OnRegimeAbort) OnRegimeAbort();
+    }
+}
+
+void TDataModuleCom::MarkLinkLost() {
+    Connected = false;
+    AliveFlag = 0;
+    stopOwed_ = true;
+    streams_ = -1;
+    if (OnLinkState) OnLinkState();
+}
+
+bool TDataModuleCom::Answering(int withinMs) const {
+    return !PortUnusable && dComPort.IsOpen() && replyCount_ > 0 &&
+           loop_->NowMs() - lastReplyMs_ <= withinMs;
+}
+
+bool TDataModuleCom::ConfirmAnswering() {
+    // The answer is a status report. One the test set sent on its own (after 500 ms without a
+    // report) may come before it, so the request goes twice: the second status to come left
+    // the test set after it took the first request, behind everything it reported before.
+    // On a line whose reports come late, the test set's own statuses of the last loop time are
+    // still on their way: so many more statuses come before the answer.
+    const int64_t loopMs = LineLoopMs();
+    // Requests sent before (a stop's check) may still have their answers on the way, ahead
+    // of this one's.
+    const uint64_t answers =
+        1 +
+        std::max<uint64_t>(1, static_cast<uint64_t>((loopMs + kOwnStatusMs - 1) / kOwnStatusMs)) +
+        RequestsInFlight();
+    // A test set off course is brought back first: its answer would say nothing of the point.
+    if (offCourse_ && !bringingBack_) return BringBack();
+    const uint64_t before = replyCount_, statusBefore = statusCount_;
+    bool sent = !PortUnusable && dComPort.IsOpen();
+    if (sent) {
+        try {
+            stateRequested_ = true;
+            SendByte(CmdStateRequest);
+            SendByte(CmdStateRequest);
+        } catch (const SerialPortError&) {
+            sent = false;
+        }
+    }
+    const int64_t start = loop_->NowMs();
+    while (sent && statusCount_ - statusBefore < answers) {
+        if (PortUnusable) {
+            sent = false;
+            break;
+        }
+        if (loop_->NowMs() - start >= AnswerLimitMs + loopMs) {
+            // An answer lost on the line: a test set that reported anything still answers.
+            sent = replyCount_ != before;
+            break;
+        }
+        loop_->Delay(10);
+    }
+    if (!sent) {
+        MarkLinkLost();
+        return false;
+    }
+    // The answer (or a report before it) showed the test set off course.
+    if (offCourse_ && !bringingBack_) return BringBack();
+    // An answer that says nothing runs leaves no stop unanswered: the ones sent while an
+    // output was awaited found it never taken.
+    if (!(lastStatusFlags_ & StatusRegimeRunning)) {
+        stopsUnanswered_ = 0;
+        reportedRunning_ = false;
+    }
+    // Outputs passed over are the asker's to deal with now (DropUntakenOutputs).
+    if (untakenUnasked_ > 0) untakenFound_ = true;
+    untakenUnasked_ = 0;
+    return true;
+}
+
+bool TDataModuleCom::BringBack() {
+    if (bringingBack_) return false;
+    FlagGuard guard(bringingBack_);
+    noiseMet_ = true;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        {
+            // Nothing else goes out meanwhile: the poll and the configuration request keep
+            // silent, the runs wait for the answer they asked for, and whatever is sent
+            // meanwhile (a Stop pressed) stays off the line: any byte would keep the stream
+            // alive. No end sequence: it would complete a stream that noise opened with a
+            // waveform command, and the test set would load the noise and play it.
+            FlagGuard streaming(streaming_);
+            {
+                FlagGuard silence(silent_);
+                // What is still queued would go into the stream too.
+                dComPort.FlushOutBuffer();
+                loop_->Delay(static_cast<unsigned>(std::max(0, StreamDropMs)));
+            }
+            if (PortUnusable || !dComPort.IsOpen()) return false;
+            // The stream has been dropped, and the stop is a command again.
+            try {
+                StopSent = true;
+                SendByte(CmdStop);
+            } catch (const SerialPortError&) {
+                Disconnect();
+                return false;
+            }
+        }
+        // Whatever the program sent meanwhile never reached the test set (DropUntakenOutputs
+        // takes those outputs out of the lists), and the test set stopped: the point goes
+        // again.
+        RetireAwaited(true);
+        restartOwed_ = true;
+        stoppedSinceOutput_ = true;
+        offCourse_ = false;
+        ownStream_ = -1;
+        ownStreamUntold_ = false;
+        SetOutputKind(0);
+        if (!ConfirmAnswering()) return false;
+        // The answer left the test set after the stop and the silence: it tells its state now.
+        if (!(lastStatusFlags_ & StatusReceiving)) {
+            bringBackFailed_ = false;
+            return true;
+        }
+    }
+    bringBackFailed_ = true;
+    MarkLinkLost();
+    return false;
+}
+
+bool TDataModuleCom::ReachTestSet() {
+    if (Downloading || streaming_) return false;
+    if (PortUnusable || !dComPort.IsOpen()) OpenTestSetPort();
+    return !PortUnusable && ConfirmAnswering();
+}
+
+bool TDataModuleCom::LinkUp() {
+    if (offCourse_ && Connected && !Downloading && !streaming_) return BringBack();
+    return Connected || ReachTestSet();
+}
+
+void TDataModuleCom::ShowMultimeterText(const std::string& text) {
+    if (MultimeterPanel) MultimeterPanel(text);
+}
+
+void TDataModuleCom::ShowAnalogInputText(int channel, int quantity, const std::string& text) {
+    if (!AnalogInputPanel) return;
+    if (channel == 0) {
+        for (int input = 1; input <= 6; ++input)
+            for (int column = 0; column < 6; ++column) AnalogInputPanel(input, column, text);
+        return;
+    }
+    if (channel < 1 || channel > 6) return;
+    int column = -1;
+    if (quantity >= 0 && quantity <= 4) column = quantity;
+    if (quantity == 100) column = 5;
+    if (column >= 0) AnalogInputPanel(channel, column, text);
+}
+
+void TDataModuleCom::ShowAngleText(int row, int column, const std::string& text) {
+    if (!AnglePanel) return;
+    if (row == 0) {
+        for (int input = 1; input <= 6; ++input)
+            for (int other = 1; other <= 6; ++other)
+                if (other != input) AnglePanel(input, other, text);
+        return;
+    }
+    if (row < 1 || row > 6 || column < 0 || column > 5 || column + 1 == row) return;
+    AnglePanel(row, column + 1, text);
+}
+
+// ---- sending ----
+
+void TDataModuleCom::SendByte(uint8_t b) {
+    if (std::exchange(maskByteNext_, false)) {
+        PutOnLine(b);  // the relay output mask's data byte
+        return;
+    }
+    PutOnLine(b);
+    NoteCommandSent(b);
+}
+
+void TDataModuleCom::PutOnLine(uint8_t b) {
+    if (!silent_) dComPort.PutByte(b);
+}
+
+void TDataModuleCom::NoteCommandSent(uint8_t code) {
+    switch (code) {
+        case CmdStop:
+            if (silent_) {
+                // Held back by the bring-back's silence, whose own stop follows it.
+                ownRun_ = false;
+                return;
+            }
+            // A stop of a test set that runs (as its reports say, or an output of it awaited)
+            // is answered by its regime-end report before anything it starts after it.
+            if ((reportedRunning_ || AnyOutputAwaited()) && stopsUnanswered_++ == 0)
+                outputsBeforeStop_ = outputsSent_;
+            notStoppedSaid_ = false;
+            NoteStopSent();
+            return;
+        case CmdRelayChannelMask:
+            maskByteNext_ = true;
+            return;
+        case CmdStateRequest:
+            requestTimesMs_.push_back(loop_->NowMs());
+            if (requestTimesMs_.size() > 64) requestTimesMs_.pop_front();
+            return;
+        case CmdWaveform:
+        case CmdLaunch:
+        case CmdLaunchPlayback:
+            startUnreported_ = true;  // its regime start (or run reset) is to come
+            [[fallthrough]];
+        case CmdWaveformTimed:
+        case CmdCompositeRegime:
+            ownOutputs_ = kAllOutputs;  // what the regime plays is its own
+            [[fallthrough]];
+        case CmdACOutput:
+        case CmdDCStep:
+            // A regime of the program's own: a stop still waiting for its word is past.
+            ownRun_ = true;
+            notStoppedSaid_ = false;
+            stopCheck_ = {};
+            return;
+        default:
+            return;
+    }
+}
+
+void TDataModuleCom::NoteRunStarted() {
+    // The test set began a run with the stops sent before still unanswered: it never took them,
+    // and went from the last output straight into this one.
+    if (stopsUnanswered_ > 0) startWithoutStop_ = true;
+    stopsUnanswered_ = 0;
+    reportedRunning_ = true;
+}
+
+bool TDataModuleCom::PointBeganWithoutStop() const {
+    return credit_.Mode != CreditMark::Kind::Everything && CreditStartTime() >= 0 &&
+           credit_.WithoutStop;
+}
+
+void TDataModuleCom::NoteStopSent() {
+    ownRun_ = false;
+    if (!stopCheck_.Pending) {
+        stopCheck_ = {};
+        stopCheck_.Pending = true;
+        stopCheck_.Outputs = ownOutputs_;
+    }
+    ownOutputs_ = 0;
+    // Asked (again) after this stop: an answer to a request sent before it says nothing of it.
+    stopCheck_.Asked = false;
+    stopCheck_.Running = false;
+    stopCheck_.SentMs = loop_->NowMs();
+    stopTimer_.SetEnabled(true);
+}
+
+void TDataModuleCom::StopCheckTimer() {
+    if (stopBox_ != StopBox::None && !showingStopBox_ && !awaitingStopWord_) {
+        // Shown from here, not from the report that decided it: the box is modal, and the
+        // reports go on meanwhile.
+        FlagGuard showing(showingStopBox_);
+        const bool stray = stopBox_ == StopBox::Stray;
+        const std::string text = StopBoxText();
+        stopBox_ = StopBox::None;
+        if (stray)
+            ShowWarning(text);
+        else
+            ShowError(text);
+    }
+    StopCheck& c = stopCheck_;
+    if (!c.Pending) {
+        if (stopBox_ == StopBox::None) stopTimer_.SetEnabled(false);
+        return;
+    }
+    // A download or a bring-back holds the line.
+    if (Downloading || streaming_) return;
+    if (PortUnusable || !dComPort.IsOpen()) {
+        // The port is gone: the stop goes again when the test set is back.
+        c = {};
+        stopOwed_ = true;
+        return;
+    }
+    const int64_t now = loop_->NowMs();
+    if (c.Running) {
+        // The answer showed the regime running, and no report that came with it ended it.
+        if (c.Resends < StopResends) {
+            // The stop did not reach the test set, or not whole: it goes again.
+            ++c.Resends;
+            StopSent = true;
+            try {
+                SendByte(CmdStop);
+            } catch (const SerialPortError&) {
+                c = {};
+                Disconnect();
+            }
+            return;
+        }
+        // The test set runs on whatever it is sent: the user must switch it off. Its statuses
+        // say no more of it, until it is seen idle or the program sends it something again;
+        // the box is said once until it is seen idle.
+        if (!notStoppedTold_) {
+            stopBox_ = StopBox::NotStopped;
+            stopBoxOutputs_ = c.Outputs != 0 ? c.Outputs : kAllOutputs;
+        }
+        notStoppedSaid_ = true;
+        notStoppedTold_ = true;
+        c = {};
+        return;
+    }
+    if (c.Asked) {
+        if (now - c.AskedMs < AnswerLimitMs + LineLoopMs()) return;
+        // No answer in time. A test set that reported nothing is gone (the stop is owed to it
+        // when it is back); one that reported lost the answer on the line: asked again, twice.
+        if (replyCount_ == c.RepliesBase || ++c.Unanswered > 2) {
+            c = {};
+            MarkLinkLost();
+            return;
+        }
+    } else if (dComPort.OutBuffUsed() > 0 && now - c.SentMs < StallTimeoutMs) {
+        // The stop is still queued at the port: statuses that come meanwhile left the test set
+        // before it, and are no answer.
+        return;
+    }
+    c.Asked = true;
+    c.RepliesBase = replyCount_;
+    c.AskedMs = now;
+    try {
+        stateRequested_ = true;
+        SendByte(CmdStateRequest);
+        SendByte(CmdStateRequest);
+    } catch (const SerialPortError&) {
+        c = {};
+        Disconnect();
+    }
+}
+
+void TDataModuleCom::JudgeStop(const TStatusReply& r) {
+    StopCheck& c = stopCheck_;
+    if (r.Flags & StatusReceiving) {
+        // The test set takes bytes for a stream: the stop may still be on its way behind the
+        // stream's end (a download's abort), or have gone into a stream that noise began (its
+        // bring-back stops the test set). The statuses after this one tell, however long
+        // the stream takes.
+        c.AskedMs = loop_->NowMs();
+        return;
+    }
+    if ((r.Flags & StatusRegimeRunning) || r.OutputKind == 1 || r.OutputKind == 2) {
+        // Sent again from the timer, unless a report that came with this one ended the regime.
+        c.Running = true;
+        return;
+    }
+    StopConfirmed();
+}
+
+void TDataModuleCom::StopConfirmed() {
+    if (stopCheck_.Stray) stopBox_ = StopBox::Stray;
+    stopCheck_ = {};
+}
+
+std::string TDataModuleCom::StopBoxText() const {
+    if (stopBox_ == StopBox::Stray) return kStrayRegimeText;
+    std::string names;
+    for (int k = 0; k < 6; ++k)
+        if (stopBoxOutputs_ & (1u << k))
+            names += std::string(names.empty() ? "" : ", ") + kOutputNames[k];
+    return std::string(kNotStoppedText) + "\n" + kOutputsMayBeOnText + names + ".";
+}
+
+void TDataModuleCom::AwaitStopWord() {
+    // Each round of the check (the answer, then the stop again) takes at most this long; the
+    // check itself ends on a silent test set.
+    const int64_t limit = (StopResends + 2) * (AnswerLimitMs + LineLoopMs() + kOwnStatusMs);
+    const int64_t start = loop_->NowMs();
+    // Its box is the run's to show.
+    FlagGuard awaiting(awaitingStopWord_);
+    while (stopCheck_.Pending && !PortUnusable && loop_->NowMs() - start < limit) loop_->Delay(10);
+}
+
+std::string TDataModuleCom::TakeNotStoppedText() {
+    if (stopBox_ != StopBox::NotStopped) return {};
+    std::string text = StopBoxText();
+    stopBox_ = StopBox::None;
+    return text;
+}
+
+void TDataModuleCom::StopStrayRegime() {
+    // Left on by a run whose stop's word never came, or by noise taken for a command, or by
+    // whatever ran before the program opened the port.
+    StopSent = true;
+    try {
+        SendByte(CmdStop);
+    } catch (const SerialPortError&) {
+        Disconnect();
+        return;
+    }
+    stopCheck_.Stray = true;
+    stopCheck_.Outputs = kAllOutputs;
+}
+
+void TDataModuleCom::SendBytes(const Bytes& bytes) {
+    for (uint8_t b : bytes) PutOnLine(b);
+}
+
+bool TDataModuleCom::SendStopCommand() {
+    if (PortUnusable) return true;
+    StopSent = true;
+    try {
+        SendByte(CmdStop);
+    } catch (const SerialPortError&) {
+        return false;
+    }
+    return true;
+}
+
+void TDataModuleCom::StopOutput(bool onlyWhenUsable) {
+    StopSent = true;
+    if (!onlyWhenUsable || !PortUnusable) {
+        try {
+            SendByte(CmdStop);
+        } catch (const SerialPortError&) {
+        }
+    }
+    AbortStateChanges();
+}
+
+void TDataModuleCom::AbortStateChanges() {
+    // The run ended: no point is under way any more.
+    CreditEverything();
+    RegimeActive = false;
+    Downloading = false;
+    SetOutputKind(0);
+    ComTimer.SetEnabled(true);
+    TimerControlConnectInActiveRegim.SetEnabled(false);
+}
+
+void TDataModuleCom::FailDownload() {
+    DownloadAborted = true;
+    AbortStateChanges();
+}
+
+TDataModuleCom::WaitResult TDataModuleCom::WaitForSpace(size_t bytes, unsigned stepMs,
+                                                        bool checkAbort) {
+    // Every step keeps the windows alive; a port whose output does not move for
+    // StallTimeoutMs is stalled.
+    const unsigned step = stepMs;
+    size_t best = dComPort.OutBuffFree();
+    int64_t lastMove = loop_->NowMs();
+    while (dComPort.OutBuffFree() < bytes) {
+        if (!dComPort.IsOpen()) throw SerialPortError("the test-set port is closed");
+        loop_->Delay(step);
+        if (checkAbort && (DownloadAborted || !Downloading)) return WaitResult::Aborted;
+        const size_t free = dComPort.OutBuffFree();
+        if (free > best) {
+            best = free;
+            lastMove = loop_->NowMs();
+        }
+        if (loop_->NowMs() - lastMove >= StallTimeoutMs) return WaitResult::Stalled;
+    }
+    return WaitResult::Ready;
+}
+
+TDataModuleCom::PortionsResult TDataModuleCom::SendPortions(const Bytes& stream,
+                                                            const TDownloadProgress* progress) {
+    for (size_t pos = 0; pos < stream.size(); pos += SampleSize) {
+        const WaitResult w = WaitForSpace(SampleSize, 55, true);
+        if (w == WaitResult::Stalled) return PortionsResult::Stalled;
+        if (w == WaitResult::Aborted) return PortionsResult::Aborted;
+        // The bytes of a portion go to the port together: the same bytes on the line, one
+        // write instead of twelve.
+        dComPort.PutBytes(stream.data() + pos, std::min(SampleSize, stream.size() - pos));
+        if (progress && progress->Step) progress->Step();
+        if (DownloadAborted || !Downloading) return PortionsResult::Aborted;
+    }
+    return PortionsResult::Sent;
+}
+
+bool TDataModuleCom::Stalled() {
+    // What is still queued would reach the test set as a cut stream whenever the port moves.
+    dComPort.FlushOutBuffer();
+    FailDownload();
+    MarkLinkLost();
+    return false;
+}
+
+bool TDataModuleCom::DownloadWaveform(const Bytes& stream, uint8_t command,
+                                      const TDownloadProgress* progress) {
+    if (stream.empty()) return true;
+    if (progress && progress->SetMax)
+        progress->SetMax(static_cast<int>(stream.size() / SampleSize));
+    const auto& endSequence = WaveformEndSequence();
+    FlagGuard streaming(streaming_);
+    DownloadAborted = false;  // a cancel belongs to the download it was given in
+    try {
+        SendByte(command);
+        NoteOwnStream();
+        Downloading = true;
+        const PortionsResult sent = SendPortions(stream, progress);
+        if (sent == PortionsResult::Stalled) return Stalled();
+        if (sent == PortionsResult::Sent) {
+            loop_->Delay(55);
+            if (WaitForSpace(endSequence.size(), 5, false) != WaitResult::Ready) return Stalled();
+            Downloading = false;
+            dComPort.PutBytes(endSequence.data(), endSequence.size());
+            return true;
+        }
+        // Abort: the end sequence and the stop command.
+        if (WaitForSpace(endSequence.size() + 1, 5, false) != WaitResult::Ready) return Stalled();
+        DownloadAborted = true;
+        Downloading = false;
+        dComPort.PutBytes(endSequence.data(), endSequence.size());
+        StopSent = true;
+        SendByte(CmdStop);
+        AbortStateChanges();
+        return false;
+    } catch (const SerialPortError&) {
+        return Stalled();  // the port failed or the test set went away: the link broke
+    }
+}
+
+bool TDataModuleCom::DownloadComposite(const Bytes& stream, const TDownloadProgress* progress) {
+    if (stream.empty()) return true;
+    if (progress && progress->SetMax)
+        progress->SetMax(static_cast<int>(stream.size() / SampleSize));
+    FlagGuard streaming(streaming_);
+    DownloadAborted = false;  // a cancel belongs to the download it was given in
+    try {
+        SendByte(CmdCompositeRegime);
+        NoteOwnStream();
+        Downloading = true;
+        const PortionsResult sent = SendPortions(stream, progress);
+        if (sent == PortionsResult::Stalled) return Stalled();
+        if (sent == PortionsResult::Sent) {
+            loop_->Delay(55);
+            if (WaitForSpace(1, 5, false) != WaitResult::Ready) return Stalled();
+            Downloading = false;
+            SendByte(CmdCompositeEnd);
+            return true;
+        }
+        // Abort: A5, four seconds for the test set to drop the cut program, then the stop.
+        if (WaitForSpace(2, 5, false) != WaitResult::Ready) return Stalled();
+        DownloadAborted = true;
+        Downloading = false;
+        SendByte(CmdCompositeEnd);
+        loop_->Delay(4000);
+        StopSent = true;
+        SendByte(CmdStop);
+        AbortStateChanges();
+        return false;
+    } catch (const SerialPortError&) {
+        return Stalled();  // the port failed or the test set went away: the link broke
+    }
+}
+
+void TDataModuleCom::SendACOutput(const Bytes& data, bool live) {
+    const double value = NextStepValue;
+    NextStepValue = std::numeric_limits<double>::quiet_NaN();
+    if (data.size() != ACOutputBlockSize) return;
+    try {
+        SendByte(CmdACOutput);
+        SendBytes(data);
+    } catch (const SerialPortError&) {
+        Disconnect();
+        return;
+    }
+    NoteOutputSent(CmdACOutput, data, live, value);
+    if (!live) StartNewOutput();
+    RecordACStep(data);
+    OutputStepsAC.back().RunValue = value;
+    lastOutput_.Outputs = OutputStepsAC.back().Outputs;
+    AwaitReport(0, OutputCheck(data));
+    NoteCreditOutput(0, live);
+}
+
+void TDataModuleCom::SendDCOutput(const Bytes& data, bool live) {
+    const double value = NextStepValue;
+    NextStepValue = std::numeric_limits<double>::quiet_NaN();
+    if (data.size() != SampleSize) return;
+    const Bytes block = DCOutputBlock(data, live);
+    try {
+        SendByte(CmdDCStep);
+        SendBytes(block);
+    } catch (const SerialPortError&) {
+        Disconnect();
+        return;
+    }
+    NoteOutputSent(CmdDCStep, data, live, value);
+    if (!live) StartNewOutput();
+    RecordDCStep(data);
+    OutputStepsDC.back().RunValue = value;
+    AwaitReport(1, OutputCheck(block));
+    NoteCreditOutput(1, live);
+}
+
+void TDataModuleCom::NoteOutputSent(uint8_t command, const Bytes& data, bool live, double value) {
+    // The wait for a report starts with the first output that has none coming.
+    if (!AnyOutputAwaited()) outputWaitSinceMs_ = loop_->NowMs();
+    lastOutput_ = {command, data, live, value};
+    // The outputs it puts on may stay on if its stop never takes.
+    if (command == CmdACOutput) {
+        const TACOutputBlock block = DecodeACOutputBlock(CurrentOutputScaling(), data.data());
+        for (int k = 0; k < 6; ++k)
+            if (block.Phasors.Magnitude[k] > 0) ownOutputs_ |= static_cast<uint8_t>(1u << k);
+    } else {
+        const auto values = UnpackSample(CurrentOutputScaling(), data.data());
+        for (int k = 0; k < 6; ++k)
+            if (values[k] != 0) ownOutputs_ |= static_cast<uint8_t>(1u << k);
+    }
+    ownStopMs_ = -1;
+    stoppedSinceOutput_ = false;
+    lastOutputTaken_ = false;
+    ++outputsSent_;
+}
+
+void TDataModuleCom::AwaitReport(int list, uint16_t check) {
+    const size_t size = list == 0 ? OutputStepsAC.size() : OutputStepsDC.size();
+    awaited_[list].push_back({outputsSent_, check, loop_->NowMs(), stepGeneration_, size - 1});
+}
+
+void TDataModuleCom::LoseAwaited(int list, const AwaitedOutput& out) {
+    ++untaken_;
+    // An output sent before the point under way began is the point before's.
+    if (credit_.Mode == CreditMark::Kind::Everything || out.SentMs >= credit_.SentMs) {
+        ++untakenUnasked_;
+        ++credit_.Untaken;
+    }
+    if (out.Generation != stepGeneration_) return;
+    const auto lose = [&](auto& steps) {
+        if (out.Index < steps.size() && steps[out.Index].StartTime == kStepStartAwaited)
+            steps[out.Index].StartTime = kStepStartLost;
+    };
+    if (list == 0)
+        lose(OutputStepsAC);
+    else
+        lose(OutputStepsDC);
+}
+
+void TDataModuleCom::NoteOffCourse() {
+    if (!bringingBack_) offCourse_ = true;
+}
+
+void TDataModuleCom::NoteOwnStream() {
+    // The test set counts every stream it begins, the program's own and those noise began:
+    // the program's own is the one after the newest count it knows. Known by count, it stays
+    // known after a download so short that no status showed it, and a stream that noise
+    // begins after it has a count of its own.
+    ownStreamUntold_ = streams_ < 0;
+    if (streams_ >= 0) streams_ = (streams_ + 1) & 0xFF;
+    ownStream_ = streams_;
+}
+
+bool TDataModuleCom::StrayStream(const TStatusReply& r) {
+    // The newest count: one a status sent before the program's own download began is older.
+    if (streams_ < 0 || static_cast<int8_t>(r.Streams - streams_) > 0) streams_ = r.Streams;
+    if (!(r.Flags & StatusReceiving)) return false;
+    // Begun with no count known (the port opened a moment before): the first stream a status
+    // shows while the download runs is its.
+    if (ownStreamUntold_ && streaming_ && !bringingBack_) {
+        ownStreamUntold_ = false;
+        ownStream_ = r.Streams;
+        return false;
+    }
+    return ownStream_ != r.Streams;
+}
+
+void TDataModuleCom::SetOutputKind(int kind) {
+    OutputKind = kind;
+    ownStopMs_ = kind == 0 ? loop_->NowMs() : -1;
+}
+
+void TDataModuleCom::TakeReportedOutputKind(int kind) {
+    // An AC or DC output the test set reported before it took the program's stop: its report
+    // comes late, and a live change sent on its word would switch on an idle test set.
+    if ((kind == 1 || kind == 2) && ownStopMs_ >= 0 &&
+        loop_->NowMs() - ownStopMs_ <= LineLoopMs() + kOwnStatusMs)
+        return;
+    OutputKind = kind;
+}
+
+uint64_t TDataModuleCom::RequestsInFlight() {
+    const int64_t since = loop_->NowMs() - LineLoopMs();
+    while (!requestTimesMs_.empty() && requestTimesMs_.front() < since) requestTimesMs_.pop_front();
+    return requestTimesMs_.size();
+}
+
+int64_t TDataModuleCom::LineLoopMs() const {
+    return loopTimesMs_.empty() ? 0 : *std::max_element(loopTimesMs_.begin(), loopTimesMs_.end());
+}
+
+bool TDataModuleCom::AnyOutputAwaited() const {
+    // Reports fill the steps in order: the last one waits whenever any does.
+    const auto awaited = [](const auto& steps) {
+        return !steps.empty() && steps.back().StartTime == kStepStartAwaited;
+    };
+    return awaited(OutputStepsAC) || awaited(OutputStepsDC);
+}
+
+bool TDataModuleCom::OutputReportOverdue(int ms) const {
+    if (untakenUnasked_ > 0 || offCourse_) return true;
+    return AnyOutputAwaited() && loop_->NowMs() - outputWaitSinceMs_ >= ms + LineLoopMs();
+}
+
+bool TDataModuleCom::DropUntakenOutputs() {
+    const auto drop = [](auto& steps) {
+        bool any = false;
+        while (!steps.empty() && steps.back().StartTime == kStepStartAwaited) {
+            steps.pop_back();
+            any = true;
+        }
+        return any;
+    };
+    // Outputs found never taken since the last call, and a test set stopped to bring it back,
+    // leave the point to go again.
+    bool lost = untakenFound_ || untakenUnasked_ > 0 || restartOwed_;
+    untakenFound_ = false;
+    // Outputs a new output dropped from the lists before their reports came, and whose
+    // reports have not come by now, never reached the test set either.
+    if (RetireAwaited(true) > 0) lost = true;
+    untakenUnasked_ = 0;
+    restartOwed_ = false;
+    drop(OutputStepsAC);
+    drop(OutputStepsDC);
+    return lost;
+}
+
+void TDataModuleCom::ResendLastOutput() {
+    if (lastOutputTaken_ && !stoppedSinceOutput_) return;
+    const SentOutput out = lastOutput_;
+    NextStepValue = out.Value;
+    if (out.Command == CmdACOutput) {
+        if (out.Live && stoppedSinceOutput_) {
+            // The test set stopped: the change's phase steps would be taken for angles. The
+            // output goes anew with the values it had.
+            TOutputPhasors p;
+            for (size_t k = 0; k < 6; ++k) {
+                const TOutputStateAC& o = out.Outputs[k];
+                p.Magnitude[k] = o.Magnitude;
+                p.Angle[k] = o.Angle;
+                p.Frequency[k] = o.Frequency;
+            }
+            const TACOutputBlock sent =
+                DecodeACOutputBlock(CurrentOutputScaling(), out.Data.data());
+            Bytes block;
+            PackVectorOutput(CurrentOutputScaling(), sent.PerPhaseFrequency, 0, p, {}, block);
+            SendACOutput(block, false);
+            return;
+        }
+        SendACOutput(out.Data, out.Live);
+    } else if (out.Command == CmdDCStep) {
+        SendDCOutput(out.Data, out.Live && !stoppedSinceOutput_);
+    }
+}
+
+void TDataModuleCom::StartNewOutput() {
+    ClearOutputSteps();
+    // A stop by the device belongs to the regime before, even while the test set's report of
+    // the new one is still on its way.
+    DeviceStopped = false;
+}
+
+void TDataModuleCom::ClearOutputSteps() {
+    // The outputs still awaited stay awaited (their reports are on the way) without a step.
+    OutputStepsAC.clear();
+    OutputStepsDC.clear();
+    ++stepGeneration_;
+}
+
+void TDataModuleCom::AbandonAwaitedSteps() {
+    startUnreported_ = false;
+    for (auto& s : OutputStepsAC)
+        if (s.StartTime == kStepStartAwaited) s.StartTime = kStepStartLost;
+    for (auto& s : OutputStepsDC)
+        if (s.StartTime == kStepStartAwaited) s.StartTime = kStepStartLost;
+    RetireAwaited(false);
+}
+
+size_t TDataModuleCom::RetireAwaited(bool untaken) {
+    size_t count = 0;
+    for (auto& awaited : awaited_) {
+        for (const AwaitedOutput& out : awaited) {
+            retiredChecks_.push_back(out.Check);
+            if (untaken) {
+                ++untaken_;
+                if (out.SentMs >= credit_.SentMs) ++credit_.Untaken;
+            }
+        }
+        count += awaited.size();
+        awaited.clear();
+    }
+    while (retiredChecks_.size() > kRetiredChecksKept) retiredChecks_.pop_front();
+    return count;
+}
+
+void TDataModuleCom::RecordACStep(const Bytes& data) {
+    const TACOutputBlock block = DecodeACOutputBlock(CurrentOutputScaling(), data.data());
+    TOutputStepAC step;
+    for (int k = 0; k < 6; ++k) {
+        double angle = block.Phasors.Angle[k];
+        // A change carries phase steps: the angle is the previous step's turned by it.
+        if (block.Live && !OutputStepsAC.empty())
+            angle = NormalizeAngle180(OutputStepsAC.back().Outputs[k].Angle + angle);
+        step.Outputs[k] = {block.Phasors.Frequency[k], block.Phasors.Magnitude[k], angle};
+    }
+    OutputStepsAC.push_back(step);
+}
+
+void TDataModuleCom::RecordDCStep(const Bytes& sample) {
+    TOutputStepDC step;
+    step.Values = UnpackSample(CurrentOutputScaling(), sample.data());
+    OutputStepsDC.push_back(step);
+}
+
+void TDataModuleCom::FillStepStart(int kind, double time, uint16_t check) {
+    const int list = kind == 1 ? 0 : 1;
+    auto& awaited = awaited_[list];
+    // The report names its output by its check. Reports come in order: the outputs sent
+    // before it that are still awaited never reached the test set whole.
+    const auto match = std::find_if(awaited.begin(), awaited.end(),
+                                    [&](const AwaitedOutput& o) { return o.Check == check; });
+    if (match == awaited.end()) {
+        // The late report of an output whose wait has ended; otherwise one the program never
+        // sent: the line garbled an output, or noise made one.
+        const auto retired = std::find(retiredChecks_.begin(), retiredChecks_.end(), check);
+        if (retired != retiredChecks_.end())
+            retiredChecks_.erase(retired);
+        else
+            NoteOffCourse();
+        return;
+    }
+    // A report of an output came: the next one awaited waits from here.
+    outputWaitSinceMs_ = loop_->NowMs();
+    for (auto it = awaited.begin(); it != match; ++it) LoseAwaited(list, *it);
+    if (match->Number == outputsSent_) lastOutputTaken_ = true;
+    // An output sent after a stop that the test set has not answered, applied as a change of
+    // the run it had (no regime start before it): the stop never reached it.
+    if (stopsUnanswered_ > 0 && match->Number > outputsBeforeStop_) startWithoutStop_ = true;
+    loopTimesMs_.push_back(loop_->NowMs() - match->SentMs);
+    if (loopTimesMs_.size() > kLoopTimesKept) loopTimesMs_.pop_front();
+    // An output a new output dropped from the list starts none of the new steps.
+    if (match->Generation == stepGeneration_) {
+        const auto fill = [&](auto& steps) {
+            if (match->Index >= steps.size() || steps[match->Index].StartTime != kStepStartAwaited)
+                return;
+            steps[match->Index].StartTime = time;
+            if (credit_.Mode == CreditMark::Kind::OutputStep && credit_.List == list &&
+                credit_.Index == match->Index && credit_.Generation == stepGeneration_) {
+                credit_.StartedMs = loop_->NowMs();
+                credit_.StartInputs = lastInputs_;
+                credit_.WithoutStop = startWithoutStop_;
+            }
+        };
+        if (list == 0)
+            fill(OutputStepsAC);
+        else
+            fill(OutputStepsDC);
+    }
+    awaited.erase(awaited.begin(), match + 1);
+}
+
+void TDataModuleCom::ArmWatchdog() {
+    TimerControlConnectInActiveRegim.SetEnabled(false);
+    TimerControlConnectInActiveRegim.SetEnabled(true);
+}
+
+// ---- the reply side ----
+
+void TDataModuleCom::OnPortData(const uint8_t* data, size_t size) {
+    const size_t whole = reader_.GoodFrames();
+    reader_.Feed(data, size);
+    // A whole reply shows that the test set answers, also while a hook holds the replies back
+    // (a box open over the reply that raised it): the link does not read as lost meanwhile.
+    if (reader_.GoodFrames() != whole) NoteAnswer();
+    bytesSinceCheck_ = true;
+    if (reader_.HasPartialFrame()) replyTimeout_.SetEnabled(true);
+    DispatchReplies();
+}
+
+void TDataModuleCom::OnPortFailure() {
+    Disconnect();
+}
+
+void TDataModuleCom::DispatchReplies() {
+    // A hook may wait (and so read more) while it runs: those replies queue up behind.
+    if (dispatching_) return;
+    FlagGuard busy(dispatching_);
+    TTestSetReply reply;
+    while (reader_.Next(reply)) Handle(reply);
+}
+
+void TDataModuleCom::NoteAnswer() {
+    AliveFlag = 1;
+    if (Connected) return;
+    // The test set is back: the switch and the status bar say so now, not a poll tick later.
+    Connected = true;
+    MissedPolls = 0;
+    if (!ConfigurationReceived) TimerGetConfig.SetEnabled(true);
+    if (OnLinkState) OnLinkState();
+}
+
+void TDataModuleCom::Handle(const TTestSetReply& reply) {
+    NoteAnswer();
+    ++replyCount_;
+    lastReplyMs_ = loop_->NowMs();
+    if (stopOwed_ && !Downloading && !streaming_) {
+        stopOwed_ = false;
+        StopSent = true;
+        try {
+            SendByte(CmdStop);
+        } catch (const SerialPortError&) {
+        }
+    }
+    if (RegimeActive) ArmWatchdog();
+    std::visit([this](const auto& r) { On(r); }, reply);
+}
+
+void TDataModuleCom::On(const TStatusReply& r) {
+    ++statusCount_;
+    lastStatusFlags_ = r.Flags;
+    if (StrayStream(r))
+        NoteOffCourse();
+    else
+        bringBackFailed_ = false;
+    // The status that answers a stop's check: one that comes the line's loop time after its
+    // requests left the test set after it took them, and the stop before them. The test set
+    // sends statuses of its own at every change, so the ones before it are not counted.
+    if (stopCheck_.Pending && stopCheck_.Asked &&
+        loop_->NowMs() - stopCheck_.AskedMs >= LineLoopMs())
+        JudgeStop(r);
+    else if (!stopCheck_.Pending && !ownRun_ && !streaming_ && !bringingBack_ && !notStoppedSaid_ &&
+             ((r.Flags & StatusRegimeRunning) || r.OutputKind == 1 || r.OutputKind == 2))
+        StopStrayRegime();
+    if (!(r.Flags & StatusRegimeRunning) && r.OutputKind != 1 && r.OutputKind != 2)
+        notStoppedSaid_ = notStoppedTold_ = false;
+    TakeReportedOutputKind(r.OutputKind);
+    MultimeterMode = (r.Flags & StatusMultimeter) != 0;
+    GpsStartPending = (r.Flags & StatusGpsStartPending) != 0;
+    // The lamps hear of the states when they changed, and after a state request.
+    const bool requested = stateRequested_;
+    stateRequested_ = false;
+    if (requested || r.Inputs != lastInputs_) {
+        lastInputs_ = r.Inputs;
+        if (OnBinaryInputState) OnBinaryInputState(r.Inputs);
+    }
+    if (requested || r.Outputs != lastOutputs_) {
+        lastOutputs_ = r.Outputs;
+        if (OnBinaryOutputState) OnBinaryOutputState(r.Outputs);
+    }
+}
+
+void TDataModuleCom::On(const TRegimeStartReply&) {
+    startUnreported_ = false;
+    NoteRunStarted();
+    // A new run: what the last one reported goes.
+    StepTimes = {};
+    StepTimeCount = 0;
+    StoppedStep = 0;
+    CompletedPasses = 0;
+    DeviceStopped = false;
+    DeviceRunning = true;
+    GpsStartPending = false;
+    NoteCreditStart(0, false);
+    if (OnRegimeStart) OnRegimeStart();
+}
+
+void TDataModuleCom::On(const TRegimeEndReply& r) {
+    reportedRunning_ = false;
+    stopsUnanswered_ = 0;
+    // The regime ended after the stop went out, and nothing started since (that would have
+    // ended the wait): the stop is confirmed. Unless a regime the program started before the
+    // stop has not reported its start yet: on a slow line this end may be an earlier regime's.
+    if (stopCheck_.Pending && !AnyOutputAwaited() && !startUnreported_) StopConfirmed();
+    RunEndTime = Seconds(r.EndTime);
+    StoppedStep = r.StoppedStep;
+    CompletedPasses = r.CompletedPasses;
+    DeviceStopped =
+        r.Reason == RegimeEndReason::BinaryInput || r.Reason == RegimeEndReason::AnalogInput;
+    DeviceRunning = false;
+    RunLaunched = false;
+    // A stop the program sent itself is no news to the window.
+    if (r.Reason == RegimeEndReason::StopCommand) return;
+    RegimeActive = false;
+    TimerControlConnectInActiveRegim.SetEnabled(false);
+    if (OnRegimeEnd) OnRegimeEnd();
+}
+
+void TDataModuleCom::On(const TRunResetReply&) {
+    startUnreported_ = false;  // the launch found nothing to start
+    if (OnRunReset) OnRunReset();
+}
+
+void TDataModuleCom::On(const TRunTimeReply& r) {
+    if (OnRunTime) OnRunTime(Seconds(r.Time));
+}
+
+void TDataModuleCom::On(const TInputStateReply& r) {
+    lastInputs_ = r.Inputs;
+    if (OnBinaryInputState) OnBinaryInputState(r.Inputs);
+}
+
+void TDataModuleCom::On(const TInputEventsReply& r) {
+    BinaryInputEvents.clear();
+    for (int i = 0; i < 8; ++i)
+        if (r.Changed & (1 << i)) BinaryInputEvents.push_back({i, (r.Inputs >> i) & 1});
+    BinaryInputEventTime = Seconds(r.Time);
+    lastInputs_ = r.Inputs;
+    if (OnBinaryInputEvents) OnBinaryInputEvents();
+}
+
+void TDataModuleCom::On(const TOutputStateReply& r) {
+    lastOutputs_ = r.Outputs;
+    if (OnBinaryOutputState) OnBinaryOutputState(r.Outputs);
+}
+
+void TDataModuleCom::On(const TStepTimeReply& r) {
+    NoteCreditStart(Seconds(r.Time), true);
+    if (StepTimeCount >= 100) return;
+    ++StepTimeCount;
+    StepTimes[StepTimeCount] = {r.Step, Seconds(r.Time)};
+}
+
+void TDataModuleCom::On(const TOutputAppliedReply& r) {
+    reportedRunning_ = true;
+    FillStepStart(r.Kind, Seconds(r.Time), r.Check);
+    EndCommandBusy = false;
+}
+
+void TDataModuleCom::On(const TAnalogValueReply& r) {
+    ShowAnalogInputText(r.Input, r.Quantity == 5 ? 100 : r.Quantity, Fixed(r.Value / 1000.0, 3));
+}
+
+void TDataModuleCom::On(const TMultimeterReply& r) {
+    MultimeterMode = true;
+    ShowMultimeterText(Fixed(r.Value / 1000.0, 3) + (r.Unit == 0 ? " В" : " А"));
+}
+
+void TDataModuleCom::On(const TAngleReply& r) {
+    ShowAngleText(r.Input, r.Other - 1, Fixed(r.Value / 1000.0, 2) + "°");
+}
+
+void TDataModuleCom::On(const TDeviceInfoReply& r) {
+    DeviceInfo = r.Text;
+    if (OnDeviceInfo) OnDeviceInfo(r.Text);
+}
+
+void TDataModuleCom::On(const TConfigurationReply& r) {
+    ConfigurationReceived = true;
+    TDeviceConfiguration& c = DeviceConfig;
+    c.AnalogInputCount = r.AnalogInputCount;
+    c.AnalogFunctionsAvailable = (r.Flags & ConfigAnalogFunctions) != 0;
+    c.SoundOn = (r.Flags & ConfigSoundOn) != 0;
+    c.NetworkSyncAvailable = (r.Flags & ConfigNetworkSyncAvailable) != 0;
+    c.NetworkSyncOn = (r.Flags & ConfigNetworkSyncOn) != 0;
+    c.GpsAvailable = (r.Flags & ConfigGpsAvailable) != 0;
+    c.AuxSupplyAvailable = (r.Flags & ConfigAuxSupplyAvailable) != 0;
+    c.OutputMaskAvailable = (r.Flags & ConfigOutputMask) != 0;
+    c.AuxSupplyVoltage = r.AuxSupplyVoltage;
+    AnalogInputCount = c.AnalogInputCount;
+    AnalogFunctionsAvailable = c.AnalogFunctionsAvailable;
+    if (OnConfiguration) OnConfiguration();
+}

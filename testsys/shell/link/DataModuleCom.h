@@ -1,0 +1,650 @@
+#pragma once
+// The link data module: the serial link to the test set and the relay port.
+//
+// It owns the test-set port `dComPort` and the relay port `ComPortMRZS`, the link state, the
+// run state that the module windows share with it, the timers of the link, and the hooks
+// through which the open module window hears the test set's reports. Everything runs on the
+// event loop's thread: the poll tick, the reply reader (driven by the port's readiness) and
+// the downloads, whose waits keep the windows alive.
+//
+// The program creates one instance after the main window; `DataModuleCom` points at it.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/ByteStream.h"
+#include "platform/EventLoop.h"
+#include "platform/SerialPort.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/link/TestSetPacking.h"
+#include "testsys/shell/link/TestSetReplies.h"
+#include "testsys/shell/modbus/ModbusLink.h"
+
+/// One change of a binary input.
+struct TBinaryInputEvent {
+    int Input = 0;  ///< 0..7
+    int State = 0;  ///< > 0: active
+    friend bool operator==(const TBinaryInputEvent&, const TBinaryInputEvent&) = default;
+};
+
+/// One AC output of a recorded output step.
+struct TOutputStateAC {
+    double Frequency = 0;  ///< Hz
+    double Magnitude = 0;  ///< effective value, V or A
+    double Angle = 0;      ///< degrees
+};
+
+/// Start times of output steps the test set has not reported: still awaited, and never to come
+/// (the port was closed or opened afresh before).
+inline constexpr double kStepStartAwaited = -1, kStepStartLost = -2;
+
+/// An AC output step of a run: the six outputs Ua, Ub, Uc, Ia, Ib, Ic.
+struct TOutputStepAC {
+    double StartTime = kStepStartAwaited;  ///< s from the launch; below 0 until reported
+    std::array<TOutputStateAC, 6> Outputs{};
+    /// The quantity the run stepped to with this output (TDataModuleCom::NextStepValue); NaN
+    /// when the run noted none.
+    double RunValue = std::numeric_limits<double>::quiet_NaN();
+};
+
+/// A DC output step of a run: the six values as handed to the sample packer (negated), V and A.
+struct TOutputStepDC {
+    double StartTime = kStepStartAwaited;  ///< s from the launch; below 0 until reported
+    std::array<double, 6> Values{};
+    double RunValue = std::numeric_limits<double>::quiet_NaN();  ///< as in TOutputStepAC
+};
+
+/// One entry of the step-time table.
+struct TStepTime {
+    int Step = 0;
+    double Time = 0;  ///< s from the launch
+};
+
+/// An output sent and awaiting the test set's report that it applied it.
+struct AwaitedOutput {
+    uint64_t Number = 0;      ///< the outputs sent before it and it
+    uint16_t Check = 0;       ///< OutputCheck of its data bytes
+    int64_t SentMs = 0;       ///< loop time it went out
+    uint64_t Generation = 0;  ///< the step lists as they were then
+    size_t Index = 0;         ///< its step in its list then
+};
+
+/// The deferred command: sent by TimerNotRealize, acknowledged by the test set.
+struct TBufferEndCommand {
+    bool Pending = false;
+    uint8_t Command = 0;
+    Bytes Data;  ///< the bytes after the command byte
+    /// Per output Ua..Ic four values: for an AC step [0] magnitude, [1] angle, [2] frequency;
+    /// for a DC step (CmdDCStep) [1] the value.
+    std::array<std::array<double, 4>, 6> Channels{};
+};
+
+/// What the test set reported of itself after the configuration request.
+struct TDeviceConfiguration {
+    int AnalogInputCount = 6;
+    bool AnalogFunctionsAvailable = true;
+    bool SoundOn = false;
+    bool NetworkSyncAvailable = true;
+    bool NetworkSyncOn = false;
+    bool GpsAvailable = true;
+    bool AuxSupplyAvailable = true;
+    bool OutputMaskAvailable = false;
+    int AuxSupplyVoltage = 220;  ///< V, as the test set runs it
+};
+
+/// The gauge of the test windows' download progress window; either may be empty.
+struct TDownloadProgress {
+    std::function<void(int max)> SetMax;
+    std::function<void()> Step;
+};
+
+/// Number of analog inputs of the test set and whether they measure (6 and true until the
+/// test set reports otherwise).
+extern int AnalogInputCount;
+extern bool AnalogFunctionsAvailable;
+
+/// Texts of the link.
+inline constexpr const char* ComPortErrorText = "Ошибка COM-порта!";
+inline constexpr const char* ComPortBreakText = "Разрыв связи с COM-портом!";
+
+class TDataModuleCom {
+public:
+    /// Creates the module on `loop` (the program's loop when null) and starts polling.
+    explicit TDataModuleCom(EventLoop* loop = nullptr);
+    ~TDataModuleCom();
+    TDataModuleCom(const TDataModuleCom&) = delete;
+    TDataModuleCom& operator=(const TDataModuleCom&) = delete;
+
+    // ---- ports ----
+    SerialPort dComPort;     ///< the test set: 8 data bits, odd parity, 2 stop bits
+    SerialPort ComPortMRZS;  ///< the relay: no parity, 1 stop bit, DTR and RTS off; opened by the
+                             ///< MRZS window
+    TModbusLink Modbus;      ///< the Modbus exchange on ComPortMRZS
+    /// Port number and speed that the poll tick applies when it (re)opens the test-set port:
+    /// those of the settings record.
+    std::function<int()> PortNumberSetting;
+    std::function<int()> PortSpeedSetting;
+    /// Device of a port number (SerialPortDevicePath by default; tests give a pseudo-terminal).
+    std::function<std::string(int portNumber)> PortDevice;
+    /// The same for the relay port (SerialPortDevicePath when empty).
+    std::function<std::string(int portNumber)> RelayPortDevice;
+    /// The port number and speed configured on dComPort (the settings' at creation; the port
+    /// dialog sets them).
+    int PortNumber = 1;
+    int PortSpeed = 115200;
+
+    // ---- timers ----
+    Timer ComTimer;                          ///< 1000 ms: poll and reopen
+    Timer TimerAInput;                       ///< 1000 ms: analog-input poll
+    Timer TimerControlConnectInActiveRegim;  ///< 15000 ms: in-regime watchdog
+    Timer TimerNotRealize;                   ///< 100 ms: deferred command
+    Timer TimerGetConfig;                    ///< 100 ms: configuration request
+
+    // ---- link state ----
+    bool PortUnusable = true;  ///< the test-set port is closed, failed or dropped
+    /// The test set answered during the last poll period; set again by its first report after
+    /// the link was lost, so that the link shows up as soon as the test set is back.
+    bool Connected = false;
+    uint8_t AliveFlag = 0;    ///< set by every valid reply; read and cleared by the poll tick
+    int MissedPolls = 0;      ///< poll ticks in a row without an answer
+    int MissedPollLimit = 0;  ///< polls that may be missed before the port is reopened
+    int OutputKind = 0;  ///< 0 none, 1 AC output, 2 DC output, 4 swing loaded, 7 composite loaded
+
+    // ---- run state ----
+    bool RegimeActive = false;
+    bool Downloading = false;
+    bool DownloadAborted = false;
+    bool StopSent = false;
+    bool DeviceRunning = false;
+    bool RunLaunched = false;
+    bool DeviceStopped = false;    ///< the last regime was stopped by a binary or analog input
+    bool GpsStartPending = false;  ///< the test set waits for the GPS start time
+    int CompletedPasses = 0;
+    bool RampStepBlocked = false;
+    bool MultimeterMode = false;
+    double ElapsedTime = 0;  ///< s since the launch (written by the windows' 55 ms timers)
+    double RunEndTime = 0;   ///< s, end of the last output step
+    int StoppedStep = 0;     ///< step at which the test set stopped; 0 none
+    std::array<TStepTime, 101> StepTimes{};            ///< entries 1..100
+    int StepTimeCount = 0;                             ///< last filled entry; 0 empty
+    std::vector<TBinaryInputEvent> BinaryInputEvents;  ///< changes of the last report
+    double BinaryInputEventTime = 0;                   ///< s, time of those changes
+    std::vector<TOutputStepAC> OutputStepsAC;
+    std::vector<TOutputStepDC> OutputStepsDC;
+    /// The quantity a run puts on the test set with its next output (a ramp's value, an angle):
+    /// the next SendACOutput or SendDCOutput notes it as the step's RunValue and clears it, so
+    /// that the run reads back the value the test set had out when a contact changed.
+    double NextStepValue = std::numeric_limits<double>::quiet_NaN();
+    TBufferEndCommand EndCommand;
+    bool EndCommandBusy = false;
+    int AuxSupplyVoltage = 220;  ///< V
+    /// Current transformers of the distance window's test object: 0 into the line, 1 towards
+    /// the busbars. While it is 1 every output goes out with its currents turned by 180°
+    /// (CurrentOutputScaling); the window sets it from its model and clears it when it closes.
+    int CTDirection = 0;
+
+    // ---- what the test set reported of itself ----
+    bool ConfigurationReceived = false;
+    TDeviceConfiguration DeviceConfig;
+    std::string DeviceInfo;  ///< the answer to the device-information command
+
+    // ---- hooks (installed by the open module window, cleared when it closes) ----
+    std::function<void()> OnLinkLost;
+    std::function<void()> OnRegimeAbort;
+    std::function<void()> OnRegimeEnd;
+    std::function<void()> OnRegimeStart;
+    std::function<void()> OnRunReset;
+    std::function<void(double time)> OnRunTime;
+    std::function<void(uint8_t states)> OnBinaryInputState;
+    std::function<void()> OnBinaryInputEvents;
+    std::function<void(uint8_t states)> OnBinaryOutputState;
+    /// The main window's link switch and status bar hear of every change of Connected: the
+    /// test set lost (a dropped port, the watchdog, a run that heard nothing from it) and the
+    /// test set answering again.
+    std::function<void()> OnLinkState;
+    /// The main window hears of the device information and of the configuration report.
+    std::function<void(const std::string& text)> OnDeviceInfo;
+    std::function<void()> OnConfiguration;
+    /// The measuring windows' panels (set while they exist): the multimeter's value; one panel
+    /// of the analog-inputs table (input 1..6, column 0..5: constant, variable, maximum,
+    /// minimum, frequency, time); one panel of the angles table (input 1..6 against input 1..6).
+    std::function<void(const std::string& text)> MultimeterPanel;
+    std::function<void(int input, int column, const std::string& text)> AnalogInputPanel;
+    std::function<void(int input, int other, const std::string& text)> AnglePanel;
+
+    // ---- operations ----
+    /// The output kind as the program sets it. Its own 0 (a stop) holds against the test set's
+    /// reports of an AC or DC output sent before the test set took the stop (on a line whose
+    /// reports come late) until an output goes out again or the line's loop time has passed.
+    void SetOutputKind(int kind);
+    /// F2 when the port is usable and the link is up; errors ignored.
+    void SendStateRequest();
+    /// The all-zero binary-output configuration when the link is up; errors ignored.
+    void ClearBinaryOutputConfig();
+    /// The binary-input configuration without inputs when the link is up; errors ignored.
+    void ClearBinaryInputConfig();
+    /// Time of the first step-table entry 1..100 whose step is `step`; 0 when none.
+    double GetStepTime(int step) const;
+    /// From the last entry down, the first entry time not later than `time`; entry 1's when
+    /// none is; 0 when the table is empty.
+    double GetStepStartBefore(double time) const;
+    /// The output step the test set had out at `time` (s from the launch, as its reports
+    /// count), however late its reports came: the last step it reported starting not later
+    /// than that. Null when none had started then, or its start has not been reported yet.
+    const TOutputStepAC* OutputStepACAt(double time) const;
+    const TOutputStepDC* OutputStepDCAt(double time) const;
+
+    // ---- crediting contact changes to the point under way ----
+    /// A point, phase or step of a run begins with the output the run sends next (a regime it
+    /// launches next, or a step the test set reports next, when no output goes): from now on a
+    /// contact change counts for it only as Credited says.
+    void CreditFromNextOutput();
+    /// No point is under way: every contact change counts (a run ended).
+    void CreditEverything();
+    /// Whether the test set has yet to report applied the output that began the point under
+    /// way (without one: the output last sent). It reports in order, so a contact change that
+    /// comes meanwhile it saw before that output was out. True as well after BringBack stopped
+    /// the test set in the point: what began it runs no more.
+    bool OutputAwaitingStart() const;
+    /// The test set's own time at which the point under way began, as it reported it: when it
+    /// applied the point's output. Below 0 while that is not reported (kStepStartAwaited, or
+    /// kStepStartLost for an output that will never be); 0 without a point.
+    double CreditStartTime() const;
+    /// Whether a contact change at the test set's `time`, reported now, belongs to the point
+    /// under way: the test set has reported the point's output applied, and the change is not
+    /// timed before that. The others belong to what came before it.
+    bool Credited(double time) const;
+    /// The point under way begins with the next step time the test set reports (the moment the
+    /// relay output mask acted), not with a regime start or an output: a point that sends no
+    /// output of its own, whose start a late report of an earlier output must not give.
+    void CreditFromNextStepTime();
+    /// The binary inputs (bit i = input i+1) as the test set had them when it began the point
+    /// under way, as far as its reports before that start told; -1 while the start is not
+    /// reported or nothing told them. A trip contact already closed then did not reset before
+    /// the point: the point cannot be judged.
+    int CreditStartInputs() const;
+    /// Whether the test set began the point under way straight from a run that a stop sent
+    /// before should have ended: the stop never reached it (its regime-end report did not come
+    /// before the point's regime start, or before the report of an output sent after it that
+    /// the test set applied as a change), so the relay under test did not rest before the point.
+    bool PointBeganWithoutStop() const;
+    /// Loop time from sending the output that began the point under way to the arrival of the
+    /// test set's report that it applied it (a slow line); 0 while that report is awaited or
+    /// without a point. The test set has run the point for at least the loop time since then.
+    int64_t CreditLagMs() const;
+    /// Drops the test-set link: closes the port; the link counts as lost (MarkLinkLost); a
+    /// running regime is aborted.
+    void Disconnect();
+    /// The test set is gone: Connected off (until it reports again) and OnLinkState. Its first
+    /// report after that gets the stop command: outputs that a cut run left on (the cable
+    /// pulled, the line stalled with the stop in it) go off before anything new starts.
+    void MarkLinkLost();
+    /// Whether the test set talks: the port is usable and a report came within `withinMs`.
+    bool Answering(int withinMs) const;
+    /// Asks the test set for its state and waits for its answer, at most AnswerLimitMs, the
+    /// windows alive meanwhile. A run asks before it takes "no operation" as a point's result:
+    /// a silent or stalled test set reports no trip either, and whatever the test set reported
+    /// before it took the request (a trip on a slow line) has been taken in when the answer
+    /// is. False (and the link marked lost) when nothing came or the port is gone.
+    bool ConfirmAnswering();
+    /// ConfirmAnswering, the port opened first when it is closed (as the poll tick would open
+    /// it): a test set that has just come back, or on a port chosen a moment ago, is reached
+    /// without waiting for the poll. False during a download.
+    bool ReachTestSet();
+    /// For a command or a run that needs the test set: Connected, or, while the link reads as
+    /// down, ReachTestSet.
+    bool LinkUp();
+    /// Silence after which the test set counts as gone during a run: it reports at least every
+    /// 500 ms.
+    int AnswerLimitMs = 2000;
+    void ShowMultimeterText(const std::string& text);
+    /// channel 1..6 (0: every panel); quantity 0..4, 100 time.
+    void ShowAnalogInputText(int channel, int quantity, const std::string& text);
+    /// row 1..6 (0: every panel) against input column + 1 (column 0..5).
+    void ShowAngleText(int row, int column, const std::string& text);
+
+    // ---- sending ----
+    /// Sends one byte as one put-string: a command byte, or the mask byte after the relay
+    /// output mask's command. Every stop the program sends goes through here, and the test set
+    /// is asked whether it took it (see "the stop confirmed"). Throws SerialPortError.
+    void SendByte(uint8_t b);
+    /// Sends the bytes one by one: a whole message, or the data of a command. Throws
+    /// SerialPortError.
+    void SendBytes(const Bytes& bytes);
+    /// The stop command alone (StopSent set) while the port is usable: a run's point or step
+    /// going again from a stop. False when the port failed.
+    bool SendStopCommand();
+    /// The stop path of the module windows, in its order: StopSent, 08, RegimeActive off,
+    /// Downloading off, output kind 0, poll timer on, watchdog off. With onlyWhenUsable the
+    /// byte is sent only while the port is usable; a send error is ignored.
+    void StopOutput(bool onlyWhenUsable = false);
+    /// Downloads a sample stream with command 05 or 06, paced by free output space, ended with
+    /// the end sequence, or aborted (DownloadAborted set, Downloading cleared from outside)
+    /// with the end sequence and 08. Returns false when it was aborted or failed; a download
+    /// that the link cut (a stalled line, a port error, the test set gone) leaves the link lost
+    /// (MarkLinkLost) and shows nothing: the run that downloaded says so in its one box.
+    bool DownloadWaveform(const Bytes& stream, uint8_t command,
+                          const TDownloadProgress* progress = nullptr);
+    /// Downloads a composite-regime stream with command 07, ended with A5; an abort sends A5,
+    /// waits 4 s and stops. Returns false when it was aborted or failed (a cut as above).
+    bool DownloadComposite(const Bytes& stream, const TDownloadProgress* progress = nullptr);
+    /// Sends a packed AC output block (F5 + block) and records the output step.
+    void SendACOutput(const Bytes& data, bool live);
+    /// Sends a packed DC sample as the DC output (F6 + flags + sample) and records the step.
+    void SendDCOutput(const Bytes& data, bool live);
+
+    // ---- outputs the test set never took ----
+    /// Whether an output sent has waited `ms` or longer for the test set's report that it was
+    /// applied, while no such report came; on a line whose reports come late, `ms` longer than
+    /// the line's loop time. At once when an output was found never taken (passed over) or the
+    /// test set is off course: the run asks the test set now.
+    bool OutputReportOverdue(int ms) const;
+    /// Right after the test set answered a state request (ConfirmAnswering): the outputs it has
+    /// not reported applied never reached it whole (lost or garbled on the line), for it
+    /// reports in order. They leave the step lists, and no report is awaited for them any
+    /// more; true when there were any, when a report passed over an output since the last
+    /// call, or when BringBack stopped the test set meanwhile (the point goes again).
+    bool DropUntakenOutputs();
+    /// Sends the output last sent once more, as it was (after DropUntakenOutputs); a change
+    /// of an AC output that the test set stopped meanwhile (BringBack) goes as a new output of
+    /// the same values. Nothing when the test set took it (an earlier one was passed over) and
+    /// runs on: a change applied twice would turn its phases twice.
+    void ResendLastOutput();
+    /// Outputs found never taken by the test set since the link was created: passed over by
+    /// the report of a later output (each report names the output it applied), dropped by
+    /// DropUntakenOutputs, or swallowed by a stream of line noise. A ramp whose step the test
+    /// set never took sees the count grow within its phase.
+    uint64_t UntakenOutputs() const { return untaken_; }
+    /// The outputs of the point under way (sent since CreditFromNextOutput) found never taken,
+    /// and one more when BringBack stopped the test set meanwhile: a ramp's phase with one
+    /// such step is measured again, whatever the later steps gave. 0 without a point.
+    int PointUntaken() const;
+
+    // ---- a test set off the program's course ----
+    /// Whether the test set's reports showed a state the program did not ask for: receiving a
+    /// download stream the program never began (line noise that held a download command), or
+    /// having applied an output the program never sent (a garbled one). Until BringBack, every
+    /// run that asks the test set (ConfirmAnswering) brings it back first.
+    bool OffCourse() const { return offCourse_; }
+    /// Brings an off-course test set back by what cannot complete a stream: a silence (no poll,
+    /// nothing sent, a stop pressed meanwhile held back) long enough for it to drop any stream,
+    /// then the stop, and its state asked; a test set still receiving then gets the same once
+    /// more. The end sequence would complete a stream that noise opened with a waveform command,
+    /// and the test set would load and play the noise. Whatever the program sent meanwhile
+    /// never reached the test set: those outputs count as never taken (DropUntakenOutputs
+    /// reports them), and the point under way is begun again. False, the link marked lost, when
+    /// the test set does not come back (NoiseMet stays set for the run's box); the poll tick
+    /// then tries no more until the test set reports no stray stream or a run asks.
+    bool BringBack();
+    /// Silence after which the test set drops a download stream whose bytes stopped, and some.
+    int StreamDropMs = 2500;
+    /// Whether the line's noise sent the test set off course since the point under way began
+    /// (CreditFromNextOutput): the run's box says so.
+    bool NoiseMet() const { return noiseMet_; }
+    /// Whether BringBack stopped the test set after the output last sent: the next output of
+    /// a run must be a new one (a change would find no output to change, or turn phases that
+    /// run no more).
+    bool StoppedSinceLastOutput() const { return stoppedSinceOutput_; }
+
+    // ---- the stop confirmed ----
+    /// Every stop the program sends (a run's end, a point's or step's stop, the user's Stop, a
+    /// download's abort) is confirmed by the test set: once the stop has left the port its
+    /// state is asked, and the first status that comes the line's loop time later (it left the
+    /// test set after it took the stop) must show no regime running and no AC or DC output on;
+    /// the regime's end reported after the stop confirms it too, unless a regime the program
+    /// started before the stop has not reported its start or output yet (on a slow line that
+    /// end may be an earlier regime's). One not confirmed is sent again, at most StopResends
+    /// times; a test set that still runs is said in one box that names the outputs the program
+    /// had on since its stop before. An output, launch or download the program sends ends the
+    /// wait: what it starts is stopped in its turn. A test set silent meanwhile counts as lost,
+    /// and gets the stop when it is back (MarkLinkLost).
+    int StopResends = 2;
+    /// Whether a stop waits for the test set's word.
+    bool StopUnconfirmed() const { return stopCheck_.Pending; }
+    /// Waits (the windows alive) until the stop under way has the test set's word, or the link
+    /// is lost; a run waits so before its next point, lest it begin from a test set it could
+    /// not stop.
+    void AwaitStopWord();
+    /// Whether the stop's check found the test set still running and its box is not shown yet.
+    bool NotStoppedUnsaid() const { return stopBox_ == StopBox::NotStopped; }
+    /// Whether that box was said (or is due) and the test set not seen idle since.
+    bool NotStoppedTold() const { return notStoppedTold_; }
+    /// The text of that box, for a run that ends on it and shows it as its own; the link then
+    /// shows it no more.
+    std::string TakeNotStoppedText();
+    // A status showing a regime running while the program runs none (nothing that starts one
+    // sent since its last stop, and that stop confirmed) gets the stop too, and one box says
+    // so once the test set confirmed it.
+
+    /// Restarts the in-regime watchdog. Every report restarts it while a regime runs, and the
+    /// poll tick arms it when it finds a regime running without it.
+    void ArmWatchdog();
+
+    /// A wait for output space gives up when the space has not grown for this long.
+    int StallTimeoutMs = 5000;
+
+    // ---- event handlers ----
+    void ComTimerTimer();
+    void TimerAInputTimer();
+    void TimerControlConnectInActiveRegimTimer();
+    void TimerNotRealizeTimer();
+    void TimerGetConfigTimer();
+    void dComPortTriggerLineError(int errorCode, bool lineBreak);
+
+    /// The reply reader (its counters tell how many frames were dropped).
+    const TestSetReplyReader& Replies() const { return reader_; }
+
+private:
+    enum class WaitResult { Ready, Aborted, Stalled };
+    WaitResult WaitForSpace(size_t bytes, unsigned stepMs, bool checkAbort);
+    enum class PortionsResult { Sent, Aborted, Stalled };
+    /// Sends the stream in 12-byte portions paced by free output space.
+    PortionsResult SendPortions(const Bytes& stream, const TDownloadProgress* progress);
+    /// The end of a download that the link cut: nothing queued is sent any more, the link is
+    /// lost, the failure state is set; false.
+    bool Stalled();
+    void FailDownload();
+    void AbortStateChanges();
+    void OpenTestSetPort();
+    void OnPortData(const uint8_t* data, size_t size);
+    /// A whole report came: AliveFlag, and a link that was down is up again.
+    void NoteAnswer();
+    void OnPortFailure();
+    void DispatchReplies();
+    void Handle(const TTestSetReply& reply);
+    void On(const TStatusReply& r);
+    void On(const TRegimeStartReply& r);
+    void On(const TRegimeEndReply& r);
+    void On(const TRunResetReply& r);
+    void On(const TRunTimeReply& r);
+    void On(const TInputStateReply& r);
+    void On(const TInputEventsReply& r);
+    void On(const TOutputStateReply& r);
+    void On(const TStepTimeReply& r);
+    void On(const TOutputAppliedReply& r);
+    void On(const TAnalogValueReply& r);
+    void On(const TMultimeterReply& r);
+    void On(const TAngleReply& r);
+    void On(const TDeviceInfoReply& r);
+    void On(const TConfigurationReply& r);
+    /// A new steady output (not a live change): the step lists start anew, no device stop.
+    void StartNewOutput();
+    /// The output just recorded in list `list` (0 AC, 1 DC) awaits its report, with this check.
+    void AwaitReport(int list, uint16_t check);
+    /// An awaited output the test set will never report: its step, when still in the list,
+    /// never started.
+    void LoseAwaited(int list, const AwaitedOutput& out);
+    /// No report is awaited any more for the outputs still awaited; their checks are kept for
+    /// their late reports. With `untaken` they count as never taken (UntakenOutputs, and the
+    /// point's when sent in it). Returns how many there were.
+    size_t RetireAwaited(bool untaken);
+    /// The test set reported a state the program did not ask for.
+    void NoteOffCourse();
+    /// The program began a download stream of its own.
+    void NoteOwnStream();
+    /// Whether a status report's stream flag shows a stream the program did not begin.
+    bool StrayStream(const TStatusReply& r);
+    /// The byte goes on the line, unless a bring-back keeps the line silent.
+    void PutOnLine(uint8_t b);
+    /// What a command byte the program sent means for the stop's confirmation and for the
+    /// regimes the program runs.
+    void NoteCommandSent(uint8_t code);
+    /// A stop went out: it waits for the test set's word.
+    void NoteStopSent();
+    /// The check of a stop: asks, waits, shows its box.
+    void StopCheckTimer();
+    /// The status that answers a stop's check came.
+    void JudgeStop(const TStatusReply& r);
+    /// The test set ran nothing after the stop: the wait ends (a stray regime's box due).
+    void StopConfirmed();
+    /// A regime runs that no run of the program began: it goes off.
+    void StopStrayRegime();
+    /// The text of the box a stop's check has to show.
+    std::string StopBoxText() const;
+    void ClearOutputSteps();
+    void RecordACStep(const Bytes& data);
+    void RecordDCStep(const Bytes& sample);
+    void FillStepStart(int kind, double time, uint16_t check);
+    /// The port closed or opened afresh: the reports of the steps still awaited are gone.
+    void AbandonAwaitedSteps();
+    /// Whether a step of either list still waits for its report.
+    bool AnyOutputAwaited() const;
+    /// An output went out: what ResendLastOutput sends, and the wait for its report.
+    void NoteOutputSent(uint8_t command, const Bytes& data, bool live, double value);
+    /// The output just recorded in list `kind` (0 AC, 1 DC): the first of the point under way
+    /// begins it; a new steady output within the point begins the test set's time anew, and
+    /// the point with it.
+    void NoteCreditOutput(int kind, bool live);
+    /// A report that starts a regime or a step at the test set's `time` begins a point still
+    /// waiting for its output.
+    void NoteCreditStart(double time, bool stepTime);
+
+    EventLoop* loop_;
+    TestSetReplyReader reader_;
+    Timer replyTimeout_;  // gives up a partial reply frame that never completes
+    bool bytesSinceCheck_ = false;
+    bool dispatching_ = false;
+    bool streaming_ = false;  // a download procedure runs, its end or abort pause included
+    bool lineErrorShown_ = false;
+    bool stateRequested_ = false;
+    bool stopOwed_ = false;     // the link was lost: the next report gets the stop command
+    uint64_t replyCount_ = 0;   // valid reports so far
+    uint64_t statusCount_ = 0;  // status reports so far
+    // Loop times the state requests of the last line loop went out: their answers may still be
+    // on their way, ahead of an answer asked for now.
+    std::deque<int64_t> requestTimesMs_;
+    /// State requests sent within the last line loop time.
+    uint64_t RequestsInFlight();
+    int64_t lastReplyMs_ = 0;  // loop time of the last valid report
+    // Since when an output has waited for its report with none coming (loop time).
+    int64_t outputWaitSinceMs_ = 0;
+    // The outputs still awaiting their reports, in the order sent (AC, DC), those a new output
+    // dropped from the lists included: a report names its output by its check, and the ones
+    // sent before it that it passes over never reached the test set.
+    std::array<std::deque<AwaitedOutput>, 2> awaited_;
+    // Checks of outputs whose wait ended without their report (dropped, abandoned): a report
+    // of one of them that still comes is late, not a stray output.
+    std::deque<uint16_t> retiredChecks_;
+    uint64_t untaken_ = 0;
+    uint64_t outputsSent_ = 0;      // F5 and F6 sent so far
+    bool lastOutputTaken_ = false;  // the test set reported the output last sent applied
+    int untakenUnasked_ = 0;        // found since the test set was last asked
+    bool untakenFound_ = false;     // found before it was asked, for DropUntakenOutputs
+    bool offCourse_ = false;
+    bool bringingBack_ = false;
+    bool noiseMet_ = false;
+    bool restartOwed_ = false;  // BringBack stopped the test set: the point goes again
+    bool stoppedSinceOutput_ = false;
+    // The test set's count of streams begun, as the program knows it (the newest its statuses
+    // showed, or its own download's); -1 unknown (the port opened afresh, the link lost).
+    int streams_ = -1;
+    // The count of the program's own last download stream (-1 none), and whether it is still
+    // to be told by the first status showing a stream (its download began with no count known).
+    int ownStream_ = -1;
+    bool ownStreamUntold_ = false;
+    uint8_t lastStatusFlags_ = 0;
+    // The bring-back's silence: nothing goes on the line.
+    bool silent_ = false;
+    // The bring-back found the test set still receiving twice: the poll tick tries no more.
+    bool bringBackFailed_ = false;
+    // The next byte SendByte sends is the data byte of the relay output mask.
+    bool maskByteNext_ = false;
+    // Something that starts a regime (an output, a launch, a download) went out since the
+    // program's last stop, and the outputs it may have on (bit k = Ua..Ic).
+    bool ownRun_ = false;
+    uint8_t ownOutputs_ = 0;
+    // A launch or a playing download went out whose regime start has not been reported.
+    bool startUnreported_ = false;
+    // The box said the test set could not be stopped: its running regime is no stray one
+    // until it is seen idle or the program sends it a stop or a regime.
+    bool notStoppedSaid_ = false;
+    // The box that the test set was not stopped is due or said, and it was not seen idle since.
+    bool notStoppedTold_ = false;
+    // A stop waiting for the test set's word.
+    struct StopCheck {
+        bool Pending = false;
+        bool Asked = false;        // the state requests for it went out
+        int Resends = 0;           // the link's own sends of the stop again
+        int Unanswered = 0;        // its state requests that got no answer in time
+        uint64_t RepliesBase = 0;  // reports counted when it was asked
+        int64_t AskedMs = 0;       // loop time it was asked
+        int64_t SentMs = 0;        // loop time the stop went out
+        bool Running = false;      // its answer showed the regime running
+        uint8_t Outputs = 0;       // outputs that may still be on (bit k = Ua..Ic)
+        bool Stray = false;        // it stops a regime no run of the program began
+    } stopCheck_;
+    Timer stopTimer_;
+    // The box a stop's check has to show, and the outputs it names.
+    enum class StopBox { None, NotStopped, Stray } stopBox_ = StopBox::None;
+    uint8_t stopBoxOutputs_ = 0;
+    bool showingStopBox_ = false;
+    bool awaitingStopWord_ = false;  // a run waits for the stop's word: the box is held
+    // Stops sent to a running test set whose regime-end report has not come, whether the test
+    // set runs as its reports say, and a run it began with such a stop unanswered.
+    int stopsUnanswered_ = 0;
+    uint64_t outputsBeforeStop_ = 0;  // outputs sent before the first of them
+    bool reportedRunning_ = false;
+    bool startWithoutStop_ = false;
+    /// The test set reported a new run (a regime start).
+    void NoteRunStarted();
+    // The line's loop time: the longest of the last outputs' from sending to their reports.
+    std::deque<int64_t> loopTimesMs_;
+    int64_t LineLoopMs() const;
+    // Loop time the program set the output kind to 0 (a stop); -1 once an output went out.
+    int64_t ownStopMs_ = -1;
+    /// The output kind a status report brings (SetOutputKind).
+    void TakeReportedOutputKind(int kind);
+    struct SentOutput {
+        uint8_t Command = 0;  // CmdACOutput or CmdDCStep; 0 none yet
+        Bytes Data;           // the block (AC) or the sample (DC)
+        bool Live = false;
+        double Value = std::numeric_limits<double>::quiet_NaN();
+        std::array<TOutputStateAC, 6> Outputs{};  // AC: the values it set
+    } lastOutput_;
+    int lastInputs_ = -1, lastOutputs_ = -1;
+    // The point under way (CreditFromNextOutput): none (every change counts), waiting for its
+    // output, begun with an output step of a list, or begun with a regime or step the test set
+    // reported at StartTime.
+    struct CreditMark {
+        enum class Kind { Everything, Pending, OutputStep, Reported } Mode = Kind::Everything;
+        int List = 0;               // OutputStep: 0 OutputStepsAC, 1 OutputStepsDC
+        size_t Index = 0;           // OutputStep: the step in its list
+        uint64_t Generation = 0;    // OutputStep: the lists as they were then (stepGeneration_)
+        double StartTime = 0;       // Reported
+        int64_t SentMs = 0;         // loop time the point's output went out
+        int64_t StartedMs = -1;     // loop time its start was reported; -1 not yet
+        bool StepTimeOnly = false;  // Pending: only a step time begins the point
+        int StartInputs = -1;       // the binary inputs when it began, as reported
+        int Untaken = 0;            // its outputs found never taken
+        bool WithoutStop = false;   // it began with a stop before it untaken
+    } credit_;
+    uint64_t stepGeneration_ = 0;  // counts the new starts of the step lists
+};
+
+/// The program's link module (null before it exists).
+extern TDataModuleCom* DataModuleCom;

@@ -1,0 +1,96 @@
+#include "testsys/shell/link/LinkCut.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/EventLoop.h"
+#include "platform/MessageService.h"
+#include "testsys/shell/link/DataModuleCom.h"
+
+std::string LinkCutHeadline() {
+    // A test set that took no stop is said once, as the run's end.
+    if (DataModuleCom && DataModuleCom->NotStoppedUnsaid())
+        return DataModuleCom->TakeNotStoppedText();
+    // A line whose noise sent the test set off course is no silent line.
+    return DataModuleCom && DataModuleCom->NoiseMet() ? kLineNoiseText : kNoLinkText;
+}
+
+std::string LinkCutText(const std::string& what) {
+    const std::string head = LinkCutHeadline();
+    return what.empty() ? head : head + "\n" + what;
+}
+
+void ShowLinkCut(const std::string& what) {
+    ShowWarning(LinkCutText(what));
+}
+
+void ShowRelayNotReset(const std::string& what) {
+    // The stop that ended the run has its word first: a test set that took none of it is what
+    // the box says (the relay may simply be under its outputs still).
+    if (DataModuleCom && DataModuleCom->StopUnconfirmed()) DataModuleCom->AwaitStopWord();
+    if (DataModuleCom && DataModuleCom->NotStoppedUnsaid()) {
+        const std::string text = DataModuleCom->TakeNotStoppedText();
+        ShowWarning(what.empty() ? text : text + "\n" + what);
+        return;
+    }
+    // Said already, and the test set not seen idle since: the run's end says why it ends.
+    if (DataModuleCom && DataModuleCom->NotStoppedTold()) {
+        ShowWarning(what.empty() ? std::string(kNotStoppedText)
+                                 : std::string(kNotStoppedText) + "\n" + what);
+        return;
+    }
+    ShowWarning(RelayNotResetText(what));
+}
+
+std::string RelayNotResetText(const std::string& what) {
+    return what.empty() ? std::string(kRelayNotResetText)
+                        : std::string(kRelayNotResetText) + "\n" + what;
+}
+
+std::string CutPointText(int index, int count) {
+    if (index < 0) return "Прервана проверка точки.";
+    return "Прервана проверка точки " + std::to_string(index + 1) + " из " + std::to_string(count) +
+           ".";
+}
+
+std::string CutStepText(int step, int count) {
+    std::string text = "Прерван шаг " + std::to_string(step);
+    if (count > 0) text += " из " + std::to_string(count);
+    return text + ".";
+}
+
+namespace {
+
+/// A report this fresh proves the test set (it reports at least every 500 ms).
+constexpr int kFreshReportMs = 1000;
+/// The longest a point is given beyond its time limit for a late output.
+constexpr int64_t kLongestLagMs = 60000;
+
+}  // namespace
+
+bool TestSetAnswers(TDataModuleCom* link) {
+    // A test set that noise sent off course is brought back before a point starts.
+    if (link && link->OffCourse()) return link->ConfirmAnswering();
+    return !link || link->Answering(kFreshReportMs) || link->ReachTestSet();
+}
+
+bool TestSetConfirmsNoTrip(TDataModuleCom* link) {
+    return !link || link->ConfirmAnswering();
+}
+
+bool TestSetConfirmsNoTripInItsTime(TDataModuleCom* link, const std::function<bool()>& goesOn) {
+    if (!link) return true;
+    EventLoop& loop = AppLoop();
+    const int64_t due = loop.NowMs();
+    // The point's report comes once: a second round at most learns it.
+    for (int round = 0;; ++round) {
+        const int64_t lag = link->CreditLagMs();
+        if (const int64_t left = due + std::min(lag, kLongestLagMs) - loop.NowMs(); left > 0) {
+            loop.Delay(static_cast<unsigned>(left));
+            if (!goesOn()) return false;
+        }
+        if (!link->ConfirmAnswering()) return false;
+        // The report of the point's output came with the answer: the point runs that long.
+        if (round > 0 || link->CreditLagMs() == lag || !goesOn()) return true;
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The end of a run that the link to the test set cut: whichever module ran it, the points
+// measured so far stay, the link switch and the status bar show the link as lost (the link's
+// OnLinkState), and one box says so and names the step or point that was cut.
+
+#include <functional>
+#include <string>
+
+class TDataModuleCom;
+
+/// The test set does not answer: the box of a command that found no link, and the headline of a
+/// run that the link cut.
+inline constexpr const char* kNoLinkText = "Нет связи с устройством!";
+
+/// The headline of a run's end when noise on the line sent the test set off course and it did
+/// not come back, or came back and went off again within the same point.
+inline constexpr const char* kLineNoiseText = "Помехи на линии связи с установкой!";
+
+/// The first line of a cut run's box: "Нет связи с устройством!", or kLineNoiseText when the
+/// point under way met noise (TDataModuleCom::NoiseMet).
+std::string LinkCutHeadline();
+/// LinkCutHeadline and, on a line of its own, what was cut (when given).
+std::string LinkCutText(const std::string& what);
+/// LinkCutText as a warning box: the one box of a run that the link ended.
+void ShowLinkCut(const std::string& what);
+
+/// The box of a test set that took none of the sends of a stop, and the outputs it may have on.
+inline constexpr const char* kNotStoppedText = "Установка не остановилась!";
+inline constexpr const char* kOutputsMayBeOnText = "Могут оставаться включёнными выходы: ";
+
+/// The box of a run that ended at a point whose relay was not at rest when the test set began
+/// it (the stop before it lost on the line, or its trip contact closed from its start on), after
+/// one more try from a stop; what was cut on a line of its own.
+inline constexpr const char* kRelayNotResetText = "Реле не вернулось в исходное состояние!";
+std::string RelayNotResetText(const std::string& what);
+/// That box, once the stop that ended the run has the test set's word; when the test set took
+/// none of it, the box says that instead (TDataModuleCom's box, then what was cut).
+void ShowRelayNotReset(const std::string& what);
+
+/// "Прервана проверка точки 3 из 8." (index from 0); "Прервана проверка точки." for a single
+/// test (index below 0).
+std::string CutPointText(int index, int count);
+/// "Прерван шаг 2 из 5." (step from 1); without the count when it is not known (0).
+std::string CutStepText(int step, int count);
+
+/// Whether the test set still answers, for a run that is about to start a point. No link
+/// module (a window on its own) and a report within the last second count at once; otherwise
+/// the test set is asked (TDataModuleCom::ReachTestSet: a closed port is opened first). False,
+/// with the link marked lost, when it does not answer. The wait keeps the windows alive: the
+/// caller's step timer must be off meanwhile.
+bool TestSetAnswers(TDataModuleCom* link);
+/// Whether "no operation" may be a point's result: a silent or stalled test set reports no
+/// trip either, so the test set is asked every time (no link module: true). As TestSetAnswers
+/// otherwise.
+bool TestSetConfirmsNoTrip(TDataModuleCom* link);
+/// TestSetConfirmsNoTrip for a point whose time limit the run's clock has just seen pass. That
+/// clock ran from sending the point's output, the test set's from applying it: the test set
+/// runs the point as much longer as its report of that output came late
+/// (TDataModuleCom::CreditLagMs, at most a minute), learnt anew when that report comes only
+/// while the test set is asked. False as TestSetConfirmsNoTrip, and when `goesOn` says after a
+/// wait that the run went meanwhile.
+bool TestSetConfirmsNoTripInItsTime(TDataModuleCom* link, const std::function<bool()>& goesOn);

@@ -1,0 +1,345 @@
+#include "testsys/shell/link/TestSetReplies.h"
+
+#include <algorithm>
+
+#include "platform/CodePage.h"
+
+namespace {
+
+/// Payload length of each type; -1 for an unknown type, 0x100 for the variable text.
+constexpr int kVariable = 0x100;
+
+int PayloadLength(uint8_t type) {
+    switch (static_cast<ReplyType>(type)) {
+        case ReplyType::Status:
+            return 5;
+        case ReplyType::RegimeStart:
+            return 0;
+        case ReplyType::RegimeEnd:
+            return 8;
+        case ReplyType::RunReset:
+            return 0;
+        case ReplyType::RunTime:
+            return 4;
+        case ReplyType::InputState:
+            return 1;
+        case ReplyType::InputEvents:
+            return 6;
+        case ReplyType::OutputState:
+            return 1;
+        case ReplyType::StepTime:
+            return 5;
+        case ReplyType::OutputApplied:
+            return 7;
+        case ReplyType::AnalogValue:
+            return 6;
+        case ReplyType::Multimeter:
+            return 5;
+        case ReplyType::Angle:
+            return 6;
+        case ReplyType::DeviceInfo:
+            return kVariable;
+        case ReplyType::Configuration:
+            return 3;
+    }
+    return -1;
+}
+
+bool LengthFits(uint8_t type, size_t len) {
+    const int want = PayloadLength(type);
+    if (want < 0 || len > ReplyMaxPayload) return false;
+    if (want == kVariable) return len >= 1;
+    return len == static_cast<size_t>(want);
+}
+
+bool ValidOutputKind(uint8_t k) {
+    return k == 0 || k == 1 || k == 2 || k == 4 || k == 7;
+}
+
+struct Encoder {
+    ByteWriter w;
+    uint8_t type = 0;
+
+    void operator()(const TStatusReply& r) {
+        type = uint8_t(ReplyType::Status);
+        w.U8(r.Flags);
+        w.U8(r.OutputKind);
+        w.U8(r.Inputs);
+        w.U8(r.Outputs);
+        w.U8(r.Streams);
+    }
+    void operator()(const TRegimeStartReply&) { type = uint8_t(ReplyType::RegimeStart); }
+    void operator()(const TRegimeEndReply& r) {
+        type = uint8_t(ReplyType::RegimeEnd);
+        w.U8(static_cast<uint8_t>(r.Reason));
+        w.U8(r.StoppedStep);
+        w.U16(r.CompletedPasses);
+        w.U32(r.EndTime);
+    }
+    void operator()(const TRunResetReply&) { type = uint8_t(ReplyType::RunReset); }
+    void operator()(const TRunTimeReply& r) {
+        type = uint8_t(ReplyType::RunTime);
+        w.U32(r.Time);
+    }
+    void operator()(const TInputStateReply& r) {
+        type = uint8_t(ReplyType::InputState);
+        w.U8(r.Inputs);
+    }
+    void operator()(const TInputEventsReply& r) {
+        type = uint8_t(ReplyType::InputEvents);
+        w.U32(r.Time);
+        w.U8(r.Inputs);
+        w.U8(r.Changed);
+    }
+    void operator()(const TOutputStateReply& r) {
+        type = uint8_t(ReplyType::OutputState);
+        w.U8(r.Outputs);
+    }
+    void operator()(const TStepTimeReply& r) {
+        type = uint8_t(ReplyType::StepTime);
+        w.U8(r.Step);
+        w.U32(r.Time);
+    }
+    void operator()(const TOutputAppliedReply& r) {
+        type = uint8_t(ReplyType::OutputApplied);
+        w.U8(r.Kind);
+        w.U32(r.Time);
+        w.U16(r.Check);
+    }
+    void operator()(const TAnalogValueReply& r) {
+        type = uint8_t(ReplyType::AnalogValue);
+        w.U8(r.Input);
+        w.U8(r.Quantity);
+        w.I32(r.Value);
+    }
+    void operator()(const TMultimeterReply& r) {
+        type = uint8_t(ReplyType::Multimeter);
+        w.U8(r.Unit);
+        w.I32(r.Value);
+    }
+    void operator()(const TAngleReply& r) {
+        type = uint8_t(ReplyType::Angle);
+        w.U8(r.Input);
+        w.U8(r.Other);
+        w.I32(r.Value);
+    }
+    void operator()(const TDeviceInfoReply& r) {
+        type = uint8_t(ReplyType::DeviceInfo);
+        std::string text = ToCp1251(r.Text);
+        if (text.empty()) text = " ";
+        if (text.size() > ReplyMaxPayload) text.resize(ReplyMaxPayload);
+        w.Raw(text);
+    }
+    void operator()(const TConfigurationReply& r) {
+        type = uint8_t(ReplyType::Configuration);
+        w.U8(r.AnalogInputCount);
+        w.U8(r.Flags);
+        w.U8(r.AuxSupplyVoltage);
+    }
+};
+
+}  // namespace
+
+uint16_t ReplyChecksum(const uint8_t* data, size_t size) {
+    uint16_t crc = 0xFFFF;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= static_cast<uint16_t>(data[i] << 8);
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021)
+                                 : static_cast<uint16_t>(crc << 1);
+    }
+    return crc;
+}
+
+Bytes EncodeReplyFrame(uint8_t type, const Bytes& payload) {
+    Bytes f;
+    f.reserve(payload.size() + ReplyOverhead);
+    f.push_back(ReplyStart);
+    f.push_back(type);
+    f.push_back(static_cast<uint8_t>(payload.size()));
+    f.insert(f.end(), payload.begin(), payload.end());
+    const uint16_t crc = ReplyChecksum(f.data() + 1, f.size() - 1);
+    f.push_back(static_cast<uint8_t>(crc));
+    f.push_back(static_cast<uint8_t>(crc >> 8));
+    return f;
+}
+
+Bytes EncodeReply(const TTestSetReply& reply) {
+    Encoder e;
+    std::visit(e, reply);
+    return EncodeReplyFrame(e.type, e.w.Data());
+}
+
+std::optional<TTestSetReply> DecodeReplyPayload(uint8_t type, const uint8_t* payload, size_t size) {
+    if (!LengthFits(type, size)) return std::nullopt;
+    ByteReader r(payload, size);
+    switch (static_cast<ReplyType>(type)) {
+        case ReplyType::Status: {
+            TStatusReply s;
+            s.Flags = r.U8();
+            s.OutputKind = r.U8();
+            s.Inputs = r.U8();
+            s.Outputs = r.U8();
+            s.Streams = r.U8();
+            if (!ValidOutputKind(s.OutputKind)) return std::nullopt;
+            return s;
+        }
+        case ReplyType::RegimeStart:
+            return TRegimeStartReply{};
+        case ReplyType::RegimeEnd: {
+            TRegimeEndReply e;
+            const uint8_t reason = r.U8();
+            if (reason > static_cast<uint8_t>(RegimeEndReason::Fault)) return std::nullopt;
+            e.Reason = static_cast<RegimeEndReason>(reason);
+            e.StoppedStep = r.U8();
+            e.CompletedPasses = r.U16();
+            e.EndTime = r.U32();
+            return e;
+        }
+        case ReplyType::RunReset:
+            return TRunResetReply{};
+        case ReplyType::RunTime:
+            return TRunTimeReply{r.U32()};
+        case ReplyType::InputState:
+            return TInputStateReply{r.U8()};
+        case ReplyType::InputEvents: {
+            TInputEventsReply e;
+            e.Time = r.U32();
+            e.Inputs = r.U8();
+            e.Changed = r.U8();
+            if (e.Changed == 0) return std::nullopt;
+            return e;
+        }
+        case ReplyType::OutputState:
+            return TOutputStateReply{r.U8()};
+        case ReplyType::StepTime: {
+            TStepTimeReply s;
+            s.Step = r.U8();
+            s.Time = r.U32();
+            if (s.Step == 0) return std::nullopt;
+            return s;
+        }
+        case ReplyType::OutputApplied: {
+            TOutputAppliedReply a;
+            a.Kind = r.U8();
+            a.Time = r.U32();
+            a.Check = r.U16();
+            if (a.Kind != 1 && a.Kind != 2) return std::nullopt;
+            return a;
+        }
+        case ReplyType::AnalogValue: {
+            TAnalogValueReply a;
+            a.Input = r.U8();
+            a.Quantity = r.U8();
+            a.Value = r.I32();
+            if (a.Input < 1 || a.Input > 6 || a.Quantity > 5) return std::nullopt;
+            return a;
+        }
+        case ReplyType::Multimeter: {
+            TMultimeterReply m;
+            m.Unit = r.U8();
+            m.Value = r.I32();
+            if (m.Unit > 1) return std::nullopt;
+            return m;
+        }
+        case ReplyType::Angle: {
+            TAngleReply a;
+            a.Input = r.U8();
+            a.Other = r.U8();
+            a.Value = r.I32();
+            if (a.Input < 1 || a.Input > 6 || a.Other < 1 || a.Other > 6 || a.Input == a.Other)
+                return std::nullopt;
+            return a;
+        }
+        case ReplyType::DeviceInfo: {
+            std::string raw(reinterpret_cast<const char*>(payload), size);
+            return TDeviceInfoReply{FromCp1251(raw)};
+        }
+        case ReplyType::Configuration: {
+            TConfigurationReply c;
+            c.AnalogInputCount = r.U8();
+            c.Flags = r.U8();
+            c.AuxSupplyVoltage = r.U8();
+            if (c.AnalogInputCount > 6) return std::nullopt;
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
+void TestSetReplyReader::Feed(const uint8_t* data, size_t size) {
+    // Portions of at most one frame keep the buffer small whatever arrives at once.
+    constexpr size_t kPortion = ReplyMaxPayload + ReplyOverhead;
+    while (size > 0) {
+        const size_t n = std::min(size, kPortion);
+        buf_.insert(buf_.end(), data, data + n);
+        data += n;
+        size -= n;
+        Parse();
+    }
+}
+
+void TestSetReplyReader::Parse() {
+    size_t i = 0;
+    const size_t n = buf_.size();
+    while (i < n) {
+        const auto it = std::find(buf_.begin() + static_cast<long>(i), buf_.end(), ReplyStart);
+        const size_t s = static_cast<size_t>(it - buf_.begin());
+        skipped_ += s - i;
+        i = s;
+        if (i >= n || n - i < 3) break;
+        const uint8_t type = buf_[i + 1];
+        const size_t len = buf_[i + 2];
+        if (!LengthFits(type, len)) {
+            ++dropped_;
+            ++i;  // not a frame start: look again from the next byte
+            continue;
+        }
+        const size_t total = len + ReplyOverhead;
+        if (n - i < total) break;  // wait for the rest
+        const uint16_t want = static_cast<uint16_t>(buf_[i + 3 + len] | (buf_[i + 4 + len] << 8));
+        if (ReplyChecksum(&buf_[i + 1], len + 2) != want) {
+            ++dropped_;
+            ++i;
+            continue;
+        }
+        auto reply = DecodeReplyPayload(type, &buf_[i + 3], len);
+        if (!reply) {
+            ++dropped_;  // an intact frame with impossible fields: skip it whole
+            i += total;
+            continue;
+        }
+        if (ready_.size() >= MaxQueued) {
+            ready_.pop_front();
+            ++dropped_;
+        }
+        ready_.push_back(std::move(*reply));
+        ++good_;
+        i += total;
+    }
+    buf_.erase(buf_.begin(), buf_.begin() + static_cast<long>(i));
+}
+
+bool TestSetReplyReader::Next(TTestSetReply& reply) {
+    if (ready_.empty()) return false;
+    reply = std::move(ready_.front());
+    ready_.pop_front();
+    return true;
+}
+
+bool TestSetReplyReader::HasPartialFrame() const {
+    return !buf_.empty();
+}
+
+void TestSetReplyReader::Expire() {
+    if (buf_.empty()) return;
+    // The partial frame will never complete: give up its start byte and read on.
+    ++dropped_;
+    buf_.erase(buf_.begin());
+    Parse();
+}
+
+void TestSetReplyReader::Reset() {
+    buf_.clear();
+    ready_.clear();
+}

@@ -1,0 +1,194 @@
+#pragma once
+// The Modbus exchange of the link data module on the relay port: one request at a time, each
+// reply collected by size, checked, stored and chained to the next request of a read or write
+// sequence of an MRZS relay. The MRZS window starts a sequence with one request and hears of
+// its end through the hooks.
+//
+// A relay port that goes away (a hang-up of its device, a send that fails, a port found closed)
+// is marked failed at once, and a sequence then running ends at once with the lost port's
+// message naming the port, instead of waiting out the time-outs of its attempts. Nothing is
+// sent while the port is marked failed; whoever opens it again (the next command that needs the
+// relay) clears the mark.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/BusyCursor.h"
+#include "platform/EventLoop.h"
+#include "platform/SerialPort.h"
+#include "testsys/shell/modbus/ModbusChain.h"
+#include "testsys/shell/modbus/ModbusDataPacket.h"
+#include "testsys/shell/modbus/ModbusRequest.h"
+#include "testsys/shell/modbus/ModbusRtu.h"
+#include "testsys/shell/modbus/ModbusTransport.h"
+
+/// Texts of the exchange.
+inline constexpr const char* ModbusFailedText =
+    "Ошибка передачи данных или неправильный номер устройства в сети!";
+inline constexpr const char* ModbusReadDoneText = "Данные успешно считаны!";
+inline constexpr const char* ModbusWrittenText = "Данные успешно записаны!";
+inline constexpr const char* ModbusNoPortText = "Нет доступа к COM порту!";
+
+/// The message of a relay port that cannot be used: ModbusNoPortText, then a line naming the
+/// port (when it has a name) and what to do.
+std::string ModbusPortLostText(const std::string& portName);
+
+/// How many times one request goes out before its sequence fails: the first time and two
+/// repeats, each after a missing or spoiled reply (only a request that may be repeated,
+/// ModbusRequestRepeatable).
+inline constexpr int ModbusAttempts = 3;
+
+/// The relay port until the MRZS settings file gives its own: the port after the test set's, at
+/// 115200 baud (8 data bits, no parity, 1 stop bit, DTR and RTS off).
+constexpr int RelayPortDefaultBaud = 115200;
+inline int DefaultRelayPortNumber(int testSetPortNumber) {
+    return testSetPortNumber + 1;
+}
+
+/// A text control of the MRZS window (its settings-update edit), cleared when a sequence ends.
+class TStatusControl {
+public:
+    virtual ~TStatusControl() = default;
+    virtual void SetText(const std::string& text) = 0;
+};
+
+/// The relay link's Modbus members and operations. The link data module holds one and binds it
+/// to its relay port with SetRelayPort; everything runs on the event loop's thread.
+class TModbusLink {
+public:
+    explicit TModbusLink(EventLoop* loop = nullptr);
+    ~TModbusLink();
+    TModbusLink(const TModbusLink&) = delete;
+    TModbusLink& operator=(const TModbusLink&) = delete;
+
+    /// Binds the relay port (not owned; nullptr unbinds): its received bytes go to waitData.
+    void SetRelayPort(TModbusTransport* port);
+    /// Binds the link data module's relay serial port (not owned) through an adapter.
+    void SetRelayPort(SerialPort& port);
+    /// (Re)opens the relay serial port on path at baud with the relay line settings (both
+    /// buffers emptied) and binds it; the path becomes RelayPortName. RelayPortFailed tells the
+    /// outcome: cleared on success, set when the port cannot be opened. Returns the success.
+    bool OpenRelayPort(SerialPort& port, const std::string& path, int baud);
+    TModbusTransport* RelayPort() const { return port_; }
+
+    // ---- state ----
+    TModbusRequest ModbusRequest;  ///< the request outstanding or last sent
+    TModbusDataPacket waitData;    ///< the reply collector; size and time-out set per request
+    int ModbusRetries = 0;         ///< failed attempts of the current request
+    /// Attempts allowed for one request; 0 or 1: the first failure ends the sequence.
+    int ModbusRetryLimit = ModbusAttempts;
+    /// The port went away, a send failed or it did not open: nothing is sent until it is opened
+    /// again (OpenRelayPort).
+    bool RelayPortFailed = false;
+    /// The relay port as the user knows it, named by the lost port's message.
+    std::string RelayPortName;
+
+    std::array<uint8_t, ModbusTxBufferSize> TxBuffer{};  ///< the frame last built
+    int TxSize = 0;
+    std::array<uint8_t, ModbusRxBufferSize>
+        RxBuffer{};  ///< the last packet; cleared before every request
+    int RxSize = 0;
+    /// Register values of an MRZS-05L read by register number 0..3000; written only from good
+    /// read replies that fit.
+    std::array<uint16_t, ModbusRegisterImageSize> RegisterImage{};
+    std::array<uint16_t, ModbusWriteValuesSize> WriteValues{};  ///< values of a function-16 request
+
+    std::vector<uint16_t> WriteQueue;  ///< registers to be written one by one
+    int WriteIndex = 0;                ///< next entry of WriteQueue
+    bool DecodeReplies = false;        ///< call OnModbusDecode after every good read reply
+    bool WritePending = false;         ///< a queued write follows the read ending at register 256
+    bool StateRead = false;            ///< the device state was read before writing (MRZS-05M)
+    bool DeviceWriteMode = false;      ///< queued writes from register 256 on use function 31
+    uint8_t WriteResult = 0;           ///< handed to OnModbusWritten at the end of a queued write
+    bool ShowWrittenMessage = false;  ///< "Данные успешно записаны!" after a queued MRZS-05L write
+    uint16_t DeviceWordValue = 0;  ///< the extra word of a function-31 request
+    std::string RelayVersion;      ///< firmware text of the relay; "5.1" changes the chaining
+
+    Timer* RunTimer = nullptr;  ///< the window's run timer; on during an automatic test
+    TStatusControl* StatusControl = nullptr;  ///< the window's settings-update edit
+
+    // ---- hooks of the MRZS window ----
+    std::function<void(uint16_t start)> OnModbusDecode;
+    std::function<void(uint16_t reg)> OnModbusEncode;
+    std::function<void(int code)> OnModbusFailed;
+    std::function<void(uint8_t result)> OnModbusWritten;
+    std::function<void()> OnModbusWriteStart;
+    /// The busy (hourglass) cursor switched on or off.
+    std::function<void(bool busy)> OnBusyCursor;
+    /// A good reply was taken (after its decoding, before the next request): the window counts
+    /// the progress of a sequence by it.
+    std::function<void()> OnModbusReply;
+    /// A sequence ended: after its last reply (failed false; called before the end's message
+    /// or OnModbusWritten, so that a sequence started from there is a new one), or at its
+    /// failure (failed true; after the error message).
+    std::function<void(bool failed)> OnModbusSequenceEnd;
+    /// RelayPortFailed may have changed (the window's port error label follows it).
+    std::function<void()> OnRelayPortState;
+    /// A sequence failed with this message (the exchange's error or the lost port's), called
+    /// after OnModbusFailed: true when the receiver says it in a box of its own (the automatic
+    /// test, which says one thing per cut), false or empty to let the link show it.
+    std::function<bool(const std::string& text)> OnModbusFailureText;
+
+    // ---- operations ----
+    /// Builds the frame of request (which becomes ModbusRequest) and sends it when the port has
+    /// room for it. A request that does not fit the buffers or the free transmit space is not
+    /// sent; the reply's time-out then fails it. A port marked failed, found closed, or whose
+    /// send fails (it is closed then and marked failed) sends nothing, and the sequence fails at
+    /// once, from the event loop, with the lost port's message.
+    void SendModbusRequest(const TModbusRequest& request);
+    /// Appends a register to WriteQueue.
+    void AddRegister(uint16_t reg);
+    /// Checks RxBuffer (RxSize bytes) as the reply to request.
+    bool CheckModbusReply(const TModbusRequest& request) const;
+    /// The failure path: resends a request that may be repeated while attempts remain,
+    /// otherwise ends the sequence with ModbusFailedText.
+    void ModbusRetryOrFail();
+    /// waitData's packet handler: stores, checks and chains. After a request was repeated for a
+    /// missing reply, the replies of the other attempts may still come: they are waited out
+    /// (and dropped) before the next request goes, so that none is taken for its reply.
+    void waitDataPacket(const uint8_t* data, size_t size);
+    /// waitData's time-out handler.
+    void waitDataTimeout();
+
+    /// The hourglass cursor: on while a sequence runs. The link holds the program's busy cursor
+    /// (platform/BusyCursor.h) from the start of a sequence to its end.
+    void SetBusyCursor(bool busy);
+    bool BusyCursor() const { return busy_; }
+
+private:
+    bool RunTimerOn() const { return RunTimer && RunTimer->Enabled(); }
+    bool QueueAtEnd() const;
+    void Encode(uint16_t reg);
+    void Written(uint8_t result);
+    void ClearStatus();
+    void SequenceEnded(bool failed);
+    /// Ends the sequence running: the hourglass off, the run's hook, the message, the hooks.
+    void FailSequence(const std::string& text);
+    /// The port can no longer be used: marked, and a request outstanding fails at once.
+    void MarkPortFailed();
+    void PortLost();
+    void SendNext();
+    bool StoreRegisterImage();
+
+    void Chain();
+    void EndDrain();
+    void ChainAfterRead();
+    void ReadEndRule();
+    void ChainQueuedWrite05L();
+    void ChainQueuedWrite05M();
+    void ChainSequentialWrite05M();
+
+    TModbusTransport* port_ = nullptr;
+    std::unique_ptr<TModbusTransport> ownTransport_;  // the adapter of a bound SerialPort
+    bool busy_ = false;
+    std::optional<::BusyCursor> cursor_;  // open while busy_
+    int unanswered_ = 0;    // attempts of the request that timed out: their replies may come
+    int drainLeft_ = 0;     // late replies still waited out before the next request
+    int drainTimeOut_ = 0;  // the request's own time-out, given back after them
+    Timer lostTimer_;       // fails the outstanding request of a lost port from the loop
+};

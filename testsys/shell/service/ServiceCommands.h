@@ -1,0 +1,75 @@
+#pragma once
+// The test-set service commands of the main window: sound, mains and GPS synchronisation, the
+// GPS start time, the system-functions password, the device information, and the program-wide
+// switches they keep. Only the link's sending side is used here; nothing waits for an answer.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "graphlib/core/TextUtils.h"
+#include "testsys/shell/link/LinkCut.h"
+
+inline constexpr const char* kNoPasswordText = "Не задан пароль!";
+inline constexpr const char* kBadTimeText = "Не правильно задано время!";
+inline constexpr const char* kAnalogNotSentText =
+    "Нет связи с устройством! Изменение режимов по аналоговым входам не было выполнено!";
+
+/// The user's link switch ("Связь" / "Без связи"); false at every start.
+extern bool LinkEnabled;
+/// 1 after the sound was switched on from the menu, else 0.
+extern int SoundOn;
+/// 1 after synchronisation from the mains was switched on from the menu, else 0.
+extern int NetworkSyncOn;
+/// Synchronisation from GPS chosen in the menu.
+extern bool GpsSyncOn;
+/// The GPS start time last entered (only its time of day counts); 00:00:00 at start.
+extern TDateTime GpsStartTime;
+/// What the test set offers.
+extern bool NetworkSyncAvailable, GpsAvailable, AuxSupplyAvailable;
+
+/// The link module exists and the test set answers.
+bool LinkConnected();
+
+/// What the configuration menu sets each time it opens: every capability offered, and six
+/// analog inputs with their measuring functions when no count is known.
+void RefreshCapabilities();
+
+/// Switches the sound over while connected: sends 27 (on) or 26 (off) and takes the new state
+/// only when the byte went out. False when nothing changed.
+bool ToggleSound();
+/// The same for mains synchronisation: 29 (on) or 2A (off).
+bool ToggleNetworkSync();
+
+/// Hours, minutes and seconds of a time of day.
+struct TTimeOfDay {
+    int Hours = 0, Minutes = 0, Seconds = 0;
+    friend bool operator==(const TTimeOfDay&, const TTimeOfDay&) = default;
+};
+/// The time of day of t to the nearest second, wrapped into 00:00:00..23:59:59 (a time moved
+/// before midnight or past it by a zone shift comes round).
+TTimeOfDay TimeOfDay(TDateTime t);
+
+/// While connected: the time of day of `localTime` in UTC as EA, seconds, minutes, hours; a
+/// port error is ignored. False when nothing was sent.
+bool SendGpsStartTime(TDateTime localTime);
+
+/// The system-functions password: an empty one shows "Не задан пароль!" and sends nothing;
+/// otherwise E3, the length and the characters (code page 1251). A port error is shown.
+/// True when it was sent.
+bool SendSystemPassword(const std::string& password);
+
+/// While connected sends E1 (a port error is ignored); otherwise shows "Нет связи с
+/// устройством!". True when it was sent.
+bool SendAboutDevice();
+
+/// After the analog-input dialog: while connected sends the whole analog-input configuration
+/// and empties the measuring windows; otherwise shows the message that nothing was changed.
+void SendAnalogInputConfigOrReport();
+
+/// Writes hours, minutes and seconds of t into characters 1-2, 4-5 and 7-8 of text (the
+/// template "00:00:00"), two digits each.
+void FormatTimeHMS(std::string& text, TDateTime t);
+/// The time of day typed as "HH:MM:SS"; false for a text of another shape or an impossible
+/// time (hours above 23, minutes or seconds above 59).
+bool ParseTimeHMS(std::string_view text, TDateTime& t);
