@@ -489,9 +489,10 @@ TEST_F(DifferentialRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
     // the second point's currents. The link sends the stop again before the point begins, and
     // the point is measured as on a clean line. A test set that takes none of the link's sends
     // is said at once in one box naming the outputs that may be on; the second point, begun
-    // with the first's currents on, is not judged: it goes again from a stop.
+    // with the first's currents on, is not judged: it goes again from a stop, and where that
+    // stop is lost on every send too, the run ends with the point's own box.
     Points({{2, 1.1}, {5, 3}});
-    for (const int lost : {1, 3}) {
+    for (const int lost : {1, 3, 6}) {
         SCOPED_TRACE("stop lost " + std::to_string(lost) + " time(s)");
         messages.Clear();
         view.Stored.clear();
@@ -500,6 +501,18 @@ TEST_F(DifferentialRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
         };
         ASSERT_TRUE(RunToEnd());
         view.OnStored = nullptr;
+        if (lost == 6) {
+            // The point's stop from which it goes again lost on every send as well: the point
+            // is cut with its own box after the link's.
+            EXPECT_EQ(messages.Texts(),
+                      (std::vector<std::string>{NotStoppedBox("Ia, Ib"),
+                                                "Реле не вернулось в исходное состояние!\n"
+                                                "Прервана проверка точки 2 из 2."}));
+            EXPECT_EQ(Results(), (std::vector<TPointResult>{P, ptNotTested}));
+            Settle(300);
+            EXPECT_FALSE(emulator.Running());
+            continue;
+        }
         if (lost == 1)
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
         else
