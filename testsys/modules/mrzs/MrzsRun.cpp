@@ -950,18 +950,11 @@ void TMrzsRun::CutRun(const std::string& cause, bool warning) {
 }
 
 void TMrzsRun::ShowEndReport(const std::string& restoreFailed) {
-    TEndReport r = std::exchange(report_, {});
+    const TEndReport r = std::exchange(report_, {});
     // A step begun without rest after stops the test set never took: that is what is said.
-    if (r.Cause == kRelayNotResetText && DataModuleCom) {
-        if (DataModuleCom->StopUnconfirmed()) DataModuleCom->AwaitStopWord();
-        if (DataModuleCom->NotStoppedUnsaid())
-            r.Cause = DataModuleCom->TakeNotStoppedText();
-        else if (DataModuleCom->NotStoppedTold())
-            r.Cause = kNotStoppedText;
-    }
+    const std::string cause = r.Cause == kRelayNotResetText ? RelayNotResetHeadline() : r.Cause;
     std::string text;
-    for (const std::string* line :
-         std::initializer_list<const std::string*>{&r.Cause, &r.Step, &restoreFailed})
+    for (const std::string* line : {&cause, &r.Step, &restoreFailed})
         if (!line->empty()) text += (text.empty() ? "" : "\n") + *line;
     if (text.empty()) return;
     if (r.Warning && restoreFailed.empty())

@@ -16,7 +16,7 @@
 
 #include "platform/EventLoop.h"
 #include "testsys/shell/config/DataObject.h"
-#include "testsys/shell/link/LinkCut.h"  // RelayNotResetText
+#include "testsys/shell/link/LinkCut.h"  // ShowRelayNotReset
 
 /// What a relay run changes in its window.
 class TRelayRunView {

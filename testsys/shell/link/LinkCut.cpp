@@ -7,6 +7,15 @@
 #include "platform/MessageService.h"
 #include "testsys/shell/link/DataModuleCom.h"
 
+namespace {
+
+/// A box's headline and, on a line of its own, what was cut (when given).
+std::string HeadlineAndWhat(const std::string& head, const std::string& what) {
+    return what.empty() ? head : head + "\n" + what;
+}
+
+}  // namespace
+
 std::string LinkCutHeadline() {
     // A test set that took no stop is said once, as the run's end.
     if (DataModuleCom && DataModuleCom->NotStoppedUnsaid())
@@ -16,35 +25,26 @@ std::string LinkCutHeadline() {
 }
 
 std::string LinkCutText(const std::string& what) {
-    const std::string head = LinkCutHeadline();
-    return what.empty() ? head : head + "\n" + what;
+    return HeadlineAndWhat(LinkCutHeadline(), what);
 }
 
 void ShowLinkCut(const std::string& what) {
     ShowWarning(LinkCutText(what));
 }
 
-void ShowRelayNotReset(const std::string& what) {
+std::string RelayNotResetHeadline() {
     // The stop that ended the run has its word first: a test set that took none of it is what
     // the box says (the relay may simply be under its outputs still).
-    if (DataModuleCom && DataModuleCom->StopUnconfirmed()) DataModuleCom->AwaitStopWord();
-    if (DataModuleCom && DataModuleCom->NotStoppedUnsaid()) {
-        const std::string text = DataModuleCom->TakeNotStoppedText();
-        ShowWarning(what.empty() ? text : text + "\n" + what);
-        return;
-    }
+    TDataModuleCom* link = DataModuleCom;
+    if (link && link->StopUnconfirmed()) link->AwaitStopWord();
+    if (link && link->NotStoppedUnsaid()) return link->TakeNotStoppedText();
     // Said already, and the test set not seen idle since: the run's end says why it ends.
-    if (DataModuleCom && DataModuleCom->NotStoppedTold()) {
-        ShowWarning(what.empty() ? std::string(kNotStoppedText)
-                                 : std::string(kNotStoppedText) + "\n" + what);
-        return;
-    }
-    ShowWarning(RelayNotResetText(what));
+    if (link && link->NotStoppedTold()) return kNotStoppedText;
+    return kRelayNotResetText;
 }
 
-std::string RelayNotResetText(const std::string& what) {
-    return what.empty() ? std::string(kRelayNotResetText)
-                        : std::string(kRelayNotResetText) + "\n" + what;
+void ShowRelayNotReset(const std::string& what) {
+    ShowWarning(HeadlineAndWhat(RelayNotResetHeadline(), what));
 }
 
 std::string CutPointText(int index, int count) {

@@ -32,9 +32,11 @@ inline constexpr const char* kOutputsMayBeOnText = "Могут оставать�
 /// it (the stop before it lost on the line, or its trip contact closed from its start on), after
 /// one more try from a stop; what was cut on a line of its own.
 inline constexpr const char* kRelayNotResetText = "Реле не вернулось в исходное состояние!";
-std::string RelayNotResetText(const std::string& what);
-/// That box, once the stop that ended the run has the test set's word; when the test set took
-/// none of it, the box says that instead (TDataModuleCom's box, then what was cut).
+/// The first line of that box, once the stop that ended the run has the test set's word:
+/// kRelayNotResetText, or the link's box that the test set did not stop (its text when not
+/// shown yet, then the box is the run's; kNotStoppedText when said already).
+std::string RelayNotResetHeadline();
+/// RelayNotResetHeadline and, on a line of its own, what was cut, as a warning box.
 void ShowRelayNotReset(const std::string& what);
 
 /// "Прервана проверка точки 3 из 8." (index from 0); "Прервана проверка точки." for a single

@@ -67,6 +67,16 @@ protected:
             "the test set's reports sent so far", maxMs, 5);
     }
 
+    /// Between two runs: the last stop has the test set's word (or its box) and every report
+    /// the test set sent so far is in.
+    ::testing::AssertionResult RunBeforeSettled(int64_t maxMs = 20000) {
+        if (auto stopped = Await(
+                loop, [&] { return !link->StopUnconfirmed(); }, "the stop's word", maxMs);
+            !stopped)
+            return stopped;
+        return ReportsIn(maxMs);
+    }
+
     /// How the test set goes away in the middle of a run.
     enum class Cut {
         Stall,   ///< the line stops outright (flow control on the far side)

@@ -1100,7 +1100,7 @@ TEST_F(MrzsRunTest, TheLastStopTheLineLosesLeavesNoCurrentOnOrIsSaid) {
             EXPECT_TRUE(Await(
                 loop, [&] { return !emulator.Running(); }, "the test set idle", 3000));
             EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
-            loop.Advance(3000);
+            ASSERT_TRUE(RunBeforeSettled());
             EXPECT_EQ(messages.Texts(), std::vector<std::string>{}) << messages.Texts().front();
             continue;
         }

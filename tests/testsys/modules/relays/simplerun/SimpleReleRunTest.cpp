@@ -359,7 +359,7 @@ TEST_F(SimpleReleRunTest, APhaseWhoseFirstOutputIsLostWhileALaterOneGetsThroughG
         rele.MeasurePickupTime = c.measured == rcPickupTime;
         rele.MeasureDropoutTime = c.measured == rcDropoutTime;
         messages.Clear();
-        loop.Advance(1000);
+        ASSERT_TRUE(RunBeforeSettled());
         const size_t stops = Commands(CmdStop).size();
         const uint64_t untaken = link->UntakenOutputs();
         const auto spoil = SpoilDCOutputAfter(c.lost - 1);
@@ -414,7 +414,7 @@ TEST_F(SimpleReleRunTest, ATickThatComesLateStepsTheRampNoFurtherThanAnyOther) {
             if (run->PhaseDone || !(pickup ? v > 1.95 && v < 2.0 : v > 1.8 && v < 1.85)) return -1;
             return int(rele.Characteristic);
         });
-        loop.Advance(1000);
+        ASSERT_TRUE(RunBeforeSettled());
         run->btStartClick();
         ASSERT_TRUE(Finish());
         EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
@@ -468,7 +468,7 @@ TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         messages.Clear();
-        loop.Advance(1000);
+        ASSERT_TRUE(RunBeforeSettled());
         emulator.ClearLog();
         if (c.stopsLost > 0) emulator.LoseCommands(CmdStop, c.stopsLost);
         emulator.Device.ForceInput(2, c.closed ? 1 : -1);
@@ -589,7 +589,7 @@ TEST_F(SimpleReleRunTest, APhasesOutputTheLineLosesGoesAgainAndLostTwiceCutsTheR
                          Case{"lost twice", false, true}}) {
         SCOPED_TRACE(c.name);
         messages.Clear();
-        loop.Advance(1000);
+        ASSERT_TRUE(RunBeforeSettled());
         // The step follows the run's first output and the phase's initial value after the
         // pause; going again, the stop's zero output and the initial value.
         const size_t before = Commands(CmdDCStep).size();

@@ -272,7 +272,7 @@ TEST_F(SteadyRun, TwoDifferentOutputsEachLostOnceAreEachSentAgainOnce) {
         EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
         PressStop();
         ASSERT_EQ(w->RunKind, -1);
-        loop.Advance(300);
+        ASSERT_TRUE(RunBeforeSettled());
     }
 }
 
