@@ -4,10 +4,12 @@
 // cells of the spreadsheet export, the .TGR text export, and the files they are saved to
 // (rich text, plain text in code page 1251, .TGR, an .xlsx workbook).
 //
-// Times and values are the stored ones (no time shift, no display scale). Columns are aligned
-// by padding on the left; a column whose text fills its width gets one blank in front, so that
-// no two columns ever run together. A gap of the record (a value that is no number) is an
-// empty cell; the .TGR export leaves out the rows that hold one.
+// Times and values are the stored ones (no time shift, no display scale). Entries are aligned
+// by padding on the left. A column is 13 characters wide (the time column wider by its further
+// decimals), or, when its title or a value is as wide or wider, one more than the widest of
+// them: every value stands under its own title with a blank before it, whatever its size. A gap
+// of the record (a value that is no number) is an empty cell; the .TGR export leaves out the
+// rows that hold one.
 
 #include <functional>
 #include <string>
