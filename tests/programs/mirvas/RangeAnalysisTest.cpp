@@ -34,6 +34,7 @@
 #include "graphlib/record/ui/PoleGraphView.h"
 #include "graphlib/recwin/ui/FormChild.h"
 #include "oscillograph/PoleGar.h"
+#include "oscillograph/TableGraph.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 #include "oscillograph/ui/FormSymetrChild.h"
 #include "oscillograph/ui/FormTableGraph.h"
@@ -262,6 +263,72 @@ TEST_F(MirvasAnalyses, PowersOfASteadyThreePhaseRecordAreConstantAndRight) {
     }
 }
 
+TEST_F(MirvasAnalyses, TheTableKeepsATypedExtensionAndStartsWhereTheLastSaveWent) {
+    Shell().OpenRecordFile(records.File("fault.cfg"));
+    FlushEvents();
+    ASSERT_EQ(Shell().RecordWindows().size(), 1u);
+    TFormChild& record = *Shell().RecordWindows()[0];
+    auto openTable = [&] {
+        Area().setActiveSubWindow(&record);
+        FlushEvents();
+        record.acTableForm->trigger();
+        Shell().tmCommandTimer();
+        FlushEvents();
+        return Window<TFormTableGraph>("Табличная форма значений: ");
+    };
+    TFormTableGraph* table = openTable();
+    ASSERT_NE(table, nullptr);
+    const std::string text = table->reTable->toPlainText().toStdString();
+    std::filesystem::create_directory(records.File("tables"));
+    const std::string tables = records.File("tables") + "/";
+
+    // Each name as typed under the default type (RTF): a format's extension, in any case,
+    // chooses that format; any other gets the type's own.
+    const struct {
+        const char* typed;
+        const char* written;
+        const char* begins;  // the file's first bytes
+    } cases[] = {{"harm_table.txt", "harm_table.txt", "       T"},
+                 {"values.Tgr", "values.Tgr", "TGR\r\n"},
+                 {"values.xlsx", "values.xlsx", "PK"},
+                 {"values.RTF", "values.RTF", "{\\rtf1"},
+                 {"notes.v2", "notes.v2.RTF", "{\\rtf1"}};
+    std::vector<std::string> startedIn;
+    table->dlgSave = [&](const std::string& folder) {
+        startedIn.push_back(folder);
+        return std::pair<std::string, int>{tables + cases[startedIn.size() - 1].typed, 0};
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(table->miSaveFileClick()) << c.typed;
+        const auto bytes = ReadWholeFile(tables + c.written);
+        ASSERT_TRUE(bytes) << c.written;
+        const std::string begins(c.begins);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes->data()),
+                              std::min(bytes->size(), begins.size())),
+                  begins)
+            << c.typed;
+    }
+    EXPECT_EQ(ReadWholeFile(tables + "harm_table.txt")->size(), TextFileBytes(text).size());
+    EXPECT_FALSE(FileExists(tables + "harm_table.txt.RTF"));
+
+    // The first dialog starts in the record's folder, every later one in that of the last save,
+    // also in the next table window.
+    ASSERT_EQ(startedIn.size(), std::size(cases));
+    EXPECT_EQ(startedIn[0], records.Path());
+    for (size_t k = 1; k < startedIn.size(); ++k) EXPECT_EQ(startedIn[k], tables) << k;
+    table->close();
+    FlushEvents();
+    TFormTableGraph* next = openTable();
+    ASSERT_NE(next, nullptr);
+    std::string nextStart = "none";
+    next->dlgSave = [&](const std::string& folder) {
+        nextStart = folder;
+        return std::pair<std::string, int>{};
+    };
+    EXPECT_FALSE(next->miSaveFileClick());
+    EXPECT_EQ(nextStart, tables);
+}
+
 TEST_F(MirvasAnalyses, EachToolOfTheFunctionsMenuOnARecordAndEachView) {
     Shell().OpenRecordFile(records.File("fault.cfg"));
     FlushEvents();
@@ -427,7 +494,9 @@ TEST_F(MirvasAnalyses, EachToolOfTheFunctionsMenuOnARecordAndEachView) {
     ASSERT_NE(table, nullptr);
     GrabToPng(Main(), "mirvas_value_table.png");
     const std::string xlsx = records.File("values.XLSX");
-    table->dlgSave = [&] { return std::pair<std::string, int>{records.File("values"), 3}; };
+    table->dlgSave = [&](const std::string&) {
+        return std::pair<std::string, int>{records.File("values"), 3};
+    };
     ASSERT_TRUE(table->miSaveFileClick());
     const std::string cells = SheetCells(xlsx);
     std::string header = "A1=T, сек\n", names = PadLeft("T", 13);
@@ -451,7 +520,9 @@ TEST_F(MirvasAnalyses, EachToolOfTheFunctionsMenuOnARecordAndEachView) {
                 source.Windows[1]->Curves[2]->Values[last], 1e-12);
 
     // .TGR: the names line and one row per sample of the range shown.
-    table->dlgSave = [&] { return std::pair<std::string, int>{records.File("values.tgr"), 2}; };
+    table->dlgSave = [&](const std::string&) {
+        return std::pair<std::string, int>{records.File("values.tgr"), 2};
+    };
     ASSERT_TRUE(table->miSaveFileClick());
     const Bytes tgrBytes = *ReadWholeFile(records.File("values.tgr"));
     const std::string tgr =
