@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +16,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kNameWidth = 13;
 constexpr int kIntWidth = 8;
 constexpr int kDecimals = 4;
 constexpr int kMaxTimeDecimals = 9;
@@ -27,16 +25,16 @@ std::string Fixed4(double x) {
 }
 
 /// One column of a text table: its title and its cells' texts, each formatted once. The column
-/// is as wide as the table's format makes it (a number's integer part 8 wide, its decimals, the
-/// point) unless its title or a cell is as wide or wider: then it is one wider than the widest
-/// of them. So every entry stands right-aligned under its title, with a blank before it,
-/// whatever its size.
+/// is as wide as the table's format makes it (`width`; by default a number's integer part 8
+/// wide, its decimals and the point) unless its title or a cell is as wide or wider: then it is
+/// one wider than the widest of them. So every entry stands right-aligned under its title, with
+/// a blank before it, whatever its size.
 class TextColumn {
 public:
-    TextColumn(std::string title, int decimals)
+    TextColumn(std::string title, int decimals, int width = 0)
         : title_(std::move(title)),
           decimals_(decimals),
-          width_(kIntWidth + 1 + decimals),
+          width_(width > 0 ? width : kIntWidth + 1 + decimals),
           widest_(static_cast<int>(Utf8Length(title_))) {}
 
     /// A cell of x with the column's decimals; a gap (no number) is an empty cell.
@@ -185,33 +183,32 @@ std::vector<TextColumn> RowColumns(const TPoleGraph& d, const std::vector<TableC
 
 std::string HarmonicTableText(const TPoleGar& gar) {
     std::string out;
-    char buf[128];
     for (const TDatGar& d : gar.Datas) {
         out += std::string(kCurveNameTitle) + ": " + d.Name + "\n";
         out += std::string(kAnalysisRangeTitle) + " (сек): " + Fixed4(gar.TStart) + " : " +
                Fixed4(gar.TEnd) + "\n";
         out += "\n";
-        // Cyrillic titles: the widths count characters, not bytes.
-        out += PadLeft("№", 3) + " " + PadLeft("Амплитуда", 12) + " " + PadLeft("Фаза (грд.)", 12) +
-               " " + PadLeft("%", 12) + "\n";
-        out += "\n";
+        // The order 3 wide, each number 12 after a blank, a column wider where a value needs it.
+        std::vector<TextColumn> cols;
+        cols.emplace_back("№", 0, 3);
+        for (const char* title : {"Амплитуда", "Фаза (грд.)", "%"})
+            cols.emplace_back(title, kDecimals, 13);
         const double fundamental = d.Amplitudes.empty() ? 0 : d.Amplitudes[0];
-        auto share = [&](double v) -> std::string {
-            const double p = std::fabs(v / fundamental * 100);
-            return fundamental != 0 && std::isfinite(p) ? Fixed4(p) : "";
+        auto row = [&](size_t order, double amplitude, double phase) {
+            const double share = std::fabs(amplitude / fundamental * 100);
+            cols[0].Add(static_cast<double>(order));
+            cols[1].Add(amplitude);
+            cols[2].Add(phase);
+            // Left empty when the fundamental is zero.
+            cols[3].Add(fundamental != 0 && std::isfinite(share) ? share : std::nan(""));
         };
-        std::snprintf(buf, sizeof buf, "%3d %12.4f %12.4f %12s\n", 0, d.DC, 0.0,
-                      share(d.DC).c_str());
-        out += buf;
-        for (size_t h = 1; h <= d.Amplitudes.size(); ++h) {
+        row(0, d.DC, 0);
+        for (size_t h = 1; h <= d.Amplitudes.size(); ++h)
             // Degrees from 0 up to 360, as the vector diagrams show them.
-            const double phase = h - 1 < d.Phases.size()
-                                     ? NormalizeAnglePositiveOpen(d.Phases[h - 1] * 180 / kPi)
-                                     : 0;
-            std::snprintf(buf, sizeof buf, "%3d %12.4f %12.4f %12s\n", static_cast<int>(h),
-                          d.Amplitudes[h - 1], phase, share(d.Amplitudes[h - 1]).c_str());
-            out += buf;
-        }
+            row(h, d.Amplitudes[h - 1],
+                h - 1 < d.Phases.size() ? NormalizeAnglePositiveOpen(d.Phases[h - 1] * 180 / kPi)
+                                        : 0);
+        PutColumns(cols, "\n", out);
         out += "\n\n";
     }
     return out;

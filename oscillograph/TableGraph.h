@@ -24,7 +24,8 @@ inline constexpr const char* kTimeColumnTitle = "T, сек";
 
 /// The table window's text of a harmonic display: per signal its name, the analysed range,
 /// and one line per order (0 the DC part) with amplitude, phase in degrees and the share of the
-/// fundamental in percent (empty when the fundamental is zero).
+/// fundamental in percent (empty when the fundamental is zero); the order 3 wide, the numbers
+/// 13, a column wider where a value needs it.
 std::string HarmonicTableText(const TPoleGar& gar);
 
 /// The table window's text of any other display: with one common time array a column of

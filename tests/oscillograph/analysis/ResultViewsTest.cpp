@@ -228,6 +228,16 @@ TEST(TableText, HarmonicTableWithPercentagesAndAnEmptyColumnForAZeroFundamental)
     const std::string text = TableText(*zero);
     EXPECT_NE(text.find("  0      -2.0000       0.0000             \n"), std::string::npos) << text;
     EXPECT_NE(text.find("  3       3.0000     180.0000             \n"), std::string::npos) << text;
+    // A fundamental of 10 digits (a power in W): its column as wide as it needs.
+    const std::string wide = TableText(*Spectrum(2147483648));
+    EXPECT_EQ(wide.substr(wide.find("\n\n") + 2),
+              "  №       Амплитуда  Фаза (грд.)            %\n"
+              "\n"
+              "  0         -2.0000       0.0000       0.0000\n"
+              "  1 2147483648.0000      90.0000     100.0000\n"
+              "  2          0.5000       0.0000       0.0000\n"
+              "  3          3.0000     180.0000       0.0000\n"
+              "\n\n");
 }
 
 TEST(TableText, ColumnsOfOneTimeArrayOrBlocksOfOwnTimes) {
