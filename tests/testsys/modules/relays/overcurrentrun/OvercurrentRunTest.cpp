@@ -814,3 +814,42 @@ TEST_F(OvercurrentRunTest, AStopTheLineLosesIsSentAgainUntilTheTestSetIsIdle) {
             loop, [&] { return !emulator.Running(); }, "the test set idle", 5000));
     }
 }
+
+TEST_F(OvercurrentRunTest, AfterTheTestSetWasSwitchedOffAndOnTheNextStartRunsItsFirstPointOnce) {
+    // A series ends on a test set that takes none of the sends of its last stop: it is said,
+    // and the current stays on. The user switches the test set off, which ends its regime
+    // without a word, and on again: the link gets it back and stops it, finding it idle. The
+    // next Start begins its first point from that idle test set: the point runs once, every
+    // point is right, no box.
+    InverseAndDefiniteRelay();
+    AddPoints({2.8, 8});
+    view.OnStored = [&] {
+        if (view.Stored.size() == 2) emulator.LoseCommands(CmdStop, 3);
+    };
+    ASSERT_TRUE(RunToEnd());
+    view.OnStored = nullptr;
+    ExpectTheOnlyBox(
+        "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.");
+    ASSERT_TRUE(emulator.Running());
+    // Switched off: its regime ends, and no report of that leaves it.
+    emulator.Mute = true;
+    const uint8_t stop = CmdStop;
+    link->dComPort.PutBytes(&stop, 1);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !emulator.Running(); }, "the test set's own end", 1000));
+    CutTestSet(Cut::Vanish);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !link->Connected; }, "the link lost", 10000));
+    emulator.Mute = false;
+    ASSERT_TRUE(BringBack(Cut::Vanish));
+    ASSERT_TRUE(RunBeforeSettled());
+    messages.Clear();
+    view.Started.clear();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(view.Started, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    for (const auto& p : o.Points) {
+        EXPECT_EQ(p.Result, ocPass) << p.Current;
+        EXPECT_NEAR(p.TimeMeasured, p.TimeNom, 0.005) << p.Current;
+    }
+}
