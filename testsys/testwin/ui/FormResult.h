@@ -351,8 +351,10 @@ private:
     /// or without a regime running unless the run is `betweenOutputs`.
     bool SendUserStop(bool betweenOutputs = false);
     /// After SendUserStop: the test set asked, its end of the regime awaited when one ran, the
-    /// run stopped (as stopKeeps_ says), and one box when the test set is silent.
-    void FinishUserStop();
+    /// run stopped (as stopKeeps_ says), and one box when the test set is silent. `silent`: the
+    /// run's own question under way when Stop was pressed found no answer; it is not asked
+    /// again, and the box comes at once.
+    void FinishUserStop(bool silent = false);
 
     // regime menu
     TGeneral* PageRegime() const;

@@ -827,7 +827,7 @@ bool TFormResult::AskTestSet(const std::function<bool()>& ask, bool& over) {
     confirming_ = false;
     over = RunKind != kind;
     if (!over && stopping_) {
-        FinishUserStop();  // the user pressed Stop meanwhile
+        FinishUserStop(!answers);  // the user pressed Stop meanwhile
         over = true;
     }
     return answers;
@@ -851,11 +851,11 @@ bool TFormResult::SendUserStop(bool betweenOutputs) {
     return true;
 }
 
-void TFormResult::FinishUserStop() {
+void TFormResult::FinishUserStop(bool silent) {
     TDataModuleCom* link = DataModuleCom;
     const int32_t kind = RunKind;
     confirming_ = true;
-    const bool answers = link && link->ConfirmAnswering();
+    const bool answers = !silent && link && link->ConfirmAnswering();
     // Its run time (05) comes first, then its end report (03).
     const auto ended = [&] { return stopEndHeard_ && link && !link->DeviceRunning; };
     if (answers && stopAwaitsEnd_) {

@@ -863,40 +863,57 @@ TEST_F(FormDystanceTest, ARunWithoutATripContactDoesNotStart) {
 
 TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
     // The test set falls silent while a point set runs: in a point, in the pause between two,
-    // in a point played as a regime. Stop takes the outputs off at once and, nothing
-    // answering, says in one box that the link is lost, not the status bar 15 s later. The
-    // points done keep their results; the test set back, the next run works.
+    // in a point played as a regime, and at a point's Tmax, where the run is asking the test
+    // set whether it saw a trip when Stop is pressed. Stop takes the outputs off at once and,
+    // nothing answering, says in one box that the link is lost within the 2 s a silent test
+    // set is given, as the test windows do, not the status bar 15 s later nor after a second
+    // question to a test set that has already not answered one. The points done keep their
+    // results; the test set back, the next run works.
     testset::DistanceRelay relay(emulator);
     // In the zone at once, then outside it until Tmax.
     const auto& points = OneZonePointSet(relay, {"2", "8"}, 100, 3);
     PointRegime();
     TImpendansZona& d = *w->ImpedanceData;
     ASSERT_EQ(points.size(), 2u);
+    enum class When { InAPoint, InThePause, AtTmax };
     struct Case {
         const char* name;
         QPushButton* button;
-        bool inThePause;
+        When when;
     };
-    const Case cases[] = {{"in a point", w->btStartImp, false},
-                          {"in the pause", w->btStartImp, true},
-                          {"in a regime's point", w->btRegimsImp, false}};
+    const Case cases[] = {{"in a point", w->btStartImp, When::InAPoint},
+                          {"in the pause", w->btStartImp, When::InThePause},
+                          {"in a regime's point", w->btRegimsImp, When::InAPoint},
+                          {"while the run asks at Tmax", w->btStartImp, When::AtTmax}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         messages.Clear();
+        d.Tmax = c.when == When::AtTmax ? 1 : 100;
         const QString idle = c.button->text();
-        // The press comes while the run waits out its pause, or once the second point is on.
-        int64_t pressMs = -1, pauseSeenMs = -1;
+        // The line falls silent in the second point, or in the pause after the first; the
+        // press comes then, or 400 ms after the run began asking at the second point's Tmax.
+        int64_t silentMs = -1, pressMs = -1, pauseSeenMs = -1, boxMs = -1;
+        const auto asked = [&] {
+            for (const auto& l : emulator.Log())
+                if (l.TimeMs > silentMs && l.Cmd.Code == CmdStateRequest) return l.TimeMs;
+            return int64_t{-1};
+        };
         Timer press(5, {}, &loop);
         press.OnTimer = [&] {
+            if (boxMs < 0 && !messages.Texts().empty()) boxMs = loop.NowMs();
             if (pressMs >= 0) return;
-            if (c.inThePause) {
-                if (points[0]->Result == kPointNotTested || emulator.Running()) return;
-                if (pauseSeenMs < 0) pauseSeenMs = loop.NowMs();
-                if (loop.NowMs() - pauseSeenMs < 500) return;
-            } else if (d.CurrentIndex != 1 || !emulator.Running()) {
-                return;
+            if (silentMs < 0) {
+                if (c.when == When::InThePause) {
+                    if (points[0]->Result == kPointNotTested || emulator.Running()) return;
+                    if (pauseSeenMs < 0) pauseSeenMs = loop.NowMs();
+                    if (loop.NowMs() - pauseSeenMs < 500) return;
+                } else if (d.CurrentIndex != 1 || !emulator.Running()) {
+                    return;
+                }
+                emulator.Mute = true;
+                silentMs = loop.NowMs();
             }
-            emulator.Mute = true;
+            if (c.when == When::AtTmax && (asked() < 0 || loop.NowMs() - asked() < 400)) return;
             pressMs = loop.NowMs();
             c.button->click();
         };
@@ -904,10 +921,11 @@ TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
         w->sgParam->setCurrentCell(0, 0);
         c.button->click();
         ASSERT_TRUE(Await(
-            loop, [&] { return w->RunKind == -1; }, "the end of the run", 30000));
+            loop, [&] { return w->RunKind == -1 && boxMs >= 0; }, "the end of the run", 30000));
         ASSERT_GE(pressMs, 0);
-        EXPECT_LT(loop.NowMs() - pressMs, 5000);
-        if (c.inThePause) EXPECT_EQ(d.CurrentIndex, 0);
+        // The 2 s the test set is given, from the press or from the question under way.
+        EXPECT_LE(boxMs - pressMs, 2200);
+        if (c.when == When::InThePause) EXPECT_EQ(d.CurrentIndex, 0);
         EXPECT_FALSE(emulator.Running());
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
         EXPECT_FALSE(link->Connected);
