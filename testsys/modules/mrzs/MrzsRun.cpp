@@ -394,9 +394,10 @@ bool TMrzsRun::OutputMissing() {
 void TMrzsRun::StepOutputLost() {
     // A step with an output the test set never took (a ramp's step passed over included, or
     // the test set stopped to bring it back from noise) gives no value: it goes again from a
-    // stop, once; a return step together with its pick-up step. The second time the run is cut.
+    // stop, once; a return step together with its pick-up step. The second time the run is cut:
+    // the test set answered, so the line spoils what goes to it.
     if (resent_ || pairAgain_) {
-        LinkCut();
+        CutRun(OutputLostHeadline(), true);
         return;
     }
     (IsReturnKind(o_.StepKind) ? pairAgain_ : resent_) = true;

@@ -222,7 +222,7 @@ void TPowerReleRun::TestOutputLost() {
     if (testEnded_) {
         // The values after a test go again as they were.
         if (resent_) {
-            LinkCut();
+            OutputLostTwice();
             return;
         }
         resent_ = true;
@@ -232,11 +232,18 @@ void TPowerReleRun::TestOutputLost() {
     // A test goes again from a stop: a step the test set never took makes another ramp, and
     // a time counts from an output it took.
     if (redone_) {
-        LinkCut();
+        OutputLostTwice();
         return;
     }
     redone_ = true;
     RedoTest();
+}
+
+void TPowerReleRun::OutputLostTwice() {
+    // The test set answered: the line spoils what goes to it.
+    const std::string what = TestText();
+    StopRun();
+    ShowOutputLost(what);
 }
 
 void TPowerReleRun::RedoTest() {

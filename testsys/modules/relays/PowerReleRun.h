@@ -140,9 +140,11 @@ private:
     bool OutputMissing();
     /// An output of the test never reached the test set (lost or garbled on the line, a ramp's
     /// step passed over by the report of a later one, a stream of line noise): the test goes
-    /// again from a stop, what it stored so far dropped; the second time the run is cut.
-    /// Between tests the values after the last one are sent once more.
+    /// again from a stop, what it stored so far dropped; the second time the run ends
+    /// (OutputLostTwice). Between tests the values after the last one are sent once more.
     void TestOutputLost();
+    /// The run ends with one box saying what the line did (ShowOutputLost), naming the test.
+    void OutputLostTwice();
     /// The running test again from a stop.
     void RedoTest();
     /// The changes that count from now on are those the link credits to the next output

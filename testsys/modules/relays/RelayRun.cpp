@@ -93,7 +93,11 @@ void TRelayRun::LinkCut(int index) {
     if (!Running) return;
     if (DataModuleCom) DataModuleCom->MarkLinkLost();
     StopRun();
-    ShowLinkCut(SingleMode != 0 ? CutPointText(-1, 0) : CutPointText(index, PointCount()));
+    ShowLinkCut(CutText(index));
+}
+
+std::string TRelayRun::CutText(int index) const {
+    return SingleMode != 0 ? CutPointText(-1, 0) : CutPointText(index, PointCount());
 }
 
 // ---- starting and stopping -------------------------------------------------------------------
@@ -224,9 +228,9 @@ void TRelayRun::PointNotFromRest() {
         RestartPoint();
         return;
     }
-    const int index = PointUnderTest();
+    const std::string what = CutText(PointUnderTest());
     StopRun();
-    ShowRelayNotReset(SingleMode != 0 ? CutPointText(-1, 0) : CutPointText(index, PointCount()));
+    ShowRelayNotReset(what);
 }
 
 bool TRelayRun::OutputMissing() {
@@ -251,7 +255,10 @@ bool TRelayRun::OutputMissing() {
 
 void TRelayRun::PointOutputLost() {
     if (resent_) {
-        LinkCut(PointUnderTest());
+        // Lost again though the test set answered: the line spoils what goes to it.
+        const std::string what = CutText(PointUnderTest());
+        StopRun();
+        ShowOutputLost(what);
         return;
     }
     resent_ = true;

@@ -148,8 +148,10 @@ private:
     /// does not go on as it was (started anew, or the run cut).
     bool OutputMissing();
     /// The point's output never reached the test set: the point starts anew once; the second
-    /// time the run is cut.
+    /// time the run ends with one box saying what the line did (ShowOutputLost).
     void PointOutputLost();
+    /// The second line of a box that names point `index` of the list (or the single point).
+    std::string CutText(int index) const;
     /// The stop, the link's run state off, the pause between points; false when the run ended
     /// meanwhile or the port failed.
     bool StopAndPause();

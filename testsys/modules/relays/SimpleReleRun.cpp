@@ -404,9 +404,17 @@ bool TSimpleReleRun::TestSetAsked() {
 }
 
 void TSimpleReleRun::PhaseOutputLost(bool again) {
-    if (resent_ || !DataModuleCom) {
+    if (!DataModuleCom) {
         PhaseDone = true;
         LinkCut();
+        return;
+    }
+    if (resent_) {
+        // Lost again though the test set answered: the line spoils what goes to it.
+        PhaseDone = true;
+        const std::string what = PhaseText();
+        StopRun(false);
+        ShowOutputLost(what);
         return;
     }
     resent_ = true;

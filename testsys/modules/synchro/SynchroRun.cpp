@@ -545,10 +545,7 @@ bool TSynchroRun::BeganWithoutRest() {
 void TSynchroRun::PointNotFromRest() {
     TObjSynchro& o = Object;
     if (resent_) {
-        const int index = o.PointIndex;
-        const std::string what = SinglePointRun
-                                     ? CutPointText(-1, 0)
-                                     : CutPointText(index, static_cast<int>(runPoints_.size()));
+        const std::string what = CutText(o.PointIndex);
         StopRun();
         ShowRelayNotReset(what);
         return;
@@ -559,9 +556,12 @@ void TSynchroRun::PointNotFromRest() {
 }
 
 void TSynchroRun::PointOutputLost() {
-    // Sent once more from its start; lost again, the line is as good as cut.
+    // Sent once more from its start; lost again though the test set answered, the line spoils
+    // what goes to it.
     if (resent_) {
-        LinkCut(Object.PointIndex);
+        const std::string what = CutText(Object.PointIndex);
+        StopRun();
+        ShowOutputLost(what);
         return;
     }
     resent_ = true;
@@ -637,11 +637,14 @@ void TSynchroRun::AbortRun() {
 void TSynchroRun::LinkCut(int index) {
     if (RunIdle) return;
     if (DataModuleCom) DataModuleCom->MarkLinkLost();
-    const std::string what = SinglePointRun
-                                 ? CutPointText(-1, 0)
-                                 : CutPointText(index, static_cast<int>(runPoints_.size()));
+    const std::string what = CutText(index);
     StopRun();
     ShowLinkCut(what);
+}
+
+std::string TSynchroRun::CutText(int index) const {
+    return SinglePointRun ? CutPointText(-1, 0)
+                          : CutPointText(index, static_cast<int>(runPoints_.size()));
 }
 
 void TSynchroRun::ResetStartButton() {

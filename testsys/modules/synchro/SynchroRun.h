@@ -136,8 +136,10 @@ private:
     /// while is found lost once the test set answered (PointOutputLost), or the link cut.
     bool OutputMissing();
     /// The point's output never reached the test set: sent once more, the second time the run
-    /// ends as a cut link ends it.
+    /// ends with one box saying what the line did (ShowOutputLost).
     void PointOutputLost();
+    /// The second line of a box that names point `index` of the run (or the single point).
+    std::string CutText(int index) const;
     /// The stop of the point under test, the link's run state off, the pause; before a point
     /// of the run (`next`, from 0) the test set must answer. False when the run ended meanwhile
     /// (the port failed or the test set is silent: the box names point `next`; a stop).

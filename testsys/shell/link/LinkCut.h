@@ -24,6 +24,14 @@ std::string LinkCutText(const std::string& what);
 /// LinkCutText as a warning box: the one box of a run that the link ended.
 void ShowLinkCut(const std::string& what);
 
+/// The first line of a run's box when an output of one point, phase, test or step never
+/// reached the test set twice, though the test set answered each time it was asked: the line
+/// spoils or loses what goes to it, so kLineNoiseText; the link is not lost. A test set that
+/// took no stop is said first, as in LinkCutHeadline.
+std::string OutputLostHeadline();
+/// OutputLostHeadline and, on a line of its own, what was cut, as a warning box.
+void ShowOutputLost(const std::string& what);
+
 /// The box of a test set that took none of the sends of a stop, and the outputs it may have on.
 inline constexpr const char* kNotStoppedText = "Установка не остановилась!";
 inline constexpr const char* kOutputsMayBeOnText = "Могут оставаться включёнными выходы: ";

@@ -496,7 +496,7 @@ bool TFormImpendance::OutputMissing() {
 void TFormImpendance::PointOutputLost() {
     if (resent_) {
         outputLost_ = true;
-        AbortRun();
+        EndOutputLost();
         return;
     }
     if (RunKind == kRunImpedanceSteady)

@@ -411,7 +411,8 @@ TEST_F(DifferentialRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured
 
 TEST_F(DifferentialRunTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     // The point's AC output never reaches the test set: sent once more it is measured; lost
-    // again, the run ends with one box naming the point. No point is judged without current.
+    // again, the test set answering, the run ends with one box naming the point and saying
+    // what the line did; the link is not said lost. No point is judged without current.
     o->Windings[0].IBase = 2;
     o->Windings[1].IBase = 1.5;
     relay->BaseCurrent = {2, 1.5};
@@ -428,8 +429,9 @@ TEST_F(DifferentialRunTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCuts
         EXPECT_LT(loop.NowMs() - start, 10000);
         if (lost == 2) {
             EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Нет связи с устройством!\n"
+                      std::vector<std::string>{"Помехи на линии связи с установкой!\n"
                                                "Прервана проверка точки 1 из 2."});
+            EXPECT_TRUE(link->Connected);
             EXPECT_TRUE(view.Stored.empty());
             EXPECT_EQ(Results(), (std::vector<TPointResult>{ptNotTested, ptNotTested}));
             continue;

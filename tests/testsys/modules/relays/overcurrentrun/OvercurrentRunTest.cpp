@@ -492,9 +492,10 @@ TEST_F(OvercurrentRunTest, ASecondRunCutAtItsSecondPointShowsNothingOfTheFirstRu
 
 TEST_F(OvercurrentRunTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     // The line loses or garbles the command that puts a point's current on: the test set never
-    // applies it and reports nothing of it. The point is sent once more; lost again, the run
-    // ends with one box naming it, as a cut link ends it. No point is judged on a relay that
-    // never got its current (T max 200 s: a point left to its time limit would show).
+    // applies it and reports nothing of it, though it answers. The point is sent once more; lost
+    // again, the run ends with one box naming it and saying what the line did, the link not
+    // said lost. No point is judged on a relay that never got its current (T max 200 s: a point
+    // left to its time limit would show).
     InverseAndDefiniteRelay();
     o.MaxTime = 200;
     AddPoints({2.8, 8});
@@ -508,8 +509,9 @@ TEST_F(OvercurrentRunTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsT
         EXPECT_LT(loop.NowMs() - start, 10000);
         if (c.Cut) {
             EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Нет связи с устройством!\n"
+                      std::vector<std::string>{"Помехи на линии связи с установкой!\n"
                                                "Прервана проверка точки 1 из 2."});
+            EXPECT_TRUE(link->Connected);
             EXPECT_TRUE(view.Stored.empty());
             for (const auto& p : o.Points) EXPECT_EQ(p.Result, ocNotTested) << p.Current;
         } else {

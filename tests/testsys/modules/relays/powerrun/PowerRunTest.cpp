@@ -256,9 +256,10 @@ TEST_F(PowerRun, ATestTheTestSetTookLateIsJudgedByItsOwnTime) {
 
 TEST_F(PowerRun, ATestsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     // The line loses or garbles the output of the operate-time test: the test set never
-    // applies it and reports nothing of it. It is sent once more; lost again, the run ends with
-    // one box naming the test, as a cut link ends it. No relay is judged that never got its
-    // power (T max 200 s: a test left to its time limit would show).
+    // applies it and reports nothing of it, though it answers. It is sent once more; lost
+    // again, the run ends with one box naming the test and saying what the line did, the link
+    // not said lost. No relay is judged that never got its power (T max 200 s: a test left to
+    // its time limit would show).
     relay->Setting = 30;
     relay->OperateDelay = 0.12;
     d.AutoFiMax = false;
@@ -273,9 +274,10 @@ TEST_F(PowerRun, ATestsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
         EXPECT_LT(loop.NowMs() - start, 10000);
         if (c.Cut) {
             EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Нет связи с устройством!\nПрервана проверка \"" +
-                                               TDataPowerRele::GetTestKindName(ptkTimeTrip) +
-                                               "\" (1 из 1)."});
+                      std::vector<std::string>{
+                          std::string(kLineNoiseText) + "\nПрервана проверка \"" +
+                          TDataPowerRele::GetTestKindName(ptkTimeTrip) + "\" (1 из 1)."});
+            EXPECT_TRUE(link->Connected);
             EXPECT_TRUE(d.Results.empty());
         } else {
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();

@@ -571,10 +571,10 @@ TEST_F(SimpleReleRunTest, ASwitchingWithinThePhaseLimitCountsThoughItsReportCome
 
 TEST_F(SimpleReleRunTest, APhasesOutputTheLineLosesGoesAgainAndLostTwiceCutsTheRun) {
     // The line loses or garbles the step of a pick-up time measurement: the test set never
-    // applies it and reports nothing of it. The measurement goes again from a stop; its step
-    // lost again, the run ends with one box naming the phase, as a cut link ends it. No relay
-    // is said not to have operated that never got its voltage (the phase's limit is 35 s: a
-    // phase left to it would show).
+    // applies it and reports nothing of it, though it answers. The measurement goes again from
+    // a stop; its step lost again, the run ends with one box naming the phase and saying what
+    // the line did, the link not said lost. No relay is said not to have operated that never
+    // got its voltage (the phase's limit is 35 s: a phase left to it would show).
     TDataSimpleRele rele;
     IntermediateRelay(rele, emulator);
     rele.ExperimentCount = 1;
@@ -609,9 +609,10 @@ TEST_F(SimpleReleRunTest, APhasesOutputTheLineLosesGoesAgainAndLostTwiceCutsTheR
         ASSERT_TRUE(Finish());
         EXPECT_LT(loop.NowMs() - start, 15000);
         if (c.again) {
-            EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{
-                          "Нет связи с устройством!\nПрерван опыт 1 из 1: Время срабатывания."});
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                            "Помехи на линии связи с установкой!\nПрерван опыт 1 "
+                                            "из 1: Время срабатывания."});
+            EXPECT_TRUE(link->Connected);
             EXPECT_TRUE(rele.Experiments.empty());
         } else {
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();

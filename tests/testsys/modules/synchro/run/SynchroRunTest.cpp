@@ -351,9 +351,9 @@ TEST_F(SynchroRun, APointTheTestSetTookLateIsJudgedByItsOwnTime) {
 
 TEST_F(SynchroRun, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     // The line loses or garbles the command that puts a point's systems on: the test set never
-    // applies it and reports nothing of it. The point is sent once more; lost again, the run
-    // ends with one box naming it, as a cut link ends it. No point is judged on a synchronizer
-    // that never saw its voltages.
+    // applies it and reports nothing of it, though it answers. The point is sent once more;
+    // lost again, the run ends with one box naming it and saying what the line did, the link
+    // not said lost. No point is judged on a synchronizer that never saw its voltages.
     object.SlipPeriods = 1;
     TPointControl& inside = AddPoint(0.5, 30, -0.08);
     TPointControl& outside = AddPoint(5, 30, 0.2);
@@ -364,8 +364,9 @@ TEST_F(SynchroRun, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
         ASSERT_TRUE(RunAll(60000));
         if (c.Cut) {
             EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Нет связи с устройством!\n"
+                      std::vector<std::string>{"Помехи на линии связи с установкой!\n"
                                                "Прервана проверка точки 1 из 2."});
+            EXPECT_TRUE(link->Connected);
             EXPECT_EQ(inside.Result, prNotTested);
             EXPECT_EQ(outside.Result, prNotTested);
         } else {

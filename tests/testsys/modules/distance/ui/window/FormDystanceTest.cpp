@@ -614,9 +614,10 @@ TEST_F(FormDystanceTest, APointTheTestSetTookLateIsJudgedByItsOwnTime) {
 TEST_F(FormDystanceTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     // The line loses or garbles the command that puts a point on the test set: its steady
     // output ("Старт"), or the launch of its regime ("Режим"). The test set never applies it
-    // and reports nothing of it. The point is sent once more; lost again, the run ends with one
-    // box naming it, as a cut link ends it. No point is judged on a relay that never got its
-    // output (Tmax 100 s: a point left to its time limit would show).
+    // and reports nothing of it, though it answers. The point is sent once more; lost again, the
+    // run ends with one box naming it and saying what the line did, the link not said lost. No
+    // point is judged on a relay that never got its output (Tmax 100 s: a point left to its
+    // time limit would show).
     testset::DistanceRelay relay(emulator);
     const auto& points = OneZonePointSet(relay, {"2", "3"}, 100, 0.3);  // both in the zone
     PointRegime();
@@ -649,8 +650,9 @@ TEST_F(FormDystanceTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsThe
         if (c.cut) {
             EXPECT_LT(loop.NowMs() - start, 10000);
             EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Нет связи с устройством!\n"
+                      std::vector<std::string>{"Помехи на линии связи с установкой!\n"
                                                "Прервана проверка точки 1 из 2."});
+            EXPECT_TRUE(link->Connected);
             for (const auto& p : points) EXPECT_EQ(p->Result, kPointNotTested);
             continue;
         }
@@ -681,8 +683,10 @@ TEST_F(FormDystanceTest, ASinglePointsOutputLostTwiceCutsTheRunWithoutAResult) {
         w->btStartImp->click();
         if (lost == 2) {
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
-            EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!\n"
-                                                                 "Прервана проверка точки."});
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Помехи на линии связи с установкой!\n"
+                                               "Прервана проверка точки."});
+            EXPECT_TRUE(link->Connected);
             EXPECT_EQ(points.size(), 1u);  // the one of the run before
             continue;
         }
@@ -713,7 +717,9 @@ TEST_F(FormDystanceTest, ASwingsLaunchTheLineLosesIsSentAgainAndLostTwiceCutsThe
         if (lost == 2) {
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
             EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Нет связи с устройством!\nПрерван режим качаний."});
+                      std::vector<std::string>{"Помехи на линии связи с установкой!\nПрерван режим "
+                                               "качаний."});
+            EXPECT_TRUE(link->Connected);
             EXPECT_EQ(w->btStartBeat->text().toStdString(), "Старт");
             EXPECT_EQ(SwingFirstTrip(swing), -1);
             continue;
