@@ -231,6 +231,7 @@ bool TMrzsRun::Start() {
     Completed = false;
     relayTouched_ = false;
     pairAgain_ = false;
+    restClosed_ = InputsClosedAtRest(link);
     BlockingOutput = StartOutput = -1;
     PreviousKind = -1;
     o_.StepNumber = 0;
@@ -415,7 +416,8 @@ bool TMrzsRun::BeganWithoutRest() {
         TOpenArrayInt watched;
         o_.GetWatchedInputs(watched);
         for (int input : watched)
-            if (input >= 0 && input < 8 && (inputs >> input & 1) != 0)
+            if (input >= 0 && input < 8 && (inputs >> input & 1) != 0 &&
+                (restClosed_ >> input & 1) == 0)
                 closedAtStart_.push_back(input);
     }
     // The stop before the step never reached the test set: the relay went from the output

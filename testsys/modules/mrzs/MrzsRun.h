@@ -245,7 +245,9 @@ private:
     bool restedAgain_ = false;             // the step went again: it began without rest
     bool pairAgain_ = false;               // a return step sent its pick-up step again
     bool startLooked_ = false;             // the step's start was looked at
-    std::vector<int> closedAtStart_;       // watched contacts closed at the step's start
+    std::vector<int> closedAtStart_;       // watched contacts closed at the step's start, open
+                                           // at rest
+    int restClosed_ = 0;                   // the inputs closed at rest (InputsClosedAtRest)
     bool redoing_ = false;                 // BeginStep of a step going again
     unsigned stepRuns_ = 0;                // counts BeginStep: a step that went again is new
     // The second phase of a two-phase step that keeps its output: the test set's time of phase

@@ -185,6 +185,7 @@ private:
     bool redone_ = false;         // the running test went again
     bool restAgain_ = false;      // the running test went again for a relay not at rest
     bool startLooked_ = false;    // the start of what is credited was looked at
-    bool closedAtStart_ = false;  // the contact was closed then
+    bool closedAtStart_ = false;  // the contact was closed then, and open at rest
+    int restClosed_ = 0;          // the inputs closed at rest (InputsClosedAtRest)
     size_t testResults_ = 0;      // results stored before the running test
 };

@@ -128,6 +128,7 @@ void TRelayRun::StartRun(bool single) {
     view_.ShowStartCaption(single, kStop, true);
     tmBlincBt.SetInterval(kBlinkShownMs);
     resent_ = false;
+    restClosed_ = InputsClosedAtRest(DataModuleCom);
     PreparePoint();
 }
 
@@ -203,7 +204,8 @@ bool TRelayRun::BeganWithoutRest() {
     const int inputs = link->CreditStartInputs();
     if (inputs < 0) return false;  // the point's start is not reported yet
     startLooked_ = true;
-    closedAtStart_ = (inputs >> (ContactInput() & 7) & 1) != 0;
+    const int contact = 1 << (ContactInput() & 7);
+    closedAtStart_ = (inputs & contact) != 0 && (restClosed_ & contact) == 0;
     // The stop before the point never reached the test set: the relay went from the point
     // before straight into this one.
     return link->PointBeganWithoutStop();

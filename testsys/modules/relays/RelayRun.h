@@ -172,7 +172,8 @@ private:
     bool& tripped_;
     int64_t startMs_ = 0;
     bool handlersInstalled_ = false;
-    bool resent_ = false;       // the point under test was sent again
-    bool startLooked_ = false;  // the point's start was looked at
-    bool closedAtStart_ = false;
+    bool resent_ = false;         // the point under test was sent again
+    bool startLooked_ = false;    // the point's start was looked at
+    bool closedAtStart_ = false;  // the trip contact was closed then, and open at rest
+    int restClosed_ = 0;          // the inputs closed at rest (InputsClosedAtRest)
 };

@@ -112,6 +112,7 @@ void TSynchroRun::StartClick(TSynchroStart button) {
     SinglePointRun = single;
     RunIdle = false;
     StopRequested = false;
+    restClosed_ = InputsClosedAtRest(DataModuleCom);
     View.EnableRunControls(false, single);
     if (!single) o.ResetResults(0);
     View.RefreshPoints();
@@ -364,8 +365,10 @@ void TSynchroRun::tmTimePnTimer() {
         // The answer came behind the test set's earlier reports: a command within the point
         // that a slow line held back is in now.
         ReadCloseCommand();
-        // Nor for a point whose close contact was closed throughout: no command could show.
-        if (!o.CommandCaught && closedAtStart_ && !closeChanged_) {
+        // Nor for a point whose close contact was closed throughout, and open at rest: no
+        // command could show. One closed at rest too is a synchronizer that gave none.
+        if (!o.CommandCaught && closedAtStart_ && !closeChanged_ &&
+            (restClosed_ >> (o.InCBClose & 7) & 1) == 0) {
             PointNotFromRest();
             return;
         }

@@ -59,6 +59,10 @@ void ShowRelayNotReset(const std::string& what) {
     ShowWarning(HeadlineAndWhat(RelayNotResetHeadline(), what));
 }
 
+int InputsClosedAtRest(const TDataModuleCom* link) {
+    return link ? std::max(link->BinaryInputs(), 0) : 0;
+}
+
 std::string CutPointText(int index, int count) {
     if (index < 0) return "Прервана проверка точки.";
     return "Прервана проверка точки " + std::to_string(index + 1) + " из " + std::to_string(count) +

@@ -46,6 +46,12 @@ inline constexpr const char* kRelayNotResetText = "Реле не вернуло�
 std::string RelayNotResetHeadline();
 /// RelayNotResetHeadline and, on a line of its own, what was cut, as a warning box.
 void ShowRelayNotReset(const std::string& what);
+/// The binary inputs closed at rest (bit i = input i+1), for a run about to give the relay its
+/// first output: as the test set last reported them; 0 when it has not. A watched contact
+/// closed at rest (a break contact, a contact through an intermediate relay) that is closed at
+/// a point's start and never changes tells of no relay that did not return: the point is
+/// judged as any point without its operation.
+int InputsClosedAtRest(const TDataModuleCom* link);
 
 /// "Прервана проверка точки 3 из 8." (index from 0); "Прервана проверка точки." for a single
 /// test (index below 0).

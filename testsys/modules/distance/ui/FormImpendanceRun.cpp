@@ -129,7 +129,10 @@ void TFormImpendance::btStartImpClick() {
     UserStop = false;
     Evaluating = false;
     launched_ = false;
-    closedAtStart_ = TestContactClosed();
+    // A contact closed before the run gave the relay anything rests so: a point that begins
+    // with it closed tells of no relay that did not return.
+    closedAtRest_ = TestContactClosed();
+    closedAtStart_ = false;
     RunStartEvent = [this] { StartImpedanceRun(); };
     RunEndEvent = [this](bool keep) { FinishImpedanceRun(keep); };
     StartRun(kRunImpedanceSteady);
@@ -168,7 +171,10 @@ void TFormImpendance::btRegimsImpClick() {
     UserStop = false;
     Evaluating = false;
     launched_ = false;
-    closedAtStart_ = TestContactClosed();
+    // A contact closed before the run gave the relay anything rests so: a point that begins
+    // with it closed tells of no relay that did not return.
+    closedAtRest_ = TestContactClosed();
+    closedAtStart_ = false;
     RunStartEvent = [this] { StartImpedanceRun(); };
     RunEndEvent = [this](bool keep) { FinishImpedanceRun(keep); };
     StartRun(kRunImpedanceRegime);
@@ -620,7 +626,7 @@ void TFormImpendance::StartSetPoint(int32_t kind) {
     pnTimeImp->clear();
     TripBaseline = -1.0;
     d.TripEnded = false;
-    closedAtStart_ = TestContactClosed();
+    closedAtStart_ = TestContactClosed() && !closedAtRest_;
     ResetRunClock();
 
     if (kind == kRunImpedanceRegime) {

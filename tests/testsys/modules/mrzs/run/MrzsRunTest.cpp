@@ -675,10 +675,11 @@ TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
     // line loses too: the link sends it again. Where the test set takes none of the link's
     // sends, one box says so at once, the test set runs on and takes the step's new output
     // straight from the old one: the step goes again from a stop. Or the contact the MTZ-2
-    // pick-up watches closes in the pause before it and stays so (wired to another contact
-    // that is closed): the step goes again from a stop once, and the second time the run ends
-    // with one box naming the step. Each time the test set is idle at the end, and the next
-    // run goes through.
+    // pick-up watches, open at rest, closes in the pause before it and stays so (wired to
+    // another contact that is closed): the step goes again from a stop once, and the second
+    // time the run ends with one box naming the step. Each time the test set is idle at the
+    // end, and the next run goes through. A contact closed at rest too is a relay that did not
+    // operate.
     Open(kMrzsVariant05M);
     TObjMRZC& o = *object;
     Plan(o, {0, 1, 2});
@@ -759,6 +760,21 @@ TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
         EXPECT_EQ(c.step == 0 ? o.ITrip1Res : o.ITrip2Res, mrPassed);
         EXPECT_EQ(o.KReturn1Res, mrPassed);
     }
+
+    // The contact closed at rest too (before the run), and staying so: the relay gave no
+    // operation, and the step is judged so, once, as any step without one.
+    closeContact(true);
+    loop.Advance(10);  // the test set has the contact closed, and reports it
+    ASSERT_TRUE(RunBeforeSettled());
+    messages.Clear();
+    emulator.ClearLog();
+    ASSERT_TRUE(RunToEnd());
+    closeContact(false);
+    EXPECT_TRUE(run->Completed);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_EQ(OutputStarts(), 1);  // no step went again
+    EXPECT_EQ(o.ITrip2, -1);       // "не сработало"
+    EXPECT_EQ(o.ITrip2Res, mrFailed);
 }
 
 TEST_F(MrzsRunTest, NoiseInThePauseBetweenStepsLeavesTheNextStepItsOutput) {

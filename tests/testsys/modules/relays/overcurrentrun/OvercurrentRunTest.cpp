@@ -638,20 +638,45 @@ TEST_F(OvercurrentRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
         EXPECT_NEAR(p.TimeMeasured, p.TimeNom, 0.005) << p.Current;
     }
 
-    // A contact closed at the point's start that never changes: no "no operation" either; the
-    // point goes once more from a stop, then the run ends with one box.
+    // A contact that rests closed (a break contact: closed below 100 A) and never changes: the
+    // relay gave no operation, and each point is judged so, once, without a box.
     relay.reset();
     emulator.Device.Clear();
     emulator.Device.AddElement({0, 3, 100, true, 0.0, 1.05, 0.0});  // closed below 100 A
     o.MaxTime = 1;
-    const size_t mark = emulator.Codes().size();
+    ASSERT_TRUE(RunBeforeSettled());
+    size_t mark = emulator.Codes().size();
     ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    for (const auto& p : o.Points) {
+        EXPECT_EQ(p.Result, ocFail) << p.Current;
+        EXPECT_EQ(p.TimeMeasured, 0) << p.Current;
+    }
+    auto codes = emulator.Codes();
+    EXPECT_EQ(std::count(codes.begin() + static_cast<long>(mark), codes.end(), CmdACOutput), 2);
+
+    // A contact open at rest that the first point closed and that stays so (the relay did not
+    // return): the second point, begun with it closed, gives no "no operation" either; it goes
+    // once more from a stop, then the run ends with one box.
+    emulator.Device.Clear();
+    relay = std::make_unique<OvercurrentRelay>(emulator);
+    InverseAndDefiniteRelay();
+    ASSERT_TRUE(RunBeforeSettled());
+    view.OnStored = [&] {
+        relay.reset();
+        emulator.Device.ForceInput(0, 1);
+    };
+    mark = emulator.Codes().size();
+    ASSERT_TRUE(RunToEnd());
+    view.OnStored = nullptr;
+    emulator.Device.ForceInput(0, -1);
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{
-                  "Реле не вернулось в исходное состояние!\nПрервана проверка точки 1 из 2."});
-    EXPECT_EQ(o.Points[0].Result, ocNotTested);
-    const auto codes = emulator.Codes();
-    EXPECT_EQ(std::count(codes.begin() + static_cast<long>(mark), codes.end(), CmdACOutput), 2);
+                  "Реле не вернулось в исходное состояние!\nПрервана проверка точки 2 из 2."});
+    EXPECT_EQ(o.Points[0].Result, ocPass);
+    EXPECT_EQ(o.Points[1].Result, ocNotTested);
+    codes = emulator.Codes();
+    EXPECT_EQ(std::count(codes.begin() + static_cast<long>(mark), codes.end(), CmdACOutput), 3);
 }
 
 TEST_F(OvercurrentRunTest, EventsOfOtherInputsAreNotTrips) {

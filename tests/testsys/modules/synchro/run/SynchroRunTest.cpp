@@ -416,20 +416,36 @@ TEST_F(SynchroRun, APointTheSynchronizerDidNotBeginAtRestIsNotJudged) {
         EXPECT_EQ(emulator.OutputKind(), 0);
     }
 
-    // The close input held closed (wired to a contact that stays so) is no command of a point
-    // that began with it closed: the point goes again from a stop once, then one box.
-    device.InClose = 6;
-    emulator.Device.ForceInput(object.InCBClose, 1);
-    ASSERT_TRUE(Await(
-        loop, [&] { return object.Config.BinaryIn[4].Present == 1; }, "the input's closing", 2000));
+    // The close input, open at rest, closed again after the first point and held so (the
+    // contact did not return): the second point, begun with it closed, gives no command of its
+    // own; it goes again from a stop once, then one box.
+    ASSERT_TRUE(RunBeforeSettled());
     messages.Clear();
+    first.Result = prNotTested;
+    Timer hold(5, {}, &loop);
+    hold.OnTimer = [&] {
+        if (first.Result == prNotTested || emulator.Running()) return;
+        hold.SetEnabled(false);
+        device.InClose = 6;
+        emulator.Device.ForceInput(object.InCBClose, 1);
+    };
+    hold.SetEnabled(true);
     ASSERT_TRUE(RunAll(120000));
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{
-                  "Реле не вернулось в исходное состояние!\nПрервана проверка точки 1 из 2."});
+                  "Реле не вернулось в исходное состояние!\nПрервана проверка точки 2 из 2."});
+    EXPECT_EQ(first.Result, prPass);
+    EXPECT_EQ(second.Result, prNotTested);
+
+    // Held closed at rest too (wired to a contact that rests closed): the synchronizer gave no
+    // command, and each point is judged so, without a box.
+    ASSERT_TRUE(RunBeforeSettled());
+    messages.Clear();
+    ASSERT_TRUE(RunAll(120000));
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     for (TPointControl* p : {&first, &second}) {
         EXPECT_FALSE(p->CmdCame);
-        EXPECT_EQ(p->Result, prNotTested);
+        EXPECT_EQ(p->Result, prFail);
     }
 }
 

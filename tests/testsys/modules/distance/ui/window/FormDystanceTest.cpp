@@ -506,27 +506,44 @@ TEST_F(FormDystanceTest, APointAfterAPointInTheZoneGetsTheRelaysSettingsAtEveryP
 }
 
 TEST_F(FormDystanceTest, APointWhoseContactNeverResetIsNotJudged) {
-    // The test contact is closed before the run and stays closed: no point, in the zone or out
-    // of it, can show whether the relay tripped. Each waits at most 2 s for the reset.
+    // No relay: nothing trips. The test contact, open at rest, closes after the first point and
+    // stays closed (the relay did not return): the second point cannot show whether the relay
+    // tripped, and is not judged. Closed at rest (a break contact, a contact through an
+    // intermediate relay) and staying so, the contact tells of a relay that did not trip: each
+    // point is judged so. Each point waits at most 2 s for the reset.
     OneZone(*w->ImpedanceData);
     TestContact(InputActionRecordTime);
-    emulator.Device.ForceInput(0, 1);
-    ABPointSet({"2", "8"});
+    ABPointSet({"8", "2"});  // out of the zone, in it
     TImpendansZona& d = *w->ImpedanceData;
     d.Tmax = 0.5;
     d.Tpause = 0;
     const auto& points = d.PointLists[kFaultAB];
     ASSERT_EQ(points.size(), 2u);
-    ASSERT_TRUE(Await(
-        loop, [&] { return w->Config->BinaryIn[0].Present == 1; }, "the contact's closing", 2000));
-    const int64_t start = loop.NowMs();
+    Timer close(5, {}, &loop);
+    close.OnTimer = [&] {
+        if (points[0]->Result == kPointNotTested) return;
+        close.SetEnabled(false);
+        emulator.Device.ForceInput(0, 1);
+    };
+    close.SetEnabled(true);
+    int64_t start = loop.NowMs();
     ASSERT_TRUE(RunPointSet(30000));
     EXPECT_LT(loop.NowMs() - start, 6000);
     EXPECT_TRUE(messages.Texts().empty());
-    for (const auto& p : points) {
-        EXPECT_EQ(p->Result, kPointUndecided);
-        EXPECT_EQ(p->RealZone.TripTime, -1);
-    }
+    EXPECT_EQ(points[0]->Result, kPointPassed);
+    EXPECT_EQ(points[1]->Result, kPointUndecided);
+    EXPECT_EQ(points[1]->RealZone.TripTime, -1);
+
+    ASSERT_TRUE(Await(
+        loop, [&] { return w->Config->BinaryIn[0].Present == 1; }, "the contact's closing", 2000));
+    start = loop.NowMs();
+    ASSERT_TRUE(RunPointSet(30000));
+    EXPECT_LT(loop.NowMs() - start, 6000);
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(points[0]->Result, kPointPassed);
+    EXPECT_EQ(points[1]->Result, kPointFailed);
+    for (const auto& p : points) EXPECT_EQ(p->RealZone.TripTime, -1);
+    emulator.Device.ForceInput(0, -1);
 }
 
 TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) {
