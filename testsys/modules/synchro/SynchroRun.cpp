@@ -460,9 +460,9 @@ void TSynchroRun::EvaluatePoint() {
         p->FAtCmd = p->FAtClose = o.F2Run;
         p->CmdCame = true;
         o.PointerLive = false;
-        p->AngleAtCmd = o.SlipAngle;
+        p->AngleAtCmd = MomentAngle(o.SlipAngle);
         o.UpdateSlipAngle(t + o.CBCloseTime);
-        p->AngleAtClose = o.SlipAngle;
+        p->AngleAtClose = MomentAngle(o.SlipAngle);
         o.LastCmdAngle = p->AngleAtCmd;
         o.LastCloseAngle = p->AngleAtClose;
         View.DrawSynchronoscope();

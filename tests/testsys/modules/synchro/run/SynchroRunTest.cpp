@@ -349,6 +349,26 @@ TEST_F(SynchroRun, APointTheTestSetTookLateIsJudgedByItsOwnTime) {
     EXPECT_NEAR(NormalizeAngle180(p.AngleAtCmd), device.CommandAngles[0], 0.1);
 }
 
+TEST_F(SynchroRun, ACommandAfterATurnOfSlipReadsAsTheTesterSeesIt) {
+    // System 2 starts 30 degrees behind and slips further behind. The synchronizer leads by the
+    // breaker's closing time: its command comes 2.9 degrees before the zero crossing that
+    // follows nearly a turn of slip, and the breaker closes at it, where the slip angle has run
+    // to -360. The angles read within half a turn (2.9 and 0, not -357.1 and -360), on the
+    // synchronoscope as in the point, and the point passes.
+    object.SlipPeriods = 1;
+    device.LeadTime = object.CBCloseTime;
+    TPointControl& p = AddPoint(0.5, -30, -0.08);
+    ASSERT_TRUE(RunAll(60000));
+    ASSERT_EQ(device.CommandAngles.size(), 1u);
+    EXPECT_TRUE(p.CmdCame);
+    EXPECT_EQ(p.Result, prPass);
+    EXPECT_NEAR(p.AngleAtCmd, device.CommandAngles[0], 0.1);
+    EXPECT_NEAR(p.AngleAtCmd, 2.88, 0.1);
+    EXPECT_NEAR(p.AngleAtClose, 0, 0.1);
+    EXPECT_EQ(object.LastCmdAngle, p.AngleAtCmd);
+    EXPECT_EQ(object.LastCloseAngle, p.AngleAtClose);
+}
+
 TEST_F(SynchroRun, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     // The line loses or garbles the command that puts a point's systems on: the test set never
     // applies it and reports nothing of it, though it answers. The point is sent once more;
