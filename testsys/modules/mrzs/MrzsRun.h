@@ -19,8 +19,9 @@
 // again.
 //
 // A step the test set began without the stop before it (the stop lost on the line), or whose
-// watched contact was closed at its start and never changed, is not judged: it goes again from
-// a stop once, then the run ends saying the relay did not rest. A step with an output the test
+// watched contact, open at rest, was closed at its start and never changed, is not judged: it
+// goes again from a stop once, then the run ends saying the relay did not rest. A contact closed
+// at rest too is a relay that did not operate. A step with an output the test
 // set never took goes again from a stop once; a return step, which goes on from its pick-up's
 // level, goes again together with its pick-up step.
 //

@@ -158,7 +158,8 @@ private:
     /// The point under test goes again from a stop, after the pause.
     void RestartPoint();
     /// Once the test set reported the point begun (once a point): whether it began without the
-    /// stop before it (lost on the line); notes whether the trip contact was closed then.
+    /// stop before it (lost on the line); notes whether the trip contact was closed then while
+    /// open at rest (a contact that rests closed tells of no relay that did not return).
     bool BeganWithoutRest();
     /// The trip contact was closed when the point began and has not changed since.
     bool StuckClosed() const;

@@ -7,9 +7,10 @@
 // turbine-generator model, or along a set trajectory), follows the slip angle, catches the
 // close command Q, records the values at the command and at the breaker closing, and evaluates
 // each point against the synchronization window and its tolerances. A point the test set began
-// straight from the one before (the stop between them lost on the line), or whose close contact
-// was closed from its start on and never changed, is not judged: it goes again from a stop once,
-// then the run ends with one box.
+// straight from the one before (the stop between them lost on the line), or whose close contact,
+// open at rest, was closed from its start on and never changed, is not judged: it goes again
+// from a stop once, then the run ends with one box. A close contact closed at rest too gives no
+// command.
 //
 // Everything runs on the event loop's thread. The pause between points and the short waits
 // after a state request are waited with the loop's Delay, during which ticks, Stop presses and

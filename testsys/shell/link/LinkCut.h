@@ -37,8 +37,8 @@ inline constexpr const char* kNotStoppedText = "Установка не оста
 inline constexpr const char* kOutputsMayBeOnText = "Могут оставаться включёнными выходы: ";
 
 /// The box of a run that ended at a point whose relay was not at rest when the test set began
-/// it (the stop before it lost on the line, or its trip contact closed from its start on), after
-/// one more try from a stop; what was cut on a line of its own.
+/// it (the stop before it lost on the line, or its trip contact, open at rest, closed from its
+/// start on), after one more try from a stop; what was cut on a line of its own.
 inline constexpr const char* kRelayNotResetText = "Реле не вернулось в исходное состояние!";
 /// The first line of that box, once the stop that ended the run has the test set's word:
 /// kRelayNotResetText, or the link's box that the test set did not stop (its text when not

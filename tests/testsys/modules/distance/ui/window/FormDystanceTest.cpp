@@ -965,6 +965,41 @@ TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
     for (const auto& p : points) EXPECT_EQ(p->Result, kPointPassed);
 }
 
+TEST_F(FormDystanceTest, ARegimePointSetBeginsEachPointFromRestWithoutTheStopBeforeIt) {
+    // Each point of a «Режим» set is a regime the test set plays to its end and ends by itself,
+    // its outputs off; the next point is loaded and launched only after that end. The line
+    // loses the stop after the first point, once or on every send: the test set was idle
+    // already, and the next point begins from rest. Every point right, no box, the test set
+    // idle at the end.
+    testset::DistanceRelay relay(emulator);
+    ZoneOf300Ms(relay);
+    ABPointSet({"2", "3"});
+    PointRegime();
+    TImpendansZona& d = *w->ImpedanceData;
+    d.Tpause = 0.2;
+    const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 2u);
+    for (const int lost : {1, 3}) {
+        SCOPED_TRACE("stop lost " + std::to_string(lost) + " time(s)");
+        messages.Clear();
+        emulator.ClearLog();
+        // The run's first stop is the one after its first point.
+        emulator.LoseCommands(CmdStop, lost);
+        w->sgParam->setCurrentCell(0, 0);
+        w->btRegimsImp->click();
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 60000, 5));
+        EXPECT_EQ(Count(CmdLaunch), 2u);  // each point once
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        for (const auto& p : points) {
+            EXPECT_EQ(p->Result, kPointPassed);
+            EXPECT_EQ(p->RealZone.Name, "Z1");
+            EXPECT_NEAR(p->RealZone.TripTime, 0.3, 0.005);
+        }
+        ASSERT_TRUE(RunBeforeSettled());
+        EXPECT_FALSE(emulator.Running());
+    }
+}
+
 TEST_F(FormDystanceTest, ASteadyPointBegunWithoutTheStopBeforeItGoesAgainFromAStop) {
     // The line loses the stop after the first point: the relay, tripped, would stay so under
     // the second point, in its zone too, and its contact never close anew. The link sends the
