@@ -965,72 +965,54 @@ TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
     for (const auto& p : points) EXPECT_EQ(p->Result, kPointPassed);
 }
 
-TEST_F(FormDystanceTest, ARegimePointSetBeginsEachPointFromRestWithoutTheStopBeforeIt) {
-    // Each point of a «Режим» set is a regime the test set plays to its end and ends by itself,
-    // its outputs off; the next point is loaded and launched only after that end. The line
-    // loses the stop after the first point, once or on every send: the test set was idle
-    // already, and the next point begins from rest. Every point right, no box, the test set
-    // idle at the end.
+TEST_F(FormDystanceTest, APointBegunWithoutTheStopBeforeItIsMeasuredFromRest) {
+    // The line loses the stop after the first point, once or on every send. «Старт»: the relay,
+    // tripped, would stay so under the second point, in its zone too, and its contact never
+    // close anew. The link sends the stop again before the point; where the test set takes
+    // none of its sends, one box says so at once, and the point, begun with the first's outputs
+    // on, goes again from a stop and the relay times it anew. «Режим»: each point is a regime
+    // the test set plays to its end and ends by itself, its outputs off, and the next is loaded
+    // and launched only after that end: the test set was idle already, no box, and each point
+    // goes once. Every point right, the test set idle at the end.
     testset::DistanceRelay relay(emulator);
     ZoneOf300Ms(relay);
     ABPointSet({"2", "3"});
     PointRegime();
     TImpendansZona& d = *w->ImpedanceData;
+    d.Tmax = 1;
     d.Tpause = 0.2;
     const auto& points = d.PointLists[kFaultAB];
     ASSERT_EQ(points.size(), 2u);
-    for (const int lost : {1, 3}) {
-        SCOPED_TRACE("stop lost " + std::to_string(lost) + " time(s)");
+    struct Case {
+        QPushButton* button;
+        int lost;
+        std::string box;
+    };
+    const Case cases[] = {{w->btStartImp, 1, ""},
+                          {w->btStartImp, 3, NotStoppedBox("Ua, Ub, Uc, Ia, Ib")},
+                          {w->btRegimsImp, 1, ""},
+                          {w->btRegimsImp, 3, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button->text().toStdString() + ", stop lost " + std::to_string(c.lost) +
+                     " time(s)");
         messages.Clear();
         emulator.ClearLog();
         // The run's first stop is the one after its first point.
-        emulator.LoseCommands(CmdStop, lost);
+        emulator.LoseCommands(CmdStop, c.lost);
         w->sgParam->setCurrentCell(0, 0);
-        w->btRegimsImp->click();
+        c.button->click();
         ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 60000, 5));
-        EXPECT_EQ(Count(CmdLaunch), 2u);  // each point once
-        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        if (c.button == w->btRegimsImp) EXPECT_EQ(Count(CmdLaunch), 2u);  // each point once
+        if (c.box.empty())
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        else
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.box});
         for (const auto& p : points) {
             EXPECT_EQ(p->Result, kPointPassed);
             EXPECT_EQ(p->RealZone.Name, "Z1");
             EXPECT_NEAR(p->RealZone.TripTime, 0.3, 0.005);
         }
         ASSERT_TRUE(RunBeforeSettled());
-        EXPECT_FALSE(emulator.Running());
-    }
-}
-
-TEST_F(FormDystanceTest, ASteadyPointBegunWithoutTheStopBeforeItGoesAgainFromAStop) {
-    // The line loses the stop after the first point: the relay, tripped, would stay so under
-    // the second point, in its zone too, and its contact never close anew. The link sends the
-    // stop again before the point. Where the test set takes none of its sends, one box says so
-    // at once; the point, begun with the first's outputs on, goes again from a stop and the
-    // relay times it anew.
-    testset::DistanceRelay relay(emulator);
-    ZoneOf300Ms(relay);
-    ABPointSet({"2", "3"});
-    TImpendansZona& d = *w->ImpedanceData;
-    d.Tmax = 1;
-    d.Tpause = 0.2;
-    const auto& points = d.PointLists[kFaultAB];
-    ASSERT_EQ(points.size(), 2u);
-    for (const int lost : {1, 3}) {
-        SCOPED_TRACE("stop lost " + std::to_string(lost) + " time(s)");
-        messages.Clear();
-        // The run's first stop is the one after its first point.
-        emulator.LoseCommands(CmdStop, lost);
-        ASSERT_TRUE(RunPointSet(30000));
-        EXPECT_EQ(points[0]->Result, kPointPassed);
-        EXPECT_NEAR(points[0]->RealZone.TripTime, 0.3, 0.005);
-        if (lost == 1)
-            EXPECT_TRUE(messages.Texts().empty());
-        else
-            EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{NotStoppedBox("Ua, Ub, Uc, Ia, Ib")});
-        EXPECT_EQ(points[1]->Result, kPointPassed);
-        EXPECT_EQ(points[1]->RealZone.Name, "Z1");
-        EXPECT_NEAR(points[1]->RealZone.TripTime, 0.3, 0.005);
-        Settle(300);
         EXPECT_FALSE(emulator.Running());
     }
 }
