@@ -45,12 +45,14 @@ void TRioReplacements::At(size_t number, const std::string& line) {
         open_.emplace_back(name, number);
         return;
     }
-    // An END closes the innermost block of its name and the blocks opened inside it.
+    // An END closes the innermost block of its name and the blocks opened inside it; one that
+    // names no open block (or none) closes the innermost.
     for (size_t k = open_.size(); k-- > 0;)
         if (open_[k].first == name) {
             open_.resize(k);
             return;
         }
+    if (!open_.empty()) open_.pop_back();
 }
 
 void TRioReplacements::Add(const std::string& key, const std::string& fileValue,
@@ -103,9 +105,10 @@ void TRioReplacements::TextEnded(std::initializer_list<std::string_view> blocks,
 
 std::vector<std::string> TRioReplacements::Lines() const {
     std::vector<TRioReplacement> sorted = items_;
-    std::stable_sort(
-        sorted.begin(), sorted.end(),
-        [](const TRioReplacement& a, const TRioReplacement& b) { return a.Line < b.Line; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TRioReplacement& a, const TRioReplacement& b) {
+                         return a.Line != b.Line ? a.Line < b.Line : a.Field < b.Field;
+                     });
     std::vector<std::string> lines;
     for (const TRioReplacement& r : sorted) lines.push_back(r.Text());
     return lines;

@@ -30,7 +30,8 @@ struct TRioReplacement {
 class TRioReplacements {
 public:
     /// The line read now (from 1), as the reader sees it: its BEGIN and END lines are followed,
-    /// so that the blocks the file ends inside are known.
+    /// so that the blocks the file ends inside are known (an END closes the innermost block of
+    /// its name, or the innermost block when it names none that is open).
     void At(size_t number, const std::string& line);
     size_t Line() const { return line_; }
 
@@ -59,7 +60,7 @@ public:
 
     const std::vector<TRioReplacement>& Items() const { return items_; }
     bool Empty() const { return items_.empty(); }
-    /// The texts of the replacements, in the order of the lines.
+    /// The texts of the replacements, in the order of the lines (and of the fields on one).
     std::vector<std::string> Lines() const;
 
     /// A number as a replacement names it: up to 6 significant digits.

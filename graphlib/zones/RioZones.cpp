@@ -130,7 +130,7 @@ private:
 
     void DropOpenPolyLine() {
         if (polyLine_)
-            replaced_.AddAt(startLine_, "START", "",
+            replaced_.AddAt(startLine_, "START", startValue_,
                             "зона " + polyLine_->Name + " отброшена: нет CLOSE или END");
         polyLine_.reset();
     }
@@ -141,6 +141,7 @@ private:
             const double y = ToNumber(ExtractField(2, ',', rest));
             DropOpenPolyLine();  // an unclosed one before is dropped
             startLine_ = replaced_.Line();
+            startValue_ = rest;
             polyLine_ = std::make_unique<TZonaPolyLine>();
             NewZone(*polyLine_, set_.PolyLines.size());
             polyLine_->Elements.push_back(TLinePoint{x, y});
@@ -209,6 +210,7 @@ private:
     TZonaData& set_;
     TRioReplacements& replaced_;
     size_t startLine_ = 0;  // the START of the polyline under construction
+    std::string startValue_;
     Block block_ = Block::None;
     int32_t zoneType_ = kZoneTripping;
     bool earth_ = false;
