@@ -52,10 +52,16 @@ TMrzsExchange::TMrzsExchange(TModbusLink& link, TObjMRZC& object, EventLoop* loo
         if (OnRunWritten) OnRunWritten(result);
     };
     link_.OnModbusReply = [this] { Reply(); };
+    link_.OnModbusRepeat = [this](const std::string& text) { ShowRepeat(text); };
     link_.OnModbusSequenceEnd = [this](bool failed) { SequenceEnd(failed); };
     link_.OnModbusFailureText = [this](const std::string& text) {
-        failureTaken_ = TakeFailureText && TakeFailureText(text);
-        return failureTaken_;
+        if (TakeFailureText && TakeFailureText(text)) return true;
+        // A write cut in the middle: what the relay took, and why, in one box.
+        if (written_ > 0 && written_ < writes_) {
+            ShowError(MrzsWriteIncompleteText(written_, writes_) + "\n" + text);
+            return true;
+        }
+        return false;
     };
     link_.OnRelayPortState = [this] {
         if (OnPortState) OnPortState();
@@ -64,7 +70,7 @@ TMrzsExchange::TMrzsExchange(TModbusLink& link, TObjMRZC& object, EventLoop* loo
 
 TMrzsExchange::~TMrzsExchange() {
     if (busy_) {  // nothing of this window may be called any more
-        link_.waitData.SetEnabled(false);
+        link_.StopSequence();
         link_.SetBusyCursor(false);
     }
     link_.OnModbusDecode = nullptr;
@@ -73,6 +79,7 @@ TMrzsExchange::~TMrzsExchange() {
     link_.OnModbusFailed = nullptr;
     link_.OnModbusWritten = nullptr;
     link_.OnModbusReply = nullptr;
+    link_.OnModbusRepeat = nullptr;
     link_.OnModbusSequenceEnd = nullptr;
     link_.OnModbusFailureText = nullptr;
     link_.OnRelayPortState = nullptr;
@@ -90,7 +97,21 @@ void TMrzsExchange::SetStatusText(const std::string& text) {
 
 void TMrzsExchange::SetText(const std::string& text) {
     status_ = text;
-    if (OnStatusText) OnStatusText(text);
+    ShowStatus();
+}
+
+void TMrzsExchange::ShowRepeat(const std::string& text) {
+    repeat_ = text;
+    ShowStatus();
+}
+
+std::string TMrzsExchange::ShownStatus() const {
+    if (repeat_.empty()) return status_;
+    return status_.empty() ? repeat_ : status_ + " — " + repeat_;
+}
+
+void TMrzsExchange::ShowStatus() {
+    if (OnStatusText) OnStatusText(ShownStatus());
 }
 
 // ---- starting and ending ----------------------------------------------------------------------
@@ -109,7 +130,6 @@ bool TMrzsExchange::RefuseCommand() {
 
 void TMrzsExchange::Begin(int totalRequests, int totalWrites) {
     busy_ = true;
-    failureTaken_ = false;
     done_ = written_ = 0;
     total_ = totalRequests;
     writes_ = totalWrites;
@@ -161,17 +181,16 @@ bool TMrzsExchange::Validate(const std::vector<uint16_t>& registers, bool firmwa
 }
 
 void TMrzsExchange::Reply() {
+    if (!repeat_.empty()) ShowRepeat({});  // the request that went again was answered
     ++done_;
     if (IsWrite(link_.ModbusRequest.Function)) ++written_;
     if (OnProgress) OnProgress(std::min(done_, total_), total_);
 }
 
 void TMrzsExchange::SequenceEnd(bool failed) {
-    const bool partly = failed && !failureTaken_ && written_ > 0 && written_ < writes_;
-    const int written = written_, writes = writes_;
     const bool wasBusy = busy_;
+    if (!repeat_.empty()) ShowRepeat({});
     Finish();
-    if (partly) ShowWarning(MrzsWriteIncompleteText(written, writes));
     if (wasBusy && OnSequenceEnd) OnSequenceEnd(failed);
 }
 
