@@ -312,19 +312,21 @@ void TGraphPreview::DrawTickLabels(Canvas& canvas, int width, int height) {
     canvas.font.size = SystemValue.FontSize;
     canvas.font.height = 0;
     if (PreviewLogX(AxisKind)) {
-        int labelled = 0;
-        const std::vector<double> xs =
-            PreviewLogXGridValues(Range.MinX, Range.MaxX, &labelled, true);
-        int right = 0;  // right end of the last label written
-        for (int i = 0; i < labelled; ++i) {
-            const std::string text = FormatFixed(xs[i], 0);
-            const TSize size = canvas.TextExtent(text);
-            const int left = ValueToPixelX(xs[i]) - size.cx / 2;
-            if (left > right && left > 0 && left + size.cx < width) {
-                canvas.TextOut(left, height - size.cy, text);
-                right = left + size.cx;
-            }
+        const std::vector<double> xs = PreviewLogXGridValues(Range.MinX, Range.MaxX, nullptr, true);
+        std::vector<std::string> texts;
+        std::vector<std::pair<int, int>> spans;
+        std::vector<bool> fit;
+        for (double x : xs) {
+            texts.push_back(FormatFixed(x, 0));
+            const int cx = canvas.TextExtent(texts.back()).cx;
+            const int left = ValueToPixelX(x) - cx / 2;
+            spans.emplace_back(left, left + cx);
+            fit.push_back(left > 0 && left + cx < width);
         }
+        const std::vector<bool> shown = PreviewLogLabelsShown(xs, spans, fit, 1);
+        for (size_t k = 0; k < shown.size(); ++k)
+            if (shown[k])
+                canvas.TextOut(spans[k].first, height - canvas.TextHeight(texts[k]), texts[k]);
     } else {
         double step;
         int pixels;
@@ -338,19 +340,20 @@ void TGraphPreview::DrawTickLabels(Canvas& canvas, int width, int height) {
         }
     }
     if (PreviewLogY(AxisKind)) {
-        int labelled = 0;
-        const std::vector<double> ys =
-            PreviewLogYGridValues(Range.MinY, Range.MaxY, &labelled, true);
-        int limit = height;  // labels are written only above the last one
-        for (int i = 0; i < labelled; ++i) {
-            const std::string text = FormatFixed(ys[i], 1);
-            const int h = canvas.TextHeight(text);
-            const int top = ValueToPixelY(height, ys[i]) - h / 2;
-            if (top < limit && top > 0 && top + 2 * h < height) {
-                canvas.TextOut(2, top, text);
-                limit = top - h - 1;
-            }
+        const std::vector<double> ys = PreviewLogYGridValues(Range.MinY, Range.MaxY, nullptr, true);
+        std::vector<std::string> texts;
+        std::vector<std::pair<int, int>> spans;
+        std::vector<bool> fit;
+        for (double y : ys) {
+            texts.push_back(FormatFixed(y, 1));
+            const int h = canvas.TextHeight(texts.back());
+            const int top = ValueToPixelY(height, y) - h / 2;
+            spans.emplace_back(top, top + h);
+            fit.push_back(top > 0 && top + 2 * h < height);
         }
+        const std::vector<bool> shown = PreviewLogLabelsShown(ys, spans, fit, 2);
+        for (size_t k = 0; k < shown.size(); ++k)
+            if (shown[k]) canvas.TextOut(2, spans[k].first, texts[k]);
     } else {
         double step;
         int pixels;
