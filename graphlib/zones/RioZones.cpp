@@ -53,11 +53,11 @@ void NewZoneLook(TZonaGeneral& z) {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-/// The ranges of the tolerances and the line angle, the same in both dialects: a time
-/// tolerance below 0 is 0, a relative tolerance outside 0..100 % is 5 %, an absolute impedance
-/// tolerance below 0 is 0.05 ohm, a line angle outside -360..360 degrees is 75.
-double TimeTolerance(TRioReplacements& r, const std::string& key, double v, const std::string& text,
-                     int field = 0) {
+/// The ranges of the times, the tolerances and the line angle, the same in both dialects: a time
+/// or time tolerance below 0 is 0, a relative tolerance outside 0..100 % is 5 %, an absolute
+/// impedance tolerance below 0 is 0.05 ohm, a line angle outside -360..360 degrees is 75.
+double TimeValue(TRioReplacements& r, const std::string& key, double v, const std::string& text,
+                 int field = 0) {
     return r.Within(key, v, text, 0, kInf, 0, field);
 }
 double PercentTolerance(TRioReplacements& r, const std::string& key, double v,
@@ -85,8 +85,7 @@ public:
         if (word == "BEGIN") return Begin(RemoveSpaces(rest));
         if (word == "TOL-T") {
             const std::string plus = ExtractField(1, ',', rest), rel = ExtractField(2, ',', rest);
-            set_.TTolPlus = set_.TTolMinus =
-                TimeTolerance(replaced_, word, ToNumber(plus), plus, 1);
+            set_.TTolPlus = set_.TTolMinus = TimeValue(replaced_, word, ToNumber(plus), plus, 1);
             set_.TTolRel = PercentTolerance(replaced_, word, ToNumber(rel), rel, 2);
         } else if (word == "TOL-Z") {
             const std::string rel = ExtractField(1, ',', rest), abs = ExtractField(2, ',', rest);
@@ -101,6 +100,9 @@ public:
             CharacteristicLine(word, rest);
         }
     }
+
+    /// The end of the text: a characteristic without its CLOSE or END is left out.
+    void Finish() { DropOpenPolyLine(); }
 
 private:
     enum class Block { None, Zone, Characteristic };
@@ -123,9 +125,9 @@ private:
         if (word == "NAME")
             name_ = rest;
         else if (word == "TIME1")
-            time1_ = TimeTolerance(replaced_, word, ToNumber(rest), rest);
+            time1_ = TimeValue(replaced_, word, ToNumber(rest), rest);
         else if (word == "TIMEM")
-            timeM_ = TimeTolerance(replaced_, word, ToNumber(rest), rest);
+            timeM_ = TimeValue(replaced_, word, ToNumber(rest), rest);
     }
 
     void DropOpenPolyLine() {
@@ -202,11 +204,6 @@ private:
         set_.CopyDefaultTolerancesTo(z);
     }
 
-public:
-    /// The end of the text: a characteristic without its CLOSE or END is left out.
-    void Finish() { DropOpenPolyLine(); }
-
-private:
     TZonaData& set_;
     TRioReplacements& replaced_;
     size_t startLine_ = 0;  // the START of the polyline under construction
@@ -399,13 +396,13 @@ private:
         return e;
     }
 
-    // The tolerance keys of the DISTANCE and ZONE blocks, into `z`; false for another key.
+    // The tolerance keys of the DISTANCE and ZONE blocks; false for another key.
     bool Tolerance(const std::string& word, double& tPlus, double& tMinus, double& tRel,
                    double& zRel, double& zAbs) {
         if (word == "TTOLPLUS")
-            tPlus = TimeTolerance(replaced_, word, F(1), Text(1));
+            tPlus = TimeValue(replaced_, word, F(1), Text(1));
         else if (word == "TTOLMINUS")
-            tMinus = TimeTolerance(replaced_, word, F(1), Text(1));
+            tMinus = TimeValue(replaced_, word, F(1), Text(1));
         else if (word == "TTOLREL")
             tRel = PercentTolerance(replaced_, word, F(1), Text(1));
         else if (word == "ZTOLREL")
@@ -438,16 +435,16 @@ private:
                 word, RemoveSpaces(rest_),
                 {"LN", "LL", "ALL", "L1N", "L2N", "L3N", "L1L2", "L2L3", "L3L1", "L1L2L3"}, "ALL");
         } else if (word == "LABEL") {
-            pending_.Label = rest_.size() >= 2 && rest_.front() == '"' && rest_.back() == '"'
-                                 ? rest_.substr(1, rest_.size() - 2)
-                                 : rest_;
+            p.Label = rest_.size() >= 2 && rest_.front() == '"' && rest_.back() == '"'
+                          ? rest_.substr(1, rest_.size() - 2)
+                          : rest_;
         } else if (word == "TRIPTIME") {
-            p.TripTime = TimeTolerance(replaced_, word, F(1), Text(1));
+            p.TripTime = TimeValue(replaced_, word, F(1), Text(1));
         } else if (word == "ACTIVE") {
             p.Active = RioTestObjectYes(rest_, word, replaced_);
         } else if (word == "INDEX") {
             const double v = std::nearbyint(F(1));
-            pending_.Index = static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+            p.Index = static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
         }
     }
 

@@ -106,11 +106,7 @@ public:
     /// The end of the import: a characteristic still under construction is left out, and a
     /// text that ends inside the OVERCURRENT block says so.
     void Finish(bool endOfText) {
-        if (characteristic_) {
-            replaced_.AddAt(groupLine_, "BEGIN GROUP", "",
-                            "нет END GROUP; характеристика отброшена");
-            return;
-        }
+        if (DropOpenGroup()) return;
         DropPendingStage();
         if (endOfText)
             replaced_.TextEnded({"OVERCURRENT", "GROUP", "UNIT", "TABLE"},
@@ -124,9 +120,7 @@ private:
             case RioBlock::Group:
                 // A stage that lives in a characteristic still under construction goes with it.
                 if (stage_ && !pending_ && InCharacteristic()) stage_ = nullptr;
-                if (characteristic_)
-                    replaced_.AddAt(groupLine_, "BEGIN GROUP", "",
-                                    "нет END GROUP; характеристика отброшена");
+                DropOpenGroup();
                 groupLine_ = replaced_.Line();
                 characteristic_ = std::make_unique<TDataComplexHIT>();
                 group_ = -1;
@@ -294,6 +288,13 @@ private:
     }
 
     void SetCurve(std::unique_ptr<TDataParentHIT> curve) { stage_->Curve = std::move(curve); }
+
+    /// A characteristic whose GROUP never ended is left out; false when there is none.
+    bool DropOpenGroup() {
+        if (!characteristic_) return false;
+        replaced_.AddAt(groupLine_, "BEGIN GROUP", "", "нет END GROUP; характеристика отброшена");
+        return true;
+    }
 
     /// A stage that never joined a characteristic (no curve, or no GROUP around it) is left out.
     void DropPendingStage() {

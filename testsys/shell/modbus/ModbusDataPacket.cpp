@@ -34,8 +34,8 @@ void TModbusDataPacket::Receive(const uint8_t* data, size_t size) {
         const size_t stray = StrayFrame(collected_.data(), collected_.size());
         if (stray == kUndecided) return;
         if (stray == 0) break;
-        collected_.erase(collected_.begin(), collected_.begin() + static_cast<long>(std::min(
-                                                                      stray, collected_.size())));
+        const size_t drop = std::min(stray, collected_.size());
+        collected_.erase(collected_.begin(), collected_.begin() + static_cast<long>(drop));
     }
     if (collected_.size() < want) return;
     std::vector<uint8_t> packet = std::move(collected_);

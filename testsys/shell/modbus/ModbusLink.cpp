@@ -41,6 +41,7 @@ int ModbusLineTimeMs(size_t bytes, int baud) {
     const double ms = (static_cast<double>(bytes) + 3.5) * 10 * 1000 / std::max(baud, 1);
     return static_cast<int>(std::ceil(ms));
 }
+
 std::string ModbusPortLostText(const std::string& portName) {
     std::string text = std::string(ModbusNoPortText) + "\n";
     if (!portName.empty()) text += "Порт " + portName + ". ";
@@ -233,6 +234,7 @@ void TModbusLink::waitDataPacket(const uint8_t* data, size_t size) {
 void TModbusLink::waitDataTimeout() {
     RetryOrFail(true);
 }
+
 void TModbusLink::Chain() {
     const bool read = IsModbusRead(ModbusRequest.Function);
     if (read)

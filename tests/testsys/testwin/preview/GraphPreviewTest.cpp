@@ -182,13 +182,13 @@ TEST(GraphPreviewPaint, LogLogGridFollowsTheDecadesAndLabelsDoNotOverlap) {
     ASSERT_GE(yLabels.size(), 4u);
     EXPECT_EQ(yLabels.front().text, "0.1");
     for (const char* decade : {"1.0", "10.0"})
-        EXPECT_TRUE(std::any_of(yLabels.begin(), yLabels.end(),
-                                [&](const Op& op) { return op.text == decade; }))
-            << decade;
+        EXPECT_TRUE(std::any_of(yLabels.begin(), yLabels.end(), [&](const Op& op) {
+            return op.text == decade;
+        })) << decade;
     for (const char* decade : {"1", "10", "100"})
-        EXPECT_TRUE(std::any_of(xLabels.begin(), xLabels.end(),
-                                [&](const Op& op) { return op.text == decade; }))
-            << decade;
+        EXPECT_TRUE(std::any_of(xLabels.begin(), xLabels.end(), [&](const Op& op) {
+            return op.text == decade;
+        })) << decade;
     int limit = kH;
     for (const Op& op : yLabels) {
         EXPECT_EQ(op.points[0].x, 2);

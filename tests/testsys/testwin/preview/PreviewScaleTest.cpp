@@ -131,9 +131,8 @@ TEST(PreviewLogLabelsShown, DecadesFirstThenTheOthersWhereTheyKeepClear) {
     for (int k = 0; k < 9; ++k) spans.emplace_back(100 - 6 * k, 110 - 6 * k);
     spans.emplace_back(100 - 6 * 8 - 4, 110 - 6 * 8 - 4);
     std::vector<bool> fit(values.size(), true);
-    EXPECT_EQ(
-        PreviewLogLabelsShown(values, spans, fit, 2),
-        (std::vector<bool>{true, false, true, false, true, false, true, false, false, true}));
+    EXPECT_EQ(PreviewLogLabelsShown(values, spans, fit, 2),
+              (std::vector<bool>{true, false, true, false, true, false, true, false, false, true}));
     // One that does not fit is never written, and leaves its place to the next.
     fit[0] = false;
     EXPECT_EQ(

@@ -55,8 +55,8 @@ TEST(MrzsReport, DefaultPlanOfAnMrzs05M) {
     // as the plan leaves out that of stage 2.
     EXPECT_EQ(EnabledBands(p), (std::vector<std::string>{
                                    "rbandTitle", "rbandGeneral", "rbandTripReturn", "rbandDetail",
-                                   "rbandTimePryscorena_KZ", "rbandTimePryscorena",
-                                   "rbandBlockMSZ", "rbandNameControl"}));
+                                   "rbandTimePryscorena_KZ", "rbandTimePryscorena", "rbandBlockMSZ",
+                                   "rbandNameControl"}));
     EXPECT_FALSE(p.rlbNoControl->Visible);
     EXPECT_EQ(p.rlbNumberDevice->Text, "Ячейка 5");
     EXPECT_EQ(p.rlbSerNum->Text, "4711");
