@@ -21,10 +21,14 @@ bool IsWrite(uint8_t function) {
 
 }  // namespace
 
-std::string MrzsWriteIncompleteText(int written, int total) {
-    return "Запись уставок прервана! Устройство приняло " + std::to_string(written) + " из " +
-           std::to_string(total) +
-           " значений: в нём часть новых и часть прежних уставок. Повторите запись.";
+std::string MrzsWriteIncompleteText(int written, int total, uint16_t unconfirmed) {
+    std::string text = "Запись уставок прервана! Устройство приняло " + std::to_string(written) +
+                       " из " + std::to_string(total) +
+                       " значений: в нём часть новых и часть прежних уставок. Повторите запись.";
+    if (unconfirmed)
+        text += "\nЗначение регистра " + std::to_string(unconfirmed) +
+                " устройство могло принять: ответ на его запись не получен.";
+    return text;
 }
 
 std::string MrzsValueDoesNotFitText(uint16_t reg) {
@@ -52,13 +56,17 @@ TMrzsExchange::TMrzsExchange(TModbusLink& link, TObjMRZC& object, EventLoop* loo
         if (OnRunWritten) OnRunWritten(result);
     };
     link_.OnModbusReply = [this] { Reply(); };
-    link_.OnModbusRepeat = [this](const std::string& text) { ShowRepeat(text); };
+    link_.OnModbusWaiting = [this](const std::string& text) { ShowRepeat(text); };
     link_.OnModbusSequenceEnd = [this](bool failed) { SequenceEnd(failed); };
     link_.OnModbusFailureText = [this](const std::string& text) {
         if (TakeFailureText && TakeFailureText(text)) return true;
-        // A write cut in the middle: what the relay took, and why, in one box.
+        // A write cut in the middle: what the relay took, and why, in one box. The value whose
+        // write failed may have been taken all the same (its answer lost on the way back).
         if (written_ > 0 && written_ < writes_) {
-            ShowError(MrzsWriteIncompleteText(written_, writes_) + "\n" + text);
+            const TModbusRequest& r = link_.ModbusRequest;
+            ShowError(
+                MrzsWriteIncompleteText(written_, writes_, IsWrite(r.Function) ? r.Start : 0) +
+                "\n" + text);
             return true;
         }
         return false;
@@ -79,7 +87,7 @@ TMrzsExchange::~TMrzsExchange() {
     link_.OnModbusFailed = nullptr;
     link_.OnModbusWritten = nullptr;
     link_.OnModbusReply = nullptr;
-    link_.OnModbusRepeat = nullptr;
+    link_.OnModbusWaiting = nullptr;
     link_.OnModbusSequenceEnd = nullptr;
     link_.OnModbusFailureText = nullptr;
     link_.OnRelayPortState = nullptr;
@@ -181,7 +189,7 @@ bool TMrzsExchange::Validate(const std::vector<uint16_t>& registers, bool firmwa
 }
 
 void TMrzsExchange::Reply() {
-    if (!repeat_.empty()) ShowRepeat({});  // the request that went again was answered
+    if (!repeat_.empty()) ShowRepeat({});  // the request that waited was answered
     ++done_;
     if (IsWrite(link_.ModbusRequest.Function)) ++written_;
     if (OnProgress) OnProgress(std::min(done_, total_), total_);

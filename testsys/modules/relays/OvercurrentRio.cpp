@@ -24,6 +24,8 @@
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+/// A pick-up current beyond this many times the test set's greatest current no relay has.
+constexpr double kImpossiblePickUp = 1000;
 
 enum class RioBlock { None, Device, Overcurrent, Group, Unit, Table };
 
@@ -245,18 +247,20 @@ private:
         }
     }
 
-    /// The pick-up [multiples of the nominal current]: a number above 0 whose current is a
-    /// number, else 1. One beyond the test set is kept (a high-set stage may be), and said.
+    /// The pick-up [multiples of the nominal current]: a number above 0 whose current no
+    /// relay is far from, else 1. One beyond the test set is kept (a high-set stage may be),
+    /// and said.
     double PickUp(const std::string& key, const std::string& value) {
         const std::string text = FieldText(value, 1);
         const double v = replaced_.Number(key, text, 0, kInf, 1.0);
         const double iNom = o_.NominalCurrent(), current = v * iNom;
-        if (v == 0 || !std::isfinite(current)) {
-            // 0 would make every relative current a division by zero.
+        const double iMax = DeviceRangeTable.IMaxAC;
+        // 0 would make every relative current a division by zero; a current a thousand times
+        // the test set's no relay has, and the characteristic's arithmetic overflows on it.
+        if (v == 0 || !(current <= kImpossiblePickUp * iMax)) {
             replaced_.Add(key, text, "1");
             return 1.0;
         }
-        const double iMax = DeviceRangeTable.IMaxAC;
         if (current > iMax)
             replaced_.Add(key, text,
                           TRioReplacements::Shown(v) + " (ток срабатывания " +

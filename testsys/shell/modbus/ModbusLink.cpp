@@ -14,6 +14,14 @@ constexpr int kLostPortDelayMs = 1;
 /// Beyond the line's own time for a frame: the loop's turn and the port's buffering.
 constexpr int kGuardMarginMs = 20;
 
+/// Milliseconds as seconds with the decimals they need ("27.5", "5.5", "3").
+std::string FormatSeconds(int ms) {
+    std::string s = std::to_string(ms / 1000);
+    for (int rest = ms % 1000, d = 100; rest > 0 && d > 0; rest %= d, d /= 10)
+        s += (d == 100 ? "." : "") + std::to_string(rest / d);
+    return s;
+}
+
 /// "регистра 67" or "регистров 64–98".
 std::string Registers(uint16_t start, uint16_t count) {
     if (count <= 1) return "регистра " + std::to_string(start);
@@ -36,6 +44,12 @@ std::string ModbusRepeatText(const TModbusRequest& request, int attempt, int att
            std::to_string(attempts);
 }
 
+std::string ModbusWaitText(const TModbusRequest& request, int attempts, int timeOutMs) {
+    std::string text = ModbusRepeatText(request, 1, attempts, true);
+    text = "Ожидание ответа" + text.substr(text.find(':'));
+    return text + ", до " + FormatSeconds(timeOutMs) + " с";
+}
+
 int ModbusLineTimeMs(size_t bytes, int baud) {
     // 10 bits a character (8N1), and the silence of 3.5 characters that ends a frame.
     const double ms = (static_cast<double>(bytes) + 3.5) * 10 * 1000 / std::max(baud, 1);
@@ -49,7 +63,10 @@ std::string ModbusPortLostText(const std::string& portName) {
 }
 
 TModbusLink::TModbusLink(EventLoop* loop)
-    : waitData(loop), lostTimer_(kLostPortDelayMs, {}, loop), guard_(loop) {
+    : waitData(loop),
+      lostTimer_(kLostPortDelayMs, {}, loop),
+      guard_(loop),
+      slow_(ModbusSlowAnswerMs, {}, loop) {
     waitData.OnPacket = [this](const uint8_t* data, size_t size) { waitDataPacket(data, size); };
     waitData.OnTimeout = [this] { waitDataTimeout(); };
     waitData.StrayFrame = [this](const uint8_t* data, size_t size) {
@@ -59,6 +76,12 @@ TModbusLink::TModbusLink(EventLoop* loop)
     guard_.OnTimer = [this] {
         guard_.SetEnabled(false);
         Chain();
+    };
+    slow_.OnTimer = [this] {
+        slow_.SetEnabled(false);
+        if (waitData.Enabled() && OnModbusWaiting)
+            OnModbusWaiting(ModbusWaitText(ModbusRequest, ModbusRetryLimit,
+                                           waitData.TimeOut * TModbusDataPacket::TickMs));
     };
 }
 
@@ -132,7 +155,12 @@ void TModbusLink::AddRegister(uint16_t reg) {
 void TModbusLink::SendModbusRequest(const TModbusRequest& request) {
     if (&request != &ModbusRequest) ModbusRequest = request;  // the reply is checked against it
     guard_.SetEnabled(false);                                 // a request of its own goes now
-    if (ModbusRetries == 0) timedOut_ = 0;                    // a new request, not a repeat
+    slow_.SetEnabled(false);
+    if (ModbusRetries == 0) {  // a new request, not a repeat
+        timedOut_ = 0;
+        if (waitData.TimeOut * TModbusDataPacket::TickMs > ModbusSlowAnswerMs)
+            slow_.SetEnabled(true);
+    }
     RxSize = 0;
     RxBuffer.fill(0);
     if (RelayPortFailed) {
@@ -187,11 +215,13 @@ size_t TModbusLink::StrayFront(const uint8_t* data, size_t size) {
 void TModbusLink::StopSequence() {
     waitData.SetEnabled(false);
     guard_.SetEnabled(false);
+    slow_.SetEnabled(false);
     timedOut_ = 0;
 }
 
 void TModbusLink::waitDataPacket(const uint8_t* data, size_t size) {
     waitData.SetEnabled(false);
+    slow_.SetEnabled(false);
     RxBuffer.fill(0);
     RxSize = 0;
     if (size > RxBuffer.size()) {  // longer than any reply: refused unread
@@ -256,8 +286,8 @@ void TModbusLink::RetryOrFail(bool timedOut) {
     ++ModbusRetries;
     if (ModbusRetries < ModbusRetryLimit && ModbusRequestRepeatable(ModbusRequest)) {
         if (timedOut) ++timedOut_;
-        if (OnModbusRepeat)
-            OnModbusRepeat(
+        if (OnModbusWaiting)
+            OnModbusWaiting(
                 ModbusRepeatText(ModbusRequest, ModbusRetries + 1, ModbusRetryLimit, timedOut));
         waitData.SetEnabled(true);
         SendModbusRequest(ModbusRequest);

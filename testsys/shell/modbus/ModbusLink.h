@@ -47,6 +47,12 @@ inline constexpr int ModbusAttempts = 3;
 /// ("Повтор запроса (нет ответа): чтение регистров 64–98, попытка 2 из 3").
 std::string ModbusRepeatText(const TModbusRequest& request, int attempt, int attempts,
                              bool timedOut);
+/// What a first attempt is shown by once it has waited ModbusSlowAnswerMs: what it asks, and
+/// how long it waits at most ("Ожидание ответа: чтение регистров 64–98, попытка 1 из 3, до
+/// 27.5 с").
+std::string ModbusWaitText(const TModbusRequest& request, int attempts, int timeOutMs);
+/// An answer later than this is shown as awaited (the relay answers in milliseconds).
+inline constexpr int ModbusSlowAnswerMs = 2000;
 
 /// Milliseconds a frame of `bytes` takes on the line at `baud` (8N1), with the silence that ends
 /// it.
@@ -144,9 +150,9 @@ public:
     /// after OnModbusFailed: true when the receiver says it in a box of its own (the automatic
     /// test, which says one thing per cut), false or empty to let the link show it.
     std::function<bool(const std::string& text)> OnModbusFailureText;
-    /// A request goes again (ModbusRepeatText says which and why); shown until its answer
-    /// (OnModbusReply) or the end of its sequence.
-    std::function<void(const std::string& text)> OnModbusRepeat;
+    /// A request waits long for its answer (ModbusWaitText) or goes again (ModbusRepeatText):
+    /// shown until its answer (OnModbusReply) or the end of its sequence.
+    std::function<void(const std::string& text)> OnModbusWaiting;
 
     // ---- operations ----
     /// Builds the frame of request (which becomes ModbusRequest) and sends it when the port has
@@ -188,7 +194,7 @@ private:
     void ClearStatus();
     void SequenceEnded(bool failed);
     /// The failure path: a repeat while attempts remain (`timedOut`: no answer came), said by
-    /// OnModbusRepeat; otherwise the end of the sequence.
+    /// OnModbusWaiting; otherwise the end of the sequence.
     void RetryOrFail(bool timedOut);
     /// waitData's StrayFrame: a late answer of the attempts of a request answered already.
     size_t StrayFront(const uint8_t* data, size_t size);
@@ -216,4 +222,5 @@ private:
     int strayOwed_ = 0;           // late answers that may still come with them
     Timer lostTimer_;             // fails the outstanding request of a lost port from the loop
     Timer guard_;                 // the line's time for a late answer on its way
+    Timer slow_;                  // a first attempt that waits long is shown
 };

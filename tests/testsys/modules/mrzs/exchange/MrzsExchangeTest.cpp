@@ -251,24 +251,25 @@ TEST_F(MrzsExchangeTest, FaultsOnEveryAttemptEndAReadWithTheMessageAndTheObjectA
     }
 }
 
-TEST_F(MrzsExchangeTest, OneLostAnswerCostsItsTimeOutAndTheRepeatIsShownWhileItWaits) {
+TEST_F(MrzsExchangeTest, OneLostAnswerCostsItsTimeOutAndTheWaitIsShown) {
     struct Case {
         const char* name;
         int variant;
         bool write;
-        int lost;            // the request whose answer the line loses
-        int timeOutMs;       // what that request waits before it goes again
-        const char* repeat;  // the current action meanwhile
+        int lost;           // the request whose answer the line loses
+        int timeOutMs;      // what that request waits before it goes again
+        const char* asks;   // what it asks, as the current action names it
+        const char* waits;  // how long it waits at most
     };
     const Case cases[] = {
         {"05M read, the settings block", kMrzsVariant05M, false, 3, 500 * 55,
-         "Повтор запроса (нет ответа): чтение регистров 64–98, попытка 2 из 3"},
+         "чтение регистров 64–98", "27.5"},
         {"05L read, the fourth block", kMrzsVariant05L, false, 4, 50 * 55,
-         "Повтор запроса (нет ответа): чтение регистров 550–560, попытка 2 из 3"},
+         "чтение регистров 550–560", "2.75"},
         {"05M write of register 66", kMrzsVariant05M, true, 5, 100 * 55,
-         "Повтор запроса (нет ответа): запись регистра 66 = "},
+         "запись регистра 66 = ", "5.5"},
         {"05L write of register 312", kMrzsVariant05L, true, 4, 50 * 55,
-         "Повтор запроса (нет ответа): запись регистра 312 = "},
+         "запись регистра 312 = ", "2.75"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,6 +286,7 @@ TEST_F(MrzsExchangeTest, OneLostAnswerCostsItsTimeOutAndTheRepeatIsShownWhileItW
             return loop.NowMs() - start;
         };
         const int64_t clean = run();
+        EXPECT_TRUE(shown.empty() || shown == std::vector<std::string>{""});  // a quick answer
         relay.Arm({.Silent = true, .AtRequest = c.lost});
         const int64_t lossy = run();
         relay.Arm({});
@@ -292,10 +294,15 @@ TEST_F(MrzsExchangeTest, OneLostAnswerCostsItsTimeOutAndTheRepeatIsShownWhileItW
         // The request's own time-out, then seconds at most: no wait for a late answer.
         EXPECT_GE(lossy - clean, c.timeOutMs);
         EXPECT_LT(lossy - clean, c.timeOutMs + 1000) << lossy << " " << clean;
-        ASSERT_GE(shown.size(), 2u);
-        EXPECT_EQ(shown[0].rfind(c.repeat, 0), 0u) << shown[0];
-        EXPECT_TRUE(shown[0].ends_with(", попытка 2 из 3")) << shown[0];
-        for (size_t k = 1; k < shown.size(); ++k) EXPECT_EQ(shown[k], "");  // gone once answered
+        // The first attempt shown once it waits long, then its repeat, gone once answered.
+        ASSERT_GE(shown.size(), 3u);
+        EXPECT_EQ(shown[0].rfind(std::string("Ожидание ответа: ") + c.asks, 0), 0u) << shown[0];
+        EXPECT_TRUE(shown[0].ends_with(std::string(", попытка 1 из 3, до ") + c.waits + " с"))
+            << shown[0];
+        EXPECT_EQ(shown[1].rfind(std::string("Повтор запроса (нет ответа): ") + c.asks, 0), 0u)
+            << shown[1];
+        EXPECT_TRUE(shown[1].ends_with(", попытка 2 из 3")) << shown[1];
+        for (size_t k = 2; k < shown.size(); ++k) EXPECT_EQ(shown[k], "");
         EXPECT_EQ(exchange->ShownStatus(), "");
     }
 }
@@ -307,28 +314,22 @@ TEST_F(MrzsExchangeTest, AWriteBrokenOffSaysOnceWhatTheRelayTook) {
         int written;  // registers the relay confirmed; 0: nothing to tell but the failure
         int total;
         int taken;  // writes the relay took: the confirmed ones and those whose echo was spoilt
+        uint16_t unconfirmed;  // the register whose write failed: the relay may hold it
     };
+    using F = TRelayFaults;
     const std::vector<Case> cases = {
         // The relay refuses the 8th request: the version and the access word were read, five
-        // registers written.
-        {kMrzsVariant05M,
-         {.RefuseWrites = true, .AtRequest = 8, .Repeat = ModbusAttempts},
-         5,
-         73,
-         5},
+        // registers written, the sixth refused.
+        {kMrzsVariant05M, F{.RefuseWrites = true, .AtRequest = 8, .Repeat = ModbusAttempts}, 5, 73,
+         5, 69},
         // Silence before anything was written.
-        {kMrzsVariant05M, {.Silent = true, .AtRequest = 2, .Repeat = ModbusAttempts}, 0, 73, 0},
-        // The 100th register is taken at each of its three attempts; its echo comes back spoilt.
-        {kMrzsVariant05L,
-         {.WrongCrc = true, .AtRequest = 100, .Repeat = ModbusAttempts},
-         99,
-         1077,
-         99 + ModbusAttempts},
-        {kMrzsVariant05L,
-         {.RefuseWrites = true, .AtRequest = 1, .Repeat = ModbusAttempts},
-         0,
-         1077,
-         0},
+        {kMrzsVariant05M, F{.Silent = true, .AtRequest = 2, .Repeat = ModbusAttempts}, 0, 73, 0, 0},
+        // The 100th write (the first list's head in the first pass) is taken at each of its three
+        // attempts; its echo comes back spoilt.
+        {kMrzsVariant05L, F{.WrongCrc = true, .AtRequest = 100, .Repeat = ModbusAttempts}, 99, 1077,
+         99 + ModbusAttempts, 1128},
+        {kMrzsVariant05L, F{.RefuseWrites = true, .AtRequest = 1, .Repeat = ModbusAttempts}, 0,
+         1077, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
@@ -346,9 +347,10 @@ TEST_F(MrzsExchangeTest, AWriteBrokenOffSaysOnceWhatTheRelayTook) {
         relay.Arm({});
         EXPECT_EQ(relay.Generation - before, uint64_t(c.taken));
         // One event, one box: the cause under what the relay took.
-        const std::string box =
-            c.written ? MrzsWriteIncompleteText(c.written, c.total) + "\n" + ModbusFailedText
-                      : ModbusFailedText;
+        const std::string box = c.written
+                                    ? MrzsWriteIncompleteText(c.written, c.total, c.unconfirmed) +
+                                          "\n" + ModbusFailedText
+                                    : ModbusFailedText;
         EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kMrzsConfirmWriteText, box}));
         EXPECT_EQ(messages.All().back().kind, MsgKind::Error);
         EXPECT_FALSE(exchange->Busy());
