@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 
@@ -306,27 +307,51 @@ void TGraphPreview::DrawNumbers(Canvas& canvas, const TDataGraph& series, int he
     }
 }
 
+namespace {
+
+/// Where a label of an axis goes: the pixels it covers along the axis, and whether it fits.
+struct TLabelPlace {
+    std::pair<int, int> Span;
+    bool Fits = false;
+};
+
+/// Writes the labels of a logarithmic axis that PreviewLogLabelsShown chooses, each value with
+/// `decimals`: `place` says where one goes, `write` draws it at the start of its span.
+void WriteLogLabels(const std::vector<double>& values, int decimals, int gap,
+                    const std::function<TLabelPlace(double, const std::string&)>& place,
+                    const std::function<void(const std::string&, int start)>& write) {
+    std::vector<std::string> texts;
+    std::vector<std::pair<int, int>> spans;
+    std::vector<bool> fit;
+    for (double v : values) {
+        texts.push_back(FormatFixed(v, decimals));
+        const TLabelPlace p = place(v, texts.back());
+        spans.push_back(p.Span);
+        fit.push_back(p.Fits);
+    }
+    const std::vector<bool> shown = PreviewLogLabelsShown(values, spans, fit, gap);
+    for (size_t k = 0; k < shown.size(); ++k)
+        if (shown[k]) write(texts[k], spans[k].first);
+}
+
+}  // namespace
+
 void TGraphPreview::DrawTickLabels(Canvas& canvas, int width, int height) {
     canvas.font.color = TextColor;
     SolidBrush(canvas, BackColor);
     canvas.font.size = SystemValue.FontSize;
     canvas.font.height = 0;
     if (PreviewLogX(AxisKind)) {
-        const std::vector<double> xs = PreviewLogXGridValues(Range.MinX, Range.MaxX, nullptr, true);
-        std::vector<std::string> texts;
-        std::vector<std::pair<int, int>> spans;
-        std::vector<bool> fit;
-        for (double x : xs) {
-            texts.push_back(FormatFixed(x, 0));
-            const int cx = canvas.TextExtent(texts.back()).cx;
-            const int left = ValueToPixelX(x) - cx / 2;
-            spans.emplace_back(left, left + cx);
-            fit.push_back(left > 0 && left + cx < width);
-        }
-        const std::vector<bool> shown = PreviewLogLabelsShown(xs, spans, fit, 1);
-        for (size_t k = 0; k < shown.size(); ++k)
-            if (shown[k])
-                canvas.TextOut(spans[k].first, height - canvas.TextHeight(texts[k]), texts[k]);
+        WriteLogLabels(
+            PreviewLogXGridValues(Range.MinX, Range.MaxX, nullptr, true), 0, 1,
+            [&](double x, const std::string& text) {
+                const int cx = canvas.TextExtent(text).cx;
+                const int left = ValueToPixelX(x) - cx / 2;
+                return TLabelPlace{{left, left + cx}, left > 0 && left + cx < width};
+            },
+            [&](const std::string& text, int left) {
+                canvas.TextOut(left, height - canvas.TextHeight(text), text);
+            });
     } else {
         double step;
         int pixels;
@@ -340,20 +365,14 @@ void TGraphPreview::DrawTickLabels(Canvas& canvas, int width, int height) {
         }
     }
     if (PreviewLogY(AxisKind)) {
-        const std::vector<double> ys = PreviewLogYGridValues(Range.MinY, Range.MaxY, nullptr, true);
-        std::vector<std::string> texts;
-        std::vector<std::pair<int, int>> spans;
-        std::vector<bool> fit;
-        for (double y : ys) {
-            texts.push_back(FormatFixed(y, 1));
-            const int h = canvas.TextHeight(texts.back());
-            const int top = ValueToPixelY(height, y) - h / 2;
-            spans.emplace_back(top, top + h);
-            fit.push_back(top > 0 && top + 2 * h < height);
-        }
-        const std::vector<bool> shown = PreviewLogLabelsShown(ys, spans, fit, 2);
-        for (size_t k = 0; k < shown.size(); ++k)
-            if (shown[k]) canvas.TextOut(2, spans[k].first, texts[k]);
+        WriteLogLabels(
+            PreviewLogYGridValues(Range.MinY, Range.MaxY, nullptr, true), 1, 2,
+            [&](double y, const std::string& text) {
+                const int h = canvas.TextHeight(text);
+                const int top = ValueToPixelY(height, y) - h / 2;
+                return TLabelPlace{{top, top + h}, top > 0 && top + 2 * h < height};
+            },
+            [&](const std::string& text, int top) { canvas.TextOut(2, top, text); });
     } else {
         double step;
         int pixels;
