@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/zones/RioReplacements.h"
 #include "platform/CodePage.h"
 #include "platform/FileIO.h"
 
@@ -49,30 +51,58 @@ void NewZoneLook(TZonaGeneral& z) {
     z.PenStyle = PenStyle::Solid;
 }
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+/// The ranges of the times, the tolerances and the line angle, the same in both dialects: a time
+/// or time tolerance below 0 is 0, a relative tolerance outside 0..100 % is 5 %, an absolute
+/// impedance tolerance below 0 is 0.05 ohm, a line angle outside -360..360 degrees is 75.
+double TimeValue(TRioReplacements& r, const std::string& key, double v, const std::string& text,
+                 int field = 0) {
+    return r.Within(key, v, text, 0, kInf, 0, field);
+}
+double PercentTolerance(TRioReplacements& r, const std::string& key, double v,
+                        const std::string& text, int field = 0) {
+    return r.Within(key, v, text, 0, 100, 5, field);
+}
+double ImpedanceTolerance(TRioReplacements& r, const std::string& key, double v,
+                          const std::string& text, int field = 0) {
+    return r.Within(key, v, text, 0, kInf, 0.05, field);
+}
+double LineAngle(TRioReplacements& r, const std::string& key, double v, const std::string& text) {
+    return r.Within(key, v, text, -360, 360, 75);
+}
+
 // ---- PROTECTIONDEVICE ----
 
 class ProtectionDeviceReader {
 public:
-    explicit ProtectionDeviceReader(TZonaData& set) : set_(set) {}
+    ProtectionDeviceReader(TZonaData& set, TRioReplacements& replaced)
+        : set_(set), replaced_(replaced) {}
 
     void Line(const std::string& line) {
         const std::string word = ExtractFirstWord(line);
         const std::string rest = ExtractAfterFirstWord(line);
         if (word == "BEGIN") return Begin(RemoveSpaces(rest));
         if (word == "TOL-T") {
-            set_.TTolPlus = set_.TTolMinus = ToNumber(ExtractField(1, ',', rest));
-            set_.TTolRel = ToNumber(ExtractField(2, ',', rest));
+            const std::string plus = ExtractField(1, ',', rest), rel = ExtractField(2, ',', rest);
+            set_.TTolPlus = set_.TTolMinus = TimeValue(replaced_, word, ToNumber(plus), plus, 1);
+            set_.TTolRel = PercentTolerance(replaced_, word, ToNumber(rel), rel, 2);
         } else if (word == "TOL-Z") {
-            set_.ZTolRel = ToNumber(ExtractField(1, ',', rest));
-            set_.ZTolAbs = ToNumber(ExtractField(2, ',', rest));
+            const std::string rel = ExtractField(1, ',', rest), abs = ExtractField(2, ',', rest);
+            set_.ZTolRel = PercentTolerance(replaced_, word, ToNumber(rel), rel, 1);
+            set_.ZTolAbs = ImpedanceTolerance(replaced_, word, ToNumber(abs), abs, 2);
         } else if (word == "LINEANGLE") {
-            set_.LineAngle = ToNumber(ExtractFieldSkipEmpty(1, ',', ' ', rest));
+            const std::string angle = ExtractFieldSkipEmpty(1, ',', ' ', rest);
+            set_.LineAngle = LineAngle(replaced_, word, ToNumber(angle), angle);
         } else if (block_ == Block::Zone) {
             ZoneLine(word, rest);
         } else if (block_ == Block::Characteristic) {
             CharacteristicLine(word, rest);
         }
     }
+
+    /// The end of the text: a characteristic without its CLOSE or END is left out.
+    void Finish() { DropOpenPolyLine(); }
 
 private:
     enum class Block { None, Zone, Characteristic };
@@ -91,19 +121,30 @@ private:
     }
 
     void ZoneLine(const std::string& word, const std::string& rest) {
+        // A time below 0 is 0, as the other dialect's TRIPTIME.
         if (word == "NAME")
             name_ = rest;
         else if (word == "TIME1")
-            time1_ = ToNumber(rest);
+            time1_ = TimeValue(replaced_, word, ToNumber(rest), rest);
         else if (word == "TIMEM")
-            timeM_ = ToNumber(rest);
+            timeM_ = TimeValue(replaced_, word, ToNumber(rest), rest);
+    }
+
+    void DropOpenPolyLine() {
+        if (polyLine_)
+            replaced_.AddAt(startLine_, "START", startValue_,
+                            "зона " + polyLine_->Name + " отброшена: нет CLOSE или END");
+        polyLine_.reset();
     }
 
     void CharacteristicLine(const std::string& word, const std::string& rest) {
         if (word == "START") {
             const double x = ToNumber(ExtractField(1, ',', rest));
             const double y = ToNumber(ExtractField(2, ',', rest));
-            polyLine_ = std::make_unique<TZonaPolyLine>();  // an unclosed one before is dropped
+            DropOpenPolyLine();  // an unclosed one before is dropped
+            startLine_ = replaced_.Line();
+            startValue_ = rest;
+            polyLine_ = std::make_unique<TZonaPolyLine>();
             NewZone(*polyLine_, set_.PolyLines.size());
             polyLine_->Elements.push_back(TLinePoint{x, y});
         } else if (word == "LINE" && polyLine_) {
@@ -164,6 +205,9 @@ private:
     }
 
     TZonaData& set_;
+    TRioReplacements& replaced_;
+    size_t startLine_ = 0;  // the START of the polyline under construction
+    std::string startValue_;
     Block block_ = Block::None;
     int32_t zoneType_ = kZoneTripping;
     bool earth_ = false;
@@ -201,16 +245,20 @@ int32_t FaultLoopOf(const std::string& s) {
     return kFaultLoopAll;
 }
 
-double NotNegative(double v, double fallback) {
-    return v < 0 ? fallback : v;
+}  // namespace
+
+bool RioTestObjectYes(const std::string& value, const std::string& key,
+                      TRioReplacements& replaced) {
+    const std::string v = Upper(RemoveSpaces(value));
+    replaced.Word(key, v, {"YES", "TRUE", "NO", "FALSE"}, "FALSE");
+    return v == "YES" || v == "TRUE";
 }
-double Percent(double v) {
-    return v < 0 || v > 100 ? 5 : v;
-}
+
+namespace {
 
 class TestObjectReader {
 public:
-    explicit TestObjectReader(TZonaData& set) : set_(set) {}
+    TestObjectReader(TZonaData& set, TRioReplacements& replaced) : set_(set), replaced_(replaced) {}
 
     void Line(std::string line) {
         std::replace(line.begin(), line.end(), '\t', ' ');
@@ -239,10 +287,32 @@ public:
         }
     }
 
+    /// The end of the text: a shape still open is left out.
+    void Finish() {
+        if (polyLine_ || ellipse_)
+            Dropped(polyLine_ ? *static_cast<TZonaGeneral*>(polyLine_.get()) : *ellipse_,
+                    "нет END " + shapeBlock_);
+    }
+
 private:
-    double F(int n) const { return ToNumber(ExtractFieldSkipEmpty(n, ',', ' ', rest_)); }
+    std::string Text(int n) const { return ExtractFieldSkipEmpty(n, ',', ' ', rest_); }
+    double F(int n) const { return ToNumber(Text(n)); }
+
+    /// A shape left out, noted at its BEGIN line.
+    void Dropped(const TZonaGeneral& zone, const std::string& why) {
+        replaced_.AddAt(shapeLine_, "BEGIN " + shapeBlock_, "",
+                        "зона " + zone.Name + " отброшена: " + why);
+    }
 
     void Begin(const std::string& name) {
+        const bool shape = name == "SHAPE" || name == "LENSTOMATOSHAPE" || name == "MHOSHAPE";
+        if (shape) {
+            Finish();  // a shape before it that was never ended
+            polyLine_.reset();
+            ellipse_.reset();
+            shapeBlock_ = name;
+            shapeLine_ = replaced_.Line();
+        }
         block_ = 0;
         if (name == "DEVICE") {
             block_ = 1;
@@ -277,6 +347,8 @@ private:
                 BuildLensElements(lensAngle_, lensReach_, lensOffset_, lensWidth_, lensRatio_,
                                   polyLine_->Elements);
                 set_.PolyLines.push_back(std::move(polyLine_));
+            } else {
+                Dropped(*polyLine_, "нет ни WIDTH, ни AB");
             }
             polyLine_.reset();
         }
@@ -292,7 +364,9 @@ private:
             return;
         }
         std::vector<TPointC> vertices;
-        if (shape.empty() || !CalcShapeVertices(shape, vertices)) return;  // dropped
+        if (shape.empty()) return Dropped(*zone, "в фигуре нет элементов");
+        if (!CalcShapeVertices(shape, vertices))
+            return Dropped(*zone, "соседние элементы фигуры не пересекаются");
         ShapeToElements(shape, vertices, zone->Elements);
         set_.PolyLines.push_back(std::move(zone));
     }
@@ -322,50 +396,55 @@ private:
         return e;
     }
 
+    // The tolerance keys of the DISTANCE and ZONE blocks; false for another key.
+    bool Tolerance(const std::string& word, double& tPlus, double& tMinus, double& tRel,
+                   double& zRel, double& zAbs) {
+        if (word == "TTOLPLUS")
+            tPlus = TimeValue(replaced_, word, F(1), Text(1));
+        else if (word == "TTOLMINUS")
+            tMinus = TimeValue(replaced_, word, F(1), Text(1));
+        else if (word == "TTOLREL")
+            tRel = PercentTolerance(replaced_, word, F(1), Text(1));
+        else if (word == "ZTOLREL")
+            zRel = PercentTolerance(replaced_, word, F(1), Text(1));
+        else if (word == "ZTOLABS")
+            zAbs = ImpedanceTolerance(replaced_, word, F(1), Text(1));
+        else
+            return false;
+        return true;
+    }
+
     void DistanceLine(const std::string& word) {
-        if (word == "LINEANGLE") {
-            const double v = F(1);
-            set_.LineAngle = v < -360 || v > 360 ? 75 : v;
-        } else if (word == "TTOLPLUS") {
-            set_.TTolPlus = NotNegative(F(1), 0);
-        } else if (word == "TTOLMINUS") {
-            set_.TTolMinus = NotNegative(F(1), 0);
-        } else if (word == "TTOLREL") {
-            set_.TTolRel = Percent(F(1));
-        } else if (word == "ZTOLREL") {
-            set_.ZTolRel = Percent(F(1));
-        } else if (word == "ZTOLABS") {
-            set_.ZTolAbs = NotNegative(F(1), 0.05);
-        }
+        if (word == "LINEANGLE")
+            set_.LineAngle = LineAngle(replaced_, word, F(1), Text(1));
+        else
+            Tolerance(word, set_.TTolPlus, set_.TTolMinus, set_.TTolRel, set_.ZTolRel,
+                      set_.ZTolAbs);
     }
 
     void ZoneLine(const std::string& word) {
+        PendingZone& p = pending_;
+        if (Tolerance(word, p.TTolPlus, p.TTolMinus, p.TTolRel, p.ZTolRel, p.ZTolAbs)) return;
         if (word == "TYPE") {
-            pending_.ZoneType = ZoneTypeOf(RemoveSpaces(rest_));
+            p.ZoneType = ZoneTypeOf(RemoveSpaces(rest_));
+            replaced_.Word(word, RemoveSpaces(rest_),
+                           {"TRIPPING", "EXTENDED", "STARTING", "NONTRIPPING"}, "TRIPPING");
         } else if (word == "FAULTLOOP") {
-            pending_.FaultLoop = FaultLoopOf(RemoveSpaces(rest_));
+            p.FaultLoop = FaultLoopOf(RemoveSpaces(rest_));
+            replaced_.Word(
+                word, RemoveSpaces(rest_),
+                {"LN", "LL", "ALL", "L1N", "L2N", "L3N", "L1L2", "L2L3", "L3L1", "L1L2L3"}, "ALL");
         } else if (word == "LABEL") {
-            pending_.Label = rest_.size() >= 2 && rest_.front() == '"' && rest_.back() == '"'
-                                 ? rest_.substr(1, rest_.size() - 2)
-                                 : rest_;
+            p.Label = rest_.size() >= 2 && rest_.front() == '"' && rest_.back() == '"'
+                          ? rest_.substr(1, rest_.size() - 2)
+                          : rest_;
         } else if (word == "TRIPTIME") {
-            pending_.TripTime = NotNegative(F(1), 0);
+            p.TripTime = TimeValue(replaced_, word, F(1), Text(1));
         } else if (word == "ACTIVE") {
-            const std::string v = Upper(RemoveSpaces(rest_));
-            pending_.Active = v == "YES" || v == "TRUE";
-        } else if (word == "TTOLPLUS") {
-            pending_.TTolPlus = NotNegative(F(1), 0);
-        } else if (word == "TTOLMINUS") {
-            pending_.TTolMinus = NotNegative(F(1), 0);
-        } else if (word == "TTOLREL") {
-            pending_.TTolRel = Percent(F(1));
-        } else if (word == "ZTOLREL") {
-            pending_.ZTolRel = Percent(F(1));
-        } else if (word == "ZTOLABS") {
-            pending_.ZTolAbs = NotNegative(F(1), 0.05);
+            p.Active = RioTestObjectYes(rest_, word, replaced_);
         } else if (word == "INDEX") {
             const double v = std::nearbyint(F(1));
-            pending_.Index = static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+            p.Index = static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
         }
     }
 
@@ -432,6 +511,9 @@ private:
     }
 
     TZonaData& set_;
+    TRioReplacements& replaced_;
+    std::string shapeBlock_;  // the shape block under construction and its BEGIN line
+    size_t shapeLine_ = 0;
     int block_ =
         0;  // 1 DEVICE, 2 DISTANCE, 3 ZONE, 4 SHAPE, 5 MHOSHAPE, 6 LENSTOMATOSHAPE, 7 DEFAULTS
     std::string rest_;
@@ -606,13 +688,17 @@ bool GetRioZoneKindOfText(std::string_view bytes, int32_t& Kind) {
 }
 
 struct TRioZoneReader::Impl {
+    TRioReplacements own;  // when the caller keeps none
     std::unique_ptr<ProtectionDeviceReader> device;
     std::unique_ptr<TestObjectReader> testObject;
 };
 
-TRioZoneReader::TRioZoneReader(int32_t Kind, TZonaData& set) : impl_(std::make_unique<Impl>()) {
-    if (Kind == kRioProtectionDevice) impl_->device = std::make_unique<ProtectionDeviceReader>(set);
-    if (Kind == kRioTestObject) impl_->testObject = std::make_unique<TestObjectReader>(set);
+TRioZoneReader::TRioZoneReader(int32_t Kind, TZonaData& set, TRioReplacements* replaced)
+    : impl_(std::make_unique<Impl>()) {
+    TRioReplacements& r = replaced ? *replaced : impl_->own;
+    if (Kind == kRioProtectionDevice)
+        impl_->device = std::make_unique<ProtectionDeviceReader>(set, r);
+    if (Kind == kRioTestObject) impl_->testObject = std::make_unique<TestObjectReader>(set, r);
 }
 
 TRioZoneReader::~TRioZoneReader() = default;
@@ -622,9 +708,27 @@ void TRioZoneReader::Line(const std::string& line) {
     if (impl_->testObject) impl_->testObject->Line(line);
 }
 
-void ReadRioZones(std::string_view bytes, int32_t Kind, TZonaData& set) {
-    TRioZoneReader reader(Kind, set);
-    for (const std::string& line : SplitRioLines(bytes)) reader.Line(line);
+void TRioZoneReader::Finish() {
+    if (impl_->device) impl_->device->Finish();
+    if (impl_->testObject) impl_->testObject->Finish();
+}
+
+std::string RioLineAsRead(std::string line, int32_t Kind) {
+    if (Kind == kRioTestObject) std::replace(line.begin(), line.end(), '\t', ' ');
+    return line;
+}
+
+void ReadRioZones(std::string_view bytes, int32_t Kind, TZonaData& set,
+                  TRioReplacements* replaced) {
+    TRioReplacements own;
+    TRioReplacements& r = replaced ? *replaced : own;
+    TRioZoneReader reader(Kind, set, &r);
+    size_t number = 0;
+    for (const std::string& line : SplitRioLines(bytes)) {
+        r.At(++number, RioLineAsRead(line, Kind));
+        reader.Line(line);
+    }
+    reader.Finish();
 }
 
 // ---- the zone set's file operations ----
@@ -657,7 +761,7 @@ bool TZonaData::GetRioZoneKind(const std::string& FileName, int32_t& Kind) {
     }
 }
 
-OwnFileRead TZonaData::ImportRio(const std::string& FileName) {
+OwnFileRead TZonaData::ImportRio(const std::string& FileName, std::vector<std::string>* replaced) {
     std::optional<Bytes> data;
     try {
         data = ReadWholeFile(FileName, kMaxRioFileSize);
@@ -671,11 +775,13 @@ OwnFileRead TZonaData::ImportRio(const std::string& FileName) {
     // The file is read into a set of its own; this one changes only when all of it was read.
     TZonaData imported;
     CopyDefaults(*this, imported);
+    TRioReplacements notes;
     try {
-        ReadRioZones(AsText(*data), kind, imported);
+        ReadRioZones(AsText(*data), kind, imported, &notes);
     } catch (const ReadError&) {
         return OwnFileRead::Failed;
     }
+    if (replaced) *replaced = notes.Lines();
     ClearZones();
     TakeZones(imported);
     CopyDefaults(imported, *this);

@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "graphlib/zones/RioReplacements.h"
 #include "graphlib/zones/ZonaData.h"
 
 /// The dialects (TZonaData::GetRioZoneKind).
@@ -32,20 +33,35 @@ bool GetRioZoneKindOfText(std::string_view bytes, int32_t& Kind);
 
 /// Reads the zones of a RIO text of dialect Kind into `set` (appended), changing the set's
 /// default tolerances and LineAngle where the text gives them. A malformed number throws
-/// ReadError; what was read until then stays in `set`.
-void ReadRioZones(std::string_view bytes, int32_t Kind, TZonaData& set);
+/// ReadError; what was read until then stays in `set`. The fallbacks taken (a time or
+/// tolerance below 0, a percentage outside 0..100, a line angle outside -360..360, a word a key
+/// does not know) and the zones left out (a shape whose elements do not meet, a lens without
+/// width, a characteristic or shape the text never ends) are noted in `replaced` when given.
+void ReadRioZones(std::string_view bytes, int32_t Kind, TZonaData& set,
+                  TRioReplacements* replaced = nullptr);
+
+/// A line of dialect Kind as its readers see it: TESTOBJECT lines with their tabs as blanks
+/// (what TRioReplacements::At is given).
+std::string RioLineAsRead(std::string line, int32_t Kind);
+
+/// A TESTOBJECT Boolean: the value without blanks, in upper case, "YES" or "TRUE"; another
+/// word than those and "NO" and "FALSE" is noted.
+bool RioTestObjectYes(const std::string& value, const std::string& key, TRioReplacements& replaced);
 
 /// The zone reader of ReadRioZones, one decoded line at a time, for importers that read the
 /// other keywords of the same lines themselves (and name the line that failed).
 class TRioZoneReader {
 public:
-    /// A reader of dialect Kind (another kind reads nothing) into `set`.
-    TRioZoneReader(int32_t Kind, TZonaData& set);
+    /// A reader of dialect Kind (another kind reads nothing) into `set`; its replacements go
+    /// to `replaced` (not owned; the caller gives it each line first, TRioReplacements::At).
+    TRioZoneReader(int32_t Kind, TZonaData& set, TRioReplacements* replaced = nullptr);
     ~TRioZoneReader();
     TRioZoneReader(const TRioZoneReader&) = delete;
     TRioZoneReader& operator=(const TRioZoneReader&) = delete;
     /// One line; a malformed number throws ReadError.
     void Line(const std::string& line);
+    /// The end of the text: what is still under construction is left out (and noted).
+    void Finish();
 
 private:
     struct Impl;

@@ -188,8 +188,10 @@ public:
     /// dialect). Its zones replace the own ones only when the whole file reads (Read); a
     /// missing file, an unknown dialect (Mismatch) or a malformed number or unreadable file
     /// (Failed) leave the set as it was. The defaults and LineAngle change where the file
-    /// gives them.
-    OwnFileRead ImportRio(const std::string& FileName);
+    /// gives them. What the import replaced or left out goes to `replaced` when given
+    /// (TRioReplacement::Text lines).
+    OwnFileRead ImportRio(const std::string& FileName,
+                          std::vector<std::string>* replaced = nullptr);
     /// The dialect of a RIO file: Kind 0 when the first BEGIN line of a known block names
     /// PROTECTIONDEVICE, 1 for TESTOBJECT; false for other files and a missing file.
     static bool GetRioZoneKind(const std::string& FileName, int32_t& Kind);

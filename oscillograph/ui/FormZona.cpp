@@ -16,6 +16,7 @@
 
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ui/DialogKit.h"
+#include "graphlib/zones/RioReplacements.h"
 #include "oscillograph/ZoneEditing.h"
 #include "oscillograph/ui/FormEllipse.h"
 #include "oscillograph/ui/FormPolyLine.h"
@@ -369,14 +370,17 @@ void TFormZona::btLoadClick() {
     if (name.empty()) return;
     const QString ext = Q(ExtractFileExt(name)).toUpper();
     OwnFileRead read = OwnFileRead::Mismatch;
+    std::vector<std::string> replaced;
     if (ext == ".LZN")
         read = zones_.LoadLibrary(name);
     else if (ext == ".RIO")
-        read = zones_.ImportRio(name);
+        read = zones_.ImportRio(name, &replaced);
     FillGrid(zlEllipse);
     FillGrid(zlPolyLine);
     ShowDefaults();
     if (read == OwnFileRead::Failed) ShowError(kZoneReadErrorText);
+    if (read == OwnFileRead::Read && !replaced.empty())
+        ShowWarning(RioReplacementsText(name, replaced));
 }
 
 int ExecuteZonesDialog(TZonaData* Zones, bool& Primary, QWidget* Preview, bool ShowFileButtons,

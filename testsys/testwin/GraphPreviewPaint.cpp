@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 
@@ -306,25 +307,51 @@ void TGraphPreview::DrawNumbers(Canvas& canvas, const TDataGraph& series, int he
     }
 }
 
+namespace {
+
+/// Where a label of an axis goes: the pixels it covers along the axis, and whether it fits.
+struct TLabelPlace {
+    std::pair<int, int> Span;
+    bool Fits = false;
+};
+
+/// Writes the labels of a logarithmic axis that PreviewLogLabelsShown chooses, each value with
+/// `decimals`: `place` says where one goes, `write` draws it at the start of its span.
+void WriteLogLabels(const std::vector<double>& values, int decimals, int gap,
+                    const std::function<TLabelPlace(double, const std::string&)>& place,
+                    const std::function<void(const std::string&, int start)>& write) {
+    std::vector<std::string> texts;
+    std::vector<std::pair<int, int>> spans;
+    std::vector<bool> fit;
+    for (double v : values) {
+        texts.push_back(FormatFixed(v, decimals));
+        const TLabelPlace p = place(v, texts.back());
+        spans.push_back(p.Span);
+        fit.push_back(p.Fits);
+    }
+    const std::vector<bool> shown = PreviewLogLabelsShown(values, spans, fit, gap);
+    for (size_t k = 0; k < shown.size(); ++k)
+        if (shown[k]) write(texts[k], spans[k].first);
+}
+
+}  // namespace
+
 void TGraphPreview::DrawTickLabels(Canvas& canvas, int width, int height) {
     canvas.font.color = TextColor;
     SolidBrush(canvas, BackColor);
     canvas.font.size = SystemValue.FontSize;
     canvas.font.height = 0;
     if (PreviewLogX(AxisKind)) {
-        int labelled = 0;
-        const std::vector<double> xs =
-            PreviewLogXGridValues(Range.MinX, Range.MaxX, &labelled, true);
-        int right = 0;  // right end of the last label written
-        for (int i = 0; i < labelled; ++i) {
-            const std::string text = FormatFixed(xs[i], 0);
-            const TSize size = canvas.TextExtent(text);
-            const int left = ValueToPixelX(xs[i]) - size.cx / 2;
-            if (left > right && left > 0 && left + size.cx < width) {
-                canvas.TextOut(left, height - size.cy, text);
-                right = left + size.cx;
-            }
-        }
+        WriteLogLabels(
+            PreviewLogXGridValues(Range.MinX, Range.MaxX, nullptr, true), 0, 1,
+            [&](double x, const std::string& text) {
+                const int cx = canvas.TextExtent(text).cx;
+                const int left = ValueToPixelX(x) - cx / 2;
+                return TLabelPlace{{left, left + cx}, left > 0 && left + cx < width};
+            },
+            [&](const std::string& text, int left) {
+                canvas.TextOut(left, height - canvas.TextHeight(text), text);
+            });
     } else {
         double step;
         int pixels;
@@ -338,19 +365,14 @@ void TGraphPreview::DrawTickLabels(Canvas& canvas, int width, int height) {
         }
     }
     if (PreviewLogY(AxisKind)) {
-        int labelled = 0;
-        const std::vector<double> ys =
-            PreviewLogYGridValues(Range.MinY, Range.MaxY, &labelled, true);
-        int limit = height;  // labels are written only above the last one
-        for (int i = 0; i < labelled; ++i) {
-            const std::string text = FormatFixed(ys[i], 1);
-            const int h = canvas.TextHeight(text);
-            const int top = ValueToPixelY(height, ys[i]) - h / 2;
-            if (top < limit && top > 0 && top + 2 * h < height) {
-                canvas.TextOut(2, top, text);
-                limit = top - h - 1;
-            }
-        }
+        WriteLogLabels(
+            PreviewLogYGridValues(Range.MinY, Range.MaxY, nullptr, true), 1, 2,
+            [&](double y, const std::string& text) {
+                const int h = canvas.TextHeight(text);
+                const int top = ValueToPixelY(height, y) - h / 2;
+                return TLabelPlace{{top, top + h}, top > 0 && top + 2 * h < height};
+            },
+            [&](const std::string& text, int top) { canvas.TextOut(2, top, text); });
     } else {
         double step;
         int pixels;

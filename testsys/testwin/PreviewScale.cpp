@@ -120,3 +120,26 @@ std::vector<double> PreviewLogYGridValues(double min, double max, int* labelCoun
     Walk(out, -0.1, -0.1, min, max, max, [min](double x) { return x >= min; });
     return out;
 }
+
+std::vector<bool> PreviewLogLabelsShown(const std::vector<double>& values,
+                                        const std::vector<std::pair<int, int>>& spans,
+                                        const std::vector<bool>& fit, int gap) {
+    const size_t n = std::min({values.size(), spans.size(), fit.size()});
+    std::vector<bool> shown(n, false);
+    const auto clear = [&](size_t k) {
+        for (size_t j = 0; j < n; ++j)
+            if (shown[j] && spans[k].first < spans[j].second + gap &&
+                spans[j].first < spans[k].second + gap)
+                return false;
+        return true;
+    };
+    const auto decade = [](double v) {
+        if (!(v > 0) || !std::isfinite(v)) return false;
+        const double e = std::log10(v);
+        return std::fabs(e - std::nearbyint(e)) < 1e-9;
+    };
+    for (bool decades : {true, false})
+        for (size_t k = 0; k < n; ++k)
+            if (fit[k] && !shown[k] && decade(values[k]) == decades && clear(k)) shown[k] = true;
+    return shown;
+}

@@ -7,6 +7,7 @@
 // and a decade of the offset from the bound takes the same width everywhere.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 /// Axis scaling of a preview (int32): 0 log X and log Y, 1 log X and linear Y, 2 linear X and
@@ -54,3 +55,12 @@ std::vector<double> PreviewLogXGridValues(double min, double max, int* labelCoun
 /// 2 ... 10, 20 ... up to max, then -0.1, -0.2, ... down to min. `labelCount` as above.
 std::vector<double> PreviewLogYGridValues(double min, double max, int* labelCount = nullptr,
                                           bool labelledOnly = false);
+
+/// Which labels of a logarithmic axis are written: the powers of ten first (0.1, 1, 10 ...),
+/// then the others in order, each where it keeps `gap` pixels clear of those already chosen, so
+/// that a crowded decade never hides the label of its end. Label k covers the pixels
+/// spans[k].first up to spans[k].second along the axis; one that does not `fit` on the axis is
+/// never written.
+std::vector<bool> PreviewLogLabelsShown(const std::vector<double>& values,
+                                        const std::vector<std::pair<int, int>>& spans,
+                                        const std::vector<bool>& fit, int gap);

@@ -1,9 +1,12 @@
-// Import of distance zones from RIO files, both dialects, and the shape geometry behind it.
+// Import of distance zones from RIO files, both dialects, and the shape geometry behind it;
+// what an import replaced or left out, noted on its line.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
+#include "graphlib/zones/RioReplacements.h"
 #include "graphlib/zones/RioZones.h"
 #include "platform/FileIO.h"
 #include "tests/support/TempDir.h"
@@ -14,9 +17,22 @@ std::string Fixture(const std::string& name) {
     return std::string(TEST_DATA_DIR) + "/rio_zones/" + name;
 }
 
-/// Imports a fixture into a fresh set; fails the test unless it reads.
-void Import(const std::string& name, TZonaData& set) {
-    ASSERT_EQ(set.ImportRio(Fixture(name)), OwnFileRead::Read) << name;
+/// Imports a fixture into a fresh set; fails the test unless it reads. What the import
+/// replaced or left out goes to `replaced`; without it, the file must have nothing of that.
+void Import(const std::string& name, TZonaData& set, std::vector<std::string>* replaced = nullptr) {
+    std::vector<std::string> lines;
+    ASSERT_EQ(set.ImportRio(Fixture(name), &lines), OwnFileRead::Read) << name;
+    if (replaced)
+        *replaced = lines;
+    else
+        EXPECT_EQ(lines, std::vector<std::string>{}) << name;
+}
+
+/// The replacements of a text read in dialect `kind`.
+std::vector<std::string> ReplacedIn(const std::string& text, int32_t kind, TZonaData& set) {
+    TRioReplacements replaced;
+    ReadRioZones(text, kind, set, &replaced);
+    return replaced.Lines();
 }
 
 TDrawPoint Start(const TZoneElement& e) {
@@ -145,9 +161,92 @@ TEST(RioProtectionDevice, ArcsAcrossZeroDegreesTakeTheShortWay) {
     EXPECT_NEAR(b.MaxY, 1.7364817767, 1e-9);
 }
 
+TEST(RioReplacements, NotedOnceOnTheirLinesWithTheBlockATextEndsIn) {
+    const double inf = std::numeric_limits<double>::infinity();
+    TRioReplacements r;
+    r.At(1, "BEGIN OVERCURRENT");
+    r.At(2, "  BEGIN GROUP");
+    r.At(3, "    TINDEX -0.1");
+    EXPECT_EQ(r.Number("TINDEX", "-0.1", 0, inf, 1), 1);
+    EXPECT_EQ(r.Number("TINDEX", " -0.1 ", 0, inf, 1), 1);  // two readers of the line: once
+    r.At(4, "    IPICKUP 1e308");
+    EXPECT_EQ(r.Number("IPICKUP", "1e308", 0, inf, 1), 1e308);  // a number, even a large one
+    EXPECT_EQ(r.Number("IPICKUP", "1e309", 0, inf, 1), 1);      // not a number
+    r.At(5, "    ITOL 5");
+    EXPECT_EQ(r.Number("ITOL", "", 0, 100, 0.1, 2), 0.1);
+    r.Word("PTCONN", "bus", {"BUS", "LINE"}, "LINE");
+    r.Word("PTCONN", "BUS", {"BUS", "LINE"}, "LINE");
+    r.At(6, "    BEGIN UNIT");
+    r.At(7, "  END GROUP");  // the unit inside it ends with it
+    r.At(8, "");
+    r.TextEnded({"UNIT", "GROUP", "OVERCURRENT"}, "прочитанное до конца файла принято");
+    EXPECT_EQ(r.Lines(), (std::vector<std::string>{
+                             "строка 1: BEGIN OVERCURRENT → нет END OVERCURRENT, файл кончается "
+                             "на строке 7; прочитанное до конца файла принято",
+                             "строка 3: TINDEX -0.1 → 1",
+                             "строка 4: IPICKUP 1e309 → 1",
+                             "строка 5: PTCONN bus → LINE",
+                             "строка 5: ITOL, поле 2: (нет значения) → 0.1",
+                         }));
+
+    // A long list shows its first lines and how many there are.
+    std::vector<std::string> many;
+    for (int k = 1; k <= 25; ++k) many.push_back("строка " + std::to_string(k));
+    const std::string text = RioReplacementsText("/d/relay.rio", many);
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "Значения файла <relay.rio> заменены или отброшены:");
+    EXPECT_NE(text.find("\nстрока 20\n… и ещё 5 (всего 25)"), std::string::npos);
+    EXPECT_EQ(text.find("строка 21"), std::string::npos);
+    EXPECT_EQ(RioReplacementsText("/d/relay.rio", {}), "");
+}
+
+TEST(RioProtectionDevice, ImpossibleTimesAndTolerancesTakeFallbacksAndAreNoted) {
+    TZonaData set;
+    const std::vector<std::string> replaced = ReplacedIn(
+        "BEGIN PROTECTIONDEVICE\n"
+        "  TOL-T          -0.050, 5.000\n"
+        "  TOL-Z          150, 0.100\n"
+        "  LINEANGLE      400\n"
+        "  BEGIN ZONE\n"
+        "    NAME           Z3\n"
+        "    TIME1          -0.600\n"
+        "    TIMEM          0.600\n"
+        "    BEGIN TRIPCHAR-EARTH\n"
+        "       CIRCLEP 8.000, 75.000, 10.000\n"
+        "    END TRIPCHAR-EARTH\n"
+        "    BEGIN TRIPCHAR\n"
+        "      START          0.000, 0.000\n"
+        "      LINE           1.000, 0.000\n",
+        kRioProtectionDevice, set);
+    ASSERT_EQ(set.Ellipses.size(), 1u);
+    EXPECT_EQ(set.Ellipses[0]->Name, "Z3-E");
+    EXPECT_EQ(set.Ellipses[0]->TripTime, 0);  // never a negative expected time
+    EXPECT_EQ(set.Ellipses[0]->TTolPlus, 0);
+    EXPECT_EQ(set.Ellipses[0]->ZTolRel, 5);
+    EXPECT_EQ(set.LineAngle, 75);
+    EXPECT_TRUE(set.PolyLines.empty());  // its characteristic never ended
+    EXPECT_EQ(replaced, (std::vector<std::string>{
+                            "строка 2: TOL-T, поле 1: -0.050 → 0",
+                            "строка 3: TOL-Z, поле 1: 150 → 5",
+                            "строка 4: LINEANGLE 400 → 75",
+                            "строка 7: TIME1 -0.600 → 0",
+                            "строка 13: START 0.000, 0.000 → зона Z3-E отброшена: нет CLOSE или "
+                            "END",
+                        }));
+}
+
 TEST(RioTestObject, ZonesShapesAndClampedValues) {
     TZonaData set;
-    Import("test_object_zones.rio", set);
+    std::vector<std::string> replaced;
+    Import("test_object_zones.rio", set, &replaced);
+    EXPECT_EQ(replaced, (std::vector<std::string>{
+                            "строка 7: LINEANGLE 400 → 75",
+                            "строка 9: TTOLMINUS -1 → 0",
+                            "строка 11: ZTOLREL 150 → 5",
+                            "строка 12: ZTOLABS -2 → 0.05",
+                            "строка 20: TTOLREL 150 → 5",
+                            "строка 46: TRIPTIME -3 → 0",
+                        }));
     // DISTANCE defaults, each brought into its range.
     EXPECT_EQ(set.LineAngle, 75);
     EXPECT_EQ(set.TTolPlus, 0.03);
@@ -208,7 +307,16 @@ TEST(RioTestObject, ZonesShapesAndClampedValues) {
 
 TEST(RioTestObject, ShapesThatCannotCloseAreDropped) {
     TZonaData set;
-    Import("test_object_unbuildable_shapes.rio", set);
+    std::vector<std::string> replaced;
+    Import("test_object_unbuildable_shapes.rio", set, &replaced);
+    const std::string cross = " отброшена: соседние элементы фигуры не пересекаются";
+    EXPECT_EQ(replaced, (std::vector<std::string>{
+                            "строка 5: BEGIN SHAPE → зона parallel" + cross,
+                            "строка 12: BEGIN SHAPE → зона opposite" + cross,
+                            "строка 20: BEGIN SHAPE → зона missed arc" + cross,
+                            "строка 27: BEGIN SHAPE → зона apart arcs" + cross,
+                            "строка 34: BEGIN SHAPE → зона empty отброшена: в фигуре нет элементов",
+                        }));
     ASSERT_EQ(set.PolyLines.size(), 1u);
     EXPECT_EQ(set.PolyLines[0]->Name, "kept");
     EXPECT_TRUE(set.Ellipses.empty());

@@ -61,15 +61,19 @@ protected:
     }
 
     /// A settings file of the emulated devices, opened through the object menu of the module
-    /// that `command` opens.
+    /// that `command` opens: it reads as written, with no box but the question about the object
+    /// that was open.
     void OpenSettings(QAction* command, const std::string& rio) {
         command->trigger();
         const std::string copy = dir.File(rio);
         std::filesystem::copy_file(std::string(EMULATED_DEVICES_RIO) + "/" + rio, copy);
         fileAnswer = copy;
+        messages.Clear();
         messages.Answer(mrNo);  // the new object that was open is not saved
         form->acOpenObj->trigger();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const ScriptedMessages::Shown& m : messages.All())
+            EXPECT_EQ(m.kind, MsgKind::Confirmation) << rio << ": " << m.text;
         messages.Clear();
     }
 

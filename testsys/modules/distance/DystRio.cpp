@@ -4,7 +4,9 @@
 //
 // An import works on copies of the parts it changes (configuration, fault model, zone set,
 // RIO test settings) and hands them over only when the whole text was read: a value that is
-// no number leaves the object as it was and names the file and the line in its error box.
+// no number leaves the object as it was and names the file and the line in its error box. A
+// value outside its range, or a word a key does not know, takes the key's fallback and is
+// noted (TRioReplacements), as the zones left out are; the window says them after the import.
 
 #include <algorithm>
 #include <cmath>
@@ -29,15 +31,10 @@ namespace {
 
 constexpr size_t kMaxRioFileSize = size_t(64) << 20;  // settings exports are a few kilobytes
 constexpr double kSqrt3 = 1.7320508075688772;
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 std::string_view AsText(const Bytes& data) {
     return {reinterpret_cast<const char*>(data.data()), data.size()};
-}
-
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
 }
 
 /// A number of the file; anything else ends the import.
@@ -45,16 +42,6 @@ double ToNumber(const std::string& text) {
     double v = 0;
     if (!TryStrToFloat(text, v) || !std::isfinite(v)) throw ReadError("not a number: " + text);
     return v;
-}
-
-/// v when it lies in lo..hi, else the fallback.
-double Within(double v, double lo, double hi, double fallback) {
-    return v < lo || v > hi ? fallback : v;
-}
-
-bool RioBoolean(const std::string& value) {
-    const std::string v = Upper(RemoveSpaces(value));
-    return v == "YES" || v == "TRUE";
 }
 
 TComplex Polar(double magnitude, double angle) {
@@ -74,13 +61,22 @@ struct ImportTarget {
 
 class DeviceSettingsReader {
 public:
-    DeviceSettingsReader(ImportTarget& t, TRioMaxima& maxima) : t_(t), maxima_(maxima) {}
+    DeviceSettingsReader(ImportTarget& t, TRioMaxima& maxima, TRioReplacements& replaced)
+        : t_(t), maxima_(maxima), replaced_(replaced) {}
 
     /// Line `number` (from 1) of the text.
     void Line(const std::string& line, size_t number) {
         const std::string word = ExtractFirstWord(line);
         const std::string rest = ExtractAfterFirstWord(line);
-        auto field = [&rest](int n) { return ToNumber(ExtractField(n, ',', rest)); };
+        auto text = [&rest](int n) { return ExtractField(n, ',', rest); };
+        auto field = [&text](int n) { return ToNumber(text(n)); };
+        // Field n within lo..hi, else the fallback, noted.
+        auto within = [&](int n, double lo, double hi, double fallback, double shown = 1) {
+            const double v = field(n) / shown;
+            if (v >= lo && v <= hi) return v;
+            replaced_.Add(word, text(n), TRioReplacements::Shown(fallback * shown), n);
+            return fallback;
+        };
         TConfigGeneral& c = t_.Config;
         TParamDyst& m = t_.Model;
         const double uMax = DeviceRangeTable.UMaxAC;
@@ -92,10 +88,12 @@ public:
         } else if (word == "FEEDER") {
             c.NameFider = rest;
         } else if (word == "RATING") {
-            const double u = field(1) / kSqrt3, i = field(2), f = field(3);
-            c.RangeAC.URange.Default = std::clamp(u, 0.0, uMax);
-            c.RangeAC.IRange.Default = std::clamp(i, 0.0, iMax);
-            c.FreqNom = Within(f, DeviceRangeTable.FreqMin, DeviceRangeTable.FreqMax, c.FreqNom);
+            // Line to line in the file, line to earth in the object; the test set's limits
+            // hold.
+            const double u = field(1) / kSqrt3, i = field(2);
+            c.RangeAC.URange.Default = within(1, 0, uMax, std::clamp(u, 0.0, uMax), kSqrt3);
+            c.RangeAC.IRange.Default = within(2, 0, iMax, std::clamp(i, 0.0, iMax));
+            c.FreqNom = within(3, DeviceRangeTable.FreqMin, DeviceRangeTable.FreqMax, c.FreqNom);
         } else if (word == "MAX") {
             const double u = field(1), i = field(2);
             // The test set's limits hold whatever the file says; a maximum it cannot give is
@@ -105,11 +103,14 @@ public:
             maxima_.Note(true, u, "PROTECTIONDEVICE", number, line);
             maxima_.Note(false, i, "PROTECTIONDEVICE", number, line);
         } else if (word == "ITEST") {
-            m.SetCurrent = Within(field(1), 0, iMax, 2.0);
+            m.SetCurrent = within(1, 0, iMax, 2.0);
         } else if (word == "CURRGROUND") {
             m.CTDirection = RemoveSpaces(rest) == "LINE" ? kCTIntoLine : kCTToBusbars;
+            replaced_.Word(word, RemoveSpaces(rest), {"LINE", "BUS"}, "BUS");
         } else if (word == "LINEANGLE") {
-            m.LineAngle = ToNumber(ExtractFieldSkipEmpty(1, ',', ' ', rest));
+            // As the zone set's line angle (the zone reader notes the same line).
+            const std::string angle = ExtractFieldSkipEmpty(1, ',', ' ', rest);
+            m.LineAngle = replaced_.Within(word, ToNumber(angle), angle, -360, 360, 75);
         } else if (word == "RE/RL") {
             m.RERL = field(1);
             earthModel_ = kEarthModelRERL;
@@ -132,6 +133,7 @@ public:
 private:
     ImportTarget& t_;
     TRioMaxima& maxima_;
+    TRioReplacements& replaced_;
     TEarthModelKind earthModel_ = kEarthModelRERL;
 };
 
@@ -139,7 +141,8 @@ private:
 
 class TestObjectSettingsReader {
 public:
-    TestObjectSettingsReader(ImportTarget& t, TRioMaxima& maxima) : t_(t), maxima_(maxima) {}
+    TestObjectSettingsReader(ImportTarget& t, TRioMaxima& maxima, TRioReplacements& replaced)
+        : t_(t), maxima_(maxima), replaced_(replaced) {}
 
     /// Line `number` (from 1) of the text.
     void Line(std::string line, size_t number) {
@@ -169,12 +172,26 @@ public:
     }
 
 private:
-    double F(int n) const { return ToNumber(ExtractFieldSkipEmpty(n, ',', ' ', rest_)); }
+    std::string Text(int n) const { return ExtractFieldSkipEmpty(n, ',', ' ', rest_); }
+    double F(int n) const { return ToNumber(Text(n)); }
+    /// Field n of `key` within lo..hi, else the fallback, noted (the field named when the key
+    /// has two).
+    double Within(const std::string& key, int n, double lo, double hi, double fallback,
+                  bool pair = false) {
+        return replaced_.Within(key, F(n), Text(n), lo, hi, fallback, pair ? n : 0);
+    }
     std::string Word() const { return RemoveSpaces(rest_); }
+    /// The word of `key` among `known`; another is noted with the word the reader takes.
+    std::string Word(const std::string& key, std::initializer_list<std::string_view> known,
+                     const std::string& taken) {
+        replaced_.Word(key, Word(), known, taken);
+        return Word();
+    }
+    bool Yes(const std::string& key) { return RioTestObjectYes(rest_, key, replaced_); }
     /// Magnitude (below 0: 0) and angle (outside -360..360: angleFallback) of fields 1 and 2.
-    TComplex PolarFields(double angleFallback) const {
-        const double magnitude = std::max(F(1), 0.0);
-        const double angle = Within(F(2), -360, 360, angleFallback);
+    TComplex PolarFields(const std::string& key, double angleFallback) {
+        const double magnitude = Within(key, 1, 0, kInf, 0, true);
+        const double angle = Within(key, 2, -360, 360, angleFallback, true);
         return Polar(magnitude, angle);
     }
 
@@ -182,21 +199,22 @@ private:
         TParamDyst& m = t_.Model;
         TDystRioSettings& s = t_.Rio;
         if (word == "ACTIVE") {
-            s.DistanceActive = RioBoolean(rest_);
+            s.DistanceActive = Yes(word);
         } else if (word == "LINEANGLE") {
-            m.LineAngle = Within(F(1), -360, 360, 75);
+            m.LineAngle = Within(word, 1, -360, 360, 75);
         } else if (word == "PTCONN") {
-            s.PTConnection = Word() == "BUS" ? "BUS" : "LINE";
+            s.PTConnection = Word(word, {"BUS", "LINE"}, "LINE") == "BUS" ? "BUS" : "LINE";
         } else if (word == "CTSTARTPOINT") {
-            m.CTDirection = Word() == "BUS" ? kCTToBusbars : kCTIntoLine;
+            m.CTDirection =
+                Word(word, {"BUS", "LINE"}, "LINE") == "BUS" ? kCTToBusbars : kCTIntoLine;
         } else if (word == "IMPCORR") {
-            s.ImpedanceCorrection = RioBoolean(rest_);
+            s.ImpedanceCorrection = Yes(word);
         } else if (word == "IMPPRIM") {
-            t_.ZonesPrimary = RioBoolean(rest_);
+            t_.ZonesPrimary = Yes(word);
         } else if (word == "ARCRES") {
-            s.ArcResistance = RioBoolean(rest_);
+            s.ArcResistance = Yes(word);
         } else if (word == "KL") {
-            m.KL = PolarFields(0);
+            m.KL = PolarFields(word, 0);
             m.EarthModel = kEarthModelKL;
         } else if (word == "RERL_XEXL") {
             m.RERL = F(1);
@@ -205,72 +223,74 @@ private:
         } else if (word == "Z0Z1") {
             // kL = (Z0/Z1 - 1) / 3: the loop impedance (1 + kL) Z1 of a phase-to-earth fault is
             // (2 Z1 + Z0) / 3.
-            const TComplex ratio = PolarFields(0);
+            const TComplex ratio = PolarFields(word, 0);
             m.KL = {(ratio.Re - 1) / 3, ratio.Im / 3};
             m.EarthModel = kEarthModelKL;
         } else if (word == "KM" || word == "Z0MZ1") {
-            s.MutualMagnitude = std::max(F(1), 0.0);
-            s.MutualAngle = Within(F(2), -360, 360, 0);
+            s.MutualMagnitude = Within(word, 1, 0, kInf, 0, true);
+            s.MutualAngle = Within(word, 2, -360, 360, 0, true);
             s.MutualModel = word == "KM" ? kMutualKM : kMutualZ0MZ1;
         } else if (word == "RMRL_XMXL") {
-            s.RMRL = std::max(F(1), 0.0);
-            s.XMXL = std::max(F(2), 0.0);
+            s.RMRL = Within(word, 1, 0, kInf, 0, true);
+            s.XMXL = Within(word, 2, 0, kInf, 0, true);
             s.MutualModel = kMutualRMRL;
         } else if (word == "TCBTRIP") {
-            s.BreakerTripTime = Within(F(1), 0, 1200, 0.1);
+            s.BreakerTripTime = Within(word, 1, 0, 1200, 0.1);
         } else if (word == "TCBCLOSE") {
-            s.BreakerCloseTime = Within(F(1), 0, 1200, 0.1);
+            s.BreakerCloseTime = Within(word, 1, 0, 1200, 0.1);
         } else if (word == "PERC52A") {
-            s.Perc52A = Within(F(1), 0, 100, 0);
+            s.Perc52A = Within(word, 1, 0, 100, 0);
         } else if (word == "PERC52B") {
-            s.Perc52B = Within(F(1), 0, 100, 100);
+            s.Perc52B = Within(word, 1, 0, 100, 100);
         } else if (word == "LINELENGTH") {
-            s.LineLength = std::max(F(1), 0.0);
+            s.LineLength = Within(word, 1, 0, kInf, 0);
         }
     }
 
     void DefaultsLine(const std::string& word) {
         TParamDyst& m = t_.Model;
         TDystRioSettings& s = t_.Rio;
-        const double inf = std::numeric_limits<double>::infinity();
         if (word == "TESTMODE") {
-            const std::string v = Word();
+            const std::string v =
+                Word(word, {"CONSTCURR", "CONSTVOLT", "CONSTSOURCEIMP"}, "CONSTCURR");
             m.FixedKind = v == "CONSTVOLT"        ? kFixedVoltage
                           : v == "CONSTSOURCEIMP" ? kFixedSourceZ
                                                   : kFixedCurrent;
         } else if (word == "ITEST") {
-            m.SetCurrent = Within(F(1), 0, DeviceRangeTable.IMaxAC, 2.0);
+            m.SetCurrent = Within(word, 1, 0, DeviceRangeTable.IMaxAC, 2.0);
         } else if (word == "VTEST") {
-            m.SetVoltage = Within(F(1), 0, DeviceRangeTable.UMaxAC, 10.0);
+            m.SetVoltage = Within(word, 1, 0, DeviceRangeTable.UMaxAC, 10.0);
         } else if (word == "TPREFAULT") {
-            s.PrefaultTime = Within(F(1), 0, inf, 1.0);
+            s.PrefaultTime = Within(word, 1, 0, kInf, 1.0);
         } else if (word == "TMAXFAULT") {
-            s.MaxFaultTime = Within(F(1), 0, inf, 3.0);
+            s.MaxFaultTime = Within(word, 1, 0, kInf, 3.0);
         } else if (word == "TPOSTFAULT") {
-            s.PostfaultTime = Within(F(1), 0, inf, 0.5);
+            s.PostfaultTime = Within(word, 1, 0, kInf, 0.5);
         } else if (word == "FAULTINCMODE") {
-            const std::string v = Word();
+            const std::string v = Word(word, {"RANDOM", "ZERO", "FIXED", "MAXOFFSET"}, "RANDOM");
             s.FaultIncMode =
                 v == "ZERO" || v == "FIXED" || v == "MAXOFFSET" || v == "RANDOM" ? v : "RANDOM";
         } else if (word == "FAULTINCANGLE") {
-            s.FaultIncAngle = Within(F(1), -360, 360, 0);
+            s.FaultIncAngle = Within(word, 1, -360, 360, 0);
         } else if (word == "DCOFFSET") {
-            s.DCOffset = RioBoolean(rest_);
+            s.DCOffset = Yes(word);
         } else if (word == "TREF") {
-            s.TimeReference = Word() == "START" ? "START" : "FAULT";
+            s.TimeReference =
+                Word(word, {"FAULT", "START"}, "FAULT") == "START" ? "START" : "FAULT";
         } else if (word == "ALLOWRED") {
-            s.AllowReduction = RioBoolean(rest_);
+            s.AllowReduction = Yes(word);
         } else if (word == "ZS") {
-            m.ZS = PolarFields(75);
+            m.ZS = PolarFields(word, 75);
         } else if (word == "KS") {
-            m.KS = PolarFields(75);
+            m.KS = PolarFields(word, 75);
         } else if (word == "KSISKL") {
-            s.KSIsKL = RioBoolean(rest_);
+            s.KSIsKL = Yes(word);
         }
     }
 
     ImportTarget& t_;
     TRioMaxima& maxima_;
+    TRioReplacements& replaced_;
     int block_ = 0;  // 1 DEVICE, 2 DISTANCE, 7 DEFAULTS, 0 any other
     std::string rest_;
 };
@@ -461,13 +481,15 @@ bool TObjDyst::ImportRioText(std::string_view text, int32_t kind, const std::str
 
     const int32_t zoneKind =
         kind == kDystRioProtectionDevice ? kRioProtectionDevice : kRioTestObject;
-    TRioZoneReader zoneReader(zoneKind, t.Zones);
-    TRioMaxima maxima(t.Config);
-    DeviceSettingsReader device(t, maxima);
-    TestObjectSettingsReader testObject(t, maxima);
+    TRioReplacements replaced;
+    TRioZoneReader zoneReader(zoneKind, t.Zones, &replaced);
+    TRioMaxima maxima(t.Config, &replaced);
+    DeviceSettingsReader device(t, maxima, replaced);
+    TestObjectSettingsReader testObject(t, maxima, replaced);
     const std::vector<std::string> lines = SplitRioLines(text);
     for (size_t n = 0; n < lines.size(); ++n) {
         try {
+            replaced.At(n + 1, RioLineAsRead(lines[n], zoneKind));
             zoneReader.Line(lines[n]);
             if (kind == kDystRioProtectionDevice)
                 device.Line(lines[n], n + 1);
@@ -482,6 +504,10 @@ bool TObjDyst::ImportRioText(std::string_view text, int32_t kind, const std::str
         }
     }
     if (kind == kDystRioProtectionDevice) device.Finish();
+    zoneReader.Finish();
+    replaced.TextEnded({"PROTECTIONDEVICE", "ZONE", "ZONE-OVERREACH", "ZONE-START", "TESTOBJECT",
+                        "DEVICE", "DISTANCE", "DEFAULTS"},
+                       "прочитанное до конца файла принято");
     const TRioLimits limited = LimitImportedConfig(t.Config, maxima);
 
     *Config = t.Config;

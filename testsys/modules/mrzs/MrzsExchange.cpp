@@ -21,10 +21,14 @@ bool IsWrite(uint8_t function) {
 
 }  // namespace
 
-std::string MrzsWriteIncompleteText(int written, int total) {
-    return "Запись уставок прервана! Устройство приняло " + std::to_string(written) + " из " +
-           std::to_string(total) +
-           " значений: в нём часть новых и часть прежних уставок. Повторите запись.";
+std::string MrzsWriteIncompleteText(int written, int total, uint16_t unconfirmed) {
+    std::string text = "Запись уставок прервана! Устройство приняло " + std::to_string(written) +
+                       " из " + std::to_string(total) +
+                       " значений: в нём часть новых и часть прежних уставок. Повторите запись.";
+    if (unconfirmed)
+        text += "\nЗначение регистра " + std::to_string(unconfirmed) +
+                " устройство могло принять: ответ на его запись не получен.";
+    return text;
 }
 
 std::string MrzsValueDoesNotFitText(uint16_t reg) {
@@ -52,10 +56,20 @@ TMrzsExchange::TMrzsExchange(TModbusLink& link, TObjMRZC& object, EventLoop* loo
         if (OnRunWritten) OnRunWritten(result);
     };
     link_.OnModbusReply = [this] { Reply(); };
+    link_.OnModbusWaiting = [this](const std::string& text) { ShowRepeat(text); };
     link_.OnModbusSequenceEnd = [this](bool failed) { SequenceEnd(failed); };
     link_.OnModbusFailureText = [this](const std::string& text) {
-        failureTaken_ = TakeFailureText && TakeFailureText(text);
-        return failureTaken_;
+        if (TakeFailureText && TakeFailureText(text)) return true;
+        // A write cut in the middle: what the relay took, and why, in one box. The value whose
+        // write failed may have been taken all the same (its answer lost on the way back).
+        if (written_ > 0 && written_ < writes_) {
+            const TModbusRequest& r = link_.ModbusRequest;
+            ShowError(
+                MrzsWriteIncompleteText(written_, writes_, IsWrite(r.Function) ? r.Start : 0) +
+                "\n" + text);
+            return true;
+        }
+        return false;
     };
     link_.OnRelayPortState = [this] {
         if (OnPortState) OnPortState();
@@ -64,7 +78,7 @@ TMrzsExchange::TMrzsExchange(TModbusLink& link, TObjMRZC& object, EventLoop* loo
 
 TMrzsExchange::~TMrzsExchange() {
     if (busy_) {  // nothing of this window may be called any more
-        link_.waitData.SetEnabled(false);
+        link_.StopSequence();
         link_.SetBusyCursor(false);
     }
     link_.OnModbusDecode = nullptr;
@@ -73,6 +87,7 @@ TMrzsExchange::~TMrzsExchange() {
     link_.OnModbusFailed = nullptr;
     link_.OnModbusWritten = nullptr;
     link_.OnModbusReply = nullptr;
+    link_.OnModbusWaiting = nullptr;
     link_.OnModbusSequenceEnd = nullptr;
     link_.OnModbusFailureText = nullptr;
     link_.OnRelayPortState = nullptr;
@@ -90,7 +105,21 @@ void TMrzsExchange::SetStatusText(const std::string& text) {
 
 void TMrzsExchange::SetText(const std::string& text) {
     status_ = text;
-    if (OnStatusText) OnStatusText(text);
+    ShowStatus();
+}
+
+void TMrzsExchange::ShowRepeat(const std::string& text) {
+    repeat_ = text;
+    ShowStatus();
+}
+
+std::string TMrzsExchange::ShownStatus() const {
+    if (repeat_.empty()) return status_;
+    return status_.empty() ? repeat_ : status_ + " — " + repeat_;
+}
+
+void TMrzsExchange::ShowStatus() {
+    if (OnStatusText) OnStatusText(ShownStatus());
 }
 
 // ---- starting and ending ----------------------------------------------------------------------
@@ -109,7 +138,6 @@ bool TMrzsExchange::RefuseCommand() {
 
 void TMrzsExchange::Begin(int totalRequests, int totalWrites) {
     busy_ = true;
-    failureTaken_ = false;
     done_ = written_ = 0;
     total_ = totalRequests;
     writes_ = totalWrites;
@@ -161,17 +189,16 @@ bool TMrzsExchange::Validate(const std::vector<uint16_t>& registers, bool firmwa
 }
 
 void TMrzsExchange::Reply() {
+    if (!repeat_.empty()) ShowRepeat({});  // the request that waited was answered
     ++done_;
     if (IsWrite(link_.ModbusRequest.Function)) ++written_;
     if (OnProgress) OnProgress(std::min(done_, total_), total_);
 }
 
 void TMrzsExchange::SequenceEnd(bool failed) {
-    const bool partly = failed && !failureTaken_ && written_ > 0 && written_ < writes_;
-    const int written = written_, writes = writes_;
     const bool wasBusy = busy_;
+    if (!repeat_.empty()) ShowRepeat({});
     Finish();
-    if (partly) ShowWarning(MrzsWriteIncompleteText(written, writes));
     if (wasBusy && OnSequenceEnd) OnSequenceEnd(failed);
 }
 

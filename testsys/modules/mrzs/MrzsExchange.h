@@ -12,8 +12,10 @@
 //   - a write sends the settings as they were when it started, and only when every value fits
 //     its register: a setting that does not fit refuses the whole write before anything is
 //     sent;
-//   - a write that breaks off after the relay took part of it says so after the link's error
-//     message: the relay then holds a mixture of old and new settings;
+//   - a write that breaks off after the relay took part of it says so, with the link's cause,
+//     in one box: the relay then holds a mixture of old and new settings;
+//   - a request that goes again, or waits long for its answer, is shown in the current action
+//     while it waits (which registers, which attempt, why);
 //   - no read or write starts while another runs or while the window shows a current action;
 //   - a command that needs the relay opens a relay port that was lost again, so that a line
 //     that came back is used without choosing the port again; a port that does not open is
@@ -39,8 +41,10 @@ inline constexpr const char* kMrzsPortTakenText = "Этот порт уже за
 inline constexpr const char* kMrzsPortFailedLabel = "COM порт недоступен!";
 inline constexpr const char* kMrzsConfirmWriteText = "Вы действительно желаете записать уставки?";
 
-/// The message of a write that the relay took only in part.
-std::string MrzsWriteIncompleteText(int written, int total);
+/// The message of a write that the relay took only in part: `written` of `total` values
+/// confirmed; the value of `unconfirmed` (when not 0) the relay may have taken too, its answer
+/// never having come right.
+std::string MrzsWriteIncompleteText(int written, int total, uint16_t unconfirmed = 0);
 /// The message of a write refused because a setting does not fit its register.
 std::string MrzsValueDoesNotFitText(uint16_t reg);
 /// The message of a write refused because a list assigns more functions than the relay holds.
@@ -66,7 +70,8 @@ public:
     std::function<void(bool busy)> OnBusy;
     /// Requests answered so far of those the sequence needs.
     std::function<void(int done, int total)> OnProgress;
-    /// The text of the window's current-action edit changed.
+    /// The text of the window's current-action edit changed: the current action, and a
+    /// request that waits long or goes again, while it waits (ShownStatus).
     std::function<void(const std::string& text)> OnStatusText;
     /// The automatic test's hooks: a request failed during a run; a queued write ended during
     /// a run with the result given to StartQueuedWrite.
@@ -76,7 +81,8 @@ public:
     /// message; the link may still clear the current action after it returns.
     std::function<void(bool failed)> OnSequenceEnd;
     /// The message of a failed sequence: true when the receiver says it itself (the automatic
-    /// test); the message of a write broken off midway is then left to it too.
+    /// test); the message of a write broken off midway is then left to it too. Otherwise a
+    /// write broken off midway says it in one box with what the relay took.
     std::function<bool(const std::string& text)> TakeFailureText;
     /// The relay port became unusable or usable again (PortFailed).
     std::function<void()> OnPortState;
@@ -90,6 +96,8 @@ public:
     /// fails and when a write of the MRZS-05L ends outside a run.
     void SetStatusText(const std::string& text);
     const std::string& StatusText() const { return status_; }
+    /// What the edit shows: the current action, then the request that waits, if any.
+    std::string ShownStatus() const;
     /// A sequence started here has not ended yet.
     bool Busy() const { return busy_; }
 
@@ -141,6 +149,8 @@ public:
 
 private:
     void SetText(const std::string& text) override;  // the link clears the current action
+    void ShowRepeat(const std::string& text);
+    void ShowStatus();
 
     bool RefuseCommand();
     void Begin(int totalRequests, int totalWrites);
@@ -162,9 +172,9 @@ private:
     TModbusLink& link_;
     TObjMRZC& object_;
     SerialPort* port_ = nullptr;  // the relay port last opened; not owned
-    bool failureTaken_ = false;   // the failure's message went to TakeFailureText
     Timer idleRunTimer_;          // stands for the run timer while the window gives none
     std::string status_;
+    std::string repeat_;  // the request that waits long or goes again, while it waits
     bool busy_ = false;
     TMrzsDeviceSettings staged_;    // a read decodes into this
     TMrzsDeviceSettings snapshot_;  // a write encodes from this

@@ -256,7 +256,9 @@ const TDataFileHeader& MrzsHeader05L() {
 // ---- writing -----------------------------------------------------------------------------------
 
 void TObjMRZC::WriteBody(ByteWriter& f) const {
-    TObjOvercurrent::WriteBody(f);
+    // The fault voltage and the test current are where an automatic test left them; the window
+    // sets both to 0 whenever it opens an object, so the file holds that.
+    WriteBodyWith(f, 0, 0);
     const bool l = Is05L(Variant);
     const TMrzsVariantInfo& v = MrzsVariant(Variant);
 

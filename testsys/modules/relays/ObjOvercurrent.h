@@ -312,6 +312,9 @@ protected:
     /// Takes every stored field, the lists and the assignments of `read` (a freshly read
     /// object); the references of this object follow the characteristics they named.
     void TakeStoredFrom(TObjOvercurrent& read);
+    /// WriteBody with the fault voltage and the test current given: a derived object whose
+    /// window sets them anew at every opening stores those values instead of its own.
+    void WriteBodyWith(ByteWriter& f, double phaseVoltage, double testCurrent) const;
 
 private:
     void ReadToleranceRecord(ByteReader& f, TFileVersion version);

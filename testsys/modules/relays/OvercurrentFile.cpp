@@ -46,13 +46,17 @@ std::string_view AsText(const Bytes& data) {
 }  // namespace
 
 void TObjOvercurrent::WriteBody(ByteWriter& f) const {
+    WriteBodyWith(f, PhaseVoltage, TestCurrent);
+}
+
+void TObjOvercurrent::WriteBodyWith(ByteWriter& f, double phaseVoltage, double testCurrent) const {
     Config.Write(f);
     WriteToleranceIT(f, Tolerance);
     f.Bool(Directional);
     f.I32(CTDirection);
     f.I32(VTDirection);
     f.I32(FaultType);
-    f.F64(PhaseVoltage);
+    f.F64(phaseVoltage);
     f.F64(CurrentAngle);
     f.I32(static_cast<int32_t>(Points.size()));
     for (const TPointITRange& p : Points) f.F64(p.Current);
@@ -62,7 +66,7 @@ void TObjOvercurrent::WriteBody(ByteWriter& f) const {
     f.I32(Units);
     f.I32(static_cast<int32_t>(Library.size()));
     for (const auto& c : Library) c->Write(f);
-    f.F64(TestCurrent);
+    f.F64(testCurrent);
     f.F64(PreFaultCurrent);
     f.F64(PreFaultAngle);
     f.F64(PreFaultTime);

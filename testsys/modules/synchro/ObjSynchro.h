@@ -222,6 +222,4 @@ public:
 private:
     void ReadSettingsBlock(ByteReader& f);
     void WriteSettingsBlock(ByteWriter& f) const;
-    void ReadRioSynchroKey(const std::string& key, const std::string& value);
-    void ReadRioCharKey(const std::string& key, const std::string& value);
 };

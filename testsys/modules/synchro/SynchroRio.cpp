@@ -4,7 +4,8 @@
 // Lines hold a keyword and its value; "BEGIN <name>" opens a block and "END" goes back to no
 // block, whatever was open (blocks do not nest). Keywords and block names are compared as they
 // stand. A number is the first comma-separated field of the value with '.' as the decimal
-// separator; a value that does not convert or lies outside its range gives that key's fallback.
+// separator; a value that does not convert or lies outside its range gives that key's fallback,
+// and so does a word the key does not know; each fallback taken is noted (TRioReplacements).
 
 #include <algorithm>
 #include <limits>
@@ -20,13 +21,6 @@ namespace {
 enum class RioBlock { None, Device, Synchro, CharSync };
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-/// The value's first comma field as a number within lo..hi (ends included), else `fallback`.
-double RioValue(const std::string& value, double lo, double hi, double fallback) {
-    double v = 0;
-    if (!TryStrToFloat(ExtractField(1, ',', value), v)) return fallback;
-    return v >= lo && v <= hi ? v : fallback;
-}
 
 struct NumericKey {
     const char* Key;
@@ -55,41 +49,53 @@ const NumericKey kCharKeys[] = {
     {"OUTER_LIMIT", &TObjSynchro::DeadZoneOuter, 0, kInf, 0.08},
 };
 
+/// A key whose value is a word of a table: its parser (the fallback for any other word) and the
+/// word of that fallback.
+struct WordKey {
+    const char* Key;
+    int32_t TObjSynchro::*Field;
+    int32_t (*Parse)(std::string_view);
+    int32_t Fallback;
+    const char* FallbackWord;
+};
+
+const WordKey kWordKeys[] = {
+    {"STARTING", &TObjSynchro::OutputSignal, ParseRioOutputSignal, 0, "PULSE"},
+    {"PHASE-SEQUENCE1", &TObjSynchro::PhaseSequence1, ParseRioPhaseSequence, 0, "L1L2L3"},
+    {"PHASE-SYSTEM1", &TObjSynchro::PhaseSystem1, ParseRioPhaseSystem, 3, "L1L2"},
+    {"PHASE-SEQUENCE2", &TObjSynchro::PhaseSequence2, ParseRioPhaseSequence, 0, "L1L2L3"},
+    {"PHASE-SYSTEM2", &TObjSynchro::PhaseSystem2, ParseRioPhaseSystem, 3, "L1L2"},
+};
+
 template <size_t N>
 bool ReadNumericKey(TObjSynchro& o, const NumericKey (&table)[N], const std::string& key,
-                    const std::string& value) {
+                    const std::string& value, TRioReplacements& replaced) {
     for (const NumericKey& k : table)
         if (key == k.Key) {
-            o.*k.Field = RioValue(value, k.Lo, k.Hi, k.Fallback);
+            o.*k.Field = replaced.Number(key, ExtractField(1, ',', value), k.Lo, k.Hi, k.Fallback);
             return true;
         }
     return false;
 }
 
+void ReadWordKey(TObjSynchro& o, const std::string& key, const std::string& value,
+                 TRioReplacements& replaced) {
+    for (const WordKey& k : kWordKeys)
+        if (key == k.Key) {
+            o.*k.Field = k.Parse(value);
+            if (o.*k.Field == k.Fallback && value != k.FallbackWord)
+                replaced.Add(key, value, k.FallbackWord);
+            return;
+        }
+}
+
 }  // namespace
 
-void TObjSynchro::ReadRioSynchroKey(const std::string& key, const std::string& value) {
-    if (ReadNumericKey(*this, kSynchroKeys, key, value)) return;
-    if (key == "STARTING")
-        OutputSignal = ParseRioOutputSignal(value);
-    else if (key == "PHASE-SEQUENCE1")
-        PhaseSequence1 = ParseRioPhaseSequence(value);
-    else if (key == "PHASE-SYSTEM1")
-        PhaseSystem1 = ParseRioPhaseSystem(value);
-    else if (key == "PHASE-SEQUENCE2")
-        PhaseSequence2 = ParseRioPhaseSequence(value);
-    else if (key == "PHASE-SYSTEM2")
-        PhaseSystem2 = ParseRioPhaseSystem(value);
-}
-
-void TObjSynchro::ReadRioCharKey(const std::string& key, const std::string& value) {
-    ReadNumericKey(*this, kCharKeys, key, value);
-}
-
 TRioLimits TObjSynchro::ImportRio(std::string_view Text) {
-    TRioMaxima maxima(Config);
+    TRioReplacements replaced;
+    TRioMaxima maxima(Config, &replaced);
     RioBlock block = RioBlock::None;
-    ForEachRioLine(Text, [&](const std::string& line, size_t number) {
+    ForEachRioLine(Text, replaced, [&](const std::string& line, size_t number) {
         const std::string key = ExtractFirstWord(line);
         if (key == "BEGIN") {
             const std::string name = RemoveSpaces(ExtractAfterFirstWord(line));
@@ -102,11 +108,14 @@ TRioLimits TObjSynchro::ImportRio(std::string_view Text) {
         } else if (block == RioBlock::Device) {
             maxima.DeviceLine(Config, key, line, number);
         } else if (block == RioBlock::Synchro) {
-            ReadRioSynchroKey(key, ExtractAfterFirstWord(line));
+            const std::string value = ExtractAfterFirstWord(line);
+            if (!ReadNumericKey(*this, kSynchroKeys, key, value, replaced))
+                ReadWordKey(*this, key, value, replaced);
         } else if (block == RioBlock::CharSync) {
-            ReadRioCharKey(key, ExtractAfterFirstWord(line));
+            ReadNumericKey(*this, kCharKeys, key, ExtractAfterFirstWord(line), replaced);
         }
         return true;
     });
+    replaced.TextEnded({"DEVICE", "SYNCHRO", "CHARSYNC"}, "прочитанное до конца файла принято");
     return LimitImportedConfig(Config, maxima);
 }

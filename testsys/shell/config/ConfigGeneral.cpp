@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/zones/RioReplacements.h"
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
 #include "testsys/shell/link/DataModuleCom.h"
@@ -373,7 +374,8 @@ constexpr RioTextKey kRioTextKeys[] = {
 
 }  // namespace
 
-void TConfigGeneral::ReadRioDeviceParam(const std::string& Key, const std::string& Line) {
+void TConfigGeneral::ReadRioDeviceParam(const std::string& Key, const std::string& Line,
+                                        TRioReplacements* replaced) {
     const std::string value = ExtractAfterFirstWord(Line);
     for (const RioTextKey& k : kRioTextKeys) {
         if (Key == k.key) {
@@ -384,29 +386,40 @@ void TConfigGeneral::ReadRioDeviceParam(const std::string& Key, const std::strin
     const double inf = std::numeric_limits<double>::infinity();
     const double uMax = DeviceRangeTable.UMaxAC;
     const double iMax = DeviceRangeTable.IMaxAC;
+    // The value within lo..hi, else the fallback, noted (as the file's units give it: shown
+    // times `shown`).
+    const auto within = [&](double x, double lo, double hi, double fallback, double shown = 1) {
+        if (x >= lo && x <= hi) return x;
+        if (replaced)
+            replaced->Add(Key, ExtractFieldSkipEmpty(1, ',', ' ', value),
+                          TRioReplacements::Shown(fallback * shown));
+        return fallback;
+    };
     if (Key == "PHASES") {
         const int32_t n = RioInteger(value, Key);
         Phases = n == 2 || n == 3 ? n : 3;
+        if (n != Phases && replaced) replaced->Add(Key, std::to_string(n), "3");
     } else if (Key == "VNOM") {
+        // Line to line in the file, line to earth in the object.
         RangeAC.URange.Default =
-            Within(RioNumber(value, Key) / kSqrt3, 0, uMax / kSqrt3, uMax / kSqrt3);
+            within(RioNumber(value, Key) / kSqrt3, 0, uMax / kSqrt3, uMax / kSqrt3, kSqrt3);
     } else if (Key == "VMAX-LL") {
         RangeAC.URange.Max = Within(RioNumber(value, Key), 0, uMax, uMax);
     } else if (Key == "VPRIM-LL") {
-        UPrimNom = Within(RioNumber(value, Key), 0, inf, 110000);
+        UPrimNom = within(RioNumber(value, Key), 0, inf, 110000);
     } else if (Key == "INOM") {
-        RangeAC.IRange.Default = Within(RioNumber(value, Key), 0, iMax, iMax);
+        RangeAC.IRange.Default = within(RioNumber(value, Key), 0, iMax, iMax);
     } else if (Key == "IMAX") {
         RangeAC.IRange.Max = Within(RioNumber(value, Key), 0, iMax, iMax);
     } else if (Key == "IPRIM") {
-        IPrimNom = Within(RioNumber(value, Key), 0, inf, 1000);
+        IPrimNom = within(RioNumber(value, Key), 0, inf, 1000);
     } else if (Key == "FNOM") {
         FreqNom =
-            Within(RioNumber(value, Key), DeviceRangeTable.FreqMin, DeviceRangeTable.FreqMax, 50);
+            within(RioNumber(value, Key), DeviceRangeTable.FreqMin, DeviceRangeTable.FreqMax, 50);
     } else if (Key == "DEGLITCHTIME") {
-        DeglitchTime = Within(RioNumber(value, Key), 0, inf, 0);
+        DeglitchTime = within(RioNumber(value, Key), 0, inf, 0);
     } else if (Key == "DEBOUNCETIME") {
-        DebounceTime = Within(RioNumber(value, Key), 0, inf, 0);
+        DebounceTime = within(RioNumber(value, Key), 0, inf, 0);
     } else if (Key == "ININOM") {
         IniNom = RioNumber(value, Key);
     } else if (Key == "VLNVN") {

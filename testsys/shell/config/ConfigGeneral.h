@@ -13,6 +13,8 @@
 #include "graphlib/core/DataFileHeader.h"
 #include "platform/ByteStream.h"
 
+class TRioReplacements;
+
 /// The allowed range of one quantity; `Default` is its nominal value. Stored as a raw 32-byte
 /// block of four little-endian doubles in field order.
 struct TValueRange {
@@ -175,8 +177,11 @@ public:
     /// Takes one line of a RIO DEVICE block: Key is the line's first word, Line the whole
     /// line with its tabs already turned into blanks. Known keys (upper case, exactly) set
     /// one field, numbers limited to the test set; other keys change nothing. The ratios
-    /// are not recomputed. A number that does not convert throws RioConvertError.
-    void ReadRioDeviceParam(const std::string& Key, const std::string& Line);
+    /// are not recomputed. A number that does not convert throws RioConvertError. A value
+    /// replaced by its key's fallback is noted in `replaced` when given (the maxima VMAX-LL
+    /// and IMAX are judged by the import's limiting step instead).
+    void ReadRioDeviceParam(const std::string& Key, const std::string& Line,
+                            TRioReplacements* replaced = nullptr);
 
     /// The binary-output message as it goes to the test set: the 86-byte block with the
     /// calibrated relay delays, then for every analog input the binary outputs it drives.

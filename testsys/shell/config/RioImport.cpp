@@ -63,6 +63,14 @@ void ForEachRioLine(std::string_view text,
     }
 }
 
+void ForEachRioLine(std::string_view text, TRioReplacements& replaced,
+                    const std::function<bool(const std::string& line, size_t number)>& line) {
+    ForEachRioLine(text, [&](const std::string& l, size_t number) {
+        replaced.At(number, l);
+        return line(l, number);
+    });
+}
+
 bool RioTextOpensBlock(std::string_view text, std::initializer_list<std::string_view> blocks) {
     bool opens = false;
     ForEachRioLine(text, [&](const std::string& line, size_t) {
@@ -117,12 +125,14 @@ std::optional<std::string> RioImportFailure(
     return std::nullopt;
 }
 
-TRioMaxima::TRioMaxima(const TConfigGeneral& own)
-    : ownVoltage_(own.RangeAC.URange.Max), ownCurrent_(own.RangeAC.IRange.Max) {}
+TRioMaxima::TRioMaxima(const TConfigGeneral& own, TRioReplacements* replaced)
+    : ownVoltage_(own.RangeAC.URange.Max),
+      ownCurrent_(own.RangeAC.IRange.Max),
+      replaced_(replaced) {}
 
 void TRioMaxima::DeviceLine(TConfigGeneral& config, const std::string& key, const std::string& line,
                             size_t number) {
-    config.ReadRioDeviceParam(key, line);
+    config.ReadRioDeviceParam(key, line, replaced_);
     if (key != "VMAX-LL" && key != "IMAX") return;
     // The line converted, or ReadRioDeviceParam would have thrown.
     double value = 0;
@@ -141,6 +151,7 @@ void TRioMaxima::Note(bool voltage, double value, const std::string& block, size
 
 TRioLimits LimitImportedConfig(TConfigGeneral& config, const TRioMaxima& maxima) {
     TRioLimits limits;
+    if (maxima.replaced_) limits.Replaced = maxima.replaced_->Lines();
     // A maximum the test set cannot give leaves an object that can test nothing (0) or asks
     // for more than there is: the module's own maximum stays, and the nominal value is limited
     // by that one.
@@ -183,12 +194,13 @@ TRioLimits LimitImportedConfig(TConfigGeneral& config, const TRioMaxima& maxima)
     return limits;
 }
 
-void ShowRioLimits(const std::string& path, const TRioLimits& limits) {
-    if (limits.Empty()) return;
+namespace {
+
+std::string RioLimitsText(const std::string& path, const TRioLimits& limits) {
     const std::string file = "Значения файла <" + ExtractFileName(path) + "> ";
-    std::string text;
+    std::string text = RioReplacementsText(path, limits.Replaced);
     if (!limits.Refused.empty()) {
-        text = file + "не приняты:";
+        text += text.empty() ? file + "не приняты:" : "\nНе приняты:";
         for (const std::string& line : limits.Refused) text += "\n" + line;
     }
     if (!limits.Limited.empty()) {
@@ -196,5 +208,11 @@ void ShowRioLimits(const std::string& path, const TRioLimits& limits) {
                              : "\nЗначения ограничены так, как их ограничивает файл объекта:";
         for (const std::string& line : limits.Limited) text += "\n" + line;
     }
-    ShowWarning(text);
+    return text;
+}
+
+}  // namespace
+
+void ShowRioLimits(const std::string& path, const TRioLimits& limits) {
+    if (!limits.Empty()) ShowWarning(RioLimitsText(path, limits));
 }

@@ -1,9 +1,10 @@
 #pragma once
 // What the RIO imports of the test objects share beyond the DEVICE block's keys
 // (TConfigGeneral::ReadRioDeviceParam): whether a text holds a block a module reads, whether an
-// import of it fails, and the one limiting step of an imported configuration: maxima that the
-// test set cannot give refused, then the limits of the object file's reader, so that saving the
-// imported object and opening it again changes nothing, with what they changed told.
+// import of it fails, the values the readers replaced (TRioReplacements), and the one limiting
+// step of an imported configuration: maxima that the test set cannot give refused, then the
+// limits of the object file's reader, so that saving the imported object and opening it again
+// changes nothing. What they all changed is told in one box after the import.
 
 #include <cstddef>
 #include <functional>
@@ -13,11 +14,16 @@
 #include <string_view>
 #include <vector>
 
+#include "graphlib/zones/RioReplacements.h"
+
 class TConfigGeneral;
 
 /// Calls `line` with each line of a RIO text (code page 1251) in UTF-8, its tabs as blanks, and
 /// its number from 1, until it returns false.
 void ForEachRioLine(std::string_view text,
+                    const std::function<bool(const std::string& line, size_t number)>& line);
+/// The same, each line given to `replaced` (TRioReplacements::At) before `line` reads it.
+void ForEachRioLine(std::string_view text, TRioReplacements& replaced,
                     const std::function<bool(const std::string& line, size_t number)>& line);
 
 /// Whether the text opens one of `blocks`: a line "BEGIN <name>" (tabs as blanks, the name as
@@ -33,13 +39,16 @@ std::string RioNoBlockText(const std::string& path, const std::string& readError
 std::string RioFileRefusal(const std::string& path, const std::string& readError,
                            std::initializer_list<std::string_view> blocks);
 
-/// What the shared limiting step of an import changed, one line for each value.
+/// What an import changed, one line for each value.
 struct TRioLimits {
-    /// Maxima refused: the line, its block and why, and the module's value kept.
+    /// Values the readers replaced or dropped (TRioReplacement::Text), in the order of the lines.
+    std::vector<std::string> Replaced;
+    /// Maxima refused by the shared limiting step: the line, its block and why, and the
+    /// module's value kept.
     std::vector<std::string> Refused;
     /// Values limited as the object file's reader limits them ("номинальный ток: 5 → 0.5 А").
     std::vector<std::string> Limited;
-    bool Empty() const { return Refused.empty() && Limited.empty(); }
+    bool Empty() const { return Replaced.empty() && Refused.empty() && Limited.empty(); }
 };
 
 /// Whether the RIO file at `path` cannot be imported, judged before anything open changes:
@@ -53,12 +62,13 @@ std::optional<std::string> RioImportFailure(
 /// last one of each counts), and the module's own maxima that stay where the file's are refused.
 class TRioMaxima {
 public:
-    /// `own`: the configuration as it was before the import.
-    explicit TRioMaxima(const TConfigGeneral& own);
+    /// `own`: the configuration as it was before the import; `replaced`: the import's
+    /// replacements (not owned), which the DEVICE lines add to and the limiting step reports.
+    explicit TRioMaxima(const TConfigGeneral& own, TRioReplacements* replaced = nullptr);
 
     /// Line `number` (from 1) of a DEVICE block, tabs as blanks, into `config`
-    /// (TConfigGeneral::ReadRioDeviceParam, whose errors go to the caller); the maximum it gives
-    /// (VMAX-LL, IMAX) is noted.
+    /// (TConfigGeneral::ReadRioDeviceParam, whose errors go to the caller; its replacements are
+    /// noted); the maximum it gives (VMAX-LL, IMAX) is noted.
     void DeviceLine(TConfigGeneral& config, const std::string& key, const std::string& line,
                     size_t number);
     /// A maximum given as `value` by line `number` of block `block` of another dialect.
@@ -74,6 +84,7 @@ private:
     };
     double ownVoltage_;
     double ownCurrent_;
+    TRioReplacements* replaced_;
     std::optional<Read> voltage_;
     std::optional<Read> current_;
 
@@ -85,9 +96,9 @@ private:
 /// the configuration as the object file's reader leaves it, so that saving the imported object
 /// and opening it again changes nothing: maxima within the test set, nominal values within the
 /// maxima kept, contact codes within their tables, the primary mode only with nominal values
-/// above 0.
+/// above 0. The result carries the replacements of the import's readers too.
 TRioLimits LimitImportedConfig(TConfigGeneral& config, const TRioMaxima& maxima);
 
-/// Shows what an import of `path` refused and limited in one warning; nothing when there is
-/// nothing.
+/// Shows what an import of `path` replaced, refused and limited in one warning; nothing when
+/// there is nothing.
 void ShowRioLimits(const std::string& path, const TRioLimits& limits);

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+namespace {
+
+/// The longest frame of the relay link (a reply of 125 registers and its frame bytes).
+constexpr size_t kMaxStrayFrame = 256;
+
+}  // namespace
+
 TModbusDataPacket::TModbusDataPacket(EventLoop* loop) : timer_(loop) {
     timer_.OnTimer = [this] { TimedOut(); };
 }
@@ -19,10 +26,20 @@ void TModbusDataPacket::SetEnabled(bool on) {
 void TModbusDataPacket::Receive(const uint8_t* data, size_t size) {
     if (!enabled_ || size == 0) return;
     const size_t want = static_cast<size_t>(std::max(1, PacketSize));
-    const size_t take = std::min(size, want - collected_.size());
-    collected_.insert(collected_.end(), data, data + take);
+    // A stray frame may be longer than the packet: its bytes are kept until it is told.
+    const size_t cap = std::max(want, kMaxStrayFrame);
+    const size_t room = cap - std::min(collected_.size(), cap);
+    collected_.insert(collected_.end(), data, data + std::min(size, room));
+    while (StrayFrame && !collected_.empty()) {
+        const size_t stray = StrayFrame(collected_.data(), collected_.size());
+        if (stray == kUndecided) return;
+        if (stray == 0) break;
+        const size_t drop = std::min(stray, collected_.size());
+        collected_.erase(collected_.begin(), collected_.begin() + static_cast<long>(drop));
+    }
     if (collected_.size() < want) return;
-    const std::vector<uint8_t> packet = std::move(collected_);
+    std::vector<uint8_t> packet = std::move(collected_);
+    packet.resize(want);  // what follows the packet is dropped
     SetEnabled(false);
     if (OnPacket) OnPacket(packet.data(), packet.size());
 }

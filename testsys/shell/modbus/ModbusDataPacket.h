@@ -10,10 +10,13 @@
 #include "platform/EventLoop.h"
 
 /// Collects one reply packet by size with a time-out counted in ticks of 55 ms. Disabled it
-/// ignores what arrives; it disables itself when it delivers a packet or times out.
+/// ignores what arrives; it disables itself when it delivers a packet or times out. A frame
+/// that StrayFrame names at the front of what arrived is dropped first (the time-out runs on).
 class TModbusDataPacket {
 public:
     static constexpr int TickMs = 55;
+    /// StrayFrame's answer while the bytes so far may still become a stray frame.
+    static constexpr size_t kUndecided = static_cast<size_t>(-1);
 
     explicit TModbusDataPacket(EventLoop* loop = nullptr);
 
@@ -31,6 +34,10 @@ public:
 
     std::function<void(const uint8_t* data, size_t size)> OnPacket;
     std::function<void()> OnTimeout;
+    /// Given the bytes collected so far: how many at their front are a frame that answers no
+    /// request waited for and is dropped (0: none; kUndecided: wait for more bytes). Empty:
+    /// none ever is.
+    std::function<size_t(const uint8_t* data, size_t size)> StrayFrame;
 
 private:
     void TimedOut();

@@ -1,6 +1,7 @@
 #include "testsys/shell/modbus/ModbusLink.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 #include "platform/MessageService.h"
@@ -10,8 +11,50 @@ namespace {
 
 /// The lost port's failure comes from the loop, as soon as it runs again.
 constexpr int kLostPortDelayMs = 1;
+/// Beyond the line's own time for a frame: the loop's turn and the port's buffering.
+constexpr int kGuardMarginMs = 20;
+
+/// Milliseconds as seconds with the decimals they need ("27.5", "5.5", "3").
+std::string FormatSeconds(int ms) {
+    std::string s = std::to_string(ms / 1000);
+    for (int rest = ms % 1000, d = 100; rest > 0 && d > 0; rest %= d, d /= 10)
+        s += (d == 100 ? "." : "") + std::to_string(rest / d);
+    return s;
+}
+
+/// "регистра 67" or "регистров 64–98".
+std::string Registers(uint16_t start, uint16_t count) {
+    if (count <= 1) return "регистра " + std::to_string(start);
+    return "регистров " + std::to_string(start) + "–" + std::to_string(start + count - 1);
+}
 
 }  // namespace
+
+std::string ModbusRepeatText(const TModbusRequest& request, int attempt, int attempts,
+                             bool timedOut) {
+    std::string what;
+    if (IsModbusRead(request.Function))
+        what = "чтение " + Registers(request.Start, request.Count);
+    else if (request.Count == 0)
+        what = "запись " + Registers(request.Start, 1) + " = " + std::to_string(request.Value);
+    else
+        what = "запись " + Registers(request.Start, request.Count);
+    return std::string("Повтор запроса (") + (timedOut ? "нет ответа" : "ответ искажён") +
+           "): " + what + ", попытка " + std::to_string(attempt) + " из " +
+           std::to_string(attempts);
+}
+
+std::string ModbusWaitText(const TModbusRequest& request, int attempts, int timeOutMs) {
+    std::string text = ModbusRepeatText(request, 1, attempts, true);
+    text = "Ожидание ответа" + text.substr(text.find(':'));
+    return text + ", до " + FormatSeconds(timeOutMs) + " с";
+}
+
+int ModbusLineTimeMs(size_t bytes, int baud) {
+    // 10 bits a character (8N1), and the silence of 3.5 characters that ends a frame.
+    const double ms = (static_cast<double>(bytes) + 3.5) * 10 * 1000 / std::max(baud, 1);
+    return static_cast<int>(std::ceil(ms));
+}
 
 std::string ModbusPortLostText(const std::string& portName) {
     std::string text = std::string(ModbusNoPortText) + "\n";
@@ -19,10 +62,27 @@ std::string ModbusPortLostText(const std::string& portName) {
     return text + "Проверьте подключение устройства и повторите команду.";
 }
 
-TModbusLink::TModbusLink(EventLoop* loop) : waitData(loop), lostTimer_(kLostPortDelayMs, {}, loop) {
+TModbusLink::TModbusLink(EventLoop* loop)
+    : waitData(loop),
+      lostTimer_(kLostPortDelayMs, {}, loop),
+      guard_(loop),
+      slow_(ModbusSlowAnswerMs, {}, loop) {
     waitData.OnPacket = [this](const uint8_t* data, size_t size) { waitDataPacket(data, size); };
     waitData.OnTimeout = [this] { waitDataTimeout(); };
+    waitData.StrayFrame = [this](const uint8_t* data, size_t size) {
+        return StrayFront(data, size);
+    };
     lostTimer_.OnTimer = [this] { PortLost(); };
+    guard_.OnTimer = [this] {
+        guard_.SetEnabled(false);
+        Chain();
+    };
+    slow_.OnTimer = [this] {
+        slow_.SetEnabled(false);
+        if (waitData.Enabled() && OnModbusWaiting)
+            OnModbusWaiting(ModbusWaitText(ModbusRequest, ModbusRetryLimit,
+                                           waitData.TimeOut * TModbusDataPacket::TickMs));
+    };
 }
 
 TModbusLink::~TModbusLink() {
@@ -37,6 +97,7 @@ void TModbusLink::SetRelayPort(SerialPort& port) {
 
 bool TModbusLink::OpenRelayPort(SerialPort& port, const std::string& path, int baud) {
     RelayPortName = path;
+    LineBaud = baud;
     try {
         port.Open(path, RelayLineSettings(baud));
         RelayPortFailed = false;
@@ -73,7 +134,7 @@ void TModbusLink::MarkPortFailed() {
 
 void TModbusLink::PortLost() {
     lostTimer_.SetEnabled(false);
-    if (waitData.Enabled()) FailSequence(ModbusPortLostText(RelayPortName));
+    if (Waiting()) FailSequence(ModbusPortLostText(RelayPortName));
 }
 
 void TModbusLink::SetBusyCursor(bool busy) {
@@ -93,8 +154,13 @@ void TModbusLink::AddRegister(uint16_t reg) {
 
 void TModbusLink::SendModbusRequest(const TModbusRequest& request) {
     if (&request != &ModbusRequest) ModbusRequest = request;  // the reply is checked against it
-    drainLeft_ = 0;  // a request of its own: whoever sends it set the time-out it wants
-    if (ModbusRetries == 0) unanswered_ = 0;  // a new request, not a repeat
+    guard_.SetEnabled(false);                                 // a request of its own goes now
+    slow_.SetEnabled(false);
+    if (ModbusRetries == 0) {  // a new request, not a repeat
+        timedOut_ = 0;
+        if (waitData.TimeOut * TModbusDataPacket::TickMs > ModbusSlowAnswerMs)
+            slow_.SetEnabled(true);
+    }
     RxSize = 0;
     RxBuffer.fill(0);
     if (RelayPortFailed) {
@@ -135,15 +201,27 @@ bool TModbusLink::StoreRegisterImage() {
     return true;
 }
 
+size_t TModbusLink::StrayFront(const uint8_t* data, size_t size) {
+    if (strayOwed_ <= 0) return 0;
+    const size_t n = stray_.size();
+    if (!std::equal(data, data + std::min(size, n), stray_.begin())) return 0;
+    if (size < n) return TModbusDataPacket::kUndecided;
+    // Dropped even when it would pass for this request's answer: another register block may
+    // read the same bytes. Were it this one's own answer, it goes again once.
+    --strayOwed_;
+    return n;
+}
+
+void TModbusLink::StopSequence() {
+    waitData.SetEnabled(false);
+    guard_.SetEnabled(false);
+    slow_.SetEnabled(false);
+    timedOut_ = 0;
+}
+
 void TModbusLink::waitDataPacket(const uint8_t* data, size_t size) {
     waitData.SetEnabled(false);
-    if (drainLeft_ > 0) {  // the late reply of an attempt answered already: dropped
-        if (--drainLeft_ > 0)
-            waitData.SetEnabled(true);
-        else
-            EndDrain();
-        return;
-    }
+    slow_.SetEnabled(false);
     RxBuffer.fill(0);
     RxSize = 0;
     if (size > RxBuffer.size()) {  // longer than any reply: refused unread
@@ -162,33 +240,29 @@ void TModbusLink::waitDataPacket(const uint8_t* data, size_t size) {
     if (read && DecodeReplies && OnModbusDecode) OnModbusDecode(ModbusRequest.Start);
     ModbusRetries = 0;
     if (OnModbusReply) OnModbusReply();
-    if (unanswered_ > 0) {
-        // Each attempt that timed out may still be answered, about one time-out after the
-        // attempt before it: up to one and a half time-outs are waited for each.
-        drainLeft_ = unanswered_;
-        unanswered_ = 0;
-        drainTimeOut_ = waitData.TimeOut;
-        waitData.TimeOut = waitData.TimeOut * 3 / 2;
-        waitData.SetEnabled(true);  // packets of the size of the reply just taken
+    // The relay answers in order: once it answered this request, the answers of the attempts
+    // before it have come or never will, unless this is their very bytes again.
+    const std::vector<uint8_t> reply(data, data + size);
+    if (reply != stray_) {
+        stray_.clear();
+        strayOwed_ = 0;
+    }
+    if (timedOut_ > 0) {
+        // The attempts that timed out may still be answered, with these bytes: such an answer
+        // is dropped wherever it comes (StrayFront). One already on its way arrives within the
+        // line's time for it, waited before the next request.
+        stray_ = reply;
+        strayOwed_ += timedOut_;
+        timedOut_ = 0;
+        guard_.SetInterval(ModbusLineTimeMs(size, LineBaud) + kGuardMarginMs);
+        guard_.SetEnabled(true);
         return;
     }
     Chain();
 }
 
 void TModbusLink::waitDataTimeout() {
-    if (drainLeft_ > 0) {  // nothing more came
-        EndDrain();
-        return;
-    }
-    const int before = ModbusRetries;
-    ModbusRetryOrFail();
-    if (ModbusRetries > before) ++unanswered_;
-}
-
-void TModbusLink::EndDrain() {
-    drainLeft_ = 0;
-    waitData.TimeOut = drainTimeOut_;
-    Chain();
+    RetryOrFail(true);
 }
 
 void TModbusLink::Chain() {
@@ -204,9 +278,17 @@ void TModbusLink::Chain() {
 }
 
 void TModbusLink::ModbusRetryOrFail() {
+    RetryOrFail(false);
+}
+
+void TModbusLink::RetryOrFail(bool timedOut) {
     waitData.SetEnabled(false);
     ++ModbusRetries;
     if (ModbusRetries < ModbusRetryLimit && ModbusRequestRepeatable(ModbusRequest)) {
+        if (timedOut) ++timedOut_;
+        if (OnModbusWaiting)
+            OnModbusWaiting(
+                ModbusRepeatText(ModbusRequest, ModbusRetries + 1, ModbusRetryLimit, timedOut));
         waitData.SetEnabled(true);
         SendModbusRequest(ModbusRequest);
         return;
@@ -215,13 +297,8 @@ void TModbusLink::ModbusRetryOrFail() {
 }
 
 void TModbusLink::FailSequence(const std::string& text) {
-    waitData.SetEnabled(false);
+    StopSequence();
     lostTimer_.SetEnabled(false);
-    if (drainLeft_ > 0) {
-        drainLeft_ = 0;
-        waitData.TimeOut = drainTimeOut_;
-    }
-    unanswered_ = 0;
     SetBusyCursor(false);
     if (RunTimerOn() && OnModbusFailed) OnModbusFailed(0);
     if (!OnModbusFailureText || !OnModbusFailureText(text)) ShowError(text);

@@ -43,6 +43,21 @@ std::string ModbusPortLostText(const std::string& portName);
 /// ModbusRequestRepeatable).
 inline constexpr int ModbusAttempts = 3;
 
+/// What a request sent again is shown by while it waits: why, what it asks and which attempt
+/// ("Повтор запроса (нет ответа): чтение регистров 64–98, попытка 2 из 3").
+std::string ModbusRepeatText(const TModbusRequest& request, int attempt, int attempts,
+                             bool timedOut);
+/// What a first attempt is shown by once it has waited ModbusSlowAnswerMs: what it asks, and
+/// how long it waits at most ("Ожидание ответа: чтение регистров 64–98, попытка 1 из 3, до
+/// 27.5 с").
+std::string ModbusWaitText(const TModbusRequest& request, int attempts, int timeOutMs);
+/// An answer later than this is shown as awaited (the relay answers in milliseconds).
+inline constexpr int ModbusSlowAnswerMs = 2000;
+
+/// Milliseconds a frame of `bytes` takes on the line at `baud` (8N1), with the silence that ends
+/// it.
+int ModbusLineTimeMs(size_t bytes, int baud);
+
 /// The relay port until the MRZS settings file gives its own: the port after the test set's, at
 /// 115200 baud (8 data bits, no parity, 1 stop bit, DTR and RTS off).
 constexpr int RelayPortDefaultBaud = 115200;
@@ -87,6 +102,8 @@ public:
     bool RelayPortFailed = false;
     /// The relay port as the user knows it, named by the lost port's message.
     std::string RelayPortName;
+    /// The relay line's speed (OpenRelayPort), which bounds the wait for a late answer.
+    int LineBaud = RelayPortDefaultBaud;
 
     std::array<uint8_t, ModbusTxBufferSize> TxBuffer{};  ///< the frame last built
     int TxSize = 0;
@@ -133,6 +150,9 @@ public:
     /// after OnModbusFailed: true when the receiver says it in a box of its own (the automatic
     /// test, which says one thing per cut), false or empty to let the link show it.
     std::function<bool(const std::string& text)> OnModbusFailureText;
+    /// A request waits long for its answer (ModbusWaitText) or goes again (ModbusRepeatText):
+    /// shown until its answer (OnModbusReply) or the end of its sequence.
+    std::function<void(const std::string& text)> OnModbusWaiting;
 
     // ---- operations ----
     /// Builds the frame of request (which becomes ModbusRequest) and sends it when the port has
@@ -149,11 +169,17 @@ public:
     /// otherwise ends the sequence with ModbusFailedText.
     void ModbusRetryOrFail();
     /// waitData's packet handler: stores, checks and chains. After a request was repeated for a
-    /// missing reply, the replies of the other attempts may still come: they are waited out
-    /// (and dropped) before the next request goes, so that none is taken for its reply.
+    /// missing reply, the other attempts may still be answered, with the bytes of the answer
+    /// taken: the next request goes once an answer already on its way would have arrived (the
+    /// line's time for it), and such an answer coming later is dropped by its bytes, so that
+    /// none is taken for another request's reply.
     void waitDataPacket(const uint8_t* data, size_t size);
     /// waitData's time-out handler.
     void waitDataTimeout();
+    /// Drops the sequence running: nothing more is sent or waited for (its window went away).
+    void StopSequence();
+    /// A request waits for its answer, or for the line's time of a late answer before the next.
+    bool Waiting() const { return waitData.Enabled() || guard_.Enabled(); }
 
     /// The hourglass cursor: on while a sequence runs. The link holds the program's busy cursor
     /// (platform/BusyCursor.h) from the start of a sequence to its end.
@@ -167,6 +193,11 @@ private:
     void Written(uint8_t result);
     void ClearStatus();
     void SequenceEnded(bool failed);
+    /// The failure path: a repeat while attempts remain (`timedOut`: no answer came), said by
+    /// OnModbusWaiting; otherwise the end of the sequence.
+    void RetryOrFail(bool timedOut);
+    /// waitData's StrayFrame: a late answer of the attempts of a request answered already.
+    size_t StrayFront(const uint8_t* data, size_t size);
     /// Ends the sequence running: the hourglass off, the run's hook, the message, the hooks.
     void FailSequence(const std::string& text);
     /// The port can no longer be used: marked, and a request outstanding fails at once.
@@ -176,7 +207,6 @@ private:
     bool StoreRegisterImage();
 
     void Chain();
-    void EndDrain();
     void ChainAfterRead();
     void ReadEndRule();
     void ChainQueuedWrite05L();
@@ -187,8 +217,10 @@ private:
     std::unique_ptr<TModbusTransport> ownTransport_;  // the adapter of a bound SerialPort
     bool busy_ = false;
     std::optional<::BusyCursor> cursor_;  // open while busy_
-    int unanswered_ = 0;    // attempts of the request that timed out: their replies may come
-    int drainLeft_ = 0;     // late replies still waited out before the next request
-    int drainTimeOut_ = 0;  // the request's own time-out, given back after them
-    Timer lostTimer_;       // fails the outstanding request of a lost port from the loop
+    int timedOut_ = 0;            // attempts of the request that timed out: they may be answered
+    std::vector<uint8_t> stray_;  // the bytes such a late answer has (the answer taken)
+    int strayOwed_ = 0;           // late answers that may still come with them
+    Timer lostTimer_;             // fails the outstanding request of a lost port from the loop
+    Timer guard_;                 // the line's time for a late answer on its way
+    Timer slow_;                  // a first attempt that waits long is shown
 };

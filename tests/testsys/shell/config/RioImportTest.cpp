@@ -128,17 +128,52 @@ TEST(RioImport, ConfigurationLimitedAsTheObjectFileLimitsIt) {
     ScriptedMessages messages;
     ShowRioLimits("/d/relay.rio", {});
     EXPECT_TRUE(messages.Texts().empty());
-    ShowRioLimits("/d/relay.rio", {{}, {"номинальный ток: 1 → 0.5 А"}});
-    ShowRioLimits("/d/relay.rio",
-                  {{"строка 1 блока DEVICE \"IMAX 0\": …"}, {"номинальный ток: 1 → 0.5 А"}});
+    ShowRioLimits("/d/relay.rio", {.Limited = {"номинальный ток: 1 → 0.5 А"}});
+    ShowRioLimits("/d/relay.rio", {.Refused = {"строка 1 блока DEVICE \"IMAX 0\": …"},
+                                   .Limited = {"номинальный ток: 1 → 0.5 А"}});
+    // What the readers replaced comes first, in the same box.
+    ShowRioLimits("/d/relay.rio", {.Replaced = {"строка 4: TINDEX -0.1 → 1"},
+                                   .Refused = {"строка 1 блока DEVICE \"IMAX 0\": …"},
+                                   .Limited = {"номинальный ток: 1 → 0.5 А"}});
     EXPECT_EQ(messages.Texts(),
               (std::vector<std::string>{
                   "Значения файла <relay.rio> ограничены так, как их ограничивает файл "
                   "объекта:\nноминальный ток: 1 → 0.5 А",
                   "Значения файла <relay.rio> не приняты:\nстрока 1 блока DEVICE \"IMAX 0\": …\n"
                   "Значения ограничены так, как их ограничивает файл объекта:\nноминальный ток: "
+                  "1 → 0.5 А",
+                  "Значения файла <relay.rio> заменены или отброшены:\nстрока 4: TINDEX -0.1 → 1\n"
+                  "Не приняты:\nстрока 1 блока DEVICE \"IMAX 0\": …\n"
+                  "Значения ограничены так, как их ограничивает файл объекта:\nноминальный ток: "
                   "1 → 0.5 А"}));
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Warning);
+}
+
+TEST(RioImport, DeviceValuesOutOfTheirRangesAreNotedWithTheValueTaken) {
+    TConfigGeneral config;
+    TRioReplacements replaced;
+    TRioMaxima maxima(config, &replaced);
+    size_t number = 0;
+    for (std::string_view line :
+         SplitLines("PHASES 1\nVNOM 400\nINOM -1\nFNOM 0\nIPRIM -5\nDEBOUNCETIME -0.01\n"
+                    "VNOM 100\nPHASES 2\nIMAX 30\n")) {
+        const std::string l(line);
+        replaced.At(++number, l);
+        maxima.DeviceLine(config, ExtractFirstWord(l), l, number);
+    }
+    const TRioLimits limits = LimitImportedConfig(config, maxima);
+    EXPECT_EQ(limits.Replaced, (std::vector<std::string>{
+                                   "строка 1: PHASES 1 → 3",
+                                   "строка 2: VNOM 400 → 125",  // line to line, as the file
+                                   "строка 3: INOM -1 → 25",
+                                   "строка 4: FNOM 0 → 50",
+                                   "строка 5: IPRIM -5 → 1000",
+                                   "строка 6: DEBOUNCETIME -0.01 → 0",
+                               }));
+    // A maximum is judged once, by the limiting step.
+    EXPECT_EQ(limits.Refused.size(), 1u);
+    EXPECT_EQ(config.Phases, 2);
+    EXPECT_EQ(config.FreqNom, 50);
 }
 
 TEST(RioImport, FileWithoutABlockOfTheModuleIsRefused) {

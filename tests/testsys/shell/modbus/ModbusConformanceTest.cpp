@@ -54,7 +54,7 @@ protected:
         link->waitData.SetEnabled(true);
         link->SendModbusRequest(r);
         EXPECT_TRUE(RunRealTime(
-            loop, [this] { return !link->waitData.Enabled(); }, 10000));
+            loop, [this] { return !link->Waiting(); }, 10000));
         return messages.Texts().empty();
     }
     static TModbusRequest Req(uint8_t f, uint16_t start, uint16_t count, uint16_t value = 0,

@@ -80,3 +80,36 @@ TEST(TModbusDataPacket, HandlerMayEnableTheNextPacketWithoutGettingTheOldTail) {
     f.Feed({6, 7});
     EXPECT_EQ(f.packets.back(), (std::vector<uint8_t>{6, 7}));
 }
+
+TEST(TModbusDataPacket, AStrayFrameAtTheFrontIsDroppedWhenTold) {
+    // A stray of 4 bytes (9, 9, 9, 9) before packets of 3: its bytes are kept until it is told,
+    // so that a stray longer than the packet is dropped whole; the time-out runs on.
+    Fixture f;
+    const std::vector<uint8_t> stray = {9, 9, 9, 9};
+    f.packet.StrayFrame = [&](const uint8_t* d, size_t n) -> size_t {
+        const size_t k = std::min(n, stray.size());
+        if (!std::equal(d, d + k, stray.begin())) return 0;
+        return n < stray.size() ? TModbusDataPacket::kUndecided : stray.size();
+    };
+    f.packet.PacketSize = 3;
+    f.packet.TimeOut = 10;
+    f.packet.SetEnabled(true);
+    f.Feed({9, 9, 9});  // a packet's worth, but maybe the stray
+    EXPECT_TRUE(f.packets.empty());
+    f.loop.Advance(300);
+    f.Feed({9, 1, 2});
+    EXPECT_TRUE(f.packets.empty());
+    f.Feed({3});
+    ASSERT_EQ(f.packets.size(), 1u);
+    EXPECT_EQ(f.packets[0], (std::vector<uint8_t>{1, 2, 3}));
+
+    f.packet.SetEnabled(true);
+    f.Feed({9, 9, 5});  // not the stray after all: the packet as it came
+    ASSERT_EQ(f.packets.size(), 2u);
+    EXPECT_EQ(f.packets[1], (std::vector<uint8_t>{9, 9, 5}));
+
+    f.packet.SetEnabled(true);
+    f.Feed({9, 9, 9, 9});
+    f.loop.Advance(550);
+    EXPECT_EQ(f.timeouts.size(), 1u);  // dropping a stray did not start the time-out again
+}

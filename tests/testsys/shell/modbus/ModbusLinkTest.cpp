@@ -67,7 +67,7 @@ protected:
 
     static uint16_t Encoded(uint16_t reg) { return static_cast<uint16_t>(0x4000 + reg); }
 
-    bool Idle() const { return !link.waitData.Enabled() && line.PendingReplies() == 0; }
+    bool Idle() const { return !link.Waiting() && line.PendingReplies() == 0; }
     void RunToEnd() {
         ASSERT_TRUE(loop.Run([this] { return Idle(); }, 200000));
     }
@@ -484,7 +484,7 @@ TEST(RelayPort, OpensWithTheRelayLineAndCarriesAnExchangeOrMarksTheLinkFailed) {
     link.waitData.PacketSize = ModbusReadPacketSize(1);
     link.waitData.SetEnabled(true);
     link.SendModbusRequest(link.ModbusRequest);
-    ASSERT_TRUE(loop.Run([&] { return !link.waitData.Enabled(); }, 10000));
+    ASSERT_TRUE(loop.Run([&] { return !link.Waiting(); }, 10000));
     EXPECT_EQ(decoded, std::vector<uint16_t>{0x1234});
     EXPECT_TRUE(messages.Texts().empty());
 

@@ -177,9 +177,18 @@ TEST(GraphPreviewPaint, LogLogGridFollowsTheDecadesAndLabelsDoNotOverlap) {
         right = op.points[0].x + f.box.Picture.TextWidth(op.text);
         EXPECT_EQ(op.text.find('.'), std::string::npos);
     }
-    // Y labels: one decimal, from the bottom up, each above the one before.
+    // Y labels: one decimal, from the bottom up, each above the one before; the decades
+    // always among them.
     ASSERT_GE(yLabels.size(), 4u);
     EXPECT_EQ(yLabels.front().text, "0.1");
+    for (const char* decade : {"1.0", "10.0"})
+        EXPECT_TRUE(std::any_of(yLabels.begin(), yLabels.end(), [&](const Op& op) {
+            return op.text == decade;
+        })) << decade;
+    for (const char* decade : {"1", "10", "100"})
+        EXPECT_TRUE(std::any_of(xLabels.begin(), xLabels.end(), [&](const Op& op) {
+            return op.text == decade;
+        })) << decade;
     int limit = kH;
     for (const Op& op : yLabels) {
         EXPECT_EQ(op.points[0].x, 2);

@@ -122,6 +122,25 @@ TEST(PreviewLogGridValues, DecadesUpwardThenTenthsDownward) {
     EXPECT_NEAR(below[4], -0.3, 1e-12);
 }
 
+TEST(PreviewLogLabelsShown, DecadesFirstThenTheOthersWhereTheyKeepClear) {
+    // Labels 10 pixels tall, spaced 6 apart but for the decade's end, only 4 after 0.9: the
+    // decades 0.1 and 1 take their places first, then 0.3, 0.5 and 0.7 between them.
+    const std::vector<double> values = {0.1, 0.2, 0.3, 0.4, 0.5,
+                                        0.6, 0.7, 0.8, 0.9, 0.9999999999999999};
+    std::vector<std::pair<int, int>> spans;
+    for (int k = 0; k < 9; ++k) spans.emplace_back(100 - 6 * k, 110 - 6 * k);
+    spans.emplace_back(100 - 6 * 8 - 4, 110 - 6 * 8 - 4);
+    std::vector<bool> fit(values.size(), true);
+    EXPECT_EQ(PreviewLogLabelsShown(values, spans, fit, 2),
+              (std::vector<bool>{true, false, true, false, true, false, true, false, false, true}));
+    // One that does not fit is never written, and leaves its place to the next.
+    fit[0] = false;
+    EXPECT_EQ(
+        PreviewLogLabelsShown(values, spans, fit, 2),
+        (std::vector<bool>{false, true, false, true, false, true, false, false, false, true}));
+    EXPECT_TRUE(PreviewLogLabelsShown({}, {}, {}, 1).empty());
+}
+
 TEST(PreviewLogGridValues, NegativeAndHugeBoundsEndInTime) {
     // A bound far below zero: the tenths are walked only within the range.
     const auto far = PreviewLogXGridValues(-1e9 - 1, -1e9 + 1);

@@ -330,7 +330,13 @@ bool TFormMRZC::SetupWindow(const std::string& fileName) {
         // it again.
         exchange_->OnPortState = [this] { lbComError->setVisible(exchange_->PortFailed()); };
         exchange_->OpenRelayPort(DataModuleCom->ComPortMRZS);
-        exchange_->OnStatusText = [this](const std::string& text) { edHaracter->setText(Q(text)); };
+        // A long text (the request that waits, after the run's action) shows its beginning;
+        // the whole of it is the edit's tool tip.
+        exchange_->OnStatusText = [this](const std::string& text) {
+            edHaracter->setText(Q(text));
+            edHaracter->setCursorPosition(0);
+            edHaracter->setToolTip(Q(text));
+        };
         exchange_->OnSettingsChanged = [this] {
             mrzs_->BuildCharacteristic();
             FillDeviceSettings();

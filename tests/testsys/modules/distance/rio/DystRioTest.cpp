@@ -131,6 +131,22 @@ TEST(DystRio, AProtectionDeviceFileGivesSettingsAndPairedZones) {
     EXPECT_EQ(z.Ellipses[0]->ZoneType, kZoneExtended);
     EXPECT_EQ(z.Ellipses[0]->Reach, 10);
     EXPECT_EQ(z.Ellipses[0]->Offset, 0);
+    EXPECT_TRUE(o.RioLimits.Empty());  // nothing to say
+}
+
+TEST(DystRio, ANegativeZoneTimeIsNoExpectedTimeAndIsSaid) {
+    std::string text = kDevice;
+    text.replace(text.find("TIME1          0.020"), 20, "TIME1          -0.600");
+    text.replace(text.find("ITEST          2.500"), 20, "ITEST          30");
+    TObjDyst o;
+    ASSERT_TRUE(Import(o, text, kDystRioProtectionDevice));
+    const TZonaData& z = o.Impedance->Zones;
+    ASSERT_EQ(z.PolyLines.size(), 2u);
+    EXPECT_EQ(z.PolyLines[1]->Name, "Z1-E");
+    EXPECT_EQ(z.PolyLines[1]->TripTime, 0);
+    EXPECT_EQ(o.Model->SetCurrent, 2);  // beyond the test set
+    EXPECT_EQ(o.RioLimits.Replaced, (std::vector<std::string>{"строка 7: ITEST, поле 1: 30 → 2",
+                                                              "строка 17: TIME1 -0.600 → 0"}));
 }
 
 TEST(DystRio, RatiosOfTheLineGiveTheirEarthModel) {
@@ -201,6 +217,13 @@ TEST(DystRio, ATestObjectFileGivesItsBlocks) {
     EXPECT_EQ(z.Ellipses[0]->Name, "Z2");
     EXPECT_EQ(z.Ellipses[0]->FaultLoop, kFaultLoopSinglePhase);
     EXPECT_TRUE(z.Ellipses[0]->Active);
+    EXPECT_EQ(o.RioLimits.Replaced, (std::vector<std::string>{
+                                        "строка 8: LINEANGLE 400 → 75",
+                                        "строка 13: TCBTRIP 5000 → 0.1",
+                                        "строка 40: ITEST 1000 → 2",
+                                        "строка 42: TREF SOMEWHERE → FAULT",
+                                        "строка 44: ZS, поле 2: 400 → 75",
+                                    }));
 }
 
 TEST(DystRio, AValueThatIsNoNumberNamesTheLineAndChangesNothing) {

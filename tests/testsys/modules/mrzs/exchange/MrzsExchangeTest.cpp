@@ -44,9 +44,7 @@ protected:
         ASSERT_TRUE(exchange->OpenRelayPort(port));
     }
 
-    bool Idle() const {
-        return !exchange->Busy() && !link.waitData.Enabled() && line.PendingReplies() == 0;
-    }
+    bool Idle() const { return !exchange->Busy() && !link.Waiting() && line.PendingReplies() == 0; }
     void RunToEnd() {
         ASSERT_TRUE(loop.Run([this] { return Idle(); }, 2000000));
     }
@@ -253,28 +251,85 @@ TEST_F(MrzsExchangeTest, FaultsOnEveryAttemptEndAReadWithTheMessageAndTheObjectA
     }
 }
 
-TEST_F(MrzsExchangeTest, AWriteBrokenOffSaysTheRelayHoldsPartOfIt) {
+TEST_F(MrzsExchangeTest, OneLostAnswerCostsItsTimeOutAndTheWaitIsShown) {
+    struct Case {
+        const char* name;
+        int variant;
+        bool write;
+        int lost;           // the request whose answer the line loses
+        int timeOutMs;      // what that request waits before it goes again
+        const char* asks;   // what it asks, as the current action names it
+        const char* waits;  // how long it waits at most
+    };
+    const Case cases[] = {
+        {"05M read, the settings block", kMrzsVariant05M, false, 3, 500 * 55,
+         "чтение регистров 64–98", "27.5"},
+        {"05L read, the fourth block", kMrzsVariant05L, false, 4, 50 * 55,
+         "чтение регистров 550–560", "2.75"},
+        {"05M write of register 66", kMrzsVariant05M, true, 5, 100 * 55,
+         "запись регистра 66 = ", "5.5"},
+        {"05L write of register 312", kMrzsVariant05L, true, 4, 50 * 55,
+         "запись регистра 312 = ", "2.75"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.variant);
+        c.variant == kMrzsVariant05L ? SeedMrzs05L(relay) : SeedMrzs05M(relay, false);
+        if (c.write) Read();
+        std::vector<std::string> shown;
+        exchange->OnStatusText = [&](const std::string& text) { shown.push_back(text); };
+        const auto run = [&] {
+            messages.Clear();
+            shown.clear();
+            const int64_t start = loop.NowMs();
+            c.write ? Write() : Read();
+            return loop.NowMs() - start;
+        };
+        const int64_t clean = run();
+        EXPECT_TRUE(shown.empty() || shown == std::vector<std::string>{""});  // a quick answer
+        relay.Arm({.Silent = true, .AtRequest = c.lost});
+        const int64_t lossy = run();
+        relay.Arm({});
+        EXPECT_EQ(messages.Texts().back(), c.write ? ModbusWrittenText : ModbusReadDoneText);
+        // The request's own time-out, then seconds at most: no wait for a late answer.
+        EXPECT_GE(lossy - clean, c.timeOutMs);
+        EXPECT_LT(lossy - clean, c.timeOutMs + 1000) << lossy << " " << clean;
+        // The first attempt shown once it waits long, then its repeat, gone once answered.
+        ASSERT_GE(shown.size(), 3u);
+        EXPECT_EQ(shown[0].rfind(std::string("Ожидание ответа: ") + c.asks, 0), 0u) << shown[0];
+        EXPECT_TRUE(shown[0].ends_with(std::string(", попытка 1 из 3, до ") + c.waits + " с"))
+            << shown[0];
+        EXPECT_EQ(shown[1].rfind(std::string("Повтор запроса (нет ответа): ") + c.asks, 0), 0u)
+            << shown[1];
+        EXPECT_TRUE(shown[1].ends_with(", попытка 2 из 3")) << shown[1];
+        for (size_t k = 2; k < shown.size(); ++k) EXPECT_EQ(shown[k], "");
+        EXPECT_EQ(exchange->ShownStatus(), "");
+    }
+}
+
+TEST_F(MrzsExchangeTest, AWriteBrokenOffSaysOnceWhatTheRelayTook) {
     struct Case {
         int variant;
         TRelayFaults faults;
-        std::vector<std::string> texts;
+        int written;  // registers the relay confirmed; 0: nothing to tell but the failure
+        int total;
+        int taken;  // writes the relay took: the confirmed ones and those whose echo was spoilt
+        uint16_t unconfirmed;  // the register whose write failed: the relay may hold it
     };
+    using F = TRelayFaults;
     const std::vector<Case> cases = {
         // The relay refuses the 8th request: the version and the access word were read, five
-        // registers written.
-        {kMrzsVariant05M,
-         {.RefuseWrites = true, .AtRequest = 8, .Repeat = ModbusAttempts},
-         {ModbusFailedText, MrzsWriteIncompleteText(5, 73)}},
-        // Silence before anything was written: nothing to tell but the failure.
-        {kMrzsVariant05M,
-         {.Silent = true, .AtRequest = 2, .Repeat = ModbusAttempts},
-         {ModbusFailedText}},
-        {kMrzsVariant05L,
-         {.WrongCrc = true, .AtRequest = 100, .Repeat = ModbusAttempts},
-         {ModbusFailedText, MrzsWriteIncompleteText(99, 1077)}},
-        {kMrzsVariant05L,
-         {.RefuseWrites = true, .AtRequest = 1, .Repeat = ModbusAttempts},
-         {ModbusFailedText}},
+        // registers written, the sixth refused.
+        {kMrzsVariant05M, F{.RefuseWrites = true, .AtRequest = 8, .Repeat = ModbusAttempts}, 5, 73,
+         5, 69},
+        // Silence before anything was written.
+        {kMrzsVariant05M, F{.Silent = true, .AtRequest = 2, .Repeat = ModbusAttempts}, 0, 73, 0, 0},
+        // The 100th write (the first list's head in the first pass) is taken at each of its three
+        // attempts; its echo comes back spoilt.
+        {kMrzsVariant05L, F{.WrongCrc = true, .AtRequest = 100, .Repeat = ModbusAttempts}, 99, 1077,
+         99 + ModbusAttempts, 1128},
+        {kMrzsVariant05L, F{.RefuseWrites = true, .AtRequest = 1, .Repeat = ModbusAttempts}, 0,
+         1077, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
@@ -285,13 +340,19 @@ TEST_F(MrzsExchangeTest, AWriteBrokenOffSaysTheRelayHoldsPartOfIt) {
         messages.Clear();
         relay.Log.clear();
         relay.Arm(c.faults);
+        const uint64_t before = relay.Generation;
         messages.Answer(mrYes);
         ASSERT_TRUE(exchange->WriteToDevice());
         RunToEnd();
         relay.Arm({});
-        std::vector<std::string> texts = c.texts;
-        texts.insert(texts.begin(), kMrzsConfirmWriteText);
-        EXPECT_EQ(messages.Texts(), texts);
+        EXPECT_EQ(relay.Generation - before, uint64_t(c.taken));
+        // One event, one box: the cause under what the relay took.
+        const std::string box = c.written
+                                    ? MrzsWriteIncompleteText(c.written, c.total, c.unconfirmed) +
+                                          "\n" + ModbusFailedText
+                                    : ModbusFailedText;
+        EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kMrzsConfirmWriteText, box}));
+        EXPECT_EQ(messages.All().back().kind, MsgKind::Error);
         EXPECT_FALSE(exchange->Busy());
     }
 }

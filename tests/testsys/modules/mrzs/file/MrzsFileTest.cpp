@@ -256,6 +256,29 @@ TEST(MrzsFile, BothVariantsRoundTripByteForByte) {
     EXPECT_TRUE(messages.Texts().empty());
 }
 
+TEST(MrzsFile, WhatAnAutomaticTestLeftIsNoPartOfTheFile) {
+    // A run leaves its last test current and fault voltage in the object; the window sets both
+    // to 0 when it opens a file. Save, open as the window does, save: the same bytes.
+    TempDir dir;
+    for (int variant : {kMrzsVariant05M, kMrzsVariant05L}) {
+        SCOPED_TRACE(variant);
+        TObjMRZC o(variant);
+        Fill(o);
+        const Bytes before = o.FileBytes();
+        o.TestCurrent = 2.4;
+        o.PhaseVoltage = 30;
+        EXPECT_EQ(o.FileBytes(), before);
+        o.FileName = dir.File("relay");
+        ASSERT_TRUE(o.SaveToFile());
+        TObjMRZC r(variant);
+        r.FileName = o.FileName;
+        ASSERT_TRUE(r.LoadFromFile());
+        r.TestCurrent = r.PhaseVoltage = 0;
+        ASSERT_TRUE(r.SaveToFile());
+        EXPECT_EQ(*ReadWholeFile(r.FileName), before);
+    }
+}
+
 TEST(MrzsFile, PaddingIsReadPastAndWrittenAsZeros) {
     TObjMRZC o(kMrzsVariant05M);
     Fill(o);

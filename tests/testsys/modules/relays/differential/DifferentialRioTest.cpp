@@ -27,6 +27,18 @@ TObjDifferential& Import(const std::string& text) {
     return *o;
 }
 
+/// The box of an import that replaced `lines`.
+std::string Box(const std::vector<std::string>& lines, const std::string& file = "x.rio") {
+    std::string box = "Значения файла <" + file + "> заменены или отброшены:";
+    for (const std::string& line : lines) box += "\n" + line;
+    return box;
+}
+
+/// The box of kSettings: it has a winding more than the object holds.
+const std::vector<std::string> kThreeWindings = {
+    "строка 7: WINDING-COUNT 3 → 2",
+    "строка 34: BEGIN WINDING → обмотка пропущена, как и следующие: в объекте их 2"};
+
 const char* const kSettings =
     "BEGIN DEVICE\n"
     "\tNAME \"Т-1\"\n"
@@ -153,61 +165,99 @@ TEST(DifferentialRio, WholeSettingsFile) {
     EXPECT_EQ(o.LibHH[0].DelayHarm, 0.05);
     EXPECT_FALSE(o.LibHH[0].Closed);
     EXPECT_EQ(o.LibHH[0].Points, (TPointsDiffBias{{0.2, 0}, {0.2, 15}}));
-    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{Box(kThreeWindings)});
 }
 
 TEST(DifferentialRio, KeysAndTheirFallbacks) {
     struct Case {
-        std::string lines;  // inside "BEGIN DIFFERENTIAL"
+        std::string lines;  // inside "BEGIN DIFFERENTIAL", from line 2
         std::function<bool(const TObjDifferential&)> check;
+        std::vector<std::string> noted;  // what the box lists; nothing: no box
     };
     const Case cases[] = {
         {"ITOL 150, 0.1",
-         [](auto& o) { return o.Tolerance.TolIDiffR == 2 && o.Tolerance.TolIDiffA == 0.1; }},
+         [](auto& o) { return o.Tolerance.TolIDiffR == 2 && o.Tolerance.TolIDiffA == 0.1; },
+         {"строка 2: ITOL, поле 1: 150 → 2"}},
         {"ITOL 5",
-         [](auto& o) { return o.Tolerance.TolIDiffR == 5 && o.Tolerance.TolIDiffA == 0.05; }},
+         [](auto& o) { return o.Tolerance.TolIDiffR == 5 && o.Tolerance.TolIDiffA == 0.05; },
+         {"строка 2: ITOL, поле 2: (нет значения) → 0.05"}},
         {"TTOL x, -1",
-         [](auto& o) { return o.Tolerance.TolTDiffR == 3 && o.Tolerance.TolTDiffA == 0.01; }},
-        {"TMAX -1", [](auto& o) { return o.TMax == 1.5; }},
-        {"TMAX soon", [](auto& o) { return o.TMax == 1.5; }},
-        {"TRET -2", [](auto& o) { return o.TRet == 0.25 && o.TPause == 0.25; }},
-        {"WINDING-COUNT -1", [](auto& o) { return o.WindingCount == 2; }},
-        {"WINDING-COUNT 1", [](auto& o) { return o.WindingCount == 1; }},
-        {"OBJECT-TYPE transformer", [](auto& o) { return o.ObjectType == 0; }},
-        {"OBJECT-TYPE MOTOR", [](auto& o) { return o.ObjectType == 3; }},
-        {"USECT 1", [](auto& o) { return !o.UseCT; }},
-        {"BEGIN BIAS\nDEFBIAS 3", [](auto& o) { return o.Bias.TypBias == bfAbsSum; }},
-        {"BEGIN BIAS\nDEFBIAS 5", [](auto& o) { return o.Bias.TypBias == bfSum; }},
-        {"BEGIN BIAS\nDEFBIAS two", [](auto& o) { return o.Bias.TypBias == bfSum; }},
-        {"BEGIN BIAS\nBIASDIVISOR 0", [](auto& o) { return o.Bias.Divisor == 1; }},
+         [](auto& o) { return o.Tolerance.TolTDiffR == 3 && o.Tolerance.TolTDiffA == 0.01; },
+         {"строка 2: TTOL, поле 1: x → 3", "строка 2: TTOL, поле 2: -1 → 0.01"}},
+        {"TMAX -1", [](auto& o) { return o.TMax == 1.5; }, {"строка 2: TMAX -1 → 1.5"}},
+        {"TMAX soon", [](auto& o) { return o.TMax == 1.5; }, {"строка 2: TMAX soon → 1.5"}},
+        {"TRET -2",
+         [](auto& o) { return o.TRet == 0.25 && o.TPause == 0.25; },
+         {"строка 2: TRET -2 → 0.25"}},
+        {"WINDING-COUNT -1",
+         [](auto& o) { return o.WindingCount == 2; },
+         {"строка 2: WINDING-COUNT -1 → 2"}},
+        {"WINDING-COUNT 1", [](auto& o) { return o.WindingCount == 1; }, {}},
+        {"OBJECT-TYPE transformer",
+         [](auto& o) { return o.ObjectType == 0; },
+         {"строка 2: OBJECT-TYPE transformer → TRANSFORMER"}},
+        {"OBJECT-TYPE MOTOR", [](auto& o) { return o.ObjectType == 3; }, {}},
+        {"USECT 1", [](auto& o) { return !o.UseCT; }, {"строка 2: USECT 1 → FALSE"}},
+        {"BEGIN BIAS\nDEFBIAS 3", [](auto& o) { return o.Bias.TypBias == bfAbsSum; }, {}},
+        {"BEGIN BIAS\nDEFBIAS 5",
+         [](auto& o) { return o.Bias.TypBias == bfSum; },
+         {"строка 3: DEFBIAS 5 → 1"}},
+        {"BEGIN BIAS\nDEFBIAS two",
+         [](auto& o) { return o.Bias.TypBias == bfSum; },
+         {"строка 3: DEFBIAS two → 1"}},
+        {"BEGIN BIAS\nBIASDIVISOR 0",
+         [](auto& o) { return o.Bias.Divisor == 1; },
+         {"строка 3: BIASDIVISOR 0 → 1"}},
         {"BEGIN BIAS\nTOLHARM 0.2,10",
-         [](auto& o) { return o.Bias.TolIHarmA == 0.2 && o.Bias.TolIHarmR == 10; }},
+         [](auto& o) { return o.Bias.TolIHarmA == 0.2 && o.Bias.TolIHarmR == 10; },
+         {}},
         {"BEGIN BIAS\nTOLHARM -1 200",
-         [](auto& o) { return o.Bias.TolIHarmA == 0.1 && o.Bias.TolIHarmR == 3; }},
-        {"BEGIN DIFF\nIDIFF> -0.3", [](auto& o) { return o.IdiffMin == 0; }},
+         [](auto& o) { return o.Bias.TolIHarmA == 0.1 && o.Bias.TolIHarmR == 3; },
+         {"строка 3: TOLHARM, поле 1: -1 → 0.1", "строка 3: TOLHARM, поле 2: 200 → 3"}},
+        {"BEGIN DIFF\nIDIFF> -0.3",
+         [](auto& o) { return o.IdiffMin == 0; },
+         {"строка 3: IDIFF> -0.3 → 0"}},
         {"BEGIN WINDING\nCONNECTIONNUMBER 12",
-         [](auto& o) { return o.Windings[0].ConnectionNumber == 0; }},
-        {"BEGIN WINDING\nNOM-CT-PH -5", [](auto& o) { return o.Windings[0].NomCtPh == 0; }},
+         [](auto& o) { return o.Windings[0].ConnectionNumber == 0; },
+         {"строка 3: CONNECTIONNUMBER 12 → 0"}},
+        {"BEGIN WINDING\nNOM-CT-PH -5",
+         [](auto& o) { return o.Windings[0].NomCtPh == 0; },
+         {"строка 3: NOM-CT-PH -5 → 0"}},
         // The reference is known only after REF_WINDING.
         {"BEGIN WINDING\nNAME \"A\"\nEND\nREF_WINDING \"A\"",
-         [](auto& o) { return o.RefWinding == 0; }},
+         [](auto& o) { return o.RefWinding == 0; },
+         {}},
         {"REF_WINDING \"B\"\nBEGIN WINDING\nEND\nBEGIN WINDING\nNAME \"B\"",
-         [](auto& o) { return o.RefWinding == 1 && o.Windings[1].Name == "B"; }},
+         [](auto& o) { return o.RefWinding == 1 && o.Windings[1].Name == "B"; },
+         {}},
         // Case counts; other blocks are skipped whole.
-        {"itol 5, 0.1", [](auto& o) { return o.Tolerance.TolIDiffR == 2; }},
-        {"BEGIN OTHER\nTMAX 3", [](auto& o) { return o.TMax == 1.5; }},
-        {"END\nTMAX 3", [](auto& o) { return o.TMax == 1.5; }},
+        {"itol 5, 0.1", [](auto& o) { return o.Tolerance.TolIDiffR == 2; }, {}},
+        {"BEGIN OTHER\nTMAX 3", [](auto& o) { return o.TMax == 1.5; }, {}},
+        {"END\nTMAX 3", [](auto& o) { return o.TMax == 1.5; }, {}},
     };
     for (const Case& c : cases) {
-        const TObjDifferential& o = Import("BEGIN DIFFERENTIAL\n" + c.lines + "\n");
+        ScriptedMessages messages;
+        const TObjDifferential& o =
+            Import("BEGIN DIFFERENTIAL\n" + c.lines + "\nEND DIFFERENTIAL\n");
         EXPECT_TRUE(c.check(o)) << c.lines;
+        EXPECT_EQ(messages.Texts(), c.noted.empty() ? std::vector<std::string>{}
+                                                    : std::vector<std::string>{Box(c.noted)})
+            << c.lines;
     }
+    // A file that ends inside its blocks keeps what it read and says so.
+    ScriptedMessages messages;
+    EXPECT_EQ(Import("BEGIN DIFFERENTIAL\nTMAX 3\nBEGIN TRIPCHAR\nSTART 0, 1\n").TMax, 3);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{Box({"строка 3: BEGIN TRIPCHAR → нет END TRIPCHAR, файл "
+                                            "кончается на строке 4; прочитанное до конца файла "
+                                            "принято"})});
 }
 
 TEST(DifferentialRio, PointLinesOfTheCharacteristics) {
     // A LINE before START adds nothing; a second START discards the points so far; STOP
     // closes; negative or unreadable numbers become 0; a line outside a characteristic block
-    // belongs to none.
+    // belongs to none. Each of them but the last is said.
+    ScriptedMessages messages;
     const TObjDifferential& o = Import(
         "START 1, 1\n"
         "BEGIN TRIPCHAR\nLINE 1, 1\nSTART 0, 0.3\nLINE 2\nSTART 0, 0.2\nLINE -1, x\n"
@@ -222,6 +272,15 @@ TEST(DifferentialRio, PointLinesOfTheCharacteristics) {
     ASSERT_EQ(o.LibHH.size(), 1u);
     EXPECT_EQ(o.LibHH[0].NumHarm, 0);
     EXPECT_EQ(o.LibHH[0].Points, (TPointsDiffBias{{0.3, 0}}));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{Box({
+                                    "строка 3: LINE 1, 1 → точка без START отброшена",
+                                    "строка 5: LINE, поле 2: (нет значения) → 0",
+                                    "строка 6: START 0, 0.2 → прежние точки (2) отброшены",
+                                    "строка 7: LINE, поле 1: -1 → 0",
+                                    "строка 7: LINE, поле 2: x → 0",
+                                    "строка 11: STOP 1, 1 → точка без START отброшена",
+                                    "строка 14: ORDER-HARM -2 → 0",
+                                })});
 }
 
 TEST(DifferentialRio, ImportedObjectGoesThroughItsOwnFile) {
@@ -239,7 +298,8 @@ TEST(DifferentialRio, ImportedObjectGoesThroughItsOwnFile) {
     EXPECT_EQ(r.FileBytes(), o.FileBytes());
     EXPECT_EQ(r.LibGH, o.LibGH);
     EXPECT_EQ(r.Windings, o.Windings);
-    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{Box(kThreeWindings, "relay.rio")});  // the import's
 }
 
 TEST(DifferentialRio, ADeviceNumberThatDoesNotConvertIsAReadError) {

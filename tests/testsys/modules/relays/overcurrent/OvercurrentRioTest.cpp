@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/CodePage.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
@@ -171,4 +173,117 @@ TEST(OvercurrentRio, LoaderAppendsTheImportAndReportsBadDeviceNumbers) {
     EXPECT_EQ(b.MaxTime, 200);
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{"Ошибка чтения данных токовой защиты <bad.rio>!"});
+}
+
+TEST(OvercurrentRio, ImpossibleValuesTakeTheirFallbacksAndOneBoxListsThem) {
+    const std::vector<std::string> lines = {
+        "BEGIN DEVICE",              // 1
+        "  INOM 5",                  // 2
+        "END DEVICE",                // 3
+        "BEGIN OVERCURRENT",         // 4
+        "  BEGIN GROUP",             // 5
+        "    NAME LL",               // 6
+        "    BEGIN UNIT",            // 7
+        "      IPICKUP 1.2",         // 8
+        "      TINDEX 0.1",          // 9
+        "      PREDEFCHAR DEFTIME",  // 10
+        "    END UNIT",              // 11
+        "    BEGIN UNIT",            // 12
+        "      IPICKUP 4",           // 13
+        "      TINDEX 0.05",         // 14
+        "      PREDEFCHAR DEFTIME",  // 15
+        "    END UNIT",              // 16
+        "  END GROUP",               // 17
+        "END OVERCURRENT",           // 18
+    };
+    struct Case {
+        const char* name;
+        std::map<size_t, std::string> changed;  // line number: its new text
+        size_t cutAfter;                        // 0: the whole file
+        std::vector<double> iSet, tSet;         // of the stages of the imported characteristic
+        std::vector<std::string> box;           // the lines of the box
+    };
+    const std::string iMax = "25";
+    const Case cases[] = {
+        {"as written", {}, 0, {1.2, 4}, {0.1, 0.05}, {}},
+        {"a negative time index",
+         {{9, "TINDEX -0.1"}, {14, "TINDEX -0.1"}},
+         0,
+         {1.2, 4},
+         {1, 1},
+         {"строка 9: TINDEX -0.1 → 1", "строка 14: TINDEX -0.1 → 1"}},
+        {"a pick-up no number holds",
+         {{13, "IPICKUP 1e308"}},
+         0,
+         {1.2, 1},
+         {0.1, 0.05},
+         {"строка 13: IPICKUP 1e308 → 1"}},
+        // A high-set stage beyond the test set may be the relay's own: kept, and said.
+        {"a pick-up no relay has, with a nominal current of 1 A",
+         {{2, "INOM 1"}, {13, "IPICKUP 1e308"}},
+         0,
+         {1.2, 1},
+         {0.1, 0.05},
+         {"строка 13: IPICKUP 1e308 → 1"}},
+        {"a thousand times the test set's current",
+         {{2, "INOM 1"}, {13, "IPICKUP 25001"}},
+         0,
+         {1.2, 1},
+         {0.1, 0.05},
+         {"строка 13: IPICKUP 25001 → 1"}},
+        {"a pick-up beyond the test set",
+         {{13, "IPICKUP 6"}},
+         0,
+         {1.2, 6},
+         {0.1, 0.05},
+         {"строка 13: IPICKUP 6 → 6 (ток срабатывания 30 А больше, чем даёт испытательная "
+          "установка: " +
+          iMax + " А)"}},
+        {"cut after its second END UNIT",
+         {},
+         16,
+         {},
+         {},
+         {"строка 5: BEGIN GROUP → нет END GROUP; характеристика отброшена"}},
+        {"cut after END GROUP",
+         {},
+         17,
+         {1.2, 4},
+         {0.1, 0.05},
+         {"строка 4: BEGIN OVERCURRENT → нет END OVERCURRENT, файл кончается на строке 17; "
+          "прочитанное до конца файла принято"}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        for (size_t n = 1; n <= (c.cutAfter ? c.cutAfter : lines.size()); ++n)
+            text += (c.changed.count(n) ? "      " + c.changed.at(n) : lines[n - 1]) + "\r\n";
+        WriteFileAtomic(dir.File("relay.rio"), ToCp1251(text));
+        ScriptedMessages messages;
+        TObjOvercurrent o;
+        o.FileName = dir.File("relay.rio");
+        ASSERT_TRUE(o.LoadFromFile());  // a value the relay cannot have never ends the import
+        if (c.box.empty()) {
+            EXPECT_TRUE(messages.Texts().empty());
+        } else {
+            std::string box = "Значения файла <relay.rio> заменены или отброшены:";
+            for (const std::string& line : c.box) box += "\n" + line;
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{box});
+            EXPECT_EQ(messages.All()[0].kind, MsgKind::Warning);
+        }
+        if (c.iSet.empty()) {
+            EXPECT_TRUE(o.Library.empty());
+            EXPECT_EQ(o.HitLL, nullptr);
+            continue;
+        }
+        ASSERT_NE(o.HitLL, nullptr);
+        std::vector<double> iSet, tSet;
+        for (const auto& s : o.HitLL->Stages) {
+            iSet.push_back(s->ISet);
+            tSet.push_back(s->TSet);
+        }
+        EXPECT_EQ(iSet, c.iSet);
+        EXPECT_EQ(tSet, c.tSet);
+    }
 }

@@ -147,6 +147,40 @@ TEST(SynchroRio, BrokenDeviceNumberFailsTheWholeImportWithTheFullPath) {
     EXPECT_TRUE(o.FileName.empty());
 }
 
+TEST(SynchroRio, ImpossibleValuesTakeTheirFallbacksAndOneBoxListsThem) {
+    TempDir dir;
+    ScriptedMessages messages;
+    const std::string path = dir.File("sync.rio");
+    WriteFileAtomic(path, std::string("BEGIN SYNCHRO\r\n"           // 1
+                                      "  TCBCLOSE -0.08\r\n"        // 2
+                                      "  STARTING continuous\r\n"   // 3
+                                      "  PHASE-SYSTEM1 L1L2L3\r\n"  // 4
+                                      "END SYNCHRO\r\n"             // 5
+                                      "BEGIN CHARSYNC\r\n"          // 6
+                                      "  D-VMIN 1.5\r\n"            // 7
+                                      "  D-PHASEANGLE 1e308\r\n"    // 8
+                                      "  INNER_LIMIT 0.05\r\n"));   // 9: the file is cut here
+    TObjSynchro o;
+    o.FileName = path;
+    ASSERT_TRUE(o.LoadFromFile());
+    EXPECT_EQ(o.CBCloseTime, 0.1);
+    EXPECT_EQ(o.OutputSignal, 0);
+    EXPECT_EQ(o.PhaseSystem1, 9);
+    EXPECT_EQ(o.dUmin, -2);
+    EXPECT_EQ(o.CloseAngle, 20);
+    EXPECT_EQ(o.DeadZoneInner, 0.05);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  "Значения файла <sync.rio> заменены или отброшены:\n"
+                  "строка 2: TCBCLOSE -0.08 → 0.1\n"
+                  "строка 3: STARTING continuous → PULSE\n"
+                  "строка 6: BEGIN CHARSYNC → нет END CHARSYNC, файл кончается на строке 9; "
+                  "прочитанное до конца файла принято\n"
+                  "строка 7: D-VMIN 1.5 → -2\n"
+                  "строка 8: D-PHASEANGLE 1e308 → 20"});
+    EXPECT_EQ(messages.All()[0].kind, MsgKind::Warning);
+}
+
 TEST(SynchroRio, ImportKeepsPointsAndUnnamedSettings) {
     TempDir dir;
     const std::string path = dir.File("UPPER.RIO");
