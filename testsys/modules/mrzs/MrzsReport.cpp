@@ -158,10 +158,8 @@ void TObjMRZC::AddReport(TReportComment comments, TGraphPreview* preview,
         Shrink(p.TripReturn);
     }
 
-    // The time characteristic: the picture and one line per test point (no table without
-    // points: its head alone would stand there empty).
-    p.rbandDetail->Enabled = plan[3];
-    p.rbandTableTimeMSZ->Enabled = plan[3] && !Points.empty();
+    // The time characteristic: the picture and one line per test point.
+    p.rbandDetail->Enabled = p.rbandTableTimeMSZ->Enabled = plan[3];
     auto picture = std::make_shared<TReportMetafile>();
     picture->Width = kMrzsPictureWidthPx;
     picture->Height = kMrzsPictureHeightPx;
@@ -192,10 +190,7 @@ void TObjMRZC::AddReport(TReportComment comments, TGraphPreview* preview,
         t.Cell(0, 1) = Mark(BlockMSZ1Res);
         t.Cell(1, 0) = "2";
         t.Cell(1, 1) = Mark(BlockMSZ2Res);
-        // A stage whose blocking the plan leaves out would show an empty result; the MRZS-05L
-        // has no blocking of stage 2.
-        if (l || !plan[8]) DropRow(t, 1);
-        if (!plan[7]) DropRow(t, 0);
+        if (l) DropRow(t, 1);  // the MRZS-05L has no blocking of stage 2
         Shrink(p.BlockMSZ);
     }
     const auto blocking = [](TMrzsReportSection& s, bool on, int32_t verdict) {

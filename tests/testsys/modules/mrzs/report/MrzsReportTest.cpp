@@ -51,18 +51,15 @@ TEST(MrzsReport, DefaultPlanOfAnMrzs05M) {
     TReportPages pages;
     TFormReportMRZC& p = Page(o, pages);
     EXPECT_EQ(p.rlbNameRegim->Text, "\"МРЗС-05М\"");
-    // No test points: the picture without an empty table; the blocking of stage 1 alone,
-    // as the plan leaves out that of stage 2.
     EXPECT_EQ(EnabledBands(p), (std::vector<std::string>{
                                    "rbandTitle", "rbandGeneral", "rbandTripReturn", "rbandDetail",
-                                   "rbandTimePryscorena_KZ", "rbandTimePryscorena", "rbandBlockMSZ",
-                                   "rbandNameControl"}));
+                                   "rbandTableTimeMSZ", "rbandTimePryscorena_KZ",
+                                   "rbandTimePryscorena", "rbandBlockMSZ", "rbandNameControl"}));
     EXPECT_FALSE(p.rlbNoControl->Visible);
     EXPECT_EQ(p.rlbNumberDevice->Text, "Ячейка 5");
     EXPECT_EQ(p.rlbSerNum->Text, "4711");
     EXPECT_EQ(p.TripReturn.Table->Cells.size(), 2u);  // no stage 3 on the MRZS-05M
-    EXPECT_EQ(p.BlockMSZ.Table->Cells, (std::vector<std::vector<std::string>>{{"1", ""}}));
-    EXPECT_FALSE(Has(SheetTexts(p), "Tс.уст, сек"));
+    EXPECT_EQ(p.BlockMSZ.Table->Cells.size(), 2u);
     EXPECT_EQ(p.rlbNameControl->Text, "Иванов" + std::string(44, ' '));
     EXPECT_TRUE(p.rbandNameControl->NewPageAfter);
 
@@ -78,18 +75,6 @@ TEST(MrzsReport, DefaultPlanOfAnMrzs05M) {
     const std::string relayName = ToCp1251("МРЗС-05М");
     std::copy(relayName.begin(), relayName.end(), o.NameDevice.begin());
     EXPECT_EQ(Page(o, pages).rlbNumberDevice->Text, "МРЗС-05М");
-
-    // With a test point the table stands under the picture; both blockings planned, both rows.
-    o.Points.emplace_back();
-    o.Points.back().Current = 6;
-    o.TestPlan[8] = true;
-    TFormReportMRZC& both = Page(o, pages);
-    EXPECT_TRUE(both.rbandTableTimeMSZ->Enabled);
-    EXPECT_EQ(both.rmResult->Lines.size(), 1u);
-    EXPECT_EQ(both.BlockMSZ.Table->Cells.size(), 2u);
-    o.TestPlan[7] = false;
-    EXPECT_EQ(Page(o, pages).BlockMSZ.Table->Cells,
-              (std::vector<std::vector<std::string>>{{"2", ""}}));
 }
 
 TEST(MrzsReport, OnlyTheBreakerFailureStartOrgan) {
