@@ -59,6 +59,26 @@ inline size_t ParsePlainDecimal(std::string_view s, double& value) {
     return static_cast<size_t>(p - begin);
 }
 
+/// The plain decimal integer at the start of s ("-12": at most 18 digits, so that it fits 64
+/// bits): its value and its length, or 0 (value unchanged) when s does not start with one or
+/// it is longer. Inline: a text reader of integer samples reads every field with it.
+inline size_t ParsePlainInteger(std::string_view s, int64_t& value) {
+    constexpr size_t kMaxDigits = 18;
+    const char* const begin = s.data();
+    const char* const end = begin + s.size();
+    const char* p = begin;
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    const char* const digitsStart = p;
+    uint64_t m = 0;
+    for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - unsigned('0')) <= 9; ++p)
+        m = m * 10 + d;
+    const size_t digits = static_cast<size_t>(p - digitsStart);
+    if (digits == 0 || digits > kMaxDigits) return 0;
+    value = negative ? -static_cast<int64_t>(m) : static_cast<int64_t>(m);
+    return static_cast<size_t>(p - begin);
+}
+
 /// True when the text is valid UTF-8 and has a character beyond ASCII.
 bool IsUtf8WithLetters(std::string_view text);
 
