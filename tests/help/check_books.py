@@ -11,8 +11,8 @@ of their 9 pt); no line runs past the type area, nor any text out of its table c
 the programs' texts is parted inside a word (nor after a slash or hyphen of its word), nor a
 chapter's or section's title; no justified line has a word gap wider than about three spaces;
 every index number is a link to a page that has its term (a form of it, by the chapters'
-index-terms.txt) and, where the terms file gives the term places, to the term in one of them; no
-page is printed less than half way down but the title page, the last and one before a chapter,
+index-terms.txt) and, where the terms file gives the term places, to the term in one of them,
+and for a group of messages to a quoted message; no page is printed less than half way down but the title page, the last and one before a chapter,
 the contents or the index; no chapter, nor the contents, ends on a page of five lines or fewer.
 It says, for each book, how many quotes and index numbers it read and how many of them are
 wrong. The PDF is read with poppler's pdftotext, pdftoppm and pdfimages and with qpdf,
