@@ -753,6 +753,11 @@ void TDataModuleCom::JudgeStop(const TStatusReply& r) {
         c.Running = true;
         return;
     }
+    // Idle: no stop sent before is unanswered, though no end of a regime came (a test set
+    // switched off and on again with its regime running ends it without a word), and the next
+    // run it begins is no run begun without its stop.
+    stopsUnanswered_ = 0;
+    reportedRunning_ = false;
     StopConfirmed();
 }
 
