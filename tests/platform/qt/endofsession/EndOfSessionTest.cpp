@@ -1,5 +1,6 @@
 // The end of the session while a box waits for the user: the box is answered, the main window
-// closes and the program ends; no later message waits either.
+// closes and the program ends; no later message waits either. A binary of its own: the end
+// quits the application and keeps SIGTERM for the rest of the process.
 
 #include <gtest/gtest.h>
 
