@@ -3,8 +3,9 @@
 // - binary: 24 analog and 64 digital channels of 1,000,000 samples (64 MB); the floor is a
 //   raw read of the data file into fresh memory (bench/RawRead.h);
 // - ASCII: the same channels, 200,000 samples; besides the raw read, its floor turns every
-//   field of the file into a number (the readers' own parser over the file's text in memory):
-//   the reader cannot do less than read the text and parse its numbers.
+//   field of the file into the number it is, an integer as an integer (the readers' own parsers
+//   over the file's text in memory): the reader cannot do less than read the text and parse
+//   its numbers.
 // Each iteration runs the floors and then reads the whole record through the reader, so that
 // all meet the same machine load. Counters: "ratio" the reader's time over the raw read's,
 // "ratio_parse" (ASCII) over the raw read's and the parse's together, "pages" the fresh pages
@@ -114,25 +115,41 @@ std::string FileText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-/// Every field of every line of an ASCII data file as a number, by the readers' own number
-/// parser (the fastest at hand): the time it takes [s].
+/// True at the end of a field of an ASCII data file.
+bool FieldEnds(const char* p, const char* end) {
+    return p == end || *p == ',' || *p == '\r' || *p == '\n';
+}
+
+/// Every field of every line of an ASCII data file as what it is, by the readers' own number
+/// parsers (the fastest at hand): an integer as an integer, any other number as a double. The
+/// time it takes [s].
 double ParseNumbers(const std::string& text) {
     const auto t0 = std::chrono::steady_clock::now();
-    double sum = 0;
+    int64_t integers = 0;
+    double reals = 0;
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end) {
+        const std::string_view rest(p, static_cast<size_t>(end - p));
+        int64_t n = 0;
         double v = 0;
-        const char* q = p + ParsePlainDecimal(std::string_view(p, static_cast<size_t>(end - p)), v);
-        if (q == p) {  // anything else: up to the next separator, by the general parser
-            while (q < end && *q != ',' && *q != '\r' && *q != '\n') ++q;
-            if (!ParseReal(std::string_view(p, static_cast<size_t>(q - p)), v)) v = 0;
+        const char* q = p + ParsePlainInteger(rest, n);
+        if (q != p && FieldEnds(q, end)) {
+            integers += n;
+        } else {
+            q = p + ParsePlainDecimal(rest, v);
+            if (q == p || !FieldEnds(q, end)) {  // anything else, by the general parser
+                q = p;
+                while (!FieldEnds(q, end)) ++q;
+                if (!ParseReal(std::string_view(p, static_cast<size_t>(q - p)), v)) v = 0;
+            }
+            reals += v;
         }
-        sum += v;
         p = q;
         while (p < end && (*p == ',' || *p == '\r' || *p == '\n')) ++p;
     }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(integers);
+    benchmark::DoNotOptimize(reals);
     return Seconds(t0, std::chrono::steady_clock::now());
 }
 

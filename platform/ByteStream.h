@@ -23,14 +23,15 @@ public:
 
 /// Why a file could not be written, as far as the user can do something about it.
 enum class WriteFailure {
-    Other,           ///< nothing the user can mend: the message says what happened
-    NoPermission,    ///< this user may not write into the folder
-    ReadOnlyFile,    ///< the file is marked read-only
-    ReadOnlyDisk,    ///< the disk (file system) is mounted read-only
-    DiskFull,        ///< no room left on the disk for the file
-    Locked,          ///< the file is locked against changes
-    NoFolder,        ///< the folder does not exist
-    FolderInTheWay,  ///< a folder of the file's name stands where the file goes
+    Other,             ///< nothing the user can mend: the message says what happened
+    NoPermission,      ///< this user may not write into the folder
+    ReadOnlyFile,      ///< the file is marked read-only
+    ReadOnlyDisk,      ///< the disk (file system) is mounted read-only
+    DiskFull,          ///< no room left on the disk for the file
+    Locked,            ///< the file is locked against changes
+    NoFolder,          ///< the folder does not exist
+    FolderInTheWay,    ///< a folder of the file's name stands where the file goes
+    TemporaryRemoved,  ///< the temporary file was removed before it took the file's place
 };
 
 /// A file that could not be written (the previous file stays as it was).

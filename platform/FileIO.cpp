@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -70,9 +71,28 @@ namespace {
 /// Bytes after which a long file is handed to the disk while it is still being written.
 constexpr size_t kHandOnBytes = size_t(8) << 20;
 
+/// The end of a temporary file's name (before it a unique part, before that the target's name).
+constexpr const char* kTempSuffix = ".tmp~";
+
+/// Creates an empty file beside `path` of a name no other writer takes (mode 0600): its
+/// descriptor and name, or -1 (errno set).
+int CreateTemporaryBeside(const std::string& path, std::string& temp) {
+    temp = path + ".XXXXXX" + kTempSuffix;
+    return ::mkostemps(temp.data(), static_cast<int>(std::strlen(kTempSuffix)), O_CLOEXEC);
+}
+
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path), temp_(path + ".tmp~") {
+std::string MakeTemporaryBeside(const std::string& path) {
+    std::string temp;
+    const int fd = CreateTemporaryBeside(path, temp);
+    if (fd < 0) return {};
+    ::fchmod(fd, 0644);
+    ::close(fd);
+    return temp;
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
     // The new file takes the mode of the one it replaces. A read-only file is refused as the
     // old system's write would have been, for root as well: its write bits are off on purpose.
     struct stat st {};
@@ -93,8 +113,9 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path), temp_
             throw WriteError(ErrnoText("cannot write the read-only file", path), refused);
         }
     }
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd_ < 0) throw ErrnoWriteError("cannot create", temp_);
+    // A name of its own, so that another writer of the same file never takes it.
+    fd_ = CreateTemporaryBeside(path, temp_);
+    if (fd_ < 0) throw ErrnoWriteError("cannot create a temporary file beside", path);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -140,7 +161,13 @@ void AtomicFileWriter::Commit() {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) Fail("cannot close");
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0) Fail("cannot replace", true);
+    if (std::rename(temp_.c_str(), path_.c_str()) == 0) return;
+    // Gone from a folder that is still there: someone else removed the temporary file.
+    const std::string folder = ExtractFilePath(path_);
+    if (errno == ENOENT && DirectoryExists(folder.empty() ? "." : folder) && !FileExists(temp_))
+        throw WriteError("the temporary file " + temp_ + " was removed before it replaced " + path_,
+                         WriteFailure::TemporaryRemoved);
+    Fail("cannot replace", true);
 }
 
 WriteFailure WriteFailureOf(int error, bool replacing) {
@@ -197,6 +224,8 @@ std::string WriteFailureText(WriteFailure reason) {
             return "Папка не найдена.";
         case WriteFailure::FolderInTheWay:
             return "На месте файла папка с тем же именем.";
+        case WriteFailure::TemporaryRemoved:
+            return "Временный файл записи удалён другой программой.";
         case WriteFailure::Other:
             break;
     }

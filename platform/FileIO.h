@@ -19,10 +19,12 @@ public:
 std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxSize = size_t(1) << 31);
 
 /// A file written as its bytes come and put in place of its target whole, or not at all: the
-/// bytes go to a temporary file beside the target (path + ".tmp~"); Commit flushes it to the
-/// disk, gives it the mode of the file it replaces and renames it over the target. A writer
-/// that goes without Commit (an error, an exception on the way) removes the temporary file
-/// and leaves the target as it was. A read-only target is refused, for root as well.
+/// bytes go to a temporary file beside the target of a name no other writer takes (path + "."
+/// + six random characters + ".tmp~"), so that two programs writing one file at once each put
+/// a whole file in its place, the later one staying; Commit flushes it to the disk, gives it the
+/// mode of the file it replaces and renames it over the target. A writer that goes without
+/// Commit (an error, an exception on the way) removes the temporary file and leaves the target
+/// as it was. A read-only target is refused, for root as well.
 ///
 /// Long files are handed to the disk while they are written, so that Commit does not wait for
 /// the whole file at once.
@@ -53,6 +55,11 @@ private:
     size_t written_ = 0;
     size_t handedOn_ = 0;  // bytes handed to the disk before Commit
 };
+
+/// Makes an empty file beside `path` of a name no other writer takes (as AtomicFileWriter names
+/// its temporary files), for a writer that writes by name (a printer's file) and then puts it
+/// in place of the target; empty when it cannot be made.
+std::string MakeTemporaryBeside(const std::string& path);
 
 /// The reason of a failed write told by the system's error number (errno), as the user can mend
 /// it; `replacing`: the error came when the written file was put in place of the old one.

@@ -14,8 +14,23 @@ public:
 
 QuietMessages quiet;
 MessageService* current = &quiet;
+bool unattended = false;
 
 }  // namespace
+
+void AnswerMessagesUnattended(bool on) {
+    unattended = on;
+}
+
+bool MessagesUnattended() {
+    return unattended;
+}
+
+int UnattendedAnswer(unsigned buttons) {
+    if (buttons & mbNo) return mrNo;
+    if (buttons & mbCancel) return mrCancel;
+    return FirstButtonResult(buttons);
+}
 
 int FirstButtonResult(unsigned buttons) {
     if (buttons & mbOK) return mrOk;
@@ -38,6 +53,14 @@ void SetMessageService(MessageService* service) {
 
 int ShowMessageBox(const std::string& text, MsgKind kind, unsigned buttons,
                    const std::string& caption) {
+    if (unattended) {
+        static const char* const kNames[] = {"",      "OK",     "Cancel", "Abort",
+                                             "Retry", "Ignore", "Yes",    "No"};
+        const int answer = UnattendedAnswer(buttons);
+        std::fprintf(stderr, "message while the program ends, answered %s: %s\n", kNames[answer],
+                     text.c_str());
+        return answer;
+    }
     return Messages().Show(text, caption, kind, buttons);
 }
 

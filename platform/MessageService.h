@@ -47,6 +47,14 @@ MessageService& Messages();
 /// Installs a service (not owned); nullptr restores the quiet default.
 void SetMessageService(MessageService* service);
 
+/// The program is told to end (the end of the session): from now on no message waits for an
+/// answer. Each is written to the standard error and answered at once with UnattendedAnswer.
+void AnswerMessagesUnattended(bool on = true);
+bool MessagesUnattended();
+/// The answer of a message no one is there to answer: the button that starts nothing (No, else
+/// Cancel, else OK or the first).
+int UnattendedAnswer(unsigned buttons);
+
 /// Shorthands.
 int ShowMessageBox(const std::string& text, MsgKind kind = MsgKind::Information,
                    unsigned buttons = mbOK, const std::string& caption = {});

@@ -109,14 +109,14 @@ public:
     void Truncate(size_t n);
     /// Appends one sample to a column of that storage (made with size 0 first). Inline: a text
     /// reader appends every value of its file.
-    void PushInt16(int16_t v) { Push(v); }
-    void PushInt32(int32_t v) { Push(v); }
-    void PushFloat64(double v) { Push(v); }
-    void PushBit(bool v) {
-        auto& w = std::get<RawVector<uint64_t>>(data_);
-        if (size_ % 64 == 0) w.push_back(0);
-        if (v) w.back() |= uint64_t(1) << (size_ % 64);
-        ++size_;
+    [[gnu::always_inline]] void PushInt16(int16_t v) { Push(v); }
+    [[gnu::always_inline]] void PushInt32(int32_t v) { Push(v); }
+    [[gnu::always_inline]] void PushFloat64(double v) { Push(v); }
+    /// Appends `count` samples (at most 64) to a column of bits whose size is a multiple of 64:
+    /// sample Size() + j is bit j of `word`.
+    void PushBits(uint64_t word, size_t count) {
+        std::get<RawVector<uint64_t>>(data_).push_back(word);
+        size_ += count;
     }
     /// Frees the samples.
     void Clear();
@@ -142,7 +142,7 @@ private:
                                RawVector<float>, RawVector<double>, RawVector<uint64_t>>;
 
     template <class T>
-    void Push(T v) {
+    [[gnu::always_inline]] void Push(T v) {
         auto& a = std::get<RawVector<T>>(data_);
         a.push_back(v);
         size_ = a.size();

@@ -387,22 +387,19 @@ public:
         return true;
     }
 
-    /// The next field and whether it is a number (ParseReal), read in one pass over a plain
-    /// decimal that ends the field (the usual field); false when the line has no more.
-    bool NextNumber(std::string_view& field, bool& number, double& v) {
+    /// The next field when it is a plain integer (ParsePlainInteger) and nothing else, the
+    /// usual field of a record of integers: true with its value; false, nothing taken, for any
+    /// other field and at the line's end. "-0" is left to the general parse (ParseReal), which
+    /// keeps its sign.
+    [[gnu::always_inline]] bool NextInteger(int64_t& v) {
         if (done_) return false;
-        const size_t n = ParsePlainDecimal(rest_, v);
-        if (n > 0 && (n == rest_.size() || rest_[n] == ',')) {
-            field = std::string_view(rest_.data(), n);
-            number = true;
-            if (n == rest_.size())
-                done_ = true;
-            else
-                rest_.remove_prefix(n + 1);
-            return true;
-        }
-        Next(field);
-        number = ParseReal(field, v);
+        const size_t n = ParsePlainInteger(rest_, v);
+        if (n == 0 || (n < rest_.size() && rest_[n] != ',') || (v == 0 && rest_[0] == '-'))
+            return false;
+        if (n == rest_.size())
+            done_ = true;
+        else
+            rest_.remove_prefix(n + 1);
         return true;
     }
 
@@ -449,6 +446,8 @@ struct TLineTally {
 
 /// Lines of an ASCII data file, taken one at a time.
 class TAsciiDecoder {
+    using TStorage = TSampleColumn::TStorage;
+
 public:
     TAsciiDecoder(const TComtradeConfig& c, const TReadOptions& options, uint64_t bytes, TRecord& r)
         : c_(c), r_(r) {
@@ -462,6 +461,7 @@ public:
         if (c.SampleCount > 0) declared_ = static_cast<size_t>(c.SampleCount);
         zeros_.assign(c.Channels.size(), {});
         gaps_.assign(c.Channels.size(), 0);
+        bits_.assign(c.Channels.size(), 0);
         for (size_t i = 0; i < c.Channels.size(); ++i) {
             if (!options.Wants(i)) continue;
             TSampleColumn& col = r.Columns[i];
@@ -502,6 +502,7 @@ public:
         if (!carry_.empty()) Line(carry_);
         carry_.clear();
         const size_t n = r_.Times.size();
+        if (bit_ > 0) PutBits(bit_);
         if (!stamps_) TimesFromRates(c_.Rates, firstStamp_ * c_.TimeMultiplier * 1e-6, r_.Times);
         r_.SampleCount = static_cast<int64_t>(n);
         if (c_.SampleCount > 0 && static_cast<int64_t>(n) < c_.SampleCount)
@@ -569,8 +570,15 @@ private:
         std::string_view field;
         bool whole = fields.Next(field);  // the sample number
         double stamp = 0;
-        bool stampOk = false;
-        whole = fields.NextNumber(field, stampOk, stamp) && whole;
+        bool stampOk = true;
+        int64_t n = 0;
+        if (fields.NextInteger(n)) {
+            stamp = static_cast<double>(n);
+        } else {
+            const bool present = fields.Next(field);
+            whole = present && whole;
+            stampOk = present && ParseReal(field, stamp);
+        }
         if (r_.Times.empty()) firstStamp_ = stampOk ? stamp : 0;
         if (stamps_) {
             if (!stampOk) {
@@ -585,32 +593,28 @@ private:
         // far as the compiler knows.
         TSampleColumn* const columns = r_.Columns.data();
         const size_t count = r_.Columns.size();
+        const bool marks = marks_;
+        uint64_t* const bits = bits_.data();
+        const unsigned bit = bit_;
         for (size_t i = 0; i < count; ++i) {
             TSampleColumn& col = columns[i];
-            const TSampleColumn::TStorage storage = col.Storage();
-            if (storage == TSampleColumn::TStorage::Empty) {  // not read
+            const TStorage storage = col.Storage();
+            if (storage == TStorage::Empty) {  // not read
                 whole = fields.Next(field) && whole;
-                continue;
-            }
-            double v = 0;
-            bool number = false;
-            const bool present = fields.NextNumber(field, number, v);
-            whole = present && whole;
-            const bool bits = storage == TSampleColumn::TStorage::Bits;
-            if (!bits && marks_ && Missing(number, present, field, v)) {
+            } else if (!fields.NextInteger(n)) {
+                const bool present = fields.Next(field);
+                whole = present && whole;
+                OtherField(i, present, field);
+            } else if (storage == TStorage::Bits) {
+                bits[i] |= static_cast<uint64_t>(n != 0) << bit;
+            } else if (marks && n == kAsciiMissing) {
                 AppendGap(col);
                 ++gaps_[i];
-                continue;
+            } else {
+                AppendAnalog(col, n);
             }
-            if (!number) {
-                zeros_[i].Add(line_);
-                v = 0;
-            }
-            if (bits)
-                col.PushBit(v != 0);
-            else
-                AppendAnalog(col, v);
         }
+        if (++bit_ == 64) PutBits(64);
         if (!whole) {
             if (short_.Count == 0) short_.FirstFields = FieldCount(line);
             short_.Add(line_);
@@ -620,12 +624,46 @@ private:
         }
     }
 
+    /// Takes channel i's field when it is no plain integer (a fraction, an exponent, a sign '+',
+    /// blanks, no number at all) or the line has none left (present false): its value, a gap or
+    /// a value taken as 0, as the revision has it.
+    [[gnu::noinline]] void OtherField(size_t i, bool present, std::string_view field) {
+        TSampleColumn& col = r_.Columns[i];
+        double v = 0;
+        const bool number = present && ParseReal(field, v);
+        const bool bits = col.Storage() == TStorage::Bits;
+        if (!bits && marks_ && Missing(number, present, field, v)) {
+            AppendGap(col);
+            ++gaps_[i];
+            return;
+        }
+        if (!number) {
+            zeros_[i].Add(line_);
+            v = 0;
+        }
+        if (bits)
+            bits_[i] |= static_cast<uint64_t>(v != 0) << bit_;
+        else
+            AppendAnalog(col, v);
+    }
+
+    /// Appends the digital values of the last `count` samples to their columns.
+    void PutBits(size_t count) {
+        for (size_t i = 0; i < r_.Columns.size(); ++i)
+            if (r_.Columns[i].Storage() == TStorage::Bits) {
+                r_.Columns[i].PushBits(bits_[i], count);
+                bits_[i] = 0;
+            }
+        bit_ = 0;
+    }
+
     /// Appends an analog value to its column, kept as the file gives it: an integer of 16 bits
     /// while every value is one, of 32 bits once one needs them, a double once one is neither
     /// (a fraction, a larger integer). The column widens with every value read before; the
-    /// lowest integer of its width is no value where the column marks gaps with it.
-    static void AppendAnalog(TSampleColumn& col, double v) {
-        using TStorage = TSampleColumn::TStorage;
+    /// lowest integer of its width is no value where the column marks gaps with it. V: int64_t
+    /// for a field read as an integer, double for any other number.
+    template <class V>
+    [[gnu::always_inline]] static void AppendAnalog(TSampleColumn& col, V v) {
         const bool marks = col.MarksGaps();
         switch (col.Storage()) {
             case TStorage::Int16:
@@ -636,7 +674,11 @@ private:
                 col.Widen(Holds<int32_t>(v, marks) ? TStorage::Int32 : TStorage::Float64);
                 break;
             case TStorage::Int32:
-                if (!Holds<int32_t>(v, marks)) col.Widen(TStorage::Float64);
+                if (Holds<int32_t>(v, marks)) {
+                    col.PushInt32(static_cast<int32_t>(v));
+                    return;
+                }
+                col.Widen(TStorage::Float64);
                 break;
             default:
                 break;
@@ -644,7 +686,14 @@ private:
         if (col.Storage() == TStorage::Int32)
             col.PushInt32(static_cast<int32_t>(v));
         else
-            col.PushFloat64(v);
+            col.PushFloat64(static_cast<double>(v));
+    }
+
+    /// True when a column of type T holds the integer v as a value.
+    template <class T>
+    static bool Holds(int64_t v, bool marksGaps) {
+        constexpr int64_t lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
+        return v >= (marksGaps ? lo + 1 : lo) && v <= hi;
     }
 
     /// True when v is an integer that a column of type T holds as a value.
@@ -680,7 +729,7 @@ private:
         return number ? v == kAsciiMissing : !present || TrimField(field).empty();
     }
 
-    static constexpr double kAsciiMissing = 99999;
+    static constexpr int64_t kAsciiMissing = 99999;
 
     const TComtradeConfig& c_;
     TRecord& r_;
@@ -692,6 +741,11 @@ private:
     size_t declared_ = SIZE_MAX;     // the samples the configuration declares
     std::vector<TLineTally> zeros_;  // per channel: values taken as 0
     std::vector<size_t> gaps_;       // per channel: missing samples
+    // Per digital channel: its values since the last multiple of 64 samples, the k-th of them
+    // in bit k; bit_ is the bit of the line being read. They go to the columns 64 at a time
+    // (PutBits).
+    std::vector<uint64_t> bits_;
+    unsigned bit_ = 0;
     TLineTally badStamps_;
     TLineTally pendingBlanks_;  // blank lines after the last sample so far
     TLineTally blanks_;         // blank lines between samples

@@ -23,6 +23,14 @@ bool ParseInt64(std::string_view s, int64_t& value);
 /// "nan" are not numbers.
 bool ParseReal(std::string_view s, double& value);
 
+/// Takes the decimal digits from p on into m (m * 10 + digit, each in turn); returns where they
+/// end.
+inline const char* TakeDigits(const char* p, const char* end, uint64_t& m) {
+    for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - unsigned('0')) <= 9; ++p)
+        m = m * 10 + d;
+    return p;
+}
+
 /// The plain decimal at the start of s ("-12.345": at most 19 digits making an integer of at
 /// most 2^53), read fast and correctly rounded: its value and its length, or 0 (value
 /// unchanged) when s does not start with one or it is longer (ParseReal reads those). Inline:
@@ -39,15 +47,12 @@ inline size_t ParsePlainDecimal(std::string_view s, double& value) {
     p += negative;
     const char* const intStart = p;
     uint64_t m = 0;
-    unsigned d = 0;
-    for (; p != end && (d = static_cast<unsigned char>(*p) - unsigned('0')) <= 9; ++p)
-        m = m * 10 + d;
+    p = TakeDigits(p, end, m);
     if (p == intStart) return 0;
     size_t digits = static_cast<size_t>(p - intStart), fracDigits = 0;
     if (end - p >= 2 && *p == '.' && static_cast<unsigned char>(p[1]) - unsigned('0') <= 9) {
         const char* const fracStart = ++p;
-        for (; p != end && (d = static_cast<unsigned char>(*p) - unsigned('0')) <= 9; ++p)
-            m = m * 10 + d;
+        p = TakeDigits(p, end, m);
         fracDigits = static_cast<size_t>(p - fracStart);
         digits += fracDigits;
     }
@@ -56,6 +61,23 @@ inline size_t ParsePlainDecimal(std::string_view s, double& value) {
     const double v =
         fracDigits ? static_cast<double>(m) / kPow10[fracDigits] : static_cast<double>(m);
     value = negative ? -v : v;
+    return static_cast<size_t>(p - begin);
+}
+
+/// The plain decimal integer at the start of s ("-12": at most 18 digits, so that it fits 64
+/// bits): its value and its length, or 0 (value unchanged) when s does not start with one or
+/// it is longer. Inline: a text reader of integer samples reads every field with it.
+inline size_t ParsePlainInteger(std::string_view s, int64_t& value) {
+    constexpr size_t kMaxDigits = 18;
+    const char* const begin = s.data();
+    const char* const end = begin + s.size();
+    const bool negative = begin != end && *begin == '-';
+    const char* const digitsStart = begin + negative;
+    uint64_t m = 0;
+    const char* const p = TakeDigits(digitsStart, end, m);
+    const size_t digits = static_cast<size_t>(p - digitsStart);
+    if (digits == 0 || digits > kMaxDigits) return 0;
+    value = negative ? -static_cast<int64_t>(m) : static_cast<int64_t>(m);
     return static_cast<size_t>(p - begin);
 }
 

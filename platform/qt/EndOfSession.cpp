@@ -1,12 +1,19 @@
 #include "platform/qt/EndOfSession.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
+
+#include "platform/MessageService.h"
 
 namespace {
 
@@ -18,6 +25,41 @@ void OnEndSignal(int) {
     [[maybe_unused]] ssize_t n = write(endPipe[1], &b, 1);
 }
 
+/// Answers every dialog open now as no one is there to answer it: a message box with the button
+/// that starts nothing (UnattendedAnswer's order: No, Cancel, OK, else its first), any other
+/// dialog cancelled.
+void AnswerOpenDialogs() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (!dialog || !dialog->isVisible()) continue;
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            QAbstractButton* answer = nullptr;
+            for (auto b : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok})
+                if (!answer) answer = box->button(b);
+            if (!answer && !box->buttons().isEmpty()) answer = box->buttons().first();
+            if (answer) {
+                answer->click();
+                continue;
+            }
+        }
+        dialog->reject();
+    }
+}
+
+/// Closes the window once no dialog waits any more (each answered, its loop left), then ends
+/// the program when the window has closed. A dialog that will not go is given up on after
+/// `rounds` turns of the event loop.
+void CloseWhenNoDialogWaits(QWidget* window, int rounds) {
+    if (QApplication::activeModalWidget() && rounds > 0) {
+        AnswerOpenDialogs();
+        QTimer::singleShot(0, window,
+                           [window, rounds] { CloseWhenNoDialogWaits(window, rounds - 1); });
+        return;
+    }
+    window->close();
+    if (!window->isVisible()) QCoreApplication::quit();
+}
+
 }  // namespace
 
 void CloseOnEndOfSession(QWidget* window) {
@@ -26,7 +68,9 @@ void CloseOnEndOfSession(QWidget* window) {
     QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
         char b;
         [[maybe_unused]] ssize_t n = read(endPipe[0], &b, 1);
-        window->close();
+        // No one is there to answer: from now on no message waits, nor does a dialog open now.
+        AnswerMessagesUnattended();
+        CloseWhenNoDialogWaits(window, 100);
     });
     struct sigaction sa {};
     sa.sa_handler = OnEndSignal;

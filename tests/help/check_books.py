@@ -11,8 +11,8 @@ of their 9 pt); no line runs past the type area, nor any text out of its table c
 the programs' texts is parted inside a word (nor after a slash or hyphen of its word), nor a
 chapter's or section's title; no justified line has a word gap wider than about three spaces;
 every index number is a link to a page that has its term (a form of it, by the chapters'
-index-terms.txt) and, where the terms file gives the term places, to the term in one of them; no
-page is printed less than half way down but the title page, the last and one before a chapter,
+index-terms.txt) and, where the terms file gives the term places, to the term in one of them,
+and for a group of messages to a quoted message; no page is printed less than half way down but the title page, the last and one before a chapter,
 the contents or the index; no chapter, nor the contents, ends on a page of five lines or fewer.
 It says, for each book, how many quotes and index numbers it read and how many of them are
 wrong. The PDF is read with poppler's pdftotext, pdftoppm and pdfimages and with qpdf,
@@ -581,10 +581,11 @@ def index_entries(drawn):
     the terms file names it, `Term / sub-entry`; a line indented twice as far, or one of page
     numbers only, goes on with the entry before."""
     entries = []  # [whether a sub-entry, [(word, page, box)]]
+    note = normal(re.sub(r"<[^>]+>", "", helpbook.INDEX_NOTE))
     for lines in drawn[index_first_page(drawn) - 1:]:
         body = [line for line in lines if line.text != "Предметный указатель" and not (
             re.fullmatch(r"\d+", line.text) and line.top > line.page_height - MARGINS[
-                orientation(line)][2])]
+                orientation(line)][2]) and line.text not in note]
         if not body:
             continue
         middle = (min(line.left for line in body) + max(line.left for line in body)) / 2
@@ -659,10 +660,32 @@ def place_of(marks, page, top):
     return place
 
 
+def quoted_at(lines, down, pattern):
+    """Whether the term (`pattern`) where a link leads, `down` points from the page's top, stands
+    in a «…» quote: the first line (as drawn) at that height that has it, the quotes counted from
+    the page's start (one that closes a quote of the page before counts for nothing). None when
+    no line there has it (a word parted at a line's end)."""
+    depth = 0
+    for line in lines:
+        match = pattern.search(line.text) if line.bottom > down - 1 and line.top < down + 12 \
+            else None
+        for c in line.text[:match.start()] if match else line.text:
+            depth = depth + 1 if c == "«" else max(0, depth - 1) if c == "»" else depth
+        if match:
+            return depth > 0
+    return None
+
+
+# A term that names a group of messages leads only to the messages themselves, quoted as the
+# program shows them, never to a word of theirs in other text.
+MESSAGES_TERM = "Сообщения"
+
+
 def index_problems(book, drawn, folder, pages, heads):
     """Every term of the chapters' terms file is in the index, and each of its page numbers is a
     link to a page on which the term (a form of it) stands; a term the terms file gives places
-    to leads only into them (the term on the page the link leads to stands in one of them)."""
+    to leads only into them (the term on the page the link leads to stands in one of them), and
+    a term of a group of messages only to a quote of one."""
     path = os.path.join(folder, "index-terms.txt")
     if not os.path.exists(path):
         return []
@@ -700,7 +723,13 @@ def index_problems(book, drawn, folder, pages, heads):
             if not 1 <= number <= len(drawn) or not pattern.search(body_text(drawn[number - 1])):
                 problems.append(f"index entry «{name}» names page {number}, which does not "
                                 "have it")
-            if places is None or link is None or link[0] != number or link[1] is None:
+            if link is None or link[0] != number or link[1] is None:
+                continue
+            if name.startswith(MESSAGES_TERM) and quoted_at(drawn[number - 1], link[1],
+                                                            pattern) is False:
+                problems.append(f"index entry «{name}»: {number} leads to its words outside a "
+                                "quote of a message")
+            if places is None:
                 continue
             place = place_of(marks, number, link[1])
             if place is None or not helpbook.place_names(*place) & places:

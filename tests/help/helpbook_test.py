@@ -272,6 +272,29 @@ class Book(unittest.TestCase):
         self.assertEqual(entries["Поля"], [])
         self.assertEqual([e for e in check_books.outline_entries(self.qpdf) if e[0] == 1][-1][1:],
                          ("Предметный указатель", index))
+        # What a bold number means, said under the title.
+        self.assertIn("Номер страницы, набранный полужирным, ведёт к основному месту", text)
+
+
+class MessagesTerm(unittest.TestCase):
+    def test_a_term_of_a_group_of_messages_leads_only_to_a_quoted_message(self):
+        # The words of a message stand unquoted in another section too: the check of the built
+        # book takes the index number that leads there, and passes the one that leads to the
+        # message.
+        with tempfile.TemporaryDirectory() as d:
+            write(d, "01-a.md", "# Формулы\n\n## Знаки\n\nДеление на ноль — ошибка.\n\n"
+                                "## Сообщения\n\n| Сообщение | Причина |\n|---|---|\n"
+                                "| «Деление на ноль!» | делитель равен нулю |\n")
+            for places, wrong in (("", 1), (" @ Формулы / Сообщения", 0)):
+                with self.subTest(places=places):
+                    terms = write(d, "index-terms.txt",
+                                  "Сообщения формул = деление на ноль" + places + "\n")
+                    pdf = os.path.join(d, "book.pdf")
+                    status, stderr = typeset(d, pdf, terms)
+                    self.assertEqual(status, 0, stderr)
+                    problems = check_books.check_book(pdf, d)
+                    self.assertEqual(len([p for p in problems if "outside a quote" in p]), wrong,
+                                     problems)
 
 
 def paragraphs_to_fill_a_page():
@@ -300,6 +323,11 @@ class Index(unittest.TestCase):
         self.assertIn('<li class="with-subs">Связь, <a href="#d">7</a><ul class="sub">'
                       '<li>потеря, <a href="#b"><b>5</b></a>, <a href="#c">9</a></li></ul></li>',
                       html)
+        # Under its title the index says what a bold number means; an index without one
+        # says nothing of it.
+        self.assertIn(f'<p class="note">{helpbook.INDEX_NOTE}</p>', html)
+        terms[0].anchors = [("a", False)]
+        self.assertNotIn('class="note"', helpbook.index_html(terms, pages))
 
 
 class ShortTail(unittest.TestCase):

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "platform/FileIO.h"
 #include "tests/support/FileSizeLimit.h"
@@ -25,7 +28,7 @@ TEST(FileIO, AtomicWriteReplacesTheFile) {
     const auto data = ReadWholeFile(path);
     ASSERT_TRUE(data);
     EXPECT_EQ(std::string(data->begin(), data->end()), "second");
-    EXPECT_FALSE(FileExists(path + ".tmp~"));
+    EXPECT_FALSE(TemporaryLeftBeside(path));
 }
 
 TEST(FileIO, FailedWriteLeavesTheOldFile) {
@@ -37,11 +40,58 @@ TEST(FileIO, FailedWriteLeavesTheOldFile) {
         return data ? std::string(data->begin(), data->end()) : std::string("<missing>");
     };
 
-    // A folder where the temporary file goes: it cannot be created (for root as well).
-    ASSERT_EQ(mkdir((path + ".tmp~").c_str(), 0700), 0);
-    EXPECT_THROW(WriteFileAtomic(path, std::string("new")), WriteError);
+    {
+        FileSizeLimit limit(0);  // a disk that takes no more bytes
+        EXPECT_THROW(WriteFileAtomic(path, std::string("new")), WriteError);
+    }
     EXPECT_EQ(content(), "old");
-    rmdir((path + ".tmp~").c_str());
+    EXPECT_FALSE(TemporaryLeftBeside(path));
+}
+
+TEST(AtomicFileWriter, TwoWritersOfOneFileAtOnceEachPutAWholeFileInItsPlace) {
+    // Each writer's temporary file has a name of its own: neither takes the other's away.
+    TempDir dir;
+    const auto path = dir.File("shared.gcf");
+    const std::string contents[2] = {std::string(5000, 'a'), std::string(7000, 'b')};
+    int failures[2] = {0, 0};
+    {
+        std::vector<std::thread> writers;
+        for (int w = 0; w < 2; ++w)
+            writers.emplace_back([&, w] {
+                for (int k = 0; k < 300; ++k) try {
+                        WriteFileAtomic(path, contents[w]);
+                    } catch (const WriteError&) {
+                        ++failures[w];
+                    }
+            });
+        for (std::thread& t : writers) t.join();
+    }
+    EXPECT_EQ(failures[0] + failures[1], 0);
+    const auto data = ReadWholeFile(path);
+    ASSERT_TRUE(data);
+    const std::string last(data->begin(), data->end());
+    EXPECT_TRUE(last == contents[0] || last == contents[1]) << last.size();
+    EXPECT_FALSE(TemporaryLeftBeside(path));
+}
+
+TEST(AtomicFileWriter, ATemporaryFileRemovedByAnotherProgramIsToldAsSuch) {
+    TempDir dir;
+    const auto path = dir.File("mirvas.gcf");
+    WriteFileAtomic(path, std::string("old"));
+    AtomicFileWriter w(path);
+    w.Write("new");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        if (entry.path().string() != path) std::filesystem::remove(entry.path());
+    try {
+        w.Commit();
+        ADD_FAILURE() << "no error";
+    } catch (const WriteError& e) {
+        EXPECT_EQ(e.Reason, WriteFailure::TemporaryRemoved);
+        EXPECT_EQ(WriteFailureSentence(e), "Временный файл записи удалён другой программой.");
+    }
+    const auto data = ReadWholeFile(path);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(std::string(data->begin(), data->end()), "old");
 }
 
 TEST(FileIO, ReplacementKeepsTheModeAndAReadOnlyFileIsRefused) {
@@ -64,7 +114,7 @@ TEST(FileIO, ReplacementKeepsTheModeAndAReadOnlyFileIsRefused) {
     const auto data = ReadWholeFile(path);
     ASSERT_TRUE(data);
     EXPECT_EQ(std::string(data->begin(), data->end()), "second");
-    EXPECT_FALSE(FileExists(path + ".tmp~"));
+    EXPECT_FALSE(TemporaryLeftBeside(path));
 }
 
 TEST(AtomicFileWriter, TheFileTakesTheTargetsPlaceOnlyWhenCommitted) {
@@ -83,7 +133,7 @@ TEST(AtomicFileWriter, TheFileTakesTheTargetsPlaceOnlyWhenCommitted) {
         EXPECT_EQ(content(), "old");  // nothing replaced while it is written
     }                                 // gone without Commit: an error on the way
     EXPECT_EQ(content(), "old");
-    EXPECT_FALSE(FileExists(path + ".tmp~"));
+    EXPECT_FALSE(TemporaryLeftBeside(path));
 
     {
         AtomicFileWriter w(path);
@@ -91,7 +141,7 @@ TEST(AtomicFileWriter, TheFileTakesTheTargetsPlaceOnlyWhenCommitted) {
         w.Commit();
     }
     EXPECT_EQ(content(), "new");
-    EXPECT_FALSE(FileExists(path + ".tmp~"));
+    EXPECT_FALSE(TemporaryLeftBeside(path));
 }
 
 TEST(FileIO, WriteIntoMissingFolderFails) {
@@ -191,7 +241,7 @@ TEST(WriteFailure, EachFailedWriteSaysWhyAndKeepsTheOldFile) {
     }
     EXPECT_EQ(FailureWriting(dir.File("no/x.bin")), WriteFailure::NoFolder);
     EXPECT_EQ(Content(path), "old");
-    EXPECT_FALSE(FileExists(path + ".tmp~"));
+    EXPECT_FALSE(TemporaryLeftBeside(path));
     EXPECT_EQ(ProbeWriteFailure(path), WriteFailure::Other);  // writable again
 }
 

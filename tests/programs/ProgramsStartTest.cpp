@@ -76,18 +76,19 @@ TEST(Programs, StartAndStayUp) {
 
 namespace {
 
-/// A copy of duzu in its own program folder, its standard output read line by line.
-class DuzuCopy {
+/// A running copy of a program, its standard output read line by line.
+class ProgramCopy {
 public:
     /// Its standard error goes to errorFile.
-    DuzuCopy(const std::string& program, std::string errorFile) : errorFile_(std::move(errorFile)) {
+    ProgramCopy(const std::string& program, std::string errorFile)
+        : errorFile_(std::move(errorFile)) {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
         pid_ = Spawn(program, errorFile_, fds[1]);
         close(fds[1]);
         out_ = fds[0];
     }
-    ~DuzuCopy() {
+    ~ProgramCopy() {
         if (pid_ > 0 && !exited_) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
@@ -152,13 +153,14 @@ std::string FileHead(const std::string& path, size_t n) {
     return s;
 }
 
-/// A copy of duzu with its stroke font in `dir`, which is also its home, temporary and runtime
-/// folder (the guard's lock and socket stay in the test), reporting its window state.
-std::string DuzuInItsOwnFolder(const TempDir& dir) {
+/// A copy of a program (DUZU_PATH or MIRVAS_PATH) with its stroke font in `dir`, which is also
+/// its home, temporary and runtime folder (duzu's guard keeps its lock and socket in the test);
+/// duzu reports its window state.
+std::string ProgramInItsOwnFolder(const TempDir& dir, const std::string& path = DUZU_PATH) {
     namespace fs = std::filesystem;
-    const std::string program = dir.File("duzu");
-    fs::copy_file(DUZU_PATH, program);
-    fs::copy_file(fs::path(DUZU_PATH).parent_path() / "small.chr", dir.File("small.chr"));
+    const std::string program = dir.File(fs::path(path).filename().string());
+    fs::copy_file(path, program);
+    fs::copy_file(fs::path(path).parent_path() / "small.chr", dir.File("small.chr"));
     const std::string runtime = dir.File("run");
     mkdir(runtime.c_str(), 0700);
     setenv("HOME", dir.Path().c_str(), 1);
@@ -173,15 +175,15 @@ std::string DuzuInItsOwnFolder(const TempDir& dir) {
 TEST(Programs, DuzuKeepsOneCopyAndWritesItsSettingsAtExit) {
     namespace fs = std::filesystem;
     TempDir dir;
-    const std::string program = DuzuInItsOwnFolder(dir);
+    const std::string program = ProgramInItsOwnFolder(dir);
 
-    DuzuCopy first(program, dir.File("first.err"));
+    ProgramCopy first(program, dir.File("first.err"));
     ASSERT_GT(first.Pid(), 0);
     ASSERT_TRUE(first.WaitForLine({"title=DUZU ", "visible=1"}, kLimitMs)) << first.Errors();
 
     // A second copy asks the first to show itself and ends, writing nothing.
     {
-        DuzuCopy second(program, dir.File("second.err"));
+        ProgramCopy second(program, dir.File("second.err"));
         EXPECT_EQ(second.WaitForExit(kLimitMs), 0) << second.Errors();
         EXPECT_TRUE(first.WaitForLine({"visible=1", "shown-for-other-copy"}, kLimitMs))
             << first.Errors();
@@ -192,7 +194,7 @@ TEST(Programs, DuzuKeepsOneCopyAndWritesItsSettingsAtExit) {
     // A first copy that cannot answer (stopped) does not keep a second one waiting for ever.
     kill(first.Pid(), SIGSTOP);
     {
-        DuzuCopy second(program, dir.File("third.err"));
+        ProgramCopy second(program, dir.File("third.err"));
         EXPECT_EQ(second.WaitForExit(kLimitMs), 0) << second.Errors();
     }
     kill(first.Pid(), SIGCONT);
@@ -214,7 +216,7 @@ TEST(Programs, DuzuStartsOnTheFaultLocationWorkingFilesAndLeavesThem) {
     // The program folder holds a working file of each method: a sound one, one of another
     // version (read as the defaults, silently) and one of another kind.
     TempDir dir;
-    const std::string program = DuzuInItsOwnFolder(dir);
+    const std::string program = ProgramInItsOwnFolder(dir);
     auto header = [](const char* tag, const char* version, const char* title) {
         std::string h(131, '\0');
         h.replace(0, 3, tag);
@@ -241,7 +243,7 @@ TEST(Programs, DuzuStartsOnTheFaultLocationWorkingFilesAndLeavesThem) {
     for (const auto& [name, bytes] : files)
         std::ofstream(dir.File(name), std::ios::binary) << bytes;
 
-    DuzuCopy copy(program, dir.File("duzu.err"));
+    ProgramCopy copy(program, dir.File("duzu.err"));
     ASSERT_GT(copy.Pid(), 0);
     EXPECT_TRUE(copy.WaitForLine({"title=DUZU ", "visible=1"}, kLimitMs)) << copy.Errors();
     kill(copy.Pid(), SIGTERM);
@@ -252,4 +254,55 @@ TEST(Programs, DuzuStartsOnTheFaultLocationWorkingFilesAndLeavesThem) {
     }
     unsetenv("DUZU_REPORT_STATE");
     unsetenv("TMPDIR");
+}
+
+namespace {
+
+/// True once the process handles SIGTERM itself (its handler is installed), false after ms.
+bool HandlesTheEndSignal(pid_t pid, int ms) {
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    for (int waited = 0; waited <= ms; waited += 20) {
+        std::ifstream in(status);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("SigCgt:", 0) == 0 &&
+                (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(Programs, TheEndOfTheSessionWithASettingsFileThatCannotBeWrittenWaitsOnNoBox) {
+    // A folder stands where the program writes its settings at close: the write fails, and no
+    // one is there to answer a box. Each program says so on its standard error, writes what it
+    // can, and ends.
+    namespace fs = std::filesystem;
+    const struct {
+        const char* path;
+        const char* settings;  // the file whose write fails
+        const char* other;     // a settings file still written
+        const char* told;
+    } programs[] = {
+        {DUZU_PATH, "Duzu.cft", "Duzu.cfn",
+         "Ошибка записи файла конфигурации <duzu.cft>!\nНа месте файла папка с тем же именем."},
+        {MIRVAS_PATH, "mirvas.gcf", "mirvas.ini",
+         "Ошибка записи файла конфигурации <mirvas.gcf>!\nНа месте файла папка с тем же именем."},
+    };
+    for (const auto& p : programs) {
+        TempDir dir;
+        const std::string program = ProgramInItsOwnFolder(dir, p.path);
+        ProgramCopy copy(program, dir.File("program.err"));
+        ASSERT_GT(copy.Pid(), 0);
+        ASSERT_TRUE(HandlesTheEndSignal(copy.Pid(), kLimitMs)) << p.path << copy.Errors();
+        ASSERT_TRUE(fs::create_directory(dir.File(p.settings)));
+        kill(copy.Pid(), SIGTERM);
+        EXPECT_EQ(copy.WaitForExit(kLimitMs), 0) << p.path << copy.Errors();
+        EXPECT_NE(FileText(dir.File("program.err")).find(p.told), std::string::npos)
+            << p.path << copy.Errors();
+        EXPECT_TRUE(fs::is_regular_file(dir.File(p.other))) << p.path;
+        unsetenv("DUZU_REPORT_STATE");
+        unsetenv("TMPDIR");  // the folder goes with this copy
+    }
 }

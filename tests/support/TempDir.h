@@ -18,3 +18,7 @@ public:
 private:
     std::string path_;
 };
+
+/// True when a temporary file of a writer of `path` (path + "." + a unique part + ".tmp~",
+/// AtomicFileWriter) is left beside it.
+bool TemporaryLeftBeside(const std::string& path);

@@ -601,11 +601,19 @@ def page_links(term, pages, path):
     return ", ".join(out)
 
 
+# What a bold page number of the index means, said under its title when it has any.
+INDEX_NOTE = ("Номер страницы, набранный <b>полужирным</b>, ведёт к основному месту, где о "
+              "термине рассказано подробно; остальные номера — к страницам, где он упоминается.")
+
+
 def index_html(terms, pages, path=""):
     """The index: terms in alphabetical order under their initial letters, each with the pages
     it stands on in the sections that have it (see page_links), its sub-entries under it in
-    alphabetical order."""
-    out = ['<section class="index"><h1 id="index">Предметный указатель</h1><div class="entries">']
+    alphabetical order; under its title what a bold page number means, when it has one."""
+    out = ['<section class="index"><h1 id="index">Предметный указатель</h1>']
+    if any(main for term in terms for _, main in term.anchors):
+        out.append(f'<p class="note">{INDEX_NOTE}</p>')
+    out.append('<div class="entries">')
     heads = {}
     for term in terms:
         heads.setdefault(term.head, {})[term.sub] = term

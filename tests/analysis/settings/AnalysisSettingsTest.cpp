@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -104,6 +106,47 @@ TEST_F(AnalysisSettings, FailedGraphConfigWriteShowsTheError) {
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{
                   "Ошибка записи файла конфигурации <mirvas.gcf>!\nПапка не найдена."});
+}
+
+TEST_F(AnalysisSettings, TwoCopiesWritingTheSettingsAtOnceEachWriteAWholeFile) {
+    // Two copies of the program ending at once: each writes both files again and again, its
+    // own graph configuration and working folder, and says nothing of an error.
+    constexpr int kWrites = 300;
+    TConfigGraph configs[2] = {AnalysisDefaults(), AnalysisDefaults()};
+    configs[0].GridColor = 0x00112233;
+    configs[1].GridColor = 0x00445566;
+    const std::string folders[2] = {"/first/", "/second/"};
+    pid_t copies[2];
+    for (int c = 0; c < 2; ++c) {
+        copies[c] = fork();
+        ASSERT_GE(copies[c], 0);
+        if (copies[c] == 0) {
+            ScriptedMessages messages;
+            for (int k = 0; k < kWrites; ++k) {
+                SaveConfigGraphFile(dir.Path(), configs[c]);
+                SaveAnalysisSettings(dir.Path(), true, folders[c]);
+            }
+            for (const std::string& text : messages.Texts())
+                std::fprintf(stderr, "%s\n", text.c_str());
+            _exit(messages.Count() == 0 ? 0 : 1);
+        }
+    }
+    for (pid_t copy : copies) {
+        int status = 0;
+        ASSERT_EQ(waitpid(copy, &status, 0), copy);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy showed an error";
+    }
+    ScriptedMessages messages;
+    ConfigGraph = AnalysisDefaults();
+    EXPECT_EQ(LoadConfigGraphFile(dir.Path()), OwnFileRead::Read);
+    EXPECT_TRUE(ConfigGraph == configs[0] || ConfigGraph == configs[1]);
+    bool autoSave = false;
+    std::string folder;
+    LoadAnalysisSettings(dir.Path(), autoSave, folder);
+    EXPECT_TRUE(folder == folders[0] || folder == folders[1]) << folder;
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_FALSE(TemporaryLeftBeside(dir.File("mirvas.gcf")));
+    EXPECT_FALSE(TemporaryLeftBeside(dir.File("mirvas.ini")));
 }
 
 TEST_F(AnalysisSettings, IniFileIsFourLines) {

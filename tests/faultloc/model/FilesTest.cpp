@@ -9,6 +9,7 @@
 #include "faultloc/FaultLocation.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -269,13 +270,13 @@ TEST(KZFiles, AFailedWriteKeepsTheOldFile) {
     ASSERT_TRUE(m.SaveWorkingFile(dir.Path()));
     const Bytes before = Read(dir.File("mirvas.kz2"));
     m.F = 70;
-    // The new file is written beside the old one first; a folder in that place stops it.
-    std::filesystem::create_directory(dir.File("mirvas.kz2.tmp~"));
-    EXPECT_FALSE(m.SaveWorkingFile(dir.Path()));
-    EXPECT_EQ(
-        messages.Texts(),
-        std::vector<std::string>{
-            "Ошибка записи данных в файл <mirvas.kz2>!\nНа месте файла папка с тем же именем."});
+    {
+        FileSizeLimit limit(0);  // a disk that takes no more bytes
+        EXPECT_FALSE(m.SaveWorkingFile(dir.Path()));
+    }
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  "Ошибка записи данных в файл <mirvas.kz2>!\nНедостаточно места на диске."});
     EXPECT_EQ(Read(dir.File("mirvas.kz2")), before);
 }
 

@@ -12,6 +12,7 @@
 #include "graphlib/config/ConfigGraph.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedValue.h"
 #include "tests/support/TempDir.h"
 
@@ -514,8 +515,10 @@ TEST(ConfigChanels, FailedWriteKeepsTheOldFile) {
     const std::string record = dir.File("k.cfg");
     ASSERT_TRUE(SaveConfigChanels(record, {{true, 3, 1, 0}}));
     const Bytes before = ReadFile(dir.File("k.CFC"));
-    // A folder where the temporary file should go makes the write fail.
-    ASSERT_EQ(::mkdir(dir.File("k.CFC.tmp~").c_str(), 0700), 0);
-    EXPECT_FALSE(SaveConfigChanels(record, {{false, 1, 2, 3}, {false, 1, 2, 3}}));
+    // A disk that takes no more bytes makes the write fail.
+    {
+        FileSizeLimit limit(0);
+        EXPECT_FALSE(SaveConfigChanels(record, {{false, 1, 2, 3}, {false, 1, 2, 3}}));
+    }
     EXPECT_EQ(ReadFile(dir.File("k.CFC")), before);
 }

@@ -186,5 +186,5 @@ TEST(OwnFile, LongBodyStreamsWholeAndAFailureMidwayKeepsTheOldFile) {
         "Ошибка записи файла конфигурации"));
     EXPECT_EQ(messages.Count(), 1u);
     EXPECT_EQ(ReadWholeFile(path), written);
-    EXPECT_FALSE(FileExists(path + ".tmp~"));
+    EXPECT_FALSE(TemporaryLeftBeside(path));
 }

@@ -7,6 +7,7 @@
 #include "graphlib/zones/ZonaData.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -193,13 +194,15 @@ TEST(ZoneLibrary, FailedSaveKeepsTheOldFileAndSaysSo) {
     const Bytes before = FileBytes(path);
 
     ScriptedMessages messages;
-    ASSERT_EQ(::mkdir((path + ".tmp~").c_str(), 0700), 0);  // the temporary file cannot be made
     set.Ellipses.push_back(MakeEllipse("E2"));
-    EXPECT_FALSE(set.SaveLibrary(path));
+    {
+        FileSizeLimit limit(0);  // a disk that takes no more bytes
+        EXPECT_FALSE(set.SaveLibrary(path));
+    }
     EXPECT_EQ(FileBytes(path), before);
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.Texts()[0],
-              "Ошибка записи данных в файл <lib.lzn>!\nНа месте файла папка с тем же именем.");
+              "Ошибка записи данных в файл <lib.lzn>!\nНедостаточно места на диске.");
 }
 
 TEST(ZoneSetBlock, RoundTripAppendsAndAppliesTheFlags) {

@@ -258,13 +258,14 @@ TEST_F(MirvasRecordPictures, HelpPictureRecordFlashMenu) {
     Start();
     Shell().CreateParallelPort = [] { return std::unique_ptr<ParallelPort>(); };
     Shell().UpdateFlashEntries();
-    // The style's grey of unavailable items is too pale for paper: the picture shows them in a
-    // darker grey, still apart from the black of available ones.
+    // The style's grey of unavailable items is too pale for paper, and so was a middle grey: the
+    // picture shows them in a dark grey that prints as legibly as the black of available ones
+    // and still looks apart from it (the text says they are unavailable).
     QMenu& menu = *Shell().miFlashZIRIZI;
     const QPalette screen = menu.palette();
     QPalette print = screen;
     for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-        print.setColor(QPalette::Disabled, role, QColor(0x70, 0x70, 0x70));
+        print.setColor(QPalette::Disabled, role, QColor(0x38, 0x38, 0x38));
     menu.setPalette(print);
     menu.popup(Main().mapToGlobal(QPoint(250, 200)));
     FlushEvents();

@@ -489,6 +489,96 @@ TEST(ComtradeData, AsciiValuesAreKeptAsTheFileGivesThem) {
     }
 }
 
+TEST(ComtradeData, AsciiEdgeValuesOfEveryRevisionReadAsTheFileGivesThem) {
+    // Eight analog channels and a digital one over six samples with stamped times, each analog
+    // channel a run of edge values; the last sample brings the first fraction of channel G. A
+    // column of doubles keeps the sign of -0 as the file gives it.
+    using TStorage = TSampleColumn::TStorage;
+    const double gap = NAN;
+    const char* const rows[] = {
+        "1,0,32767,5,1,2147483647,-2147483648,2147483648,1,x,1",
+        "2,+1000,-32767,-32768,32768,-2147483647,3,-5,2,12a,0",
+        "3, 2000,+7,0,-32769,7,99999,1.5,3,--1,2",
+        "4,3e3, 12 ,\t-3,,,-1,1e3,99999,+-1,-1",
+        "5,4000,1e3,32767,99999,1.0, ,99999.0,,1e,",
+        "6,5000.5,-0,+32767,-40000,0,2147483647,-0,0.25,1e400,x",
+    };
+    std::string dat;
+    for (const char* row : rows) dat += std::string(row) + "\r\n";
+    struct TChannel {
+        TStorage storage;
+        std::vector<double> values;
+    };
+    struct TCase {
+        const char* year;  // "" for 1991
+        std::vector<TChannel> analog;
+        std::vector<std::string> told;
+    };
+    std::vector<TCase> cases = {
+        {"",
+         {{TStorage::Int16, {32767, -32767, 7, 12, 1000, 0}},
+          {TStorage::Int16, {5, -32768, 0, -3, 32767, 32767}},
+          {TStorage::Int32, {1, 32768, -32769, 0, 99999, -40000}},
+          {TStorage::Int32, {2147483647, -2147483647, 7, 0, 1, 0}},
+          {TStorage::Int32, {-2147483648.0, 3, 99999, -1, 0, 2147483647}},
+          {TStorage::Float64, {2147483648.0, -5, 1.5, 1000, 99999, -0.0}},
+          {TStorage::Float64, {1, 2, 3, 99999, 0, 0.25}},
+          {TStorage::Int16, {0, 0, 0, 0, 0, 0}}},
+         {"пропущенные или неверные значения (приняты 0): C,V — 1 (строка 4), D,V — 1 (строка 4), "
+          "E,V — 1 (строка 5), G,V — 1 (строка 5), H,V — 6 (первая — строка 1), S — 2 (первая — "
+          "строка 5)"}},
+    };
+    // Later revisions: 99999, an empty or blank field and the lowest integer of a width mark
+    // missing samples; a digital channel has no such mark.
+    const std::vector<TChannel> later = {
+        {TStorage::Int16, {32767, -32767, 7, 12, 1000, 0}},
+        {TStorage::Int32, {5, -32768, 0, -3, 32767, 32767}},
+        {TStorage::Int32, {1, 32768, -32769, gap, gap, -40000}},
+        {TStorage::Int32, {2147483647, -2147483647, 7, gap, 1, 0}},
+        {TStorage::Float64, {-2147483648.0, 3, gap, -1, gap, 2147483647}},
+        {TStorage::Float64, {2147483648.0, -5, 1.5, 1000, gap, -0.0}},
+        {TStorage::Float64, {1, 2, 3, gap, gap, 0.25}},
+        {TStorage::Int16, {0, 0, 0, 0, 0, 0}}};
+    const std::vector<std::string> laterTold = {
+        "пропущенные или неверные значения (приняты 0): H,V — 6 (первая — строка 1), S — 2 "
+        "(первая — строка 5)",
+        "пропущенные отсчёты (на графике разрывы, в анализах не участвуют): C,V — 2, D,V — 1, "
+        "E,V — 2, F,V — 1, G,V — 2"};
+    cases.push_back({",1999", later, laterTold});
+    cases.push_back({",2013", later, laterTold});
+    for (const auto& c : cases) {
+        const bool later = *c.year != '\0';
+        std::string channels;
+        for (int a = 0; a < 8; ++a)
+            channels += std::to_string(a + 1) + "," + char('A' + a) + ",,,V,1,0,0,-1,1" +
+                        (later ? ",1,1,P\n" : "\n");
+        channels += later ? "1,S,,,0\n" : "1,S,0\n";
+        const std::string cfg = "Station,Device" + std::string(c.year) + "\n9,8A,1D\n" + channels +
+                                "50\n0\n0,6\n01/02/2021,10:00:00.000000\n"
+                                "01/02/2021,10:00:00.000000\nASCII\n";
+        const TReadResult res = Read(cfg, dat);
+        const std::string what = later ? c.year + 1 : "1991";
+        ASSERT_TRUE(res.Ok()) << what << ": " << res.Error;
+        const TRecord& r = res.Record;
+        ASSERT_EQ(r.SampleCount, 6) << what;
+        const double times[] = {0, 0.001, 0.002, 0.003, 0.004, 0.0050005};
+        for (size_t k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(r.Times[k], times[k]) << what << " " << k;
+        for (size_t a = 0; a < c.analog.size(); ++a) {
+            const TSampleColumn& col = r.Columns[a];
+            EXPECT_EQ(col.Storage(), c.analog[a].storage) << what << " " << char('A' + a);
+            for (size_t k = 0; k < 6; ++k) {
+                const double want = c.analog[a].values[k], v = col.Raw(k);
+                EXPECT_TRUE(std::isnan(want) ? std::isnan(v)
+                                             : v == want && std::signbit(v) == std::signbit(want))
+                    << what << " " << char('A' + a) << " " << k << ": " << v;
+            }
+        }
+        const std::vector<double> bits = {1, 0, 1, 1, 0, 0};
+        for (size_t k = 0; k < 6; ++k) EXPECT_EQ(r.Columns[8].Raw(k), bits[k]) << what << " " << k;
+        EXPECT_EQ(res.Warnings, c.told) << what;
+    }
+}
+
 TEST(ComtradeData, AChannelLineReadShiftedShowsTheStoredNumbersUnderItsNumberAndIdentifier) {
     // A field too many in the middle: read by place the channel would be drawn with a = 2,
     // b = 0.5 and a skew of -1 us where the file means 0.5, -1 and 100 us.

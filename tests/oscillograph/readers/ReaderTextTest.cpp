@@ -91,3 +91,35 @@ TEST(ParsePlainDecimal, ReadsThePlainDecimalAtTheStartOfAField) {
         EXPECT_EQ(v, c.value) << c.text;
     }
 }
+
+TEST(ParsePlainInteger, ReadsThePlainIntegerAtTheStartOfAField) {
+    // An integer field of an ASCII data file, read as an integer: the length tells where it
+    // ends, 0 sends the field to the general parse.
+    const struct {
+        const char* text;
+        size_t length;
+        int64_t value;
+    } cases[] = {
+        {"12,3", 2, 12},
+        {"-32768,", 6, -32768},
+        {"2147483648\r", 10, 2147483648},
+        {"1.5", 1, 1},
+        {"1e3", 1, 1},
+        {"-0", 2, 0},
+        {"-", 0, 0},
+        {",5", 0, 0},
+        {" 12", 0, 0},
+        {"+7", 0, 0},
+        {"999999999999999999", 18, 999999999999999999},
+        {"-999999999999999999,", 19, -999999999999999999},
+        {"1000000000000000000", 0, 0},  // 19 digits: beyond what it reads
+        {"0000000000000000012,", 0, 0},
+        {"-:2345678", 0, 0},
+        {"9/9999999", 1, 9},
+    };
+    for (const auto& c : cases) {
+        int64_t v = 0;
+        EXPECT_EQ(ParsePlainInteger(c.text, v), c.length) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
+}

@@ -288,7 +288,7 @@ TEST_F(ProtocolCommands, AFailedSaveSaysWhyAndKeepsTheOldFile) {
     EXPECT_EQ(messages.Texts().back(),
               "Ошибка записи данных в файл <a.gnr>!\nНедостаточно места на диске.");
     EXPECT_EQ(ReadWholeFile(path), old);
-    EXPECT_FALSE(FileExists(path + ".tmp~"));
+    EXPECT_FALSE(TemporaryLeftBeside(path));
 
     form->acSaveObj->trigger();  // writable again
     EXPECT_NE(ReadWholeFile(path), old);

@@ -430,7 +430,7 @@ TEST(ExportComtrade, AWriteFailingInTheMiddleLeavesTheOldFiles) {
                                 "Ошибка записи в файл <r.DAT>!\nНедостаточно места на диске."});
     const Bytes old = ReadWholeFile(dir.File("r.DAT")).value_or(Bytes{});
     EXPECT_EQ(std::string(old.begin(), old.end()), "old data");
-    EXPECT_FALSE(FileExists(dir.File("r.DAT.tmp~")));
+    EXPECT_FALSE(TemporaryLeftBeside(dir.File("r.DAT")));
     EXPECT_FALSE(FileExists(dir.File("r.CFG")));
 }
 

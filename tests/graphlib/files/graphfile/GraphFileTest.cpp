@@ -381,7 +381,7 @@ TEST(SaveToFile, NoNameNoFolderOrAFailedWriteIsReportedAndLeavesNothingBehind) {
               std::vector<std::string>{
                   "Ошибка записи в файл <d.prv>!\nНа месте файла папка с тем же именем."});
     EXPECT_TRUE(DirectoryExists(dir.File("d.prv")));
-    EXPECT_FALSE(FileExists(dir.File("d.prv.tmp~")));
+    EXPECT_FALSE(TemporaryLeftBeside(dir.File("d.prv")));
 }
 
 TEST(SaveToFile, ALongDisplayStreamsTheBytesItAlwaysHadAndAFailureKeepsTheOldFile) {
@@ -406,7 +406,7 @@ TEST(SaveToFile, ALongDisplayStreamsTheBytesItAlwaysHadAndAFailureKeepsTheOldFil
     EXPECT_EQ(msgs.Texts().back(),
               "Ошибка записи в файл <long.prv>!\nНедостаточно места на диске.");
     EXPECT_EQ(ReadBack(path), (Bytes{1, 2, 3}));
-    EXPECT_FALSE(FileExists(path + ".tmp~"));
+    EXPECT_FALSE(TemporaryLeftBeside(path));
 }
 
 TEST(LoadFromFile, MissingFileOrForeignHeaderGivesFalseSilently) {

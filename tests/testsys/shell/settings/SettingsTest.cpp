@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 #include "testsys/shell/settings/Settings.h"
 
@@ -219,13 +220,15 @@ TEST(CalibrationFile, FailedWriteShowsTheErrorAndKeepsTheOldFile) {
     TempDir dir;
     ASSERT_TRUE(WriteCalibrationFile(dir.Path(), Defaults()));
     const Bytes before = ReadFile(dir.File("Calibrate.clb"));
-    ASSERT_EQ(::mkdir(dir.File("Calibrate.clb.tmp~").c_str(), 0700), 0);
     TCalibration changed = Defaults();
     changed.KF = 2;
-    EXPECT_FALSE(WriteCalibrationFile(dir.Path(), changed));
+    {
+        FileSizeLimit limit(0);  // a disk that takes no more bytes
+        EXPECT_FALSE(WriteCalibrationFile(dir.Path(), changed));
+    }
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{"Ошибка записи файла коэффициентов калибровки "
-                                       "<calibrate.clb>!\nНа месте файла папка с тем же именем."});
+                                       "<calibrate.clb>!\nНедостаточно места на диске."});
     EXPECT_EQ(ReadFile(dir.File("Calibrate.clb")), before);
 }
 

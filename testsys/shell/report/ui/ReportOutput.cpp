@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/FileIO.h"
 #include "platform/qt/QtCanvas.h"
 #include "testsys/shell/report/ReportRender.h"
 
@@ -58,8 +59,11 @@ bool PrintReport(const TPreparedReport& report, QPrinter& printer, int from, int
 }
 
 bool ExportReportPdf(const TPreparedReport& report, const QString& path) {
-    // Written beside the target first, so that a failure leaves an older file intact.
-    const QString temp = path + ".part";
+    // Written beside the target first, under a name of its own, so that a failure leaves an
+    // older file intact.
+    const std::string tempName = MakeTemporaryBeside(QFile::encodeName(path).toStdString());
+    if (tempName.empty()) return false;
+    const QString temp = QFile::decodeName(tempName.c_str());
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
