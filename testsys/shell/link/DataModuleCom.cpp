@@ -17,16 +17,8 @@ namespace {
 
 /// The test set reports its status on its own after this long without a report.
 constexpr int64_t kOwnStatusMs = 500;
-/// How many of the last outputs' loop times tell the line's.
-constexpr size_t kLoopTimesKept = 8;
-/// How many checks of outputs whose wait ended are remembered for their late reports.
-constexpr size_t kRetiredChecksKept = 32;
-/// The six outputs, bit k = Ua..Ic, and their names.
+/// The six outputs, bit k = Ua..Ic.
 constexpr uint8_t kAllOutputs = 0x3F;
-constexpr const char* kOutputNames[6] = {"Ua", "Ub", "Uc", "Ia", "Ib", "Ic"};
-/// Texts of the stop's confirmation.
-constexpr const char* kStrayRegimeText =
-    "Установка выполняла режим, которого программа не запускала!\nРежим остановлен.";
 /// How often a stop's check looks at its wait.
 constexpr int kStopCheckTickMs = 10;
 
@@ -121,7 +113,7 @@ void TDataModuleCom::ComTimerTimer() {
     if (Downloading || streaming_) return;
     // Noise left an idle test set receiving a stream: the poll would keep it going for ever.
     // A run brings it back when it asks the test set.
-    if (offCourse_ && !RegimeActive && !bringingBack_ && !bringBackFailed_ && Connected) {
+    if (bringBack_.DueFromPoll(RegimeActive, Connected)) {
         BringBack();
         return;
     }
@@ -154,7 +146,7 @@ void TDataModuleCom::OpenTestSetPort() {
         dComPort.FlushOutBuffer();
         reader_.Reset();
         AbandonAwaitedSteps();
-        streams_ = -1;  // a test set switched off and on counts its streams from 0
+        streams_.Forget();  // a test set switched off and on counts its streams from 0
         PortUnusable = false;
         MissedPolls = 0;
     } catch (...) {
@@ -197,7 +189,8 @@ void TDataModuleCom::TimerNotRealizeTimer() {
         ++outputsSent_;  // no output a run sends again
         const int valueAt = EndCommand.Command == CmdDCStep ? 1 : 0;
         for (int k = 0; k < 6; ++k)
-            if (EndCommand.Channels[k][valueAt] != 0) ownOutputs_ |= static_cast<uint8_t>(1u << k);
+            if (EndCommand.Channels[k][valueAt] != 0)
+                stops_.OutputsOn(static_cast<uint8_t>(1u << k));
         if (EndCommand.Command == CmdDCStep) {
             TOutputStepDC step;
             for (int k = 0; k < 6; ++k) step.Values[k] = EndCommand.Channels[k][1];
@@ -415,7 +408,7 @@ void TDataModuleCom::MarkLinkLost() {
     Connected = false;
     AliveFlag = 0;
     stopOwed_ = true;
-    streams_ = -1;
+    streams_.Forget();
     if (OnLinkState) OnLinkState();
 }
 
@@ -438,7 +431,7 @@ bool TDataModuleCom::ConfirmAnswering() {
         std::max<uint64_t>(1, static_cast<uint64_t>((loopMs + kOwnStatusMs - 1) / kOwnStatusMs)) +
         RequestsInFlight();
     // A test set off course is brought back first: its answer would say nothing of the point.
-    if (offCourse_ && !bringingBack_) return BringBack();
+    if (bringBack_.OffCourse() && !bringBack_.Active()) return BringBack();
     const uint64_t before = replyCount_, statusBefore = statusCount_;
     bool sent = !PortUnusable && dComPort.IsOpen();
     if (sent) {
@@ -468,7 +461,7 @@ bool TDataModuleCom::ConfirmAnswering() {
         return false;
     }
     // The answer (or a report before it) showed the test set off course.
-    if (offCourse_ && !bringingBack_) return BringBack();
+    if (bringBack_.OffCourse() && !bringBack_.Active()) return BringBack();
     // An answer that says nothing runs leaves no stop unanswered: the ones sent while an
     // output was awaited found it never taken.
     if (!(lastStatusFlags_ & StatusRegimeRunning)) {
@@ -482,53 +475,49 @@ bool TDataModuleCom::ConfirmAnswering() {
 }
 
 bool TDataModuleCom::BringBack() {
-    if (bringingBack_) return false;
-    FlagGuard guard(bringingBack_);
+    if (bringBack_.Active()) return false;
     noiseMet_ = true;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    return bringBack_.Run(BringBackSteps());
+}
+
+TBringBack::Steps TDataModuleCom::BringBackSteps() {
+    TBringBack::Steps steps;
+    steps.SilenceThenStop = [this] {
+        // Nothing else goes out meanwhile: the poll and the configuration request keep silent,
+        // the runs wait for the answer they asked for, and whatever is sent meanwhile (a Stop
+        // pressed) stays off the line: any byte would keep the stream alive.
+        FlagGuard streaming(streaming_);
         {
-            // Nothing else goes out meanwhile: the poll and the configuration request keep
-            // silent, the runs wait for the answer they asked for, and whatever is sent
-            // meanwhile (a Stop pressed) stays off the line: any byte would keep the stream
-            // alive. No end sequence: it would complete a stream that noise opened with a
-            // waveform command, and the test set would load the noise and play it.
-            FlagGuard streaming(streaming_);
-            {
-                FlagGuard silence(silent_);
-                // What is still queued would go into the stream too.
-                dComPort.FlushOutBuffer();
-                loop_->Delay(static_cast<unsigned>(std::max(0, StreamDropMs)));
-            }
-            if (PortUnusable || !dComPort.IsOpen()) return false;
-            // The stream has been dropped, and the stop is a command again.
-            try {
-                StopSent = true;
-                SendByte(CmdStop);
-            } catch (const SerialPortError&) {
-                Disconnect();
-                return false;
-            }
+            FlagGuard silence(silent_);
+            // What is still queued would go into the stream too.
+            dComPort.FlushOutBuffer();
+            loop_->Delay(static_cast<unsigned>(std::max(0, StreamDropMs)));
         }
+        if (PortUnusable || !dComPort.IsOpen()) return false;
+        // The stream has been dropped, and the stop is a command again.
+        try {
+            StopSent = true;
+            SendByte(CmdStop);
+        } catch (const SerialPortError&) {
+            Disconnect();
+            return false;
+        }
+        return true;
+    };
+    steps.Stopped = [this] {
         // Whatever the program sent meanwhile never reached the test set (DropUntakenOutputs
         // takes those outputs out of the lists), and the test set stopped: the point goes
         // again.
         RetireAwaited(true);
         restartOwed_ = true;
         stoppedSinceOutput_ = true;
-        offCourse_ = false;
-        ownStream_ = -1;
-        ownStreamUntold_ = false;
+        streams_.ForgetOwnStream();
         SetOutputKind(0);
-        if (!ConfirmAnswering()) return false;
-        // The answer left the test set after the stop and the silence: it tells its state now.
-        if (!(lastStatusFlags_ & StatusReceiving)) {
-            bringBackFailed_ = false;
-            return true;
-        }
-    }
-    bringBackFailed_ = true;
-    MarkLinkLost();
-    return false;
+    };
+    steps.Ask = [this] { return ConfirmAnswering(); };
+    steps.Receiving = [this] { return (lastStatusFlags_ & StatusReceiving) != 0; };
+    steps.GivenUp = [this] { MarkLinkLost(); };
+    return steps;
 }
 
 bool TDataModuleCom::ReachTestSet() {
@@ -538,7 +527,7 @@ bool TDataModuleCom::ReachTestSet() {
 }
 
 bool TDataModuleCom::LinkUp() {
-    if (offCourse_ && Connected && !Downloading && !streaming_) return BringBack();
+    if (bringBack_.OffCourse() && Connected && !Downloading && !streaming_) return BringBack();
     return Connected || ReachTestSet();
 }
 
@@ -592,15 +581,15 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
         case CmdStop:
             if (silent_) {
                 // Held back by the bring-back's silence, whose own stop follows it.
-                ownRun_ = false;
+                stops_.StopHeldBack();
                 return;
             }
             // A stop of a test set that runs (as its reports say, or an output of it awaited)
             // is answered by its regime-end report before anything it starts after it.
             if ((reportedRunning_ || AnyOutputAwaited()) && stopsUnanswered_++ == 0)
                 outputsBeforeStop_ = outputsSent_;
-            notStoppedSaid_ = false;
-            NoteStopSent();
+            stops_.StopSent(loop_->NowMs());
+            stopTimer_.SetEnabled(true);
             return;
         case CmdRelayChannelMask:
             maskByteNext_ = true;
@@ -616,14 +605,12 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
             [[fallthrough]];
         case CmdWaveformTimed:
         case CmdCompositeRegime:
-            ownOutputs_ = kAllOutputs;  // what the regime plays is its own
+            stops_.OutputsOn(kAllOutputs);  // what the regime plays is its own
             [[fallthrough]];
         case CmdACOutput:
         case CmdDCStep:
             // A regime of the program's own: a stop still waiting for its word is past.
-            ownRun_ = true;
-            notStoppedSaid_ = false;
-            stopCheck_ = {};
+            stops_.RegimeSent();
             return;
         default:
             return;
@@ -643,148 +630,71 @@ bool TDataModuleCom::PointBeganWithoutStop() const {
            credit_.WithoutStop;
 }
 
-void TDataModuleCom::NoteStopSent() {
-    ownRun_ = false;
-    if (!stopCheck_.Pending) {
-        stopCheck_ = {};
-        stopCheck_.Pending = true;
-        stopCheck_.Outputs = ownOutputs_;
-    }
-    ownOutputs_ = 0;
-    // Asked (again) after this stop: an answer to a request sent before it says nothing of it.
-    stopCheck_.Asked = false;
-    stopCheck_.Running = false;
-    stopCheck_.SentMs = loop_->NowMs();
-    stopTimer_.SetEnabled(true);
-}
-
 void TDataModuleCom::StopCheckTimer() {
-    if (stopBox_ != StopBox::None && !showingStopBox_ && !awaitingStopWord_) {
+    if (stops_.BoxDue() != TStopConfirmation::Box::None && !showingStopBox_ && !awaitingStopWord_) {
         // Shown from here, not from the report that decided it: the box is modal, and the
         // reports go on meanwhile.
         FlagGuard showing(showingStopBox_);
-        const bool stray = stopBox_ == StopBox::Stray;
-        const std::string text = StopBoxText();
-        stopBox_ = StopBox::None;
+        const bool stray = stops_.BoxDue() == TStopConfirmation::Box::Stray;
+        const std::string text = stops_.TakeBoxText();
         if (stray)
             ShowWarning(text);
         else
             ShowError(text);
     }
-    StopCheck& c = stopCheck_;
-    if (!c.Pending) {
-        if (stopBox_ == StopBox::None) stopTimer_.SetEnabled(false);
+    if (!stops_.Pending()) {
+        if (stops_.BoxDue() == TStopConfirmation::Box::None) stopTimer_.SetEnabled(false);
         return;
     }
-    // A download or a bring-back holds the line.
-    if (Downloading || streaming_) return;
-    if (PortUnusable || !dComPort.IsOpen()) {
-        // The port is gone: the stop goes again when the test set is back.
-        c = {};
-        stopOwed_ = true;
-        return;
-    }
-    const int64_t now = loop_->NowMs();
-    if (c.Running) {
-        // The answer showed the regime running, and no report that came with it ended it.
-        if (c.Resends < StopResends) {
-            // The stop did not reach the test set, or not whole: it goes again.
-            ++c.Resends;
-            StopSent = true;
-            try {
-                SendByte(CmdStop);
-            } catch (const SerialPortError&) {
-                c = {};
-                Disconnect();
-            }
-            return;
-        }
-        // The test set runs on whatever it is sent: the user must switch it off. Its statuses
-        // say no more of it, until it is seen idle or the program sends it something again;
-        // the box is said once until it is seen idle.
-        if (!notStoppedTold_) {
-            stopBox_ = StopBox::NotStopped;
-            stopBoxOutputs_ = c.Outputs != 0 ? c.Outputs : kAllOutputs;
-        }
-        notStoppedSaid_ = true;
-        notStoppedTold_ = true;
-        c = {};
-        return;
-    }
-    if (c.Asked) {
-        if (now - c.AskedMs < AnswerLimitMs + LineLoopMs()) return;
-        // No answer in time. A test set that reported nothing is gone (the stop is owed to it
-        // when it is back); one that reported lost the answer on the line: asked again, twice.
-        if (replyCount_ == c.RepliesBase || ++c.Unanswered > 2) {
-            c = {};
-            MarkLinkLost();
-            return;
-        }
-    } else if (dComPort.OutBuffUsed() > 0 && now - c.SentMs < StallTimeoutMs) {
-        // The stop is still queued at the port: statuses that come meanwhile left the test set
-        // before it, and are no answer.
-        return;
-    }
-    c.Asked = true;
-    c.RepliesBase = replyCount_;
-    c.AskedMs = now;
+    TStopConfirmation::Now now;
+    now.Ms = loop_->NowMs();
+    now.LoopMs = LineLoopMs();
+    now.AnswerLimitMs = AnswerLimitMs;
+    now.StallTimeoutMs = StallTimeoutMs;
+    now.LineHeld = Downloading || streaming_;
+    now.PortUsable = !PortUnusable && dComPort.IsOpen();
+    now.Queued = now.PortUsable ? dComPort.OutBuffUsed() : 0;
+    now.Replies = replyCount_;
     try {
-        stateRequested_ = true;
-        SendByte(CmdStateRequest);
-        SendByte(CmdStateRequest);
+        switch (stops_.Tick(now)) {
+            case TStopConfirmation::Step::None:
+                return;
+            case TStopConfirmation::Step::PortGone:
+                // The port is gone: the stop goes again when the test set is back.
+                stopOwed_ = true;
+                return;
+            case TStopConfirmation::Step::LinkLost:
+                MarkLinkLost();
+                return;
+            case TStopConfirmation::Step::SendStop:
+                StopSent = true;
+                SendByte(CmdStop);
+                return;
+            case TStopConfirmation::Step::Ask:
+                stateRequested_ = true;
+                SendByte(CmdStateRequest);
+                SendByte(CmdStateRequest);
+                return;
+        }
     } catch (const SerialPortError&) {
-        c = {};
+        stops_.Drop();
         Disconnect();
     }
-}
-
-void TDataModuleCom::JudgeStop(const TStatusReply& r) {
-    StopCheck& c = stopCheck_;
-    if (r.Flags & StatusReceiving) {
-        // The test set takes bytes for a stream: the stop may still be on its way behind the
-        // stream's end (a download's abort), or have gone into a stream that noise began (its
-        // bring-back stops the test set). The statuses after this one tell, however long
-        // the stream takes.
-        c.AskedMs = loop_->NowMs();
-        return;
-    }
-    if ((r.Flags & StatusRegimeRunning) || r.OutputKind == 1 || r.OutputKind == 2) {
-        // Sent again from the timer, unless a report that came with this one ended the regime.
-        c.Running = true;
-        return;
-    }
-    StopConfirmed();
-}
-
-void TDataModuleCom::StopConfirmed() {
-    if (stopCheck_.Stray) stopBox_ = StopBox::Stray;
-    stopCheck_ = {};
-}
-
-std::string TDataModuleCom::StopBoxText() const {
-    if (stopBox_ == StopBox::Stray) return kStrayRegimeText;
-    std::string names;
-    for (int k = 0; k < 6; ++k)
-        if (stopBoxOutputs_ & (1u << k))
-            names += std::string(names.empty() ? "" : ", ") + kOutputNames[k];
-    return std::string(kNotStoppedText) + "\n" + kOutputsMayBeOnText + names + ".";
 }
 
 void TDataModuleCom::AwaitStopWord() {
     // Each round of the check (the answer, then the stop again) takes at most this long; the
     // check itself ends on a silent test set.
-    const int64_t limit = (StopResends + 2) * (AnswerLimitMs + LineLoopMs() + kOwnStatusMs);
+    const int64_t limit = (stops_.Resends + 2) * (AnswerLimitMs + LineLoopMs() + kOwnStatusMs);
     const int64_t start = loop_->NowMs();
     // Its box is the run's to show.
     FlagGuard awaiting(awaitingStopWord_);
-    while (stopCheck_.Pending && !PortUnusable && loop_->NowMs() - start < limit) loop_->Delay(10);
+    while (stops_.Pending() && !PortUnusable && loop_->NowMs() - start < limit) loop_->Delay(10);
 }
 
 std::string TDataModuleCom::TakeNotStoppedText() {
-    if (stopBox_ != StopBox::NotStopped) return {};
-    std::string text = StopBoxText();
-    stopBox_ = StopBox::None;
-    return text;
+    if (stops_.BoxDue() != TStopConfirmation::Box::NotStopped) return {};
+    return stops_.TakeBoxText();
 }
 
 void TDataModuleCom::StopStrayRegime() {
@@ -797,8 +707,7 @@ void TDataModuleCom::StopStrayRegime() {
         Disconnect();
         return;
     }
-    stopCheck_.Stray = true;
-    stopCheck_.Outputs = kAllOutputs;
+    stops_.StrayStopSent();
 }
 
 void TDataModuleCom::SendBytes(const Bytes& bytes) {
@@ -896,7 +805,7 @@ bool TDataModuleCom::DownloadWaveform(const Bytes& stream, uint8_t command,
     DownloadAborted = false;  // a cancel belongs to the download it was given in
     try {
         SendByte(command);
-        NoteOwnStream();
+        streams_.OwnStreamBegun();
         Downloading = true;
         const PortionsResult sent = SendPortions(stream, progress);
         if (sent == PortionsResult::Stalled) return Stalled();
@@ -929,7 +838,7 @@ bool TDataModuleCom::DownloadComposite(const Bytes& stream, const TDownloadProgr
     DownloadAborted = false;  // a cancel belongs to the download it was given in
     try {
         SendByte(CmdCompositeRegime);
-        NoteOwnStream();
+        streams_.OwnStreamBegun();
         Downloading = true;
         const PortionsResult sent = SendPortions(stream, progress);
         if (sent == PortionsResult::Stalled) return Stalled();
@@ -1003,11 +912,11 @@ void TDataModuleCom::NoteOutputSent(uint8_t command, const Bytes& data, bool liv
     if (command == CmdACOutput) {
         const TACOutputBlock block = DecodeACOutputBlock(CurrentOutputScaling(), data.data());
         for (int k = 0; k < 6; ++k)
-            if (block.Phasors.Magnitude[k] > 0) ownOutputs_ |= static_cast<uint8_t>(1u << k);
+            if (block.Phasors.Magnitude[k] > 0) stops_.OutputsOn(static_cast<uint8_t>(1u << k));
     } else {
         const auto values = UnpackSample(CurrentOutputScaling(), data.data());
         for (int k = 0; k < 6; ++k)
-            if (values[k] != 0) ownOutputs_ |= static_cast<uint8_t>(1u << k);
+            if (values[k] != 0) stops_.OutputsOn(static_cast<uint8_t>(1u << k));
     }
     ownStopMs_ = -1;
     stoppedSinceOutput_ = false;
@@ -1017,7 +926,7 @@ void TDataModuleCom::NoteOutputSent(uint8_t command, const Bytes& data, bool liv
 
 void TDataModuleCom::AwaitReport(int list, uint16_t check) {
     const size_t size = list == 0 ? OutputStepsAC.size() : OutputStepsDC.size();
-    awaited_[list].push_back({outputsSent_, check, loop_->NowMs(), stepGeneration_, size - 1});
+    awaited_.Add(list, {outputsSent_, check, loop_->NowMs(), stepGeneration_, size - 1});
 }
 
 void TDataModuleCom::LoseAwaited(int list, const AwaitedOutput& out) {
@@ -1036,34 +945,6 @@ void TDataModuleCom::LoseAwaited(int list, const AwaitedOutput& out) {
         lose(OutputStepsAC);
     else
         lose(OutputStepsDC);
-}
-
-void TDataModuleCom::NoteOffCourse() {
-    if (!bringingBack_) offCourse_ = true;
-}
-
-void TDataModuleCom::NoteOwnStream() {
-    // The test set counts every stream it begins, the program's own and those noise began:
-    // the program's own is the one after the newest count it knows. Known by count, it stays
-    // known after a download so short that no status showed it, and a stream that noise
-    // begins after it has a count of its own.
-    ownStreamUntold_ = streams_ < 0;
-    if (streams_ >= 0) streams_ = (streams_ + 1) & 0xFF;
-    ownStream_ = streams_;
-}
-
-bool TDataModuleCom::StrayStream(const TStatusReply& r) {
-    // The newest count: one a status sent before the program's own download began is older.
-    if (streams_ < 0 || static_cast<int8_t>(r.Streams - streams_) > 0) streams_ = r.Streams;
-    if (!(r.Flags & StatusReceiving)) return false;
-    // Begun with no count known (the port opened a moment before): the first stream a status
-    // shows while the download runs is its.
-    if (ownStreamUntold_ && streaming_ && !bringingBack_) {
-        ownStreamUntold_ = false;
-        ownStream_ = r.Streams;
-        return false;
-    }
-    return ownStream_ != r.Streams;
 }
 
 void TDataModuleCom::SetOutputKind(int kind) {
@@ -1086,10 +967,6 @@ uint64_t TDataModuleCom::RequestsInFlight() {
     return requestTimesMs_.size();
 }
 
-int64_t TDataModuleCom::LineLoopMs() const {
-    return loopTimesMs_.empty() ? 0 : *std::max_element(loopTimesMs_.begin(), loopTimesMs_.end());
-}
-
 bool TDataModuleCom::AnyOutputAwaited() const {
     // Reports fill the steps in order: the last one waits whenever any does.
     const auto awaited = [](const auto& steps) {
@@ -1099,7 +976,7 @@ bool TDataModuleCom::AnyOutputAwaited() const {
 }
 
 bool TDataModuleCom::OutputReportOverdue(int ms) const {
-    if (untakenUnasked_ > 0 || offCourse_) return true;
+    if (untakenUnasked_ > 0 || bringBack_.OffCourse()) return true;
     return AnyOutputAwaited() && loop_->NowMs() - outputWaitSinceMs_ >= ms + LineLoopMs();
 }
 
@@ -1178,20 +1055,13 @@ void TDataModuleCom::AbandonAwaitedSteps() {
 }
 
 size_t TDataModuleCom::RetireAwaited(bool untaken) {
-    size_t count = 0;
-    for (auto& awaited : awaited_) {
-        for (const AwaitedOutput& out : awaited) {
-            retiredChecks_.push_back(out.Check);
-            if (untaken) {
-                ++untaken_;
-                if (out.SentMs >= credit_.SentMs) ++credit_.Untaken;
-            }
+    const std::vector<AwaitedOutput> retired = awaited_.Retire();
+    if (untaken)
+        for (const AwaitedOutput& out : retired) {
+            ++untaken_;
+            if (out.SentMs >= credit_.SentMs) ++credit_.Untaken;
         }
-        count += awaited.size();
-        awaited.clear();
-    }
-    while (retiredChecks_.size() > kRetiredChecksKept) retiredChecks_.pop_front();
-    return count;
+    return retired.size();
 }
 
 void TDataModuleCom::RecordACStep(const Bytes& data) {
@@ -1215,49 +1085,41 @@ void TDataModuleCom::RecordDCStep(const Bytes& sample) {
 
 void TDataModuleCom::FillStepStart(int kind, double time, uint16_t check) {
     const int list = kind == 1 ? 0 : 1;
-    auto& awaited = awaited_[list];
     // The report names its output by its check. Reports come in order: the outputs sent
     // before it that are still awaited never reached the test set whole.
-    const auto match = std::find_if(awaited.begin(), awaited.end(),
-                                    [&](const AwaitedOutput& o) { return o.Check == check; });
-    if (match == awaited.end()) {
-        // The late report of an output whose wait has ended; otherwise one the program never
-        // sent: the line garbled an output, or noise made one.
-        const auto retired = std::find(retiredChecks_.begin(), retiredChecks_.end(), check);
-        if (retired != retiredChecks_.end())
-            retiredChecks_.erase(retired);
-        else
-            NoteOffCourse();
+    const TAwaitedOutputs::Match m = awaited_.Take(list, check, loop_->NowMs());
+    if (m.What == TAwaitedOutputs::Match::Kind::Stray) {
+        // Neither an output awaited nor the late report of one whose wait ended: the line
+        // garbled an output, or noise made one.
+        bringBack_.NoteOffCourse();
         return;
     }
+    if (m.What == TAwaitedOutputs::Match::Kind::Late) return;
     // A report of an output came: the next one awaited waits from here.
     outputWaitSinceMs_ = loop_->NowMs();
-    for (auto it = awaited.begin(); it != match; ++it) LoseAwaited(list, *it);
-    if (match->Number == outputsSent_) lastOutputTaken_ = true;
+    for (const AwaitedOutput& passed : m.PassedOver) LoseAwaited(list, passed);
+    const AwaitedOutput& match = m.Output;
+    if (match.Number == outputsSent_) lastOutputTaken_ = true;
     // An output sent after a stop that the test set has not answered, applied as a change of
     // the run it had (no regime start before it): the stop never reached it.
-    if (stopsUnanswered_ > 0 && match->Number > outputsBeforeStop_) startWithoutStop_ = true;
-    loopTimesMs_.push_back(loop_->NowMs() - match->SentMs);
-    if (loopTimesMs_.size() > kLoopTimesKept) loopTimesMs_.pop_front();
+    if (stopsUnanswered_ > 0 && match.Number > outputsBeforeStop_) startWithoutStop_ = true;
     // An output a new output dropped from the list starts none of the new steps.
-    if (match->Generation == stepGeneration_) {
-        const auto fill = [&](auto& steps) {
-            if (match->Index >= steps.size() || steps[match->Index].StartTime != kStepStartAwaited)
-                return;
-            steps[match->Index].StartTime = time;
-            if (credit_.Mode == CreditMark::Kind::OutputStep && credit_.List == list &&
-                credit_.Index == match->Index && credit_.Generation == stepGeneration_) {
-                credit_.StartedMs = loop_->NowMs();
-                credit_.StartInputs = lastInputs_;
-                credit_.WithoutStop = startWithoutStop_;
-            }
-        };
-        if (list == 0)
-            fill(OutputStepsAC);
-        else
-            fill(OutputStepsDC);
-    }
-    awaited.erase(awaited.begin(), match + 1);
+    if (match.Generation != stepGeneration_) return;
+    const auto fill = [&](auto& steps) {
+        if (match.Index >= steps.size() || steps[match.Index].StartTime != kStepStartAwaited)
+            return;
+        steps[match.Index].StartTime = time;
+        if (credit_.Mode == CreditMark::Kind::OutputStep && credit_.List == list &&
+            credit_.Index == match.Index && credit_.Generation == stepGeneration_) {
+            credit_.StartedMs = loop_->NowMs();
+            credit_.StartInputs = lastInputs_;
+            credit_.WithoutStop = startWithoutStop_;
+        }
+    };
+    if (list == 0)
+        fill(OutputStepsAC);
+    else
+        fill(OutputStepsDC);
 }
 
 void TDataModuleCom::ArmWatchdog() {
@@ -1319,21 +1181,13 @@ void TDataModuleCom::Handle(const TTestSetReply& reply) {
 void TDataModuleCom::On(const TStatusReply& r) {
     ++statusCount_;
     lastStatusFlags_ = r.Flags;
-    if (StrayStream(r))
-        NoteOffCourse();
+    if (streams_.Stray(r.Streams, (r.Flags & StatusReceiving) != 0,
+                       streaming_ && !bringBack_.Active()))
+        bringBack_.NoteOffCourse();
     else
-        bringBackFailed_ = false;
-    // The status that answers a stop's check: one that comes the line's loop time after its
-    // requests left the test set after it took them, and the stop before them. The test set
-    // sends statuses of its own at every change, so the ones before it are not counted.
-    if (stopCheck_.Pending && stopCheck_.Asked &&
-        loop_->NowMs() - stopCheck_.AskedMs >= LineLoopMs())
-        JudgeStop(r);
-    else if (!stopCheck_.Pending && !ownRun_ && !streaming_ && !bringingBack_ && !notStoppedSaid_ &&
-             ((r.Flags & StatusRegimeRunning) || r.OutputKind == 1 || r.OutputKind == 2))
+        bringBack_.NoteNoStrayStream();
+    if (stops_.OnStatus(r, loop_->NowMs(), LineLoopMs(), streaming_ || bringBack_.Active()))
         StopStrayRegime();
-    if (!(r.Flags & StatusRegimeRunning) && r.OutputKind != 1 && r.OutputKind != 2)
-        notStoppedSaid_ = notStoppedTold_ = false;
     TakeReportedOutputKind(r.OutputKind);
     MultimeterMode = (r.Flags & StatusMultimeter) != 0;
     GpsStartPending = (r.Flags & StatusGpsStartPending) != 0;
@@ -1371,7 +1225,7 @@ void TDataModuleCom::On(const TRegimeEndReply& r) {
     // The regime ended after the stop went out, and nothing started since (that would have
     // ended the wait): the stop is confirmed. Unless a regime the program started before the
     // stop has not reported its start yet: on a slow line this end may be an earlier regime's.
-    if (stopCheck_.Pending && !AnyOutputAwaited() && !startUnreported_) StopConfirmed();
+    stops_.OnRegimeEnd(AnyOutputAwaited() || startUnreported_);
     RunEndTime = Seconds(r.EndTime);
     StoppedStep = r.StoppedStep;
     CompletedPasses = r.CompletedPasses;
