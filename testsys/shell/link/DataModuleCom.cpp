@@ -146,7 +146,9 @@ void TDataModuleCom::OpenTestSetPort() {
         dComPort.FlushOutBuffer();
         reader_.Reset();
         AbandonAwaitedSteps();
-        streams_.Forget();  // a test set switched off and on counts its streams from 0
+        // A test set switched off and on counts its streams, reports and stops from 0.
+        streams_.Forget();
+        counts_.Forget();
         PortUnusable = false;
         MissedPolls = 0;
     } catch (...) {
@@ -295,6 +297,8 @@ void TDataModuleCom::CreditFromNextOutput() {
     restartOwed_ = false;
     untakenFound_ = false;
     untakenUnasked_ = 0;
+    reportsLostFound_ = false;
+    reportsLostUnasked_ = 0;
 }
 
 void TDataModuleCom::CreditFromNextStepTime() {
@@ -303,8 +307,9 @@ void TDataModuleCom::CreditFromNextStepTime() {
 }
 
 int TDataModuleCom::PointUntaken() const {
-    return credit_.Mode == CreditMark::Kind::Everything ? 0
-                                                        : credit_.Untaken + (restartOwed_ ? 1 : 0);
+    return credit_.Mode == CreditMark::Kind::Everything
+               ? 0
+               : credit_.Untaken + credit_.ReportsLost + (restartOwed_ ? 1 : 0);
 }
 
 int TDataModuleCom::CreditStartInputs() const {
@@ -409,6 +414,8 @@ void TDataModuleCom::MarkLinkLost() {
     AliveFlag = 0;
     stopOwed_ = true;
     streams_.Forget();
+    counts_.Forget();
+    stops_.LinkLost();
     if (OnLinkState) OnLinkState();
 }
 
@@ -468,9 +475,12 @@ bool TDataModuleCom::ConfirmAnswering() {
         stopsUnanswered_ = 0;
         reportedRunning_ = false;
     }
-    // Outputs passed over are the asker's to deal with now (DropUntakenOutputs).
+    // Outputs passed over and reports lost are the asker's to deal with now
+    // (DropUntakenOutputs).
     if (untakenUnasked_ > 0) untakenFound_ = true;
     untakenUnasked_ = 0;
+    if (reportsLostUnasked_ > 0) reportsLostFound_ = true;
+    reportsLostUnasked_ = 0;
     return true;
 }
 
@@ -588,7 +598,8 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
             // is answered by its regime-end report before anything it starts after it.
             if ((reportedRunning_ || AnyOutputAwaited()) && stopsUnanswered_++ == 0)
                 outputsBeforeStop_ = outputsSent_;
-            stops_.StopSent(loop_->NowMs());
+            ++stopsSent_;
+            stops_.StopSent(loop_->NowMs(), counts_.Stops());
             stopTimer_.SetEnabled(true);
             return;
         case CmdRelayChannelMask:
@@ -598,11 +609,11 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
             requestTimesMs_.push_back(loop_->NowMs());
             if (requestTimesMs_.size() > 64) requestTimesMs_.pop_front();
             return;
-        case CmdWaveform:
         case CmdLaunch:
         case CmdLaunchPlayback:
             startUnreported_ = true;  // its regime start (or run reset) is to come
             [[fallthrough]];
+        case CmdWaveform:
         case CmdWaveformTimed:
         case CmdCompositeRegime:
             stops_.OutputsOn(kAllOutputs);  // what the regime plays is its own
@@ -655,6 +666,7 @@ void TDataModuleCom::StopCheckTimer() {
     now.PortUsable = !PortUnusable && dComPort.IsOpen();
     now.Queued = now.PortUsable ? dComPort.OutBuffUsed() : 0;
     now.Replies = replyCount_;
+    now.StartAwaited = AnyOutputAwaited() || startUnreported_;
     try {
         switch (stops_.Tick(now)) {
             case TStopConfirmation::Step::None:
@@ -665,6 +677,9 @@ void TDataModuleCom::StopCheckTimer() {
                 return;
             case TStopConfirmation::Step::LinkLost:
                 MarkLinkLost();
+                return;
+            case TStopConfirmation::Step::StartsLost:
+                AbandonAwaitedSteps(true);
                 return;
             case TStopConfirmation::Step::SendStop:
                 StopSent = true;
@@ -797,71 +812,147 @@ bool TDataModuleCom::Stalled() {
 
 bool TDataModuleCom::DownloadWaveform(const Bytes& stream, uint8_t command,
                                       const TDownloadProgress* progress) {
+    return DownloadLoaded(stream, command, progress);
+}
+
+bool TDataModuleCom::DownloadComposite(const Bytes& stream, const TDownloadProgress* progress) {
+    return DownloadLoaded(stream, CmdCompositeRegime, progress);
+}
+
+bool TDataModuleCom::DownloadLoaded(const Bytes& stream, uint8_t command,
+                                    const TDownloadProgress* progress) {
     if (stream.empty()) return true;
+    // The test set plays only what the program sent: what it loaded is held against the
+    // stream before anything of it plays. Noise that opened a stream before it (the download
+    // went into that stream), came within it or after it (the launch went into noise's
+    // stream) is dropped, the test set brought back, and the download goes again once.
+    for (int attempt = 0;; ++attempt) {
+        switch (SendStream(stream, command, progress)) {
+            case StreamResult::Aborted:
+                return false;
+            case StreamResult::Cut:
+                return Stalled();
+            case StreamResult::Sent:
+                break;
+        }
+        switch (AwaitLoad(stream, command)) {
+            case LoadResult::Loaded:
+                return true;
+            case LoadResult::Cancelled:
+                return false;
+            case LoadResult::Silent:
+                return Stalled();
+            case LoadResult::NotLoaded:
+                break;
+        }
+        // BringBack says the line's noise in the run's box, and drops what the test set took.
+        if (!BringBack() || attempt > 0) {
+            if (Connected) MarkLinkLost();
+            FailDownload();
+            return false;
+        }
+    }
+}
+
+TDataModuleCom::StreamResult TDataModuleCom::SendStream(const Bytes& stream, uint8_t command,
+                                                        const TDownloadProgress* progress) {
     if (progress && progress->SetMax)
         progress->SetMax(static_cast<int>(stream.size() / SampleSize));
+    const bool composite = command == CmdCompositeRegime;
     const auto& endSequence = WaveformEndSequence();
     FlagGuard streaming(streaming_);
     DownloadAborted = false;  // a cancel belongs to the download it was given in
+    lastLoaded_.reset();
     try {
         SendByte(command);
         streams_.OwnStreamBegun();
         Downloading = true;
         const PortionsResult sent = SendPortions(stream, progress);
-        if (sent == PortionsResult::Stalled) return Stalled();
+        if (sent == PortionsResult::Stalled) return StreamResult::Cut;
         if (sent == PortionsResult::Sent) {
             loop_->Delay(55);
-            if (WaitForSpace(endSequence.size(), 5, false) != WaitResult::Ready) return Stalled();
+            if (WaitForSpace(composite ? 1 : endSequence.size(), 5, false) != WaitResult::Ready)
+                return StreamResult::Cut;
+            Downloading = false;
+            if (composite)
+                SendByte(CmdCompositeEnd);
+            else
+                dComPort.PutBytes(endSequence.data(), endSequence.size());
+            return StreamResult::Sent;
+        }
+        if (composite) {
+            // Abort: A5, four seconds for the test set to drop the cut program, then the stop.
+            if (WaitForSpace(2, 5, false) != WaitResult::Ready) return StreamResult::Cut;
+            DownloadAborted = true;
+            Downloading = false;
+            SendByte(CmdCompositeEnd);
+            loop_->Delay(4000);
+        } else {
+            // Abort: the end sequence and the stop command.
+            if (WaitForSpace(endSequence.size() + 1, 5, false) != WaitResult::Ready)
+                return StreamResult::Cut;
+            DownloadAborted = true;
             Downloading = false;
             dComPort.PutBytes(endSequence.data(), endSequence.size());
-            return true;
         }
-        // Abort: the end sequence and the stop command.
-        if (WaitForSpace(endSequence.size() + 1, 5, false) != WaitResult::Ready) return Stalled();
-        DownloadAborted = true;
-        Downloading = false;
-        dComPort.PutBytes(endSequence.data(), endSequence.size());
         StopSent = true;
         SendByte(CmdStop);
         AbortStateChanges();
-        return false;
+        return StreamResult::Aborted;
     } catch (const SerialPortError&) {
-        return Stalled();  // the port failed or the test set went away: the link broke
+        return StreamResult::Cut;  // the port failed or the test set went away: the link broke
     }
 }
 
-bool TDataModuleCom::DownloadComposite(const Bytes& stream, const TDownloadProgress* progress) {
-    if (stream.empty()) return true;
-    if (progress && progress->SetMax)
-        progress->SetMax(static_cast<int>(stream.size() / SampleSize));
-    FlagGuard streaming(streaming_);
-    DownloadAborted = false;  // a cancel belongs to the download it was given in
-    try {
-        SendByte(CmdCompositeRegime);
-        streams_.OwnStreamBegun();
-        Downloading = true;
-        const PortionsResult sent = SendPortions(stream, progress);
-        if (sent == PortionsResult::Stalled) return Stalled();
-        if (sent == PortionsResult::Sent) {
-            loop_->Delay(55);
-            if (WaitForSpace(1, 5, false) != WaitResult::Ready) return Stalled();
-            Downloading = false;
-            SendByte(CmdCompositeEnd);
-            return true;
-        }
-        // Abort: A5, four seconds for the test set to drop the cut program, then the stop.
-        if (WaitForSpace(2, 5, false) != WaitResult::Ready) return Stalled();
+TDataModuleCom::LoadResult TDataModuleCom::AwaitLoad(const Bytes& stream, uint8_t command) {
+    // The test set reports what it loaded of the stream once it took its end: the bytes and
+    // their check must be the program's own.
+    // A Cancel meanwhile drops what the test set loaded; a Stop pressed meanwhile has done so.
+    const uint64_t stops = stopsSent_;
+    const auto cancelled = [&] { return DownloadAborted || stopsSent_ != stops; };
+    const auto cancel = [&] {
+        if (stopsSent_ == stops) StopOutput();
         DownloadAborted = true;
-        Downloading = false;
-        SendByte(CmdCompositeEnd);
-        loop_->Delay(4000);
-        StopSent = true;
-        SendByte(CmdStop);
-        AbortStateChanges();
-        return false;
+        return LoadResult::Cancelled;
+    };
+    // A test set that says nothing at all meanwhile is gone, not spoiled by the line.
+    const uint64_t replies = replyCount_;
+    if (!AwaitAnswer([&] { return lastLoaded_.has_value() || cancelled(); }))
+        return PortUnusable || replyCount_ == replies ? LoadResult::Silent : LoadResult::NotLoaded;
+    if (cancelled()) return cancel();
+    const TStreamLoadedReply& loaded = *lastLoaded_;
+    if (loaded.Command != command || loaded.Size != stream.size() ||
+        loaded.Check != ReplyChecksum(stream.data(), stream.size()))
+        return LoadResult::NotLoaded;
+    if (command != CmdWaveform) return LoadResult::Loaded;
+    // A waveform that plays over and over is launched once the test set has its own samples,
+    // and plays once it said it began: a launch that noise after the stream swallowed never
+    // does.
+    const uint64_t starts = regimeStarts_;
+    try {
+        SendByte(CmdLaunchPlayback);
     } catch (const SerialPortError&) {
-        return Stalled();  // the port failed or the test set went away: the link broke
+        return LoadResult::NotLoaded;
     }
+    const uint64_t before = replyCount_;
+    if (!AwaitAnswer([&] { return regimeStarts_ != starts || !startUnreported_ || cancelled(); }))
+        return PortUnusable || replyCount_ == before ? LoadResult::Silent : LoadResult::NotLoaded;
+    if (cancelled()) return cancel();
+    return regimeStarts_ != starts ? LoadResult::Loaded : LoadResult::NotLoaded;
+}
+
+bool TDataModuleCom::AwaitAnswer(const std::function<bool()>& come) {
+    // The bytes still queued at the port and on the line go first: while a status shows the
+    // test set still receiving the stream, its end has not reached it yet.
+    int64_t since = loop_->NowMs();
+    while (!come()) {
+        if (PortUnusable) return false;
+        since = std::max(since, receivingSeenMs_);
+        if (dComPort.OutBuffUsed() > 0) since = loop_->NowMs();
+        if (loop_->NowMs() - since >= AnswerLimitMs + LineLoopMs()) return false;
+        loop_->Delay(10);
+    }
+    return true;
 }
 
 void TDataModuleCom::SendACOutput(const Bytes& data, bool live) {
@@ -976,7 +1067,7 @@ bool TDataModuleCom::AnyOutputAwaited() const {
 }
 
 bool TDataModuleCom::OutputReportOverdue(int ms) const {
-    if (untakenUnasked_ > 0 || bringBack_.OffCourse()) return true;
+    if (untakenUnasked_ > 0 || reportsLostUnasked_ > 0 || bringBack_.OffCourse()) return true;
     return AnyOutputAwaited() && loop_->NowMs() - outputWaitSinceMs_ >= ms + LineLoopMs();
 }
 
@@ -991,8 +1082,11 @@ bool TDataModuleCom::DropUntakenOutputs() {
     };
     // Outputs found never taken since the last call, and a test set stopped to bring it back,
     // leave the point to go again.
-    bool lost = untakenFound_ || untakenUnasked_ > 0 || restartOwed_;
+    bool lost = untakenFound_ || untakenUnasked_ > 0 || restartOwed_ || reportsLostFound_ ||
+                reportsLostUnasked_ > 0;
     untakenFound_ = false;
+    reportsLostFound_ = false;
+    reportsLostUnasked_ = 0;
     // Outputs a new output dropped from the lists before their reports came, and whose
     // reports have not come by now, never reached the test set either.
     if (RetireAwaited(true) > 0) lost = true;
@@ -1045,13 +1139,13 @@ void TDataModuleCom::ClearOutputSteps() {
     ++stepGeneration_;
 }
 
-void TDataModuleCom::AbandonAwaitedSteps() {
+void TDataModuleCom::AbandonAwaitedSteps(bool untaken) {
     startUnreported_ = false;
     for (auto& s : OutputStepsAC)
         if (s.StartTime == kStepStartAwaited) s.StartTime = kStepStartLost;
     for (auto& s : OutputStepsDC)
         if (s.StartTime == kStepStartAwaited) s.StartTime = kStepStartLost;
-    RetireAwaited(false);
+    RetireAwaited(untaken);
 }
 
 size_t TDataModuleCom::RetireAwaited(bool untaken) {
@@ -1175,19 +1269,65 @@ void TDataModuleCom::Handle(const TTestSetReply& reply) {
         }
     }
     if (RegimeActive) ArmWatchdog();
+    // A gap before an event report's number: the line lost the ones between.
+    if (const int number = EventNumber(reply); number >= 0)
+        NoteReportsLost(counts_.Event(static_cast<uint8_t>(number)));
     std::visit([this](const auto& r) { On(r); }, reply);
+}
+
+void TDataModuleCom::NoteReportsLost(int count) {
+    if (count <= 0) return;
+    reportsLost_ += static_cast<uint64_t>(count);
+    // Between points nothing is judged on what they told; the statuses tell the contacts.
+    if (credit_.Mode == CreditMark::Kind::Everything) return;
+    // A contact change, a regime's start or end, a step time or run time of the point that
+    // never came: the point is told nothing true. The test set stops at once (a ramp goes no
+    // further), and the point goes again from that stop as after a bring-back (the run asks
+    // the test set at once, DropUntakenOutputs); a second time the box says the line spoils.
+    credit_.ReportsLost += count;
+    reportsLostUnasked_ += count;
+    noiseMet_ = true;
+    if (restartOwed_ || streaming_) return;
+    if (!SendStopCommand()) return;
+    restartOwed_ = true;
+    stoppedSinceOutput_ = true;
+    SetOutputKind(0);
+}
+
+void TDataModuleCom::TestSetRestarted() {
+    // Whatever it ran or took is gone; its counts begin again, and the stream it shows while
+    // the program's download runs is that download's.
+    streams_.TestSetRestarted(streaming_ && !bringBack_.Active());
+    stops_.TestSetRestarted();
 }
 
 void TDataModuleCom::On(const TStatusReply& r) {
     ++statusCount_;
     lastStatusFlags_ = r.Flags;
+    if (r.Flags & StatusReceiving) receivingSeenMs_ = loop_->NowMs();
+    const TReportCount::StatusCounts counts = counts_.Status(r);
+    if (counts.Restarted)
+        TestSetRestarted();
+    else
+        NoteReportsLost(counts.Lost);
     if (streams_.Stray(r.Streams, (r.Flags & StatusReceiving) != 0,
                        streaming_ && !bringBack_.Active()))
         bringBack_.NoteOffCourse();
     else
         bringBack_.NoteNoStrayStream();
-    if (stops_.OnStatus(r, loop_->NowMs(), LineLoopMs(), streaming_ || bringBack_.Active()))
-        StopStrayRegime();
+    switch (stops_.OnStatus(r, loop_->NowMs(), LineLoopMs(), streaming_ || bringBack_.Active(),
+                            AnyOutputAwaited() || startUnreported_)) {
+        case TStopConfirmation::Stop::None:
+            break;
+        case TStopConfirmation::Stop::Stray:
+            StopStrayRegime();
+            break;
+        case TStopConfirmation::Stop::Again:
+            // A test set said not stopped runs on: the stop goes again as the line lets it.
+            SendStopCommand();
+            break;
+    }
+    if (stops_.BoxDue() != TStopConfirmation::Box::None) stopTimer_.SetEnabled(true);
     TakeReportedOutputKind(r.OutputKind);
     MultimeterMode = (r.Flags & StatusMultimeter) != 0;
     GpsStartPending = (r.Flags & StatusGpsStartPending) != 0;
@@ -1206,6 +1346,7 @@ void TDataModuleCom::On(const TStatusReply& r) {
 
 void TDataModuleCom::On(const TRegimeStartReply&) {
     startUnreported_ = false;
+    ++regimeStarts_;
     NoteRunStarted();
     // A new run: what the last one reported goes.
     StepTimes = {};
@@ -1222,10 +1363,6 @@ void TDataModuleCom::On(const TRegimeStartReply&) {
 void TDataModuleCom::On(const TRegimeEndReply& r) {
     reportedRunning_ = false;
     stopsUnanswered_ = 0;
-    // The regime ended after the stop went out, and nothing started since (that would have
-    // ended the wait): the stop is confirmed. Unless a regime the program started before the
-    // stop has not reported its start yet: on a slow line this end may be an earlier regime's.
-    stops_.OnRegimeEnd(AnyOutputAwaited() || startUnreported_);
     RunEndTime = Seconds(r.EndTime);
     StoppedStep = r.StoppedStep;
     CompletedPasses = r.CompletedPasses;
@@ -1276,6 +1413,7 @@ void TDataModuleCom::On(const TStepTimeReply& r) {
 }
 
 void TDataModuleCom::On(const TOutputAppliedReply& r) {
+    NoteReportsLost(counts_.EventsSoFar(r.Events));
     reportedRunning_ = true;
     FillStepStart(r.Kind, Seconds(r.Time), r.Check);
     EndCommandBusy = false;
@@ -1314,4 +1452,8 @@ void TDataModuleCom::On(const TConfigurationReply& r) {
     AnalogInputCount = c.AnalogInputCount;
     AnalogFunctionsAvailable = c.AnalogFunctionsAvailable;
     if (OnConfiguration) OnConfiguration();
+}
+
+void TDataModuleCom::On(const TStreamLoadedReply& r) {
+    lastLoaded_ = r;
 }

@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/SerialPort.h"
 #include "testsys/shell/link/AwaitedOutputs.h"
 #include "testsys/shell/link/BringBack.h"
+#include "testsys/shell/link/ReportCount.h"
 #include "testsys/shell/link/StopConfirmation.h"
 #include "testsys/shell/link/StreamCount.h"
 #include "testsys/shell/link/TestSetCommands.h"
@@ -320,13 +322,19 @@ public:
     void StopOutput(bool onlyWhenUsable = false);
     /// Downloads a sample stream with command 05 or 06, paced by free output space, ended with
     /// the end sequence, or aborted (DownloadAborted set, Downloading cleared from outside)
-    /// with the end sequence and 08. Returns false when it was aborted or failed; a download
-    /// that the link cut (a stalled line, a port error, the test set gone) leaves the link lost
-    /// (MarkLinkLost) and shows nothing: the run that downloaded says so in its one box.
+    /// with the end sequence and 08. The test set's report of what it loaded must be the
+    /// stream as sent; a 06 waveform is then launched (F4) and plays from its regime start,
+    /// reported before this returns. What the test set loaded otherwise (line noise before, in
+    /// or after the stream) is dropped and the test set brought back (BringBack), and the
+    /// download goes again once. Returns false when it was aborted or failed; a download that
+    /// the link cut (a stalled line, a port error, the test set gone) or that the line spoiled
+    /// twice leaves the link lost (MarkLinkLost; NoiseMet for the second) and shows nothing:
+    /// the run that downloaded says so in its one box.
     bool DownloadWaveform(const Bytes& stream, uint8_t command,
                           const TDownloadProgress* progress = nullptr);
     /// Downloads a composite-regime stream with command 07, ended with A5; an abort sends A5,
-    /// waits 4 s and stops. Returns false when it was aborted or failed (a cut as above).
+    /// waits 4 s and stops. What the test set loaded is held against the stream as for a
+    /// waveform. Returns false when it was aborted or failed (a cut as above).
     bool DownloadComposite(const Bytes& stream, const TDownloadProgress* progress = nullptr);
     /// Sends a packed AC output block (F5 + block) and records the output step.
     void SendACOutput(const Bytes& data, bool live);
@@ -356,9 +364,20 @@ public:
     /// set never took sees the count grow within its phase.
     uint64_t UntakenOutputs() const { return untaken_; }
     /// The outputs of the point under way (sent since CreditFromNextOutput) found never taken,
-    /// and one more when BringBack stopped the test set meanwhile: a ramp's phase with one
-    /// such step is measured again, whatever the later steps gave. 0 without a point.
+    /// one more when BringBack stopped the test set meanwhile, and the test set's reports of
+    /// the point the line lost: a ramp's phase with one such step or report is measured again,
+    /// whatever the later steps gave. 0 without a point.
     int PointUntaken() const;
+
+    // ---- reports the line lost ----
+    /// Event reports (a contact change, a regime's start or end, a step time, a run time) that
+    /// the line lost, found by the gaps in their numbers, since the link was created. One lost
+    /// in a point makes it as an output never taken does: OutputReportOverdue at once, the
+    /// point's DropUntakenOutputs true (the point, phase, test or step goes again from a stop,
+    /// never judged on what came), and NoiseMet for the box of a second time.
+    uint64_t ReportsLost() const { return reportsLost_; }
+    /// Whether the point under way lost a report of the test set's.
+    bool PointReportLost() const { return credit_.ReportsLost > 0; }
 
     // ---- a test set off the program's course ----
     /// Whether the test set's reports showed a state the program did not ask for: receiving a
@@ -424,6 +443,23 @@ public:
 
 private:
     enum class WaitResult { Ready, Aborted, Stalled };
+    enum class StreamResult { Sent, Aborted, Cut };
+    enum class LoadResult { Loaded, NotLoaded, Cancelled, Silent };
+    /// A download whose load the test set reports, once more when the line spoiled it.
+    bool DownloadLoaded(const Bytes& stream, uint8_t command, const TDownloadProgress* progress);
+    /// The stream with its command and end (or its abort).
+    StreamResult SendStream(const Bytes& stream, uint8_t command,
+                            const TDownloadProgress* progress);
+    /// The test set's report of what it loaded, held against the stream; a 06 waveform
+    /// launched and begun.
+    LoadResult AwaitLoad(const Bytes& stream, uint8_t command);
+    /// Waits (the windows alive) until `come`, as long as an answer may take; false when it
+    /// did not come or the port is gone.
+    bool AwaitAnswer(const std::function<bool()>& come);
+    /// Event reports the line lost: the point under way goes again.
+    void NoteReportsLost(int count);
+    /// A status's counts went back: the test set was switched off and on.
+    void TestSetRestarted();
     WaitResult WaitForSpace(size_t bytes, unsigned stepMs, bool checkAbort);
     enum class PortionsResult { Sent, Aborted, Stalled };
     /// Sends the stream in 12-byte portions paced by free output space.
@@ -455,6 +491,7 @@ private:
     void On(const TAngleReply& r);
     void On(const TDeviceInfoReply& r);
     void On(const TConfigurationReply& r);
+    void On(const TStreamLoadedReply& r);
     /// A new steady output (not a live change): the step lists start anew, no device stop.
     void StartNewOutput();
     /// The output just recorded in list `list` (0 AC, 1 DC) awaits its report, with this check.
@@ -481,8 +518,9 @@ private:
     void RecordACStep(const Bytes& data);
     void RecordDCStep(const Bytes& sample);
     void FillStepStart(int kind, double time, uint16_t check);
-    /// The port closed or opened afresh: the reports of the steps still awaited are gone.
-    void AbandonAwaitedSteps();
+    /// The port closed or opened afresh: the reports of the steps still awaited are gone; with
+    /// `untaken`, the test set never took them (a stop's check found it).
+    void AbandonAwaitedSteps(bool untaken = false);
     /// Whether a step of either list still waits for its report.
     bool AnyOutputAwaited() const;
     /// An output went out: what ResendLastOutput sends, and the wait for its report.
@@ -522,6 +560,18 @@ private:
     bool lastOutputTaken_ = false;  // the test set reported the output last sent applied
     int untakenUnasked_ = 0;        // found since the test set was last asked
     bool untakenFound_ = false;     // found before it was asked, for DropUntakenOutputs
+    // The counts the reports carry, and the event reports the line lost: in all, of the point
+    // under way since the test set was last asked, and found before it was asked.
+    TReportCount counts_;
+    uint64_t reportsLost_ = 0;
+    int reportsLostUnasked_ = 0;
+    bool reportsLostFound_ = false;
+    // What the test set reported it loaded of the last download stream, its regime starts,
+    // and the stops the program sent (each counted).
+    std::optional<TStreamLoadedReply> lastLoaded_;
+    int64_t receivingSeenMs_ = 0;  // loop time of the last status showing a stream received
+    uint64_t regimeStarts_ = 0;
+    uint64_t stopsSent_ = 0;
     TBringBack bringBack_;
     bool noiseMet_ = false;
     bool restartOwed_ = false;  // BringBack stopped the test set: the point goes again
@@ -576,6 +626,7 @@ private:
         bool StepTimeOnly = false;  // Pending: only a step time begins the point
         int StartInputs = -1;       // the binary inputs when it began, as reported
         int Untaken = 0;            // its outputs found never taken
+        int ReportsLost = 0;        // the test set's reports of it the line lost
         bool WithoutStop = false;   // it began with a stop before it untaken
     } credit_;
     uint64_t stepGeneration_ = 0;  // counts the new starts of the step lists

@@ -18,6 +18,12 @@ public:
     void Forget() { streams_ = -1; }
     /// The program began a download stream of its own.
     void OwnStreamBegun();
+    /// The test set was switched off and on: it counts from 0 again, and the stream a status
+    /// shows while the program's own download runs (`ownDownloadRuns`) is that download's.
+    void TestSetRestarted(bool ownDownloadRuns) {
+        streams_ = own_ = -1;
+        ownUntold_ = ownDownloadRuns;
+    }
     /// The program's own stream is over: a stream a status shows from now on is none of its.
     void ForgetOwnStream() {
         own_ = -1;

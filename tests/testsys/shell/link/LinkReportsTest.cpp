@@ -684,15 +684,19 @@ TEST_F(ReportsFixture, ATestSetStillReceivingAfterTheFirstBringBackGetsASecondNe
     }
 }
 
-TEST_F(ReportsFixture, AStopTheTestSetDidNotTakeIsSentAgainAndOneItNeverTakesIsSaid) {
-    // The line loses the stop that ends a current output, once or every time, on a fast line
-    // and on one whose reports come 300 ms late. Lost once: the test set's answer shows the
-    // output still on, the stop goes again, and the test set is idle within a moment, no box.
-    // Lost every time: after the stop sent twice more, one box names the outputs the program
-    // had on.
+TEST_F(ReportsFixture, AStopTheTestSetDidNotTakeIsSentAgainAndATestSetSaidNotStoppedIsStopped) {
+    // The line loses the stop that ends a current output, on a fast line and on one whose
+    // reports come 300 ms late. Lost once: the test set's answer shows the output still on,
+    // the stop goes again, and the test set is idle within a moment, no box. Lost on all three
+    // sends: one box names the outputs the program had on; then, while the statuses show the
+    // output on, the stop goes again, once a second at most, and with the line good again
+    // (after 3 lost) the test set is idle within about 2 s of the box and said so. Lost on the
+    // first round of those too (6 lost), the box is not said again.
     link->ComTimer.SetEnabled(false);
+    const std::string notStopped =
+        "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.";
     for (const int delayMs : {0, 300})
-        for (const int lost : {1, 3}) {
+        for (const int lost : {1, 3, 6}) {
             SCOPED_TRACE(std::to_string(lost) + " lost, reports " + std::to_string(delayMs) +
                          " ms late");
             emulator.ReplyDelayMs = delayMs;
@@ -703,6 +707,7 @@ TEST_F(ReportsFixture, AStopTheTestSetDidNotTakeIsSentAgainAndOneItNeverTakesIsS
                 3000));
             emulator.LoseCommands(CmdStop, lost);
             const int64_t stopped = loop.NowMs();
+            const size_t mark = emulator.Received().size();
             link->StopOutput();
             if (lost == 1) {
                 ASSERT_TRUE(Await(
@@ -714,15 +719,13 @@ TEST_F(ReportsFixture, AStopTheTestSetDidNotTakeIsSentAgainAndOneItNeverTakesIsS
                 EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
                 continue;
             }
-            // Its statuses say it runs on: no second box.
-            ExpectTheOnlyBox(
-                "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.");
-            EXPECT_TRUE(emulator.Running());
-            EXPECT_FALSE(link->StopUnconfirmed());
-            link->StopOutput();
-            ASSERT_TRUE(Await(
-                loop, [&] { return !emulator.Running(); }, "the stop once the line is mended",
-                5000));
+            ExpectNotStoppedThenStopped(notStopped, (lost == 3 ? 2000 : 3500) + delayMs);
+            // Every send of the stop the line lost, then the one it let through; a round of
+            // sends again at most once a second.
+            const Bytes sent = ReceivedFrom(mark);
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), CmdStop), lost + 1);
+            EXPECT_GE(emulator.ArrivalTime(emulator.Received().size() - 1) - stopped,
+                      (lost - 3) / 3 * 1000);
         }
 }
 
@@ -751,4 +754,98 @@ TEST_F(LinkFixture, ARegimeNoRunOfTheProgramBeganIsStoppedAndSaid) {
                                        "запускала!\nРежим остановлен."});
     EXPECT_FALSE(emulator.Running());
     EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
+}
+
+TEST_F(ReportsFixture, OnlyAStatusTheTestSetSentAfterItTookTheStopConfirmsIt) {
+    // Reports come 700 ms late, and no output has measured the line's loop yet: the statuses
+    // that come while the stop goes out left the test set before it took the output and the
+    // stop. None of them confirms the stop; the status after the stop does, the line's loop
+    // later. With the stop lost, a status older than the output that shows the test set idle
+    // is no word either: the stop goes again, and no regime is taken for one the program never
+    // began.
+    link->ComTimer.SetEnabled(false);
+    emulator.ReplyDelayMs = 700;
+    for (const int lost : {0, 1}) {
+        SCOPED_TRACE(std::to_string(lost) + " lost");
+        ASSERT_TRUE(ReportsIn());
+        messages.Clear();
+        SendAC(2.0, false, 0);
+        loop.Advance(10);
+        emulator.LoseCommands(CmdStop, lost);
+        const uint8_t stopsBefore = emulator.StopsTaken();
+        const int64_t stopped = loop.NowMs();
+        link->StopOutput();
+        // When the word came, the test set had taken a stop, and a report of that can only
+        // have come the line's delay after it.
+        int64_t confirmedAfterMs = -1;
+        bool runningThen = true;
+        uint8_t stopsThen = stopsBefore;
+        Timer watch(1, {}, &loop);
+        watch.OnTimer = [&] {
+            if (link->StopUnconfirmed()) return;
+            watch.SetEnabled(false);
+            confirmedAfterMs = loop.NowMs() - stopped;
+            runningThen = emulator.Running();
+            stopsThen = emulator.StopsTaken();
+        };
+        watch.SetEnabled(true);
+        ASSERT_TRUE(Await(
+            loop, [&] { return confirmedAfterMs >= 0; }, "the stop's word", 10000));
+        EXPECT_GE(confirmedAfterMs, 700);
+        EXPECT_FALSE(runningThen);
+        EXPECT_NE(stopsThen, stopsBefore);
+        loop.Advance(3000);
+        EXPECT_FALSE(emulator.Running());
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    }
+}
+
+TEST_F(ReportsFixture, StatusesOfTheProgramsRunWhileItsStopIsUnansweredAreNoStrayRegime) {
+    // The program's output runs and its stop goes out; on a line whose reports come 700 ms
+    // late the statuses that come meanwhile still show the output on, once or, with the stop
+    // lost once, for a line's loop more. They are the program's own run, not a regime it
+    // never began: no box, and the test set ends idle.
+    link->ComTimer.SetEnabled(false);
+    emulator.ReplyDelayMs = 700;
+    for (const int lost : {0, 1}) {
+        SCOPED_TRACE(std::to_string(lost) + " lost");
+        ASSERT_TRUE(ReportsIn());
+        messages.Clear();
+        SendAC(2.0, false, 0);
+        ASSERT_TRUE(Await(
+            loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report",
+            3000));
+        loop.Advance(1200);  // statuses of the running output on their way
+        emulator.LoseCommands(CmdStop, lost);
+        link->StopOutput();
+        ASSERT_TRUE(Await(
+            loop, [&] { return !link->StopUnconfirmed(); }, "the stop's word", 10000));
+        loop.Advance(3000);
+        EXPECT_FALSE(emulator.Running());
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    }
+}
+
+TEST_F(ReportsFixture, TwoStopsInARowThatTheTestSetNeverTakesAreSaidInOneBox) {
+    // The line loses every stop: the one that ends the output, and the user's Stop pressed a
+    // few seconds later. The first is said in one box; the second, and the stops the link sends
+    // again meanwhile, say nothing more while the output runs on. The line good again, the
+    // test set is stopped and said so once.
+    link->ComTimer.SetEnabled(false);
+    SendAC(2.0, false, 0);
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report", 3000));
+    emulator.LoseCommands(CmdStop, 1000);
+    link->StopOutput();
+    ASSERT_TRUE(Await(
+        loop, [&] { return !messages.Texts().empty(); }, "the box", 10000));
+    loop.Advance(3000);
+    link->StopOutput();
+    loop.Advance(8000);
+    const std::string notStopped =
+        "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.";
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{notStopped});
+    EXPECT_TRUE(emulator.Running());
+    emulator.LoseCommands(CmdStop, 0);
+    ExpectNotStoppedThenStopped(notStopped, 20000);
 }

@@ -9,6 +9,7 @@
 
 #include "testsys/shell/link/AwaitedOutputs.h"
 #include "testsys/shell/link/BringBack.h"
+#include "testsys/shell/link/ReportCount.h"
 #include "testsys/shell/link/StopConfirmation.h"
 #include "testsys/shell/link/StreamCount.h"
 
@@ -52,6 +53,26 @@ TEST(StreamCount, BegunWithNoCountKnownTheFirstStreamShownDuringTheDownloadIsIts
     EXPECT_TRUE(f.Stray(9, true, false));
 }
 
+TEST(StreamCount, ATestSetSwitchedOffAndOnIsFollowed) {
+    // It counts from 0 again. During the program's download the stream a status shows is that
+    // download's; before it, the program's next stream is the one after the new count.
+    for (const bool downloading : {true, false}) {
+        TStreamCount c;
+        c.Stray(7, false, false);
+        c.OwnStreamBegun();
+        c.TestSetRestarted(downloading);
+        if (downloading) {
+            EXPECT_FALSE(c.Stray(1, true, true));
+            EXPECT_EQ(c.Own(), 1);
+        } else {
+            EXPECT_FALSE(c.Stray(0, false, false));
+            c.OwnStreamBegun();
+            EXPECT_FALSE(c.Stray(1, true, true));
+            EXPECT_TRUE(c.Stray(2, true, false));
+        }
+    }
+}
+
 // ---- the awaited outputs ----
 
 TEST(AwaitedOutputs, AReportNamesItsOutputAndPassesOverTheOnesSentBefore) {
@@ -93,6 +114,50 @@ TEST(AwaitedOutputs, TheLineLoopIsTheLongestOfTheLastEight) {
     EXPECT_EQ(a.LineLoopMs(), 108);
 }
 
+// ---- the count of reports ----
+
+TEST(ReportCount, AGapInTheNumbersIsAReportTheLineLost) {
+    TReportCount c;
+    EXPECT_EQ(c.Event(7), 0);  // the first number known
+    EXPECT_EQ(c.Event(8), 0);
+    EXPECT_EQ(c.Event(10), 1);        // 9 lost
+    EXPECT_EQ(c.EventsSoFar(12), 2);  // an output's report: 11 and 12 lost
+    EXPECT_EQ(c.EventsSoFar(12), 0);
+    // The status of the test set's counts: one more lost, the count wrapping at 256.
+    TStatusReply s{0, 0, 0, 0, 3, 13, 5};
+    EXPECT_EQ(c.Status(s).Lost, 1);
+    EXPECT_EQ(c.Stops(), 5);
+    TReportCount w;
+    w.Event(254);
+    EXPECT_EQ(w.Event(1), 2);  // 255 and 0 lost
+    // Nothing known after Forget: the next count is taken as it comes.
+    w.Forget();
+    EXPECT_EQ(w.EventsSoFar(90), 0);
+    EXPECT_EQ(w.Stops(), -1);
+}
+
+TEST(ReportCount, ACountThatGoesBackIsATestSetSwitchedOffAndOn) {
+    // Any of its counts in a status back from the status before: streams, event reports,
+    // stops. It is no gap: the counts are followed from there.
+    const TStatusReply before{0, 0, 0, 0, 4, 20, 6};
+    for (const TStatusReply& after :
+         {TStatusReply{0, 0, 0, 0, 0, 20, 6}, TStatusReply{0, 0, 0, 0, 4, 2, 6},
+          TStatusReply{0, 0, 0, 0, 4, 20, 0}}) {
+        TReportCount c;
+        c.Status(before);
+        const auto counts = c.Status(after);
+        EXPECT_TRUE(counts.Restarted);
+        EXPECT_EQ(counts.Lost, 0);
+        EXPECT_EQ(c.Stops(), after.Stops);
+        EXPECT_EQ(c.Event(static_cast<uint8_t>(after.Events + 1)), 0);
+    }
+    // A number that went back says nothing lost either (the status after it tells).
+    TReportCount n;
+    n.Event(40);
+    EXPECT_EQ(n.Event(1), 0);
+    EXPECT_EQ(n.Event(2), 0);
+}
+
 // ---- the stop's confirmation ----
 
 namespace {
@@ -108,109 +173,226 @@ TStopConfirmation::Now At(int64_t ms, uint64_t replies = 1, size_t queued = 0) {
     return n;
 }
 
-const TStatusReply kIdle{0, 0, 0, 0, 0};
-const TStatusReply kRunning{StatusRegimeRunning, 1, 0, 0, 0};
+TStatusReply Status(bool runs, uint8_t stops) {
+    return runs ? TStatusReply{StatusRegimeRunning, 1, 0, 0, 0, 0, stops}
+                : TStatusReply{0, 0, 0, 0, 0, 0, stops};
+}
+
+using Stop = TStopConfirmation::Stop;
 
 }  // namespace
 
-TEST(StopConfirmation, AskedOnceTheStopLeftThePortAndConfirmedByTheAnswerAfterIt) {
-    TStopConfirmation s;
-    s.RegimeSent();
-    s.OutputsOn(0x38);
-    s.StopSent(0);
-    EXPECT_TRUE(s.Pending());
-    // Still queued at the port: statuses meanwhile left the test set before it.
-    EXPECT_EQ(s.Tick(At(10, 1, 1)), TStopConfirmation::Step::None);
-    EXPECT_FALSE(s.OnStatus(kRunning, 15, 0, false));
-    EXPECT_EQ(s.Tick(At(20)), TStopConfirmation::Step::Ask);
-    // A status sooner than the line's loop time after the requests is no answer.
-    s.OnStatus(kRunning, 100, 300, false);
-    EXPECT_EQ(s.Tick(At(110)), TStopConfirmation::Step::None);
-    s.OnStatus(kIdle, 330, 300, false);
-    EXPECT_FALSE(s.Pending());
-    EXPECT_EQ(s.BoxDue(), TStopConfirmation::Box::None);
-    // An output, launch or download ends a wait.
-    s.StopSent(400);
-    s.RegimeSent();
-    EXPECT_FALSE(s.Pending());
+TEST(StopConfirmation, OnlyAStatusSentAfterTheTestSetTookTheStopConfirmsIt) {
+    // The statuses had shown 4 stops taken when the stop went out; the requests went out at
+    // 20 ms, and the line's loop time is 300 ms.
+    struct Case {
+        const char* name;
+        TStatusReply status;
+        int64_t at;         // when it comes
+        bool startAwaited;  // an output of the program's still awaits its report
+        bool confirmed;
+        bool sentAgain;  // the tick sends the stop again
+    };
+    const Case cases[] = {
+        {"idle, the stop counted", Status(false, 5), 100, false, true, false},
+        {"idle, older than the stop (a slow line's, soon after)", Status(false, 4), 100, false,
+         false, false},
+        {"idle, not counted, as the answer: never taken", Status(false, 4), 330, false, false,
+         true},
+        {"running, older than the stop", Status(true, 4), 100, false, false, false},
+        {"running after the stop: something else runs", Status(true, 5), 100, false, false, true},
+        // Sent before the test set took an output the program sent before the stop.
+        {"counted, before an output's report", Status(false, 5), 100, true, false, false},
+        {"running, before an output's report, as the answer", Status(true, 4), 330, true, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TStopConfirmation s;
+        s.RegimeSent();
+        s.StopSent(0, 4);
+        ASSERT_EQ(s.Tick(At(20)), TStopConfirmation::Step::Ask);
+        EXPECT_EQ(s.OnStatus(c.status, c.at, 300, false, c.startAwaited), Stop::None);
+        EXPECT_EQ(s.Pending(), !c.confirmed);
+        EXPECT_EQ(s.Tick(At(c.at + 10)) == TStopConfirmation::Step::SendStop, c.sentAgain);
+    }
+    // No status told anything while the output's report was awaited: the output never reached
+    // the test set, and the requests go again.
+    TStopConfirmation a;
+    a.StopSent(0, 4);
+    a.Tick(At(20));
+    TStopConfirmation::Now late = At(2020);
+    late.StartAwaited = true;
+    EXPECT_EQ(a.Tick(late), TStopConfirmation::Step::StartsLost);
+    EXPECT_EQ(a.Tick(At(2030)), TStopConfirmation::Step::Ask);
+    // The count wraps at 256.
+    TStopConfirmation w;
+    w.StopSent(0, 255);
+    w.Tick(At(20));
+    w.OnStatus(Status(false, 0), 40, 0, false, false);
+    EXPECT_FALSE(w.Pending());
+    // With no count known yet (the port opened a moment before) the answer tells.
+    TStopConfirmation u;
+    u.StopSent(0, -1);
+    u.Tick(At(20));
+    u.OnStatus(Status(false, 7), 10, 300, false, false);
+    EXPECT_TRUE(u.Pending());
+    u.OnStatus(Status(false, 7), 330, 300, false, false);
+    EXPECT_FALSE(u.Pending());
 }
 
 TEST(StopConfirmation, AStopNotTakenGoesAgainTwiceThenOneBoxNamesTheOutputs) {
+    for (const bool runs : {true, false}) {
+        SCOPED_TRACE(runs ? "the test set runs on" : "the test set is idle");
+        TStopConfirmation s;
+        s.RegimeSent();
+        s.OutputsOn(0x38);
+        int64_t t = 0;
+        s.StopSent(t, 4);
+        for (int send = 0; send < 3; ++send) {
+            ASSERT_EQ(s.Tick(At(t += 10)), TStopConfirmation::Step::Ask);
+            s.OnStatus(Status(runs, 4), t += 10, 0, false, false);
+            const auto step = s.Tick(At(t += 10));
+            if (send < 2) {
+                ASSERT_EQ(step, TStopConfirmation::Step::SendStop);
+                s.StopSent(t, 4);
+            } else {
+                EXPECT_EQ(step, TStopConfirmation::Step::None);
+            }
+        }
+        EXPECT_FALSE(s.Pending());
+        if (!runs) {
+            // Nothing is on: nothing to say.
+            EXPECT_EQ(s.BoxDue(), TStopConfirmation::Box::None);
+            EXPECT_FALSE(s.NotStoppedTold());
+            continue;
+        }
+        ASSERT_EQ(s.BoxDue(), TStopConfirmation::Box::NotStopped);
+        EXPECT_EQ(s.TakeBoxText(),
+                  "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.");
+        EXPECT_TRUE(s.NotStoppedTold());
+    }
+}
+
+TEST(StopConfirmation, ATestSetSaidNotStoppedGetsTheStopAgainAsTheLineLetsItAndIsSaidStopped) {
     TStopConfirmation s;
     s.RegimeSent();
-    s.OutputsOn(0x38);
+    s.OutputsOn(0x07);
     int64_t t = 0;
-    s.StopSent(t);
-    for (int send = 0; send < 3; ++send) {
-        ASSERT_EQ(s.Tick(At(t += 10)), TStopConfirmation::Step::Ask);
-        s.OnStatus(kRunning, t += 10, 0, false);
-        const auto step = s.Tick(At(t += 10));
-        if (send < 2) {
-            ASSERT_EQ(step, TStopConfirmation::Step::SendStop);
-            s.StopSent(t);
-        } else {
-            EXPECT_EQ(step, TStopConfirmation::Step::None);
-        }
-    }
-    EXPECT_FALSE(s.Pending());
-    ASSERT_EQ(s.BoxDue(), TStopConfirmation::Box::NotStopped);
-    EXPECT_EQ(s.TakeBoxText(),
-              "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.");
-    EXPECT_TRUE(s.NotStoppedTold());
-    // Its running regime is no stray one, and the box is not said again until it is seen idle.
-    EXPECT_FALSE(s.OnStatus(kRunning, t += 500, 0, false));
-    s.StopSent(t);
+    s.StopSent(t, 2);
     for (int send = 0; send < 3; ++send) {
         s.Tick(At(t += 10));
-        s.OnStatus(kRunning, t += 10, 0, false);
-        if (s.Tick(At(t += 10)) == TStopConfirmation::Step::SendStop) s.StopSent(t);
+        s.OnStatus(Status(true, 2), t += 10, 0, false, false);
+        if (s.Tick(At(t += 10)) == TStopConfirmation::Step::SendStop) s.StopSent(t, 2);
     }
+    ASSERT_EQ(s.BoxDue(), TStopConfirmation::Box::NotStopped);
+    s.TakeBoxText();
+    // Its statuses show the regime on: the stop goes again, once a second at most, and its
+    // not taking it says nothing more.
+    EXPECT_EQ(s.OnStatus(Status(true, 2), t += 100, 0, false, false), Stop::None);
+    EXPECT_EQ(s.OnStatus(Status(true, 2), t = 1100, 0, false, false), Stop::Again);
+    for (int round = 0; round < 2; ++round) {
+        s.StopSent(t, 2);
+        for (int send = 0; send < 3; ++send) {
+            s.Tick(At(t += 10));
+            s.OnStatus(Status(true, 2), t += 10, 0, false, false);
+            if (s.Tick(At(t += 10)) == TStopConfirmation::Step::SendStop) s.StopSent(t, 2);
+        }
+        EXPECT_FALSE(s.Pending());
+        EXPECT_EQ(s.BoxDue(), TStopConfirmation::Box::None);
+        EXPECT_EQ(s.OnStatus(Status(true, 2), t += 500, 0, false, false), Stop::None);
+        EXPECT_EQ(s.OnStatus(Status(true, 2), t += 500, 0, false, false), Stop::Again);
+    }
+    // The line lets it through: taken, confirmed, and said once.
+    s.StopSent(t, 2);
+    s.Tick(At(t += 10));
+    s.OnStatus(Status(false, 3), t += 10, 0, false, false);
+    EXPECT_FALSE(s.Pending());
+    ASSERT_EQ(s.BoxDue(), TStopConfirmation::Box::Stopped);
+    EXPECT_EQ(s.TakeBoxText(), "Установка остановлена.");
+    s.OnStatus(Status(false, 3), t += 500, 0, false, false);
     EXPECT_EQ(s.BoxDue(), TStopConfirmation::Box::None);
-    s.OnStatus(kIdle, t += 500, 0, false);
-    EXPECT_FALSE(s.NotStoppedTold());
+    // A run of the program's own is no regime to stop again.
+    TStopConfirmation r;
+    r.RegimeSent();
+    r.StopSent(0, 2);
+    for (int send = 0; send < 3; ++send) {
+        r.Tick(At(t += 10));
+        r.OnStatus(Status(true, 2), t += 10, 0, false, false);
+        if (r.Tick(At(t += 10)) == TStopConfirmation::Step::SendStop) r.StopSent(t, 2);
+    }
+    r.RegimeSent();
+    EXPECT_EQ(r.OnStatus(Status(true, 2), t += 2000, 0, false, false), Stop::None);
 }
 
 TEST(StopConfirmation, ARegimeNoRunBeganIsStoppedAndSaidOnceItIsOff) {
+    struct Case {
+        const char* name;
+        bool stopFirst;  // the program's own stop went out before any status showed the regime
+        bool cut;        // the link was lost with a run of the program's on
+        TStopConfirmation::Box box;
+    };
+    for (const Case& c :
+         {Case{"found by a status", false, false, TStopConfirmation::Box::Stray},
+          Case{"found during a stop sent while nothing ran", true, false,
+               TStopConfirmation::Box::Stray},
+          Case{"found when the lost link is back", true, true, TStopConfirmation::Box::CutRun}}) {
+        SCOPED_TRACE(c.name);
+        TStopConfirmation s;
+        if (c.cut) {
+            s.RegimeSent();
+            s.LinkLost();
+        }
+        if (c.stopFirst) {
+            s.StopSent(0, -1);
+            ASSERT_EQ(s.Tick(At(10)), TStopConfirmation::Step::Ask);
+            EXPECT_EQ(s.OnStatus(Status(true, 3), 12, 0, false, false), Stop::None);
+            EXPECT_TRUE(s.Pending());
+            if (s.Tick(At(15)) == TStopConfirmation::Step::SendStop) s.StopSent(15, 3);
+        } else {
+            // Nothing of the program's own runs: a status showing a regime is a stray one, but
+            // not while a download or a bring-back holds the line.
+            EXPECT_EQ(s.OnStatus(Status(true, 3), 0, 0, true, false), Stop::None);
+            ASSERT_EQ(s.OnStatus(Status(true, 3), 0, 0, false, false), Stop::Stray);
+            s.StopSent(0, 3);
+            s.StrayStopSent();
+        }
+        s.Tick(At(20));
+        s.OnStatus(Status(false, 4), 30, 0, false, false);
+        EXPECT_FALSE(s.Pending());
+        ASSERT_EQ(s.BoxDue(), c.box);
+        EXPECT_EQ(s.TakeBoxText(),
+                  c.cut ? "Установка выполняла режим, прерванный потерей связи!\nРежим остановлен."
+                        : "Установка выполняла режим, которого программа не "
+                          "запускала!\nРежим остановлен.");
+    }
+    // The program's own regime is no stray one, nor one it found idle.
     TStopConfirmation s;
-    // Nothing of the program's own runs: a status showing a regime is a stray one, but not
-    // while a download or a bring-back holds the line.
-    EXPECT_FALSE(s.OnStatus(kRunning, 0, 0, true));
-    ASSERT_TRUE(s.OnStatus(kRunning, 0, 0, false));
-    s.StopSent(0);
-    s.StrayStopSent();
-    ASSERT_EQ(s.Tick(At(10)), TStopConfirmation::Step::Ask);
-    s.OnStatus(kIdle, 20, 0, false);
-    ASSERT_EQ(s.BoxDue(), TStopConfirmation::Box::Stray);
-    EXPECT_EQ(s.TakeBoxText(),
-              "Установка выполняла режим, которого программа не запускала!\nРежим остановлен.");
-    // The program's own regime is no stray one.
     s.RegimeSent();
-    EXPECT_FALSE(s.OnStatus(kRunning, 30, 0, false));
-}
-
-TEST(StopConfirmation, ARegimeEndConfirmsUnlessAStartOfTheProgramIsStillAwaited) {
-    TStopConfirmation s;
-    s.StopSent(0);
-    s.OnRegimeEnd(true);
-    EXPECT_TRUE(s.Pending());
-    s.OnRegimeEnd(false);
-    EXPECT_FALSE(s.Pending());
+    EXPECT_EQ(s.OnStatus(Status(true, 3), 30, 0, false, false), Stop::None);
+    TStopConfirmation q;
+    q.StopSent(0, 3);
+    q.Tick(At(10));
+    q.OnStatus(Status(false, 4), 20, 0, false, false);
+    EXPECT_EQ(q.BoxDue(), TStopConfirmation::Box::None);
 }
 
 TEST(StopConfirmation, ASilentTestSetIsLostAndAGonePortOwesTheStop) {
     TStopConfirmation s;
-    s.StopSent(0);
+    s.StopSent(0, 1);
+    // Still queued at the port: statuses meanwhile left the test set before it.
+    EXPECT_EQ(s.Tick(At(0, 5, 1)), TStopConfirmation::Step::None);
     ASSERT_EQ(s.Tick(At(0, 5)), TStopConfirmation::Step::Ask);
     EXPECT_EQ(s.Tick(At(1999, 5)), TStopConfirmation::Step::None);
     EXPECT_EQ(s.Tick(At(2000, 5)), TStopConfirmation::Step::LinkLost);
     EXPECT_FALSE(s.Pending());
     // Reports came but not the answer: asked again, twice.
-    s.StopSent(3000);
+    s.StopSent(3000, 1);
     ASSERT_EQ(s.Tick(At(3000, 5)), TStopConfirmation::Step::Ask);
     EXPECT_EQ(s.Tick(At(5000, 6)), TStopConfirmation::Step::Ask);
     EXPECT_EQ(s.Tick(At(7000, 7)), TStopConfirmation::Step::Ask);
     EXPECT_EQ(s.Tick(At(9000, 8)), TStopConfirmation::Step::LinkLost);
-    s.StopSent(10000);
+    s.StopSent(10000, 1);
     TStopConfirmation::Now gone = At(10010);
     gone.PortUsable = false;
     EXPECT_EQ(s.Tick(gone), TStopConfirmation::Step::PortGone);
