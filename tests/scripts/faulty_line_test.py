@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The faulty line's way back to the program: report frames found however the bytes come, and
-the ones asked for lost or spoilt, the others passed byte for byte."""
+the ones asked for lost or spoilt, the others passed byte for byte; and noise put just before a
+download the program sends."""
 import importlib.machinery
 import importlib.util
 import sys
@@ -33,6 +34,15 @@ for portion in (1, 3, 7, len(stream)):
     # The start byte of no frame (a length over 64) passes; what never completes waits.
     if got + bytes(line.pending) != want:
         failures.append(f"in portions of {portion}: {got.hex(' ')}")
+
+# Noise asked to go just before the program's next download: before its command byte, the
+# commands before it untouched.
+line = faulty_line.Spoiler()
+line.noise_before[0x06] = faulty_line.noise_bytes(0x06, poll=False)
+out = b"".join(line.feed(b) for b in bytes([0x08, 0xF2, 0x06, 1, 2, 3]))
+if out[:2] != b"\x08\xf2" or out[-4:] != b"\x06\x01\x02\x03" or len(out) != 306 or \
+        out[2:4] != b"\x00\x06" or 0x0D in out[2:4]:
+    failures.append(f"noise before a download: {out.hex(' ')}")
 
 if failures:
     print("\n".join(failures))

@@ -646,12 +646,15 @@ void TDataModuleCom::StopCheckTimer() {
         // Shown from here, not from the report that decided it: the box is modal, and the
         // reports go on meanwhile.
         FlagGuard showing(showingStopBox_);
-        const bool stray = stops_.BoxDue() == TStopConfirmation::Box::Stray;
+        // A test set that may have its outputs on is an error; one stopped is said plainly.
+        const TStopConfirmation::Box box = stops_.BoxDue();
         const std::string text = stops_.TakeBoxText();
-        if (stray)
-            ShowWarning(text);
-        else
+        if (box == TStopConfirmation::Box::NotStopped)
             ShowError(text);
+        else if (box == TStopConfirmation::Box::Stopped)
+            ShowInfo(text);
+        else
+            ShowWarning(text);
     }
     if (!stops_.Pending()) {
         if (stops_.BoxDue() == TStopConfirmation::Box::None) stopTimer_.SetEnabled(false);

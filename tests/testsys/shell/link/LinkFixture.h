@@ -148,6 +148,10 @@ protected:
             loop, [&] { return messages.Count() >= 2; }, "the word that it stopped", 3000));
         loop.Advance(3000);
         EXPECT_EQ(messages.Texts(), (std::vector<std::string>{text, kStoppedAfterAllText}));
+        // Outputs that may be on are an error; the word that they are off is no warning.
+        if (messages.Count() == 2) {
+            EXPECT_EQ(messages.All()[1].kind, MsgKind::Information);
+        }
     }
 
     /// The boxes shown once the last stop has its word and every report sent so far is in: a
