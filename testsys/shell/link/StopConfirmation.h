@@ -120,11 +120,6 @@ public:
     /// Whether the box that the test set did not stop is said (or due) and the test set was
     /// not seen idle since.
     bool NotStoppedTold() const { return notStoppedTold_; }
-    /// Whether that box was said and the program sent the test set no regime since: its running
-    /// regime is no stray one, and the stop goes again.
-    bool NotStoppedSaid() const { return notStoppedSaid_; }
-    /// Whether something that starts a regime went out since the program's last stop.
-    bool OwnRun() const { return ownRun_; }
 
     /// How often, at most, the stop goes again to a test set said not stopped.
     static constexpr int kAgainMs = 1000;

@@ -757,73 +757,57 @@ TEST_F(LinkFixture, ARegimeNoRunOfTheProgramBeganIsStoppedAndSaid) {
 }
 
 TEST_F(ReportsFixture, OnlyAStatusTheTestSetSentAfterItTookTheStopConfirmsIt) {
-    // Reports come 700 ms late, and no output has measured the line's loop yet: the statuses
-    // that come while the stop goes out left the test set before it took the output and the
-    // stop. None of them confirms the stop; the status after the stop does, the line's loop
-    // later. With the stop lost, a status older than the output that shows the test set idle
-    // is no word either: the stop goes again, and no regime is taken for one the program never
-    // began.
+    // Reports come 700 ms late. The stop goes out right after the output, before any output
+    // has measured the line's loop: the statuses that come meanwhile left the test set before
+    // it took the output and the stop, and show it idle. Or the stop goes out while the
+    // statuses of the running output are still on their way. None of them confirms the stop,
+    // nor is the program's running output taken for a regime it never began; the status the
+    // test set sent after it took the stop confirms it, the line's delay later. The stop lost
+    // once, it goes again: no box either way, and the test set ends idle.
     link->ComTimer.SetEnabled(false);
     emulator.ReplyDelayMs = 700;
-    for (const int lost : {0, 1}) {
-        SCOPED_TRACE(std::to_string(lost) + " lost");
-        ASSERT_TRUE(ReportsIn());
-        messages.Clear();
-        SendAC(2.0, false, 0);
-        loop.Advance(10);
-        emulator.LoseCommands(CmdStop, lost);
-        const uint8_t stopsBefore = emulator.StopsTaken();
-        const int64_t stopped = loop.NowMs();
-        link->StopOutput();
-        // When the word came, the test set had taken a stop, and a report of that can only
-        // have come the line's delay after it.
-        int64_t confirmedAfterMs = -1;
-        bool runningThen = true;
-        uint8_t stopsThen = stopsBefore;
-        Timer watch(1, {}, &loop);
-        watch.OnTimer = [&] {
-            if (link->StopUnconfirmed()) return;
-            watch.SetEnabled(false);
-            confirmedAfterMs = loop.NowMs() - stopped;
-            runningThen = emulator.Running();
-            stopsThen = emulator.StopsTaken();
-        };
-        watch.SetEnabled(true);
-        ASSERT_TRUE(Await(
-            loop, [&] { return confirmedAfterMs >= 0; }, "the stop's word", 10000));
-        EXPECT_GE(confirmedAfterMs, 700);
-        EXPECT_FALSE(runningThen);
-        EXPECT_NE(stopsThen, stopsBefore);
-        loop.Advance(3000);
-        EXPECT_FALSE(emulator.Running());
-        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
-    }
-}
-
-TEST_F(ReportsFixture, StatusesOfTheProgramsRunWhileItsStopIsUnansweredAreNoStrayRegime) {
-    // The program's output runs and its stop goes out; on a line whose reports come 700 ms
-    // late the statuses that come meanwhile still show the output on, once or, with the stop
-    // lost once, for a line's loop more. They are the program's own run, not a regime it
-    // never began: no box, and the test set ends idle.
-    link->ComTimer.SetEnabled(false);
-    emulator.ReplyDelayMs = 700;
-    for (const int lost : {0, 1}) {
-        SCOPED_TRACE(std::to_string(lost) + " lost");
-        ASSERT_TRUE(ReportsIn());
-        messages.Clear();
-        SendAC(2.0, false, 0);
-        ASSERT_TRUE(Await(
-            loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report",
-            3000));
-        loop.Advance(1200);  // statuses of the running output on their way
-        emulator.LoseCommands(CmdStop, lost);
-        link->StopOutput();
-        ASSERT_TRUE(Await(
-            loop, [&] { return !link->StopUnconfirmed(); }, "the stop's word", 10000));
-        loop.Advance(3000);
-        EXPECT_FALSE(emulator.Running());
-        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
-    }
+    for (const bool reported : {false, true})
+        for (const int lost : {0, 1}) {
+            SCOPED_TRACE(std::string(reported ? "the output reported" : "right after the output") +
+                         ", " + std::to_string(lost) + " lost");
+            ASSERT_TRUE(ReportsIn());
+            messages.Clear();
+            SendAC(2.0, false, 0);
+            if (reported) {
+                ASSERT_TRUE(Await(
+                    loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; },
+                    "the output's report", 3000));
+                loop.Advance(1200);  // statuses of the running output on their way
+            } else {
+                loop.Advance(10);
+            }
+            emulator.LoseCommands(CmdStop, lost);
+            const uint8_t stopsBefore = emulator.StopsTaken();
+            const int64_t stopped = loop.NowMs();
+            link->StopOutput();
+            // When the word came, the test set had taken a stop, and a report of that can only
+            // have come the line's delay after it.
+            int64_t confirmedAfterMs = -1;
+            bool runningThen = true;
+            uint8_t stopsThen = stopsBefore;
+            Timer watch(1, {}, &loop);
+            watch.OnTimer = [&] {
+                if (link->StopUnconfirmed()) return;
+                watch.SetEnabled(false);
+                confirmedAfterMs = loop.NowMs() - stopped;
+                runningThen = emulator.Running();
+                stopsThen = emulator.StopsTaken();
+            };
+            watch.SetEnabled(true);
+            ASSERT_TRUE(Await(
+                loop, [&] { return confirmedAfterMs >= 0; }, "the stop's word", 10000));
+            EXPECT_GE(confirmedAfterMs, 700);
+            EXPECT_FALSE(runningThen);
+            EXPECT_NE(stopsThen, stopsBefore);
+            loop.Advance(3000);
+            EXPECT_FALSE(emulator.Running());
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        }
 }
 
 TEST_F(ReportsFixture, TwoStopsInARowThatTheTestSetNeverTakesAreSaidInOneBox) {

@@ -180,6 +180,16 @@ TStatusReply Status(bool runs, uint8_t stops) {
 
 using Stop = TStopConfirmation::Stop;
 
+/// Three sends of a stop that the test set never takes, each answered by a status of its state
+/// with `stops` taken, from the stop's tick at `t` on.
+void NotTaken(TStopConfirmation& s, int64_t& t, bool runs, uint8_t stops) {
+    for (int send = 0; send < 3; ++send) {
+        s.Tick(At(t += 10));
+        s.OnStatus(Status(runs, stops), t += 10, 0, false, false);
+        if (s.Tick(At(t += 10)) == TStopConfirmation::Step::SendStop) s.StopSent(t, stops);
+    }
+}
+
 }  // namespace
 
 TEST(StopConfirmation, OnlyAStatusSentAfterTheTestSetTookTheStopConfirmsIt) {
@@ -280,11 +290,7 @@ TEST(StopConfirmation, ATestSetSaidNotStoppedGetsTheStopAgainAsTheLineLetsItAndI
     s.OutputsOn(0x07);
     int64_t t = 0;
     s.StopSent(t, 2);
-    for (int send = 0; send < 3; ++send) {
-        s.Tick(At(t += 10));
-        s.OnStatus(Status(true, 2), t += 10, 0, false, false);
-        if (s.Tick(At(t += 10)) == TStopConfirmation::Step::SendStop) s.StopSent(t, 2);
-    }
+    NotTaken(s, t, true, 2);
     ASSERT_EQ(s.BoxDue(), TStopConfirmation::Box::NotStopped);
     s.TakeBoxText();
     // Its statuses show the regime on: the stop goes again, once a second at most, and its
@@ -293,11 +299,7 @@ TEST(StopConfirmation, ATestSetSaidNotStoppedGetsTheStopAgainAsTheLineLetsItAndI
     EXPECT_EQ(s.OnStatus(Status(true, 2), t = 1100, 0, false, false), Stop::Again);
     for (int round = 0; round < 2; ++round) {
         s.StopSent(t, 2);
-        for (int send = 0; send < 3; ++send) {
-            s.Tick(At(t += 10));
-            s.OnStatus(Status(true, 2), t += 10, 0, false, false);
-            if (s.Tick(At(t += 10)) == TStopConfirmation::Step::SendStop) s.StopSent(t, 2);
-        }
+        NotTaken(s, t, true, 2);
         EXPECT_FALSE(s.Pending());
         EXPECT_EQ(s.BoxDue(), TStopConfirmation::Box::None);
         EXPECT_EQ(s.OnStatus(Status(true, 2), t += 500, 0, false, false), Stop::None);
@@ -316,11 +318,7 @@ TEST(StopConfirmation, ATestSetSaidNotStoppedGetsTheStopAgainAsTheLineLetsItAndI
     TStopConfirmation r;
     r.RegimeSent();
     r.StopSent(0, 2);
-    for (int send = 0; send < 3; ++send) {
-        r.Tick(At(t += 10));
-        r.OnStatus(Status(true, 2), t += 10, 0, false, false);
-        if (r.Tick(At(t += 10)) == TStopConfirmation::Step::SendStop) r.StopSent(t, 2);
-    }
+    NotTaken(r, t, true, 2);
     r.RegimeSent();
     EXPECT_EQ(r.OnStatus(Status(true, 2), t += 2000, 0, false, false), Stop::None);
 }

@@ -136,6 +136,17 @@ void CurrentRelay(TDataSimpleRele& r, testset::Emulator& e, double rampTime) {
     e.Device.AddElement({0, 3, 2.0, false, 0.020, 0.9, 0.015});
 }
 
+/// The values of CurrentRelay measured: the step in force when the contact changed, past the
+/// level by at most two ticks of the ramp (a slow line's), and the relay's own times.
+void ExpectTheCurrentRelaysValues(const TResultControl& e) {
+    EXPECT_GT(e.Pickup, 2.0);
+    EXPECT_LT(e.Pickup, 2.12);
+    EXPECT_LT(e.Dropout, 1.8);
+    EXPECT_GT(e.Dropout, 1.68);
+    EXPECT_NEAR(e.PickupTime, 0.020, 0.002);
+    EXPECT_NEAR(e.DropoutTime, 0.015, 0.002);
+}
+
 TEST_F(SimpleReleRunTest, IntermediateRelayOverThreeExperiments) {
     TDataSimpleRele rele;
     IntermediateRelay(rele, emulator);
@@ -525,14 +536,7 @@ TEST_F(SimpleReleRunTest, OnASlowLineTheValuesAreThoseTheTestSetHadOutAtTheSwitc
     ASSERT_TRUE(Finish());
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     ASSERT_EQ(rele.Experiments.size(), 1u);
-    const TResultControl& e = *rele.Experiments[0];
-    // The step in force when the contact changed: past the level by at most two ticks.
-    EXPECT_GT(e.Pickup, 2.0);
-    EXPECT_LT(e.Pickup, 2.12);
-    EXPECT_LT(e.Dropout, 1.8);
-    EXPECT_GT(e.Dropout, 1.68);
-    EXPECT_NEAR(e.PickupTime, 0.020, 0.002);
-    EXPECT_NEAR(e.DropoutTime, 0.015, 0.002);
+    ExpectTheCurrentRelaysValues(*rele.Experiments[0]);
 }
 
 TEST_F(SimpleReleRunTest, ASwitchingWithinThePhaseLimitCountsThoughItsReportComesAfterIt) {
@@ -687,13 +691,7 @@ TEST_F(SimpleReleRunTest, APickUpReportTheLineLosesStopsTheRampAndTheMeasurement
             }
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
             ASSERT_EQ(rele.Experiments.size(), 1u);
-            const TResultControl& e = *rele.Experiments[0];
-            EXPECT_GT(e.Pickup, 2.0);
-            EXPECT_LT(e.Pickup, 2.12);
-            EXPECT_LT(e.Dropout, 1.8);
-            EXPECT_GT(e.Dropout, 1.68);
-            EXPECT_NEAR(e.PickupTime, 0.020, 0.002);
-            EXPECT_NEAR(e.DropoutTime, 0.015, 0.002);
+            ExpectTheCurrentRelaysValues(*rele.Experiments[0]);
         }
 }
 
