@@ -4,8 +4,9 @@
 // sub-harmonic of order 0.001 (1000 periods), and a DC ramp of 60 s as a composite step with its
 // frames. Floors, measured in the same iteration (bench/Floors.h): every value the regime makes
 // computed once — for a harmonic signal each component's phasor turned by its step, for a ramp one
-// multiply-add — and the frames' bytes written, into fresh memory; the least any synthesis of
-// those values and frames must do.
+// multiply-add — and the frames' bytes written, into fresh memory (a result's points into memory
+// kept, as the result keeps its curves); the least any synthesis of those values and frames must
+// do.
 
 #include <benchmark/benchmark.h>
 
@@ -87,9 +88,51 @@ void BM_HarmonicDownload60s(benchmark::State& state) {
 }
 BENCHMARK(BM_HarmonicDownload60s)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+/// The result floor: the twelve curves of a result of `n` points at the step `dt` written into
+/// `kept` (2 n doubles a curve, kept from call to call as the result keeps its curves) as points
+/// (time, value) — the six outputs' values, each the sum of the signal's components whose
+/// phasors are turned by the step side by side (one complex multiplication per component and
+/// value, no sine), and their constant effective values.
+void ResultPoints(const TListHarmonic& s, size_t n, double dt, std::vector<double>& kept) {
+    const size_t count = s.Components.size();
+    std::vector<double> re(count), im(count), turnRe(count), turnIm(count);
+    kept.resize(kHarmonicRows * 2 * n);
+    for (size_t curve = 0; curve < kHarmonicRows; ++curve) {
+        double* p = kept.data() + curve * 2 * n;
+        if (curve >= 6) {
+            for (size_t j = 0; j < n; ++j) {
+                p[2 * j] = static_cast<double>(j) * dt;
+                p[2 * j + 1] = 1.0;
+            }
+            continue;
+        }
+        for (size_t c = 0; c < count; ++c) {
+            const THarmonic& h = s.Components[c];
+            const double length = std::exp(-h.k * dt), angle = 2 * M_PI * 50 * h.N * dt;
+            turnRe[c] = length * std::cos(angle);
+            turnIm[c] = length * std::sin(angle);
+            re[c] = h.A * std::cos(h.Phi * M_PI / 180);
+            im[c] = h.A * std::sin(h.Phi * M_PI / 180);
+        }
+        for (size_t j = 0; j < n; ++j) {
+            double v = 0;
+            for (size_t c = 0; c < count; ++c) {
+                v += im[c];
+                const double r = re[c] * turnRe[c] - im[c] * turnIm[c];
+                im[c] = re[c] * turnIm[c] + im[c] * turnRe[c];
+                re[c] = r;
+            }
+            p[2 * j] = static_cast<double>(j) * dt;
+            p[2 * j + 1] = v;
+        }
+    }
+    benchmark::DoNotOptimize(kept.data());
+    benchmark::ClobberMemory();
+}
+
 // The run result over the duration that gives state.range(0) points at the regime's adaptive
 // step (20 orders of 50 Hz: 50 us; 10 s are 200,000 points). A result holds at most
-// kMaxHarmonicSamples points: more makes no result of its own.
+// kMaxHarmonicSamples points: more makes no result of its own. Floor: ResultPoints.
 void BM_HarmonicResult10s(benchmark::State& state) {
     TListHarmonic signal = TwentyComponents();
     TVectHarmonic regime;
@@ -104,8 +147,9 @@ void BM_HarmonicResult10s(benchmark::State& state) {
     fill();
     const size_t points = result.Coords[0].size();
     const double step = points > 1 ? result.Coords[0][1].X - result.Coords[0][0].X : 0;
-    floors::MeasureBeside(
-        state, [&] { HarmonicValues(signal, 6, points, step); }, fill);
+    std::vector<double> kept;
+    floors::MeasureBesideKept(
+        state, [&] { ResultPoints(signal, points, step, kept); }, fill);
     state.counters["points"] = double(points);
 }
 BENCHMARK(BM_HarmonicResult10s)

@@ -184,8 +184,29 @@ bool TimeWindowEnds(double tStart, double tEnd, double step, MasReal& ends) {
         if (t > tEnd) break;
         ends.push_back(t);
     }
-    ends.push_back(tEnd);
+    // A last step that reached the end by rounding is the end: no second window at one time.
+    if (tEnd - ends.back() < 1e-6 * step)
+        ends.back() = tEnd;
+    else
+        ends.push_back(tEnd);
     return true;
+}
+
+void RangeOnSamples(const std::vector<TGraph*>& curves, double& tStart, double& tEnd) {
+    for (const TGraph* c : curves) {
+        if (!c || c->SampleCount() == 0 || !c->TimesAscending()) continue;
+        const CurveSamples s(*c);
+        const auto lo = c->Times.begin(), hi = c->Times.begin() + s.n;
+        // A sample a rounding error away from an end counts as on it.
+        constexpr double kRounding = 1e-9;  // [s]
+        const auto first = std::lower_bound(lo, hi, tStart - kRounding - s.shift);
+        const auto last = std::upper_bound(lo, hi, tEnd + kRounding - s.shift);
+        if (first < last) {
+            tStart = *first + s.shift;
+            tEnd = *(last - 1) + s.shift;
+        }
+        return;
+    }
 }
 
 TCurveSlidingFourier::TCurveSlidingFourier(const TGraph& curve, double F, int orders)

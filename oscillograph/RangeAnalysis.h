@@ -93,9 +93,18 @@ void SymmetricalAtPeriod(const std::vector<TGraph*>& curves, double T, double F,
 inline constexpr size_t kMaxTimeWindows = 2'000'000;
 
 /// The window ends of an analysis over time: tStart, tStart + step, ... while not after tEnd,
-/// then tEnd once more. False (and no ends) when step is not positive or the range would need
-/// more than kMaxTimeWindows windows.
+/// then tEnd once more unless the last step reached it (within a millionth of a step). False
+/// (and no ends) when step is not positive or the range would need more than kMaxTimeWindows
+/// windows.
 bool TimeWindowEnds(double tStart, double tEnd, double step, MasReal& ends);
+
+/// A range of an analysis over time brought onto the samples of the first of `curves` whose
+/// times ascend: tStart up to its first sample at or after it, tEnd down to its last at or
+/// before it; left as it is when no sample lies inside. With window ends on samples a period of
+/// a whole number of sample steps has both its ends on samples, and its trapezoids give a steady
+/// sinusoid's coefficients exactly; ends between samples take interpolated points, which put an
+/// error of some 1e-3 that swings with the window into a power at 40 samples a period.
+void RangeOnSamples(const std::vector<TGraph*>& curves, double& tStart, double& tEnd);
 
 /// The Fourier coefficients of one curve at sliding one-period windows [t - 1/F, t] with
 /// ascending ends t: TSlidingFourier over the curve's samples, so that the curve is read in one

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "graphlib/core/NumericUtils.h"
@@ -15,26 +16,71 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kNameWidth = 13;
 constexpr int kIntWidth = 8;
-
-/// A column: padded on the left, with one blank in front when the text fills the width.
-std::string Column(std::string s, int width) {
-    s = PadLeft(s, width);
-    return s.empty() || s.front() != ' ' ? " " + s : s;
-}
-
 constexpr int kDecimals = 4;
 constexpr int kMaxTimeDecimals = 9;
 
-std::string NumberColumn(double x, int decimals = kDecimals) {
-    if (std::isnan(x)) return std::string(kIntWidth + 1 + decimals, ' ');  // a gap: an empty cell
-    std::string s = FormatFloatAligned(x, decimals, kIntWidth);
-    return s.empty() || s.front() != ' ' ? " " + s : s;
-}
-
 std::string Fixed4(double x) {
     return FormatFixed(x, 4);
+}
+
+/// One column of a text table: its title and its cells' texts, each formatted once. The column
+/// is as wide as the table's format makes it (`width`; by default a number's integer part 8
+/// wide, its decimals and the point) unless its title or a cell is as wide or wider: then it is
+/// one wider than the widest of them. So every entry stands right-aligned under its title, with
+/// a blank before it, whatever its size.
+class TextColumn {
+public:
+    TextColumn(std::string title, int decimals, int width = 0)
+        : title_(std::move(title)),
+          decimals_(decimals),
+          width_(width > 0 ? width : kIntWidth + 1 + decimals),
+          widest_(static_cast<int>(Utf8Length(title_))) {}
+
+    /// A cell of x with the column's decimals; a gap (no number) is an empty cell.
+    void Add(double x) {
+        if (!std::isnan(x)) {
+            const std::string s = FormatFixed(x, decimals_);
+            widest_ = std::max(widest_, static_cast<int>(s.size()));
+            cells_ += s;
+        }
+        ends_.push_back(cells_.size());
+    }
+    int Width() const { return widest_ < width_ ? width_ : widest_ + 1; }
+    size_t Rows() const { return ends_.size(); }
+    /// Appends the title, or cell `row`, padded on the left to the column's width.
+    void PutTitle(std::string& out) const { Put(out, title_, Utf8Length(title_)); }
+    void PutCell(std::string& out, size_t row) const {
+        const size_t begin = row == 0 ? 0 : ends_[row - 1];
+        const std::string_view s(cells_.data() + begin, ends_[row] - begin);
+        Put(out, s, s.size());
+    }
+
+private:
+    void Put(std::string& out, std::string_view s, size_t chars) const {
+        const size_t width = static_cast<size_t>(Width());
+        if (chars < width) out.append(width - chars, ' ');
+        out += s;
+    }
+
+    std::string title_;
+    int decimals_;
+    int width_;   // the format's
+    int widest_;  // the widest entry's characters
+    std::string cells_;
+    std::vector<size_t> ends_;  // where each cell's text ends in cells_
+};
+
+/// The title line, then `afterTitles`, then one line per row.
+void PutColumns(const std::vector<TextColumn>& cols, const char* afterTitles, std::string& out) {
+    for (const TextColumn& c : cols) c.PutTitle(out);
+    out += "\n";
+    out += afterTitles;
+    const size_t rows = cols.empty() ? 0 : cols.front().Rows();
+    for (size_t i = 0; i < rows; ++i) {
+        for (const TextColumn& c : cols) c.PutCell(out, i);
+        out += "\n";
+    }
 }
 
 /// One column of the table: a curve, or one coordinate of a hodograph's locus.
@@ -97,11 +143,6 @@ int TimeDecimals(const TGraph& c, int first, int last) {
     return decimals;
 }
 
-/// The time column's title, as wide as its numbers.
-std::string TimeTitle(const char* title, int decimals) {
-    return PadLeft(title, kNameWidth + decimals - kDecimals);
-}
-
 bool SameTime(const TPoleGraph& d) {
     bool same = true, even = true;
     d.CheckTimeArrays(same, even);
@@ -116,61 +157,58 @@ std::string TgrName(const std::string& name, size_t index) {
     return s.empty() ? "Сигнал" + std::to_string(index + 1) : s;
 }
 
-/// The decimals of the common time column of the rows below.
-int RowsTimeDecimals(const TPoleGraph& d) {
+/// The columns of the visible samples of the first curve under one time column titled
+/// `timeTitle`, with the given titles; with skipGaps a row holding a gap is left out.
+std::vector<TextColumn> RowColumns(const TPoleGraph& d, const std::vector<TableColumn>& cols,
+                                   const std::vector<std::string>& titles, const char* timeTitle,
+                                   bool skipGaps = false) {
     const TGraph* ref = FirstCurve(d);
-    int first = 0, last = 0;
-    return ref && VisibleSamples(*ref, first, last) ? TimeDecimals(*ref, first, last) : kDecimals;
-}
-
-/// The rows of the visible samples; with skipGaps a row holding a gap is left out.
-void AppendRows(const TPoleGraph& d, const std::vector<TableColumn>& cols, std::string& out,
-                bool skipGaps = false) {
-    const TGraph* ref = FirstCurve(d);
-    int first = 0, last = 0;
-    if (!ref || !VisibleSamples(*ref, first, last)) return;
-    const int decimals = TimeDecimals(*ref, first, last);
+    int first = 0, last = -1;
+    const bool visible = ref && VisibleSamples(*ref, first, last);
+    std::vector<TextColumn> out;
+    out.emplace_back(timeTitle, visible ? TimeDecimals(*ref, first, last) : kDecimals);
+    for (const std::string& t : titles) out.emplace_back(t, kDecimals);
+    if (!visible) return out;
     for (int i = first; i <= last; ++i) {
         if (skipGaps && std::any_of(cols.begin(), cols.end(),
                                     [i](const TableColumn& c) { return std::isnan(c.At(i)); }))
             continue;
-        out += NumberColumn(TimeOf(*ref, i), decimals);
-        for (const TableColumn& c : cols) out += NumberColumn(c.At(i));
-        out += "\n";
+        out[0].Add(TimeOf(*ref, i));
+        for (size_t k = 0; k < cols.size(); ++k) out[k + 1].Add(cols[k].At(i));
     }
+    return out;
 }
 
 }  // namespace
 
 std::string HarmonicTableText(const TPoleGar& gar) {
     std::string out;
-    char buf[128];
     for (const TDatGar& d : gar.Datas) {
         out += std::string(kCurveNameTitle) + ": " + d.Name + "\n";
         out += std::string(kAnalysisRangeTitle) + " (сек): " + Fixed4(gar.TStart) + " : " +
                Fixed4(gar.TEnd) + "\n";
         out += "\n";
-        // Cyrillic titles: the widths count characters, not bytes.
-        out += PadLeft("№", 3) + " " + PadLeft("Амплитуда", 12) + " " + PadLeft("Фаза (грд.)", 12) +
-               " " + PadLeft("%", 12) + "\n";
-        out += "\n";
+        // The order 3 wide, each number 12 after a blank, a column wider where a value needs it.
+        std::vector<TextColumn> cols;
+        cols.emplace_back("№", 0, 3);
+        for (const char* title : {"Амплитуда", "Фаза (грд.)", "%"})
+            cols.emplace_back(title, kDecimals, 13);
         const double fundamental = d.Amplitudes.empty() ? 0 : d.Amplitudes[0];
-        auto share = [&](double v) -> std::string {
-            const double p = std::fabs(v / fundamental * 100);
-            return fundamental != 0 && std::isfinite(p) ? Fixed4(p) : "";
+        auto row = [&](size_t order, double amplitude, double phase) {
+            const double share = std::fabs(amplitude / fundamental * 100);
+            cols[0].Add(static_cast<double>(order));
+            cols[1].Add(amplitude);
+            cols[2].Add(phase);
+            // Left empty when the fundamental is zero.
+            cols[3].Add(fundamental != 0 && std::isfinite(share) ? share : std::nan(""));
         };
-        std::snprintf(buf, sizeof buf, "%3d %12.4f %12.4f %12s\n", 0, d.DC, 0.0,
-                      share(d.DC).c_str());
-        out += buf;
-        for (size_t h = 1; h <= d.Amplitudes.size(); ++h) {
+        row(0, d.DC, 0);
+        for (size_t h = 1; h <= d.Amplitudes.size(); ++h)
             // Degrees from 0 up to 360, as the vector diagrams show them.
-            const double phase = h - 1 < d.Phases.size()
-                                     ? NormalizeAnglePositiveOpen(d.Phases[h - 1] * 180 / kPi)
-                                     : 0;
-            std::snprintf(buf, sizeof buf, "%3d %12.4f %12.4f %12s\n", static_cast<int>(h),
-                          d.Amplitudes[h - 1], phase, share(d.Amplitudes[h - 1]).c_str());
-            out += buf;
-        }
+            row(h, d.Amplitudes[h - 1],
+                h - 1 < d.Phases.size() ? NormalizeAnglePositiveOpen(d.Phases[h - 1] * 180 / kPi)
+                                        : 0);
+        PutColumns(cols, "\n", out);
         out += "\n\n";
     }
     return out;
@@ -181,20 +219,23 @@ std::string ValueTableText(const TPoleGraph& d) {
     if (d.Windows.empty()) return out;
     const std::vector<TableColumn> cols = Columns(d);
     if (d.Kind == 2 || SameTime(d)) {
-        out += TimeTitle(kTimeColumnTitle, RowsTimeDecimals(d));
-        for (const TableColumn& c : cols) out += Column(c.name, kNameWidth);
-        out += "\n \n";
-        AppendRows(d, cols, out);
+        std::vector<std::string> titles;
+        for (const TableColumn& c : cols) titles.push_back(c.name);
+        PutColumns(RowColumns(d, cols, titles, kTimeColumnTitle), " \n", out);
         return out;
     }
     for (const TableColumn& c : cols) {
-        int first = 0, last = 0;
+        int first = 0, last = -1;
         const bool visible = VisibleSamples(*c.curve, first, last);
-        const int decimals = visible ? TimeDecimals(*c.curve, first, last) : kDecimals;
-        out += TimeTitle(kTimeColumnTitle, decimals) + Column(c.name, kNameWidth) + "\n \n";
-        if (visible)
-            for (int i = first; i <= last; ++i)
-                out += NumberColumn(TimeOf(*c.curve, i), decimals) + NumberColumn(c.At(i)) + "\n";
+        std::vector<TextColumn> block;
+        block.emplace_back(kTimeColumnTitle,
+                           visible ? TimeDecimals(*c.curve, first, last) : kDecimals);
+        block.emplace_back(c.name, kDecimals);
+        for (int i = first; i <= last; ++i) {
+            block[0].Add(TimeOf(*c.curve, i));
+            block[1].Add(c.At(i));
+        }
+        PutColumns(block, " \n", out);
         out += " \n";
     }
     return out;
@@ -211,10 +252,11 @@ bool TgrTableText(const TPoleGraph& d, std::string& text) {
     text.clear();
     if (d.Windows.empty() || !(d.Kind == 2 || SameTime(d))) return false;
     const std::vector<TableColumn> cols = Columns(d);
-    text = "TGR\n" + TimeTitle("T", RowsTimeDecimals(d));
-    for (size_t k = 0; k < cols.size(); ++k) text += Column(TgrName(cols[k].name, k), kNameWidth);
-    text += "\n";
-    AppendRows(d, cols, text, true);  // a .TGR row has every value or is no row
+    std::vector<std::string> names;
+    for (size_t k = 0; k < cols.size(); ++k) names.push_back(TgrName(cols[k].name, k));
+    text = "TGR\n";
+    // A .TGR row has every value or is no row.
+    PutColumns(RowColumns(d, cols, names, "T", true), "", text);
     return true;
 }
 

@@ -4,10 +4,12 @@
 // cells of the spreadsheet export, the .TGR text export, and the files they are saved to
 // (rich text, plain text in code page 1251, .TGR, an .xlsx workbook).
 //
-// Times and values are the stored ones (no time shift, no display scale). Columns are aligned
-// by padding on the left; a column whose text fills its width gets one blank in front, so that
-// no two columns ever run together. A gap of the record (a value that is no number) is an
-// empty cell; the .TGR export leaves out the rows that hold one.
+// Times and values are the stored ones (no time shift, no display scale). Entries are aligned
+// by padding on the left. A column is 13 characters wide (the time column wider by its further
+// decimals), or, when its title or a value is as wide or wider, one more than the widest of
+// them: every value stands under its own title with a blank before it, whatever its size. A gap
+// of the record (a value that is no number) is an empty cell; the .TGR export leaves out the
+// rows that hold one.
 
 #include <functional>
 #include <string>
@@ -22,7 +24,8 @@ inline constexpr const char* kTimeColumnTitle = "T, сек";
 
 /// The table window's text of a harmonic display: per signal its name, the analysed range,
 /// and one line per order (0 the DC part) with amplitude, phase in degrees and the share of the
-/// fundamental in percent (empty when the fundamental is zero).
+/// fundamental in percent (empty when the fundamental is zero); the order 3 wide, the numbers
+/// 13, a column wider where a value needs it.
 std::string HarmonicTableText(const TPoleGar& gar);
 
 /// The table window's text of any other display: with one common time array a column of

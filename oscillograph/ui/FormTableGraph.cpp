@@ -26,6 +26,8 @@ constexpr const char* kDifferentTimesText =
 
 }  // namespace
 
+std::string TFormTableGraph::LastSaveFolder;
+
 TFormTableGraph::TFormTableGraph(TFormChild* source, QWidget* parent)
     : QMdiSubWindow(parent), source_(source) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -64,11 +66,10 @@ TFormTableGraph::TFormTableGraph(TFormChild* source, QWidget* parent)
     connect(pmTable, &QMenu::aboutToShow, this,
             [this] { miCopyClipBoard->setEnabled(reTable->textCursor().hasSelection()); });
 
-    dlgSave = [this]() -> std::pair<std::string, int> {
-        QString filter;
+    dlgSave = [this](const std::string& folder) -> std::pair<std::string, int> {
         const QString filters = Q(kTableSaveFilters[0]) + ";;" + Q(kTableSaveFilters[1]) + ";;" +
                                 Q(kTableSaveFilters[2]) + ";;" + Q(kTableSaveFilters[3]);
-        QFileDialog dialog(this, {}, {}, filters);
+        QFileDialog dialog(this, {}, Q(folder), filters);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the window asks itself
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
@@ -98,9 +99,19 @@ void TFormTableGraph::miCopyClipBoardClick() {
 
 bool TFormTableGraph::miSaveFileClick() {
     if (!dlgSave) return false;
-    const auto [name, filter] = dlgSave();
+    std::string folder = LastSaveFolder;
+    if (folder.empty() && TFormChild::IsLive(source_) && source_->Display() &&
+        source_->Display()->Head)
+        folder = source_->Display()->Head->Folder;
+    auto [name, filter] = dlgSave(folder);
     if (name.empty() || filter < 0 || filter > 3) return false;
-    return SaveAs(TableFileName(name, kTableSaveExtensions[filter]), filter);
+    // A typed extension of one of the formats chooses it.
+    for (int k = 0; k < 4; ++k)
+        if (TableFileName(name, kTableSaveExtensions[k]) == name) filter = k;
+    const std::string fileName = TableFileName(name, kTableSaveExtensions[filter]);
+    if (!SaveAs(fileName, filter)) return false;
+    LastSaveFolder = ExtractFilePath(fileName);
+    return true;
 }
 
 bool TFormTableGraph::SaveAs(const std::string& fileName, int filter) {

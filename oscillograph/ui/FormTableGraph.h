@@ -36,15 +36,21 @@ public:
     QAction *miSelectAll = nullptr, *miCopyClipBoard = nullptr, *miSaveFile = nullptr,
             *miPrint = nullptr;
 
-    /// The save dialog: the name entered and the filter chosen (0..3); an empty name when
-    /// cancelled. Tests replace it.
-    std::function<std::pair<std::string, int>()> dlgSave;
+    /// The save dialog, started in `folder` (empty: the process's current folder): the name
+    /// entered and the filter chosen (0..3); an empty name when cancelled. Tests replace it.
+    std::function<std::pair<std::string, int>(const std::string& folder)> dlgSave;
     /// The print dialog on a printer; false when cancelled. Tests replace it.
     std::function<bool(QPrinter& printer)> dlgPrint;
 
+    /// The folder of the last table saved in this run of the program; the dialog starts there
+    /// (before the first save, in the folder of the table's record).
+    static std::string LastSaveFolder;
+
     void miSelectAllClick();
     void miCopyClipBoardClick();
-    /// Saves under the chosen name and format; true when written.
+    /// Saves under the name entered, in the format of the extension it ends with when that is
+    /// one of the filters' (in any case), else in the chosen format with its extension
+    /// appended; true when written.
     bool miSaveFileClick();
     /// Prints the table; false when cancelled or not printed.
     bool miPrintClick();

@@ -80,6 +80,15 @@ std::vector<TGraph*> SixCurves(const TPoleGraph& d) {
     return curves;
 }
 
+/// The window ends of an analysis over [tStart, tEnd] at the display's smallest sample step,
+/// the range brought onto the samples of the curves (RangeOnSamples); false when the step
+/// cannot advance.
+bool WindowEndsOnSamples(const TPoleGraph& d, const std::vector<TGraph*>& curves, double tStart,
+                         double tEnd, MasReal& ends) {
+    RangeOnSamples(curves, tStart, tEnd);
+    return TimeWindowEnds(tStart, tEnd, d.GetMinTimeStep(), ends);
+}
+
 /// After an analysis over [tStart, tEnd]: the record window above its result, showing that
 /// range.
 void ShowRange(TPoleGraph& d, TFormChild* source, double tStart, double tEnd) {
@@ -254,7 +263,7 @@ void SymmetricalComponentsTime(TPoleGraph& p, double tStart, double tEnd) {
         BusyCursor busy;
         InstantView view(p);
         MasReal ends;
-        if (!TimeWindowEnds(tStart, tEnd, p.GetMinTimeStep(), ends)) {
+        if (!WindowEndsOnSamples(p, curves, tStart, tEnd, ends)) {
             ShowError(kStepTooSmallText);
             return;
         }
@@ -285,7 +294,7 @@ void PowerTime(TPoleGraph& p, double tStart, double tEnd) {
         BusyCursor busy;
         InstantView view(p);
         MasReal ends;
-        if (!TimeWindowEnds(tStart, tEnd, p.GetMinTimeStep(), ends)) {
+        if (!WindowEndsOnSamples(p, curves, tStart, tEnd, ends)) {
             ShowError(kStepTooSmallText);
             return;
         }

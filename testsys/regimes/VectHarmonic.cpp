@@ -39,20 +39,25 @@ size_t SampleCount(double tStart, double tEnd, double step, size_t limit) {
     return static_cast<size_t>(n);
 }
 
-/// Samples whose components are turned on from the sample before before each is made anew from
-/// its own sine, so that the rounding of the turns stays within some 1e-14 of the amplitude.
+/// Samples whose components are turned on from the sample before, from the block's first.
 constexpr size_t kTurnsFromSine = 64;
+/// Blocks whose first samples are turned on from the block before's first, before one is made
+/// anew from its own sine: every 4096th sample takes a sine and a cosine of each component, and
+/// the rounding of the turns, a block's and the samples', stays within some 1e-14 of the
+/// amplitude.
+constexpr size_t kBlocksFromSine = 64;
 
-/// The instantaneous values of one output at times[j] - tStart (j = 0..n - 1, an even step), as
-/// TVectHarmonic::SampleAt gives them, into out: each component's phasor (its decay folded into
-/// its length) turned on by the step from sample to sample instead of a sine and an exponential
-/// evaluated for each. False, with nothing written, when a component is not finite: SampleAt
-/// then says what each sample is.
+/// The instantaneous values of one output at tStart + j step - tStart (j = 0..n - 1), as
+/// TVectHarmonic::SampleAt gives them, into put(j, value), j in order: each component's phasor
+/// (its decay folded into its length) turned on by the step from sample to sample instead of a
+/// sine and an exponential evaluated for each. False, with nothing put, when a component is not
+/// finite: SampleAt then says what each sample is.
+template <class Put>
 bool TurnedValues(const TListHarmonic& signal, double amplitude, double phase, double frequency,
-                  double limit, const double* times, double tStart, size_t n, double step,
-                  double* out) {
+                  double limit, double tStart, size_t n, double step, const Put& put) {
     const size_t count = signal.Components.size();
-    std::vector<double> share(count), turnRe(count), turnIm(count), re(count), im(count);
+    std::vector<double> share(count), turnRe(count), turnIm(count), blockRe(count), blockIm(count),
+        firstRe(count), firstIm(count), re(count), im(count);
     for (size_t c = 0; c < count; ++c) {
         const THarmonic& h = signal.Components[c];
         share[c] = kRoot2 * (amplitude * h.A / 100);
@@ -60,22 +65,37 @@ bool TurnedValues(const TListHarmonic& signal, double amplitude, double phase, d
         const double angle = 2 * M_PI * frequency * h.N * step;
         turnRe[c] = length * std::cos(angle);
         turnIm[c] = length * std::sin(angle);
+        const double blockLength = h.k == 0 ? 1 : std::exp(-h.k * step * kTurnsFromSine);
+        const double blockAngle = 2 * M_PI * frequency * h.N * (step * kTurnsFromSine);
+        blockRe[c] = blockLength * std::cos(blockAngle);
+        blockIm[c] = blockLength * std::sin(blockAngle);
         const double anchor = (h.N * phase + h.Phi) * M_PI / 180;
         if (!std::isfinite(share[c]) || !std::isfinite(turnRe[c]) || !std::isfinite(turnIm[c]) ||
-            !std::isfinite(anchor) || !std::isfinite(h.k) || !std::isfinite(h.N))
+            !std::isfinite(blockRe[c]) || !std::isfinite(blockIm[c]) || !std::isfinite(anchor) ||
+            !std::isfinite(h.k) || !std::isfinite(h.N))
             return false;
     }
     const double peak = kRoot2 * limit;
-    for (size_t j0 = 0; j0 < n; j0 += kTurnsFromSine) {
-        const double t0 = times[j0] - tStart;
-        for (size_t c = 0; c < count; ++c) {
-            const THarmonic& h = signal.Components[c];
-            const double a = h.k == 0 ? share[c] : share[c] * std::exp(-h.k * t0);
-            const double angle =
-                2 * M_PI * frequency * h.N * t0 + (h.N * phase + h.Phi) * M_PI / 180;
-            re[c] = a * std::cos(angle);
-            im[c] = a * std::sin(angle);
+    for (size_t j0 = 0, block = 0; j0 < n; j0 += kTurnsFromSine, ++block) {
+        if (block % kBlocksFromSine == 0) {
+            const double t0 = (tStart + static_cast<double>(j0) * step) - tStart;
+            for (size_t c = 0; c < count; ++c) {
+                const THarmonic& h = signal.Components[c];
+                const double a = h.k == 0 ? share[c] : share[c] * std::exp(-h.k * t0);
+                const double angle =
+                    2 * M_PI * frequency * h.N * t0 + (h.N * phase + h.Phi) * M_PI / 180;
+                firstRe[c] = a * std::cos(angle);
+                firstIm[c] = a * std::sin(angle);
+            }
+        } else {
+            for (size_t c = 0; c < count; ++c) {
+                const double r = firstRe[c] * blockRe[c] - firstIm[c] * blockIm[c];
+                firstIm[c] = firstRe[c] * blockIm[c] + firstIm[c] * blockRe[c];
+                firstRe[c] = r;
+            }
         }
+        std::copy(firstRe.begin(), firstRe.end(), re.begin());
+        std::copy(firstIm.begin(), firstIm.end(), im.begin());
         const size_t end = std::min(n, j0 + kTurnsFromSine);
         for (size_t j = j0; j < end; ++j) {
             double v = 0;
@@ -87,10 +107,75 @@ bool TurnedValues(const TListHarmonic& signal, double amplitude, double phase, d
             }
             if (std::isnan(v)) v = 0;
             if (std::fabs(v) > peak) v = v > 0 ? peak : -peak;
-            out[j] = v;
+            put(j, v);
         }
     }
     return true;
+}
+
+/// What a synthesis of the six outputs takes (see TVectHarmonic::CalcSamples): each output's
+/// amplitude and limit in the units asked for, the step, and the samples tStart + j step.
+struct TSynthesis {
+    std::array<double, 6> Ampl{};
+    double Limit[2] = {0, 0};  // of the voltages, of the currents
+    double Step = 0;
+    size_t Count = 0;      // samples, at most kMaxHarmonicSamples
+    bool Complete = true;  // not cut at kMaxHarmonicSamples
+    double LimitOf(size_t output) const { return Limit[IsVoltage(output) ? 0 : 1]; }
+};
+
+TSynthesis PlanSynthesis(const TVectHarmonic& regime, const TConfigGeneral& config, double step,
+                         double tStart, double tEnd, bool forDevice, bool toPrimary) {
+    TSynthesis s;
+    const double ratio[2] = {config.KU, config.KI};
+    s.Limit[0] = config.RangeAC.URange.Max;
+    s.Limit[1] = config.RangeAC.IRange.Max;
+    s.Ampl = regime.Ampl;
+    if (forDevice && !toPrimary && config.Primary) {
+        for (size_t i = 0; i < 6; ++i) s.Ampl[i] /= ratio[IsVoltage(i) ? 0 : 1];
+    } else if (toPrimary && !forDevice && config.Primary) {
+        for (size_t i = 0; i < 6; ++i) s.Ampl[i] *= ratio[IsVoltage(i) ? 0 : 1];
+        s.Limit[0] *= ratio[0];
+        s.Limit[1] *= ratio[1];
+    } else if (config.Primary && !forDevice) {
+        s.Limit[0] *= ratio[0];
+        s.Limit[1] *= ratio[1];
+    }
+
+    // The test set plays samples at its own period: a download keeps the caller's step.
+    if (!forDevice) {
+        const double adaptive = 0.001 * 50 / (regime.GetMaxOrder() * regime.Frequency);
+        if (std::isfinite(adaptive) && adaptive > 0) step = std::max(adaptive, kMinHarmonicStep);
+    }
+    s.Step = step;
+    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(tStart)) return s;
+    const size_t n = SampleCount(tStart, tEnd, step, kMaxHarmonicSamples);
+    s.Complete = n <= kMaxHarmonicSamples;
+    s.Count = std::min(n, kMaxHarmonicSamples);
+    return s;
+}
+
+/// The instantaneous values of output i (one with a signal) at tStart + j step, j < Count, into
+/// put(j, value), j in order.
+template <class Put>
+void OutputValues(const TVectHarmonic& regime, size_t i, const TSynthesis& s, double tStart,
+                  const Put& put) {
+    const TListHarmonic& signal = *regime.Signal[i];
+    if (TurnedValues(signal, s.Ampl[i], regime.Phase[i], regime.Frequency, s.LimitOf(i), tStart,
+                     s.Count, s.Step, put))
+        return;
+    for (size_t j = 0; j < s.Count; ++j)
+        put(j,
+            TVectHarmonic::SampleAt((tStart + static_cast<double>(j) * s.Step) - tStart, s.Ampl[i],
+                                    regime.Phase[i], &signal, regime.Frequency, s.LimitOf(i))
+                .Value);
+}
+
+/// The effective value of output i (one with a signal): it does not change with time.
+double OutputEffective(const TVectHarmonic& regime, size_t i, const TSynthesis& s) {
+    return TVectHarmonic::SampleAt(0, s.Ampl[i], regime.Phase[i], regime.Signal[i],
+                                   regime.Frequency, s.LimitOf(i))
+        .Effective;
 }
 
 }  // namespace
@@ -194,50 +279,19 @@ THarmonicSample TVectHarmonic::SampleAt(double t, double amplitude, double phase
 bool TVectHarmonic::CalcSamples(const TConfigGeneral& config, MasReal& times, double step,
                                 double tStart, double tEnd, MatrReal& samples, bool forDevice,
                                 bool toPrimary) const {
-    const double ratio[2] = {config.KU, config.KI};
-    double limit[2] = {config.RangeAC.URange.Max, config.RangeAC.IRange.Max};
-    std::array<double, 6> ampl = Ampl;
-    if (forDevice && !toPrimary && config.Primary) {
-        for (size_t i = 0; i < 6; ++i) ampl[i] /= ratio[IsVoltage(i) ? 0 : 1];
-    } else if (toPrimary && !forDevice && config.Primary) {
-        for (size_t i = 0; i < 6; ++i) ampl[i] *= ratio[IsVoltage(i) ? 0 : 1];
-        limit[0] *= ratio[0];
-        limit[1] *= ratio[1];
-    } else if (config.Primary && !forDevice) {
-        limit[0] *= ratio[0];
-        limit[1] *= ratio[1];
-    }
-
-    // The test set plays samples at its own period: a download keeps the caller's step.
-    if (!forDevice) {
-        const double adaptive = 0.001 * 50 / (GetMaxOrder() * Frequency);
-        if (std::isfinite(adaptive) && adaptive > 0) step = std::max(adaptive, kMinHarmonicStep);
-    }
-
-    times.clear();
-    samples.assign(kHarmonicRows, {});
-    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(tStart)) return true;
-    size_t n = SampleCount(tStart, tEnd, step, kMaxHarmonicSamples);
-    const bool complete = n <= kMaxHarmonicSamples;
-    n = std::min(n, kMaxHarmonicSamples);
+    const TSynthesis s = PlanSynthesis(*this, config, step, tStart, tEnd, forDevice, toPrimary);
+    const size_t n = s.Count;
     times.resize(n);
-    for (size_t j = 0; j < n; ++j) times[j] = tStart + j * step;
+    for (size_t j = 0; j < n; ++j) times[j] = tStart + static_cast<double>(j) * s.Step;
+    samples.assign(kHarmonicRows, {});
     for (auto& row : samples) row.assign(n, 0.0);
     for (size_t i = 0; i < 6; ++i) {
         if (!Signal[i]) continue;
-        const double lim = limit[IsVoltage(i) ? 0 : 1];
-        // The effective value does not change with time.
-        const double effective =
-            SampleAt(0, ampl[i], Phase[i], Signal[i], Frequency, lim).Effective;
-        std::fill(samples[i + 6].begin(), samples[i + 6].end(), effective);
-        if (TurnedValues(*Signal[i], ampl[i], Phase[i], Frequency, lim, times.data(), tStart, n,
-                         step, samples[i].data()))
-            continue;
-        for (size_t j = 0; j < n; ++j)
-            samples[i][j] =
-                SampleAt(times[j] - tStart, ampl[i], Phase[i], Signal[i], Frequency, lim).Value;
+        std::fill(samples[i + 6].begin(), samples[i + 6].end(), OutputEffective(*this, i, s));
+        double* out = samples[i].data();
+        OutputValues(*this, i, s, tStart, [out](size_t j, double v) { out[j] = v; });
     }
-    return complete;
+    return s.Complete;
 }
 
 bool TVectHarmonic::BuildDownloadSamples(const TConfigGeneral& config, MasReal& times,
@@ -281,13 +335,22 @@ bool TVectHarmonic::SendWaveform(int32_t runMode, const MatrReal& samples) {
 void TVectHarmonic::FillResult(const TConfigGeneral& config, TDataResult& result, double duration) {
     if (result.Display) result.Display->ClearFixedMarkers();
     result.Clear();
-    MasReal times;
-    MatrReal samples;
-    CalcSamples(config, times, HarmonicPreviewStep, 0, duration, samples, false, false);
-    for (size_t r = 0; r < kHarmonicRows; ++r) {
-        TMasCoord& curve = result.Coords[r];
-        curve.resize(times.size());
-        for (size_t j = 0; j < times.size(); ++j) curve[j] = {times[j], samples[r][j]};
+    const TSynthesis s =
+        PlanSynthesis(*this, config, HarmonicPreviewStep, 0, duration, false, false);
+    // Each curve is given room for its points once (the room it has is kept) and every point is
+    // written once: nothing regrown, nothing zeroed first.
+    for (TMasCoord& curve : result.Coords) curve.reserve(s.Count);
+    const auto time = [&s](size_t j) { return static_cast<double>(j) * s.Step; };
+    for (size_t i = 0; i < 6; ++i) {
+        TMasCoord& values = result.Coords[i];
+        TMasCoord& effective = result.Coords[i + 6];
+        const double e = Signal[i] ? OutputEffective(*this, i, s) : 0;
+        for (size_t j = 0; j < s.Count; ++j) effective.push_back({time(j), e});
+        if (!Signal[i]) {
+            for (size_t j = 0; j < s.Count; ++j) values.push_back({time(j), 0});
+            continue;
+        }
+        OutputValues(*this, i, s, 0, [&](size_t j, double v) { values.push_back({time(j), v}); });
     }
     result.BuildBinaryResults(config, &Trips);
     result.ShowResultGraph(true, true);

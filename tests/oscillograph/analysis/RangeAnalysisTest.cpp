@@ -119,14 +119,39 @@ TEST(SymmetricalAtPeriod, BalancedNegativeAndZeroSequenceSets) {
 
 TEST(TimeWindowEnds, StepsThenTheEndAndRefusesAStepThatCannotAdvance) {
     MasReal ends;
+    ASSERT_TRUE(TimeWindowEnds(0.1, 0.10045, 1e-4, ends));
+    EXPECT_EQ(ends, (MasReal{0.1, 0.1 + 1e-4, 0.1 + 2e-4, 0.1 + 3e-4, 0.1 + 4e-4, 0.10045}));
+    // A last step on the end (to rounding) is the end: no second window at one time.
     ASSERT_TRUE(TimeWindowEnds(0.1, 0.1004, 1e-4, ends));
-    ASSERT_EQ(ends.size(), 6u);  // 0.1 .. 0.1004 (if reached), then the end once more
-    EXPECT_DOUBLE_EQ(ends.front(), 0.1);
-    EXPECT_DOUBLE_EQ(ends.back(), 0.1004);
+    ASSERT_EQ(ends.size(), 5u);
+    EXPECT_EQ(ends.back(), 0.1004);
     EXPECT_FALSE(TimeWindowEnds(0, 1, 0, ends));
     EXPECT_TRUE(ends.empty());
     EXPECT_FALSE(TimeWindowEnds(0, 1, -1e-3, ends));
     EXPECT_FALSE(TimeWindowEnds(0, 10, 1e-9, ends));  // would need 10^10 windows
+}
+
+TEST(RangeOnSamples, TheEndsGoInToTheSamplesOfTheFirstCurveThatHasThem) {
+    auto d = synth::Display({{"Ua", 0, {}}, {"Ub", 0, {}}}, synth::Grid(0, 5e-4, 801));
+    std::vector<TGraph*> curves = AnalogCurveList(*d);
+    curves[1]->TimeShift = 1e-4;
+    const struct {
+        std::vector<TGraph*> curves;
+        double tStart, tEnd, start, end;
+    } cases[] = {
+        {curves, 0.25023, 0.38981, 0.2505, 0.3895},                // between samples: inwards
+        {curves, 0.25, 0.39, 0.25, 0.39},                          // on samples: kept
+        {curves, 0.25 - 1e-12, 0.39, 0.25, 0.39},                  // a rounding error off one
+        {curves, 0.25011, 0.25042, 0.25011, 0.25042},              // no sample inside: kept
+        {{nullptr, curves[1]}, 0.25023, 0.38981, 0.2506, 0.3896},  // the first there is, shifted
+        {{}, 0.25023, 0.38981, 0.25023, 0.38981},
+    };
+    for (const auto& c : cases) {
+        double start = c.tStart, end = c.tEnd;
+        RangeOnSamples(c.curves, start, end);
+        EXPECT_NEAR(start, c.start, 1e-15) << c.tStart;
+        EXPECT_NEAR(end, c.end, 1e-15) << c.tEnd;
+    }
 }
 
 TEST(CurveSlidingFourier, EqualsTheOnePeriodAnalysisOnUnevenSamples) {

@@ -14,6 +14,7 @@
 #include "oscillograph/RangeAnalysis.h"
 #include "oscillograph/TableGraph.h"
 #include "oscillograph/VectorSym.h"
+#include "oscillograph/readers/TextRecordReader.h"
 #include "platform/CodePage.h"
 #include "platform/ColorContrast.h"
 #include "platform/FileIO.h"
@@ -227,6 +228,16 @@ TEST(TableText, HarmonicTableWithPercentagesAndAnEmptyColumnForAZeroFundamental)
     const std::string text = TableText(*zero);
     EXPECT_NE(text.find("  0      -2.0000       0.0000             \n"), std::string::npos) << text;
     EXPECT_NE(text.find("  3       3.0000     180.0000             \n"), std::string::npos) << text;
+    // A fundamental of 10 digits (a power in W): its column as wide as it needs.
+    const std::string wide = TableText(*Spectrum(2147483648));
+    EXPECT_EQ(wide.substr(wide.find("\n\n") + 2),
+              "  №       Амплитуда  Фаза (грд.)            %\n"
+              "\n"
+              "  0         -2.0000       0.0000       0.0000\n"
+              "  1 2147483648.0000      90.0000     100.0000\n"
+              "  2          0.5000       0.0000       0.0000\n"
+              "  3          3.0000     180.0000       0.0000\n"
+              "\n\n");
 }
 
 TEST(TableText, ColumnsOfOneTimeArrayOrBlocksOfOwnTimes) {
@@ -307,14 +318,99 @@ TEST(TableText, AGapIsAnEmptyCellAndNoTgrRow) {
     EXPECT_EQ(row2[2].Text, "");
 }
 
-TEST(TgrTableText, NamesAndWideNumbersStayApart) {
+namespace {
+
+/// The character position at which each title of `titles` ends in a title line (found in
+/// order), and the ends of the runs of non-blank characters of a row.
+std::vector<size_t> TitleEnds(const std::u32string& line, const std::vector<std::string>& titles) {
+    std::vector<size_t> ends;
+    size_t from = 0;
+    for (const std::string& t : titles) {
+        const std::u32string title = Utf8ToUtf32(t);
+        const size_t at = line.find(title, from);
+        if (at == std::u32string::npos) return {};
+        ends.push_back(from = at + title.size());
+    }
+    return ends;
+}
+std::vector<size_t> RunEnds(const std::u32string& line) {
+    std::vector<size_t> ends;
+    for (size_t i = 0; i < line.size(); ++i)
+        if (line[i] != U' ' && (i + 1 == line.size() || line[i + 1] == U' ')) ends.push_back(i + 1);
+    return ends;
+}
+
+}  // namespace
+
+TEST(TableText, EveryValueStandsUnderItsTitleWhateverItsSizeAndTheTgrReadsBack) {
+    // Values of 8 integer digits and more, beside small ones, and names of 13 characters and
+    // more: columns of their own widths.
+    const std::vector<std::string> names = {"Ua", "Ток_нейтрали1", "Активная мощность P", "Счётчик",
+                                            "W"};
+    const MasReal times = {0, 0.001, 0.002, 0.003};
+    const std::vector<MasReal> values = {{1.5, -0.25, 3, 0},
+                                         {-1000000, 2, -999999.5, 12345678},
+                                         {10000000, -1, 0.5, 99999999.9999},
+                                         {2147483648, 7, -2147483648, 1},
+                                         {0.125, 4294967296.5, -3, 0}};
+    std::vector<synth::Signal> signals;
+    for (const std::string& n : names) signals.push_back({n, 0, {}});
+    auto d = synth::Display(signals, times);
+    for (size_t k = 0; k < names.size(); ++k) {
+        d->Windows[k]->Curves[0]->Values.Edit() = values[k];
+        d->Windows[k]->Curves[0]->DataChanged();
+    }
+    d->ApplyXRange();
+
+    auto lines = [](const std::string& text) {
+        std::vector<std::u32string> out;
+        for (size_t at = 0, next; at < text.size(); at = next + 1) {
+            next = text.find('\n', at);
+            out.push_back(Utf8ToUtf32(text.substr(at, next - at)));
+        }
+        return out;
+    };
+    std::vector<std::string> tgrNames = names;
+    tgrNames[2] = "Активная_мощность_P";
+    std::string tgr;
+    ASSERT_TRUE(TgrTableText(*d, tgr));
+    const struct {
+        std::string text;
+        std::string time;
+        std::vector<std::string> names;
+        size_t titleRow;
+    } tables[] = {{ValueTableText(*d), "T, сек", names, 0}, {tgr, "T", tgrNames, 1}};
+    for (const auto& table : tables) {
+        const std::vector<std::u32string> rows = lines(table.text);
+        ASSERT_EQ(rows.size(), 2 + times.size()) << table.text;
+        std::vector<std::string> titles = {table.time};
+        titles.insert(titles.end(), table.names.begin(), table.names.end());
+        const std::vector<size_t> ends = TitleEnds(rows[table.titleRow], titles);
+        ASSERT_EQ(ends.size(), titles.size()) << table.text;
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_EQ(RunEnds(rows[2 + i]), ends) << table.text;
+    }
+
+    // The .TGR as the program reads it: every name and value as the table has it.
+    const TReadResult r = ReadTextRecordBytes(TextFileBytes(tgr), TReadOptions{});
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    ASSERT_EQ(r.Record.Channels.size(), names.size());
+    EXPECT_EQ(r.Record.Times, times);
+    for (size_t k = 0; k < names.size(); ++k) {
+        EXPECT_EQ(r.Record.Channels[k].Name, tgrNames[k]);
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_EQ(r.Record.Columns[k].Raw(i), values[k][i]) << names[k] << " " << i;
+    }
+}
+
+TEST(TgrTableText, NamesWithoutBlanksAndAWideNumberInAColumnOfItsWidth) {
     auto d = synth::Display({{"Ток фазы A", 123456789, {}}, {"", -3, {}}}, synth::Grid(0, 0.5, 2));
     d->ApplyXRange();
     std::string tgr;
     ASSERT_TRUE(TgrTableText(*d, tgr));
     EXPECT_EQ(tgr,
               "TGR\n"
-              "            T   Ток_фазы_A      Сигнал2\n"
+              "            T     Ток_фазы_A      Сигнал2\n"
               "       0.0000 123456789.0000      -3.0000\n"
               "       0.5000 123456789.0000      -3.0000\n");
 }

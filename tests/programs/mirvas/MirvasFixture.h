@@ -16,6 +16,7 @@
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/files/SignalSelection.h"
 #include "oscillograph/ui/DataModuleOsc.h"
+#include "oscillograph/ui/FormTableGraph.h"
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -36,6 +37,7 @@ protected:
         GraphToolMode = 0;
         OscCommand = 0;
         RecordFolder.clear();
+        TFormTableGraph::LastSaveFolder.clear();
     }
 
     /// Starts the program with the command line `parameters` and shows its main window.

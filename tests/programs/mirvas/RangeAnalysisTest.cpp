@@ -34,9 +34,11 @@
 #include "graphlib/record/ui/PoleGraphView.h"
 #include "graphlib/recwin/ui/FormChild.h"
 #include "oscillograph/PoleGar.h"
+#include "oscillograph/TableGraph.h"
 #include "oscillograph/ui/DataModuleOsc.h"
 #include "oscillograph/ui/FormSymetrChild.h"
 #include "oscillograph/ui/FormTableGraph.h"
+#include "oscillograph/ui/OscAnalyses.h"
 #include "platform/CodePage.h"
 #include "platform/EventLoop.h"
 #include "platform/FileIO.h"
@@ -79,6 +81,45 @@ void WriteRecord(const std::string& base) {
         for (double x : v) dat << "," << std::lround(x / 0.001);
         dat << "\r\n";
     }
+}
+
+/// A steady three-phase set as a 1999 BINARY record at 2 kHz (40 samples a period of 50 Hz),
+/// 0 .. 0.4 s, each channel's factor such that its peak takes 32000 of the 16-bit range: the
+/// effective values and angles [degrees] of Ua, Ub, Uc, Ia, Ib, Ic.
+constexpr double kSteadyRms[6] = {20e3, 60e3, 58e3, 4e3, 350, 320};
+constexpr double kSteadyAngle[6] = {0, -125, 118, -80, -150, 95};
+constexpr int kSteadyPeriod = 40;  // samples
+
+/// Writes the record; returns the values it holds (the samples times the factors), per channel.
+std::vector<MasReal> WriteSteadyRecord(const std::string& base) {
+    std::ofstream cfg(base + ".cfg", std::ios::binary);
+    cfg << "Substation,Recorder,1999\r\n6,6A,0D\r\n";
+    const char* names[] = {"Ua", "Ub", "Uc", "Ia", "Ib", "Ic"};
+    double factor[6];
+    for (int c = 0; c < 6; ++c) {
+        char a[32];
+        std::snprintf(a, sizeof a, "%.9g", kSteadyRms[c] * std::sqrt(2.0) / 32000);
+        factor[c] = std::stod(a);
+        cfg << c + 1 << "," << names[c] << ",,," << (c < 3 ? "V" : "A") << "," << a
+            << ",0,0,-32767,32767,1,1,P\r\n";
+    }
+    const int n = 801;
+    cfg << "50\r\n1\r\n2000," << n << "\r\n01/02/2021,10:00:00.000000\r\n"
+        << "01/02/2021,10:00:00.100000\r\nBINARY\r\n1\r\n";
+    std::ofstream dat(base + ".dat", std::ios::binary);
+    std::vector<MasReal> held(6);
+    for (int i = 0; i < n; ++i) {
+        const uint32_t head[2] = {static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i * 500)};
+        dat.write(reinterpret_cast<const char*>(head), sizeof head);
+        for (int c = 0; c < 6; ++c) {
+            const double v = kSteadyRms[c] * std::sqrt(2.0) *
+                             std::sin(2 * kPi * i / kSteadyPeriod + kSteadyAngle[c] * kPi / 180);
+            const auto x = static_cast<int16_t>(std::lround(v / factor[c]));
+            dat.write(reinterpret_cast<const char*>(&x), sizeof x);
+            held[c].push_back(x * factor[c]);
+        }
+    }
+    return held;
 }
 
 /// The cells of the first sheet of an .xlsx file as "A1=value" lines (Python's zip and XML).
@@ -163,6 +204,130 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(MirvasAnalyses, PowersOfASteadyThreePhaseRecordAreConstantAndRight) {
+    const std::vector<MasReal> held = WriteSteadyRecord(records.File("steady"));
+    TConfigChanels channels;
+    for (int c = 0; c < 6; ++c) channels.push_back({true, c < 3 ? 1 : 2, 1.0, 0});
+    ASSERT_TRUE(SaveConfigChanels(records.File("steady.cfg"), channels));
+    Shell().OpenRecordFile(records.File("steady.cfg"));
+    FlushEvents();
+    ASSERT_EQ(Shell().RecordWindows().size(), 1u);
+    TPoleGraph& source = *Shell().RecordWindows()[0]->Display();
+    ASSERT_EQ(source.CountAnalogCurves(), 6);
+
+    // The powers of the values the record holds, over one period: P the mean of u i, Q the
+    // mean of u with i a quarter period later. Within the 16-bit rounding of the set's own.
+    struct Expected {
+        const char* name;
+        double value;
+    };
+    std::vector<Expected> expected;
+    const char* names[3][2] = {{"Pa", "Qa"}, {"Pb", "Qb"}, {"Pc", "Qc"}};
+    double p = 0, q = 0;
+    for (int u = 0; u < 3; ++u) {
+        double pu = 0, qu = 0;
+        for (int j = 0; j < kSteadyPeriod; ++j) {
+            pu += held[u][j] * held[u + 3][j] / kSteadyPeriod;
+            qu += held[u][j] * held[u + 3][j + kSteadyPeriod / 4] / kSteadyPeriod;
+        }
+        const double s = kSteadyRms[u] * kSteadyRms[u + 3],
+                     phi = (kSteadyAngle[u] - kSteadyAngle[u + 3]) * kPi / 180;
+        EXPECT_NEAR(pu, s * std::cos(phi), 2e-5 * s) << names[u][0];
+        EXPECT_NEAR(qu, s * std::sin(phi), 2e-5 * s) << names[u][1];
+        expected.push_back({names[u][0], pu});
+        expected.push_back({names[u][1], qu});
+        p += pu;
+        q += qu;
+    }
+    expected.push_back({"P", p});
+    expected.push_back({"Q", q});
+
+    // Функции → Мощности over a range whose ends lie between samples, as a range dragged
+    // with the mouse has them: every window gives the same powers.
+    PowerTime(source, 0.25023, 0.38981);
+    auto* window = Window<TFormChild>("Мощности P, Q, cos Phi: ");
+    ASSERT_NE(window, nullptr);
+    const TPoleGraph& pq = *window->Display();
+    for (const Expected& e : expected) {
+        const TGraph* curve = CurveNamed(pq, e.name);
+        ASSERT_NE(curve, nullptr) << e.name;
+        ASSERT_GT(curve->SampleCount(), 270) << e.name;
+        double low = curve->Values[0], high = low;
+        for (int k = 0; k < curve->SampleCount(); ++k) {
+            low = std::min(low, curve->Values[k]);
+            high = std::max(high, curve->Values[k]);
+        }
+        EXPECT_NEAR(low, e.value, 1e-9 * std::fabs(e.value)) << e.name;
+        EXPECT_NEAR(high, e.value, 1e-9 * std::fabs(e.value)) << e.name;
+    }
+}
+
+TEST_F(MirvasAnalyses, TheTableKeepsATypedExtensionAndStartsWhereTheLastSaveWent) {
+    Shell().OpenRecordFile(records.File("fault.cfg"));
+    FlushEvents();
+    ASSERT_EQ(Shell().RecordWindows().size(), 1u);
+    TFormChild& record = *Shell().RecordWindows()[0];
+    auto openTable = [&] {
+        Area().setActiveSubWindow(&record);
+        FlushEvents();
+        record.acTableForm->trigger();
+        Shell().tmCommandTimer();
+        FlushEvents();
+        return Window<TFormTableGraph>("Табличная форма значений: ");
+    };
+    TFormTableGraph* table = openTable();
+    ASSERT_NE(table, nullptr);
+    const std::string text = table->reTable->toPlainText().toStdString();
+    std::filesystem::create_directory(records.File("tables"));
+    const std::string tables = records.File("tables") + "/";
+
+    // Each name as typed under the default type (RTF): a format's extension, in any case,
+    // chooses that format; any other gets the type's own.
+    const struct {
+        const char* typed;
+        const char* written;
+        const char* begins;  // the file's first bytes
+    } cases[] = {{"harm_table.txt", "harm_table.txt", "       T"},
+                 {"values.Tgr", "values.Tgr", "TGR\r\n"},
+                 {"values.xlsx", "values.xlsx", "PK"},
+                 {"values.RTF", "values.RTF", "{\\rtf1"},
+                 {"notes.v2", "notes.v2.RTF", "{\\rtf1"}};
+    std::vector<std::string> startedIn;
+    table->dlgSave = [&](const std::string& folder) {
+        startedIn.push_back(folder);
+        return std::pair<std::string, int>{tables + cases[startedIn.size() - 1].typed, 0};
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(table->miSaveFileClick()) << c.typed;
+        const auto bytes = ReadWholeFile(tables + c.written);
+        ASSERT_TRUE(bytes) << c.written;
+        const std::string begins(c.begins);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes->data()),
+                              std::min(bytes->size(), begins.size())),
+                  begins)
+            << c.typed;
+    }
+    EXPECT_EQ(ReadWholeFile(tables + "harm_table.txt")->size(), TextFileBytes(text).size());
+    EXPECT_FALSE(FileExists(tables + "harm_table.txt.RTF"));
+
+    // The first dialog starts in the record's folder, every later one in that of the last save,
+    // also in the next table window.
+    ASSERT_EQ(startedIn.size(), std::size(cases));
+    EXPECT_EQ(startedIn[0], records.Path());
+    for (size_t k = 1; k < startedIn.size(); ++k) EXPECT_EQ(startedIn[k], tables) << k;
+    table->close();
+    FlushEvents();
+    TFormTableGraph* next = openTable();
+    ASSERT_NE(next, nullptr);
+    std::string nextStart = "none";
+    next->dlgSave = [&](const std::string& folder) {
+        nextStart = folder;
+        return std::pair<std::string, int>{};
+    };
+    EXPECT_FALSE(next->miSaveFileClick());
+    EXPECT_EQ(nextStart, tables);
+}
 
 TEST_F(MirvasAnalyses, EachToolOfTheFunctionsMenuOnARecordAndEachView) {
     Shell().OpenRecordFile(records.File("fault.cfg"));
@@ -329,7 +494,9 @@ TEST_F(MirvasAnalyses, EachToolOfTheFunctionsMenuOnARecordAndEachView) {
     ASSERT_NE(table, nullptr);
     GrabToPng(Main(), "mirvas_value_table.png");
     const std::string xlsx = records.File("values.XLSX");
-    table->dlgSave = [&] { return std::pair<std::string, int>{records.File("values"), 3}; };
+    table->dlgSave = [&](const std::string&) {
+        return std::pair<std::string, int>{records.File("values"), 3};
+    };
     ASSERT_TRUE(table->miSaveFileClick());
     const std::string cells = SheetCells(xlsx);
     std::string header = "A1=T, сек\n", names = PadLeft("T", 13);
@@ -353,7 +520,9 @@ TEST_F(MirvasAnalyses, EachToolOfTheFunctionsMenuOnARecordAndEachView) {
                 source.Windows[1]->Curves[2]->Values[last], 1e-12);
 
     // .TGR: the names line and one row per sample of the range shown.
-    table->dlgSave = [&] { return std::pair<std::string, int>{records.File("values.tgr"), 2}; };
+    table->dlgSave = [&](const std::string&) {
+        return std::pair<std::string, int>{records.File("values.tgr"), 2};
+    };
     ASSERT_TRUE(table->miSaveFileClick());
     const Bytes tgrBytes = *ReadWholeFile(records.File("values.tgr"));
     const std::string tgr =

@@ -231,6 +231,7 @@ bool TMrzsRun::Start() {
     Completed = false;
     relayTouched_ = false;
     pairAgain_ = false;
+    restClosed_ = InputsClosedAtRest(link);
     BlockingOutput = StartOutput = -1;
     PreviousKind = -1;
     o_.StepNumber = 0;
@@ -394,9 +395,10 @@ bool TMrzsRun::OutputMissing() {
 void TMrzsRun::StepOutputLost() {
     // A step with an output the test set never took (a ramp's step passed over included, or
     // the test set stopped to bring it back from noise) gives no value: it goes again from a
-    // stop, once; a return step together with its pick-up step. The second time the run is cut.
+    // stop, once; a return step together with its pick-up step. The second time the run is cut:
+    // the test set answered, so the line spoils what goes to it.
     if (resent_ || pairAgain_) {
-        LinkCut();
+        CutRun(OutputLostHeadline(), true);
         return;
     }
     (IsReturnKind(o_.StepKind) ? pairAgain_ : resent_) = true;
@@ -414,7 +416,8 @@ bool TMrzsRun::BeganWithoutRest() {
         TOpenArrayInt watched;
         o_.GetWatchedInputs(watched);
         for (int input : watched)
-            if (input >= 0 && input < 8 && (inputs >> input & 1) != 0)
+            if (input >= 0 && input < 8 && (inputs >> input & 1) != 0 &&
+                (restClosed_ >> input & 1) == 0)
                 closedAtStart_.push_back(input);
     }
     // The stop before the step never reached the test set: the relay went from the output

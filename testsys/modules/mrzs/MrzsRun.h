@@ -19,8 +19,9 @@
 // again.
 //
 // A step the test set began without the stop before it (the stop lost on the line), or whose
-// watched contact was closed at its start and never changed, is not judged: it goes again from
-// a stop once, then the run ends saying the relay did not rest. A step with an output the test
+// watched contact, open at rest, was closed at its start and never changed, is not judged: it
+// goes again from a stop once, then the run ends saying the relay did not rest. A contact closed
+// at rest too is a relay that did not operate. A step with an output the test
 // set never took goes again from a stop once; a return step, which goes on from its pick-up's
 // level, goes again together with its pick-up step.
 //
@@ -245,7 +246,9 @@ private:
     bool restedAgain_ = false;             // the step went again: it began without rest
     bool pairAgain_ = false;               // a return step sent its pick-up step again
     bool startLooked_ = false;             // the step's start was looked at
-    std::vector<int> closedAtStart_;       // watched contacts closed at the step's start
+    std::vector<int> closedAtStart_;       // watched contacts closed at the step's start, open
+                                           // at rest
+    int restClosed_ = 0;                   // the inputs closed at rest (InputsClosedAtRest)
     bool redoing_ = false;                 // BeginStep of a step going again
     unsigned stepRuns_ = 0;                // counts BeginStep: a step that went again is new
     // The second phase of a two-phase step that keeps its output: the test set's time of phase

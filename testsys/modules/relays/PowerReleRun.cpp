@@ -173,7 +173,8 @@ bool TPowerReleRun::BeganWithoutStop() {
     const int inputs = link->CreditStartInputs();
     if (inputs < 0) return false;  // the start is not reported yet
     startLooked_ = true;
-    closedAtStart_ = (inputs >> (Data->NumContact & 7) & 1) != 0;
+    const int contact = 1 << (Data->NumContact & 7);
+    closedAtStart_ = (inputs & contact) != 0 && (restClosed_ & contact) == 0;
     // The stop before the test never reached the test set: it went on from the output before,
     // its angles turned from those, not from nothing.
     return link->PointBeganWithoutStop();
@@ -222,7 +223,7 @@ void TPowerReleRun::TestOutputLost() {
     if (testEnded_) {
         // The values after a test go again as they were.
         if (resent_) {
-            LinkCut();
+            OutputLostTwice();
             return;
         }
         resent_ = true;
@@ -232,11 +233,18 @@ void TPowerReleRun::TestOutputLost() {
     // A test goes again from a stop: a step the test set never took makes another ramp, and
     // a time counts from an output it took.
     if (redone_) {
-        LinkCut();
+        OutputLostTwice();
         return;
     }
     redone_ = true;
     RedoTest();
+}
+
+void TPowerReleRun::OutputLostTwice() {
+    // The test set answered: the line spoils what goes to it.
+    const std::string what = TestText();
+    StopRun();
+    ShowOutputLost(what);
 }
 
 void TPowerReleRun::RedoTest() {
@@ -318,6 +326,7 @@ void TPowerReleRun::btStartClick(int tag) {
     Changed(TPrPart::Results);
     Stopped = false;
     Active = true;
+    restClosed_ = InputsClosedAtRest(DataModuleCom);
     ActiveButton = manual ? prManual : prAutomatic;
     Data->ManualRun = manual;
     StartText[static_cast<size_t>(ActiveButton)] = "Стоп";

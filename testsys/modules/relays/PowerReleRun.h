@@ -140,9 +140,11 @@ private:
     bool OutputMissing();
     /// An output of the test never reached the test set (lost or garbled on the line, a ramp's
     /// step passed over by the report of a later one, a stream of line noise): the test goes
-    /// again from a stop, what it stored so far dropped; the second time the run is cut.
-    /// Between tests the values after the last one are sent once more.
+    /// again from a stop, what it stored so far dropped; the second time the run ends
+    /// (OutputLostTwice). Between tests the values after the last one are sent once more.
     void TestOutputLost();
+    /// The run ends with one box saying what the line did (ShowOutputLost), naming the test.
+    void OutputLostTwice();
     /// The running test again from a stop.
     void RedoTest();
     /// The changes that count from now on are those the link credits to the next output
@@ -183,6 +185,7 @@ private:
     bool redone_ = false;         // the running test went again
     bool restAgain_ = false;      // the running test went again for a relay not at rest
     bool startLooked_ = false;    // the start of what is credited was looked at
-    bool closedAtStart_ = false;  // the contact was closed then
+    bool closedAtStart_ = false;  // the contact was closed then, and open at rest
+    int restClosed_ = 0;          // the inputs closed at rest (InputsClosedAtRest)
     size_t testResults_ = 0;      // results stored before the running test
 };

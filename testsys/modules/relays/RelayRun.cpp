@@ -93,7 +93,11 @@ void TRelayRun::LinkCut(int index) {
     if (!Running) return;
     if (DataModuleCom) DataModuleCom->MarkLinkLost();
     StopRun();
-    ShowLinkCut(SingleMode != 0 ? CutPointText(-1, 0) : CutPointText(index, PointCount()));
+    ShowLinkCut(CutText(index));
+}
+
+std::string TRelayRun::CutText(int index) const {
+    return SingleMode != 0 ? CutPointText(-1, 0) : CutPointText(index, PointCount());
 }
 
 // ---- starting and stopping -------------------------------------------------------------------
@@ -124,6 +128,7 @@ void TRelayRun::StartRun(bool single) {
     view_.ShowStartCaption(single, kStop, true);
     tmBlincBt.SetInterval(kBlinkShownMs);
     resent_ = false;
+    restClosed_ = InputsClosedAtRest(DataModuleCom);
     PreparePoint();
 }
 
@@ -199,7 +204,8 @@ bool TRelayRun::BeganWithoutRest() {
     const int inputs = link->CreditStartInputs();
     if (inputs < 0) return false;  // the point's start is not reported yet
     startLooked_ = true;
-    closedAtStart_ = (inputs >> (ContactInput() & 7) & 1) != 0;
+    const int contact = 1 << (ContactInput() & 7);
+    closedAtStart_ = (inputs & contact) != 0 && (restClosed_ & contact) == 0;
     // The stop before the point never reached the test set: the relay went from the point
     // before straight into this one.
     return link->PointBeganWithoutStop();
@@ -224,9 +230,9 @@ void TRelayRun::PointNotFromRest() {
         RestartPoint();
         return;
     }
-    const int index = PointUnderTest();
+    const std::string what = CutText(PointUnderTest());
     StopRun();
-    ShowRelayNotReset(SingleMode != 0 ? CutPointText(-1, 0) : CutPointText(index, PointCount()));
+    ShowRelayNotReset(what);
 }
 
 bool TRelayRun::OutputMissing() {
@@ -251,7 +257,10 @@ bool TRelayRun::OutputMissing() {
 
 void TRelayRun::PointOutputLost() {
     if (resent_) {
-        LinkCut(PointUnderTest());
+        // Lost again though the test set answered: the line spoils what goes to it.
+        const std::string what = CutText(PointUnderTest());
+        StopRun();
+        ShowOutputLost(what);
         return;
     }
     resent_ = true;

@@ -148,15 +148,18 @@ private:
     /// does not go on as it was (started anew, or the run cut).
     bool OutputMissing();
     /// The point's output never reached the test set: the point starts anew once; the second
-    /// time the run is cut.
+    /// time the run ends with one box saying what the line did (ShowOutputLost).
     void PointOutputLost();
+    /// The second line of a box that names point `index` of the list (or the single point).
+    std::string CutText(int index) const;
     /// The stop, the link's run state off, the pause between points; false when the run ended
     /// meanwhile or the port failed.
     bool StopAndPause();
     /// The point under test goes again from a stop, after the pause.
     void RestartPoint();
     /// Once the test set reported the point begun (once a point): whether it began without the
-    /// stop before it (lost on the line); notes whether the trip contact was closed then.
+    /// stop before it (lost on the line); notes whether the trip contact was closed then while
+    /// open at rest (a contact that rests closed tells of no relay that did not return).
     bool BeganWithoutRest();
     /// The trip contact was closed when the point began and has not changed since.
     bool StuckClosed() const;
@@ -170,7 +173,8 @@ private:
     bool& tripped_;
     int64_t startMs_ = 0;
     bool handlersInstalled_ = false;
-    bool resent_ = false;       // the point under test was sent again
-    bool startLooked_ = false;  // the point's start was looked at
-    bool closedAtStart_ = false;
+    bool resent_ = false;         // the point under test was sent again
+    bool startLooked_ = false;    // the point's start was looked at
+    bool closedAtStart_ = false;  // the trip contact was closed then, and open at rest
+    int restClosed_ = 0;          // the inputs closed at rest (InputsClosedAtRest)
 };

@@ -148,6 +148,7 @@ bool TSimpleReleRun::StartRun() {
     ++generation_;
     Running = true;
     resent_ = false;
+    restClosed_ = InputsClosedAtRest(DataModuleCom);
     Stopped = false;
     PhaseDone = true;
     MaskMode = false;
@@ -343,7 +344,8 @@ bool TSimpleReleRun::NoSwitchingConfirmed() {
 
 bool TSimpleReleRun::ClosedAtStart() const {
     const int inputs = DataModuleCom ? DataModuleCom->CreditStartInputs() : -1;
-    return inputs >= 0 && (inputs >> std::clamp(Rele->Contact, 0, 7) & 1) != 0;
+    const int contact = 1 << std::clamp(Rele->Contact, 0, 7);
+    return inputs >= 0 && (inputs & contact) != 0 && (restClosed_ & contact) == 0;
 }
 
 void TSimpleReleRun::PhaseNotFromRest() {
@@ -404,9 +406,17 @@ bool TSimpleReleRun::TestSetAsked() {
 }
 
 void TSimpleReleRun::PhaseOutputLost(bool again) {
-    if (resent_ || !DataModuleCom) {
+    if (!DataModuleCom) {
         PhaseDone = true;
         LinkCut();
+        return;
+    }
+    if (resent_) {
+        // Lost again though the test set answered: the line spoils what goes to it.
+        PhaseDone = true;
+        const std::string what = PhaseText();
+        StopRun(false);
+        ShowOutputLost(what);
         return;
     }
     resent_ = true;

@@ -150,7 +150,8 @@ private:
     /// and began it with the stop before it (the test set is asked, so that its reports of the
     /// preparation are in). Otherwise false: the phase went again, or the run ended.
     bool BegunFromStop();
-    /// Whether the relay's contact was closed when the test set began the measurement.
+    /// Whether the relay's contact was closed when the test set began the measurement, and open
+    /// at rest.
     bool ClosedAtStart() const;
     /// The relay did not rest at the phase's start: the phase goes again from a stop once; the
     /// second time the run ends with one box naming it.
@@ -171,4 +172,5 @@ private:
     bool confirming_ = false;  // the test set is asked whether it saw a switching: ticks wait
     bool resent_ = false;      // an output of the phase was sent again
     bool restAgain_ = false;   // the phase went again for a relay not at rest
+    int restClosed_ = 0;       // the inputs closed at rest (InputsClosedAtRest)
 };

@@ -13,6 +13,11 @@ int32_t ExpectedOutcome(const TObjSynchro& o, const TPointControl& p) {
     return 0;
 }
 
+double MomentAngle(double slip) {
+    const double a = NormalizeAngle180(slip);
+    return a <= -180 ? a + 360 : a;
+}
+
 bool AngleTestPasses(const TObjSynchro& o, double angle) {
     double tolU = 0, tolF = 0, tolAngle = 0;
     o.GetTolerances(tolU, tolF, tolAngle);

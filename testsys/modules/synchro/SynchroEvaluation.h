@@ -9,6 +9,11 @@
 /// window widened by them, 0 in the tolerance band, its edges included.
 int32_t ExpectedOutcome(const TObjSynchro& o, const TPointControl& p);
 
+/// A slip angle as a tester reads the angle of a close command or of the breaker's closing:
+/// in (-180, 180] degrees, so that a command at the zero crossing after a turn of slip reads 0,
+/// not -360, and half a turn reads 180 either way.
+double MomentAngle(double slip);
+
 /// The slip angle (at the breaker's closing), brought into -180..180, lies within
 /// +-(CloseAngle / 2 + TolAngle), ends included.
 bool AngleTestPasses(const TObjSynchro& o, double angle);

@@ -112,6 +112,7 @@ void TSynchroRun::StartClick(TSynchroStart button) {
     SinglePointRun = single;
     RunIdle = false;
     StopRequested = false;
+    restClosed_ = InputsClosedAtRest(DataModuleCom);
     View.EnableRunControls(false, single);
     if (!single) o.ResetResults(0);
     View.RefreshPoints();
@@ -364,8 +365,10 @@ void TSynchroRun::tmTimePnTimer() {
         // The answer came behind the test set's earlier reports: a command within the point
         // that a slow line held back is in now.
         ReadCloseCommand();
-        // Nor for a point whose close contact was closed throughout: no command could show.
-        if (!o.CommandCaught && closedAtStart_ && !closeChanged_) {
+        // Nor for a point whose close contact was closed throughout, and open at rest: no
+        // command could show. One closed at rest too is a synchronizer that gave none.
+        if (!o.CommandCaught && closedAtStart_ && !closeChanged_ &&
+            (restClosed_ >> (o.InCBClose & 7) & 1) == 0) {
             PointNotFromRest();
             return;
         }
@@ -457,9 +460,9 @@ void TSynchroRun::EvaluatePoint() {
         p->FAtCmd = p->FAtClose = o.F2Run;
         p->CmdCame = true;
         o.PointerLive = false;
-        p->AngleAtCmd = o.SlipAngle;
+        p->AngleAtCmd = MomentAngle(o.SlipAngle);
         o.UpdateSlipAngle(t + o.CBCloseTime);
-        p->AngleAtClose = o.SlipAngle;
+        p->AngleAtClose = MomentAngle(o.SlipAngle);
         o.LastCmdAngle = p->AngleAtCmd;
         o.LastCloseAngle = p->AngleAtClose;
         View.DrawSynchronoscope();
@@ -545,10 +548,7 @@ bool TSynchroRun::BeganWithoutRest() {
 void TSynchroRun::PointNotFromRest() {
     TObjSynchro& o = Object;
     if (resent_) {
-        const int index = o.PointIndex;
-        const std::string what = SinglePointRun
-                                     ? CutPointText(-1, 0)
-                                     : CutPointText(index, static_cast<int>(runPoints_.size()));
+        const std::string what = CutText(o.PointIndex);
         StopRun();
         ShowRelayNotReset(what);
         return;
@@ -559,9 +559,12 @@ void TSynchroRun::PointNotFromRest() {
 }
 
 void TSynchroRun::PointOutputLost() {
-    // Sent once more from its start; lost again, the line is as good as cut.
+    // Sent once more from its start; lost again though the test set answered, the line spoils
+    // what goes to it.
     if (resent_) {
-        LinkCut(Object.PointIndex);
+        const std::string what = CutText(Object.PointIndex);
+        StopRun();
+        ShowOutputLost(what);
         return;
     }
     resent_ = true;
@@ -637,11 +640,14 @@ void TSynchroRun::AbortRun() {
 void TSynchroRun::LinkCut(int index) {
     if (RunIdle) return;
     if (DataModuleCom) DataModuleCom->MarkLinkLost();
-    const std::string what = SinglePointRun
-                                 ? CutPointText(-1, 0)
-                                 : CutPointText(index, static_cast<int>(runPoints_.size()));
+    const std::string what = CutText(index);
     StopRun();
     ShowLinkCut(what);
+}
+
+std::string TSynchroRun::CutText(int index) const {
+    return SinglePointRun ? CutPointText(-1, 0)
+                          : CutPointText(index, static_cast<int>(runPoints_.size()));
 }
 
 void TSynchroRun::ResetStartButton() {

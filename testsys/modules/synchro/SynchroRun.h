@@ -7,9 +7,10 @@
 // turbine-generator model, or along a set trajectory), follows the slip angle, catches the
 // close command Q, records the values at the command and at the breaker closing, and evaluates
 // each point against the synchronization window and its tolerances. A point the test set began
-// straight from the one before (the stop between them lost on the line), or whose close contact
-// was closed from its start on and never changed, is not judged: it goes again from a stop once,
-// then the run ends with one box.
+// straight from the one before (the stop between them lost on the line), or whose close contact,
+// open at rest, was closed from its start on and never changed, is not judged: it goes again
+// from a stop once, then the run ends with one box. A close contact closed at rest too gives no
+// command.
 //
 // Everything runs on the event loop's thread. The pause between points and the short waits
 // after a state request are waited with the loop's Delay, during which ticks, Stop presses and
@@ -136,8 +137,10 @@ private:
     /// while is found lost once the test set answered (PointOutputLost), or the link cut.
     bool OutputMissing();
     /// The point's output never reached the test set: sent once more, the second time the run
-    /// ends as a cut link ends it.
+    /// ends with one box saying what the line did (ShowOutputLost).
     void PointOutputLost();
+    /// The second line of a box that names point `index` of the run (or the single point).
+    std::string CutText(int index) const;
     /// The stop of the point under test, the link's run state off, the pause; before a point
     /// of the run (`next`, from 0) the test set must answer. False when the run ended meanwhile
     /// (the port failed or the test set is silent: the box names point `next`; a stop).
@@ -179,6 +182,7 @@ private:
     bool startLooked_ = false;    // the point's start was looked at
     bool closedAtStart_ = false;  // the close contact was closed when the point began
     bool closeChanged_ = false;   // and has changed within the point since
+    int restClosed_ = 0;          // the inputs closed at rest (InputsClosedAtRest)
     /// System 2 as each output of the point carried it, and the slip angle at its start.
     struct SentSystem2 {
         double U = 0, F = 0;

@@ -854,6 +854,8 @@ bool TDataModuleCom::DownloadLoaded(const Bytes& stream, uint8_t command,
             FailDownload();
             return false;
         }
+        // A Cancel meanwhile is the user's: the test set was stopped, nothing goes again.
+        if (DownloadAborted) return false;
     }
 }
 
@@ -1318,8 +1320,18 @@ void TDataModuleCom::On(const TStatusReply& r) {
         bringBack_.NoteOffCourse();
     else
         bringBack_.NoteNoStrayStream();
-    switch (stops_.OnStatus(r, loop_->NowMs(), LineLoopMs(), streaming_ || bringBack_.Active(),
-                            AnyOutputAwaited() || startUnreported_)) {
+    const bool stopAwaited = stops_.Pending();
+    const TStopConfirmation::Stop stop =
+        stops_.OnStatus(r, loop_->NowMs(), LineLoopMs(), streaming_ || bringBack_.Active(),
+                        AnyOutputAwaited() || startUnreported_);
+    if (stopAwaited && !stops_.Pending()) {
+        // Seen idle after the stop: no stop sent before is unanswered, though no end of a
+        // regime came (a test set switched off and on again with its regime running ends it
+        // without a word), and the next run it begins is no run begun without its stop.
+        stopsUnanswered_ = 0;
+        reportedRunning_ = false;
+    }
+    switch (stop) {
         case TStopConfirmation::Stop::None:
             break;
         case TStopConfirmation::Stop::Stray:

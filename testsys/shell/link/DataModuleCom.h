@@ -265,6 +265,9 @@ public:
     /// reported or nothing told them. A trip contact already closed then did not reset before
     /// the point: the point cannot be judged.
     int CreditStartInputs() const;
+    /// The binary inputs (bit i = input i+1) as the test set last reported them; -1 before
+    /// any report.
+    int BinaryInputs() const { return lastInputs_; }
     /// Whether the test set began the point under way straight from a run that a stop sent
     /// before should have ended: the stop never reached it (its regime-end report did not come
     /// before the point's regime start, or before the report of an output sent after it that

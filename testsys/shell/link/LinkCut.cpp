@@ -17,11 +17,12 @@ std::string HeadlineAndWhat(const std::string& head, const std::string& what) {
 }  // namespace
 
 std::string LinkCutHeadline() {
+    // A line whose noise sent the test set off course is no silent line.
+    if (DataModuleCom && DataModuleCom->NoiseMet()) return OutputLostHeadline();
     // A test set that took no stop is said once, as the run's end.
     if (DataModuleCom && DataModuleCom->NotStoppedUnsaid())
         return DataModuleCom->TakeNotStoppedText();
-    // A line whose noise sent the test set off course is no silent line.
-    return DataModuleCom && DataModuleCom->NoiseMet() ? kLineNoiseText : kNoLinkText;
+    return kNoLinkText;
 }
 
 std::string LinkCutText(const std::string& what) {
@@ -30,6 +31,17 @@ std::string LinkCutText(const std::string& what) {
 
 void ShowLinkCut(const std::string& what) {
     ShowWarning(LinkCutText(what));
+}
+
+std::string OutputLostHeadline() {
+    // A test set that took no stop is said once, as the run's end.
+    if (DataModuleCom && DataModuleCom->NotStoppedUnsaid())
+        return DataModuleCom->TakeNotStoppedText();
+    return kLineNoiseText;
+}
+
+void ShowOutputLost(const std::string& what) {
+    ShowWarning(HeadlineAndWhat(OutputLostHeadline(), what));
 }
 
 std::string RelayNotResetHeadline() {
@@ -45,6 +57,10 @@ std::string RelayNotResetHeadline() {
 
 void ShowRelayNotReset(const std::string& what) {
     ShowWarning(HeadlineAndWhat(RelayNotResetHeadline(), what));
+}
+
+int InputsClosedAtRest(const TDataModuleCom* link) {
+    return link ? std::max(link->BinaryInputs(), 0) : 0;
 }
 
 std::string CutPointText(int index, int count) {

@@ -24,13 +24,21 @@ std::string LinkCutText(const std::string& what);
 /// LinkCutText as a warning box: the one box of a run that the link ended.
 void ShowLinkCut(const std::string& what);
 
+/// The first line of a run's box when an output of one point, phase, test or step never
+/// reached the test set twice, though the test set answered each time it was asked: the line
+/// spoils or loses what goes to it, so kLineNoiseText; the link is not lost. A test set that
+/// took no stop is said first, as in LinkCutHeadline.
+std::string OutputLostHeadline();
+/// OutputLostHeadline and, on a line of its own, what was cut, as a warning box.
+void ShowOutputLost(const std::string& what);
+
 /// The box of a test set that took none of the sends of a stop, and the outputs it may have on.
 inline constexpr const char* kNotStoppedText = "Установка не остановилась!";
 inline constexpr const char* kOutputsMayBeOnText = "Могут оставаться включёнными выходы: ";
 
 /// The box of a run that ended at a point whose relay was not at rest when the test set began
-/// it (the stop before it lost on the line, or its trip contact closed from its start on), after
-/// one more try from a stop; what was cut on a line of its own.
+/// it (the stop before it lost on the line, or its trip contact, open at rest, closed from its
+/// start on), after one more try from a stop; what was cut on a line of its own.
 inline constexpr const char* kRelayNotResetText = "Реле не вернулось в исходное состояние!";
 /// The first line of that box, once the stop that ended the run has the test set's word:
 /// kRelayNotResetText, or the link's box that the test set did not stop (its text when not
@@ -38,6 +46,12 @@ inline constexpr const char* kRelayNotResetText = "Реле не вернуло�
 std::string RelayNotResetHeadline();
 /// RelayNotResetHeadline and, on a line of its own, what was cut, as a warning box.
 void ShowRelayNotReset(const std::string& what);
+/// The binary inputs closed at rest (bit i = input i+1), for a run about to give the relay its
+/// first output: as the test set last reported them; 0 when it has not. A watched contact
+/// closed at rest (a break contact, a contact through an intermediate relay) that is closed at
+/// a point's start and never changes tells of no relay that did not return: the point is
+/// judged as any point without its operation.
+int InputsClosedAtRest(const TDataModuleCom* link);
 
 /// "Прервана проверка точки 3 из 8." (index from 0); "Прервана проверка точки." for a single
 /// test (index below 0).

@@ -187,6 +187,10 @@ public:
     /// result (the trips measured so far stay shown) and one box "Нет связи с устройством!"
     /// names what was cut (CutRunText).
     void AbortRun();
+    /// An output (or launch) of the run never reached the test set twice, though the test set
+    /// answered: the run stops as AbortRun stops it, the link stays up, and one box says what
+    /// the line did (ShowOutputLost).
+    void EndOutputLost();
     /// What a run that the link cut was running: the page's regime, and the step of a launched
     /// composite regime that the test set was at; empty when idle.
     virtual std::string CutRunText() const;
@@ -307,6 +311,9 @@ protected:
     bool AskTestSet(const std::function<bool()>& ask, bool& over);
 
 private:
+    /// AbortRun and EndOutputLost: the run stops without its result, and one box names what
+    /// was cut, saying the link lost (marked so) or the output lost.
+    void EndCutRun(bool linkLost);
     void BuildResultLevel();
     void BuildGraphMenus();
     QGroupBox* KindBox(const QString& title, QComboBox*& combo);
@@ -351,8 +358,10 @@ private:
     /// or without a regime running unless the run is `betweenOutputs`.
     bool SendUserStop(bool betweenOutputs = false);
     /// After SendUserStop: the test set asked, its end of the regime awaited when one ran, the
-    /// run stopped (as stopKeeps_ says), and one box when the test set is silent.
-    void FinishUserStop();
+    /// run stopped (as stopKeeps_ says), and one box when the test set is silent. `silent`: the
+    /// run's own question under way when Stop was pressed found no answer; it is not asked
+    /// again, and the box comes at once.
+    void FinishUserStop(bool silent = false);
 
     // regime menu
     TGeneral* PageRegime() const;

@@ -764,16 +764,16 @@ bool TFormResult::OutputMissing() {
     }
     if (kind == prkRampAC || kind == prkRampDC) {
         // A ramp with a step the test set never took is another ramp: it goes again from its
-        // start, once; the second time the run ends as a cut link ends it.
+        // start, once; the second time the run ends with one box.
         if (rampRestarted_) {
-            AbortRun();
+            EndOutputLost();
             return true;
         }
         RestartRamp();
         return true;
     }
     if (resent_) {
-        AbortRun();  // lost twice: the line is as good as cut
+        EndOutputLost();  // lost twice, the test set answering: the line spoils what it carries
         return true;
     }
     resent_ = true;
@@ -833,7 +833,7 @@ bool TFormResult::AskTestSet(const std::function<bool()>& ask, bool& over) {
     confirming_ = false;
     over = RunKind != kind;
     if (!over && stopping_) {
-        FinishUserStop();  // the user pressed Stop meanwhile
+        FinishUserStop(!answers);  // the user pressed Stop meanwhile
         over = true;
     }
     return answers;
@@ -857,11 +857,11 @@ bool TFormResult::SendUserStop(bool betweenOutputs) {
     return true;
 }
 
-void TFormResult::FinishUserStop() {
+void TFormResult::FinishUserStop(bool silent) {
     TDataModuleCom* link = DataModuleCom;
     const int32_t kind = RunKind;
     confirming_ = true;
-    const bool answers = link && link->ConfirmAnswering();
+    const bool answers = !silent && link && link->ConfirmAnswering();
     // Its run time (05) comes first, then its end report (03).
     const auto ended = [&] { return stopEndHeard_ && link && !link->DeviceRunning; };
     if (answers && stopAwaitsEnd_) {
@@ -976,12 +976,24 @@ void TFormResult::EndRunByDevice() {
 }
 
 void TFormResult::AbortRun() {
+    EndCutRun(true);
+}
+
+void TFormResult::EndOutputLost() {
+    EndCutRun(false);
+}
+
+void TFormResult::EndCutRun(bool linkLost) {
     const bool running = RunKind != -1;
     const std::string what = running ? CutRunText() : std::string();
-    if (running && DataModuleCom) DataModuleCom->MarkLinkLost();
+    if (running && linkLost && DataModuleCom) DataModuleCom->MarkLinkLost();
     StopRun(false);
     ClearMeasuringWindows();
-    if (running) ShowLinkCut(what);
+    if (!running) return;
+    if (linkLost)
+        ShowLinkCut(what);
+    else
+        ShowOutputLost(what);
 }
 
 std::string TFormResult::CutRunText() const {

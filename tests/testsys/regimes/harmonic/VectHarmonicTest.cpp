@@ -305,6 +305,25 @@ TEST_F(VectHarmonicTest, ResultHasInstantaneousAndEffectiveCurves) {
     EXPECT_DOUBLE_EQ(result.Coords[7][3].Y, 0);
 }
 
+TEST_F(VectHarmonicTest, AResultFilledAgainLongerOrShorterHoldsExactlyItsSynthesis) {
+    h.Signal = {Sig(1), nullptr, Sig(2), Sig(3), nullptr, Sig(4)};
+    TDataResult result;
+    for (const double duration : {0.5, 3.0, 0.1, 0.1}) {
+        SCOPED_TRACE(duration);
+        h.FillResult(config, result, duration);
+        MasReal times;
+        MatrReal samples;
+        h.CalcSamples(config, times, HarmonicPreviewStep, 0, duration, samples, false, false);
+        ASSERT_GT(times.size(), 10u);
+        for (size_t r = 0; r < kHarmonicRows; ++r) {
+            const TMasCoord& curve = result.Coords[r];
+            ASSERT_EQ(curve.size(), times.size()) << r;
+            for (size_t j = 0; j < times.size(); ++j)
+                ASSERT_EQ(curve[j], (TCoord{times[j], samples[r][j]})) << r << " " << j;
+        }
+    }
+}
+
 TEST_F(VectHarmonicTest, PreviewDrawsTheOutputsWithSignalsOnly) {
     h.Signal[0] = Sig(0);
     h.Signal[2] = Sig(1);

@@ -311,4 +311,5 @@ private:
     bool outputLost_ = false;        // the run ended with an output the test set never took
     int64_t contactChangedMs_ = -1;  // loop time a change of the test contact was last reported
     bool closedAtStart_ = false;     // the set point began with the test contact closed
+    bool closedAtRest_ = false;      // the test contact was closed when the run started
 };

@@ -7,7 +7,11 @@
 // once more; lost again, the run ends with one box naming it: no point is judged on a relay
 // that got no output. Nor on one that did not rest: a steady point the test set began straight
 // from the point before (the stop between them lost) goes again from a stop once, then the run
-// ends with one box. No run of the page starts without its test contact chosen.
+// ends with one box. A "Режим" point needs no such look: the test set plays each point's regime
+// to its end and ends it itself, outputs off, and the next point is loaded and launched only
+// after that end, so a stop lost between them leaves nothing on. A test contact closed when the
+// run starts rests so: a point that begins with it closed is judged as any point without a
+// trip. No run of the page starts without its test contact chosen.
 //
 // The trip of a point is a closing of the test contact. The contact of a point that tripped
 // opens when the outputs go off, and may bounce: the next point goes only after the test set
@@ -129,7 +133,10 @@ void TFormImpendance::btStartImpClick() {
     UserStop = false;
     Evaluating = false;
     launched_ = false;
-    closedAtStart_ = TestContactClosed();
+    // A contact closed before the run gave the relay anything rests so: a point that begins
+    // with it closed tells of no relay that did not return.
+    closedAtRest_ = TestContactClosed();
+    closedAtStart_ = false;
     RunStartEvent = [this] { StartImpedanceRun(); };
     RunEndEvent = [this](bool keep) { FinishImpedanceRun(keep); };
     StartRun(kRunImpedanceSteady);
@@ -168,7 +175,10 @@ void TFormImpendance::btRegimsImpClick() {
     UserStop = false;
     Evaluating = false;
     launched_ = false;
-    closedAtStart_ = TestContactClosed();
+    // A contact closed before the run gave the relay anything rests so: a point that begins
+    // with it closed tells of no relay that did not return.
+    closedAtRest_ = TestContactClosed();
+    closedAtStart_ = false;
     RunStartEvent = [this] { StartImpedanceRun(); };
     RunEndEvent = [this](bool keep) { FinishImpedanceRun(keep); };
     StartRun(kRunImpedanceRegime);
@@ -496,7 +506,7 @@ bool TFormImpendance::OutputMissing() {
 void TFormImpendance::PointOutputLost() {
     if (resent_) {
         outputLost_ = true;
-        AbortRun();
+        EndOutputLost();
         return;
     }
     if (RunKind != kRunSwing && DataModuleCom && DataModuleCom->PointReportLost()) {
@@ -627,7 +637,7 @@ void TFormImpendance::StartSetPoint(int32_t kind) {
     pnTimeImp->clear();
     TripBaseline = -1.0;
     d.TripEnded = false;
-    closedAtStart_ = TestContactClosed();
+    closedAtStart_ = TestContactClosed() && !closedAtRest_;
     ResetRunClock();
 
     if (kind == kRunImpedanceRegime) {

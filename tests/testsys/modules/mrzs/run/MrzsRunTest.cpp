@@ -550,8 +550,9 @@ TEST_F(MrzsRunTest, ATestSetSwitchedOffWithTheRelayLineSaysBothAndTheNextRunUses
 
 TEST_F(MrzsRunTest, AnOutputTheLineLosesIsSentAgainAndOutputsLostForGoodCutTheRun) {
     // The line loses the run's first output: it is sent once more when its report does not
-    // come, and the plan goes through. Lost for good, the run ends with one box naming the
-    // step, as a cut link ends it, and the relay gets its settings back.
+    // come, and the plan goes through. Lost for good, the test set answering, the run ends with
+    // one box naming the step and saying what the line did (the link not said lost), and the
+    // relay gets its settings back.
     Open(kMrzsVariant05L);
     TObjMRZC& o = *object;
     Plan(o, {0, 1, 2});
@@ -570,8 +571,9 @@ TEST_F(MrzsRunTest, AnOutputTheLineLosesIsSentAgainAndOutputsLostForGoodCutTheRu
     emulator.LoseCommands(CmdACOutput, 0);
     EXPECT_FALSE(run->Completed);
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Нет связи с устройством!\nПрерван шаг 1 из " +
+              std::vector<std::string>{"Помехи на линии связи с установкой!\nПрерван шаг 1 из " +
                                        std::to_string(o.StepCount) + "."});
+    EXPECT_TRUE(link->Connected);
     EXPECT_EQ(o.ITrip1, 0);
     EXPECT_EQ(Changed(kMrzsVariant05L), std::vector<uint16_t>{});
 }
@@ -673,11 +675,11 @@ TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
     // line loses too: the link sends it again. Where the test set takes none of the link's
     // three sends, one box says so at once, and the link sends the stop again in the pause as
     // the line lets it: the test set is idle before the step begins, and that is said. Or the
-    // contact the MTZ-2
-    // pick-up watches closes in the pause before it and stays so (wired to another contact
-    // that is closed): the step goes again from a stop once, and the second time the run ends
-    // with one box naming the step. Each time the test set is idle at the end, and the next
-    // run goes through.
+    // contact the MTZ-2 pick-up watches, open at rest, closes in the pause before it and stays
+    // so (wired to another contact that is closed): the step goes again from a stop once, and
+    // the second time the run ends with one box naming the step. Each time the test set is
+    // idle at the end, and the next run goes through. A contact closed at rest too is a relay
+    // that did not operate.
     Open(kMrzsVariant05M);
     TObjMRZC& o = *object;
     Plan(o, {0, 1, 2});
@@ -759,6 +761,21 @@ TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
         EXPECT_EQ(c.step == 0 ? o.ITrip1Res : o.ITrip2Res, mrPassed);
         EXPECT_EQ(o.KReturn1Res, mrPassed);
     }
+
+    // The contact closed at rest too (before the run), and staying so: the relay gave no
+    // operation, and the step is judged so, once, as any step without one.
+    closeContact(true);
+    loop.Advance(10);  // the test set has the contact closed, and reports it
+    ASSERT_TRUE(RunBeforeSettled());
+    messages.Clear();
+    emulator.ClearLog();
+    ASSERT_TRUE(RunToEnd());
+    closeContact(false);
+    EXPECT_TRUE(run->Completed);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_EQ(OutputStarts(), 1);  // no step went again
+    EXPECT_EQ(o.ITrip2, -1);       // "не сработало"
+    EXPECT_EQ(o.ITrip2Res, mrFailed);
 }
 
 TEST_F(MrzsRunTest, NoiseInThePauseBetweenStepsLeavesTheNextStepItsOutput) {
@@ -795,19 +812,24 @@ TEST_F(MrzsRunTest, AReturnStepThatLosesAnOutputGoesAgainWithItsPickUpOnce) {
     // the pause before it, which the test set is brought back from: no stop keeps that level,
     // so the pick-up goes again from a stop, then the return. The same again in that second go
     // ends the run with one box naming the return, saying what the line did; the pick-up
-    // measured again stays, the test set is idle, and the next run goes through.
+    // measured again stays, the test set is idle, and the next run goes through. A pair that
+    // went again once leaves the next step its own go: the MTZ-2 pick-up after it that loses a
+    // ramp step goes again from a stop, and the run completes.
     Open(kMrzsVariant05M);
     TObjMRZC& o = *object;
     Plan(o, {0, 1, 2});
     struct Case {
         const char* what;
-        bool noise;  // in the pause before the return; else a ramp step of the return lost
-        int times;   // in as many goes of the return
+        bool noise;       // in the pause before the return; else a ramp step of the return lost
+        int times;        // in as many goes of the return
+        bool nextPickUp;  // then a ramp step of the MTZ-2 pick-up lost too
     };
     emulator.KeepReceived = true;
     for (const Case c :
-         {Case{"a ramp step lost", false, 1}, Case{"a ramp step lost twice", false, 2},
-          Case{"noise in the pause", true, 1}, Case{"noise twice", true, 2}}) {
+         {Case{"a ramp step lost", false, 1, false},
+          Case{"a ramp step lost twice", false, 2, false},
+          Case{"noise in the pause", true, 1, false}, Case{"noise twice", true, 2, false},
+          Case{"a ramp step lost, then one of the next pick-up", false, 1, true}}) {
         SCOPED_TRACE(c.what);
         messages.Clear();
         emulator.ClearLog();
@@ -818,13 +840,14 @@ TEST_F(MrzsRunTest, AReturnStepThatLosesAnOutputGoesAgainWithItsPickUpOnce) {
         watch.OnTimer = [&] {
             if (!run->Running) return;
             const bool pause = exchange->StatusText() == kMrzsPauseText;
-            const bool here = c.noise ? o.StepNumber == 0 && pause : o.StepNumber == 1 && !pause;
+            const int step = spoils < c.times ? 1 : 2;
+            const bool here = c.noise ? o.StepNumber == 0 && pause : o.StepNumber == step && !pause;
             if (!here) {
                 spoiltThisGo = false;
                 returnFrom = 0;
                 return;
             }
-            if (spoiltThisGo || spoils == c.times) return;
+            if (spoiltThisGo || spoils == c.times + (c.nextPickUp ? 1 : 0)) return;
             if (!c.noise && returnFrom == 0) returnFrom = link->OutputStepsAC.size();
             if (!c.noise && link->OutputStepsAC.size() < returnFrom + 10) return;
             spoiltThisGo = true;
@@ -834,8 +857,9 @@ TEST_F(MrzsRunTest, AReturnStepThatLosesAnOutputGoesAgainWithItsPickUpOnce) {
         watch.SetEnabled(true);
         ASSERT_TRUE(RunToEnd());
         watch.SetEnabled(false);
-        EXPECT_EQ(spoils, c.times);
-        EXPECT_EQ(OutputStarts(), 2);  // the pick-up began again from a stop
+        EXPECT_EQ(spoils, c.times + (c.nextPickUp ? 1 : 0));
+        // The pick-up began again from a stop (and the MTZ-2 pick-up after it).
+        EXPECT_EQ(OutputStarts(), c.nextPickUp ? 3 : 2);
         EXPECT_FALSE(emulator.Receiving());
         ASSERT_TRUE(Await(
             loop, [&] { return !emulator.Running() && emulator.OutputKind() == 0; },
@@ -844,9 +868,10 @@ TEST_F(MrzsRunTest, AReturnStepThatLosesAnOutputGoesAgainWithItsPickUpOnce) {
         EXPECT_EQ(o.ITrip1Res, mrPassed);
         if (c.times == 2) {
             EXPECT_FALSE(run->Completed);
-            EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{std::string(c.noise ? kLineNoiseText : kNoLinkText) +
-                                               "\nПрерван шаг 2 из 4."});
+            // The test set answered each time: the line spoilt what went to it, whichever way.
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{std::string(kLineNoiseText) +
+                                                                 "\nПрерван шаг 2 из 4."});
+            EXPECT_TRUE(link->Connected);
             EXPECT_EQ(o.IReturn1, 0);
             messages.Clear();
             ASSERT_TRUE(RunToEnd());

@@ -411,7 +411,8 @@ TEST_F(DifferentialRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured
 
 TEST_F(DifferentialRunTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     // The point's AC output never reaches the test set: sent once more it is measured; lost
-    // again, the run ends with one box naming the point. No point is judged without current.
+    // again, the test set answering, the run ends with one box naming the point and saying
+    // what the line did; the link is not said lost. No point is judged without current.
     o->Windings[0].IBase = 2;
     o->Windings[1].IBase = 1.5;
     relay->BaseCurrent = {2, 1.5};
@@ -428,8 +429,9 @@ TEST_F(DifferentialRunTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCuts
         EXPECT_LT(loop.NowMs() - start, 10000);
         if (lost == 2) {
             EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Нет связи с устройством!\n"
+                      std::vector<std::string>{"Помехи на линии связи с установкой!\n"
                                                "Прервана проверка точки 1 из 2."});
+            EXPECT_TRUE(link->Connected);
             EXPECT_TRUE(view.Stored.empty());
             EXPECT_EQ(Results(), (std::vector<TPointResult>{ptNotTested, ptNotTested}));
             continue;
@@ -524,18 +526,35 @@ TEST_F(DifferentialRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
         EXPECT_FALSE(emulator.Running());
     }
 
-    // A contact closed at the point's start that never changes: no "no operation" either; the
-    // point goes once more from a stop, then the run ends with one box.
-    relay.reset();
+    // A contact open at rest that the first point closed and that stays so (the relay did not
+    // return): the second point, begun with it closed, gives no "no operation" either; it goes
+    // once more from a stop, then the run ends with one box.
+    ASSERT_TRUE(RunBeforeSettled());
+    messages.Clear();
+    emulator.ClearLog();
+    view.OnStored = [&] {
+        relay.reset();
+        emulator.Device.ForceInput(0, 1);
+    };
+    ASSERT_TRUE(RunToEnd());
+    view.OnStored = nullptr;
+    emulator.Device.ForceInput(0, -1);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  "Реле не вернулось в исходное состояние!\nПрервана проверка точки 2 из 2."});
+    EXPECT_EQ(Results(), (std::vector<TPointResult>{P, ptNotTested}));
+    EXPECT_EQ(Logged(CmdACOutput), 3);
+
+    // A contact that rests closed (a break contact: closed below 100 A) and never changes: the
+    // relay gave no operation, and each point is judged so, once, without a box.
     emulator.Device.Clear();
     emulator.Device.AddElement({0, 3, 100, true, 0.0, 1.05, 0.0});  // closed below 100 A
-    Points({{2, 0.4}, {5, 1.5}});  // points a relay at rest would not trip on
+    Points({{2, 0.4}, {2, 1.1}});                                   // no trip due, a trip due
+    ASSERT_TRUE(RunBeforeSettled());
     messages.Clear();
     emulator.ClearLog();
     ASSERT_TRUE(RunToEnd());
-    EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{
-                  "Реле не вернулось в исходное состояние!\nПрервана проверка точки 1 из 2."});
-    EXPECT_EQ(Results(), (std::vector<TPointResult>{ptNotTested, ptNotTested}));
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_EQ(Results(), (std::vector<TPointResult>{P, F}));
     EXPECT_EQ(Logged(CmdACOutput), 2);
 }

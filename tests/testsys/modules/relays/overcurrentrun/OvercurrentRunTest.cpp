@@ -498,9 +498,10 @@ TEST_F(OvercurrentRunTest, ASecondRunCutAtItsSecondPointShowsNothingOfTheFirstRu
 
 TEST_F(OvercurrentRunTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     // The line loses or garbles the command that puts a point's current on: the test set never
-    // applies it and reports nothing of it. The point is sent once more; lost again, the run
-    // ends with one box naming it, as a cut link ends it. No point is judged on a relay that
-    // never got its current (T max 200 s: a point left to its time limit would show).
+    // applies it and reports nothing of it, though it answers. The point is sent once more; lost
+    // again, the run ends with one box naming it and saying what the line did, the link not
+    // said lost. No point is judged on a relay that never got its current (T max 200 s: a point
+    // left to its time limit would show).
     InverseAndDefiniteRelay();
     o.MaxTime = 200;
     AddPoints({2.8, 8});
@@ -514,8 +515,9 @@ TEST_F(OvercurrentRunTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsT
         EXPECT_LT(loop.NowMs() - start, 10000);
         if (c.Cut) {
             EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Нет связи с устройством!\n"
+                      std::vector<std::string>{"Помехи на линии связи с установкой!\n"
                                                "Прервана проверка точки 1 из 2."});
+            EXPECT_TRUE(link->Connected);
             EXPECT_TRUE(view.Stored.empty());
             for (const auto& p : o.Points) EXPECT_EQ(p.Result, ocNotTested) << p.Current;
         } else {
@@ -710,20 +712,45 @@ TEST_F(OvercurrentRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
         EXPECT_NEAR(p.TimeMeasured, p.TimeNom, 0.005) << p.Current;
     }
 
-    // A contact closed at the point's start that never changes: no "no operation" either; the
-    // point goes once more from a stop, then the run ends with one box.
+    // A contact that rests closed (a break contact: closed below 100 A) and never changes: the
+    // relay gave no operation, and each point is judged so, once, without a box.
     relay.reset();
     emulator.Device.Clear();
     emulator.Device.AddElement({0, 3, 100, true, 0.0, 1.05, 0.0});  // closed below 100 A
     o.MaxTime = 1;
-    const size_t mark = emulator.Codes().size();
+    ASSERT_TRUE(RunBeforeSettled());
+    size_t mark = emulator.Codes().size();
     ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    for (const auto& p : o.Points) {
+        EXPECT_EQ(p.Result, ocFail) << p.Current;
+        EXPECT_EQ(p.TimeMeasured, 0) << p.Current;
+    }
+    auto codes = emulator.Codes();
+    EXPECT_EQ(std::count(codes.begin() + static_cast<long>(mark), codes.end(), CmdACOutput), 2);
+
+    // A contact open at rest that the first point closed and that stays so (the relay did not
+    // return): the second point, begun with it closed, gives no "no operation" either; it goes
+    // once more from a stop, then the run ends with one box.
+    emulator.Device.Clear();
+    relay = std::make_unique<OvercurrentRelay>(emulator);
+    InverseAndDefiniteRelay();
+    ASSERT_TRUE(RunBeforeSettled());
+    view.OnStored = [&] {
+        relay.reset();
+        emulator.Device.ForceInput(0, 1);
+    };
+    mark = emulator.Codes().size();
+    ASSERT_TRUE(RunToEnd());
+    view.OnStored = nullptr;
+    emulator.Device.ForceInput(0, -1);
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{
-                  "Реле не вернулось в исходное состояние!\nПрервана проверка точки 1 из 2."});
-    EXPECT_EQ(o.Points[0].Result, ocNotTested);
-    const auto codes = emulator.Codes();
-    EXPECT_EQ(std::count(codes.begin() + static_cast<long>(mark), codes.end(), CmdACOutput), 2);
+                  "Реле не вернулось в исходное состояние!\nПрервана проверка точки 2 из 2."});
+    EXPECT_EQ(o.Points[0].Result, ocPass);
+    EXPECT_EQ(o.Points[1].Result, ocNotTested);
+    codes = emulator.Codes();
+    EXPECT_EQ(std::count(codes.begin() + static_cast<long>(mark), codes.end(), CmdACOutput), 3);
 }
 
 TEST_F(OvercurrentRunTest, EventsOfOtherInputsAreNotTrips) {
@@ -888,5 +915,45 @@ TEST_F(OvercurrentRunTest, AStopTheLineLosesIsSentAgainUntilTheTestSetIsIdle) {
         for (const auto& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
         EXPECT_TRUE(Await(
             loop, [&] { return !emulator.Running(); }, "the test set idle", 5000));
+    }
+}
+
+TEST_F(OvercurrentRunTest, AfterTheTestSetWasSwitchedOffAndOnTheNextStartRunsItsFirstPointOnce) {
+    // A series ends on a test set that takes none of the sends of its last stop, nor of those
+    // the link sends again: it is said once, and the current stays on. The user switches the
+    // test set off, which ends its regime without a word, and on again: the link gets it back
+    // and stops it, finding it idle. The next Start begins its first point from that idle test
+    // set: the point runs once, every point is right, no box.
+    InverseAndDefiniteRelay();
+    AddPoints({2.8, 8});
+    view.OnStored = [&] {
+        if (view.Stored.size() == 2) emulator.LoseCommands(CmdStop, 1000);
+    };
+    ASSERT_TRUE(RunToEnd());
+    view.OnStored = nullptr;
+    ExpectTheOnlyBox(
+        "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.");
+    ASSERT_TRUE(emulator.Running());
+    // Switched off: its regime ends, and no report of that leaves it.
+    emulator.Mute = true;
+    emulator.LoseCommands(CmdStop, 0);
+    const uint8_t stop = CmdStop;
+    link->dComPort.PutBytes(&stop, 1);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !emulator.Running(); }, "the test set's own end", 1000));
+    CutTestSet(Cut::Vanish);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !link->Connected; }, "the link lost", 10000));
+    emulator.Mute = false;
+    ASSERT_TRUE(BringBack(Cut::Vanish));
+    ASSERT_TRUE(RunBeforeSettled());
+    messages.Clear();
+    view.Started.clear();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(view.Started, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    for (const auto& p : o.Points) {
+        EXPECT_EQ(p.Result, ocPass) << p.Current;
+        EXPECT_NEAR(p.TimeMeasured, p.TimeNom, 0.005) << p.Current;
     }
 }

@@ -256,9 +256,10 @@ TEST_F(PowerRun, ATestTheTestSetTookLateIsJudgedByItsOwnTime) {
 
 TEST_F(PowerRun, ATestsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     // The line loses or garbles the output of the operate-time test: the test set never
-    // applies it and reports nothing of it. It is sent once more; lost again, the run ends with
-    // one box naming the test, as a cut link ends it. No relay is judged that never got its
-    // power (T max 200 s: a test left to its time limit would show).
+    // applies it and reports nothing of it, though it answers. It is sent once more; lost
+    // again, the run ends with one box naming the test and saying what the line did, the link
+    // not said lost. No relay is judged that never got its power (T max 200 s: a test left to
+    // its time limit would show).
     relay->Setting = 30;
     relay->OperateDelay = 0.12;
     d.AutoFiMax = false;
@@ -273,9 +274,10 @@ TEST_F(PowerRun, ATestsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
         EXPECT_LT(loop.NowMs() - start, 10000);
         if (c.Cut) {
             EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Нет связи с устройством!\nПрервана проверка \"" +
-                                               TDataPowerRele::GetTestKindName(ptkTimeTrip) +
-                                               "\" (1 из 1)."});
+                      std::vector<std::string>{
+                          std::string(kLineNoiseText) + "\nПрервана проверка \"" +
+                          TDataPowerRele::GetTestKindName(ptkTimeTrip) + "\" (1 из 1)."});
+            EXPECT_TRUE(link->Connected);
             EXPECT_TRUE(d.Results.empty());
         } else {
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
@@ -449,21 +451,39 @@ TEST_F(PowerRun, ATestTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox) {
         }
     }
 
-    // A contact closed from the start on (the relay never at rest): no creep is no verdict.
+    // The creep test on a contact of its own (input 1, the relay's on input 6).
     d.TestFlags = {};
     d.TestFlags[ptkMoveU] = true;
     d.TMax = 1;
     relay->Input = 5;
-    emulator.Device.ForceInput(0, 1);
+    emulator.Device.ForceInput(0, 0);
+    loop.Advance(10);  // the test set has the input open, and reports it
+    ASSERT_TRUE(RunBeforeSettled());
+    const std::string cut =
+        "\nПрервана проверка \"" + TDataPowerRele::GetTestKindName(ptkMoveU) + "\" (1 из 1).";
+    // Open at rest, closed once the run has begun and so from the test's start on (the relay
+    // did not return): no creep is no verdict; the test goes again from a stop, then one box.
+    Timer close(5, {}, &loop);
+    close.OnTimer = [&] {
+        if (!run->Active) return;
+        close.SetEnabled(false);
+        emulator.Device.ForceInput(0, 1);
+    };
+    close.SetEnabled(true);
     messages.Clear();
     const size_t blocks = ACBlocks().size();
     ASSERT_TRUE(RunToEnd());
-    EXPECT_EQ(
-        messages.Texts(),
-        std::vector<std::string>{"Реле не вернулось в исходное состояние!\nПрервана проверка \"" +
-                                 TDataPowerRele::GetTestKindName(ptkMoveU) + "\" (1 из 1)."});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Реле не вернулось в исходное состояние!" + cut});
     EXPECT_TRUE(d.Results.empty());
     EXPECT_EQ(ACBlocks().size() - blocks, 2u);  // the test's output, and again from a stop
+    // Closed at rest (a break contact, a contact through an intermediate relay): the relay
+    // gave no operation, and the test says so without a box.
+    ASSERT_TRUE(RunBeforeSettled());
+    messages.Clear();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_EQ(Verdict(ptkMoveU), "Самоход отсутствует!");
     emulator.Device.ForceInput(0, -1);
 }
 

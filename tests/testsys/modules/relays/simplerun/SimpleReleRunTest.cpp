@@ -445,16 +445,19 @@ TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox
     // pick-up time begins from a stop. The line loses that stop: the link sends it again
     // before the phase. Where the test set takes none of the link's sends, one box says so at
     // once, the test set starts the phase's zero output with no end of the run before, and
-    // the phase goes again from a stop. A contact closed from the pick-up's start on (the
-    // relay never at rest) is no "did not operate" either: the phase goes again once, then one
-    // box naming it.
+    // the phase goes again from a stop. A contact open at rest that closes after the first
+    // experiment and stays so (the relay did not return) is no "did not operate" in the
+    // second: the phase goes again once, then one box naming it. A contact closed at rest (a
+    // break contact, a contact through an intermediate relay) that stays so is a relay that did
+    // not operate.
     TDataSimpleRele rele;
     MaskedRelay(rele, emulator);
     Prepare(rele, true);
+    enum class Closed { No, InTheRun, AtRest };
     struct Case {
         const char* name;
         int stopsLost;
-        bool closed;
+        Closed closed;
         std::vector<uint8_t> codes;  // stops, masks and new outputs, in order
         std::string box;
     };
@@ -462,27 +465,36 @@ TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox
     const std::vector<Case> cases = {
         {"stop lost once",
          1,
-         false,
+         Closed::No,
          {CmdDCStep, CmdRelayChannelMask, CmdStop, CmdDCStep, CmdRelayChannelMask, CmdStop},
          ""},
         {"every send of the stop lost",
          3,
-         false,
+         Closed::No,
          {CmdDCStep, CmdRelayChannelMask, CmdDCStep, CmdStop, CmdDCStep, CmdRelayChannelMask,
           CmdStop},
          NotStoppedBox("Ub")},
-        {"contact closed throughout",
+        {"contact closed after the first experiment",
          0,
-         true,
-         {CmdDCStep, CmdStop, CmdDCStep, CmdStop},
-         notReset + "1 из 2: Время срабатывания."}};
+         Closed::InTheRun,
+         {CmdDCStep, CmdRelayChannelMask, CmdStop, CmdDCStep, CmdStop, CmdDCStep, CmdStop},
+         notReset + "2 из 2: Время срабатывания."},
+        {"contact closed at rest", 0, Closed::AtRest, {CmdDCStep, CmdStop}, kNotPickedUpText}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         messages.Clear();
+        emulator.Device.ForceInput(2, c.closed == Closed::AtRest ? 1 : -1);
+        loop.Advance(10);  // the test set has the contact so, and reports it
         ASSERT_TRUE(RunBeforeSettled());
         emulator.ClearLog();
         if (c.stopsLost > 0) emulator.LoseCommands(CmdStop, c.stopsLost);
-        emulator.Device.ForceInput(2, c.closed ? 1 : -1);
+        Timer close(5, {}, &loop);
+        close.OnTimer = [&] {
+            if (rele.Experiments.empty() || !(rele.Experiments[0]->DropoutTime > 0)) return;
+            close.SetEnabled(false);
+            emulator.Device.ForceInput(2, 1);
+        };
+        close.SetEnabled(c.closed == Closed::InTheRun);
         run->btStartClick();
         ASSERT_TRUE(Finish(200000));
         std::vector<uint8_t> codes;
@@ -493,7 +505,7 @@ TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox
         EXPECT_EQ(codes, c.codes);
         ASSERT_TRUE(Await(
             loop, [&] { return !emulator.Running(); }, "the run's stop", 1000));
-        if (!c.closed) {
+        if (c.closed == Closed::No) {
             // The link's box says at once what it could not stop; the phase begun with the
             // output before still on goes again from a stop.
             if (c.box.empty())
@@ -507,7 +519,7 @@ TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox
             }
         } else {
             EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.box});
-            EXPECT_EQ(rele.Experiments.size(), 0u);
+            EXPECT_EQ(rele.Experiments.size(), c.closed == Closed::InTheRun ? 1u : 0u);
         }
     }
     emulator.Device.ForceInput(2, -1);
@@ -575,10 +587,10 @@ TEST_F(SimpleReleRunTest, ASwitchingWithinThePhaseLimitCountsThoughItsReportCome
 
 TEST_F(SimpleReleRunTest, APhasesOutputTheLineLosesGoesAgainAndLostTwiceCutsTheRun) {
     // The line loses or garbles the step of a pick-up time measurement: the test set never
-    // applies it and reports nothing of it. The measurement goes again from a stop; its step
-    // lost again, the run ends with one box naming the phase, as a cut link ends it. No relay
-    // is said not to have operated that never got its voltage (the phase's limit is 35 s: a
-    // phase left to it would show).
+    // applies it and reports nothing of it, though it answers. The measurement goes again from
+    // a stop; its step lost again, the run ends with one box naming the phase and saying what
+    // the line did, the link not said lost. No relay is said not to have operated that never
+    // got its voltage (the phase's limit is 35 s: a phase left to it would show).
     TDataSimpleRele rele;
     IntermediateRelay(rele, emulator);
     rele.ExperimentCount = 1;
@@ -613,9 +625,10 @@ TEST_F(SimpleReleRunTest, APhasesOutputTheLineLosesGoesAgainAndLostTwiceCutsTheR
         ASSERT_TRUE(Finish());
         EXPECT_LT(loop.NowMs() - start, 15000);
         if (c.again) {
-            EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{
-                          "Нет связи с устройством!\nПрерван опыт 1 из 1: Время срабатывания."});
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                            "Помехи на линии связи с установкой!\nПрерван опыт 1 "
+                                            "из 1: Время срабатывания."});
+            EXPECT_TRUE(link->Connected);
             EXPECT_TRUE(rele.Experiments.empty());
         } else {
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();

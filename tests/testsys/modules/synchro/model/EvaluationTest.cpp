@@ -15,6 +15,15 @@ void ExactWindow(TObjSynchro& o) {
     o.FTolAbs = 0.00390625;  // above 3 % of 0.125 Hz
 }
 
+TEST(MomentAngle, ReadsWithinHalfATurnEitherWay) {
+    // The slip angle runs within -360..360; a tester reads the angle of a command within half
+    // a turn, 180 (not -180) for half a turn.
+    const std::pair<double, double> cases[] = {{-360, 0},   {360, 0},       {-359.5, 0.5},
+                                               {-180, 180}, {180, 180},     {-190, 170},
+                                               {190, -170}, {12.35, 12.35}, {-540, 180}};
+    for (const auto& [slip, read] : cases) EXPECT_DOUBLE_EQ(MomentAngle(slip), read) << slip;
+}
+
 TEST(ExpectedOutcome, InsideOutsideAndTheBand) {
     TObjSynchro o;
     ExactWindow(o);

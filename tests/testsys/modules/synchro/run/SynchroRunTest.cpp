@@ -349,11 +349,31 @@ TEST_F(SynchroRun, APointTheTestSetTookLateIsJudgedByItsOwnTime) {
     EXPECT_NEAR(NormalizeAngle180(p.AngleAtCmd), device.CommandAngles[0], 0.1);
 }
 
+TEST_F(SynchroRun, ACommandAfterATurnOfSlipReadsAsTheTesterSeesIt) {
+    // System 2 starts 30 degrees behind and slips further behind. The synchronizer leads by the
+    // breaker's closing time: its command comes 2.9 degrees before the zero crossing that
+    // follows nearly a turn of slip, and the breaker closes at it, where the slip angle has run
+    // to -360. The angles read within half a turn (2.9 and 0, not -357.1 and -360), on the
+    // synchronoscope as in the point, and the point passes.
+    object.SlipPeriods = 1;
+    device.LeadTime = object.CBCloseTime;
+    TPointControl& p = AddPoint(0.5, -30, -0.08);
+    ASSERT_TRUE(RunAll(60000));
+    ASSERT_EQ(device.CommandAngles.size(), 1u);
+    EXPECT_TRUE(p.CmdCame);
+    EXPECT_EQ(p.Result, prPass);
+    EXPECT_NEAR(p.AngleAtCmd, device.CommandAngles[0], 0.1);
+    EXPECT_NEAR(p.AngleAtCmd, 2.88, 0.1);
+    EXPECT_NEAR(p.AngleAtClose, 0, 0.1);
+    EXPECT_EQ(object.LastCmdAngle, p.AngleAtCmd);
+    EXPECT_EQ(object.LastCloseAngle, p.AngleAtClose);
+}
+
 TEST_F(SynchroRun, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     // The line loses or garbles the command that puts a point's systems on: the test set never
-    // applies it and reports nothing of it. The point is sent once more; lost again, the run
-    // ends with one box naming it, as a cut link ends it. No point is judged on a synchronizer
-    // that never saw its voltages.
+    // applies it and reports nothing of it, though it answers. The point is sent once more;
+    // lost again, the run ends with one box naming it and saying what the line did, the link
+    // not said lost. No point is judged on a synchronizer that never saw its voltages.
     object.SlipPeriods = 1;
     TPointControl& inside = AddPoint(0.5, 30, -0.08);
     TPointControl& outside = AddPoint(5, 30, 0.2);
@@ -364,8 +384,9 @@ TEST_F(SynchroRun, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
         ASSERT_TRUE(RunAll(60000));
         if (c.Cut) {
             EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Нет связи с устройством!\n"
+                      std::vector<std::string>{"Помехи на линии связи с установкой!\n"
                                                "Прервана проверка точки 1 из 2."});
+            EXPECT_TRUE(link->Connected);
             EXPECT_EQ(inside.Result, prNotTested);
             EXPECT_EQ(outside.Result, prNotTested);
         } else {
@@ -416,20 +437,36 @@ TEST_F(SynchroRun, APointTheSynchronizerDidNotBeginAtRestIsNotJudged) {
         EXPECT_EQ(emulator.OutputKind(), 0);
     }
 
-    // The close input held closed (wired to a contact that stays so) is no command of a point
-    // that began with it closed: the point goes again from a stop once, then one box.
-    device.InClose = 6;
-    emulator.Device.ForceInput(object.InCBClose, 1);
-    ASSERT_TRUE(Await(
-        loop, [&] { return object.Config.BinaryIn[4].Present == 1; }, "the input's closing", 2000));
+    // The close input, open at rest, closed again after the first point and held so (the
+    // contact did not return): the second point, begun with it closed, gives no command of its
+    // own; it goes again from a stop once, then one box.
+    ASSERT_TRUE(RunBeforeSettled());
     messages.Clear();
+    first.Result = prNotTested;
+    Timer hold(5, {}, &loop);
+    hold.OnTimer = [&] {
+        if (first.Result == prNotTested || emulator.Running()) return;
+        hold.SetEnabled(false);
+        device.InClose = 6;
+        emulator.Device.ForceInput(object.InCBClose, 1);
+    };
+    hold.SetEnabled(true);
     ASSERT_TRUE(RunAll(120000));
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{
-                  "Реле не вернулось в исходное состояние!\nПрервана проверка точки 1 из 2."});
+                  "Реле не вернулось в исходное состояние!\nПрервана проверка точки 2 из 2."});
+    EXPECT_EQ(first.Result, prPass);
+    EXPECT_EQ(second.Result, prNotTested);
+
+    // Held closed at rest too (wired to a contact that rests closed): the synchronizer gave no
+    // command, and each point is judged so, without a box.
+    ASSERT_TRUE(RunBeforeSettled());
+    messages.Clear();
+    ASSERT_TRUE(RunAll(120000));
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     for (TPointControl* p : {&first, &second}) {
         EXPECT_FALSE(p->CmdCame);
-        EXPECT_EQ(p->Result, prNotTested);
+        EXPECT_EQ(p->Result, prFail);
     }
 }
 

@@ -307,8 +307,9 @@ TEST_F(RunWindow, StopOfARampTakesItsOutputsOffAtOnceAndNoStepTurnsThemOnAgain) 
 
 TEST_F(SteadyRun, AnOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     // The line loses or garbles the command that puts the diagram on: the test set never
-    // applies it and reports nothing of it. It is sent once more; lost again, the run ends with
-    // one box naming it, as a cut link ends it, instead of blinking "Стоп" over idle outputs.
+    // applies it and reports nothing of it, though it answers. It is sent once more; lost
+    // again, the run ends with one box naming it and saying what the line did (the link not
+    // said lost), instead of blinking "Стоп" over idle outputs.
     emulator.Device.AddElement({0, 3, 3.0, false, 0.0, 0.95, 0.0});  // at once
     for (const OutputSpoil& c : OutputSpoils(CmdACOutput)) {
         SCOPED_TRACE(c.Name);
@@ -319,8 +320,9 @@ TEST_F(SteadyRun, AnOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
         if (c.Cut) {
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
             EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Нет связи с устройством!\nПрерван режим: векторная "
-                                               "диаграмма [Норма]."});
+                      std::vector<std::string>{
+                          "Помехи на линии связи с установкой!\nПрерван режим: векторная "
+                          "диаграмма [Норма]."});
             EXPECT_TRUE(Trips().empty());
             EXPECT_EQ(Text(w->btStartVD), "Старт");
             continue;
@@ -339,8 +341,8 @@ TEST_F(RunWindow, AnOutputSentAgainIsSentOnceOnAnyLineAndLostForGoodEndsTheRunWi
     // In the middle of a run the line loses an output: a change of the steady output, a step
     // of an AC or DC ramp, a change of a frequency. The test set's reports come late, so that
     // right after the output goes again its report is not due yet. Lost twice or for good, the
-    // run ends with one box naming it within a few seconds, instead of sending it over and over
-    // while "Стоп" blinks.
+    // test set answering, the run ends with one box naming it and saying what the line did
+    // within a few seconds, instead of sending it over and over while "Стоп" blinks.
     struct Output {
         const char* Name;
         uint8_t Code;
@@ -360,7 +362,7 @@ TEST_F(RunWindow, AnOutputSentAgainIsSentOnceOnAnyLineAndLostForGoodEndsTheRunWi
              return w;
          },
          [](TFormResult* w) { TypeEnter(static_cast<TFormGeneral*>(w)->edValue[0], "80"); },
-         "Нет связи с устройством!\nПрерван режим: векторная диаграмма [Норма]."},
+         "Помехи на линии связи с установкой!\nПрерван режим: векторная диаграмма [Норма]."},
         {"a step of an AC ramp",
          CmdACOutput,
          [this] {
@@ -370,7 +372,7 @@ TEST_F(RunWindow, AnOutputSentAgainIsSentOnceOnAnyLineAndLostForGoodEndsTheRunWi
              return w;
          },
          {},
-         "Нет связи с устройством!\nПрерван режим: изменение координат [Подъём]."},
+         "Помехи на линии связи с установкой!\nПрерван режим: изменение координат [Подъём]."},
         {"a step of a DC ramp",
          CmdDCStep,
          [this] {
@@ -387,7 +389,7 @@ TEST_F(RunWindow, AnOutputSentAgainIsSentOnceOnAnyLineAndLostForGoodEndsTheRunWi
              return w;
          },
          {},
-         "Нет связи с устройством!\nПрерван режим: изменение координат [Подъём]."},
+         "Помехи на линии связи с установкой!\nПрерван режим: изменение координат [Подъём]."},
         {"a change of a frequency", CmdACOutput,
          [this] {
              TFormAnyFreq* w = OpenAnyFreqModule("");
@@ -399,7 +401,7 @@ TEST_F(RunWindow, AnOutputSentAgainIsSentOnceOnAnyLineAndLostForGoodEndsTheRunWi
              return w;
          },
          [](TFormResult* w) { TypeEnter(static_cast<TFormAnyFreq*>(w)->edFreq[1], "55"); },
-         "Нет связи с устройством!\nПрерван режим: векторная диаграмма."},
+         "Помехи на линии связи с установкой!\nПрерван режим: векторная диаграмма."},
     };
     for (const int delayMs : {0, 300, 700})
         for (const Output& o : outputs)
@@ -430,8 +432,10 @@ TEST_F(RunWindow, AnOutputSentAgainIsSentOnceOnAnyLineAndLostForGoodEndsTheRunWi
                 messages.SetDefaultAnswer(mrNo);
                 w->close();
                 FlushEvents();
-                // The link is back before the next run.
-                ASSERT_TRUE(Connect());
+                // The test set answered throughout: the link was never said lost. The run's
+                // last stop and reports are in before the next run.
+                EXPECT_TRUE(link->Connected);
+                ASSERT_TRUE(RunBeforeSettled());
             }
 }
 
@@ -457,9 +461,10 @@ TEST_F(RunWindow, AFrequencyStepTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
         TypeEnter(w->edFreq[1], frequency);
         if (c.Cut) {
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
-            EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{
-                          "Нет связи с устройством!\nПрерван режим: векторная диаграмма."});
+            EXPECT_EQ(
+                messages.Texts(),
+                std::vector<std::string>{
+                    "Помехи на линии связи с установкой!\nПрерван режим: векторная диаграмма."});
             EXPECT_FALSE(emulator.Running());
             break;
         }
@@ -524,9 +529,9 @@ TEST_F(LaunchedRun, ALaunchTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
         QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
         if (c.Cut) {
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
-            EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Нет связи с устройством!\nПрерван режим: "
-                                               "составной режим, шаг 1 из 2."});
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                            "Помехи на линии связи с установкой!\nПрерван режим: "
+                                            "составной режим, шаг 1 из 2."});
             EXPECT_EQ(Text(w->btStartRegims), "Режим");
             EXPECT_FALSE(emulator.Running());
             continue;
@@ -586,10 +591,9 @@ TEST_F(RunWindow, ARampWithAStepTheTestSetNeverTookGoesAgainFromItsStart) {
         ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
         spoil.SetEnabled(false);
         if (c.again) {
-            EXPECT_EQ(
-                messages.Texts(),
-                std::vector<std::string>{
-                    "Нет связи с устройством!\nПрерван режим: изменение координат [Подъём]."});
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Помехи на линии связи с установкой!\nПрерван "
+                                               "режим: изменение координат [Подъём]."});
         } else {
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
             EXPECT_EQ(losses, 1);
@@ -604,6 +608,6 @@ TEST_F(RunWindow, ARampWithAStepTheTestSetNeverTookGoesAgainFromItsStart) {
         messages.SetDefaultAnswer(mrNo);
         w->close();
         FlushEvents();
-        ASSERT_TRUE(Connect());
+        EXPECT_TRUE(link->Connected);
     }
 }

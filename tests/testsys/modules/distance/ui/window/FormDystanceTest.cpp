@@ -506,27 +506,44 @@ TEST_F(FormDystanceTest, APointAfterAPointInTheZoneGetsTheRelaysSettingsAtEveryP
 }
 
 TEST_F(FormDystanceTest, APointWhoseContactNeverResetIsNotJudged) {
-    // The test contact is closed before the run and stays closed: no point, in the zone or out
-    // of it, can show whether the relay tripped. Each waits at most 2 s for the reset.
+    // No relay: nothing trips. The test contact, open at rest, closes after the first point and
+    // stays closed (the relay did not return): the second point cannot show whether the relay
+    // tripped, and is not judged. Closed at rest (a break contact, a contact through an
+    // intermediate relay) and staying so, the contact tells of a relay that did not trip: each
+    // point is judged so. Each point waits at most 2 s for the reset.
     OneZone(*w->ImpedanceData);
     TestContact(InputActionRecordTime);
-    emulator.Device.ForceInput(0, 1);
-    ABPointSet({"2", "8"});
+    ABPointSet({"8", "2"});  // out of the zone, in it
     TImpendansZona& d = *w->ImpedanceData;
     d.Tmax = 0.5;
     d.Tpause = 0;
     const auto& points = d.PointLists[kFaultAB];
     ASSERT_EQ(points.size(), 2u);
-    ASSERT_TRUE(Await(
-        loop, [&] { return w->Config->BinaryIn[0].Present == 1; }, "the contact's closing", 2000));
-    const int64_t start = loop.NowMs();
+    Timer close(5, {}, &loop);
+    close.OnTimer = [&] {
+        if (points[0]->Result == kPointNotTested) return;
+        close.SetEnabled(false);
+        emulator.Device.ForceInput(0, 1);
+    };
+    close.SetEnabled(true);
+    int64_t start = loop.NowMs();
     ASSERT_TRUE(RunPointSet(30000));
     EXPECT_LT(loop.NowMs() - start, 6000);
     EXPECT_TRUE(messages.Texts().empty());
-    for (const auto& p : points) {
-        EXPECT_EQ(p->Result, kPointUndecided);
-        EXPECT_EQ(p->RealZone.TripTime, -1);
-    }
+    EXPECT_EQ(points[0]->Result, kPointPassed);
+    EXPECT_EQ(points[1]->Result, kPointUndecided);
+    EXPECT_EQ(points[1]->RealZone.TripTime, -1);
+
+    ASSERT_TRUE(Await(
+        loop, [&] { return w->Config->BinaryIn[0].Present == 1; }, "the contact's closing", 2000));
+    start = loop.NowMs();
+    ASSERT_TRUE(RunPointSet(30000));
+    EXPECT_LT(loop.NowMs() - start, 6000);
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(points[0]->Result, kPointPassed);
+    EXPECT_EQ(points[1]->Result, kPointFailed);
+    for (const auto& p : points) EXPECT_EQ(p->RealZone.TripTime, -1);
+    emulator.Device.ForceInput(0, -1);
 }
 
 TEST_F(FormDystanceTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) {
@@ -614,9 +631,10 @@ TEST_F(FormDystanceTest, APointTheTestSetTookLateIsJudgedByItsOwnTime) {
 TEST_F(FormDystanceTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     // The line loses or garbles the command that puts a point on the test set: its steady
     // output ("Старт"), or the launch of its regime ("Режим"). The test set never applies it
-    // and reports nothing of it. The point is sent once more; lost again, the run ends with one
-    // box naming it, as a cut link ends it. No point is judged on a relay that never got its
-    // output (Tmax 100 s: a point left to its time limit would show).
+    // and reports nothing of it, though it answers. The point is sent once more; lost again, the
+    // run ends with one box naming it and saying what the line did, the link not said lost. No
+    // point is judged on a relay that never got its output (Tmax 100 s: a point left to its
+    // time limit would show).
     testset::DistanceRelay relay(emulator);
     const auto& points = OneZonePointSet(relay, {"2", "3"}, 100, 0.3);  // both in the zone
     PointRegime();
@@ -649,8 +667,9 @@ TEST_F(FormDystanceTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsThe
         if (c.cut) {
             EXPECT_LT(loop.NowMs() - start, 10000);
             EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Нет связи с устройством!\n"
+                      std::vector<std::string>{"Помехи на линии связи с установкой!\n"
                                                "Прервана проверка точки 1 из 2."});
+            EXPECT_TRUE(link->Connected);
             for (const auto& p : points) EXPECT_EQ(p->Result, kPointNotTested);
             continue;
         }
@@ -739,8 +758,10 @@ TEST_F(FormDystanceTest, ASinglePointsOutputLostTwiceCutsTheRunWithoutAResult) {
         w->btStartImp->click();
         if (lost == 2) {
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
-            EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!\n"
-                                                                 "Прервана проверка точки."});
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Помехи на линии связи с установкой!\n"
+                                               "Прервана проверка точки."});
+            EXPECT_TRUE(link->Connected);
             EXPECT_EQ(points.size(), 1u);  // the one of the run before
             continue;
         }
@@ -771,7 +792,9 @@ TEST_F(FormDystanceTest, ASwingsLaunchTheLineLosesIsSentAgainAndLostTwiceCutsThe
         if (lost == 2) {
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
             EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"Нет связи с устройством!\nПрерван режим качаний."});
+                      std::vector<std::string>{"Помехи на линии связи с установкой!\nПрерван режим "
+                                               "качаний."});
+            EXPECT_TRUE(link->Connected);
             EXPECT_EQ(w->btStartBeat->text().toStdString(), "Старт");
             EXPECT_EQ(SwingFirstTrip(swing), -1);
             continue;
@@ -922,40 +945,57 @@ TEST_F(FormDystanceTest, ARunWithoutATripContactDoesNotStart) {
 
 TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
     // The test set falls silent while a point set runs: in a point, in the pause between two,
-    // in a point played as a regime. Stop takes the outputs off at once and, nothing
-    // answering, says in one box that the link is lost, not the status bar 15 s later. The
-    // points done keep their results; the test set back, the next run works.
+    // in a point played as a regime, and at a point's Tmax, where the run is asking the test
+    // set whether it saw a trip when Stop is pressed. Stop takes the outputs off at once and,
+    // nothing answering, says in one box that the link is lost within the 2 s a silent test
+    // set is given, as the test windows do, not the status bar 15 s later nor after a second
+    // question to a test set that has already not answered one. The points done keep their
+    // results; the test set back, the next run works.
     testset::DistanceRelay relay(emulator);
     // In the zone at once, then outside it until Tmax.
     const auto& points = OneZonePointSet(relay, {"2", "8"}, 100, 3);
     PointRegime();
     TImpendansZona& d = *w->ImpedanceData;
     ASSERT_EQ(points.size(), 2u);
+    enum class When { InAPoint, InThePause, AtTmax };
     struct Case {
         const char* name;
         QPushButton* button;
-        bool inThePause;
+        When when;
     };
-    const Case cases[] = {{"in a point", w->btStartImp, false},
-                          {"in the pause", w->btStartImp, true},
-                          {"in a regime's point", w->btRegimsImp, false}};
+    const Case cases[] = {{"in a point", w->btStartImp, When::InAPoint},
+                          {"in the pause", w->btStartImp, When::InThePause},
+                          {"in a regime's point", w->btRegimsImp, When::InAPoint},
+                          {"while the run asks at Tmax", w->btStartImp, When::AtTmax}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         messages.Clear();
+        d.Tmax = c.when == When::AtTmax ? 1 : 100;
         const QString idle = c.button->text();
-        // The press comes while the run waits out its pause, or once the second point is on.
-        int64_t pressMs = -1, pauseSeenMs = -1;
+        // The line falls silent in the second point, or in the pause after the first; the
+        // press comes then, or 400 ms after the run began asking at the second point's Tmax.
+        int64_t silentMs = -1, pressMs = -1, pauseSeenMs = -1, boxMs = -1;
+        const auto asked = [&] {
+            for (const auto& l : emulator.Log())
+                if (l.TimeMs > silentMs && l.Cmd.Code == CmdStateRequest) return l.TimeMs;
+            return int64_t{-1};
+        };
         Timer press(5, {}, &loop);
         press.OnTimer = [&] {
+            if (boxMs < 0 && !messages.Texts().empty()) boxMs = loop.NowMs();
             if (pressMs >= 0) return;
-            if (c.inThePause) {
-                if (points[0]->Result == kPointNotTested || emulator.Running()) return;
-                if (pauseSeenMs < 0) pauseSeenMs = loop.NowMs();
-                if (loop.NowMs() - pauseSeenMs < 500) return;
-            } else if (d.CurrentIndex != 1 || !emulator.Running()) {
-                return;
+            if (silentMs < 0) {
+                if (c.when == When::InThePause) {
+                    if (points[0]->Result == kPointNotTested || emulator.Running()) return;
+                    if (pauseSeenMs < 0) pauseSeenMs = loop.NowMs();
+                    if (loop.NowMs() - pauseSeenMs < 500) return;
+                } else if (d.CurrentIndex != 1 || !emulator.Running()) {
+                    return;
+                }
+                emulator.Mute = true;
+                silentMs = loop.NowMs();
             }
-            emulator.Mute = true;
+            if (c.when == When::AtTmax && (asked() < 0 || loop.NowMs() - asked() < 400)) return;
             pressMs = loop.NowMs();
             c.button->click();
         };
@@ -963,10 +1003,11 @@ TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
         w->sgParam->setCurrentCell(0, 0);
         c.button->click();
         ASSERT_TRUE(Await(
-            loop, [&] { return w->RunKind == -1; }, "the end of the run", 30000));
+            loop, [&] { return w->RunKind == -1 && boxMs >= 0; }, "the end of the run", 30000));
         ASSERT_GE(pressMs, 0);
-        EXPECT_LT(loop.NowMs() - pressMs, 5000);
-        if (c.inThePause) EXPECT_EQ(d.CurrentIndex, 0);
+        // The 2 s the test set is given, from the press or from the question under way.
+        EXPECT_LE(boxMs - pressMs, 2200);
+        if (c.when == When::InThePause) EXPECT_EQ(d.CurrentIndex, 0);
         EXPECT_FALSE(emulator.Running());
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
         EXPECT_FALSE(link->Connected);
@@ -983,37 +1024,55 @@ TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
     for (const auto& p : points) EXPECT_EQ(p->Result, kPointPassed);
 }
 
-TEST_F(FormDystanceTest, ASteadyPointBegunWithoutTheStopBeforeItGoesAgainFromAStop) {
-    // The line loses the stop after the first point: the relay, tripped, would stay so under
-    // the second point, in its zone too, and its contact never close anew. The link sends the
-    // stop again before the point. Where the test set takes none of its sends, one box says so
-    // at once; the point, begun with the first's outputs on, goes again from a stop and the
-    // relay times it anew.
+TEST_F(FormDystanceTest, APointBegunWithoutTheStopBeforeItIsMeasuredFromRest) {
+    // The line loses the stop after the first point, once or on every send. «Старт»: the relay,
+    // tripped, would stay so under the second point, in its zone too, and its contact never
+    // close anew. The link sends the stop again before the point; where the test set takes
+    // none of its sends, one box says so at once, and the point, begun with the first's outputs
+    // on, goes again from a stop and the relay times it anew; the test set stopped after all is
+    // said. «Режим»: each point is a regime
+    // the test set plays to its end and ends by itself, its outputs off, and the next is loaded
+    // and launched only after that end: the test set was idle already, no box, and each point
+    // goes once. Every point right, the test set idle at the end.
     testset::DistanceRelay relay(emulator);
     ZoneOf300Ms(relay);
     ABPointSet({"2", "3"});
+    PointRegime();
     TImpendansZona& d = *w->ImpedanceData;
     d.Tmax = 1;
     d.Tpause = 0.2;
     const auto& points = d.PointLists[kFaultAB];
     ASSERT_EQ(points.size(), 2u);
-    for (const int lost : {1, 3}) {
-        SCOPED_TRACE("stop lost " + std::to_string(lost) + " time(s)");
+    struct Case {
+        QPushButton* button;
+        int lost;
+        std::string box;
+    };
+    const Case cases[] = {{w->btStartImp, 1, ""},
+                          {w->btStartImp, 3, NotStoppedBox("Ua, Ub, Uc, Ia, Ib")},
+                          {w->btRegimsImp, 1, ""},
+                          {w->btRegimsImp, 3, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button->text().toStdString() + ", stop lost " + std::to_string(c.lost) +
+                     " time(s)");
         messages.Clear();
+        emulator.ClearLog();
         // The run's first stop is the one after its first point.
-        emulator.LoseCommands(CmdStop, lost);
-        ASSERT_TRUE(RunPointSet(30000));
-        EXPECT_EQ(points[0]->Result, kPointPassed);
-        EXPECT_NEAR(points[0]->RealZone.TripTime, 0.3, 0.005);
-        if (lost == 1)
-            EXPECT_TRUE(messages.Texts().empty());
+        emulator.LoseCommands(CmdStop, c.lost);
+        w->sgParam->setCurrentCell(0, 0);
+        c.button->click();
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 60000, 5));
+        if (c.button == w->btRegimsImp) EXPECT_EQ(Count(CmdLaunch), 2u);  // each point once
+        if (c.box.empty())
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
         else
-            EXPECT_EQ(SettledBoxes(), (std::vector<std::string>{NotStoppedBox("Ua, Ub, Uc, Ia, Ib"),
-                                                                kStoppedAfterAllText}));
-        EXPECT_EQ(points[1]->Result, kPointPassed);
-        EXPECT_EQ(points[1]->RealZone.Name, "Z1");
-        EXPECT_NEAR(points[1]->RealZone.TripTime, 0.3, 0.005);
-        Settle(300);
+            EXPECT_EQ(SettledBoxes(), (std::vector<std::string>{c.box, kStoppedAfterAllText}));
+        for (const auto& p : points) {
+            EXPECT_EQ(p->Result, kPointPassed);
+            EXPECT_EQ(p->RealZone.Name, "Z1");
+            EXPECT_NEAR(p->RealZone.TripTime, 0.3, 0.005);
+        }
+        ASSERT_TRUE(RunBeforeSettled());
         EXPECT_FALSE(emulator.Running());
     }
 }
