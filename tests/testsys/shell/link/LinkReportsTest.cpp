@@ -833,3 +833,61 @@ TEST_F(ReportsFixture, TwoStopsInARowThatTheTestSetNeverTakesAreSaidInOneBox) {
     emulator.LoseCommands(CmdStop, 0);
     ExpectNotStoppedThenStopped(notStopped, 20000);
 }
+
+TEST_F(ReportsFixture, AnyEventReportOfAPointTheLineLosesIsFoundAndStopsTheTestSet) {
+    // A point's output puts 2 A on; the relay closes input 1 after 20 ms, and input 1 stops
+    // the test set (its end comes with the run time). The line loses one of the point's event
+    // reports: its regime start, the contact change, the run time or the regime end; or, with
+    // the relay output mask acting in the point, its step time. The next report that carries
+    // a number or the count finds the gap: the point lost a report, the run is to ask at once,
+    // and the test set is stopped (a regime the loss left on goes off); asked, the point goes
+    // again. A loss between points only counts.
+    link->ComTimer.SetEnabled(false);
+    emulator.Device.AddElement({0, 3, 1.0, false, 0.020, 0.95, 0.0});
+    struct Case {
+        const char* name;
+        ReplyType type;
+        bool mask;  // the relay output mask in the point, no stop by the input
+    };
+    for (const Case c : {Case{"regime start", ReplyType::RegimeStart, false},
+                         Case{"contact change", ReplyType::InputEvents, false},
+                         Case{"run time", ReplyType::RunTime, false},
+                         Case{"regime end", ReplyType::RegimeEnd, false},
+                         Case{"step time", ReplyType::StepTime, true}}) {
+        SCOPED_TRACE(c.name);
+        link->SendBytes({CmdStopDeviceInputs, c.mask ? uint8_t(0) : uint8_t(1),
+                         c.mask ? uint8_t(0) : uint8_t(1), CmdStartDeviceInputs, 0, 0});
+        ASSERT_TRUE(RunBeforeSettled());
+        const uint64_t lost = link->ReportsLost();
+        const uint8_t stops = emulator.StopsTaken();
+        link->CreditFromNextOutput();
+        emulator.LoseReports(c.type);
+        SendAC(2.0, false, 0);
+        if (c.mask) {
+            loop.Advance(100);
+            link->SendBytes({CmdRelayChannelMask, 0x02});
+        }
+        ASSERT_TRUE(Await(
+            loop, [&] { return link->PointReportLost(); }, "the loss found", 3000));
+        EXPECT_EQ(link->ReportsLost() - lost, 1u);
+        EXPECT_TRUE(link->NoiseMet());
+        EXPECT_TRUE(link->OutputReportOverdue(1500));
+        ASSERT_TRUE(Await(
+            loop, [&] { return emulator.StopsTaken() != stops && !emulator.Running(); },
+            "the test set stopped", 3000));
+        ASSERT_TRUE(link->ConfirmAnswering());
+        EXPECT_TRUE(link->DropUntakenOutputs());
+        EXPECT_GT(link->PointUntaken(), 0);
+        // Between points: counted, and nothing else.
+        link->CreditEverything();
+        emulator.LoseReports(ReplyType::InputEvents);
+        emulator.Device.ForceInput(5, 1);
+        link->SendStateRequest();
+        ASSERT_TRUE(Await(
+            loop, [&] { return link->ReportsLost() - lost == 2; }, "the loss between points",
+            3000));
+        EXPECT_FALSE(link->PointReportLost());
+        EXPECT_FALSE(link->OutputReportOverdue(1500));
+        emulator.Device.ForceInput(5, -1);
+    }
+}
