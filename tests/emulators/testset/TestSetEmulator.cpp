@@ -188,16 +188,57 @@ void Emulator::WriteToLine(const Bytes& bytes) {
     if (n > 0) NoteBytesSent(fd_, static_cast<size_t>(n));
 }
 
-void Emulator::Send(const TTestSetReply& reply) {
+void Emulator::Send(const TTestSetReply& sent) {
     if (fd_ < 0 || Mute || stalled_) return;
     ++repliesSent_;
+    // The counts the reports carry: each event report its number, a status and an output's
+    // report the counts so far.
+    TTestSetReply reply = sent;
+    if (EventNumber(reply) >= 0) SetEventNumber(reply, ++events_);
+    if (auto* s = std::get_if<TStatusReply>(&reply)) {
+        s->Events = events_;
+        s->Stops = stops_;
+    }
+    if (auto* a = std::get_if<TOutputAppliedReply>(&reply)) a->Events = events_;
+    const Bytes frame = EncodeReply(reply);
+    if (loseReports_ > 0 && static_cast<ReplyType>(frame[1]) == loseReport_) {
+        // Sent, and lost on the line.
+        --loseReports_;
+        ++repliesLost_;
+        lastSentMs_ = loop_->NowMs();
+        return;
+    }
     if (ReplyDelayMs <= 0 && held_.empty()) {
-        SendRaw(EncodeReply(reply));
+        SendRaw(frame);
         return;
     }
     // The test set has sent it now (its heartbeat counts from here); the line delivers it later.
-    held_.push_back({loop_->NowMs() + std::max(ReplyDelayMs, 0), EncodeReply(reply)});
+    held_.push_back({loop_->NowMs() + std::max(ReplyDelayMs, 0), frame});
     lastSentMs_ = loop_->NowMs();
+}
+
+void Emulator::Restart() {
+    // Whatever ran, was loaded or was being received is gone with the power.
+    running_ = false;
+    loaded_ = false;
+    output_ = loadedOutput_ = Out::None;
+    effective_.fill(0);
+    phasors_.fill({});
+    harmonics_.fill({});
+    ac_ = {};
+    dc_ = {};
+    wave_.clear();
+    program_.clear();
+    maskActive_ = false;
+    relayMask_ = -1;
+    multimeter_ = false;
+    outConfig_ = {};
+    stopMask_ = startMask_ = 0;
+    parser_ = CommandParser{};
+    events_ = 0;
+    stops_ = 0;
+    held_.clear();
+    Device.Reset();
 }
 
 void Emulator::WriteHeldReplies() {
@@ -536,7 +577,7 @@ void Emulator::SendStatus() {
     if (multimeter_) flags |= StatusMultimeter;
     if (parser_.Receiving()) flags |= StatusReceiving;
     Send(TStatusReply{flags, static_cast<uint8_t>(OutputKind()), inputs_, outputs_,
-                      parser_.StreamsBegun});
+                      parser_.StreamsBegun, 0, 0});
 }
 
 void Emulator::MaskOutputs() {
@@ -616,9 +657,18 @@ void Emulator::SendMeasurements() {
 
 // ---- commands ----
 
+void Emulator::ReportLoaded(uint8_t command, const uint8_t* data, size_t size) {
+    const TStreamLoadedReply loaded{command, static_cast<uint32_t>(size), ReplyChecksum(data, size),
+                                    0};
+    streamsLoaded_.push_back(loaded);
+    Send(loaded);
+}
+
 void Emulator::LoadWaveform(const Command& c) {
     if (!c.Complete) return;  // a cut stream loads nothing
     const Bytes& d = c.Data;
+    // What it loads: the whole samples of the stream.
+    ReportLoaded(c.Code, d.data(), d.size() / 12 * 12);
     wave_.clear();
     waveSquares_.assign(1, std::array<double, 6>{});
     for (size_t p = 0; p + 12 <= d.size(); p += 12) {
@@ -631,16 +681,11 @@ void Emulator::LoadWaveform(const Command& c) {
         waveSquares_.push_back(sq);
     }
     if (wave_.empty()) return;
-    if (c.Code == CmdWaveform) {
-        waveLoop_ = true;  // plays at once, over and over, until stopped
-        loaded_ = false;
-        StartRun(Out::Wave);
-    } else {
-        waveLoop_ = false;
-        loaded_ = true;
-        loadedOutput_ = Out::Wave;
-        SendStatus();
-    }
+    // 06 plays over and over from its launch until stopped, 05 once.
+    waveLoop_ = c.Code == CmdWaveform;
+    loaded_ = true;
+    loadedOutput_ = Out::Wave;
+    SendStatus();
 }
 
 void Emulator::Execute(const Command& c) {
@@ -690,7 +735,11 @@ void Emulator::Execute(const Command& c) {
         case CmdCompositeRegime: {
             if (!c.Complete) return;
             auto program = DecodeCompositeProgram(d);
-            if (!program || program->empty()) return;
+            if (!program || program->empty()) {
+                ReportLoaded(c.Code, nullptr, 0);  // nothing loaded
+                return;
+            }
+            ReportLoaded(c.Code, d.data(), d.size());
             program_ = std::move(*program);
             loaded_ = true;
             loadedOutput_ = Out::Composite;
@@ -705,6 +754,7 @@ void Emulator::Execute(const Command& c) {
                 Send(TRunResetReply{});  // nothing to launch
             return;
         case CmdStop:
+            ++stops_;
             maskActive_ = false;
             if (running_) EndRun(RegimeEndReason::StopCommand);
             loaded_ = false;

@@ -100,6 +100,21 @@ public:
     /// their own.
     void GarbleCommand(uint8_t code) { parser_.GarbleNextCode = code; }
 
+    // ---- faults of the line back from it ----
+    /// The line loses the next `count` reports of this type on their way to the program: the
+    /// test set sent them (and counts them), the program never gets them.
+    void LoseReports(ReplyType type, int count = 1) {
+        loseReport_ = type;
+        loseReports_ = count;
+    }
+    /// Reports the line lost so far.
+    size_t RepliesLost() const { return repliesLost_; }
+
+    // ---- its power ----
+    /// Switched off and on again at once, the line kept: nothing runs or is loaded, the
+    /// outputs are off, and its counts (streams, event reports, stops) begin at 0 again.
+    void Restart();
+
     // ---- what it received ----
     const Bytes& Received() const { return received_; }
     /// Loop time (ms) at which the received byte with this index arrived.
@@ -164,6 +179,11 @@ public:
     /// outputs whose bit (1..6 = Ua..Ic) is 0 at zero until the next stop or new run.
     int RelayMask() const { return relayMask_; }
     size_t RepliesSent() const { return repliesSent_; }
+    /// Stop commands taken, and event reports sent, since it was switched on (modulo 256).
+    uint8_t StopsTaken() const { return stops_; }
+    uint8_t EventsSent() const { return events_; }
+    /// The download streams it loaded whole (reported with their size and check), in order.
+    const std::vector<TStreamLoadedReply>& StreamsLoaded() const { return streamsLoaded_; }
 
     // ---- actions ----
     /// Sends bytes as they are (noise, cut frames).
@@ -232,6 +252,14 @@ private:
     int64_t deviceMs_ = 0;
     uint8_t loseCode_ = 0;
     int loseCount_ = 0;
+    ReplyType loseReport_ = ReplyType::Status;
+    int loseReports_ = 0;
+    size_t repliesLost_ = 0;
+    uint8_t events_ = 0;  // event reports sent (their numbers)
+    uint8_t stops_ = 0;   // stop commands taken
+    std::vector<TStreamLoadedReply> streamsLoaded_;
+    /// Reports what it loaded of a download stream: its bytes and their check.
+    void ReportLoaded(uint8_t command, const uint8_t* data, size_t size);
     std::map<int, std::function<void()>> models_;
     int nextModel_ = 1;
     size_t repliesSent_ = 0;

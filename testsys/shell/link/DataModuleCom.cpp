@@ -17,16 +17,8 @@ namespace {
 
 /// The test set reports its status on its own after this long without a report.
 constexpr int64_t kOwnStatusMs = 500;
-/// How many of the last outputs' loop times tell the line's.
-constexpr size_t kLoopTimesKept = 8;
-/// How many checks of outputs whose wait ended are remembered for their late reports.
-constexpr size_t kRetiredChecksKept = 32;
-/// The six outputs, bit k = Ua..Ic, and their names.
+/// The six outputs, bit k = Ua..Ic.
 constexpr uint8_t kAllOutputs = 0x3F;
-constexpr const char* kOutputNames[6] = {"Ua", "Ub", "Uc", "Ia", "Ib", "Ic"};
-/// Texts of the stop's confirmation.
-constexpr const char* kStrayRegimeText =
-    "Установка выполняла режим, которого программа не запускала!\nРежим остановлен.";
 /// How often a stop's check looks at its wait.
 constexpr int kStopCheckTickMs = 10;
 
@@ -121,7 +113,7 @@ void TDataModuleCom::ComTimerTimer() {
     if (Downloading || streaming_) return;
     // Noise left an idle test set receiving a stream: the poll would keep it going for ever.
     // A run brings it back when it asks the test set.
-    if (offCourse_ && !RegimeActive && !bringingBack_ && !bringBackFailed_ && Connected) {
+    if (bringBack_.DueFromPoll(RegimeActive, Connected)) {
         BringBack();
         return;
     }
@@ -154,7 +146,9 @@ void TDataModuleCom::OpenTestSetPort() {
         dComPort.FlushOutBuffer();
         reader_.Reset();
         AbandonAwaitedSteps();
-        streams_ = -1;  // a test set switched off and on counts its streams from 0
+        // A test set switched off and on counts its streams, reports and stops from 0.
+        streams_.Forget();
+        counts_.Forget();
         PortUnusable = false;
         MissedPolls = 0;
     } catch (...) {
@@ -197,7 +191,8 @@ void TDataModuleCom::TimerNotRealizeTimer() {
         ++outputsSent_;  // no output a run sends again
         const int valueAt = EndCommand.Command == CmdDCStep ? 1 : 0;
         for (int k = 0; k < 6; ++k)
-            if (EndCommand.Channels[k][valueAt] != 0) ownOutputs_ |= static_cast<uint8_t>(1u << k);
+            if (EndCommand.Channels[k][valueAt] != 0)
+                stops_.OutputsOn(static_cast<uint8_t>(1u << k));
         if (EndCommand.Command == CmdDCStep) {
             TOutputStepDC step;
             for (int k = 0; k < 6; ++k) step.Values[k] = EndCommand.Channels[k][1];
@@ -302,6 +297,8 @@ void TDataModuleCom::CreditFromNextOutput() {
     restartOwed_ = false;
     untakenFound_ = false;
     untakenUnasked_ = 0;
+    reportsLostFound_ = false;
+    reportsLostUnasked_ = 0;
 }
 
 void TDataModuleCom::CreditFromNextStepTime() {
@@ -310,8 +307,9 @@ void TDataModuleCom::CreditFromNextStepTime() {
 }
 
 int TDataModuleCom::PointUntaken() const {
-    return credit_.Mode == CreditMark::Kind::Everything ? 0
-                                                        : credit_.Untaken + (restartOwed_ ? 1 : 0);
+    return credit_.Mode == CreditMark::Kind::Everything
+               ? 0
+               : credit_.Untaken + credit_.ReportsLost + (restartOwed_ ? 1 : 0);
 }
 
 int TDataModuleCom::CreditStartInputs() const {
@@ -415,7 +413,9 @@ void TDataModuleCom::MarkLinkLost() {
     Connected = false;
     AliveFlag = 0;
     stopOwed_ = true;
-    streams_ = -1;
+    streams_.Forget();
+    counts_.Forget();
+    stops_.LinkLost();
     if (OnLinkState) OnLinkState();
 }
 
@@ -438,7 +438,7 @@ bool TDataModuleCom::ConfirmAnswering() {
         std::max<uint64_t>(1, static_cast<uint64_t>((loopMs + kOwnStatusMs - 1) / kOwnStatusMs)) +
         RequestsInFlight();
     // A test set off course is brought back first: its answer would say nothing of the point.
-    if (offCourse_ && !bringingBack_) return BringBack();
+    if (bringBack_.OffCourse() && !bringBack_.Active()) return BringBack();
     const uint64_t before = replyCount_, statusBefore = statusCount_;
     bool sent = !PortUnusable && dComPort.IsOpen();
     if (sent) {
@@ -468,67 +468,66 @@ bool TDataModuleCom::ConfirmAnswering() {
         return false;
     }
     // The answer (or a report before it) showed the test set off course.
-    if (offCourse_ && !bringingBack_) return BringBack();
+    if (bringBack_.OffCourse() && !bringBack_.Active()) return BringBack();
     // An answer that says nothing runs leaves no stop unanswered: the ones sent while an
     // output was awaited found it never taken.
     if (!(lastStatusFlags_ & StatusRegimeRunning)) {
         stopsUnanswered_ = 0;
         reportedRunning_ = false;
     }
-    // Outputs passed over are the asker's to deal with now (DropUntakenOutputs).
+    // Outputs passed over and reports lost are the asker's to deal with now
+    // (DropUntakenOutputs).
     if (untakenUnasked_ > 0) untakenFound_ = true;
     untakenUnasked_ = 0;
+    if (reportsLostUnasked_ > 0) reportsLostFound_ = true;
+    reportsLostUnasked_ = 0;
     return true;
 }
 
 bool TDataModuleCom::BringBack() {
-    if (bringingBack_) return false;
-    FlagGuard guard(bringingBack_);
+    if (bringBack_.Active()) return false;
     noiseMet_ = true;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    return bringBack_.Run(BringBackSteps());
+}
+
+TBringBack::Steps TDataModuleCom::BringBackSteps() {
+    TBringBack::Steps steps;
+    steps.SilenceThenStop = [this] {
+        // Nothing else goes out meanwhile: the poll and the configuration request keep silent,
+        // the runs wait for the answer they asked for, and whatever is sent meanwhile (a Stop
+        // pressed) stays off the line: any byte would keep the stream alive.
+        FlagGuard streaming(streaming_);
         {
-            // Nothing else goes out meanwhile: the poll and the configuration request keep
-            // silent, the runs wait for the answer they asked for, and whatever is sent
-            // meanwhile (a Stop pressed) stays off the line: any byte would keep the stream
-            // alive. No end sequence: it would complete a stream that noise opened with a
-            // waveform command, and the test set would load the noise and play it.
-            FlagGuard streaming(streaming_);
-            {
-                FlagGuard silence(silent_);
-                // What is still queued would go into the stream too.
-                dComPort.FlushOutBuffer();
-                loop_->Delay(static_cast<unsigned>(std::max(0, StreamDropMs)));
-            }
-            if (PortUnusable || !dComPort.IsOpen()) return false;
-            // The stream has been dropped, and the stop is a command again.
-            try {
-                StopSent = true;
-                SendByte(CmdStop);
-            } catch (const SerialPortError&) {
-                Disconnect();
-                return false;
-            }
+            FlagGuard silence(silent_);
+            // What is still queued would go into the stream too.
+            dComPort.FlushOutBuffer();
+            loop_->Delay(static_cast<unsigned>(std::max(0, StreamDropMs)));
         }
+        if (PortUnusable || !dComPort.IsOpen()) return false;
+        // The stream has been dropped, and the stop is a command again.
+        try {
+            StopSent = true;
+            SendByte(CmdStop);
+        } catch (const SerialPortError&) {
+            Disconnect();
+            return false;
+        }
+        return true;
+    };
+    steps.Stopped = [this] {
         // Whatever the program sent meanwhile never reached the test set (DropUntakenOutputs
         // takes those outputs out of the lists), and the test set stopped: the point goes
         // again.
         RetireAwaited(true);
         restartOwed_ = true;
         stoppedSinceOutput_ = true;
-        offCourse_ = false;
-        ownStream_ = -1;
-        ownStreamUntold_ = false;
+        streams_.ForgetOwnStream();
         SetOutputKind(0);
-        if (!ConfirmAnswering()) return false;
-        // The answer left the test set after the stop and the silence: it tells its state now.
-        if (!(lastStatusFlags_ & StatusReceiving)) {
-            bringBackFailed_ = false;
-            return true;
-        }
-    }
-    bringBackFailed_ = true;
-    MarkLinkLost();
-    return false;
+    };
+    steps.Ask = [this] { return ConfirmAnswering(); };
+    steps.Receiving = [this] { return (lastStatusFlags_ & StatusReceiving) != 0; };
+    steps.GivenUp = [this] { MarkLinkLost(); };
+    return steps;
 }
 
 bool TDataModuleCom::ReachTestSet() {
@@ -538,7 +537,7 @@ bool TDataModuleCom::ReachTestSet() {
 }
 
 bool TDataModuleCom::LinkUp() {
-    if (offCourse_ && Connected && !Downloading && !streaming_) return BringBack();
+    if (bringBack_.OffCourse() && Connected && !Downloading && !streaming_) return BringBack();
     return Connected || ReachTestSet();
 }
 
@@ -592,15 +591,16 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
         case CmdStop:
             if (silent_) {
                 // Held back by the bring-back's silence, whose own stop follows it.
-                ownRun_ = false;
+                stops_.StopHeldBack();
                 return;
             }
             // A stop of a test set that runs (as its reports say, or an output of it awaited)
             // is answered by its regime-end report before anything it starts after it.
             if ((reportedRunning_ || AnyOutputAwaited()) && stopsUnanswered_++ == 0)
                 outputsBeforeStop_ = outputsSent_;
-            notStoppedSaid_ = false;
-            NoteStopSent();
+            ++stopsSent_;
+            stops_.StopSent(loop_->NowMs(), counts_.Stops());
+            stopTimer_.SetEnabled(true);
             return;
         case CmdRelayChannelMask:
             maskByteNext_ = true;
@@ -609,21 +609,19 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
             requestTimesMs_.push_back(loop_->NowMs());
             if (requestTimesMs_.size() > 64) requestTimesMs_.pop_front();
             return;
-        case CmdWaveform:
         case CmdLaunch:
         case CmdLaunchPlayback:
             startUnreported_ = true;  // its regime start (or run reset) is to come
             [[fallthrough]];
+        case CmdWaveform:
         case CmdWaveformTimed:
         case CmdCompositeRegime:
-            ownOutputs_ = kAllOutputs;  // what the regime plays is its own
+            stops_.OutputsOn(kAllOutputs);  // what the regime plays is its own
             [[fallthrough]];
         case CmdACOutput:
         case CmdDCStep:
             // A regime of the program's own: a stop still waiting for its word is past.
-            ownRun_ = true;
-            notStoppedSaid_ = false;
-            stopCheck_ = {};
+            stops_.RegimeSent();
             return;
         default:
             return;
@@ -643,153 +641,78 @@ bool TDataModuleCom::PointBeganWithoutStop() const {
            credit_.WithoutStop;
 }
 
-void TDataModuleCom::NoteStopSent() {
-    ownRun_ = false;
-    if (!stopCheck_.Pending) {
-        stopCheck_ = {};
-        stopCheck_.Pending = true;
-        stopCheck_.Outputs = ownOutputs_;
-    }
-    ownOutputs_ = 0;
-    // Asked (again) after this stop: an answer to a request sent before it says nothing of it.
-    stopCheck_.Asked = false;
-    stopCheck_.Running = false;
-    stopCheck_.SentMs = loop_->NowMs();
-    stopTimer_.SetEnabled(true);
-}
-
 void TDataModuleCom::StopCheckTimer() {
-    if (stopBox_ != StopBox::None && !showingStopBox_ && !awaitingStopWord_) {
+    if (stops_.BoxDue() != TStopConfirmation::Box::None && !showingStopBox_ && !awaitingStopWord_) {
         // Shown from here, not from the report that decided it: the box is modal, and the
         // reports go on meanwhile.
         FlagGuard showing(showingStopBox_);
-        const bool stray = stopBox_ == StopBox::Stray;
-        const std::string text = StopBoxText();
-        stopBox_ = StopBox::None;
-        if (stray)
-            ShowWarning(text);
-        else
+        // A test set that may have its outputs on is an error; one stopped is said plainly.
+        const TStopConfirmation::Box box = stops_.BoxDue();
+        const std::string text = stops_.TakeBoxText();
+        if (box == TStopConfirmation::Box::NotStopped)
             ShowError(text);
+        else if (box == TStopConfirmation::Box::Stopped)
+            ShowInfo(text);
+        else
+            ShowWarning(text);
     }
-    StopCheck& c = stopCheck_;
-    if (!c.Pending) {
-        if (stopBox_ == StopBox::None) stopTimer_.SetEnabled(false);
+    if (!stops_.Pending()) {
+        if (stops_.BoxDue() == TStopConfirmation::Box::None) stopTimer_.SetEnabled(false);
         return;
     }
-    // A download or a bring-back holds the line.
-    if (Downloading || streaming_) return;
-    if (PortUnusable || !dComPort.IsOpen()) {
-        // The port is gone: the stop goes again when the test set is back.
-        c = {};
-        stopOwed_ = true;
-        return;
-    }
-    const int64_t now = loop_->NowMs();
-    if (c.Running) {
-        // The answer showed the regime running, and no report that came with it ended it.
-        if (c.Resends < StopResends) {
-            // The stop did not reach the test set, or not whole: it goes again.
-            ++c.Resends;
-            StopSent = true;
-            try {
-                SendByte(CmdStop);
-            } catch (const SerialPortError&) {
-                c = {};
-                Disconnect();
-            }
-            return;
-        }
-        // The test set runs on whatever it is sent: the user must switch it off. Its statuses
-        // say no more of it, until it is seen idle or the program sends it something again;
-        // the box is said once until it is seen idle.
-        if (!notStoppedTold_) {
-            stopBox_ = StopBox::NotStopped;
-            stopBoxOutputs_ = c.Outputs != 0 ? c.Outputs : kAllOutputs;
-        }
-        notStoppedSaid_ = true;
-        notStoppedTold_ = true;
-        c = {};
-        return;
-    }
-    if (c.Asked) {
-        if (now - c.AskedMs < AnswerLimitMs + LineLoopMs()) return;
-        // No answer in time. A test set that reported nothing is gone (the stop is owed to it
-        // when it is back); one that reported lost the answer on the line: asked again, twice.
-        if (replyCount_ == c.RepliesBase || ++c.Unanswered > 2) {
-            c = {};
-            MarkLinkLost();
-            return;
-        }
-    } else if (dComPort.OutBuffUsed() > 0 && now - c.SentMs < StallTimeoutMs) {
-        // The stop is still queued at the port: statuses that come meanwhile left the test set
-        // before it, and are no answer.
-        return;
-    }
-    c.Asked = true;
-    c.RepliesBase = replyCount_;
-    c.AskedMs = now;
+    TStopConfirmation::Now now;
+    now.Ms = loop_->NowMs();
+    now.LoopMs = LineLoopMs();
+    now.AnswerLimitMs = AnswerLimitMs;
+    now.StallTimeoutMs = StallTimeoutMs;
+    now.LineHeld = Downloading || streaming_;
+    now.PortUsable = !PortUnusable && dComPort.IsOpen();
+    now.Queued = now.PortUsable ? dComPort.OutBuffUsed() : 0;
+    now.Replies = replyCount_;
+    now.StartAwaited = AnyOutputAwaited() || startUnreported_;
     try {
-        stateRequested_ = true;
-        SendByte(CmdStateRequest);
-        SendByte(CmdStateRequest);
+        switch (stops_.Tick(now)) {
+            case TStopConfirmation::Step::None:
+                return;
+            case TStopConfirmation::Step::PortGone:
+                // The port is gone: the stop goes again when the test set is back.
+                stopOwed_ = true;
+                return;
+            case TStopConfirmation::Step::LinkLost:
+                MarkLinkLost();
+                return;
+            case TStopConfirmation::Step::StartsLost:
+                AbandonAwaitedSteps(true);
+                return;
+            case TStopConfirmation::Step::SendStop:
+                StopSent = true;
+                SendByte(CmdStop);
+                return;
+            case TStopConfirmation::Step::Ask:
+                stateRequested_ = true;
+                SendByte(CmdStateRequest);
+                SendByte(CmdStateRequest);
+                return;
+        }
     } catch (const SerialPortError&) {
-        c = {};
+        stops_.Drop();
         Disconnect();
     }
-}
-
-void TDataModuleCom::JudgeStop(const TStatusReply& r) {
-    StopCheck& c = stopCheck_;
-    if (r.Flags & StatusReceiving) {
-        // The test set takes bytes for a stream: the stop may still be on its way behind the
-        // stream's end (a download's abort), or have gone into a stream that noise began (its
-        // bring-back stops the test set). The statuses after this one tell, however long
-        // the stream takes.
-        c.AskedMs = loop_->NowMs();
-        return;
-    }
-    if ((r.Flags & StatusRegimeRunning) || r.OutputKind == 1 || r.OutputKind == 2) {
-        // Sent again from the timer, unless a report that came with this one ended the regime.
-        c.Running = true;
-        return;
-    }
-    // Idle: no stop sent before is unanswered, though no end of a regime came (a test set
-    // switched off and on again with its regime running ends it without a word), and the next
-    // run it begins is no run begun without its stop.
-    stopsUnanswered_ = 0;
-    reportedRunning_ = false;
-    StopConfirmed();
-}
-
-void TDataModuleCom::StopConfirmed() {
-    if (stopCheck_.Stray) stopBox_ = StopBox::Stray;
-    stopCheck_ = {};
-}
-
-std::string TDataModuleCom::StopBoxText() const {
-    if (stopBox_ == StopBox::Stray) return kStrayRegimeText;
-    std::string names;
-    for (int k = 0; k < 6; ++k)
-        if (stopBoxOutputs_ & (1u << k))
-            names += std::string(names.empty() ? "" : ", ") + kOutputNames[k];
-    return std::string(kNotStoppedText) + "\n" + kOutputsMayBeOnText + names + ".";
 }
 
 void TDataModuleCom::AwaitStopWord() {
     // Each round of the check (the answer, then the stop again) takes at most this long; the
     // check itself ends on a silent test set.
-    const int64_t limit = (StopResends + 2) * (AnswerLimitMs + LineLoopMs() + kOwnStatusMs);
+    const int64_t limit = (stops_.Resends + 2) * (AnswerLimitMs + LineLoopMs() + kOwnStatusMs);
     const int64_t start = loop_->NowMs();
     // Its box is the run's to show.
     FlagGuard awaiting(awaitingStopWord_);
-    while (stopCheck_.Pending && !PortUnusable && loop_->NowMs() - start < limit) loop_->Delay(10);
+    while (stops_.Pending() && !PortUnusable && loop_->NowMs() - start < limit) loop_->Delay(10);
 }
 
 std::string TDataModuleCom::TakeNotStoppedText() {
-    if (stopBox_ != StopBox::NotStopped) return {};
-    std::string text = StopBoxText();
-    stopBox_ = StopBox::None;
-    return text;
+    if (stops_.BoxDue() != TStopConfirmation::Box::NotStopped) return {};
+    return stops_.TakeBoxText();
 }
 
 void TDataModuleCom::StopStrayRegime() {
@@ -802,8 +725,7 @@ void TDataModuleCom::StopStrayRegime() {
         Disconnect();
         return;
     }
-    stopCheck_.Stray = true;
-    stopCheck_.Outputs = kAllOutputs;
+    stops_.StrayStopSent();
 }
 
 void TDataModuleCom::SendBytes(const Bytes& bytes) {
@@ -893,71 +815,149 @@ bool TDataModuleCom::Stalled() {
 
 bool TDataModuleCom::DownloadWaveform(const Bytes& stream, uint8_t command,
                                       const TDownloadProgress* progress) {
-    if (stream.empty()) return true;
-    if (progress && progress->SetMax)
-        progress->SetMax(static_cast<int>(stream.size() / SampleSize));
-    const auto& endSequence = WaveformEndSequence();
-    FlagGuard streaming(streaming_);
-    DownloadAborted = false;  // a cancel belongs to the download it was given in
-    try {
-        SendByte(command);
-        NoteOwnStream();
-        Downloading = true;
-        const PortionsResult sent = SendPortions(stream, progress);
-        if (sent == PortionsResult::Stalled) return Stalled();
-        if (sent == PortionsResult::Sent) {
-            loop_->Delay(55);
-            if (WaitForSpace(endSequence.size(), 5, false) != WaitResult::Ready) return Stalled();
-            Downloading = false;
-            dComPort.PutBytes(endSequence.data(), endSequence.size());
-            return true;
-        }
-        // Abort: the end sequence and the stop command.
-        if (WaitForSpace(endSequence.size() + 1, 5, false) != WaitResult::Ready) return Stalled();
-        DownloadAborted = true;
-        Downloading = false;
-        dComPort.PutBytes(endSequence.data(), endSequence.size());
-        StopSent = true;
-        SendByte(CmdStop);
-        AbortStateChanges();
-        return false;
-    } catch (const SerialPortError&) {
-        return Stalled();  // the port failed or the test set went away: the link broke
-    }
+    return DownloadLoaded(stream, command, progress);
 }
 
 bool TDataModuleCom::DownloadComposite(const Bytes& stream, const TDownloadProgress* progress) {
+    return DownloadLoaded(stream, CmdCompositeRegime, progress);
+}
+
+bool TDataModuleCom::DownloadLoaded(const Bytes& stream, uint8_t command,
+                                    const TDownloadProgress* progress) {
     if (stream.empty()) return true;
+    // The test set plays only what the program sent: what it loaded is held against the
+    // stream before anything of it plays. Noise that opened a stream before it (the download
+    // went into that stream), came within it or after it (the launch went into noise's
+    // stream) is dropped, the test set brought back, and the download goes again once.
+    for (int attempt = 0;; ++attempt) {
+        switch (SendStream(stream, command, progress)) {
+            case StreamResult::Aborted:
+                return false;
+            case StreamResult::Cut:
+                return Stalled();
+            case StreamResult::Sent:
+                break;
+        }
+        switch (AwaitLoad(stream, command)) {
+            case LoadResult::Loaded:
+                return true;
+            case LoadResult::Cancelled:
+                return false;
+            case LoadResult::Silent:
+                return Stalled();
+            case LoadResult::NotLoaded:
+                break;
+        }
+        // BringBack says the line's noise in the run's box, and drops what the test set took.
+        if (!BringBack() || attempt > 0) {
+            if (Connected) MarkLinkLost();
+            FailDownload();
+            return false;
+        }
+        // A Cancel meanwhile is the user's: the test set was stopped, nothing goes again.
+        if (DownloadAborted) return false;
+    }
+}
+
+TDataModuleCom::StreamResult TDataModuleCom::SendStream(const Bytes& stream, uint8_t command,
+                                                        const TDownloadProgress* progress) {
     if (progress && progress->SetMax)
         progress->SetMax(static_cast<int>(stream.size() / SampleSize));
+    const bool composite = command == CmdCompositeRegime;
+    const auto& endSequence = WaveformEndSequence();
     FlagGuard streaming(streaming_);
     DownloadAborted = false;  // a cancel belongs to the download it was given in
+    lastLoaded_.reset();
     try {
-        SendByte(CmdCompositeRegime);
-        NoteOwnStream();
+        SendByte(command);
+        streams_.OwnStreamBegun();
         Downloading = true;
         const PortionsResult sent = SendPortions(stream, progress);
-        if (sent == PortionsResult::Stalled) return Stalled();
+        if (sent == PortionsResult::Stalled) return StreamResult::Cut;
         if (sent == PortionsResult::Sent) {
             loop_->Delay(55);
-            if (WaitForSpace(1, 5, false) != WaitResult::Ready) return Stalled();
+            if (WaitForSpace(composite ? 1 : endSequence.size(), 5, false) != WaitResult::Ready)
+                return StreamResult::Cut;
+            Downloading = false;
+            if (composite)
+                SendByte(CmdCompositeEnd);
+            else
+                dComPort.PutBytes(endSequence.data(), endSequence.size());
+            return StreamResult::Sent;
+        }
+        if (composite) {
+            // Abort: A5, four seconds for the test set to drop the cut program, then the stop.
+            if (WaitForSpace(2, 5, false) != WaitResult::Ready) return StreamResult::Cut;
+            DownloadAborted = true;
             Downloading = false;
             SendByte(CmdCompositeEnd);
-            return true;
+            loop_->Delay(4000);
+        } else {
+            // Abort: the end sequence and the stop command.
+            if (WaitForSpace(endSequence.size() + 1, 5, false) != WaitResult::Ready)
+                return StreamResult::Cut;
+            DownloadAborted = true;
+            Downloading = false;
+            dComPort.PutBytes(endSequence.data(), endSequence.size());
         }
-        // Abort: A5, four seconds for the test set to drop the cut program, then the stop.
-        if (WaitForSpace(2, 5, false) != WaitResult::Ready) return Stalled();
-        DownloadAborted = true;
-        Downloading = false;
-        SendByte(CmdCompositeEnd);
-        loop_->Delay(4000);
         StopSent = true;
         SendByte(CmdStop);
         AbortStateChanges();
-        return false;
+        return StreamResult::Aborted;
     } catch (const SerialPortError&) {
-        return Stalled();  // the port failed or the test set went away: the link broke
+        return StreamResult::Cut;  // the port failed or the test set went away: the link broke
     }
+}
+
+TDataModuleCom::LoadResult TDataModuleCom::AwaitLoad(const Bytes& stream, uint8_t command) {
+    // The test set reports what it loaded of the stream once it took its end: the bytes and
+    // their check must be the program's own.
+    // A Cancel meanwhile drops what the test set loaded; a Stop pressed meanwhile has done so.
+    const uint64_t stops = stopsSent_;
+    const auto cancelled = [&] { return DownloadAborted || stopsSent_ != stops; };
+    const auto cancel = [&] {
+        if (stopsSent_ == stops) StopOutput();
+        DownloadAborted = true;
+        return LoadResult::Cancelled;
+    };
+    // A test set that says nothing at all meanwhile is gone, not spoiled by the line.
+    const uint64_t replies = replyCount_;
+    if (!AwaitAnswer([&] { return lastLoaded_.has_value() || cancelled(); }))
+        return PortUnusable || replyCount_ == replies ? LoadResult::Silent : LoadResult::NotLoaded;
+    if (cancelled()) return cancel();
+    const TStreamLoadedReply& loaded = *lastLoaded_;
+    if (loaded.Command != command || loaded.Size != stream.size() ||
+        loaded.Check != ReplyChecksum(stream.data(), stream.size()))
+        return LoadResult::NotLoaded;
+    if (command != CmdWaveform) return LoadResult::Loaded;
+    // A waveform that plays over and over is launched once the test set has its own samples,
+    // and plays once it said it began: a launch that noise after the stream swallowed never
+    // does.
+    const uint64_t starts = regimeStarts_;
+    try {
+        SendByte(CmdLaunchPlayback);
+    } catch (const SerialPortError&) {
+        return LoadResult::NotLoaded;
+    }
+    const uint64_t before = replyCount_;
+    if (!AwaitAnswer([&] { return regimeStarts_ != starts || !startUnreported_ || cancelled(); }))
+        return PortUnusable || replyCount_ == before ? LoadResult::Silent : LoadResult::NotLoaded;
+    if (cancelled()) return cancel();
+    return regimeStarts_ != starts ? LoadResult::Loaded : LoadResult::NotLoaded;
+}
+
+bool TDataModuleCom::AwaitAnswer(const std::function<bool()>& come) {
+    // The bytes still queued at the port and on the line go first: while a status shows the
+    // test set still receiving the stream, its end has not reached it yet.
+    int64_t since = loop_->NowMs();
+    while (!come()) {
+        if (PortUnusable) return false;
+        since = std::max(since, receivingSeenMs_);
+        if (dComPort.OutBuffUsed() > 0) since = loop_->NowMs();
+        if (loop_->NowMs() - since >= AnswerLimitMs + LineLoopMs()) return false;
+        loop_->Delay(10);
+    }
+    return true;
 }
 
 void TDataModuleCom::SendACOutput(const Bytes& data, bool live) {
@@ -1008,11 +1008,11 @@ void TDataModuleCom::NoteOutputSent(uint8_t command, const Bytes& data, bool liv
     if (command == CmdACOutput) {
         const TACOutputBlock block = DecodeACOutputBlock(CurrentOutputScaling(), data.data());
         for (int k = 0; k < 6; ++k)
-            if (block.Phasors.Magnitude[k] > 0) ownOutputs_ |= static_cast<uint8_t>(1u << k);
+            if (block.Phasors.Magnitude[k] > 0) stops_.OutputsOn(static_cast<uint8_t>(1u << k));
     } else {
         const auto values = UnpackSample(CurrentOutputScaling(), data.data());
         for (int k = 0; k < 6; ++k)
-            if (values[k] != 0) ownOutputs_ |= static_cast<uint8_t>(1u << k);
+            if (values[k] != 0) stops_.OutputsOn(static_cast<uint8_t>(1u << k));
     }
     ownStopMs_ = -1;
     stoppedSinceOutput_ = false;
@@ -1022,7 +1022,7 @@ void TDataModuleCom::NoteOutputSent(uint8_t command, const Bytes& data, bool liv
 
 void TDataModuleCom::AwaitReport(int list, uint16_t check) {
     const size_t size = list == 0 ? OutputStepsAC.size() : OutputStepsDC.size();
-    awaited_[list].push_back({outputsSent_, check, loop_->NowMs(), stepGeneration_, size - 1});
+    awaited_.Add(list, {outputsSent_, check, loop_->NowMs(), stepGeneration_, size - 1});
 }
 
 void TDataModuleCom::LoseAwaited(int list, const AwaitedOutput& out) {
@@ -1041,34 +1041,6 @@ void TDataModuleCom::LoseAwaited(int list, const AwaitedOutput& out) {
         lose(OutputStepsAC);
     else
         lose(OutputStepsDC);
-}
-
-void TDataModuleCom::NoteOffCourse() {
-    if (!bringingBack_) offCourse_ = true;
-}
-
-void TDataModuleCom::NoteOwnStream() {
-    // The test set counts every stream it begins, the program's own and those noise began:
-    // the program's own is the one after the newest count it knows. Known by count, it stays
-    // known after a download so short that no status showed it, and a stream that noise
-    // begins after it has a count of its own.
-    ownStreamUntold_ = streams_ < 0;
-    if (streams_ >= 0) streams_ = (streams_ + 1) & 0xFF;
-    ownStream_ = streams_;
-}
-
-bool TDataModuleCom::StrayStream(const TStatusReply& r) {
-    // The newest count: one a status sent before the program's own download began is older.
-    if (streams_ < 0 || static_cast<int8_t>(r.Streams - streams_) > 0) streams_ = r.Streams;
-    if (!(r.Flags & StatusReceiving)) return false;
-    // Begun with no count known (the port opened a moment before): the first stream a status
-    // shows while the download runs is its.
-    if (ownStreamUntold_ && streaming_ && !bringingBack_) {
-        ownStreamUntold_ = false;
-        ownStream_ = r.Streams;
-        return false;
-    }
-    return ownStream_ != r.Streams;
 }
 
 void TDataModuleCom::SetOutputKind(int kind) {
@@ -1091,10 +1063,6 @@ uint64_t TDataModuleCom::RequestsInFlight() {
     return requestTimesMs_.size();
 }
 
-int64_t TDataModuleCom::LineLoopMs() const {
-    return loopTimesMs_.empty() ? 0 : *std::max_element(loopTimesMs_.begin(), loopTimesMs_.end());
-}
-
 bool TDataModuleCom::AnyOutputAwaited() const {
     // Reports fill the steps in order: the last one waits whenever any does.
     const auto awaited = [](const auto& steps) {
@@ -1104,7 +1072,7 @@ bool TDataModuleCom::AnyOutputAwaited() const {
 }
 
 bool TDataModuleCom::OutputReportOverdue(int ms) const {
-    if (untakenUnasked_ > 0 || offCourse_) return true;
+    if (untakenUnasked_ > 0 || reportsLostUnasked_ > 0 || bringBack_.OffCourse()) return true;
     return AnyOutputAwaited() && loop_->NowMs() - outputWaitSinceMs_ >= ms + LineLoopMs();
 }
 
@@ -1119,8 +1087,11 @@ bool TDataModuleCom::DropUntakenOutputs() {
     };
     // Outputs found never taken since the last call, and a test set stopped to bring it back,
     // leave the point to go again.
-    bool lost = untakenFound_ || untakenUnasked_ > 0 || restartOwed_;
+    bool lost = untakenFound_ || untakenUnasked_ > 0 || restartOwed_ || reportsLostFound_ ||
+                reportsLostUnasked_ > 0;
     untakenFound_ = false;
+    reportsLostFound_ = false;
+    reportsLostUnasked_ = 0;
     // Outputs a new output dropped from the lists before their reports came, and whose
     // reports have not come by now, never reached the test set either.
     if (RetireAwaited(true) > 0) lost = true;
@@ -1173,30 +1144,23 @@ void TDataModuleCom::ClearOutputSteps() {
     ++stepGeneration_;
 }
 
-void TDataModuleCom::AbandonAwaitedSteps() {
+void TDataModuleCom::AbandonAwaitedSteps(bool untaken) {
     startUnreported_ = false;
     for (auto& s : OutputStepsAC)
         if (s.StartTime == kStepStartAwaited) s.StartTime = kStepStartLost;
     for (auto& s : OutputStepsDC)
         if (s.StartTime == kStepStartAwaited) s.StartTime = kStepStartLost;
-    RetireAwaited(false);
+    RetireAwaited(untaken);
 }
 
 size_t TDataModuleCom::RetireAwaited(bool untaken) {
-    size_t count = 0;
-    for (auto& awaited : awaited_) {
-        for (const AwaitedOutput& out : awaited) {
-            retiredChecks_.push_back(out.Check);
-            if (untaken) {
-                ++untaken_;
-                if (out.SentMs >= credit_.SentMs) ++credit_.Untaken;
-            }
+    const std::vector<AwaitedOutput> retired = awaited_.Retire();
+    if (untaken)
+        for (const AwaitedOutput& out : retired) {
+            ++untaken_;
+            if (out.SentMs >= credit_.SentMs) ++credit_.Untaken;
         }
-        count += awaited.size();
-        awaited.clear();
-    }
-    while (retiredChecks_.size() > kRetiredChecksKept) retiredChecks_.pop_front();
-    return count;
+    return retired.size();
 }
 
 void TDataModuleCom::RecordACStep(const Bytes& data) {
@@ -1220,49 +1184,41 @@ void TDataModuleCom::RecordDCStep(const Bytes& sample) {
 
 void TDataModuleCom::FillStepStart(int kind, double time, uint16_t check) {
     const int list = kind == 1 ? 0 : 1;
-    auto& awaited = awaited_[list];
     // The report names its output by its check. Reports come in order: the outputs sent
     // before it that are still awaited never reached the test set whole.
-    const auto match = std::find_if(awaited.begin(), awaited.end(),
-                                    [&](const AwaitedOutput& o) { return o.Check == check; });
-    if (match == awaited.end()) {
-        // The late report of an output whose wait has ended; otherwise one the program never
-        // sent: the line garbled an output, or noise made one.
-        const auto retired = std::find(retiredChecks_.begin(), retiredChecks_.end(), check);
-        if (retired != retiredChecks_.end())
-            retiredChecks_.erase(retired);
-        else
-            NoteOffCourse();
+    const TAwaitedOutputs::Match m = awaited_.Take(list, check, loop_->NowMs());
+    if (m.What == TAwaitedOutputs::Match::Kind::Stray) {
+        // Neither an output awaited nor the late report of one whose wait ended: the line
+        // garbled an output, or noise made one.
+        bringBack_.NoteOffCourse();
         return;
     }
+    if (m.What == TAwaitedOutputs::Match::Kind::Late) return;
     // A report of an output came: the next one awaited waits from here.
     outputWaitSinceMs_ = loop_->NowMs();
-    for (auto it = awaited.begin(); it != match; ++it) LoseAwaited(list, *it);
-    if (match->Number == outputsSent_) lastOutputTaken_ = true;
+    for (const AwaitedOutput& passed : m.PassedOver) LoseAwaited(list, passed);
+    const AwaitedOutput& match = m.Output;
+    if (match.Number == outputsSent_) lastOutputTaken_ = true;
     // An output sent after a stop that the test set has not answered, applied as a change of
     // the run it had (no regime start before it): the stop never reached it.
-    if (stopsUnanswered_ > 0 && match->Number > outputsBeforeStop_) startWithoutStop_ = true;
-    loopTimesMs_.push_back(loop_->NowMs() - match->SentMs);
-    if (loopTimesMs_.size() > kLoopTimesKept) loopTimesMs_.pop_front();
+    if (stopsUnanswered_ > 0 && match.Number > outputsBeforeStop_) startWithoutStop_ = true;
     // An output a new output dropped from the list starts none of the new steps.
-    if (match->Generation == stepGeneration_) {
-        const auto fill = [&](auto& steps) {
-            if (match->Index >= steps.size() || steps[match->Index].StartTime != kStepStartAwaited)
-                return;
-            steps[match->Index].StartTime = time;
-            if (credit_.Mode == CreditMark::Kind::OutputStep && credit_.List == list &&
-                credit_.Index == match->Index && credit_.Generation == stepGeneration_) {
-                credit_.StartedMs = loop_->NowMs();
-                credit_.StartInputs = lastInputs_;
-                credit_.WithoutStop = startWithoutStop_;
-            }
-        };
-        if (list == 0)
-            fill(OutputStepsAC);
-        else
-            fill(OutputStepsDC);
-    }
-    awaited.erase(awaited.begin(), match + 1);
+    if (match.Generation != stepGeneration_) return;
+    const auto fill = [&](auto& steps) {
+        if (match.Index >= steps.size() || steps[match.Index].StartTime != kStepStartAwaited)
+            return;
+        steps[match.Index].StartTime = time;
+        if (credit_.Mode == CreditMark::Kind::OutputStep && credit_.List == list &&
+            credit_.Index == match.Index && credit_.Generation == stepGeneration_) {
+            credit_.StartedMs = loop_->NowMs();
+            credit_.StartInputs = lastInputs_;
+            credit_.WithoutStop = startWithoutStop_;
+        }
+    };
+    if (list == 0)
+        fill(OutputStepsAC);
+    else
+        fill(OutputStepsDC);
 }
 
 void TDataModuleCom::ArmWatchdog() {
@@ -1318,27 +1274,75 @@ void TDataModuleCom::Handle(const TTestSetReply& reply) {
         }
     }
     if (RegimeActive) ArmWatchdog();
+    // A gap before an event report's number: the line lost the ones between.
+    if (const int number = EventNumber(reply); number >= 0)
+        NoteReportsLost(counts_.Event(static_cast<uint8_t>(number)));
     std::visit([this](const auto& r) { On(r); }, reply);
+}
+
+void TDataModuleCom::NoteReportsLost(int count) {
+    if (count <= 0) return;
+    reportsLost_ += static_cast<uint64_t>(count);
+    // Between points nothing is judged on what they told; the statuses tell the contacts.
+    if (credit_.Mode == CreditMark::Kind::Everything) return;
+    // A contact change, a regime's start or end, a step time or run time of the point that
+    // never came: the point is told nothing true. The test set stops at once (a ramp goes no
+    // further), and the point goes again from that stop as after a bring-back (the run asks
+    // the test set at once, DropUntakenOutputs); a second time the box says the line spoils.
+    credit_.ReportsLost += count;
+    reportsLostUnasked_ += count;
+    noiseMet_ = true;
+    if (restartOwed_ || streaming_) return;
+    if (!SendStopCommand()) return;
+    restartOwed_ = true;
+    stoppedSinceOutput_ = true;
+    SetOutputKind(0);
+}
+
+void TDataModuleCom::TestSetRestarted() {
+    // Whatever it ran or took is gone; its counts begin again, and the stream it shows while
+    // the program's download runs is that download's.
+    streams_.TestSetRestarted(streaming_ && !bringBack_.Active());
+    stops_.TestSetRestarted();
 }
 
 void TDataModuleCom::On(const TStatusReply& r) {
     ++statusCount_;
     lastStatusFlags_ = r.Flags;
-    if (StrayStream(r))
-        NoteOffCourse();
+    if (r.Flags & StatusReceiving) receivingSeenMs_ = loop_->NowMs();
+    const TReportCount::StatusCounts counts = counts_.Status(r);
+    if (counts.Restarted)
+        TestSetRestarted();
     else
-        bringBackFailed_ = false;
-    // The status that answers a stop's check: one that comes the line's loop time after its
-    // requests left the test set after it took them, and the stop before them. The test set
-    // sends statuses of its own at every change, so the ones before it are not counted.
-    if (stopCheck_.Pending && stopCheck_.Asked &&
-        loop_->NowMs() - stopCheck_.AskedMs >= LineLoopMs())
-        JudgeStop(r);
-    else if (!stopCheck_.Pending && !ownRun_ && !streaming_ && !bringingBack_ && !notStoppedSaid_ &&
-             ((r.Flags & StatusRegimeRunning) || r.OutputKind == 1 || r.OutputKind == 2))
-        StopStrayRegime();
-    if (!(r.Flags & StatusRegimeRunning) && r.OutputKind != 1 && r.OutputKind != 2)
-        notStoppedSaid_ = notStoppedTold_ = false;
+        NoteReportsLost(counts.Lost);
+    if (streams_.Stray(r.Streams, (r.Flags & StatusReceiving) != 0,
+                       streaming_ && !bringBack_.Active()))
+        bringBack_.NoteOffCourse();
+    else
+        bringBack_.NoteNoStrayStream();
+    const bool stopAwaited = stops_.Pending();
+    const TStopConfirmation::Stop stop =
+        stops_.OnStatus(r, loop_->NowMs(), LineLoopMs(), streaming_ || bringBack_.Active(),
+                        AnyOutputAwaited() || startUnreported_);
+    if (stopAwaited && !stops_.Pending()) {
+        // Seen idle after the stop: no stop sent before is unanswered, though no end of a
+        // regime came (a test set switched off and on again with its regime running ends it
+        // without a word), and the next run it begins is no run begun without its stop.
+        stopsUnanswered_ = 0;
+        reportedRunning_ = false;
+    }
+    switch (stop) {
+        case TStopConfirmation::Stop::None:
+            break;
+        case TStopConfirmation::Stop::Stray:
+            StopStrayRegime();
+            break;
+        case TStopConfirmation::Stop::Again:
+            // A test set said not stopped runs on: the stop goes again as the line lets it.
+            SendStopCommand();
+            break;
+    }
+    if (stops_.BoxDue() != TStopConfirmation::Box::None) stopTimer_.SetEnabled(true);
     TakeReportedOutputKind(r.OutputKind);
     MultimeterMode = (r.Flags & StatusMultimeter) != 0;
     GpsStartPending = (r.Flags & StatusGpsStartPending) != 0;
@@ -1357,6 +1361,7 @@ void TDataModuleCom::On(const TStatusReply& r) {
 
 void TDataModuleCom::On(const TRegimeStartReply&) {
     startUnreported_ = false;
+    ++regimeStarts_;
     NoteRunStarted();
     // A new run: what the last one reported goes.
     StepTimes = {};
@@ -1373,10 +1378,6 @@ void TDataModuleCom::On(const TRegimeStartReply&) {
 void TDataModuleCom::On(const TRegimeEndReply& r) {
     reportedRunning_ = false;
     stopsUnanswered_ = 0;
-    // The regime ended after the stop went out, and nothing started since (that would have
-    // ended the wait): the stop is confirmed. Unless a regime the program started before the
-    // stop has not reported its start yet: on a slow line this end may be an earlier regime's.
-    if (stopCheck_.Pending && !AnyOutputAwaited() && !startUnreported_) StopConfirmed();
     RunEndTime = Seconds(r.EndTime);
     StoppedStep = r.StoppedStep;
     CompletedPasses = r.CompletedPasses;
@@ -1427,6 +1428,7 @@ void TDataModuleCom::On(const TStepTimeReply& r) {
 }
 
 void TDataModuleCom::On(const TOutputAppliedReply& r) {
+    NoteReportsLost(counts_.EventsSoFar(r.Events));
     reportedRunning_ = true;
     FillStepStart(r.Kind, Seconds(r.Time), r.Check);
     EndCommandBusy = false;
@@ -1465,4 +1467,8 @@ void TDataModuleCom::On(const TConfigurationReply& r) {
     AnalogInputCount = c.AnalogInputCount;
     AnalogFunctionsAvailable = c.AnalogFunctionsAvailable;
     if (OnConfiguration) OnConfiguration();
+}
+
+void TDataModuleCom::On(const TStreamLoadedReply& r) {
+    lastLoaded_ = r;
 }

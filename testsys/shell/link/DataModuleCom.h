@@ -14,12 +14,18 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ByteStream.h"
 #include "platform/EventLoop.h"
 #include "platform/SerialPort.h"
+#include "testsys/shell/link/AwaitedOutputs.h"
+#include "testsys/shell/link/BringBack.h"
+#include "testsys/shell/link/ReportCount.h"
+#include "testsys/shell/link/StopConfirmation.h"
+#include "testsys/shell/link/StreamCount.h"
 #include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/link/TestSetPacking.h"
 #include "testsys/shell/link/TestSetReplies.h"
@@ -63,15 +69,6 @@ struct TOutputStepDC {
 struct TStepTime {
     int Step = 0;
     double Time = 0;  ///< s from the launch
-};
-
-/// An output sent and awaiting the test set's report that it applied it.
-struct AwaitedOutput {
-    uint64_t Number = 0;      ///< the outputs sent before it and it
-    uint16_t Check = 0;       ///< OutputCheck of its data bytes
-    int64_t SentMs = 0;       ///< loop time it went out
-    uint64_t Generation = 0;  ///< the step lists as they were then
-    size_t Index = 0;         ///< its step in its list then
 };
 
 /// The deferred command: sent by TimerNotRealize, acknowledged by the test set.
@@ -328,13 +325,19 @@ public:
     void StopOutput(bool onlyWhenUsable = false);
     /// Downloads a sample stream with command 05 or 06, paced by free output space, ended with
     /// the end sequence, or aborted (DownloadAborted set, Downloading cleared from outside)
-    /// with the end sequence and 08. Returns false when it was aborted or failed; a download
-    /// that the link cut (a stalled line, a port error, the test set gone) leaves the link lost
-    /// (MarkLinkLost) and shows nothing: the run that downloaded says so in its one box.
+    /// with the end sequence and 08. The test set's report of what it loaded must be the
+    /// stream as sent; a 06 waveform is then launched (F4) and plays from its regime start,
+    /// reported before this returns. What the test set loaded otherwise (line noise before, in
+    /// or after the stream) is dropped and the test set brought back (BringBack), and the
+    /// download goes again once. Returns false when it was aborted or failed; a download that
+    /// the link cut (a stalled line, a port error, the test set gone) or that the line spoiled
+    /// twice leaves the link lost (MarkLinkLost; NoiseMet for the second) and shows nothing:
+    /// the run that downloaded says so in its one box.
     bool DownloadWaveform(const Bytes& stream, uint8_t command,
                           const TDownloadProgress* progress = nullptr);
     /// Downloads a composite-regime stream with command 07, ended with A5; an abort sends A5,
-    /// waits 4 s and stops. Returns false when it was aborted or failed (a cut as above).
+    /// waits 4 s and stops. What the test set loaded is held against the stream as for a
+    /// waveform. Returns false when it was aborted or failed (a cut as above).
     bool DownloadComposite(const Bytes& stream, const TDownloadProgress* progress = nullptr);
     /// Sends a packed AC output block (F5 + block) and records the output step.
     void SendACOutput(const Bytes& data, bool live);
@@ -364,16 +367,27 @@ public:
     /// set never took sees the count grow within its phase.
     uint64_t UntakenOutputs() const { return untaken_; }
     /// The outputs of the point under way (sent since CreditFromNextOutput) found never taken,
-    /// and one more when BringBack stopped the test set meanwhile: a ramp's phase with one
-    /// such step is measured again, whatever the later steps gave. 0 without a point.
+    /// one more when BringBack stopped the test set meanwhile, and the test set's reports of
+    /// the point the line lost: a ramp's phase with one such step or report is measured again,
+    /// whatever the later steps gave. 0 without a point.
     int PointUntaken() const;
+
+    // ---- reports the line lost ----
+    /// Event reports (a contact change, a regime's start or end, a step time, a run time) that
+    /// the line lost, found by the gaps in their numbers, since the link was created. One lost
+    /// in a point makes it as an output never taken does: OutputReportOverdue at once, the
+    /// point's DropUntakenOutputs true (the point, phase, test or step goes again from a stop,
+    /// never judged on what came), and NoiseMet for the box of a second time.
+    uint64_t ReportsLost() const { return reportsLost_; }
+    /// Whether the point under way lost a report of the test set's.
+    bool PointReportLost() const { return credit_.ReportsLost > 0; }
 
     // ---- a test set off the program's course ----
     /// Whether the test set's reports showed a state the program did not ask for: receiving a
     /// download stream the program never began (line noise that held a download command), or
     /// having applied an output the program never sent (a garbled one). Until BringBack, every
     /// run that asks the test set (ConfirmAnswering) brings it back first.
-    bool OffCourse() const { return offCourse_; }
+    bool OffCourse() const { return bringBack_.OffCourse(); }
     /// Brings an off-course test set back by what cannot complete a stream: a silence (no poll,
     /// nothing sent, a stop pressed meanwhile held back) long enough for it to drop any stream,
     /// then the stop, and its state asked; a test set still receiving then gets the same once
@@ -396,33 +410,21 @@ public:
 
     // ---- the stop confirmed ----
     /// Every stop the program sends (a run's end, a point's or step's stop, the user's Stop, a
-    /// download's abort) is confirmed by the test set: once the stop has left the port its
-    /// state is asked, and the first status that comes the line's loop time later (it left the
-    /// test set after it took the stop) must show no regime running and no AC or DC output on;
-    /// the regime's end reported after the stop confirms it too, unless a regime the program
-    /// started before the stop has not reported its start or output yet (on a slow line that
-    /// end may be an earlier regime's). One not confirmed is sent again, at most StopResends
-    /// times; a test set that still runs is said in one box that names the outputs the program
-    /// had on since its stop before. An output, launch or download the program sends ends the
-    /// wait: what it starts is stopped in its turn. A test set silent meanwhile counts as lost,
-    /// and gets the stop when it is back (MarkLinkLost).
-    int StopResends = 2;
+    /// download's abort) is confirmed by the test set (TStopConfirmation); a test set silent
+    /// meanwhile counts as lost, and gets the stop when it is back (MarkLinkLost).
     /// Whether a stop waits for the test set's word.
-    bool StopUnconfirmed() const { return stopCheck_.Pending; }
+    bool StopUnconfirmed() const { return stops_.Pending(); }
     /// Waits (the windows alive) until the stop under way has the test set's word, or the link
     /// is lost; a run waits so before its next point, lest it begin from a test set it could
     /// not stop.
     void AwaitStopWord();
     /// Whether the stop's check found the test set still running and its box is not shown yet.
-    bool NotStoppedUnsaid() const { return stopBox_ == StopBox::NotStopped; }
+    bool NotStoppedUnsaid() const { return stops_.BoxDue() == TStopConfirmation::Box::NotStopped; }
     /// Whether that box was said (or is due) and the test set not seen idle since.
-    bool NotStoppedTold() const { return notStoppedTold_; }
+    bool NotStoppedTold() const { return stops_.NotStoppedTold(); }
     /// The text of that box, for a run that ends on it and shows it as its own; the link then
     /// shows it no more.
     std::string TakeNotStoppedText();
-    // A status showing a regime running while the program runs none (nothing that starts one
-    // sent since its last stop, and that stop confirmed) gets the stop too, and one box says
-    // so once the test set confirmed it.
 
     /// Restarts the in-regime watchdog. Every report restarts it while a regime runs, and the
     /// poll tick arms it when it finds a regime running without it.
@@ -444,6 +446,23 @@ public:
 
 private:
     enum class WaitResult { Ready, Aborted, Stalled };
+    enum class StreamResult { Sent, Aborted, Cut };
+    enum class LoadResult { Loaded, NotLoaded, Cancelled, Silent };
+    /// A download whose load the test set reports, once more when the line spoiled it.
+    bool DownloadLoaded(const Bytes& stream, uint8_t command, const TDownloadProgress* progress);
+    /// The stream with its command and end (or its abort).
+    StreamResult SendStream(const Bytes& stream, uint8_t command,
+                            const TDownloadProgress* progress);
+    /// The test set's report of what it loaded, held against the stream; a 06 waveform
+    /// launched and begun.
+    LoadResult AwaitLoad(const Bytes& stream, uint8_t command);
+    /// Waits (the windows alive) until `come`, as long as an answer may take; false when it
+    /// did not come or the port is gone.
+    bool AwaitAnswer(const std::function<bool()>& come);
+    /// Event reports the line lost: the point under way goes again.
+    void NoteReportsLost(int count);
+    /// A status's counts went back: the test set was switched off and on.
+    void TestSetRestarted();
     WaitResult WaitForSpace(size_t bytes, unsigned stepMs, bool checkAbort);
     enum class PortionsResult { Sent, Aborted, Stalled };
     /// Sends the stream in 12-byte portions paced by free output space.
@@ -475,6 +494,7 @@ private:
     void On(const TAngleReply& r);
     void On(const TDeviceInfoReply& r);
     void On(const TConfigurationReply& r);
+    void On(const TStreamLoadedReply& r);
     /// A new steady output (not a live change): the step lists start anew, no device stop.
     void StartNewOutput();
     /// The output just recorded in list `list` (0 AC, 1 DC) awaits its report, with this check.
@@ -486,35 +506,24 @@ private:
     /// their late reports. With `untaken` they count as never taken (UntakenOutputs, and the
     /// point's when sent in it). Returns how many there were.
     size_t RetireAwaited(bool untaken);
-    /// The test set reported a state the program did not ask for.
-    void NoteOffCourse();
-    /// The program began a download stream of its own.
-    void NoteOwnStream();
-    /// Whether a status report's stream flag shows a stream the program did not begin.
-    bool StrayStream(const TStatusReply& r);
+    /// The bring-back's steps on the line.
+    TBringBack::Steps BringBackSteps();
     /// The byte goes on the line, unless a bring-back keeps the line silent.
     void PutOnLine(uint8_t b);
     /// What a command byte the program sent means for the stop's confirmation and for the
     /// regimes the program runs.
     void NoteCommandSent(uint8_t code);
-    /// A stop went out: it waits for the test set's word.
-    void NoteStopSent();
     /// The check of a stop: asks, waits, shows its box.
     void StopCheckTimer();
-    /// The status that answers a stop's check came.
-    void JudgeStop(const TStatusReply& r);
-    /// The test set ran nothing after the stop: the wait ends (a stray regime's box due).
-    void StopConfirmed();
     /// A regime runs that no run of the program began: it goes off.
     void StopStrayRegime();
-    /// The text of the box a stop's check has to show.
-    std::string StopBoxText() const;
     void ClearOutputSteps();
     void RecordACStep(const Bytes& data);
     void RecordDCStep(const Bytes& sample);
     void FillStepStart(int kind, double time, uint16_t check);
-    /// The port closed or opened afresh: the reports of the steps still awaited are gone.
-    void AbandonAwaitedSteps();
+    /// The port closed or opened afresh: the reports of the steps still awaited are gone; with
+    /// `untaken`, the test set never took them (a stop's check found it).
+    void AbandonAwaitedSteps(bool untaken = false);
     /// Whether a step of either list still waits for its report.
     bool AnyOutputAwaited() const;
     /// An output went out: what ResendLastOutput sends, and the wait for its report.
@@ -546,65 +555,42 @@ private:
     int64_t lastReplyMs_ = 0;  // loop time of the last valid report
     // Since when an output has waited for its report with none coming (loop time).
     int64_t outputWaitSinceMs_ = 0;
-    // The outputs still awaiting their reports, in the order sent (AC, DC), those a new output
-    // dropped from the lists included: a report names its output by its check, and the ones
-    // sent before it that it passes over never reached the test set.
-    std::array<std::deque<AwaitedOutput>, 2> awaited_;
-    // Checks of outputs whose wait ended without their report (dropped, abandoned): a report
-    // of one of them that still comes is late, not a stray output.
-    std::deque<uint16_t> retiredChecks_;
+    // The outputs still awaiting their reports, those a new output dropped from the lists
+    // included, and the line's loop time.
+    TAwaitedOutputs awaited_;
     uint64_t untaken_ = 0;
     uint64_t outputsSent_ = 0;      // F5 and F6 sent so far
     bool lastOutputTaken_ = false;  // the test set reported the output last sent applied
     int untakenUnasked_ = 0;        // found since the test set was last asked
     bool untakenFound_ = false;     // found before it was asked, for DropUntakenOutputs
-    bool offCourse_ = false;
-    bool bringingBack_ = false;
+    // The counts the reports carry, and the event reports the line lost: in all, of the point
+    // under way since the test set was last asked, and found before it was asked.
+    TReportCount counts_;
+    uint64_t reportsLost_ = 0;
+    int reportsLostUnasked_ = 0;
+    bool reportsLostFound_ = false;
+    // What the test set reported it loaded of the last download stream, its regime starts,
+    // and the stops the program sent (each counted).
+    std::optional<TStreamLoadedReply> lastLoaded_;
+    int64_t receivingSeenMs_ = 0;  // loop time of the last status showing a stream received
+    uint64_t regimeStarts_ = 0;
+    uint64_t stopsSent_ = 0;
+    TBringBack bringBack_;
     bool noiseMet_ = false;
     bool restartOwed_ = false;  // BringBack stopped the test set: the point goes again
     bool stoppedSinceOutput_ = false;
-    // The test set's count of streams begun, as the program knows it (the newest its statuses
-    // showed, or its own download's); -1 unknown (the port opened afresh, the link lost).
-    int streams_ = -1;
-    // The count of the program's own last download stream (-1 none), and whether it is still
-    // to be told by the first status showing a stream (its download began with no count known).
-    int ownStream_ = -1;
-    bool ownStreamUntold_ = false;
+    // The test set's count of streams begun, and the program's own stream.
+    TStreamCount streams_;
     uint8_t lastStatusFlags_ = 0;
     // The bring-back's silence: nothing goes on the line.
     bool silent_ = false;
-    // The bring-back found the test set still receiving twice: the poll tick tries no more.
-    bool bringBackFailed_ = false;
     // The next byte SendByte sends is the data byte of the relay output mask.
     bool maskByteNext_ = false;
-    // Something that starts a regime (an output, a launch, a download) went out since the
-    // program's last stop, and the outputs it may have on (bit k = Ua..Ic).
-    bool ownRun_ = false;
-    uint8_t ownOutputs_ = 0;
     // A launch or a playing download went out whose regime start has not been reported.
     bool startUnreported_ = false;
-    // The box said the test set could not be stopped: its running regime is no stray one
-    // until it is seen idle or the program sends it a stop or a regime.
-    bool notStoppedSaid_ = false;
-    // The box that the test set was not stopped is due or said, and it was not seen idle since.
-    bool notStoppedTold_ = false;
-    // A stop waiting for the test set's word.
-    struct StopCheck {
-        bool Pending = false;
-        bool Asked = false;        // the state requests for it went out
-        int Resends = 0;           // the link's own sends of the stop again
-        int Unanswered = 0;        // its state requests that got no answer in time
-        uint64_t RepliesBase = 0;  // reports counted when it was asked
-        int64_t AskedMs = 0;       // loop time it was asked
-        int64_t SentMs = 0;        // loop time the stop went out
-        bool Running = false;      // its answer showed the regime running
-        uint8_t Outputs = 0;       // outputs that may still be on (bit k = Ua..Ic)
-        bool Stray = false;        // it stops a regime no run of the program began
-    } stopCheck_;
+    // The stop's confirmation, and the regimes the program runs.
+    TStopConfirmation stops_;
     Timer stopTimer_;
-    // The box a stop's check has to show, and the outputs it names.
-    enum class StopBox { None, NotStopped, Stray } stopBox_ = StopBox::None;
-    uint8_t stopBoxOutputs_ = 0;
     bool showingStopBox_ = false;
     bool awaitingStopWord_ = false;  // a run waits for the stop's word: the box is held
     // Stops sent to a running test set whose regime-end report has not come, whether the test
@@ -616,8 +602,7 @@ private:
     /// The test set reported a new run (a regime start).
     void NoteRunStarted();
     // The line's loop time: the longest of the last outputs' from sending to their reports.
-    std::deque<int64_t> loopTimesMs_;
-    int64_t LineLoopMs() const;
+    int64_t LineLoopMs() const { return awaited_.LineLoopMs(); }
     // Loop time the program set the output kind to 0 (a stop); -1 once an output went out.
     int64_t ownStopMs_ = -1;
     /// The output kind a status report brings (SetOutputKind).
@@ -644,6 +629,7 @@ private:
         bool StepTimeOnly = false;  // Pending: only a step time begins the point
         int StartInputs = -1;       // the binary inputs when it began, as reported
         int Untaken = 0;            // its outputs found never taken
+        int ReportsLost = 0;        // the test set's reports of it the line lost
         bool WithoutStop = false;   // it began with a stop before it untaken
     } credit_;
     uint64_t stepGeneration_ = 0;  // counts the new starts of the step lists

@@ -12,25 +12,25 @@ constexpr int kVariable = 0x100;
 int PayloadLength(uint8_t type) {
     switch (static_cast<ReplyType>(type)) {
         case ReplyType::Status:
-            return 5;
+            return 7;
         case ReplyType::RegimeStart:
-            return 0;
+            return 1;
         case ReplyType::RegimeEnd:
-            return 8;
+            return 9;
         case ReplyType::RunReset:
-            return 0;
+            return 1;
         case ReplyType::RunTime:
-            return 4;
+            return 5;
         case ReplyType::InputState:
             return 1;
         case ReplyType::InputEvents:
-            return 6;
+            return 7;
         case ReplyType::OutputState:
             return 1;
         case ReplyType::StepTime:
-            return 5;
+            return 6;
         case ReplyType::OutputApplied:
-            return 7;
+            return 8;
         case ReplyType::AnalogValue:
             return 6;
         case ReplyType::Multimeter:
@@ -41,6 +41,8 @@ int PayloadLength(uint8_t type) {
             return kVariable;
         case ReplyType::Configuration:
             return 3;
+        case ReplyType::StreamLoaded:
+            return 8;
     }
     return -1;
 }
@@ -67,19 +69,29 @@ struct Encoder {
         w.U8(r.Inputs);
         w.U8(r.Outputs);
         w.U8(r.Streams);
+        w.U8(r.Events);
+        w.U8(r.Stops);
     }
-    void operator()(const TRegimeStartReply&) { type = uint8_t(ReplyType::RegimeStart); }
+    void operator()(const TRegimeStartReply& r) {
+        type = uint8_t(ReplyType::RegimeStart);
+        w.U8(r.Number);
+    }
     void operator()(const TRegimeEndReply& r) {
         type = uint8_t(ReplyType::RegimeEnd);
         w.U8(static_cast<uint8_t>(r.Reason));
         w.U8(r.StoppedStep);
         w.U16(r.CompletedPasses);
         w.U32(r.EndTime);
+        w.U8(r.Number);
     }
-    void operator()(const TRunResetReply&) { type = uint8_t(ReplyType::RunReset); }
+    void operator()(const TRunResetReply& r) {
+        type = uint8_t(ReplyType::RunReset);
+        w.U8(r.Number);
+    }
     void operator()(const TRunTimeReply& r) {
         type = uint8_t(ReplyType::RunTime);
         w.U32(r.Time);
+        w.U8(r.Number);
     }
     void operator()(const TInputStateReply& r) {
         type = uint8_t(ReplyType::InputState);
@@ -90,6 +102,7 @@ struct Encoder {
         w.U32(r.Time);
         w.U8(r.Inputs);
         w.U8(r.Changed);
+        w.U8(r.Number);
     }
     void operator()(const TOutputStateReply& r) {
         type = uint8_t(ReplyType::OutputState);
@@ -99,12 +112,14 @@ struct Encoder {
         type = uint8_t(ReplyType::StepTime);
         w.U8(r.Step);
         w.U32(r.Time);
+        w.U8(r.Number);
     }
     void operator()(const TOutputAppliedReply& r) {
         type = uint8_t(ReplyType::OutputApplied);
         w.U8(r.Kind);
         w.U32(r.Time);
         w.U16(r.Check);
+        w.U8(r.Events);
     }
     void operator()(const TAnalogValueReply& r) {
         type = uint8_t(ReplyType::AnalogValue);
@@ -135,6 +150,13 @@ struct Encoder {
         w.U8(r.AnalogInputCount);
         w.U8(r.Flags);
         w.U8(r.AuxSupplyVoltage);
+    }
+    void operator()(const TStreamLoadedReply& r) {
+        type = uint8_t(ReplyType::StreamLoaded);
+        w.U8(r.Command);
+        w.U32(r.Size);
+        w.U16(r.Check);
+        w.U8(r.Number);
     }
 };
 
@@ -181,11 +203,13 @@ std::optional<TTestSetReply> DecodeReplyPayload(uint8_t type, const uint8_t* pay
             s.Inputs = r.U8();
             s.Outputs = r.U8();
             s.Streams = r.U8();
+            s.Events = r.U8();
+            s.Stops = r.U8();
             if (!ValidOutputKind(s.OutputKind)) return std::nullopt;
             return s;
         }
         case ReplyType::RegimeStart:
-            return TRegimeStartReply{};
+            return TRegimeStartReply{r.U8()};
         case ReplyType::RegimeEnd: {
             TRegimeEndReply e;
             const uint8_t reason = r.U8();
@@ -194,12 +218,17 @@ std::optional<TTestSetReply> DecodeReplyPayload(uint8_t type, const uint8_t* pay
             e.StoppedStep = r.U8();
             e.CompletedPasses = r.U16();
             e.EndTime = r.U32();
+            e.Number = r.U8();
             return e;
         }
         case ReplyType::RunReset:
-            return TRunResetReply{};
-        case ReplyType::RunTime:
-            return TRunTimeReply{r.U32()};
+            return TRunResetReply{r.U8()};
+        case ReplyType::RunTime: {
+            TRunTimeReply t;
+            t.Time = r.U32();
+            t.Number = r.U8();
+            return t;
+        }
         case ReplyType::InputState:
             return TInputStateReply{r.U8()};
         case ReplyType::InputEvents: {
@@ -207,6 +236,7 @@ std::optional<TTestSetReply> DecodeReplyPayload(uint8_t type, const uint8_t* pay
             e.Time = r.U32();
             e.Inputs = r.U8();
             e.Changed = r.U8();
+            e.Number = r.U8();
             if (e.Changed == 0) return std::nullopt;
             return e;
         }
@@ -216,6 +246,7 @@ std::optional<TTestSetReply> DecodeReplyPayload(uint8_t type, const uint8_t* pay
             TStepTimeReply s;
             s.Step = r.U8();
             s.Time = r.U32();
+            s.Number = r.U8();
             if (s.Step == 0) return std::nullopt;
             return s;
         }
@@ -224,6 +255,7 @@ std::optional<TTestSetReply> DecodeReplyPayload(uint8_t type, const uint8_t* pay
             a.Kind = r.U8();
             a.Time = r.U32();
             a.Check = r.U16();
+            a.Events = r.U8();
             if (a.Kind != 1 && a.Kind != 2) return std::nullopt;
             return a;
         }
@@ -263,8 +295,36 @@ std::optional<TTestSetReply> DecodeReplyPayload(uint8_t type, const uint8_t* pay
             if (c.AnalogInputCount > 6) return std::nullopt;
             return c;
         }
+        case ReplyType::StreamLoaded: {
+            TStreamLoadedReply l;
+            l.Command = r.U8();
+            l.Size = r.U32();
+            l.Check = r.U16();
+            l.Number = r.U8();
+            if (l.Command != 0x05 && l.Command != 0x06 && l.Command != 0x07) return std::nullopt;
+            return l;
+        }
     }
     return std::nullopt;
+}
+
+int EventNumber(const TTestSetReply& reply) {
+    return std::visit(
+        [](const auto& r) {
+            if constexpr (requires { r.Number; })
+                return int(r.Number);
+            else
+                return -1;
+        },
+        reply);
+}
+
+void SetEventNumber(TTestSetReply& reply, uint8_t number) {
+    std::visit(
+        [number](auto& r) {
+            if constexpr (requires { r.Number; }) r.Number = number;
+        },
+        reply);
 }
 
 void TestSetReplyReader::Feed(const uint8_t* data, size_t size) {

@@ -42,6 +42,7 @@ enum class ReplyType : uint8_t {
     Angle = 0x0D,
     DeviceInfo = 0x0E,
     Configuration = 0x0F,
+    StreamLoaded = 0x10,
 };
 
 // Flags of a status report.
@@ -61,10 +62,20 @@ struct TStatusReply {
     /// Download streams (05, 06, 07) the test set has begun to receive since it was switched
     /// on, modulo 256: a stream that line noise began counts as well as the program's own.
     uint8_t Streams = 0;
+    /// Event reports (those with a Number) sent since it was switched on, modulo 256: one the
+    /// line lost shows as a gap.
+    uint8_t Events = 0;
+    /// Stop commands taken since it was switched on, modulo 256: a status sent after it took a
+    /// stop counts it.
+    uint8_t Stops = 0;
     friend bool operator==(const TStatusReply&, const TStatusReply&) = default;
 };
+// The event reports (regime start and end, run reset, run time, input events, step time,
+// stream loaded) each carry their Number: the count of event reports the test set sent with
+// it, modulo 256. A report lost on the line leaves a gap before the next number.
 /// The output (or the launched regime) started.
 struct TRegimeStartReply {
+    uint8_t Number = 0;
     friend bool operator==(const TRegimeStartReply&, const TRegimeStartReply&) = default;
 };
 /// Why a regime ended.
@@ -80,15 +91,18 @@ struct TRegimeEndReply {
     uint8_t StoppedStep = 0;       ///< composite step at which it stopped, 1..; 0 none
     uint16_t CompletedPasses = 0;  ///< passes played to their end
     uint32_t EndTime = 0;          ///< end of the last output step, 10 us counts
+    uint8_t Number = 0;
     friend bool operator==(const TRegimeEndReply&, const TRegimeEndReply&) = default;
 };
 /// The run was reset at the test set (its start cancelled).
 struct TRunResetReply {
+    uint8_t Number = 0;
     friend bool operator==(const TRunResetReply&, const TRunResetReply&) = default;
 };
 /// Time since the launch, sent while a regime runs.
 struct TRunTimeReply {
     uint32_t Time = 0;
+    uint8_t Number = 0;
     friend bool operator==(const TRunTimeReply&, const TRunTimeReply&) = default;
 };
 struct TInputStateReply {
@@ -100,6 +114,7 @@ struct TInputEventsReply {
     uint32_t Time = 0;
     uint8_t Inputs = 0;   ///< states after the change
     uint8_t Changed = 0;  ///< inputs that changed (never 0)
+    uint8_t Number = 0;
     friend bool operator==(const TInputEventsReply&, const TInputEventsReply&) = default;
 };
 struct TOutputStateReply {
@@ -110,6 +125,7 @@ struct TOutputStateReply {
 struct TStepTimeReply {
     uint8_t Step = 0;  ///< 1..
     uint32_t Time = 0;
+    uint8_t Number = 0;
     friend bool operator==(const TStepTimeReply&, const TStepTimeReply&) = default;
 };
 /// An AC or DC output (or a change of it) took effect; acknowledges the deferred command.
@@ -119,6 +135,8 @@ struct TOutputAppliedReply {
     /// OutputCheck of the command's data bytes as the test set took them: which of the outputs
     /// sent it applied, and whether it applied one the program never sent (a garbled one).
     uint16_t Check = 0;
+    /// Event reports sent before it, as in the status.
+    uint8_t Events = 0;
     friend bool operator==(const TOutputAppliedReply&, const TOutputAppliedReply&) = default;
 };
 /// One measured quantity of an analog input.
@@ -163,11 +181,26 @@ struct TConfigurationReply {
     friend bool operator==(const TConfigurationReply&, const TConfigurationReply&) = default;
 };
 
+/// A download stream (05, 06, 07) taken whole: what the test set loaded, for the program to
+/// hold against what it sent before anything of it plays.
+struct TStreamLoadedReply {
+    uint8_t Command = 0;  ///< 05, 06 or 07
+    uint32_t Size = 0;    ///< the stream's bytes between the command and its end
+    uint16_t Check = 0;   ///< ReplyChecksum over them
+    uint8_t Number = 0;
+    friend bool operator==(const TStreamLoadedReply&, const TStreamLoadedReply&) = default;
+};
+
 using TTestSetReply =
     std::variant<TStatusReply, TRegimeStartReply, TRegimeEndReply, TRunResetReply, TRunTimeReply,
                  TInputStateReply, TInputEventsReply, TOutputStateReply, TStepTimeReply,
                  TOutputAppliedReply, TAnalogValueReply, TMultimeterReply, TAngleReply,
-                 TDeviceInfoReply, TConfigurationReply>;
+                 TDeviceInfoReply, TConfigurationReply, TStreamLoadedReply>;
+
+/// The Number of an event report; -1 for the other reports.
+int EventNumber(const TTestSetReply& reply);
+/// Sets the Number of an event report (the test set's side); the others stay as they are.
+void SetEventNumber(TTestSetReply& reply, uint8_t number);
 
 /// CRC-16/CCITT of the bytes.
 uint16_t ReplyChecksum(const uint8_t* data, size_t size);

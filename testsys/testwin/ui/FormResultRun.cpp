@@ -756,6 +756,12 @@ bool TFormResult::OutputMissing() {
     }
     const bool lost = launched ? link->OutputAwaitingStart() : link->DropUntakenOutputs();
     if (!lost) return false;
+    if (launched && link->PointReportLost()) {
+        // A report of the regime the line lost: what it ran is not known, and the test set,
+        // stopped, holds the regime no more to run it again.
+        AbortRun();
+        return true;
+    }
     if (kind == prkRampAC || kind == prkRampDC) {
         // A ramp with a step the test set never took is another ramp: it goes again from its
         // start, once; the second time the run ends with one box.

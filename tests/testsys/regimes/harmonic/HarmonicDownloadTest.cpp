@@ -83,7 +83,9 @@ TEST_F(HarmonicDownloadTest, FramesArePacedByTheLineEndedAndPlayed) {
 
     ASSERT_TRUE(loop.AdvanceUntil([&] { return emulator.Running(); }, 5000));
     loop.Advance(100);
-    EXPECT_EQ(ReceivedFrom(mark), Concat({{CmdWaveform}, frames, EndSequence()}));
+    // The test set's load the frames as sent: launched, they play.
+    EXPECT_EQ(ReceivedFrom(mark),
+              Concat({{CmdWaveform}, frames, EndSequence(), {CmdLaunchPlayback}}));
     EXPECT_EQ(emulator.WaveformSamples(), 595u);
     // The test set plays what was synthesised: sqrt(57.735^2 + 17.32^2) V and A effective.
     const double effectiveU = std::hypot(57.735, 0.3 * 57.735);

@@ -87,9 +87,11 @@ TEST_F(DownloadFixture, WaveformIsPacedByTheLineAndEnded) {
     // kernel and the port's buffer hold went at once).
     EXPECT_GT(took, (120000 - 30000) * 1000 / 9600);
 
-    ASSERT_TRUE(loop.AdvanceUntil([&] { return emulator.Running(); }, 5000));
+    // The test set reported its load as sent: launched, it plays.
+    EXPECT_TRUE(emulator.Running());
     loop.Advance(50);
-    EXPECT_EQ(ReceivedFrom(mark), Concat({{CmdWaveform}, stream, EndSequence()}));
+    EXPECT_EQ(ReceivedFrom(mark),
+              Concat({{CmdWaveform}, stream, EndSequence(), {CmdLaunchPlayback}}));
     EXPECT_EQ(emulator.WaveformSamples(), 10000u);
     EXPECT_NEAR(emulator.Effective()[0], 10 / std::sqrt(2.0), 0.05);
 }
@@ -145,7 +147,8 @@ TEST_F(DownloadFixture, CancelledWaveformEndsWithTheEndSequenceAndStop) {
     EXPECT_TRUE(link->DownloadWaveform(next, CmdWaveform));
     EXPECT_FALSE(link->DownloadAborted);
     Settle();
-    EXPECT_EQ(ReceivedFrom(again), Concat({{CmdWaveform}, next, EndSequence()}));
+    EXPECT_EQ(ReceivedFrom(again),
+              Concat({{CmdWaveform}, next, EndSequence(), {CmdLaunchPlayback}}));
 }
 
 TEST_F(DownloadFixture, StopButtonDuringAWaveformAbortsIt) {
@@ -372,4 +375,70 @@ TEST_F(DownloadFixture, EmulatorSeesTheFundamentalPhasorsOfAPlayingWaveform) {
     EXPECT_NEAR(std::abs(p[0]), 10.0 / std::sqrt(2.0), 0.1);
     EXPECT_NEAR(std::abs(p[3]), 1.0 / std::sqrt(2.0), 0.01);
     EXPECT_NEAR(std::abs(std::arg(p[3] / p[0])), 0, 0.02);
+}
+
+TEST_F(DownloadFixture, NoiseJustBeforeAHarmonicRegimesDownloadIsNeitherLoadedNorPlayed) {
+    // Noise that opens a waveform stream reaches the test set 0, 50 or 100 ms before a
+    // harmonic regime's download (a period that plays over and over), no status between: the
+    // program's stream goes into the noise's, and the test set reports loading the noise with
+    // it. That load never plays: it is dropped, the test set brought back, and the download
+    // goes again. What the test set loaded and plays is the program's samples alone.
+    const Bytes stream = SineStream(198);
+    std::mt19937 random(67);
+    for (const int beforeMs : {0, 50, 100}) {
+        SCOPED_TRACE("noise " + std::to_string(beforeMs) + " ms before");
+        const size_t loads = emulator.StreamsLoaded().size();
+        int regimes = 0;
+        link->OnRegimeStart = [&] { ++regimes; };
+        emulator.ClearLog();
+        Bytes noise{0x00, CmdWaveform};
+        while (noise.size() < 300) noise.push_back(static_cast<uint8_t>(random()));
+        link->dComPort.PutBytes(noise.data(), noise.size());
+        if (beforeMs > 0) loop.Advance(beforeMs);
+        EXPECT_TRUE(link->DownloadWaveform(stream, CmdWaveform));
+        EXPECT_TRUE(emulator.Running());
+        EXPECT_EQ(emulator.WaveformSamples(), stream.size() / SampleSize);
+        EXPECT_NEAR(emulator.Effective()[0], 10 / std::sqrt(2.0), 0.05);
+        const auto& loaded = emulator.StreamsLoaded();
+        ASSERT_EQ(loaded.size() - loads, 2u);
+        EXPECT_GT(loaded[loads].Size, stream.size());  // the noise and the program's stream
+        EXPECT_EQ(loaded.back().Size, stream.size());
+        EXPECT_EQ(loaded.back().Check, ReplyChecksum(stream.data(), stream.size()));
+        // One regime began, the program's own, from the one launch.
+        EXPECT_EQ(regimes, 1);
+        const auto codes = emulator.Codes();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), CmdLaunchPlayback), 1);
+        link->OnRegimeStart = nullptr;
+        link->StopOutput();
+        ASSERT_TRUE(RunBeforeSettled());
+    }
+}
+
+TEST_F(DownloadFixture, ALongDownloadsStreamThatTheStatusesShowIsTheProgramsOwn) {
+    // A download long enough that the test set's statuses show its stream being received, after
+    // a short one that no status showed: on its own, and with the test set switched off and on
+    // within a poll just before it (its count of streams begins at 0 again, the link never
+    // lost). The stream the statuses show is the program's own: no bring-back, the waveform
+    // loaded and playing, and the test set asked afterwards, as a run asks, plays on.
+    const Bytes stream = SineStream(5000);
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "restarted before it" : "on its own");
+        ShortDownloadAndStop(CmdWaveformTimed);
+        if (restarted) emulator.Restart();
+        emulator.LineRate = 9600;
+        const size_t from = emulator.Received().size();
+        const size_t loads = emulator.StreamsLoaded().size();
+        EXPECT_TRUE(link->DownloadWaveform(stream, CmdWaveform));
+        EXPECT_FALSE(link->OffCourse());
+        EXPECT_TRUE(link->ConfirmAnswering());
+        EXPECT_TRUE(emulator.Running());
+        EXPECT_EQ(emulator.WaveformSamples(), 5000u);
+        EXPECT_EQ(emulator.StreamsLoaded().size() - loads, 1u);
+        // No silence of a bring-back on the line.
+        for (size_t i = from + 1; i < emulator.Received().size(); ++i)
+            ASSERT_LT(emulator.ArrivalTime(i) - emulator.ArrivalTime(i - 1), link->StreamDropMs);
+        emulator.LineRate = 0;
+        link->StopOutput();
+        ASSERT_TRUE(RunBeforeSettled());
+    }
 }

@@ -95,10 +95,15 @@ protected:
         else
             path = emulator.OpenPty();
     }
-    /// The same, and answering again.
+    /// The same, answering again, and the stop the link owed it has its word (a regime the cut
+    /// left on is stopped, and said).
     bool BringBack(Cut how) {
         Restore(how);
-        return Connect(10000);
+        if (!Connect(10000)) return false;
+        const bool stopped = Await(
+            loop, [&] { return !link->StopUnconfirmed(); }, "the owed stop's word", 10000);
+        loop.Advance(50);  // its box, if any
+        return stopped;
     }
     static const char* Name(Cut how) { return how == Cut::Stall ? "stall" : "vanish"; }
 
@@ -126,6 +131,35 @@ protected:
         Bytes noise{0x00, 0x0D, command};
         while (noise.size() < 300) noise.push_back(static_cast<uint8_t>(random()));
         link->dComPort.PutBytes(noise.data(), noise.size());
+    }
+
+    /// Waits for the box of a test set that did not stop (`text`), then for the test set stopped
+    /// as the line lets it, within `idleMs` of the box, and that said: the only two boxes.
+    void ExpectNotStoppedThenStopped(const std::string& text, int64_t idleMs = 2000) {
+        ASSERT_TRUE(Await(
+            loop, [&] { return !messages.Texts().empty(); }, "the box", 10000));
+        EXPECT_EQ(messages.Texts().front(), text);
+        const int64_t boxed = loop.NowMs();
+        ASSERT_TRUE(Await(
+            loop, [&] { return !emulator.Running(); }, "the test set stopped", 10000));
+        EXPECT_LT(loop.NowMs() - boxed, idleMs);
+        EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
+        ASSERT_TRUE(Await(
+            loop, [&] { return messages.Count() >= 2; }, "the word that it stopped", 3000));
+        loop.Advance(3000);
+        EXPECT_EQ(messages.Texts(), (std::vector<std::string>{text, kStoppedAfterAllText}));
+        // Outputs that may be on are an error; the word that they are off is no warning.
+        if (messages.Count() == 2) {
+            EXPECT_EQ(messages.All()[1].kind, MsgKind::Information);
+        }
+    }
+
+    /// The boxes shown once the last stop has its word and every report sent so far is in: a
+    /// test set said not stopped and seen idle since is said stopped by then.
+    std::vector<std::string> SettledBoxes() {
+        EXPECT_TRUE(RunBeforeSettled());
+        loop.Advance(50);
+        return messages.Texts();
     }
 
     /// Waits for a box, and then long enough for another to follow: `text` is the only one.

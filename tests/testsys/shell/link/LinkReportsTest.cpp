@@ -684,15 +684,19 @@ TEST_F(ReportsFixture, ATestSetStillReceivingAfterTheFirstBringBackGetsASecondNe
     }
 }
 
-TEST_F(ReportsFixture, AStopTheTestSetDidNotTakeIsSentAgainAndOneItNeverTakesIsSaid) {
-    // The line loses the stop that ends a current output, once or every time, on a fast line
-    // and on one whose reports come 300 ms late. Lost once: the test set's answer shows the
-    // output still on, the stop goes again, and the test set is idle within a moment, no box.
-    // Lost every time: after the stop sent twice more, one box names the outputs the program
-    // had on.
+TEST_F(ReportsFixture, AStopTheTestSetDidNotTakeIsSentAgainAndATestSetSaidNotStoppedIsStopped) {
+    // The line loses the stop that ends a current output, on a fast line and on one whose
+    // reports come 300 ms late. Lost once: the test set's answer shows the output still on,
+    // the stop goes again, and the test set is idle within a moment, no box. Lost on all three
+    // sends: one box names the outputs the program had on; then, while the statuses show the
+    // output on, the stop goes again, once a second at most, and with the line good again
+    // (after 3 lost) the test set is idle within about 2 s of the box and said so. Lost on the
+    // first round of those too (6 lost), the box is not said again.
     link->ComTimer.SetEnabled(false);
+    const std::string notStopped =
+        "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.";
     for (const int delayMs : {0, 300})
-        for (const int lost : {1, 3}) {
+        for (const int lost : {1, 3, 6}) {
             SCOPED_TRACE(std::to_string(lost) + " lost, reports " + std::to_string(delayMs) +
                          " ms late");
             emulator.ReplyDelayMs = delayMs;
@@ -703,6 +707,7 @@ TEST_F(ReportsFixture, AStopTheTestSetDidNotTakeIsSentAgainAndOneItNeverTakesIsS
                 3000));
             emulator.LoseCommands(CmdStop, lost);
             const int64_t stopped = loop.NowMs();
+            const size_t mark = emulator.Received().size();
             link->StopOutput();
             if (lost == 1) {
                 ASSERT_TRUE(Await(
@@ -714,15 +719,13 @@ TEST_F(ReportsFixture, AStopTheTestSetDidNotTakeIsSentAgainAndOneItNeverTakesIsS
                 EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
                 continue;
             }
-            // Its statuses say it runs on: no second box.
-            ExpectTheOnlyBox(
-                "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.");
-            EXPECT_TRUE(emulator.Running());
-            EXPECT_FALSE(link->StopUnconfirmed());
-            link->StopOutput();
-            ASSERT_TRUE(Await(
-                loop, [&] { return !emulator.Running(); }, "the stop once the line is mended",
-                5000));
+            ExpectNotStoppedThenStopped(notStopped, (lost == 3 ? 2000 : 3500) + delayMs);
+            // Every send of the stop the line lost, then the one it let through; a round of
+            // sends again at most once a second.
+            const Bytes sent = ReceivedFrom(mark);
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), CmdStop), lost + 1);
+            EXPECT_GE(emulator.ArrivalTime(emulator.Received().size() - 1) - stopped,
+                      (lost - 3) / 3 * 1000);
         }
 }
 
@@ -751,4 +754,140 @@ TEST_F(LinkFixture, ARegimeNoRunOfTheProgramBeganIsStoppedAndSaid) {
                                        "запускала!\nРежим остановлен."});
     EXPECT_FALSE(emulator.Running());
     EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
+}
+
+TEST_F(ReportsFixture, OnlyAStatusTheTestSetSentAfterItTookTheStopConfirmsIt) {
+    // Reports come 700 ms late. The stop goes out right after the output, before any output
+    // has measured the line's loop: the statuses that come meanwhile left the test set before
+    // it took the output and the stop, and show it idle. Or the stop goes out while the
+    // statuses of the running output are still on their way. None of them confirms the stop,
+    // nor is the program's running output taken for a regime it never began; the status the
+    // test set sent after it took the stop confirms it, the line's delay later. The stop lost
+    // once, it goes again: no box either way, and the test set ends idle.
+    link->ComTimer.SetEnabled(false);
+    emulator.ReplyDelayMs = 700;
+    for (const bool reported : {false, true})
+        for (const int lost : {0, 1}) {
+            SCOPED_TRACE(std::string(reported ? "the output reported" : "right after the output") +
+                         ", " + std::to_string(lost) + " lost");
+            ASSERT_TRUE(ReportsIn());
+            messages.Clear();
+            SendAC(2.0, false, 0);
+            if (reported) {
+                ASSERT_TRUE(Await(
+                    loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; },
+                    "the output's report", 3000));
+                loop.Advance(1200);  // statuses of the running output on their way
+            } else {
+                loop.Advance(10);
+            }
+            emulator.LoseCommands(CmdStop, lost);
+            const uint8_t stopsBefore = emulator.StopsTaken();
+            const int64_t stopped = loop.NowMs();
+            link->StopOutput();
+            // When the word came, the test set had taken a stop, and a report of that can only
+            // have come the line's delay after it.
+            int64_t confirmedAfterMs = -1;
+            bool runningThen = true;
+            uint8_t stopsThen = stopsBefore;
+            Timer watch(1, {}, &loop);
+            watch.OnTimer = [&] {
+                if (link->StopUnconfirmed()) return;
+                watch.SetEnabled(false);
+                confirmedAfterMs = loop.NowMs() - stopped;
+                runningThen = emulator.Running();
+                stopsThen = emulator.StopsTaken();
+            };
+            watch.SetEnabled(true);
+            ASSERT_TRUE(Await(
+                loop, [&] { return confirmedAfterMs >= 0; }, "the stop's word", 10000));
+            EXPECT_GE(confirmedAfterMs, 700);
+            EXPECT_FALSE(runningThen);
+            EXPECT_NE(stopsThen, stopsBefore);
+            loop.Advance(3000);
+            EXPECT_FALSE(emulator.Running());
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        }
+}
+
+TEST_F(ReportsFixture, TwoStopsInARowThatTheTestSetNeverTakesAreSaidInOneBox) {
+    // The line loses every stop: the one that ends the output, and the user's Stop pressed a
+    // few seconds later. The first is said in one box; the second, and the stops the link sends
+    // again meanwhile, say nothing more while the output runs on. The line good again, the
+    // test set is stopped and said so once.
+    link->ComTimer.SetEnabled(false);
+    SendAC(2.0, false, 0);
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report", 3000));
+    emulator.LoseCommands(CmdStop, 1000);
+    link->StopOutput();
+    ASSERT_TRUE(Await(
+        loop, [&] { return !messages.Texts().empty(); }, "the box", 10000));
+    loop.Advance(3000);
+    link->StopOutput();
+    loop.Advance(8000);
+    const std::string notStopped =
+        "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.";
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{notStopped});
+    EXPECT_TRUE(emulator.Running());
+    emulator.LoseCommands(CmdStop, 0);
+    ExpectNotStoppedThenStopped(notStopped, 20000);
+}
+
+TEST_F(ReportsFixture, AnyEventReportOfAPointTheLineLosesIsFoundAndStopsTheTestSet) {
+    // A point's output puts 2 A on; the relay closes input 1 after 20 ms, and input 1 stops
+    // the test set (its end comes with the run time). The line loses one of the point's event
+    // reports: its regime start, the contact change, the run time or the regime end; or, with
+    // the relay output mask acting in the point, its step time. The next report that carries
+    // a number or the count finds the gap: the point lost a report, the run is to ask at once,
+    // and the test set is stopped (a regime the loss left on goes off); asked, the point goes
+    // again. A loss between points only counts.
+    link->ComTimer.SetEnabled(false);
+    emulator.Device.AddElement({0, 3, 1.0, false, 0.020, 0.95, 0.0});
+    struct Case {
+        const char* name;
+        ReplyType type;
+        bool mask;  // the relay output mask in the point, no stop by the input
+    };
+    for (const Case c : {Case{"regime start", ReplyType::RegimeStart, false},
+                         Case{"contact change", ReplyType::InputEvents, false},
+                         Case{"run time", ReplyType::RunTime, false},
+                         Case{"regime end", ReplyType::RegimeEnd, false},
+                         Case{"step time", ReplyType::StepTime, true}}) {
+        SCOPED_TRACE(c.name);
+        link->SendBytes({CmdStopDeviceInputs, c.mask ? uint8_t(0) : uint8_t(1),
+                         c.mask ? uint8_t(0) : uint8_t(1), CmdStartDeviceInputs, 0, 0});
+        ASSERT_TRUE(RunBeforeSettled());
+        const uint64_t lost = link->ReportsLost();
+        const uint8_t stops = emulator.StopsTaken();
+        link->CreditFromNextOutput();
+        emulator.LoseReports(c.type);
+        SendAC(2.0, false, 0);
+        if (c.mask) {
+            loop.Advance(100);
+            link->SendBytes({CmdRelayChannelMask, 0x02});
+        }
+        ASSERT_TRUE(Await(
+            loop, [&] { return link->PointReportLost(); }, "the loss found", 3000));
+        EXPECT_EQ(link->ReportsLost() - lost, 1u);
+        EXPECT_TRUE(link->NoiseMet());
+        EXPECT_TRUE(link->OutputReportOverdue(1500));
+        ASSERT_TRUE(Await(
+            loop, [&] { return emulator.StopsTaken() != stops && !emulator.Running(); },
+            "the test set stopped", 3000));
+        ASSERT_TRUE(link->ConfirmAnswering());
+        EXPECT_TRUE(link->DropUntakenOutputs());
+        EXPECT_GT(link->PointUntaken(), 0);
+        // Between points: counted, and nothing else.
+        link->CreditEverything();
+        emulator.LoseReports(ReplyType::InputEvents);
+        emulator.Device.ForceInput(5, 1);
+        link->SendStateRequest();
+        ASSERT_TRUE(Await(
+            loop, [&] { return link->ReportsLost() - lost == 2; }, "the loss between points",
+            3000));
+        EXPECT_FALSE(link->PointReportLost());
+        EXPECT_FALSE(link->OutputReportOverdue(1500));
+        emulator.Device.ForceInput(5, -1);
+    }
 }

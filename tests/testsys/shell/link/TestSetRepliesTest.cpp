@@ -10,21 +10,22 @@
 namespace {
 
 std::vector<TTestSetReply> AllKinds() {
-    return {TStatusReply{StatusRegimeRunning | StatusMultimeter, 7, 0x81, 0x42},
-            TRegimeStartReply{},
-            TRegimeEndReply{RegimeEndReason::BinaryInput, 3, 2, 123456},
-            TRunResetReply{},
-            TRunTimeReply{0xFFFFFFFFu},
+    return {TStatusReply{StatusRegimeRunning | StatusMultimeter, 7, 0x81, 0x42, 9, 200, 17},
+            TRegimeStartReply{1},
+            TRegimeEndReply{RegimeEndReason::BinaryInput, 3, 2, 123456, 2},
+            TRunResetReply{3},
+            TRunTimeReply{0xFFFFFFFFu, 4},
             TInputStateReply{0xA5},
-            TInputEventsReply{500000, 0x03, 0x02},
+            TInputEventsReply{500000, 0x03, 0x02, 255},
             TOutputStateReply{0x0F},
-            TStepTimeReply{100, 4958},
-            TOutputAppliedReply{2, 77},
+            TStepTimeReply{100, 4958, 0},
+            TOutputAppliedReply{2, 77, 0xBEEF, 6},
             TAnalogValueReply{6, 5, -51200},
             TMultimeterReply{1, 5000},
             TAngleReply{1, 6, 359999},
             TDeviceInfoReply{"Установка № 7"},
-            TConfigurationReply{6, 0x7F, 220}};
+            TConfigurationReply{6, 0x7F, 220},
+            TStreamLoadedReply{0x07, 123456, 0x29B1, 8}};
 }
 
 std::vector<TTestSetReply> ReadAll(TestSetReplyReader& r) {
@@ -54,15 +55,27 @@ TEST(TestSetReplies, EveryKindComesBackAsItWasSentInAnyPortions) {
 }
 
 TEST(TestSetReplies, FrameLayout) {
-    const Bytes f = EncodeReply(TRunTimeReply{0x01020304});
-    ASSERT_EQ(f.size(), 9u);
+    const Bytes f = EncodeReply(TRunTimeReply{0x01020304, 0x2A});
+    ASSERT_EQ(f.size(), 10u);
     EXPECT_EQ(f[0], 0x7E);
     EXPECT_EQ(f[1], 0x05);
-    EXPECT_EQ(f[2], 4);
-    EXPECT_EQ((Bytes{f[3], f[4], f[5], f[6]}), (Bytes{0x04, 0x03, 0x02, 0x01}));
-    const uint16_t crc = ReplyChecksum(f.data() + 1, 6);
-    EXPECT_EQ(f[7], crc & 0xFF);
-    EXPECT_EQ(f[8], crc >> 8);
+    EXPECT_EQ(f[2], 5);
+    EXPECT_EQ((Bytes{f[3], f[4], f[5], f[6], f[7]}), (Bytes{0x04, 0x03, 0x02, 0x01, 0x2A}));
+    const uint16_t crc = ReplyChecksum(f.data() + 1, 7);
+    EXPECT_EQ(f[8], crc & 0xFF);
+    EXPECT_EQ(f[9], crc >> 8);
+    // The counts of a status follow its streams; a stream's load is its command, size, check.
+    EXPECT_EQ(EncodeReply(TStatusReply{1, 2, 3, 4, 5, 6, 7}),
+              EncodeReplyFrame(0x01, {1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(EncodeReply(TStreamLoadedReply{0x06, 0x0102, 0x0304, 9}),
+              EncodeReplyFrame(0x10, {0x06, 0x02, 0x01, 0, 0, 0x04, 0x03, 9}));
+    // Which reports carry a number.
+    EXPECT_EQ(EventNumber(TInputEventsReply{1, 1, 1, 77}), 77);
+    EXPECT_EQ(EventNumber(TStatusReply{}), -1);
+    EXPECT_EQ(EventNumber(TOutputAppliedReply{}), -1);
+    TTestSetReply numbered = TRegimeStartReply{};
+    SetEventNumber(numbered, 12);
+    EXPECT_EQ(numbered, TTestSetReply(TRegimeStartReply{12}));
     // CRC-16/CCITT of "123456789" is 0x29B1.
     const char* check = "123456789";
     EXPECT_EQ(ReplyChecksum(reinterpret_cast<const uint8_t*>(check), 9), 0x29B1);
@@ -75,18 +88,25 @@ TEST(TestSetReplies, RejectsAndCountsBadFramesButFindsTheGoodOnes) {
     const Bytes unknownType = EncodeReplyFrame(0x55, {1, 2, 3});
     const Bytes wrongLength = EncodeReplyFrame(uint8_t(ReplyType::Status), {1, 2, 3});
     const Bytes badField =
-        EncodeReplyFrame(uint8_t(ReplyType::Status), {0, 5, 0, 0});  // output kind 5
+        EncodeReplyFrame(uint8_t(ReplyType::Status), {0, 5, 0, 0, 0, 0, 0});  // output kind 5
     const Bytes tooLong = EncodeReplyFrame(uint8_t(ReplyType::DeviceInfo), Bytes(65, 'x'));
-    const Bytes noChange = EncodeReplyFrame(uint8_t(ReplyType::InputEvents), {0, 0, 0, 0, 1, 0});
+    const Bytes noChange = EncodeReplyFrame(uint8_t(ReplyType::InputEvents), {0, 0, 0, 0, 1, 0, 1});
     const Bytes sameInput = EncodeReplyFrame(uint8_t(ReplyType::Angle), {2, 2, 0, 0, 0, 0});
+    const Bytes noStream =
+        EncodeReplyFrame(uint8_t(ReplyType::StreamLoaded), {0x08, 0, 0, 0, 0, 0, 0, 1});
 
     const struct {
         const char* name;
         Bytes before;
-    } rows[] = {{"bad checksum", badCrc},      {"unknown type", unknownType},
-                {"wrong length", wrongLength}, {"bad field", badField},
-                {"too long", tooLong},         {"no change", noChange},
-                {"same input", sameInput},     {"noise", {0x00, 0x7E, 0x7E, 0xFF, 0x13}}};
+    } rows[] = {{"bad checksum", badCrc},
+                {"unknown type", unknownType},
+                {"wrong length", wrongLength},
+                {"bad field", badField},
+                {"too long", tooLong},
+                {"no change", noChange},
+                {"same input", sameInput},
+                {"no stream command", noStream},
+                {"noise", {0x00, 0x7E, 0x7E, 0xFF, 0x13}}};
     for (const auto& r : rows) {
         TestSetReplyReader reader;
         Bytes stream = r.before;

@@ -509,10 +509,17 @@ void TFormImpendance::PointOutputLost() {
         EndOutputLost();
         return;
     }
-    if (RunKind == kRunImpedanceSteady)
+    if (RunKind != kRunSwing && DataModuleCom && DataModuleCom->PointReportLost()) {
+        // The relay ran the point, but a report of it never came: it goes again as every point
+        // goes, from a stop, the pause and the contact's reset (a regime downloaded anew).
+        Evaluating = true;  // the tick waits meanwhile
+        if (!StopAndPause(RunKind, ImpedanceData->CurrentIndex)) return;
+        StartSetPoint(RunKind);
+    } else if (RunKind == kRunImpedanceSteady) {
         SendSteadyPoint();
-    else
+    } else {
         LaunchPoint(launchCommand_, launchTrips_);
+    }
     resent_ = true;
 }
 

@@ -673,13 +673,13 @@ TEST_F(MrzsRunTest, ARampTickHeldBackStepsNoFurtherThanOneStep) {
 TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
     // The MTZ-1 pick-up of the MRZS-05M loses a ramp step; it goes again from a stop, which the
     // line loses too: the link sends it again. Where the test set takes none of the link's
-    // sends, one box says so at once, the test set runs on and takes the step's new output
-    // straight from the old one: the step goes again from a stop. Or the contact the MTZ-2
-    // pick-up watches, open at rest, closes in the pause before it and stays so (wired to
-    // another contact that is closed): the step goes again from a stop once, and the second
-    // time the run ends with one box naming the step. Each time the test set is idle at the
-    // end, and the next run goes through. A contact closed at rest too is a relay that did not
-    // operate.
+    // three sends, one box says so at once, and the link sends the stop again in the pause as
+    // the line lets it: the test set is idle before the step begins, and that is said. Or the
+    // contact the MTZ-2 pick-up watches, open at rest, closes in the pause before it and stays
+    // so (wired to another contact that is closed): the step goes again from a stop once, and
+    // the second time the run ends with one box naming the step. Each time the test set is
+    // idle at the end, and the next run goes through. A contact closed at rest too is a relay
+    // that did not operate.
     Open(kMrzsVariant05M);
     TObjMRZC& o = *object;
     Plan(o, {0, 1, 2});
@@ -707,7 +707,7 @@ TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
     };
     emulator.KeepReceived = true;
     for (const Case c : {Case{"stop lost once", 0, 1, false, 2, false},
-                         Case{"every send of the stop lost", 0, 3, false, 3, false},
+                         Case{"every send of the stop lost", 0, 3, false, 2, false},
                          Case{"contact closed, open again", 2, 0, true, 2, false},
                          Case{"contact closed throughout", 2, 0, false, 2, true}}) {
         SCOPED_TRACE(c.what);
@@ -753,7 +753,8 @@ TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
         }
         EXPECT_TRUE(run->Completed);
         if (c.stopsLost == 3)
-            EXPECT_EQ(messages.Texts(), std::vector<std::string>{NotStoppedBox("Ia")});
+            EXPECT_EQ(SettledBoxes(),
+                      (std::vector<std::string>{NotStoppedBox("Ia"), kStoppedAfterAllText}));
         else
             EXPECT_EQ(messages.Texts().size(), c.cut ? 1u : 0u);
         EXPECT_NEAR(pickup, c.step == 0 ? 6.0 : 3.0, 0.15);
@@ -1102,7 +1103,8 @@ TEST_F(MrzsRunTest, TheLastStopTheLineLosesLeavesNoCurrentOnOrIsSaid) {
     // The line loses the stop that ends the run, after the return step that holds the current
     // above the relay's return level. Lost once: the test set's answer shows the current on,
     // the stop goes again, and the test set is idle with every output 0 within seconds, no
-    // box. Lost every time: one box names the outputs that may still be on.
+    // box. Lost on its three sends: one box names the outputs that may still be on; the line
+    // good again, the stop goes again, and the test set is idle and said so.
     Open(kMrzsVariant05M);
     TObjMRZC& o = *object;
     Plan(o, {0, 1});
@@ -1130,6 +1132,7 @@ TEST_F(MrzsRunTest, TheLastStopTheLineLosesLeavesNoCurrentOnOrIsSaid) {
             EXPECT_EQ(messages.Texts(), std::vector<std::string>{}) << messages.Texts().front();
             continue;
         }
-        ExpectTheOnlyBox("Установка не остановилась!\nМогут оставаться включёнными выходы: Ia.");
+        ExpectNotStoppedThenStopped(
+            "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia.");
     }
 }

@@ -518,7 +518,8 @@ TEST_F(DifferentialRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
         if (lost == 1)
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
         else
-            EXPECT_EQ(messages.Texts(), std::vector<std::string>{NotStoppedBox("Ia, Ib")});
+            EXPECT_EQ(SettledBoxes(),
+                      (std::vector<std::string>{NotStoppedBox("Ia, Ib"), kStoppedAfterAllText}));
         EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P}));
         for (const TPointTestDiff& p : o->PointsGH) EXPECT_NEAR(p.TimeTrip, 0.04, 0.0005);
         Settle(300);

@@ -447,8 +447,14 @@ TEST_F(OvercurrentRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured)
             EXPECT_TRUE(view.ControlsEnabled);
             EXPECT_EQ(view.Caption[0], "Старт");
 
-            // Back again, the same run goes through.
+            // Back again, what the cut left on is found and stopped, and said: the current of a
+            // cut during the point, or the second point's, which a stalled line held at the
+            // port with the stop behind it. The same run goes through.
+            const bool found = emulator.Running() || how == Cut::Stall;
             ASSERT_TRUE(BringBack(how));
+            EXPECT_FALSE(emulator.Running());
+            EXPECT_EQ(messages.Texts().size(), found ? 2u : 1u) << messages.Texts().back();
+            if (found) EXPECT_EQ(messages.Texts().back(), kCutRunText);
             messages.Clear();
             ASSERT_TRUE(RunToEnd());
             EXPECT_TRUE(messages.Texts().empty());
@@ -610,6 +616,74 @@ TEST_F(OvercurrentRunTest, NoiseThatLeavesTheTestSetReceivingIsBroughtBackAndThe
         EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
         for (const auto& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
     }
+}
+
+TEST_F(OvercurrentRunTest, ATripReportTheLineLosesMakesThePointGoAgainFromAStop) {
+    // The line loses the test set's report of the second point's trip (the contact change it
+    // reports once), on a fast line and on one whose reports come 300 ms late; once, or at the
+    // trip of the point's repeat too. The gap in the reports' numbers finds it: the test set
+    // is stopped at once, the point goes again from a stop and is measured right, no T max
+    // waited, no box; lost twice, one box says the line spoils the reports, the point before
+    // kept, the test set left idle; the next Start runs right.
+    InverseAndDefiniteRelay();
+    o.MaxTime = 10;
+    AddPoints({2, 3, 8});
+    for (const int delayMs : {0, 300})
+        for (const int lost : {1, 2}) {
+            SCOPED_TRACE(std::to_string(lost) + " lost, reports " + std::to_string(delayMs) +
+                         " ms late");
+            emulator.ReplyDelayMs = delayMs;
+            ASSERT_TRUE(ReportsIn());
+            messages.Clear();
+            view.Started.clear();
+            view.Stored.clear();
+            // The next report of a contact change after each start of the second point is its
+            // trip (the first point's contact opened at its stop, before the pause).
+            long armed = 0;
+            Timer watch(5, {}, &loop);
+            watch.OnTimer = [&] {
+                const long starts = std::count(view.Started.begin(), view.Started.end(), 1);
+                if (starts > armed && armed < lost) {
+                    armed = starts;
+                    emulator.LoseReports(ReplyType::InputEvents);
+                }
+            };
+            watch.SetEnabled(true);
+            const uint64_t lostBefore = link->ReportsLost();
+            const size_t outputs = emulator.Codes().size();
+            const int64_t start = loop.NowMs();
+            ASSERT_TRUE(RunToEnd());
+            watch.SetEnabled(false);
+            EXPECT_EQ(link->ReportsLost() - lostBefore, uint64_t(lost));
+            ASSERT_TRUE(Await(
+                loop, [&] { return !emulator.Running(); }, "the test set idle", 5000));
+            if (lost == 1) {
+                EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+                EXPECT_EQ(view.Stored, (std::vector<int>{0, 1, 2}));
+                for (const auto& p : o.Points) {
+                    EXPECT_EQ(p.Result, ocPass) << p.Current;
+                    EXPECT_NEAR(p.TimeMeasured, p.TimeNom, 0.005) << p.Current;
+                }
+                // The second point's current went on twice.
+                const auto codes = emulator.Codes();
+                EXPECT_EQ(std::count(codes.begin() + static_cast<long>(outputs), codes.end(),
+                                     CmdACOutput),
+                          4);
+                EXPECT_LT(loop.NowMs() - start, 8000);
+            } else {
+                ExpectTheOnlyBox(
+                    "Помехи на линии связи с установкой!\nПрервана проверка точки 2 из 3.");
+                EXPECT_EQ(view.Stored, (std::vector<int>{0}));
+                EXPECT_EQ(o.Points[1].Result, ocNotTested);
+            }
+            // The next Start runs right.
+            emulator.ReplyDelayMs = 0;
+            ASSERT_TRUE(RunBeforeSettled());
+            messages.Clear();
+            ASSERT_TRUE(RunToEnd());
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+            for (const auto& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
+        }
 }
 
 TEST_F(OvercurrentRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
@@ -783,7 +857,8 @@ TEST_F(OvercurrentRunTest, AStopTheLineLosesIsSentAgainUntilTheTestSetIsIdle) {
     // pressed in a point sends, also on a line whose reports come so late that the end of the
     // point before comes after that Stop. The test set's answer shows the current still on:
     // the stop goes again, and the test set is idle with every output 0 within a moment; no
-    // box. Lost every time: one box names the outputs that may still be on.
+    // box. Lost on the three sends of the series' end: one box names the outputs that may still
+    // be on; the line then good, the stop goes again and the test set is said stopped.
     InverseAndDefiniteRelay();
     AddPoints({2.8, 8});
     struct Case {
@@ -829,10 +904,11 @@ TEST_F(OvercurrentRunTest, AStopTheLineLosesIsSentAgainUntilTheTestSetIsIdle) {
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
             continue;
         }
-        ExpectTheOnlyBox(
+        // The line good again after the three sends: the test set, said not stopped, gets the
+        // stop again and is idle within about 2 s of the box, and that is said.
+        ExpectNotStoppedThenStopped(
             "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.");
-        // The line mended, the next Start runs right and leaves the test set idle.
-        EXPECT_TRUE(emulator.Running());
+        // The next Start runs right and leaves the test set idle.
         messages.Clear();
         ASSERT_TRUE(RunToEnd());
         EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
@@ -843,15 +919,15 @@ TEST_F(OvercurrentRunTest, AStopTheLineLosesIsSentAgainUntilTheTestSetIsIdle) {
 }
 
 TEST_F(OvercurrentRunTest, AfterTheTestSetWasSwitchedOffAndOnTheNextStartRunsItsFirstPointOnce) {
-    // A series ends on a test set that takes none of the sends of its last stop: it is said,
-    // and the current stays on. The user switches the test set off, which ends its regime
-    // without a word, and on again: the link gets it back and stops it, finding it idle. The
-    // next Start begins its first point from that idle test set: the point runs once, every
-    // point is right, no box.
+    // A series ends on a test set that takes none of the sends of its last stop, nor of those
+    // the link sends again: it is said once, and the current stays on. The user switches the
+    // test set off, which ends its regime without a word, and on again: the link gets it back
+    // and stops it, finding it idle. The next Start begins its first point from that idle test
+    // set: the point runs once, every point is right, no box.
     InverseAndDefiniteRelay();
     AddPoints({2.8, 8});
     view.OnStored = [&] {
-        if (view.Stored.size() == 2) emulator.LoseCommands(CmdStop, 3);
+        if (view.Stored.size() == 2) emulator.LoseCommands(CmdStop, 1000);
     };
     ASSERT_TRUE(RunToEnd());
     view.OnStored = nullptr;
@@ -860,6 +936,7 @@ TEST_F(OvercurrentRunTest, AfterTheTestSetWasSwitchedOffAndOnTheNextStartRunsIts
     ASSERT_TRUE(emulator.Running());
     // Switched off: its regime ends, and no report of that leaves it.
     emulator.Mute = true;
+    emulator.LoseCommands(CmdStop, 0);
     const uint8_t stop = CmdStop;
     link->dComPort.PutBytes(&stop, 1);
     ASSERT_TRUE(Await(

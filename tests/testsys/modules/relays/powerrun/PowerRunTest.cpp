@@ -440,7 +440,8 @@ TEST_F(PowerRun, ATestTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox) {
         if (stopsLost == 1)
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
         else
-            EXPECT_EQ(messages.Texts(), std::vector<std::string>{NotStoppedBox("Ua, Ia")});
+            EXPECT_EQ(SettledBoxes(),
+                      (std::vector<std::string>{NotStoppedBox("Ua, Ia"), kStoppedAfterAllText}));
         auto* s = Result<TResSUforFi>(ptkSUforFi);
         ASSERT_NE(s, nullptr);
         ASSERT_EQ(s->Points.size(), whole.size());

@@ -136,6 +136,17 @@ void CurrentRelay(TDataSimpleRele& r, testset::Emulator& e, double rampTime) {
     e.Device.AddElement({0, 3, 2.0, false, 0.020, 0.9, 0.015});
 }
 
+/// The values of CurrentRelay measured: the step in force when the contact changed, past the
+/// level by at most two ticks of the ramp (a slow line's), and the relay's own times.
+void ExpectTheCurrentRelaysValues(const TResultControl& e) {
+    EXPECT_GT(e.Pickup, 2.0);
+    EXPECT_LT(e.Pickup, 2.12);
+    EXPECT_LT(e.Dropout, 1.8);
+    EXPECT_GT(e.Dropout, 1.68);
+    EXPECT_NEAR(e.PickupTime, 0.020, 0.002);
+    EXPECT_NEAR(e.DropoutTime, 0.015, 0.002);
+}
+
 TEST_F(SimpleReleRunTest, IntermediateRelayOverThreeExperiments) {
     TDataSimpleRele rele;
     IntermediateRelay(rele, emulator);
@@ -500,7 +511,7 @@ TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox
             if (c.box.empty())
                 EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
             else
-                EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.box});
+                EXPECT_EQ(SettledBoxes(), (std::vector<std::string>{c.box, kStoppedAfterAllText}));
             ASSERT_EQ(rele.Experiments.size(), 2u);
             for (const auto& e : rele.Experiments) {
                 EXPECT_NEAR(e->PickupTime, 0.020, 0.002);
@@ -537,14 +548,7 @@ TEST_F(SimpleReleRunTest, OnASlowLineTheValuesAreThoseTheTestSetHadOutAtTheSwitc
     ASSERT_TRUE(Finish());
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     ASSERT_EQ(rele.Experiments.size(), 1u);
-    const TResultControl& e = *rele.Experiments[0];
-    // The step in force when the contact changed: past the level by at most two ticks.
-    EXPECT_GT(e.Pickup, 2.0);
-    EXPECT_LT(e.Pickup, 2.12);
-    EXPECT_LT(e.Dropout, 1.8);
-    EXPECT_GT(e.Dropout, 1.68);
-    EXPECT_NEAR(e.PickupTime, 0.020, 0.002);
-    EXPECT_NEAR(e.DropoutTime, 0.015, 0.002);
+    ExpectTheCurrentRelaysValues(*rele.Experiments[0]);
 }
 
 TEST_F(SimpleReleRunTest, ASwitchingWithinThePhaseLimitCountsThoughItsReportComesAfterIt) {
@@ -632,6 +636,76 @@ TEST_F(SimpleReleRunTest, APhasesOutputTheLineLosesGoesAgainAndLostTwiceCutsTheR
             EXPECT_NEAR(rele.Experiments[0]->PickupTime, 0.020, 0.002);
         }
     }
+}
+
+TEST_F(SimpleReleRunTest, APickUpReportTheLineLosesStopsTheRampAndTheMeasurementGoesAgain) {
+    // The current relay, 0.5 to 4 A in 5 s: the line loses the test set's report that it
+    // picked up at 2 A, on a fast line and on one whose reports come 300 ms late; once, or at
+    // the repeat's pick-up too. The next ramp step's report carries the count of the test set's
+    // reports: the loss is found within a loop of the line and the test set stopped at once
+    // (the current never ramps on past the pick-up by more than that loop), and the pick-up is
+    // measured again from a stop: every value is the relay's, no "did not operate", no box.
+    // Lost twice: one box says the line spoils the reports, and the test set is left idle.
+    TDataCurrentRele rele;
+    CurrentRelay(rele, emulator, 5);
+    Prepare(rele);
+    constexpr double kAmperesPerSecond = 3.5 / 5;
+    for (const int delayMs : {0, 300})
+        for (const int lost : {1, 2}) {
+            SCOPED_TRACE(std::to_string(lost) + " lost, reports " + std::to_string(delayMs) +
+                         " ms late");
+            emulator.ReplyDelayMs = delayMs;
+            ASSERT_TRUE(RunBeforeSettled());
+            messages.Clear();
+            // Ia when a trip's report was lost, and the most the test set put on after it until
+            // it stopped; the repeat's pick-up lost too when asked.
+            struct Lost {
+                double atTrip = 0, most = 0;
+            };
+            std::vector<Lost> trips;
+            const size_t lostBefore = emulator.RepliesLost();
+            bool following = false, armedAgain = lost < 2;
+            const int model = emulator.AddModel([&] {
+                const double ia = emulator.Effective()[3];
+                if (emulator.RepliesLost() - lostBefore > trips.size()) {
+                    trips.push_back({ia, ia});
+                    following = true;
+                }
+                if (following && emulator.Running())
+                    trips.back().most = std::max(trips.back().most, ia);
+                else
+                    following = false;
+                if (!armedAgain && trips.size() == 1 && !following && emulator.Running() &&
+                    ia > 1.0 && ia < 1.9) {
+                    armedAgain = true;
+                    emulator.LoseReports(ReplyType::InputEvents);
+                }
+            });
+            // The phase's preparation changes no contact: the first change is the pick-up.
+            emulator.LoseReports(ReplyType::InputEvents);
+            run->btStartClick();
+            ASSERT_TRUE(Finish());
+            emulator.RemoveModel(model);
+            ASSERT_EQ(trips.size(), size_t(lost));
+            for (const Lost& t : trips) {
+                EXPECT_GT(t.atTrip, 1.99);
+                EXPECT_LT(t.most - t.atTrip, kAmperesPerSecond * (0.15 + delayMs / 1000.0));
+            }
+            ASSERT_TRUE(Await(
+                loop, [&] { return !emulator.Running(); }, "the test set idle", 5000));
+            if (lost == 2) {
+                ASSERT_EQ(messages.Count(), 1u);
+                EXPECT_EQ(messages.Texts()[0].rfind(
+                              "Помехи на линии связи с установкой!\nПрерван опыт 1 из 1", 0),
+                          0u)
+                    << messages.Texts()[0];
+                EXPECT_TRUE(rele.Experiments.empty());
+                continue;
+            }
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+            ASSERT_EQ(rele.Experiments.size(), 1u);
+            ExpectTheCurrentRelaysValues(*rele.Experiments[0]);
+        }
 }
 
 TEST_F(SimpleReleRunTest, AChatteringContactOnASlowLineCountsForItsOwnPhaseOnly) {

@@ -427,7 +427,8 @@ TEST_F(SynchroRun, APointTheSynchronizerDidNotBeginAtRestIsNotJudged) {
         if (lost == 1)
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
         else
-            EXPECT_EQ(messages.Texts(), std::vector<std::string>{NotStoppedBox("Ua, Ub")});
+            EXPECT_EQ(SettledBoxes(),
+                      (std::vector<std::string>{NotStoppedBox("Ua, Ub"), kStoppedAfterAllText}));
         ASSERT_EQ(device.CommandAngles.size(), 2u);
         EXPECT_TRUE(second.CmdCame);
         EXPECT_EQ(second.Result, prPass);

@@ -379,7 +379,9 @@ TEST_F(CompositeRun, StopInTheMiddleAsksThenZeroesTheOutputs) {
     QTest::mouseClick(w->btStopRegims, Qt::LeftButton);
     ASSERT_TRUE(Await(
         loop, [&] { return !emulator.Running(); }, "the stop", 1000));
-    EXPECT_EQ(emulator.Codes(), std::vector<uint8_t>{CmdStop});
+    ASSERT_TRUE(Await(
+        loop, [&] { return !link->StopUnconfirmed(); }, "the stop's word", 3000));
+    EXPECT_EQ(emulator.Codes(), StopAsked());
     EXPECT_FALSE(emulator.Running());
     EXPECT_TRUE(AllZero(emulator.Effective()));
     EXPECT_EQ(w->RunKind, -1);

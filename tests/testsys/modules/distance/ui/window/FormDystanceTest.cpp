@@ -681,6 +681,64 @@ TEST_F(FormDystanceTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsThe
     }
 }
 
+TEST_F(FormDystanceTest, ATripReportTheLineLosesMakesThePointGoAgainFromAStop) {
+    // The line loses the test set's report of the second point's trip, on a fast line and on
+    // one whose reports come 300 ms late; once, or at its repeat's trip too. The gap in the
+    // reports' numbers finds it: the test set is stopped at once, and the point goes again
+    // from a stop, the pause and the contact's reset: both points in Z1 at the relay's time,
+    // no box. Lost twice: one box says the line spoils the reports, the first point kept.
+    testset::DistanceRelay relay(emulator);
+    ZoneOf300Ms(relay);
+    ABPointSet({"2", "3"});  // both in the zone
+    TImpendansZona& d = *w->ImpedanceData;
+    d.Tmax = 1;
+    d.Tpause = 0.3;
+    const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 2u);
+    for (const int delayMs : {0, 300})
+        for (const int lost : {1, 2}) {
+            SCOPED_TRACE(std::to_string(lost) + " lost, reports " + std::to_string(delayMs) +
+                         " ms late");
+            ASSERT_TRUE(DelayReports(delayMs));
+            messages.Clear();
+            emulator.ClearLog();
+            // Once the test set took the second point's output (its contact reset after the
+            // point before was awaited), its next contact change is the trip.
+            size_t outputs = 0;
+            int armed = 0;
+            Timer watch(2, {}, &loop);
+            watch.OnTimer = [&] {
+                const size_t n = Count(CmdACOutput);
+                if (n == outputs) return;
+                outputs = n;
+                if (d.CurrentIndex == 1 && armed < lost) {
+                    ++armed;
+                    emulator.LoseReports(ReplyType::InputEvents);
+                }
+            };
+            watch.SetEnabled(true);
+            ASSERT_TRUE(RunPointSet(30000));
+            watch.SetEnabled(false);
+            EXPECT_EQ(armed, lost);
+            ASSERT_TRUE(Await(
+                loop, [&] { return !emulator.Running(); }, "the test set idle", 5000));
+            EXPECT_EQ(points[0]->Result, kPointPassed);
+            EXPECT_NEAR(points[0]->RealZone.TripTime, 0.3, 0.005);
+            if (lost == 2) {
+                EXPECT_EQ(messages.Texts(),
+                          std::vector<std::string>{"Помехи на линии связи с установкой!\n"
+                                                   "Прервана проверка точки 2 из 2."});
+                EXPECT_EQ(points[1]->Result, kPointNotTested);
+                continue;
+            }
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+            EXPECT_EQ(Count(CmdACOutput), 3u);
+            EXPECT_EQ(points[1]->Result, kPointPassed);
+            EXPECT_EQ(points[1]->RealZone.Name, "Z1");
+            EXPECT_NEAR(points[1]->RealZone.TripTime, 0.3, 0.005);
+        }
+}
+
 TEST_F(FormDystanceTest, ASinglePointsOutputLostTwiceCutsTheRunWithoutAResult) {
     // The single point's output goes on until the user stops it, and is judged then: sent once
     // more it is; lost again, the run ends with the box and no point is added.
@@ -815,14 +873,15 @@ TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) 
             EXPECT_FALSE(link->Connected);
             EXPECT_EQ(w->btStartImp->text().toStdString(), "Старт");
 
-            // Back again: the first Start, before the poll has heard the test set, runs.
+            // Back again: the first Start, before the poll has heard the test set, runs; the
+            // first point's output the cut left on is found and stopped first, and said.
             Restore(how);
             messages.Clear();
             w->sgParam->setCurrentCell(0, 0);
             w->btStartImp->click();
             EXPECT_NE(w->RunKind, -1);
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 30000, 5));
-            EXPECT_TRUE(messages.Texts().empty());
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{kCutRunText});
             EXPECT_EQ(points[0]->Result, kPointPassed);
             EXPECT_NE(points[1]->Result, kPointNotTested);
         }
@@ -970,7 +1029,8 @@ TEST_F(FormDystanceTest, APointBegunWithoutTheStopBeforeItIsMeasuredFromRest) {
     // tripped, would stay so under the second point, in its zone too, and its contact never
     // close anew. The link sends the stop again before the point; where the test set takes
     // none of its sends, one box says so at once, and the point, begun with the first's outputs
-    // on, goes again from a stop and the relay times it anew. «Режим»: each point is a regime
+    // on, goes again from a stop and the relay times it anew; the test set stopped after all is
+    // said. «Режим»: each point is a regime
     // the test set plays to its end and ends by itself, its outputs off, and the next is loaded
     // and launched only after that end: the test set was idle already, no box, and each point
     // goes once. Every point right, the test set idle at the end.
@@ -1006,7 +1066,7 @@ TEST_F(FormDystanceTest, APointBegunWithoutTheStopBeforeItIsMeasuredFromRest) {
         if (c.box.empty())
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
         else
-            EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.box});
+            EXPECT_EQ(SettledBoxes(), (std::vector<std::string>{c.box, kStoppedAfterAllText}));
         for (const auto& p : points) {
             EXPECT_EQ(p->Result, kPointPassed);
             EXPECT_EQ(p->RealZone.Name, "Z1");

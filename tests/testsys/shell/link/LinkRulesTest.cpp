@@ -1,0 +1,486 @@
+// The link's rules, each alone: the count of streams, the awaited outputs, the stop's
+// confirmation and the bring-back. The link class keeps the line and hands them its reports;
+// LinkReportsTest tries them together against the emulated test set.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testsys/shell/link/AwaitedOutputs.h"
+#include "testsys/shell/link/BringBack.h"
+#include "testsys/shell/link/ReportCount.h"
+#include "testsys/shell/link/StopConfirmation.h"
+#include "testsys/shell/link/StreamCount.h"
+
+// ---- the count of streams ----
+
+TEST(StreamCount, TheProgramsOwnStreamIsTheOneAfterTheNewestCount) {
+    TStreamCount c;
+    EXPECT_FALSE(c.Stray(41, false, false));
+    c.OwnStreamBegun();
+    EXPECT_EQ(c.Own(), 42);
+    // A status the test set sent before it began the download is older: the count stays.
+    EXPECT_FALSE(c.Stray(41, false, true));
+    EXPECT_EQ(c.Known(), 42);
+    // Its own stream, shown while the download runs and after it; noise's is another.
+    EXPECT_FALSE(c.Stray(42, true, true));
+    EXPECT_FALSE(c.Stray(42, true, false));
+    EXPECT_TRUE(c.Stray(43, true, false));
+    // The program's own stream is over: a stream a status shows now is none of its.
+    c.ForgetOwnStream();
+    EXPECT_TRUE(c.Stray(43, true, false));
+    // The count wraps at 256.
+    TStreamCount w;
+    w.Stray(255, false, false);
+    w.OwnStreamBegun();
+    EXPECT_EQ(w.Own(), 0);
+    EXPECT_FALSE(w.Stray(0, true, true));
+}
+
+TEST(StreamCount, BegunWithNoCountKnownTheFirstStreamShownDuringTheDownloadIsItsOwn) {
+    TStreamCount c;
+    c.OwnStreamBegun();
+    EXPECT_FALSE(c.Stray(7, true, true));
+    EXPECT_EQ(c.Own(), 7);
+    EXPECT_TRUE(c.Stray(8, true, false));
+    // Forgotten (the port opened afresh): a stream shown while no download of the program runs
+    // is a stray one.
+    TStreamCount f;
+    f.Stray(3, false, false);
+    f.Forget();
+    EXPECT_EQ(f.Known(), -1);
+    EXPECT_TRUE(f.Stray(9, true, false));
+}
+
+TEST(StreamCount, ATestSetSwitchedOffAndOnIsFollowed) {
+    // It counts from 0 again. During the program's download the stream a status shows is that
+    // download's; before it, the program's next stream is the one after the new count.
+    for (const bool downloading : {true, false}) {
+        TStreamCount c;
+        c.Stray(7, false, false);
+        c.OwnStreamBegun();
+        c.TestSetRestarted(downloading);
+        if (downloading) {
+            EXPECT_FALSE(c.Stray(1, true, true));
+            EXPECT_EQ(c.Own(), 1);
+        } else {
+            EXPECT_FALSE(c.Stray(0, false, false));
+            c.OwnStreamBegun();
+            EXPECT_FALSE(c.Stray(1, true, true));
+            EXPECT_TRUE(c.Stray(2, true, false));
+        }
+    }
+}
+
+// ---- the awaited outputs ----
+
+TEST(AwaitedOutputs, AReportNamesItsOutputAndPassesOverTheOnesSentBefore) {
+    TAwaitedOutputs a;
+    a.Add(0, {1, 0x1111, 100, 0, 0});
+    a.Add(0, {2, 0x2222, 150, 0, 1});
+    a.Add(1, {3, 0x3333, 160, 0, 0});
+    a.Add(0, {4, 0x4444, 200, 0, 2});
+    // The second AC output's report: the first never reached the test set; the DC one is of
+    // another list and still awaited.
+    auto m = a.Take(0, 0x2222, 450);
+    ASSERT_EQ(m.What, TAwaitedOutputs::Match::Kind::Awaited);
+    EXPECT_EQ(m.Output.Number, 2u);
+    ASSERT_EQ(m.PassedOver.size(), 1u);
+    EXPECT_EQ(m.PassedOver[0].Number, 1u);
+    EXPECT_EQ(a.LineLoopMs(), 300);
+    m = a.Take(0, 0x4444, 260);
+    EXPECT_TRUE(m.PassedOver.empty());
+    EXPECT_EQ(a.LineLoopMs(), 300);  // the longest of the last ones
+    EXPECT_TRUE(a.Any());
+    // Retired, the DC output waits no more; its report that still comes is late, an unknown
+    // check a stray output (and so is the first AC output's: passed over, never taken).
+    const auto retired = a.Retire();
+    ASSERT_EQ(retired.size(), 1u);
+    EXPECT_EQ(retired[0].Number, 3u);
+    EXPECT_FALSE(a.Any());
+    EXPECT_EQ(a.Take(1, 0x3333, 500).What, TAwaitedOutputs::Match::Kind::Late);
+    EXPECT_EQ(a.Take(1, 0x3333, 500).What, TAwaitedOutputs::Match::Kind::Stray);
+    EXPECT_EQ(a.Take(0, 0x1111, 500).What, TAwaitedOutputs::Match::Kind::Stray);
+}
+
+TEST(AwaitedOutputs, TheLineLoopIsTheLongestOfTheLastEight) {
+    TAwaitedOutputs a;
+    for (int i = 0; i < 9; ++i) {
+        const uint16_t check = static_cast<uint16_t>(i + 1);
+        a.Add(0, {uint64_t(i), check, 0, 0, 0});
+        a.Take(0, check, i == 0 ? 900 : 100 + i);
+    }
+    EXPECT_EQ(a.LineLoopMs(), 108);
+}
+
+// ---- the count of reports ----
+
+TEST(ReportCount, AGapInTheNumbersIsAReportTheLineLost) {
+    TReportCount c;
+    EXPECT_EQ(c.Event(7), 0);  // the first number known
+    EXPECT_EQ(c.Event(8), 0);
+    EXPECT_EQ(c.Event(10), 1);        // 9 lost
+    EXPECT_EQ(c.EventsSoFar(12), 2);  // an output's report: 11 and 12 lost
+    EXPECT_EQ(c.EventsSoFar(12), 0);
+    // The status of the test set's counts: one more lost, the count wrapping at 256.
+    TStatusReply s{0, 0, 0, 0, 3, 13, 5};
+    EXPECT_EQ(c.Status(s).Lost, 1);
+    EXPECT_EQ(c.Stops(), 5);
+    TReportCount w;
+    w.Event(254);
+    EXPECT_EQ(w.Event(1), 2);  // 255 and 0 lost
+    // Nothing known after Forget: the next count is taken as it comes.
+    w.Forget();
+    EXPECT_EQ(w.EventsSoFar(90), 0);
+    EXPECT_EQ(w.Stops(), -1);
+}
+
+TEST(ReportCount, ACountThatGoesBackIsATestSetSwitchedOffAndOn) {
+    // Any of its counts in a status back from the status before: streams, event reports,
+    // stops. It is no gap: the counts are followed from there.
+    const TStatusReply before{0, 0, 0, 0, 4, 20, 6};
+    for (const TStatusReply& after :
+         {TStatusReply{0, 0, 0, 0, 0, 20, 6}, TStatusReply{0, 0, 0, 0, 4, 2, 6},
+          TStatusReply{0, 0, 0, 0, 4, 20, 0}}) {
+        TReportCount c;
+        c.Status(before);
+        const auto counts = c.Status(after);
+        EXPECT_TRUE(counts.Restarted);
+        EXPECT_EQ(counts.Lost, 0);
+        EXPECT_EQ(c.Stops(), after.Stops);
+        EXPECT_EQ(c.Event(static_cast<uint8_t>(after.Events + 1)), 0);
+    }
+    // A number that went back says nothing lost either (the status after it tells).
+    TReportCount n;
+    n.Event(40);
+    EXPECT_EQ(n.Event(1), 0);
+    EXPECT_EQ(n.Event(2), 0);
+}
+
+// ---- the stop's confirmation ----
+
+namespace {
+
+TStopConfirmation::Now At(int64_t ms, uint64_t replies = 1, size_t queued = 0) {
+    TStopConfirmation::Now n;
+    n.Ms = ms;
+    n.AnswerLimitMs = 2000;
+    n.StallTimeoutMs = 5000;
+    n.PortUsable = true;
+    n.Queued = queued;
+    n.Replies = replies;
+    return n;
+}
+
+TStatusReply Status(bool runs, uint8_t stops) {
+    return runs ? TStatusReply{StatusRegimeRunning, 1, 0, 0, 0, 0, stops}
+                : TStatusReply{0, 0, 0, 0, 0, 0, stops};
+}
+
+using Stop = TStopConfirmation::Stop;
+
+/// Three sends of a stop that the test set never takes, each answered by a status of its state
+/// with `stops` taken, from the stop's tick at `t` on.
+void NotTaken(TStopConfirmation& s, int64_t& t, bool runs, uint8_t stops) {
+    for (int send = 0; send < 3; ++send) {
+        s.Tick(At(t += 10));
+        s.OnStatus(Status(runs, stops), t += 10, 0, false, false);
+        if (s.Tick(At(t += 10)) == TStopConfirmation::Step::SendStop) s.StopSent(t, stops);
+    }
+}
+
+}  // namespace
+
+TEST(StopConfirmation, OnlyAStatusSentAfterTheTestSetTookTheStopConfirmsIt) {
+    // The statuses had shown 4 stops taken when the stop went out; the requests went out at
+    // 20 ms, and the line's loop time is 300 ms.
+    struct Case {
+        const char* name;
+        TStatusReply status;
+        int64_t at;         // when it comes
+        bool startAwaited;  // an output of the program's still awaits its report
+        bool confirmed;
+        bool sentAgain;  // the tick sends the stop again
+    };
+    const Case cases[] = {
+        {"idle, the stop counted", Status(false, 5), 100, false, true, false},
+        {"idle, older than the stop (a slow line's, soon after)", Status(false, 4), 100, false,
+         false, false},
+        {"idle, not counted, as the answer: never taken", Status(false, 4), 330, false, false,
+         true},
+        {"running, older than the stop", Status(true, 4), 100, false, false, false},
+        {"running after the stop: something else runs", Status(true, 5), 100, false, false, true},
+        // Sent before the test set took an output the program sent before the stop.
+        {"counted, before an output's report", Status(false, 5), 100, true, false, false},
+        {"running, before an output's report, as the answer", Status(true, 4), 330, true, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TStopConfirmation s;
+        s.RegimeSent();
+        s.StopSent(0, 4);
+        ASSERT_EQ(s.Tick(At(20)), TStopConfirmation::Step::Ask);
+        EXPECT_EQ(s.OnStatus(c.status, c.at, 300, false, c.startAwaited), Stop::None);
+        EXPECT_EQ(s.Pending(), !c.confirmed);
+        EXPECT_EQ(s.Tick(At(c.at + 10)) == TStopConfirmation::Step::SendStop, c.sentAgain);
+    }
+    // No status told anything while the output's report was awaited: the output never reached
+    // the test set, and the requests go again.
+    TStopConfirmation a;
+    a.StopSent(0, 4);
+    a.Tick(At(20));
+    TStopConfirmation::Now late = At(2020);
+    late.StartAwaited = true;
+    EXPECT_EQ(a.Tick(late), TStopConfirmation::Step::StartsLost);
+    EXPECT_EQ(a.Tick(At(2030)), TStopConfirmation::Step::Ask);
+    // The count wraps at 256.
+    TStopConfirmation w;
+    w.StopSent(0, 255);
+    w.Tick(At(20));
+    w.OnStatus(Status(false, 0), 40, 0, false, false);
+    EXPECT_FALSE(w.Pending());
+    // With no count known yet (the port opened a moment before) the answer tells.
+    TStopConfirmation u;
+    u.StopSent(0, -1);
+    u.Tick(At(20));
+    u.OnStatus(Status(false, 7), 10, 300, false, false);
+    EXPECT_TRUE(u.Pending());
+    u.OnStatus(Status(false, 7), 330, 300, false, false);
+    EXPECT_FALSE(u.Pending());
+}
+
+TEST(StopConfirmation, AStopNotTakenGoesAgainTwiceThenOneBoxNamesTheOutputs) {
+    for (const bool runs : {true, false}) {
+        SCOPED_TRACE(runs ? "the test set runs on" : "the test set is idle");
+        TStopConfirmation s;
+        s.RegimeSent();
+        s.OutputsOn(0x38);
+        int64_t t = 0;
+        s.StopSent(t, 4);
+        for (int send = 0; send < 3; ++send) {
+            ASSERT_EQ(s.Tick(At(t += 10)), TStopConfirmation::Step::Ask);
+            s.OnStatus(Status(runs, 4), t += 10, 0, false, false);
+            const auto step = s.Tick(At(t += 10));
+            if (send < 2) {
+                ASSERT_EQ(step, TStopConfirmation::Step::SendStop);
+                s.StopSent(t, 4);
+            } else {
+                EXPECT_EQ(step, TStopConfirmation::Step::None);
+            }
+        }
+        EXPECT_FALSE(s.Pending());
+        if (!runs) {
+            // Nothing is on: nothing to say.
+            EXPECT_EQ(s.BoxDue(), TStopConfirmation::Box::None);
+            EXPECT_FALSE(s.NotStoppedTold());
+            continue;
+        }
+        ASSERT_EQ(s.BoxDue(), TStopConfirmation::Box::NotStopped);
+        EXPECT_EQ(s.TakeBoxText(),
+                  "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.");
+        EXPECT_TRUE(s.NotStoppedTold());
+    }
+}
+
+TEST(StopConfirmation, ATestSetSaidNotStoppedGetsTheStopAgainAsTheLineLetsItAndIsSaidStopped) {
+    TStopConfirmation s;
+    s.RegimeSent();
+    s.OutputsOn(0x07);
+    int64_t t = 0;
+    s.StopSent(t, 2);
+    NotTaken(s, t, true, 2);
+    ASSERT_EQ(s.BoxDue(), TStopConfirmation::Box::NotStopped);
+    s.TakeBoxText();
+    // Its statuses show the regime on: the stop goes again, once a second at most, and its
+    // not taking it says nothing more.
+    EXPECT_EQ(s.OnStatus(Status(true, 2), t += 100, 0, false, false), Stop::None);
+    EXPECT_EQ(s.OnStatus(Status(true, 2), t = 1100, 0, false, false), Stop::Again);
+    for (int round = 0; round < 2; ++round) {
+        s.StopSent(t, 2);
+        NotTaken(s, t, true, 2);
+        EXPECT_FALSE(s.Pending());
+        EXPECT_EQ(s.BoxDue(), TStopConfirmation::Box::None);
+        EXPECT_EQ(s.OnStatus(Status(true, 2), t += 500, 0, false, false), Stop::None);
+        EXPECT_EQ(s.OnStatus(Status(true, 2), t += 500, 0, false, false), Stop::Again);
+    }
+    // The line lets it through: taken, confirmed, and said once.
+    s.StopSent(t, 2);
+    s.Tick(At(t += 10));
+    s.OnStatus(Status(false, 3), t += 10, 0, false, false);
+    EXPECT_FALSE(s.Pending());
+    ASSERT_EQ(s.BoxDue(), TStopConfirmation::Box::Stopped);
+    EXPECT_EQ(s.TakeBoxText(), "Установка остановлена.");
+    s.OnStatus(Status(false, 3), t += 500, 0, false, false);
+    EXPECT_EQ(s.BoxDue(), TStopConfirmation::Box::None);
+    // A run of the program's own is no regime to stop again.
+    TStopConfirmation r;
+    r.RegimeSent();
+    r.StopSent(0, 2);
+    NotTaken(r, t, true, 2);
+    r.RegimeSent();
+    EXPECT_EQ(r.OnStatus(Status(true, 2), t += 2000, 0, false, false), Stop::None);
+}
+
+TEST(StopConfirmation, ARegimeNoRunBeganIsStoppedAndSaidOnceItIsOff) {
+    struct Case {
+        const char* name;
+        bool stopFirst;  // the program's own stop went out before any status showed the regime
+        bool cut;        // the link was lost with a run of the program's on
+        TStopConfirmation::Box box;
+    };
+    for (const Case& c :
+         {Case{"found by a status", false, false, TStopConfirmation::Box::Stray},
+          Case{"found during a stop sent while nothing ran", true, false,
+               TStopConfirmation::Box::Stray},
+          Case{"found when the lost link is back", true, true, TStopConfirmation::Box::CutRun}}) {
+        SCOPED_TRACE(c.name);
+        TStopConfirmation s;
+        if (c.cut) {
+            s.RegimeSent();
+            s.LinkLost();
+        }
+        if (c.stopFirst) {
+            s.StopSent(0, -1);
+            ASSERT_EQ(s.Tick(At(10)), TStopConfirmation::Step::Ask);
+            EXPECT_EQ(s.OnStatus(Status(true, 3), 12, 0, false, false), Stop::None);
+            EXPECT_TRUE(s.Pending());
+            if (s.Tick(At(15)) == TStopConfirmation::Step::SendStop) s.StopSent(15, 3);
+        } else {
+            // Nothing of the program's own runs: a status showing a regime is a stray one, but
+            // not while a download or a bring-back holds the line.
+            EXPECT_EQ(s.OnStatus(Status(true, 3), 0, 0, true, false), Stop::None);
+            ASSERT_EQ(s.OnStatus(Status(true, 3), 0, 0, false, false), Stop::Stray);
+            s.StopSent(0, 3);
+            s.StrayStopSent();
+        }
+        s.Tick(At(20));
+        s.OnStatus(Status(false, 4), 30, 0, false, false);
+        EXPECT_FALSE(s.Pending());
+        ASSERT_EQ(s.BoxDue(), c.box);
+        EXPECT_EQ(s.TakeBoxText(),
+                  c.cut ? "Установка выполняла режим, прерванный потерей связи!\nРежим остановлен."
+                        : "Установка выполняла режим, которого программа не "
+                          "запускала!\nРежим остановлен.");
+    }
+    // The program's own regime is no stray one, nor one it found idle.
+    TStopConfirmation s;
+    s.RegimeSent();
+    EXPECT_EQ(s.OnStatus(Status(true, 3), 30, 0, false, false), Stop::None);
+    TStopConfirmation q;
+    q.StopSent(0, 3);
+    q.Tick(At(10));
+    q.OnStatus(Status(false, 4), 20, 0, false, false);
+    EXPECT_EQ(q.BoxDue(), TStopConfirmation::Box::None);
+}
+
+TEST(StopConfirmation, ASilentTestSetIsLostAndAGonePortOwesTheStop) {
+    TStopConfirmation s;
+    s.StopSent(0, 1);
+    // Still queued at the port: statuses meanwhile left the test set before it.
+    EXPECT_EQ(s.Tick(At(0, 5, 1)), TStopConfirmation::Step::None);
+    ASSERT_EQ(s.Tick(At(0, 5)), TStopConfirmation::Step::Ask);
+    EXPECT_EQ(s.Tick(At(1999, 5)), TStopConfirmation::Step::None);
+    EXPECT_EQ(s.Tick(At(2000, 5)), TStopConfirmation::Step::LinkLost);
+    EXPECT_FALSE(s.Pending());
+    // Reports came but not the answer: asked again, twice.
+    s.StopSent(3000, 1);
+    ASSERT_EQ(s.Tick(At(3000, 5)), TStopConfirmation::Step::Ask);
+    EXPECT_EQ(s.Tick(At(5000, 6)), TStopConfirmation::Step::Ask);
+    EXPECT_EQ(s.Tick(At(7000, 7)), TStopConfirmation::Step::Ask);
+    EXPECT_EQ(s.Tick(At(9000, 8)), TStopConfirmation::Step::LinkLost);
+    s.StopSent(10000, 1);
+    TStopConfirmation::Now gone = At(10010);
+    gone.PortUsable = false;
+    EXPECT_EQ(s.Tick(gone), TStopConfirmation::Step::PortGone);
+    EXPECT_FALSE(s.Pending());
+}
+
+// ---- the bring-back ----
+
+namespace {
+
+struct FakeLine {
+    std::vector<std::string> steps;
+    int receivingAnswers = 0;  // answers that still show a stream
+    bool answers = true;
+    TBringBack::Steps Steps() {
+        TBringBack::Steps s;
+        s.SilenceThenStop = [this] {
+            steps.push_back("silence, stop");
+            return true;
+        };
+        s.Stopped = [this] { steps.push_back("stopped"); };
+        s.Ask = [this] {
+            steps.push_back("ask");
+            return answers;
+        };
+        s.Receiving = [this] { return receivingAnswers-- > 0; };
+        s.GivenUp = [this] { steps.push_back("given up"); };
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST(BringBack, ATestSetStillReceivingGetsASecondBringBackNeverAThird) {
+    using V = std::vector<std::string>;
+    const V once{"silence, stop", "stopped", "ask"};
+    const V twice{"silence, stop", "stopped", "ask", "silence, stop", "stopped", "ask"};
+    struct Case {
+        int receiving;
+        bool back;
+        V steps;
+    };
+    for (const Case& c :
+         {Case{0, true, once}, Case{1, true, twice}, Case{2, false, [&] {
+                                                              V v = twice;
+                                                              v.push_back("given up");
+                                                              return v;
+                                                          }()}}) {
+        SCOPED_TRACE(std::to_string(c.receiving) + " answers still receiving");
+        TBringBack b;
+        b.NoteOffCourse();
+        ASSERT_TRUE(b.DueFromPoll(false, true));
+        FakeLine line;
+        line.receivingAnswers = c.receiving;
+        EXPECT_EQ(b.Run(line.Steps()), c.back);
+        EXPECT_EQ(line.steps, c.steps);
+        EXPECT_FALSE(b.OffCourse());
+        EXPECT_EQ(b.Failed(), !c.back);
+        // Given up, the poll tries no more until a status shows no stray stream.
+        b.NoteOffCourse();
+        EXPECT_EQ(b.DueFromPoll(false, true), c.back);
+        b.NoteNoStrayStream();
+        EXPECT_TRUE(b.DueFromPoll(false, true));
+        // Not while a run's regime runs (it asks), nor with the link down.
+        EXPECT_FALSE(b.DueFromPoll(true, true));
+        EXPECT_FALSE(b.DueFromPoll(false, false));
+    }
+}
+
+TEST(BringBack, WhatComesWhileItRunsIsNoNewCourseAndItNeverNests) {
+    TBringBack b;
+    b.NoteOffCourse();
+    FakeLine line;
+    TBringBack::Steps steps = line.Steps();
+    bool nested = true;
+    steps.Ask = [&] {
+        // The answer's own reports (the noise being dropped) and an asker within the wait.
+        b.NoteOffCourse();
+        nested = b.Run(line.Steps());
+        return true;
+    };
+    EXPECT_TRUE(b.Run(steps));
+    EXPECT_FALSE(nested);
+    EXPECT_FALSE(b.OffCourse());
+    EXPECT_FALSE(b.Active());
+    // A port gone or an answer missing ends it at once.
+    b.NoteOffCourse();
+    FakeLine silent;
+    silent.answers = false;
+    EXPECT_FALSE(b.Run(silent.Steps()));
+    EXPECT_EQ(silent.steps, (std::vector<std::string>{"silence, stop", "stopped", "ask"}));
+    EXPECT_FALSE(b.Failed());
+}

@@ -1,0 +1,199 @@
+#include "testsys/shell/link/StopConfirmation.h"
+
+#include "testsys/shell/link/LinkCut.h"
+
+namespace {
+
+/// The six outputs, bit k = Ua..Ic, and their names.
+constexpr uint8_t kAllOutputs = 0x3F;
+constexpr const char* kOutputNames[6] = {"Ua", "Ub", "Uc", "Ia", "Ib", "Ic"};
+
+bool Runs(const TStatusReply& r) {
+    return (r.Flags & StatusRegimeRunning) || r.OutputKind == 1 || r.OutputKind == 2;
+}
+
+}  // namespace
+
+void TStopConfirmation::RegimeSent() {
+    ownRun_ = true;
+    notStoppedSaid_ = false;
+    cutRun_ = false;
+    check_ = {};
+}
+
+void TStopConfirmation::StopSent(int64_t nowMs, int stopsKnown) {
+    if (!check_.Pending) {
+        check_ = {};
+        check_.Pending = true;
+        check_.Outputs = ownOutputs_;
+        check_.Base = stopsKnown;
+        // A regime its statuses show meanwhile is none of the program's, or one its lost link
+        // cut.
+        check_.Opening = (!ownRun_ && ownOutputs_ == 0 && !notStoppedTold_) || cutRun_;
+    }
+    notStoppedSaid_ = false;
+    ownRun_ = false;
+    ownOutputs_ = 0;
+    lastStopMs_ = nowMs;
+    // Asked (again) after this stop: an answer to a request sent before it says nothing of it.
+    check_.Asked = false;
+    check_.Running = check_.Idle = false;
+    check_.SentMs = nowMs;
+}
+
+void TStopConfirmation::StrayStopSent() {
+    check_.Stray = true;
+    check_.Outputs = kAllOutputs;
+}
+
+TStopConfirmation::Stop TStopConfirmation::OnStatus(const TStatusReply& r, int64_t nowMs,
+                                                    int64_t loopMs, bool lineHeld,
+                                                    bool startAwaited) {
+    Stop stop = Stop::None;
+    const bool runs = Runs(r);
+    if (check_.Pending) {
+        if (runs) check_.FoundRunning = true;
+        // Judged once its requests went out: every stop is asked about.
+        if (check_.Asked) Judge(r, nowMs, loopMs, startAwaited);
+    } else if (!ownRun_ && !lineHeld && runs) {
+        if (!notStoppedSaid_)
+            stop = Stop::Stray;
+        else if (nowMs - lastStopMs_ >= kAgainMs)
+            stop = Stop::Again;
+    }
+    if (!runs) {
+        // Seen idle: a test set said not stopped is said stopped, once; a box about it that is
+        // still due says nothing true any more.
+        if (box_ == Box::NotStopped)
+            box_ = Box::None;
+        else if (notStoppedTold_ && box_ == Box::None)
+            box_ = Box::Stopped;
+        notStoppedSaid_ = notStoppedTold_ = false;
+    }
+    return stop;
+}
+
+void TStopConfirmation::Judge(const TStatusReply& r, int64_t nowMs, int64_t loopMs,
+                              bool startAwaited) {
+    const bool runs = Runs(r);
+    // Sent after the test set took a stop of the check: its count of stops is past the one
+    // known when the check began.
+    const bool afterStop =
+        check_.Base >= 0 && static_cast<int8_t>(static_cast<uint8_t>(r.Stops - check_.Base)) > 0;
+    // The answer to the check's requests: the first status the line's loop time after them
+    // (the test set sends statuses of its own at every change as well).
+    const bool answer = nowMs - check_.AskedMs >= loopMs;
+    if (r.Flags & StatusReceiving) {
+        // The test set takes bytes for a stream: the stop may still be on its way behind the
+        // stream's end (a download's abort), or have gone into a stream that noise began (its
+        // bring-back stops the test set). The statuses after this one tell, however long the
+        // stream takes.
+        if (answer || afterStop) check_.AskedMs = nowMs;
+        return;
+    }
+    // A status that comes before the report of an output or launch the program sent before
+    // the stop left the test set before it took that, and the stop after it: it tells nothing.
+    if (startAwaited) return;
+    if (afterStop) {
+        if (runs)
+            check_.Running = true;  // something runs after the stop: it goes again
+        else
+            Confirmed();
+        return;
+    }
+    if (!answer) return;
+    if (check_.Base < 0 && !runs) {
+        // No count known yet (the port opened a moment before): its answer tells.
+        Confirmed();
+        return;
+    }
+    // The stop never reached the test set: it goes again at the tick.
+    check_.Running = true;
+    check_.Idle = !runs;
+}
+
+void TStopConfirmation::Confirmed() {
+    if (check_.Stray || (check_.Opening && check_.FoundRunning)) box_ = StrayBox();
+    cutRun_ = false;
+    check_ = {};
+}
+
+TStopConfirmation::Step TStopConfirmation::Tick(const Now& now) {
+    Check& c = check_;
+    if (!c.Pending || now.LineHeld) return Step::None;
+    if (!now.PortUsable) {
+        c = {};
+        return Step::PortGone;
+    }
+    if (c.Running) {
+        // The answer showed the stop not taken, and no report that came with it told more.
+        if (c.Resends < Resends) {
+            // The stop did not reach the test set, or not whole: it goes again.
+            ++c.Resends;
+            return Step::SendStop;
+        }
+        if (c.Idle) {
+            // An idle test set that takes no stop has nothing on to take off.
+            c = {};
+            return Step::None;
+        }
+        // The test set runs on whatever it is sent: the user must switch it off. Its statuses
+        // say no more of it, until it is seen idle or the program sends it something again;
+        // the box is said once until it is seen idle.
+        if (!notStoppedTold_) {
+            box_ = Box::NotStopped;
+            boxOutputs_ = c.Outputs != 0 ? c.Outputs : kAllOutputs;
+        }
+        notStoppedSaid_ = true;
+        notStoppedTold_ = true;
+        c = {};
+        return Step::None;
+    }
+    if (c.Asked) {
+        if (now.Ms - c.AskedMs < now.AnswerLimitMs + now.LoopMs) return Step::None;
+        if (now.StartAwaited) {
+            // The answer left the test set after everything it took before the requests: an
+            // output or launch of the program's still unreported then never reached it.
+            c.Asked = false;
+            return Step::StartsLost;
+        }
+        // No answer in time. A test set that reported nothing is gone (the stop is owed to it
+        // when it is back); one that reported lost the answer on the line: asked again, twice.
+        if (now.Replies == c.RepliesBase || ++c.Unanswered > 2) {
+            // What the stop was to end may run on when the test set is back.
+            cutRun_ = cutRun_ || c.Outputs != 0 || !c.Opening;
+            c = {};
+            return Step::LinkLost;
+        }
+    } else if (now.Queued > 0 && now.Ms - c.SentMs < now.StallTimeoutMs) {
+        // The stop is still queued at the port: statuses that come meanwhile left the test set
+        // before it, and are no answer.
+        return Step::None;
+    }
+    c.Asked = true;
+    c.RepliesBase = now.Replies;
+    c.AskedMs = now.Ms;
+    return Step::Ask;
+}
+
+std::string TStopConfirmation::TakeBoxText() {
+    const Box box = box_;
+    box_ = Box::None;
+    switch (box) {
+        case Box::None:
+            return {};
+        case Box::Stray:
+            return kStrayRegimeText;
+        case Box::CutRun:
+            return kCutRunText;
+        case Box::Stopped:
+            return kStoppedAfterAllText;
+        case Box::NotStopped:
+            break;
+    }
+    std::string names;
+    for (int k = 0; k < 6; ++k)
+        if (boxOutputs_ & (1u << k))
+            names += std::string(names.empty() ? "" : ", ") + kOutputNames[k];
+    return std::string(kNotStoppedText) + "\n" + kOutputsMayBeOnText + names + ".";
+}
