@@ -765,7 +765,9 @@ TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
     // The contact closed at rest too (before the run), and staying so: the relay gave no
     // operation, and the step is judged so, once, as any step without one.
     closeContact(true);
-    loop.Advance(10);  // the test set has the contact closed, and reports it
+    ASSERT_TRUE(Await(
+        loop, [&] { return (link->BinaryInputs() >> contact & 1) == 1; },
+        "the test set's report of the contact closed", 3000));
     ASSERT_TRUE(RunBeforeSettled());
     messages.Clear();
     emulator.ClearLog();

@@ -457,7 +457,9 @@ TEST_F(PowerRun, ATestTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox) {
     d.TMax = 1;
     relay->Input = 5;
     emulator.Device.ForceInput(0, 0);
-    loop.Advance(10);  // the test set has the input open, and reports it
+    ASSERT_TRUE(Await(
+        loop, [&] { return (link->BinaryInputs() & 1) == 0; },
+        "the test set's report of input 1 open", 3000));
     ASSERT_TRUE(RunBeforeSettled());
     const std::string cut =
         "\nПрервана проверка \"" + TDataPowerRele::GetTestKindName(ptkMoveU) + "\" (1 из 1).";

@@ -484,7 +484,10 @@ TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox
         SCOPED_TRACE(c.name);
         messages.Clear();
         emulator.Device.ForceInput(2, c.closed == Closed::AtRest ? 1 : -1);
-        loop.Advance(10);  // the test set has the contact so, and reports it
+        const int closedAtRest = c.closed == Closed::AtRest ? 1 : 0;
+        ASSERT_TRUE(Await(
+            loop, [&] { return (link->BinaryInputs() >> 2 & 1) == closedAtRest; },
+            "the test set's report of the contact as it is at rest", 3000));
         ASSERT_TRUE(RunBeforeSettled());
         emulator.ClearLog();
         if (c.stopsLost > 0) emulator.LoseCommands(CmdStop, c.stopsLost);
