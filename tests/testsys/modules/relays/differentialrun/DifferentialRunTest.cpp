@@ -456,49 +456,20 @@ TEST_F(DifferentialRunTest, APointCutByTheTestSetSwitchedOffAndOnGoesAgainFromAS
     o->TdiffMin = relay->TdiffMin = 0.6;
     o->TMax = 5;
     Points({{2, 1.1}, {5, 3}});
-    struct Case {
-        const char* name;
-        int times;   // restarts, each 0.38 s after an output of the second point
-        bool pause;  // in the pause before the second point instead
-        int outputs;
-    };
-    for (const Case c : {Case{"in the point", 1, false, 3}, Case{"twice in it", 2, false, 3},
-                         Case{"in the pause", 1, true, 2}}) {
-        SCOPED_TRACE(c.name);
+    for (const RestartCase& c : RestartCases()) {
+        SCOPED_TRACE(c.Name);
         messages.Clear();
         emulator.ClearLog();
         for (TPointTestDiff& p : o->ActivePoints()) p.Result = ptNotTested;
-        int restarts = 0;
-        Timer restart(380, {}, &loop);
-        restart.OnTimer = [&] {
-            restart.SetEnabled(false);
-            ++restarts;
-            emulator.Restart();
-        };
         view.Stored.clear();
-        view.OnStored = [&] {
-            if (!c.pause || view.Stored.size() != 1) return;
-            restart.SetInterval(50);
-            restart.SetEnabled(true);
-        };
-        size_t outputs = 0;
-        Timer watch(2, {}, &loop);
-        watch.OnTimer = [&] {
-            size_t n = 0;
-            for (const auto& l : emulator.Log()) n += l.Cmd.Code == CmdACOutput;
-            if (n == outputs) return;
-            outputs = n;
-            if (!c.pause && o->IndexTest == 1 && restarts < c.times) restart.SetEnabled(true);
-        };
-        watch.SetEnabled(true);
+        RestartInSecondPoint restart(
+            *this, c, [&] { return o->IndexTest == 1; }, [&] { return !view.Stored.empty(); });
         ASSERT_TRUE(RunToEnd());
-        watch.SetEnabled(false);
-        view.OnStored = nullptr;
-        EXPECT_EQ(restarts, c.times);
-        EXPECT_EQ(Logged(CmdACOutput), c.outputs);
+        EXPECT_EQ(restart.Restarts(), c.Times);
+        EXPECT_EQ(Logged(CmdACOutput), c.Outputs);
         EXPECT_TRUE(link->Connected);
         EXPECT_NEAR(o->PointsGH[0].TimeTrip, 0.6, 0.0005);
-        if (c.times == 2) {
+        if (c.Times == 2) {
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{std::string(kTestSetRestartedText) +
                                                "\nПрервана проверка точки 2 из 2."});

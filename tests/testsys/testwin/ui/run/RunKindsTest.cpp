@@ -20,7 +20,22 @@
 
 namespace {
 
-using RunKinds = RunWindow;
+class RunKinds : public RunWindow {
+protected:
+    /// The harmonic page of `w` with the fundamental alone on every output: 50 V, 2 A.
+    void ShowFundamentals(TFormGeneral* w) {
+        auto signal = std::make_unique<TListHarmonic>();
+        signal->Name = "Основная";
+        signal->Components.push_back({1, 100, 0, 0});
+        TVectHarmonic& h = *w->Object->Harmonic;
+        for (int k = 0; k < 6; ++k) h.Signal[static_cast<size_t>(k)] = signal.get();
+        harmonics.Signals.push_back(std::move(signal));
+        h.Ampl = {50, 50, 50, 2, 2, 2};
+        h.Phase = {0, -120, 120, 0, -120, 120};
+        w->ShowHarmonicRegime();
+        ShowPage(w->pageHarmonic);
+    }
+};
 
 bool AllZero(const std::array<double, 6>& v) {
     for (double x : v)
@@ -48,16 +63,7 @@ TEST_F(RunKinds, DCDiagramGoesOnTheOutputsAndOff) {
 
 TEST_F(RunKinds, HarmonicRegimePlaysAtOnceAfterItsDownload) {
     TFormGeneral* w = Open();
-    auto signal = std::make_unique<TListHarmonic>();
-    signal->Name = "Основная";
-    signal->Components.push_back({1, 100, 0, 0});
-    TVectHarmonic& h = *w->Object->Harmonic;
-    for (int k = 0; k < 6; ++k) h.Signal[static_cast<size_t>(k)] = signal.get();
-    harmonics.Signals.push_back(std::move(signal));
-    h.Ampl = {50, 50, 50, 2, 2, 2};
-    h.Phase = {0, -120, 120, 0, -120, 120};
-    w->ShowHarmonicRegime();
-    ShowPage(w->pageHarmonic);
+    ShowFundamentals(w);
     emulator.ClearLog();
     QTest::mouseClick(w->btStartH, Qt::LeftButton);
     EXPECT_EQ(FormMessage, nullptr);  // the progress window closed after the download
@@ -81,16 +87,7 @@ TEST_F(RunKinds, AHarmonicRegimeWhoseLoadIsNotTheProgramsIsLoadedAgainAndTwiceSa
     // the regime loaded again and played, no box. Twice: nothing plays, no third download, one
     // box says the line's fault and names the regime, and the link switch stays as it was.
     TFormGeneral* w = Open();
-    auto signal = std::make_unique<TListHarmonic>();
-    signal->Name = "Основная";
-    signal->Components.push_back({1, 100, 0, 0});
-    TVectHarmonic& h = *w->Object->Harmonic;
-    for (int k = 0; k < 6; ++k) h.Signal[static_cast<size_t>(k)] = signal.get();
-    harmonics.Signals.push_back(std::move(signal));
-    h.Ampl = {50, 50, 50, 2, 2, 2};
-    h.Phase = {0, -120, 120, 0, -120, 120};
-    w->ShowHarmonicRegime();
-    ShowPage(w->pageHarmonic);
+    ShowFundamentals(w);
     struct Case {
         const char* name;
         std::function<void(int)> spoil;

@@ -757,50 +757,20 @@ TEST_F(FormDystanceTest, APointCutByTheTestSetSwitchedOffAndOnGoesAgainFromAStop
     d.Tpause = 0.3;
     const auto& points = d.PointLists[kFaultAB];
     ASSERT_EQ(points.size(), 2u);
-    struct Case {
-        const char* name;
-        int times;   // restarts, each 0.38 s after an output of the second point
-        bool pause;  // in the pause before the second point instead
-        size_t outputs;
-    };
-    for (const Case c : {Case{"in the point", 1, false, 3}, Case{"twice in it", 2, false, 3},
-                         Case{"in the pause", 1, true, 2}}) {
-        SCOPED_TRACE(c.name);
+    for (const RestartCase& c : RestartCases()) {
+        SCOPED_TRACE(c.Name);
         messages.Clear();
         emulator.ClearLog();
-        int restarts = 0;
-        size_t outputs = 0;
-        bool firstJudged = false;
-        Timer restart(380, {}, &loop);
-        restart.OnTimer = [&] {
-            restart.SetEnabled(false);
-            ++restarts;
-            emulator.Restart();
-        };
-        Timer watch(2, {}, &loop);
-        watch.OnTimer = [&] {
-            if (c.pause) {
-                if (!firstJudged && points[0]->Result != kPointNotTested) {
-                    firstJudged = true;
-                    restart.SetInterval(100);
-                    restart.SetEnabled(true);
-                }
-                return;
-            }
-            const size_t n = Count(CmdACOutput);
-            if (n == outputs) return;
-            outputs = n;
-            if (d.CurrentIndex == 1 && restarts < c.times) restart.SetEnabled(true);
-        };
-        watch.SetEnabled(true);
+        RestartInSecondPoint restart(
+            *this, c, [&] { return d.CurrentIndex == 1; },
+            [&] { return points[0]->Result != kPointNotTested; });
         ASSERT_TRUE(RunPointSet(60000));
-        watch.SetEnabled(false);
-        EXPECT_EQ(restarts, c.times);
-        EXPECT_EQ(Count(CmdACOutput), c.outputs);
+        EXPECT_EQ(restart.Restarts(), c.Times);
+        EXPECT_EQ(Count(CmdACOutput), size_t(c.Outputs));
         EXPECT_EQ(points[0]->Result, kPointPassed);
         EXPECT_NEAR(points[0]->RealZone.TripTime, 0.6, 0.005);
         EXPECT_TRUE(link->Connected);
-        if (c.times == 2) {
+        if (c.Times == 2) {
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{std::string(kTestSetRestartedText) +
                                                "\nПрервана проверка точки 2 из 2."});
