@@ -96,6 +96,17 @@ void TRelayRun::LinkCut(int index) {
     ShowLinkCut(CutText(index));
 }
 
+void TRelayRun::DownloadFailed(int index) {
+    TDataModuleCom* link = DataModuleCom;
+    if (link && (link->PortUnusable || !link->Connected)) {
+        LinkCut(index);
+        return;
+    }
+    const std::string what = CutText(index);
+    StopRun();
+    if (link && link->LoadSpoiled()) ShowOutputLost(what);
+}
+
 std::string TRelayRun::CutText(int index) const {
     return SingleMode != 0 ? CutPointText(-1, 0) : CutPointText(index, PointCount());
 }

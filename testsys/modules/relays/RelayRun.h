@@ -84,6 +84,10 @@ public:
     /// The link cut the run before point `index` of the list was measured: the run ends, the
     /// points measured so far stay, and one box names the cut point.
     void LinkCut(int index);
+    /// The download of point `index` failed: the link cut it (LinkCut), or it did not fit
+    /// twice, the test set answering (the run ends with one box saying the line's fault, the
+    /// link not lost), or the user cancelled it (the run ends, nothing said).
+    void DownloadFailed(int index);
     /// The test set reset its run: timers off, panel empty, the Start button back; a run that
     /// was going ends.
     void ResetStartButton();

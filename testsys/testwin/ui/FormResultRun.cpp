@@ -398,7 +398,7 @@ bool TFormResult::DownloadRegime(int32_t kind) {
     activateWindow();
     CloseDownloadProgress();
     if (!sent || link.DownloadAborted) {
-        if (!cancelled && (link.PortUnusable || !link.Connected)) ShowLinkCut(CutRunText());
+        if (!cancelled) ShowDownloadFailed(&link, CutRunText());
         return false;
     }
     return true;
@@ -757,9 +757,10 @@ bool TFormResult::OutputMissing() {
     const bool lost = launched ? link->OutputAwaitingStart() : link->DropUntakenOutputs();
     if (!lost) return false;
     if (launched && link->PointReportLost()) {
-        // A report of the regime the line lost: what it ran is not known, and the test set,
-        // stopped, holds the regime no more to run it again.
-        AbortRun();
+        // A report of the regime the line lost (or the test set switched off and on): what it
+        // ran is not known, and the test set, stopped, holds the regime no more to run it
+        // again. The test set answers: the box says why, and the link is not lost.
+        EndOutputLost();
         return true;
     }
     if (kind == prkRampAC || kind == prkRampDC) {
