@@ -7,6 +7,7 @@
 #include "testsys/modules/relays/RunLinkHooks.h"
 #include "testsys/shell/link/DataModuleCom.h"
 #include "testsys/shell/link/LinkCut.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 namespace {
 
@@ -87,6 +88,14 @@ void TRelayRun::ResetStartButton() {
     tmBlincBt.SetEnabled(false);
     view_.ShowElapsed("");
     view_.ShowStartCaption(SingleMode != 0, kStart, false);
+}
+
+bool TRelayRun::EndedBySwitch() {
+    if (LinkEnabled || !Running) return false;
+    const std::string what = CutText(PointUnderTest());
+    StopRun();
+    ShowLinkSwitchedOff(what);
+    return true;
 }
 
 void TRelayRun::LinkCut(int index) {

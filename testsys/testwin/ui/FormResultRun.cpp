@@ -168,8 +168,9 @@ void TFormResult::EnableMainForm(bool enabled) {
 }
 
 void TFormResult::StartRun(int32_t kind) {
+    if (!LinkSwitchLetsRunStart()) return;
     TDataModuleCom* link = DataModuleCom;
-    if (!LinkEnabled || !link || !link->LinkUp()) {
+    if (!link || !link->LinkUp()) {
         ShowWarning(kNoLinkText);
         return;
     }
@@ -580,6 +581,14 @@ void TFormResult::BuildResult(int32_t kind) {
 // ---- timers ----------------------------------------------------------------------------------
 
 void TFormResult::tmTimePnTimer() {
+    if (!LinkEnabled && RunKind != -1 && !confirming_) {
+        // The user switched the link off: the run ends, the test set stopped, with one box.
+        const std::string what = CutRunText();
+        StopRun(false);
+        ClearMeasuringWindows();
+        ShowLinkSwitchedOff(what);
+        return;
+    }
     prevElapsedMs_ = elapsedMs_;
     elapsedMs_ = AppLoop().NowMs() - startMs_;
     runTime_ = static_cast<double>(elapsedMs_) / 1000.0;

@@ -120,7 +120,7 @@ void TFormImpendance::btStartImpClick() {
         StopByUserPress(true);
         return;
     }
-    if (!LinkEnabled) return;
+    if (!LinkSwitchLetsRunStart()) return;  // says why nothing starts
     if (!TestContactChosen()) {
         ShowError(kNoTripContactText);
         return;
@@ -155,7 +155,7 @@ void TFormImpendance::btRegimsImpClick() {
         StopByUserPress(false);
         return;
     }
-    if (!LinkEnabled) return;
+    if (!LinkSwitchLetsRunStart()) return;  // says why nothing starts
     if (!TestContactChosen()) {
         ShowError(kNoTripContactText);
         return;

@@ -1045,6 +1045,31 @@ TEST_F(FormDystanceTest, ARunWithoutATripContactDoesNotStart) {
     }
 }
 
+TEST_F(FormDystanceTest, WithTheLinkSwitchOffStartAndRegimeSayWhyNothingStarts) {
+    // The user's link switch off, the test set answering all the same (the poll): neither
+    // "Старт" nor "Режим" starts a run or puts anything on the test set, and one box says why.
+    testset::DistanceRelay relay(emulator);
+    OneZonePointSet(relay, {"2", "8"}, 0.5, 0.1);
+    LinkEnabled = false;
+    for (QPushButton* button : {w->btStartImp, w->btRegimsImp}) {
+        const QString idle = button->text();
+        SCOPED_TRACE(idle.toStdString());
+        messages.Clear();
+        emulator.ClearLog();
+        w->sgParam->setCurrentCell(0, 0);
+        button->click();
+        Settle(300);
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{"Связь с устройством выключена!\nУстановка отвечает. "
+                                           "Включите связь командой \"Без связи\" и повторите."});
+        EXPECT_EQ(w->RunKind, -1);
+        EXPECT_EQ(w->BlinkHold, 0);
+        EXPECT_EQ(button->text(), idle);
+        for (const uint8_t code : {CmdACOutput, CmdCompositeRegime, CmdLaunch})
+            EXPECT_EQ(Count(code), 0u);
+    }
+}
+
 TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
     // The test set falls silent while a point set runs: in a point, in the pause between two,
     // in a point played as a regime, and at a point's Tmax, where the run is asking the test
