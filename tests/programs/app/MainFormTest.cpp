@@ -649,8 +649,9 @@ TEST_F(MainFormLinkTest, AClickOnTheSwitchWhileTheTestSetIsSilentAsksItAtOnce) {
     Sent();
     w->btStartVD->click();
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Связь с устройством выключена!\nУстановка отвечает. "
-                                       "Включите связь командой \"Без связи\" и повторите."});
+              std::vector<std::string>{
+                  "Нет связи с устройством!\nСвязь выключена, хотя установка отвечает. "
+                  "Включите связь командой \"Без связи\" и повторите."});
     EXPECT_EQ(w->RunKind, -1);
     const Bytes sent = Sent();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), CmdACOutput), 0);

@@ -361,7 +361,7 @@ bool TMrzsRun::SendFault(bool live) {
 bool TMrzsRun::EndedBySwitch() {
     if (LinkEnabled || !Running) return false;
     // The user switched the link off: the test set stops, and nothing of the step is judged.
-    CutRun(kLinkSwitchedOffText, true);
+    CutRun(LinkSwitchedOffText(), true);
     return true;
 }
 

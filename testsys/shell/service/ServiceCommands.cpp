@@ -51,17 +51,20 @@ bool LinkConnected() {
     return DataModuleCom && DataModuleCom->Connected;
 }
 
+std::string LinkSwitchedOffText() {
+    return std::string(kNoLinkText) + "\n" + kLinkSwitchedOffLine;
+}
+
 bool LinkSwitchLetsRunStart() {
     if (LinkEnabled) return true;
-    std::string text = kLinkSwitchedOffText;
+    std::string text = kNoLinkText;
     if (LinkConnected()) text = text + "\n" + kLinkSwitchedOffAnsweringText;
     ShowWarning(text);
     return false;
 }
 
 void ShowLinkSwitchedOff(const std::string& what) {
-    ShowWarning(what.empty() ? std::string(kLinkSwitchedOffText)
-                             : std::string(kLinkSwitchedOffText) + "\n" + what);
+    ShowWarning(what.empty() ? LinkSwitchedOffText() : LinkSwitchedOffText() + "\n" + what);
 }
 
 void RefreshCapabilities() {

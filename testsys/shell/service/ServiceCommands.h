@@ -32,15 +32,19 @@ extern bool NetworkSyncAvailable, GpsAvailable, AuxSupplyAvailable;
 /// The link module exists and the test set answers.
 bool LinkConnected();
 
-/// The box of a run started, or ended, while the link switch is off, and its second line when
-/// the test set answers all the same (the poll keeps the link up whatever the switch says).
-inline constexpr const char* kLinkSwitchedOffText = "Связь с устройством выключена!";
+/// The lines a box adds under "Нет связи с устройством!" when the link switch is off: a run ended
+/// by the switch, and a run refused while the test set answers all the same (the poll keeps the
+/// link up whatever the switch says).
+inline constexpr const char* kLinkSwitchedOffLine = "Связь выключена.";
 inline constexpr const char* kLinkSwitchedOffAnsweringText =
-    "Установка отвечает. Включите связь командой \"Без связи\" и повторите.";
+    "Связь выключена, хотя установка отвечает. Включите связь командой \"Без связи\" и "
+    "повторите.";
+/// The first lines of the box of a run the link switch ended.
+std::string LinkSwitchedOffText();
 /// Whether the link switch lets a run (or the calibration output) put outputs on the test set.
 /// While it is off, one warning box says so, and whether the test set answers meanwhile.
 bool LinkSwitchLetsRunStart();
-/// The one box of a run that ended because the link switch went off: kLinkSwitchedOffText and,
+/// The one box of a run that ended because the link switch went off: LinkSwitchedOffText and,
 /// on a line of its own, what was cut (when given).
 void ShowLinkSwitchedOff(const std::string& what);
 

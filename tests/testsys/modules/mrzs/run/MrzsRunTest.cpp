@@ -596,8 +596,9 @@ TEST_F(MrzsRunTest, WithTheLinkSwitchOffNoStepGetsAResult) {
     loop.Advance(1000);
     EXPECT_FALSE(run->Running);
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Связь с устройством выключена!\nУстановка отвечает. "
-                                       "Включите связь командой \"Без связи\" и повторите."});
+              std::vector<std::string>{
+                  "Нет связи с устройством!\nСвязь выключена, хотя установка отвечает. "
+                  "Включите связь командой \"Без связи\" и повторите."});
     EXPECT_EQ(messages.All().at(0).kind, MsgKind::Warning);
     EXPECT_EQ(OutputStarts(), 0);
     EXPECT_EQ(o.ITrip1, 0);
@@ -614,9 +615,10 @@ TEST_F(MrzsRunTest, WithTheLinkSwitchOffNoStepGetsAResult) {
     ASSERT_TRUE(loop.AdvanceUntil(
         [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, 60000, 5));
     EXPECT_FALSE(run->Completed);
-    EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Связь с устройством выключена!\nПрерван шаг 1 из " +
-                                       std::to_string(o.StepCount) + "."});
+    EXPECT_EQ(
+        messages.Texts(),
+        std::vector<std::string>{"Нет связи с устройством!\nСвязь выключена.\nПрерван шаг 1 из " +
+                                 std::to_string(o.StepCount) + "."});
     EXPECT_FALSE(emulator.Running());
     EXPECT_EQ(o.ITrip1, 0);
     EXPECT_EQ(o.ITrip1Res, 0);

@@ -253,8 +253,9 @@ TEST_F(OvercurrentRunTest, WithTheLinkSwitchOffNoPointGetsAResult) {
     loop.Advance(2000);
     EXPECT_FALSE(run->Running);
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Связь с устройством выключена!\nУстановка отвечает. "
-                                       "Включите связь командой \"Без связи\" и повторите."});
+              std::vector<std::string>{
+                  "Нет связи с устройством!\nСвязь выключена, хотя установка отвечает. "
+                  "Включите связь командой \"Без связи\" и повторите."});
     const auto outputs = [&] {
         int n = 0;
         for (const auto& c : emulator.Log()) n += c.Cmd.Code == CmdACOutput;
@@ -271,8 +272,9 @@ TEST_F(OvercurrentRunTest, WithTheLinkSwitchOffNoPointGetsAResult) {
     LinkEnabled = false;
     ASSERT_TRUE(loop.AdvanceUntil([&] { return !run->Running && !emulator.Running(); }, 3000));
     loop.Advance(3000);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Связь с устройством выключена!\n"
-                                                         "Прервана проверка точки 1 из 2."});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Нет связи с устройством!\nСвязь выключена.\n"
+                                       "Прервана проверка точки 1 из 2."});
     for (const TPointITRange& p : o.Points) EXPECT_EQ(p.Result, ocNotTested) << p.Current;
     EXPECT_EQ(outputs(), 1);  // the pre-fault regime only
 }

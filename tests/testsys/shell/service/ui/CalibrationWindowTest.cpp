@@ -106,7 +106,7 @@ TEST_F(CalibrationWindow, StartWithoutTheLinkDoesNothingOrWarns) {
     LinkEnabled = false;
     w->btStart->click();
     EXPECT_TRUE(w->Stopped);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Связь с устройством выключена!"}));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Нет связи с устройством!"}));
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Warning);
     messages.Clear();
     LinkEnabled = true;

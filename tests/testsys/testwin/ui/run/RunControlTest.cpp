@@ -396,8 +396,9 @@ TEST_F(RunWindow, WithoutTheLinkNothingStarts) {
     emulator.ClearLog();
     QTest::mouseClick(w->btStartVD, Qt::LeftButton);
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Связь с устройством выключена!\nУстановка отвечает. "
-                                       "Включите связь командой \"Без связи\" и повторите."});
+              std::vector<std::string>{
+                  "Нет связи с устройством!\nСвязь выключена, хотя установка отвечает. "
+                  "Включите связь командой \"Без связи\" и повторите."});
     EXPECT_EQ(w->RunKind, -1);
     loop.Advance(100);
     EXPECT_EQ(Count(CmdACOutput), 0u);
@@ -416,9 +417,10 @@ TEST_F(RunWindow, TheLinkSwitchedOffDuringARunEndsItWithOneBox) {
     ASSERT_TRUE(Await(
         loop, [&] { return w->RunKind == -1 && !emulator.Running(); }, "the stop", 2000));
     loop.Advance(2000);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Связь с устройством выключена!\n"
-                                                         "Прерван режим: векторная диаграмма "
-                                                         "[Норма]."});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Нет связи с устройством!\nСвязь выключена.\n"
+                                       "Прерван режим: векторная диаграмма "
+                                       "[Норма]."});
     EXPECT_TRUE(AllZero(emulator.Effective()));
 }
 

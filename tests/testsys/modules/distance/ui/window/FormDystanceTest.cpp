@@ -1060,8 +1060,9 @@ TEST_F(FormDystanceTest, WithTheLinkSwitchOffStartAndRegimeSayWhyNothingStarts) 
         button->click();
         Settle(300);
         EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{"Связь с устройством выключена!\nУстановка отвечает. "
-                                           "Включите связь командой \"Без связи\" и повторите."});
+                  std::vector<std::string>{
+                      "Нет связи с устройством!\nСвязь выключена, хотя установка отвечает. "
+                      "Включите связь командой \"Без связи\" и повторите."});
         EXPECT_EQ(w->RunKind, -1);
         EXPECT_EQ(w->BlinkHold, 0);
         EXPECT_EQ(button->text(), idle);
