@@ -253,6 +253,10 @@ void TMrzsExchange::ShowActivity() {
 }
 
 bool TMrzsExchange::FailureText(const std::string& text) {
+    // The box says how the sequence ended: nothing waits any more.
+    repeat_.clear();
+    ShowStatus();
+    if (OnActivity) OnActivity({});
     if (TakeFailureText && TakeFailureText(text)) return true;
     // A write cut in the middle: what the relay took, and why, in one box. The value whose
     // write failed may have been taken all the same (its answer lost on the way back).

@@ -69,7 +69,9 @@ std::string ModbusAskAgainText(const TModbusRequest& request, int timeOutMs) {
 }
 
 std::string ModbusLateAnswerText(const TModbusRequest& owedTo, int waitMs) {
-    return "Ожидание опоздавшего ответа: " + Asked(owedTo) + ", до " + FormatSeconds(waitMs) + " с";
+    const int tenths = (std::max(waitMs, 0) + 99) / 100;  // shown in tenths of a second, up
+    return "Ожидание опоздавшего ответа: " + Asked(owedTo) + ", до " + FormatSeconds(tenths * 100) +
+           " с";
 }
 
 int ModbusLineTimeMs(size_t bytes, int baud) {
@@ -126,7 +128,7 @@ bool TModbusLink::OpenRelayPort(SerialPort& port, const std::string& path, int b
     try {
         port.Open(path, RelayLineSettings(baud));
         RelayPortFailed = false;
-        owed_.clear();  // both buffers are empty: what the line owed is gone
+        owed_.clear();                 // both buffers are empty: what the line owed is gone
         lostTimer_.SetEnabled(false);  // what the old port lost is over
     } catch (const SerialPortError&) {
         port.Close();
