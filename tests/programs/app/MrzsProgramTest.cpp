@@ -384,7 +384,7 @@ TEST_F(MrzsProgram, TheRelayLinesWaitsAreSaidOnThePageInUseAndInTheStatusLine) {
                          "Ожидание ответа: чтение регистров 64–107, попытка 1 из 3, до 27.5 с");
         },
         2500, 5));
-    EXPECT_GE(loop.NowMs() - silent, ModbusSlowAnswerMs);
+    EXPECT_GE(loop.NowMs() - silent, ModbusSlowAnswerMs - 10);  // the request went just before
     GrabToPng(*form, "duzu_mrzs05m_read_waits.png");
     for (int attempt : {2, 3})
         ASSERT_TRUE(loop.AdvanceUntil(
