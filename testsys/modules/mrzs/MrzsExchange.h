@@ -15,9 +15,10 @@
 //   - a write that breaks off after the relay took part of it says so, with the link's cause,
 //     in one box: the relay then holds a mixture of old and new settings, and the MRZS-05L's
 //     function lists that the write had cleared and not yet filled again are empty (named);
-//   - a read after which the program would write a value back otherwise than the relay holds
-//     it (a delay its list does not offer, a function code it does not know) says each such
-//     register in the box that ends the read;
+//   - a read leaves the object as the pages show it (their rules: a delay from its input's
+//     list, a switch of an absent protection off), and where a write would then put a value
+//     back otherwise than the relay holds it (such a delay, a function code or a bit the
+//     program does not know), the box that ends the read says each such register once;
 //   - a request that goes again, or waits long for its answer, is shown in the current action
 //     while it waits (which registers, which attempt, why), and a sequence shows what it does,
 //     how far it got and what it waits for on the window's activity line (ActivityText);
