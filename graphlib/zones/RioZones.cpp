@@ -53,6 +53,15 @@ void NewZoneLook(TZonaGeneral& z) {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+/// A number of a zone's shape (an impedance in ohms, an angle in degrees, a ratio) beyond this,
+/// or one that is no finite number, leaves the zone out: no relay's zone reaches a megohm, and
+/// beyond it the drawing and the test's arithmetic lose their meaning.
+constexpr double kMaxShapeValue = 1e6;
+
+bool ShapeValue(double v) {
+    return std::fabs(v) <= kMaxShapeValue;
+}
+
 /// The ranges of the times, the tolerances and the line angle, the same in both dialects: a time
 /// or time tolerance below 0 is 0, a relative tolerance outside 0..100 % is 5 %, an absolute
 /// impedance tolerance below 0 is 0.05 ohm, a line angle outside -360..360 degrees is 75.
@@ -131,10 +140,22 @@ private:
     }
 
     void DropOpenPolyLine() {
-        if (polyLine_)
+        if (polyLine_ && !badShape_)
             replaced_.AddAt(startLine_, "START", startValue_,
                             "зона " + polyLine_->Name + " отброшена: нет CLOSE или END");
         polyLine_.reset();
+    }
+
+    /// The fields of a shape line as numbers; false (the zone noted as left out) when one of
+    /// them lies beyond what a zone can hold.
+    bool ShapeFields(const std::string& word, const std::string& rest, int count,
+                     const std::string& zone) {
+        for (int n = 1; n <= count; ++n)
+            if (!ShapeValue(ToNumber(ExtractField(n, ',', rest)))) {
+                replaced_.Add(word, rest, "зона " + zone + " отброшена");
+                return false;
+            }
+        return true;
     }
 
     void CharacteristicLine(const std::string& word, const std::string& rest) {
@@ -147,16 +168,20 @@ private:
             polyLine_ = std::make_unique<TZonaPolyLine>();
             NewZone(*polyLine_, set_.PolyLines.size());
             polyLine_->Elements.push_back(TLinePoint{x, y});
+            badShape_ = !ShapeFields(word, rest, 2, polyLine_->Name);
         } else if (word == "LINE" && polyLine_) {
             const double x = ToNumber(ExtractField(1, ',', rest));
             const double y = ToNumber(ExtractField(2, ',', rest));
             polyLine_->Elements.push_back(TLinePoint{x, y});
+            if (!badShape_) badShape_ = !ShapeFields(word, rest, 2, polyLine_->Name);
         } else if (word == "ARC" && polyLine_) {
             Arc(rest);
+            if (!badShape_) badShape_ = !ShapeFields(word, rest, 3, polyLine_->Name);
         } else if (word == "CIRCLE" || word == "CIRCLEP") {
-            Circle(word == "CIRCLEP", rest);
+            Circle(word, rest);
         } else if (word == "CLOSE" || word == "END") {
-            if (polyLine_) set_.PolyLines.push_back(std::move(polyLine_));
+            if (polyLine_ && !badShape_) set_.PolyLines.push_back(std::move(polyLine_));
+            polyLine_.reset();
             block_ = Block::None;
         }
     }
@@ -175,19 +200,21 @@ private:
 
     // "CIRCLE" r0, x0, c: centre (r0, x0), radius c; "CIRCLEP" d, phi, c: centre at distance
     // d in direction phi.
-    void Circle(bool polar, const std::string& rest) {
+    void Circle(const std::string& word, const std::string& rest) {
+        const bool polar = word == "CIRCLEP";
         const double f1 = ToNumber(ExtractField(1, ',', rest));
         const double f2 = ToNumber(ExtractField(2, ',', rest));
         const double c = ToNumber(ExtractField(3, ',', rest));
         auto zone = std::make_unique<TZonaEllipse>();
         NewZone(*zone, set_.Ellipses.size());
+        block_ = Block::None;
+        if (!ShapeFields(word, rest, 3, zone->Name)) return;
         const double d = polar ? f1 : std::hypot(f1, f2);
         zone->Reach = d + c;
         zone->Angle = polar ? f2 : Deg(std::atan2(f2, f1));
         zone->Offset = zone->Reach != 0 ? (1 - 2 * d / zone->Reach) * 100 : 0;
         zone->WidthRatio = 1.0;
         set_.Ellipses.push_back(std::move(zone));
-        block_ = Block::None;
     }
 
     // Name, time, loops, kind and tolerances of a new zone; `count` zones of its kind exist.
@@ -215,6 +242,7 @@ private:
     double time1_ = 0;  // [s] single-phase trip time
     double timeM_ = 0;  // [s] multi-phase trip time
     std::unique_ptr<TZonaPolyLine> polyLine_;
+    bool badShape_ = false;  // the polyline holds a value no zone can hold: it is left out
 };
 
 // ---- TESTOBJECT ----
@@ -289,7 +317,7 @@ public:
 
     /// The end of the text: a shape still open is left out.
     void Finish() {
-        if (polyLine_ || ellipse_)
+        if ((polyLine_ || ellipse_) && !badShape_)
             Dropped(polyLine_ ? *static_cast<TZonaGeneral*>(polyLine_.get()) : *ellipse_,
                     "нет END " + shapeBlock_);
     }
@@ -297,6 +325,19 @@ public:
 private:
     std::string Text(int n) const { return ExtractFieldSkipEmpty(n, ',', ' ', rest_); }
     double F(int n) const { return ToNumber(Text(n)); }
+
+    /// Field n of a line of the shape under construction; a value no zone can hold leaves the
+    /// zone out (noted once, on the line).
+    double S(const std::string& word, int n) {
+        const double v = F(n);
+        if (!ShapeValue(v) && !badShape_) {
+            badShape_ = true;
+            const TZonaGeneral* zone =
+                polyLine_ ? static_cast<const TZonaGeneral*>(polyLine_.get()) : ellipse_.get();
+            replaced_.Add(word, rest_, "зона " + (zone ? zone->Name : "") + " отброшена");
+        }
+        return v;
+    }
 
     /// A shape left out, noted at its BEGIN line.
     void Dropped(const TZonaGeneral& zone, const std::string& why) {
@@ -310,6 +351,7 @@ private:
             Finish();  // a shape before it that was never ended
             polyLine_.reset();
             ellipse_.reset();
+            badShape_ = false;
             shapeBlock_ = name;
             shapeLine_ = replaced_.Line();
         }
@@ -336,6 +378,10 @@ private:
     }
 
     void End(const std::string& name) {
+        if (badShape_ && (name == "SHAPE" || name == "MHOSHAPE" || name == "LENSTOMATOSHAPE")) {
+            polyLine_.reset();  // left out, and said on the line that held the value
+            ellipse_.reset();
+        }
         if (name == "SHAPE" && polyLine_) EndShape();
         if (name == "MHOSHAPE" && ellipse_) {
             ellipse_->Offset = ellipse_->Reach != 0 ? ellipse_->Offset / ellipse_->Reach * 100 : 0;
@@ -450,23 +496,23 @@ private:
 
     void ShapeLine(const std::string& word) {
         if (word == "LINE") {
-            shape_.push_back(TLineC{F(1), F(2), F(3)});
+            shape_.push_back(TLineC{S(word, 1), S(word, 2), S(word, 3)});
         } else if (word == "LINEP") {
-            const double d = F(1), phi = Rad(F(2));
-            shape_.push_back(TLineC{d * std::cos(phi), d * std::sin(phi), F(3)});
+            const double d = S(word, 1), phi = Rad(S(word, 2));
+            shape_.push_back(TLineC{d * std::cos(phi), d * std::sin(phi), S(word, 3)});
         } else if (word == "ARC" || word == "ARCP") {
             TArcC arc;
             if (word == "ARC") {
-                arc.X = F(1);
-                arc.Y = F(2);
+                arc.X = S(word, 1);
+                arc.Y = S(word, 2);
             } else {
-                const double d = F(1), phi = Rad(F(2));
+                const double d = S(word, 1), phi = Rad(S(word, 2));
                 arc.X = d * std::cos(phi);
                 arc.Y = d * std::sin(phi);
             }
-            arc.Radius = F(3);
-            arc.StartAngle = NormalizeAnglePositive(F(4));
-            arc.EndAngle = NormalizeAnglePositive(F(5));
+            arc.Radius = S(word, 3);
+            arc.StartAngle = NormalizeAnglePositive(S(word, 4));
+            arc.EndAngle = NormalizeAnglePositive(S(word, 5));
             arc.CounterClockwise = ExtractFieldSkipEmpty(6, ',', ' ', rest_) == "CW" ? 0 : 1;
             shape_.push_back(arc);
         }
@@ -475,24 +521,29 @@ private:
     void MhoLine(const std::string& word) {
         if (!ellipse_) return;
         if (word == "ANGLE")
-            ellipse_->Angle = F(1);
+            ellipse_->Angle = S(word, 1);
         else if (word == "REACH")
-            ellipse_->Reach = F(1);
+            ellipse_->Reach = S(word, 1);
         else if (word == "OFFSET")
-            ellipse_->Offset = F(1);  // [ohm] until END
+            ellipse_->Offset = S(word, 1);  // [ohm] until END
     }
 
     void LensLine(const std::string& word) {
+        // A value the lens cannot hold does not carry over to the next lens either.
+        const auto set = [&](double& value) {
+            const double v = S(word, 1);
+            if (ShapeValue(v)) value = v;
+        };
         if (word == "ANGLE")
-            lensAngle_ = F(1);
+            set(lensAngle_);
         else if (word == "REACH")
-            lensReach_ = F(1);
+            set(lensReach_);
         else if (word == "OFFSET")
-            lensOffset_ = F(1);
+            set(lensOffset_);
         else if (word == "WIDTH")
-            lensWidth_ = F(1);
+            set(lensWidth_);
         else if (word == "AB")
-            lensRatio_ = F(1);
+            set(lensRatio_);
     }
 
     void NewZone(TZonaGeneral& z, size_t count) const {
@@ -521,6 +572,7 @@ private:
     std::unique_ptr<TZonaPolyLine> polyLine_;
     std::unique_ptr<TZonaEllipse> ellipse_;
     std::vector<TShapeElementC> shape_;
+    bool badShape_ = false;  // the shape holds a value no zone can hold: it is left out
     // The lens direction, reach and reverse reach carry over to the next lens.
     double lensAngle_ = 0, lensReach_ = 0, lensOffset_ = 0, lensWidth_ = 0, lensRatio_ = 0;
 };

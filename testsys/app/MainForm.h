@@ -50,6 +50,7 @@ public:
     QMdiArea* mdiArea = nullptr;
     QToolBar* tbDuzu = nullptr;
     std::array<QLabel*, 3> stbDuzu{};  ///< status panels 300, 200 and 50 px; 0 shows hints
+    QLabel* stbModule = nullptr;       ///< the rest of the status line: ModuleHost.ShowModuleStatus
     QMenu *miRegim = nullptr, *miObj = nullptr, *miReport = nullptr, *miConfig1 = nullptr,
           *miHelp = nullptr;
     QMenu *miSimpleRele = nullptr, *miSpecial = nullptr, *miLanguage = nullptr;

@@ -225,4 +225,7 @@ void TFormMainDArorore::CreateStatusBar() {
         stbDuzu[i]->setFrameShadow(QFrame::Sunken);
         statusBar()->addWidget(stbDuzu[i]);
     }
+    stbModule = new QLabel(this);
+    stbModule->setObjectName("stbModule");
+    statusBar()->addWidget(stbModule, 1);
 }

@@ -1,6 +1,7 @@
 // Module switching, the primary/secondary switch and the graphics, port and settings commands.
 
 #include <QAction>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -144,6 +145,10 @@ void TFormMainDArorore::InstallModuleHost() {
     };
     ModuleHost.SetMainCaption = [this](const std::string& caption) { setWindowTitle(Q(caption)); };
     ModuleHost.EnableMainForm = [this](bool enabled) { EnableMainForm(enabled); };
+    ModuleHost.ShowModuleStatus = [this](const std::string& text) {
+        stbModule->setText(Q(text));
+        stbModule->setToolTip(Q(text));
+    };
     ModuleHost.RefuseModuleChange = [] { CloseAllowed = false; };
     ModuleHost.AskFileName = [this](const TFileDialogRequest& r) {
         return AskFileName ? AskFileName(r) : TFileDialogAnswer{};

@@ -23,36 +23,36 @@ void SeedMrzs05M(TRelayEmulator& relay, bool firmware51) {
 
     Put(relay, 64,
         {
-            1250,                    // 64 Iust1 5 A (x 0.004)
-            2500,                    // 65 Iust2 2.5 A (x 0.001)
-            50,                      // 66 Tust1 0.5 s
-            120,                     // 67 TUst2 1.2 s
-            30,                      // 68 acceleration 0.3 s
-            50,                      // 69 acceleration input time 0.5 s
-            150,                     // 70 reclose 1.5 s
-            1000,                    // 71 reclose blocking 2: 10 s
-            500,                     // 72 reclose blocking 1: 5 s
-            20,                      // 73 3I0 20 mA (firmware 5.0)
-            80,                      // 74 3I0 time 0.8 s (firmware 5.0)
-            1,                       // 75 stage 1 on
-            1,                       // 76 stage 2 on
-            0,                       // 77 acceleration on closing off
-            1,                       // 78 accelerated stage 2 on
-            2,                       // 79 dependent stage 2
-            1,                       // 80 3I0 stage on (firmware 5.0)
-            1,                       // 81 reclose on
-            1,                       // 82 reclose from stage 1
-            0,                       // 83 not from stage 2
-            0x05,                    // 84 inputs 1 and 3 of character 1
-            0x02,                    // 85 input 2 of state 0
-            11,   6, 1, 26, 11, 11,  // 86..91 delays 0.02, 0.01, 0, 0.05, 0.02, 0.02 s
-            1,                       // 92 inverse defined function
-            20,                      // 93 its pause 0.2 s
-            15,                      // 94 its operate time 0.15 s
-            0x07,                    // 95 МТЗ, АПВ and ЗЗ present
-            30,                      // 96 TA0
-            100,                     // 97 TV
-            6000,                    // 98 TA 600 (x 0.1)
+            1250,                     // 64 Iust1 5 A (x 0.004)
+            2500,                     // 65 Iust2 2.5 A (x 0.001)
+            50,                       // 66 Tust1 0.5 s
+            120,                      // 67 TUst2 1.2 s
+            30,                       // 68 acceleration 0.3 s
+            50,                       // 69 acceleration input time 0.5 s
+            150,                      // 70 reclose 1.5 s
+            1000,                     // 71 reclose blocking 2: 10 s
+            500,                      // 72 reclose blocking 1: 5 s
+            20,                       // 73 3I0 20 mA (firmware 5.0)
+            80,                       // 74 3I0 time 0.8 s (firmware 5.0)
+            1,                        // 75 stage 1 on
+            1,                        // 76 stage 2 on
+            0,                        // 77 acceleration on closing off
+            1,                        // 78 accelerated stage 2 on
+            2,                        // 79 dependent stage 2
+            1,                        // 80 3I0 stage on (firmware 5.0)
+            1,                        // 81 reclose on
+            1,                        // 82 reclose from stage 1
+            0,                        // 83 not from stage 2
+            0x05,                     // 84 inputs 1 and 3 of character 1
+            0x02,                     // 85 input 2 of state 0
+            11,   6, 21, 26, 11, 11,  // 86..91 delays 0.02, 0.01, 0.04, 0.05, 0.02, 0.02 s
+            1,                        // 92 inverse defined function
+            20,                       // 93 its pause 0.2 s
+            15,                       // 94 its operate time 0.15 s
+            0x07,                     // 95 МТЗ, АПВ and ЗЗ present
+            30,                       // 96 TA0
+            100,                      // 97 TV
+            6000,                     // 98 TA 600 (x 0.1)
         });
     if (firmware51) {
         // Registers of the older firmware hold something else now.
@@ -133,7 +133,7 @@ void SeedMrzs05L(TRelayEmulator& relay) {
         {464, 0x05},
         {465, 0x20},
         {471, 20},
-        {472, 10},
+        {472, 40},  // inputs 1 and 2 are of character 1: 20, 40 or 60 ms
         {473, 0},
         {474, 50},
         {475, 5},

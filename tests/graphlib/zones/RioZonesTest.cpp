@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -324,6 +325,83 @@ TEST(RioTestObject, ShapesThatCannotCloseAreDropped) {
     ASSERT_EQ(e.size(), 4u);
     ExpectNear(Start(e[0]), 0, 0, "v0");
     ExpectNear(Start(e[2]), 4, 3, "v2");
+}
+
+TEST(RioZones, AShapeValueNoZoneCanHoldLeavesTheZoneOutAndIsNoted) {
+    // Each text holds a good zone beside one whose shape has a value beyond any relay's
+    // (a megohm, an angle of a billion degrees): that zone is left out and its line named,
+    // with whatever else the import replaced on other lines; the good one stays as it is.
+    const std::string to = "BEGIN TESTOBJECT\nBEGIN ZONE\nLABEL \"Z1\"\nTRIPTIME 0.1\nEND ZONE\n";
+    const std::string goodMho = "BEGIN MHOSHAPE\nANGLE 75\nREACH 999999\nOFFSET 0\nEND MHOSHAPE\n";
+    struct Row {
+        const char* name;
+        int32_t kind;
+        std::string text;
+        std::vector<std::string> replaced;
+        size_t ellipses, polyLines;  // zones kept
+    };
+    const std::vector<Row> rows = {
+        {"mho reach beside a negative time",
+         kRioTestObject,
+         to + goodMho +
+             "BEGIN ZONE\nLABEL \"Z2\"\nTRIPTIME -3\nEND ZONE\n"
+             "BEGIN MHOSHAPE\nANGLE 75\nREACH 1e308\nOFFSET 0\nEND MHOSHAPE\nEND TESTOBJECT\n",
+         {"строка 13: TRIPTIME -3 → 0", "строка 17: REACH 1e308 → зона Z2 отброшена"},
+         1,
+         0},
+        {"mho angle and offset",
+         kRioTestObject,
+         to + "BEGIN MHOSHAPE\nANGLE 1e9\nREACH 10\nOFFSET -1e7\nEND MHOSHAPE\n" + goodMho +
+             "END TESTOBJECT\n",
+         {"строка 7: ANGLE 1e9 → зона Z1 отброшена"},
+         1,
+         0},
+        {"lens reach, which the next lens does not take over",
+         kRioTestObject,
+         to + "BEGIN LENSTOMATOSHAPE\nANGLE 90\nREACH 10\nWIDTH 4\nEND LENSTOMATOSHAPE\n"
+              "BEGIN LENSTOMATOSHAPE\nREACH 1e308\nWIDTH 2\nEND LENSTOMATOSHAPE\n"
+              "BEGIN LENSTOMATOSHAPE\nWIDTH 3\nEND LENSTOMATOSHAPE\nEND TESTOBJECT\n",
+         {"строка 12: REACH 1e308 → зона Z1 отброшена"},
+         0,
+         2},
+        {"shape line and arc",
+         kRioTestObject,
+         to +
+             "BEGIN SHAPE\nLINE 0, 0, 0\nLINE 1e308, 0, 90\nLINE 0, 5, 0\nLINE 0, 0, 90\n"
+             "END SHAPE\nBEGIN SHAPE\nARC 0, 0, 5, 0, 1e12\nEND SHAPE\n" +
+             goodMho + "END TESTOBJECT\n",
+         {"строка 8: LINE 1e308, 0, 90 → зона Z1 отброшена",
+          "строка 13: ARC 0, 0, 5, 0, 1e12 → зона Z1 отброшена"},
+         1,
+         0},
+        {"circle and polyline of the first dialect",
+         kRioProtectionDevice,
+         "BEGIN PROTECTIONDEVICE\n  BEGIN ZONE\n    NAME Z1\n    BEGIN TRIPCHAR\n"
+         "      CIRCLEP 8, 75, 1e308\n    END TRIPCHAR\n    BEGIN TRIPCHAR-EARTH\n"
+         "      START 0, 0\n      LINE 2e6, 0\n      LINE 1, 1\n      CLOSE\n"
+         "    END TRIPCHAR-EARTH\n    BEGIN TRIPCHAR\n      CIRCLEP 8, 75, 10\n"
+         "    END TRIPCHAR\n  END ZONE\nEND PROTECTIONDEVICE\n",
+         {"строка 5: CIRCLEP 8, 75, 1e308 → зона Z1 отброшена",
+          "строка 9: LINE 2e6, 0 → зона Z1-E отброшена"},
+         1,
+         0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TZonaData set;
+        EXPECT_EQ(ReplacedIn(row.text, row.kind, set), row.replaced);
+        EXPECT_EQ(set.Ellipses.size(), row.ellipses);
+        EXPECT_EQ(set.PolyLines.size(), row.polyLines);
+        for (const auto& e : set.Ellipses) EXPECT_LE(std::fabs(e->Reach), 1e6) << e->Name;
+        for (const auto& p : set.PolyLines)
+            for (const TZoneElement& el : p->Elements) {
+                const auto* a = std::get_if<TArcPoint>(&el);
+                const double far = a ? std::max({std::fabs(a->X1), std::fabs(a->Y1),
+                                                 std::fabs(a->X2), std::fabs(a->Y2)})
+                                     : std::max(std::fabs(Start(el).X), std::fabs(Start(el).Y));
+                EXPECT_LE(far, 1e6) << p->Name;
+            }
+    }
 }
 
 TEST(RioTestObject, ArcEndingAt360MeetsTheLineAtZeroDegrees) {

@@ -357,6 +357,55 @@ TEST_F(MrzsProgram, ARelayLinePulledAndBackIsUsedWithoutReopeningTheWindow) {
     ASSERT_TRUE(form->Module(mkMRZC05L)->CloseModule());
 }
 
+TEST_F(MrzsProgram, TheRelayLinesWaitsAreSaidOnThePageInUseAndInTheStatusLine) {
+    // The relay goes silent at the settings block of a read started on "Конфигурация": the
+    // page says at once what the read does and how far it got, then what it waits for, which
+    // try and how long at most, and each repeat as it goes; so does the main window's status
+    // line. Three tries of 27.5 s, then the box.
+    Relay(kMrzsVariant05M);
+    TFormMRZC* w = Open(kMrzsVariant05M);
+    ASSERT_NE(w, nullptr);
+    w->pageMain->setCurrentWidget(w->pageConfig);
+    relay.Arm({.Silent = true, .AtRequest = 3, .Repeat = ModbusAttempts});
+    const auto shown = [&](const std::string& text) {
+        return w->lbActivity->text().toStdString() == text &&
+               form->stbModule->text().toStdString() == text;
+    };
+    messages.Clear();
+    w->miReadUst->trigger();
+    EXPECT_FALSE(w->lbActivity->isHidden());
+    EXPECT_EQ(w->lbActivity->text().toStdString().rfind("Чтение уставок из устройства: ", 0), 0u);
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return relay.Log.size() == 3; }, 1000, 5));
+    const int64_t silent = loop.NowMs();
+    const std::string reading = "Чтение уставок из устройства: 2 из 4 — ";
+    ASSERT_TRUE(loop.AdvanceUntil(
+        [&] {
+            return shown(reading +
+                         "Ожидание ответа: чтение регистров 64–107, попытка 1 из 3, до 27.5 с");
+        },
+        2500, 5));
+    EXPECT_GE(loop.NowMs() - silent, ModbusSlowAnswerMs - 10);  // the request went just before
+    GrabToPng(*form, "duzu_mrzs05m_read_waits.png");
+    for (int attempt : {2, 3})
+        ASSERT_TRUE(loop.AdvanceUntil(
+            [&] {
+                return shown(reading +
+                             "Повтор запроса (нет ответа): чтение регистров 64–107, "
+                             "попытка " +
+                             std::to_string(attempt) + " из 3, до 27.5 с");
+            },
+            28000, 5))
+            << attempt;
+    EXPECT_EQ(w->pageMain->currentWidget(), w->pageConfig);
+    ASSERT_TRUE(Quiet(w, 30000));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusFailedText});
+    EXPECT_NEAR(double(loop.NowMs() - silent), 3 * 27500.0, 100);
+    EXPECT_TRUE(shown(""));
+    relay.Arm({});
+    messages.Answer(mrNo);
+    ASSERT_TRUE(form->Module(mkMRZC)->CloseModule());
+}
+
 TEST_F(MrzsProgram, FullPlanOfAnMrzs05MChosenOnThePlanPage) {
     Relay(kMrzsVariant05M);
     TFormMRZC* w = Open(kMrzsVariant05M);

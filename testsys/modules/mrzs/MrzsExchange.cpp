@@ -5,6 +5,7 @@
 
 #include "platform/MessageService.h"
 #include "testsys/modules/mrzs/MrzsRegisters.h"
+#include "testsys/modules/mrzs/MrzsSettingsEdits.h"
 
 namespace {
 
@@ -28,6 +29,142 @@ std::string MrzsWriteIncompleteText(int written, int total, uint16_t unconfirmed
     if (unconfirmed)
         text += "\nЗначение регистра " + std::to_string(unconfirmed) +
                 " устройство могло принять: ответ на его запись не получен.";
+    return text;
+}
+
+namespace {
+
+/// "1–5", "1, 3, 6": item numbers, runs joined.
+std::string Items(const std::vector<int>& items) {
+    std::string text;
+    for (size_t k = 0; k < items.size();) {
+        size_t e = k;
+        while (e + 1 < items.size() && items[e + 1] == items[e] + 1) ++e;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(items[k]);
+        if (e > k) text += (e == k + 1 ? ", " : "–") + std::to_string(items[e]);
+        k = e + 1;
+    }
+    return text;
+}
+
+/// The kinds of list in the words of the pages: of several items, of one.
+struct ListKindName {
+    TMrzsList kind;
+    const char* several;
+    const char* one;
+};
+constexpr ListKindName kListKindNames[] = {
+    {TMrzsList::Input, "дискретных входов", "дискретного входа"},
+    {TMrzsList::Output, "дискретных выходов", "дискретного выхода"},
+    {TMrzsList::Led, "светодиодов", "светодиода"},
+    {TMrzsList::OFunc, "определяемых функций", "определяемой функции"},
+    {TMrzsList::Button, "Ф-кнопок", "Ф-кнопки"},
+    {TMrzsList::AnalogReg, "аналогового регистратора", "аналогового регистратора"},
+    {TMrzsList::DiscretReg, "дискретного регистратора", "дискретного регистратора"},
+};
+
+/// "дискретного выхода 3", "определяемой функции 2 (источник 1)", "аналогового регистратора".
+std::string ListName(uint16_t head) {
+    const std::optional<TMrzsListRef05L> ref = ListOf05L(head);
+    if (!ref) return "регистра " + std::to_string(head);
+    for (const ListKindName& n : kListKindNames) {
+        if (n.kind != ref->Kind) continue;
+        if (ref->Kind == TMrzsList::AnalogReg || ref->Kind == TMrzsList::DiscretReg) return n.one;
+        std::string text = std::string(n.one) + " " + std::to_string(ref->Item);
+        if (ref->Source) text += " (источник " + std::to_string(ref->Source) + ")";
+        return text;
+    }
+    return {};
+}
+
+/// The lists of `heads` by kind: "дискретных входов 1–5; светодиодов 1, 6".
+std::string ListsByKind(const std::vector<uint16_t>& heads) {
+    std::string text;
+    for (const ListKindName& n : kListKindNames) {
+        std::vector<int> items;
+        for (uint16_t head : heads) {
+            const std::optional<TMrzsListRef05L> ref = ListOf05L(head);
+            if (ref && ref->Kind == n.kind && (items.empty() || items.back() != ref->Item))
+                items.push_back(ref->Item);
+        }
+        if (items.empty()) continue;
+        if (!text.empty()) text += "; ";
+        text += n.kind == TMrzsList::AnalogReg || n.kind == TMrzsList::DiscretReg
+                    ? std::string(n.one)
+                    : std::string(n.several) + " " + Items(items);
+    }
+    return text;
+}
+
+std::string Values(const std::vector<uint16_t>& values) {
+    if (values.empty()) return "пусто";
+    std::string text;
+    for (uint16_t v : values) text += (text.empty() ? "" : ", ") + std::to_string(v);
+    return text;
+}
+
+/// What a line names beside a register's number: the inputs' delays (MRZS-05M 86..91,
+/// MRZS-05L 471..475), which the pages show from a list.
+std::string RegisterMeaning(uint16_t reg) {
+    for (const auto& [first, count] : {std::pair{86, 6}, std::pair{471, 5}})
+        if (reg >= first && reg < first + count)
+            return " (задержка дискретного входа " + std::to_string(reg - first + 1) + ")";
+    return {};
+}
+
+/// The lines of a box, at most this many of them.
+constexpr size_t kShownLines = 20;
+
+}  // namespace
+
+std::string MrzsCutListsText(const TMrzsCutLists05L& cut) {
+    std::string text;
+    if (!cut.Empty.empty())
+        text +=
+            "Запись сначала очищает списки функций, потом заполняет их: сейчас в устройстве "
+            "пусты " +
+            std::to_string(cut.Empty.size()) + " из " + std::to_string(cut.Filled) + " списков — " +
+            ListsByKind(cut.Empty) + ".";
+    for (uint16_t head : cut.Partial)
+        text += std::string(text.empty() ? "" : " ") + "Список функций " + ListName(head) +
+                " записан не полностью.";
+    if (!text.empty()) text += " Повторная команда \"Записать\" восстановит их.";
+    return text;
+}
+
+std::string MrzsWriteIncompleteText05L(const TMrzsDeviceSettings& s, int written,
+                                       uint16_t unconfirmed) {
+    const size_t total = WriteQueue05L(s).size();
+    const std::string lists =
+        MrzsCutListsText(CutLists05L(s, static_cast<size_t>(std::max(written, 0))));
+    if (lists.empty()) return MrzsWriteIncompleteText(written, int(total), unconfirmed);
+    std::string text = "Запись уставок прервана! Устройство приняло " + std::to_string(written) +
+                       " из " + std::to_string(total) + " значений. " + lists;
+    if (unconfirmed)
+        text += "\nЗначение регистра " + std::to_string(unconfirmed) +
+                " устройство могло принять: ответ на его запись не получен.";
+    return text;
+}
+
+std::string MrzsReadChangesText(const std::vector<TMrzsChangedValue>& changed) {
+    std::string text = std::string(ModbusReadDoneText) +
+                       "\nЭти значения устройства программа показывает иначе, и команда "
+                       "\"Записать\" запишет их изменёнными:";
+    for (size_t k = 0; k < changed.size() && k < kShownLines; ++k) {
+        const TMrzsChangedValue& c = changed[k];
+        if (c.List)
+            text += "\nрегистры " + std::to_string(c.Register) + "–" +
+                    std::to_string(c.Register + ListOf05L(c.Register)->Length - 1) +
+                    " (список функций " + ListName(c.Register) + "): в устройстве " +
+                    Values(c.Relay) + ", запись поставит " + Values(c.Written);
+        else
+            text += "\nрегистр " + std::to_string(c.Register) + RegisterMeaning(c.Register) +
+                    ": в устройстве " + Values(c.Relay) + ", запись поставит " + Values(c.Written);
+    }
+    if (changed.size() > kShownLines)
+        text += "\n… и ещё " + std::to_string(changed.size() - kShownLines) + " (всего " +
+                std::to_string(changed.size()) + ")";
     return text;
 }
 
@@ -58,19 +195,8 @@ TMrzsExchange::TMrzsExchange(TModbusLink& link, TObjMRZC& object, EventLoop* loo
     link_.OnModbusReply = [this] { Reply(); };
     link_.OnModbusWaiting = [this](const std::string& text) { ShowRepeat(text); };
     link_.OnModbusSequenceEnd = [this](bool failed) { SequenceEnd(failed); };
-    link_.OnModbusFailureText = [this](const std::string& text) {
-        if (TakeFailureText && TakeFailureText(text)) return true;
-        // A write cut in the middle: what the relay took, and why, in one box. The value whose
-        // write failed may have been taken all the same (its answer lost on the way back).
-        if (written_ > 0 && written_ < writes_) {
-            const TModbusRequest& r = link_.ModbusRequest;
-            ShowError(
-                MrzsWriteIncompleteText(written_, writes_, IsWrite(r.Function) ? r.Start : 0) +
-                "\n" + text);
-            return true;
-        }
-        return false;
-    };
+    link_.OnModbusFailureText = [this](const std::string& text) { return FailureText(text); };
+    link_.OnModbusReadDone = [this] { return ReadDone(); };
     link_.OnRelayPortState = [this] {
         if (OnPortState) OnPortState();
     };
@@ -90,6 +216,7 @@ TMrzsExchange::~TMrzsExchange() {
     link_.OnModbusWaiting = nullptr;
     link_.OnModbusSequenceEnd = nullptr;
     link_.OnModbusFailureText = nullptr;
+    link_.OnModbusReadDone = nullptr;
     link_.OnRelayPortState = nullptr;
     link_.RunTimer = nullptr;
     link_.StatusControl = nullptr;
@@ -111,6 +238,44 @@ void TMrzsExchange::SetText(const std::string& text) {
 void TMrzsExchange::ShowRepeat(const std::string& text) {
     repeat_ = text;
     ShowStatus();
+    ShowActivity();
+}
+
+std::string TMrzsExchange::ActivityText() const {
+    if (!busy_) return {};
+    std::string text = std::string(action_) + ": " + std::to_string(std::min(done_, total_)) +
+                       " из " + std::to_string(total_);
+    return repeat_.empty() ? text : text + " — " + repeat_;
+}
+
+void TMrzsExchange::ShowActivity() {
+    if (OnActivity) OnActivity(ActivityText());
+}
+
+bool TMrzsExchange::FailureText(const std::string& text) {
+    // The box says how the sequence ended: nothing waits any more.
+    repeat_.clear();
+    ShowStatus();
+    if (OnActivity) OnActivity({});
+    if (TakeFailureText && TakeFailureText(text)) return true;
+    // A write cut in the middle: what the relay took, and why, in one box. The value whose
+    // write failed may have been taken all the same (its answer lost on the way back).
+    if (written_ > 0 && written_ < writes_) {
+        const TModbusRequest& r = link_.ModbusRequest;
+        const uint16_t unconfirmed = IsWrite(r.Function) ? r.Start : 0;
+        ShowError((fullWrite05L_ ? MrzsWriteIncompleteText05L(snapshot_, written_, unconfirmed)
+                                 : MrzsWriteIncompleteText(written_, writes_, unconfirmed)) +
+                  "\n" + text);
+        return true;
+    }
+    return false;
+}
+
+bool TMrzsExchange::ReadDone() {
+    if (changes_.empty()) return false;
+    ShowWarning(MrzsReadChangesText(changes_));
+    changes_.clear();
+    return true;
 }
 
 std::string TMrzsExchange::ShownStatus() const {
@@ -136,14 +301,19 @@ bool TMrzsExchange::RefuseCommand() {
     return false;
 }
 
-void TMrzsExchange::Begin(int totalRequests, int totalWrites) {
+void TMrzsExchange::Begin(const char* action, int totalRequests, int totalWrites) {
     busy_ = true;
+    action_ = action;
     done_ = written_ = 0;
     total_ = totalRequests;
     writes_ = totalWrites;
+    fullWrite05L_ = false;
+    changes_.clear();
+    read05M_.clear();
     link_.ModbusRequest.Variant = object_.Variant;
     if (OnBusy) OnBusy(true);
     if (OnProgress) OnProgress(0, total_);
+    ShowActivity();
 }
 
 void TMrzsExchange::Finish() {
@@ -151,6 +321,7 @@ void TMrzsExchange::Finish() {
     if (!busy_) return;
     busy_ = false;
     if (OnBusy) OnBusy(false);
+    ShowActivity();
 }
 
 void TMrzsExchange::Send(uint8_t function, uint16_t start, uint16_t count, int packet,
@@ -193,6 +364,7 @@ void TMrzsExchange::Reply() {
     ++done_;
     if (IsWrite(link_.ModbusRequest.Function)) ++written_;
     if (OnProgress) OnProgress(std::min(done_, total_), total_);
+    ShowActivity();
 }
 
 void TMrzsExchange::SequenceEnd(bool failed) {
@@ -214,11 +386,11 @@ bool TMrzsExchange::ReadFromDevice() {
     staged_ = object_.Device();
     if (object_.Variant == kMrzsVariant05L) {
         link_.DecodeReplies = false;
-        Begin(kReadRequests05L, 0);
+        Begin(kMrzsReadingText, kReadRequests05L, 0);
         Send(mfReadHolding, 0, 11, ModbusReadPacketSize(11), kReadTimeOut);
     } else {
         link_.DecodeReplies = true;
-        Begin(kReadRequests05M, 0);
+        Begin(kMrzsReadingText, kReadRequests05M, 0);
         Send(mfReadCoils, 0, 5, ModbusReadPacketSize(5), kReadTimeOut);
     }
     return true;
@@ -238,7 +410,7 @@ bool TMrzsExchange::WriteSettings05M() {
     link_.WritePending = false;
     link_.DeviceWriteMode = false;
     // The version and the access word, then the settings; the firmware decides their number.
-    Begin(2 + static_cast<int>(WriteRegisters05M(false).size()), 0);
+    Begin(kMrzsWritingText, 2 + static_cast<int>(WriteRegisters05M(false).size()), 0);
     Send(mfReadCoils, 4, 1, ModbusReadPacketSize(1), kReadTimeOut);
     return true;
 }
@@ -257,6 +429,7 @@ bool TMrzsExchange::StartWrite05M() {
     }
     total_ = done_ + static_cast<int>(regs.size());
     writes_ = static_cast<int>(regs.size());
+    ShowActivity();
     link_.DecodeReplies = true;
     link_.WritePending = false;
     Send(mfWriteSingle, 64, 0, 8, kWriteTimeOut05M);
@@ -277,7 +450,8 @@ bool TMrzsExchange::WriteSettings05L(bool showMessage) {
     r.WriteState = 1;
     r.WatchedRegister = kPassSwitchRegister05L;
     r.ReplacementRegister = 0;
-    Begin(static_cast<int>(queue.size()), static_cast<int>(queue.size()));
+    Begin(kMrzsWritingText, static_cast<int>(queue.size()), static_cast<int>(queue.size()));
+    fullWrite05L_ = true;
     Send(mfWriteSingle, queue.front(), 0, 8, kWriteTimeOut05L);
     return true;
 }
@@ -301,12 +475,12 @@ bool TMrzsExchange::StartQueuedWrite(const std::vector<uint16_t>& registers, uin
     const int n = static_cast<int>(registers.size());
     const uint16_t first = registers.front();
     if (first < (l ? 1000 : 256)) {
-        Begin(n, n);
+        Begin(kMrzsChangingText, n, n);
         link_.WriteIndex = 1;
         Send(mfWriteSingle, first, 0, 8, timeOut);
     } else {
         // The relay's own write: its access word is read first.
-        Begin(n + 1, n);
+        Begin(kMrzsChangingText, n + 1, n);
         link_.StateRead = true;
         Send(mfDeviceRead, first, 1, ModbusReadPacketSize(1) + 2, timeOut);
     }
@@ -334,12 +508,28 @@ void TMrzsExchange::Decode(uint16_t start) {
     DecodeImage05L(link_.RegisterImage, staged_);
     link_.RelayVersion = MrzsFirmwareText(staged_.VerProg);
     object_.Device() = staged_;
+    NoteChanges();
     object_.BuildCharacteristic();
     if (OnSettingsChanged) OnSettingsChanged();
 }
 
+void TMrzsExchange::NoteChanges() {
+    // The pages show the settings by their rules (a delay from its list, a switch of a
+    // protection that is absent off), and a write puts what they show: the object takes the
+    // settings so at once, and the box that ends the read says where the relay holds otherwise.
+    TMrzsDeviceSettings& shown = object_.Device();
+    NormalizeMrzsDevice(shown, object_.Variant, Firmware51());
+    NormalizeMrzsDelays(shown, object_.Variant);
+    changes_ = object_.Variant == kMrzsVariant05L
+                   ? ChangedOnWrite05L(link_.RegisterImage, shown)
+                   : ChangedOnWrite05M(read05M_, shown, Firmware51());
+}
+
 void TMrzsExchange::Decode05M(uint16_t start) {
     const std::vector<uint16_t> w = ReplyWords();
+    if (start == 64 || start == 512 || (start == 256 && !link_.StateRead))
+        for (size_t k = 0; k < w.size() && k < link_.ModbusRequest.Count; ++k)
+            read05M_[uint16_t(start + k)] = w[k];
     switch (start) {
         case 0:
             DecodeIdentity05M(w, staged_);
@@ -365,6 +555,7 @@ void TMrzsExchange::Decode05M(uint16_t start) {
             }
             DecodeMasks05M(w, Firmware51(), staged_);
             object_.Device() = staged_;  // the last reply of the read
+            NoteChanges();
             object_.BuildCharacteristic();
             if (OnSettingsChanged) OnSettingsChanged();
             return;

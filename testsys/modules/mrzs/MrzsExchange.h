@@ -13,9 +13,15 @@
 //     its register: a setting that does not fit refuses the whole write before anything is
 //     sent;
 //   - a write that breaks off after the relay took part of it says so, with the link's cause,
-//     in one box: the relay then holds a mixture of old and new settings;
+//     in one box: the relay then holds a mixture of old and new settings, and the MRZS-05L's
+//     function lists that the write had cleared and not yet filled again are empty (named);
+//   - a read leaves the object as the pages show it (their rules: a delay from its input's
+//     list, a switch of an absent protection off), and where a write would then put a value
+//     back otherwise than the relay holds it (such a delay, a function code or a bit the
+//     program does not know), the box that ends the read says each such register once;
 //   - a request that goes again, or waits long for its answer, is shown in the current action
-//     while it waits (which registers, which attempt, why);
+//     while it waits (which registers, which attempt, why), and a sequence shows what it does,
+//     how far it got and what it waits for on the window's activity line (ActivityText);
 //   - no read or write starts while another runs or while the window shows a current action;
 //   - a command that needs the relay opens a relay port that was lost again, so that a line
 //     that came back is used without choosing the port again; a port that does not open is
@@ -26,11 +32,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/EventLoop.h"
 #include "platform/SerialPort.h"
+#include "testsys/modules/mrzs/MrzsRegisters.h"
 #include "testsys/modules/mrzs/ObjMRZC.h"
 #include "testsys/shell/modbus/ModbusLink.h"
 
@@ -45,6 +53,21 @@ inline constexpr const char* kMrzsConfirmWriteText = "Вы действител�
 /// confirmed; the value of `unconfirmed` (when not 0) the relay may have taken too, its answer
 /// never having come right.
 std::string MrzsWriteIncompleteText(int written, int total, uint16_t unconfirmed = 0);
+/// What a cut MRZS-05L write left of the relay's function lists: the lists empty now (named by
+/// kind and item, with their count) and the ones written in part; empty when the write had
+/// emptied none.
+std::string MrzsCutListsText(const TMrzsCutLists05L& cut);
+/// The message of a cut MRZS-05L write of `s` that the relay confirmed `written` values of:
+/// MrzsWriteIncompleteText, or, once the write had emptied lists it fills, what they hold.
+std::string MrzsWriteIncompleteText05L(const TMrzsDeviceSettings& s, int written,
+                                       uint16_t unconfirmed = 0);
+/// The message that ends a read after which a write would change values the relay holds:
+/// "Данные успешно считаны!" and a line for each (register, the relay's value, the write's).
+std::string MrzsReadChangesText(const std::vector<TMrzsChangedValue>& changed);
+/// What the activity line says of a sequence.
+inline constexpr const char* kMrzsReadingText = "Чтение уставок из устройства";
+inline constexpr const char* kMrzsWritingText = "Запись уставок в устройство";
+inline constexpr const char* kMrzsChangingText = "Изменение уставок устройства";
 /// The message of a write refused because a setting does not fit its register.
 std::string MrzsValueDoesNotFitText(uint16_t reg);
 /// The message of a write refused because a list assigns more functions than the relay holds.
@@ -86,6 +109,8 @@ public:
     std::function<bool(const std::string& text)> TakeFailureText;
     /// The relay port became unusable or usable again (PortFailed).
     std::function<void()> OnPortState;
+    /// The activity line changed (ActivityText).
+    std::function<void(const std::string& text)> OnActivity;
 
     /// The window's run timer: while it is enabled an automatic test runs, and the ends of
     /// sequences go to the run's hooks instead of message boxes. Null: never a run.
@@ -98,6 +123,9 @@ public:
     const std::string& StatusText() const { return status_; }
     /// What the edit shows: the current action, then the request that waits, if any.
     std::string ShownStatus() const;
+    /// What a sequence running does, how far it got and what it waits for, shown on every page
+    /// ("Чтение уставок из устройства: 3 из 11 — Ожидание ответа: …"); empty while none runs.
+    std::string ActivityText() const;
     /// A sequence started here has not ended yet.
     bool Busy() const { return busy_; }
 
@@ -151,9 +179,10 @@ private:
     void SetText(const std::string& text) override;  // the link clears the current action
     void ShowRepeat(const std::string& text);
     void ShowStatus();
+    void ShowActivity();
 
     bool RefuseCommand();
-    void Begin(int totalRequests, int totalWrites);
+    void Begin(const char* action, int totalRequests, int totalWrites);
     void Finish();
     void Send(uint8_t function, uint16_t start, uint16_t count, int packet, int timeOut);
     bool Validate(const std::vector<uint16_t>& registers, bool firmware51);
@@ -161,6 +190,10 @@ private:
 
     void Decode(uint16_t start);
     void Decode05M(uint16_t start);
+    /// The registers a write after this read would change, for the box that ends it.
+    void NoteChanges();
+    bool ReadDone();
+    bool FailureText(const std::string& text);
     void Encode(uint16_t reg);
     void Reply();
     void SequenceEnd(bool failed);
@@ -180,4 +213,8 @@ private:
     TMrzsDeviceSettings snapshot_;  // a write encodes from this
     int done_ = 0, total_ = 0;
     int written_ = 0, writes_ = 0;
+    const char* action_ = "";
+    bool fullWrite05L_ = false;               // the write running is the MRZS-05L's whole write
+    std::map<uint16_t, uint16_t> read05M_;    // what an MRZS-05M read got, register by register
+    std::vector<TMrzsChangedValue> changes_;  // what a write after the read would change
 };

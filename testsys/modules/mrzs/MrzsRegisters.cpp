@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -606,4 +607,109 @@ std::vector<uint16_t> WriteQueue05L(const TMrzsDeviceSettings& s) {
     q.insert(q.end(), lists.begin(), lists.end());
     q.insert(q.end(), lists.begin(), lists.end());
     return q;
+}
+
+// ---- lists by their first register
+// ---------------------------------------------------------------
+
+std::optional<TMrzsListRef05L> ListOf05L(uint16_t head) {
+    std::optional<TMrzsListRef05L> found;
+    TMrzsDeviceSettings none;
+    int item = 0;
+    TMrzsList last = TMrzsList::DiscretReg;
+    ForEachList05L(none, [&](const ListRun& run, const TMrzsFlags&) {
+        item = run.kind == last ? item + 1 : 1;
+        last = run.kind;
+        if (run.head != head) return;
+        TMrzsListRef05L ref{run.kind, item, 0, run.length};
+        if (run.kind == TMrzsList::OFunc) {  // three source lists each
+            ref.Item = (item - 1) / 3 + 1;
+            ref.Source = (item - 1) % 3 + 1;
+        }
+        found = ref;
+    });
+    return found;
+}
+
+std::vector<uint16_t> ListHeads05L() {
+    std::vector<uint16_t> heads;
+    TMrzsDeviceSettings none;
+    ForEachList05L(none, [&](const ListRun& run, const TMrzsFlags&) { heads.push_back(run.head); });
+    return heads;
+}
+
+TMrzsCutLists05L CutLists05L(const TMrzsDeviceSettings& s, size_t confirmed) {
+    const std::vector<uint16_t> queue = WriteQueue05L(s);
+    std::map<uint16_t, bool> cleared;                 // head → cleared by the first pass
+    std::map<uint16_t, std::vector<bool>> rewritten;  // head → slots written since
+    bool firstPass = true;
+    for (size_t k = 0; k < queue.size() && k <= confirmed; ++k) {
+        const uint16_t reg = queue[k];
+        const int head = ListHead05L(reg);
+        if (head < 0) continue;
+        const uint16_t h = static_cast<uint16_t>(head);
+        if (firstPass) {  // the value the relay may have taken clears too
+            cleared[h] = true;
+            rewritten[h].assign(ListOf05L(h)->Length, false);
+            if (reg == kPassSwitchRegister05L) firstPass = false;
+        } else if (k < confirmed && cleared[h]) {
+            rewritten[h][size_t(reg - h)] = true;
+        }
+    }
+    TMrzsCutLists05L cut;
+    for (uint16_t head : ListHeads05L())
+        if (EncodeListRegister05L(s, head) != 0) ++cut.Filled;
+    for (const auto& [head, slots] : rewritten) {
+        if (!cleared[head] || EncodeListRegister05L(s, head) == 0) continue;
+        const auto written = std::count(slots.begin(), slots.end(), true);
+        if (!slots[0])
+            cut.Empty.push_back(head);
+        else if (written < static_cast<long>(slots.size()))
+            cut.Partial.push_back(head);
+    }
+    return cut;
+}
+
+// ---- values a write after a read would change
+// -----------------------------------------------------
+
+std::vector<TMrzsChangedValue> ChangedOnWrite05L(std::span<const uint16_t> image,
+                                                 const TMrzsDeviceSettings& s) {
+    std::vector<TMrzsChangedValue> changed;
+    if (image.size() < kMrzsImageSize) return changed;
+    for (uint16_t reg : WriteQueue05L(s)) {
+        if (ListHead05L(reg) >= 0) break;  // the lists follow the settings
+        const std::optional<uint16_t> v = EncodeSettingsRegister05L(s, reg);
+        if (v && *v != image[reg]) changed.push_back({reg, {image[reg]}, {*v}, false});
+    }
+    ForEachList05L(s, [&](const ListRun& run, const TMrzsFlags&) {
+        TMrzsChangedValue c{run.head, {}, {}, true};
+        for (uint16_t k = 0; k < run.length; ++k) {
+            const uint16_t held = image[run.head + k];
+            if (held == 0) break;  // the relay reads its list up to the first 0
+            c.Relay.push_back(held);
+        }
+        for (uint16_t k = 0; k < run.length; ++k) {
+            const uint16_t code = EncodeListRegister05L(s, uint16_t(run.head + k));
+            if (code == 0) break;
+            c.Written.push_back(code);
+        }
+        std::vector<uint16_t> a = c.Relay, b = c.Written;
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        if (a != b) changed.push_back(std::move(c));
+    });
+    return changed;
+}
+
+std::vector<TMrzsChangedValue> ChangedOnWrite05M(const std::map<uint16_t, uint16_t>& read,
+                                                 const TMrzsDeviceSettings& s, bool firmware51) {
+    std::vector<TMrzsChangedValue> changed;
+    for (uint16_t reg : WriteRegisters05M(firmware51)) {
+        const auto held = read.find(reg);
+        if (held == read.end()) continue;
+        const std::optional<uint16_t> v = EncodeRegister05M(s, reg, firmware51);
+        if (v && *v != held->second) changed.push_back({reg, {held->second}, {*v}, false});
+    }
+    return changed;
 }

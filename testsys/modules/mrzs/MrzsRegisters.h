@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -99,3 +100,47 @@ std::vector<uint16_t> OverfullLists05L(const TMrzsDeviceSettings& s);
 std::vector<uint16_t> WriteQueue05L(const TMrzsDeviceSettings& s);
 /// The register whose write starts the second pass.
 inline constexpr uint16_t kPassSwitchRegister05L = 2036;
+
+/// A list of the MRZS-05L map by its first register: its kind, its item (from 1) and, for a
+/// defined function, which of its three source lists (from 1; 0 for the other kinds).
+struct TMrzsListRef05L {
+    TMrzsList Kind = TMrzsList::Input;
+    int Item = 0;
+    int Source = 0;
+    uint16_t Length = 0;  ///< registers
+};
+/// The list whose first register is head; nothing for another register.
+std::optional<TMrzsListRef05L> ListOf05L(uint16_t head);
+/// The first registers of every list of the map, in register order.
+std::vector<uint16_t> ListHeads05L();
+
+/// What a write of `s` (WriteQueue05L) broken off after `confirmed` values left in the relay's
+/// lists that the write fills (the value after them, which the relay may have taken too,
+/// counted where it clears a list). The first pass clears each list through its first
+/// register; the second writes the codes: a list cleared and not yet written again reads
+/// empty, one written in part holds its first new codes before its old ones.
+struct TMrzsCutLists05L {
+    std::vector<uint16_t> Empty;    ///< first registers, in register order
+    std::vector<uint16_t> Partial;  ///< the same
+    size_t Filled = 0;              ///< the lists the write fills (with at least one code)
+};
+TMrzsCutLists05L CutLists05L(const TMrzsDeviceSettings& s, size_t confirmed);
+
+// ---- values a write after a read would change ----
+
+/// Registers the relay holds one way and a write after the read would put another: what the
+/// program cannot show as it is (a delay its list does not offer, a code no function has, a
+/// bit no setting has) and changes when it shows it.
+struct TMrzsChangedValue {
+    uint16_t Register = 0;          ///< the first register
+    std::vector<uint16_t> Relay;    ///< what the relay holds from there (a list: up to its end)
+    std::vector<uint16_t> Written;  ///< what a write puts there (a list: its codes)
+    bool List = false;              ///< a function list of the MRZS-05L (Register its head)
+};
+/// The MRZS-05L: the image read against what WriteQueue05L(s) writes. A list counts as changed
+/// when the codes it holds up to its end differ from those written, their order aside.
+std::vector<TMrzsChangedValue> ChangedOnWrite05L(std::span<const uint16_t> image,
+                                                 const TMrzsDeviceSettings& s);
+/// The MRZS-05M: the registers read (register → value) against what WriteRegisters05M writes.
+std::vector<TMrzsChangedValue> ChangedOnWrite05M(const std::map<uint16_t, uint16_t>& read,
+                                                 const TMrzsDeviceSettings& s, bool firmware51);

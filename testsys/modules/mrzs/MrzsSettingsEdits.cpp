@@ -421,14 +421,19 @@ TMrzsEnabling MrzsEnabling(const TObjMRZC& o, bool firmware51) {
 }
 
 void NormalizeMrzsSettings(TObjMRZC& o, bool firmware51) {
-    if (!firmware51) {
-        // Only an MRZS-05M of firmware 5.1 has these; the MRZS-05L keeps its stored values
-        // (it never uses them), the plan of either has no step for them.
-        if (o.Variant == kMrzsVariant05M) {
-            o.NZ = o.On3U0 = false;
-            o.TustNZ = o.Ust3U0 = o.Tust3U0 = 0;
-        }
+    // The plan of either variant has no step for the 3U0 and direction organs without
+    // firmware 5.1.
+    if (!firmware51)
         for (size_t flag : {10, 11, 13, 15}) o.TestPlan[flag] = false;
+    NormalizeMrzsDevice(o.Device(), o.Variant, firmware51);
+}
+
+void NormalizeMrzsDevice(TMrzsDeviceSettings& o, int variant, bool firmware51) {
+    // Only an MRZS-05M of firmware 5.1 has these; the MRZS-05L keeps its stored values (it
+    // never uses them).
+    if (!firmware51 && variant == kMrzsVariant05M) {
+        o.NZ = o.On3U0 = false;
+        o.TustNZ = o.Ust3U0 = o.Tust3U0 = 0;
     }
     if (!o.NZZ) o.NZ = o.On3U0 = o.On3I0 = false;
     if (!o.APV) o.APVOn = false;
@@ -469,4 +474,8 @@ int MrzsDelayItem(TReleIn& in, int variant) {
         if (ms == 10.0 * k) return k;
     in.PauseTime = 0.01;
     return 1;
+}
+
+void NormalizeMrzsDelays(TMrzsDeviceSettings& s, int variant) {
+    for (int k = 0; k < MRZSInputCount(variant); ++k) MrzsDelayItem(s.ReleIn[size_t(k)], variant);
 }

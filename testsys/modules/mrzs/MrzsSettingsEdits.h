@@ -11,6 +11,7 @@
 
 class TObjMRZC;
 struct TReleIn;
+struct TMrzsDeviceSettings;
 
 /// The numeric edits of the MRZS pages (the overcurrent window's own edits not included).
 enum TMrzsEdit : int {
@@ -160,6 +161,8 @@ TMrzsEnabling MrzsEnabling(const TObjMRZC& o, bool firmware51);
 /// read of the relay gives the same); with the earth fault off its stages go; an absent
 /// reclose, breaker failure, negative sequence or АЧР/ЧАПВ is not switched on.
 void NormalizeMrzsSettings(TObjMRZC& o, bool firmware51);
+/// The relay's part of that: its settings as the fill leaves them.
+void NormalizeMrzsDevice(TMrzsDeviceSettings& s, int variant, bool firmware51);
 
 // ---- binary-input delays ----
 
@@ -171,3 +174,5 @@ double MrzsDelayOfItem(int character, int variant, int item);
 /// input by the list's default (0.02 s, or 0.01 s on the MRZS-05M with character 0), one above
 /// the MRZS-05L's longest by 0.06 s.
 int MrzsDelayItem(TReleIn& in, int variant);
+/// Every input the variant shows with its delay as its list offers it (MrzsDelayItem).
+void NormalizeMrzsDelays(TMrzsDeviceSettings& s, int variant);

@@ -23,11 +23,19 @@ void TModbusDataPacket::SetEnabled(bool on) {
     }
 }
 
+void TModbusDataPacket::Listen() {
+    enabled_ = true;
+    listened_ = true;
+    collected_.clear();
+    timer_.SetEnabled(false);
+}
+
 void TModbusDataPacket::Receive(const uint8_t* data, size_t size) {
     if (!enabled_ || size == 0) return;
     const size_t want = static_cast<size_t>(std::max(1, PacketSize));
-    // A stray frame may be longer than the packet: its bytes are kept until it is told.
-    const size_t cap = std::max(want, kMaxStrayFrame);
+    // A stray frame may be longer than the packet, and another frame may follow the packet in
+    // the same bytes: their bytes are kept until they are told.
+    const size_t cap = want + kMaxStrayFrame;
     const size_t room = cap - std::min(collected_.size(), cap);
     collected_.insert(collected_.end(), data, data + std::min(size, room));
     while (StrayFrame && !collected_.empty()) {
@@ -39,9 +47,13 @@ void TModbusDataPacket::Receive(const uint8_t* data, size_t size) {
     }
     if (collected_.size() < want) return;
     std::vector<uint8_t> packet = std::move(collected_);
-    packet.resize(want);  // what follows the packet is dropped
+    const std::vector<uint8_t> tail(packet.begin() + static_cast<long>(want), packet.end());
+    packet.resize(want);
     SetEnabled(false);
+    listened_ = false;
     if (OnPacket) OnPacket(packet.data(), packet.size());
+    // A handler that listens on hears what came after the packet; otherwise it is dropped.
+    if (listened_ && enabled_ && !tail.empty()) Receive(tail.data(), tail.size());
 }
 
 void TModbusDataPacket::TimedOut() {

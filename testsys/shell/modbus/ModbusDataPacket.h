@@ -25,9 +25,14 @@ public:
 
     /// Enabling (again) empties the packet and starts the time-out afresh.
     void SetEnabled(bool on);
+    /// Enabled without a time-out: the packet emptied, what comes collected (and stray frames
+    /// dropped) until the owner decides otherwise. Called by OnPacket, it keeps the bytes that
+    /// came after the packet delivered (another frame in the same bytes).
+    void Listen();
     bool Enabled() const { return enabled_; }
 
-    /// Bytes from the port. Bytes after a complete packet in the same call are dropped.
+    /// Bytes from the port. Bytes after a complete packet in the same call are dropped, unless
+    /// OnPacket listens on (Listen).
     void Receive(const uint8_t* data, size_t size);
     /// Bytes collected so far.
     size_t Collected() const { return collected_.size(); }
@@ -45,4 +50,5 @@ private:
     Timer timer_;
     std::vector<uint8_t> collected_;
     bool enabled_ = false;
+    bool listened_ = false;  // Listen was called since the last packet
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <utility>
 
 #include "platform/MessageService.h"
 #include "testsys/shell/modbus/ModbusSerialTransport.h"
@@ -13,6 +14,13 @@ namespace {
 constexpr int kLostPortDelayMs = 1;
 /// Beyond the line's own time for a frame: the loop's turn and the port's buffering.
 constexpr int kGuardMarginMs = 20;
+/// A frame that looks like the answer of a try that got none is dropped this long after the
+/// time a request of its look waits for it.
+constexpr int64_t kOwedDropMs = 60000;
+/// The line's time between a frame of a held request becoming due and its going.
+constexpr int kDeferStepMs = 1;
+/// The time of a try that did not go out.
+constexpr int64_t kNotSent = -1;
 
 /// Milliseconds as seconds with the decimals they need ("27.5", "5.5", "3").
 std::string FormatSeconds(int ms) {
@@ -28,26 +36,42 @@ std::string Registers(uint16_t start, uint16_t count) {
     return "регистров " + std::to_string(start) + "–" + std::to_string(start + count - 1);
 }
 
+/// What a request asks: "чтение регистров 64–98", "запись регистра 66 = 120".
+std::string Asked(const TModbusRequest& request) {
+    if (IsModbusRead(request.Function)) return "чтение " + Registers(request.Start, request.Count);
+    if (request.Count == 0)
+        return "запись " + Registers(request.Start, 1) + " = " + std::to_string(request.Value);
+    return "запись " + Registers(request.Start, request.Count);
+}
+
+/// Milliseconds of a time-out in ticks.
+int TicksMs(int ticks) {
+    return ticks * TModbusDataPacket::TickMs;
+}
+
 }  // namespace
 
 std::string ModbusRepeatText(const TModbusRequest& request, int attempt, int attempts,
-                             bool timedOut) {
-    std::string what;
-    if (IsModbusRead(request.Function))
-        what = "чтение " + Registers(request.Start, request.Count);
-    else if (request.Count == 0)
-        what = "запись " + Registers(request.Start, 1) + " = " + std::to_string(request.Value);
-    else
-        what = "запись " + Registers(request.Start, request.Count);
+                             bool timedOut, int timeOutMs) {
     return std::string("Повтор запроса (") + (timedOut ? "нет ответа" : "ответ искажён") +
-           "): " + what + ", попытка " + std::to_string(attempt) + " из " +
-           std::to_string(attempts);
+           "): " + Asked(request) + ", попытка " + std::to_string(attempt) + " из " +
+           std::to_string(attempts) + ", до " + FormatSeconds(timeOutMs) + " с";
 }
 
 std::string ModbusWaitText(const TModbusRequest& request, int attempts, int timeOutMs) {
-    std::string text = ModbusRepeatText(request, 1, attempts, true);
-    text = "Ожидание ответа" + text.substr(text.find(':'));
-    return text + ", до " + FormatSeconds(timeOutMs) + " с";
+    return "Ожидание ответа: " + Asked(request) + ", попытка 1 из " + std::to_string(attempts) +
+           ", до " + FormatSeconds(timeOutMs) + " с";
+}
+
+std::string ModbusAskAgainText(const TModbusRequest& request, int timeOutMs) {
+    return "Повтор запроса (ответы на попытки различаются): " + Asked(request) + ", до " +
+           FormatSeconds(timeOutMs) + " с";
+}
+
+std::string ModbusLateAnswerText(const TModbusRequest& owedTo, int waitMs) {
+    const int tenths = (std::max(waitMs, 0) + 99) / 100;  // shown in tenths of a second, up
+    return "Ожидание опоздавшего ответа: " + Asked(owedTo) + ", до " + FormatSeconds(tenths * 100) +
+           " с";
 }
 
 int ModbusLineTimeMs(size_t bytes, int baud) {
@@ -64,8 +88,10 @@ std::string ModbusPortLostText(const std::string& portName) {
 
 TModbusLink::TModbusLink(EventLoop* loop)
     : waitData(loop),
+      loop_(loop),
       lostTimer_(kLostPortDelayMs, {}, loop),
       guard_(loop),
+      defer_(loop),
       slow_(ModbusSlowAnswerMs, {}, loop) {
     waitData.OnPacket = [this](const uint8_t* data, size_t size) { waitDataPacket(data, size); };
     waitData.OnTimeout = [this] { waitDataTimeout(); };
@@ -73,15 +99,16 @@ TModbusLink::TModbusLink(EventLoop* loop)
         return StrayFront(data, size);
     };
     lostTimer_.OnTimer = [this] { PortLost(); };
-    guard_.OnTimer = [this] {
-        guard_.SetEnabled(false);
-        Chain();
+    guard_.OnTimer = [this] { Decide(); };
+    defer_.OnTimer = [this] {
+        defer_.SetEnabled(false);
+        SendFresh();  // held again while an answer of its look is still owed
     };
     slow_.OnTimer = [this] {
         slow_.SetEnabled(false);
         if (waitData.Enabled() && OnModbusWaiting)
-            OnModbusWaiting(ModbusWaitText(ModbusRequest, ModbusRetryLimit,
-                                           waitData.TimeOut * TModbusDataPacket::TickMs));
+            OnModbusWaiting(
+                ModbusWaitText(ModbusRequest, ModbusRetryLimit, TicksMs(waitData.TimeOut)));
     };
 }
 
@@ -101,6 +128,7 @@ bool TModbusLink::OpenRelayPort(SerialPort& port, const std::string& path, int b
     try {
         port.Open(path, RelayLineSettings(baud));
         RelayPortFailed = false;
+        owed_.clear();                 // both buffers are empty: what the line owed is gone
         lostTimer_.SetEnabled(false);  // what the old port lost is over
     } catch (const SerialPortError&) {
         port.Close();
@@ -126,6 +154,7 @@ void TModbusLink::SetRelayPort(TModbusTransport* port) {
 }
 
 void TModbusLink::MarkPortFailed() {
+    owed_.clear();  // what a line that went away owed never comes
     const bool was = RelayPortFailed;
     RelayPortFailed = true;
     lostTimer_.SetEnabled(true);  // a request outstanding gets no reply now
@@ -152,15 +181,67 @@ void TModbusLink::AddRegister(uint16_t reg) {
 
 // ---- frame out ----
 
+int64_t TModbusLink::Now() const {
+    return (loop_ ? *loop_ : AppLoop()).NowMs();
+}
+
+TModbusLink::TOwedAnswer TModbusLink::AnswerLook() const {
+    const TModbusRequest& r = ModbusRequest;
+    TOwedAnswer a;
+    a.Request = r;
+    a.Head = {r.Address, r.Function};
+    if (IsModbusRead(r.Function)) {
+        a.Head.push_back(static_cast<uint8_t>(2 * r.Count + (r.Function == mfDeviceRead ? 2 : 0)));
+    } else {
+        a.Head.push_back(static_cast<uint8_t>(r.Start >> 8));
+        a.Head.push_back(static_cast<uint8_t>(r.Start & 0xFF));
+    }
+    a.Length = static_cast<size_t>(std::max(1, waitData.PacketSize));
+    return a;
+}
+
 void TModbusLink::SendModbusRequest(const TModbusRequest& request) {
     if (&request != &ModbusRequest) ModbusRequest = request;  // the reply is checked against it
-    guard_.SetEnabled(false);                                 // a request of its own goes now
+    if (ModbusRetries == 0)
+        SendFresh();
+    else
+        SendTry();
+}
+
+void TModbusLink::SendFresh() {
+    guard_.SetEnabled(false);
+    defer_.SetEnabled(false);
     slow_.SetEnabled(false);
-    if (ModbusRetries == 0) {  // a new request, not a repeat
-        timedOut_ = 0;
-        if (waitData.TimeOut * TModbusDataPacket::TickMs > ModbusSlowAnswerMs)
-            slow_.SetEnabled(true);
+    if (!sentAt_.empty()) OweUnanswered();  // a request dropped before its answer stood
+    // An answer of this look still owed to an earlier request would pass for this one's: the
+    // request waits until it came or can no longer come.
+    const int64_t now = Now();
+    const TOwedAnswer look = AnswerLook();
+    int64_t until = 0;
+    const TOwedAnswer* owedTo = nullptr;
+    for (const TOwedAnswer& o : owed_)
+        if (o.WaitUntil > now && o.Looks(look) && o.WaitUntil > until) {
+            until = o.WaitUntil;
+            owedTo = &o;
+        }
+    if (owedTo && !RelayPortFailed) {
+        if (OnModbusWaiting)
+            OnModbusWaiting(ModbusLateAnswerText(owedTo->Request, static_cast<int>(until - now)));
+        heldBack_ = true;
+        waitData.Listen();  // what comes meanwhile is the owed answer, or nothing of ours
+        defer_.SetInterval(static_cast<int>(until - now));
+        defer_.SetEnabled(true);
+        return;
     }
+    if (std::exchange(heldBack_, false) && OnModbusWaiting) OnModbusWaiting({});  // it goes now
+    if (waitData.TimeOut * TModbusDataPacket::TickMs > ModbusSlowAnswerMs) slow_.SetEnabled(true);
+    waitData.SetEnabled(true);
+    SendTry();
+}
+
+void TModbusLink::SendTry() {
+    guard_.SetEnabled(false);
+    if (ModbusRetries > 0) slow_.SetEnabled(false);
     RxSize = 0;
     RxBuffer.fill(0);
     if (RelayPortFailed) {
@@ -169,7 +250,8 @@ void TModbusLink::SendModbusRequest(const TModbusRequest& request) {
     }
     const std::vector<uint8_t> frame =
         BuildModbusFrame(ModbusRequest, DeviceWordValue, WriteValues);
-    if (frame.empty()) return;  // beyond the buffers: not sent, the time-out fails it
+    sentAt_.push_back(kNotSent);  // a try that does not go out gets no answer: its time-out
+    if (frame.empty()) return;    // beyond the buffers: not sent, the time-out fails it
     std::copy(frame.begin(), frame.end(), TxBuffer.begin());
     TxSize = static_cast<int>(frame.size());
     if (!port_ || !port_->IsOpen()) {
@@ -181,7 +263,9 @@ void TModbusLink::SendModbusRequest(const TModbusRequest& request) {
     if (!port_->Write(frame.data(), frame.size())) {
         port_->Close();
         MarkPortFailed();
+        return;
     }
+    sentAt_.back() = Now();
 }
 
 // ---- reply in ----
@@ -202,62 +286,127 @@ bool TModbusLink::StoreRegisterImage() {
 }
 
 size_t TModbusLink::StrayFront(const uint8_t* data, size_t size) {
-    if (strayOwed_ <= 0) return 0;
-    const size_t n = stray_.size();
-    if (!std::equal(data, data + std::min(size, n), stray_.begin())) return 0;
-    if (size < n) return TModbusDataPacket::kUndecided;
-    // Dropped even when it would pass for this request's answer: another register block may
-    // read the same bytes. Were it this one's own answer, it goes again once.
-    --strayOwed_;
-    return n;
+    const int64_t now = Now();
+    std::erase_if(owed_, [now](const TOwedAnswer& o) { return o.DropUntil <= now; });
+    // While a request is out, a frame of its own look is its answer; while one is held, none
+    // is out, and a frame of its look is the answer it waits for.
+    const bool out = !defer_.Enabled() && !sentAt_.empty();
+    const TOwedAnswer mine = AnswerLook();
+    bool undecided = false;
+    for (auto o = owed_.begin(); o != owed_.end(); ++o) {
+        if (out && o->Looks(mine)) continue;
+        const size_t k = std::min(size, o->Head.size());
+        if (!std::equal(data, data + k, o->Head.begin())) continue;
+        if (size < o->Head.size() || size < o->Length) {
+            undecided = true;
+            continue;
+        }
+        const size_t length = o->Length;
+        owed_.erase(o);
+        if (defer_.Enabled()) {  // the held request may go now, from the loop
+            defer_.SetInterval(kDeferStepMs);
+            defer_.SetEnabled(true);
+        }
+        return length;
+    }
+    return undecided ? TModbusDataPacket::kUndecided : 0;
+}
+
+void TModbusLink::OweUnanswered() {
+    // The relay answers in order: the frames that came answered the earliest tries. An
+    // unanswered try's answer is waited for until its time-out has passed once more.
+    const int unanswered = static_cast<int>(sentAt_.size()) - answered_;
+    const int timeOutMs = TicksMs(waitData.TimeOut);
+    const TOwedAnswer look = AnswerLook();
+    for (int k = static_cast<int>(sentAt_.size()) - std::max(unanswered, 0);
+         k < static_cast<int>(sentAt_.size()); ++k) {
+        if (sentAt_[size_t(k)] == kNotSent) continue;
+        TOwedAnswer o = look;
+        o.WaitUntil = sentAt_[size_t(k)] + 2 * int64_t{timeOutMs};
+        o.DropUntil = o.WaitUntil + kOwedDropMs;
+        owed_.push_back(std::move(o));
+    }
+    sentAt_.clear();
+    answered_ = 0;
+    good_.clear();
 }
 
 void TModbusLink::StopSequence() {
+    if (!sentAt_.empty()) OweUnanswered();
+    heldBack_ = false;
     waitData.SetEnabled(false);
     guard_.SetEnabled(false);
+    defer_.SetEnabled(false);
     slow_.SetEnabled(false);
-    timedOut_ = 0;
 }
 
 void TModbusLink::waitDataPacket(const uint8_t* data, size_t size) {
-    waitData.SetEnabled(false);
+    if (defer_.Enabled()) {  // nothing of ours is out: not an answer
+        waitData.Listen();
+        return;
+    }
+    if (sentAt_.empty()) {
+        waitData.SetEnabled(false);
+        return;
+    }
     slow_.SetEnabled(false);
+    ++answered_;
+    const std::vector<uint8_t> frame(data, data + size);
+    bool good = size <= RxBuffer.size() &&
+                CheckModbusReplyBytes(ModbusRequest, frame) == ModbusReplyFault::None;
+    // The image takes only read replies that fit in it.
+    if (good && IsModbusRead(ModbusRequest.Function) && ModbusRequest.Variant == 1)
+        good = size_t{ModbusRequest.Start} + ModbusReplyWordCount(frame, ModbusRequest.Function) <=
+               RegisterImage.size();
+    if (good) good_.push_back(frame);
+    if (good_.empty()) {  // spoilt, and nothing good came for the other tries
+        waitData.SetEnabled(false);
+        RxBuffer.fill(0);
+        RxSize = 0;
+        if (size <= RxBuffer.size()) {
+            std::copy(frame.begin(), frame.end(), RxBuffer.begin());
+            RxSize = static_cast<int>(size);
+        }
+        ModbusRetryOrFail();
+        return;
+    }
+    if (answered_ >= static_cast<int>(sentAt_.size())) {
+        Decide();
+        return;
+    }
+    // Another try may still be answered: the line's time for its frame and the relay's.
+    waitData.Listen();
+    guard_.SetInterval(ModbusLineTimeMs(size_t(TxSize) + size, LineBaud) + ModbusRelayAnswerMs +
+                       kGuardMarginMs);
+    guard_.SetEnabled(true);
+}
+
+void TModbusLink::Decide() {
+    guard_.SetEnabled(false);
+    waitData.SetEnabled(false);
+    const std::vector<uint8_t> last = good_.back();
+    const bool alike = std::all_of(good_.begin(), good_.end(),
+                                   [&](const std::vector<uint8_t>& f) { return f == last; });
+    OweUnanswered();
+    if (alike) {
+        Take(last);
+        return;
+    }
+    // Which try each answered is not known: the request goes once more, and its answer stands.
+    if (OnModbusWaiting)
+        OnModbusWaiting(ModbusAskAgainText(ModbusRequest, TicksMs(waitData.TimeOut)));
+    SendFresh();
+}
+
+void TModbusLink::Take(const std::vector<uint8_t>& frame) {
     RxBuffer.fill(0);
-    RxSize = 0;
-    if (size > RxBuffer.size()) {  // longer than any reply: refused unread
-        ModbusRetryOrFail();
-        return;
-    }
-    std::copy(data, data + size, RxBuffer.begin());
-    RxSize = static_cast<int>(size);
-    // The image takes only checked read replies that fit in it.
+    std::copy(frame.begin(), frame.end(), RxBuffer.begin());
+    RxSize = static_cast<int>(frame.size());
     const bool read = IsModbusRead(ModbusRequest.Function);
-    if (!CheckModbusReply(ModbusRequest) ||
-        (read && ModbusRequest.Variant == 1 && !StoreRegisterImage())) {
-        ModbusRetryOrFail();
-        return;
-    }
+    if (read && ModbusRequest.Variant == 1) StoreRegisterImage();
     if (read && DecodeReplies && OnModbusDecode) OnModbusDecode(ModbusRequest.Start);
     ModbusRetries = 0;
     if (OnModbusReply) OnModbusReply();
-    // The relay answers in order: once it answered this request, the answers of the attempts
-    // before it have come or never will, unless this is their very bytes again.
-    const std::vector<uint8_t> reply(data, data + size);
-    if (reply != stray_) {
-        stray_.clear();
-        strayOwed_ = 0;
-    }
-    if (timedOut_ > 0) {
-        // The attempts that timed out may still be answered, with these bytes: such an answer
-        // is dropped wherever it comes (StrayFront). One already on its way arrives within the
-        // line's time for it, waited before the next request.
-        stray_ = reply;
-        strayOwed_ += timedOut_;
-        timedOut_ = 0;
-        guard_.SetInterval(ModbusLineTimeMs(size, LineBaud) + kGuardMarginMs);
-        guard_.SetEnabled(true);
-        return;
-    }
     Chain();
 }
 
@@ -285,12 +434,11 @@ void TModbusLink::RetryOrFail(bool timedOut) {
     waitData.SetEnabled(false);
     ++ModbusRetries;
     if (ModbusRetries < ModbusRetryLimit && ModbusRequestRepeatable(ModbusRequest)) {
-        if (timedOut) ++timedOut_;
         if (OnModbusWaiting)
-            OnModbusWaiting(
-                ModbusRepeatText(ModbusRequest, ModbusRetries + 1, ModbusRetryLimit, timedOut));
+            OnModbusWaiting(ModbusRepeatText(ModbusRequest, ModbusRetries + 1, ModbusRetryLimit,
+                                             timedOut, TicksMs(waitData.TimeOut)));
         waitData.SetEnabled(true);
-        SendModbusRequest(ModbusRequest);
+        SendTry();
         return;
     }
     FailSequence(ModbusFailedText);
@@ -325,13 +473,17 @@ void TModbusLink::ClearStatus() {
     if (StatusControl) StatusControl->SetText({});
 }
 
+void TModbusLink::ReadDone() {
+    if (!OnModbusReadDone || !OnModbusReadDone()) ShowInfo(ModbusReadDoneText);
+}
+
 void TModbusLink::SequenceEnded(bool failed) {
     if (OnModbusSequenceEnd) OnModbusSequenceEnd(failed);
 }
 
 void TModbusLink::SendNext() {
-    waitData.SetEnabled(true);
-    SendModbusRequest(ModbusRequest);
+    ModbusRetries = 0;
+    SendFresh();
 }
 
 // ---- read sequences ----
@@ -352,7 +504,7 @@ void TModbusLink::ChainAfterRead() {
             if (OnModbusDecode) OnModbusDecode(0);
             SetBusyCursor(false);
             SequenceEnded(false);
-            ShowInfo(ModbusReadDoneText);
+            ReadDone();
             break;
         case ModbusReadAction::ReadEnd:
             ReadEndRule();
@@ -373,7 +525,7 @@ void TModbusLink::ReadEndRule() {
             return;
         }
         SequenceEnded(false);
-        if (!StateRead) ShowInfo(ModbusReadDoneText);
+        if (!StateRead) ReadDone();
         return;
     }
     if (QueueAtEnd()) {  // nothing queued to write
@@ -454,9 +606,8 @@ void TModbusLink::ChainSequentialWrite05M() {
             ModbusRequest.Start = next.Register;
             if (next.Function) ModbusRequest.Function = next.Function;
             if (next.PacketSize) waitData.PacketSize = next.PacketSize;
-            waitData.SetEnabled(true);
             Encode(next.Register);
-            SendModbusRequest(ModbusRequest);
+            SendNext();
             break;
         case ModbusWriteAction::Done:
             SetBusyCursor(false);

@@ -4,6 +4,23 @@
 // sequence of an MRZS relay. The MRZS window starts a sequence with one request and hears of
 // its end through the hooks.
 //
+// An answer is taken only for the request it answers. A Modbus RTU answer does not name its
+// request, so the link keeps count of the tries it sent and the frames that came for them:
+//   - a try that got no answer in its time-out may still be answered later; until long after,
+//     a frame that looks like its answer (address, function and byte count of a read; address,
+//     function and register of a write) is dropped wherever it comes, unless it looks like the
+//     answer of the request outstanding;
+//   - a request whose answer would look like one still owed to an earlier request does not go
+//     until that answer came or could no longer come (its try's time-out once more), so that
+//     no answer is ever ambiguous between two requests;
+//   - once a request went again, the frames that come are answers to one of its tries: after a
+//     good one the link listens the line's time for another (the frame on the line and the
+//     relay's own answer time); two that differ are not told apart (the relay's registers
+//     changed between the tries, and the line may have held either answer), so the request
+//     goes once more, alone, and its answer stands;
+//   - a request whose tries were all answered, or that went only once, takes its answer at
+//     once, whatever an earlier answer held.
+//
 // A relay port that goes away (a hang-up of its device, a send that fails, a port found closed)
 // is marked failed at once, and a sequence then running ends at once with the lost port's
 // message naming the port, instead of waiting out the time-outs of its attempts. Nothing is
@@ -43,16 +60,29 @@ std::string ModbusPortLostText(const std::string& portName);
 /// ModbusRequestRepeatable).
 inline constexpr int ModbusAttempts = 3;
 
-/// What a request sent again is shown by while it waits: why, what it asks and which attempt
-/// ("Повтор запроса (нет ответа): чтение регистров 64–98, попытка 2 из 3").
+/// What a request sent again is shown by while it waits: why, what it asks, which attempt and
+/// how long it waits at most ("Повтор запроса (нет ответа): чтение регистров 64–98, попытка 2
+/// из 3, до 27.5 с").
 std::string ModbusRepeatText(const TModbusRequest& request, int attempt, int attempts,
-                             bool timedOut);
+                             bool timedOut, int timeOutMs);
+/// What a request is shown by when it goes once more because two of its tries were answered
+/// with different values ("Повтор запроса (ответы на попытки различаются): чтение регистров
+/// 1480–1599, до 2.75 с").
+std::string ModbusAskAgainText(const TModbusRequest& request, int timeOutMs);
+/// What a request is shown by while it waits for the late answer still owed to an earlier one
+/// that looks like its own ("Ожидание опоздавшего ответа: чтение регистров 1480–1599, до
+/// 5.5 с").
+std::string ModbusLateAnswerText(const TModbusRequest& owedTo, int waitMs);
 /// What a first attempt is shown by once it has waited ModbusSlowAnswerMs: what it asks, and
 /// how long it waits at most ("Ожидание ответа: чтение регистров 64–98, попытка 1 из 3, до
 /// 27.5 с").
 std::string ModbusWaitText(const TModbusRequest& request, int attempts, int timeOutMs);
 /// An answer later than this is shown as awaited (the relay answers in milliseconds).
 inline constexpr int ModbusSlowAnswerMs = 2000;
+/// The relay's own time to answer, beyond the line's time for the frames: after a good answer
+/// to a request that went again, the link listens this long (and the line's time) for the
+/// answer of another try.
+inline constexpr int ModbusRelayAnswerMs = 500;
 
 /// Milliseconds a frame of `bytes` takes on the line at `baud` (8N1), with the silence that ends
 /// it.
@@ -150,8 +180,13 @@ public:
     /// after OnModbusFailed: true when the receiver says it in a box of its own (the automatic
     /// test, which says one thing per cut), false or empty to let the link show it.
     std::function<bool(const std::string& text)> OnModbusFailureText;
-    /// A request waits long for its answer (ModbusWaitText) or goes again (ModbusRepeatText):
-    /// shown until its answer (OnModbusReply) or the end of its sequence.
+    /// A read ended well: true when the receiver says it in a box of its own (what it adds to
+    /// "Данные успешно считаны!"), false or empty to let the link show the message.
+    std::function<bool()> OnModbusReadDone;
+    /// A request waits long for its answer (ModbusWaitText), goes again (ModbusRepeatText,
+    /// ModbusAskAgainText) or waits for an answer owed to an earlier one before it goes
+    /// (ModbusLateAnswerText): shown until its answer (OnModbusReply) or the end of its
+    /// sequence.
     std::function<void(const std::string& text)> OnModbusWaiting;
 
     // ---- operations ----
@@ -168,18 +203,17 @@ public:
     /// The failure path: resends a request that may be repeated while attempts remain,
     /// otherwise ends the sequence with ModbusFailedText.
     void ModbusRetryOrFail();
-    /// waitData's packet handler: stores, checks and chains. After a request was repeated for a
-    /// missing reply, the other attempts may still be answered, with the bytes of the answer
-    /// taken: the next request goes once an answer already on its way would have arrived (the
-    /// line's time for it), and such an answer coming later is dropped by its bytes, so that
-    /// none is taken for another request's reply.
+    /// waitData's packet handler: a frame for one of the tries of the request outstanding. A
+    /// good one is stored, checked and chained once it is known to stand (see the head of this
+    /// file); a spoilt one goes again or ends the sequence.
     void waitDataPacket(const uint8_t* data, size_t size);
     /// waitData's time-out handler.
     void waitDataTimeout();
     /// Drops the sequence running: nothing more is sent or waited for (its window went away).
     void StopSequence();
-    /// A request waits for its answer, or for the line's time of a late answer before the next.
-    bool Waiting() const { return waitData.Enabled() || guard_.Enabled(); }
+    /// A request waits for its answer, for the answer of another of its tries, or for an answer
+    /// still owed to an earlier request before it goes.
+    bool Waiting() const { return waitData.Enabled() || guard_.Enabled() || defer_.Enabled(); }
 
     /// The hourglass cursor: on while a sequence runs. The link holds the program's busy cursor
     /// (platform/BusyCursor.h) from the start of a sequence to its end.
@@ -193,11 +227,11 @@ private:
     void Written(uint8_t result);
     void ClearStatus();
     void SequenceEnded(bool failed);
+    /// "Данные успешно считаны!", or what the receiver of OnModbusReadDone says instead.
+    void ReadDone();
     /// The failure path: a repeat while attempts remain (`timedOut`: no answer came), said by
     /// OnModbusWaiting; otherwise the end of the sequence.
     void RetryOrFail(bool timedOut);
-    /// waitData's StrayFrame: a late answer of the attempts of a request answered already.
-    size_t StrayFront(const uint8_t* data, size_t size);
     /// Ends the sequence running: the hourglass off, the run's hook, the message, the hooks.
     void FailSequence(const std::string& text);
     /// The port can no longer be used: marked, and a request outstanding fails at once.
@@ -205,6 +239,33 @@ private:
     void PortLost();
     void SendNext();
     bool StoreRegisterImage();
+
+    // ---- which request a frame answers ----
+    /// An answer a try may still get: what it looks like, until when it may come.
+    struct TOwedAnswer {
+        TModbusRequest Request;     ///< what the try asked
+        std::vector<uint8_t> Head;  ///< the bytes every answer to it begins with
+        size_t Length = 0;          ///< the bytes of such an answer
+        int64_t WaitUntil = 0;      ///< a request whose answer looks the same waits until then
+        int64_t DropUntil = 0;      ///< a frame that looks like it is dropped until then
+        bool Looks(const TOwedAnswer& o) const { return Head == o.Head && Length == o.Length; }
+    };
+    /// What an answer to the request outstanding looks like.
+    TOwedAnswer AnswerLook() const;
+    int64_t Now() const;
+    /// Sends a new request, or holds it while an answer of its look is owed to an earlier one.
+    void SendFresh();
+    /// Sends a try of the request outstanding.
+    void SendTry();
+    /// waitData's StrayFrame: a frame owed to an earlier request at the front of what came.
+    size_t StrayFront(const uint8_t* data, size_t size);
+    /// The tries of the request outstanding that got no frame become owed answers (the latest
+    /// tries: the relay answers in order), and the request's count starts afresh.
+    void OweUnanswered();
+    /// The good answers that came for the tries decide: alike, the last is taken; else the
+    /// request goes once more.
+    void Decide();
+    void Take(const std::vector<uint8_t>& frame);
 
     void Chain();
     void ChainAfterRead();
@@ -216,11 +277,15 @@ private:
     TModbusTransport* port_ = nullptr;
     std::unique_ptr<TModbusTransport> ownTransport_;  // the adapter of a bound SerialPort
     bool busy_ = false;
-    std::optional<::BusyCursor> cursor_;  // open while busy_
-    int timedOut_ = 0;            // attempts of the request that timed out: they may be answered
-    std::vector<uint8_t> stray_;  // the bytes such a late answer has (the answer taken)
-    int strayOwed_ = 0;           // late answers that may still come with them
-    Timer lostTimer_;             // fails the outstanding request of a lost port from the loop
-    Timer guard_;                 // the line's time for a late answer on its way
-    Timer slow_;                  // a first attempt that waits long is shown
+    std::optional<::BusyCursor> cursor_;      // open while busy_
+    EventLoop* loop_;                         // nullptr: the program's loop
+    std::vector<TOwedAnswer> owed_;           // answers earlier requests may still get
+    std::vector<int64_t> sentAt_;             // when each try of the request outstanding went
+    int answered_ = 0;                        // frames that came for those tries
+    std::vector<std::vector<uint8_t>> good_;  // the good ones among them
+    Timer lostTimer_;        // fails the outstanding request of a lost port from the loop
+    Timer guard_;            // after a good answer, the line's time for the answer of another try
+    Timer defer_;            // a request held for an answer owed to an earlier one
+    bool heldBack_ = false;  // the request about to go was held (and said so)
+    Timer slow_;             // a first attempt that waits long is shown
 };

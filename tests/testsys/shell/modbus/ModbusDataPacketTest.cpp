@@ -79,6 +79,21 @@ TEST(TModbusDataPacket, HandlerMayEnableTheNextPacketWithoutGettingTheOldTail) {
     EXPECT_EQ(f.packet.Collected(), 0u);
     f.Feed({6, 7});
     EXPECT_EQ(f.packets.back(), (std::vector<uint8_t>{6, 7}));
+
+    // A handler that listens on (another answer may follow) hears the next packet that came in
+    // the same bytes, with no time-out meanwhile.
+    f.packets.clear();
+    f.packet.TimeOut = 10;
+    f.packet.OnPacket = [&](const uint8_t* d, size_t n) {
+        f.packets.emplace_back(d, d + n);
+        f.packet.Listen();
+    };
+    f.packet.SetEnabled(true);
+    f.Feed({1, 2, 3, 4, 5});
+    EXPECT_EQ(f.packets, (std::vector<std::vector<uint8_t>>{{1, 2}, {3, 4}}));
+    EXPECT_EQ(f.packet.Collected(), 1u);
+    f.loop.Advance(10000);
+    EXPECT_TRUE(f.timeouts.empty());
 }
 
 TEST(TModbusDataPacket, AStrayFrameAtTheFrontIsDroppedWhenTold) {

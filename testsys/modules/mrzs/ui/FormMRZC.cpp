@@ -117,6 +117,12 @@ TFormMRZC::TFormMRZC(int variant, QWidget* parent)
         if (pageMain->currentWidget() == pageTestNew && mrzs_) FillPlanGrids();
     });
     HideVariantControls();
+    lbActivity = new QLabel(this);
+    lbActivity->setObjectName("lbActivity");
+    lbActivity->setFrameShape(QFrame::Panel);
+    lbActivity->setFrameShadow(QFrame::Sunken);
+    lbActivity->setMinimumHeight(lbActivity->fontMetrics().height() + 6);
+    layout()->addWidget(lbActivity);
     resize(1180, 860);
 }
 
@@ -337,6 +343,12 @@ bool TFormMRZC::SetupWindow(const std::string& fileName) {
             edHaracter->setCursorPosition(0);
             edHaracter->setToolTip(Q(text));
         };
+        // The same on every page and in the main window's status line.
+        exchange_->OnActivity = [this](const std::string& text) {
+            lbActivity->setText(Q(text));
+            lbActivity->setToolTip(Q(text));
+            if (ModuleHost.ShowModuleStatus) ModuleHost.ShowModuleStatus(text);
+        };
         exchange_->OnSettingsChanged = [this] {
             mrzs_->BuildCharacteristic();
             FillDeviceSettings();
@@ -481,6 +493,7 @@ void TFormMRZC::FormClose() {
     }
     run_.reset();
     exchange_.reset();
+    if (ModuleHost.ShowModuleStatus) ModuleHost.ShowModuleStatus({});
     if (Run) Run->RemoveLinkHandlers();
     if (DataModuleCom) {
         DataModuleCom->OnBinaryOutputState = nullptr;

@@ -126,6 +126,9 @@ public:
 
     // ---- controls ----
     QAction *miWriteUst = nullptr, *miReadUst = nullptr;
+    /// Under every page: what the exchange with the relay does, how far it got and what it
+    /// waits for.
+    QLabel* lbActivity = nullptr;
     // configuration page
     QLineEdit *edSerialNum = nullptr, *edVer = nullptr, *edNumComPort = nullptr;
     QPushButton* btNumComPort = nullptr;

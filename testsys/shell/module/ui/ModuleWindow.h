@@ -60,6 +60,9 @@ struct TModuleHost {
     std::function<void(const std::string& caption)> SetMainCaption;
     /// Disables the main window's commands while a run goes and enables them again.
     std::function<void(bool enabled)> EnableMainForm;
+    /// Shows what the module window's exchange with its device does in the main window's
+    /// status line (empty: nothing).
+    std::function<void(const std::string& text)> ShowModuleStatus;
     /// Clears the main window's module-change permission: the close the user cancelled stops
     /// the module change, New, Open or exit that asked for it.
     std::function<void()> RefuseModuleChange;

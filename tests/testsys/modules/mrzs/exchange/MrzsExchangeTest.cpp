@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <memory>
 
 #include "ModbusTestSupport.h"
@@ -65,6 +67,22 @@ protected:
         relay.Registers = blank.Registers;
         relay.Log.clear();
     }
+    /// Starts `start`; the relay answers its `n`-th request (from now) `lateMs` late, and once
+    /// it took that request, `between` changes its registers: the request's next try is
+    /// answered `repeatMs` late, the requests after that `laterMs` late. Runs to the end.
+    void LateFirstTry(const std::function<bool()>& start, int n, int lateMs,
+                      const std::function<void()>& between, int repeatMs, int laterMs) {
+        const size_t before = relay.Log.size();
+        relay.Arm({.LateMs = lateMs, .AtRequest = n});
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(loop.Run([&] { return relay.Log.size() >= before + size_t(n); }, 600000));
+        between();
+        relay.Arm({.LateMs = repeatMs, .AtRequest = 1});
+        ASSERT_TRUE(loop.Run([&] { return relay.Log.size() >= before + size_t(n) + 1; }, 600000));
+        relay.Arm({.LateMs = laterMs});
+        RunToEnd();
+        relay.Arm({});
+    }
     /// Requests of the function to the register the relay took.
     int Requests(uint8_t function, uint16_t start) const {
         return static_cast<int>(std::count_if(
@@ -104,7 +122,7 @@ TEST_F(MrzsExchangeTest, Mrzs05MReadsBothFirmwaresAndWritesTheRelayBackUnchanged
         EXPECT_EQ(o.TV, 100);
         EXPECT_EQ((std::vector<double>{o.ReleIn[0].PauseTime, o.ReleIn[1].PauseTime,
                                        o.ReleIn[2].PauseTime, o.ReleIn[3].PauseTime}),
-                  (std::vector<double>{0.02, 0.01, 0, 0.05}));
+                  (std::vector<double>{0.02, 0.01, 0.04, 0.05}));
         EXPECT_EQ(o.ReleIn[0].Character, 1);
         EXPECT_EQ(o.ReleIn[1].State, 0);
         EXPECT_EQ(o.OFunc[0].Type, 1);
@@ -256,44 +274,66 @@ TEST_F(MrzsExchangeTest, OneLostAnswerCostsItsTimeOutAndTheWaitIsShown) {
         const char* name;
         int variant;
         bool write;
-        int lost;           // the request whose answer the line loses
+        int lost;           // the request whose answer the line loses (0: see below)
         int timeOutMs;      // what that request waits before it goes again
         const char* asks;   // what it asks, as the current action names it
         const char* waits;  // how long it waits at most
+        // The next request's answer looks like the lost one's (the same block size, the same
+        // register written): it goes once that answer can no longer come, and its answer is
+        // taken as it comes, even where it equals the answer taken before it.
+        bool sameLook;
     };
     const Case cases[] = {
         {"05M read, the settings block", kMrzsVariant05M, false, 3, 500 * 55,
-         "чтение регистров 64–98", "27.5"},
+         "чтение регистров 64–98", "27.5", false},
         {"05L read, the fourth block", kMrzsVariant05L, false, 4, 50 * 55,
-         "чтение регистров 550–560", "2.75"},
+         "чтение регистров 550–560", "2.75", false},
         {"05M write of register 66", kMrzsVariant05M, true, 5, 100 * 55,
-         "запись регистра 66 = ", "5.5"},
+         "запись регистра 66 = ", "5.5", false},
         {"05L write of register 312", kMrzsVariant05L, true, 4, 50 * 55,
-         "запись регистра 312 = ", "2.75"},
+         "запись регистра 312 = ", "2.75", false},
+        // Empty lists of the defined functions: blocks 1480 and 1600 answer alike.
+        {"05L read, block 1480 and an equal next one", kMrzsVariant05L, false, 8, 50 * 55,
+         "чтение регистров 1480–1599", "2.75", true},
+        // The first pass clears input 1's list through register 1000, once per register.
+        {"05L write, clearing a list", kMrzsVariant05L, true, 0, 50 * 55,
+         "запись регистра 1000 = 0", "2.75", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(c.variant);
+        relay.Registers.assign(relay.Registers.size(), 0);
         c.variant == kMrzsVariant05L ? SeedMrzs05L(relay) : SeedMrzs05M(relay, false);
+        if (c.sameLook && !c.write)
+            for (uint16_t r = 1480; r < 1720; ++r) relay.Registers[r] = 0;
         if (c.write) Read();
+        // The write of register 1001, which goes to the list's first register.
+        const auto queue = WriteQueue05L(object->Device());
+        const int lost =
+            c.lost ? c.lost : int(std::find(queue.begin(), queue.end(), 1001) - queue.begin()) + 1;
         std::vector<std::string> shown;
         exchange->OnStatusText = [&](const std::string& text) { shown.push_back(text); };
         const auto run = [&] {
             messages.Clear();
             shown.clear();
+            relay.Log.clear();
             const int64_t start = loop.NowMs();
             c.write ? Write() : Read();
             return loop.NowMs() - start;
         };
         const int64_t clean = run();
+        const size_t requests = relay.Log.size();
         EXPECT_TRUE(shown.empty() || shown == std::vector<std::string>{""});  // a quick answer
-        relay.Arm({.Silent = true, .AtRequest = c.lost});
+        relay.Arm({.Silent = true, .AtRequest = lost});
         const int64_t lossy = run();
         relay.Arm({});
         EXPECT_EQ(messages.Texts().back(), c.write ? ModbusWrittenText : ModbusReadDoneText);
-        // The request's own time-out, then seconds at most: no wait for a late answer.
+        EXPECT_EQ(relay.Log.size(), requests + 1);  // the lost one's repeat, nothing else
+        // The request's own time-out, then seconds: no wait for a late answer, unless the next
+        // request's answer would look like it (then until its try's time-out passed once more).
         EXPECT_GE(lossy - clean, c.timeOutMs);
-        EXPECT_LT(lossy - clean, c.timeOutMs + 1000) << lossy << " " << clean;
+        EXPECT_LT(lossy - clean, (c.sameLook ? 3 : 1) * c.timeOutMs + 1000)
+            << lossy << " " << clean;
         // The first attempt shown once it waits long, then its repeat, gone once answered.
         ASSERT_GE(shown.size(), 3u);
         EXPECT_EQ(shown[0].rfind(std::string("Ожидание ответа: ") + c.asks, 0), 0u) << shown[0];
@@ -301,10 +341,94 @@ TEST_F(MrzsExchangeTest, OneLostAnswerCostsItsTimeOutAndTheWaitIsShown) {
             << shown[0];
         EXPECT_EQ(shown[1].rfind(std::string("Повтор запроса (нет ответа): ") + c.asks, 0), 0u)
             << shown[1];
-        EXPECT_TRUE(shown[1].ends_with(", попытка 2 из 3")) << shown[1];
-        for (size_t k = 2; k < shown.size(); ++k) EXPECT_EQ(shown[k], "");
+        EXPECT_TRUE(shown[1].ends_with(std::string(", попытка 2 из 3, до ") + c.waits + " с"))
+            << shown[1];
+        size_t k = 2;
+        if (c.sameLook) {
+            ASSERT_GE(shown.size(), 4u);
+            EXPECT_EQ(shown[2], "");
+            EXPECT_EQ(shown[3].rfind(std::string("Ожидание опоздавшего ответа: ") + c.asks, 0), 0u)
+                << shown[3];
+            k = 4;
+        }
+        for (; k < shown.size(); ++k) EXPECT_EQ(shown[k], "");
         EXPECT_EQ(exchange->ShownStatus(), "");
     }
+}
+
+TEST_F(MrzsExchangeTest, AnAnswerLateForItsFirstTryIsNeverTakenForAnotherRequest) {
+    // The first try of a request is answered after its time-out, and the relay's registers
+    // changed between that try and the repeat: the read shows what the relay holds (the value
+    // at the last try), every block its own registers, and a write right after it puts back
+    // only what the relay held.
+    struct Order {
+        const char* name;
+        int lateMs;    // past the request's time-out
+        int repeatMs;  // the repeat's answer
+        int laterMs;   // the answers after it
+    };
+    const Order orders[] = {
+        // The line held the first answer: it comes after the repeat's, while the next request
+        // (of the MRZS-05L, a block of the same size) waits for its own.
+        {"first answer after the repeat's", 300, 0, 1000},
+        // The relay answered late, then the repeat: the first answer comes first.
+        {"first answer before the repeat's", 50, 250, 0},
+        {"first answer long after the repeat's", 1500, 0, 1000},
+    };
+    struct Case {
+        const char* name;
+        int variant;
+        int request;    // the request answered late
+        int timeOutMs;  // its time-out
+        uint16_t reg;   // the register changed between its tries, and its new value
+        uint16_t value;
+    };
+    const Case cases[] = {
+        // The block of the defined functions' first source lists: "Блок. МТЗ 1" becomes
+        // "Блок. вкл. ВВ"; the next block (1600, 120 registers) answers with the same size.
+        {"05L block 1480", kMrzsVariant05L, 8, 50 * 55, 1480, 60210},
+        {"05M feeder name", kMrzsVariant05M, 2, 100 * 55, 512, 0xE0CC},  // "Мадер 12"
+        {"05M settings block", kMrzsVariant05M, 3, 500 * 55, 66, 75},    // Tust1 0.75 s
+    };
+    for (const Case& c : cases)
+        for (const Order& order : orders) {
+            SCOPED_TRACE(std::string(c.name) + ", " + order.name);
+            Open(c.variant);
+            relay.Registers.assign(relay.Registers.size(), 0);
+            c.variant == kMrzsVariant05L ? SeedMrzs05L(relay) : SeedMrzs05M(relay, false);
+            messages.Clear();
+            LateFirstTry([this] { return exchange->ReadFromDevice(); }, c.request,
+                         c.timeOutMs + order.lateMs, [&] { relay.Registers[c.reg] = c.value; },
+                         order.repeatMs, order.laterMs);
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+            // What the relay holds now, block by block.
+            if (c.variant == kMrzsVariant05L) {
+                std::vector<uint16_t> foreign;  // registers read from another answer
+                for (uint16_t r = 1480; r < 1720; ++r)
+                    if (link.RegisterImage[r] != relay.Registers[r]) foreign.push_back(r);
+                EXPECT_EQ(foreign, std::vector<uint16_t>{});
+                TMrzsDeviceSettings held = object->Device();
+                DecodeImage05L(std::span(relay.Registers).first(kMrzsImageSize), held);
+                EXPECT_TRUE(object->Device() == held);
+                EXPECT_TRUE(object->OFunc[0].Sources[0][size_t(MrzsListFunctionRow(
+                    TMrzsList::OFunc, kMrzsVariant05L, MrzsFunctionFromDeviceCode(60210)))]);
+            } else if (c.reg == 512) {
+                EXPECT_EQ(object->NameFiderText(), "Мадер 12");
+            } else {
+                EXPECT_EQ(object->Tust1, 0.75);
+            }
+            // Written back as it was read: the relay keeps what it holds.
+            const std::vector<uint16_t> held = relay.Registers;
+            messages.Clear();
+            Write();
+            EXPECT_EQ(messages.Texts(),
+                      (std::vector<std::string>{kMrzsConfirmWriteText, ModbusWrittenText}));
+            std::vector<uint16_t> changed;
+            for (uint16_t r : c.variant == kMrzsVariant05L ? Mrzs05LWrittenRegisters()
+                                                           : Mrzs05MWrittenRegisters(false))
+                if (relay.Registers[r] != held[r]) changed.push_back(r);
+            EXPECT_EQ(changed, std::vector<uint16_t>{});
+        }
 }
 
 TEST_F(MrzsExchangeTest, AWriteBrokenOffSaysOnceWhatTheRelayTook) {
@@ -346,14 +470,139 @@ TEST_F(MrzsExchangeTest, AWriteBrokenOffSaysOnceWhatTheRelayTook) {
         RunToEnd();
         relay.Arm({});
         EXPECT_EQ(relay.Generation - before, uint64_t(c.taken));
-        // One event, one box: the cause under what the relay took.
-        const std::string box = c.written
-                                    ? MrzsWriteIncompleteText(c.written, c.total, c.unconfirmed) +
-                                          "\n" + ModbusFailedText
-                                    : ModbusFailedText;
+        // One event, one box: the cause under what the relay took (and, on the MRZS-05L, the
+        // lists the write had emptied).
+        const std::string took =
+            c.variant == kMrzsVariant05L
+                ? MrzsWriteIncompleteText05L(object->Device(), c.written, c.unconfirmed)
+                : MrzsWriteIncompleteText(c.written, c.total, c.unconfirmed);
+        const std::string box = c.written ? took + "\n" + ModbusFailedText : ModbusFailedText;
         EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kMrzsConfirmWriteText, box}));
         EXPECT_EQ(messages.All().back().kind, MsgKind::Error);
         EXPECT_FALSE(exchange->Busy());
+    }
+}
+
+TEST_F(MrzsExchangeTest, AWriteCutWhileItRewritesTheListsNamesTheListsItLeftEmpty) {
+    // The MRZS-05L write clears every list through its first register, then writes the codes.
+    // The line goes silent at one request: the box says what the relay holds then, and the
+    // lists it names empty are those the relay reads empty; a new write restores them.
+    const std::string head = "Запись уставок прервана! Устройство приняло ";
+    const std::string restore = " Повторная команда \"Записать\" восстановит их.";
+    struct Case {
+        const char* name;
+        int cut;  // the request the relay no longer answers
+        std::string box;
+    };
+    const std::vector<Case> cases = {
+        {"settings", 10, MrzsWriteIncompleteText(9, 1077, 381)},
+        {"first pass, in the buttons' lists", 500,
+         head +
+             "499 из 1077 значений. Запись сначала очищает списки функций, потом заполняет их: "
+             "сейчас в устройстве пусты 12 из 14 списков — дискретных входов 1, 2; дискретных "
+             "выходов 1, 2, 6; светодиодов 1, 6; определяемых функций 1, 3; Ф-кнопок 1, 3." +
+             restore +
+             "\nЗначение регистра 1880 устройство могло принять: ответ на его запись не "
+             "получен."},
+        {"second pass, in output 1's list", 607,
+         head +
+             "606 из 1077 значений. Запись сначала очищает списки функций, потом заполняет их: "
+             "сейчас в устройстве пусты 11 из 14 списков — дискретных выходов 2, 6; светодиодов "
+             "1, 6; определяемых функций 1, 3; Ф-кнопок 1, 3; аналогового регистратора; "
+             "дискретного регистратора. Список функций дискретного выхода 1 записан не "
+             "полностью." +
+             restore +
+             "\nЗначение регистра 1129 устройство могло принять: ответ на его запись не "
+             "получен."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(kMrzsVariant05L);
+        relay.Registers.assign(relay.Registers.size(), 0);
+        SeedMrzs05L(relay);
+        Read();
+        const TMrzsDeviceSettings read = object->Device();
+        messages.Clear();
+        relay.Arm({.Silent = true, .AtRequest = c.cut, .Repeat = ModbusAttempts});
+        messages.Answer(mrYes);
+        ASSERT_TRUE(exchange->WriteToDevice());
+        RunToEnd();
+        relay.Arm({});
+        EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kMrzsConfirmWriteText,
+                                                              c.box + "\n" + ModbusFailedText}));
+        // The lists as the relay reads them now.
+        TMrzsDeviceSettings held = read;
+        DecodeImage05L(std::span(relay.Registers).first(kMrzsImageSize), held);
+        const TMrzsCutLists05L cut = CutLists05L(read, size_t(c.cut - 1));
+        for (uint16_t h : ListHeads05L()) {
+            if (EncodeListRegister05L(read, h) == 0) continue;  // nothing to lose
+            const bool empty = std::count(cut.Empty.begin(), cut.Empty.end(), h) > 0;
+            EXPECT_EQ(relay.Registers[h] == 0, empty) << h;
+        }
+        // Written again, every list is back.
+        messages.Clear();
+        Write();
+        EXPECT_EQ(messages.Texts(),
+                  (std::vector<std::string>{kMrzsConfirmWriteText, ModbusWrittenText}));
+        held = read;
+        DecodeImage05L(std::span(relay.Registers).first(kMrzsImageSize), held);
+        EXPECT_TRUE(held == read);
+    }
+}
+
+TEST_F(MrzsExchangeTest, AReadSaysTheValuesAWriteWouldPutBackChanged) {
+    // Values the pages cannot show as the relay holds them: the box that ends the read names
+    // each register, what the relay holds and what "Записать" would put; the write puts that,
+    // and the next read has nothing to say.
+    const std::string head = std::string(ModbusReadDoneText) +
+                             "\nЭти значения устройства программа показывает иначе, и команда "
+                             "\"Записать\" запишет их изменёнными:";
+    struct Case {
+        const char* name;
+        int variant;
+        std::function<void(TRelayEmulator&)> spoil;
+        std::string box;
+        std::vector<std::pair<uint16_t, uint16_t>> written;  // register, value after the write
+    };
+    const std::vector<Case> cases = {
+        {"05L: a delay of 10 ms on an input of character 1, an unknown code in a list",
+         kMrzsVariant05L,
+         [](TRelayEmulator& r) {
+             r.Registers[461] |= 1;  // input 1 of character 1: 20, 40 or 60 ms
+             r.Registers[471] = 10;
+             for (uint16_t k = 0; k < 4; ++k)
+                 r.Registers[1128 + k] = std::array<uint16_t, 4>{60002, 12345, 60017, 60033}[k];
+         },
+         head + "\nрегистр 471 (задержка дискретного входа 1): в устройстве 10, запись поставит 20"
+                "\nрегистры 1128–1143 (список функций дискретного выхода 1): в устройстве 60002, "
+                "12345, 60017, 60033, запись поставит 60002, 60017, 60033",
+         {{471, 20}, {1128, 60002}, {1129, 60017}, {1130, 60033}, {1131, 0}}},
+        {"05M: a delay of 12 ms, a ratio of 600.5",
+         kMrzsVariant05M,
+         [](TRelayEmulator& r) {
+             r.Registers[87] = 7;
+             r.Registers[98] = 6005;
+         },
+         head + "\nрегистр 87 (задержка дискретного входа 2): в устройстве 7, запись поставит 6"
+                "\nрегистр 98: в устройстве 6005, запись поставит 6010",
+         {{87, 6}, {98, 6010}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.variant);
+        relay.Registers.assign(relay.Registers.size(), 0);
+        c.variant == kMrzsVariant05L ? SeedMrzs05L(relay) : SeedMrzs05M(relay, false);
+        c.spoil(relay);
+        messages.Clear();
+        ASSERT_TRUE(exchange->ReadFromDevice());
+        RunToEnd();
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.box});
+        EXPECT_EQ(messages.All().back().kind, MsgKind::Warning);
+        Write();
+        for (const auto& [reg, value] : c.written) EXPECT_EQ(relay.Registers[reg], value) << reg;
+        messages.Clear();
+        Read();  // said once: the relay holds now what the pages show
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
     }
 }
 
