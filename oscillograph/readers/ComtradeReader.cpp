@@ -673,8 +673,11 @@ private:
             AppendAnalog(col, v);
     }
 
-    /// A digital value that is a number other than 0 and 1 (as the file writes it): taken as 1.
+    /// A digital value that is a number other than 0 and 1 (as the file writes it, a long one
+    /// cut short): taken as 1.
     [[gnu::noinline]] void TakenAsOne(size_t i, std::string value) {
+        constexpr size_t kShown = 24;
+        if (value.size() > kShown) value = value.substr(0, kShown - 4) + "…";
         if (ones_[i].Count == 0) firstOnes_[i] = std::move(value);
         ones_[i].Add(line_);
     }

@@ -454,6 +454,13 @@ TEST(ComtradeData, AsciiDigitalValuesOtherThan0And1AreTakenAs1AndTold) {
                   "пропущенные или неверные значения (приняты 0): S2 — 1 (строка 4)",
                   "значения дискретных каналов не 0 и не 1 (приняты 1): S1 — 2 (первая — строка "
                   "2: значение 2), S2 — 2 (первая — строка 3: значение -1)"}));
+    // A long number is shown cut short.
+    const std::string one =
+        Cfg("2,1A,1D", "1,A,,,V,1,0,0,-1,1,1,1,P\n1,S,,,0\n", "1\n1000,1\n", "ASCII");
+    EXPECT_EQ(
+        Read(one, "1,0,1,1" + std::string(40, '0') + "\n").Warnings,
+        (std::vector<std::string>{"значения дискретных каналов не 0 и не 1 (приняты 1): S — 1 "
+                                  "(строка 1: значение 10000000000000000000…)"}));
 }
 
 TEST(ComtradeData, AsciiIntegersTakeTheMemoryOfTheirBinaryTwin) {
