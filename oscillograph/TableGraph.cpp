@@ -204,10 +204,11 @@ std::string HarmonicTableText(const TPoleGar& gar) {
         };
         row(0, d.DC, 0);
         for (size_t h = 1; h <= d.Amplitudes.size(); ++h)
-            // Degrees from 0 up to 360, as the vector diagrams show them.
+            // Degrees from 0 up to 360 also as shown, as the vector diagrams show them.
             row(h, d.Amplitudes[h - 1],
-                h - 1 < d.Phases.size() ? NormalizeAnglePositiveOpen(d.Phases[h - 1] * 180 / kPi)
-                                        : 0);
+                h - 1 < d.Phases.size()
+                    ? RoundAnglePositiveOpen(d.Phases[h - 1] * 180 / kPi, kDecimals)
+                    : 0);
         PutColumns(cols, "\n", out);
         out += "\n\n";
     }

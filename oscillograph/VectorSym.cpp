@@ -5,6 +5,7 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/NumericUtils.h"
+#include "graphlib/core/TextUtils.h"
 #include "oscillograph/RangeAnalysis.h"
 #include "platform/ColorContrast.h"
 
@@ -62,7 +63,9 @@ void TVectorSym::Draw(int W, int H, Canvas& canvas, TColor background) const {
 std::string VectorValueText(const TVectorSym* vector) {
     if (!vector) return {};
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%-12.4f  %-6.1f%-s", vector->Magnitude, vector->Angle, "°");
+    // The angle from 0 up to 360 also after its rounding to one decimal.
+    std::snprintf(buf, sizeof buf, "%-12.4f  %-6.1f%-s", vector->Magnitude,
+                  RoundAnglePositiveOpen(vector->Angle, 1), "°");
     return buf;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "graphlib/core/NumericUtils.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
 
@@ -295,6 +296,11 @@ double RoundToDigits(double x, int digits) {
     double value = x;
     TryStrToFloat(FormatFixed(x, digits), value);
     return value;
+}
+
+double RoundAnglePositiveOpen(double degrees, int digits) {
+    const double a = RoundToDigits(NormalizeAnglePositiveOpen(degrees), digits);
+    return a >= 360 ? 0 : a + 0.0;  // + 0.0: no sign on a zero
 }
 
 std::string FormatFloatAligned(double x, int digits, int intWidth) {

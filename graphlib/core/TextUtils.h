@@ -81,6 +81,10 @@ std::string FormatFloatGeneral(double x);
 /// x rounded to `digits` decimals: formatted with FormatFixed and read back.
 double RoundToDigits(double x, int digits);
 
+/// An angle [degrees] brought to 0 up to but not including 360 and rounded to `digits`
+/// decimals, as it is shown: one that would round to 360 is 0 (359.99996 at 4 decimals).
+double RoundAnglePositiveOpen(double degrees, int digits);
+
 /// FormatFixed(x, digits) with spaces in front until the part before the '.' (the whole text
 /// when it has none) is intWidth characters wide.
 std::string FormatFloatAligned(double x, int digits, int intWidth);

@@ -120,7 +120,25 @@ TPoint TGodograph::ScreenPoint(const MarkStyle& style, int i) const {
     return {RoundToPixel(p.X) + style.dx, RoundToPixel(p.Y) + style.dy};
 }
 
-void TGodograph::DrawMark(Canvas& canvas, const MarkStyle& style, int i) const {
+bool TGodograph::PlaceLabel(Canvas& canvas, const MarkStyle& style, int i,
+                            std::vector<TRect>& placed) const {
+    if (i < 0 || i >= static_cast<int>(Points.size())) return false;
+    const TDrawPoint& at = Points[static_cast<size_t>(i)];
+    const int k = FirstVisible + i;
+    if (std::isnan(at.X) || std::isnan(at.Y) || k < 0 || k >= static_cast<int>(PointTimes.size()))
+        return false;
+    const TPoint p = ScreenPoint(style, i);
+    const TSize size = canvas.TextExtent(FormatFixed(PointTimes[k], 4));
+    const TRect r{p.x + style.half, p.y + style.half, p.x + style.half + size.cx,
+                  p.y + style.half + size.cy};
+    for (const TRect& q : placed)
+        if (r.left < q.right && q.left < r.right && r.top < q.bottom && q.top < r.bottom)
+            return false;
+    placed.push_back(r);
+    return true;
+}
+
+void TGodograph::DrawMark(Canvas& canvas, const MarkStyle& style, int i, bool label) const {
     if (i < 0 || i >= static_cast<int>(Points.size())) return;
     const TDrawPoint& at = Points[static_cast<size_t>(i)];
     if (std::isnan(at.X) || std::isnan(at.Y)) return;  // a gap of the record has no mark
@@ -131,7 +149,7 @@ void TGodograph::DrawMark(Canvas& canvas, const MarkStyle& style, int i) const {
     canvas.pen = ::Pen{style.fill, 1, PenStyle::Solid, PenMode::Copy};
     canvas.brush = ::Brush{style.fill, BrushStyle::Solid};
     canvas.Ellipse({p.x - h, p.y - h, p.x + h, p.y + h});
-    if (k >= 0 && k < static_cast<int>(PointTimes.size())) {
+    if (label && k >= 0 && k < static_cast<int>(PointTimes.size())) {
         canvas.brush.style = BrushStyle::Clear;
         canvas.font.color = style.text;
         canvas.TextOut(p.x + h, p.y + h, FormatFixed(PointTimes[k], 4));
@@ -144,17 +162,25 @@ void TGodograph::Draw(Canvas& canvas, const TDrawTransform& transform) {
     TGraph::Draw(canvas, transform);
     const MarkStyle style = PrepareMarks(canvas, transform);
     const int last = static_cast<int>(Points.size()) - 1;
-    DrawMark(canvas, style, 0);
-    DrawMark(canvas, style, last);
+    std::vector<int> marks = {0, last};
     const int v = LastVisible - FirstVisible + 1;
     const int s = TimeMarkStep(v);
-    if (s <= 0) return;
-    const int c = std::min(Window->Pole->Config.HodographTimePoints, v);
-    for (int j = 1; j <= c - 2; ++j) {
-        const long long at = static_cast<long long>(j) * s;
-        if (at < last && FirstVisible + at < LastVisible)
-            DrawMark(canvas, style, static_cast<int>(at));
+    if (s > 0) {
+        const int c = std::min(Window->Pole->Config.HodographTimePoints, v);
+        for (int j = 1; j <= c - 2; ++j) {
+            const long long at = static_cast<long long>(j) * s;
+            if (at < last && FirstVisible + at < LastVisible) marks.push_back(static_cast<int>(at));
+        }
     }
+    // The labels are placed in the order of time, the marks drawn first, last, then between.
+    std::vector<int> byTime = marks;
+    std::sort(byTime.begin(), byTime.end());
+    std::vector<TRect> placed;
+    std::vector<int> labelled;
+    for (int i : byTime)
+        if (PlaceLabel(canvas, style, i, placed)) labelled.push_back(i);
+    for (int i : marks)
+        DrawMark(canvas, style, i, std::binary_search(labelled.begin(), labelled.end(), i));
 }
 
 // --- Processing ------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 // Whoever changes the arrays keeps them equally long (Count entries each) and calls
 // DataChanged() afterwards.
 
+#include <vector>
+
 #include "graphlib/record/Graph.h"
 
 class TWindowGodograph;
@@ -38,7 +40,8 @@ public:
     /// (nothing is cut at the window's edges).
     bool CalcOwnPoints(int OriginX, int OriginY) override;
 
-    /// The polyline through the screen points, then the time marks (see DrawMark).
+    /// The polyline through the screen points, then the time marks (see DrawMark): the first,
+    /// the last, then those between; a label that would cover an earlier time's is left out.
     void Draw(Canvas& canvas, const TDrawTransform& transform) override;
 
     // Processing works on both coordinates over the points' own times.
@@ -65,8 +68,14 @@ protected:
         int dy = 0;
     };
     MarkStyle PrepareMarks(Canvas& canvas, const TDrawTransform& transform) const;
-    /// A filled circle on screen point i with the time of its locus point beside it.
-    void DrawMark(Canvas& canvas, const MarkStyle& style, int i) const;
+    /// Whether screen point i gets its time label: not where the label would cover one placed
+    /// before it (`placed`, the labels of earlier times), as on a locus that stands still;
+    /// placed then. False for a point with no mark or no time.
+    bool PlaceLabel(Canvas& canvas, const MarkStyle& style, int i,
+                    std::vector<TRect>& placed) const;
+    /// A filled circle on screen point i, with the time of its locus point beside it when
+    /// `label`.
+    void DrawMark(Canvas& canvas, const MarkStyle& style, int i, bool label) const;
     TPoint ScreenPoint(const MarkStyle& style, int i) const;
     /// The hodograph window holding the curve, or null.
     const TWindowGodograph* HodographWindow() const;

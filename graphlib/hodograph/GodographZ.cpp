@@ -1,5 +1,7 @@
 #include "graphlib/hodograph/GodographZ.h"
 
+#include <vector>
+
 #include "graphlib/hodograph/WindowGodographZ.h"
 #include "graphlib/record/PoleGraph.h"
 
@@ -22,10 +24,11 @@ void TGodographZ::Draw(Canvas& canvas, const TDrawTransform& transform) {
         const TPoint p = ScreenPoint(style, i);
         canvas.MoveTo(p.x, p.y);
     };
-    int marked = -1;  // a point that ends its run where it starts it gets one mark
+    int marked = -1;            // a point that ends its run where it starts it gets one mark
+    std::vector<TRect> labels;  // the marks come in the order of time
     auto mark = [&](int i) {
         if (i == marked) return;
-        DrawMark(canvas, style, i);
+        DrawMark(canvas, style, i, PlaceLabel(canvas, style, i, labels));
         marked = i;
         linePen();
     };

@@ -460,6 +460,8 @@ public:
         r.Columns.resize(c.Channels.size());
         if (c.SampleCount > 0) declared_ = static_cast<size_t>(c.SampleCount);
         zeros_.assign(c.Channels.size(), {});
+        ones_.assign(c.Channels.size(), {});
+        firstOnes_.assign(c.Channels.size(), {});
         gaps_.assign(c.Channels.size(), 0);
         bits_.assign(c.Channels.size(), 0);
         for (size_t i = 0; i < c.Channels.size(); ++i) {
@@ -499,7 +501,10 @@ public:
     const std::vector<size_t>& Gaps() const { return gaps_; }
 
     void Finish(std::vector<std::string>& warnings) {
-        if (!carry_.empty()) Line(carry_);
+        if (CarryIsCut())
+            cut_ = ++line_;
+        else if (!carry_.empty())
+            Line(carry_);
         carry_.clear();
         const size_t n = r_.Times.size();
         if (bit_ > 0) PutBits(bit_);
@@ -509,16 +514,26 @@ public:
             warnings.push_back("файл данных короче, чем указано в файле конфигурации: прочитано " +
                                std::to_string(n) + " из " + std::to_string(c_.SampleCount) +
                                " отсчётов");
+        if (cut_ > 0)
+            warnings.push_back("последняя строка файла данных (строка " + std::to_string(cut_) +
+                               ") оборвана: она не прочитана");
         TellLines(warnings);
         // A value taken as 0 is told once, under its channel; one that marks a missing sample
         // is a gap and told with the gaps (TellGaps).
-        std::string zeros;
-        for (size_t i = 0; i < zeros_.size() && i < c_.Channels.size(); ++i)
+        std::string zeros, ones;
+        for (size_t i = 0; i < zeros_.size() && i < c_.Channels.size(); ++i) {
             if (zeros_[i].Count > 0)
                 zeros += (zeros.empty() ? "" : ", ") + c_.Channels[i].Name + " — " +
                          std::to_string(zeros_[i].Count) + zeros_[i].Where();
+            if (ones_[i].Count > 0)
+                ones += (ones.empty() ? "" : ", ") + c_.Channels[i].Name + " — " +
+                        std::to_string(ones_[i].Count) +
+                        ones_[i].Where("значение " + firstOnes_[i]);
+        }
         if (!zeros.empty())
             warnings.push_back("пропущенные или неверные значения (приняты 0): " + zeros);
+        if (!ones.empty())
+            warnings.push_back("значения дискретных каналов не 0 и не 1 (приняты 1): " + ones);
         if (badStamps_.Count > 0)
             warnings.push_back(
                 "неверные метки времени в файле данных: " + std::to_string(badStamps_.Count) +
@@ -526,6 +541,15 @@ public:
     }
 
 private:
+    /// True when the file ends inside a line that the declared samples still wait for: a line
+    /// without its end (the last byte no CR of a CR LF either) in a record short of its samples
+    /// is cut, and its last field may have lost digits. The whole last sample of a file that
+    /// ends without a line end is no such line.
+    bool CarryIsCut() const {
+        return !TrimField(carry_).empty() && carry_.back() != '\r' && declared_ != SIZE_MAX &&
+               r_.Times.size() + 1 < declared_;
+    }
+
     /// The lines that are not samples as the configuration describes them.
     void TellLines(std::vector<std::string>& warnings) const {
         if (tail_.Count > 0)
@@ -607,6 +631,7 @@ private:
                 OtherField(i, present, field);
             } else if (storage == TStorage::Bits) {
                 bits[i] |= static_cast<uint64_t>(n != 0) << bit;
+                if (static_cast<uint64_t>(n) > 1) TakenAsOne(i, std::to_string(n));
             } else if (marks && n == kAsciiMissing) {
                 AppendGap(col);
                 ++gaps_[i];
@@ -641,10 +666,20 @@ private:
             zeros_[i].Add(line_);
             v = 0;
         }
-        if (bits)
+        if (bits) {
             bits_[i] |= static_cast<uint64_t>(v != 0) << bit_;
-        else
+            if (number && v != 0 && v != 1) TakenAsOne(i, std::string(TrimField(field)));
+        } else
             AppendAnalog(col, v);
+    }
+
+    /// A digital value that is a number other than 0 and 1 (as the file writes it, a long one
+    /// cut short): taken as 1.
+    [[gnu::noinline]] void TakenAsOne(size_t i, std::string value) {
+        constexpr size_t kShown = 24;
+        if (value.size() > kShown) value = value.substr(0, kShown - 4) + "…";
+        if (ones_[i].Count == 0) firstOnes_[i] = std::move(value);
+        ones_[i].Add(line_);
     }
 
     /// Appends the digital values of the last `count` samples to their columns.
@@ -740,7 +775,9 @@ private:
     size_t line_ = 0;                // the number of the line read last, from 1
     size_t declared_ = SIZE_MAX;     // the samples the configuration declares
     std::vector<TLineTally> zeros_;  // per channel: values taken as 0
-    std::vector<size_t> gaps_;       // per channel: missing samples
+    std::vector<TLineTally> ones_;   // per digital channel: numbers other than 0 and 1, taken as 1
+    std::vector<std::string> firstOnes_;  // the first of them as the file gives it
+    std::vector<size_t> gaps_;            // per channel: missing samples
     // Per digital channel: its values since the last multiple of 64 samples, the k-th of them
     // in bit k; bit_ is the bit of the line being read. They go to the columns 64 at a time
     // (PutBits).
@@ -751,6 +788,7 @@ private:
     TLineTally blanks_;         // blank lines between samples
     TLineTally tail_;           // lines after the declared samples
     TLineTally short_, long_;   // lines of too few or too many fields
+    size_t cut_ = 0;            // the cut last line (CarryIsCut), 0 when there is none
 };
 
 template <class ReadFn>

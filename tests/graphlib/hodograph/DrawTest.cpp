@@ -83,6 +83,57 @@ TEST(HodographDraw, FirstLastAndIntermediateTimeMarks) {
     }
 }
 
+TEST(HodographDraw, WhereTheLocusStandsStillOnlyTheFirstTimeIsLabelled) {
+    // A mark on every point; where the locus stands still the later labels would print over
+    // the first: they are left out, the marks stay. No two labels drawn overlap.
+    DefaultConfig cfg;
+    FakeHost host;
+    struct Case {
+        const char* what;
+        MasReal x, y;
+        std::vector<int> labelled;
+    };
+    const Case cases[] = {
+        {"still in the middle",
+         {0, 1, 2, 2, 2, 2, 2, 3, 4},
+         {0, 3, 0, 0, 0, 0, 0, 3, 0},
+         {0, 1, 2, 7, 8}},
+        {"still at the end",
+         {0, 1, 2, 3, 3, 3, 3, 3, 3},
+         {0, 3, 0, 3, 3, 3, 3, 3, 3},
+         {0, 1, 2, 3}},
+    };
+    for (int subKind : {101, 102})
+        for (const Case& k : cases) {
+            MasReal t(9);
+            for (int i = 0; i < 9; ++i) t[i] = 0.1 * (i + 1);
+            auto p = MakeHodograph(subKind, t, k.x, k.y, &host);
+            p->SetFullXRange();
+            if (subKind == 102) p->WindowZ().ValidFlags.assign(9, 1);
+            p->Config.ShowHodographTimePoints = true;
+            p->Config.HodographTimePoints = 20;  // every point
+            p->Arrange();
+            RecordingCanvas c;
+            p->Curve().Draw(c, IdentityTransform());
+            std::vector<int> labelled = MarkedPoints(c);
+            std::sort(labelled.begin(), labelled.end());
+            EXPECT_EQ(labelled, k.labelled) << k.what << " " << subKind;
+            EXPECT_EQ(c.OpsOf(OpKind::Ellipse).size(), 9u) << k.what << " " << subKind;
+            std::vector<TRect> drawn;
+            for (const Op& op : c.OpsOf(OpKind::Text)) {
+                c.font = op.font;
+                const TSize size = c.TextExtent(op.text);
+                const TPoint at = op.points[0];
+                const TRect r{at.x, at.y, at.x + size.cx, at.y + size.cy};
+                for (const TRect& q : drawn)
+                    EXPECT_FALSE(r.left < q.right && q.left < r.right && r.top < q.bottom &&
+                                 q.top < r.bottom)
+                        << k.what << " " << subKind << ": " << op.text;
+                drawn.push_back(r);
+            }
+        }
+}
+
 TEST(HodographDraw, MarksAreFilledCirclesWithFourDecimalTimes) {
     DefaultConfig cfg;
     FakeHost host;

@@ -142,7 +142,8 @@ TEST(VectorSym, ArrowHeadOnlyFromEightPixelsAndNoScaleDivisionByZero) {
 TEST(DiagramSym, AnglesAreKeptAndShownFrom0UpTo360) {
     // The vector c of a positive sequence at 267 degrees lies at 267 + 120: shown as 27.
     const std::pair<double, const char*> cases[] = {
-        {387, "27.0"}, {-153, "207.0"}, {360, "0.0"}, {0, "0.0"}, {-720.5, "359.5"}};
+        {387, "27.0"},     {-153, "207.0"}, {360, "0.0"},    {0, "0.0"},
+        {-720.5, "359.5"}, {359.96, "0.0"}, {-0.001, "0.0"}, {359.94, "359.9"}};
     for (const auto& [degrees, shown] : cases) {
         TDiagramSym d;
         d.SetSymVector(0, clRed, 1, degrees * M_PI / 180, "1c", 1);
@@ -238,6 +239,20 @@ TEST(TableText, HarmonicTableWithPercentagesAndAnEmptyColumnForAZeroFundamental)
               "  2          0.5000       0.0000       0.0000\n"
               "  3          3.0000     180.0000       0.0000\n"
               "\n\n");
+}
+
+TEST(TableText, PhasesStayFrom0UpTo360AfterRounding) {
+    // Phases just under 360 and just under 0 degrees round to 0.0000, never to 360.0000 or
+    // -0.0000; one that rounds below 360 keeps its value.
+    auto gar = Spectrum();
+    const double rad = synth::kPi / 180;
+    gar->Datas[0].Phases = {359.99996 * rad, -0.00001 * rad, 359.99994 * rad};
+    const std::string text = TableText(*gar);
+    EXPECT_NE(text.find("  1      10.0000       0.0000     100.0000\n"
+                        "  2       0.5000       0.0000       5.0000\n"
+                        "  3       3.0000     359.9999      30.0000\n"),
+              std::string::npos)
+        << text;
 }
 
 TEST(TableText, ColumnsOfOneTimeArrayOrBlocksOfOwnTimes) {

@@ -374,6 +374,95 @@ TEST(ComtradeData, AsciiLinesThatAreNoDeclaredSamplesAreToldWithTheirLines) {
                   "отсчёта"}));
 }
 
+TEST(ComtradeData, AsciiLastLineCutShortOfTheDeclaredSamplesIsNoSample) {
+    // A 1999 record of 1600 declared samples, its channel B -28893 in every line. A file cut
+    // inside line 1002 ends without an end of line: that line is no sample. A whole record
+    // whose last line only lacks its end of line, and a line whose end lost only its LF, read
+    // whole.
+    const std::string cfg = Cfg("2,2A,0D", "1,A,,,V,1,0,0,-1,1,1,1,P\n2,B,,,V,1,0,0,-1,1,1,1,P\n",
+                                "1\n1000,1600\n", "ASCII");
+    const auto line = [](int k) {
+        return std::to_string(k) + "," + std::to_string((k - 1) * 1000) + "," +
+               std::to_string(k % 100) + ",-28893";
+    };
+    std::string whole;
+    for (int k = 1; k <= 1600; ++k) whole += line(k) + "\r\n";
+    const std::string first1001 = whole.substr(0, whole.find(line(1002)));
+    const std::string cut1002 = line(1002).substr(0, line(1002).size() - 1);  // "…,-2889"
+    const std::string shortOf = "файл данных короче, чем указано в файле конфигурации: прочитано ";
+    const std::string cutTold =
+        "последняя строка файла данных (строка 1002) оборвана: она не прочитана";
+    const struct {
+        const char* what;
+        std::string dat;
+        int64_t samples;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"cut inside its last field",
+         first1001 + cut1002,
+         1001,
+         {shortOf + "1001 из 1600 отсчётов", cutTold}},
+        {"cut after a comma",
+         first1001 + "1002,1001000,",
+         1001,
+         {shortOf + "1001 из 1600 отсчётов", cutTold}},
+        {"cut inside its sample number",
+         first1001 + "10",
+         1001,
+         {shortOf + "1001 из 1600 отсчётов", cutTold}},
+        {"only its LF lost",
+         first1001 + line(1002) + "\r",
+         1002,
+         {shortOf + "1002 из 1600 отсчётов"}},
+        {"cut after the end of a line", first1001, 1001, {shortOf + "1001 из 1600 отсчётов"}},
+        {"whole, no end of line after the last", whole.substr(0, whole.size() - 2), 1600, {}},
+        {"whole, a DOS end-of-file mark after the last", whole + "\x1A", 1600, {}},
+    };
+    for (const auto& c : cases) {
+        const TReadResult res = Read(cfg, c.dat);
+        ASSERT_TRUE(res.Ok()) << c.what << ": " << res.Error;
+        const TRecord& r = res.Record;
+        ASSERT_EQ(r.SampleCount, c.samples) << c.what;
+        ASSERT_EQ(r.Times.size(), static_cast<size_t>(c.samples)) << c.what;
+        EXPECT_DOUBLE_EQ(Value(r, 1, static_cast<size_t>(c.samples) - 1), -28893) << c.what;
+        EXPECT_EQ(res.Warnings, c.told) << c.what;
+        TReadOptions header;
+        header.HeaderOnly = true;
+        EXPECT_TRUE(Read(cfg, c.dat, header).Ok()) << c.what;
+    }
+    // A file of one cut line has no sample.
+    EXPECT_EQ(Read(cfg, cut1002).Error, kComtradeNoSamples);
+}
+
+TEST(ComtradeData, AsciiDigitalValuesOtherThan0And1AreTakenAs1AndTold) {
+    // Digital values are 0 or 1: any other number counts as 1 and is told with its channel,
+    // its first line and the value the file gives; an empty field is 0, told as ever.
+    const std::string cfg =
+        Cfg("3,1A,2D", "1,A,,,V,1,0,0,-1,1,1,1,P\n1,S1,,,0\n2,S2,,,0\n", "1\n1000,5\n", "ASCII");
+    const std::string dat =
+        "1,0,1,0,1\n2,1000,1,2,1.0\n3,2000,1,1,-1\n4,3000,1,-1,\n5,4000,1,-0,0.5\n";
+    const TReadResult res = Read(cfg, dat);
+    ASSERT_TRUE(res.Ok()) << res.Error;
+    const TRecord& r = res.Record;
+    const std::vector<double> s1 = {0, 1, 1, 1, 0}, s2 = {1, 1, 1, 0, 1};
+    for (size_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(r.Columns[1].Raw(k), s1[k]) << k;
+        EXPECT_EQ(r.Columns[2].Raw(k), s2[k]) << k;
+    }
+    EXPECT_EQ(res.Warnings,
+              (std::vector<std::string>{
+                  "пропущенные или неверные значения (приняты 0): S2 — 1 (строка 4)",
+                  "значения дискретных каналов не 0 и не 1 (приняты 1): S1 — 2 (первая — строка "
+                  "2: значение 2), S2 — 2 (первая — строка 3: значение -1)"}));
+    // A long number is shown cut short.
+    const std::string one =
+        Cfg("2,1A,1D", "1,A,,,V,1,0,0,-1,1,1,1,P\n1,S,,,0\n", "1\n1000,1\n", "ASCII");
+    EXPECT_EQ(
+        Read(one, "1,0,1,1" + std::string(40, '0') + "\n").Warnings,
+        (std::vector<std::string>{"значения дискретных каналов не 0 и не 1 (приняты 1): S — 1 "
+                                  "(строка 1: значение 10000000000000000000…)"}));
+}
+
 TEST(ComtradeData, AsciiIntegersTakeTheMemoryOfTheirBinaryTwin) {
     // 3 analog channels of 16-bit values (their extremes among them) and 20 digital ones, the
     // same samples in an ASCII and a BINARY data file.
@@ -514,6 +603,10 @@ TEST(ComtradeData, AsciiEdgeValuesOfEveryRevisionReadAsTheFileGivesThem) {
         std::vector<TChannel> analog;
         std::vector<std::string> told;
     };
+    // The digital values 2 and -1 are taken as 1, and told.
+    const std::string kOnes =
+        "значения дискретных каналов не 0 и не 1 (приняты 1): S — 2 (первая — строка 3: значение "
+        "2)";
     std::vector<TCase> cases = {
         {"",
          {{TStorage::Int16, {32767, -32767, 7, 12, 1000, 0}},
@@ -526,7 +619,8 @@ TEST(ComtradeData, AsciiEdgeValuesOfEveryRevisionReadAsTheFileGivesThem) {
           {TStorage::Int16, {0, 0, 0, 0, 0, 0}}},
          {"пропущенные или неверные значения (приняты 0): C,V — 1 (строка 4), D,V — 1 (строка 4), "
           "E,V — 1 (строка 5), G,V — 1 (строка 5), H,V — 6 (первая — строка 1), S — 2 (первая — "
-          "строка 5)"}},
+          "строка 5)",
+          kOnes}},
     };
     // Later revisions: 99999, an empty or blank field and the lowest integer of a width mark
     // missing samples; a digital channel has no such mark.
@@ -542,6 +636,7 @@ TEST(ComtradeData, AsciiEdgeValuesOfEveryRevisionReadAsTheFileGivesThem) {
     const std::vector<std::string> laterTold = {
         "пропущенные или неверные значения (приняты 0): H,V — 6 (первая — строка 1), S — 2 "
         "(первая — строка 5)",
+        kOnes,
         "пропущенные отсчёты (на графике разрывы, в анализах не участвуют): C,V — 2, D,V — 1, "
         "E,V — 2, F,V — 1, G,V — 2"};
     cases.push_back({",1999", later, laterTold});
