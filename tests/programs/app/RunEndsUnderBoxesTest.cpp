@@ -163,6 +163,28 @@ protected:
             loop, [&] { return done; }, "the run's last point", 120000, 5));
     }
 
+    /// The module's window on a fresh emulated test set with the module's device.
+    void OpenOnItsDevice(const ModuleRun& m) {
+        devices.reset();
+        relayLine.reset();
+        emulator.Device.Clear();
+        Emulate(m.Options);
+        m.Open();
+    }
+
+    /// The next Start runs to its end (the user's Stop in its last point, where the run does
+    /// not end itself) with no box.
+    void NextStartRunsWithNoBox(const ModuleRun& m) {
+        messages.Clear();
+        AtLastPoint(m, [&] {
+            if (!m.EndsItself) m.Stop();
+        });
+        ASSERT_TRUE(Await(
+            loop, [&] { return m.Ended(); }, "the next run's end", 120000, 5));
+        loop.Advance(3000);
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    }
+
     TFormOvercurrent* oc = nullptr;
     TFormDiffRele* diff = nullptr;
     TFormSynchro* syn = nullptr;
@@ -182,11 +204,7 @@ TEST_F(RunEndsUnderBoxes, ATestSetSaidNotStoppedIsStoppedWhileTheBoxStands) {
     // no box and leaves the test set idle.
     for (const ModuleRun& m : Modules()) {
         SCOPED_TRACE(m.Name);
-        devices.reset();
-        relayLine.reset();
-        emulator.Device.Clear();
-        Emulate(m.Options);
-        m.Open();
+        OpenOnItsDevice(m);
         if (HasFatalFailure()) return;
         // The last moment the test set ran an output or a regime, and whether a box stood then.
         int64_t lastOnMs = -1;
@@ -220,16 +238,9 @@ TEST_F(RunEndsUnderBoxes, ATestSetSaidNotStoppedIsStoppedWhileTheBoxStands) {
             EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
             emulator.LoseCommands(CmdStop, 0);
         }
-        // The next Start.
         messages.HoldOpen(0);
-        messages.Clear();
-        AtLastPoint(m, [&] {
-            if (!m.EndsItself) m.Stop();
-        });
-        ASSERT_TRUE(Await(
-            loop, [&] { return m.Ended(); }, "the next run's end", 120000, 5));
-        loop.Advance(3000);
-        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        NextStartRunsWithNoBox(m);
+        if (HasFatalFailure()) return;
         EXPECT_FALSE(emulator.Running());
         emulator.RemoveModel(model);
         ASSERT_TRUE(CloseModule(m.Kind, mrNo));
@@ -242,11 +253,7 @@ TEST_F(RunEndsUnderBoxes, AStopOnATestSetThatDoesNotAnswerIsSaidWithin2s) {
     // switch shows the link lost. The test set back, the next Start runs with no box.
     for (const ModuleRun& m : Modules()) {
         SCOPED_TRACE(m.Name);
-        devices.reset();
-        relayLine.reset();
-        emulator.Device.Clear();
-        Emulate(m.Options);
-        m.Open();
+        OpenOnItsDevice(m);
         if (HasFatalFailure()) return;
         messages.Clear();
         int64_t stoppedMs = -1;
@@ -269,14 +276,8 @@ TEST_F(RunEndsUnderBoxes, AStopOnATestSetThatDoesNotAnswerIsSaidWithin2s) {
         ASSERT_TRUE(Await(
             loop, [&] { return link->Connected && !link->StopUnconfirmed(); }, "the test set back",
             10000));
-        messages.Clear();
-        AtLastPoint(m, [&] {
-            if (!m.EndsItself) m.Stop();
-        });
-        ASSERT_TRUE(Await(
-            loop, [&] { return m.Ended(); }, "the next run's end", 120000, 5));
-        loop.Advance(3000);
-        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        NextStartRunsWithNoBox(m);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(CloseModule(m.Kind, mrNo));
     }
 }
