@@ -104,6 +104,20 @@ protected:
              true,
              "Ua, Ub, Uc, Ia, Ib",
              "Прервана проверка точки 2 из 2."},
+            {"distance, vector diagram",
+             {"--distance"},
+             mkDistance,
+             [this] {
+                 dist = PrepareDistanceSet({{"1", "2"}});
+                 dist->pageMain->setCurrentWidget(dist->pageVectorsAC);
+             },
+             [this] { dist->btStartVD->click(); },
+             [this] { dist->btStartVD->click(); },
+             [this] { return dist->RunKind == -1; },
+             [this] { return dist->RunKind != -1 && emulator.Running(); },
+             false,
+             "Ua, Ub, Uc, Ia, Ib",
+             ""},
             {"current relay",
              {"--current-relay"},
              mkIRele,
