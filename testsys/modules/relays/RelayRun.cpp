@@ -124,7 +124,7 @@ std::string TRelayRun::CutText(int index) const {
 
 void TRelayRun::btStartClick() {
     if (Running) {
-        StopRun();
+        StopByUser();
         return;
     }
     if (CanStart(false)) StartRun(false);
@@ -132,10 +132,21 @@ void TRelayRun::btStartClick() {
 
 void TRelayRun::btStartITestClick() {
     if (Running) {
-        StopRun();
+        StopByUser();
         return;
     }
     if (CanStart(true)) StartRun(true);
+}
+
+void TRelayRun::StopByUser() {
+    // In the pause between two points the next one is the cut one.
+    const std::string what = CutText(pauseBefore_ >= 0 ? pauseBefore_ : PointUnderTest());
+    StopRun();
+    SayIfSilent(what);
+}
+
+void TRelayRun::SayIfSilent(const std::string& what) {
+    if (DataModuleCom) DataModuleCom->SayIfSilent(what);
 }
 
 void TRelayRun::StartRun(bool single) {
@@ -287,7 +298,7 @@ void TRelayRun::PointOutputLost() {
     RestartPoint();
 }
 
-bool TRelayRun::StopAndPause() {
+bool TRelayRun::StopAndPause(int before) {
     TDataModuleCom* link = DataModuleCom;
     if (link && !link->SendStopCommand()) return false;
     if (link) {
@@ -298,8 +309,11 @@ bool TRelayRun::StopAndPause() {
         link->TimerControlConnectInActiveRegim.SetEnabled(false);
     }
     const auto alive = alive_;
+    pauseBefore_ = before;
     AppLoop().Delay(PauseMs());
-    return *alive && !Stopped && Running;
+    if (!*alive) return false;
+    pauseBefore_ = -1;
+    return !Stopped && Running;
 }
 
 void TRelayRun::RestartPoint() {
@@ -308,7 +322,7 @@ void TRelayRun::RestartPoint() {
     tmTimePn.SetEnabled(false);
     const int index = PointUnderTest();
     const auto alive = alive_;
-    if (!StopAndPause()) {
+    if (!StopAndPause(index)) {
         if (*alive && Running && !Stopped) LinkCut(index);  // the port failed
         return;
     }
@@ -345,10 +359,12 @@ void TRelayRun::EndPoint() {
     }
     StoreResult(tripped_);
     if (!*alive || !Running) return;
-    if (SingleMode != 0 || FollowingPoint() < 0)
+    if (SingleMode != 0 || FollowingPoint() < 0) {
         StopRun();
-    else
+        SayIfSilent({});
+    } else {
         NextPoint();
+    }
 }
 
 void TRelayRun::tmBlincBtTimer() {
@@ -367,13 +383,14 @@ void TRelayRun::NextPoint() {
     tmBlincBt.SetEnabled(false);
     view_.ShowStartCaption(false, kStop, true);
     const auto alive = alive_;
-    if (!StopAndPause()) {
+    if (!StopAndPause(FollowingPoint())) {
         if (*alive && Running && !Stopped) LinkCut(FollowingPoint());  // the port failed
         return;
     }
     const int next = FollowingPoint();
     if (next < 0) {
         StopRun();
+        SayIfSilent({});
         return;
     }
     if (DataModuleCom) DataModuleCom->ComTimer.SetEnabled(false);

@@ -68,6 +68,9 @@ public:
     void btStartITestClick();
     /// Ends the run: the stop byte, the link's run state, the controls back.
     void StopRun();
+    /// The user's Stop: the run ends, and a test set that does not answer that stop is said
+    /// with the point it cut.
+    void StopByUser();
 
     void tmTimePnTimer();
     void tmBlincBtTimer();
@@ -159,9 +162,11 @@ private:
     bool OutputMissing();
     /// The second line of a box that names point `index` of the list (or the single point).
     std::string CutText(int index) const;
-    /// The stop, the link's run state off, the pause between points; false when the run ended
-    /// meanwhile or the port failed.
-    bool StopAndPause();
+    /// The stop, the link's run state off, the pause between points before point `before`;
+    /// false when the run ended meanwhile or the port failed.
+    bool StopAndPause(int before);
+    /// The stop that ended the run: a test set that does not answer it is said (`what` it cut).
+    static void SayIfSilent(const std::string& what);
     /// The point under test goes again from a stop, after the pause.
     void RestartPoint();
     /// Once the test set reported the point begun (once a point): whether it began without the
@@ -184,4 +189,5 @@ private:
     bool startLooked_ = false;    // the point's start was looked at
     bool closedAtStart_ = false;  // the trip contact was closed then, and open at rest
     int restClosed_ = 0;          // the inputs closed at rest (InputsClosedAtRest)
+    int pauseBefore_ = -1;        // the point the pause under way comes before; -1 none
 };

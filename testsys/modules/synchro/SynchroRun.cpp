@@ -79,7 +79,12 @@ void TSynchroRun::StopLink() {
 
 void TSynchroRun::StartClick(TSynchroStart button) {
     if (!RunIdle) {
-        if (button == ActiveStartButton) StopRun();
+        if (button != ActiveStartButton) return;
+        // A test set that does not answer the stop is said, with the point it cut (in the pause
+        // between two points, the next one).
+        const std::string what = CutText(pauseBefore_ >= 0 ? pauseBefore_ : Object.PointIndex);
+        StopRun();
+        if (DataModuleCom) DataModuleCom->SayIfSilent(what);
         return;
     }
     TObjSynchro& o = Object;
@@ -150,8 +155,11 @@ bool TSynchroRun::StopAndPause(int next) {
     }
     StopLink();
     const auto alive = alive_;
+    pauseBefore_ = next;
     PauseBetweenPoints(Object.PauseTime);
-    if (!*alive || StopRequested) return false;
+    if (!*alive) return false;
+    pauseBefore_ = -1;
+    if (StopRequested) return false;
     if (next < static_cast<int>(runPoints_.size()) && !TestSetAnswers(DataModuleCom)) {
         LinkCut(next);
         return false;
@@ -376,10 +384,12 @@ void TSynchroRun::tmTimePnTimer() {
     if (p && o.Mode == smTrajectory) p->Trajectory.push_back({o.F2Begin - o.F1, o.U2Begin - o.U1});
     EvaluatePoint();
     if (!*alive) return;
-    if (static_cast<size_t>(o.PointIndex + 1) >= runPoints_.size())
-        StopRun();
-    else
+    if (static_cast<size_t>(o.PointIndex + 1) < runPoints_.size()) {
         NextPoint();
+        return;
+    }
+    StopRun();
+    if (DataModuleCom) DataModuleCom->SayIfSilent({});
 }
 
 bool TSynchroRun::MoveSystem2(double dt) {
