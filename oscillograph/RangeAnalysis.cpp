@@ -260,6 +260,23 @@ namespace {
 /// Window ends taken at a time by the analyses over time.
 constexpr size_t kBlockWindows = 64;
 
+/// True when none of the n bytes is 0 (AllSet) or some is not (AnySet), eight at a time.
+bool AnySet(const uint8_t* p, size_t n) {
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        any |= word;
+    }
+    for (; i < n; ++i) any |= p[i];
+    return any != 0;
+}
+
+bool AllSet(const uint8_t* p, size_t n) {
+    return std::find(p, p + n, uint8_t{0}) == p + n;
+}
+
 /// The windows' phasors of the six slots (Ua .. Ic), a block of window ends at a time, all in
 /// the phase of one time (the first curve's first sample), so that from window to window they
 /// all turn alike: the analyses take magnitudes, ratios and products with a conjugate, which a
@@ -327,7 +344,13 @@ public:
                 MoveOwn(g, ends, count);
                 continue;
             }
-            // The windows the time base covers are one run of the ends.
+            // The windows the time base covers are one run of the ends (the window ends
+            // ascend): mostly all of them.
+            if (count > 0 && Covers(g, ends[0]) && Covers(g, ends[count - 1])) {
+                std::fill_n(g.Covered.begin(), count, uint8_t{1});
+                g.Pass->Windows(ends, count, g.Y.data(), g.Points.data(), g.Spoiled.data());
+                continue;
+            }
             for (size_t w = 0; w < count;) {
                 const bool covered = Covers(g, ends[w]);
                 size_t e = w + 1;
@@ -340,8 +363,14 @@ public:
                 w = e;
             }
         }
+        clean_ = false;
         if (direct_) {
             const Group& g = groups_[0];
+            clean_ = AllSet(g.Covered.data(), count) && !AnySet(g.Spoiled.data(), count * 6);
+            if (clean_) {
+                std::fill_n(states_.begin(), count * 6, kOk);
+                return;
+            }
             for (size_t w = 0; w < count; ++w) {
                 uint8_t* state = &states_[w * 6];
                 const uint8_t* spoiled = &g.Spoiled[w * 6];
@@ -370,6 +399,10 @@ public:
 
     /// The slots' states at window w of the last move.
     const uint8_t* States(size_t w) const { return &states_[w * 6]; }
+
+    /// Every slot of every window of the last move is kOk (the six curves of one record, the
+    /// windows all covered, none holding a gap).
+    bool Clean() const { return clean_; }
 
     /// The slots' Y at window w of the last move: slot k's orders kept (as TSlidingPhasors) at
     /// k * 2 * kept, re and im; they mean something where the slot's state is kOk.
@@ -481,6 +514,7 @@ private:
     size_t kept_;  // orders in a slot's Y
     std::vector<Group> groups_;
     bool direct_ = false;  // the one group's windows are the slots' (no merging)
+    bool clean_ = false;   // see Clean()
     MasReal merged_;       // else the slots' Y of the windows of the last move
     std::vector<uint8_t> states_;
     int group_[6] = {-1, -1, -1, -1, -1, -1};
@@ -598,32 +632,46 @@ void SymmetricalComponentsOverTime(const std::vector<TGraph*>& curves, const Mas
     for (size_t first = 0; first < ends.size(); first += TWindowPhasors::kBlock) {
         const size_t count = std::min(TWindowPhasors::kBlock, ends.size() - first);
         phasors.Move(&ends[first], count);
-        for (size_t w = 0; w < count; ++w) {
-            bool gap[2] = {false, false};  // the voltages, the currents
-            const uint8_t* state = phasors.States(w);
-            const double* y = phasors.Y(w);
-            for (size_t c = 0; c < 6; ++c) {
-                const bool ok = state[c] == TWindowPhasors::kOk;
-                a[c] = ok ? y[2 * c] : 0;
-                b[c] = ok ? y[2 * c + 1] : 0;
-                if (state[c] == TWindowPhasors::kGap) gap[c / 3] = true;
+        // The windows of the move; `clean` (a constant) where every slot is kOk.
+        const auto windows = [&](auto clean) {
+            for (size_t w = 0; w < count; ++w) {
+                bool gap[2] = {false, false};  // the voltages, the currents
+                const double* y = phasors.Y(w);
+                if constexpr (clean) {
+                    for (size_t c = 0; c < 6; ++c) {
+                        a[c] = y[2 * c];
+                        b[c] = y[2 * c + 1];
+                    }
+                } else {
+                    const uint8_t* state = phasors.States(w);
+                    for (size_t c = 0; c < 6; ++c) {
+                        const bool ok = state[c] == TWindowPhasors::kOk;
+                        a[c] = ok ? y[2 * c] : 0;
+                        b[c] = ok ? y[2 * c + 1] : 0;
+                        if (state[c] == TWindowPhasors::kGap) gap[c / 3] = true;
+                    }
+                }
+                Phasor u[3], i[3];
+                SequenceSums(a, b, u);
+                SequenceSums(a + 3, b + 3, i);
+                for (size_t q = 0; q < 3; ++q) {
+                    block.Values[q][w] = gap[0] ? kNoValue : Magnitude(u[q]) * effective;
+                    const double iq = Magnitude(i[q]);
+                    block.Values[3 + q][w] = gap[1] ? kNoValue : iq * effective;
+                    double r = 0, x = 0;
+                    if (gap[0] || gap[1])
+                        r = x = kNoValue;
+                    else if (iq * amplitude > limit)
+                        Divide(u[q].re, u[q].im, i[q].re, i[q].im, r, x);
+                    block.Values[6 + q][w] = r;
+                    block.Values[9 + q][w] = x;
+                }
             }
-            Phasor u[3], i[3];
-            SequenceSums(a, b, u);
-            SequenceSums(a + 3, b + 3, i);
-            for (size_t q = 0; q < 3; ++q) {
-                block.Values[q][w] = gap[0] ? kNoValue : Magnitude(u[q]) * effective;
-                const double iq = Magnitude(i[q]);
-                block.Values[3 + q][w] = gap[1] ? kNoValue : iq * effective;
-                double r = 0, x = 0;
-                if (gap[0] || gap[1])
-                    r = x = kNoValue;
-                else if (iq * amplitude > limit)
-                    Divide(u[q].re, u[q].im, i[q].re, i[q].im, r, x);
-                block.Values[6 + q][w] = r;
-                block.Values[9 + q][w] = x;
-            }
-        }
+        };
+        if (phasors.Clean())
+            windows(std::true_type{});
+        else
+            windows(std::false_type{});
         block.AppendTo(out, count);
     }
 }
@@ -643,57 +691,73 @@ void PowersOverTime(const std::vector<TGraph*>& curves, const MasReal& ends, dou
     for (size_t first = 0; first < ends.size(); first += TWindowPhasors::kBlock) {
         const size_t windows = std::min(TWindowPhasors::kBlock, ends.size() - first);
         phasors.Move(&ends[first], windows);
-        for (size_t w = 0; w < windows; ++w) {
-            const uint8_t* state = phasors.States(w);
-            const double* y = phasors.Y(w);
-            for (size_t c = 0; c < 6; ++c) {
-                used[c] = 0;
-                if (state[c] != TWindowPhasors::kOk) continue;
-                count = std::min(count, phasors.Points(w, c) / 3);
-                used[c] = count;
-            }
-            double p = 0, q = 0, pp[3], qq[3];
-            for (size_t u = 0; u < 3; ++u) {
-                const size_t i = u + 3;
-                pp[u] = qq[u] = 0;
-                if (state[u] == TWindowPhasors::kGap || state[i] == TWindowPhasors::kGap) {
-                    pp[u] = qq[u] = kNoValue;  // NaN in the totals as well
-                    p += kNoValue;
-                    q += kNoValue;
-                    continue;
+        // The windows of the move; `clean` (a constant) where every slot is kOk.
+        const auto move = [&](auto clean) {
+            for (size_t w = 0; w < windows; ++w) {
+                const uint8_t* state = phasors.States(w);
+                const double* y = phasors.Y(w);
+                if constexpr (clean) {
+                    // The six curves on one time base: their windows' points are the same.
+                    count = std::min(count, phasors.Points(w, 0) / 3);
+                    std::fill_n(used, 6, count);
+                } else {
+                    for (size_t c = 0; c < 6; ++c) {
+                        used[c] = 0;
+                        if (state[c] != TWindowPhasors::kOk) continue;
+                        count = std::min(count, phasors.Points(w, c) / 3);
+                        used[c] = count;
+                    }
                 }
-                // A curve missing or not covering the window.
-                if (state[u] != TWindowPhasors::kOk || state[i] != TWindowPhasors::kOk) continue;
-                const double* yu = y + u * lanes;
-                const double* yi = y + i * lanes;
-                // (A_u A_i + B_u B_i) / 2 and (A_u B_i - B_u A_i) / 2 of each order, with A + jB
-                // 2F times the integral: 2F^2 times the parts of Y_u conj(Y_i).
-                double sp = 0, sq = 0;
-                const int orders = std::min(used[u], used[i]);
-                for (int h = 1; h <= orders; ++h) {
-                    const size_t k = 2 * static_cast<size_t>(h);
-                    sp += yu[k] * yi[k] + yu[k + 1] * yi[k + 1];
-                    sq += yu[k] * yi[k + 1] - yu[k + 1] * yi[k];
+                double p = 0, q = 0, pp[3], qq[3];
+                for (size_t u = 0; u < 3; ++u) {
+                    const size_t i = u + 3;
+                    pp[u] = qq[u] = 0;
+                    if constexpr (!clean) {
+                        if (state[u] == TWindowPhasors::kGap || state[i] == TWindowPhasors::kGap) {
+                            pp[u] = qq[u] = kNoValue;  // NaN in the totals as well
+                            p += kNoValue;
+                            q += kNoValue;
+                            continue;
+                        }
+                        // A curve missing or not covering the window.
+                        if (state[u] != TWindowPhasors::kOk || state[i] != TWindowPhasors::kOk)
+                            continue;
+                    }
+                    const double* yu = y + u * lanes;
+                    const double* yi = y + i * lanes;
+                    // (A_u A_i + B_u B_i) / 2 and (A_u B_i - B_u A_i) / 2 of each order, with
+                    // A + jB 2F times the integral: 2F^2 times the parts of Y_u conj(Y_i).
+                    double sp = 0, sq = 0;
+                    const int orders = std::min(used[u], used[i]);
+                    for (int h = 1; h <= orders; ++h) {
+                        const size_t k = 2 * static_cast<size_t>(h);
+                        sp += yu[k] * yi[k] + yu[k + 1] * yi[k + 1];
+                        sq += yu[k] * yi[k + 1] - yu[k + 1] * yi[k];
+                    }
+                    pp[u] = FF * (yu[0] * yi[0] + 2 * sp);
+                    qq[u] = FF * 2 * sq;
+                    p += pp[u];
+                    q += qq[u];
                 }
-                pp[u] = FF * (yu[0] * yi[0] + 2 * sp);
-                qq[u] = FF * 2 * sq;
-                p += pp[u];
-                q += qq[u];
+                const double row[12] = {p,
+                                        q,
+                                        CosPhi(p, q),
+                                        pp[0],
+                                        qq[0],
+                                        pp[1],
+                                        qq[1],
+                                        pp[2],
+                                        qq[2],
+                                        CosPhi(pp[0], qq[0]),
+                                        CosPhi(pp[1], qq[1]),
+                                        CosPhi(pp[2], qq[2])};
+                for (size_t s = 0; s < 12; ++s) block.Values[s][w] = row[s];
             }
-            const double row[12] = {p,
-                                    q,
-                                    CosPhi(p, q),
-                                    pp[0],
-                                    qq[0],
-                                    pp[1],
-                                    qq[1],
-                                    pp[2],
-                                    qq[2],
-                                    CosPhi(pp[0], qq[0]),
-                                    CosPhi(pp[1], qq[1]),
-                                    CosPhi(pp[2], qq[2])};
-            for (size_t s = 0; s < 12; ++s) block.Values[s][w] = row[s];
-        }
+        };
+        if (phasors.Clean())
+            move(std::true_type{});
+        else
+            move(std::false_type{});
         block.AppendTo(out, windows);
     }
 }
