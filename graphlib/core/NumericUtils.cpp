@@ -63,6 +63,14 @@ size_t WidenRing(std::vector<double>& ring, size_t mask, size_t lo, size_t hi, s
     return size - 1;
 }
 
+// The areas of the intervals from .. to - 1 in the ring added up, one after the other (out of
+// line: the loop over the windows keeps its values in registers without it).
+[[gnu::noinline]] double RingSum(const double* areas, size_t mask, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t j = from; j < to; ++j) sum += areas[j & mask];
+    return sum;
+}
+
 // The sliding one-period effective value over samples (t(i), v(i)): the windows' times and
 // values are put into the sink's chunk (sink.Put(j, time, value), j < kEffectiveChunk) and
 // handed on a chunk at a time (sink.Take(count)), so that the arrays they go to are neither
@@ -98,7 +106,7 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Sink& sink) {
     size_t k = 1;
     size_t i = 0;
     for (bool more = true; more;) {
-        double* const areas = ring.data();
+        double* __restrict const areas = ring.data();
         const size_t msk = mask;
         double s = sum;
         size_t wi = i, wk = k, win = in, until = untilSum, bad = badEnd, nan = nanEnd;
@@ -131,11 +139,11 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Sink& sink) {
                     break;
                 }
             }
-            // The trapezoid of the squares over the interval win (samples win and win + 1).
-            const auto takeIn = [&](double& change) {
-                const double a = v(win), b = v(win + 1);
-                const double x = (t(win + 1) - t(win)) * (a * a + b * b) / 2;
-                if (!(std::fabs(x) <= std::numeric_limits<double>::max())) [[unlikely]] {
+            // The trapezoid of the squares over the interval win: samples win (time ta, value
+            // a) and win + 1 (time tb, value b).
+            const auto takeIn = [&](double ta, double a, double tb, double b, double& change) {
+                const double x = (tb - ta) * (a * a + b * b) / 2;
+                if (!(x - x == 0)) [[unlikely]] {  // an area that is not finite
                     bad = win + 1;
                     until = 1;
                     if (std::isnan(b))
@@ -147,12 +155,16 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Sink& sink) {
                 change += x;
                 ++win;
             };
+            // Sample wk - 1: the last interval's end and the partial interval's start.
+            const double t0 = t(wk - 1), v0 = v(wk - 1);
             double change = 0;
             if (win + 2 == wk)  // mostly one interval comes in
-                takeIn(change);
+                takeIn(t(win), v(win), t0, v0, change);
             else
-                while (win + 1 < wk) takeIn(change);
-            if (wi != 0) change -= areas[(wi - 1) & msk];
+                while (win + 1 < wk) takeIn(t(win), v(win), t(win + 1), v(win + 1), change);
+            // Interval wi - 1 goes out; before the first window none, whose slot in the ring
+            // still holds 0 then (the first window's intervals fill fewer than all slots).
+            change -= areas[(wi - 1) & msk];
             s += change;
             if (--until == 0) [[unlikely]] {
                 if (bad > wi) {
@@ -163,14 +175,12 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Sink& sink) {
                     until = 1;
                 } else {
                     bad = 0;
-                    s = 0;
-                    for (size_t j = wi; j < win; ++j) s += areas[j & msk];
+                    s = RingSum(areas, msk, wi, win);
                     until = std::max<size_t>(32, 2 * (win - wi));
                 }
             }
             // A sample at wk - 1 or wk that is no number makes the partial interval, and with
             // it the window's value, no number.
-            const double t0 = t(wk - 1), v0 = v(wk - 1);
             const double w = v0 + (v(wk) - v0) * ((e - t0) / (t(wk) - t0));
             const double total = s + (e - t0) * (v0 * v0 + w * w) / 2;
             sink.Put(chunk, e, std::sqrt(std::fabs(f * total)));

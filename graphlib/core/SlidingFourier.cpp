@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <utility>
 
 #include "graphlib/core/NumericUtils.h"
+#include "graphlib/core/TwoDoubles.h"
 
 namespace {
 
@@ -56,21 +56,6 @@ DComplex TurnNear(double angle) {
     }
     sn *= x;
     return {c, sn};
-}
-
-/// Two doubles worked on at once, as the real and imaginary part of a phasor: the compiler's
-/// vector of two, held in one register, each operation one instruction on both (the very
-/// operations on each of them).
-typedef double Two __attribute__((vector_size(16)));
-
-Two LoadTwo(const double* p) {
-    Two v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void StoreTwo(double* p, Two v) {
-    std::memcpy(p, &v, sizeof v);
 }
 
 /// The slots of a ring of samples that keeps at least `need`: `cap`, or the least power of two
@@ -694,11 +679,12 @@ struct TSlidingPhasors::State : SlidingSamples {
     /// PhaseLanes with the number of orders kept a constant, so that its steps unroll.
     template <size_t kH1>
     void PhaseLanesOf(DComplex e, double* r) const {
-        DComplex p = lowest ? e : DComplex{1, 0};
+        // p e as (p.re, p.re) (e.re, e.im) + (p.im, p.im) (-e.im, e.re): DComplex's product.
+        const TTwo e1 = {e.re, e.im}, e2 = {-e.im, e.re};
+        TTwo p = lowest ? e1 : TTwo{1, 0};
         for (size_t h = 0; h < kH1; ++h) {
-            r[2 * h] = p.re;
-            r[2 * h + 1] = p.im;
-            if (h + 1 < kH1) p = p * e;
+            StoreTwo(r + 2 * h, p);
+            if (h + 1 < kH1) p = TTwo{p[0], p[0]} * e1 + TTwo{p[1], p[1]} * e2;
         }
     }
 
@@ -708,7 +694,7 @@ struct TSlidingPhasors::State : SlidingSamples {
                     const double* const* vp, const double* scp) {
         constexpr size_t kH = kL / 2;  // phasors of a signal: orders kept
         // The fundamentals alone of an even number of signals go two signals at a time: the
-        // real parts of both in one Two, the imaginary parts in another.
+        // real parts of both in one TTwo, the imaginary parts in another.
         constexpr bool kPairs = kL == 2 && kK % 2 == 0;
         constexpr size_t kP = kPairs ? kK / 2 : 1;
         // Else the sums as phasors: in registers where they are few, else where they are.
@@ -722,6 +708,9 @@ struct TSlidingPhasors::State : SlidingSamples {
         // anew; those and the turns before the clock's next phase base are counted down.
         const int width = hi - lo;
         if (static_cast<size_t>(width) + 3 > cap) return 0;
+        // The phasors of every order taken as Twos where they lie (a vector's doubles, the
+        // lanes of a sample or a window an even number).
+        if (!kPairs && !(AlignedForTwo(rot.data()) && AlignedForTwo(sums) && AlignedForTwo(out))) return 0;
         const int left = std::min((std::max(64, 4 * (width + 1)) - steps) / 2,
                                   kTurnsFromBase - 1 - clock.turns);
         const double period = 1 / F, sh = shift;
@@ -736,13 +725,13 @@ struct TSlidingPhasors::State : SlidingSamples {
         const double step0 = clock.stepTimes[0], step1 = clock.stepTimes[1];
         const DComplex turn0 = clock.stepTurns[0], turn1 = clock.stepTurns[1];
         const double cw = clock.w;
-        Two sumRe[kP], sumIm[kP], scale2[kP];
-        Two few[kFew ? kK * kH : 1];
+        TTwo sumRe[kP], sumIm[kP], scale2[kP];
+        TTwo few[kFew ? kK * kH : 1];
         if constexpr (kPairs) {
             for (size_t p = 0; p < kP; ++p) {
-                sumRe[p] = Two{sums[4 * p], sums[4 * p + 2]};
-                sumIm[p] = Two{sums[4 * p + 1], sums[4 * p + 3]};
-                scale2[p] = Two{scp[2 * p], scp[2 * p + 1]};
+                sumRe[p] = TTwo{sums[4 * p], sums[4 * p + 2]};
+                sumIm[p] = TTwo{sums[4 * p + 1], sums[4 * p + 3]};
+                scale2[p] = TTwo{scp[2 * p], scp[2 * p + 1]};
             }
         } else if constexpr (kFew) {
             for (size_t j = 0; j < kK * kH; ++j) few[j] = LoadTwo(sums + 2 * j);
@@ -768,13 +757,13 @@ struct TSlidingPhasors::State : SlidingSamples {
             // Sample b's weighted values, as MakeUpTo makes them; any that is not finite (or a
             // weight that is not) leaves the sample to it.
             const double m = (times[b + 1] - times[b - 1]) / 2;
-            Two vbRaw[kP], in2[kP];
+            TTwo vbRaw[kP], in2[kP];
             double in1[kPairs ? 1 : kK];
             bool finite;
             if constexpr (kPairs) {
-                Two check = {0, 0};
+                TTwo check = {0, 0};
                 for (size_t p = 0; p < kP; ++p) {
-                    vbRaw[p] = Two{vp[2 * p][b], vp[2 * p + 1][b]};
+                    vbRaw[p] = TTwo{vp[2 * p][b], vp[2 * p + 1][b]};
                     in2[p] = vbRaw[p] * scale2[p] * m;
                     check += in2[p] - in2[p];
                 }
@@ -811,7 +800,7 @@ struct TSlidingPhasors::State : SlidingSamples {
                 endTurn = turn1;
             else
                 endTurn = TurnNear(cw * endStep);
-            double P[kL];
+            alignas(TTwo) double P[kL];
             PhaseLanesOf<kH>(e * endTurn, P);
             // The end terms as Run forms them.
             const double f0 = ta == t0 ? 0 : (ts - t0) / (ta - t0),
@@ -823,31 +812,31 @@ struct TSlidingPhasors::State : SlidingSamples {
             const double* __restrict ro = rotP + sOut * kL;
             const double* __restrict wo = weightP + sOut * kK;
             if constexpr (kPairs) {
-                const auto splat = [](double x) { return Two{x, x}; };
-                const Two raRe = splat(ra[0]), raIm = splat(ra[1]), rbRe = splat(rb[0]),
+                const auto splat = [](double x) { return TTwo{x, x}; };
+                const TTwo raRe = splat(ra[0]), raIm = splat(ra[1]), rbRe = splat(rb[0]),
                           rbIm = splat(rb[1]), roRe = splat(ro[0]), roIm = splat(ro[1]),
                           pRe = splat(P[0]), pIm = splat(P[1]);
 #pragma GCC unroll 4
                 for (size_t p = 0; p < kP; ++p) {
                     const size_t k = 2 * p;
-                    const Two v0 = {vp[k][n0], vp[k + 1][n0]}, vA = {vp[k][a], vp[k + 1][a]},
+                    const TTwo v0 = {vp[k][n0], vp[k + 1][n0]}, vA = {vp[k][a], vp[k + 1][a]},
                               vB = vbRaw[p], v1 = {vp[k][n1], vp[k + 1][n1]}, sc = scale2[p];
-                    const Two va = vA * sc, vb = vB * sc;
-                    const Two gamma = sc * (v0 * g0 + vA * ga + vB * gb + v1 * g1);
-                    const Two alpha = va * ca, beta = vb * cb;
-                    const Two in = in2[p], gone = LoadTwo(wo + k);
-                    Two re = sumRe[p] + rbRe * in;
+                    const TTwo va = vA * sc, vb = vB * sc;
+                    const TTwo gamma = sc * (v0 * g0 + vA * ga + vB * gb + v1 * g1);
+                    const TTwo alpha = va * ca, beta = vb * cb;
+                    const TTwo in = in2[p], gone = LoadTwo(wo + k);
+                    TTwo re = sumRe[p] + rbRe * in;
                     re -= roRe * gone;
                     sumRe[p] = re;
-                    Two im = sumIm[p] + rbIm * in;
+                    TTwo im = sumIm[p] + rbIm * in;
                     im -= roIm * gone;
                     sumIm[p] = im;
-                    const Two yRe = re + raRe * alpha + rbRe * beta + pRe * gamma;
-                    const Two yIm = im + raIm * alpha + rbIm * beta + pIm * gamma;
-                    StoreTwo(out + 2 * k, Two{yRe[0], yIm[0]});
-                    StoreTwo(out + 2 * k + 2, Two{yRe[1], yIm[1]});
+                    const TTwo yRe = re + raRe * alpha + rbRe * beta + pRe * gamma;
+                    const TTwo yIm = im + raIm * alpha + rbIm * beta + pIm * gamma;
+                    StoreTwo(out + 2 * k, TTwo{yRe[0], yIm[0]});
+                    StoreTwo(out + 2 * k + 2, TTwo{yRe[1], yIm[1]});
                     // A value that is not finite makes gamma so, or is marked in the sums.
-                    const Two finite2 = gamma - gamma;
+                    const TTwo finite2 = gamma - gamma;
                     marks[k] = finite2[0] != 0;
                     marks[k + 1] = finite2[1] != 0;
                 }
@@ -859,19 +848,20 @@ struct TSlidingPhasors::State : SlidingSamples {
                     const double gamma = sc * (v[n0] * g0 + v[a] * ga + v[b] * gb + v[n1] * g1);
                     const double alpha = va * ca, beta = vb * cb;
                     const double in = in1[k], gone = wo[k];
-                    double* y = out + k * kL;
+                    TTwo* y = TwosAt(out + k * kL);
+                    const TTwo *rIn = TwosAt(rb), *rOut = TwosAt(ro), *rA = TwosAt(ra),
+                              *rP = TwosAt(P);
+                    TTwo* S = TwosAt(sums) + k * kH;
 #pragma GCC unroll 16
                     for (size_t q = 0; q < kH; ++q) {
                         const size_t j = k * kH + q;
-                        const Two rIn = LoadTwo(rb + 2 * q);
-                        Two sum = (kFew ? few[kFew ? j : 0] : LoadTwo(sums + 2 * j)) + rIn * in;
-                        sum -= LoadTwo(ro + 2 * q) * gone;
+                        TTwo sum = (kFew ? few[kFew ? j : 0] : S[q]) + rIn[q] * in;
+                        sum -= rOut[q] * gone;
                         if constexpr (kFew)
                             few[j] = sum;
                         else
-                            StoreTwo(sums + 2 * j, sum);
-                        StoreTwo(y + 2 * q, sum + LoadTwo(ra + 2 * q) * alpha + rIn * beta +
-                                                LoadTwo(P + 2 * q) * gamma);
+                            S[q] = sum;
+                        y[q] = sum + rA[q] * alpha + rIn[q] * beta + rP[q] * gamma;
                     }
                     // A value that is not finite makes gamma so, or is marked in the sums.
                     marks[k] = !std::isfinite(gamma);
