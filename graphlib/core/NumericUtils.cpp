@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "graphlib/core/TwoDoubles.h"
+
 namespace {
 
 using Ext = long double;  // intermediate results; stored results are Doubles
@@ -267,6 +269,14 @@ double InterpolateX(double x1, double y1, double x2, double y2, double y) {
 
 namespace {
 
+/// The straight line through (t0, y0) and (t1, y1) at t, in doubles; y0 where the two samples
+/// are at one time, and the second sample itself where it is at t (also right after a gap).
+[[gnu::noinline]] double LineAt(double t0, double y0, double t1, double y1, double t) {
+    double v = t0 == t1 ? y0 : y0 + (y1 - y0) * ((t - t0) / (t1 - t0));
+    if (std::isnan(v) && t1 == t) v = y1;
+    return v;
+}
+
 /// The grid points i, i + 1, ... at times t, t + step, ... (the time added up as the grid's
 /// own loop adds it) that lie between two samples and not after the last one, lastTime: each
 /// the straight line through the samples around it, in doubles (the extended precision of
@@ -274,23 +284,44 @@ namespace {
 /// The samples before `next` lie before t, and next > 0: the search for the sample at or after
 /// a grid time stops at the last sample without a bound of its own. kPlain: no time shift and
 /// no scale (adding 0 and multiplying by 1 change no value), so that the pass does neither.
+/// Two points go at once, each in its lane of a TTwo (one division for both); a value that is
+/// not finite is taken again as LineAt takes it.
 template <bool kPlain>
 void ResampleBetweenSamples(const double* ts, const double* vs, double shift, double scale,
                             double lastTime, double step, size_t n, size_t& i, double& t,
                             size_t& next, double* ot, double* ov) {
     const double sh = kPlain ? 0 : shift, sc = kPlain ? 1 : scale;
+    const auto time = [&](size_t q) { return kPlain ? ts[q] : ts[q] + sh; };
+    const auto value = [&](size_t q) { return kPlain ? vs[q] : vs[q] * sc; };
     size_t j = i, k = next;
     double at = t;
+    for (; j + 1 < n; j += 2) {
+        const double at2 = at + step;
+        if (!(at2 <= lastTime)) break;  // then at <= lastTime too
+        size_t k1 = k;
+        while (time(k1) < at) ++k1;
+        k = k1;
+        while (time(k) < at2) ++k;
+        const TTwo x = {at, at2}, t0 = {time(k1 - 1), time(k - 1)}, t1 = {time(k1), time(k)},
+                   y0 = {value(k1 - 1), value(k - 1)}, y1 = {value(k1), value(k)};
+        const TTwo v = y0 + (y1 - y0) * ((x - t0) / (t1 - t0));
+        StoreTwo(ot + j, x);
+        StoreTwo(ov + j, v);
+        const TTwo finite = v - v;  // 0 where the value is finite
+        if (!(finite[0] == 0 && finite[1] == 0)) [[unlikely]] {
+            if (!(finite[0] == 0)) ov[j] = LineAt(t0[0], y0[0], t1[0], y1[0], at);
+            if (!(finite[1] == 0)) ov[j + 1] = LineAt(t0[1], y0[1], t1[1], y1[1], at2);
+        }
+        at = at2 + step;
+    }
     for (; j < n && at <= lastTime; ++j, at += step) {
         ot[j] = at;
-        while ((kPlain ? ts[k] : ts[k] + sh) < at) ++k;
-        const double t0 = kPlain ? ts[k - 1] : ts[k - 1] + sh, t1 = kPlain ? ts[k] : ts[k] + sh;
-        const double y0 = kPlain ? vs[k - 1] : vs[k - 1] * sc, y1 = kPlain ? vs[k] : vs[k] * sc;
-        double v = t0 == t1 ? y0 : y0 + (y1 - y0) * ((at - t0) / (t1 - t0));
-        // A sample on the grid time is itself, also right after a gap.
-        if (std::isnan(v)) [[unlikely]]
-            v = t1 == at ? y1 : v;
-        ov[j] = v;
+        while (time(k) < at) ++k;
+        const double t0 = time(k - 1), t1 = time(k), y0 = value(k - 1), y1 = value(k);
+        const double v = y0 + (y1 - y0) * ((at - t0) / (t1 - t0));
+        // Mostly a finite value; else two samples at one time (a division by 0), a gap or
+        // values that overflow, each as the grid's other points take them.
+        ov[j] = v - v == 0 ? v : LineAt(t0, y0, t1, y1, at);
     }
     i = j;
     t = at;
@@ -331,12 +362,9 @@ void ResampleSignal(const MasReal& times, const MasReal& values, double start, d
         ot[i] = t;
         while (next < m && ts[next] + timeShift < t) ++next;
         if (next > 0 && next < m) {
-            // Between two samples, as ResampleBetweenSamples.
-            const double t0 = ts[next - 1] + timeShift, t1 = ts[next] + timeShift;
-            const double y0 = vs[next - 1] * scale, y1 = vs[next] * scale;
-            double v = t0 == t1 ? y0 : y0 + (y1 - y0) * ((t - t0) / (t1 - t0));
-            if (std::isnan(v) && t1 == t) v = y1;
-            ov[i] = v;
+            // Between two samples.
+            ov[i] = LineAt(ts[next - 1] + timeShift, vs[next - 1] * scale, ts[next] + timeShift,
+                           vs[next] * scale, t);
         } else {
             bool zero = false;
             if (outside == TResampleOutside::Zero) {
