@@ -591,16 +591,17 @@ struct TSeriesBlock {
 
 /// The threefold sequence sums S1, S2, S0 of one three-phase group from the fundamentals' cosine
 /// and sine coefficients (a, b) of its phases, as CalcSymmetricalComponents forms them (phasor
-/// a - jb), each a (re, im) in doubles (extended precision at every window would cost more
-/// than the sliding analysis and change no more than the last bits), without its polar forms: the analyses over time need only the sums
-/// and their magnitudes. With the operator -1/2 + j sqrt(3)/2, S1 = A - (B + C) / 2 +
-/// j sqrt(3)/2 (B - C), S2 the same with the last term taken, S0 = A + B + C.
+/// a - jb), each a (re, im) in doubles (extended precision at every window would cost more than
+/// the sliding analysis and change no more than the last bits), without its polar forms: the
+/// analyses over time need only the sums and their magnitudes. With the operator
+/// -1/2 + j sqrt(3)/2, S1 = A - (B + C) / 2 + j sqrt(3)/2 (B - C), S2 the same with the last
+/// term taken, S0 = A + B + C.
 void SequenceSums(const TTwo (&x)[3], TTwo (&s)[3]) {
     const double half = std::sqrt(3.0) / 2;
-    const TTwo conj = {1, -1};                           // (a, b) to the phasor a - jb
+    const TTwo conj = {1, -1};                                  // (a, b) to the phasor a - jb
     const TTwo a = x[0] * conj, d = x[1] * conj + x[2] * conj;  // A and B + C
     const TTwo diff = x[1] - x[2];
-    const TTwo e = TTwo{diff[1], diff[0]} * half;        // j sqrt(3)/2 (B - C)
+    const TTwo e = TTwo{diff[1], diff[0]} * half;  // j sqrt(3)/2 (B - C)
     const TTwo m = a - d / 2;
     s[0] = m + e;
     s[1] = m - e;
@@ -710,8 +711,7 @@ void PowersOverTime(const std::vector<TGraph*>& curves, const MasReal& ends, dou
                 // 2F times the integral: 2F^2 times the parts of Y_u conj(Y_i).
                 if constexpr (clean) {
                     // Phases a and b at once, each in its lane of a TTwo; then phase c.
-                    const double *ua = y, *ub = y + lanes, *ia = y + 3 * lanes,
-                                 *ib = y + 4 * lanes;
+                    const double *ua = y, *ub = y + lanes, *ia = y + 3 * lanes, *ib = y + 4 * lanes;
                     TTwo sp = {0, 0}, sq = {0, 0};
                     for (int h = 1; h <= count; ++h) {
                         const size_t k = 2 * static_cast<size_t>(h);

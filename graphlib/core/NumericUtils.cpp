@@ -66,7 +66,7 @@ size_t WidenRing(std::vector<double>& ring, size_t mask, size_t lo, size_t hi, s
 }
 
 // The areas of the intervals from .. to - 1 in the ring added up, one after the other (out of
-// line: the loop over the windows keeps its values in registers without it).
+// line: seldom wanted, and the loop over the windows is the smaller without it).
 [[gnu::noinline]] double RingSum(const double* areas, size_t mask, size_t from, size_t to) {
     double sum = 0;
     for (size_t j = from; j < to; ++j) sum += areas[j & mask];
@@ -507,8 +507,7 @@ void CalcEffectiveCurve(const TMasCoord& curve, double f, TMasCoord& out) {
         void Take(size_t n) { out.insert(out.end(), points, points + n); }
     } sink{out, {}};
     EffectiveCurve(
-        curve.size(), [p](size_t i) { return p[i].X; }, [p](size_t i) { return p[i].Y; }, f,
-        sink);
+        curve.size(), [p](size_t i) { return p[i].X; }, [p](size_t i) { return p[i].Y; }, f, sink);
 }
 
 void CalcEffectiveCurve(const MasReal& times, const MasReal& values, double f, MasReal& outTimes,

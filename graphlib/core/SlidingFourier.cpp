@@ -667,15 +667,6 @@ struct TSlidingPhasors::State : SlidingSamples {
         if (steps > std::max(64, 4 * (b - a + 1))) Recount<kK, kL>(S, a, b);
     }
 
-    /// Windows from the first of ends[0..count) on as long as each is the last one moved one
-    /// sample on with a plain sample coming in: the window's inner samples lo + 1 .. b (those
-    /// of the last window, lo .. hi, moved on by one, the ring holding both), sample b the next
-    /// to make, inside the record, at a time a step the clock knows after the last one (no new
-    /// step, no new phase base), with a finite weight and finite values, and the sums not due to
-    /// be added up anew. Such a window is done in one pass with the state in locals: sample b
-    /// made as MakeUpTo makes it, the sums moved as Swap moves them and the signals' Y written
-    /// as Run writes them, with the same operations in the same order. Returns the number of
-    /// windows done; Run does the next one.
     /// PhaseLanes with the number of orders kept a constant, so that its steps unroll.
     template <size_t kH1>
     void PhaseLanesOf(DComplex e, double* r) const {
@@ -688,6 +679,15 @@ struct TSlidingPhasors::State : SlidingSamples {
         }
     }
 
+    /// Windows from the first of ends[0..count) on as long as each is the last one moved one
+    /// sample on with a plain sample coming in: the window's inner samples lo + 1 .. b (those
+    /// of the last window, lo .. hi, moved on by one, the ring holding both), sample b the next
+    /// to make, inside the record, at a time a step the clock knows after the last one (no new
+    /// step, no new phase base), with a finite weight and finite values, and the sums not due to
+    /// be added up anew. Such a window is done in one pass with the state in locals: sample b
+    /// made as MakeUpTo makes it, the sums moved as Swap moves them and the signals' Y written
+    /// as Run writes them, with the same operations in the same order. Returns the number of
+    /// windows done; Run does the next one.
     template <size_t kK, size_t kL>
     size_t RunPlain(const double* __restrict ends, size_t count, double* __restrict sums,
                     double* __restrict out, int* __restrict points, uint8_t* __restrict marks,
@@ -700,8 +700,7 @@ struct TSlidingPhasors::State : SlidingSamples {
         // Else the sums as phasors: in registers where they are few, else where they are.
         constexpr bool kFew = !kPairs && kK * kH <= 6;
         const int last = n - 1;
-        if (last < 2 || !clock.hasBase || lo > hi || made != hi + 1 || lo != i0 + 1 ||
-            hi != i1 - 1)
+        if (last < 2 || !clock.hasBase || lo > hi || made != hi + 1 || lo != i0 + 1 || hi != i1 - 1)
             return 0;
         // A plain window keeps the number of inner samples (b - a = hi - lo), and with it the
         // ring's room for both windows and the steps the sums take before they are added up
@@ -710,9 +709,10 @@ struct TSlidingPhasors::State : SlidingSamples {
         if (static_cast<size_t>(width) + 3 > cap) return 0;
         // The phasors of every order taken as Twos where they lie (a vector's doubles, the
         // lanes of a sample or a window an even number).
-        if (!kPairs && !(AlignedForTwo(rot.data()) && AlignedForTwo(sums) && AlignedForTwo(out))) return 0;
-        const int left = std::min((std::max(64, 4 * (width + 1)) - steps) / 2,
-                                  kTurnsFromBase - 1 - clock.turns);
+        if (!kPairs && !(AlignedForTwo(rot.data()) && AlignedForTwo(sums) && AlignedForTwo(out)))
+            return 0;
+        const int left =
+            std::min((std::max(64, 4 * (width + 1)) - steps) / 2, kTurnsFromBase - 1 - clock.turns);
         const double period = 1 / F, sh = shift;
         const double* const times = t;
         const size_t mask = cap - 1;
@@ -814,13 +814,13 @@ struct TSlidingPhasors::State : SlidingSamples {
             if constexpr (kPairs) {
                 const auto splat = [](double x) { return TTwo{x, x}; };
                 const TTwo raRe = splat(ra[0]), raIm = splat(ra[1]), rbRe = splat(rb[0]),
-                          rbIm = splat(rb[1]), roRe = splat(ro[0]), roIm = splat(ro[1]),
-                          pRe = splat(P[0]), pIm = splat(P[1]);
+                           rbIm = splat(rb[1]), roRe = splat(ro[0]), roIm = splat(ro[1]),
+                           pRe = splat(P[0]), pIm = splat(P[1]);
 #pragma GCC unroll 4
                 for (size_t p = 0; p < kP; ++p) {
                     const size_t k = 2 * p;
                     const TTwo v0 = {vp[k][n0], vp[k + 1][n0]}, vA = {vp[k][a], vp[k + 1][a]},
-                              vB = vbRaw[p], v1 = {vp[k][n1], vp[k + 1][n1]}, sc = scale2[p];
+                               vB = vbRaw[p], v1 = {vp[k][n1], vp[k + 1][n1]}, sc = scale2[p];
                     const TTwo va = vA * sc, vb = vB * sc;
                     const TTwo gamma = sc * (v0 * g0 + vA * ga + vB * gb + v1 * g1);
                     const TTwo alpha = va * ca, beta = vb * cb;
@@ -850,7 +850,7 @@ struct TSlidingPhasors::State : SlidingSamples {
                     const double in = in1[k], gone = wo[k];
                     TTwo* y = TwosAt(out + k * kL);
                     const TTwo *rIn = TwosAt(rb), *rOut = TwosAt(ro), *rA = TwosAt(ra),
-                              *rP = TwosAt(P);
+                               *rP = TwosAt(P);
                     TTwo* S = TwosAt(sums) + k * kH;
 #pragma GCC unroll 16
                     for (size_t q = 0; q < kH; ++q) {
