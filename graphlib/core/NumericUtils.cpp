@@ -307,10 +307,12 @@ void ResampleBetweenSamples(const double* ts, const double* vs, double shift, do
         const TTwo v = y0 + (y1 - y0) * ((x - t0) / (t1 - t0));
         StoreTwo(ot + j, x);
         StoreTwo(ov + j, v);
-        const TTwo finite = v - v;  // 0 where the value is finite
-        if (!(finite[0] == 0 && finite[1] == 0)) [[unlikely]] {
-            if (!(finite[0] == 0)) ov[j] = LineAt(t0[0], y0[0], t1[0], y1[0], at);
-            if (!(finite[1] == 0)) ov[j + 1] = LineAt(t0[1], y0[1], t1[1], y1[1], at2);
+        // A lane whose value is not finite: v - v is no number there (0 elsewhere), and no
+        // number is not equal to 0. Both lanes compared at once, one test of both.
+        const auto notFinite = (v - v) != TTwo{0, 0};
+        if ((notFinite[0] | notFinite[1]) != 0) [[unlikely]] {
+            if (notFinite[0]) ov[j] = LineAt(t0[0], y0[0], t1[0], y1[0], at);
+            if (notFinite[1]) ov[j + 1] = LineAt(t0[1], y0[1], t1[1], y1[1], at2);
         }
         at = at2 + step;
     }
