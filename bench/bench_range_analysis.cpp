@@ -4,12 +4,21 @@
 // least work of a one-period window slid over them (bench/Floors.h): for every sample of the six
 // channels and every harmonic order the analysis takes, the sample times the window's cosine and
 // sine added to running sums and the leaving sample's taken out (the window's cosines and sines
-// in a table, the index stepped on from sample to sample), and at every window end the twelve
-// values the analysis gives made from the window's phasors (the sequences, their magnitudes and
-// U / I; or the powers of every order, their sums and cos phi) and written into fresh memory,
-// all twelve series held at once as the result holds them. (Until this floor found each table
-// index by a division, which cost it more than the sums themselves, made no value of a window
-// and wrote each series into the memory the one before had freed.)
+// in a table, the index stepped on from sample to sample), for the powers also the samples
+// alone (each curve's constant part), the window's trapezoid sums formed from them, and at
+// every window end the twelve values the analysis gives made from the window's phasors (the
+// sequences, their magnitudes and U / I; or the powers of the constant parts and of every order,
+// their sums and cos phi) and written into fresh memory, all twelve series held at once as the
+// result holds them. The analysis integrates a window by trapezoids, its first and last sample
+// weighed half; on a period of whole sample steps both have the entering sample's cosine and
+// sine, so that the window's sums are the running sums less half the entering sample's
+// difference from the leaving one times them (a product the running sums took already, halved
+// and taken out). (Until this floor left out the constant parts, whose product every phase's P
+// holds; before that it summed each window's samples as rectangles, every one weighed whole,
+// which is a value the analysis never gives and less than the least work for the one it gives;
+// before that it found each table index by a division, which cost it more than the sums
+// themselves, made no value of a window and wrote each series into the memory the one before
+// had freed.)
 
 #include <benchmark/benchmark.h>
 
@@ -87,16 +96,19 @@ void Sequences(const double* re, const double* im, int orders, double* row) {
     }
 }
 
-/// The twelve values of a window from its phasors (as above): P, Q, cos phi, then P and Q of
-/// each phase, then the three phases' cos phi.
-void Powers(const double* re, const double* im, int orders, double* row) {
+/// The twelve values of a window from its phasors (as above) and its curves' constant parts
+/// (dc, one a curve): P, Q, cos phi, then P and Q of each phase, then the three phases' cos phi.
+/// With the window's sums of samples (S) the constant part is F dt S and an order's
+/// coefficients 2 F dt S: each power is the analysis's over (F dt)^2.
+void Powers(const double* re, const double* im, const double* dc, int orders, double* row) {
     double p[3], q[3];
     for (int u = 0; u < 3; ++u) {
-        p[u] = q[u] = 0;
+        p[u] = dc[u] * dc[u + 3];
+        q[u] = 0;
         for (int h = 0; h < orders; ++h) {
             const size_t a = static_cast<size_t>(u * orders + h), i = a + 3 * orders;
-            p[u] += (re[a] * re[i] + im[a] * im[i]) / 2;
-            q[u] += (re[a] * im[i] - im[a] * re[i]) / 2;
+            p[u] += 2 * (re[a] * re[i] + im[a] * im[i]);
+            q[u] += 2 * (re[a] * im[i] - im[a] * re[i]);
         }
     }
     const auto cosPhi = [](double pp, double qq) { return pp / std::sqrt(pp * pp + qq * qq); };
@@ -134,7 +146,10 @@ void Powers(const double* re, const double* im, int orders, double* row) {
     std::vector<const double*> v(K);
     for (size_t c = 0; c < K; ++c) v[c] = curves[c]->Values.DoublesFor(widened[c]);
     const auto n = static_cast<size_t>(curves[0]->SampleCount());
-    std::vector<double> re(K * H, 0.0), im(K * H, 0.0);
+    // The running sums, and the window's trapezoid sums from them; for the powers the same of
+    // each curve's samples alone, its constant part.
+    std::vector<double> re(K * H, 0.0), im(K * H, 0.0), wre(K * H), wim(K * H);
+    std::vector<double> dc(K, 0.0), wdc(K);
     // The sample leaving the window has the entering one's phase: one table index per order.
     std::vector<size_t> at(H, 0), turn(H);
     for (size_t h = 0; h < H; ++h) turn[h] = (h + 1) % w;
@@ -143,21 +158,32 @@ void Powers(const double* re, const double* im, int orders, double* row) {
     size_t out = 0;
     double row[12];
     for (size_t i = first; i < n; ++i) {
+        if (powers)
+            for (size_t c = 0; c < K; ++c) {
+                const double d = i < first + w ? v[c][i] : v[c][i] - v[c][i - w];
+                dc[c] += d;
+                wdc[c] = dc[c] - d / 2;
+            }
         for (size_t h = 0; h < H; ++h) {
             const double co = cosine[at[h]], si = sine[at[h]];
             for (size_t c = 0; c < K; ++c) {
                 const double d = i < first + w ? v[c][i] : v[c][i] - v[c][i - w];
-                re[c * H + h] += d * co;
-                im[c * H + h] += d * si;
+                const double dc = d * co, ds = d * si;
+                re[c * H + h] += dc;
+                im[c * H + h] += ds;
+                // The window's end samples weighed half: the entering one's product less half
+                // the difference, the leaving one's half (its factor is the entering one's).
+                wre[c * H + h] = re[c * H + h] - dc / 2;
+                wim[c * H + h] = im[c * H + h] - ds / 2;
             }
             at[h] += turn[h];
             if (at[h] >= w) at[h] -= w;
         }
         if (i + 1 < first + w || out >= windows) continue;
         if (powers)
-            Powers(re.data(), im.data(), orders, row);
+            Powers(wre.data(), wim.data(), wdc.data(), orders, row);
         else
-            Sequences(re.data(), im.data(), orders, row);
+            Sequences(wre.data(), wim.data(), orders, row);
         for (size_t k = 0; k < 12; ++k) series[k][out] = row[k];
         ++out;
     }

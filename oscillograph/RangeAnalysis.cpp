@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "graphlib/core/NumericUtils.h"
+#include "graphlib/core/TwoDoubles.h"
 #include "graphlib/record/Graph.h"
 #include "graphlib/record/PoleCreate.h"
 #include "graphlib/record/PoleGraph.h"
@@ -260,6 +261,23 @@ namespace {
 /// Window ends taken at a time by the analyses over time.
 constexpr size_t kBlockWindows = 64;
 
+/// True when none of the n bytes is 0 (AllSet) or some is not (AnySet), eight at a time.
+bool AnySet(const uint8_t* p, size_t n) {
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        any |= word;
+    }
+    for (; i < n; ++i) any |= p[i];
+    return any != 0;
+}
+
+bool AllSet(const uint8_t* p, size_t n) {
+    return std::find(p, p + n, uint8_t{0}) == p + n;
+}
+
 /// The windows' phasors of the six slots (Ua .. Ic), a block of window ends at a time, all in
 /// the phase of one time (the first curve's first sample), so that from window to window they
 /// all turn alike: the analyses take magnitudes, ratios and products with a conjugate, which a
@@ -327,7 +345,13 @@ public:
                 MoveOwn(g, ends, count);
                 continue;
             }
-            // The windows the time base covers are one run of the ends.
+            // The windows the time base covers are one run of the ends (the window ends
+            // ascend): mostly all of them.
+            if (count > 0 && Covers(g, ends[0]) && Covers(g, ends[count - 1])) {
+                std::fill_n(g.Covered.begin(), count, uint8_t{1});
+                g.Pass->Windows(ends, count, g.Y.data(), g.Points.data(), g.Spoiled.data());
+                continue;
+            }
             for (size_t w = 0; w < count;) {
                 const bool covered = Covers(g, ends[w]);
                 size_t e = w + 1;
@@ -340,8 +364,14 @@ public:
                 w = e;
             }
         }
+        clean_ = false;
         if (direct_) {
             const Group& g = groups_[0];
+            clean_ = AllSet(g.Covered.data(), count) && !AnySet(g.Spoiled.data(), count * 6);
+            if (clean_) {
+                std::fill_n(states_.begin(), count * 6, kOk);
+                return;
+            }
             for (size_t w = 0; w < count; ++w) {
                 uint8_t* state = &states_[w * 6];
                 const uint8_t* spoiled = &g.Spoiled[w * 6];
@@ -370,6 +400,10 @@ public:
 
     /// The slots' states at window w of the last move.
     const uint8_t* States(size_t w) const { return &states_[w * 6]; }
+
+    /// Every slot of every window of the last move is kOk (the six curves of one record, the
+    /// windows all covered, none holding a gap).
+    bool Clean() const { return clean_; }
 
     /// The slots' Y at window w of the last move: slot k's orders kept (as TSlidingPhasors) at
     /// k * 2 * kept, re and im; they mean something where the slot's state is kOk.
@@ -481,6 +515,7 @@ private:
     size_t kept_;  // orders in a slot's Y
     std::vector<Group> groups_;
     bool direct_ = false;  // the one group's windows are the slots' (no merging)
+    bool clean_ = false;   // see Clean()
     MasReal merged_;       // else the slots' Y of the windows of the last move
     std::vector<uint8_t> states_;
     int group_[6] = {-1, -1, -1, -1, -1, -1};
@@ -554,30 +589,28 @@ struct TSeriesBlock {
     }
 };
 
-/// A complex number in doubles: the analyses over time take one per window and sample, where
-/// extended precision would cost more than the sliding analysis and change no more than the
-/// last bits.
-struct Phasor {
-    double re = 0, im = 0;
-};
-
 /// The threefold sequence sums S1, S2, S0 of one three-phase group from the fundamentals' cosine
-/// (a) and sine (b) coefficients, as CalcSymmetricalComponents forms them (phasor a - jb), without
-/// its polar forms: the analyses over time need only the sums and their magnitudes. With the
-/// operator -1/2 + j sqrt(3)/2, S1 = A - (B + C) / 2 + j sqrt(3)/2 (B - C), S2 the same with
-/// the last term taken, S0 = A + B + C.
-void SequenceSums(const double* a, const double* b, Phasor (&s)[3]) {
+/// and sine coefficients (a, b) of its phases, as CalcSymmetricalComponents forms them (phasor
+/// a - jb), each a (re, im) in doubles (extended precision at every window would cost more than
+/// the sliding analysis and change no more than the last bits), without its polar forms: the
+/// analyses over time need only the sums and their magnitudes. With the operator
+/// -1/2 + j sqrt(3)/2, S1 = A - (B + C) / 2 + j sqrt(3)/2 (B - C), S2 the same with the last
+/// term taken, S0 = A + B + C.
+void SequenceSums(const TTwo (&x)[3], TTwo (&s)[3]) {
     const double half = std::sqrt(3.0) / 2;
-    const double dr = a[1] + a[2], di = -b[1] - b[2];                   // B + C
-    const double er = half * (b[1] - b[2]), ei = half * (a[1] - a[2]);  // j sqrt(3)/2 (B - C)
-    const double mr = a[0] - dr / 2, mi = -b[0] - di / 2;
-    s[0] = {mr + er, mi + ei};
-    s[1] = {mr - er, mi - ei};
-    s[2] = {a[0] + dr, -b[0] + di};
+    const TTwo conj = {1, -1};                                  // (a, b) to the phasor a - jb
+    const TTwo a = x[0] * conj, d = x[1] * conj + x[2] * conj;  // A and B + C
+    const TTwo diff = x[1] - x[2];
+    const TTwo e = TTwo{diff[1], diff[0]} * half;  // j sqrt(3)/2 (B - C)
+    const TTwo m = a - d / 2;
+    s[0] = m + e;
+    s[1] = m - e;
+    s[2] = a + d;
 }
 
-double Magnitude(const Phasor& c) {
-    return std::sqrt(c.re * c.re + c.im * c.im);
+double Magnitude(TTwo c) {
+    const TTwo squares = c * c;
+    return std::sqrt(squares[0] + squares[1]);
 }
 
 }  // namespace
@@ -594,36 +627,46 @@ void SymmetricalComponentsOverTime(const std::vector<TGraph*>& curves, const Mas
     // A third of a sum of the coefficients (2F times the integrals), as an amplitude and as an
     // effective value.
     const double amplitude = 2 * F / 3, effective = amplitude / std::sqrt(2.0);
-    double a[6], b[6];
     for (size_t first = 0; first < ends.size(); first += TWindowPhasors::kBlock) {
         const size_t count = std::min(TWindowPhasors::kBlock, ends.size() - first);
         phasors.Move(&ends[first], count);
-        for (size_t w = 0; w < count; ++w) {
-            bool gap[2] = {false, false};  // the voltages, the currents
-            const uint8_t* state = phasors.States(w);
-            const double* y = phasors.Y(w);
-            for (size_t c = 0; c < 6; ++c) {
-                const bool ok = state[c] == TWindowPhasors::kOk;
-                a[c] = ok ? y[2 * c] : 0;
-                b[c] = ok ? y[2 * c + 1] : 0;
-                if (state[c] == TWindowPhasors::kGap) gap[c / 3] = true;
+        // The windows of the move; `clean` (a constant) where every slot is kOk.
+        const auto windows = [&](auto clean) {
+            for (size_t w = 0; w < count; ++w) {
+                bool gap[2] = {false, false};  // the voltages, the currents
+                const double* y = phasors.Y(w);
+                TTwo x[2][3];  // (a, b) of Ua, Ub, Uc and of Ia, Ib, Ic
+                if constexpr (clean) {
+                    for (size_t c = 0; c < 6; ++c) x[c / 3][c % 3] = LoadTwo(y + 2 * c);
+                } else {
+                    const uint8_t* state = phasors.States(w);
+                    for (size_t c = 0; c < 6; ++c) {
+                        const bool ok = state[c] == TWindowPhasors::kOk;
+                        x[c / 3][c % 3] = ok ? LoadTwo(y + 2 * c) : TTwo{0, 0};
+                        if (state[c] == TWindowPhasors::kGap) gap[c / 3] = true;
+                    }
+                }
+                TTwo u[3], i[3];
+                SequenceSums(x[0], u);
+                SequenceSums(x[1], i);
+                for (size_t q = 0; q < 3; ++q) {
+                    block.Values[q][w] = gap[0] ? kNoValue : Magnitude(u[q]) * effective;
+                    const double iq = Magnitude(i[q]);
+                    block.Values[3 + q][w] = gap[1] ? kNoValue : iq * effective;
+                    double r = 0, x = 0;
+                    if (gap[0] || gap[1])
+                        r = x = kNoValue;
+                    else if (iq * amplitude > limit)
+                        Divide(u[q][0], u[q][1], i[q][0], i[q][1], r, x);
+                    block.Values[6 + q][w] = r;
+                    block.Values[9 + q][w] = x;
+                }
             }
-            Phasor u[3], i[3];
-            SequenceSums(a, b, u);
-            SequenceSums(a + 3, b + 3, i);
-            for (size_t q = 0; q < 3; ++q) {
-                block.Values[q][w] = gap[0] ? kNoValue : Magnitude(u[q]) * effective;
-                const double iq = Magnitude(i[q]);
-                block.Values[3 + q][w] = gap[1] ? kNoValue : iq * effective;
-                double r = 0, x = 0;
-                if (gap[0] || gap[1])
-                    r = x = kNoValue;
-                else if (iq * amplitude > limit)
-                    Divide(u[q].re, u[q].im, i[q].re, i[q].im, r, x);
-                block.Values[6 + q][w] = r;
-                block.Values[9 + q][w] = x;
-            }
-        }
+        };
+        if (phasors.Clean())
+            windows(std::true_type{});
+        else
+            windows(std::false_type{});
         block.AppendTo(out, count);
     }
 }
@@ -640,60 +683,100 @@ void PowersOverTime(const std::vector<TGraph*>& curves, const MasReal& ends, dou
     TSeriesBlock block;
     int used[6] = {};
     const size_t lanes = 2 * (static_cast<size_t>(count) + 1);  // a slot's: orders 0 .. count
-    for (size_t first = 0; first < ends.size(); first += TWindowPhasors::kBlock) {
-        const size_t windows = std::min(TWindowPhasors::kBlock, ends.size() - first);
+    // A few windows at a move: their phasors (of every order, some 8 kB) stay in the nearest
+    // cache until they are taken.
+    const size_t moveBy = std::clamp<size_t>(1024 / (6 * lanes), 4, TWindowPhasors::kBlock);
+    for (size_t first = 0; first < ends.size(); first += moveBy) {
+        const size_t windows = std::min(moveBy, ends.size() - first);
         phasors.Move(&ends[first], windows);
-        for (size_t w = 0; w < windows; ++w) {
-            const uint8_t* state = phasors.States(w);
-            const double* y = phasors.Y(w);
-            for (size_t c = 0; c < 6; ++c) {
-                used[c] = 0;
-                if (state[c] != TWindowPhasors::kOk) continue;
-                count = std::min(count, phasors.Points(w, c) / 3);
-                used[c] = count;
-            }
-            double p = 0, q = 0, pp[3], qq[3];
-            for (size_t u = 0; u < 3; ++u) {
-                const size_t i = u + 3;
-                pp[u] = qq[u] = 0;
-                if (state[u] == TWindowPhasors::kGap || state[i] == TWindowPhasors::kGap) {
-                    pp[u] = qq[u] = kNoValue;  // NaN in the totals as well
-                    p += kNoValue;
-                    q += kNoValue;
-                    continue;
+        // The windows of the move; `clean` (a constant) where every slot is kOk.
+        const auto move = [&](auto clean) {
+            for (size_t w = 0; w < windows; ++w) {
+                const uint8_t* state = phasors.States(w);
+                const double* y = phasors.Y(w);
+                if constexpr (clean) {
+                    // The six curves on one time base: their windows' points are the same.
+                    count = std::min(count, phasors.Points(w, 0) / 3);
+                    std::fill_n(used, 6, count);
+                } else {
+                    for (size_t c = 0; c < 6; ++c) {
+                        used[c] = 0;
+                        if (state[c] != TWindowPhasors::kOk) continue;
+                        count = std::min(count, phasors.Points(w, c) / 3);
+                        used[c] = count;
+                    }
                 }
-                // A curve missing or not covering the window.
-                if (state[u] != TWindowPhasors::kOk || state[i] != TWindowPhasors::kOk) continue;
-                const double* yu = y + u * lanes;
-                const double* yi = y + i * lanes;
+                double p = 0, q = 0, pp[3], qq[3];
                 // (A_u A_i + B_u B_i) / 2 and (A_u B_i - B_u A_i) / 2 of each order, with A + jB
                 // 2F times the integral: 2F^2 times the parts of Y_u conj(Y_i).
-                double sp = 0, sq = 0;
-                const int orders = std::min(used[u], used[i]);
-                for (int h = 1; h <= orders; ++h) {
-                    const size_t k = 2 * static_cast<size_t>(h);
-                    sp += yu[k] * yi[k] + yu[k + 1] * yi[k + 1];
-                    sq += yu[k] * yi[k + 1] - yu[k + 1] * yi[k];
+                if constexpr (clean) {
+                    // Phases a and b at once, each in its lane of a TTwo; then phase c.
+                    const double *ua = y, *ub = y + lanes, *ia = y + 3 * lanes, *ib = y + 4 * lanes;
+                    TTwo sp = {0, 0}, sq = {0, 0};
+                    for (int h = 1; h <= count; ++h) {
+                        const size_t k = 2 * static_cast<size_t>(h);
+                        const TTwo ur = {ua[k], ub[k]}, ui = {ua[k + 1], ub[k + 1]},
+                                   ir = {ia[k], ib[k]}, ii = {ia[k + 1], ib[k + 1]};
+                        sp += ur * ir + ui * ii;
+                        sq += ur * ii - ui * ir;
+                    }
+                    for (size_t u = 0; u < 2; ++u) {
+                        pp[u] = FF * (y[u * lanes] * y[(u + 3) * lanes] + 2 * sp[u]);
+                        qq[u] = FF * 2 * sq[u];
+                    }
                 }
-                pp[u] = FF * (yu[0] * yi[0] + 2 * sp);
-                qq[u] = FF * 2 * sq;
-                p += pp[u];
-                q += qq[u];
+                for (size_t u = 0; u < 3; ++u) {
+                    const size_t i = u + 3;
+                    if (clean && u < 2) {
+                        p += pp[u];
+                        q += qq[u];
+                        continue;
+                    }
+                    pp[u] = qq[u] = 0;
+                    if constexpr (!clean) {
+                        if (state[u] == TWindowPhasors::kGap || state[i] == TWindowPhasors::kGap) {
+                            pp[u] = qq[u] = kNoValue;  // NaN in the totals as well
+                            p += kNoValue;
+                            q += kNoValue;
+                            continue;
+                        }
+                        // A curve missing or not covering the window.
+                        if (state[u] != TWindowPhasors::kOk || state[i] != TWindowPhasors::kOk)
+                            continue;
+                    }
+                    const double* yu = y + u * lanes;
+                    const double* yi = y + i * lanes;
+                    double sp = 0, sq = 0;
+                    const int orders = std::min(used[u], used[i]);
+                    for (int h = 1; h <= orders; ++h) {
+                        const size_t k = 2 * static_cast<size_t>(h);
+                        sp += yu[k] * yi[k] + yu[k + 1] * yi[k + 1];
+                        sq += yu[k] * yi[k + 1] - yu[k + 1] * yi[k];
+                    }
+                    pp[u] = FF * (yu[0] * yi[0] + 2 * sp);
+                    qq[u] = FF * 2 * sq;
+                    p += pp[u];
+                    q += qq[u];
+                }
+                const double row[12] = {p,
+                                        q,
+                                        CosPhi(p, q),
+                                        pp[0],
+                                        qq[0],
+                                        pp[1],
+                                        qq[1],
+                                        pp[2],
+                                        qq[2],
+                                        CosPhi(pp[0], qq[0]),
+                                        CosPhi(pp[1], qq[1]),
+                                        CosPhi(pp[2], qq[2])};
+                for (size_t s = 0; s < 12; ++s) block.Values[s][w] = row[s];
             }
-            const double row[12] = {p,
-                                    q,
-                                    CosPhi(p, q),
-                                    pp[0],
-                                    qq[0],
-                                    pp[1],
-                                    qq[1],
-                                    pp[2],
-                                    qq[2],
-                                    CosPhi(pp[0], qq[0]),
-                                    CosPhi(pp[1], qq[1]),
-                                    CosPhi(pp[2], qq[2])};
-            for (size_t s = 0; s < 12; ++s) block.Values[s][w] = row[s];
-        }
+        };
+        if (phasors.Clean())
+            move(std::true_type{});
+        else
+            move(std::false_type{});
         block.AppendTo(out, windows);
     }
 }

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "graphlib/core/TwoDoubles.h"
+
 namespace {
 
 using Ext = long double;  // intermediate results; stored results are Doubles
@@ -63,10 +65,20 @@ size_t WidenRing(std::vector<double>& ring, size_t mask, size_t lo, size_t hi, s
     return size - 1;
 }
 
+// The areas of the intervals from .. to - 1 in the ring added up, one after the other (out of
+// line: seldom wanted, and the loop over the windows is the smaller without it).
+[[gnu::noinline]] double RingSum(const double* areas, size_t mask, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t j = from; j < to; ++j) sum += areas[j & mask];
+    return sum;
+}
+
 // The sliding one-period effective value over samples (t(i), v(i)): the windows' times and
-// values are handed to take(times, values, count) a chunk at a time, so that the arrays they go
-// to are neither checked for room per value nor filled ahead of their values (and the loop over
-// the windows of a chunk calls nothing, which keeps its values in registers).
+// values are put into the sink's chunk (sink.Put(j, time, value), j < kEffectiveChunk) and
+// handed on a chunk at a time (sink.Take(count)), so that the arrays they go to are neither
+// checked for room per value nor filled ahead of their values. The loop over the windows of a
+// chunk calls nothing and works on copies of the state in locals, which a store into the chunk
+// cannot change, so that they stay in registers.
 //
 // The window's whole intervals are summed as it slides: the area of each interval is computed
 // once as it comes in and kept in a ring until it goes out, when it is subtracted; the sum is
@@ -76,14 +88,14 @@ size_t WidenRing(std::vector<double>& ring, size_t mask, size_t lo, size_t hi, s
 // window with an infinite area (a value whose square overflows) has an infinite effective value;
 // the windows after it have their own: once such an interval has left the window, the sum is
 // added up anew.
-template <class TimeAt, class ValueAt, class Take>
-void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Take take) {
+constexpr size_t kEffectiveChunk = 256;
+
+template <class TimeAt, class ValueAt, class Sink>
+void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Sink& sink) {
     if (m < 2 || !(f > 0) || !std::isfinite(f)) return;
     const double period = 1 / f;
     const double last = t(m - 1);
     if (!(last - t(0) > period)) return;
-    constexpr size_t kChunk = 256;
-    double chunkTimes[kChunk], chunkValues[kChunk];
     // The window i holds the whole intervals i .. k - 2 and the samples i .. k. The ring keeps
     // the areas of the intervals taken in, at j & mask; it is always longer than a window.
     std::vector<double> ring(256);
@@ -96,75 +108,94 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Take take) {
     size_t k = 1;
     size_t i = 0;
     for (bool more = true; more;) {
-        double* areas = ring.data();
+        double* __restrict const areas = ring.data();
+        const size_t msk = mask;
+        double s = sum;
+        size_t wi = i, wk = k, win = in, until = untilSum, bad = badEnd, nan = nanEnd;
+        // The windows of this chunk, none from sample m on.
+        const size_t stop = std::min(kEffectiveChunk, m - i);
         size_t chunk = 0;
         bool widen = false;
-        for (; chunk < kChunk; ++chunk, ++i) {
-            const double e = t(i) + period;
-            if (i >= m || e > last) {
+        for (; chunk < stop; ++chunk, ++wi) {
+            const double e = t(wi) + period;
+            if (e > last) {
                 more = false;
                 break;
             }
-            if (k <= i) [[unlikely]] {
-                k = i + 1;
-                if (k >= m) {
+            if (wk <= wi) [[unlikely]] {
+                wk = wi + 1;
+                if (wk >= m) {
                     more = false;
                     break;
                 }
             }
             // Stops at m - 1 at the latest: t(m - 1) < e is false.
-            while (t(k) < e) ++k;
-            // The intervals in .. k - 2 come in, and i - 1 goes out: it came in with this
+            while (t(wk) < e) ++wk;
+            // The intervals win .. wk - 2 come in, and wi - 1 goes out: it came in with this
             // window at the latest (an interval of no window goes out as it came in).
             // The ring is longer than the last window: one interval more always fits.
-            if (in + 2 < k) [[unlikely]] {
-                const size_t first = i == 0 ? 0 : i - 1;
-                if (k - first > mask + 1) {
+            if (win + 2 < wk) [[unlikely]] {
+                const size_t first = wi == 0 ? 0 : wi - 1;
+                if (wk - first > msk + 1) {
                     widen = true;
                     break;
                 }
             }
-            double change = 0;
-            for (; in + 1 < k; ++in) {
-                // The trapezoid of the squares over the interval (samples in and in + 1).
-                const double a = v(in), b = v(in + 1);
-                const double x = (t(in + 1) - t(in)) * (a * a + b * b) / 2;
-                if (!(std::fabs(x) <= std::numeric_limits<double>::max())) [[unlikely]] {
-                    badEnd = in + 1;
-                    untilSum = 1;
+            // The trapezoid of the squares over the interval win: samples win (time ta, value
+            // a) and win + 1 (time tb, value b).
+            const auto takeIn = [&](double ta, double a, double tb, double b, double& change) {
+                const double x = (tb - ta) * (a * a + b * b) / 2;
+                if (!(x - x == 0)) [[unlikely]] {  // an area that is not finite
+                    bad = win + 1;
+                    until = 1;
                     if (std::isnan(b))
-                        nanEnd = in + 2;
+                        nan = win + 2;
                     else if (std::isnan(a))
-                        nanEnd = in + 1;
+                        nan = win + 1;
                 }
-                areas[in & mask] = x;
+                areas[win & msk] = x;
                 change += x;
-            }
-            if (i != 0) change -= areas[(i - 1) & mask];
-            sum += change;
-            if (--untilSum == 0) [[unlikely]] {
-                if (badEnd > i) {
+                ++win;
+            };
+            // Sample wk - 1: the last interval's end and the partial interval's start.
+            const double t0 = t(wk - 1), v0 = v(wk - 1);
+            double change = 0;
+            if (win + 2 == wk)  // mostly one interval comes in
+                takeIn(t(win), v(win), t0, v0, change);
+            else
+                while (win + 1 < wk) takeIn(t(win), v(win), t(win + 1), v(win + 1), change);
+            // Interval wi - 1 goes out; before the first window none, whose slot in the ring
+            // still holds 0 then (the first window's intervals fill fewer than all slots).
+            change -= areas[(wi - 1) & msk];
+            s += change;
+            if (--until == 0) [[unlikely]] {
+                if (bad > wi) {
                     // The window holds an interval whose area is not finite: its value is no
                     // number if one of its samples is none, else infinite.
-                    sum = nanEnd > i ? std::numeric_limits<double>::quiet_NaN()
-                                     : std::numeric_limits<double>::infinity();
-                    untilSum = 1;
+                    s = nan > wi ? std::numeric_limits<double>::quiet_NaN()
+                                 : std::numeric_limits<double>::infinity();
+                    until = 1;
                 } else {
-                    badEnd = 0;
-                    sum = 0;
-                    for (size_t j = i; j < in; ++j) sum += areas[j & mask];
-                    untilSum = std::max<size_t>(32, 2 * (in - i));
+                    bad = 0;
+                    s = RingSum(areas, msk, wi, win);
+                    until = std::max<size_t>(32, 2 * (win - wi));
                 }
             }
-            // A sample at k - 1 or k that is no number makes the partial interval, and with it
-            // the window's value, no number.
-            const double t0 = t(k - 1), v0 = v(k - 1);
-            const double w = v0 + (v(k) - v0) * ((e - t0) / (t(k) - t0));
-            const double total = sum + (e - t0) * (v0 * v0 + w * w) / 2;
-            chunkTimes[chunk] = e;
-            chunkValues[chunk] = std::sqrt(std::fabs(f * total));
+            // A sample at wk - 1 or wk that is no number makes the partial interval, and with
+            // it the window's value, no number.
+            const double w = v0 + (v(wk) - v0) * ((e - t0) / (t(wk) - t0));
+            const double total = s + (e - t0) * (v0 * v0 + w * w) / 2;
+            sink.Put(chunk, e, std::sqrt(std::fabs(f * total)));
         }
-        take(chunkTimes, chunkValues, chunk);
+        if (!widen && chunk == stop && stop < kEffectiveChunk) more = false;  // sample m reached
+        sum = s;
+        i = wi;
+        k = wk;
+        in = win;
+        untilSum = until;
+        badEnd = bad;
+        nanEnd = nan;
+        sink.Take(chunk);
         if (widen) {
             const size_t first = i == 0 ? 0 : i - 1;
             mask = WidenRing(ring, mask, first, in, k - first);
@@ -236,6 +267,71 @@ double InterpolateX(double x1, double y1, double x2, double y2, double y) {
 
 // ---- resampling ----
 
+namespace {
+
+/// The straight line through (t0, y0) and (t1, y1) at t, in doubles; y0 where the two samples
+/// are at one time, and the second sample itself where it is at t (also right after a gap).
+[[gnu::noinline]] double LineAt(double t0, double y0, double t1, double y1, double t) {
+    double v = t0 == t1 ? y0 : y0 + (y1 - y0) * ((t - t0) / (t1 - t0));
+    if (std::isnan(v) && t1 == t) v = y1;
+    return v;
+}
+
+/// The grid points i, i + 1, ... at times t, t + step, ... (the time added up as the grid's
+/// own loop adds it) that lie between two samples and not after the last one, lastTime: each
+/// the straight line through the samples around it, in doubles (the extended precision of
+/// InterpolateY costs more than the rest of the pass and changes no more than the last bits).
+/// The samples before `next` lie before t, and next > 0: the search for the sample at or after
+/// a grid time stops at the last sample without a bound of its own. kPlain: no time shift and
+/// no scale (adding 0 and multiplying by 1 change no value), so that the pass does neither.
+/// Two points go at once, each in its lane of a TTwo (one division for both); a value that is
+/// not finite is taken again as LineAt takes it.
+template <bool kPlain>
+void ResampleBetweenSamples(const double* ts, const double* vs, double shift, double scale,
+                            double lastTime, double step, size_t n, size_t& i, double& t,
+                            size_t& next, double* ot, double* ov) {
+    const double sh = kPlain ? 0 : shift, sc = kPlain ? 1 : scale;
+    const auto time = [&](size_t q) { return kPlain ? ts[q] : ts[q] + sh; };
+    const auto value = [&](size_t q) { return kPlain ? vs[q] : vs[q] * sc; };
+    size_t j = i, k = next;
+    double at = t;
+    for (; j + 1 < n; j += 2) {
+        const double at2 = at + step;
+        if (!(at2 <= lastTime)) break;  // then at <= lastTime too
+        size_t k1 = k;
+        while (time(k1) < at) ++k1;
+        k = k1;
+        while (time(k) < at2) ++k;
+        const TTwo x = {at, at2}, t0 = {time(k1 - 1), time(k - 1)}, t1 = {time(k1), time(k)},
+                   y0 = {value(k1 - 1), value(k - 1)}, y1 = {value(k1), value(k)};
+        const TTwo v = y0 + (y1 - y0) * ((x - t0) / (t1 - t0));
+        StoreTwo(ot + j, x);
+        StoreTwo(ov + j, v);
+        // A lane whose value is not finite: v - v is no number there (0 elsewhere), and no
+        // number is not equal to 0. Both lanes compared at once, one test of both.
+        const auto notFinite = (v - v) != TTwo{0, 0};
+        if ((notFinite[0] | notFinite[1]) != 0) [[unlikely]] {
+            if (notFinite[0]) ov[j] = LineAt(t0[0], y0[0], t1[0], y1[0], at);
+            if (notFinite[1]) ov[j + 1] = LineAt(t0[1], y0[1], t1[1], y1[1], at2);
+        }
+        at = at2 + step;
+    }
+    for (; j < n && at <= lastTime; ++j, at += step) {
+        ot[j] = at;
+        while (time(k) < at) ++k;
+        const double t0 = time(k - 1), t1 = time(k), y0 = value(k - 1), y1 = value(k);
+        const double v = y0 + (y1 - y0) * ((at - t0) / (t1 - t0));
+        // Mostly a finite value; else two samples at one time (a division by 0), a gap or
+        // values that overflow, each as the grid's other points take them.
+        ov[j] = v - v == 0 ? v : LineAt(t0, y0, t1, y1, at);
+    }
+    i = j;
+    t = at;
+    next = k;
+}
+
+}  // namespace
+
 void ResampleSignal(const MasReal& times, const MasReal& values, double start, double end,
                     double step, double timeShift, double scale, MasReal& outTimes,
                     MasReal& outValues, TResampleOutside outside) {
@@ -248,37 +344,44 @@ void ResampleSignal(const MasReal& times, const MasReal& values, double start, d
     const double* const vs = values.data();
     double* const ot = outTimes.data();
     double* const ov = outValues.data();
+    const double lastTime = m > 0 ? ts[m - 1] + timeShift : 0;
+    const bool plain = timeShift == 0 && scale == 1;
     size_t next = 0;  // the first sample at or after the grid time
     double t = start;
-    for (size_t i = 0; i < n; ++i, t += step) {
+    size_t i = 0;
+    while (i < n) {
+        // Past the first sample, up to the last: the points between samples in one pass.
+        if (next > 0) {
+            if (plain)
+                ResampleBetweenSamples<true>(ts, vs, timeShift, scale, lastTime, step, n, i, t,
+                                             next, ot, ov);
+            else
+                ResampleBetweenSamples<false>(ts, vs, timeShift, scale, lastTime, step, n, i, t,
+                                              next, ot, ov);
+            if (i == n) break;
+        }
         // Every grid point keeps its own time, so that the time array stays ascending.
         ot[i] = t;
         while (next < m && ts[next] + timeShift < t) ++next;
         if (next > 0 && next < m) {
-            // Between two samples: the straight line through them, in doubles (the extended
-            // precision of InterpolateY costs more than the rest of the pass and changes no
-            // more than the last bits).
-            const double t0 = ts[next - 1] + timeShift, t1 = ts[next] + timeShift;
-            const double y0 = vs[next - 1] * scale, y1 = vs[next] * scale;
-            double v = t0 == t1 ? y0 : y0 + (y1 - y0) * ((t - t0) / (t1 - t0));
-            // A sample on the grid time is itself, also right after a gap.
-            if (std::isnan(v) && t1 == t) v = y1;
-            ov[i] = v;
-            continue;
-        }
-        if (outside == TResampleOutside::Zero) {
-            // Inside still: t is the first sample, or the last grid point lies just past the
-            // last sample.
-            const bool inside =
-                m >= 2 &&
-                ((next == 0 && t == ts[0] + timeShift) ||
-                 (next == m && i + 1 == n && t - (ts[m - 1] + timeShift) < kGridTolerance));
-            if (!inside) {
-                ov[i] = 0;
-                continue;
+            // Between two samples.
+            ov[i] = LineAt(ts[next - 1] + timeShift, vs[next - 1] * scale, ts[next] + timeShift,
+                           vs[next] * scale, t);
+        } else {
+            bool zero = false;
+            if (outside == TResampleOutside::Zero) {
+                // Inside still: t is the first sample, or the last grid point lies just past the
+                // last sample.
+                const bool inside =
+                    m >= 2 &&
+                    ((next == 0 && t == ts[0] + timeShift) ||
+                     (next == m && i + 1 == n && t - (ts[m - 1] + timeShift) < kGridTolerance));
+                zero = !inside;
             }
+            ov[i] = zero ? 0 : HeldValueAt(ts, values, m, next, timeShift, scale, t);
         }
-        ov[i] = HeldValueAt(ts, values, m, next, timeShift, scale, t);
+        ++i;
+        t += step;
     }
 }
 
@@ -398,13 +501,15 @@ void CalcEffectiveCurve(const TMasCoord& curve, double f, TMasCoord& out) {
     out.clear();
     out.reserve(curve.size());
     const TCoord* p = curve.data();
+    // The points of a chunk as the curve keeps them, appended in one copy.
+    struct {
+        TMasCoord& out;
+        TCoord points[kEffectiveChunk];
+        void Put(size_t j, double time, double value) { points[j] = {time, value}; }
+        void Take(size_t n) { out.insert(out.end(), points, points + n); }
+    } sink{out, {}};
     EffectiveCurve(
-        curve.size(), [p](size_t i) { return p[i].X; }, [p](size_t i) { return p[i].Y; }, f,
-        [&out](const double* times, const double* values, size_t n) {
-            const size_t at = out.size();
-            out.resize(at + n);
-            for (size_t j = 0; j < n; ++j) out[at + j] = {times[j], values[j]};
-        });
+        curve.size(), [p](size_t i) { return p[i].X; }, [p](size_t i) { return p[i].Y; }, f, sink);
 }
 
 void CalcEffectiveCurve(const MasReal& times, const MasReal& values, double f, MasReal& outTimes,
@@ -416,12 +521,20 @@ void CalcEffectiveCurve(const MasReal& times, const MasReal& values, double f, M
     outValues.reserve(n);
     const double* t = times.data();
     const double* v = values.data();
+    struct {
+        MasReal &times, &values;
+        double chunkTimes[kEffectiveChunk], chunkValues[kEffectiveChunk];
+        void Put(size_t j, double time, double value) {
+            chunkTimes[j] = time;
+            chunkValues[j] = value;
+        }
+        void Take(size_t count) {
+            times.insert(times.end(), chunkTimes, chunkTimes + count);
+            values.insert(values.end(), chunkValues, chunkValues + count);
+        }
+    } sink{outTimes, outValues, {}, {}};
     EffectiveCurve(
-        n, [t](size_t i) { return t[i]; }, [v](size_t i) { return v[i]; }, f,
-        [&](const double* chunkTimes, const double* chunkValues, size_t count) {
-            outTimes.insert(outTimes.end(), chunkTimes, chunkTimes + count);
-            outValues.insert(outValues.end(), chunkValues, chunkValues + count);
-        });
+        n, [t](size_t i) { return t[i]; }, [v](size_t i) { return v[i]; }, f, sink);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "graphlib/core/NumericUtils.h"
+#include "graphlib/core/TwoDoubles.h"
 
 namespace {
 
@@ -125,7 +126,11 @@ struct PhaseClock {
     /// The factor of a time t not before the last one, leaving the clock where it is.
     DComplex At(double t) const {
         if (!hasBase) return Turn(w * (t - (std::isnan(zero) ? t : zero)));
-        return last * TurnNear(w * (t - lastTime));
+        // A step the clock knows has its turn made already (the very same TurnNear).
+        const double step = t - lastTime;
+        if (step == stepTimes[0]) return last * stepTurns[0];
+        if (step == stepTimes[1]) return last * stepTurns[1];
+        return last * TurnNear(w * step);
     }
 };
 
@@ -662,12 +667,239 @@ struct TSlidingPhasors::State : SlidingSamples {
         if (steps > std::max(64, 4 * (b - a + 1))) Recount<kK, kL>(S, a, b);
     }
 
+    /// PhaseLanes with the number of orders kept a constant, so that its steps unroll.
+    template <size_t kH1>
+    void PhaseLanesOf(DComplex e, double* r) const {
+        // p e as (p.re, p.re) (e.re, e.im) + (p.im, p.im) (-e.im, e.re): DComplex's product.
+        const TTwo e1 = {e.re, e.im}, e2 = {-e.im, e.re};
+        TTwo p = lowest ? e1 : TTwo{1, 0};
+        for (size_t h = 0; h < kH1; ++h) {
+            StoreTwo(r + 2 * h, p);
+            if (h + 1 < kH1) p = TTwo{p[0], p[0]} * e1 + TTwo{p[1], p[1]} * e2;
+        }
+    }
+
+    /// Windows from the first of ends[0..count) on as long as each is the last one moved one
+    /// sample on with a plain sample coming in: the window's inner samples lo + 1 .. b (those
+    /// of the last window, lo .. hi, moved on by one, the ring holding both), sample b the next
+    /// to make, inside the record, at a time a step the clock knows after the last one (no new
+    /// step, no new phase base), with a finite weight and finite values, and the sums not due to
+    /// be added up anew. Such a window is done in one pass with the state in locals: sample b
+    /// made as MakeUpTo makes it, the sums moved as Swap moves them and the signals' Y written
+    /// as Run writes them, with the same operations in the same order. Returns the number of
+    /// windows done; Run does the next one.
+    template <size_t kK, size_t kL>
+    size_t RunPlain(const double* __restrict ends, size_t count, double* __restrict sums,
+                    double* __restrict out, int* __restrict points, uint8_t* __restrict marks,
+                    const double* const* vp, const double* scp) {
+        constexpr size_t kH = kL / 2;  // phasors of a signal: orders kept
+        // The fundamentals alone of an even number of signals go two signals at a time: the
+        // real parts of both in one TTwo, the imaginary parts in another.
+        constexpr bool kPairs = kL == 2 && kK % 2 == 0;
+        constexpr size_t kP = kPairs ? kK / 2 : 1;
+        // Else the sums as phasors: in registers where they are few, else where they are.
+        constexpr bool kFew = !kPairs && kK * kH <= 6;
+        const int last = n - 1;
+        if (last < 2 || !clock.hasBase || lo > hi || made != hi + 1 || lo != i0 + 1 || hi != i1 - 1)
+            return 0;
+        // A plain window keeps the number of inner samples (b - a = hi - lo), and with it the
+        // ring's room for both windows and the steps the sums take before they are added up
+        // anew; those and the turns before the clock's next phase base are counted down.
+        const int width = hi - lo;
+        if (static_cast<size_t>(width) + 3 > cap) return 0;
+        // The phasors of every order taken as Twos where they lie (a vector's doubles, the
+        // lanes of a sample or a window an even number).
+        if (!kPairs && !(AlignedForTwo(rot.data()) && AlignedForTwo(sums) && AlignedForTwo(out)))
+            return 0;
+        const int left =
+            std::min((std::max(64, 4 * (width + 1)) - steps) / 2, kTurnsFromBase - 1 - clock.turns);
+        const double period = 1 / F, sh = shift;
+        const double* const times = t;
+        const size_t mask = cap - 1;
+        double* const rotP = rot.data();
+        double* const weightP = weighted.data();
+        uint8_t* const badP = anyBad.data();
+        int w0 = i0, w1 = i1;
+        DComplex e = clock.last;
+        double lastTime = clock.lastTime;
+        const double step0 = clock.stepTimes[0], step1 = clock.stepTimes[1];
+        const DComplex turn0 = clock.stepTurns[0], turn1 = clock.stepTurns[1];
+        const double cw = clock.w;
+        TTwo sumRe[kP], sumIm[kP], scale2[kP];
+        TTwo few[kFew ? kK * kH : 1];
+        if constexpr (kPairs) {
+            for (size_t p = 0; p < kP; ++p) {
+                sumRe[p] = TTwo{sums[4 * p], sums[4 * p + 2]};
+                sumIm[p] = TTwo{sums[4 * p + 1], sums[4 * p + 3]};
+                scale2[p] = TTwo{scp[2 * p], scp[2 * p + 1]};
+            }
+        } else if constexpr (kFew) {
+            for (size_t j = 0; j < kK * kH; ++j) few[j] = LoadTwo(sums + 2 * j);
+        }
+        size_t w = 0;
+        for (; w < count && static_cast<int>(w) < left; ++w, out += kK * kL, marks += kK) {
+            const double t = ends[w], ts = t - period;
+            // The window one sample on: Run's search finds sample n0 (the last at or before ts)
+            // and n1 (the first at or after t) each one on from the last window's.
+            const int n0 = w0 + 1, n1 = w1 + 1, a = n0 + 1, b = w1;
+            if (n1 > last) break;
+            const double t0 = times[n0] + sh, ta = times[a] + sh, tb = times[b] + sh,
+                         t1 = times[n1] + sh;
+            if (!(t0 <= ts) || ta <= ts || !(tb < t) || t1 < t) break;
+            const double step = tb - lastTime;
+            DComplex turn;
+            if (step == step0)
+                turn = turn0;
+            else if (step == step1)
+                turn = turn1;
+            else
+                break;
+            // Sample b's weighted values, as MakeUpTo makes them; any that is not finite (or a
+            // weight that is not) leaves the sample to it.
+            const double m = (times[b + 1] - times[b - 1]) / 2;
+            TTwo vbRaw[kP], in2[kP];
+            double in1[kPairs ? 1 : kK];
+            bool finite;
+            if constexpr (kPairs) {
+                TTwo check = {0, 0};
+                for (size_t p = 0; p < kP; ++p) {
+                    vbRaw[p] = TTwo{vp[2 * p][b], vp[2 * p + 1][b]};
+                    in2[p] = vbRaw[p] * scale2[p] * m;
+                    check += in2[p] - in2[p];
+                }
+                finite = check[0] == 0 && check[1] == 0;
+            } else {
+                double all = std::isfinite(m) ? 0 : kNaN;
+                for (size_t k = 0; k < kK; ++k) {
+                    in1[k] = vp[k][b] * scp[k] * m;
+                    all += in1[k];
+                }
+                finite = std::isfinite(all);
+            }
+            if (!finite) break;
+            // Sample b made, the clock turned on to it.
+            w0 = n0;
+            w1 = n1;
+            e = e * turn;
+            lastTime = tb;
+            const size_t sIn = static_cast<size_t>(b) & mask, sOut = static_cast<size_t>(n0) & mask;
+            double* const rb = rotP + sIn * kL;
+            PhaseLanesOf<kH>(e, rb);
+            if constexpr (kPairs)
+                for (size_t p = 0; p < kP; ++p) StoreTwo(weightP + sIn * kK + 2 * p, in2[p]);
+            else
+                std::copy_n(in1, kK, weightP + sIn * kK);
+            badP[sIn] = 0;
+            if (badP[sOut]) Mark(sOut, -1);
+            // The end's phase factors, as clock.At gives them.
+            const double endStep = t - lastTime;
+            DComplex endTurn;
+            if (endStep == step0)
+                endTurn = turn0;
+            else if (endStep == step1)
+                endTurn = turn1;
+            else
+                endTurn = TurnNear(cw * endStep);
+            alignas(TTwo) double P[kL];
+            PhaseLanesOf<kH>(e * endTurn, P);
+            // The end terms as Run forms them.
+            const double f0 = ta == t0 ? 0 : (ts - t0) / (ta - t0),
+                         f1 = t1 == tb ? 0 : (t - tb) / (t1 - tb);
+            const double c0 = (ta - ts) / 2, c1 = (t - tb) / 2;
+            const double g0 = c0 * (1 - f0), ga = c0 * f0, gb = c1 * (1 - f1), g1 = c1 * f1;
+            const double ca = (t0 - ts) / 2, cb = (t - t1) / 2;
+            const double* __restrict ra = rotP + (static_cast<size_t>(a) & mask) * kL;
+            const double* __restrict ro = rotP + sOut * kL;
+            const double* __restrict wo = weightP + sOut * kK;
+            if constexpr (kPairs) {
+                const auto splat = [](double x) { return TTwo{x, x}; };
+                const TTwo raRe = splat(ra[0]), raIm = splat(ra[1]), rbRe = splat(rb[0]),
+                           rbIm = splat(rb[1]), roRe = splat(ro[0]), roIm = splat(ro[1]),
+                           pRe = splat(P[0]), pIm = splat(P[1]);
+#pragma GCC unroll 4
+                for (size_t p = 0; p < kP; ++p) {
+                    const size_t k = 2 * p;
+                    const TTwo v0 = {vp[k][n0], vp[k + 1][n0]}, vA = {vp[k][a], vp[k + 1][a]},
+                               vB = vbRaw[p], v1 = {vp[k][n1], vp[k + 1][n1]}, sc = scale2[p];
+                    const TTwo va = vA * sc, vb = vB * sc;
+                    const TTwo gamma = sc * (v0 * g0 + vA * ga + vB * gb + v1 * g1);
+                    const TTwo alpha = va * ca, beta = vb * cb;
+                    const TTwo in = in2[p], gone = LoadTwo(wo + k);
+                    TTwo re = sumRe[p] + rbRe * in;
+                    re -= roRe * gone;
+                    sumRe[p] = re;
+                    TTwo im = sumIm[p] + rbIm * in;
+                    im -= roIm * gone;
+                    sumIm[p] = im;
+                    const TTwo yRe = re + raRe * alpha + rbRe * beta + pRe * gamma;
+                    const TTwo yIm = im + raIm * alpha + rbIm * beta + pIm * gamma;
+                    StoreTwo(out + 2 * k, TTwo{yRe[0], yIm[0]});
+                    StoreTwo(out + 2 * k + 2, TTwo{yRe[1], yIm[1]});
+                    // A value that is not finite makes gamma so, or is marked in the sums.
+                    const TTwo finite2 = gamma - gamma;
+                    marks[k] = finite2[0] != 0;
+                    marks[k + 1] = finite2[1] != 0;
+                }
+            } else {
+#pragma GCC unroll 6
+                for (size_t k = 0; k < kK; ++k) {
+                    const double* v = vp[k];
+                    const double sc = scp[k], va = v[a] * sc, vb = v[b] * sc;
+                    const double gamma = sc * (v[n0] * g0 + v[a] * ga + v[b] * gb + v[n1] * g1);
+                    const double alpha = va * ca, beta = vb * cb;
+                    const double in = in1[k], gone = wo[k];
+                    TTwo* y = TwosAt(out + k * kL);
+                    const TTwo *rIn = TwosAt(rb), *rOut = TwosAt(ro), *rA = TwosAt(ra),
+                               *rP = TwosAt(P);
+                    TTwo* S = TwosAt(sums) + k * kH;
+#pragma GCC unroll 16
+                    for (size_t q = 0; q < kH; ++q) {
+                        const size_t j = k * kH + q;
+                        TTwo sum = (kFew ? few[kFew ? j : 0] : S[q]) + rIn[q] * in;
+                        sum -= rOut[q] * gone;
+                        if constexpr (kFew)
+                            few[j] = sum;
+                        else
+                            S[q] = sum;
+                        y[q] = sum + rA[q] * alpha + rIn[q] * beta + rP[q] * gamma;
+                    }
+                    // A value that is not finite makes gamma so, or is marked in the sums.
+                    marks[k] = !std::isfinite(gamma);
+                }
+            }
+            if (marked > 0)
+                for (size_t k = 0; k < kK; ++k) marks[k] |= spoiled[k] != 0;
+            points[w] = n1 - n0 + 1;
+        }
+        if constexpr (kPairs) {
+            for (size_t p = 0; p < kP; ++p) {
+                sums[4 * p] = sumRe[p][0];
+                sums[4 * p + 1] = sumIm[p][0];
+                sums[4 * p + 2] = sumRe[p][1];
+                sums[4 * p + 3] = sumIm[p][1];
+            }
+        } else if constexpr (kFew) {
+            for (size_t j = 0; j < kK * kH; ++j) StoreTwo(sums + 2 * j, few[j]);
+        }
+        const int done = static_cast<int>(w);
+        i0 = w0;
+        i1 = w1;
+        lo = w0 + 1;
+        hi = w1 - 1;
+        made = hi + 1;
+        steps += 2 * done;
+        clock.turns += done;
+        clock.last = e;
+        clock.lastTime = lastTime;
+        return w;
+    }
+
     template <size_t kK, size_t kL>
     void Run(const double* ends, size_t count, double* out, int* points, uint8_t* marks) {
         const size_t KK = kK ? kK : K, LL = kL ? kL : L;
-        // With the sizes constant the sums are kept in a local array the compiler may hold in
-        // registers throughout.
-        constexpr size_t kLocal = kK * kL;
+        // With the sizes constant and few sums they are kept in a local array the compiler may
+        // hold in registers throughout.
+        constexpr size_t kLocal = kK * kL <= 12 ? kK * kL : 0;
         double local[kLocal ? kLocal : 1];
         double* S = sums.data();
         if constexpr (kLocal > 0) {
@@ -689,6 +921,14 @@ struct TSlidingPhasors::State : SlidingSamples {
         const double* const times = t;
         const int last = n - 1;
         for (size_t w = 0; w < count; ++w, out += KL, marks += KK) {
+            if constexpr (kK > 0 && kL > 0) {
+                const size_t done =
+                    RunPlain<kK, kL>(ends + w, count - w, S, out, points + w, marks, vp, scp);
+                w += done;
+                out += done * KL;
+                marks += done * KK;
+                if (w == count) break;
+            }
             const double t = ends[w], ts = t - period;
             if (last < 1) {
                 points[w] = 0;
