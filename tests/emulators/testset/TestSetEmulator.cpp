@@ -283,7 +283,7 @@ void Emulator::TakeCommands(int64_t nowMs) {
             --loseCount_;
             continue;
         }
-        if (KeepReceived) log_.push_back({nowMs, c});
+        if (KeepReceived) log_.push_back({nowMs, c, running_});
         Execute(c);
     }
 }

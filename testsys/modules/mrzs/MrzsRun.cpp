@@ -449,7 +449,18 @@ void TMrzsRun::GoAgainFromStop() {
     StepBusy = true;
     if (DataModuleCom) DataModuleCom->SendStopCommand();
     exchange_.SetStatusText(kMrzsPauseText);
-    if (!Pause(o_.TPauseStep)) return;
+    // The step begins once the test set took the stop.
+    const auto alive = alive_;
+    const TStopWord word = PauseAfterStop(
+        DataModuleCom, [this] { return Pause(o_.TPauseStep); },
+        [this, alive] { return *alive && !Stopped; });
+    if (word == TStopWord::Ended) return;
+    if (word == TStopWord::NotStopped) {
+        // Nothing begins over a step the test set runs on: the line lost every send of the
+        // stop.
+        CutRun(StopNotTakenHeadline(), true);
+        return;
+    }
     if (!TestSetAnswers(DataModuleCom)) {
         LinkCut();
         return;

@@ -267,9 +267,12 @@ void TRelayRun::PointOutputLost() {
     RestartPoint();
 }
 
-bool TRelayRun::StopAndPause() {
+bool TRelayRun::StopAndPause(int next) {
     TDataModuleCom* link = DataModuleCom;
-    if (link && !link->SendStopCommand()) return false;
+    if (link && !link->SendStopCommand()) {
+        LinkCut(next);  // the port failed
+        return false;
+    }
     if (link) {
         link->RegimeActive = false;
         link->Downloading = false;
@@ -278,20 +281,27 @@ bool TRelayRun::StopAndPause() {
         link->TimerControlConnectInActiveRegim.SetEnabled(false);
     }
     const auto alive = alive_;
-    AppLoop().Delay(PauseMs());
-    return *alive && !Stopped && Running;
+    const auto goesOn = [&] { return *alive && !Stopped && Running; };
+    const TStopWord word = PauseAfterStop(
+        link,
+        [&] {
+            AppLoop().Delay(PauseMs());
+            return goesOn();
+        },
+        goesOn);
+    if (word == TStopWord::NotStopped) {
+        // Nothing begins over a point the test set runs on: the line lost every send of the
+        // stop.
+        EndStopNotTaken(CutText(next), [this] { StopRun(); });
+    }
+    return word == TStopWord::Go;
 }
 
 void TRelayRun::RestartPoint() {
     // A point goes again as every point goes: from a stop, after the pause, so that its
     // relay starts from rest.
     tmTimePn.SetEnabled(false);
-    const int index = PointUnderTest();
-    const auto alive = alive_;
-    if (!StopAndPause()) {
-        if (*alive && Running && !Stopped) LinkCut(index);  // the port failed
-        return;
-    }
+    if (!StopAndPause(PointUnderTest())) return;
     if (DataModuleCom) DataModuleCom->ComTimer.SetEnabled(false);
     PreparePoint();
 }
@@ -346,11 +356,7 @@ void TRelayRun::NextPoint() {
     tmTimePn.SetEnabled(false);
     tmBlincBt.SetEnabled(false);
     view_.ShowStartCaption(false, kStop, true);
-    const auto alive = alive_;
-    if (!StopAndPause()) {
-        if (*alive && Running && !Stopped) LinkCut(FollowingPoint());  // the port failed
-        return;
-    }
+    if (!StopAndPause(FollowingPoint())) return;
     const int next = FollowingPoint();
     if (next < 0) {
         StopRun();

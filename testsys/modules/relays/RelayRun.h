@@ -152,9 +152,10 @@ private:
     void PointOutputLost();
     /// The second line of a box that names point `index` of the list (or the single point).
     std::string CutText(int index) const;
-    /// The stop, the link's run state off, the pause between points; false when the run ended
-    /// meanwhile or the port failed.
-    bool StopAndPause();
+    /// The stop, the link's run state off, the pause between points and the test set's word
+    /// that it took the stop, before point `next` of the list begins; false when the run ended
+    /// meanwhile, or ends here (the port failed, the test set took none of the stop's sends).
+    bool StopAndPause(int next);
     /// The point under test goes again from a stop, after the pause.
     void RestartPoint();
     /// Once the test set reported the point begun (once a point): whether it began without the

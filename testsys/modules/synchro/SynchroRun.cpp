@@ -149,11 +149,28 @@ bool TSynchroRun::StopAndPause(int next) {
         }
     }
     StopLink();
-    const auto alive = alive_;
-    PauseBetweenPoints(Object.PauseTime);
-    if (!*alive || StopRequested) return false;
+    if (!StopTaken(next, [this, alive = alive_] {
+            PauseBetweenPoints(Object.PauseTime);
+            return *alive && !StopRequested;
+        }))
+        return false;
     if (next < static_cast<int>(runPoints_.size()) && !TestSetAnswers(DataModuleCom)) {
         LinkCut(next);
+        return false;
+    }
+    return true;
+}
+
+bool TSynchroRun::StopTaken(int next, const std::function<bool()>& pause) {
+    const auto alive = alive_;
+    const TStopWord word =
+        PauseAfterStop(DataModuleCom, pause, [&] { return *alive && !StopRequested; });
+    if (word == TStopWord::Ended) return false;
+    // After the last point the run ends as it is, and the link says what it found.
+    if (word == TStopWord::NotStopped && next < static_cast<int>(runPoints_.size())) {
+        // Nothing begins over a point the test set runs on: the line lost every send of the
+        // stop.
+        EndStopNotTaken(CutText(next), [this] { StopRun(); });
         return false;
     }
     return true;
@@ -568,6 +585,9 @@ void TSynchroRun::PointOutputLost() {
         return;
     }
     resent_ = true;
+    // A point the link stopped (a report of it lost on the line) goes again once the test set
+    // took that stop.
+    if (!StopTaken(Object.PointIndex, {})) return;
     StartPoint(false);
 }
 

@@ -21,6 +21,8 @@ constexpr int64_t kOwnStatusMs = 500;
 constexpr uint8_t kAllOutputs = 0x3F;
 /// How often a stop's check looks at its wait.
 constexpr int kStopCheckTickMs = 10;
+/// How often a run that waits for the stop's word looks at it.
+constexpr unsigned kStopWordStepMs = 1;
 
 std::string Fixed(double value, int decimals) {
     char buf[64];
@@ -642,7 +644,7 @@ bool TDataModuleCom::PointBeganWithoutStop() const {
 }
 
 void TDataModuleCom::StopCheckTimer() {
-    if (stops_.BoxDue() != TStopConfirmation::Box::None && !showingStopBox_ && !awaitingStopWord_) {
+    if (stops_.BoxDue() != TStopConfirmation::Box::None && !showingStopBox_ && stopBoxHolds_ == 0) {
         // Shown from here, not from the report that decided it: the box is modal, and the
         // reports go on meanwhile.
         FlagGuard showing(showingStopBox_);
@@ -700,14 +702,18 @@ void TDataModuleCom::StopCheckTimer() {
     }
 }
 
-void TDataModuleCom::AwaitStopWord() {
+bool TDataModuleCom::AwaitStopWord(const std::function<bool()>& goesOn) {
     // Each round of the check (the answer, then the stop again) takes at most this long; the
     // check itself ends on a silent test set.
     const int64_t limit = (stops_.Resends + 2) * (AnswerLimitMs + LineLoopMs() + kOwnStatusMs);
     const int64_t start = loop_->NowMs();
     // Its box is the run's to show.
-    FlagGuard awaiting(awaitingStopWord_);
-    while (stops_.Pending() && !PortUnusable && loop_->NowMs() - start < limit) loop_->Delay(10);
+    const StopBoxHold hold(*this);
+    while (stops_.Pending() && !PortUnusable && loop_->NowMs() - start < limit) {
+        loop_->Delay(kStopWordStepMs);
+        if (goesOn && !goesOn()) return false;
+    }
+    return true;
 }
 
 std::string TDataModuleCom::TakeNotStoppedText() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
@@ -57,6 +58,33 @@ std::string RelayNotResetHeadline() {
 
 void ShowRelayNotReset(const std::string& what) {
     ShowWarning(HeadlineAndWhat(RelayNotResetHeadline(), what));
+}
+
+TStopWord PauseAfterStop(TDataModuleCom* link, const std::function<bool()>& pause,
+                         const std::function<bool()>& goesOn) {
+    if (!link) return !pause || pause() ? TStopWord::Go : TStopWord::Ended;
+    // The check's box, if it comes to one, is the run's.
+    const TDataModuleCom::StopBoxHold hold(*link);
+    if (pause && !pause()) return TStopWord::Ended;
+    if (!link->AwaitStopWord(goesOn)) return TStopWord::Ended;
+    return link->NotStoppedUnsaid() || link->NotStoppedTold() ? TStopWord::NotStopped
+                                                              : TStopWord::Go;
+}
+
+std::string StopNotTakenHeadline() {
+    TDataModuleCom* link = DataModuleCom;
+    const std::string notStopped =
+        link && link->NotStoppedUnsaid() ? link->TakeNotStoppedText() : kNotStoppedText;
+    return HeadlineAndWhat(kLineNoiseText, notStopped);
+}
+
+void EndStopNotTaken(const std::string& what, const std::function<void()>& stopRun) {
+    std::optional<TDataModuleCom::StopBoxHold> hold;
+    if (DataModuleCom) hold.emplace(*DataModuleCom);
+    // The box is the run's from here, whatever the test set does while the run ends.
+    const std::string headline = StopNotTakenHeadline();
+    stopRun();
+    ShowWarning(HeadlineAndWhat(headline, what));
 }
 
 int InputsClosedAtRest(const TDataModuleCom* link) {

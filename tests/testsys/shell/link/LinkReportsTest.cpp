@@ -810,6 +810,43 @@ TEST_F(ReportsFixture, OnlyAStatusTheTestSetSentAfterItTookTheStopConfirmsIt) {
         }
 }
 
+TEST_F(ReportsFixture, AStatusOlderThanTheStopDoesNotConfirmItThoughNoOutputIsAwaited) {
+    // Reports come 700 ms late, and the test set is idle: no output, launch or download of the
+    // program's awaits its report, and none has measured the line's loop since the link came
+    // up. The statuses that come within 700 ms of a stop left the test set before it took the
+    // stop, all showing it idle, the first of them right after the state requests: none
+    // confirms the stop, for none counts it. The word comes with a status the test set sent
+    // after it took a stop, the line's delay later; a stop the line lost goes again first.
+    link->ComTimer.SetEnabled(false);
+    emulator.ReplyDelayMs = 700;
+    for (const int lost : {0, 1}) {
+        SCOPED_TRACE(std::to_string(lost) + " lost");
+        ASSERT_TRUE(ReportsIn());
+        ASSERT_FALSE(link->StopUnconfirmed());
+        messages.Clear();
+        emulator.LoseCommands(CmdStop, lost);
+        const uint8_t stopsBefore = emulator.StopsTaken();
+        const int64_t stopped = loop.NowMs();
+        link->StopOutput();
+        int64_t confirmedAfterMs = -1;
+        uint8_t stopsThen = stopsBefore;
+        Timer watch(1, {}, &loop);
+        watch.OnTimer = [&] {
+            if (link->StopUnconfirmed()) return;
+            watch.SetEnabled(false);
+            confirmedAfterMs = loop.NowMs() - stopped;
+            stopsThen = emulator.StopsTaken();
+        };
+        watch.SetEnabled(true);
+        ASSERT_TRUE(Await(
+            loop, [&] { return confirmedAfterMs >= 0; }, "the stop's word", 10000));
+        EXPECT_GE(confirmedAfterMs, 700);
+        EXPECT_NE(stopsThen, stopsBefore);
+        loop.Advance(3000);
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    }
+}
+
 TEST_F(ReportsFixture, TwoStopsInARowThatTheTestSetNeverTakesAreSaidInOneBox) {
     // The line loses every stop: the one that ends the output, and the user's Stop pressed a
     // few seconds later. The first is said in one box; the second, and the stops the link sends

@@ -687,24 +687,24 @@ TEST_F(OvercurrentRunTest, ATripReportTheLineLosesMakesThePointGoAgainFromAStop)
 }
 
 TEST_F(OvercurrentRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
-    // The line loses the stop after the first point, on a line whose reports come 300 ms late:
-    // the second point's output follows the pause before the test set's word on the stop could
-    // come. The relay, tripped, stays so under the second point's current (its time stage runs
-    // on from the first point's), and the test set reports the second point's start with no
-    // end of the first's run before it. The point is not judged: it goes again from a stop and
-    // is measured right.
+    // The line loses the stop after the first point, on a line whose reports come 300 ms late,
+    // longer than the pause: the test set's word on the stop comes after the pause. The relay,
+    // tripped, would stay so under the second point's current (its time stage running on from
+    // the first point's): the second point waits for the word, the stop goes again, and the
+    // point begins once the test set took it, its output sent once and measured right.
     InverseAndDefiniteRelay();
     AddPoints({8, 3});
     emulator.ReplyDelayMs = 300;
     view.OnStored = [&] {
         if (view.Stored.size() == 1) emulator.LoseCommands(CmdStop);
     };
-    const size_t before = emulator.Codes().size();
+    emulator.ClearLog();
     ASSERT_TRUE(RunToEnd());
     view.OnStored = nullptr;
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     const auto sent = emulator.Codes();
-    EXPECT_EQ(std::count(sent.begin() + static_cast<long>(before), sent.end(), CmdACOutput), 3);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), CmdACOutput), 2);
+    EXPECT_EQ(BegunOverRunning(), 0);
     emulator.ReplyDelayMs = 0;
     ASSERT_TRUE(ReportsIn());
     for (const auto& p : o.Points) {
