@@ -852,6 +852,40 @@ TEST_F(OvercurrentRunTest, NoiseAfterADownloadNoStatusShowedIsFoundInAPointAndIn
     }
 }
 
+TEST_F(OvercurrentRunTest, ASeriesKeepsItsPauses) {
+    // Six points with a pause of 0.5 s between them. The stop's check runs within the pause: on
+    // a good line each next point's output reaches the test set the pause after the stop before
+    // it. On a line whose reports come 700 ms late the test set's word on the stop (a status it
+    // sent after it took the stop) comes 700 ms after it: the output goes as soon as it has
+    // come, the line's loop time after the stop.
+    InverseAndDefiniteRelay();
+    AddPoints({2, 3, 4, 6, 8, 10});
+    o.PauseTime = 0.5;
+    for (const int delayMs : {0, 700}) {
+        SCOPED_TRACE("reports " + std::to_string(delayMs) + " ms late");
+        emulator.ReplyDelayMs = delayMs;
+        ASSERT_TRUE(RunBeforeSettled());
+        emulator.ClearLog();
+        ASSERT_TRUE(RunToEnd());
+        // From the stop after each point to the next point's output, as the test set took them.
+        std::vector<int64_t> gaps;
+        int64_t stopMs = -1;
+        for (const auto& l : emulator.Log()) {
+            if (l.Cmd.Code == CmdStop && stopMs < 0) stopMs = l.TimeMs;
+            if (l.Cmd.Code == CmdACOutput && stopMs >= 0) {
+                gaps.push_back(l.TimeMs - stopMs);
+                stopMs = -1;
+            }
+        }
+        ASSERT_EQ(gaps.size(), 5u);
+        for (const int64_t gap : gaps) {
+            EXPECT_GE(gap, std::max(500, delayMs));
+            EXPECT_LE(gap, std::max(500, delayMs) + 30);
+        }
+        for (const auto& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
+    }
+}
+
 TEST_F(OvercurrentRunTest, AStopTheLineLosesIsSentAgainUntilTheTestSetIsIdle) {
     // The line loses the stop that ends a series after its last point, or the one a Stop
     // pressed in a point sends, also on a line whose reports come so late that the end of the
