@@ -10,12 +10,15 @@
 //
 // Floor, from the same run: each point as long as the test set needed for it by its own clock
 // (from applying the point's current to the trip it reported, the relay's operate time), and
-// the pause the user set after every point but the last. "ratio" is the series over it;
-// "extra_per_pause_ms" spreads what the series took beyond the floor over the pauses (a slow
-// line may add its loop time to each: the stop's word comes that much later).
+// the pause the user set after every point but the last. "ratio" is the series over it. A line
+// whose reports come late adds what no program can save: each trip is heard that much later,
+// and the test set's word on each stop, a status it sent after it took the stop, comes no
+// earlier than that after the stop; "line_floor_ms" adds both, and "line_ratio" is the series
+// over that, so that what the program itself adds shows on a slow line too.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/EventLoop.h"
@@ -85,7 +88,9 @@ void BM_OvercurrentSeriesOfSixPoints(benchmark::State& state) {
             testset::OvercurrentRelay relay(emulator);
             relay.Stages = {{testset::OcCurve::IecNormalInverse, 1, 0.1},
                             {testset::OcCurve::DefiniteTime, 5, 0.1}};
-            double series = 0, floor = 0;
+            const double lateS = double(state.range(0)) / 1000;
+            const double pauses = double(std::size(kCurrents) - 1);
+            double series = 0, floor = 0, lineFloor = 0;
             for (auto _ : state) {
                 // The relay resets, and the last series' stop has its word.
                 loop.AdvanceUntil([&] { return !link.StopUnconfirmed(); }, 20000);
@@ -104,13 +109,15 @@ void BM_OvercurrentSeriesOfSixPoints(benchmark::State& state) {
                 }
                 state.SetIterationTime(seconds);
                 series += seconds;
-                floor += points + kPauseS * double(std::size(kCurrents) - 1);
+                floor += points + kPauseS * pauses;
+                lineFloor += points + lateS * double(std::size(kCurrents)) +
+                             std::max(kPauseS, lateS) * pauses;
             }
+            const double n = double(state.iterations());
             state.counters["ratio"] = floor > 0 ? series / floor : 0;
-            state.counters["floor_ms"] = 1000 * floor / double(state.iterations());
-            state.counters["extra_per_pause_ms"] = 1000 * (series - floor) /
-                                                   double(state.iterations()) /
-                                                   double(std::size(kCurrents) - 1);
+            state.counters["floor_ms"] = 1000 * floor / n;
+            state.counters["line_ratio"] = lineFloor > 0 ? series / lineFloor : 0;
+            state.counters["line_floor_ms"] = 1000 * lineFloor / n;
             run.RemoveLinkHandlers();
         }
         DataModuleCom = nullptr;
