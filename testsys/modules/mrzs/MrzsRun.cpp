@@ -451,8 +451,11 @@ void TMrzsRun::GoAgainFromStop() {
     exchange_.SetStatusText(kMrzsPauseText);
     // The step begins once the test set took the stop.
     const auto alive = alive_;
+    const double pauseS =
+        std::isfinite(o_.TPauseStep) ? std::clamp(o_.TPauseStep, 0.0, kMaxPause) : 0;
     const TStopWord word = PauseAfterStop(
-        DataModuleCom, [this] { return Pause(o_.TPauseStep); },
+        DataModuleCom, static_cast<unsigned>(std::lround(pauseS * 1000)),
+        [this](unsigned ms) { return Pause(ms / 1000.0); },
         [this, alive] { return *alive && !Stopped; });
     if (word == TStopWord::Ended) return;
     if (word == TStopWord::NotStopped) {

@@ -383,9 +383,9 @@ void TPowerReleRun::ClearContactTrips() {
 void TPowerReleRun::StartNextTest(bool advance) {
     // A test that goes again from a stop begins once the test set took that stop.
     const TStopWord word = PauseAfterStop(
-        DataModuleCom,
-        [this] {
-            PauseRun(kPauseBeforeTest);
+        DataModuleCom, static_cast<unsigned>(kPauseBeforeTest * 1000),
+        [this](unsigned ms) {
+            PauseRun(ms / 1000.0);
             return !Stopped;
         },
         [this] { return !Stopped; });

@@ -283,9 +283,9 @@ bool TRelayRun::StopAndPause(int next) {
     const auto alive = alive_;
     const auto goesOn = [&] { return *alive && !Stopped && Running; };
     const TStopWord word = PauseAfterStop(
-        link,
-        [&] {
-            AppLoop().Delay(PauseMs());
+        link, PauseMs(),
+        [&](unsigned ms) {
+            AppLoop().Delay(ms);
             return goesOn();
         },
         goesOn);

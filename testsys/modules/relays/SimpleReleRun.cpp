@@ -603,8 +603,10 @@ void TSimpleReleRun::BeginPhase(bool advance) {
         SendStopByte();
         MaskMode = false;
         const unsigned run = generation_;
+        const double pauseMs = std::isfinite(r.PauseTime) ? std::round(r.PauseTime * 1000) : 0;
         const TStopWord word = PauseAfterStop(
-            DataModuleCom, [&] { return Pause(r.PauseTime); },
+            DataModuleCom, static_cast<unsigned>(std::clamp(pauseMs, 0.0, double(kLongestPauseMs))),
+            [&](unsigned ms) { return Pause(ms / 1000.0); },
             [&] { return !Stopped && run == generation_; });
         if (word == TStopWord::Ended) return;
         if (word == TStopWord::NotStopped) {

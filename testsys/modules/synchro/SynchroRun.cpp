@@ -149,10 +149,8 @@ bool TSynchroRun::StopAndPause(int next) {
         }
     }
     StopLink();
-    if (!StopTaken(next, [this, alive = alive_] {
-            PauseBetweenPoints(Object.PauseTime);
-            return *alive && !StopRequested;
-        }))
+    const double pauseMs = std::isfinite(Object.PauseTime) ? Object.PauseTime * 1000 : 0;
+    if (!StopTaken(next, static_cast<unsigned>(std::lround(std::clamp(pauseMs, 0.0, 4e9)))))
         return false;
     if (next < static_cast<int>(runPoints_.size()) && !TestSetAnswers(DataModuleCom)) {
         LinkCut(next);
@@ -161,10 +159,16 @@ bool TSynchroRun::StopAndPause(int next) {
     return true;
 }
 
-bool TSynchroRun::StopTaken(int next, const std::function<bool()>& pause) {
+bool TSynchroRun::StopTaken(int next, unsigned pauseMs) {
     const auto alive = alive_;
-    const TStopWord word =
-        PauseAfterStop(DataModuleCom, pause, [&] { return *alive && !StopRequested; });
+    const auto goesOn = [&] { return *alive && !StopRequested; };
+    const TStopWord word = PauseAfterStop(
+        DataModuleCom, pauseMs,
+        [&](unsigned ms) {
+            PauseBetweenPoints(ms / 1000.0);
+            return goesOn();
+        },
+        goesOn);
     if (word == TStopWord::Ended) return false;
     // After the last point the run ends as it is, and the link says what it found.
     if (word == TStopWord::NotStopped && next < static_cast<int>(runPoints_.size())) {
@@ -587,7 +591,7 @@ void TSynchroRun::PointOutputLost() {
     resent_ = true;
     // A point the link stopped (a report of it lost on the line) goes again once the test set
     // took that stop.
-    if (!StopTaken(Object.PointIndex, {})) return;
+    if (!StopTaken(Object.PointIndex, 0)) return;
     StartPoint(false);
 }
 

@@ -601,6 +601,7 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
             if ((reportedRunning_ || AnyOutputAwaited()) && stopsUnanswered_++ == 0)
                 outputsBeforeStop_ = outputsSent_;
             ++stopsSent_;
+            lastStopSentMs_ = loop_->NowMs();
             stops_.StopSent(loop_->NowMs(), counts_.Stops());
             stopTimer_.SetEnabled(true);
             return;

@@ -420,6 +420,8 @@ public:
     /// waits went meanwhile. The link's box that the test set did not stop waits as long: it is
     /// the waiting run's to show.
     bool AwaitStopWord(const std::function<bool()>& goesOn = {});
+    /// Loop time the last stop went out (the check's sends again included); 0 before any.
+    int64_t LastStopSentMs() const { return lastStopSentMs_; }
     /// While one lives, the link's box that the test set did not stop waits for the run that
     /// holds it (a run's pause after its stop, its wait for the stop's word): the run ends with
     /// it as its own box.
@@ -590,6 +592,7 @@ private:
     int64_t receivingSeenMs_ = 0;  // loop time of the last status showing a stream received
     uint64_t regimeStarts_ = 0;
     uint64_t stopsSent_ = 0;
+    int64_t lastStopSentMs_ = 0;
     TBringBack bringBack_;
     bool noiseMet_ = false;
     bool restartOwed_ = false;  // BringBack stopped the test set: the point goes again

@@ -60,15 +60,21 @@ void ShowRelayNotReset(const std::string& what) {
     ShowWarning(HeadlineAndWhat(RelayNotResetHeadline(), what));
 }
 
-TStopWord PauseAfterStop(TDataModuleCom* link, const std::function<bool()>& pause,
+TStopWord PauseAfterStop(TDataModuleCom* link, unsigned pauseMs,
+                         const std::function<bool(unsigned ms)>& pause,
                          const std::function<bool()>& goesOn) {
-    if (!link) return !pause || pause() ? TStopWord::Go : TStopWord::Ended;
+    if (!link) return pauseMs == 0 || pause(pauseMs) ? TStopWord::Go : TStopWord::Ended;
     // The check's box, if it comes to one, is the run's.
     const TDataModuleCom::StopBoxHold hold(*link);
-    if (pause && !pause()) return TStopWord::Ended;
-    if (!link->AwaitStopWord(goesOn)) return TStopWord::Ended;
-    return link->NotStoppedUnsaid() || link->NotStoppedTold() ? TStopWord::NotStopped
-                                                              : TStopWord::Go;
+    EventLoop& loop = AppLoop();
+    for (int64_t wait = pauseMs;;) {
+        if (wait > 0 && !pause(static_cast<unsigned>(wait))) return TStopWord::Ended;
+        if (!link->AwaitStopWord(goesOn)) return TStopWord::Ended;
+        if (link->NotStoppedUnsaid() || link->NotStoppedTold()) return TStopWord::NotStopped;
+        // The relay rests from the stop the test set took, at the latest the last that went.
+        wait = link->LastStopSentMs() + pauseMs - loop.NowMs();
+        if (wait <= 0) return TStopWord::Go;
+    }
 }
 
 std::string StopNotTakenHeadline() {

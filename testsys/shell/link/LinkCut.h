@@ -57,12 +57,15 @@ enum class TStopWord {
     /// The run went meanwhile (its Stop, the link's abort).
     Ended,
 };
-/// The pause after a stop a run sent between its points (phases, tests, steps): `pause` waits
-/// the run's own pause and says whether the run goes on (none: no pause). The stop's check runs
-/// within it; after it the run waits only until the test set has taken the stop (a slow line
-/// adds at most its loop time), while `goesOn` says that it goes on. The link's box that the
-/// test set did not stop is held meanwhile: with NotStopped it is the run's box.
-TStopWord PauseAfterStop(TDataModuleCom* link, const std::function<bool()>& pause,
+/// The pause of `pauseMs` after a stop a run sent between its points (phases, tests, steps):
+/// `pause` waits as the run's own pause does and says whether the run goes on. The stop's check
+/// runs within it; after it the run waits only until the test set has taken the stop (a slow
+/// line adds at most its loop time), while `goesOn` says that it goes on. A stop the link had to
+/// send again gives the relay its rest anew: the pause runs on until `pauseMs` after that send.
+/// The link's box that the test set did not stop is held meanwhile: with NotStopped it is the
+/// run's box.
+TStopWord PauseAfterStop(TDataModuleCom* link, unsigned pauseMs,
+                         const std::function<bool(unsigned ms)>& pause,
                          const std::function<bool()>& goesOn);
 /// The first lines of the box of a run that ended because the test set took none of the sends
 /// of its stop, though it answered: kLineNoiseText (the line loses what goes to it), then the

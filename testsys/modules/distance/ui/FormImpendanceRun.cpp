@@ -520,7 +520,7 @@ void TFormImpendance::PointOutputLost() {
         // swing lost, the test set brought back from noise).
         const int32_t kind = RunKind;
         const TStopWord word = PauseAfterStop(
-            DataModuleCom, {}, [this, kind] { return !UserStop && RunKind == kind; });
+            DataModuleCom, 0, {}, [this, kind] { return !UserStop && RunKind == kind; });
         if (word == TStopWord::Ended) return;
         if (word == TStopWord::NotStopped) {
             EndStopNotTaken(CutRunText(), [this] { StopRun(false); });
@@ -625,9 +625,9 @@ bool TFormImpendance::StopAndPause(int32_t kind, int next) {
     const int64_t stopMs = AppLoop().NowMs();
     const auto goesOn = [this, kind] { return !UserStop && RunKind == kind; };
     const TStopWord word = PauseAfterStop(
-        link,
-        [&] {
-            AppLoop().Delay(static_cast<unsigned>(std::lround(d.Tpause * 1000)));
+        link, static_cast<unsigned>(std::lround(d.Tpause * 1000)),
+        [&](unsigned ms) {
+            AppLoop().Delay(ms);
             return goesOn();
         },
         goesOn);

@@ -491,7 +491,8 @@ TEST_F(DifferentialRunTest, AStopTheLineLosesHoldsTheNextPoint) {
     // (the run's and the link's two sends again), on a good line and on lines whose reports come
     // 100 and 300 ms late. Nothing of the next point goes over the first point's currents: the
     // run waits for the test set's word on the stop. Taken at a send again, every point is
-    // measured as on a clean line, without a box. Taken at none, the run ends there with one
+    // measured as on a clean line, without a box, the relay at rest for the pause from the stop
+    // the test set took to the next point's currents. Taken at none, the run ends there with one
     // box that says the line's noise, that the test set did not stop and which outputs may be
     // on, and names the point that was to begin: the relay, whose contact opened, is blamed for
     // nothing. The stop of the run's end gets through, and that is said.
@@ -513,6 +514,13 @@ TEST_F(DifferentialRunTest, AStopTheLineLosesHoldsTheNextPoint) {
             EXPECT_EQ(BegunOverRunning(), 0);
             if (lost < 3) {
                 EXPECT_TRUE(SettledBoxes().empty()) << messages.Texts().front();
+                // The line lost the stops before: the one in the log is the one taken.
+                int64_t stopMs = -1;
+                for (const auto& l : emulator.Log()) {
+                    if (l.Cmd.Code == CmdStop) stopMs = l.TimeMs;
+                    if (l.Cmd.Code == CmdACOutput && stopMs >= 0)
+                        EXPECT_GE(l.TimeMs - stopMs, 200);
+                }
                 EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P, P}));
                 for (const TPointTestDiff& p : o->PointsGH) EXPECT_NEAR(p.TimeTrip, 0.04, 0.0005);
             } else {
