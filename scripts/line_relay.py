@@ -4,6 +4,7 @@ say how to spoil them."""
 
 import os
 import pty
+import select
 import signal
 import sys
 import time
@@ -17,8 +18,8 @@ class LineRelay:
 
     def __init__(self, name, device, port, control):
         self.name = name
-        self.device = os.open(device, os.O_RDWR | os.O_NOCTTY)
-        tty.setraw(self.device)
+        self._device_path = device
+        self.device = self._open_device()
         self.program, slave = pty.openpty()
         tty.setraw(self.program)
         slave_path = os.ttyname(slave)
@@ -42,6 +43,47 @@ class LineRelay:
 
         signal.signal(signal.SIGINT, cleanup)
         signal.signal(signal.SIGTERM, cleanup)
+
+    def _open_device(self):
+        fd = os.open(self._device_path, os.O_RDWR | os.O_NOCTTY)
+        tty.setraw(fd)
+        return fd
+
+    def readable(self, timeout=None):
+        """The ends that have bytes to read (select); while the device is gone (switched off,
+        its program ended) it is looked for at its path every 50 ms and opened again once it
+        is back, the program's end kept open as a real line's is."""
+        if self.device is None:
+            try:
+                self.device = self._open_device()
+                self.say(f"{self._device_path} is back")
+            except OSError:
+                pass
+        ends = [self.program, self.control] + ([self.device] if self.device is not None else [])
+        wait = 0.05 if self.device is None else timeout
+        readable, _, _ = select.select(ends, [], [], wait)
+        return readable
+
+    def read_device(self):
+        """What the device sent; nothing when it went away (it is opened again when back)."""
+        try:
+            data = os.read(self.device, 4096)
+        except OSError:
+            data = b""
+        if not data:
+            os.close(self.device)
+            self.device = None
+            self.say(f"{self._device_path} is gone")
+        return data
+
+    def write_device(self, data):
+        """Passes bytes to the device; they are lost while it is gone, as on a real line."""
+        if self.device is None:
+            return
+        try:
+            os.write(self.device, data)
+        except OSError:
+            pass
 
     def read_program(self):
         """What the program wrote; nothing while it has the port closed (it may open it again)."""

@@ -94,9 +94,9 @@ public:
     /// with its Stop stays usable) and the program's close.
     void EnableMainForm(bool enabled);
     bool MainFormEnabled() const { return mainEnabled_; }
-    /// The link switch and status panel 1 show the link as it is: a link switched on whose test
-    /// set no longer answers reads "Без связи" with "Нет связи с устройством!" in the panel,
-    /// until the test set answers again (the link's OnLinkState, and every second).
+    /// The link switch shows the user's choice ("Связь" on, "Без связи" off); status panel 1
+    /// the link as it is, apart from the switch: "Установка отвечает" or "Нет связи с
+    /// устройством!" (the link's OnLinkState, and every second).
     void ShowLinkState();
 
     // ---- configuration commands ----
@@ -109,6 +109,8 @@ public:
     void miOscylographClick();
     void acHelpContecstExecute();
     void acAboutExecute();
+    /// The link switch: on and answering, it goes off; otherwise (off, or on while the test set
+    /// does not answer) the test set is asked at once and the switch is on only when it answers.
     void acConectExecute();
     void SetLinkMode(bool on);
     void RefreshConfigMenu();

@@ -28,6 +28,8 @@ namespace {
 
 constexpr const char* kHelpDocument = "DUZU_HELP_rus.pdf";
 constexpr const char* kAnalysisProgram = "mirvas";
+/// The status bar's word for a test set that answers (kNoLinkText while it does not).
+constexpr const char* kTestSetAnsweringText = "Установка отвечает";
 
 }  // namespace
 
@@ -63,21 +65,17 @@ void TFormMainDArorore::SetLinkMode(bool on) {
 }
 
 void TFormMainDArorore::ShowLinkState() {
-    // The switch keeps the user's choice (LinkEnabled) but shows the link as it is: while the
-    // test set does not answer it reads "Без связи" and the panel says why, until it answers.
-    const bool lost = LinkEnabled && !LinkConnected();
-    const bool on = LinkEnabled && !lost;
+    // The switch shows the user's choice (LinkEnabled), the status bar the link as it is: the
+    // test set answering or not, whatever the switch says (the poll keeps looking for it).
+    const bool on = LinkEnabled;
     if (linkShownOn_ != int(on)) {
         linkShownOn_ = int(on);
         acConect->setText(on ? "Связь" : "Без связи");
         acConect->setIcon(
             style()->standardIcon(on ? QStyle::SP_DialogYesButton : QStyle::SP_DialogNoButton));
     }
-    const QString lostText = QString::fromUtf8(kNoLinkText);
-    if (lost)
-        stbDuzu[1]->setText(lostText);
-    else if (stbDuzu[1]->text() == lostText)
-        stbDuzu[1]->clear();
+    const QString state = QString::fromUtf8(LinkConnected() ? kTestSetAnsweringText : kNoLinkText);
+    if (stbDuzu[1]->text() != state) stbDuzu[1]->setText(state);
 }
 
 void TFormMainDArorore::SendOpenModuleBinaryConfig() {
@@ -90,14 +88,16 @@ void TFormMainDArorore::SendOpenModuleBinaryConfig() {
 }
 
 void TFormMainDArorore::acConectExecute() {
-    if (LinkEnabled) {
+    if (LinkEnabled && LinkConnected()) {
         SetLinkMode(false);
         return;
     }
-    // A test set that has just come back, or on a port chosen a moment ago, is asked now.
+    // Switching on, or a click on the switch while the test set it is on for does not answer:
+    // the user wants the link. The test set is asked at once (one that has just come back, or
+    // on a port chosen a moment ago); without its answer the switch is off, and says so.
     if (!DataModuleCom || !DataModuleCom->LinkUp()) {
-        ShowWarning(kNoLinkText);
         SetLinkMode(false);
+        ShowWarning(kNoLinkText);
         return;
     }
     SendOpenModuleBinaryConfig();

@@ -224,7 +224,8 @@ public:
     void BuildOutputBlock(Bytes& block, uint8_t code, bool limitToRange);
     /// Sends the diagram to the test set. Live sends only while the link switch is on, the
     /// test set answers and an AC output runs; not live always sends (while the port is usable).
-    void SendOutputs(bool live);
+    /// Whether it went out: a run must know when an output it meant was dropped.
+    bool SendOutputs(bool live);
     /// The six waveforms from tStart to tEnd (inclusive within 1e-6) at step x 50 / Frequency.
     void BuildSamples(double tStart, double tEnd, double step, MasReal& times,
                       MatrReal& samples) const;

@@ -113,13 +113,15 @@ void TVectDiagram::BuildOutputBlock(Bytes& block, uint8_t code, bool limitToRang
                      f[5], a[1], a[2], a[3], a[4], a[5], block);
 }
 
-void TVectDiagram::SendOutputs(bool live) {
+bool TVectDiagram::SendOutputs(bool live) {
     TDataModuleCom* link = DataModuleCom;
-    if (live && !(LinkEnabled && link && link->Connected && link->OutputKind == 1)) return;
+    if (live && !(LinkEnabled && link && link->Connected && link->OutputKind == 1)) return false;
     Bytes block;
     BuildOutputBlock(block, live ? 1 : 0, false);
     // Nothing goes out while the port is closed or failed.
-    if (!block.empty() && link && !link->PortUnusable) link->SendACOutput(block, live);
+    if (block.empty() || !link || link->PortUnusable) return false;
+    link->SendACOutput(block, live);
+    return !link->PortUnusable;  // a port error drops the link
 }
 
 // ---- waveforms -------------------------------------------------------------------------------

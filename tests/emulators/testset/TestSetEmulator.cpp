@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <stdexcept>
 
 #include "graphlib/core/NumericUtils.h"
@@ -34,6 +35,9 @@ int32_t GetI32(const Bytes& b, size_t at) {
 
 Emulator::Emulator(EventLoop* loop) : loop_(loop ? loop : &AppLoop()), tick_(1, {}, loop_) {
     tick_.OnTimer = [this] { OnTick(); };
+    // Another at every start: a test set on the line that the program knew before it
+    // restarted, or another program's emulator, never carries the mark of the one before.
+    startMark_ = static_cast<uint16_t>(std::random_device{}());
 }
 
 Emulator::~Emulator() {
@@ -198,6 +202,7 @@ void Emulator::Send(const TTestSetReply& sent) {
     if (auto* s = std::get_if<TStatusReply>(&reply)) {
         s->Events = events_;
         s->Stops = stops_;
+        s->Start = startMark_;
     }
     if (auto* a = std::get_if<TOutputAppliedReply>(&reply)) a->Events = events_;
     const Bytes frame = EncodeReply(reply);
@@ -239,6 +244,14 @@ void Emulator::Restart() {
     stops_ = 0;
     held_.clear();
     Device.Reset();
+    startMark_ = static_cast<uint16_t>(startMark_ + 1 + std::random_device{}() % 0xFFFF);
+    SendStatus();
+}
+
+void Emulator::SetCounts(uint8_t streams, uint8_t events, uint8_t stops) {
+    parser_.StreamsBegun = streams;
+    events_ = events;
+    stops_ = stops;
 }
 
 void Emulator::WriteHeldReplies() {
@@ -282,6 +295,12 @@ void Emulator::TakeCommands(int64_t nowMs) {
         if (loseCount_ > 0 && c.Code == loseCode_) {
             --loseCount_;
             continue;
+        }
+        const bool stream =
+            c.Code == CmdWaveformTimed || c.Code == CmdWaveform || c.Code == CmdCompositeRegime;
+        if (spoilStreams_ > 0 && stream && c.Complete && !c.Data.empty()) {
+            --spoilStreams_;
+            c.Data[c.Data.size() / 2] ^= 0x01;
         }
         if (KeepReceived) log_.push_back({nowMs, c, running_});
         Execute(c);
@@ -748,6 +767,11 @@ void Emulator::Execute(const Command& c) {
         }
         case CmdLaunch:
         case CmdLaunchPlayback:
+            if (resetLaunches_ > 0 && !running_) {
+                --resetLaunches_;
+                loaded_ = false;
+                loadedOutput_ = Out::None;
+            }
             if (loaded_ && !running_)
                 StartRun(loadedOutput_);
             else if (!running_)

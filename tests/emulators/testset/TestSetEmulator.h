@@ -112,10 +112,26 @@ public:
     /// Reports the line lost so far.
     size_t RepliesLost() const { return repliesLost_; }
 
+    /// The line flips a bit of one byte in the middle of each of the next `count` download
+    /// streams (05, 06, 07) on its way to the test set, keeping the stream's length: the test
+    /// set loads it and reports its size, and only the check tells.
+    void SpoilStreams(int count = 1) { spoilStreams_ = count; }
+
+    // ---- its own doing ----
+    /// The next `count` launches (F3, F4) find the loaded regime dropped (its own stop key
+    /// pressed just before): each is answered with a run reset, and nothing runs.
+    void ResetLaunches(int count = 1) { resetLaunches_ = count; }
+
     // ---- its power ----
     /// Switched off and on again at once, the line kept: nothing runs or is loaded, the
-    /// outputs are off, and its counts (streams, event reports, stops) begin at 0 again.
+    /// outputs are off, its counts (streams, event reports, stops) begin at 0 again, and it
+    /// draws another mark of its start. Its first report is its status, sent at once.
     void Restart();
+    /// The counts a test set long switched on has: streams begun, event reports sent, stops
+    /// taken (modulo 256).
+    void SetCounts(uint8_t streams, uint8_t events, uint8_t stops);
+    /// The mark of its start its statuses carry.
+    uint16_t StartMark() const { return startMark_; }
 
     // ---- what it received ----
     const Bytes& Received() const { return received_; }
@@ -259,6 +275,9 @@ private:
     size_t repliesLost_ = 0;
     uint8_t events_ = 0;  // event reports sent (their numbers)
     uint8_t stops_ = 0;   // stop commands taken
+    uint16_t startMark_ = 0;
+    int spoilStreams_ = 0;
+    int resetLaunches_ = 0;
     std::vector<TStreamLoadedReply> streamsLoaded_;
     /// Reports what it loaded of a download stream: its bytes and their check.
     void ReportLoaded(uint8_t command, const uint8_t* data, size_t size);

@@ -321,8 +321,8 @@ TEST_F(DistanceProgram, ARelayFromItsRioFileTestedOnThePlaneAndInASwing) {
     form->acAddReport->trigger();
     EXPECT_EQ(form->ReportPage, 19);
 
-    // The test set gone while the swing goes down to it: one box names the swing, the switch
-    // shows the link lost until the test set is back.
+    // The test set gone while the swing goes down to it: one box names the swing, the status
+    // bar shows the link lost until the test set is back; the switch stays as the user set it.
     messages.Clear();
     int downloadingMs = 0;
     Timer cut(
@@ -340,9 +340,11 @@ TEST_F(DistanceProgram, ARelayFromItsRioFileTestedOnThePlaneAndInASwing) {
               std::vector<std::string>{"Нет связи с устройством!\nПрерван режим качаний."});
     EXPECT_FALSE(link->Connected);
     EXPECT_EQ(w->btStartBeat->text().toStdString(), "Старт");
-    EXPECT_EQ(form->acConect->text().toStdString(), "Без связи");
+    EXPECT_EQ(form->stbDuzu[1]->text().toStdString(), "Нет связи с устройством!");
+    EXPECT_EQ(form->acConect->text().toStdString(), "Связь");
     path = emulator.OpenPty();
     ASSERT_TRUE(loop.AdvanceUntil([&] { return link->Connected; }, 10000, 5));
+    EXPECT_EQ(form->stbDuzu[1]->text().toStdString(), "Установка отвечает");
     EXPECT_EQ(form->acConect->text().toStdString(), "Связь");
 
     // The model and the vectors of the last point into the protocol too, then printed.

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -555,23 +556,27 @@ private:
 
 }  // namespace
 
-TEST_F(MainFormLinkTest, SwitchAndStatusBarShowTheLossUntilTheTestSetAnswers) {
+TEST_F(MainFormLinkTest, TheStatusBarShowsTheLossUntilTheTestSetAnswersTheSwitchTheUsersChoice) {
     link->OnLinkState = [this] { form->ShowLinkState(); };
     link->ComTimer.SetEnabled(true);
     virtualLoop.Advance(1100);
+    form->ShowLinkState();  // the main window's refresh every second
+    // The poll finds the test set with the switch off: the status bar says so.
+    EXPECT_EQ(form->stbDuzu[1]->text(), "Установка отвечает");
+    EXPECT_EQ(form->acConect->text(), "Без связи");
     form->acConect->trigger();
     ASSERT_TRUE(LinkEnabled);
-    EXPECT_EQ(form->stbDuzu[1]->text(), "");
+    EXPECT_EQ(form->stbDuzu[1]->text(), "Установка отвечает");
     EXPECT_EQ(form->acConect->text(), "Связь");
     emulator.Mute = true;  // the test set goes away
     virtualLoop.Advance(2100);
     EXPECT_EQ(form->stbDuzu[1]->text(), "Нет связи с устройством!");
-    EXPECT_EQ(form->acConect->text(), "Без связи");
-    EXPECT_TRUE(LinkEnabled);  // the user's choice stays
+    EXPECT_EQ(form->acConect->text(), "Связь");  // the user's choice stays, and shows
+    EXPECT_TRUE(LinkEnabled);
     GrabToPng(*form, "duzu_link_lost.png");
     emulator.Mute = false;
     ASSERT_TRUE(virtualLoop.AdvanceUntil([&] { return link->Connected; }, 5000));
-    EXPECT_EQ(form->stbDuzu[1]->text(), "");
+    EXPECT_EQ(form->stbDuzu[1]->text(), "Установка отвечает");
     EXPECT_EQ(form->acConect->text(), "Связь");
 
     // A run that the link cuts: the switch and the panel say so by the time its box comes.
@@ -586,12 +591,69 @@ TEST_F(MainFormLinkTest, SwitchAndStatusBarShowTheLossUntilTheTestSetAnswers) {
     ASSERT_TRUE(virtualLoop.AdvanceUntil([&] { return w->RunKind == -1; }, 1000));
     ASSERT_EQ(boxes.Shown.size(), 1u);
     EXPECT_EQ(boxes.Shown[0].Text.rfind("Нет связи с устройством!\nПрерван режим: ", 0), 0u);
-    EXPECT_EQ(boxes.Shown[0].Switch, "Без связи");
+    EXPECT_EQ(boxes.Shown[0].Switch, "Связь");
     EXPECT_EQ(boxes.Shown[0].Panel, "Нет связи с устройством!");
     path = emulator.OpenPty();  // back on another terminal
     ASSERT_TRUE(virtualLoop.AdvanceUntil([&] { return link->Connected; }, 5000));
     EXPECT_EQ(form->acConect->text(), "Связь");
-    EXPECT_EQ(form->stbDuzu[1]->text(), "");
+    EXPECT_EQ(form->stbDuzu[1]->text(), "Установка отвечает");
+}
+
+TEST_F(MainFormLinkTest, AClickOnTheSwitchWhileTheTestSetIsSilentAsksItAtOnce) {
+    // A test set gone silent (its program stopped) leaves the switch on, "Связь", with "Нет
+    // связи с устройством!" beside it. A click there means "link again": the test set is asked
+    // at once. Back meanwhile, the switch stays on; still silent, the switch goes off and a box
+    // says why. Once the test set is back with the switch off, a Start says the switch is off
+    // though the test set answers, and nothing goes out.
+    link->OnLinkState = [this] { form->ShowLinkState(); };
+    link->ComTimer.SetEnabled(true);
+    virtualLoop.Advance(1100);
+    form->ModuleCommand(mkGeneral);
+    auto* w = dynamic_cast<TFormResult*>(form->Module(mkGeneral)->ModuleWidget());
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        const char* name;
+        int backAfterMs;  // after the click
+        bool on;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"back while it is asked", 500, true, {}},
+        {"back after", 4000, false, {"Нет связи с устройством!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!LinkEnabled) form->acConect->trigger();
+        ASSERT_TRUE(LinkEnabled);
+        emulator.Paused = emulator.Mute = true;
+        virtualLoop.Advance(2100);
+        ASSERT_FALSE(link->Connected);
+        EXPECT_EQ(form->acConect->text(), "Связь");
+        EXPECT_EQ(form->stbDuzu[1]->text(), "Нет связи с устройством!");
+        Timer back(c.backAfterMs, {}, &virtualLoop);
+        back.OnTimer = [&] {
+            back.SetEnabled(false);
+            emulator.Paused = emulator.Mute = false;
+        };
+        back.SetEnabled(true);
+        messages.Clear();
+        form->acConect->trigger();
+        EXPECT_EQ(LinkEnabled, c.on);
+        EXPECT_EQ(form->acConect->text(), c.on ? "Связь" : "Без связи");
+        EXPECT_EQ(messages.Texts(), c.boxes);
+        ASSERT_TRUE(virtualLoop.AdvanceUntil([&] { return link->Connected; }, 8000));
+        EXPECT_EQ(form->stbDuzu[1]->text(), "Установка отвечает");
+    }
+    ASSERT_FALSE(LinkEnabled);
+    messages.Clear();
+    Sent();
+    w->btStartVD->click();
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Связь с устройством выключена!\nУстановка отвечает. "
+                                       "Включите связь командой \"Без связи\" и повторите."});
+    EXPECT_EQ(w->RunKind, -1);
+    const Bytes sent = Sent();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), CmdACOutput), 0);
 }
 
 TEST_F(MainFormLinkTest, AnotherPortCountsOnlyOnceItAnswers) {
@@ -629,9 +691,9 @@ TEST_F(MainFormLinkTest, TheLossIsShownOnlyUntilTheTestSetsFirstReport) {
     link->ComTimer.SetEnabled(false);
     link->MarkLinkLost();
     EXPECT_EQ(form->stbDuzu[1]->text(), "Нет связи с устройством!");
-    EXPECT_EQ(form->acConect->text(), "Без связи");
+    EXPECT_EQ(form->acConect->text(), "Связь");
     ASSERT_TRUE(Await(
-        virtualLoop, [&] { return form->stbDuzu[1]->text().isEmpty(); },
+        virtualLoop, [&] { return form->stbDuzu[1]->text() == "Установка отвечает"; },
         "the test set's next report", emulator.HeartbeatMs + 1000));
     EXPECT_EQ(form->acConect->text(), "Связь");
 }

@@ -132,6 +132,8 @@ TEST_F(OvercurrentProgram, NewObjectRunAgainstTheEmulatedRelayToTheProtocol) {
     testset::OvercurrentRelay relay(emulator);
     relay.Stages = {{testset::OcCurve::IecNormalInverse, 1, 0.1},
                     {testset::OcCurve::DefiniteTime, 5, 0.1}};
+    form->acConect->trigger();  // the link switch on: the run's outputs go to the test set
+    ASSERT_TRUE(LinkEnabled);
     w->btStart->click();
     EXPECT_FALSE(form->menuBar()->isEnabled());  // the main window waits for the run
     EXPECT_FALSE(form->close());

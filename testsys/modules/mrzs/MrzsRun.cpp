@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "graphlib/core/NumericUtils.h"
@@ -213,6 +214,8 @@ bool TMrzsRun::Start() {
         ShowError(exchange_.NoPortText());
         return false;
     }
+    // No output of the run goes to the test set while the user's link switch is off.
+    if (!LinkSwitchLetsRunStart()) return false;
     TDataModuleCom* link = DataModuleCom;
     if (!link || !link->LinkUp()) {
         ShowWarning(kNoLinkText);
@@ -326,18 +329,54 @@ void TMrzsRun::PrepareDeviceForStep(bool first) {
 }
 
 void TMrzsRun::ShowValue() {
+    ShowValueOf(o_.ValueNow);
+}
+
+void TMrzsRun::ShowValueOf(double value) {
     std::string prefix, unit;
     o_.GetStepValuePrefix(prefix);
     o_.GetStepValueUnit(unit);
-    view_.ShowStepValue(prefix, FormatFixed(o_.ValueNow, 3), unit, true);
+    view_.ShowStepValue(prefix, std::isfinite(value) ? FormatFixed(value, 3) : "", unit, true);
 }
 
-void TMrzsRun::SendFault(bool live) {
+bool TMrzsRun::SendFault(bool live) {
+    if (EndedBySwitch()) return false;
     ShowValue();
     o_.BuildFaultDiagram();
+    lastMeant_ = 0;
+    for (int k = 0; k < 6; ++k)
+        if (o_.FaultRegime.Phase(k).Value > 0) lastMeant_ |= 1 << k;
     // The step's value goes with it, to be read back at a trip.
     if (DataModuleCom) DataModuleCom->NextStepValue = o_.ValueNow;
-    o_.FaultRegime.SendOutputs(live);
+    lastUnsent_ = !o_.FaultRegime.SendOutputs(live);
+    if (!lastUnsent_) {
+        sentValue_ = o_.ValueNow;
+        return true;
+    }
+    // The window shows what the test set has: the value that went out last in the step.
+    if (Running) ShowValueOf(sentValue_);
+    return false;
+}
+
+bool TMrzsRun::EndedBySwitch() {
+    if (LinkEnabled || !Running) return false;
+    // The user switched the link off: the test set stops, and nothing of the step is judged.
+    CutRun(kLinkSwitchedOffText, true);
+    return true;
+}
+
+bool TMrzsRun::StepOutputOn() const {
+    if (lastUnsent_) return false;
+    const TDataModuleCom* link = DataModuleCom;
+    if (lastMeant_ == 0 || !link) return true;  // the step puts out nothing
+    // The test set runs an AC output, and the last it reported applied is the step's, with
+    // every quantity the step asks for.
+    if (link->OutputKind != 1 || link->OutputStepsAC.empty()) return false;
+    const TOutputStepAC& last = link->OutputStepsAC.back();
+    if (last.StartTime < 0) return false;
+    for (int k = 0; k < 6; ++k)
+        if ((lastMeant_ >> k & 1) != 0 && !(last.Outputs[size_t(k)].Magnitude > 0)) return false;
+    return true;
 }
 
 double TMrzsRun::ValueAt(double time) const {
@@ -374,8 +413,10 @@ bool TMrzsRun::TestSetConfirms(bool inItsTime) {
 bool TMrzsRun::NoLateTrip() {
     // Once the test set has run the step for its time by its own clock.
     if (!TestSetConfirms(true)) return false;
-    // "No operation" is no result for a relay that did not get the step's output.
-    if (DataModuleCom && DataModuleCom->DropUntakenOutputs()) {
+    // "No operation" is no result for a relay that did not get the step's output: one the
+    // test set never took, one that never left the program, or one the test set does not run
+    // (it stopped or restarted meanwhile) or took as zero where the step asks for a quantity.
+    if ((DataModuleCom && DataModuleCom->DropUntakenOutputs()) || !StepOutputOn()) {
         StepOutputLost();
         return false;
     }
@@ -516,6 +557,7 @@ void TMrzsRun::BeginStep(bool first) {
     StepBusy = false;
     ++stepRuns_;
     if (!redoing_) resent_ = restedAgain_ = false;
+    if (!IsReturnKind(o_.StepKind)) sentValue_ = std::numeric_limits<double>::quiet_NaN();
     startLooked_ = false;
     closedAtStart_.clear();
     phase2From_ = -1;
@@ -657,6 +699,7 @@ void TMrzsRun::BeginStep(bool first) {
         // from noise between steps: its output is a new one.
         const bool stopped = DataModuleCom && DataModuleCom->StoppedSinceLastOutput();
         SendFault(!first && !redoing_ && !stopped);
+        if (!Running) return;  // the link switch or the link ended the run
     } else {
         ShowValue();
     }
@@ -729,7 +772,7 @@ void TMrzsRun::CaptureTrip() {
 }
 
 void TMrzsRun::tmTimePnTimer() {
-    if (!Running) return;
+    if (!Running || EndedBySwitch()) return;
     const double previous = stepElapsed_;
     stepElapsed_ = Now() - stepStart_;
     const double dt = stepElapsed_ - previous;
@@ -911,6 +954,7 @@ void TMrzsRun::EndStep() {
     else if (k != 11 && k != 24)
         o_.SetStepOutput(false, 2, 0, 0);
     SendFault(true);
+    if (!Running) return;
 
     exchange_.SetStatusText(kMrzsPauseText);
     double pause = o_.TPauseStep;

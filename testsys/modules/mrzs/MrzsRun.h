@@ -168,8 +168,19 @@ public:
 
 private:
     void ShowValue();
-    /// Sends the fault regime of ValueNow, the value going with the step to the link.
-    void SendFault(bool live);
+    /// The step's value read-out at `value` (empty when not finite).
+    void ShowValueOf(double value);
+    /// Sends the fault regime of ValueNow, the value going with the step to the link; shows the
+    /// value, and keeps it shown only when the output went out. False when it did not: the
+    /// link switch off (the run ends), or the link dropped it (the step is not judged).
+    bool SendFault(bool live);
+    /// The user switched the link off while the run goes: it ends with one box, the step cut.
+    /// True when it did.
+    bool EndedBySwitch();
+    /// Whether the test set runs the output the step last meant: it left the program and, where
+    /// it carries a quantity, the test set runs an AC output whose last step it reported
+    /// applied is that one. A step is judged "no operation" only on it.
+    bool StepOutputOn() const;
     /// The stepped value as the test set had it out at `time` (s from its launch); ValueNow
     /// when the link knows no step then.
     double ValueAt(double time) const;
@@ -250,6 +261,9 @@ private:
                                            // at rest
     int restClosed_ = 0;                   // the inputs closed at rest (InputsClosedAtRest)
     bool redoing_ = false;                 // BeginStep of a step going again
+    bool lastUnsent_ = false;              // the step's last output never left the program
+    int lastMeant_ = 0;                    // bit k: it carries output k (above 0)
+    double sentValue_ = 0;                 // the step's value that went out last; NaN none
     unsigned stepRuns_ = 0;                // counts BeginStep: a step that went again is new
     // The second phase of a two-phase step that keeps its output: the test set's time of phase
     // 1's trip, from which the phase's own contacts count (below 0: not such a phase), and the

@@ -92,11 +92,7 @@ bool TDifferentialRun::DownloadHarmonicPoint() {
     View.EndDownload();
     if (!Running || Stopped) return false;
     if (!sent || link->DownloadAborted) {
-        // A download that the link cut left the link lost; the user's Cancel did not.
-        if (link->PortUnusable || !link->Connected)
-            LinkCut(o.IndexTest);
-        else
-            StopRun();
+        DownloadFailed(o.IndexTest);
         return false;
     }
     // The relay may operate as soon as the waveform plays.

@@ -5,6 +5,7 @@
 
 #include "testsys/shell/link/DataModuleCom.h"
 #include "testsys/shell/link/LinkCut.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 namespace {
 
@@ -27,9 +28,11 @@ int TOvercurrentRun::NextRunnablePoint(int from) const {
 }
 
 bool TOvercurrentRun::CanStart(bool single) {
-    if (!single) return NextRunnablePoint(0) >= 0;
     const double i = Object.TestCurrent;
-    return i > 0 && i <= Object.MaxCurrent();
+    if (single ? !(i > 0 && i <= Object.MaxCurrent()) : NextRunnablePoint(0) < 0) return false;
+    // The fault after a pre-fault regime goes as a change of the running output, which the
+    // user's link switch holds back: no run starts while it is off.
+    return LinkSwitchLetsRunStart();
 }
 
 void TOvercurrentRun::SetUpRun(bool single) {
@@ -45,6 +48,7 @@ unsigned TOvercurrentRun::PauseMs() const {
 
 void TOvercurrentRun::PreparePoint() {
     TObjOvercurrent& o = Object;
+    if (EndedBySwitch()) return;
     if (!TestSetAnswers(DataModuleCom)) {
         LinkCut(o.CurrentPoint);
         return;
@@ -80,13 +84,22 @@ void TOvercurrentRun::SendFirstRegime() {
 
 bool TOvercurrentRun::PointEnds() {
     TObjOvercurrent& o = Object;
+    if (EndedBySwitch()) return false;
     if (PreFaultPhase && o.PreFaultTime > 0 && ElapsedTime >= o.PreFaultTime) {
         // The fault goes on from the phases the pre-fault regime runs at.
         o.FaultRegime.OutputAngles = o.PreFaultRegime.OutputAngles;
-        o.FaultRegime.SendOutputs(true);
-        PreFaultPhase = false;
-        faultSent_ = true;
-        faultSentTime_ = ElapsedTime;
+        if (o.FaultRegime.SendOutputs(true)) {
+            PreFaultPhase = false;
+            faultSent_ = true;
+            faultSentTime_ = ElapsedTime;
+        } else if (const TDataModuleCom* link = DataModuleCom;
+                   !link || !link->OutputAwaitingStart()) {
+            // The fault never left the program though the test set reported the pre-fault
+            // regime applied (it runs no output now, or the link went): no trip can be told
+            // from the point. Before that report the fault waits for it, on a slow line.
+            if (Running) PointOutputLost();
+            return false;
+        }
     }
     CheckTrip();
     const double limit = (std::isfinite(o.MaxTime) ? o.MaxTime : 0) + std::max(o.PreFaultTime, 0.0);

@@ -7,6 +7,7 @@
 #include "testsys/modules/relays/RunLinkHooks.h"
 #include "testsys/shell/link/DataModuleCom.h"
 #include "testsys/shell/link/LinkCut.h"
+#include "testsys/shell/service/ServiceCommands.h"
 
 namespace {
 
@@ -89,11 +90,30 @@ void TRelayRun::ResetStartButton() {
     view_.ShowStartCaption(SingleMode != 0, kStart, false);
 }
 
+bool TRelayRun::EndedBySwitch() {
+    if (LinkEnabled || !Running) return false;
+    const std::string what = CutText(PointUnderTest());
+    StopRun();
+    ShowLinkSwitchedOff(what);
+    return true;
+}
+
 void TRelayRun::LinkCut(int index) {
     if (!Running) return;
     if (DataModuleCom) DataModuleCom->MarkLinkLost();
     StopRun();
     ShowLinkCut(CutText(index));
+}
+
+void TRelayRun::DownloadFailed(int index) {
+    TDataModuleCom* link = DataModuleCom;
+    if (link && (link->PortUnusable || !link->Connected)) {
+        LinkCut(index);
+        return;
+    }
+    const std::string what = CutText(index);
+    StopRun();
+    if (link && link->LoadSpoiled()) ShowOutputLost(what);
 }
 
 std::string TRelayRun::CutText(int index) const {

@@ -84,6 +84,10 @@ public:
     /// The link cut the run before point `index` of the list was measured: the run ends, the
     /// points measured so far stay, and one box names the cut point.
     void LinkCut(int index);
+    /// The download of point `index` failed: the link cut it (LinkCut), or it did not fit
+    /// twice, the test set answering (the run ends with one box saying the line's fault, the
+    /// link not lost), or the user cancelled it (the run ends, nothing said).
+    void DownloadFailed(int index);
     /// The test set reset its run: timers off, panel empty, the Start button back; a run that
     /// was going ends.
     void ResetStartButton();
@@ -133,6 +137,12 @@ protected:
     void MarkRegimeActive();
     /// The first closing of the trip input since the point started; null none.
     const TTrip* FirstClosing() const;
+    /// A run whose outputs the user's link switch gates: the switch went off while it goes, so
+    /// it ends with one box naming the point under test. True when it did.
+    bool EndedBySwitch();
+    /// The point's output never reached the test set: the point starts anew once; the second
+    /// time the run ends with one box saying what the line did (ShowOutputLost).
+    void PointOutputLost();
     void SetLamp(bool red) { view_.ShowLamp(red); }
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -147,9 +157,6 @@ private:
     /// test set is asked, and an output it never took is sent once more. True when the point
     /// does not go on as it was (started anew, or the run cut).
     bool OutputMissing();
-    /// The point's output never reached the test set: the point starts anew once; the second
-    /// time the run ends with one box saying what the line did (ShowOutputLost).
-    void PointOutputLost();
     /// The second line of a box that names point `index` of the list (or the single point).
     std::string CutText(int index) const;
     /// The stop, the link's run state off, the pause between points and the test set's word

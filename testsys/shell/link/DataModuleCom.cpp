@@ -295,6 +295,7 @@ void TDataModuleCom::CreditFromNextOutput() {
     credit_.SentMs = loop_->NowMs();
     // What was found of the outputs before is the point before's.
     noiseMet_ = false;
+    restartMet_ = false;
     startWithoutStop_ = false;
     restartOwed_ = false;
     untakenFound_ = false;
@@ -311,7 +312,8 @@ void TDataModuleCom::CreditFromNextStepTime() {
 int TDataModuleCom::PointUntaken() const {
     return credit_.Mode == CreditMark::Kind::Everything
                ? 0
-               : credit_.Untaken + credit_.ReportsLost + (restartOwed_ ? 1 : 0);
+               : credit_.Untaken + credit_.ReportsLost + (credit_.Restarted ? 1 : 0) +
+                     (restartOwed_ ? 1 : 0);
 }
 
 int TDataModuleCom::CreditStartInputs() const {
@@ -831,11 +833,16 @@ bool TDataModuleCom::DownloadComposite(const Bytes& stream, const TDownloadProgr
 
 bool TDataModuleCom::DownloadLoaded(const Bytes& stream, uint8_t command,
                                     const TDownloadProgress* progress) {
+    loadSpoiled_ = false;
     if (stream.empty()) return true;
     // The test set plays only what the program sent: what it loaded is held against the
     // stream before anything of it plays. Noise that opened a stream before it (the download
     // went into that stream), came within it or after it (the launch went into noise's
-    // stream) is dropped, the test set brought back, and the download goes again once.
+    // stream), a report of the load or of its start the line lost, or a test set switched off
+    // and on meanwhile: the load is dropped, the test set brought back, and the download goes
+    // again once. The second time the download fails, the test set answering: the run says
+    // the line's fault in its one box (LoadSpoiled), and the link is not lost.
+    const bool owedBefore = restartOwed_;
     for (int attempt = 0;; ++attempt) {
         switch (SendStream(stream, command, progress)) {
             case StreamResult::Aborted:
@@ -847,6 +854,8 @@ bool TDataModuleCom::DownloadLoaded(const Bytes& stream, uint8_t command,
         }
         switch (AwaitLoad(stream, command)) {
             case LoadResult::Loaded:
+                // What the bring-back stopped was this download, not the point's regime.
+                restartOwed_ = owedBefore;
                 return true;
             case LoadResult::Cancelled:
                 return false;
@@ -856,8 +865,10 @@ bool TDataModuleCom::DownloadLoaded(const Bytes& stream, uint8_t command,
                 break;
         }
         // BringBack says the line's noise in the run's box, and drops what the test set took.
+        // A test set that does not come back is lost (BringBack says so); one that answers is
+        // not: it loaded twice what the program did not send.
         if (!BringBack() || attempt > 0) {
-            if (Connected) MarkLinkLost();
+            loadSpoiled_ = Connected && !PortUnusable;
             FailDownload();
             return false;
         }
@@ -875,6 +886,7 @@ TDataModuleCom::StreamResult TDataModuleCom::SendStream(const Bytes& stream, uin
     FlagGuard streaming(streaming_);
     DownloadAborted = false;  // a cancel belongs to the download it was given in
     lastLoaded_.reset();
+    loadGone_ = false;
     try {
         SendByte(command);
         streams_.OwnStreamBegun();
@@ -927,11 +939,17 @@ TDataModuleCom::LoadResult TDataModuleCom::AwaitLoad(const Bytes& stream, uint8_
         DownloadAborted = true;
         return LoadResult::Cancelled;
     };
+    // A report the line lost before the load's came may be the load's own; a test set switched
+    // off and on has lost what it loaded: the load does not fit.
+    FlagGuard awaiting(awaitingLoad_);
+    loadReportLost_ = false;
     // A test set that says nothing at all meanwhile is gone, not spoiled by the line.
     const uint64_t replies = replyCount_;
-    if (!AwaitAnswer([&] { return lastLoaded_.has_value() || cancelled(); }))
+    if (!AwaitAnswer(
+            [&] { return lastLoaded_.has_value() || loadReportLost_ || loadGone_ || cancelled(); }))
         return PortUnusable || replyCount_ == replies ? LoadResult::Silent : LoadResult::NotLoaded;
     if (cancelled()) return cancel();
+    if (!lastLoaded_ || loadGone_) return LoadResult::NotLoaded;
     const TStreamLoadedReply& loaded = *lastLoaded_;
     if (loaded.Command != command || loaded.Size != stream.size() ||
         loaded.Check != ReplyChecksum(stream.data(), stream.size()))
@@ -941,16 +959,22 @@ TDataModuleCom::LoadResult TDataModuleCom::AwaitLoad(const Bytes& stream, uint8_
     // and plays once it said it began: a launch that noise after the stream swallowed never
     // does.
     const uint64_t starts = regimeStarts_;
+    loadReportLost_ = false;
     try {
         SendByte(CmdLaunchPlayback);
     } catch (const SerialPortError&) {
         return LoadResult::NotLoaded;
     }
     const uint64_t before = replyCount_;
-    if (!AwaitAnswer([&] { return regimeStarts_ != starts || !startUnreported_ || cancelled(); }))
+    // A run reset says the test set held nothing to launch; a report lost before the regime's
+    // start came may be that start.
+    if (!AwaitAnswer([&] {
+            return regimeStarts_ != starts || !startUnreported_ || loadReportLost_ || loadGone_ ||
+                   cancelled();
+        }))
         return PortUnusable || replyCount_ == before ? LoadResult::Silent : LoadResult::NotLoaded;
     if (cancelled()) return cancel();
-    return regimeStarts_ != starts ? LoadResult::Loaded : LoadResult::NotLoaded;
+    return regimeStarts_ != starts && !loadGone_ ? LoadResult::Loaded : LoadResult::NotLoaded;
 }
 
 bool TDataModuleCom::AwaitAnswer(const std::function<bool()>& come) {
@@ -1290,6 +1314,12 @@ void TDataModuleCom::Handle(const TTestSetReply& reply) {
 void TDataModuleCom::NoteReportsLost(int count) {
     if (count <= 0) return;
     reportsLost_ += static_cast<uint64_t>(count);
+    // A download waiting for its load: the report lost may be the load's (or its regime's
+    // start), and the download takes it as a load that does not fit.
+    if (awaitingLoad_) {
+        loadReportLost_ = true;
+        return;
+    }
     // Between points nothing is judged on what they told; the statuses tell the contacts.
     if (credit_.Mode == CreditMark::Kind::Everything) return;
     // A contact change, a regime's start or end, a step time or run time of the point that
@@ -1299,6 +1329,10 @@ void TDataModuleCom::NoteReportsLost(int count) {
     credit_.ReportsLost += count;
     reportsLostUnasked_ += count;
     noiseMet_ = true;
+    StopForPointAgain();
+}
+
+void TDataModuleCom::StopForPointAgain() {
     if (restartOwed_ || streaming_) return;
     if (!SendStopCommand()) return;
     restartOwed_ = true;
@@ -1311,6 +1345,21 @@ void TDataModuleCom::TestSetRestarted() {
     // the program's download runs is that download's.
     streams_.TestSetRestarted(streaming_ && !bringBack_.Active());
     stops_.TestSetRestarted();
+    // A launch it took before never starts.
+    startUnreported_ = false;
+    // A download waiting for its load: what it loaded is gone, the download goes again.
+    if (awaitingLoad_) {
+        loadGone_ = true;
+        return;
+    }
+    // Between points the next point runs as it would. The point under way is never judged on
+    // the fresh test set, which knows nothing of it: it goes again from a stop as after a
+    // report the line lost, and a second time the run ends with its one box, which says so.
+    if (credit_.Mode == CreditMark::Kind::Everything) return;
+    credit_.Restarted = true;
+    ++reportsLostUnasked_;
+    restartMet_ = true;
+    StopForPointAgain();
 }
 
 void TDataModuleCom::On(const TStatusReply& r) {

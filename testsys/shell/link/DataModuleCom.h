@@ -328,17 +328,23 @@ public:
     /// with the end sequence and 08. The test set's report of what it loaded must be the
     /// stream as sent; a 06 waveform is then launched (F4) and plays from its regime start,
     /// reported before this returns. What the test set loaded otherwise (line noise before, in
-    /// or after the stream) is dropped and the test set brought back (BringBack), and the
-    /// download goes again once. Returns false when it was aborted or failed; a download that
-    /// the link cut (a stalled line, a port error, the test set gone) or that the line spoiled
-    /// twice leaves the link lost (MarkLinkLost; NoiseMet for the second) and shows nothing:
-    /// the run that downloaded says so in its one box.
+    /// or after the stream), a load whose report or regime start the line lost, and a test set
+    /// switched off and on while the load was awaited: the load is dropped and the test set
+    /// brought back (BringBack), and the download goes again once. Returns false when it was
+    /// aborted or failed; a download that the link cut (a stalled line, a port error, the test
+    /// set gone) leaves the link lost (MarkLinkLost), one that did not fit twice LoadSpoiled;
+    /// neither shows anything: the run that downloaded says so in its one box.
     bool DownloadWaveform(const Bytes& stream, uint8_t command,
                           const TDownloadProgress* progress = nullptr);
     /// Downloads a composite-regime stream with command 07, ended with A5; an abort sends A5,
     /// waits 4 s and stops. What the test set loaded is held against the stream as for a
     /// waveform. Returns false when it was aborted or failed (a cut as above).
     bool DownloadComposite(const Bytes& stream, const TDownloadProgress* progress = nullptr);
+    /// Whether the last download failed though the test set answered: what it loaded did not
+    /// fit the stream twice (the line spoiled it, lost its report or that of its start, the
+    /// launch found nothing loaded, or the test set was switched off and on meanwhile). The
+    /// link is not lost; the run's one box says the line's fault (NoiseMet is set).
+    bool LoadSpoiled() const { return loadSpoiled_; }
     /// Sends a packed AC output block (F5 + block) and records the output step.
     void SendACOutput(const Bytes& data, bool live);
     /// Sends a packed DC sample as the DC output (F6 + flags + sample) and records the step.
@@ -379,8 +385,13 @@ public:
     /// point's DropUntakenOutputs true (the point, phase, test or step goes again from a stop,
     /// never judged on what came), and NoiseMet for the box of a second time.
     uint64_t ReportsLost() const { return reportsLost_; }
-    /// Whether the point under way lost a report of the test set's.
-    bool PointReportLost() const { return credit_.ReportsLost > 0; }
+    /// Whether the test set's account of the point under way is lost: a report of it the line
+    /// lost, or the test set switched off and on in it (RestartMet). Either makes the point go
+    /// again from a stop, never judged on what came.
+    bool PointReportLost() const { return credit_.ReportsLost > 0 || credit_.Restarted; }
+    /// Whether the test set was switched off and on in the point under way (its statuses
+    /// carry another mark of its start): the run's box of a second time says so.
+    bool RestartMet() const { return restartMet_; }
 
     // ---- a test set off the program's course ----
     /// Whether the test set's reports showed a state the program did not ask for: receiving a
@@ -478,6 +489,8 @@ private:
     bool AwaitAnswer(const std::function<bool()>& come);
     /// Event reports the line lost: the point under way goes again.
     void NoteReportsLost(int count);
+    /// The test set is stopped at once, and the point under way goes again from that stop.
+    void StopForPointAgain();
     /// A status's counts went back: the test set was switched off and on.
     void TestSetRestarted();
     WaitResult WaitForSpace(size_t bytes, unsigned stepMs, bool checkAbort);
@@ -589,12 +602,20 @@ private:
     // What the test set reported it loaded of the last download stream, its regime starts,
     // and the stops the program sent (each counted).
     std::optional<TStreamLoadedReply> lastLoaded_;
+    // A download waits for the test set's load report (or the start of what it loaded); a
+    // report was lost meanwhile, the test set was switched off and on since its stream began;
+    // the last download did not fit twice.
+    bool awaitingLoad_ = false;
+    bool loadReportLost_ = false;
+    bool loadGone_ = false;
+    bool loadSpoiled_ = false;
     int64_t receivingSeenMs_ = 0;  // loop time of the last status showing a stream received
     uint64_t regimeStarts_ = 0;
     uint64_t stopsSent_ = 0;
     int64_t lastStopSentMs_ = 0;
     TBringBack bringBack_;
     bool noiseMet_ = false;
+    bool restartMet_ = false;   // the test set was switched off and on in the point under way
     bool restartOwed_ = false;  // BringBack stopped the test set: the point goes again
     bool stoppedSinceOutput_ = false;
     // The test set's count of streams begun, and the program's own stream.
@@ -648,6 +669,7 @@ private:
         int StartInputs = -1;       // the binary inputs when it began, as reported
         int Untaken = 0;            // its outputs found never taken
         int ReportsLost = 0;        // the test set's reports of it the line lost
+        bool Restarted = false;     // the test set was switched off and on in it
         bool WithoutStop = false;   // it began with a stop before it untaken
     } credit_;
     uint64_t stepGeneration_ = 0;  // counts the new starts of the step lists

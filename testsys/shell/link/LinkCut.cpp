@@ -38,11 +38,23 @@ std::string OutputLostHeadline() {
     // A test set that took no stop is said once, as the run's end.
     if (DataModuleCom && DataModuleCom->NotStoppedUnsaid())
         return DataModuleCom->TakeNotStoppedText();
+    if (DataModuleCom && DataModuleCom->RestartMet()) return kTestSetRestartedText;
     return kLineNoiseText;
 }
 
 void ShowOutputLost(const std::string& what) {
     ShowWarning(HeadlineAndWhat(OutputLostHeadline(), what));
+}
+
+bool ShowDownloadFailed(const TDataModuleCom* link, const std::string& what) {
+    if (!link) return false;
+    if (link->PortUnusable || !link->Connected)
+        ShowLinkCut(what);
+    else if (link->LoadSpoiled())
+        ShowOutputLost(what);
+    else
+        return false;
+    return true;
 }
 
 std::string RelayNotResetHeadline() {

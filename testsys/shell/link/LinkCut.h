@@ -16,6 +16,10 @@ inline constexpr const char* kNoLinkText = "Нет связи с устройс�
 /// not come back, or came back and went off again within the same point.
 inline constexpr const char* kLineNoiseText = "Помехи на линии связи с установкой!";
 
+/// The headline of a run's end when the test set was switched off and on in the point under
+/// way, and again in the same point (or its report lost there after it).
+inline constexpr const char* kTestSetRestartedText = "Установка была выключена и снова включена!";
+
 /// The first line of a cut run's box: "Нет связи с устройством!", or kLineNoiseText when the
 /// point under way met noise (TDataModuleCom::NoiseMet).
 std::string LinkCutHeadline();
@@ -26,11 +30,16 @@ void ShowLinkCut(const std::string& what);
 
 /// The first line of a run's box when an output of one point, phase, test or step never
 /// reached the test set twice, though the test set answered each time it was asked: the line
-/// spoils or loses what goes to it, so kLineNoiseText; the link is not lost. A test set that
-/// took no stop is said first, as in LinkCutHeadline.
+/// spoils or loses what goes to it, so kLineNoiseText; the link is not lost. The test set
+/// switched off and on in the point (TDataModuleCom::RestartMet) is what kTestSetRestartedText
+/// says instead. A test set that took no stop is said first, as in LinkCutHeadline.
 std::string OutputLostHeadline();
 /// OutputLostHeadline and, on a line of its own, what was cut, as a warning box.
 void ShowOutputLost(const std::string& what);
+/// The one box of a run whose download failed, not by the user's Cancel: the link cut
+/// (ShowLinkCut) or a load that did not fit twice, the test set answering (ShowOutputLost).
+/// False, nothing said, when neither (a Cancel).
+bool ShowDownloadFailed(const TDataModuleCom* link, const std::string& what);
 
 /// The box of a test set that took none of the sends of a stop, and the outputs it may have on.
 inline constexpr const char* kNotStoppedText = "Установка не остановилась!";

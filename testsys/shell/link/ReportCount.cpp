@@ -12,7 +12,6 @@ int Moved(int from, uint8_t to) {
 int TReportCount::Event(uint8_t number) {
     const int lost = events_ < 0 ? 0 : Moved(events_, number) - 1;
     events_ = number;
-    // A number that went back belongs to a test set switched off and on: its status tells.
     return lost > 0 ? lost : 0;
 }
 
@@ -24,9 +23,8 @@ int TReportCount::EventsSoFar(uint8_t count) {
 
 TReportCount::StatusCounts TReportCount::Status(const TStatusReply& r) {
     StatusCounts c;
-    c.Restarted = (streams_ >= 0 && Moved(streams_, r.Streams) < 0) ||
-                  (stops_ >= 0 && Moved(stops_, r.Stops) < 0) ||
-                  (events_ >= 0 && Moved(events_, r.Events) < 0);
+    c.Restarted = mark_ >= 0 && r.Start != mark_;
+    mark_ = r.Start;
     streams_ = r.Streams;
     stops_ = r.Stops;
     if (!c.Restarted) c.Lost = EventsSoFar(r.Events);

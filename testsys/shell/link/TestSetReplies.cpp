@@ -12,7 +12,7 @@ constexpr int kVariable = 0x100;
 int PayloadLength(uint8_t type) {
     switch (static_cast<ReplyType>(type)) {
         case ReplyType::Status:
-            return 7;
+            return 9;
         case ReplyType::RegimeStart:
             return 1;
         case ReplyType::RegimeEnd:
@@ -71,6 +71,7 @@ struct Encoder {
         w.U8(r.Streams);
         w.U8(r.Events);
         w.U8(r.Stops);
+        w.U16(r.Start);
     }
     void operator()(const TRegimeStartReply& r) {
         type = uint8_t(ReplyType::RegimeStart);
@@ -205,6 +206,7 @@ std::optional<TTestSetReply> DecodeReplyPayload(uint8_t type, const uint8_t* pay
             s.Streams = r.U8();
             s.Events = r.U8();
             s.Stops = r.U8();
+            s.Start = r.U16();
             if (!ValidOutputKind(s.OutputKind)) return std::nullopt;
             return s;
         }

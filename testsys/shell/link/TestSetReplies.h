@@ -68,6 +68,10 @@ struct TStatusReply {
     /// Stop commands taken since it was switched on, modulo 256: a status sent after it took a
     /// stop counts it.
     uint8_t Stops = 0;
+    /// The mark of its start: a number it draws when it is switched on and carries in every
+    /// status until it is switched off. A status with another mark than the one before comes
+    /// from a test set switched off and on, whatever its counts.
+    uint16_t Start = 0;
     friend bool operator==(const TStatusReply&, const TStatusReply&) = default;
 };
 // The event reports (regime start and end, run reset, run time, input events, step time,

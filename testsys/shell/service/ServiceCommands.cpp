@@ -51,6 +51,19 @@ bool LinkConnected() {
     return DataModuleCom && DataModuleCom->Connected;
 }
 
+bool LinkSwitchLetsRunStart() {
+    if (LinkEnabled) return true;
+    std::string text = kLinkSwitchedOffText;
+    if (LinkConnected()) text = text + "\n" + kLinkSwitchedOffAnsweringText;
+    ShowWarning(text);
+    return false;
+}
+
+void ShowLinkSwitchedOff(const std::string& what) {
+    ShowWarning(what.empty() ? std::string(kLinkSwitchedOffText)
+                             : std::string(kLinkSwitchedOffText) + "\n" + what);
+}
+
 void RefreshCapabilities() {
     NetworkSyncAvailable = true;
     GpsAvailable = true;

@@ -15,7 +15,8 @@ inline constexpr const char* kBadTimeText = "Не правильно задан�
 inline constexpr const char* kAnalogNotSentText =
     "Нет связи с устройством! Изменение режимов по аналоговым входам не было выполнено!";
 
-/// The user's link switch ("Связь" / "Без связи"); false at every start.
+/// The user's link switch ("Связь" / "Без связи"); false at every start. While it is off no
+/// run puts an output on the test set: a run refuses to start, and one going ends.
 extern bool LinkEnabled;
 /// 1 after the sound was switched on from the menu, else 0.
 extern int SoundOn;
@@ -30,6 +31,18 @@ extern bool NetworkSyncAvailable, GpsAvailable, AuxSupplyAvailable;
 
 /// The link module exists and the test set answers.
 bool LinkConnected();
+
+/// The box of a run started, or ended, while the link switch is off, and its second line when
+/// the test set answers all the same (the poll keeps the link up whatever the switch says).
+inline constexpr const char* kLinkSwitchedOffText = "Связь с устройством выключена!";
+inline constexpr const char* kLinkSwitchedOffAnsweringText =
+    "Установка отвечает. Включите связь командой \"Без связи\" и повторите.";
+/// Whether the link switch lets a run (or the calibration output) put outputs on the test set.
+/// While it is off, one warning box says so, and whether the test set answers meanwhile.
+bool LinkSwitchLetsRunStart();
+/// The one box of a run that ended because the link switch went off: kLinkSwitchedOffText and,
+/// on a line of its own, what was cut (when given).
+void ShowLinkSwitchedOff(const std::string& what);
 
 /// What the configuration menu sets each time it opens: every capability offered, and six
 /// analog inputs with their measuring functions when no count is known.

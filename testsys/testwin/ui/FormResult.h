@@ -140,7 +140,9 @@ public:
 
     /// Starts a run of the kind: with the link switch on and the test set answering, the run
     /// state is set (page locked, main window and the regime menu disabled, the link's poll
-    /// stopped) and the run-start event runs; otherwise "Нет связи с устройством!".
+    /// stopped) and the run-start event runs; otherwise one box says the switch is off
+    /// (LinkSwitchLetsRunStart) or "Нет связи с устройством!". A run going when the switch
+    /// goes off ends at the next tick with one box naming what it cut.
     virtual void StartRun(int32_t kind);
     /// The run-start event of the regime pages: the page's regime goes to the test set.
     void PrepareGeneralRun();

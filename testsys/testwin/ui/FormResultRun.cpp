@@ -168,8 +168,9 @@ void TFormResult::EnableMainForm(bool enabled) {
 }
 
 void TFormResult::StartRun(int32_t kind) {
+    if (!LinkSwitchLetsRunStart()) return;
     TDataModuleCom* link = DataModuleCom;
-    if (!LinkEnabled || !link || !link->LinkUp()) {
+    if (!link || !link->LinkUp()) {
         ShowWarning(kNoLinkText);
         return;
     }
@@ -398,7 +399,7 @@ bool TFormResult::DownloadRegime(int32_t kind) {
     activateWindow();
     CloseDownloadProgress();
     if (!sent || link.DownloadAborted) {
-        if (!cancelled && (link.PortUnusable || !link.Connected)) ShowLinkCut(CutRunText());
+        if (!cancelled) ShowDownloadFailed(&link, CutRunText());
         return false;
     }
     return true;
@@ -580,6 +581,14 @@ void TFormResult::BuildResult(int32_t kind) {
 // ---- timers ----------------------------------------------------------------------------------
 
 void TFormResult::tmTimePnTimer() {
+    if (!LinkEnabled && RunKind != -1 && !confirming_) {
+        // The user switched the link off: the run ends, the test set stopped, with one box.
+        const std::string what = CutRunText();
+        StopRun(false);
+        ClearMeasuringWindows();
+        ShowLinkSwitchedOff(what);
+        return;
+    }
     prevElapsedMs_ = elapsedMs_;
     elapsedMs_ = AppLoop().NowMs() - startMs_;
     runTime_ = static_cast<double>(elapsedMs_) / 1000.0;
@@ -757,9 +766,10 @@ bool TFormResult::OutputMissing() {
     const bool lost = launched ? link->OutputAwaitingStart() : link->DropUntakenOutputs();
     if (!lost) return false;
     if (launched && link->PointReportLost()) {
-        // A report of the regime the line lost: what it ran is not known, and the test set,
-        // stopped, holds the regime no more to run it again.
-        AbortRun();
+        // A report of the regime the line lost (or the test set switched off and on): what it
+        // ran is not known, and the test set, stopped, holds the regime no more to run it
+        // again. The test set answers: the box says why, and the link is not lost.
+        EndOutputLost();
         return true;
     }
     if (kind == prkRampAC || kind == prkRampDC) {

@@ -442,3 +442,80 @@ TEST_F(DownloadFixture, ALongDownloadsStreamThatTheStatusesShowIsTheProgramsOwn)
         ASSERT_TRUE(RunBeforeSettled());
     }
 }
+
+TEST_F(DownloadFixture, ALoadThatDoesNotFitGoesOnceMoreAndTwiceFailsWithTheTestSetAnswering) {
+    // What the test set loaded is not the program's stream: a byte of it spoilt on the line,
+    // the length kept (only the check tells); its load report lost (the gap shows at the next
+    // status); a repeated waveform's launch answered by a run reset (the load dropped at the
+    // test set) or its regime start lost; the test set switched off and on once it reported
+    // the load. Once, the test set is brought back and the download goes again: the program's
+    // own stream is loaded, and a repeated waveform plays it. Twice, the download fails, the
+    // test set answering: nothing loaded or playing, no third download, the link not lost and
+    // nothing said (the run's box says it, LoadSpoiled).
+    const Bytes wave = SineStream(198);
+    const Bytes composite = ThreeStepComposite();
+    struct Case {
+        const char* name;
+        uint8_t command;
+        std::function<void(int times)> spoil;
+    };
+    std::unique_ptr<Timer> restartAtLoad;
+    const auto restartOnceLoaded = [&](int times) {
+        // The emulator reports its load as it takes the stream's end: its next report is the
+        // fresh status.
+        restartAtLoad = std::make_unique<Timer>(1, nullptr, &loop);
+        restartAtLoad->OnTimer = [&, loads = emulator.StreamsLoaded().size(), times]() mutable {
+            if (emulator.StreamsLoaded().size() == loads) return;
+            loads = emulator.StreamsLoaded().size();
+            emulator.Restart();
+            if (--times == 0) restartAtLoad->SetEnabled(false);
+        };
+        restartAtLoad->SetEnabled(true);
+    };
+    const Case cases[] = {
+        {"06, a byte spoilt", CmdWaveform, [&](int n) { emulator.SpoilStreams(n); }},
+        {"05, a byte spoilt", CmdWaveformTimed, [&](int n) { emulator.SpoilStreams(n); }},
+        {"07, a byte spoilt", CmdCompositeRegime, [&](int n) { emulator.SpoilStreams(n); }},
+        {"06, its load report lost", CmdWaveform,
+         [&](int n) { emulator.LoseReports(ReplyType::StreamLoaded, n); }},
+        {"07, its load report lost", CmdCompositeRegime,
+         [&](int n) { emulator.LoseReports(ReplyType::StreamLoaded, n); }},
+        {"06, its launch reset", CmdWaveform, [&](int n) { emulator.ResetLaunches(n); }},
+        {"06, its regime start lost", CmdWaveform,
+         [&](int n) { emulator.LoseReports(ReplyType::RegimeStart, n); }},
+        {"06, switched off and on once loaded", CmdWaveform, restartOnceLoaded},
+    };
+    for (const Case& c : cases)
+        for (const int times : {1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + (times == 1 ? ", once" : ", twice"));
+            const Bytes& stream = c.command == CmdCompositeRegime ? composite : wave;
+            emulator.ClearLog();
+            c.spoil(times);
+            const bool loaded = c.command == CmdCompositeRegime
+                                    ? link->DownloadComposite(stream)
+                                    : link->DownloadWaveform(stream, c.command);
+            if (restartAtLoad) restartAtLoad->SetEnabled(false);
+            const auto codes = emulator.Codes();
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), c.command), 2);
+            EXPECT_TRUE(link->Connected);
+            EXPECT_TRUE(messages.Texts().empty());
+            if (times == 2) {
+                EXPECT_FALSE(loaded);
+                EXPECT_TRUE(link->LoadSpoiled());
+                EXPECT_TRUE(link->NoiseMet());
+                EXPECT_FALSE(emulator.Running());
+                EXPECT_FALSE(emulator.Loaded());
+            } else {
+                EXPECT_TRUE(loaded);
+                EXPECT_FALSE(link->LoadSpoiled());
+                ASSERT_FALSE(emulator.StreamsLoaded().empty());
+                EXPECT_EQ(emulator.StreamsLoaded().back().Size, stream.size());
+                EXPECT_EQ(emulator.StreamsLoaded().back().Check,
+                          ReplyChecksum(stream.data(), stream.size()));
+                EXPECT_EQ(emulator.Running(), c.command == CmdWaveform);
+                EXPECT_TRUE(emulator.Running() || emulator.Loaded());
+            }
+            link->StopOutput();
+            ASSERT_TRUE(RunBeforeSettled());
+        }
+}

@@ -228,6 +228,54 @@ protected:
         return cut;
     }
 
+    /// How a run's second point meets the test set switched off and on (the line kept): 0.38 s
+    /// after its output, before a relay that operates after 0.6 s has; again in the point that
+    /// went again; or in the pause before it. The AC outputs the run sends in all.
+    struct RestartCase {
+        const char* Name;
+        int Times;    // restarts, each 0.38 s after an output of the second point
+        bool Pause;   // in the pause before the second point instead (0.1 s into it)
+        int Outputs;  // AC outputs of the run
+    };
+    static std::vector<RestartCase> RestartCases() {
+        return {{"in the point", 1, false, 3},
+                {"twice in it", 2, false, 3},
+                {"in the pause", 1, true, 2}};
+    }
+    /// Switches the test set off and on as `c` says while it lives: `secondPoint` tells that the
+    /// run is at its second point, `firstJudged` that the first has its result.
+    class RestartInSecondPoint {
+    public:
+        RestartInSecondPoint(LinkFixture& f, const RestartCase& c,
+                             std::function<bool()> secondPoint, std::function<bool()> firstJudged)
+            : restart_(380, {}, &f.loop), watch_(2, {}, &f.loop) {
+            restart_.OnTimer = [this, &f] {
+                restart_.SetEnabled(false);
+                ++restarts_;
+                f.emulator.Restart();
+            };
+            watch_.OnTimer = [this, &f, c, secondPoint, firstJudged] {
+                if (c.Pause) {
+                    if (restarts_ > 0 || restart_.Enabled() || !firstJudged()) return;
+                    restart_.SetInterval(100);
+                    restart_.SetEnabled(true);
+                    return;
+                }
+                int n = 0;
+                for (const auto& l : f.emulator.Log()) n += l.Cmd.Code == CmdACOutput;
+                if (n == outputs_) return;
+                outputs_ = n;
+                if (secondPoint() && restarts_ < c.Times) restart_.SetEnabled(true);
+            };
+            watch_.SetEnabled(true);
+        }
+        int Restarts() const { return restarts_; }
+
+    private:
+        Timer restart_, watch_;
+        int restarts_ = 0, outputs_ = 0;
+    };
+
     VirtualEventLoop loop;
     ScriptedMessages messages;
     testset::Emulator emulator{&loop};

@@ -928,3 +928,62 @@ TEST_F(ReportsFixture, AnyEventReportOfAPointTheLineLosesIsFoundAndStopsTheTestS
         emulator.Device.ForceInput(5, -1);
     }
 }
+
+TEST_F(ReportsFixture, ATestSetSwitchedOffAndOnIsKnownAtOnceWhateverItsCounts) {
+    // The test set switched off and on within a poll, the line kept, with its counts as a short
+    // session and as a long one leaves them (200 streams begun, 150 event reports): its first
+    // status carries another mark of its start and counts from 0. No report counts as lost. In
+    // a point (its output on, the relay not operated yet) the point is cut: never judged on
+    // the fresh test set, it goes again from a stop (the run asks at once), and the box of a
+    // second time says what happened. Between points nothing else changes.
+    link->ComTimer.SetEnabled(false);
+    emulator.Device.AddElement({0, 3, 1.0, false, 0.5, 0.95, 0.0});
+    struct Case {
+        const char* name;
+        bool longSession;
+        bool inPoint;
+    };
+    for (const Case c : {Case{"short session, in a point", false, true},
+                         Case{"long session, in a point", true, true},
+                         Case{"long session, between points", true, false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.longSession) emulator.SetCounts(200, 150, 0);
+        link->SendStateRequest();
+        ASSERT_TRUE(RunBeforeSettled());
+        const uint64_t lost = link->ReportsLost();
+        if (c.inPoint) {
+            link->CreditFromNextOutput();
+            SendAC(2.0, false, 0);
+            ASSERT_TRUE(Await(
+                loop, [&] { return link->CreditStartTime() >= 0; }, "the point's output", 3000));
+        } else {
+            link->CreditEverything();
+        }
+        const uint16_t mark = emulator.StartMark();
+        emulator.Restart();
+        EXPECT_NE(emulator.StartMark(), mark);
+        if (c.inPoint) {
+            ASSERT_TRUE(Await(
+                loop, [&] { return link->PointReportLost(); }, "the cut point", 1000));
+            EXPECT_TRUE(link->RestartMet());
+            EXPECT_FALSE(link->NoiseMet());
+            EXPECT_TRUE(link->OutputReportOverdue(1500));
+            ASSERT_TRUE(Await(
+                loop, [&] { return emulator.StopsTaken() == 1; }, "the stop", 1000));
+            ASSERT_TRUE(link->ConfirmAnswering());
+            EXPECT_TRUE(link->DropUntakenOutputs());
+            EXPECT_EQ(OutputLostHeadline(), kTestSetRestartedText);
+        } else {
+            link->SendStateRequest();
+            ASSERT_TRUE(RunBeforeSettled());
+            EXPECT_FALSE(link->PointReportLost());
+            EXPECT_FALSE(link->OutputReportOverdue(1500));
+            EXPECT_EQ(emulator.StopsTaken(), 0);
+        }
+        EXPECT_EQ(link->ReportsLost(), lost);
+        EXPECT_FALSE(emulator.Running());
+        EXPECT_TRUE(link->Connected);
+        link->CreditEverything();
+        ASSERT_TRUE(RunBeforeSettled());
+    }
+}

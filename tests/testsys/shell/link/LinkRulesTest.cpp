@@ -136,21 +136,48 @@ TEST(ReportCount, AGapInTheNumbersIsAReportTheLineLost) {
     EXPECT_EQ(w.Stops(), -1);
 }
 
-TEST(ReportCount, ACountThatGoesBackIsATestSetSwitchedOffAndOn) {
-    // Any of its counts in a status back from the status before: streams, event reports,
-    // stops. It is no gap: the counts are followed from there.
-    const TStatusReply before{0, 0, 0, 0, 4, 20, 6};
-    for (const TStatusReply& after :
-         {TStatusReply{0, 0, 0, 0, 0, 20, 6}, TStatusReply{0, 0, 0, 0, 4, 2, 6},
-          TStatusReply{0, 0, 0, 0, 4, 20, 0}}) {
+TEST(ReportCount, AnotherStartMarkIsATestSetSwitchedOffAndOnWhateverItsCounts) {
+    // The statuses before it carried mark 7; a fresh test set counts from 0 and carries
+    // another mark. Its counts tell nothing by themselves: they wrap at 256, so from 200
+    // streams and 150 reports a fresh 0 and 1 read as gone on, and from small counts a fresh
+    // test set may have counted up to them again. It is no gap: the counts are followed from
+    // there.
+    struct Case {
+        const char* name;
+        TStatusReply before, after;
+        bool restarted;
+        int lost;
+    };
+    const Case cases[] = {
+        {"counts back", {0, 0, 0, 0, 4, 20, 6, 7}, {0, 0, 0, 0, 0, 2, 0, 9}, true, 0},
+        {"from 200/150/0 to a fresh 0/1/0",
+         {0, 0, 0, 0, 200, 150, 0, 7},
+         {0, 0, 0, 0, 0, 1, 0, 9},
+         true,
+         0},
+        {"counts as before", {0, 0, 0, 0, 4, 20, 6, 7}, {0, 0, 0, 0, 4, 20, 6, 9}, true, 0},
+        {"the same mark, two reports lost",
+         {0, 0, 0, 0, 200, 150, 0, 7},
+         {0, 0, 0, 0, 200, 152, 0, 7},
+         false,
+         2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
         TReportCount c;
-        c.Status(before);
-        const auto counts = c.Status(after);
-        EXPECT_TRUE(counts.Restarted);
-        EXPECT_EQ(counts.Lost, 0);
-        EXPECT_EQ(c.Stops(), after.Stops);
-        EXPECT_EQ(c.Event(static_cast<uint8_t>(after.Events + 1)), 0);
+        c.Status(k.before);
+        const auto counts = c.Status(k.after);
+        EXPECT_EQ(counts.Restarted, k.restarted);
+        EXPECT_EQ(counts.Lost, k.lost);
+        EXPECT_EQ(c.Stops(), k.after.Stops);
+        EXPECT_EQ(c.Event(static_cast<uint8_t>(k.after.Events + 1)), 0);
     }
+    // The counts forgotten (the port opened afresh), the mark is not: a test set switched off
+    // and on meanwhile is known by its first status.
+    TReportCount f;
+    f.Status({0, 0, 0, 0, 4, 20, 6, 7});
+    f.Forget();
+    EXPECT_TRUE(f.Status({0, 0, 0, 0, 0, 0, 0, 8}).Restarted);
     // A number that went back says nothing lost either (the status after it tells).
     TReportCount n;
     n.Event(40);

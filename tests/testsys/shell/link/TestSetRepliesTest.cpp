@@ -10,7 +10,7 @@
 namespace {
 
 std::vector<TTestSetReply> AllKinds() {
-    return {TStatusReply{StatusRegimeRunning | StatusMultimeter, 7, 0x81, 0x42, 9, 200, 17},
+    return {TStatusReply{StatusRegimeRunning | StatusMultimeter, 7, 0x81, 0x42, 9, 200, 17, 0xBEEF},
             TRegimeStartReply{1},
             TRegimeEndReply{RegimeEndReason::BinaryInput, 3, 2, 123456, 2},
             TRunResetReply{3},
@@ -64,9 +64,10 @@ TEST(TestSetReplies, FrameLayout) {
     const uint16_t crc = ReplyChecksum(f.data() + 1, 7);
     EXPECT_EQ(f[8], crc & 0xFF);
     EXPECT_EQ(f[9], crc >> 8);
-    // The counts of a status follow its streams; a stream's load is its command, size, check.
-    EXPECT_EQ(EncodeReply(TStatusReply{1, 2, 3, 4, 5, 6, 7}),
-              EncodeReplyFrame(0x01, {1, 2, 3, 4, 5, 6, 7}));
+    // The counts of a status follow its streams, the mark of its start its counts; a stream's
+    // load is its command, size, check.
+    EXPECT_EQ(EncodeReply(TStatusReply{1, 2, 3, 4, 5, 6, 7, 0x0908}),
+              EncodeReplyFrame(0x01, {1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(EncodeReply(TStreamLoadedReply{0x06, 0x0102, 0x0304, 9}),
               EncodeReplyFrame(0x10, {0x06, 0x02, 0x01, 0, 0, 0x04, 0x03, 9}));
     // Which reports carry a number.
@@ -88,7 +89,7 @@ TEST(TestSetReplies, RejectsAndCountsBadFramesButFindsTheGoodOnes) {
     const Bytes unknownType = EncodeReplyFrame(0x55, {1, 2, 3});
     const Bytes wrongLength = EncodeReplyFrame(uint8_t(ReplyType::Status), {1, 2, 3});
     const Bytes badField =
-        EncodeReplyFrame(uint8_t(ReplyType::Status), {0, 5, 0, 0, 0, 0, 0});  // output kind 5
+        EncodeReplyFrame(uint8_t(ReplyType::Status), {0, 5, 0, 0, 0, 0, 0, 0, 0});  // output kind 5
     const Bytes tooLong = EncodeReplyFrame(uint8_t(ReplyType::DeviceInfo), Bytes(65, 'x'));
     const Bytes noChange = EncodeReplyFrame(uint8_t(ReplyType::InputEvents), {0, 0, 0, 0, 1, 0, 1});
     const Bytes sameInput = EncodeReplyFrame(uint8_t(ReplyType::Angle), {2, 2, 0, 0, 0, 0});

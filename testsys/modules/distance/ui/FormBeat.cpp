@@ -612,8 +612,9 @@ void TFormBeat::StartSwingRun() {
     Delay(kAfterDownloadMs);
     if (RunKind != kRunSwing) return;  // stopped meanwhile
     if (!sent || link->DownloadAborted || link->OutputKind != kSwingLoaded) {
-        // A cut download left the link lost; the user's Cancel did not.
-        if (link->PortUnusable || !link->Connected) ShowLinkCut(CutRunText());
+        // A cut download left the link lost, one spoiled twice is said as the line's; the
+        // user's Cancel is neither.
+        ShowDownloadFailed(link, CutRunText());
         StopRun(false);
         return;
     }

@@ -120,7 +120,7 @@ void TFormImpendance::btStartImpClick() {
         StopByUserPress(true);
         return;
     }
-    if (!LinkEnabled) return;
+    if (!LinkSwitchLetsRunStart()) return;  // says why nothing starts
     if (!TestContactChosen()) {
         ShowError(kNoTripContactText);
         return;
@@ -155,7 +155,7 @@ void TFormImpendance::btRegimsImpClick() {
         StopByUserPress(false);
         return;
     }
-    if (!LinkEnabled) return;
+    if (!LinkSwitchLetsRunStart()) return;  // says why nothing starts
     if (!TestContactChosen()) {
         ShowError(kNoTripContactText);
         return;
@@ -548,11 +548,12 @@ void TFormImpendance::PointNotFromRest() {
 }
 
 void TFormImpendance::EndUnloadedRun() {
-    // A download that the link cut left the link lost (the user's Cancel did not): one box.
+    // A download that the link cut left the link lost, one the line spoiled twice did not (nor
+    // the user's Cancel): one box.
     const TDataModuleCom* link = DataModuleCom;
     const std::string what = CutRunText();
     StopRun(false);
-    if (link && (link->PortUnusable || !link->Connected)) ShowLinkCut(what);
+    ShowDownloadFailed(link, what);
 }
 
 std::string TFormImpendance::CutRunText() const {

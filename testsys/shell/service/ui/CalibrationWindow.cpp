@@ -433,7 +433,7 @@ void TFormCalibr::btStartClick() {
         return;
     }
     TDataModuleCom* link = Link();
-    if (!LinkEnabled || !link) return;
+    if (!link || !LinkSwitchLetsRunStart()) return;
     if (!link->LinkUp()) {
         ShowWarning("Нет связи с устройством!");
         return;

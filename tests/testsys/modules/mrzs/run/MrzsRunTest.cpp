@@ -578,6 +578,75 @@ TEST_F(MrzsRunTest, AnOutputTheLineLosesIsSentAgainAndOutputsLostForGoodCutTheRu
     EXPECT_EQ(Changed(kMrzsVariant05L), std::vector<uint16_t>{});
 }
 
+TEST_F(MrzsRunTest, WithTheLinkSwitchOffNoStepGetsAResult) {
+    // The poll keeps the link up while the user's link switch is off, and the switch holds
+    // every change of a running output back. Started with it off, a run puts nothing on the
+    // test set and judges nothing, and one box says why. Switched off during a ramp, the run
+    // stops the test set and leaves the step it cut unjudged, with one box, and the relay gets
+    // its settings back.
+    Open(kMrzsVariant05L);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1, 2});
+    emulator.KeepReceived = true;
+    emulator.ClearLog();
+    before = relay.Registers;
+    messages.Clear();
+    LinkEnabled = false;
+    EXPECT_FALSE(run->Start());
+    loop.Advance(1000);
+    EXPECT_FALSE(run->Running);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Связь с устройством выключена!\nУстановка отвечает. "
+                                       "Включите связь командой \"Без связи\" и повторите."});
+    EXPECT_EQ(messages.All().at(0).kind, MsgKind::Warning);
+    EXPECT_EQ(OutputStarts(), 0);
+    EXPECT_EQ(o.ITrip1, 0);
+
+    LinkEnabled = true;
+    messages.Clear();
+    ASSERT_TRUE(run->Start());
+    const auto currentOn = [&] {
+        const auto e = emulator.Effective();
+        return std::max({e[3], e[4], e[5]}) > 2;
+    };
+    ASSERT_TRUE(loop.AdvanceUntil(currentOn, 60000, 5));
+    LinkEnabled = false;
+    ASSERT_TRUE(loop.AdvanceUntil(
+        [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, 60000, 5));
+    EXPECT_FALSE(run->Completed);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Связь с устройством выключена!\nПрерван шаг 1 из " +
+                                       std::to_string(o.StepCount) + "."});
+    EXPECT_FALSE(emulator.Running());
+    EXPECT_EQ(o.ITrip1, 0);
+    EXPECT_EQ(o.ITrip1Res, 0);
+    EXPECT_EQ(Changed(kMrzsVariant05L), std::vector<uint16_t>{});
+}
+
+TEST_F(MrzsRunTest, AStepWhoseCurrentTheTestSetNoLongerRunsGoesAgainUnjudged) {
+    // The test set is switched off and on at once while a point of the time characteristic
+    // has its current on: its outputs are off, the relay drops out, and nothing of the step
+    // reaches the test set any more. "No operation" is no result for a relay without its
+    // current: the step goes again from a stop, and then measures.
+    Open(kMrzsVariant05L);
+    TObjMRZC& o = *object;
+    Plan(o, {3});
+    AddPoints({7.0});
+    emulator.KeepReceived = true;
+    emulator.ClearLog();
+    ASSERT_TRUE(run->Start());
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return emulator.Running(); }, 60000, 5));
+    loop.Advance(200);
+    emulator.Restart();
+    ASSERT_TRUE(loop.AdvanceUntil(
+        [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, 60000, 5));
+    EXPECT_TRUE(run->Completed);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+    EXPECT_EQ(OutputStarts(), 2);
+    EXPECT_EQ(o.Points[0].Result, ocPass);
+    EXPECT_NEAR(o.Points[0].TimeMeasured, 0.5, 0.005);
+}
+
 TEST_F(MrzsRunTest, ARampStepNeverTakenOrNoiseOnTheLineMakesTheStepGoAgain) {
     // The MTZ-1 pick-up ramp of the MRZS-05M: the line loses one live step twenty steps in,
     // or garbles it, or noise holding a waveform command reaches the test set there. The step

@@ -443,6 +443,45 @@ TEST_F(DifferentialRunTest, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCuts
     }
 }
 
+TEST_F(DifferentialRunTest, APointCutByTheTestSetSwitchedOffAndOnGoesAgainFromAStop) {
+    // The biased stage operates after 0.6 s, TMax 5 s; the test set is switched off and on
+    // (the line kept) 0.38 s into the second point, before the relay operates. The fresh test
+    // set runs nothing and counts from 0: the point is never judged on it (no trip at TMax),
+    // it goes again from a stop and the pause, and both points pass at the relay's time, no
+    // box. At the same moment of the point that went again as well: one box says so, the
+    // first point kept. In the pause before the second point: the next point runs once.
+    o->Windings[0].IBase = 2;
+    o->Windings[1].IBase = 1.5;
+    relay->BaseCurrent = {2, 1.5};
+    o->TdiffMin = relay->TdiffMin = 0.6;
+    o->TMax = 5;
+    Points({{2, 1.1}, {5, 3}});
+    for (const RestartCase& c : RestartCases()) {
+        SCOPED_TRACE(c.Name);
+        messages.Clear();
+        emulator.ClearLog();
+        for (TPointTestDiff& p : o->ActivePoints()) p.Result = ptNotTested;
+        view.Stored.clear();
+        RestartInSecondPoint restart(
+            *this, c, [&] { return o->IndexTest == 1; }, [&] { return !view.Stored.empty(); });
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_EQ(restart.Restarts(), c.Times);
+        EXPECT_EQ(Logged(CmdACOutput), c.Outputs);
+        EXPECT_TRUE(link->Connected);
+        EXPECT_NEAR(o->PointsGH[0].TimeTrip, 0.6, 0.0005);
+        if (c.Times == 2) {
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{std::string(kTestSetRestartedText) +
+                                               "\nПрервана проверка точки 2 из 2."});
+            EXPECT_EQ(Results(), (std::vector<TPointResult>{P, ptNotTested}));
+            continue;
+        }
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P}));
+        EXPECT_NEAR(o->PointsGH[1].TimeTrip, 0.6, 0.0005);
+    }
+}
+
 TEST_F(DifferentialRunTest, ASecondRunCutAtItsSecondPointShowsNothingOfTheFirstRunAfterIt) {
     Points({{2, 1.1}, {5, 3}, {2, 1.1}});  // points that trip
     o->TPause = 1;

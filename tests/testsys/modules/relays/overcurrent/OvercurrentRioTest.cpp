@@ -269,7 +269,8 @@ TEST(OvercurrentRio, ImpossibleValuesTakeTheirFallbacksAndOneBoxListsThem) {
         } else {
             std::string box = "Значения файла <relay.rio> заменены или отброшены:";
             for (const std::string& line : c.box) box += "\n" + line;
-            EXPECT_EQ(messages.Texts(), std::vector<std::string>{box});
+            // The box is there before its kind is read.
+            ASSERT_EQ(messages.Texts(), std::vector<std::string>{box});
             EXPECT_EQ(messages.All()[0].kind, MsgKind::Warning);
         }
         if (c.iSet.empty()) {

@@ -237,6 +237,46 @@ TEST_F(OvercurrentRunTest, PreFaultRegimeBeforeTheFault) {
     EXPECT_NEAR(link->OutputStepsAC[1].Outputs[3].Magnitude, 3, 0.01);
 }
 
+TEST_F(OvercurrentRunTest, WithTheLinkSwitchOffNoPointGetsAResult) {
+    // The fault after the pre-fault regime goes as a change of the running output, which the
+    // user's link switch holds back. A series started with the switch off (the poll keeps the
+    // link up) puts nothing on the test set and judges nothing, and one box says why. The
+    // switch going off during the pre-fault regime stops the test set and ends the run with
+    // one box, the point unjudged.
+    InverseAndDefiniteRelay();
+    o.PreFaultTime = 1;
+    o.PreFaultCurrent = 0.5;
+    AddPoints({3, 8});
+    emulator.ClearLog();
+    LinkEnabled = false;
+    run->btStartClick();
+    loop.Advance(2000);
+    EXPECT_FALSE(run->Running);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Связь с устройством выключена!\nУстановка отвечает. "
+                                       "Включите связь командой \"Без связи\" и повторите."});
+    const auto outputs = [&] {
+        int n = 0;
+        for (const auto& c : emulator.Log()) n += c.Cmd.Code == CmdACOutput;
+        return n;
+    };
+    EXPECT_EQ(outputs(), 0);
+    for (const TPointITRange& p : o.Points) EXPECT_EQ(p.Result, ocNotTested) << p.Current;
+
+    LinkEnabled = true;
+    messages.Clear();
+    run->btStartClick();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return emulator.Running(); }, 2000));
+    loop.Advance(300);  // the pre-fault regime runs
+    LinkEnabled = false;
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return !run->Running && !emulator.Running(); }, 3000));
+    loop.Advance(3000);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Связь с устройством выключена!\n"
+                                                         "Прервана проверка точки 1 из 2."});
+    for (const TPointITRange& p : o.Points) EXPECT_EQ(p.Result, ocNotTested) << p.Current;
+    EXPECT_EQ(outputs(), 1);  // the pre-fault regime only
+}
+
 TEST_F(OvercurrentRunTest, OperationDuringThePreFaultRegimeFails) {
     InverseAndDefiniteRelay();
     o.PreFaultTime = 1;

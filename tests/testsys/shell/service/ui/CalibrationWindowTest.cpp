@@ -102,10 +102,13 @@ TEST_F(CalibrationWindow, ShowsTheRecordAndValidatesEdits) {
 }
 
 TEST_F(CalibrationWindow, StartWithoutTheLinkDoesNothingOrWarns) {
+    // The link switch off (the test set not heard yet): the box says only that.
     LinkEnabled = false;
     w->btStart->click();
     EXPECT_TRUE(w->Stopped);
-    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Связь с устройством выключена!"}));
+    EXPECT_EQ(messages.All()[0].kind, MsgKind::Warning);
+    messages.Clear();
     LinkEnabled = true;
     emulator.Mute = true;  // the port is there, the test set does not answer
     w->btStart->click();

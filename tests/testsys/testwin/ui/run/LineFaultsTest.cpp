@@ -545,6 +545,49 @@ TEST_F(LaunchedRun, ALaunchTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     }
 }
 
+TEST_F(LaunchedRun, ALaunchedRegimeWhoseReportIsLostOrWhoseTestSetRestartsEndsWithTheTrueBox) {
+    // The regime plays, and the line loses the test set's report of its second step, or the
+    // test set is switched off and on 0.2 s into it. What it ran is not known, and the stopped
+    // (or fresh) test set holds the regime no more: the run ends with one box that says what
+    // happened and names the regime (the step it was at while the test set had not ended it);
+    // the test set answers, and the link is not lost.
+    struct Case {
+        const char* name;
+        std::function<void()> cut;
+        const char* box;
+    };
+    std::unique_ptr<Timer> later;
+    const Case cases[] = {
+        {"step time lost", [&] { emulator.LoseReports(ReplyType::StepTime); },
+         "Помехи на линии связи с установкой!\nПрерван режим: составной режим."},
+        {"switched off and on",
+         [&] {
+             later = std::make_unique<Timer>(200, nullptr, &loop);
+             later->OnTimer = [&] {
+                 later->SetEnabled(false);
+                 emulator.Restart();
+             };
+             later->SetEnabled(true);
+         },
+         "Установка была выключена и снова включена!\nПрерван режим: составной режим, шаг 1 "
+         "из 2."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+        ASSERT_TRUE(WaitCaption(w->btStartRegims, "Пуск"));
+        c.cut();
+        QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
+        ASSERT_TRUE(RunBeforeSettled());
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.box});
+        EXPECT_TRUE(link->Connected);
+        EXPECT_EQ(Text(w->btStartRegims), "Режим");
+        EXPECT_FALSE(emulator.Running());
+    }
+}
+
 }  // namespace
 
 TEST_F(RunWindow, ARampWithAStepTheTestSetNeverTookGoesAgainFromItsStart) {

@@ -390,14 +390,36 @@ TEST_F(CompositeRun, StopInTheMiddleAsksThenZeroesTheOutputs) {
 }
 
 TEST_F(RunWindow, WithoutTheLinkNothingStarts) {
+    // The switch off, the test set answering all the same (the poll): the box says both.
     TFormGeneral* w = Open();
     LinkEnabled = false;
     emulator.ClearLog();
     QTest::mouseClick(w->btStartVD, Qt::LeftButton);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Связь с устройством выключена!\nУстановка отвечает. "
+                                       "Включите связь командой \"Без связи\" и повторите."});
     EXPECT_EQ(w->RunKind, -1);
     loop.Advance(100);
     EXPECT_EQ(Count(CmdACOutput), 0u);
+}
+
+TEST_F(RunWindow, TheLinkSwitchedOffDuringARunEndsItWithOneBox) {
+    // The user's link switch holds every live change back: a ramp going when it goes off would
+    // show values the test set never got. The run ends at once, the test set stopped.
+    TFormGeneral* w = Open();
+    ShowPage(w->pageVectorsAC);
+    w->Object->VectDiagram->FileName = "Норма";
+    QTest::mouseClick(w->btStartVD, Qt::LeftButton);
+    ASSERT_TRUE(Await(
+        loop, [&] { return emulator.Running(); }, "the output", 2000));
+    LinkEnabled = false;
+    ASSERT_TRUE(Await(
+        loop, [&] { return w->RunKind == -1 && !emulator.Running(); }, "the stop", 2000));
+    loop.Advance(2000);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Связь с устройством выключена!\n"
+                                                         "Прерван режим: векторная диаграмма "
+                                                         "[Норма]."});
+    EXPECT_TRUE(AllZero(emulator.Effective()));
 }
 
 TEST_F(RunWindow, ATestSetLostDuringASteadyOutputEndsTheRunWithOneBox) {

@@ -20,7 +20,22 @@
 
 namespace {
 
-using RunKinds = RunWindow;
+class RunKinds : public RunWindow {
+protected:
+    /// The harmonic page of `w` with the fundamental alone on every output: 50 V, 2 A.
+    void ShowFundamentals(TFormGeneral* w) {
+        auto signal = std::make_unique<TListHarmonic>();
+        signal->Name = "Основная";
+        signal->Components.push_back({1, 100, 0, 0});
+        TVectHarmonic& h = *w->Object->Harmonic;
+        for (int k = 0; k < 6; ++k) h.Signal[static_cast<size_t>(k)] = signal.get();
+        harmonics.Signals.push_back(std::move(signal));
+        h.Ampl = {50, 50, 50, 2, 2, 2};
+        h.Phase = {0, -120, 120, 0, -120, 120};
+        w->ShowHarmonicRegime();
+        ShowPage(w->pageHarmonic);
+    }
+};
 
 bool AllZero(const std::array<double, 6>& v) {
     for (double x : v)
@@ -48,16 +63,7 @@ TEST_F(RunKinds, DCDiagramGoesOnTheOutputsAndOff) {
 
 TEST_F(RunKinds, HarmonicRegimePlaysAtOnceAfterItsDownload) {
     TFormGeneral* w = Open();
-    auto signal = std::make_unique<TListHarmonic>();
-    signal->Name = "Основная";
-    signal->Components.push_back({1, 100, 0, 0});
-    TVectHarmonic& h = *w->Object->Harmonic;
-    for (int k = 0; k < 6; ++k) h.Signal[static_cast<size_t>(k)] = signal.get();
-    harmonics.Signals.push_back(std::move(signal));
-    h.Ampl = {50, 50, 50, 2, 2, 2};
-    h.Phase = {0, -120, 120, 0, -120, 120};
-    w->ShowHarmonicRegime();
-    ShowPage(w->pageHarmonic);
+    ShowFundamentals(w);
     emulator.ClearLog();
     QTest::mouseClick(w->btStartH, Qt::LeftButton);
     EXPECT_EQ(FormMessage, nullptr);  // the progress window closed after the download
@@ -73,6 +79,54 @@ TEST_F(RunKinds, HarmonicRegimePlaysAtOnceAfterItsDownload) {
     EXPECT_FALSE(emulator.Running());
     EXPECT_TRUE(w->gbHarU->isEnabled());
     EXPECT_FALSE(w->DataResult->Coords[0].empty());
+}
+
+TEST_F(RunKinds, AHarmonicRegimeWhoseLoadIsNotTheProgramsIsLoadedAgainAndTwiceSaysTheLine) {
+    // The harmonic regime's load report is lost on the line (the gap shows at the next status),
+    // or a byte of its stream is spoilt, its length kept. Once: the test set is brought back,
+    // the regime loaded again and played, no box. Twice: nothing plays, no third download, one
+    // box says the line's fault and names the regime, and the link switch stays as it was.
+    TFormGeneral* w = Open();
+    ShowFundamentals(w);
+    struct Case {
+        const char* name;
+        std::function<void(int)> spoil;
+        int times;
+    };
+    const Case cases[] = {
+        {"load report lost", [&](int n) { emulator.LoseReports(ReplyType::StreamLoaded, n); }, 1},
+        {"load report lost twice", [&](int n) { emulator.LoseReports(ReplyType::StreamLoaded, n); },
+         2},
+        {"a byte spoilt", [&](int n) { emulator.SpoilStreams(n); }, 1},
+        {"a byte spoilt twice", [&](int n) { emulator.SpoilStreams(n); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        emulator.ClearLog();
+        c.spoil(c.times);
+        QTest::mouseClick(w->btStartH, Qt::LeftButton);
+        EXPECT_EQ(Count(CmdWaveform), 2u);
+        EXPECT_TRUE(link->Connected);
+        if (c.times == 2) {
+            EXPECT_EQ(w->RunKind, -1);
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                            "Помехи на линии связи с установкой!\nПрерван режим: "
+                                            "гармоники."});
+            EXPECT_FALSE(emulator.Running());
+            EXPECT_EQ(Text(w->btStartH), "Старт");
+            ASSERT_TRUE(RunBeforeSettled());
+            continue;
+        }
+        ASSERT_TRUE(emulator.Running());
+        EXPECT_NEAR(emulator.Effective()[0], 50, 0.5);
+        EXPECT_TRUE(messages.Texts().empty());
+        loop.AdvanceUntil([&] { return w->btStartH->text() == "Стоп"; }, 1000);
+        QTest::mouseClick(w->btStartH, Qt::LeftButton);
+        ASSERT_TRUE(RunBeforeSettled());
+        EXPECT_FALSE(emulator.Running());
+        EXPECT_TRUE(messages.Texts().empty());
+    }
 }
 
 TEST_F(RunKinds, DCRampStopsAtItsEndKeepingTheResult) {

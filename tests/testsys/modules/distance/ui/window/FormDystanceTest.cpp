@@ -739,6 +739,108 @@ TEST_F(FormDystanceTest, ATripReportTheLineLosesMakesThePointGoAgainFromAStop) {
         }
 }
 
+TEST_F(FormDystanceTest, APointCutByTheTestSetSwitchedOffAndOnGoesAgainFromAStop) {
+    // Two points in a zone that operates after 0.6 s, Tmax 5 s; the test set is switched off
+    // and on (the line kept) 0.38 s into the second point, before its relay operates: the fresh
+    // test set runs nothing and counts from 0, and at Tmax would say no trip. The point is
+    // never judged on it: it goes again from a stop, the pause and the contact's reset, and
+    // both points are in the zone at the relay's time, no box. Switched off and on at the same
+    // moment of the point that went again as well: one box says so, the first point kept.
+    // Between the points (in the pause) the next point runs once.
+    testset::DistanceRelay relay(emulator);
+    OneZoneRelay(relay, 0.6);
+    OneZone(*w->ImpedanceData, 0.6);
+    TestContact(InputActionRecordTime);
+    ABPointSet({"2", "3"});
+    TImpendansZona& d = *w->ImpedanceData;
+    d.Tmax = 5;
+    d.Tpause = 0.3;
+    const auto& points = d.PointLists[kFaultAB];
+    ASSERT_EQ(points.size(), 2u);
+    for (const RestartCase& c : RestartCases()) {
+        SCOPED_TRACE(c.Name);
+        messages.Clear();
+        emulator.ClearLog();
+        RestartInSecondPoint restart(
+            *this, c, [&] { return d.CurrentIndex == 1; },
+            [&] { return points[0]->Result != kPointNotTested; });
+        ASSERT_TRUE(RunPointSet(60000));
+        EXPECT_EQ(restart.Restarts(), c.Times);
+        EXPECT_EQ(Count(CmdACOutput), size_t(c.Outputs));
+        EXPECT_EQ(points[0]->Result, kPointPassed);
+        EXPECT_NEAR(points[0]->RealZone.TripTime, 0.6, 0.005);
+        EXPECT_TRUE(link->Connected);
+        if (c.Times == 2) {
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{std::string(kTestSetRestartedText) +
+                                               "\nПрервана проверка точки 2 из 2."});
+            EXPECT_EQ(points[1]->Result, kPointNotTested);
+            continue;
+        }
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        EXPECT_EQ(points[1]->Result, kPointPassed);
+        EXPECT_EQ(points[1]->RealZone.Name, "Z1");
+        EXPECT_NEAR(points[1]->RealZone.TripTime, 0.6, 0.005);
+    }
+}
+
+TEST_F(FormDystanceTest, ARegimePointWhoseLoadIsNotTheProgramsIsLoadedAgain) {
+    // A "Режим" point set: each point's regime downloaded, then launched. The second point's
+    // load report is lost on the line (the gap shows at the next status), or the test set
+    // answers its launch with a run reset (its load dropped). The load goes again, and the
+    // point is measured: both in the zone, no box. Lost twice, the run ends with one box that
+    // says the line's fault and names the point; the link is not lost, the first point kept.
+    testset::DistanceRelay relay(emulator);
+    const auto& points = OneZonePointSet(relay, {"2", "3"}, 2, 0.3);
+    PointRegime();
+    ASSERT_EQ(points.size(), 2u);
+    struct Case {
+        const char* name;
+        std::function<void(int)> spoil;
+        int times;
+        size_t downloads;
+    };
+    const Case cases[] = {
+        {"load report lost", [&](int n) { emulator.LoseReports(ReplyType::StreamLoaded, n); }, 1,
+         3},
+        {"load report lost twice", [&](int n) { emulator.LoseReports(ReplyType::StreamLoaded, n); },
+         2, 3},
+        {"a byte of the load spoilt twice", [&](int n) { emulator.SpoilStreams(n); }, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        emulator.ClearLog();
+        bool armed = false;
+        Timer watch(2, {}, &loop);
+        watch.OnTimer = [&] {
+            if (armed || points[0]->Result == kPointNotTested) return;
+            armed = true;
+            c.spoil(c.times);
+        };
+        watch.SetEnabled(true);
+        w->sgParam->setCurrentCell(0, 0);
+        w->btRegimsImp->click();
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 60000, 5));
+        watch.SetEnabled(false);
+        EXPECT_EQ(Count(CmdCompositeRegime), c.downloads);
+        EXPECT_EQ(points[0]->Result, kPointPassed);
+        EXPECT_TRUE(link->Connected);
+        EXPECT_EQ(w->btRegimsImp->text().toStdString(), "Режим");
+        if (c.times == 2) {
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Помехи на линии связи с установкой!\n"
+                                               "Прервана проверка точки 2 из 2."});
+            EXPECT_EQ(points[1]->Result, kPointNotTested);
+            EXPECT_FALSE(emulator.Running());
+            continue;
+        }
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        EXPECT_EQ(points[1]->Result, kPointPassed);
+        EXPECT_EQ(points[1]->RealZone.Name, "Z1");
+    }
+}
+
 TEST_F(FormDystanceTest, ASinglePointsOutputLostTwiceCutsTheRunWithoutAResult) {
     // The single point's output goes on until the user stops it, and is judged then: sent once
     // more it is; lost again, the run ends with the box and no point is added.
@@ -940,6 +1042,31 @@ TEST_F(FormDystanceTest, ARunWithoutATripContactDoesNotStart) {
             EXPECT_EQ(Count(code), 0u);
         for (const auto& p : points) EXPECT_EQ(p->Result, kPointPassed);
         EXPECT_EQ(d.SinglePoints.size(), singles);
+    }
+}
+
+TEST_F(FormDystanceTest, WithTheLinkSwitchOffStartAndRegimeSayWhyNothingStarts) {
+    // The user's link switch off, the test set answering all the same (the poll): neither
+    // "Старт" nor "Режим" starts a run or puts anything on the test set, and one box says why.
+    testset::DistanceRelay relay(emulator);
+    OneZonePointSet(relay, {"2", "8"}, 0.5, 0.1);
+    LinkEnabled = false;
+    for (QPushButton* button : {w->btStartImp, w->btRegimsImp}) {
+        const QString idle = button->text();
+        SCOPED_TRACE(idle.toStdString());
+        messages.Clear();
+        emulator.ClearLog();
+        w->sgParam->setCurrentCell(0, 0);
+        button->click();
+        Settle(300);
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{"Связь с устройством выключена!\nУстановка отвечает. "
+                                           "Включите связь командой \"Без связи\" и повторите."});
+        EXPECT_EQ(w->RunKind, -1);
+        EXPECT_EQ(w->BlinkHold, 0);
+        EXPECT_EQ(button->text(), idle);
+        for (const uint8_t code : {CmdACOutput, CmdCompositeRegime, CmdLaunch})
+            EXPECT_EQ(Count(code), 0u);
     }
 }
 
