@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/EventLoop.h"
+
 namespace {
 
 class QuietMessages : public MessageService {
@@ -15,6 +17,7 @@ public:
 QuietMessages quiet;
 MessageService* current = &quiet;
 bool unattended = false;
+int standing = 0;
 
 }  // namespace
 
@@ -61,7 +64,15 @@ int ShowMessageBox(const std::string& text, MsgKind kind, unsigned buttons,
                      text.c_str());
         return answer;
     }
+    struct Standing {
+        Standing() { ++standing; }
+        ~Standing() { --standing; }
+    } box;
     return Messages().Show(text, caption, kind, buttons);
+}
+
+int BoxesStanding() {
+    return standing;
 }
 
 void ShowError(const std::string& text) {
@@ -88,13 +99,23 @@ ScriptedMessages::~ScriptedMessages() {
 
 int ScriptedMessages::Show(const std::string& text, const std::string& caption, MsgKind kind,
                            unsigned buttons) {
-    shown_.push_back({text, caption, kind, buttons});
+    EventLoop& loop = AppLoop();
+    const size_t index = shown_.size();
+    shown_.push_back({text, caption, kind, buttons, loop.NowMs(), loop.NowMs()});
+    int r = default_ != mrNone ? default_ : FirstButtonResult(buttons);
     if (!answers_.empty()) {
-        const int r = answers_.front();
+        r = answers_.front();
         answers_.pop_front();
-        return r;
     }
-    return default_ != mrNone ? default_ : FirstButtonResult(buttons);
+    if (holdMs_ > 0) {
+        // Read for a while: the loop runs under the box, as it does under a real one.
+        const unsigned clears = clears_;
+        ++standing_;
+        loop.Delay(holdMs_);
+        --standing_;
+        if (clears == clears_) shown_[index].closedMs = loop.NowMs();
+    }
+    return r;
 }
 
 std::vector<std::string> ScriptedMessages::Texts() const {

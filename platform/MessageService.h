@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes as a service: the windows answer them with real dialogs, tests from a script.
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -55,6 +56,11 @@ bool MessagesUnattended();
 /// Cancel, else OK or the first).
 int UnattendedAnswer(unsigned buttons);
 
+/// The boxes standing now: shown through ShowMessageBox and not answered yet. A box is modal and
+/// the program's loop runs under it, so code that a timer or a report runs meanwhile may find
+/// one standing (and another box shown then stands on top of it).
+int BoxesStanding();
+
 /// Shorthands.
 int ShowMessageBox(const std::string& text, MsgKind kind = MsgKind::Information,
                    unsigned buttons = mbOK, const std::string& caption = {});
@@ -65,7 +71,10 @@ void ShowInfo(const std::string& text);
 int AskQuestion(const std::string& text, unsigned buttons = mbYesNo);
 
 /// Records the messages shown and answers them from a queue (for tests). With an empty queue
-/// it answers with the default answer, or the first button when no default is set.
+/// it answers with the default answer, or the first button when no default is set. It answers
+/// at once, or as a user who reads the box first: each box stands for a while, the program's
+/// loop running under it as under a real modal box (timers fire, reports come in, other boxes
+/// open on top of it), and is answered then.
 class ScriptedMessages : public MessageService {
 public:
     struct Shown {
@@ -73,6 +82,8 @@ public:
         std::string caption;
         MsgKind kind;
         unsigned buttons;
+        int64_t openedMs = 0;  ///< the program's loop time the box opened
+        int64_t closedMs = 0;  ///< and was answered (the same without a hold)
     };
 
     ScriptedMessages();
@@ -83,15 +94,26 @@ public:
 
     void Answer(int result) { answers_.push_back(result); }
     void SetDefaultAnswer(int result) { default_ = result; }
+    /// Every box from now on stands `ms` of the program's loop time before it is answered
+    /// (0: at once).
+    void HoldOpen(unsigned ms) { holdMs_ = ms; }
+    /// Whether one of its boxes stands now.
+    bool Standing() const { return standing_ > 0; }
     const std::vector<Shown>& All() const { return shown_; }
     std::vector<std::string> Texts() const;
     size_t Count() const { return shown_.size(); }
-    void Clear() { shown_.clear(); }
+    void Clear() {
+        shown_.clear();
+        ++clears_;
+    }
 
 private:
     std::deque<int> answers_;
     std::vector<Shown> shown_;
     int default_ = mrNone;
+    unsigned holdMs_ = 0;
+    int standing_ = 0;
+    unsigned clears_ = 0;  // a box standing across a Clear is no longer in the record
     MessageService* previous_;
 };
 

@@ -33,6 +33,7 @@
 #include "testsys/modules/mrzs/MrzsExchange.h"
 #include "testsys/modules/mrzs/ui/FormMRZC.h"
 #include "testsys/modules/relays/ui/FormDiffRele.h"
+#include "testsys/modules/relays/ui/FormIRele.h"
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
 #include "testsys/shell/service/ServiceCommands.h"
@@ -86,6 +87,13 @@ protected:
     /// The distance protection from distance.rio, its trip contact on binary input 1, the
     /// points (R, X) of an A - B fault tested as a set with Tmax 1.5 s and a pause of 0.3 s.
     TFormDystance* RunDistanceSet(const TTextPoints& points) {
+        auto* w = PrepareDistanceSet(points);
+        if (!w) return nullptr;
+        w->btStartImp->click();
+        return Ended(w, [w] { return w->RunKind == -1; });
+    }
+    /// The same, the run not started.
+    TFormDystance* PrepareDistanceSet(const TTextPoints& points) {
         form->SetLinkMode(true);
         OpenSettings(form->miProtectDyst, "distance.rio");
         auto* w = Window<TFormDystance>(mkDistance);
@@ -108,13 +116,19 @@ protected:
             w->btAdd->click();
         }
         w->sgParam->setCurrentCell(0, 0);
-        w->btStartImp->click();
-        return Ended(w, [w] { return w->RunKind == -1; });
+        return w;
     }
 
     /// The overcurrent protection from overcurrent.rio, the currents tested as a series with
     /// Tmax 3 s and a pause of 0.3 s.
     TFormOvercurrent* RunOvercurrentSeries(const std::vector<const char*>& currents) {
+        auto* w = PrepareOvercurrentSeries(currents);
+        if (!w) return nullptr;
+        w->btStart->click();
+        return Ended(w, [w] { return !w->Run->Running; });
+    }
+    /// The same, the run not started.
+    TFormOvercurrent* PrepareOvercurrentSeries(const std::vector<const char*>& currents) {
         OpenSettings(form->miOvercurrent, "overcurrent.rio");
         auto* w = Window<TFormOvercurrent>(mkOvercurrent);
         if (!w) return nullptr;
@@ -125,13 +139,19 @@ protected:
             TypeEnter(w->edITest, i);
             w->btAdd->click();
         }
-        w->btStart->click();
-        return Ended(w, [w] { return !w->Run->Running; });
+        return w;
     }
 
     /// The differential relay from differential.rio with the arms' base currents 2 and 1.5 A,
     /// the points (Ibias, Idiff) tested as a series with Tmax 1 s and a pause of 0.2 s.
     TFormDiffRele* RunDifferentialSeries(const TTextPoints& points) {
+        auto* w = PrepareDifferentialSeries(points);
+        if (!w) return nullptr;
+        w->btStart->click();
+        return Ended(w, [w] { return !w->Run->Running; });
+    }
+    /// The same, the run not started.
+    TFormDiffRele* PrepareDifferentialSeries(const TTextPoints& points) {
         OpenSettings(form->miDiffRele, "differential.rio");
         auto* w = Window<TFormDiffRele>(mkDiffRele);
         if (!w) return nullptr;
@@ -145,13 +165,19 @@ protected:
             TypeEnter(w->edits[deIdiffTest], idiff);
             w->btAdd->click();
         }
-        w->btStart->click();
-        return Ended(w, [w] { return !w->Run->Running; });
+        return w;
     }
 
     /// The synchronizer's default object, the points (dU V, df Hz from system 1, system 2 at
     /// 30 degrees) run in the window mode over one slip period each, 0.2 s apart.
     TFormSynchro* RunSynchroPoints(const std::vector<std::pair<double, double>>& points) {
+        auto* w = PrepareSynchroPoints(points);
+        if (!w) return nullptr;
+        w->btStart->click();
+        return Ended(w, [w] { return w->Run->RunIdle; });
+    }
+    /// The same, the run not started.
+    TFormSynchro* PrepareSynchroPoints(const std::vector<std::pair<double, double>>& points) {
         form->miSynchro->trigger();
         auto* w = Window<TFormSynchro>(mkSynchro);
         if (!w) return nullptr;
@@ -165,8 +191,38 @@ protected:
             o.F2Begin = o.F1 + df;
             w->btAdd->click();
         }
-        w->btStart->click();
-        return Ended(w, [w] { return w->Run->RunIdle; });
+        return w;
+    }
+
+    /// The current relay's window set as docs/emulators.md says (setting 2 A, a linear ramp
+    /// from 0.5 to 4 A, one experiment), its run not started.
+    TFormIRele* PrepareCurrentRelay() {
+        form->miIRele->trigger();
+        auto* w = Window<TFormIRele>(mkIRele);
+        if (!w) return nullptr;
+        w->pageMain->setCurrentWidget(w->pageControl);
+        TypeEnter(w->edUUst, "2");
+        TypeEnter(w->edValueBegin, "0.5");
+        TypeEnter(w->edValueEnd, "4");
+        TypeEnter(w->edCountAnalys, "1");
+        w->cbTypH->setCurrentIndex(1);
+        w->cbTypHChange(1);
+        return w;
+    }
+
+    /// An MRZS window of `kind` with the relay's settings read over its own line, its run's
+    /// page shown; nullptr (and a failure) when the reading does not end.
+    TFormMRZC* ReadMrzs(TModuleKind kind) {
+        (kind == mkMRZC ? form->miMRZC : form->miMRZC_05L)->trigger();
+        auto* w = Window<TFormMRZC>(kind);
+        if (!w) return nullptr;
+        w->miReadUst->trigger();
+        if (!RunEnds([w] { return MrzsQuiet(*w); }, 30000)) {
+            ADD_FAILURE() << "the relay's settings were not read";
+            return nullptr;
+        }
+        w->pageMain->setCurrentWidget(w->pageTestNew);
+        return w;
     }
 
     /// Nothing goes on in an MRZS window: no exchange with the relay, no run, no restore.

@@ -992,6 +992,14 @@ void TMrzsRun::EndStep() {
 
 void TMrzsRun::RunToEnd() {
     EndRun(1);
+    if (DataModuleCom) DataModuleCom->SayIfSilent({});
+}
+
+void TMrzsRun::StopByUser() {
+    // A test set that does not answer the stop is said, with the step it cut.
+    const std::string what = CutStepText(o_.StepNumber + 1, o_.StepCount);
+    EndRun(0);
+    if (DataModuleCom) DataModuleCom->SayIfSilent(what);
 }
 
 void TMrzsRun::AbortRun() {

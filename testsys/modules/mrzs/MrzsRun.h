@@ -134,6 +134,9 @@ public:
     /// Ends the run: the test set stopped, tester outputs off, the switches written back.
     /// Code 1: the last step was done; 0: a stop, a failure or an abort.
     void EndRun(int code);
+    /// The user's Stop: EndRun, and a test set that does not answer that stop is said with the
+    /// step it cut.
+    void StopByUser();
     /// The link's regime abort: the test set's link lost it (LinkCut).
     void AbortRun();
     /// The test set's link cut the run: it ends, the steps done so far keep their results, and

@@ -314,7 +314,10 @@ void TPowerReleRun::SendOutputs() {
 
 void TPowerReleRun::btStartClick(int tag) {
     if (Active) {
+        // A test set that does not answer the stop is said, with the test it cut.
+        const std::string what = TestText();
         StopRun();
+        if (DataModuleCom) DataModuleCom->SayIfSilent(what);
         return;
     }
     const bool manual = tag == prManual;
@@ -361,10 +364,12 @@ void TPowerReleRun::btStartClick(int tag) {
 
 void TPowerReleRun::Next() {
     testEnded_ = true;
-    if (Data->TestIndex < Data->TestCount - 1)
+    if (Data->TestIndex < Data->TestCount - 1) {
         StartNextTest();
-    else
-        StopRun();
+        return;
+    }
+    StopRun();
+    if (DataModuleCom) DataModuleCom->SayIfSilent({});
 }
 
 void TPowerReleRun::SetGraphKind(int32_t kind) {

@@ -124,7 +124,7 @@ std::string TRelayRun::CutText(int index) const {
 
 void TRelayRun::btStartClick() {
     if (Running) {
-        StopRun();
+        StopByUser();
         return;
     }
     if (CanStart(false)) StartRun(false);
@@ -132,10 +132,21 @@ void TRelayRun::btStartClick() {
 
 void TRelayRun::btStartITestClick() {
     if (Running) {
-        StopRun();
+        StopByUser();
         return;
     }
     if (CanStart(true)) StartRun(true);
+}
+
+void TRelayRun::StopByUser() {
+    // In the pause between two points the next one is the cut one.
+    const std::string what = CutText(pauseBefore_ >= 0 ? pauseBefore_ : PointUnderTest());
+    StopRun();
+    SayIfSilent(what);
+}
+
+void TRelayRun::SayIfSilent(const std::string& what) {
+    if (DataModuleCom) DataModuleCom->SayIfSilent(what);
 }
 
 void TRelayRun::StartRun(bool single) {
@@ -302,6 +313,7 @@ bool TRelayRun::StopAndPause(int next) {
     }
     const auto alive = alive_;
     const auto goesOn = [&] { return *alive && !Stopped && Running; };
+    pauseBefore_ = next;
     const TStopWord word = PauseAfterStop(
         link, PauseMs(),
         [&](unsigned ms) {
@@ -309,6 +321,8 @@ bool TRelayRun::StopAndPause(int next) {
             return goesOn();
         },
         goesOn);
+    if (!*alive) return false;
+    pauseBefore_ = -1;
     if (word == TStopWord::NotStopped) {
         // Nothing begins over a point the test set runs on: the line lost every send of the
         // stop.
@@ -355,10 +369,12 @@ void TRelayRun::EndPoint() {
     }
     StoreResult(tripped_);
     if (!*alive || !Running) return;
-    if (SingleMode != 0 || FollowingPoint() < 0)
+    if (SingleMode != 0 || FollowingPoint() < 0) {
         StopRun();
-    else
+        SayIfSilent({});
+    } else {
         NextPoint();
+    }
 }
 
 void TRelayRun::tmBlincBtTimer() {
@@ -380,6 +396,7 @@ void TRelayRun::NextPoint() {
     const int next = FollowingPoint();
     if (next < 0) {
         StopRun();
+        SayIfSilent({});
         return;
     }
     if (DataModuleCom) DataModuleCom->ComTimer.SetEnabled(false);

@@ -68,6 +68,9 @@ public:
     void btStartITestClick();
     /// Ends the run: the stop byte, the link's run state, the controls back.
     void StopRun();
+    /// The user's Stop: the run ends, and a test set that does not answer that stop is said
+    /// with the point it cut.
+    void StopByUser();
 
     void tmTimePnTimer();
     void tmBlincBtTimer();
@@ -163,6 +166,8 @@ private:
     /// that it took the stop, before point `next` of the list begins; false when the run ended
     /// meanwhile, or ends here (the port failed, the test set took none of the stop's sends).
     bool StopAndPause(int next);
+    /// The stop that ended the run: a test set that does not answer it is said (`what` it cut).
+    static void SayIfSilent(const std::string& what);
     /// The point under test goes again from a stop, after the pause.
     void RestartPoint();
     /// Once the test set reported the point begun (once a point): whether it began without the
@@ -185,4 +190,5 @@ private:
     bool startLooked_ = false;    // the point's start was looked at
     bool closedAtStart_ = false;  // the trip contact was closed then, and open at rest
     int restClosed_ = 0;          // the inputs closed at rest (InputsClosedAtRest)
+    int pauseBefore_ = -1;        // the point the pause under way comes before; -1 none
 };

@@ -127,10 +127,14 @@ bool TSimpleReleRun::Pause(double seconds) {
 // ---- start and stop -------------------------------------------------------------------------
 
 void TSimpleReleRun::btStartClick() {
-    if (Running)
-        StopRun(false);
-    else
+    if (!Running) {
         StartRun();
+        return;
+    }
+    // A test set that does not answer the stop is said, with the measurement it cut.
+    const std::string what = Rele ? PhaseText() : std::string();
+    StopRun(false);
+    if (DataModuleCom) DataModuleCom->SayIfSilent(what);
 }
 
 bool TSimpleReleRun::StartRun() {
@@ -453,10 +457,12 @@ void TSimpleReleRun::FinishMeasurement() {
     }
     PhaseDone = true;
     if (!Pause(r.PauseTime)) return;
-    if (LastPhase())
-        StopRun(true);
-    else
+    if (!LastPhase()) {
         NextPhase();
+        return;
+    }
+    StopRun(true);
+    if (DataModuleCom) DataModuleCom->SayIfSilent({});
 }
 
 void TSimpleReleRun::tmBlincBtTimer() {

@@ -79,7 +79,12 @@ void TSynchroRun::StopLink() {
 
 void TSynchroRun::StartClick(TSynchroStart button) {
     if (!RunIdle) {
-        if (button == ActiveStartButton) StopRun();
+        if (button != ActiveStartButton) return;
+        // A test set that does not answer the stop is said, with the point it cut (in the pause
+        // between two points, the next one).
+        const std::string what = CutText(pauseBefore_ >= 0 ? pauseBefore_ : Object.PointIndex);
+        StopRun();
+        if (DataModuleCom) DataModuleCom->SayIfSilent(what);
         return;
     }
     TObjSynchro& o = Object;
@@ -150,8 +155,13 @@ bool TSynchroRun::StopAndPause(int next) {
     }
     StopLink();
     const double pauseMs = std::isfinite(Object.PauseTime) ? Object.PauseTime * 1000 : 0;
-    if (!StopTaken(next, static_cast<unsigned>(std::lround(std::clamp(pauseMs, 0.0, 4e9)))))
-        return false;
+    const auto alive = alive_;
+    pauseBefore_ = next;
+    const bool taken =
+        StopTaken(next, static_cast<unsigned>(std::lround(std::clamp(pauseMs, 0.0, 4e9))));
+    if (!*alive) return false;
+    pauseBefore_ = -1;
+    if (!taken) return false;
     if (next < static_cast<int>(runPoints_.size()) && !TestSetAnswers(DataModuleCom)) {
         LinkCut(next);
         return false;
@@ -397,10 +407,12 @@ void TSynchroRun::tmTimePnTimer() {
     if (p && o.Mode == smTrajectory) p->Trajectory.push_back({o.F2Begin - o.F1, o.U2Begin - o.U1});
     EvaluatePoint();
     if (!*alive) return;
-    if (static_cast<size_t>(o.PointIndex + 1) >= runPoints_.size())
-        StopRun();
-    else
+    if (static_cast<size_t>(o.PointIndex + 1) < runPoints_.size()) {
         NextPoint();
+        return;
+    }
+    StopRun();
+    if (DataModuleCom) DataModuleCom->SayIfSilent({});
 }
 
 bool TSynchroRun::MoveSystem2(double dt) {

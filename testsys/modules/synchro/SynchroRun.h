@@ -187,6 +187,7 @@ private:
     bool closedAtStart_ = false;  // the close contact was closed when the point began
     bool closeChanged_ = false;   // and has changed within the point since
     int restClosed_ = 0;          // the inputs closed at rest (InputsClosedAtRest)
+    int pauseBefore_ = -1;        // the point the pause under way comes before; -1 none
     /// System 2 as each output of the point carried it, and the slip angle at its start.
     struct SentSystem2 {
         double U = 0, F = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 #include <utility>
 
 #include "graphlib/core/NumericUtils.h"
@@ -54,7 +55,8 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
       TimerGetConfig(100, {}, loop),
       loop_(loop ? loop : &AppLoop()),
       replyTimeout_(100, {}, loop),
-      stopTimer_(kStopCheckTickMs, {}, loop) {
+      stopTimer_(kStopCheckTickMs, {}, loop),
+      boxTimer_(kStopCheckTickMs, {}, loop) {
     PortNumberSetting = [] { return Settings.PortNumber; };
     PortSpeedSetting = [] { return Settings.PortSpeed; };
     PortDevice = [](int number) { return SerialPortDevicePath(number); };
@@ -75,6 +77,7 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
         if (!reader_.HasPartialFrame()) replyTimeout_.SetEnabled(false);
     };
     stopTimer_.OnTimer = [this] { StopCheckTimer(); };
+    boxTimer_.OnTimer = [this] { StopBoxTimer(); };
 
     dComPort.OnData = [this](const uint8_t* d, size_t n) { OnPortData(d, n); };
     dComPort.OnFailure = [this](const std::string&) { OnPortFailure(); };
@@ -169,11 +172,12 @@ void TDataModuleCom::TimerAInputTimer() {
 void TDataModuleCom::TimerControlConnectInActiveRegimTimer() {
     TimerControlConnectInActiveRegim.SetEnabled(false);
     RegimeActive = false;
-    // Fifteen silent seconds: the switch and the status bar say so before the run's box.
+    // Fifteen silent seconds: the switch and the status bar say so before the run's box. The
+    // polls go on under that box, and find the test set when it is back.
     MarkLinkLost();
+    ComTimer.SetEnabled(true);
     if (OnRegimeAbort) OnRegimeAbort();
     if (OnLinkLost) OnLinkLost();
-    ComTimer.SetEnabled(true);
 }
 
 void TDataModuleCom::TimerNotRealizeTimer() {
@@ -409,6 +413,8 @@ void TDataModuleCom::Disconnect() {
     if (RegimeActive) {
         RegimeActive = false;
         TimerControlConnectInActiveRegim.SetEnabled(false);
+        // The poll tick opens the port again, also while the run's box stands.
+        ComTimer.SetEnabled(true);
         if (OnRegimeAbort) OnRegimeAbort();
     }
 }
@@ -469,6 +475,8 @@ bool TDataModuleCom::ConfirmAnswering() {
     }
     if (!sent) {
         MarkLinkLost();
+        // Asked after a stop that ended a run: that stop's check would find the same.
+        SaySilentStop();
         return false;
     }
     // The answer (or a report before it) showed the test set off course.
@@ -627,6 +635,7 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
         case CmdDCStep:
             // A regime of the program's own: a stop still waiting for its word is past.
             stops_.RegimeSent();
+            silentStop_ = false;
             return;
         default:
             return;
@@ -646,23 +655,44 @@ bool TDataModuleCom::PointBeganWithoutStop() const {
            credit_.WithoutStop;
 }
 
-void TDataModuleCom::StopCheckTimer() {
-    if (stops_.BoxDue() != TStopConfirmation::Box::None && !showingStopBox_ && stopBoxHolds_ == 0) {
-        // Shown from here, not from the report that decided it: the box is modal, and the
-        // reports go on meanwhile.
-        FlagGuard showing(showingStopBox_);
-        // A test set that may have its outputs on is an error; one stopped is said plainly.
-        const TStopConfirmation::Box box = stops_.BoxDue();
-        const std::string text = stops_.TakeBoxText();
-        if (box == TStopConfirmation::Box::NotStopped)
-            ShowError(text);
-        else if (box == TStopConfirmation::Box::Stopped)
-            ShowInfo(text);
-        else
-            ShowWarning(text);
+void TDataModuleCom::StopBoxTimer() {
+    const TStopConfirmation::Box box = stops_.BoxDue();
+    if (box == TStopConfirmation::Box::None && !silentStopDue_) {
+        boxTimer_.SetEnabled(false);
+        return;
     }
+    // Shown from a timer of its own, not from the report or the check that decided it: the box
+    // is modal, the loop runs under it, and this timer's handler waits meanwhile while the
+    // check's timer and the reports go on. None over another of its own (the next follows
+    // it), none while a run waits for the stop's word (its box is the run's), none in the
+    // middle of a download or a bring-back's silence (a box would hold them, and the test set
+    // would take the rest of a stream for commands).
+    if (showingStopBox_ || stopBoxHolds_ > 0 || Downloading || streaming_) return;
+    FlagGuard showing(showingStopBox_);
+    if (silentStopDue_) {
+        // A stop that ended a run, and a test set that did not answer its check.
+        silentStopDue_ = false;
+        const std::string what = std::exchange(silentStopText_, {});
+        ShowWarning(what.empty() ? std::string(kNoLinkText) : kNoLinkText + ("\n" + what));
+        return;
+    }
+    // The word that a test set said not stopped has stopped comes after the box it follows,
+    // which a run may have shown as its own.
+    if (box == TStopConfirmation::Box::Stopped && BoxesStanding() > 0) return;
+    // A test set that may have its outputs on is an error; one stopped is said plainly.
+    const std::string text = stops_.TakeBoxText();
+    if (box == TStopConfirmation::Box::NotStopped)
+        ShowError(text);
+    else if (box == TStopConfirmation::Box::Stopped)
+        ShowInfo(text);
+    else
+        ShowWarning(text);
+}
+
+void TDataModuleCom::StopCheckTimer() {
     if (!stops_.Pending()) {
-        if (stops_.BoxDue() == TStopConfirmation::Box::None) stopTimer_.SetEnabled(false);
+        stopTimer_.SetEnabled(false);
+        silentStop_ = false;
         return;
     }
     TStopConfirmation::Now now;
@@ -676,15 +706,20 @@ void TDataModuleCom::StopCheckTimer() {
     now.Replies = replyCount_;
     now.StartAwaited = AnyOutputAwaited() || startUnreported_;
     try {
-        switch (stops_.Tick(now)) {
+        const TStopConfirmation::Step step = stops_.Tick(now);
+        // The check decided the box that the test set did not stop.
+        if (stops_.BoxDue() != TStopConfirmation::Box::None) boxTimer_.SetEnabled(true);
+        switch (step) {
             case TStopConfirmation::Step::None:
                 return;
             case TStopConfirmation::Step::PortGone:
                 // The port is gone: the stop goes again when the test set is back.
                 stopOwed_ = true;
+                SaySilentStop();
                 return;
             case TStopConfirmation::Step::LinkLost:
                 MarkLinkLost();
+                SaySilentStop();
                 return;
             case TStopConfirmation::Step::StartsLost:
                 AbandonAwaitedSteps(true);
@@ -702,7 +737,25 @@ void TDataModuleCom::StopCheckTimer() {
     } catch (const SerialPortError&) {
         stops_.Drop();
         Disconnect();
+        SaySilentStop();
     }
+}
+
+void TDataModuleCom::SayIfSilent(const std::string& what) {
+    if (!stops_.Pending()) return;
+    silentStop_ = true;
+    silentStopText_ = what;
+}
+
+void TDataModuleCom::SilenceSaid() {
+    silentStop_ = silentStopDue_ = false;
+    silentStopText_.clear();
+}
+
+void TDataModuleCom::SaySilentStop() {
+    if (!std::exchange(silentStop_, false)) return;
+    silentStopDue_ = true;
+    boxTimer_.SetEnabled(true);
 }
 
 bool TDataModuleCom::AwaitStopWord(const std::function<bool()>& goesOn) {
@@ -1275,11 +1328,30 @@ void TDataModuleCom::OnPortFailure() {
 }
 
 void TDataModuleCom::DispatchReplies() {
-    // A hook may wait (and so read more) while it runs: those replies queue up behind.
-    if (dispatching_) return;
-    FlagGuard busy(dispatching_);
     TTestSetReply reply;
-    while (reader_.Next(reply)) Handle(reply);
+    if (dispatching_) {
+        // A window's hook runs further up: it may show a box (modal: the loop runs under it) or
+        // wait. The link's own rules take each report now, as when no box stands; the windows
+        // hear of it once that hook has returned, in order, and no hook runs within another.
+        while (reader_.Next(reply))
+            if (const uint8_t news = Rule(reply)) {
+                // A box that stands for ever holds no more than the reader does.
+                if (held_.size() >= kMostHeldReplies) held_.pop_front();
+                held_.push_back({reply, news});
+            }
+        return;
+    }
+    FlagGuard busy(dispatching_);
+    for (;;) {
+        if (!held_.empty()) {
+            const HeldReply h = std::move(held_.front());
+            held_.pop_front();
+            Deliver(h.Reply, h.News);
+            continue;
+        }
+        if (!reader_.Next(reply)) return;
+        if (const uint8_t news = Rule(reply)) Deliver(reply, news);
+    }
 }
 
 void TDataModuleCom::NoteAnswer() {
@@ -1292,7 +1364,7 @@ void TDataModuleCom::NoteAnswer() {
     if (OnLinkState) OnLinkState();
 }
 
-void TDataModuleCom::Handle(const TTestSetReply& reply) {
+uint8_t TDataModuleCom::Rule(const TTestSetReply& reply) {
     NoteAnswer();
     ++replyCount_;
     lastReplyMs_ = loop_->NowMs();
@@ -1308,7 +1380,18 @@ void TDataModuleCom::Handle(const TTestSetReply& reply) {
     // A gap before an event report's number: the line lost the ones between.
     if (const int number = EventNumber(reply); number >= 0)
         NoteReportsLost(counts_.Event(static_cast<uint8_t>(number)));
-    std::visit([this](const auto& r) { On(r); }, reply);
+    return std::visit([this](const auto& r) { return Rule(r); }, reply);
+}
+
+void TDataModuleCom::Deliver(const TTestSetReply& reply, uint8_t news) {
+    std::visit(
+        [this, news](const auto& r) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(r)>, TStatusReply>)
+                On(r, news);
+            else
+                On(r);
+        },
+        reply);
 }
 
 void TDataModuleCom::NoteReportsLost(int count) {
@@ -1362,7 +1445,7 @@ void TDataModuleCom::TestSetRestarted() {
     StopForPointAgain();
 }
 
-void TDataModuleCom::On(const TStatusReply& r) {
+uint8_t TDataModuleCom::Rule(const TStatusReply& r) {
     ++statusCount_;
     lastStatusFlags_ = r.Flags;
     if (r.Flags & StatusReceiving) receivingSeenMs_ = loop_->NowMs();
@@ -1398,27 +1481,34 @@ void TDataModuleCom::On(const TStatusReply& r) {
             SendStopCommand();
             break;
     }
-    if (stops_.BoxDue() != TStopConfirmation::Box::None) stopTimer_.SetEnabled(true);
+    if (stops_.BoxDue() != TStopConfirmation::Box::None) boxTimer_.SetEnabled(true);
     TakeReportedOutputKind(r.OutputKind);
     MultimeterMode = (r.Flags & StatusMultimeter) != 0;
     GpsStartPending = (r.Flags & StatusGpsStartPending) != 0;
     // The lamps hear of the states when they changed, and after a state request.
-    const bool requested = stateRequested_;
-    stateRequested_ = false;
-    if (requested || r.Inputs != lastInputs_) {
-        lastInputs_ = r.Inputs;
-        if (OnBinaryInputState) OnBinaryInputState(r.Inputs);
-    }
-    if (requested || r.Outputs != lastOutputs_) {
-        lastOutputs_ = r.Outputs;
-        if (OnBinaryOutputState) OnBinaryOutputState(r.Outputs);
-    }
+    const bool requested = std::exchange(stateRequested_, false);
+    uint8_t news = 0;
+    if (requested || r.Inputs != lastInputs_) news |= kNewsInputs;
+    if (requested || r.Outputs != lastOutputs_) news |= kNewsOutputs;
+    lastInputs_ = r.Inputs;
+    lastOutputs_ = r.Outputs;
+    return news;
 }
 
-void TDataModuleCom::On(const TRegimeStartReply&) {
+void TDataModuleCom::On(const TStatusReply& r, uint8_t news) {
+    if ((news & kNewsInputs) && OnBinaryInputState) OnBinaryInputState(r.Inputs);
+    if ((news & kNewsOutputs) && OnBinaryOutputState) OnBinaryOutputState(r.Outputs);
+}
+
+uint8_t TDataModuleCom::Rule(const TRegimeStartReply&) {
     startUnreported_ = false;
     ++regimeStarts_;
     NoteRunStarted();
+    NoteCreditStart(0, false);
+    return kNews;
+}
+
+void TDataModuleCom::On(const TRegimeStartReply&) {
     // A new run: what the last one reported goes.
     StepTimes = {};
     StepTimeCount = 0;
@@ -1427,13 +1517,16 @@ void TDataModuleCom::On(const TRegimeStartReply&) {
     DeviceStopped = false;
     DeviceRunning = true;
     GpsStartPending = false;
-    NoteCreditStart(0, false);
     if (OnRegimeStart) OnRegimeStart();
 }
 
-void TDataModuleCom::On(const TRegimeEndReply& r) {
+uint8_t TDataModuleCom::Rule(const TRegimeEndReply&) {
     reportedRunning_ = false;
     stopsUnanswered_ = 0;
+    return kNews;
+}
+
+void TDataModuleCom::On(const TRegimeEndReply& r) {
     RunEndTime = Seconds(r.EndTime);
     StoppedStep = r.StoppedStep;
     CompletedPasses = r.CompletedPasses;
@@ -1448,8 +1541,12 @@ void TDataModuleCom::On(const TRegimeEndReply& r) {
     if (OnRegimeEnd) OnRegimeEnd();
 }
 
-void TDataModuleCom::On(const TRunResetReply&) {
+uint8_t TDataModuleCom::Rule(const TRunResetReply&) {
     startUnreported_ = false;  // the launch found nothing to start
+    return kNews;
+}
+
+void TDataModuleCom::On(const TRunResetReply&) {
     if (OnRunReset) OnRunReset();
 }
 
@@ -1457,9 +1554,18 @@ void TDataModuleCom::On(const TRunTimeReply& r) {
     if (OnRunTime) OnRunTime(Seconds(r.Time));
 }
 
-void TDataModuleCom::On(const TInputStateReply& r) {
+uint8_t TDataModuleCom::Rule(const TInputStateReply& r) {
     lastInputs_ = r.Inputs;
+    return kNews;
+}
+
+void TDataModuleCom::On(const TInputStateReply& r) {
     if (OnBinaryInputState) OnBinaryInputState(r.Inputs);
+}
+
+uint8_t TDataModuleCom::Rule(const TInputEventsReply& r) {
+    lastInputs_ = r.Inputs;
+    return kNews;
 }
 
 void TDataModuleCom::On(const TInputEventsReply& r) {
@@ -1467,35 +1573,47 @@ void TDataModuleCom::On(const TInputEventsReply& r) {
     for (int i = 0; i < 8; ++i)
         if (r.Changed & (1 << i)) BinaryInputEvents.push_back({i, (r.Inputs >> i) & 1});
     BinaryInputEventTime = Seconds(r.Time);
-    lastInputs_ = r.Inputs;
     if (OnBinaryInputEvents) OnBinaryInputEvents();
 }
 
-void TDataModuleCom::On(const TOutputStateReply& r) {
+uint8_t TDataModuleCom::Rule(const TOutputStateReply& r) {
     lastOutputs_ = r.Outputs;
+    return kNews;
+}
+
+void TDataModuleCom::On(const TOutputStateReply& r) {
     if (OnBinaryOutputState) OnBinaryOutputState(r.Outputs);
 }
 
-void TDataModuleCom::On(const TStepTimeReply& r) {
+uint8_t TDataModuleCom::Rule(const TStepTimeReply& r) {
     NoteCreditStart(Seconds(r.Time), true);
+    return kNews;
+}
+
+void TDataModuleCom::On(const TStepTimeReply& r) {
     if (StepTimeCount >= 100) return;
     ++StepTimeCount;
     StepTimes[StepTimeCount] = {r.Step, Seconds(r.Time)};
 }
 
-void TDataModuleCom::On(const TOutputAppliedReply& r) {
+uint8_t TDataModuleCom::Rule(const TOutputAppliedReply& r) {
     NoteReportsLost(counts_.EventsSoFar(r.Events));
     reportedRunning_ = true;
     FillStepStart(r.Kind, Seconds(r.Time), r.Check);
     EndCommandBusy = false;
+    return 0;
 }
 
 void TDataModuleCom::On(const TAnalogValueReply& r) {
     ShowAnalogInputText(r.Input, r.Quantity == 5 ? 100 : r.Quantity, Fixed(r.Value / 1000.0, 3));
 }
 
-void TDataModuleCom::On(const TMultimeterReply& r) {
+uint8_t TDataModuleCom::Rule(const TMultimeterReply&) {
     MultimeterMode = true;
+    return kNews;
+}
+
+void TDataModuleCom::On(const TMultimeterReply& r) {
     ShowMultimeterText(Fixed(r.Value / 1000.0, 3) + (r.Unit == 0 ? " В" : " А"));
 }
 
@@ -1508,7 +1626,7 @@ void TDataModuleCom::On(const TDeviceInfoReply& r) {
     if (OnDeviceInfo) OnDeviceInfo(r.Text);
 }
 
-void TDataModuleCom::On(const TConfigurationReply& r) {
+uint8_t TDataModuleCom::Rule(const TConfigurationReply& r) {
     ConfigurationReceived = true;
     TDeviceConfiguration& c = DeviceConfig;
     c.AnalogInputCount = r.AnalogInputCount;
@@ -1522,9 +1640,14 @@ void TDataModuleCom::On(const TConfigurationReply& r) {
     c.AuxSupplyVoltage = r.AuxSupplyVoltage;
     AnalogInputCount = c.AnalogInputCount;
     AnalogFunctionsAvailable = c.AnalogFunctionsAvailable;
+    return kNews;
+}
+
+void TDataModuleCom::On(const TConfigurationReply&) {
     if (OnConfiguration) OnConfiguration();
 }
 
-void TDataModuleCom::On(const TStreamLoadedReply& r) {
+uint8_t TDataModuleCom::Rule(const TStreamLoadedReply& r) {
     lastLoaded_ = r;
+    return 0;
 }

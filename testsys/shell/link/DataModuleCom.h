@@ -453,6 +453,14 @@ public:
     /// The text of that box, for a run that ends on it and shows it as its own; the link then
     /// shows it no more.
     std::string TakeNotStoppedText();
+    /// The stop just sent ends a run: its end, or the user's Stop. Should its check find the
+    /// test set silent (the link lost; the test set may still run its last output), one box
+    /// says so ("Нет связи с устройством!"), with `what` (the point, phase or step the stop cut;
+    /// empty after a complete run) on a line of its own, unless a run's box said the link lost
+    /// first (SilenceSaid). Nothing when no stop is being checked.
+    void SayIfSilent(const std::string& what);
+    /// A run said the link lost in its own box: the stop that ended it says it no more.
+    void SilenceSaid();
 
     /// Restarts the in-regime watchdog. Every report restarts it while a regime runs, and the
     /// poll tick arms it when it finds a regime running without it.
@@ -508,8 +516,32 @@ private:
     void NoteAnswer();
     void OnPortFailure();
     void DispatchReplies();
-    void Handle(const TTestSetReply& reply);
-    void On(const TStatusReply& r);
+    /// A report goes through the link's rules (the stop's check, the lost reports, the stray
+    /// regime, the test set off course, the link's state), then, in order, to the windows
+    /// (Deliver) unless it has nothing for them. The rules take every report as it comes,
+    /// also while a window's hook shows a box or waits; the windows hear of it after that hook.
+    /// What a report brings the windows: kNews, and for a status which lamps.
+    static constexpr uint8_t kNews = 1, kNewsInputs = 2, kNewsOutputs = 4;
+    uint8_t Rule(const TTestSetReply& reply);
+    void Deliver(const TTestSetReply& reply, uint8_t news);
+    uint8_t Rule(const TStatusReply& r);
+    uint8_t Rule(const TRegimeStartReply& r);
+    uint8_t Rule(const TRegimeEndReply& r);
+    uint8_t Rule(const TRunResetReply& r);
+    uint8_t Rule(const TInputStateReply& r);
+    uint8_t Rule(const TInputEventsReply& r);
+    uint8_t Rule(const TOutputStateReply& r);
+    uint8_t Rule(const TStepTimeReply& r);
+    uint8_t Rule(const TOutputAppliedReply& r);
+    uint8_t Rule(const TMultimeterReply& r);
+    uint8_t Rule(const TConfigurationReply& r);
+    uint8_t Rule(const TStreamLoadedReply& r);
+    /// The reports whose only rule is to reach the windows.
+    template <class Report>
+    uint8_t Rule(const Report&) {
+        return kNews;
+    }
+    void On(const TStatusReply& r, uint8_t news);
     void On(const TRegimeStartReply& r);
     void On(const TRegimeEndReply& r);
     void On(const TRunResetReply& r);
@@ -518,13 +550,13 @@ private:
     void On(const TInputEventsReply& r);
     void On(const TOutputStateReply& r);
     void On(const TStepTimeReply& r);
-    void On(const TOutputAppliedReply& r);
     void On(const TAnalogValueReply& r);
     void On(const TMultimeterReply& r);
     void On(const TAngleReply& r);
     void On(const TDeviceInfoReply& r);
     void On(const TConfigurationReply& r);
-    void On(const TStreamLoadedReply& r);
+    void On(const TOutputAppliedReply&) {}
+    void On(const TStreamLoadedReply&) {}
     /// A new steady output (not a live change): the step lists start anew, no device stop.
     void StartNewOutput();
     /// The output just recorded in list `list` (0 AC, 1 DC) awaits its report, with this check.
@@ -543,8 +575,12 @@ private:
     /// What a command byte the program sent means for the stop's confirmation and for the
     /// regimes the program runs.
     void NoteCommandSent(uint8_t code);
-    /// The check of a stop: asks, waits, shows its box.
+    /// The check of a stop: asks, sends the stop again, decides its box.
     void StopCheckTimer();
+    /// Shows the boxes of the stops' checks.
+    void StopBoxTimer();
+    /// The check of a stop that ended a run found the test set silent: said, if asked for.
+    void SaySilentStop();
     /// A regime runs that no run of the program began: it goes off.
     void StopStrayRegime();
     void ClearOutputSteps();
@@ -571,6 +607,13 @@ private:
     Timer replyTimeout_;  // gives up a partial reply frame that never completes
     bool bytesSinceCheck_ = false;
     bool dispatching_ = false;
+    // Reports the rules took while a window's hook ran, for the windows once it has returned.
+    struct HeldReply {
+        TTestSetReply Reply;
+        uint8_t News = 0;
+    };
+    std::deque<HeldReply> held_;
+    static constexpr size_t kMostHeldReplies = 1024;
     bool streaming_ = false;  // a download procedure runs, its end or abort pause included
     bool lineErrorShown_ = false;
     bool stateRequested_ = false;
@@ -630,7 +673,15 @@ private:
     // The stop's confirmation, and the regimes the program runs.
     TStopConfirmation stops_;
     Timer stopTimer_;
+    // The boxes the checks decide are shown from a timer of their own: the check's timer goes
+    // on under them (a handler waiting under its box is not run again meanwhile).
+    Timer boxTimer_;
     bool showingStopBox_ = false;
+    // A run ended with the stop under check (SayIfSilent): a silent test set is said, with the
+    // run's text; and that box due.
+    bool silentStop_ = false;
+    bool silentStopDue_ = false;
+    std::string silentStopText_;
     int stopBoxHolds_ = 0;  // runs that wait for the stop's word: its box is held
     // Stops sent to a running test set whose regime-end report has not come, whether the test
     // set runs as its reports say, and a run it began with such a stop unanswered.

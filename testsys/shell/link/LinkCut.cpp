@@ -18,6 +18,8 @@ std::string HeadlineAndWhat(const std::string& head, const std::string& what) {
 }  // namespace
 
 std::string LinkCutHeadline() {
+    // The run says the link lost: the stop that ended it does not say it again.
+    if (DataModuleCom) DataModuleCom->SilenceSaid();
     // A line whose noise sent the test set off course is no silent line.
     if (DataModuleCom && DataModuleCom->NoiseMet()) return OutputLostHeadline();
     // A test set that took no stop is said once, as the run's end.

@@ -152,6 +152,12 @@ public:
     /// Stops the run: CmdStop, the link's run state cleared, the window back to idle; without
     /// Keep the result is cleared. The run-end event follows in every case.
     virtual void StopRun(bool keep);
+    /// StopRun at the user's word: a test set that does not answer that stop is said, naming
+    /// UserStopText.
+    void StopRunByUser(bool keep);
+    /// What the user's Stop of the run under way cuts, named in the box of a test set that
+    /// does not answer it: nothing for the regime pages' outputs, which the user ends.
+    virtual std::string UserStopText() const { return {}; }
     /// "Пуск" on a loaded regime of the kind (3, 5 or 8).
     virtual void LaunchPressed(int32_t kind);
     /// Launches the regime loaded into the test set with `command`; the trips are emptied and
@@ -304,8 +310,9 @@ protected:
     /// pauses (`betweenOutputs`: a point set): the stop goes at once, whatever the test set
     /// reported up to its end of the regime is taken in, and the run stops (StopRun with
     /// `keep`). A silent test set: the result stays as it is, the link counts as lost, and one
-    /// box says so. Pressed while the run asks the test set (AskTestSet), only the stop goes;
-    /// the run ends so once the answer is in.
+    /// box says so (the link's, when the stop's check finds the silence: about 2 s after the
+    /// stop). Pressed while the run asks the test set (AskTestSet), only the stop goes; the run
+    /// ends so once the answer is in.
     void StopByUser(bool keep, bool betweenOutputs);
     /// A question of the run to the test set: `ask` (ConfirmAnswering and the like) with its
     /// answer returned. `over` is set when the run ended meanwhile (the device's stop, a cut
@@ -359,10 +366,9 @@ private:
     /// The stop command, the ticks off; false (nothing sent) without a run on a usable port,
     /// or without a regime running unless the run is `betweenOutputs`.
     bool SendUserStop(bool betweenOutputs = false);
-    /// After SendUserStop: the test set asked, its end of the regime awaited when one ran, the
-    /// run stopped (as stopKeeps_ says), and one box when the test set is silent. `silent`: the
-    /// run's own question under way when Stop was pressed found no answer; it is not asked
-    /// again, and the box comes at once.
+    /// After SendUserStop: the test set asked, its end of the regime awaited when one ran, and
+    /// the run stopped (as stopKeeps_ says). `silent`: the run's own question under way when
+    /// Stop was pressed found no answer; it is not asked again.
     void FinishUserStop(bool silent = false);
 
     // regime menu

@@ -105,13 +105,13 @@ void TFormResult::PressLaunchable(QPushButton* button, int32_t kind) {
         RunStartEvent = [this] { PrepareGeneralRun(); };
         StartRun(kind);
     } else {
-        StopRun(false);
+        StopRunByUser(false);
     }
 }
 
 void TFormResult::PressCancel() {
     bool finished = false;
-    if (ConfirmStop(finished)) StopRun(finished);
+    if (ConfirmStop(finished)) StopRunByUser(finished);
 }
 
 void TFormResult::btStartVDClick() {
@@ -480,6 +480,12 @@ void TFormResult::StopRun(bool keep) {
     }
     if (RunEndEvent) RunEndEvent(keep);
     RunKind = -1;
+}
+
+void TFormResult::StopRunByUser(bool keep) {
+    const std::string what = RunKind != -1 ? UserStopText() : std::string();
+    StopRun(keep);
+    if (DataModuleCom) DataModuleCom->SayIfSilent(what);
 }
 
 void TFormResult::ClearResult() {
@@ -859,6 +865,8 @@ bool TFormResult::SendUserStop(bool betweenOutputs) {
     tmTimePn.SetEnabled(false);
     ShowRunButton(kStopCaption, false);
     link->SendStopCommand();
+    // A test set that does not answer it is said about 2 s after it, by the stop's check.
+    link->SayIfSilent(UserStopText());
     // The test set reports in order: its end of the regime comes behind whatever it reported
     // before it took the stop (a trip that a slow line still holds back is the run's), and what
     // it reports after that (the relay's reset as its current went off) is not the run's.
@@ -889,13 +897,11 @@ void TFormResult::FinishUserStop(bool silent) {
     if (stopAwaitsEnd_ && link && RunKind == kind && !ended()) link->RunEndTime = runTime_;
     // Unless the device's end or a cut link ended the run meanwhile. The stop goes once more
     // with the run's end: a stop the line lost leaves nothing on.
-    const bool stops = RunKind == kind;
-    if (stops) StopRun(stopKeeps_);
+    // A silent test set: what was measured stays, and the stop's check says that the line is
+    // gone (and the stop with it, maybe).
+    if (RunKind == kind) StopRun(stopKeeps_);
     stopping_ = stopEndHeard_ = false;
     stopKeeps_ = true;
-    // A silent test set: what was measured stays, and the user learns that the line is gone
-    // (and the stop with it, maybe).
-    if (stops && !answers) ShowLinkCut("");
 }
 
 // ---- the link's reports ----------------------------------------------------------------------

@@ -929,6 +929,178 @@ TEST_F(ReportsFixture, AnyEventReportOfAPointTheLineLosesIsFoundAndStopsTheTestS
     }
 }
 
+TEST_F(ReportsFixture, ATestSetSaidNotStoppedIsStoppedWhileItsBoxStands) {
+    // The line loses the stop that ends a current output, its two sends again, and as many more
+    // (3, 4, 5 or 8 in all); the user reads the box that says so for 10 s. The loop runs under
+    // it, and the link goes on as when no box stands: the stop goes again as the line lets it,
+    // the test set is idle before the box is answered, and that it stopped is said once, after
+    // it.
+    link->ComTimer.SetEnabled(false);
+    int64_t lastOnMs = -1;  // the last moment the test set ran the output
+    emulator.AddModel([&] {
+        if (emulator.Running()) lastOnMs = emulator.DeviceMs();
+    });
+    for (const int lost : {3, 4, 5, 8}) {
+        SCOPED_TRACE(std::to_string(lost) + " lost");
+        ASSERT_TRUE(RunBeforeSettled());
+        messages.Clear();
+        messages.HoldOpen(10000);
+        SendAC(2.0, false, 0);
+        ASSERT_TRUE(Await(
+            loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report",
+            3000));
+        emulator.LoseCommands(CmdStop, lost);
+        link->StopOutput();
+        ASSERT_TRUE(Await(
+            loop, [&] { return messages.Count() >= 2 && !messages.Standing(); }, "the boxes",
+            60000));
+        messages.HoldOpen(0);
+        loop.Advance(3000);
+        ASSERT_EQ(messages.Texts(),
+                  (std::vector<std::string>{NotStoppedBox("Ia, Ib, Ic"), kStoppedAfterAllText}));
+        const auto& box = messages.All()[0];
+        EXPECT_GT(lastOnMs, box.openedMs);
+        EXPECT_LT(lastOnMs, box.closedMs);
+        EXPECT_GE(messages.All()[1].openedMs, box.closedMs);
+        EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
+    }
+}
+
+TEST_F(ReportsFixture, TheLinksRulesTakeEveryReportWhileAHooksBoxStands) {
+    // The relay trips under a current output, and the window's hook shows a box that the user
+    // reads for 10 s. Meanwhile the output's stop goes, and the line loses it, its two sends
+    // again and one more. The link takes the test set's reports under that box as when none
+    // stands: the stop goes again, the test set is idle before the box is answered, the box
+    // that it did not stop stands on top of it, and that it stopped follows both. The hook is
+    // not run again under its own box: the relay's reset reaches the window after it.
+    link->ComTimer.SetEnabled(false);
+    link->RegimeActive = true;
+    emulator.Device.AddElement({0, 3, 1.0, false, 0.020, 0.95, 0.0});
+    int64_t lastOnMs = -1;
+    emulator.AddModel([&] {
+        if (emulator.Running()) lastOnMs = emulator.DeviceMs();
+    });
+    messages.HoldOpen(10000);
+    Timer stop(200, {}, &loop);
+    stop.OnTimer = [&] {
+        stop.SetEnabled(false);
+        emulator.LoseCommands(CmdStop, 4);
+        link->StopOutput();
+    };
+    std::vector<int64_t> heard;  // when the hook heard of the contact
+    link->OnBinaryInputEvents = [&] {
+        heard.push_back(loop.NowMs());
+        if (heard.size() > 1) return;
+        stop.SetEnabled(true);
+        ShowWarning("Реле сработало.");
+    };
+    SendAC(2.0, false, 0);
+    ASSERT_TRUE(Await(
+        loop, [&] { return messages.Count() >= 3 && !messages.Standing(); }, "the boxes", 60000));
+    messages.HoldOpen(0);
+    loop.Advance(3000);
+    ASSERT_EQ(messages.Texts(),
+              (std::vector<std::string>{"Реле сработало.", NotStoppedBox("Ia, Ib, Ic"),
+                                        kStoppedAfterAllText}));
+    const auto& hook = messages.All()[0];
+    const auto& notStopped = messages.All()[1];
+    EXPECT_GT(lastOnMs, hook.openedMs);
+    EXPECT_LT(lastOnMs, hook.closedMs);
+    EXPECT_LT(notStopped.openedMs, hook.closedMs);
+    EXPECT_GE(messages.All()[2].openedMs, std::max(hook.closedMs, notStopped.closedMs));
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_GE(heard[1], hook.closedMs);
+    EXPECT_EQ(link->BinaryInputEvents, (std::vector<TBinaryInputEvent>{{0, 0}}));
+}
+
+TEST_F(ReportsFixture, ThePollsGoOnUnderTheBoxOfARunTheLinkCut) {
+    // A run's current output is on and the cable is pulled: the port drops, and the run ends
+    // with its box, which the user reads for 10 s; its poll was off, as during any run. The
+    // cable is back a second later: the poll opens the port under the box, the link gets the
+    // test set back and stops the output the cut run left on, and says so.
+    link->ComTimer.SetEnabled(false);
+    link->RegimeActive = true;
+    int64_t lastOnMs = -1;
+    emulator.AddModel([&] {
+        if (emulator.Running()) lastOnMs = emulator.DeviceMs();
+    });
+    messages.HoldOpen(10000);
+    Timer back(1000, {}, &loop);
+    back.OnTimer = [&] {
+        back.SetEnabled(false);
+        Restore(Cut::Vanish);
+    };
+    link->OnRegimeAbort = [&] {
+        back.SetEnabled(true);
+        ShowLinkCut(CutPointText(0, 1));
+    };
+    SendAC(2.0, false, 0);
+    ASSERT_TRUE(Await(
+        loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report", 3000));
+    CutTestSet(Cut::Vanish);
+    ASSERT_TRUE(Await(
+        loop, [&] { return messages.Count() >= 2 && !messages.Standing(); }, "the boxes", 60000));
+    const auto& cut = messages.All()[0];
+    EXPECT_EQ(cut.text, "Нет связи с устройством!\nПрервана проверка точки 1 из 1.");
+    EXPECT_EQ(messages.All()[1].text, kCutRunText);
+    EXPECT_LT(messages.All()[1].openedMs, cut.closedMs);
+    EXPECT_LT(lastOnMs, cut.closedMs);
+    EXPECT_FALSE(emulator.Running());
+    EXPECT_TRUE(link->Connected);
+}
+
+TEST_F(ReportsFixture, AStopThatEndsARunOnASilentTestSetIsSaidOnce) {
+    // A run ends, or the user stops it, and the test set says nothing more: the stop's check
+    // finds it silent about 2 s after the stop, the link counts as lost, and one box says so,
+    // naming what the stop cut. A run that said the link lost in its own box first is not said
+    // again; a stop that ends no run says nothing.
+    link->ComTimer.SetEnabled(false);
+    struct Case {
+        const char* name;
+        bool endsRun;
+        const char* cut;
+        bool runSaysIt;
+        std::vector<std::string> boxes;
+    };
+    for (const Case& c :
+         {Case{"the user's Stop",
+               true,
+               "Прервана проверка точки 2 из 6.",
+               false,
+               {"Нет связи с устройством!\nПрервана проверка точки 2 из 6."}},
+          Case{"a complete run's end", true, "", false, {"Нет связи с устройством!"}},
+          Case{"the run said it",
+               true,
+               "Прервана проверка точки 2 из 6.",
+               true,
+               {"Нет связи с устройством!\nПрервана проверка точки 2 из 6."}},
+          Case{"no run's end", false, "", false, {}}}) {
+        SCOPED_TRACE(c.name);
+        emulator.Mute = false;
+        ASSERT_TRUE(Await(
+            loop, [&] { return link->Connected && !link->StopUnconfirmed(); },
+            "the test set answering", 10000));
+        messages.Clear();
+        SendAC(2.0, false, 0);
+        ASSERT_TRUE(Await(
+            loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report",
+            3000));
+        emulator.Mute = true;
+        const int64_t stopped = loop.NowMs();
+        link->StopOutput();
+        if (c.endsRun) link->SayIfSilent(c.cut);
+        if (c.runSaysIt) ShowLinkCut(c.cut);
+        ASSERT_TRUE(Await(
+            loop, [&] { return !link->Connected; }, "the link lost", 5000));
+        EXPECT_LE(loop.NowMs() - stopped, 2100);
+        loop.Advance(3000);
+        EXPECT_EQ(messages.Texts(), c.boxes);
+        if (!c.boxes.empty() && !c.runSaysIt) {
+            EXPECT_LE(messages.All()[0].openedMs - stopped, 2100);
+        }
+    }
+}
+
 TEST_F(ReportsFixture, ATestSetSwitchedOffAndOnIsKnownAtOnceWhateverItsCounts) {
     // The test set switched off and on within a poll, the line kept, with its counts as a short
     // session and as a long one leaves them (200 streams begun, 150 event reports): its first

@@ -571,12 +571,12 @@ void TFormBeat::btStartBeatClick() {
         StartRun(kRunSwing);
         return;
     }
-    StopRun(false);
+    StopRunByUser(false);
 }
 
 void TFormBeat::btStopBeatClick() {
     bool finished = false;
-    if (ConfirmStop(finished)) StopRun(finished);
+    if (ConfirmStop(finished)) StopRunByUser(finished);
 }
 
 void TFormBeat::StartSwingRun() {

@@ -139,6 +139,8 @@ public:
     void RecordBinaryInputEvents() override;
     /// The point of a point-set run that the link cut; otherwise the regime (the base's).
     std::string CutRunText() const override;
+    /// The point (or the swing) the user's Stop cuts.
+    std::string UserStopText() const override;
     /// Ends a regime run whose download did not load; a download the link cut says so.
     void EndUnloadedRun();
     void TakeContactTrip();
@@ -310,6 +312,7 @@ private:
     bool checkingOutput_ = false;    // the test set is asked about it
     bool outputLost_ = false;        // the run ended with an output the test set never took
     int64_t contactChangedMs_ = -1;  // loop time a change of the test contact was last reported
+    int pauseBefore_ = -1;           // the point the pause under way comes before; -1 none
     bool closedAtStart_ = false;     // the set point began with the test contact closed
     bool closedAtRest_ = false;      // the test contact was closed when the run started
 };

@@ -191,7 +191,7 @@ void TFormImpendance::StopByUserPress(bool keep) {
     if (ImpedanceData && ImpedanceData->CheckMode == kCheckPointSet)
         StopByUser(keep, true);
     else
-        StopRun(keep);
+        StopRunByUser(keep);
 }
 
 bool TFormImpendance::TestContactChosen() const {
@@ -202,7 +202,7 @@ bool TFormImpendance::TestContactChosen() const {
 
 void TFormImpendance::btStopVDIClick() {
     bool finished = false;
-    if (ConfirmStop(finished)) StopRun(finished);
+    if (ConfirmStop(finished)) StopRunByUser(finished);
 }
 
 // ---- start and end ---------------------------------------------------------------------------
@@ -406,10 +406,13 @@ void TFormImpendance::tmTimePnTimer() {
     }
     Evaluating = true;
     EvaluatePoint(d.TripEnded);
-    if (d.CurrentIndex + 1 < static_cast<int>(d.CurrentList->size()))
+    if (d.CurrentIndex + 1 < static_cast<int>(d.CurrentList->size())) {
         NextPoint();
-    else
-        StopRun(true);
+        return;
+    }
+    StopRun(true);
+    // The set is done: a test set that does not answer its last stop is said.
+    if (DataModuleCom) DataModuleCom->SayIfSilent({});
 }
 
 bool TFormImpendance::NoTripConfirmed() {
@@ -556,6 +559,16 @@ void TFormImpendance::EndUnloadedRun() {
     ShowDownloadFailed(link, what);
 }
 
+std::string TFormImpendance::UserStopText() const {
+    // In the pause between two points the next one is the cut one.
+    if (pauseBefore_ >= 0 && ImpedanceData && ImpedanceData->CurrentList &&
+        (RunKind == kRunImpedanceSteady || RunKind == kRunImpedanceRegime))
+        return CutPointText(pauseBefore_, static_cast<int>(ImpedanceData->CurrentList->size()));
+    return RunKind == kRunImpedanceSteady || RunKind == kRunImpedanceRegime || RunKind == kRunSwing
+               ? CutRunText()
+               : std::string();
+}
+
 std::string TFormImpendance::CutRunText() const {
     if (RunKind == kRunSwing) return "Прерван режим качаний.";
     if (RunKind != kRunImpedanceSteady && RunKind != kRunImpedanceRegime)
@@ -624,6 +637,11 @@ bool TFormImpendance::StopAndPause(int32_t kind, int next) {
     link->TimerControlConnectInActiveRegim.SetEnabled(false);
 
     const int64_t stopMs = AppLoop().NowMs();
+    struct Pause {
+        int& before;
+        Pause(int& b, int next) : before(b) { before = next; }
+        ~Pause() { before = -1; }
+    } pause(pauseBefore_, next);
     const auto goesOn = [this, kind] { return !UserStop && RunKind == kind; };
     const TStopWord word = PauseAfterStop(
         link, static_cast<unsigned>(std::lround(d.Tpause * 1000)),

@@ -315,7 +315,7 @@ void TFormMRZC::ShowStepKindPage(TMRZCStepKind k) {
 void TFormMRZC::btStartClick() {
     if (!run_) return;
     if (run_->Running) {
-        run_->EndRun(0);
+        run_->StopByUser();
         return;
     }
     pageMain->setCurrentWidget(pageTestNew);

@@ -502,6 +502,36 @@ TEST_F(OvercurrentRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured)
         }
 }
 
+TEST_F(OvercurrentRunTest, ASeriesThatEndsOnATestSetThatSaysNothingSaysSoWithin2s) {
+    // The test set falls silent as the series' last point is stored (it takes what it is sent
+    // and answers nothing): the run ends with its stop, and within about 2 s of it one box says
+    // that the link is lost; the points measured stay. The test set answering again, the next
+    // Start runs with no box.
+    InverseAndDefiniteRelay();
+    AddPoints({3, 8});
+    int64_t endedMs = -1;
+    view.OnStored = [&] {
+        if (view.Stored.size() < 2) return;
+        emulator.Mute = true;
+        endedMs = loop.NowMs();
+    };
+    ASSERT_TRUE(RunToEnd());
+    view.OnStored = nullptr;
+    ASSERT_TRUE(Await(
+        loop, [&] { return messages.Count() > 0; }, "the box", 10000));
+    EXPECT_LE(loop.NowMs() - endedMs, 2100);
+    loop.Advance(3000);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
+    EXPECT_FALSE(link->Connected);
+    for (const auto& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
+
+    emulator.Mute = false;
+    ASSERT_TRUE(RunBeforeSettled());
+    messages.Clear();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+}
+
 TEST_F(OvercurrentRunTest, ASecondRunCutAtItsSecondPointShowsNothingOfTheFirstRunAfterIt) {
     InverseAndDefiniteRelay();
     o.PauseTime = 1;

@@ -849,6 +849,56 @@ TEST_F(SimpleReleRunTest, ATestSetLostDuringARunEndsItKeepingTheExperimentsDone)
         }
 }
 
+TEST_F(SimpleReleRunTest, AStopOnATestSetThatSaysNothingIsSaidWithin2s) {
+    // The current relay's pick-up ramp is at Ia 1.2 to 1.6 A when the test set falls silent
+    // (it takes what it is sent and answers nothing), and the user presses Stop: within about
+    // 2 s one box says the link is lost and names the measurement the Stop cut; the link counts
+    // as lost, and the window is back at "Старт" with no experiment. The test set answering
+    // again, the next Start measures the relay with no box.
+    TDataCurrentRele rele;
+    CurrentRelay(rele, emulator, 5);
+    Prepare(rele);
+    bool silent = false;
+    const int model = emulator.AddModel([&] {
+        const double ia = emulator.Effective()[3];
+        if (!silent && run->Running && !run->PhaseDone && ia >= 1.2 && ia <= 1.6)
+            silent = emulator.Mute = true;
+    });
+    int64_t stoppedMs = -1;
+    Timer stop(1, {}, &loop);
+    stop.OnTimer = [&] {
+        if (!silent) return;
+        stop.SetEnabled(false);
+        stoppedMs = loop.NowMs();
+        run->btStartClick();  // "Стоп"
+    };
+    stop.SetEnabled(true);
+    run->btStartClick();
+    ASSERT_TRUE(Await(
+        loop, [&] { return stoppedMs >= 0; }, "the ramp at 1.2 A", 20000));
+    emulator.RemoveModel(model);
+    ASSERT_TRUE(Await(
+        loop, [&] { return messages.Count() > 0; }, "the box", 10000));
+    EXPECT_LE(loop.NowMs() - stoppedMs, 2100);
+    loop.Advance(5000);
+    EXPECT_EQ(
+        messages.Texts(),
+        std::vector<std::string>{"Нет связи с устройством!\nПрерван опыт 1 из 1: Срабатывание."});
+    EXPECT_FALSE(link->Connected);
+    EXPECT_FALSE(run->Running);
+    EXPECT_EQ(run->StartCaption, "Старт");
+    EXPECT_TRUE(rele.Experiments.empty());
+
+    emulator.Mute = false;
+    ASSERT_TRUE(RunBeforeSettled());
+    messages.Clear();
+    run->btStartClick();
+    ASSERT_TRUE(Finish());
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    ASSERT_EQ(rele.Experiments.size(), 1u);
+    ExpectTheCurrentRelaysValues(*rele.Experiments[0]);
+}
+
 TEST_F(SimpleReleRunTest, StartNeedsACharacteristicAndTheLink) {
     TDataSimpleRele rele;
     rele.MeasurePickup = rele.MeasureDropout = rele.MeasurePickupTime = rele.MeasureDropoutTime =

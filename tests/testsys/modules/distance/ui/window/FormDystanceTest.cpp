@@ -1076,8 +1076,9 @@ TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
     // set whether it saw a trip when Stop is pressed. Stop takes the outputs off at once and,
     // nothing answering, says in one box that the link is lost within the 2 s a silent test
     // set is given, as the test windows do, not the status bar 15 s later nor after a second
-    // question to a test set that has already not answered one. The points done keep their
-    // results; the test set back, the next run works.
+    // question to a test set that has already not answered one; its second line names the
+    // point the Stop cut (in the pause, the next one). The points done keep their results; the
+    // test set back, the next run works.
     testset::DistanceRelay relay(emulator);
     // In the zone at once, then outside it until Tmax.
     const auto& points = OneZonePointSet(relay, {"2", "8"}, 100, 3);
@@ -1136,7 +1137,9 @@ TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
         EXPECT_LE(boxMs - pressMs, 2200);
         if (c.when == When::InThePause) EXPECT_EQ(d.CurrentIndex, 0);
         EXPECT_FALSE(emulator.Running());
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
+        EXPECT_EQ(
+            messages.Texts(),
+            std::vector<std::string>{"Нет связи с устройством!\nПрервана проверка точки 2 из 2."});
         EXPECT_FALSE(link->Connected);
         EXPECT_EQ(c.button->text(), idle);
         EXPECT_EQ(points[0]->Result, kPointPassed);

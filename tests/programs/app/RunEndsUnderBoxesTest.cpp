@@ -1,0 +1,282 @@
+// A run's end on a test set that may run on, in every module with the device its run is meant
+// for: the box that says the test set did not stop stands as long as the user reads it, the
+// program's loop runs under it, and the link stops the test set meanwhile; the next Start runs
+// right. A Stop on a test set that does not answer is said within about 2 s, naming what it cut.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/programs/app/EmulatedDevicesFixture.h"
+#include "tests/support/AwaitEvent.h"
+#include "testsys/modules/mrzs/MrzsRun.h"
+#include "testsys/shell/link/LinkCut.h"
+#include "testsys/shell/link/StopConfirmation.h"
+#include "testsys/testwin/ui/FormGeneral.h"
+
+namespace {
+
+/// The box of a test set that took none of the sends of a stop, with the outputs it may have on.
+std::string NotStoppedBox(const std::string& outputs) {
+    return std::string(kNotStoppedText) + "\n" + kOutputsMayBeOnText + outputs + ".";
+}
+
+/// A module's run on its emulated device.
+struct ModuleRun {
+    const char* Name;
+    std::vector<std::string> Options;  // the emulator program's
+    TModuleKind Kind;
+    std::function<void()> Open;  // the window, its object set for the run
+    std::function<void()> Start;
+    std::function<void()> Stop;  // the user's Stop
+    std::function<bool()> Ended;
+    /// The run's last point (its first step, for a run the user ends) is under way: the stops
+    /// that follow end the run.
+    std::function<bool()> AtLast;
+    bool EndsItself;      // after its last point; otherwise the user's Stop ends it
+    const char* Outputs;  // on until the run's end
+    const char* Cut;      // what the user's Stop cuts, in AtLast
+};
+
+class RunEndsUnderBoxes : public EmulatedDevices {
+protected:
+    /// The modules' runs; the windows they open are the fixture's.
+    std::vector<ModuleRun> Modules() {
+        return {
+            {"overcurrent",
+             {"--overcurrent"},
+             mkOvercurrent,
+             [this] {
+                 oc = PrepareOvercurrentSeries({"3", "8"});
+             },
+             [this] { oc->btStart->click(); },
+             [this] { oc->btStart->click(); },
+             [this] { return !oc->Run->Running; },
+             [this] { return oc->Object->CurrentPoint == 1 && emulator.Running(); },
+             true,
+             "Ia, Ib, Ic",
+             "Прервана проверка точки 2 из 2."},
+            {"differential",
+             {"--differential"},
+             mkDiffRele,
+             [this] {
+                 diff = PrepareDifferentialSeries({{"2", "1.1"}, {"8", "7"}});
+             },
+             [this] { diff->btStart->click(); },
+             [this] { diff->btStart->click(); },
+             [this] { return !diff->Run->Running; },
+             [this] { return diff->Object->IndexTest == 1 && emulator.Running(); },
+             true,
+             "Ia, Ib",
+             "Прервана проверка точки 2 из 2."},
+            {"synchronizer",
+             {"--synchronizer"},
+             mkSynchro,
+             [this] {
+                 syn = PrepareSynchroPoints({{0.5, -0.08}, {5.0, 0.25}});
+             },
+             [this] { syn->btStart->click(); },
+             [this] { syn->btStart->click(); },
+             [this] { return syn->Run->RunIdle; },
+             [this] { return syn->Object->PointIndex == 1 && emulator.Running(); },
+             true,
+             "Ua, Ub",
+             "Прервана проверка точки 2 из 2."},
+            {"distance",
+             {"--distance"},
+             mkDistance,
+             [this] {
+                 dist = PrepareDistanceSet({{"1", "2"}, {"6", "6"}});
+             },
+             [this] { dist->btStartImp->click(); },
+             [this] { dist->btStartImp->click(); },
+             [this] { return dist->RunKind == -1; },
+             [this] {
+                 return dist->ImpedanceData->CurrentIndex == 1 && emulator.Running() &&
+                        dist->RunKind != -1;
+             },
+             true,
+             "Ua, Ub, Uc, Ia, Ib",
+             "Прервана проверка точки 2 из 2."},
+            {"current relay",
+             {"--current-relay"},
+             mkIRele,
+             [this] { cur = PrepareCurrentRelay(); },
+             [this] { cur->btStart->click(); },
+             [this] { cur->btStart->click(); },
+             [this] { return !cur->Running; },
+             [this] {
+                 return cur->Running && cur->Rele->PhaseIndex == cur->Rele->PhaseCount - 1 &&
+                        !cur->PhaseDone;
+             },
+             true,
+             "Ia",
+             "Прерван опыт 1 из 1: Время возврата."},
+            {"independent source",
+             {"--current-relay"},
+             mkGeneral,
+             [this] {
+                 form->miAnyVect->trigger();
+                 gen = Window<TFormGeneral>(mkGeneral);
+                 gen->pageMain->setCurrentWidget(gen->pageVectorsAC);
+             },
+             [this] { gen->btStartVD->click(); },
+             [this] { gen->btStartVD->click(); },
+             [this] { return gen->RunKind == -1; },
+             [this] { return gen->RunKind != -1 && emulator.Running(); },
+             false,
+             "Ua, Ub, Uc, Ia, Ib, Ic",
+             ""},
+            {"MRZS-05M",
+             {"--mrzs05m"},
+             mkMRZC,
+             [this] { mrzs = ReadMrzs(mkMRZC); },
+             [this] { mrzs->btStart->click(); },
+             [this] { mrzs->btStart->click(); },
+             [this] { return MrzsQuiet(*mrzs); },
+             [this] { return mrzs->MrzsRun().Running && emulator.Running(); },
+             false,
+             "Ua, Ub, Uc, Ia, Ib, Ic",
+             "Прерван шаг 1 из 8."},
+        };
+    }
+
+    /// Runs the module until AtLast holds, then does `then` (once).
+    void AtLastPoint(const ModuleRun& m, const std::function<void()>& then) {
+        bool done = false;
+        Timer watch(1, {}, &loop);
+        watch.OnTimer = [&] {
+            if (done || !m.AtLast()) return;
+            done = true;
+            watch.SetEnabled(false);
+            then();
+        };
+        watch.SetEnabled(true);
+        m.Start();
+        ASSERT_TRUE(Await(
+            loop, [&] { return done; }, "the run's last point", 120000, 5));
+    }
+
+    TFormOvercurrent* oc = nullptr;
+    TFormDiffRele* diff = nullptr;
+    TFormSynchro* syn = nullptr;
+    TFormDystance* dist = nullptr;
+    TFormIRele* cur = nullptr;
+    TFormGeneral* gen = nullptr;
+    TFormMRZC* mrzs = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RunEndsUnderBoxes, ATestSetSaidNotStoppedIsStoppedWhileTheBoxStands) {
+    // The line loses 3, 4, 5 or 8 stops at the run's end (its last point's, or the user's Stop).
+    // The stop and its two sends again are lost: the box says the test set did not stop, and
+    // the user reads it for 10 s. Meanwhile the link sends the stop again, and the test set is
+    // idle before the box is answered; then, once, that it stopped. The next Start runs with
+    // no box and leaves the test set idle.
+    for (const ModuleRun& m : Modules()) {
+        SCOPED_TRACE(m.Name);
+        devices.reset();
+        relayLine.reset();
+        emulator.Device.Clear();
+        Emulate(m.Options);
+        m.Open();
+        if (HasFatalFailure()) return;
+        // The last moment the test set ran an output or a regime, and whether a box stood then.
+        int64_t lastOnMs = -1;
+        const int model = emulator.AddModel([&] {
+            bool on = emulator.Running();
+            for (double e : emulator.Effective()) on = on || e != 0;
+            if (on) lastOnMs = emulator.DeviceMs();
+        });
+        for (const int lost : {3, 4, 5, 8}) {
+            SCOPED_TRACE(std::to_string(lost) + " stops lost");
+            messages.Clear();
+            messages.HoldOpen(10000);
+            AtLastPoint(m, [&] {
+                emulator.LoseCommands(CmdStop, lost);
+                if (!m.EndsItself) m.Stop();
+            });
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(Await(
+                loop, [&] { return m.Ended() && messages.Count() >= 2 && !messages.Standing(); },
+                "the run's end and its boxes", 120000, 5));
+            ASSERT_EQ(messages.Texts(),
+                      (std::vector<std::string>{NotStoppedBox(m.Outputs), kStoppedAfterAllText}));
+            const auto& notStopped = messages.All()[0];
+            const auto& stopped = messages.All()[1];
+            EXPECT_GE(notStopped.closedMs - notStopped.openedMs, 10000);
+            // On when the box opened, idle before it was answered.
+            EXPECT_GT(lastOnMs, notStopped.openedMs);
+            EXPECT_LT(lastOnMs, notStopped.closedMs);
+            EXPECT_GE(stopped.openedMs, notStopped.closedMs);
+            EXPECT_FALSE(emulator.Running());
+            EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
+            emulator.LoseCommands(CmdStop, 0);
+        }
+        // The next Start.
+        messages.HoldOpen(0);
+        messages.Clear();
+        AtLastPoint(m, [&] {
+            if (!m.EndsItself) m.Stop();
+        });
+        ASSERT_TRUE(Await(
+            loop, [&] { return m.Ended(); }, "the next run's end", 120000, 5));
+        loop.Advance(3000);
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        EXPECT_FALSE(emulator.Running());
+        emulator.RemoveModel(model);
+        ASSERT_TRUE(CloseModule(m.Kind, mrNo));
+    }
+}
+
+TEST_F(RunEndsUnderBoxes, AStopOnATestSetThatDoesNotAnswerIsSaidWithin2s) {
+    // The test set goes silent in the run's last point (its first step), and the user presses
+    // Stop: within about 2 s one box says that the link is lost, naming what the Stop cut; the
+    // switch shows the link lost. The test set back, the next Start runs with no box.
+    for (const ModuleRun& m : Modules()) {
+        SCOPED_TRACE(m.Name);
+        devices.reset();
+        relayLine.reset();
+        emulator.Device.Clear();
+        Emulate(m.Options);
+        m.Open();
+        if (HasFatalFailure()) return;
+        messages.Clear();
+        int64_t stoppedMs = -1;
+        AtLastPoint(m, [&] {
+            emulator.Mute = true;
+            stoppedMs = loop.NowMs();
+            m.Stop();
+        });
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Await(
+            loop, [&] { return messages.Count() > 0; }, "the box", 10000));
+        EXPECT_LE(loop.NowMs() - stoppedMs, 2200);
+        EXPECT_FALSE(link->Connected);
+        loop.Advance(5000);
+        EXPECT_TRUE(m.Ended());
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{*m.Cut ? std::string(kNoLinkText) + "\n" + m.Cut
+                                                  : std::string(kNoLinkText)});
+        emulator.Mute = false;
+        ASSERT_TRUE(Await(
+            loop, [&] { return link->Connected && !link->StopUnconfirmed(); }, "the test set back",
+            10000));
+        messages.Clear();
+        AtLastPoint(m, [&] {
+            if (!m.EndsItself) m.Stop();
+        });
+        ASSERT_TRUE(Await(
+            loop, [&] { return m.Ended(); }, "the next run's end", 120000, 5));
+        loop.Advance(3000);
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        ASSERT_TRUE(CloseModule(m.Kind, mrNo));
+    }
+}
