@@ -74,6 +74,9 @@ void ShowRelayNotReset(const std::string& what) {
     ShowWarning(HeadlineAndWhat(RelayNotResetHeadline(), what));
 }
 
+/// The slices a run's pause after its stop is waited in.
+constexpr int64_t kPauseSliceMs = 20;
+
 TStopWord PauseAfterStop(TDataModuleCom* link, unsigned pauseMs,
                          const std::function<bool(unsigned ms)>& pause,
                          const std::function<bool()>& goesOn) {
@@ -81,8 +84,16 @@ TStopWord PauseAfterStop(TDataModuleCom* link, unsigned pauseMs,
     // The check's box, if it comes to one, is the run's.
     const TDataModuleCom::StopBoxHold hold(*link);
     EventLoop& loop = AppLoop();
+    // The pause in slices, so that a run that ends meanwhile (its Stop) lets its hold go at once.
+    const auto rest = [&](int64_t ms) {
+        for (const int64_t end = loop.NowMs() + ms; loop.NowMs() < end;) {
+            const int64_t slice = std::min<int64_t>(end - loop.NowMs(), kPauseSliceMs);
+            if (!pause(static_cast<unsigned>(slice))) return false;
+        }
+        return true;
+    };
     for (int64_t wait = pauseMs;;) {
-        if (wait > 0 && !pause(static_cast<unsigned>(wait))) return TStopWord::Ended;
+        if (wait > 0 && !rest(wait)) return TStopWord::Ended;
         if (!link->AwaitStopWord(goesOn)) return TStopWord::Ended;
         if (link->NotStoppedUnsaid() || link->NotStoppedTold()) return TStopWord::NotStopped;
         // The relay rests from the stop the test set took, at the latest the last that went.
