@@ -67,7 +67,8 @@ protected:
     void OpenSettings(QAction* command, const std::string& rio) {
         command->trigger();
         const std::string copy = dir.File(rio);
-        std::filesystem::copy_file(std::string(EMULATED_DEVICES_RIO) + "/" + rio, copy);
+        std::filesystem::copy_file(std::string(EMULATED_DEVICES_RIO) + "/" + rio, copy,
+                                   std::filesystem::copy_options::overwrite_existing);
         fileAnswer = copy;
         messages.Clear();
         messages.Answer(mrNo);  // the new object that was open is not saved

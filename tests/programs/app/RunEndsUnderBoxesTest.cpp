@@ -104,6 +104,20 @@ protected:
              true,
              "Ua, Ub, Uc, Ia, Ib",
              "Прервана проверка точки 2 из 2."},
+            {"distance, vector diagram",
+             {"--distance"},
+             mkDistance,
+             [this] {
+                 dist = PrepareDistanceSet({{"1", "2"}});
+                 dist->pageMain->setCurrentWidget(dist->pageVectorsAC);
+             },
+             [this] { dist->btStartVD->click(); },
+             [this] { dist->btStartVD->click(); },
+             [this] { return dist->RunKind == -1; },
+             [this] { return dist->RunKind != -1 && emulator.Running(); },
+             false,
+             "Ua, Ub, Uc, Ia, Ib",
+             ""},
             {"current relay",
              {"--current-relay"},
              mkIRele,
@@ -163,6 +177,28 @@ protected:
             loop, [&] { return done; }, "the run's last point", 120000, 5));
     }
 
+    /// The module's window on a fresh emulated test set with the module's device.
+    void OpenOnItsDevice(const ModuleRun& m) {
+        devices.reset();
+        relayLine.reset();
+        emulator.Device.Clear();
+        Emulate(m.Options);
+        m.Open();
+    }
+
+    /// The next Start runs to its end (the user's Stop in its last point, where the run does
+    /// not end itself) with no box.
+    void NextStartRunsWithNoBox(const ModuleRun& m) {
+        messages.Clear();
+        AtLastPoint(m, [&] {
+            if (!m.EndsItself) m.Stop();
+        });
+        ASSERT_TRUE(Await(
+            loop, [&] { return m.Ended(); }, "the next run's end", 120000, 5));
+        loop.Advance(3000);
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    }
+
     TFormOvercurrent* oc = nullptr;
     TFormDiffRele* diff = nullptr;
     TFormSynchro* syn = nullptr;
@@ -182,11 +218,7 @@ TEST_F(RunEndsUnderBoxes, ATestSetSaidNotStoppedIsStoppedWhileTheBoxStands) {
     // no box and leaves the test set idle.
     for (const ModuleRun& m : Modules()) {
         SCOPED_TRACE(m.Name);
-        devices.reset();
-        relayLine.reset();
-        emulator.Device.Clear();
-        Emulate(m.Options);
-        m.Open();
+        OpenOnItsDevice(m);
         if (HasFatalFailure()) return;
         // The last moment the test set ran an output or a regime, and whether a box stood then.
         int64_t lastOnMs = -1;
@@ -220,16 +252,9 @@ TEST_F(RunEndsUnderBoxes, ATestSetSaidNotStoppedIsStoppedWhileTheBoxStands) {
             EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
             emulator.LoseCommands(CmdStop, 0);
         }
-        // The next Start.
         messages.HoldOpen(0);
-        messages.Clear();
-        AtLastPoint(m, [&] {
-            if (!m.EndsItself) m.Stop();
-        });
-        ASSERT_TRUE(Await(
-            loop, [&] { return m.Ended(); }, "the next run's end", 120000, 5));
-        loop.Advance(3000);
-        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        NextStartRunsWithNoBox(m);
+        if (HasFatalFailure()) return;
         EXPECT_FALSE(emulator.Running());
         emulator.RemoveModel(model);
         ASSERT_TRUE(CloseModule(m.Kind, mrNo));
@@ -242,11 +267,7 @@ TEST_F(RunEndsUnderBoxes, AStopOnATestSetThatDoesNotAnswerIsSaidWithin2s) {
     // switch shows the link lost. The test set back, the next Start runs with no box.
     for (const ModuleRun& m : Modules()) {
         SCOPED_TRACE(m.Name);
-        devices.reset();
-        relayLine.reset();
-        emulator.Device.Clear();
-        Emulate(m.Options);
-        m.Open();
+        OpenOnItsDevice(m);
         if (HasFatalFailure()) return;
         messages.Clear();
         int64_t stoppedMs = -1;
@@ -269,14 +290,8 @@ TEST_F(RunEndsUnderBoxes, AStopOnATestSetThatDoesNotAnswerIsSaidWithin2s) {
         ASSERT_TRUE(Await(
             loop, [&] { return link->Connected && !link->StopUnconfirmed(); }, "the test set back",
             10000));
-        messages.Clear();
-        AtLastPoint(m, [&] {
-            if (!m.EndsItself) m.Stop();
-        });
-        ASSERT_TRUE(Await(
-            loop, [&] { return m.Ended(); }, "the next run's end", 120000, 5));
-        loop.Advance(3000);
-        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        NextStartRunsWithNoBox(m);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(CloseModule(m.Kind, mrNo));
     }
 }
