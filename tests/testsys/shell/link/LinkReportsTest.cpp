@@ -28,6 +28,31 @@ protected:
         };
     }
 
+    /// Sends a stop and waits for the link's word on it: how long after the stop the word came
+    /// (-1: it did not come), whether the test set ran then and how many stops it had taken.
+    struct StopWord {
+        int64_t AfterMs = -1;
+        bool Running = true;
+        uint8_t StopsTaken = 0;
+    };
+    StopWord StopAndAwaitWord() {
+        StopWord w;
+        const int64_t stopped = loop.NowMs();
+        link->StopOutput();
+        Timer watch(1, {}, &loop);
+        watch.OnTimer = [&] {
+            if (link->StopUnconfirmed()) return;
+            watch.SetEnabled(false);
+            w.AfterMs = loop.NowMs() - stopped;
+            w.Running = emulator.Running();
+            w.StopsTaken = emulator.StopsTaken();
+        };
+        watch.SetEnabled(true);
+        EXPECT_TRUE(Await(
+            loop, [&] { return w.AfterMs >= 0; }, "the stop's word", 10000));
+        return w;
+    }
+
     /// Ua..Uc `voltage` V, Ia..Ic `current` A, balanced, 50 Hz, sent as the output.
     void SendAC(double current, bool live, double voltage = 57.735) {
         TOutputPhasors p;
@@ -783,27 +808,12 @@ TEST_F(ReportsFixture, OnlyAStatusTheTestSetSentAfterItTookTheStopConfirmsIt) {
             }
             emulator.LoseCommands(CmdStop, lost);
             const uint8_t stopsBefore = emulator.StopsTaken();
-            const int64_t stopped = loop.NowMs();
-            link->StopOutput();
             // When the word came, the test set had taken a stop, and a report of that can only
             // have come the line's delay after it.
-            int64_t confirmedAfterMs = -1;
-            bool runningThen = true;
-            uint8_t stopsThen = stopsBefore;
-            Timer watch(1, {}, &loop);
-            watch.OnTimer = [&] {
-                if (link->StopUnconfirmed()) return;
-                watch.SetEnabled(false);
-                confirmedAfterMs = loop.NowMs() - stopped;
-                runningThen = emulator.Running();
-                stopsThen = emulator.StopsTaken();
-            };
-            watch.SetEnabled(true);
-            ASSERT_TRUE(Await(
-                loop, [&] { return confirmedAfterMs >= 0; }, "the stop's word", 10000));
-            EXPECT_GE(confirmedAfterMs, 700);
-            EXPECT_FALSE(runningThen);
-            EXPECT_NE(stopsThen, stopsBefore);
+            const StopWord word = StopAndAwaitWord();
+            ASSERT_GE(word.AfterMs, 700);
+            EXPECT_FALSE(word.Running);
+            EXPECT_NE(word.StopsTaken, stopsBefore);
             loop.Advance(3000);
             EXPECT_FALSE(emulator.Running());
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
@@ -826,22 +836,9 @@ TEST_F(ReportsFixture, AStatusOlderThanTheStopDoesNotConfirmItThoughNoOutputIsAw
         messages.Clear();
         emulator.LoseCommands(CmdStop, lost);
         const uint8_t stopsBefore = emulator.StopsTaken();
-        const int64_t stopped = loop.NowMs();
-        link->StopOutput();
-        int64_t confirmedAfterMs = -1;
-        uint8_t stopsThen = stopsBefore;
-        Timer watch(1, {}, &loop);
-        watch.OnTimer = [&] {
-            if (link->StopUnconfirmed()) return;
-            watch.SetEnabled(false);
-            confirmedAfterMs = loop.NowMs() - stopped;
-            stopsThen = emulator.StopsTaken();
-        };
-        watch.SetEnabled(true);
-        ASSERT_TRUE(Await(
-            loop, [&] { return confirmedAfterMs >= 0; }, "the stop's word", 10000));
-        EXPECT_GE(confirmedAfterMs, 700);
-        EXPECT_NE(stopsThen, stopsBefore);
+        const StopWord word = StopAndAwaitWord();
+        ASSERT_GE(word.AfterMs, 700);
+        EXPECT_NE(word.StopsTaken, stopsBefore);
         loop.Advance(3000);
         EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     }

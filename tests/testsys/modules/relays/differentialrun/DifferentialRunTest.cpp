@@ -557,8 +557,7 @@ TEST_F(DifferentialRunTest, AStopTheLineLosesHoldsTheNextPoint) {
                 int64_t stopMs = -1;
                 for (const auto& l : emulator.Log()) {
                     if (l.Cmd.Code == CmdStop) stopMs = l.TimeMs;
-                    if (l.Cmd.Code == CmdACOutput && stopMs >= 0)
-                        EXPECT_GE(l.TimeMs - stopMs, 200);
+                    if (l.Cmd.Code == CmdACOutput && stopMs >= 0) EXPECT_GE(l.TimeMs - stopMs, 200);
                 }
                 EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P, P}));
                 for (const TPointTestDiff& p : o->PointsGH) EXPECT_NEAR(p.TimeTrip, 0.04, 0.0005);
