@@ -302,7 +302,7 @@ void Emulator::TakeCommands(int64_t nowMs) {
             --spoilStreams_;
             c.Data[c.Data.size() / 2] ^= 0x01;
         }
-        if (KeepReceived) log_.push_back({nowMs, c});
+        if (KeepReceived) log_.push_back({nowMs, c, running_});
         Execute(c);
     }
 }

@@ -28,10 +28,12 @@
 
 namespace testset {
 
-/// A command as the emulator received it, with the time it was complete (ms of the loop).
+/// A command as the emulator received it, with the time it was complete (ms of the loop), and
+/// whether a regime or an output ran when it took it.
 struct LoggedCommand {
     int64_t TimeMs = 0;
     Command Cmd;
+    bool Running = false;
 };
 
 /// The binary-output configuration as last received.

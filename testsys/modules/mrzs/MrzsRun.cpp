@@ -490,7 +490,21 @@ void TMrzsRun::GoAgainFromStop() {
     StepBusy = true;
     if (DataModuleCom) DataModuleCom->SendStopCommand();
     exchange_.SetStatusText(kMrzsPauseText);
-    if (!Pause(o_.TPauseStep)) return;
+    // The step begins once the test set took the stop.
+    const auto alive = alive_;
+    const double pauseS =
+        std::isfinite(o_.TPauseStep) ? std::clamp(o_.TPauseStep, 0.0, kMaxPause) : 0;
+    const TStopWord word = PauseAfterStop(
+        DataModuleCom, static_cast<unsigned>(std::lround(pauseS * 1000)),
+        [this](unsigned ms) { return Pause(ms / 1000.0); },
+        [this, alive] { return *alive && !Stopped; });
+    if (word == TStopWord::Ended) return;
+    if (word == TStopWord::NotStopped) {
+        // Nothing begins over a step the test set runs on: the line lost every send of the
+        // stop.
+        CutRun(StopNotTakenHeadline(), true);
+        return;
+    }
     if (!TestSetAnswers(DataModuleCom)) {
         LinkCut();
         return;

@@ -106,7 +106,6 @@ void TDifferentialRun::PreparePoint() {
     if (SingleMode == 0) {
         const TPointTestDiff& p = o.ActivePoints()[static_cast<size_t>(o.IndexTest)];
         o.CurrentPoint() = {p.IDiff, p.IBias};
-        View.ShowPointStarted(o.IndexTest);
     }
     ClearPoint();
     TripTime = 0;
@@ -116,6 +115,8 @@ void TDifferentialRun::PreparePoint() {
         return;
     }
     if (o.TestKind == dtHarmonic) {
+        // The window shows the point its download is for.
+        if (SingleMode == 0) View.ShowPointStarted(o.IndexTest);
         View.ShowArmCurrents(o.SetHarmonicTestSignals());
         if (runnable && !DownloadHarmonicPoint()) return;
     } else {
@@ -126,6 +127,9 @@ void TDifferentialRun::PreparePoint() {
         MarkRegimeActive();
         o.Diagram.SendOutputs(false);
     }
+    // The window draws a bias point once its currents are on their way: the pause before it
+    // stays the pause the user set.
+    if (o.TestKind != dtHarmonic && SingleMode == 0) View.ShowPointStarted(o.IndexTest);
 }
 
 bool TDifferentialRun::PointEnds() {

@@ -53,10 +53,7 @@ void TOvercurrentRun::PreparePoint() {
         LinkCut(o.CurrentPoint);
         return;
     }
-    if (SingleMode == 0) {
-        o.TestCurrent = o.Points[static_cast<size_t>(o.CurrentPoint)].Current;
-        View.ShowPointStarted(o.CurrentPoint);
-    }
+    if (SingleMode == 0) o.TestCurrent = o.Points[static_cast<size_t>(o.CurrentPoint)].Current;
     o.BuildFaultRegime();
     ClearPoint();
     MeasuredTime = 0;
@@ -66,6 +63,9 @@ void TOvercurrentRun::PreparePoint() {
     PreFaultPhase = true;
     StartPointClock();
     SendFirstRegime();
+    // The window draws the point once its current is on its way: the pause before it stays the
+    // pause the user set.
+    if (SingleMode == 0) View.ShowPointStarted(o.CurrentPoint);
 }
 
 void TOvercurrentRun::SendFirstRegime() {

@@ -386,8 +386,21 @@ void TPowerReleRun::ClearContactTrips() {
 }
 
 void TPowerReleRun::StartNextTest(bool advance) {
-    PauseRun(kPauseBeforeTest);
-    if (Stopped) return;
+    // A test that goes again from a stop begins once the test set took that stop.
+    const TStopWord word = PauseAfterStop(
+        DataModuleCom, static_cast<unsigned>(kPauseBeforeTest * 1000),
+        [this](unsigned ms) {
+            PauseRun(ms / 1000.0);
+            return !Stopped;
+        },
+        [this] { return !Stopped; });
+    if (word == TStopWord::Ended) return;
+    if (word == TStopWord::NotStopped) {
+        // Nothing begins over a test the test set runs on: the line lost every send of the
+        // stop.
+        EndStopNotTaken(TestText(), [this] { StopRun(); });
+        return;
+    }
     TDataPowerRele& d = *Data;
     if (advance) {
         if (d.TestIndex < d.TestCount - 1) {

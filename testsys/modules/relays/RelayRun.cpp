@@ -298,9 +298,12 @@ void TRelayRun::PointOutputLost() {
     RestartPoint();
 }
 
-bool TRelayRun::StopAndPause(int before) {
+bool TRelayRun::StopAndPause(int next) {
     TDataModuleCom* link = DataModuleCom;
-    if (link && !link->SendStopCommand()) return false;
+    if (link && !link->SendStopCommand()) {
+        LinkCut(next);  // the port failed
+        return false;
+    }
     if (link) {
         link->RegimeActive = false;
         link->Downloading = false;
@@ -309,23 +312,30 @@ bool TRelayRun::StopAndPause(int before) {
         link->TimerControlConnectInActiveRegim.SetEnabled(false);
     }
     const auto alive = alive_;
-    pauseBefore_ = before;
-    AppLoop().Delay(PauseMs());
+    const auto goesOn = [&] { return *alive && !Stopped && Running; };
+    pauseBefore_ = next;
+    const TStopWord word = PauseAfterStop(
+        link, PauseMs(),
+        [&](unsigned ms) {
+            AppLoop().Delay(ms);
+            return goesOn();
+        },
+        goesOn);
     if (!*alive) return false;
     pauseBefore_ = -1;
-    return !Stopped && Running;
+    if (word == TStopWord::NotStopped) {
+        // Nothing begins over a point the test set runs on: the line lost every send of the
+        // stop.
+        EndStopNotTaken(CutText(next), [this] { StopRun(); });
+    }
+    return word == TStopWord::Go;
 }
 
 void TRelayRun::RestartPoint() {
     // A point goes again as every point goes: from a stop, after the pause, so that its
     // relay starts from rest.
     tmTimePn.SetEnabled(false);
-    const int index = PointUnderTest();
-    const auto alive = alive_;
-    if (!StopAndPause(index)) {
-        if (*alive && Running && !Stopped) LinkCut(index);  // the port failed
-        return;
-    }
+    if (!StopAndPause(PointUnderTest())) return;
     if (DataModuleCom) DataModuleCom->ComTimer.SetEnabled(false);
     PreparePoint();
 }
@@ -382,11 +392,7 @@ void TRelayRun::NextPoint() {
     tmTimePn.SetEnabled(false);
     tmBlincBt.SetEnabled(false);
     view_.ShowStartCaption(false, kStop, true);
-    const auto alive = alive_;
-    if (!StopAndPause(FollowingPoint())) {
-        if (*alive && Running && !Stopped) LinkCut(FollowingPoint());  // the port failed
-        return;
-    }
+    if (!StopAndPause(FollowingPoint())) return;
     const int next = FollowingPoint();
     if (next < 0) {
         StopRun();

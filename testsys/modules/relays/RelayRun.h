@@ -162,9 +162,10 @@ private:
     bool OutputMissing();
     /// The second line of a box that names point `index` of the list (or the single point).
     std::string CutText(int index) const;
-    /// The stop, the link's run state off, the pause between points before point `before`;
-    /// false when the run ended meanwhile or the port failed.
-    bool StopAndPause(int before);
+    /// The stop, the link's run state off, the pause between points and the test set's word
+    /// that it took the stop, before point `next` of the list begins; false when the run ended
+    /// meanwhile, or ends here (the port failed, the test set took none of the stop's sends).
+    bool StopAndPause(int next);
     /// The stop that ended the run: a test set that does not answer it is said (`what` it cut).
     static void SayIfSilent(const std::string& what);
     /// The point under test goes again from a stop, after the pause.

@@ -584,19 +584,6 @@ void TSimpleReleRun::BeginPhase(bool advance) {
     }
     const bool stopped = DataModuleCom && DataModuleCom->StoppedSinceLastOutput();
     const bool fromStop = MaskMode || !advance || stopped;
-    if (fromStop) {
-        // The relay was switched off with the output mask, a measurement goes again, or the
-        // test set was brought back from noise: the test set starts afresh from a stop.
-        SendStopByte();
-        MaskMode = false;
-        if (!Pause(r.PauseTime)) return;
-        r.StepValue(TValueStep::vsZero);
-        // The phase begins with the run the test set begins with the zero output: begun
-        // without the end of the one before, it never took the stop.
-        if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
-        r.SendOutput(false);
-        if (!Pause(0.5)) return;
-    }
 
     std::string name;
     if (!advance) {
@@ -613,6 +600,34 @@ void TSimpleReleRun::BeginPhase(bool advance) {
         ShowExperimentNumber(std::to_string(r.ExperimentIndex + 1));
         r.GetCharacteristicName(name);
         ShowCharacteristicName(name);
+    }
+
+    if (fromStop) {
+        // The relay was switched off with the output mask, a measurement goes again, or the
+        // test set was brought back from noise: the test set starts afresh from a stop, once
+        // it took that.
+        SendStopByte();
+        MaskMode = false;
+        const unsigned run = generation_;
+        const double pauseMs = std::isfinite(r.PauseTime) ? std::round(r.PauseTime * 1000) : 0;
+        const TStopWord word = PauseAfterStop(
+            DataModuleCom, static_cast<unsigned>(std::clamp(pauseMs, 0.0, double(kLongestPauseMs))),
+            [&](unsigned ms) { return Pause(ms / 1000.0); },
+            [&] { return !Stopped && run == generation_; });
+        if (word == TStopWord::Ended) return;
+        if (word == TStopWord::NotStopped) {
+            // Nothing begins over a phase the test set runs on: the line lost every send of
+            // the stop.
+            PhaseDone = true;
+            EndStopNotTaken(PhaseText(), [this] { StopRun(false); });
+            return;
+        }
+        r.StepValue(TValueStep::vsZero);
+        // The phase begins with the run the test set begins with the zero output: begun
+        // without the end of the one before, it never took the stop.
+        if (DataModuleCom) DataModuleCom->CreditFromNextOutput();
+        r.SendOutput(false);
+        if (!Pause(0.5)) return;
     }
 
     r.Trips.ClearTrips();

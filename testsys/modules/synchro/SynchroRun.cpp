@@ -154,14 +154,37 @@ bool TSynchroRun::StopAndPause(int next) {
         }
     }
     StopLink();
+    const double pauseMs = std::isfinite(Object.PauseTime) ? Object.PauseTime * 1000 : 0;
     const auto alive = alive_;
     pauseBefore_ = next;
-    PauseBetweenPoints(Object.PauseTime);
+    const bool taken =
+        StopTaken(next, static_cast<unsigned>(std::lround(std::clamp(pauseMs, 0.0, 4e9))));
     if (!*alive) return false;
     pauseBefore_ = -1;
-    if (StopRequested) return false;
+    if (!taken) return false;
     if (next < static_cast<int>(runPoints_.size()) && !TestSetAnswers(DataModuleCom)) {
         LinkCut(next);
+        return false;
+    }
+    return true;
+}
+
+bool TSynchroRun::StopTaken(int next, unsigned pauseMs) {
+    const auto alive = alive_;
+    const auto goesOn = [&] { return *alive && !StopRequested; };
+    const TStopWord word = PauseAfterStop(
+        DataModuleCom, pauseMs,
+        [&](unsigned ms) {
+            PauseBetweenPoints(ms / 1000.0);
+            return goesOn();
+        },
+        goesOn);
+    if (word == TStopWord::Ended) return false;
+    // After the last point the run ends as it is, and the link says what it found.
+    if (word == TStopWord::NotStopped && next < static_cast<int>(runPoints_.size())) {
+        // Nothing begins over a point the test set runs on: the line lost every send of the
+        // stop.
+        EndStopNotTaken(CutText(next), [this] { StopRun(); });
         return false;
     }
     return true;
@@ -578,6 +601,9 @@ void TSynchroRun::PointOutputLost() {
         return;
     }
     resent_ = true;
+    // A point the link stopped (a report of it lost on the line) goes again once the test set
+    // took that stop.
+    if (!StopTaken(Object.PointIndex, 0)) return;
     StartPoint(false);
 }
 

@@ -145,6 +145,10 @@ private:
     /// of the run (`next`, from 0) the test set must answer. False when the run ended meanwhile
     /// (the port failed or the test set is silent: the box names point `next`; a stop).
     bool StopAndPause(int next);
+    /// After the stop the run sent and a pause of `pauseMs`, whether point `next` (from 0) may
+    /// begin: the test set took the stop. When it took none of its sends the run ends with one
+    /// box naming that point; false then, and when the run ended meanwhile.
+    bool StopTaken(int next, unsigned pauseMs);
     /// Once the test set reported the point begun (once a point): whether it began without the
     /// stop before it (lost on the line); notes whether the close contact was closed then.
     bool BeganWithoutRest();

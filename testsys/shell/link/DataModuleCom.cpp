@@ -22,6 +22,8 @@ constexpr int64_t kOwnStatusMs = 500;
 constexpr uint8_t kAllOutputs = 0x3F;
 /// How often a stop's check looks at its wait.
 constexpr int kStopCheckTickMs = 10;
+/// How often a run that waits for the stop's word looks at it.
+constexpr unsigned kStopWordStepMs = 1;
 
 std::string Fixed(double value, int decimals) {
     char buf[64];
@@ -609,6 +611,7 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
             if ((reportedRunning_ || AnyOutputAwaited()) && stopsUnanswered_++ == 0)
                 outputsBeforeStop_ = outputsSent_;
             ++stopsSent_;
+            lastStopSentMs_ = loop_->NowMs();
             stops_.StopSent(loop_->NowMs(), counts_.Stops());
             stopTimer_.SetEnabled(true);
             return;
@@ -664,7 +667,7 @@ void TDataModuleCom::StopBoxTimer() {
     // it), none while a run waits for the stop's word (its box is the run's), none in the
     // middle of a download or a bring-back's silence (a box would hold them, and the test set
     // would take the rest of a stream for commands).
-    if (showingStopBox_ || awaitingStopWord_ || Downloading || streaming_) return;
+    if (showingStopBox_ || stopBoxHolds_ > 0 || Downloading || streaming_) return;
     FlagGuard showing(showingStopBox_);
     if (silentStopDue_) {
         // A stop that ended a run, and a test set that did not answer its check.
@@ -755,14 +758,18 @@ void TDataModuleCom::SaySilentStop() {
     boxTimer_.SetEnabled(true);
 }
 
-void TDataModuleCom::AwaitStopWord() {
+bool TDataModuleCom::AwaitStopWord(const std::function<bool()>& goesOn) {
     // Each round of the check (the answer, then the stop again) takes at most this long; the
     // check itself ends on a silent test set.
     const int64_t limit = (stops_.Resends + 2) * (AnswerLimitMs + LineLoopMs() + kOwnStatusMs);
     const int64_t start = loop_->NowMs();
     // Its box is the run's to show.
-    FlagGuard awaiting(awaitingStopWord_);
-    while (stops_.Pending() && !PortUnusable && loop_->NowMs() - start < limit) loop_->Delay(10);
+    const StopBoxHold hold(*this);
+    while (stops_.Pending() && !PortUnusable && loop_->NowMs() - start < limit) {
+        loop_->Delay(kStopWordStepMs);
+        if (goesOn && !goesOn()) return false;
+    }
+    return true;
 }
 
 std::string TDataModuleCom::TakeNotStoppedText() {

@@ -427,8 +427,25 @@ public:
     bool StopUnconfirmed() const { return stops_.Pending(); }
     /// Waits (the windows alive) until the stop under way has the test set's word, or the link
     /// is lost; a run waits so before its next point, lest it begin from a test set it could
-    /// not stop.
-    void AwaitStopWord();
+    /// not stop. False when `goesOn` (looked at meanwhile, when given) says that the run that
+    /// waits went meanwhile. The link's box that the test set did not stop waits as long: it is
+    /// the waiting run's to show.
+    bool AwaitStopWord(const std::function<bool()>& goesOn = {});
+    /// Loop time the last stop went out (the check's sends again included); 0 before any.
+    int64_t LastStopSentMs() const { return lastStopSentMs_; }
+    /// While one lives, the link's box that the test set did not stop waits for the run that
+    /// holds it (a run's pause after its stop, its wait for the stop's word): the run ends with
+    /// it as its own box.
+    class StopBoxHold {
+    public:
+        explicit StopBoxHold(TDataModuleCom& link) : link_(link) { ++link_.stopBoxHolds_; }
+        ~StopBoxHold() { --link_.stopBoxHolds_; }
+        StopBoxHold(const StopBoxHold&) = delete;
+        StopBoxHold& operator=(const StopBoxHold&) = delete;
+
+    private:
+        TDataModuleCom& link_;
+    };
     /// Whether the stop's check found the test set still running and its box is not shown yet.
     bool NotStoppedUnsaid() const { return stops_.BoxDue() == TStopConfirmation::Box::NotStopped; }
     /// Whether that box was said (or is due) and the test set not seen idle since.
@@ -638,6 +655,7 @@ private:
     int64_t receivingSeenMs_ = 0;  // loop time of the last status showing a stream received
     uint64_t regimeStarts_ = 0;
     uint64_t stopsSent_ = 0;
+    int64_t lastStopSentMs_ = 0;
     TBringBack bringBack_;
     bool noiseMet_ = false;
     bool restartMet_ = false;   // the test set was switched off and on in the point under way
@@ -664,7 +682,7 @@ private:
     bool silentStop_ = false;
     bool silentStopDue_ = false;
     std::string silentStopText_;
-    bool awaitingStopWord_ = false;  // a run waits for the stop's word: the box is held
+    int stopBoxHolds_ = 0;  // runs that wait for the stop's word: its box is held
     // Stops sent to a running test set whose regime-end report has not come, whether the test
     // set runs as its reports say, and a run it began with such a stop unanswered.
     int stopsUnanswered_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "platform/EventLoop.h"
 #include "platform/MessageService.h"
@@ -71,6 +72,50 @@ std::string RelayNotResetHeadline() {
 
 void ShowRelayNotReset(const std::string& what) {
     ShowWarning(HeadlineAndWhat(RelayNotResetHeadline(), what));
+}
+
+/// The slices a run's pause after its stop is waited in.
+constexpr int64_t kPauseSliceMs = 20;
+
+TStopWord PauseAfterStop(TDataModuleCom* link, unsigned pauseMs,
+                         const std::function<bool(unsigned ms)>& pause,
+                         const std::function<bool()>& goesOn) {
+    if (!link) return pauseMs == 0 || pause(pauseMs) ? TStopWord::Go : TStopWord::Ended;
+    // The check's box, if it comes to one, is the run's.
+    const TDataModuleCom::StopBoxHold hold(*link);
+    EventLoop& loop = AppLoop();
+    // The pause in slices, so that a run that ends meanwhile (its Stop) lets its hold go at once.
+    const auto rest = [&](int64_t ms) {
+        for (const int64_t end = loop.NowMs() + ms; loop.NowMs() < end;) {
+            const int64_t slice = std::min<int64_t>(end - loop.NowMs(), kPauseSliceMs);
+            if (!pause(static_cast<unsigned>(slice))) return false;
+        }
+        return true;
+    };
+    for (int64_t wait = pauseMs;;) {
+        if (wait > 0 && !rest(wait)) return TStopWord::Ended;
+        if (!link->AwaitStopWord(goesOn)) return TStopWord::Ended;
+        if (link->NotStoppedUnsaid() || link->NotStoppedTold()) return TStopWord::NotStopped;
+        // The relay rests from the stop the test set took, at the latest the last that went.
+        wait = link->LastStopSentMs() + pauseMs - loop.NowMs();
+        if (wait <= 0) return TStopWord::Go;
+    }
+}
+
+std::string StopNotTakenHeadline() {
+    TDataModuleCom* link = DataModuleCom;
+    const std::string notStopped =
+        link && link->NotStoppedUnsaid() ? link->TakeNotStoppedText() : kNotStoppedText;
+    return HeadlineAndWhat(kLineNoiseText, notStopped);
+}
+
+void EndStopNotTaken(const std::string& what, const std::function<void()>& stopRun) {
+    std::optional<TDataModuleCom::StopBoxHold> hold;
+    if (DataModuleCom) hold.emplace(*DataModuleCom);
+    // The box is the run's from here, whatever the test set does while the run ends.
+    const std::string headline = StopNotTakenHeadline();
+    stopRun();
+    ShowWarning(HeadlineAndWhat(headline, what));
 }
 
 int InputsClosedAtRest(const TDataModuleCom* link) {

@@ -55,6 +55,37 @@ inline constexpr const char* kRelayNotResetText = "Реле не вернуло�
 std::string RelayNotResetHeadline();
 /// RelayNotResetHeadline and, on a line of its own, what was cut, as a warning box.
 void ShowRelayNotReset(const std::string& what);
+/// What a run learns of the stop it sent before its next point, phase, test or step.
+enum class TStopWord {
+    /// The test set took the stop (or no stop waits for its word): the next may begin. A test
+    /// set that fell silent meanwhile (the link lost) is found by the run's own question.
+    Go,
+    /// The test set took none of the stop's sends and runs on: nothing may begin over it; the
+    /// run ends with EndStopNotTaken.
+    NotStopped,
+    /// The run went meanwhile (its Stop, the link's abort).
+    Ended,
+};
+/// The pause of `pauseMs` after a stop a run sent between its points (phases, tests, steps):
+/// `pause` waits as the run's own pause does and says whether the run goes on. The stop's check
+/// runs within it; after it the run waits only until the test set has taken the stop (a slow
+/// line adds at most its loop time), while `goesOn` says that it goes on. A stop the link had to
+/// send again gives the relay its rest anew: the pause runs on until `pauseMs` after that send.
+/// The link's box that the test set did not stop is held meanwhile: with NotStopped it is the
+/// run's box.
+TStopWord PauseAfterStop(TDataModuleCom* link, unsigned pauseMs,
+                         const std::function<bool(unsigned ms)>& pause,
+                         const std::function<bool()>& goesOn);
+/// The first lines of the box of a run that ended because the test set took none of the sends
+/// of its stop, though it answered: kLineNoiseText (the line loses what goes to it), then the
+/// link's box that the test set did not stop, with the outputs that may be on when it was not
+/// shown yet.
+std::string StopNotTakenHeadline();
+/// Ends a run at a stop the test set took none of: `stopRun` ends it (its stop goes once more),
+/// then one warning box, StopNotTakenHeadline and on a line of its own what was cut. The link's
+/// boxes wait meanwhile: that the test set stopped is said after it.
+void EndStopNotTaken(const std::string& what, const std::function<void()>& stopRun);
+
 /// The binary inputs closed at rest (bit i = input i+1), for a run about to give the relay its
 /// first output: as the test set last reported them; 0 when it has not. A watched contact
 /// closed at rest (a break contact, a contact through an intermediate relay) that is closed at

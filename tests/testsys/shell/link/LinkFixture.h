@@ -154,6 +154,20 @@ protected:
         }
     }
 
+    /// The outputs (a new AC or DC output, not a change of the running one) and launches the
+    /// test set took while it still ran a regime or an output: points, phases or steps begun
+    /// over the one before (the log must be kept).
+    int BegunOverRunning() const {
+        int n = 0;
+        for (const auto& c : emulator.Log()) {
+            const bool output = (c.Cmd.Code == CmdACOutput || c.Cmd.Code == CmdDCStep) &&
+                                !c.Cmd.Data.empty() && (c.Cmd.Data[0] & 1) == 0;
+            const bool launch = c.Cmd.Code == CmdLaunch || c.Cmd.Code == CmdLaunchPlayback;
+            n += c.Running && (output || launch);
+        }
+        return n;
+    }
+
     /// The boxes shown once the last stop has its word and every report sent so far is in: a
     /// test set said not stopped and seen idle since is said stopped by then.
     std::vector<std::string> SettledBoxes() {
@@ -285,6 +299,13 @@ inline std::string NotStoppedBox(const std::string& outputs, const std::string& 
     const std::string box =
         std::string(kNotStoppedText) + "\n" + kOutputsMayBeOnText + outputs + ".";
     return what.empty() ? box : box + "\n" + what;
+}
+
+/// The box of a run that ended because the test set took none of the sends of its stop, though
+/// it answered: the line's noise, then the link's box with the outputs that may be on, then
+/// what was cut.
+inline std::string StopNotTakenBox(const std::string& outputs, const std::string& what) {
+    return std::string(kLineNoiseText) + "\n" + NotStoppedBox(outputs, what);
 }
 
 inline Bytes Repeat(uint8_t b, size_t n) {

@@ -28,6 +28,31 @@ protected:
         };
     }
 
+    /// Sends a stop and waits for the link's word on it: how long after the stop the word came
+    /// (-1: it did not come), whether the test set ran then and how many stops it had taken.
+    struct StopWord {
+        int64_t AfterMs = -1;
+        bool Running = true;
+        uint8_t StopsTaken = 0;
+    };
+    StopWord StopAndAwaitWord() {
+        StopWord w;
+        const int64_t stopped = loop.NowMs();
+        link->StopOutput();
+        Timer watch(1, {}, &loop);
+        watch.OnTimer = [&] {
+            if (link->StopUnconfirmed()) return;
+            watch.SetEnabled(false);
+            w.AfterMs = loop.NowMs() - stopped;
+            w.Running = emulator.Running();
+            w.StopsTaken = emulator.StopsTaken();
+        };
+        watch.SetEnabled(true);
+        EXPECT_TRUE(Await(
+            loop, [&] { return w.AfterMs >= 0; }, "the stop's word", 10000));
+        return w;
+    }
+
     /// Ua..Uc `voltage` V, Ia..Ic `current` A, balanced, 50 Hz, sent as the output.
     void SendAC(double current, bool live, double voltage = 57.735) {
         TOutputPhasors p;
@@ -783,31 +808,40 @@ TEST_F(ReportsFixture, OnlyAStatusTheTestSetSentAfterItTookTheStopConfirmsIt) {
             }
             emulator.LoseCommands(CmdStop, lost);
             const uint8_t stopsBefore = emulator.StopsTaken();
-            const int64_t stopped = loop.NowMs();
-            link->StopOutput();
             // When the word came, the test set had taken a stop, and a report of that can only
             // have come the line's delay after it.
-            int64_t confirmedAfterMs = -1;
-            bool runningThen = true;
-            uint8_t stopsThen = stopsBefore;
-            Timer watch(1, {}, &loop);
-            watch.OnTimer = [&] {
-                if (link->StopUnconfirmed()) return;
-                watch.SetEnabled(false);
-                confirmedAfterMs = loop.NowMs() - stopped;
-                runningThen = emulator.Running();
-                stopsThen = emulator.StopsTaken();
-            };
-            watch.SetEnabled(true);
-            ASSERT_TRUE(Await(
-                loop, [&] { return confirmedAfterMs >= 0; }, "the stop's word", 10000));
-            EXPECT_GE(confirmedAfterMs, 700);
-            EXPECT_FALSE(runningThen);
-            EXPECT_NE(stopsThen, stopsBefore);
+            const StopWord word = StopAndAwaitWord();
+            ASSERT_GE(word.AfterMs, 700);
+            EXPECT_FALSE(word.Running);
+            EXPECT_NE(word.StopsTaken, stopsBefore);
             loop.Advance(3000);
             EXPECT_FALSE(emulator.Running());
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
         }
+}
+
+TEST_F(ReportsFixture, AStatusOlderThanTheStopDoesNotConfirmItThoughNoOutputIsAwaited) {
+    // Reports come 700 ms late, and the test set is idle: no output, launch or download of the
+    // program's awaits its report, and none has measured the line's loop since the link came
+    // up. The statuses that come within 700 ms of a stop left the test set before it took the
+    // stop, all showing it idle, the first of them right after the state requests: none
+    // confirms the stop, for none counts it. The word comes with a status the test set sent
+    // after it took a stop, the line's delay later; a stop the line lost goes again first.
+    link->ComTimer.SetEnabled(false);
+    emulator.ReplyDelayMs = 700;
+    for (const int lost : {0, 1}) {
+        SCOPED_TRACE(std::to_string(lost) + " lost");
+        ASSERT_TRUE(ReportsIn());
+        ASSERT_FALSE(link->StopUnconfirmed());
+        messages.Clear();
+        emulator.LoseCommands(CmdStop, lost);
+        const uint8_t stopsBefore = emulator.StopsTaken();
+        const StopWord word = StopAndAwaitWord();
+        ASSERT_GE(word.AfterMs, 700);
+        EXPECT_NE(word.StopsTaken, stopsBefore);
+        loop.Advance(3000);
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    }
 }
 
 TEST_F(ReportsFixture, TwoStopsInARowThatTheTestSetNeverTakesAreSaidInOneBox) {

@@ -518,10 +518,21 @@ void TFormImpendance::PointOutputLost() {
         Evaluating = true;  // the tick waits meanwhile
         if (!StopAndPause(RunKind, ImpedanceData->CurrentIndex)) return;
         StartSetPoint(RunKind);
-    } else if (RunKind == kRunImpedanceSteady) {
-        SendSteadyPoint();
     } else {
-        LaunchPoint(launchCommand_, launchTrips_);
+        // Sent again once the test set took a stop the link gave it meanwhile (a report of the
+        // swing lost, the test set brought back from noise).
+        const int32_t kind = RunKind;
+        const TStopWord word = PauseAfterStop(
+            DataModuleCom, 0, {}, [this, kind] { return !UserStop && RunKind == kind; });
+        if (word == TStopWord::Ended) return;
+        if (word == TStopWord::NotStopped) {
+            EndStopNotTaken(CutRunText(), [this] { StopRun(false); });
+            return;
+        }
+        if (RunKind == kRunImpedanceSteady)
+            SendSteadyPoint();
+        else
+            LaunchPoint(launchCommand_, launchTrips_);
     }
     resent_ = true;
 }
@@ -631,8 +642,22 @@ bool TFormImpendance::StopAndPause(int32_t kind, int next) {
         Pause(int& b, int next) : before(b) { before = next; }
         ~Pause() { before = -1; }
     } pause(pauseBefore_, next);
-    AppLoop().Delay(static_cast<unsigned>(std::lround(d.Tpause * 1000)));
-    if (UserStop || RunKind != kind) return false;
+    const auto goesOn = [this, kind] { return !UserStop && RunKind == kind; };
+    const TStopWord word = PauseAfterStop(
+        link, static_cast<unsigned>(std::lround(d.Tpause * 1000)),
+        [&](unsigned ms) {
+            AppLoop().Delay(ms);
+            return goesOn();
+        },
+        goesOn);
+    if (word == TStopWord::Ended) return false;
+    if (word == TStopWord::NotStopped) {
+        // Nothing begins over a point the test set runs on: the line lost every send of the
+        // stop.
+        EndStopNotTaken(CutPointText(next, static_cast<int>(d.CurrentList->size())),
+                        [this] { StopRun(false); });
+        return false;
+    }
     if (!AwaitContactReset(stopMs, kind)) return false;
     for (unsigned waited = 0; !LinkUp() && waited < kLinkWaitMs; waited += kLinkPollMs)
         AppLoop().Delay(kLinkPollMs);

@@ -743,9 +743,10 @@ TEST_F(MrzsRunTest, ARampTickHeldBackStepsNoFurtherThanOneStep) {
 
 TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
     // The MTZ-1 pick-up of the MRZS-05M loses a ramp step; it goes again from a stop, which the
-    // line loses too: the link sends it again. Where the test set takes none of the link's
-    // three sends, one box says so at once, and the link sends the stop again in the pause as
-    // the line lets it: the test set is idle before the step begins, and that is said. Or the
+    // line loses too: the link sends it again, and the step waits for the test set's word
+    // within its pause. Where the test set takes none of the link's three sends, the link sends
+    // the stop again in the pause as the line lets it: the test set is idle before the step
+    // begins, which nothing need say; nothing of the step goes over the outputs before. Or the
     // contact the MTZ-2 pick-up watches, open at rest, closes in the pause before it and stays
     // so (wired to another contact that is closed): the step goes again from a stop once, and
     // the second time the run ends with one box naming the step. Each time the test set is
@@ -823,11 +824,8 @@ TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
             ASSERT_TRUE(RunToEnd());
         }
         EXPECT_TRUE(run->Completed);
-        if (c.stopsLost == 3)
-            EXPECT_EQ(SettledBoxes(),
-                      (std::vector<std::string>{NotStoppedBox("Ia"), kStoppedAfterAllText}));
-        else
-            EXPECT_EQ(messages.Texts().size(), c.cut ? 1u : 0u);
+        EXPECT_EQ(SettledBoxes().size(), c.cut ? 1u : 0u);
+        EXPECT_EQ(BegunOverRunning(), 0);
         EXPECT_NEAR(pickup, c.step == 0 ? 6.0 : 3.0, 0.15);
         EXPECT_EQ(c.step == 0 ? o.ITrip1Res : o.ITrip2Res, mrPassed);
         EXPECT_EQ(o.KReturn1Res, mrPassed);

@@ -525,46 +525,56 @@ TEST_F(DifferentialRunTest, WithoutACharacteristicThePointsAreUndetermined) {
     EXPECT_EQ(Results(), std::vector<TPointResult>{ptUndetermined});
 }
 
-TEST_F(DifferentialRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
-    // The line loses the stop after the first point: the relay, operated, would stay so under
-    // the second point's currents. The link sends the stop again before the point begins, and
-    // the point is measured as on a clean line. A test set that takes none of the link's sends
-    // is said at once in one box naming the outputs that may be on; the second point, begun
-    // with the first's currents on, is not judged: it goes again from a stop, and where that
-    // stop is lost on every send too, the run ends with the point's own box.
-    Points({{2, 1.1}, {5, 3}});
-    for (const int lost : {1, 3, 6}) {
-        SCOPED_TRACE("stop lost " + std::to_string(lost) + " time(s)");
-        messages.Clear();
-        view.Stored.clear();
-        view.OnStored = [&] {
-            if (view.Stored.size() == 1) emulator.LoseCommands(CmdStop, lost);
-        };
-        ASSERT_TRUE(RunToEnd());
-        view.OnStored = nullptr;
-        if (lost == 6) {
-            // The point's stop from which it goes again lost on every send as well: the point
-            // is cut with its own box after the link's.
-            EXPECT_EQ(messages.Texts(),
-                      (std::vector<std::string>{NotStoppedBox("Ia, Ib"),
-                                                "Реле не вернулось в исходное состояние!\n"
-                                                "Прервана проверка точки 2 из 2."}));
-            EXPECT_EQ(Results(), (std::vector<TPointResult>{P, ptNotTested}));
+TEST_F(DifferentialRunTest, AStopTheLineLosesHoldsTheNextPoint) {
+    // The line loses the stop after the first of three points, once, twice or on every send
+    // (the run's and the link's two sends again), on a good line and on lines whose reports come
+    // 100 and 300 ms late. Nothing of the next point goes over the first point's currents: the
+    // run waits for the test set's word on the stop. Taken at a send again, every point is
+    // measured as on a clean line, without a box, the relay at rest for the pause from the stop
+    // the test set took to the next point's currents. Taken at none, the run ends there with one
+    // box that says the line's noise, that the test set did not stop and which outputs may be
+    // on, and names the point that was to begin: the relay, whose contact opened, is blamed for
+    // nothing. The stop of the run's end gets through, and that is said.
+    Points({{2, 1.1}, {5, 3}, {2, 1.1}});
+    for (const int delayMs : {0, 100, 300})
+        for (const int lost : {1, 2, 3}) {
+            SCOPED_TRACE("reports " + std::to_string(delayMs) + " ms late, stop lost " +
+                         std::to_string(lost) + " time(s)");
+            emulator.ReplyDelayMs = delayMs;
+            ASSERT_TRUE(RunBeforeSettled());
+            messages.Clear();
+            emulator.ClearLog();
+            view.Stored.clear();
+            view.OnStored = [&] {
+                if (view.Stored.size() == 1) emulator.LoseCommands(CmdStop, lost);
+            };
+            ASSERT_TRUE(RunToEnd());
+            view.OnStored = nullptr;
+            EXPECT_EQ(BegunOverRunning(), 0);
+            if (lost < 3) {
+                EXPECT_TRUE(SettledBoxes().empty()) << messages.Texts().front();
+                // The line lost the stops before: the one in the log is the one taken.
+                int64_t stopMs = -1;
+                for (const auto& l : emulator.Log()) {
+                    if (l.Cmd.Code == CmdStop) stopMs = l.TimeMs;
+                    if (l.Cmd.Code == CmdACOutput && stopMs >= 0) EXPECT_GE(l.TimeMs - stopMs, 200);
+                }
+                EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P, P}));
+                for (const TPointTestDiff& p : o->PointsGH) EXPECT_NEAR(p.TimeTrip, 0.04, 0.0005);
+            } else {
+                EXPECT_EQ(SettledBoxes(),
+                          (std::vector<std::string>{
+                              StopNotTakenBox("Ia, Ib", "Прервана проверка точки 2 из 3."),
+                              kStoppedAfterAllText}));
+                EXPECT_EQ(Results(), (std::vector<TPointResult>{P, ptNotTested, ptNotTested}));
+            }
             Settle(300);
             EXPECT_FALSE(emulator.Running());
-            continue;
         }
-        if (lost == 1)
-            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
-        else
-            EXPECT_EQ(SettledBoxes(),
-                      (std::vector<std::string>{NotStoppedBox("Ia, Ib"), kStoppedAfterAllText}));
-        EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P}));
-        for (const TPointTestDiff& p : o->PointsGH) EXPECT_NEAR(p.TimeTrip, 0.04, 0.0005);
-        Settle(300);
-        EXPECT_FALSE(emulator.Running());
-    }
+}
 
+TEST_F(DifferentialRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
+    Points({{2, 1.1}, {5, 3}});
     // A contact open at rest that the first point closed and that stays so (the relay did not
     // return): the second point, begun with it closed, gives no "no operation" either; it goes
     // once more from a stop, then the run ends with one box.

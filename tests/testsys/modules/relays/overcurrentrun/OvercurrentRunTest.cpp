@@ -759,24 +759,24 @@ TEST_F(OvercurrentRunTest, ATripReportTheLineLosesMakesThePointGoAgainFromAStop)
 }
 
 TEST_F(OvercurrentRunTest, APointTheRelayDidNotBeginAtRestIsNotJudged) {
-    // The line loses the stop after the first point, on a line whose reports come 300 ms late:
-    // the second point's output follows the pause before the test set's word on the stop could
-    // come. The relay, tripped, stays so under the second point's current (its time stage runs
-    // on from the first point's), and the test set reports the second point's start with no
-    // end of the first's run before it. The point is not judged: it goes again from a stop and
-    // is measured right.
+    // The line loses the stop after the first point, on a line whose reports come 300 ms late,
+    // longer than the pause: the test set's word on the stop comes after the pause. The relay,
+    // tripped, would stay so under the second point's current (its time stage running on from
+    // the first point's): the second point waits for the word, the stop goes again, and the
+    // point begins once the test set took it, its output sent once and measured right.
     InverseAndDefiniteRelay();
     AddPoints({8, 3});
     emulator.ReplyDelayMs = 300;
     view.OnStored = [&] {
         if (view.Stored.size() == 1) emulator.LoseCommands(CmdStop);
     };
-    const size_t before = emulator.Codes().size();
+    emulator.ClearLog();
     ASSERT_TRUE(RunToEnd());
     view.OnStored = nullptr;
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     const auto sent = emulator.Codes();
-    EXPECT_EQ(std::count(sent.begin() + static_cast<long>(before), sent.end(), CmdACOutput), 3);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), CmdACOutput), 2);
+    EXPECT_EQ(BegunOverRunning(), 0);
     emulator.ReplyDelayMs = 0;
     ASSERT_TRUE(ReportsIn());
     for (const auto& p : o.Points) {
@@ -920,6 +920,40 @@ TEST_F(OvercurrentRunTest, NoiseAfterADownloadNoStatusShowedIsFoundInAPointAndIn
         EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
         ASSERT_TRUE(RunToEnd());
         EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        for (const auto& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
+    }
+}
+
+TEST_F(OvercurrentRunTest, ASeriesKeepsItsPauses) {
+    // Six points with a pause of 0.5 s between them. The stop's check runs within the pause: on
+    // a good line each next point's output reaches the test set the pause after the stop before
+    // it. On a line whose reports come 700 ms late the test set's word on the stop (a status it
+    // sent after it took the stop) comes 700 ms after it: the output goes as soon as it has
+    // come, the line's loop time after the stop.
+    InverseAndDefiniteRelay();
+    AddPoints({2, 3, 4, 6, 8, 10});
+    o.PauseTime = 0.5;
+    for (const int delayMs : {0, 700}) {
+        SCOPED_TRACE("reports " + std::to_string(delayMs) + " ms late");
+        emulator.ReplyDelayMs = delayMs;
+        ASSERT_TRUE(RunBeforeSettled());
+        emulator.ClearLog();
+        ASSERT_TRUE(RunToEnd());
+        // From the stop after each point to the next point's output, as the test set took them.
+        std::vector<int64_t> gaps;
+        int64_t stopMs = -1;
+        for (const auto& l : emulator.Log()) {
+            if (l.Cmd.Code == CmdStop && stopMs < 0) stopMs = l.TimeMs;
+            if (l.Cmd.Code == CmdACOutput && stopMs >= 0) {
+                gaps.push_back(l.TimeMs - stopMs);
+                stopMs = -1;
+            }
+        }
+        ASSERT_EQ(gaps.size(), 5u);
+        for (const int64_t gap : gaps) {
+            EXPECT_GE(gap, std::max(500, delayMs));
+            EXPECT_LE(gap, std::max(500, delayMs) + 30);
+        }
         for (const auto& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
     }
 }

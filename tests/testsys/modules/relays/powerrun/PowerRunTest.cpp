@@ -397,11 +397,13 @@ TEST_F(PowerRun, ATickThatComesLateStepsTheRampNoFurtherThanAnyOther) {
 
 TEST_F(PowerRun, ATestTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox) {
     // The S(Phi) test after the zone: the line loses one voltage step of its second point, and
-    // the test goes again from a stop, which the line loses too: the link sends it again. Where
-    // the test set takes none of the link's sends, one box says so at once; the test set runs
-    // on from the point it had out and would take the test's first output as a change of it
-    // (its current turning from that point's angle, not from nothing): the test goes again
-    // once more, from a stop it takes, and measures the relay as a run that lost nothing.
+    // the test goes again from a stop, which the line loses too: the link sends it again, and
+    // the test waits for the test set's word within its pause before it. Where the test set
+    // takes none of the link's sends, the link sends the stop once more a second later, still
+    // within the pause: the test set is idle before the test begins, which nothing need say.
+    // Nothing of the test goes over the point the test set had out (its current would turn
+    // from that point's angle, not from nothing): the test measures the relay as a run that
+    // lost nothing.
     ZoneRelay();
     d.TestFlags[ptkZona] = d.TestFlags[ptkSUforFi] = true;
     d.dFi = 25;  // -60, -35, -10, 15, 40 and the end, 60
@@ -437,11 +439,8 @@ TEST_F(PowerRun, ATestTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox) {
         EXPECT_EQ(link->UntakenOutputs() - untaken, 1u);
         ASSERT_TRUE(Await(
             loop, [&] { return !emulator.Running(); }, "the run's stop", 1000));
-        if (stopsLost == 1)
-            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
-        else
-            EXPECT_EQ(SettledBoxes(),
-                      (std::vector<std::string>{NotStoppedBox("Ua, Ia"), kStoppedAfterAllText}));
+        EXPECT_TRUE(SettledBoxes().empty()) << messages.Texts().front();
+        EXPECT_EQ(BegunOverRunning(), 0);
         auto* s = Result<TResSUforFi>(ptkSUforFi);
         ASSERT_NE(s, nullptr);
         ASSERT_EQ(s->Points.size(), whole.size());

@@ -442,10 +442,11 @@ TEST_F(SimpleReleRunTest, ATickThatComesLateStepsTheRampNoFurtherThanAnyOther) {
 
 TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox) {
     // The output mask switches the relay off after each drop-out time; the next experiment's
-    // pick-up time begins from a stop. The line loses that stop: the link sends it again
-    // before the phase. Where the test set takes none of the link's sends, one box says so at
-    // once, the test set starts the phase's zero output with no end of the run before, and
-    // the phase goes again from a stop. A contact open at rest that closes after the first
+    // pick-up time begins from a stop. The line loses that stop: the link sends it again, and
+    // the phase waits for the test set's word on it. Where the test set takes none of the
+    // link's sends, nothing of the phase goes over the outputs it may still have on: the run
+    // ends with one box that says the line's noise and names the phase, the first experiment
+    // kept. A contact open at rest that closes after the first
     // experiment and stays so (the relay did not return) is no "did not operate" in the
     // second: the phase goes again once, then one box naming it. A contact closed at rest (a
     // break contact, a contact through an intermediate relay) that stays so is a relay that did
@@ -471,9 +472,8 @@ TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox
         {"every send of the stop lost",
          3,
          Closed::No,
-         {CmdDCStep, CmdRelayChannelMask, CmdDCStep, CmdStop, CmdDCStep, CmdRelayChannelMask,
-          CmdStop},
-         NotStoppedBox("Ub")},
+         {CmdDCStep, CmdRelayChannelMask, CmdStop},
+         StopNotTakenBox("Ub", "Прерван опыт 2 из 2: Время срабатывания.")},
         {"contact closed after the first experiment",
          0,
          Closed::InTheRun,
@@ -508,13 +508,15 @@ TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox
         EXPECT_EQ(codes, c.codes);
         ASSERT_TRUE(Await(
             loop, [&] { return !emulator.Running(); }, "the run's stop", 1000));
-        if (c.closed == Closed::No) {
-            // The link's box says at once what it could not stop; the phase begun with the
-            // output before still on goes again from a stop.
-            if (c.box.empty())
-                EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
-            else
-                EXPECT_EQ(SettledBoxes(), (std::vector<std::string>{c.box, kStoppedAfterAllText}));
+        EXPECT_EQ(BegunOverRunning(), 0);
+        if (c.closed == Closed::No && c.stopsLost == 3) {
+            // The run's own stop at its end gets through: that is said after its box.
+            EXPECT_EQ(SettledBoxes(), (std::vector<std::string>{c.box, kStoppedAfterAllText}));
+            ASSERT_EQ(rele.Experiments.size(), 1u);
+            EXPECT_NEAR(rele.Experiments[0]->PickupTime, 0.020, 0.002);
+            EXPECT_NEAR(rele.Experiments[0]->DropoutTime, 0.015, 0.002);
+        } else if (c.closed == Closed::No) {
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
             ASSERT_EQ(rele.Experiments.size(), 2u);
             for (const auto& e : rele.Experiments) {
                 EXPECT_NEAR(e->PickupTime, 0.020, 0.002);

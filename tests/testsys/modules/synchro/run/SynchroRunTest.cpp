@@ -398,45 +398,65 @@ TEST_F(SynchroRun, APointsOutputTheLineLosesIsSentAgainAndLostTwiceCutsTheRun) {
     }
 }
 
-TEST_F(SynchroRun, APointTheSynchronizerDidNotBeginAtRestIsNotJudged) {
+TEST_F(SynchroRun, AStopTheLineLosesHoldsTheNextPoint) {
     // The line loses the stop after the first point, in which the synchronizer gave its
-    // command: the test set goes from the first point's systems straight into the second's, and
-    // the synchronizer, armed again only while the outputs are off, would give none. The link
-    // sends the stop again before the second point. A test set that takes none of its sends is
-    // said at once in one box naming the outputs that may be on; the second point, begun with
-    // the first's systems on, is not judged: it goes again from a stop and gets its command.
+    // command, once or on every send (the run's and the link's two sends again), on a good line
+    // and on lines whose reports come 100 and 300 ms late. The second point's systems never go
+    // over the first's (the synchronizer, armed again only while the outputs are off, would give
+    // no command): the run waits for the test set's word on the stop. Taken at a send again,
+    // the second point gets its command, without a box. Taken at none, the run ends there with
+    // one box that says the line's noise, that the test set did not stop and which outputs may
+    // be on, and names the second point; the stop of the run's end gets through, and that is
+    // said.
+    object.SlipPeriods = 1;
+    emulator.KeepReceived = true;
+    TPointControl& first = AddPoint(0.5, 30, -0.08);
+    TPointControl& second = AddPoint(-0.5, -30, 0.08);
+    for (const int delayMs : {0, 100, 300})
+        for (const int lost : {1, 3}) {
+            SCOPED_TRACE("reports " + std::to_string(delayMs) + " ms late, stop lost " +
+                         std::to_string(lost) + " time(s)");
+            emulator.ReplyDelayMs = delayMs;
+            ASSERT_TRUE(RunBeforeSettled());
+            messages.Clear();
+            emulator.ClearLog();
+            device.CommandAngles.clear();
+            bool spoilt = false;
+            Timer spoil(5, {}, &loop);
+            spoil.OnTimer = [&] {
+                if (spoilt || object.PointIndex != 0 || device.CommandAngles.empty()) return;
+                emulator.LoseCommands(CmdStop, lost);
+                spoilt = true;
+            };
+            spoil.SetEnabled(true);
+            ASSERT_TRUE(RunAll(120000));
+            ASSERT_TRUE(spoilt);
+            EXPECT_EQ(BegunOverRunning(), 0);
+            EXPECT_TRUE(first.CmdCame);
+            EXPECT_EQ(first.Result, prPass);
+            if (lost == 1) {
+                EXPECT_TRUE(SettledBoxes().empty()) << messages.Texts().front();
+                ASSERT_EQ(device.CommandAngles.size(), 2u);
+                EXPECT_TRUE(second.CmdCame);
+                EXPECT_EQ(second.Result, prPass);
+                EXPECT_NEAR(NormalizeAngle180(second.AngleAtCmd), device.CommandAngles[1], 0.1);
+            } else {
+                EXPECT_EQ(SettledBoxes(),
+                          (std::vector<std::string>{
+                              StopNotTakenBox("Ua, Ub", "Прервана проверка точки 2 из 2."),
+                              kStoppedAfterAllText}));
+                EXPECT_EQ(device.CommandAngles.size(), 1u);
+                EXPECT_EQ(second.Result, prNotTested);
+            }
+            Settle(300);
+            EXPECT_EQ(emulator.OutputKind(), 0);
+        }
+}
+
+TEST_F(SynchroRun, APointTheSynchronizerDidNotBeginAtRestIsNotJudged) {
     object.SlipPeriods = 1;
     TPointControl& first = AddPoint(0.5, 30, -0.08);
     TPointControl& second = AddPoint(-0.5, -30, 0.08);
-    for (const int lost : {1, 3}) {
-        SCOPED_TRACE("stop lost " + std::to_string(lost) + " time(s)");
-        messages.Clear();
-        device.CommandAngles.clear();
-        bool spoilt = false;
-        Timer spoil(5, {}, &loop);
-        spoil.OnTimer = [&] {
-            if (spoilt || object.PointIndex != 0 || device.CommandAngles.empty()) return;
-            emulator.LoseCommands(CmdStop, lost);
-            spoilt = true;
-        };
-        spoil.SetEnabled(true);
-        ASSERT_TRUE(RunAll(120000));
-        ASSERT_TRUE(spoilt);
-        EXPECT_TRUE(first.CmdCame);
-        EXPECT_EQ(first.Result, prPass);
-        if (lost == 1)
-            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
-        else
-            EXPECT_EQ(SettledBoxes(),
-                      (std::vector<std::string>{NotStoppedBox("Ua, Ub"), kStoppedAfterAllText}));
-        ASSERT_EQ(device.CommandAngles.size(), 2u);
-        EXPECT_TRUE(second.CmdCame);
-        EXPECT_EQ(second.Result, prPass);
-        EXPECT_NEAR(NormalizeAngle180(second.AngleAtCmd), device.CommandAngles[1], 0.1);
-        Settle(300);
-        EXPECT_EQ(emulator.OutputKind(), 0);
-    }
-
     // The close input, open at rest, closed again after the first point and held so (the
     // contact did not return): the second point, begun with it closed, gives no command of its
     // own; it goes again from a stop once, then one box.

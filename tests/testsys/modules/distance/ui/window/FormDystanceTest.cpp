@@ -1158,10 +1158,10 @@ TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
 TEST_F(FormDystanceTest, APointBegunWithoutTheStopBeforeItIsMeasuredFromRest) {
     // The line loses the stop after the first point, once or on every send. «Старт»: the relay,
     // tripped, would stay so under the second point, in its zone too, and its contact never
-    // close anew. The link sends the stop again before the point; where the test set takes
-    // none of its sends, one box says so at once, and the point, begun with the first's outputs
-    // on, goes again from a stop and the relay times it anew; the test set stopped after all is
-    // said. «Режим»: each point is a regime
+    // close anew. The link sends the stop again, and the point waits for the test set's word;
+    // where the test set takes none of its sends, nothing of the point goes over the first's
+    // outputs: the run ends with one box that says the line's noise and names the point, and
+    // the test set stopped after all is said. «Режим»: each point is a regime
     // the test set plays to its end and ends by itself, its outputs off, and the next is loaded
     // and launched only after that end: the test set was idle already, no box, and each point
     // goes once. Every point right, the test set idle at the end.
@@ -1179,10 +1179,12 @@ TEST_F(FormDystanceTest, APointBegunWithoutTheStopBeforeItIsMeasuredFromRest) {
         int lost;
         std::string box;
     };
-    const Case cases[] = {{w->btStartImp, 1, ""},
-                          {w->btStartImp, 3, NotStoppedBox("Ua, Ub, Uc, Ia, Ib")},
-                          {w->btRegimsImp, 1, ""},
-                          {w->btRegimsImp, 3, ""}};
+    const Case cases[] = {
+        {w->btStartImp, 1, ""},
+        {w->btStartImp, 3,
+         StopNotTakenBox("Ua, Ub, Uc, Ia, Ib", "Прервана проверка точки 2 из 2.")},
+        {w->btRegimsImp, 1, ""},
+        {w->btRegimsImp, 3, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button->text().toStdString() + ", stop lost " + std::to_string(c.lost) +
                      " time(s)");
@@ -1194,15 +1196,18 @@ TEST_F(FormDystanceTest, APointBegunWithoutTheStopBeforeItIsMeasuredFromRest) {
         c.button->click();
         ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 60000, 5));
         if (c.button == w->btRegimsImp) EXPECT_EQ(Count(CmdLaunch), 2u);  // each point once
+        EXPECT_EQ(BegunOverRunning(), 0);
         if (c.box.empty())
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
         else
             EXPECT_EQ(SettledBoxes(), (std::vector<std::string>{c.box, kStoppedAfterAllText}));
-        for (const auto& p : points) {
-            EXPECT_EQ(p->Result, kPointPassed);
-            EXPECT_EQ(p->RealZone.Name, "Z1");
-            EXPECT_NEAR(p->RealZone.TripTime, 0.3, 0.005);
+        // The point the run was cut at is not measured.
+        for (size_t k = 0; k < (c.box.empty() ? points.size() : 1); ++k) {
+            EXPECT_EQ(points[k]->Result, kPointPassed);
+            EXPECT_EQ(points[k]->RealZone.Name, "Z1");
+            EXPECT_NEAR(points[k]->RealZone.TripTime, 0.3, 0.005);
         }
+        if (!c.box.empty()) EXPECT_EQ(points[1]->Result, kPointNotTested);
         ASSERT_TRUE(RunBeforeSettled());
         EXPECT_FALSE(emulator.Running());
     }
