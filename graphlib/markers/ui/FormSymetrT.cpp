@@ -64,6 +64,9 @@ TFormSymetrT::TFormSymetrT(const TSymmetricalTimeArgs& args, QWidget* parent)
     layout->addLayout(names);
     layout->addLayout(values);
     layout->addLayout(ContinueButtons(this));
+    // The long captions of the powers' and components' dialogs are read whole in the title bar.
+    const QMargins m = layout->contentsMargins();
+    layout->addStrut(TitleBarWidth(*this) - m.left() - m.right());
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -318,6 +318,10 @@ TEST(SymmetricalTimeDialog, ABadNumberChangesNothingAndKeepsItOpen) {
     a.Tolerance = 0.05;
     WhenOpen<TFormSymetrT>([&](TFormSymetrT& f) {
         EXPECT_EQ(f.windowTitle(), "Активная (P) и реактивная (Q) мощности во времени");
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        EXPECT_GE(f.width(), QFontMetrics(bold).horizontalAdvance(f.windowTitle()) + 100)
+            << "the caption is read whole in the title bar";
         EXPECT_EQ(f.NameEdit(4)->text(), "S4");
         EXPECT_EQ(f.StartEdit()->text(), "0.020000");
         EXPECT_EQ(f.FrequencyEdit()->text(), "50.00");
