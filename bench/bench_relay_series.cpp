@@ -24,6 +24,7 @@
 #include "platform/EventLoop.h"
 #include "tests/emulators/testset/OvercurrentRelay.h"
 #include "tests/emulators/testset/TestSetEmulator.h"
+#include "tests/support/SilentOvercurrentView.h"
 #include "tests/testsys/modules/relays/overcurrent/OvercurrentFixtures.h"
 #include "testsys/modules/relays/OvercurrentRun.h"
 #include "testsys/shell/link/DataModuleCom.h"
@@ -31,18 +32,6 @@
 #include "testsys/shell/settings/Settings.h"
 
 namespace {
-
-/// A window that shows nothing.
-class NoView : public TOvercurrentRunView {
-public:
-    void EnableRunControls(bool, bool) override {}
-    void ShowStartCaption(bool, const std::string&, bool) override {}
-    void ShowLamp(bool) override {}
-    void ShowElapsed(const std::string&) override {}
-    void ShowPointStarted(int) override {}
-    void ShowPointStored(bool, int) override {}
-    void ShowRunEnded() override {}
-};
 
 constexpr double kPauseS = 0.5;
 /// Operate after 1.0, 0.63, 0.5 s on the inverse stage, 0.1 s on the definite one.
@@ -82,7 +71,7 @@ void BM_OvercurrentSeriesOfSixPoints(benchmark::State& state) {
                 p.Current = i;
                 o.Points.push_back(p);
             }
-            NoView view;
+            SilentOvercurrentView view;
             TOvercurrentRun run(o, view);
             run.InstallLinkHandlers();
             testset::OvercurrentRelay relay(emulator);

@@ -24,6 +24,7 @@
 #include "platform/MessageService.h"
 #include "tests/emulators/mrzs/MrzsRelayDevice.h"
 #include "tests/emulators/mrzs/MrzsTestRelays.h"
+#include "tests/support/SilentOvercurrentView.h"
 #include "tests/testsys/modules/mrzs/run/MrzsFullPlanVerdicts.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
 #include "testsys/modules/mrzs/FormReportMRZC.h"
@@ -36,17 +37,6 @@
 #include "testsys/shell/service/ServiceCommands.h"
 
 namespace {
-
-class NoPointView : public TOvercurrentRunView {
-public:
-    void EnableRunControls(bool, bool) override {}
-    void ShowStartCaption(bool, const std::string&, bool) override {}
-    void ShowLamp(bool) override {}
-    void ShowElapsed(const std::string&) override {}
-    void ShowPointStarted(int) override {}
-    void ShowPointStored(bool, int) override {}
-    void ShowRunEnded() override {}
-};
 
 /// What the run showed: the step pages in order.
 class RecordingRunView : public TMrzsRunView {
@@ -149,7 +139,7 @@ protected:
     std::unique_ptr<TObjMRZC> object;
     std::unique_ptr<TMrzsExchange> exchange;
     TMrzsPlanGrids grids;
-    NoPointView pointView;
+    SilentOvercurrentView pointView;
     std::unique_ptr<TOvercurrentRun> points;
     RecordingRunView view;
     std::unique_ptr<TMrzsRun> run;
