@@ -35,6 +35,7 @@
 #include "testsys/modules/relays/ui/FormDiffRele.h"
 #include "testsys/modules/relays/ui/FormIRele.h"
 #include "testsys/modules/relays/ui/FormOvercurrent.h"
+#include "testsys/modules/relays/ui/FormPRele.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
 #include "testsys/shell/service/ServiceCommands.h"
 
@@ -208,6 +209,20 @@ protected:
         TypeEnter(w->edCountAnalys, "1");
         w->cbTypH->setCurrentIndex(1);
         w->cbTypHChange(1);
+        return w;
+    }
+
+    /// The power relay's window set to test its zone (ranges 125 V and 25 A, steps of 3°), its
+    /// run not started.
+    TFormPRele* PreparePowerRelayZone() {
+        form->miPRele->trigger();
+        auto* w = Window<TFormPRele>(mkPRele);
+        if (!w) return nullptr;
+        w->Object->Config->RangeAC.URange.Max = 125;
+        w->Object->Config->RangeAC.IRange.Max = 25;
+        w->Object->dFi = 3;
+        w->cbTest[ptkZona]->click();
+        w->pageMain->setCurrentWidget(w->pageControl);
         return w;
     }
 

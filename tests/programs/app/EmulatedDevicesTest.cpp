@@ -120,14 +120,8 @@ TEST_F(EmulatedDevices, DistanceRelayTripsInItsZonesAtTheirTimes) {
 
 TEST_F(EmulatedDevices, PowerRelayWorksInItsSector) {
     Emulate({"--power-relay"});
-    form->miPRele->trigger();
-    auto* w = Window<TFormPRele>(mkPRele);
+    auto* w = PreparePowerRelayZone();
     ASSERT_NE(w, nullptr);
-    w->Object->Config->RangeAC.URange.Max = 125;
-    w->Object->Config->RangeAC.IRange.Max = 25;
-    w->Object->dFi = 3;
-    w->cbTest[ptkZona]->click();
-    w->pageMain->setCurrentWidget(w->pageControl);
     w->btStart->click();
     ASSERT_TRUE(RunEnds([&] { return !w->Active; }));
     ASSERT_EQ(w->sgResult->rowCount(), 1);

@@ -132,6 +132,17 @@ protected:
              true,
              "Ia",
              "Прерван опыт 1 из 1: Время возврата."},
+            {"power relay",
+             {"--power-relay"},
+             mkPRele,
+             [this] { pwr = PreparePowerRelayZone(); },
+             [this] { pwr->btStart->click(); },
+             [this] { pwr->btStart->click(); },
+             [this] { return !pwr->Active; },
+             [this] { return pwr->Active && emulator.Running(); },
+             false,
+             "Ua, Ia",
+             "Прервана проверка \"Зона действия\" (1 из 1)."},
             {"independent source",
              {"--current-relay"},
              mkGeneral,
@@ -204,6 +215,7 @@ protected:
     TFormSynchro* syn = nullptr;
     TFormDystance* dist = nullptr;
     TFormIRele* cur = nullptr;
+    TFormPRele* pwr = nullptr;
     TFormGeneral* gen = nullptr;
     TFormMRZC* mrzs = nullptr;
 };
