@@ -66,6 +66,15 @@ protected:
         link->SendACOutput(data, live);
     }
 
+    /// Ia..Ic 2 A (no voltages) as the first output, and the test set's report that it applied
+    /// them.
+    ::testing::AssertionResult CurrentOutputApplied() {
+        SendAC(2.0, false, 0);
+        return Await(
+            loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report",
+            3000);
+    }
+
     std::vector<std::vector<TBinaryInputEvent>> events;
     std::vector<double> eventTimes;
     std::array<double, 6> running{};
@@ -726,10 +735,7 @@ TEST_F(ReportsFixture, AStopTheTestSetDidNotTakeIsSentAgainAndATestSetSaidNotSto
                          " ms late");
             emulator.ReplyDelayMs = delayMs;
             messages.Clear();
-            SendAC(2.0, false, 0);
-            ASSERT_TRUE(Await(
-                loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report",
-                3000));
+            ASSERT_TRUE(CurrentOutputApplied());
             emulator.LoseCommands(CmdStop, lost);
             const int64_t stopped = loop.NowMs();
             const size_t mark = emulator.Received().size();
@@ -775,10 +781,7 @@ TEST_F(ReportsFixture, ARunsPauseRunsFromTheStopTheTestSetTookAndNothingBeginsOv
             ASSERT_TRUE(RunBeforeSettled());
             messages.Clear();
             emulator.ClearLog();
-            SendAC(2.0, false, 0);
-            ASSERT_TRUE(Await(
-                loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report",
-                3000));
+            ASSERT_TRUE(CurrentOutputApplied());
             emulator.LoseCommands(CmdStop, lost);
             link->StopOutput();
             const TStopWord word = PauseAfterStop(link.get(), kPauseMs, pause, [] { return true; });
@@ -814,9 +817,7 @@ TEST_F(ReportsFixture, ARunThatEndsInItsPauseLetsTheLinksBoxGoAtOnce) {
     // box comes with it, not when the pause would have ended. The line good again, the test
     // set is stopped and said so.
     link->ComTimer.SetEnabled(false);
-    SendAC(2.0, false, 0);
-    ASSERT_TRUE(Await(
-        loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report", 3000));
+    ASSERT_TRUE(CurrentOutputApplied());
     emulator.LoseCommands(CmdStop, 1000);
     link->StopOutput();
     const int64_t stoppedMs = loop.NowMs();
@@ -941,9 +942,7 @@ TEST_F(ReportsFixture, TwoStopsInARowThatTheTestSetNeverTakesAreSaidInOneBox) {
     // again meanwhile, say nothing more while the output runs on. The line good again, the
     // test set is stopped and said so once.
     link->ComTimer.SetEnabled(false);
-    SendAC(2.0, false, 0);
-    ASSERT_TRUE(Await(
-        loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report", 3000));
+    ASSERT_TRUE(CurrentOutputApplied());
     emulator.LoseCommands(CmdStop, 1000);
     link->StopOutput();
     ASSERT_TRUE(Await(
@@ -1033,10 +1032,7 @@ TEST_F(ReportsFixture, ATestSetSaidNotStoppedIsStoppedWhileItsBoxStands) {
         ASSERT_TRUE(RunBeforeSettled());
         messages.Clear();
         messages.HoldOpen(10000);
-        SendAC(2.0, false, 0);
-        ASSERT_TRUE(Await(
-            loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report",
-            3000));
+        ASSERT_TRUE(CurrentOutputApplied());
         emulator.LoseCommands(CmdStop, lost);
         link->StopOutput();
         ASSERT_TRUE(Await(
@@ -1134,10 +1130,7 @@ TEST_F(ReportsFixture, ThePollsGoOnUnderTheBoxOfARunTheLinkCut) {
             back.SetEnabled(true);
             ShowLinkCut(CutPointText(0, 1));
         };
-        SendAC(2.0, false, 0);
-        ASSERT_TRUE(Await(
-            loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report",
-            3000));
+        ASSERT_TRUE(CurrentOutputApplied());
         CutTestSet(c.cut);
         ASSERT_TRUE(Await(
             loop, [&] { return messages.Count() >= 2 && !messages.Standing(); }, "the boxes",
@@ -1187,10 +1180,7 @@ TEST_F(ReportsFixture, AStopThatEndsARunOnASilentTestSetIsSaidOnce) {
             loop, [&] { return link->Connected && !link->StopUnconfirmed(); },
             "the test set answering", 10000));
         messages.Clear();
-        SendAC(2.0, false, 0);
-        ASSERT_TRUE(Await(
-            loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report",
-            3000));
+        ASSERT_TRUE(CurrentOutputApplied());
         emulator.Mute = true;
         const int64_t stopped = loop.NowMs();
         link->StopOutput();

@@ -1061,11 +1061,7 @@ TEST_F(OvercurrentRunTest, AStopTheLineLosesBetweenPointsHoldsTheNextPoint) {
             } else {
                 EXPECT_TRUE(SettledBoxes().empty()) << messages.Texts().front();
                 // The line lost the stops before: the one in the log is the one taken.
-                int64_t stopMs = -1;
-                for (const auto& l : emulator.Log()) {
-                    if (l.Cmd.Code == CmdStop) stopMs = l.TimeMs;
-                    if (l.Cmd.Code == CmdACOutput && stopMs >= 0) EXPECT_GE(l.TimeMs - stopMs, 200);
-                }
+                EXPECT_GE(ShortestRestAfterStop(), 200);
                 for (const auto& p : o.Points) {
                     EXPECT_EQ(p.Result, ocPass) << p.Current;
                     EXPECT_NEAR(p.TimeMeasured, 0.1, 0.0015) << p.Current;
