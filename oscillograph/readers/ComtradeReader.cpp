@@ -516,7 +516,7 @@ public:
                                " отсчётов");
         if (cut_ > 0)
             warnings.push_back("последняя строка файла данных (строка " + std::to_string(cut_) +
-                               ") оборвана: она не прочитана");
+                               ") без конца строки, возможно обрезана: она не прочитана");
         TellLines(warnings);
         // A value taken as 0 is told once, under its channel; one that marks a missing sample
         // is a gap and told with the gaps (TellGaps).
@@ -527,8 +527,7 @@ public:
                          std::to_string(zeros_[i].Count) + zeros_[i].Where();
             if (ones_[i].Count > 0)
                 ones += (ones.empty() ? "" : ", ") + c_.Channels[i].Name + " — " +
-                        std::to_string(ones_[i].Count) +
-                        ones_[i].Where("значение " + firstOnes_[i]);
+                        LinesText(ones_[i].Count) + ones_[i].Where("значение " + firstOnes_[i]);
         }
         if (!zeros.empty())
             warnings.push_back("пропущенные или неверные значения (приняты 0): " + zeros);
@@ -541,13 +540,13 @@ public:
     }
 
 private:
-    /// True when the file ends inside a line that the declared samples still wait for: a line
-    /// without its end (the last byte no CR of a CR LF either) in a record short of its samples
-    /// is cut, and its last field may have lost digits. The whole last sample of a file that
-    /// ends without a line end is no such line.
+    /// True when the file may end inside its last line: a line without its end (the last byte
+    /// no CR of a CR LF either) may be cut, and its last field may have lost digits. Only the
+    /// last of the declared samples is known to be whole without it; with no count declared
+    /// (0) no such line is.
     bool CarryIsCut() const {
-        return !TrimField(carry_).empty() && carry_.back() != '\r' && declared_ != SIZE_MAX &&
-               r_.Times.size() + 1 < declared_;
+        if (TrimField(carry_).empty() || carry_.back() == '\r') return false;
+        return declared_ == SIZE_MAX || r_.Times.size() + 1 < declared_;
     }
 
     /// The lines that are not samples as the configuration describes them.
@@ -773,7 +772,7 @@ private:
     double firstStamp_ = 0;
     std::string carry_;
     size_t line_ = 0;                // the number of the line read last, from 1
-    size_t declared_ = SIZE_MAX;     // the samples the configuration declares
+    size_t declared_ = SIZE_MAX;     // the samples the configuration declares; SIZE_MAX: none
     std::vector<TLineTally> zeros_;  // per channel: values taken as 0
     std::vector<TLineTally> ones_;   // per digital channel: numbers other than 0 and 1, taken as 1
     std::vector<std::string> firstOnes_;  // the first of them as the file gives it
