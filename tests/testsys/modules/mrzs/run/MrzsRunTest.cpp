@@ -987,21 +987,16 @@ TEST_F(MrzsRunTest, TheAngleSweepBeginsAfterThePauseByTheTestSetsClock) {
         emulator.ClearLog();
         messages.Clear();
         view.OnStepValue = [&] { emulator.LineRate = c.firstLineRate; };
-        const auto outputTimes = [&] {
-            std::vector<int64_t> times;
-            for (const auto& l : emulator.Log())
-                if (l.Cmd.Code == CmdACOutput) times.push_back(l.TimeMs);
-            return times;
-        };
         ASSERT_TRUE(run->Start());
         ASSERT_TRUE(Await(
-            loop, [&] { return !outputTimes().empty(); }, "the step's output", 5000));
+            loop, [&] { return !emulator.TakenAt(CmdACOutput).empty(); }, "the step's output",
+            5000));
         emulator.LineRate = 0;
         ASSERT_TRUE(loop.AdvanceUntil(
             [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, 900000, 5));
         EXPECT_TRUE(run->Completed);
         EXPECT_TRUE(messages.Texts().empty());
-        const std::vector<int64_t> times = outputTimes();
+        const std::vector<int64_t> times = emulator.TakenAt(CmdACOutput);
         ASSERT_GE(times.size(), 2u);
         const int64_t length = times[1] - times[0];
         // The tick that ends the pause is the sweep's first: 30 ms less at most.

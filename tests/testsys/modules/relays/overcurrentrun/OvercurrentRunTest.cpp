@@ -334,17 +334,11 @@ TEST_F(OvercurrentRunTest, ThePreFaultRegimeLastsItsTimeByTheTestSetsClock) {
         loop.Advance(300);
         emulator.LineRate = c.firstLineRate;
         run->btStartClick();
-        const auto outputTimes = [&] {
-            std::vector<int64_t> times;
-            for (const auto& l : emulator.Log())
-                if (l.Cmd.Code == CmdACOutput) times.push_back(l.TimeMs);
-            return times;
-        };
         ASSERT_TRUE(Await(
-            loop, [&] { return !outputTimes().empty(); }, "the pre-fault", 2000));
+            loop, [&] { return !emulator.TakenAt(CmdACOutput).empty(); }, "the pre-fault", 2000));
         emulator.LineRate = 0;
         ASSERT_TRUE(loop.AdvanceUntil([&] { return !run->Running; }, 20000, 5));
-        const std::vector<int64_t> times = outputTimes();
+        const std::vector<int64_t> times = emulator.TakenAt(CmdACOutput);
         ASSERT_EQ(times.size(), 2u);
         const int64_t length = times[1] - times[0];
         EXPECT_GE(length, 1000);
