@@ -147,6 +147,8 @@ public:
     void ClearLog() { log_.clear(); }
     /// Codes of the logged commands, in order.
     std::vector<uint8_t> Codes() const;
+    /// Its own times (ms) at which it took the logged commands with this code, in order.
+    std::vector<int64_t> TakenAt(uint8_t code) const;
 
     // ---- its own time ----
     /// The device's time, ms on its loop's scale: the last millisecond it has lived through.

@@ -391,6 +391,11 @@ int64_t TDataModuleCom::CreditLagMs() const {
     return std::max<int64_t>(0, credit_.StartedMs - credit_.SentMs);
 }
 
+int64_t TDataModuleCom::CreditStartArrivedMs() const {
+    if (credit_.Mode == CreditMark::Kind::Everything || CreditStartTime() < 0) return -1;
+    return credit_.StartedMs;
+}
+
 const TOutputStepDC* TDataModuleCom::OutputStepDCAt(double time) const {
     return StepAt(OutputStepsDC, time);
 }

@@ -277,6 +277,11 @@ public:
     /// test set's report that it applied it (a slow line); 0 while that report is awaited or
     /// without a point. The test set has run the point for at least the loop time since then.
     int64_t CreditLagMs() const;
+    /// Loop time at which the test set's report that it began the point under way came; -1
+    /// while that report is awaited, or without a point. The test set's own clock stood at
+    /// least at CreditStartTime then: a time counted on the loop from it is no shorter on the
+    /// test set's clock, and longer by at most the way of that report and of the next command.
+    int64_t CreditStartArrivedMs() const;
     /// Drops the test-set link: closes the port; the link counts as lost (MarkLinkLost); a
     /// running regime is aborted.
     void Disconnect();

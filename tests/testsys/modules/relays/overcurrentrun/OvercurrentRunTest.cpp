@@ -310,6 +310,46 @@ TEST_F(OvercurrentRunTest, OnASlowLineTimesCountFromTheFaultAsTheTestSetAppliedI
     }
 }
 
+TEST_F(OvercurrentRunTest, ThePreFaultRegimeLastsItsTimeByTheTestSetsClock) {
+    // The pre-fault regime runs on the test set from the moment it took the point's first
+    // output to the moment it took the fault: at least the time set, and at most that and the
+    // line's delay, whether the reports come at once or late and whether the test set takes
+    // the point's first output at once or 80 ms late (a line at 625 bytes/s for its 50 bytes).
+    o.HitLL = AddToLibrary(o, Definite(1, 0.3));
+    o.SelectActiveCharacteristic();
+    relay->Stages = {{OcCurve::DefiniteTime, 1, 0.3}};
+    o.PreFaultTime = 1;
+    o.PreFaultCurrent = 0.5;  // a load below the pick-up
+    AddPoints({3});
+    struct Case {
+        int replyDelayMs;
+        double firstLineRate;  // bytes/s while the first output goes; 0 at once
+    };
+    for (const Case c : {Case{0, 0}, Case{0, 625}, Case{700, 0}, Case{700, 625}}) {
+        SCOPED_TRACE("reports " + std::to_string(c.replyDelayMs) + " ms late, first output " +
+                     (c.firstLineRate > 0 ? "80 ms late" : "at once"));
+        ASSERT_TRUE(ReportsIn());
+        emulator.ReplyDelayMs = c.replyDelayMs;
+        emulator.ClearLog();
+        loop.Advance(300);
+        emulator.LineRate = c.firstLineRate;
+        run->btStartClick();
+        ASSERT_TRUE(Await(
+            loop, [&] { return !emulator.TakenAt(CmdACOutput).empty(); }, "the pre-fault", 2000));
+        emulator.LineRate = 0;
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return !run->Running; }, 20000, 5));
+        const std::vector<int64_t> times = emulator.TakenAt(CmdACOutput);
+        ASSERT_EQ(times.size(), 2u);
+        const int64_t length = times[1] - times[0];
+        EXPECT_GE(length, 1000);
+        EXPECT_LE(length, 1000 + c.replyDelayMs + 20);
+        // The fault's time counts from the fault.
+        EXPECT_EQ(o.Points[0].Result, ocPass);
+        EXPECT_NEAR(o.Points[0].TimeMeasured, 0.3, 0.005);
+        EXPECT_TRUE(messages.Texts().empty());
+    }
+}
+
 TEST_F(OvercurrentRunTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) {
     // The contact chatters (back after 60 ms, again after 120 ms) at its closing and at its
     // opening when the outputs go off; the reports come late, so that a point's chatter, and
