@@ -93,11 +93,12 @@ protected:
         form->acSaveAsObj->trigger();
         return w;
     }
-    /// Closes the open module's window as its frame's close button does, answering the save
-    /// question with `answer`.
+    /// Closes the open module's window as its frame's close button does, answering its save
+    /// question with `answer` (an object that has not changed is not asked about).
     bool CloseModule(TModuleKind kind, int answer) {
         messages.Answer(answer);
         const bool closed = form->Module(kind)->CloseModule();
+        messages.DropAnswers();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return closed;
     }

@@ -239,7 +239,9 @@ TEST_F(MainFormTest, ModuleOpensWithItsLastObjectAndClosesBackToNoModule) {
     EXPECT_EQ(form->Module(mkGeneral), w);
     EXPECT_EQ(messages.Count(), 0u);
 
-    // The window's own close: save question, names entry, caption, ticks and actions back.
+    // The window's own close of a changed object: save question, names entry, caption, ticks
+    // and actions back.
+    w->ModuleConfig()->NameFider = "изменено";
     messages.Answer(mrNo);
     ASSERT_TRUE(w->CloseModule());
     EXPECT_EQ(messages.Texts(),
@@ -257,6 +259,7 @@ TEST_F(MainFormTest, CancelInTheSaveQuestionKeepsTheOpenModule) {
     form->ModuleCommand(mkDistance);
     TModuleWindow* distance = form->Module(mkDistance);
     ASSERT_NE(distance, nullptr);
+    distance->ModuleConfig()->NameFider = "изменено";
     messages.Answer(mrCancel);
     form->miIRele->trigger();  // the menu ticks the item at once; the command must undo it
     EXPECT_EQ(form->Module(mkDistance), distance);
@@ -278,15 +281,17 @@ TEST_F(MainFormTest, CancelInTheSaveQuestionKeepsTheOpenModule) {
     EXPECT_EQ(form->windowTitle(), "DUZU - Реле тока []");
     EXPECT_EQ(form->mdiArea->subWindowList().size(), 1);
 
-    // The measuring windows stay open through a module switch.
+    // The measuring windows stay open through a module switch (the relay's object unchanged,
+    // without a question).
     form->acAnalog->trigger();
     form->miWindowAInput->trigger();
     form->miWindowAngle->trigger();
-    messages.Answer(mrNo);
+    messages.Clear();
     form->miSynchro->trigger();
     QApplication::processEvents();
     ASSERT_NE(form->Module(mkSynchro), nullptr);
     EXPECT_EQ(form->Module(mkIRele), nullptr);
+    EXPECT_EQ(messages.Count(), 0u);
     for (QWidget* w : {static_cast<QWidget*>(TFormAInput::Instance),
                        static_cast<QWidget*>(TFormAInputU::Instance),
                        static_cast<QWidget*>(TFormAngleU::Instance)}) {
@@ -354,6 +359,7 @@ TEST_F(MainFormTest, ClosingWritesSettingsAndNamesAndEndsTheAnalysisProgram) {
 
     NameObj[1] = dir.File("d.dys");
     form->ModuleCommand(mkDistance);
+    form->Module(mkDistance)->ModuleConfig()->NameFider = "изменено";
     Settings.AutoSave = false;
     form->acAutoSave->trigger();
     EXPECT_TRUE(Settings.AutoSave);
