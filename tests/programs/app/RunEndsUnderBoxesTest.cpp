@@ -617,3 +617,57 @@ TEST_F(RunEndsUnderBoxes, ARampAfterARestartRunsOnTheConfiguredTestSet) {
         ASSERT_TRUE(CloseModule(mkGeneral, mrNo));
     }
 }
+
+TEST_F(RunEndsUnderBoxes, ADistancePointAfterARestartIsStoppedByItsInput) {
+    // The distance relay's points (20, 20) Ω, outside its zones, and (6, 6) Ω in Z2 (0.3 s); its
+    // trip input 1 stops the test set, which ends the set at the relay's trip with one box. The
+    // test set is switched off and on 50 ms into the second point, or in the pause before it.
+    // The link sends the window's configuration again, and the test set confirms it, before the
+    // point's output goes: at the relay's trip the test set stops by its input, and the set
+    // ends so, not at Tmax with the point judged on a test set that never stopped.
+    struct Case {
+        const char* name;
+        bool inPoint;
+    };
+    for (const Case c :
+         {Case{"50 ms into the second point", true}, Case{"in the pause before it", false}}) {
+        SCOPED_TRACE(c.name);
+        devices.reset();
+        emulator.Device.Clear();
+        Emulate({"--distance"});
+        dist = PrepareDistanceSet({{"20", "20"}, {"6", "6"}});
+        ASSERT_NE(dist, nullptr);
+        dist->pageMain->setCurrentWidget(dist->pageConfig);
+        dist->cbReg[0]->setCurrentIndex(InputActionStopDevice);
+        emit dist->cbReg[0]->activated(InputActionStopDevice);
+        dist->pageMain->setCurrentWidget(dist->pageImpendance);
+        ASSERT_TRUE(Await(
+            loop, [&] { return emulator.StopMask() == 1; }, "input 1 stopping the test set", 1000));
+        const TPointKZList& points = dist->Object->Impedance->PointLists[kFaultAB];
+        messages.Clear();
+        bool restarted = false;
+        int64_t dueMs = -1;
+        Timer watch(1, {}, &loop);
+        watch.OnTimer = [&] {
+            if (restarted) return;
+            const bool due = c.inPoint
+                                 ? dist->ImpedanceData->CurrentIndex == 1 && emulator.Running()
+                                 : points[0]->Result != kPointNotTested;
+            if (dueMs < 0 && due) dueMs = loop.NowMs() + (c.inPoint ? 50 : 100);
+            if (dueMs >= 0 && loop.NowMs() >= dueMs) {
+                restarted = true;
+                emulator.Restart();
+            }
+        };
+        watch.SetEnabled(true);
+        dist->btStartImp->click();
+        ASSERT_TRUE(Await(
+            loop, [&] { return dist->RunKind == -1; }, "the set's end", 60000, 5));
+        EXPECT_TRUE(restarted);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{kDeviceStoppedText});
+        EXPECT_TRUE(link->DeviceStopped);
+        EXPECT_EQ(emulator.StopMask(), 1);
+        EXPECT_FALSE(emulator.Running());
+        ASSERT_TRUE(CloseModule(mkDistance, mrNo));
+    }
+}
