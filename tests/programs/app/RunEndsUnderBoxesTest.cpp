@@ -226,6 +226,25 @@ protected:
         EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     }
 
+    /// Binary input 1 of the window's configuration page enabled and set to stop the test
+    /// set, as the user sets it; true once the test set holds it.
+    bool InputOneStopsTheTestSet(TFormResult* w) {
+        w->pageMain->setCurrentWidget(w->pageConfig);
+        if (!w->cbIn[0]->isChecked()) w->cbIn[0]->click();
+        w->cbReg[0]->setCurrentIndex(InputActionStopDevice);
+        emit w->cbReg[0]->activated(InputActionStopDevice);
+        return Await(
+            loop, [&] { return emulator.StopMask() == 1; }, "input 1 stopping the test set", 1000);
+    }
+    /// Whether the main window's status line says that the test set was switched off and on
+    /// and has its configuration again.
+    ::testing::AssertionResult StatusLineSaysConfigurationAgain() const {
+        const QString line = form->stbModule->text();
+        const std::string said = std::string(kRestartNoticeText) + " " + kConfigurationAgainText;
+        if (line.endsWith(QString::fromUtf8(said.c_str()))) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the status line says: " << line.toStdString();
+    }
+
     TFormOvercurrent* oc = nullptr;
     TFormDiffRele* diff = nullptr;
     TFormSynchro* syn = nullptr;
@@ -375,25 +394,16 @@ protected:
         };
     }
 
-    /// Input 1 of the window's configuration stops the test set, sent to it.
-    static void InputStopsTheTestSet(TFormResult* w) {
-        w->Config->BinaryIn[0].Enabled = true;
-        w->Config->BinaryIn[0].Action = InputActionStopDevice;
-        w->Config->SendBinaryInputConfig();
-        w->ShowConfig();
-    }
     TFormResult* General() {
         form->miAnyVect->trigger();
         auto* w = Window<TFormGeneral>(mkGeneral);
-        if (w) InputStopsTheTestSet(w);
-        return w;
+        return w && InputOneStopsTheTestSet(w) ? w : nullptr;
     }
     TFormResult* Distance() {
         form->SetLinkMode(true);
         form->miProtectDyst->trigger();
         auto* w = Window<TFormDystance>(mkDistance);
-        if (w) InputStopsTheTestSet(w);
-        return w;
+        return w && InputOneStopsTheTestSet(w) ? w : nullptr;
     }
     static void ShowPage(TFormResult* w, QWidget* page) {
         w->pageMain->setCurrentWidget(page);
@@ -542,9 +552,7 @@ TEST_F(LoadedRegimes, ARegimeTheTestSetLostBySwitchingOffAndOnEndsAtOnceWithOneB
             EXPECT_EQ(std::count(codes.begin(), codes.end(), CmdLaunch) +
                           std::count(codes.begin(), codes.end(), CmdLaunchPlayback),
                       0);
-            EXPECT_TRUE(form->stbModule->text().endsWith(QString::fromUtf8(
-                (std::string(kRestartNoticeText) + " " + kConfigurationAgainText).c_str())))
-                << form->stbModule->text().toStdString();
+            EXPECT_TRUE(StatusLineSaysConfigurationAgain());
             ASSERT_TRUE(CloseModule(r.Kind, mrNo));
         }
     }
@@ -570,10 +578,7 @@ TEST_F(RunEndsUnderBoxes, ARampAfterARestartRunsOnTheConfiguredTestSet) {
         form->miAnyVect->trigger();
         gen = Window<TFormGeneral>(mkGeneral);
         ASSERT_NE(gen, nullptr);
-        gen->pageMain->setCurrentWidget(gen->pageConfig);
-        gen->cbIn[0]->click();
-        gen->cbReg[0]->setCurrentIndex(InputActionStopDevice);
-        emit gen->cbReg[0]->activated(InputActionStopDevice);
+        ASSERT_TRUE(InputOneStopsTheTestSet(gen));
         TRegimGeneratorAC& ramp = *gen->Object->RampAC;
         ramp.StartDiagram->ResetVectors(false);
         ramp.StartDiagram->Ia.SetValue(1);
@@ -586,8 +591,6 @@ TEST_F(RunEndsUnderBoxes, ARampAfterARestartRunsOnTheConfiguredTestSet) {
         gen->ShowCurrentKindRamp(true);
         gen->pageMain->setCurrentWidget(gen->pageGenAC);
         QApplication::processEvents();
-        ASSERT_TRUE(Await(
-            loop, [&] { return emulator.StopMask() == 1; }, "input 1 stopping the test set", 1000));
         messages.Clear();
         form->stbModule->clear();
         if (!c.inRamp) {
@@ -611,9 +614,7 @@ TEST_F(RunEndsUnderBoxes, ARampAfterARestartRunsOnTheConfiguredTestSet) {
         EXPECT_EQ(emulator.StopMask(), 1);
         EXPECT_TRUE(link->DeviceStopped);
         EXPECT_NEAR(ramp.CurrentDiagram->Ia.Value, 2.0, 0.05);
-        EXPECT_TRUE(form->stbModule->text().endsWith(QString::fromUtf8(
-            (std::string(kRestartNoticeText) + " " + kConfigurationAgainText).c_str())))
-            << form->stbModule->text().toStdString();
+        EXPECT_TRUE(StatusLineSaysConfigurationAgain());
         ASSERT_TRUE(CloseModule(mkGeneral, mrNo));
     }
 }
@@ -637,12 +638,9 @@ TEST_F(RunEndsUnderBoxes, ADistancePointAfterARestartIsStoppedByItsInput) {
         Emulate({"--distance"});
         dist = PrepareDistanceSet({{"20", "20"}, {"6", "6"}});
         ASSERT_NE(dist, nullptr);
-        dist->pageMain->setCurrentWidget(dist->pageConfig);
-        dist->cbReg[0]->setCurrentIndex(InputActionStopDevice);
-        emit dist->cbReg[0]->activated(InputActionStopDevice);
+        ASSERT_TRUE(InputOneStopsTheTestSet(dist));
         dist->pageMain->setCurrentWidget(dist->pageImpendance);
-        ASSERT_TRUE(Await(
-            loop, [&] { return emulator.StopMask() == 1; }, "input 1 stopping the test set", 1000));
+        form->stbModule->clear();
         const TPointKZList& points = dist->Object->Impedance->PointLists[kFaultAB];
         messages.Clear();
         bool restarted = false;
@@ -668,6 +666,7 @@ TEST_F(RunEndsUnderBoxes, ADistancePointAfterARestartIsStoppedByItsInput) {
         EXPECT_TRUE(link->DeviceStopped);
         EXPECT_EQ(emulator.StopMask(), 1);
         EXPECT_FALSE(emulator.Running());
+        EXPECT_TRUE(StatusLineSaysConfigurationAgain());
         ASSERT_TRUE(CloseModule(mkDistance, mrNo));
     }
 }
