@@ -246,6 +246,8 @@ void Emulator::Restart() {
     multimeter_ = false;
     outConfig_ = {};
     stopMask_ = startMask_ = 0;
+    functions_ = {};
+    angles_ = {};
     parser_ = CommandParser{};
     events_ = 0;
     stops_ = 0;

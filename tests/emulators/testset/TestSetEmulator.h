@@ -124,8 +124,10 @@ public:
 
     // ---- its power ----
     /// Switched off and on again at once, the line kept: nothing runs or is loaded, the
-    /// outputs are off, its counts (streams, event reports, stops) begin at 0 again, and it
-    /// draws another mark of its start. Its first report is its status, sent at once.
+    /// outputs are off, the configuration it was sent is gone (binary inputs and outputs, the
+    /// analog inputs' functions and angles), its counts (streams, event reports, stops) begin
+    /// at 0 again, and it draws another mark of its start. Its first report is its status, sent
+    /// at once.
     void Restart();
     /// The counts a test set long switched on has: streams begun, event reports sent, stops
     /// taken (modulo 256).

@@ -61,6 +61,7 @@ protected:
         // No relay line unless a test puts one there: no real port is ever opened.
         link->RelayPortDevice = [](int) { return std::string("/nonexistent/relay-port"); };
         link->OnLinkState = [this] { form->ShowLinkState(); };
+        link->OnLinkNotice = [this](const std::string& text) { form->ShowLinkNotice(text); };
         preview = std::make_unique<TDataModPreview>();
         form->resize(1400, 980);
         form->show();

@@ -13,11 +13,27 @@
 #include <string>
 #include <vector>
 
+#include <QLabel>
+#include <QRadioButton>
+
+#include <cmath>
+#include <numbers>
+
 #include "tests/programs/app/EmulatedDevicesFixture.h"
 #include "tests/support/AwaitEvent.h"
 #include "testsys/modules/mrzs/MrzsRun.h"
+#include "testsys/regimes/DataBeat.h"
+#include "testsys/regimes/Digram.h"
+#include "testsys/regimes/LibHarmonics.h"
+#include "testsys/regimes/LibRegimsGeneral.h"
+#include "testsys/regimes/ListHarmonic.h"
+#include "testsys/regimes/ListRegimsGeneral.h"
+#include "testsys/regimes/RegimGeneratorAC.h"
+#include "testsys/regimes/VectDiagramGeneral.h"
+#include "testsys/regimes/VectHarmonic.h"
 #include "testsys/shell/link/LinkCut.h"
 #include "testsys/shell/link/StopConfirmation.h"
+#include "testsys/shell/link/TestSetRestart.h"
 #include "testsys/testwin/ui/FormGeneral.h"
 
 namespace {
@@ -210,6 +226,25 @@ protected:
         EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     }
 
+    /// Binary input 1 of the window's configuration page enabled and set to stop the test
+    /// set, as the user sets it; true once the test set holds it.
+    bool InputOneStopsTheTestSet(TFormResult* w) {
+        w->pageMain->setCurrentWidget(w->pageConfig);
+        if (!w->cbIn[0]->isChecked()) w->cbIn[0]->click();
+        w->cbReg[0]->setCurrentIndex(InputActionStopDevice);
+        emit w->cbReg[0]->activated(InputActionStopDevice);
+        return Await(
+            loop, [&] { return emulator.StopMask() == 1; }, "input 1 stopping the test set", 1000);
+    }
+    /// Whether the main window's status line says that the test set was switched off and on
+    /// and has its configuration again.
+    ::testing::AssertionResult StatusLineSaysConfigurationAgain() const {
+        const QString line = form->stbModule->text();
+        const std::string said = std::string(kRestartNoticeText) + " " + kConfigurationAgainText;
+        if (line.endsWith(QString::fromUtf8(said.c_str()))) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the status line says: " << line.toStdString();
+    }
+
     TFormOvercurrent* oc = nullptr;
     TFormDiffRele* diff = nullptr;
     TFormSynchro* syn = nullptr;
@@ -305,5 +340,333 @@ TEST_F(RunEndsUnderBoxes, AStopOnATestSetThatDoesNotAnswerIsSaidWithin2s) {
         NextStartRunsWithNoBox(m);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(CloseModule(m.Kind, mrNo));
+    }
+}
+
+namespace {
+
+/// A regime a window loads into the test set and runs there: a test set switched off and on
+/// holds it no more.
+struct LoadedRegime {
+    const char* Name;
+    TModuleKind Kind;
+    std::function<TFormResult*()> Open;  // the window, the regime on its page
+    QPushButton* (*Button)(TFormResult*);
+    bool Launched;     // loaded, then launched with "Пуск"; otherwise playing once loaded
+    const char* What;  // the second line of the run's box
+};
+
+QPushButton* HarmonicButton(TFormResult* w) {
+    return w->btStartH;
+}
+QPushButton* DigramButton(TFormResult* w) {
+    return w->btStartDG;
+}
+QPushButton* CompositeButton(TFormResult* w) {
+    return w->btStartRegims;
+}
+QPushButton* DiagramRegimeButton(TFormResult* w) {
+    return w->btRegimsVD;
+}
+QPushButton* SwingButton(TFormResult* w) {
+    return static_cast<TFormDystance*>(w)->btStartBeat;
+}
+
+class LoadedRegimes : public RunEndsUnderBoxes {
+protected:
+    std::vector<LoadedRegime> Regimes() {
+        return {
+            {"independent source, harmonics", mkGeneral, [this] { return Harmonics(General()); },
+             HarmonicButton, false, "Прерван режим: гармоники."},
+            {"independent source, recorded waveforms", mkGeneral,
+             [this] { return Waveforms(General()); }, DigramButton, true,
+             "Прерван режим: цифрограммы."},
+            {"independent source, composite regime", mkGeneral,
+             [this] { return Composite(General()); }, CompositeButton, true,
+             "Прерван режим: составной режим, шаг 1 из 2."},
+            {"independent source, AC diagram as a regime", mkGeneral,
+             [this] { return DiagramRegime(General()); }, DiagramRegimeButton, true,
+             "Прерван режим: векторная диаграмма [Нагрузка], шаг 1 из 1."},
+            {"distance, harmonics", mkDistance, [this] { return Harmonics(Distance()); },
+             HarmonicButton, false, "Прерван режим: гармоники."},
+            {"distance, power swing", mkDistance, [this] { return Swing(Distance()); }, SwingButton,
+             true, "Прерван режим качаний."},
+        };
+    }
+
+    TFormResult* General() {
+        form->miAnyVect->trigger();
+        auto* w = Window<TFormGeneral>(mkGeneral);
+        return w && InputOneStopsTheTestSet(w) ? w : nullptr;
+    }
+    TFormResult* Distance() {
+        form->SetLinkMode(true);
+        form->miProtectDyst->trigger();
+        auto* w = Window<TFormDystance>(mkDistance);
+        return w && InputOneStopsTheTestSet(w) ? w : nullptr;
+    }
+    static void ShowPage(TFormResult* w, QWidget* page) {
+        w->pageMain->setCurrentWidget(page);
+        QApplication::processEvents();
+    }
+    /// The fundamental alone on every output: 50 V, 2 A, playing until stopped.
+    static TFormResult* Harmonics(TFormResult* w) {
+        if (!w) return nullptr;
+        auto signal = std::make_unique<TListHarmonic>();
+        signal->Name = "Основная";
+        signal->Components.push_back({1, 100, 0, 0});
+        TVectHarmonic& h = *w->VectHarmonic;
+        for (int k = 0; k < 6; ++k) h.Signal[static_cast<size_t>(k)] = signal.get();
+        LibHarmonics->Signals.push_back(std::move(signal));
+        h.Ampl = {50, 50, 50, 2, 2, 2};
+        h.Phase = {0, -120, 120, 0, -120, 120};
+        h.RunMode = 0;
+        w->ShowHarmonicRegime();
+        ShowPage(w, w->pageHarmonic);
+        return w;
+    }
+    /// 80 V on Ua for a second.
+    static TFormResult* Waveforms(TFormResult* w) {
+        if (!w) return nullptr;
+        TDigram& d = *w->Digram;
+        d.Data.Names[0] = "Ua";
+        for (int k = 0; k <= 1000; ++k) {
+            const double t = k * 0.001;
+            d.Data.Times[0].push_back(t);
+            d.Data.Values[0].push_back(80 * std::sin(2 * std::numbers::pi * 50 * t));
+        }
+        d.UpdateGraph(*w->Config, true);
+        w->ShowDigramChannels();
+        ShowPage(w, w->pageDigram);
+        return w;
+    }
+    /// Two AC diagrams of the library, 1 A and 5 A on Ia, 0.5 s each.
+    static TFormResult* Composite(TFormResult* w) {
+        if (!w) return nullptr;
+        for (const double current : {1.0, 5.0}) {
+            auto d = std::make_unique<TVectDiagramGeneral>(w->Config);
+            d->SetRangeFromConfig(true);
+            d->SetNominal();
+            d->Ia.SetValue(current);
+            d->FileName = "Ia " + std::to_string(int(current));
+            auto step = std::make_unique<TRegimGeneral>();
+            step->Regime = d.get();
+            step->T = 0.5;
+            LibRegimsGeneral->Entries.push_back(std::move(d));
+            w->ListRegimsGeneral->StepsAC.push_back(std::move(step));
+        }
+        w->ShowCompositeRegime(true);
+        ShowPage(w, w->pageRegims);
+        return w;
+    }
+    /// The page's AC diagram saved to the library as "Нагрузка", a one-step composite of 1 s.
+    static TFormResult* DiagramRegime(TFormResult* w) {
+        if (!w) return nullptr;
+        ShowPage(w, w->pageVectorsAC);
+        w->AskName = [](const std::string&, std::string& name) {
+            name = "Нагрузка";
+            return int(mrOk);
+        };
+        w->miSaveRegim->trigger();
+        auto step = std::make_unique<TRegimGeneral>();
+        step->Regime = LibRegimsGeneral->Entries.back().get();
+        step->T = 1.0;
+        w->ListRegimsGeneral->StepsAC.push_back(std::move(step));
+        return w;
+    }
+    /// An asynchronous run of two equal systems, slip 0.05, 1.2 s.
+    static TFormResult* Swing(TFormResult* w) {
+        if (!w) return nullptr;
+        auto* d = static_cast<TFormDystance*>(w);
+        ShowPage(w, d->pageBeat);
+        TDataBeat& s = *d->SwingRegime;
+        s.System1 = s.System2 = TSwingSystem{57.74, 0, 50, 0.1, 2};
+        s.R1 = 0.5, s.X1 = 4, s.R0 = 1.5, s.X0 = 12;
+        d->rbAH->click();
+        TypeEnter(d->edS, "0.05");
+        return w;
+    }
+
+    /// The regime loaded into the test set: playing, or waiting for its "Пуск".
+    bool Load(const LoadedRegime& r, TFormResult* w) {
+        QPushButton* b = r.Button(w);
+        b->click();
+        if (!r.Launched)
+            return Await(
+                loop, [&] { return emulator.Running(); }, "the regime playing", 60000, 5);
+        return Await(
+            loop, [&] { return b->text() == "Пуск"; }, "the regime loaded", 60000, 5);
+    }
+};
+
+}  // namespace
+
+TEST_F(LoadedRegimes, ARegimeTheTestSetLostBySwitchingOffAndOnEndsAtOnceWithOneBox) {
+    // Every regime a window loads into the test set, playing, or loaded and not launched yet;
+    // the window's input 1 stops the test set. The test set is switched off and on 0.2 s into
+    // the regime, or before its "Пуск": it runs nothing and holds nothing, and the regime
+    // cannot go again without its download. The run ends at once (playing: within a tick of
+    // the window's clock; loaded: at "Пуск", nothing launched) with one box that says so and
+    // names the regime; the link is not lost, the test set is idle, it holds the window's
+    // configuration again, and the status bar says that.
+    for (const LoadedRegime& r : Regimes()) {
+        for (const bool playing : {true, false}) {
+            if (!playing && !r.Launched) continue;
+            SCOPED_TRACE(std::string(r.Name) + (playing ? ", playing" : ", loaded"));
+            devices.reset();
+            emulator.Device.Clear();
+            Emulate({"--current-relay"});
+            emulator.Device.Clear();  // nothing stops the regime but the restart
+            emulator.KeepReceived = true;
+            TFormResult* w = r.Open();
+            ASSERT_NE(w, nullptr);
+            messages.Clear();
+            form->stbModule->clear();
+            ASSERT_TRUE(Load(r, w));
+            if (playing) {
+                if (r.Launched) r.Button(w)->click();
+                ASSERT_TRUE(Await(
+                    loop, [&] { return emulator.Running(); }, "the regime playing", 5000));
+                loop.Advance(200);
+            }
+            ASSERT_EQ(emulator.StopMask(), 1);
+            emulator.ClearLog();
+            emulator.Restart();
+            const int64_t restartMs = loop.NowMs();
+            if (!playing) {
+                ASSERT_TRUE(Await(
+                    loop, [&] { return !link->Restart().Pending(); }, "the word", 5000));
+                r.Button(w)->click();
+            }
+            ASSERT_TRUE(Await(
+                loop, [&] { return w->RunKind == -1; }, "the run's end", 10000));
+            if (playing) EXPECT_LE(loop.NowMs() - restartMs, 250);
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{std::string(kTestSetRestartedText) + "\n" + r.What});
+            ASSERT_TRUE(Await(
+                loop, [&] { return !link->Restart().Pending(); }, "the word", 5000));
+            EXPECT_TRUE(link->Connected);
+            EXPECT_FALSE(emulator.Running());
+            EXPECT_EQ(emulator.StopMask(), 1);
+            const auto codes = emulator.Codes();
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), CmdLaunch) +
+                          std::count(codes.begin(), codes.end(), CmdLaunchPlayback),
+                      0);
+            EXPECT_TRUE(StatusLineSaysConfigurationAgain());
+            ASSERT_TRUE(CloseModule(r.Kind, mrNo));
+        }
+    }
+}
+
+TEST_F(RunEndsUnderBoxes, ARampAfterARestartRunsOnTheConfiguredTestSet) {
+    // The independent source's AC ramp of Ia from 1 A at 1 A/s to 4 A, the current relay's
+    // contact (above 2 A for 20 ms) on input 1, which stops the test set. The test set is
+    // switched off and on before the Start, or 50 ms into the ramp. The fresh test set holds no
+    // configuration: the link sends the window's again, and the test set confirms it, before
+    // the ramp's output goes (for the first time, or again from its start). The ramp is judged
+    // as on a configured test set: stopped by its input at the relay's pick-up, the ramp's
+    // current the relay's; no box, and the status bar says what happened.
+    struct Case {
+        const char* name;
+        bool inRamp;
+    };
+    for (const Case c : {Case{"before the Start", false}, Case{"50 ms into the ramp", true}}) {
+        SCOPED_TRACE(c.name);
+        devices.reset();
+        emulator.Device.Clear();
+        Emulate({"--current-relay"});
+        form->miAnyVect->trigger();
+        gen = Window<TFormGeneral>(mkGeneral);
+        ASSERT_NE(gen, nullptr);
+        ASSERT_TRUE(InputOneStopsTheTestSet(gen));
+        TRegimGeneratorAC& ramp = *gen->Object->RampAC;
+        ramp.StartDiagram->ResetVectors(false);
+        ramp.StartDiagram->Ia.SetValue(1);
+        ramp.EndDiagram->SetNominal();
+        ramp.EndDiagram->Ia.SetValue(4);
+        ramp.dIdt = 1;
+        ramp.dUdt = 100;
+        ramp.dPhiUdt = ramp.dPhiIdt = 1000;
+        gen->TFormGenAC::ShowRampRegime();
+        gen->ShowCurrentKindRamp(true);
+        gen->pageMain->setCurrentWidget(gen->pageGenAC);
+        QApplication::processEvents();
+        messages.Clear();
+        form->stbModule->clear();
+        if (!c.inRamp) {
+            emulator.Restart();
+            ASSERT_TRUE(Await(
+                loop, [&] { return !link->Restart().Pending(); }, "the test set's word", 5000));
+        }
+        std::unique_ptr<Timer> later;
+        if (c.inRamp) {
+            later = std::make_unique<Timer>(50, nullptr, &loop);
+            later->OnTimer = [&] {
+                later->SetEnabled(false);
+                emulator.Restart();
+            };
+        }
+        gen->btStartGenAC->click();
+        if (later) later->SetEnabled(true);
+        ASSERT_TRUE(Await(
+            loop, [&] { return gen->RunKind == -1; }, "the ramp's end", 20000, 5));
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        EXPECT_EQ(emulator.StopMask(), 1);
+        EXPECT_TRUE(link->DeviceStopped);
+        EXPECT_NEAR(ramp.CurrentDiagram->Ia.Value, 2.0, 0.05);
+        EXPECT_TRUE(StatusLineSaysConfigurationAgain());
+        ASSERT_TRUE(CloseModule(mkGeneral, mrNo));
+    }
+}
+
+TEST_F(RunEndsUnderBoxes, ADistancePointAfterARestartIsStoppedByItsInput) {
+    // The distance relay's points (20, 20) Ω, outside its zones, and (6, 6) Ω in Z2 (0.3 s); its
+    // trip input 1 stops the test set, which ends the set at the relay's trip with one box. The
+    // test set is switched off and on 50 ms into the second point, or in the pause before it.
+    // The link sends the window's configuration again, and the test set confirms it, before the
+    // point's output goes: at the relay's trip the test set stops by its input, and the set
+    // ends so, not at Tmax with the point judged on a test set that never stopped.
+    struct Case {
+        const char* name;
+        bool inPoint;
+    };
+    for (const Case c :
+         {Case{"50 ms into the second point", true}, Case{"in the pause before it", false}}) {
+        SCOPED_TRACE(c.name);
+        devices.reset();
+        emulator.Device.Clear();
+        Emulate({"--distance"});
+        dist = PrepareDistanceSet({{"20", "20"}, {"6", "6"}});
+        ASSERT_NE(dist, nullptr);
+        ASSERT_TRUE(InputOneStopsTheTestSet(dist));
+        dist->pageMain->setCurrentWidget(dist->pageImpendance);
+        form->stbModule->clear();
+        const TPointKZList& points = dist->Object->Impedance->PointLists[kFaultAB];
+        messages.Clear();
+        bool restarted = false;
+        int64_t dueMs = -1;
+        Timer watch(1, {}, &loop);
+        watch.OnTimer = [&] {
+            if (restarted) return;
+            const bool due = c.inPoint
+                                 ? dist->ImpedanceData->CurrentIndex == 1 && emulator.Running()
+                                 : points[0]->Result != kPointNotTested;
+            if (dueMs < 0 && due) dueMs = loop.NowMs() + (c.inPoint ? 50 : 100);
+            if (dueMs >= 0 && loop.NowMs() >= dueMs) {
+                restarted = true;
+                emulator.Restart();
+            }
+        };
+        watch.SetEnabled(true);
+        dist->btStartImp->click();
+        ASSERT_TRUE(Await(
+            loop, [&] { return dist->RunKind == -1; }, "the set's end", 60000, 5));
+        EXPECT_TRUE(restarted);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{kDeviceStoppedText});
+        EXPECT_TRUE(link->DeviceStopped);
+        EXPECT_EQ(emulator.StopMask(), 1);
+        EXPECT_FALSE(emulator.Running());
+        EXPECT_TRUE(StatusLineSaysConfigurationAgain());
+        ASSERT_TRUE(CloseModule(mkDistance, mrNo));
     }
 }

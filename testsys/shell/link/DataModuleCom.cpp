@@ -255,7 +255,7 @@ void TDataModuleCom::SendStateRequest() {
 void TDataModuleCom::ClearBinaryOutputConfig() {
     if (!Connected) return;
     try {
-        SendBytes(EmptyBinaryOutputConfig());
+        SendConfiguration(EmptyBinaryOutputConfig());
     } catch (const SerialPortError&) {
     }
 }
@@ -263,7 +263,7 @@ void TDataModuleCom::ClearBinaryOutputConfig() {
 void TDataModuleCom::ClearBinaryInputConfig() {
     if (!Connected) return;
     try {
-        SendBytes(EmptyBinaryInputConfig());
+        SendConfiguration(EmptyBinaryInputConfig());
     } catch (const SerialPortError&) {
     }
 }
@@ -595,6 +595,11 @@ void TDataModuleCom::SendByte(uint8_t b) {
         PutOnLine(b);  // the relay output mask's data byte
         return;
     }
+    // A test set switched off and on gets its configuration again before anything else.
+    if (!silent_ && restart_.DueBefore(b)) {
+        SendBytes(restart_.Configuration());
+        restart_.Sent(counts_.Stops());
+    }
     PutOnLine(b);
     NoteCommandSent(b);
 }
@@ -797,6 +802,11 @@ void TDataModuleCom::StopStrayRegime() {
 
 void TDataModuleCom::SendBytes(const Bytes& bytes) {
     for (uint8_t b : bytes) PutOnLine(b);
+}
+
+void TDataModuleCom::SendConfiguration(const Bytes& message) {
+    restart_.NoteConfiguration(message);
+    SendBytes(message);
 }
 
 bool TDataModuleCom::SendStopCommand() {
@@ -1435,19 +1445,25 @@ void TDataModuleCom::TestSetRestarted() {
     stops_.TestSetRestarted();
     // A launch it took before never starts.
     startUnreported_ = false;
-    // A download waiting for its load: what it loaded is gone, the download goes again.
-    if (awaitingLoad_) {
-        loadGone_ = true;
-        return;
+    const TTestSetRestart::Plan plan = restart_.Restarted(
+        {streaming_ || silent_, awaitingLoad_, credit_.Mode != CreditMark::Kind::Everything});
+    if (plan.Cuts == TTestSetRestart::Cut::Load) loadGone_ = true;  // the download goes again
+    if (plan.Cuts == TTestSetRestart::Cut::Point) {
+        // Never judged on the fresh test set, which knows nothing of it: it goes again from a
+        // stop (its configuration before it) as after a report the line lost, and a second
+        // time the run ends with its one box, which says so.
+        credit_.Restarted = restartMet_ = true;
+        ++reportsLostUnasked_;
+        StopForPointAgain();
     }
-    // Between points the next point runs as it would. The point under way is never judged on
-    // the fresh test set, which knows nothing of it: it goes again from a stop as after a
-    // report the line lost, and a second time the run ends with its one box, which says so.
-    if (credit_.Mode == CreditMark::Kind::Everything) return;
-    credit_.Restarted = true;
-    ++reportsLostUnasked_;
-    restartMet_ = true;
-    StopForPointAgain();
+    // Between points: the configuration goes now, and the stop after it confirms it.
+    if (plan.StopNow) SendStopCommand();
+    SayNotice();
+}
+
+void TDataModuleCom::SayNotice() {
+    const std::string text = restart_.TakeNotice();
+    if (!text.empty() && OnLinkNotice) OnLinkNotice(text);
 }
 
 uint8_t TDataModuleCom::Rule(const TStatusReply& r) {
@@ -1455,10 +1471,13 @@ uint8_t TDataModuleCom::Rule(const TStatusReply& r) {
     lastStatusFlags_ = r.Flags;
     if (r.Flags & StatusReceiving) receivingSeenMs_ = loop_->NowMs();
     const TReportCount::StatusCounts counts = counts_.Status(r);
-    if (counts.Restarted)
+    if (counts.Restarted) {
         TestSetRestarted();
-    else
+    } else {
         NoteReportsLost(counts.Lost);
+        // Its count of stops taken shows whether it took the configuration sent again.
+        if (restart_.OnStatus(r.Stops)) SayNotice();
+    }
     if (streams_.Stray(r.Streams, (r.Flags & StatusReceiving) != 0,
                        streaming_ && !bringBack_.Active()))
         bringBack_.NoteOffCourse();

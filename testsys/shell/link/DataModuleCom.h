@@ -29,6 +29,7 @@
 #include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/link/TestSetPacking.h"
 #include "testsys/shell/link/TestSetReplies.h"
+#include "testsys/shell/link/TestSetRestart.h"
 #include "testsys/shell/modbus/ModbusLink.h"
 
 /// One change of a binary input.
@@ -207,6 +208,10 @@ public:
     /// The main window hears of the device information and of the configuration report.
     std::function<void(const std::string& text)> OnDeviceInfo;
     std::function<void()> OnConfiguration;
+    /// The main window's status bar hears what the link did by itself that the user should
+    /// know, without a box over a running series: a test set switched off and on, and its
+    /// configuration sent again and confirmed.
+    std::function<void(const std::string& text)> OnLinkNotice;
     /// The measuring windows' panels (set while they exist): the multimeter's value; one panel
     /// of the analog-inputs table (input 1..6, column 0..5: constant, variable, maximum,
     /// minimum, frequency, time); one panel of the angles table (input 1..6 against input 1..6).
@@ -321,6 +326,10 @@ public:
     /// Sends the bytes one by one: a whole message, or the data of a command. Throws
     /// SerialPortError.
     void SendBytes(const Bytes& bytes);
+    /// Sends a configuration message (binary inputs, binary outputs, an analog input's
+    /// settings) as SendBytes does, and keeps it: a test set switched off and on gets the last
+    /// of each kind again (TTestSetRestart). Throws SerialPortError.
+    void SendConfiguration(const Bytes& message);
     /// The stop command alone (StopSent set) while the port is usable: a run's point or step
     /// going again from a stop. False when the port failed.
     bool SendStopCommand();
@@ -397,6 +406,10 @@ public:
     /// Whether the test set was switched off and on in the point under way (its statuses
     /// carry another mark of its start): the run's box of a second time says so.
     bool RestartMet() const { return restartMet_; }
+    /// The test set switched off and on: how often it was found so (a window notes the count
+    /// when it loads a regime: one more, and the regime is gone), and whether the configuration
+    /// sent to it again waits for its word.
+    const TTestSetRestart& Restart() const { return restart_; }
 
     // ---- a test set off the program's course ----
     /// Whether the test set's reports showed a state the program did not ask for: receiving a
@@ -504,8 +517,10 @@ private:
     void NoteReportsLost(int count);
     /// The test set is stopped at once, and the point under way goes again from that stop.
     void StopForPointAgain();
-    /// A status's counts went back: the test set was switched off and on.
+    /// A status carries another mark of its start: the test set was switched off and on.
     void TestSetRestarted();
+    /// The restart's notice, when due.
+    void SayNotice();
     WaitResult WaitForSpace(size_t bytes, unsigned stepMs, bool checkAbort);
     enum class PortionsResult { Sent, Aborted, Stalled };
     /// Sends the stream in 12-byte portions paced by free output space.
@@ -663,7 +678,9 @@ private:
     int64_t lastStopSentMs_ = 0;
     TBringBack bringBack_;
     bool noiseMet_ = false;
-    bool restartMet_ = false;   // the test set was switched off and on in the point under way
+    bool restartMet_ = false;  // the test set was switched off and on in the point under way
+    // The configuration it was sent, and what a restart asks of the link.
+    TTestSetRestart restart_;
     bool restartOwed_ = false;  // BringBack stopped the test set: the point goes again
     bool stoppedSinceOutput_ = false;
     // The test set's count of streams begun, and the program's own stream.

@@ -199,6 +199,14 @@ public:
     /// answered: the run stops as AbortRun stops it, the link stays up, and one box says what
     /// the line did (ShowOutputLost).
     void EndOutputLost();
+    /// The run's regime is loaded into the test set (its download reported loaded): from now
+    /// on a test set switched off and on has taken it.
+    void NoteRegimeLoaded();
+    /// A regime of the run loaded into the test set (playing, or waiting for its launch) that
+    /// the test set, switched off and on since, holds no more: it cannot go again without its
+    /// download, and the run ends at once with one box (EndOutputLost, which says the restart).
+    /// True when it ended so.
+    bool EndIfRegimeGone();
     /// What a run that the link cut was running: the page's regime, and the step of a launched
     /// composite regime that the test set was at; empty when idle.
     virtual std::string CutRunText() const;
@@ -391,6 +399,9 @@ private:
     // The test set is asked (at a ramp's end, for an output it has not reported, before a
     // Stop): the ticks wait.
     bool confirming_ = false;
+    // The test set's restarts the link had found when the run's regime was loaded into it;
+    // -1 while the run holds none there.
+    int64_t loadedAtRestarts_ = -1;
     // The launch of the loaded regime (its command, 0 none yet) and the loop time it went.
     uint8_t launchCommand_ = 0;
     int64_t launchSentMs_ = 0;

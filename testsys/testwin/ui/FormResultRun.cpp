@@ -149,6 +149,7 @@ void TFormResult::btStopRegimsClick() {
 }
 
 void TFormResult::LaunchPressed(int32_t kind) {
+    if (EndIfRegimeGone()) return;
     ShowRunButton(kStopCaption, true);
     if (kind == prkDigram) {
         LaunchRun(CmdLaunchPlayback, Digram ? &Digram->Trips : nullptr);
@@ -293,6 +294,7 @@ void TFormResult::PrepareGeneralRun() {
     resent_ = false;
     rampRestarted_ = false;
     launchCommand_ = 0;
+    loadedAtRestarts_ = -1;
     // The run's trips are the changes the test set sees once it has applied its first output
     // (or started the regime it plays).
     link->CreditFromNextOutput();
@@ -337,6 +339,7 @@ void TFormResult::PrepareGeneralRun() {
                 StopRun(false);
                 return;
             }
+            NoteRegimeLoaded();
             ShowRunButton(kStopCaption, true);
             link->RegimeActive = true;
             StartRunTimers();
@@ -349,6 +352,7 @@ void TFormResult::PrepareGeneralRun() {
                 StopRun(false);
                 return;
             }
+            NoteRegimeLoaded();
             ArmAfterDownload(kind);
             return;
         default:
@@ -463,7 +467,21 @@ void TFormResult::LaunchRun(uint8_t command, TTripContact* trips,
 
 // ---- stop ------------------------------------------------------------------------------------
 
+void TFormResult::NoteRegimeLoaded() {
+    loadedAtRestarts_ = DataModuleCom ? static_cast<int64_t>(DataModuleCom->Restart().Count()) : -1;
+}
+
+bool TFormResult::EndIfRegimeGone() {
+    const TDataModuleCom* link = DataModuleCom;
+    if (RunKind == -1 || loadedAtRestarts_ < 0 || !link ||
+        static_cast<int64_t>(link->Restart().Count()) == loadedAtRestarts_)
+        return false;
+    EndOutputLost();
+    return true;
+}
+
 void TFormResult::StopRun(bool keep) {
+    loadedAtRestarts_ = -1;
     if (RunKind != -1) {
         tmBlincBt.SetEnabled(false);
         BlinkHold = 0;
@@ -602,6 +620,7 @@ void TFormResult::tmTimePnTimer() {
     if (RunTimePanel)
         RunTimePanel->setText(QString::fromStdString(FormatFixed(runTime_, 3) + " c"));
     UpdateTimedOutputs(runTime_);
+    if (!confirming_ && EndIfRegimeGone()) return;
     if (OutputMissing()) return;
     const double dt = static_cast<double>(elapsedMs_ - prevElapsedMs_) / 1000.0;
     if (RunKind == prkRampAC) StepRampAC(dt);

@@ -1156,3 +1156,63 @@ TEST_F(ReportsFixture, ATestSetSwitchedOffAndOnIsKnownAtOnceWhateverItsCounts) {
         ASSERT_TRUE(RunBeforeSettled());
     }
 }
+
+TEST_F(ReportsFixture, ARestartedTestSetGetsItsConfigurationAgainBeforeAnythingElse) {
+    // The program sent the binary inputs (input 1 stops the test set, input 3 starts it), the
+    // binary outputs (output 2 on from the start) and an analog input's function. The test set
+    // is switched off and on while idle, in a point (its output on), and with the stop after
+    // the configuration lost on the line. The link sends the configuration again before
+    // anything else (the stop after it, the point's stop, that stop sent again), the test set
+    // holds it again, and once its count of stops shows that it took it one notice says so;
+    // no box.
+    link->ComTimer.SetEnabled(false);
+    const Bytes inputs = {CmdStopDeviceInputs, 1, 1, CmdStartDeviceInputs, 4, 4};
+    Bytes outputs = EmptyBinaryOutputConfig();
+    outputs[1] = 0x02;
+    const Bytes function = {AnalogInputCommand(0, AnalogInputOn), 1};
+    for (const Bytes& m : {inputs, outputs, function}) link->SendConfiguration(m);
+    std::vector<std::string> notices;
+    link->OnLinkNotice = [&](const std::string& text) { notices.push_back(text); };
+    const std::vector<uint8_t> configuration = {CmdStopDeviceInputs, CmdStartDeviceInputs,
+                                                CmdBinaryOutputConfig, function[0]};
+    struct Case {
+        const char* name;
+        bool inPoint;
+        bool stopLost;
+    };
+    for (const Case c : {Case{"idle", false, false}, Case{"in a point", true, false},
+                         Case{"its stop lost", false, true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RunBeforeSettled());
+        notices.clear();
+        if (c.inPoint) {
+            link->CreditFromNextOutput();
+            SendAC(2.0, false, 0);
+            ASSERT_TRUE(Await(
+                loop, [&] { return link->CreditStartTime() >= 0; }, "the point's output", 3000));
+        }
+        if (c.stopLost) emulator.LoseCommands(CmdStop);
+        emulator.ClearLog();
+        emulator.Restart();
+        EXPECT_EQ(emulator.StopMask(), 0);
+        ASSERT_TRUE(Await(
+            loop, [&] { return !link->Restart().Pending(); }, "the test set's word", 10000));
+        EXPECT_EQ(emulator.StopMask(), 1);
+        EXPECT_EQ(emulator.StartMask(), 4);
+        EXPECT_EQ(emulator.OutputConfig().StartMask, 2);
+        // What the test set took since it was switched on, its state requests aside.
+        std::vector<uint8_t> taken;
+        for (const uint8_t code : emulator.Codes())
+            if (code != CmdStateRequest && code != CmdPoll) taken.push_back(code);
+        std::vector<uint8_t> expected = configuration;
+        if (c.stopLost) expected.insert(expected.end(), configuration.begin(), configuration.end());
+        expected.push_back(CmdStop);
+        EXPECT_EQ(taken, expected);
+        EXPECT_EQ(notices, std::vector<std::string>{std::string(kRestartNoticeText) + " " +
+                                                    kConfigurationAgainText});
+        if (c.inPoint) EXPECT_TRUE(link->PointReportLost());
+        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_TRUE(link->Connected);
+        link->CreditEverything();
+    }
+}

@@ -552,6 +552,7 @@ void TFormBeat::btStartBeatClick() {
     if (!SwingRegime) return;
     const QString caption = btStartBeat->text();
     if (caption == kLaunchCaption) {
+        if (EndIfRegimeGone()) return;
         SetButtonText(btStartBeat, kStopCaption, true);
         LaunchPoint(CmdLaunchPlayback, &SwingRegime->Trips);
         return;
@@ -618,6 +619,7 @@ void TFormBeat::StartSwingRun() {
         StopRun(false);
         return;
     }
+    NoteRegimeLoaded();
     btStopBeat->setEnabled(true);
     SetButtonText(btStartBeat, link->GpsStartPending ? kGpsCaption : kLaunchCaption, false);
 }
