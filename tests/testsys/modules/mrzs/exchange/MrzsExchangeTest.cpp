@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "ModbusTestSupport.h"
@@ -604,37 +605,66 @@ TEST_F(MrzsExchangeTest, AWriteBrokenOffSaysOnceWhatTheRelayTook) {
     }
 }
 
-TEST_F(MrzsExchangeTest, AWriteCutWhileItRewritesTheListsNamesTheListsItLeftEmpty) {
+TEST_F(MrzsExchangeTest, AWriteCutWhileItRewritesTheListsNamesTheListsItLeftOtherThanMeant) {
     // The MRZS-05L write clears every list through its first register, then writes the codes.
-    // The line goes silent at one request: the box says what the relay holds then, and the
-    // lists it names empty are those the relay reads empty; a new write restores them.
+    // The line goes silent at one request: the box says what the relay holds then. It names
+    // the lists the relay reads otherwise than the write meant: those cleared and not yet
+    // written again, and one written in part whose old codes, read before, do not complete it;
+    // a new write restores them.
     const std::string head = "Запись уставок прервана! Устройство приняло ";
     const std::string restore = " Повторная команда \"Записать\" восстановит их.";
+    const auto unconfirmed = [](int reg) {
+        return "\nЗначение регистра " + std::to_string(reg) +
+               " устройство могло принять: ответ на его запись не получен.";
+    };
     struct Case {
         const char* name;
-        int cut;  // the request the relay no longer answers
+        int cut;                              // the request the relay no longer answers
+        std::function<void(TObjMRZC&)> edit;  // what the user changed before the write
         std::string box;
     };
+    const auto asRead = [](TObjMRZC&) {};
     const std::vector<Case> cases = {
-        {"settings", 10, MrzsWriteIncompleteText(9, 1077, 381)},
-        {"first pass, in the buttons' lists", 500,
+        {"settings", 10, asRead, MrzsWriteIncompleteText(9, 1077, 381)},
+        {"first pass, in the buttons' lists", 500, asRead,
          head +
              "499 из 1077 значений. Запись сначала очищает списки функций, потом заполняет их: "
              "сейчас в устройстве пусты 12 из 14 списков — дискретных входов 1, 2; дискретных "
              "выходов 1, 2, 6; светодиодов 1, 6; определяемых функций 1, 3; Ф-кнопок 1, 3." +
-             restore +
-             "\nЗначение регистра 1880 устройство могло принять: ответ на его запись не "
-             "получен."},
-        {"second pass, in output 1's list", 607,
+             restore + unconfirmed(1880)},
+        // Output 1's list written up to its first code: its old ones after it are the same.
+        {"second pass, in output 1's list as it was", 607, asRead,
+         head +
+             "606 из 1077 значений. Запись сначала очищает списки функций, потом заполняет их: "
+             "сейчас в устройстве пусты 11 из 14 списков — дискретных выходов 2, 6; светодиодов "
+             "1, 6; определяемых функций 1, 3; Ф-кнопок 1, 3; аналогового регистратора; "
+             "дискретного регистратора." +
+             restore + unconfirmed(1129)},
+        {"second pass, in output 6's list as it was", 700, asRead,
+         head +
+             "699 из 1077 значений. Запись сначала очищает списки функций, потом заполняет их: "
+             "сейчас в устройстве пусты 9 из 14 списков — светодиодов 1, 6; определяемых "
+             "функций 1, 3; Ф-кнопок 1, 3; аналогового регистратора; дискретного "
+             "регистратора." +
+             restore + unconfirmed(1222)},
+        // "Сраб. ЗОП" added to output 1: its old codes lack it.
+        {"second pass, in output 1's list with a function added", 607,
+         [](TObjMRZC& o) { o.ReleOut[0].Functions[36] = true; },
          head +
              "606 из 1077 значений. Запись сначала очищает списки функций, потом заполняет их: "
              "сейчас в устройстве пусты 11 из 14 списков — дискретных выходов 2, 6; светодиодов "
              "1, 6; определяемых функций 1, 3; Ф-кнопок 1, 3; аналогового регистратора; "
              "дискретного регистратора. Список функций дискретного выхода 1 записан не "
              "полностью." +
-             restore +
-             "\nЗначение регистра 1129 устройство могло принять: ответ на его запись не "
-             "получен."},
+             restore + unconfirmed(1129)},
+    };
+    // A list's functions as the relay reads them (its codes up to the first 0, in any order).
+    const auto functions = [](auto codeOf, uint16_t h) {
+        std::vector<uint16_t> f;
+        for (uint16_t r = h; r < h + ListOf05L(h)->Length && codeOf(r) != 0; ++r)
+            f.push_back(codeOf(r));
+        std::sort(f.begin(), f.end());
+        return f;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -642,7 +672,10 @@ TEST_F(MrzsExchangeTest, AWriteCutWhileItRewritesTheListsNamesTheListsItLeftEmpt
         relay.Registers.assign(relay.Registers.size(), 0);
         SeedMrzs05L(relay);
         Read();
-        const TMrzsDeviceSettings read = object->Device();
+        c.edit(*object);
+        const TMrzsDeviceSettings meant = object->Device();
+        std::map<uint16_t, uint16_t> before;
+        for (uint16_t r = 1000; r < 2068; ++r) before[r] = relay.Registers[r];
         messages.Clear();
         relay.Arm({.Silent = true, .AtRequest = c.cut, .Repeat = ModbusAttempts});
         messages.Answer(mrYes);
@@ -651,23 +684,28 @@ TEST_F(MrzsExchangeTest, AWriteCutWhileItRewritesTheListsNamesTheListsItLeftEmpt
         relay.Arm({});
         EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kMrzsConfirmWriteText,
                                                               c.box + "\n" + ModbusFailedText}));
-        // The lists as the relay reads them now.
-        TMrzsDeviceSettings held = read;
-        DecodeImage05L(std::span(relay.Registers).first(kMrzsImageSize), held);
-        const TMrzsCutLists05L cut = CutLists05L(read, size_t(c.cut - 1));
+        // The lists named are those the relay reads otherwise than meant.
+        const TMrzsCutLists05L cut = CutLists05L(meant, size_t(c.cut - 1), before);
         for (uint16_t h : ListHeads05L()) {
-            if (EncodeListRegister05L(read, h) == 0) continue;  // nothing to lose
-            const bool empty = std::count(cut.Empty.begin(), cut.Empty.end(), h) > 0;
-            EXPECT_EQ(relay.Registers[h] == 0, empty) << h;
+            const auto meantCode = [&](uint16_t r) { return EncodeListRegister05L(meant, r); };
+            if (meantCode(h) == 0) continue;  // nothing to lose
+            const auto heldCode = [&](uint16_t r) { return relay.Registers[r]; };
+            const bool named = std::count(cut.Empty.begin(), cut.Empty.end(), h) +
+                                   std::count(cut.Partial.begin(), cut.Partial.end(), h) >
+                               0;
+            EXPECT_EQ(functions(heldCode, h) != functions(meantCode, h), named) << h;
+            EXPECT_EQ(relay.Registers[h] == 0,
+                      std::count(cut.Empty.begin(), cut.Empty.end(), h) > 0)
+                << h;
         }
-        // Written again, every list is back.
+        // Written again, every list is as meant.
         messages.Clear();
         Write();
         EXPECT_EQ(messages.Texts(),
                   (std::vector<std::string>{kMrzsConfirmWriteText, ModbusWrittenText}));
-        held = read;
+        TMrzsDeviceSettings held = meant;
         DecodeImage05L(std::span(relay.Registers).first(kMrzsImageSize), held);
-        EXPECT_TRUE(held == read);
+        EXPECT_TRUE(held == meant);
     }
 }
 
