@@ -223,12 +223,11 @@ void TModbusLink::SendTry() {
     }
     if (port_->OutFree() < frame.size()) return;
     port_->FlushInput();  // bytes of an earlier, late reply would spoil this one
+    answers_.Sent(Now());  // before the bytes go: a transport may answer within the write
     if (!port_->Write(frame.data(), frame.size())) {
         port_->Close();
         MarkPortFailed();
-        return;
     }
-    answers_.Sent(Now());
 }
 
 // ---- reply in ----
