@@ -203,6 +203,7 @@ void TModbusLink::SendTry() {
     if (answers_.Checking()) {
         // What comes may be any try's answer: the frames are heard until the check's time-out.
         waitData.Listen();
+        checkTimeOut_.SetEnabled(false);  // counted afresh from this try
         checkTimeOut_.SetInterval(TimeOutMs());
         checkTimeOut_.SetEnabled(true);
     }
@@ -222,7 +223,7 @@ void TModbusLink::SendTry() {
         return;
     }
     if (port_->OutFree() < frame.size()) return;
-    port_->FlushInput();  // bytes of an earlier, late reply would spoil this one
+    port_->FlushInput();   // bytes of an earlier, late reply would spoil this one
     answers_.Sent(Now());  // before the bytes go: a transport may answer within the write
     if (!port_->Write(frame.data(), frame.size())) {
         port_->Close();
@@ -321,6 +322,7 @@ void TModbusLink::WaitQuiet() {
     const int lineMs =
         ModbusLineTimeMs(size_t(TxSize) + size_t(std::max(waitData.PacketSize, 0)), LineBaud);
     const int64_t left = std::max<int64_t>(1, listenUntil_ - Now());
+    quiet_.SetEnabled(false);  // counted afresh from now
     quiet_.SetInterval(static_cast<int>(std::min<int64_t>(answers_.QuietMs(lineMs), left)));
     quiet_.SetEnabled(true);
 }

@@ -359,10 +359,19 @@ TEST_F(RelayLinkTest, AnswersThatNeverAgreeEndTheReadWithOneBoxAndNothingTaken) 
     relay.AnswerMs = 700;
     relay.Arm({.LateMs = 50 * 55 + 50, .AtRequest = 3});
     StartRead05L();
-    for (const size_t tried : {3, 4}) {  // the block's first try taken, then its repeat
-        ASSERT_TRUE(loop.Run([&] { return Requests().size() >= tried; }, 20000));
-        relay.Registers[430] = static_cast<uint16_t>(tried);
+    int64_t went[6] = {};
+    const auto tried = [&](size_t n) {
+        EXPECT_TRUE(loop.Run([&] { return Requests().size() >= n; }, 20000));
+        went[n] = loop.NowMs();
+    };
+    for (const size_t n : {3, 4}) {  // the block's first try taken, then its repeat
+        tried(n);
+        relay.Registers[430] = static_cast<uint16_t>(n);
     }
+    // The check goes once the line has been quiet for longer than the slowest answer (700 ms)
+    // since the last frame, the repeat's answer.
+    tried(5);
+    EXPECT_GE(went[5] - went[4], 700 + 700);
     RunToEnd();
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{
