@@ -25,10 +25,10 @@
 
 namespace {
 
-// Answers every read request at once from a register array.
-class InstantRelay : public TModbusTransport {
+// A relay's register array (every register r holds 7 r) and the answers it gives to reads.
+class RegisterRelay : public TModbusTransport {
 public:
-    InstantRelay() : registers_(65536) {
+    RegisterRelay() : registers_(65536) {
         for (size_t r = 0; r < registers_.size(); ++r) registers_[r] = static_cast<uint16_t>(r * 7);
     }
     void SetReceiver(Receiver r) override { receiver_ = std::move(r); }
@@ -36,11 +36,10 @@ public:
     size_t OutFree() const override { return 4096; }
     void FlushInput() override {}
     void Close() override {}
-    /// The replies sent so far, each as it went out.
-    std::vector<std::vector<uint8_t>> Sent;
-    bool Keep = false;
 
-    bool Write(const uint8_t* q, size_t) override {
+protected:
+    /// The answer to the read request `q`.
+    std::vector<uint8_t> Answer(const uint8_t* q) const {
         const unsigned start = q[2] << 8 | q[3], count = q[4] << 8 | q[5];
         std::vector<uint8_t> reply = {q[0], q[1], static_cast<uint8_t>(2 * count)};
         for (unsigned i = 0; i < count; ++i) {
@@ -50,14 +49,27 @@ public:
         const uint16_t crc = ModbusCRC(reply.data(), reply.size());
         reply.push_back(static_cast<uint8_t>(crc));
         reply.push_back(static_cast<uint8_t>(crc >> 8));
+        return reply;
+    }
+    Receiver receiver_;
+
+private:
+    std::vector<uint16_t> registers_;
+};
+
+// Answers every read request at once.
+class InstantRelay : public RegisterRelay {
+public:
+    /// The replies sent so far, each as it went out.
+    std::vector<std::vector<uint8_t>> Sent;
+    bool Keep = false;
+
+    bool Write(const uint8_t* q, size_t) override {
+        const std::vector<uint8_t> reply = Answer(q);
         if (Keep) Sent.push_back(reply);
         receiver_(reply.data(), reply.size());
         return true;
     }
-
-private:
-    std::vector<uint16_t> registers_;
-    Receiver receiver_;
 };
 
 void BM_ModbusCRC_LongestReply(benchmark::State& state) {
@@ -123,33 +135,18 @@ void BM_Mrzs05LReadChain(benchmark::State& state) {
 }
 BENCHMARK(BM_Mrzs05LReadChain)->UseManualTime();
 
-// Answers reads from a register array on virtual time: after the line's time for the request
-// and the answer, and the relay's own; the n-th request's answer lost, or held longer.
-class TimedRelay : public TModbusTransport {
+// Answers reads on virtual time: after the line's time for the request and the answer, and
+// the relay's own; the n-th request's answer lost, or held longer.
+class TimedRelay : public RegisterRelay {
 public:
-    TimedRelay(VirtualEventLoop& loop, int answerMs) : loop_(loop), answerMs_(answerMs) {
-        for (size_t r = 0; r < registers_.size(); ++r) registers_[r] = static_cast<uint16_t>(r * 7);
-    }
-    void SetReceiver(Receiver r) override { receiver_ = std::move(r); }
-    bool IsOpen() const override { return true; }
-    size_t OutFree() const override { return 4096; }
-    void FlushInput() override {}
-    void Close() override {}
+    TimedRelay(VirtualEventLoop& loop, int answerMs) : loop_(loop), answerMs_(answerMs) {}
     /// The request (from 1) whose answer is lost (lateMs < 0) or held lateMs more.
     int FaultAt = 0;
     int LateMs = 0;
     int Requests = 0;
 
     bool Write(const uint8_t* q, size_t size) override {
-        const unsigned start = q[2] << 8 | q[3], count = q[4] << 8 | q[5];
-        std::vector<uint8_t> reply = {q[0], q[1], static_cast<uint8_t>(2 * count)};
-        for (unsigned i = 0; i < count; ++i) {
-            reply.push_back(static_cast<uint8_t>(registers_[start + i] >> 8));
-            reply.push_back(static_cast<uint8_t>(registers_[start + i]));
-        }
-        const uint16_t crc = ModbusCRC(reply.data(), reply.size());
-        reply.push_back(static_cast<uint8_t>(crc));
-        reply.push_back(static_cast<uint8_t>(crc >> 8));
+        const std::vector<uint8_t> reply = Answer(q);
         int ms = ModbusLineTimeMs(size + reply.size(), RelayPortDefaultBaud) + answerMs_;
         if (++Requests == FaultAt) {
             if (LateMs < 0) return true;
@@ -175,9 +172,7 @@ public:
 private:
     VirtualEventLoop& loop_;
     int answerMs_;
-    std::vector<uint16_t> registers_ = std::vector<uint16_t>(65536);
     std::list<std::unique_ptr<Timer>> timers_;
-    Receiver receiver_;
 };
 
 /// Virtual seconds of one MRZS-05L read against `relay`, and whether it ended well.
