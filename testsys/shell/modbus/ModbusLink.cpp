@@ -328,10 +328,10 @@ void TModbusLink::WaitQuiet() {
 }
 
 void TModbusLink::Take(const std::vector<uint8_t>& frame) {
-    answers_.End();
     RxBuffer.fill(0);
     std::copy(frame.begin(), frame.end(), RxBuffer.begin());
     RxSize = static_cast<int>(frame.size());
+    answers_.End();  // what its other tries still owe is owed from now on
     const bool read = IsModbusRead(ModbusRequest.Function);
     if (read && ModbusRequest.Variant == 1) StoreRegisterImage();
     if (read && DecodeReplies && OnModbusDecode) OnModbusDecode(ModbusRequest.Start);
