@@ -131,6 +131,7 @@ public:
         : c_(c), size_(static_cast<size_t>(c.BinaryRecordSize())), r_(r) {
         valueBytes_ = c.DataType == TComtradeDataType::Binary ? 2 : 4;
         stamps_ = !c.TimesFromRates();
+        ReserveFresh(r.Times, records);
         r.Times.assign(records, 0.0);
         r.Columns.resize(c.Channels.size());
         gaps_.assign(c.Channels.size(), 0);
@@ -456,7 +457,7 @@ public:
         const uint64_t minLine = 2 + c.Channels.size();  // the fields' commas and the line end
         uint64_t expect = bytes / minLine;
         if (c.SampleCount > 0) expect = std::min<uint64_t>(expect, c.SampleCount);
-        r.Times.reserve(static_cast<size_t>(expect));
+        ReserveFresh(r.Times, static_cast<size_t>(expect));
         r.Columns.resize(c.Channels.size());
         if (c.SampleCount > 0) declared_ = static_cast<size_t>(c.SampleCount);
         zeros_.assign(c.Channels.size(), {});
@@ -805,6 +806,7 @@ bool ReadAscii(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& opt
         if (!TellProgress(options, done, bytes, res)) return false;
     }
     decoder.Finish(res.Warnings);
+    for (TSampleColumn& col : res.Record.Columns) col.DropRoom();
     gaps = decoder.Gaps();
     return true;
 }

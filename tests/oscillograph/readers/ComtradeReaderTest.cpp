@@ -13,6 +13,8 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "oscillograph/readers/ComtradeReader.h"
+#include "platform/HugePages.h"
+#include "tests/support/ScopedValue.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -125,6 +127,55 @@ TEST(ComtradeData, DigitalChannelsOfManyStatusWordsOverSeveralBlocks) {
     for (int k = 0; k < kSamples; ++k)
         ASSERT_EQ(single.Record.Columns[1 + 66].Raw(k), on(66, k) ? 1 : 0) << k;
     EXPECT_TRUE(single.Record.Columns[1 + 65].Empty());
+}
+
+TEST(ComtradeData, ALargeRecordReadsTheSameInHugePagesAndInOrdinaryOnes) {
+    // Columns and times of several megabytes: in memory asked for huge pages where the system
+    // offers them, and read as well where it does not.
+    constexpr int kSamples = 1 << 20;
+    const std::string cfg = Cfg(
+        "9,8A,1D",
+        [] {
+            std::string s;
+            for (int ch = 1; ch <= 8; ++ch)
+                s += std::to_string(ch) + ",C" + std::to_string(ch) + ",,,V,1,0,0,-1,1,1,1,P\n";
+            return s + DigitalLines(1);
+        }(),
+        "1\n1000," + std::to_string(kSamples) + "\n", "BINARY");
+    Records r;
+    for (int k = 0; k < kSamples; ++k) {
+        r.U32(static_cast<uint32_t>(k + 1)).I32(k * 1000);
+        for (int ch = 0; ch < 8; ++ch) r.I16(static_cast<int16_t>(k * (ch + 1) % 30000));
+        r.U16(static_cast<uint16_t>(k / 3 % 2));
+    }
+    TReadResult huge = Read(cfg, r.Bytes()), ordinary;
+    {
+        const ScopedValue<bool> off(HugePagesWanted, false);
+        ordinary = Read(cfg, r.Bytes());
+    }
+    for (const TReadResult* res : {&huge, &ordinary}) {
+        ASSERT_TRUE(res->Ok()) << res->Error;
+        const TRecord& rec = res->Record;
+        ASSERT_EQ(rec.SampleCount, kSamples);
+        size_t wrong = 0;
+        for (int k = 0; k < kSamples; k += 7) {
+            for (int ch = 0; ch < 8; ++ch)
+                wrong += rec.Columns[static_cast<size_t>(ch)].Raw(static_cast<size_t>(k)) !=
+                         static_cast<int16_t>(k * (ch + 1) % 30000);
+            wrong += rec.Columns[8].Raw(static_cast<size_t>(k)) != k / 3 % 2;
+            wrong += rec.Times[static_cast<size_t>(k)] != k * 0.001;
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+    for (size_t ch = 0; ch < 8; ++ch) {
+        TSampleColumn& a = huge.Record.Columns[ch];
+        TSampleColumn& b = ordinary.Record.Columns[ch];
+        EXPECT_EQ(std::memcmp(a.Int16Data(), b.Int16Data(), 2 * size_t{kSamples}), 0) << ch;
+        if (HugePagesOffered()) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(a.Int16Data()) % kHugePageBytes, 0u) << ch;
+        }
+    }
+    EXPECT_EQ(huge.Record.Times, ordinary.Record.Times);
 }
 
 TEST(ComtradeData, Binary32AndFloat32AreReadByTheirLayout) {
