@@ -129,6 +129,85 @@ TEST(ComtradeData, DigitalChannelsOfManyStatusWordsOverSeveralBlocks) {
     EXPECT_TRUE(single.Record.Columns[1 + 65].Empty());
 }
 
+TEST(ComtradeData, SixteenBitChannelsReadEightAtATimeKeepTheirValuesAndGaps) {
+    // 17 analog channels (two groups of eight and one more) and 3 digital ones over three
+    // blocks of the reader, the last of a count that is no multiple of eight; the lowest value
+    // (a gap from 1999 on) scattered over channels and records.
+    constexpr int kAnalog = 17, kSamples = 12005;
+    const auto value = [](int ch, int k) {
+        return (k + 3 * ch) % 997 == 0 ? INT16_MIN : (k * 7 + ch * 1000) % 30000 - 15000;
+    };
+    Records r;
+    for (int k = 0; k < kSamples; ++k) {
+        r.U32(k + 1).I32(k * 1000);
+        for (int ch = 0; ch < kAnalog; ++ch) r.I16(static_cast<int16_t>(value(ch, k)));
+        r.U16(static_cast<uint16_t>(k % 8));
+    }
+    const auto cfg = [&](bool marks) {
+        std::string channels;
+        for (int ch = 1; ch <= kAnalog; ++ch)
+            channels += std::to_string(ch) + ",C" + std::to_string(ch) + ",,,V,1,0,0,-1,1" +
+                        (marks ? ",1,1,P\n" : "\n");
+        for (int d = 1; d <= 3; ++d)
+            channels += std::to_string(d) + ",D" + std::to_string(d) + (marks ? ",,,0\n" : ",0\n");
+        return std::string("Station,Device") + (marks ? ",1999" : "") + "\n20,17A,3D\n" + channels +
+               "50\n1\n1000," + std::to_string(kSamples) +
+               "\n01/02/2021,10:00:00.000000\n01/02/2021,10:00:00.000000\nBINARY\n";
+    };
+    const struct {
+        const char* what;
+        bool marks;
+        std::vector<int> wanted;  // empty: all
+    } cases[] = {
+        {"1999, all channels", true, {}},
+        {"1999, one channel of the first eight", true, {3}},
+        {"1999, the channel after the groups and a digital one", true, {16, 18}},
+        {"1999, seven of the second eight", true, {8, 9, 11, 12, 13, 14, 15}},
+        {"1991: the lowest value is a value", false, {}},
+    };
+    for (const auto& c : cases) {
+        TReadOptions options;
+        if (!c.wanted.empty()) {
+            options.Channels.assign(20, false);
+            for (int ch : c.wanted) options.Channels[static_cast<size_t>(ch)] = true;
+        }
+        const TReadResult res = Read(cfg(c.marks), r.Bytes(), options);
+        ASSERT_TRUE(res.Ok()) << c.what << ": " << res.Error;
+        ASSERT_EQ(res.Record.SampleCount, kSamples) << c.what;
+        std::string gaps;
+        for (int ch = 0; ch < kAnalog; ++ch) {
+            const TSampleColumn& col = res.Record.Columns[static_cast<size_t>(ch)];
+            if (!options.Wants(static_cast<size_t>(ch))) {
+                EXPECT_TRUE(col.Empty()) << c.what << ", channel " << ch;
+                continue;
+            }
+            size_t wrong = 0, expectedGaps = 0;
+            for (int k = 0; k < kSamples; ++k) {
+                const int v = value(ch, k);
+                const bool gap = c.marks && v == INT16_MIN;
+                expectedGaps += gap;
+                const double got = col.Raw(static_cast<size_t>(k));
+                wrong += gap ? !std::isnan(got) : got != v;
+            }
+            EXPECT_EQ(wrong, 0u) << c.what << ", channel " << ch;
+            if (expectedGaps > 0)
+                gaps += (gaps.empty() ? "" : ", ") + std::string("C") + std::to_string(ch + 1) +
+                        ",V — " + std::to_string(expectedGaps);
+        }
+        if (options.Wants(18)) {
+            for (int k = 0; k < kSamples; ++k)
+                ASSERT_EQ(res.Record.Columns[18].Raw(static_cast<size_t>(k)), (k % 8) >> 1 & 1)
+                    << c.what << ", sample " << k;
+        }
+        EXPECT_EQ(res.Warnings,
+                  gaps.empty() ? std::vector<std::string>{}
+                               : std::vector<std::string>{"пропущенные отсчёты (на графике "
+                                                          "разрывы, в анализах не участвуют): " +
+                                                          gaps})
+            << c.what;
+    }
+}
+
 TEST(ComtradeData, ALargeRecordReadsTheSameInHugePagesAndInOrdinaryOnes) {
     // Columns and times of several megabytes: in memory asked for huge pages where the system
     // offers them, and read as well where it does not.
