@@ -13,6 +13,8 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "oscillograph/readers/ComtradeReader.h"
+#include "platform/HugePages.h"
+#include "tests/support/ScopedValue.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -125,6 +127,134 @@ TEST(ComtradeData, DigitalChannelsOfManyStatusWordsOverSeveralBlocks) {
     for (int k = 0; k < kSamples; ++k)
         ASSERT_EQ(single.Record.Columns[1 + 66].Raw(k), on(66, k) ? 1 : 0) << k;
     EXPECT_TRUE(single.Record.Columns[1 + 65].Empty());
+}
+
+TEST(ComtradeData, SixteenBitChannelsReadEightAtATimeKeepTheirValuesAndGaps) {
+    // 17 analog channels (two groups of eight and one more) and 3 digital ones over three
+    // blocks of the reader, the last of a count that is no multiple of eight; the lowest value
+    // (a gap from 1999 on) scattered over channels and records.
+    constexpr int kAnalog = 17, kSamples = 12005;
+    const auto value = [](int ch, int k) {
+        return (k + 3 * ch) % 997 == 0 ? INT16_MIN : (k * 7 + ch * 1000) % 30000 - 15000;
+    };
+    Records r;
+    for (int k = 0; k < kSamples; ++k) {
+        r.U32(k + 1).I32(k * 1000);
+        for (int ch = 0; ch < kAnalog; ++ch) r.I16(static_cast<int16_t>(value(ch, k)));
+        r.U16(static_cast<uint16_t>(k % 8));
+    }
+    const auto cfg = [&](bool marks) {
+        std::string channels;
+        for (int ch = 1; ch <= kAnalog; ++ch)
+            channels += std::to_string(ch) + ",C" + std::to_string(ch) + ",,,V,1,0,0,-1,1" +
+                        (marks ? ",1,1,P\n" : "\n");
+        for (int d = 1; d <= 3; ++d)
+            channels += std::to_string(d) + ",D" + std::to_string(d) + (marks ? ",,,0\n" : ",0\n");
+        return std::string("Station,Device") + (marks ? ",1999" : "") + "\n20,17A,3D\n" + channels +
+               "50\n1\n1000," + std::to_string(kSamples) +
+               "\n01/02/2021,10:00:00.000000\n01/02/2021,10:00:00.000000\nBINARY\n";
+    };
+    const struct {
+        const char* what;
+        bool marks;
+        std::vector<int> wanted;  // empty: all
+    } cases[] = {
+        {"1999, all channels", true, {}},
+        {"1999, one channel of the first eight", true, {3}},
+        {"1999, the channel after the groups and a digital one", true, {16, 18}},
+        {"1999, seven of the second eight", true, {8, 9, 11, 12, 13, 14, 15}},
+        {"1991: the lowest value is a value", false, {}},
+    };
+    for (const auto& c : cases) {
+        TReadOptions options;
+        if (!c.wanted.empty()) {
+            options.Channels.assign(20, false);
+            for (int ch : c.wanted) options.Channels[static_cast<size_t>(ch)] = true;
+        }
+        const TReadResult res = Read(cfg(c.marks), r.Bytes(), options);
+        ASSERT_TRUE(res.Ok()) << c.what << ": " << res.Error;
+        ASSERT_EQ(res.Record.SampleCount, kSamples) << c.what;
+        std::string gaps;
+        for (int ch = 0; ch < kAnalog; ++ch) {
+            const TSampleColumn& col = res.Record.Columns[static_cast<size_t>(ch)];
+            if (!options.Wants(static_cast<size_t>(ch))) {
+                EXPECT_TRUE(col.Empty()) << c.what << ", channel " << ch;
+                continue;
+            }
+            size_t wrong = 0, expectedGaps = 0;
+            for (int k = 0; k < kSamples; ++k) {
+                const int v = value(ch, k);
+                const bool gap = c.marks && v == INT16_MIN;
+                expectedGaps += gap;
+                const double got = col.Raw(static_cast<size_t>(k));
+                wrong += gap ? !std::isnan(got) : got != v;
+            }
+            EXPECT_EQ(wrong, 0u) << c.what << ", channel " << ch;
+            if (expectedGaps > 0)
+                gaps += (gaps.empty() ? "" : ", ") + std::string("C") + std::to_string(ch + 1) +
+                        ",V — " + std::to_string(expectedGaps);
+        }
+        if (options.Wants(18)) {
+            for (int k = 0; k < kSamples; ++k)
+                ASSERT_EQ(res.Record.Columns[18].Raw(static_cast<size_t>(k)), (k % 8) >> 1 & 1)
+                    << c.what << ", sample " << k;
+        }
+        EXPECT_EQ(res.Warnings,
+                  gaps.empty() ? std::vector<std::string>{}
+                               : std::vector<std::string>{"пропущенные отсчёты (на графике "
+                                                          "разрывы, в анализах не участвуют): " +
+                                                          gaps})
+            << c.what;
+    }
+}
+
+TEST(ComtradeData, ALargeRecordReadsTheSameInHugePagesAndInOrdinaryOnes) {
+    // Columns and times of several megabytes: in memory asked for huge pages where the system
+    // offers them, and read as well where it does not.
+    constexpr int kSamples = 1 << 20;
+    const std::string cfg = Cfg(
+        "9,8A,1D",
+        [] {
+            std::string s;
+            for (int ch = 1; ch <= 8; ++ch)
+                s += std::to_string(ch) + ",C" + std::to_string(ch) + ",,,V,1,0,0,-1,1,1,1,P\n";
+            return s + DigitalLines(1);
+        }(),
+        "1\n1000," + std::to_string(kSamples) + "\n", "BINARY");
+    Records r;
+    for (int k = 0; k < kSamples; ++k) {
+        r.U32(static_cast<uint32_t>(k + 1)).I32(k * 1000);
+        for (int ch = 0; ch < 8; ++ch) r.I16(static_cast<int16_t>(k * (ch + 1) % 30000));
+        r.U16(static_cast<uint16_t>(k / 3 % 2));
+    }
+    TReadResult huge = Read(cfg, r.Bytes()), ordinary;
+    {
+        const ScopedValue<bool> off(HugePagesWanted, false);
+        ordinary = Read(cfg, r.Bytes());
+    }
+    for (const TReadResult* res : {&huge, &ordinary}) {
+        ASSERT_TRUE(res->Ok()) << res->Error;
+        const TRecord& rec = res->Record;
+        ASSERT_EQ(rec.SampleCount, kSamples);
+        size_t wrong = 0;
+        for (int k = 0; k < kSamples; k += 7) {
+            for (int ch = 0; ch < 8; ++ch)
+                wrong += rec.Columns[static_cast<size_t>(ch)].Raw(static_cast<size_t>(k)) !=
+                         static_cast<int16_t>(k * (ch + 1) % 30000);
+            wrong += rec.Columns[8].Raw(static_cast<size_t>(k)) != k / 3 % 2;
+            wrong += rec.Times[static_cast<size_t>(k)] != k * 0.001;
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+    for (size_t ch = 0; ch < 8; ++ch) {
+        TSampleColumn& a = huge.Record.Columns[ch];
+        TSampleColumn& b = ordinary.Record.Columns[ch];
+        EXPECT_EQ(std::memcmp(a.Int16Data(), b.Int16Data(), 2 * size_t{kSamples}), 0) << ch;
+        if (HugePagesOffered()) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(a.Int16Data()) % kHugePageBytes, 0u) << ch;
+        }
+    }
+    EXPECT_EQ(huge.Record.Times, ordinary.Record.Times);
 }
 
 TEST(ComtradeData, Binary32AndFloat32AreReadByTheirLayout) {
