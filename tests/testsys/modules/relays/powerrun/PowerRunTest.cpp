@@ -641,13 +641,17 @@ TEST_F(PowerRun, ATestSetLostDuringARunEndsItKeepingTheTestsDone) {
     ZoneRelay();
     d.TestFlags[ptkMoveU] = d.TestFlags[ptkMoveI] = true;  // no creep: each runs TMax
     d.TMax = 2;
-    const std::string cutText = "Нет связи с устройством!\nПрервана проверка \"" +
-                                TDataPowerRele::GetTestKindName(ptkMoveI) + "\" (2 из 2).";
     // Each test waits 2 s before it starts: the first runs from 2 to 4 s, the second from 6
-    // to 8 s. Cut in the pause before the second, or during it.
+    // to 8 s. Cut in the pause before the second, or during it. The box names the outputs the
+    // silent test set may hold: those the run put on since its last stop (the tests go to zero
+    // by a change of the running output, not by a stop).
     for (const Cut how : {Cut::Stall, Cut::Vanish})
         for (const int64_t atMs : {5000, 7000}) {
             SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(atMs));
+            const std::string cutText =
+                std::string("Нет связи с устройством!\nМогут оставаться включёнными выходы: ") +
+                (atMs < 6000 ? "Ua" : "Ua, Ia") + ".\nПрервана проверка \"" +
+                TDataPowerRele::GetTestKindName(ptkMoveI) + "\" (2 из 2).";
             messages.Clear();
             const auto cut = CutLater(static_cast<int>(atMs), how);
             cut->SetEnabled(true);
