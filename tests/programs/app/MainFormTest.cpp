@@ -596,7 +596,10 @@ TEST_F(MainFormLinkTest, TheStatusBarShowsTheLossUntilTheTestSetAnswersTheSwitch
     emulator.Vanish();
     ASSERT_TRUE(virtualLoop.AdvanceUntil([&] { return w->RunKind == -1; }, 1000));
     ASSERT_EQ(boxes.Shown.size(), 1u);
-    EXPECT_EQ(boxes.Shown[0].Text.rfind("Нет связи с устройством!\nПрерван режим: ", 0), 0u);
+    EXPECT_EQ(boxes.Shown[0].Text.rfind("Нет связи с устройством!\nМогут оставаться включёнными "
+                                        "выходы: Ua, Ub, Uc, Ia, Ib, Ic.\nПрерван режим: ",
+                                        0),
+              0u);
     EXPECT_EQ(boxes.Shown[0].Switch, "Связь");
     EXPECT_EQ(boxes.Shown[0].Panel, "Нет связи с устройством!");
     path = emulator.OpenPty();  // back on another terminal
@@ -609,8 +612,9 @@ TEST_F(MainFormLinkTest, AClickOnTheSwitchWhileTheTestSetIsSilentAsksItAtOnce) {
     // A test set gone silent (its program stopped) leaves the switch on, "Связь", with "Нет
     // связи с устройством!" beside it. A click there means "link again": the test set is asked
     // at once. Back meanwhile, the switch stays on; still silent, the switch goes off and a box
-    // says why. Once the test set is back with the switch off, a Start says the switch is off
-    // though the test set answers, and nothing goes out.
+    // says why, soon enough to stand within 2 s of the click on a loaded machine. Once the test set
+    // is back with the switch off, a Start says the switch is off though the test set answers, and
+    // nothing goes out.
     link->OnLinkState = [this] { form->ShowLinkState(); };
     link->ComTimer.SetEnabled(true);
     virtualLoop.Advance(1100);
@@ -643,7 +647,12 @@ TEST_F(MainFormLinkTest, AClickOnTheSwitchWhileTheTestSetIsSilentAsksItAtOnce) {
         };
         back.SetEnabled(true);
         messages.Clear();
+        const int64_t clickMs = virtualLoop.NowMs();
         form->acConect->trigger();
+        if (!c.boxes.empty()) {
+            ASSERT_FALSE(messages.All().empty());
+            EXPECT_LE(messages.All()[0].openedMs - clickMs, 1500);
+        }
         EXPECT_EQ(LinkEnabled, c.on);
         EXPECT_EQ(form->acConect->text(), c.on ? "Связь" : "Без связи");
         EXPECT_EQ(messages.Texts(), c.boxes);

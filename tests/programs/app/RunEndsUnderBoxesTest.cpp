@@ -1,7 +1,9 @@
 // A run's end on a test set that may run on, in every module with the device its run is meant
 // for: the box that says the test set did not stop stands as long as the user reads it, the
 // program's loop runs under it, and the link stops the test set meanwhile; the next Start runs
-// right. A Stop on a test set that does not answer is said within about 2 s, naming what it cut.
+// right. A Stop on a test set that does not answer is said within 2 s, naming the outputs it
+// may hold and what the Stop cut. A port error in a run is said by a box that holds no wait of
+// the run: the run goes on under it to its end.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,14 @@ namespace {
 /// The box of a test set that took none of the sends of a stop, with the outputs it may have on.
 std::string NotStoppedBox(const std::string& outputs) {
     return std::string(kNotStoppedText) + "\n" + kOutputsMayBeOnText + outputs + ".";
+}
+
+/// The box of a Stop on a silent test set: the outputs it may hold (none: no line), what the
+/// Stop cut.
+std::string SilentBox(const std::string& outputs, const std::string& cut) {
+    std::string box = kNoLinkText;
+    if (!outputs.empty()) box += "\n" + std::string(kOutputsMayBeOnText) + outputs + ".";
+    return cut.empty() ? box : box + "\n" + cut;
 }
 
 /// A module's run on its emulated device.
@@ -258,23 +268,26 @@ protected:
 }  // namespace
 
 TEST_F(RunEndsUnderBoxes, ATestSetSaidNotStoppedIsStoppedWhileTheBoxStands) {
-    // The line loses 3, 4, 5 or 8 stops at the run's end (its last point's, or the user's Stop).
-    // The stop and its two sends again are lost: the box says the test set did not stop, and
-    // the user reads it for 10 s. Meanwhile the link sends the stop again, and the test set is
-    // idle before the box is answered; then, once, that it stopped. The next Start runs with
-    // no box and leaves the test set idle.
+    // The line loses 3, 4, 5, 8 or 12 stops at the run's end (its last point's, or the user's
+    // Stop). The stop and its two sends again are lost: the box says the test set did not stop,
+    // and the user reads it for 10 s. Meanwhile the link sends the stop again, and the test set
+    // is idle before the box is answered; then, once, that it stopped. The box opens at the
+    // first turn of the loop that holds no wait of the run's end (a test window's end waits up
+    // to 2 s for the test set's end of the regime), and says what the program knows then: a
+    // test set that took a stop meanwhile is said nothing of. Twelve stops lost keep it
+    // running past any such wait. The next Start runs with no box and leaves the test set idle.
     for (const ModuleRun& m : Modules()) {
         SCOPED_TRACE(m.Name);
         OpenOnItsDevice(m);
         if (HasFatalFailure()) return;
-        // The last moment the test set ran an output or a regime, and whether a box stood then.
+        // The last moment the test set ran an output or a regime.
         int64_t lastOnMs = -1;
         const int model = emulator.AddModel([&] {
             bool on = emulator.Running();
             for (double e : emulator.Effective()) on = on || e != 0;
             if (on) lastOnMs = emulator.DeviceMs();
         });
-        for (const int lost : {3, 4, 5, 8}) {
+        for (const int lost : {3, 4, 5, 8, 12}) {
             SCOPED_TRACE(std::to_string(lost) + " stops lost");
             messages.Clear();
             messages.HoldOpen(10000);
@@ -284,8 +297,21 @@ TEST_F(RunEndsUnderBoxes, ATestSetSaidNotStoppedIsStoppedWhileTheBoxStands) {
             });
             if (HasFatalFailure()) return;
             ASSERT_TRUE(Await(
-                loop, [&] { return m.Ended() && messages.Count() >= 2 && !messages.Standing(); },
+                loop,
+                [&] {
+                    return m.Ended() && !emulator.Running() && !messages.Standing() &&
+                           messages.Count() != 1;
+                },
                 "the run's end and its boxes", 120000, 5));
+            loop.Advance(3000);  // nothing more comes
+            EXPECT_FALSE(emulator.Running());
+            EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
+            emulator.LoseCommands(CmdStop, 0);
+            if (messages.Texts().empty()) {
+                // Stopped before the box could open.
+                EXPECT_LT(lost, 12);
+                continue;
+            }
             ASSERT_EQ(messages.Texts(),
                       (std::vector<std::string>{NotStoppedBox(m.Outputs), kStoppedAfterAllText}));
             const auto& notStopped = messages.All()[0];
@@ -295,9 +321,6 @@ TEST_F(RunEndsUnderBoxes, ATestSetSaidNotStoppedIsStoppedWhileTheBoxStands) {
             EXPECT_GT(lastOnMs, notStopped.openedMs);
             EXPECT_LT(lastOnMs, notStopped.closedMs);
             EXPECT_GE(stopped.openedMs, notStopped.closedMs);
-            EXPECT_FALSE(emulator.Running());
-            EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
-            emulator.LoseCommands(CmdStop, 0);
         }
         messages.HoldOpen(0);
         NextStartRunsWithNoBox(m);
@@ -310,7 +333,8 @@ TEST_F(RunEndsUnderBoxes, ATestSetSaidNotStoppedIsStoppedWhileTheBoxStands) {
 
 TEST_F(RunEndsUnderBoxes, AStopOnATestSetThatDoesNotAnswerIsSaidWithin2s) {
     // The test set goes silent in the run's last point (its first step), and the user presses
-    // Stop: within about 2 s one box says that the link is lost, naming what the Stop cut; the
+    // Stop: one box says that the link is lost, naming the outputs the silent test set may
+    // hold and what the Stop cut, soon enough to stand within 2 s on a loaded machine; the
     // switch shows the link lost. The test set back, the next Start runs with no box.
     for (const ModuleRun& m : Modules()) {
         SCOPED_TRACE(m.Name);
@@ -326,13 +350,14 @@ TEST_F(RunEndsUnderBoxes, AStopOnATestSetThatDoesNotAnswerIsSaidWithin2s) {
         if (HasFatalFailure()) return;
         ASSERT_TRUE(Await(
             loop, [&] { return messages.Count() > 0; }, "the box", 10000));
-        EXPECT_LE(loop.NowMs() - stoppedMs, 2200);
+        EXPECT_LE(loop.NowMs() - stoppedMs, 1500);
         EXPECT_FALSE(link->Connected);
         loop.Advance(5000);
         EXPECT_TRUE(m.Ended());
-        EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{*m.Cut ? std::string(kNoLinkText) + "\n" + m.Cut
-                                                  : std::string(kNoLinkText)});
+        // The outputs the run put on since its last stop the test set took: an MRZS plan's first
+        // step begins from zero.
+        const std::string on = m.Kind == mkMRZC ? "" : m.Outputs;
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{SilentBox(on, m.Cut)});
         emulator.Mute = false;
         ASSERT_TRUE(Await(
             loop, [&] { return link->Connected && !link->StopUnconfirmed(); }, "the test set back",
@@ -668,5 +693,56 @@ TEST_F(RunEndsUnderBoxes, ADistancePointAfterARestartIsStoppedByItsInput) {
         EXPECT_FALSE(emulator.Running());
         EXPECT_TRUE(StatusLineSaysConfigurationAgain());
         ASSERT_TRUE(CloseModule(mkDistance, mrNo));
+    }
+}
+
+TEST_F(RunEndsUnderBoxes, APortErrorInARunIsSaidUnderNoWaitOfTheRun) {
+    // The port's driver counts a line error while the run waits (its pause, its question to
+    // the test set) with an output of its point put on: the box is shown at the loop's first
+    // turn under no wait, and the user reads it for 30 s. The run goes on under it to its end,
+    // and the test set is idle before the box is answered. The next Start runs with no box.
+    for (const ModuleRun& m : Modules()) {
+        if (!m.EndsItself) continue;
+        SCOPED_TRACE(m.Name);
+        OpenOnItsDevice(m);
+        if (HasFatalFailure()) return;
+        bool outputSeen = false, injected = false;
+        int64_t lastOnMs = -1, endedMs = -1;
+        const int model = emulator.AddModel([&] {
+            bool on = emulator.Running();
+            for (double e : emulator.Effective()) on = on || e != 0;
+            if (on) lastOnMs = emulator.DeviceMs();
+            outputSeen = outputSeen || on;
+        });
+        Timer watch(1, {}, &loop);
+        watch.OnTimer = [&] {
+            if (!injected && outputSeen && loop.WaitsUnderWay() > 0) {
+                injected = true;
+                link->dComPort.InjectLineError(LineErrorParity, false);
+            }
+            if (injected && endedMs < 0 && m.Ended()) endedMs = loop.NowMs();
+        };
+        watch.SetEnabled(true);
+        messages.Clear();
+        messages.HoldOpen(30000);
+        m.Start();
+        ASSERT_TRUE(Await(
+            loop, [&] { return m.Ended() && messages.Count() >= 1 && !messages.Standing(); },
+            "the run's end and the box", 120000, 5));
+        watch.SetEnabled(false);
+        messages.HoldOpen(0);
+        EXPECT_TRUE(injected);
+        ASSERT_EQ(messages.Texts(), std::vector<std::string>{ComPortErrorText});
+        const auto& box = messages.All()[0];
+        EXPECT_EQ(box.kind, MsgKind::Error);
+        EXPECT_GE(box.closedMs - box.openedMs, 30000);
+        EXPECT_LT(box.openedMs, endedMs);
+        EXPECT_LT(endedMs, box.closedMs);
+        EXPECT_LT(lastOnMs, box.closedMs);
+        EXPECT_FALSE(emulator.Running());
+        emulator.RemoveModel(model);
+        NextStartRunsWithNoBox(m);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(CloseModule(m.Kind, mrNo));
     }
 }

@@ -1036,7 +1036,8 @@ void TMrzsRun::AbortRun() {
 void TMrzsRun::LinkCut() {
     if (!Running) return;
     if (DataModuleCom) DataModuleCom->MarkLinkLost();
-    CutRun(LinkCutHeadline(), true);
+    // Its headline is decided when the box opens, after the relay got its switches back.
+    CutRun(kNoLinkText, true);
 }
 
 void TMrzsRun::CutRun(const std::string& cause, bool warning) {
@@ -1047,8 +1048,11 @@ void TMrzsRun::CutRun(const std::string& cause, bool warning) {
 
 void TMrzsRun::ShowEndReport(const std::string& restoreFailed) {
     const TEndReport r = std::exchange(report_, {});
-    // A step begun without rest after stops the test set never took: that is what is said.
-    const std::string cause = r.Cause == kRelayNotResetText ? RelayNotResetHeadline() : r.Cause;
+    // Said as the link knows it now: a step begun without rest after stops the test set never
+    // took, a test set silent still and what it may have on.
+    const std::string cause = r.Cause == kRelayNotResetText ? RelayNotResetHeadline()
+                              : r.Cause == kNoLinkText      ? LinkCutHeadline()
+                                                            : r.Cause;
     std::string text;
     for (const std::string* line : {&cause, &r.Step, &restoreFailed})
         if (!line->empty()) text += (text.empty() ? "" : "\n") + *line;

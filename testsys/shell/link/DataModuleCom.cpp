@@ -228,17 +228,17 @@ void TDataModuleCom::TimerGetConfigTimer() {
 }
 
 void TDataModuleCom::dComPortTriggerLineError(int errorCode, bool lineBreak) {
-    // A box is modal and the loop runs under it: further errors meanwhile purge the buffers
-    // but show no second box on top of the first.
-    auto report = [this](const char* text) {
-        dComPort.FlushInBuffer();
-        dComPort.FlushOutBuffer();
-        if (lineErrorShown_) return;
-        FlagGuard shown(lineErrorShown_);
-        ShowError(text);
-    };
-    if (errorCode != 0) report(ComPortErrorText);
-    if (lineBreak) report(ComPortBreakText);
+    // Both buffers are emptied at once. The box is the link's: it is shown from the link's box
+    // timer, never from the port's handler, under which whatever waited (a run's point with
+    // its output on, a download, a pause) would stand until the box is answered. An error
+    // that comes while a box of its kind is due or open is said by that box.
+    if (errorCode == 0 && !lineBreak) return;
+    dComPort.FlushInBuffer();
+    dComPort.FlushOutBuffer();
+    if (lineErrorShown_) return;
+    if (errorCode != 0) lineErrorDue_ = true;
+    if (lineBreak) lineBreakDue_ = true;
+    boxTimer_.SetEnabled(true);
 }
 
 // ---- operations ----
@@ -471,6 +471,12 @@ bool TDataModuleCom::ConfirmAnswering() {
             sent = false;
             break;
         }
+        // Nothing at all from it (bytes that wait to be read are something): gone.
+        if (replyCount_ == before && dComPort.InBuffUsed() == 0 &&
+            loop_->NowMs() - start >= std::min(SilenceLimitMs, AnswerLimitMs) + loopMs) {
+            sent = false;
+            break;
+        }
         if (loop_->NowMs() - start >= AnswerLimitMs + loopMs) {
             // An answer lost on the line: a test set that reported anything still answers.
             sent = replyCount_ != before;
@@ -634,12 +640,13 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
             return;
         case CmdLaunch:
         case CmdLaunchPlayback:
-            startUnreported_ = true;  // its regime start (or run reset) is to come
+            startUnreported_ = true;        // its regime start (or run reset) is to come
+            stops_.OutputsOn(kAllOutputs);  // what the regime plays is its own
             [[fallthrough]];
         case CmdWaveform:
         case CmdWaveformTimed:
         case CmdCompositeRegime:
-            stops_.OutputsOn(kAllOutputs);  // what the regime plays is its own
+            // A stream is loaded, not played: its launch plays it.
             [[fallthrough]];
         case CmdACOutput:
         case CmdDCStep:
@@ -667,23 +674,39 @@ bool TDataModuleCom::PointBeganWithoutStop() const {
 
 void TDataModuleCom::StopBoxTimer() {
     const TStopConfirmation::Box box = stops_.BoxDue();
-    if (box == TStopConfirmation::Box::None && !silentStopDue_) {
+    if (box == TStopConfirmation::Box::None && !silentStopDue_ && !lineErrorDue_ &&
+        !lineBreakDue_) {
         boxTimer_.SetEnabled(false);
         return;
     }
-    // Shown from a timer of its own, not from the report or the check that decided it: the box
-    // is modal, the loop runs under it, and this timer's handler waits meanwhile while the
-    // check's timer and the reports go on. None over another of its own (the next follows
-    // it), none while a run waits for the stop's word (its box is the run's), none in the
-    // middle of a download or a bring-back's silence (a box would hold them, and the test set
-    // would take the rest of a stream for commands).
-    if (showingStopBox_ || stopBoxHolds_ > 0 || Downloading || streaming_) return;
+    // Shown from a timer of its own, not from the report, the port's handler or the check that
+    // decided it: the box is modal, the loop runs under it, and this timer's handler waits
+    // meanwhile while the check's timer and the reports go on. None over another of its own
+    // (the next follows it), none while a run waits for the stop's word (its box is the
+    // run's), none in the middle of a download or a bring-back's silence (a box would hold
+    // them, and the test set would take the rest of a stream for commands), and none while
+    // any wait is under way: it would stand until the box is answered (a run's point with its
+    // output on, its pause): the box comes at the first turn of the loop that holds none.
+    if (showingStopBox_ || stopBoxHolds_ > 0 || Downloading || streaming_ ||
+        loop_->WaitsUnderWay() > 0)
+        return;
     FlagGuard showing(showingStopBox_);
+    if (lineErrorDue_ || lineBreakDue_) {
+        // A port error: both may come of one, in this order.
+        FlagGuard shown(lineErrorShown_);
+        if (std::exchange(lineErrorDue_, false)) ShowError(ComPortErrorText);
+        if (std::exchange(lineBreakDue_, false)) ShowError(ComPortBreakText);
+        return;
+    }
     if (silentStopDue_) {
-        // A stop that ended a run, and a test set that did not answer its check.
+        // A stop that ended a run, and a test set that did not answer its check: what it may
+        // have on, as the link knows it now.
         silentStopDue_ = false;
-        const std::string what = std::exchange(silentStopText_, {});
-        ShowWarning(what.empty() ? std::string(kNoLinkText) : kNoLinkText + ("\n" + what));
+        std::string text = kNoLinkText;
+        if (const std::string on = stops_.OutputsMayBeOnText(); !on.empty()) text += "\n" + on;
+        if (const std::string what = std::exchange(silentStopText_, {}); !what.empty())
+            text += "\n" + what;
+        ShowWarning(text);
         return;
     }
     // The word that a test set said not stopped has stopped comes after the box it follows,
@@ -709,11 +732,13 @@ void TDataModuleCom::StopCheckTimer() {
     now.Ms = loop_->NowMs();
     now.LoopMs = LineLoopMs();
     now.AnswerLimitMs = AnswerLimitMs;
+    now.SilenceLimitMs = SilenceLimitMs;
     now.StallTimeoutMs = StallTimeoutMs;
     now.LineHeld = Downloading || streaming_;
     now.PortUsable = !PortUnusable && dComPort.IsOpen();
     now.Queued = now.PortUsable ? dComPort.OutBuffUsed() : 0;
     now.Replies = replyCount_;
+    now.Arriving = now.PortUsable && dComPort.InBuffUsed() > 0;
     now.StartAwaited = AnyOutputAwaited() || startUnreported_;
     try {
         const TStopConfirmation::Step step = stops_.Tick(now);
@@ -780,6 +805,16 @@ bool TDataModuleCom::AwaitStopWord(const std::function<bool()>& goesOn) {
         if (goesOn && !goesOn()) return false;
     }
     return true;
+}
+
+void TDataModuleCom::AwaitStopAnswer() {
+    // The check ends by itself on a silent test set; this bounds a line that keeps it asking.
+    const int64_t limit = 2 * (AnswerLimitMs + LineLoopMs() + kOwnStatusMs);
+    const int64_t start = loop_->NowMs();
+    const uint64_t answers = stops_.Answers();
+    while (stops_.Pending() && stops_.Answers() == answers && !PortUnusable &&
+           loop_->NowMs() - start < limit)
+        loop_->Delay(kStopWordStepMs);
 }
 
 std::string TDataModuleCom::TakeNotStoppedText() {

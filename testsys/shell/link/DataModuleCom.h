@@ -312,6 +312,10 @@ public:
     /// Silence after which the test set counts as gone during a run: it reports at least every
     /// 500 ms.
     int AnswerLimitMs = 2000;
+    /// A test set from which nothing at all came since it was asked is gone this much sooner:
+    /// whatever the line's delay, its own statuses leave it silent for 500 ms at most. (One that
+    /// reports but whose answer does not come has AnswerLimitMs.)
+    int SilenceLimitMs = 1200;
     void ShowMultimeterText(const std::string& text);
     /// channel 1..6 (0: every panel); quantity 0..4, 100 time.
     void ShowAnalogInputText(int channel, int quantity, const std::string& text);
@@ -449,6 +453,10 @@ public:
     /// waits went meanwhile. The link's box that the test set did not stop waits as long: it is
     /// the waiting run's to show.
     bool AwaitStopWord(const std::function<bool()>& goesOn = {});
+    /// Waits (the windows alive) until the test set answered the stop under check once: it
+    /// took it, or did not (the stop goes again), or the link is lost. A box that says what
+    /// that stop found is decided after it. Nothing when no stop is being checked.
+    void AwaitStopAnswer();
     /// Loop time the last stop went out (the check's sends again included); 0 before any.
     int64_t LastStopSentMs() const { return lastStopSentMs_; }
     /// While one lives, the link's box that the test set did not stop waits for the run that
@@ -468,6 +476,10 @@ public:
     bool NotStoppedUnsaid() const { return stops_.BoxDue() == TStopConfirmation::Box::NotStopped; }
     /// Whether that box was said (or is due) and the test set not seen idle since.
     bool NotStoppedTold() const { return stops_.NotStoppedTold(); }
+    /// "Могут оставаться включёнными выходы: Ia, Ib, Ic.": the outputs the program put on since
+    /// its last stop the test set confirmed, the test set not seen idle since (a silent test
+    /// set may hold them); empty when none.
+    std::string OutputsMayBeOnText() const { return stops_.OutputsMayBeOnText(); }
     /// The text of that box, for a run that ends on it and shows it as its own; the link then
     /// shows it no more.
     std::string TakeNotStoppedText();
@@ -597,7 +609,7 @@ private:
     void NoteCommandSent(uint8_t code);
     /// The check of a stop: asks, sends the stop again, decides its box.
     void StopCheckTimer();
-    /// Shows the boxes of the stops' checks.
+    /// Shows the link's boxes: a port error's and those of the stops' checks.
     void StopBoxTimer();
     /// The check of a stop that ended a run found the test set silent: said, if asked for.
     void SaySilentStop();
@@ -635,6 +647,9 @@ private:
     std::deque<HeldReply> held_;
     static constexpr size_t kMostHeldReplies = 1024;
     bool streaming_ = false;  // a download procedure runs, its end or abort pause included
+    // A port error's boxes due (shown from the box timer), and one of them open.
+    bool lineErrorDue_ = false;
+    bool lineBreakDue_ = false;
     bool lineErrorShown_ = false;
     bool stateRequested_ = false;
     bool stopOwed_ = false;     // the link was lost: the next report gets the stop command
@@ -695,8 +710,9 @@ private:
     // The stop's confirmation, and the regimes the program runs.
     TStopConfirmation stops_;
     Timer stopTimer_;
-    // The boxes the checks decide are shown from a timer of their own: the check's timer goes
-    // on under them (a handler waiting under its box is not run again meanwhile).
+    // The boxes the checks decide, and a port error's, are shown from a timer of their own: the
+    // check's timer and the port's handler go on under them (a handler waiting under its box
+    // is not run again meanwhile).
     Timer boxTimer_;
     bool showingStopBox_ = false;
     // A run ended with the stop under check (SayIfSilent): a silent test set is said, with the

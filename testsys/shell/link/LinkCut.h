@@ -20,8 +20,9 @@ inline constexpr const char* kLineNoiseText = "Помехи на линии св
 /// way, and again in the same point (or its report lost there after it).
 inline constexpr const char* kTestSetRestartedText = "Установка была выключена и снова включена!";
 
-/// The first line of a cut run's box: "Нет связи с устройством!", or kLineNoiseText when the
-/// point under way met noise (TDataModuleCom::NoiseMet).
+/// The first lines of a cut run's box: "Нет связи с устройством!" and, on a line of its own,
+/// the outputs the test set may have on still (TDataModuleCom::OutputsMayBeOnText); or
+/// kLineNoiseText when the point under way met noise (TDataModuleCom::NoiseMet).
 std::string LinkCutHeadline();
 /// LinkCutHeadline and, on a line of its own, what was cut (when given).
 std::string LinkCutText(const std::string& what);
@@ -77,13 +78,14 @@ TStopWord PauseAfterStop(TDataModuleCom* link, unsigned pauseMs,
                          const std::function<bool(unsigned ms)>& pause,
                          const std::function<bool()>& goesOn);
 /// The first lines of the box of a run that ended because the test set took none of the sends
-/// of its stop, though it answered: kLineNoiseText (the line loses what goes to it), then the
-/// link's box that the test set did not stop, with the outputs that may be on when it was not
-/// shown yet.
+/// of its stop, though it answered: kLineNoiseText (the line loses what goes to it), then,
+/// unless the test set was seen idle since, the link's box that the test set did not stop,
+/// with the outputs that may be on when it was not shown yet.
 std::string StopNotTakenHeadline();
 /// Ends a run at a stop the test set took none of: `stopRun` ends it (its stop goes once more),
-/// then one warning box, StopNotTakenHeadline and on a line of its own what was cut. The link's
-/// boxes wait meanwhile: that the test set stopped is said after it.
+/// then, once the test set answered that stop, one warning box, StopNotTakenHeadline and on a
+/// line of its own what was cut. The link's boxes wait meanwhile: that the test set stopped
+/// later is said after it.
 void EndStopNotTaken(const std::string& what, const std::function<void()>& stopRun);
 
 /// The binary inputs closed at rest (bit i = input i+1), for a run about to give the relay its

@@ -346,7 +346,10 @@ private:
     void SetRunControls(int32_t kind);
     void EnableKindControls(int32_t kind, bool enabled);
     void ShowRunButton(const char* caption, bool red);
+    /// Downloads the regime of `kind`; a download that failed stops the run, then says why.
     bool DownloadRegime(int32_t kind);
+    /// The regime downloaded: armed for its launch once the test set reports it loaded; else
+    /// the run stops, then says why.
     void ArmAfterDownload(int32_t kind);
     void BuildResult(int32_t kind);
     QWidget* PreviewView(TPoleCreate* graph) const;

@@ -335,10 +335,7 @@ void TFormResult::PrepareGeneralRun() {
                 SendRampStep([this] { RegimGeneratorDC->CurrentDiagram->SendOutputs(false); });
             return;
         case prkHarmonic: {
-            if (!DownloadRegime(kind)) {
-                StopRun(false);
-                return;
-            }
+            if (!DownloadRegime(kind)) return;
             NoteRegimeLoaded();
             ShowRunButton(kStopCaption, true);
             link->RegimeActive = true;
@@ -348,10 +345,7 @@ void TFormResult::PrepareGeneralRun() {
         case prkDigram:
         case prkComposite:
         case prkVectorACRegime:
-            if (!DownloadRegime(kind)) {
-                StopRun(false);
-                return;
-            }
+            if (!DownloadRegime(kind)) return;
             NoteRegimeLoaded();
             ArmAfterDownload(kind);
             return;
@@ -368,6 +362,7 @@ bool TFormResult::DownloadRegime(int32_t kind) {
         // it would run something else.
         TGeneral* entry = UpdateVectDiagramInLibrary();
         if (!entry || !ListRegimsGeneral || ListRegimsGeneral->IndexOfRegime(entry) < 0) {
+            StopRun(false);
             ShowWarning(kNotInCompositeText);
             return false;
         }
@@ -403,7 +398,10 @@ bool TFormResult::DownloadRegime(int32_t kind) {
     activateWindow();
     CloseDownloadProgress();
     if (!sent || link.DownloadAborted) {
-        if (!cancelled) ShowDownloadFailed(&link, CutRunText());
+        // The run stops first: its box stands over no run, with the link's polls going on.
+        const std::string what = CutRunText();
+        StopRun(false);
+        if (!cancelled) ShowDownloadFailed(&link, what);
         return false;
     }
     return true;
@@ -415,14 +413,17 @@ void TFormResult::ArmAfterDownload(int32_t kind) {
     if (RunKind != kind) return;  // stopped meanwhile
     const int loaded = kind == prkDigram ? kLoadedWaveform : kLoadedComposite;
     if (link.DownloadAborted || link.OutputKind != loaded) {
-        // The test set did not take the regime: the user learns why nothing runs.
-        if (!link.DownloadAborted) {
+        // The test set did not take the regime: the run stops, then the user learns why
+        // nothing runs, as the link knows it then.
+        const std::string what = CutRunText();
+        const bool aborted = link.DownloadAborted;
+        StopRun(false);
+        if (!aborted) {
             if (link.PortUnusable || !link.Connected)
-                ShowLinkCut(CutRunText());
+                ShowLinkCut(what);
             else
                 ShowError(kNotLoadedText);
         }
-        StopRun(false);
         return;
     }
     if (kind == prkDigram) btStopDG->setEnabled(true);

@@ -1038,7 +1038,9 @@ TEST_F(ReportsFixture, ThePollsGoOnUnderTheBoxOfARunTheLinkCut) {
     ASSERT_TRUE(Await(
         loop, [&] { return messages.Count() >= 2 && !messages.Standing(); }, "the boxes", 60000));
     const auto& cut = messages.All()[0];
-    EXPECT_EQ(cut.text, "Нет связи с устройством!\nПрервана проверка точки 1 из 1.");
+    EXPECT_EQ(cut.text,
+              "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.\n"
+              "Прервана проверка точки 1 из 1.");
     EXPECT_EQ(messages.All()[1].text, kCutRunText);
     EXPECT_LT(messages.All()[1].openedMs, cut.closedMs);
     EXPECT_LT(lastOnMs, cut.closedMs);
@@ -1048,10 +1050,12 @@ TEST_F(ReportsFixture, ThePollsGoOnUnderTheBoxOfARunTheLinkCut) {
 
 TEST_F(ReportsFixture, AStopThatEndsARunOnASilentTestSetIsSaidOnce) {
     // A run ends, or the user stops it, and the test set says nothing more: the stop's check
-    // finds it silent about 2 s after the stop, the link counts as lost, and one box says so,
-    // naming what the stop cut. A run that said the link lost in its own box first is not said
-    // again; a stop that ends no run says nothing.
+    // finds it silent, the link counts as lost, and one box says so, naming the outputs the
+    // silent test set may hold and what the stop cut. A run that said the link lost in its own
+    // box first is not said again; a stop that ends no run says nothing.
     link->ComTimer.SetEnabled(false);
+    const std::string lost =
+        "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.";
     struct Case {
         const char* name;
         bool endsRun;
@@ -1059,19 +1063,18 @@ TEST_F(ReportsFixture, AStopThatEndsARunOnASilentTestSetIsSaidOnce) {
         bool runSaysIt;
         std::vector<std::string> boxes;
     };
-    for (const Case& c :
-         {Case{"the user's Stop",
-               true,
-               "Прервана проверка точки 2 из 6.",
-               false,
-               {"Нет связи с устройством!\nПрервана проверка точки 2 из 6."}},
-          Case{"a complete run's end", true, "", false, {"Нет связи с устройством!"}},
-          Case{"the run said it",
-               true,
-               "Прервана проверка точки 2 из 6.",
-               true,
-               {"Нет связи с устройством!\nПрервана проверка точки 2 из 6."}},
-          Case{"no run's end", false, "", false, {}}}) {
+    for (const Case& c : {Case{"the user's Stop",
+                               true,
+                               "Прервана проверка точки 2 из 6.",
+                               false,
+                               {lost + "\nПрервана проверка точки 2 из 6."}},
+                          Case{"a complete run's end", true, "", false, {lost}},
+                          Case{"the run said it",
+                               true,
+                               "Прервана проверка точки 2 из 6.",
+                               true,
+                               {lost + "\nПрервана проверка точки 2 из 6."}},
+                          Case{"no run's end", false, "", false, {}}}) {
         SCOPED_TRACE(c.name);
         emulator.Mute = false;
         ASSERT_TRUE(Await(

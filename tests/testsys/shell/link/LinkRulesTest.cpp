@@ -255,12 +255,12 @@ TEST(StopConfirmation, OnlyAStatusSentAfterTheTestSetTookTheStopConfirmsIt) {
         EXPECT_EQ(s.Pending(), !c.confirmed);
         EXPECT_EQ(s.Tick(At(c.at + 10)) == TStopConfirmation::Step::SendStop, c.sentAgain);
     }
-    // No status told anything while the output's report was awaited: the output never reached
-    // the test set, and the requests go again.
+    // Statuses came, but none told anything while the output's report was awaited: the output
+    // never reached the test set, and the requests go again.
     TStopConfirmation a;
     a.StopSent(0, 4);
     a.Tick(At(20));
-    TStopConfirmation::Now late = At(2020);
+    TStopConfirmation::Now late = At(2020, 3);
     late.StartAwaited = true;
     EXPECT_EQ(a.Tick(late), TStopConfirmation::Step::StartsLost);
     EXPECT_EQ(a.Tick(At(2030)), TStopConfirmation::Step::Ask);
@@ -406,6 +406,7 @@ TEST(StopConfirmation, ARegimeNoRunBeganIsStoppedAndSaidOnceItIsOff) {
 
 TEST(StopConfirmation, ASilentTestSetIsLostAndAGonePortOwesTheStop) {
     TStopConfirmation s;
+    s.OutputsOn(0x38);  // Ia, Ib, Ic
     s.StopSent(0, 1);
     // Still queued at the port: statuses meanwhile left the test set before it.
     EXPECT_EQ(s.Tick(At(0, 5, 1)), TStopConfirmation::Step::None);
@@ -413,6 +414,10 @@ TEST(StopConfirmation, ASilentTestSetIsLostAndAGonePortOwesTheStop) {
     EXPECT_EQ(s.Tick(At(1999, 5)), TStopConfirmation::Step::None);
     EXPECT_EQ(s.Tick(At(2000, 5)), TStopConfirmation::Step::LinkLost);
     EXPECT_FALSE(s.Pending());
+    // The outputs it had on may be on still, until it is seen idle.
+    EXPECT_EQ(s.OutputsMayBeOnText(), "Могут оставаться включёнными выходы: Ia, Ib, Ic.");
+    s.OnStatus(Status(false, 1), 2500, 0, false, false);
+    EXPECT_EQ(s.OutputsMayBeOnText(), "");
     // Reports came but not the answer: asked again, twice.
     s.StopSent(3000, 1);
     ASSERT_EQ(s.Tick(At(3000, 5)), TStopConfirmation::Step::Ask);
@@ -424,6 +429,38 @@ TEST(StopConfirmation, ASilentTestSetIsLostAndAGonePortOwesTheStop) {
     gone.PortUsable = false;
     EXPECT_EQ(s.Tick(gone), TStopConfirmation::Step::PortGone);
     EXPECT_FALSE(s.Pending());
+}
+
+TEST(StopConfirmation, NothingAtAllFromTheTestSetIsLossSoonerThanALostAnswer) {
+    // With a silence limit of 1.2 s on a line whose loop time is 300 ms: a test set that sent
+    // nothing at all since it was asked is lost 1.5 s after; one whose bytes wait to be read,
+    // or that reported without answering, has the answer's 2 s.
+    struct Case {
+        const char* name;
+        uint64_t replies;  // at the ticks after the ask
+        bool arriving;
+        TStopConfirmation::Step at1500;
+    };
+    for (const Case& c : {Case{"silent", 5, false, TStopConfirmation::Step::LinkLost},
+                          Case{"bytes waiting", 5, true, TStopConfirmation::Step::None},
+                          Case{"reports, no answer", 6, false, TStopConfirmation::Step::None}}) {
+        SCOPED_TRACE(c.name);
+        TStopConfirmation s;
+        s.StopSent(0, 1);
+        ASSERT_EQ(s.Tick(At(0, 5)), TStopConfirmation::Step::Ask);
+        const auto at = [&](int64_t ms) {
+            TStopConfirmation::Now n = At(ms, c.replies);
+            n.SilenceLimitMs = 1200;
+            n.LoopMs = 300;
+            n.Arriving = c.arriving;
+            return n;
+        };
+        EXPECT_EQ(s.Tick(at(1499)), TStopConfirmation::Step::None);
+        EXPECT_EQ(s.Tick(at(1500)), c.at1500);
+        if (c.at1500 == TStopConfirmation::Step::None) {
+            EXPECT_NE(s.Tick(at(2300)), TStopConfirmation::Step::None);
+        }
+    }
 }
 
 // ---- the bring-back ----

@@ -613,10 +613,11 @@ void TFormBeat::StartSwingRun() {
     Delay(kAfterDownloadMs);
     if (RunKind != kRunSwing) return;  // stopped meanwhile
     if (!sent || link->DownloadAborted || link->OutputKind != kSwingLoaded) {
-        // A cut download left the link lost, one spoiled twice is said as the line's; the
-        // user's Cancel is neither.
-        ShowDownloadFailed(link, CutRunText());
+        // The run stops first. A cut download left the link lost, one spoiled twice is said as
+        // the line's; the user's Cancel is neither.
+        const std::string what = CutRunText();
         StopRun(false);
+        ShowDownloadFailed(link, what);
         return;
     }
     NoteRegimeLoaded();

@@ -485,9 +485,12 @@ TEST_F(MrzsRunTest, ATestSetLostDuringARunEndsItKeepingTheStepsDone) {
         EXPECT_FALSE(run->Completed);
         EXPECT_NEAR(o.ITrip1, 6.0, 0.15);  // the first step stays measured
         EXPECT_EQ(o.IReturn1, 0);
+        // The step's current may be on at the silent test set.
         EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{"Нет связи с устройством!\nПрерван шаг 2 из " +
-                                           std::to_string(o.StepCount) + "."});
+                  std::vector<std::string>{
+                      "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ia.\n"
+                      "Прерван шаг 2 из " +
+                      std::to_string(o.StepCount) + "."});
         EXPECT_FALSE(link->Connected);
         EXPECT_TRUE(view.Enabled);
 
@@ -520,10 +523,11 @@ TEST_F(MrzsRunTest, ATestSetSwitchedOffWithTheRelayLineSaysBothAndTheNextRunUses
     ASSERT_TRUE(loop.AdvanceUntil(
         [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, 60000, 5));
     EXPECT_FALSE(run->Completed);
-    EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{std::string(kNoLinkText) + "\nПрерван шаг 2 из " +
-                                       std::to_string(o.StepCount) + ".\n" + relayLost + "\n" +
-                                       MrzsRestoreFailedText({"ЗЗ по 3I0", "АПВ"})});
+    EXPECT_EQ(
+        messages.Texts(),
+        std::vector<std::string>{std::string(kNoLinkText) + "\n" + kOutputsMayBeOnText +
+                                 "Ia.\nПрерван шаг 2 из " + std::to_string(o.StepCount) + ".\n" +
+                                 relayLost + "\n" + MrzsRestoreFailedText({"ЗЗ по 3I0", "АПВ"})});
     EXPECT_EQ(messages.All().at(0).kind, MsgKind::Error);
     EXPECT_NEAR(o.ITrip1, 6.0, 0.15);  // the first step stays measured
 

@@ -501,10 +501,13 @@ TEST_F(OvercurrentRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured)
     AddPoints({8, 9, 10});  // 0.1 s each
     int linkStates = 0;
     link->OnLinkState = [&] { ++linkStates; };
-    // Cut during the second point's output, or in the pause before it.
+    // Cut during the second point's output, or in the pause before it. The box names the
+    // outputs the silent test set may hold: the second point's, when the run put them out (a
+    // stalled line takes the output it sends after the pause; a vanished port takes none).
     for (const Cut how : {Cut::Stall, Cut::Vanish})
         for (const int64_t afterStoreMs : {1050, 300}) {
             SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(afterStoreMs));
+            const bool sent = how == Cut::Stall || afterStoreMs > 1000;
             messages.Clear();
             view.Stored.clear();
             const auto cut = CutLater(static_cast<int>(afterStoreMs), how);
@@ -523,7 +526,9 @@ TEST_F(OvercurrentRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured)
             EXPECT_EQ(o.Points[2].Result, ocNotTested);
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{
-                          "Нет связи с устройством!\nПрервана проверка точки 2 из 3."});
+                          std::string("Нет связи с устройством!\n") +
+                          (sent ? "Могут оставаться включёнными выходы: Ia, Ib, Ic.\n" : "") +
+                          "Прервана проверка точки 2 из 3."});
             EXPECT_FALSE(link->Connected);
             EXPECT_GT(linkStates, 0);
             EXPECT_TRUE(view.ControlsEnabled);
@@ -546,8 +551,9 @@ TEST_F(OvercurrentRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured)
 
 TEST_F(OvercurrentRunTest, ASeriesThatEndsOnATestSetThatSaysNothingSaysSoWithin2s) {
     // The test set falls silent as the series' last point is stored (it takes what it is sent
-    // and answers nothing): the run ends with its stop, and within about 2 s of it one box says
-    // that the link is lost; the points measured stay. The test set answering again, the next
+    // and answers nothing): the run ends with its stop, and soon enough to stand within 2 s on a
+    // loaded machine one box says that the link is lost, naming the outputs it may hold; the
+    // points measured stay. The test set answering again, the next
     // Start runs with no box.
     InverseAndDefiniteRelay();
     AddPoints({3, 8});
@@ -561,9 +567,11 @@ TEST_F(OvercurrentRunTest, ASeriesThatEndsOnATestSetThatSaysNothingSaysSoWithin2
     view.OnStored = nullptr;
     ASSERT_TRUE(Await(
         loop, [&] { return messages.Count() > 0; }, "the box", 10000));
-    EXPECT_LE(loop.NowMs() - endedMs, 2100);
+    EXPECT_LE(loop.NowMs() - endedMs, 1500);
     loop.Advance(3000);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ia, Ib, Ic."});
     EXPECT_FALSE(link->Connected);
     for (const auto& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
 
