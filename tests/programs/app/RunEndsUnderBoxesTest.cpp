@@ -246,11 +246,11 @@ protected:
         return Await(
             loop, [&] { return emulator.StopMask() == 1; }, "input 1 stopping the test set", 1000);
     }
-    /// The impedance page's point saved to the library as "Точка" and played for a second as
-    /// the window's composite regime ("Режим"): each point of a set so.
-    static void PointAsRegime(TFormDystance* w) {
-        w->AskName = [](const std::string&, std::string& name) {
-            name = "Точка";
+    /// The page's diagram (the impedance page's: its point) saved to the library as `name` and
+    /// played for a second as the window's composite regime, of this one step.
+    static void DiagramAsRegime(TFormResult* w, const char* name) {
+        w->AskName = [name](const std::string&, std::string& typed) {
+            typed = name;
             return int(mrOk);
         };
         w->miSaveRegim->trigger();
@@ -507,15 +507,7 @@ protected:
     static TFormResult* DiagramRegime(TFormResult* w) {
         if (!w) return nullptr;
         ShowPage(w, w->pageVectorsAC);
-        w->AskName = [](const std::string&, std::string& name) {
-            name = "Нагрузка";
-            return int(mrOk);
-        };
-        w->miSaveRegim->trigger();
-        auto step = std::make_unique<TRegimGeneral>();
-        step->Regime = LibRegimsGeneral->Entries.back().get();
-        step->T = 1.0;
-        w->ListRegimsGeneral->StepsAC.push_back(std::move(step));
+        DiagramAsRegime(w, "Нагрузка");
         return w;
     }
     /// An asynchronous run of two equal systems, slip 0.05, 1.2 s.
@@ -545,7 +537,7 @@ protected:
         emit d->cbTypKZ->activated(kFaultAB);
         TypeEnter(d->edR, "2");
         TypeEnter(d->edX, "2");
-        PointAsRegime(d);
+        DiagramAsRegime(d, "Точка");
         return w;
     }
 
@@ -745,7 +737,7 @@ TEST_F(RunEndsUnderBoxes, ADistancePointAfterARestartIsStoppedByItsInput) {
         dist->pageMain->setCurrentWidget(dist->pageImpendance);
         const bool regime = c.when == When::InRegimeCheck;
         if (regime) {
-            PointAsRegime(dist);
+            DiagramAsRegime(dist, "Точка");
             emulator.KeepReceived = true;
             emulator.ClearLog();
         }
