@@ -246,6 +246,19 @@ protected:
         return Await(
             loop, [&] { return emulator.StopMask() == 1; }, "input 1 stopping the test set", 1000);
     }
+    /// The page's diagram (the impedance page's: its point) saved to the library as `name` and
+    /// played for a second as the window's composite regime, of this one step.
+    static void DiagramAsRegime(TFormResult* w, const char* name) {
+        w->AskName = [name](const std::string&, std::string& typed) {
+            typed = name;
+            return int(mrOk);
+        };
+        w->miSaveRegim->trigger();
+        auto step = std::make_unique<TRegimGeneral>();
+        step->Regime = LibRegimsGeneral->Entries.back().get();
+        step->T = 1.0;
+        w->ListRegimsGeneral->StepsAC.push_back(std::move(step));
+    }
     /// Whether the main window's status line says that the test set was switched off and on
     /// and has its configuration again.
     ::testing::AssertionResult StatusLineSaysConfigurationAgain() const {
@@ -396,6 +409,9 @@ QPushButton* DiagramRegimeButton(TFormResult* w) {
 QPushButton* SwingButton(TFormResult* w) {
     return static_cast<TFormDystance*>(w)->btStartBeat;
 }
+QPushButton* PointRegimeButton(TFormResult* w) {
+    return static_cast<TFormDystance*>(w)->btRegimsImp;
+}
 
 class LoadedRegimes : public RunEndsUnderBoxes {
 protected:
@@ -416,6 +432,9 @@ protected:
              HarmonicButton, false, "Прерван режим: гармоники."},
             {"distance, power swing", mkDistance, [this] { return Swing(Distance()); }, SwingButton,
              true, "Прерван режим качаний."},
+            {"distance, a point as a regime", mkDistance,
+             [this] { return PointRegime(Distance()); }, PointRegimeButton, true,
+             "Прервана проверка точки."},
         };
     }
 
@@ -488,15 +507,7 @@ protected:
     static TFormResult* DiagramRegime(TFormResult* w) {
         if (!w) return nullptr;
         ShowPage(w, w->pageVectorsAC);
-        w->AskName = [](const std::string&, std::string& name) {
-            name = "Нагрузка";
-            return int(mrOk);
-        };
-        w->miSaveRegim->trigger();
-        auto step = std::make_unique<TRegimGeneral>();
-        step->Regime = LibRegimsGeneral->Entries.back().get();
-        step->T = 1.0;
-        w->ListRegimsGeneral->StepsAC.push_back(std::move(step));
+        DiagramAsRegime(w, "Нагрузка");
         return w;
     }
     /// An asynchronous run of two equal systems, slip 0.05, 1.2 s.
@@ -509,6 +520,24 @@ protected:
         s.R1 = 0.5, s.X1 = 4, s.R0 = 1.5, s.X0 = 12;
         d->rbAH->click();
         TypeEnter(d->edS, "0.05");
+        return w;
+    }
+
+    /// The impedance page's single A-B point of 2 + j2 Ω, its trip contact input 1, saved to the
+    /// library as "Точка" and played for a second as the window's composite regime.
+    static TFormResult* PointRegime(TFormResult* w) {
+        if (!w) return nullptr;
+        auto* d = static_cast<TFormDystance*>(w);
+        ShowPage(w, d->pageImpendance);
+        d->cbBinarTrip->setCurrentIndex(0);
+        emit d->cbBinarTrip->activated(0);
+        d->cbTypControl->setCurrentIndex(0);
+        emit d->cbTypControl->activated(0);
+        d->cbTypKZ->setCurrentIndex(kFaultAB);
+        emit d->cbTypKZ->activated(kFaultAB);
+        TypeEnter(d->edR, "2");
+        TypeEnter(d->edX, "2");
+        DiagramAsRegime(d, "Точка");
         return w;
     }
 
@@ -527,17 +556,28 @@ protected:
 }  // namespace
 
 TEST_F(LoadedRegimes, ARegimeTheTestSetLostBySwitchingOffAndOnEndsAtOnceWithOneBox) {
-    // Every regime a window loads into the test set, playing, or loaded and not launched yet;
-    // the window's input 1 stops the test set. The test set is switched off and on 0.2 s into
-    // the regime, or before its "Пуск": it runs nothing and holds nothing, and the regime
-    // cannot go again without its download. The run ends at once (playing: within a tick of
-    // the window's clock; loaded: at "Пуск", nothing launched) with one box that says so and
-    // names the regime; the link is not lost, the test set is idle, it holds the window's
-    // configuration again, and the status bar says that.
+    // Every regime a window loads into the test set; the window's input 1 stops the test set.
+    // The test set is switched off and on 0.2 s into the regime, 0.1 s or 1 s after it reported
+    // the regime loaded (a regime launched by "Пуск" is still being checked then: its Stop
+    // cannot be pressed yet), or before its "Пуск": it runs nothing and holds nothing, and the
+    // regime cannot go again without its download. The run ends at once (within a tick of the
+    // window's clock; at "Пуск", nothing launched) with one box that says so and names the
+    // regime, never that the regime did not load; the link is not lost, the test set is idle,
+    // it holds the window's configuration again, and the status bar says that.
+    enum class When { Playing, AfterLoad, BeforeLaunch };
+    struct Moment {
+        const char* name;
+        When when;
+        int64_t ms;  // into the regime, or after the test set reported its load
+    };
+    const Moment moments[] = {{"0.2 s into it", When::Playing, 200},
+                              {"0.1 s after its load", When::AfterLoad, 100},
+                              {"1 s after its load", When::AfterLoad, 1000},
+                              {"loaded, before its Пуск", When::BeforeLaunch, 0}};
     for (const LoadedRegime& r : Regimes()) {
-        for (const bool playing : {true, false}) {
-            if (!playing && !r.Launched) continue;
-            SCOPED_TRACE(std::string(r.Name) + (playing ? ", playing" : ", loaded"));
+        for (const Moment& m : moments) {
+            if (m.when == When::BeforeLaunch && !r.Launched) continue;
+            SCOPED_TRACE(std::string(r.Name) + ", " + m.name);
             devices.reset();
             emulator.Device.Clear();
             Emulate({"--current-relay"});
@@ -547,29 +587,54 @@ TEST_F(LoadedRegimes, ARegimeTheTestSetLostBySwitchingOffAndOnEndsAtOnceWithOneB
             ASSERT_NE(w, nullptr);
             messages.Clear();
             form->stbModule->clear();
-            ASSERT_TRUE(Load(r, w));
-            if (playing) {
-                if (r.Launched) r.Button(w)->click();
-                ASSERT_TRUE(Await(
-                    loop, [&] { return emulator.Running(); }, "the regime playing", 5000));
-                loop.Advance(200);
-            }
-            ASSERT_EQ(emulator.StopMask(), 1);
-            emulator.ClearLog();
-            emulator.Restart();
-            const int64_t restartMs = loop.NowMs();
-            if (!playing) {
-                ASSERT_TRUE(Await(
-                    loop, [&] { return !link->Restart().Pending(); }, "the word", 5000));
+            int64_t restartMs = -1;
+            const auto restart = [&] {
+                emulator.ClearLog();
+                emulator.Restart();
+                restartMs = loop.NowMs();
+            };
+            if (m.when == When::AfterLoad) {
+                const size_t loads = emulator.StreamsLoaded().size();
+                int64_t dueMs = -1;
+                Timer watch(1, {}, &loop);
+                watch.OnTimer = [&] {
+                    if (dueMs < 0 && emulator.StreamsLoaded().size() > loads)
+                        dueMs = loop.NowMs() + m.ms;
+                    if (dueMs < 0 || loop.NowMs() < dueMs) return;
+                    watch.SetEnabled(false);
+                    restart();
+                };
+                watch.SetEnabled(true);
                 r.Button(w)->click();
+                ASSERT_TRUE(Await(
+                    loop, [&] { return restartMs >= 0; }, "the restart", 60000, 5));
+            } else {
+                ASSERT_TRUE(Load(r, w));
+                if (m.when == When::Playing) {
+                    if (r.Launched) r.Button(w)->click();
+                    ASSERT_TRUE(Await(
+                        loop, [&] { return emulator.Running(); }, "the regime playing", 5000));
+                    loop.Advance(m.ms);
+                }
+                ASSERT_EQ(emulator.StopMask(), 1);
+                restart();
+                if (m.when == When::BeforeLaunch) {
+                    ASSERT_TRUE(Await(
+                        loop, [&] { return !link->Restart().Pending(); }, "the word", 5000));
+                    r.Button(w)->click();
+                }
             }
             ASSERT_TRUE(Await(
                 loop, [&] { return w->RunKind == -1; }, "the run's end", 10000));
-            if (playing) EXPECT_LE(loop.NowMs() - restartMs, 250);
+            if (m.when != When::BeforeLaunch) {
+                EXPECT_LE(loop.NowMs() - restartMs, 250);
+            }
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{std::string(kTestSetRestartedText) + "\n" + r.What});
             ASSERT_TRUE(Await(
                 loop, [&] { return !link->Restart().Pending(); }, "the word", 5000));
+            loop.Advance(2000);  // nothing more comes
+            EXPECT_EQ(messages.Count(), 1u);
             EXPECT_TRUE(link->Connected);
             EXPECT_FALSE(emulator.Running());
             EXPECT_EQ(emulator.StopMask(), 1);
@@ -647,16 +712,21 @@ TEST_F(RunEndsUnderBoxes, ARampAfterARestartRunsOnTheConfiguredTestSet) {
 TEST_F(RunEndsUnderBoxes, ADistancePointAfterARestartIsStoppedByItsInput) {
     // The distance relay's points (20, 20) Ω, outside its zones, and (6, 6) Ω in Z2 (0.3 s); its
     // trip input 1 stops the test set, which ends the set at the relay's trip with one box. The
-    // test set is switched off and on 50 ms into the second point, or in the pause before it.
-    // The link sends the window's configuration again, and the test set confirms it, before the
-    // point's output goes: at the relay's trip the test set stops by its input, and the set
-    // ends so, not at Tmax with the point judged on a test set that never stopped.
+    // test set is switched off and on 50 ms into the second point, or in the pause before it;
+    // or, each point played as the window's regime ("Режим"), 0.1 s after it reported the
+    // second point's regime loaded, while the window checks it: the point goes again, its
+    // regime downloaded anew. The link sends the window's configuration again, and the test set
+    // confirms it, before the point's output or launch goes: at the relay's trip the test set
+    // stops by its input, and the set ends so, not at Tmax with the point judged on a test set
+    // that never stopped.
+    enum class When { InPoint, InPause, InRegimeCheck };
     struct Case {
         const char* name;
-        bool inPoint;
+        When when;
     };
-    for (const Case c :
-         {Case{"50 ms into the second point", true}, Case{"in the pause before it", false}}) {
+    for (const Case c : {Case{"50 ms into the second point", When::InPoint},
+                         Case{"in the pause before it", When::InPause},
+                         Case{"in the check of the second point's regime", When::InRegimeCheck}}) {
         SCOPED_TRACE(c.name);
         devices.reset();
         emulator.Device.Clear();
@@ -665,25 +735,33 @@ TEST_F(RunEndsUnderBoxes, ADistancePointAfterARestartIsStoppedByItsInput) {
         ASSERT_NE(dist, nullptr);
         ASSERT_TRUE(InputOneStopsTheTestSet(dist));
         dist->pageMain->setCurrentWidget(dist->pageImpendance);
+        const bool regime = c.when == When::InRegimeCheck;
+        if (regime) {
+            DiagramAsRegime(dist, "Точка");
+            emulator.KeepReceived = true;
+            emulator.ClearLog();
+        }
         form->stbModule->clear();
         const TPointKZList& points = dist->Object->Impedance->PointLists[kFaultAB];
+        const size_t loads = emulator.StreamsLoaded().size();
         messages.Clear();
         bool restarted = false;
         int64_t dueMs = -1;
         Timer watch(1, {}, &loop);
         watch.OnTimer = [&] {
             if (restarted) return;
-            const bool due = c.inPoint
-                                 ? dist->ImpedanceData->CurrentIndex == 1 && emulator.Running()
-                                 : points[0]->Result != kPointNotTested;
-            if (dueMs < 0 && due) dueMs = loop.NowMs() + (c.inPoint ? 50 : 100);
+            bool due = points[0]->Result != kPointNotTested;
+            if (c.when == When::InPoint)
+                due = dist->ImpedanceData->CurrentIndex == 1 && emulator.Running();
+            if (regime) due = emulator.StreamsLoaded().size() == loads + 2;
+            if (dueMs < 0 && due) dueMs = loop.NowMs() + (c.when == When::InPoint ? 50 : 100);
             if (dueMs >= 0 && loop.NowMs() >= dueMs) {
                 restarted = true;
                 emulator.Restart();
             }
         };
         watch.SetEnabled(true);
-        dist->btStartImp->click();
+        (regime ? dist->btRegimsImp : dist->btStartImp)->click();
         ASSERT_TRUE(Await(
             loop, [&] { return dist->RunKind == -1; }, "the set's end", 60000, 5));
         EXPECT_TRUE(restarted);
@@ -692,6 +770,13 @@ TEST_F(RunEndsUnderBoxes, ADistancePointAfterARestartIsStoppedByItsInput) {
         EXPECT_EQ(emulator.StopMask(), 1);
         EXPECT_FALSE(emulator.Running());
         EXPECT_TRUE(StatusLineSaysConfigurationAgain());
+        if (regime) {
+            // The second point's regime went twice, and was launched once.
+            const auto codes = emulator.Codes();
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), CmdCompositeRegime), 3);
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), CmdLaunch), 2);
+            EXPECT_EQ(points[0]->Result, kPointPassed);
+        }
         ASSERT_TRUE(CloseModule(mkDistance, mrNo));
     }
 }

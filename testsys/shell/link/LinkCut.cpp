@@ -38,16 +38,16 @@ void ShowLinkCut(const std::string& what) {
     ShowWarning(LinkCutText(what));
 }
 
-std::string OutputLostHeadline() {
+std::string OutputLostHeadline(bool restarted) {
     // A test set that took no stop is said once, as the run's end.
     if (DataModuleCom && DataModuleCom->NotStoppedUnsaid())
         return DataModuleCom->TakeNotStoppedText();
-    if (DataModuleCom && DataModuleCom->RestartMet()) return kTestSetRestartedText;
+    if (restarted || (DataModuleCom && DataModuleCom->RestartMet())) return kTestSetRestartedText;
     return kLineNoiseText;
 }
 
-void ShowOutputLost(const std::string& what) {
-    ShowWarning(HeadlineAndWhat(OutputLostHeadline(), what));
+void ShowOutputLost(const std::string& what, bool restarted) {
+    ShowWarning(HeadlineAndWhat(OutputLostHeadline(restarted), what));
 }
 
 bool ShowDownloadFailed(const TDataModuleCom* link, const std::string& what) {

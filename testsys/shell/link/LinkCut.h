@@ -33,10 +33,11 @@ void ShowLinkCut(const std::string& what);
 /// reached the test set twice, though the test set answered each time it was asked: the line
 /// spoils or loses what goes to it, so kLineNoiseText; the link is not lost. The test set
 /// switched off and on in the point (TDataModuleCom::RestartMet) is what kTestSetRestartedText
-/// says instead. A test set that took no stop is said first, as in LinkCutHeadline.
-std::string OutputLostHeadline();
+/// says instead, and so does `restarted`: a regime a window had loaded into the test set, which
+/// it lost by the restart. A test set that took no stop is said first, as in LinkCutHeadline.
+std::string OutputLostHeadline(bool restarted = false);
 /// OutputLostHeadline and, on a line of its own, what was cut, as a warning box.
-void ShowOutputLost(const std::string& what);
+void ShowOutputLost(const std::string& what, bool restarted = false);
 /// The one box of a run whose download failed, not by the user's Cancel: the link cut
 /// (ShowLinkCut) or a load that did not fit twice, the test set answering (ShowOutputLost).
 /// False, nothing said, when neither (a Cancel).

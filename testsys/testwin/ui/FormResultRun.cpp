@@ -44,8 +44,10 @@ namespace {
 
 /// The wait between the state request and a launch, and after a stop, ms.
 constexpr uint16_t kLaunchWaitMs = 110;
-/// The wait after a download, before the loaded regime is checked, ms.
-constexpr uint16_t kAfterDownloadMs = 1100;
+/// The wait after a download, before the loaded regime is checked, and the slices it is
+/// waited in, ms.
+constexpr int64_t kAfterDownloadMs = 1100;
+constexpr uint16_t kAfterDownloadSliceMs = 10;
 /// An output whose applied (or started) report has not come for this long makes the run ask
 /// the test set.
 constexpr int kOutputReportMs = 1500;
@@ -407,10 +409,18 @@ bool TFormResult::DownloadRegime(int32_t kind) {
     return true;
 }
 
+void TFormResult::AwaitLoadCheck(int32_t kind) {
+    const int64_t end = AppLoop().NowMs() + kAfterDownloadMs;
+    while (RunKind == kind && !RegimeGone() && AppLoop().NowMs() < end)
+        Delay(kAfterDownloadSliceMs);
+}
+
 void TFormResult::ArmAfterDownload(int32_t kind) {
     TDataModuleCom& link = *DataModuleCom;
-    Delay(kAfterDownloadMs);
-    if (RunKind != kind) return;  // stopped meanwhile
+    AwaitLoadCheck(kind);
+    // Stopped meanwhile, or the test set switched off and on since it took the regime: it
+    // holds nothing, and the restart is what the run's box says.
+    if (RunKind != kind || EndIfRegimeGone()) return;
     const int loaded = kind == prkDigram ? kLoadedWaveform : kLoadedComposite;
     if (link.DownloadAborted || link.OutputKind != loaded) {
         // The test set did not take the regime: the run stops, then the user learns why
@@ -472,12 +482,15 @@ void TFormResult::NoteRegimeLoaded() {
     loadedAtRestarts_ = DataModuleCom ? static_cast<int64_t>(DataModuleCom->Restart().Count()) : -1;
 }
 
-bool TFormResult::EndIfRegimeGone() {
+bool TFormResult::RegimeGone() const {
     const TDataModuleCom* link = DataModuleCom;
-    if (RunKind == -1 || loadedAtRestarts_ < 0 || !link ||
-        static_cast<int64_t>(link->Restart().Count()) == loadedAtRestarts_)
-        return false;
-    EndOutputLost();
+    return RunKind != -1 && loadedAtRestarts_ >= 0 && link &&
+           static_cast<int64_t>(link->Restart().Count()) != loadedAtRestarts_;
+}
+
+bool TFormResult::EndIfRegimeGone() {
+    if (!RegimeGone()) return false;
+    EndCutRun(TRunCut::Restart);
     return true;
 }
 
@@ -1012,24 +1025,24 @@ void TFormResult::EndRunByDevice() {
 }
 
 void TFormResult::AbortRun() {
-    EndCutRun(true);
+    EndCutRun(TRunCut::Link);
 }
 
 void TFormResult::EndOutputLost() {
-    EndCutRun(false);
+    EndCutRun(TRunCut::Line);
 }
 
-void TFormResult::EndCutRun(bool linkLost) {
+void TFormResult::EndCutRun(TRunCut by) {
     const bool running = RunKind != -1;
     const std::string what = running ? CutRunText() : std::string();
-    if (running && linkLost && DataModuleCom) DataModuleCom->MarkLinkLost();
+    if (running && by == TRunCut::Link && DataModuleCom) DataModuleCom->MarkLinkLost();
     StopRun(false);
     ClearMeasuringWindows();
     if (!running) return;
-    if (linkLost)
+    if (by == TRunCut::Link)
         ShowLinkCut(what);
     else
-        ShowOutputLost(what);
+        ShowOutputLost(what, by == TRunCut::Restart);
 }
 
 std::string TFormResult::CutRunText() const {

@@ -45,7 +45,6 @@ namespace {
 
 constexpr int kEditH = 22;
 constexpr int kGodSize = 301;
-constexpr uint16_t kAfterDownloadMs = 1100;
 constexpr int kSwingLoaded = 4;
 
 QString Fixed(double x, int digits) {
@@ -610,8 +609,10 @@ void TFormBeat::StartSwingRun() {
     CloseDownloadProgress();
     SwingRegime->Trips.ClearTrips();
     ShowInputTripTimes(&SwingRegime->Trips, false);
-    Delay(kAfterDownloadMs);
-    if (RunKind != kRunSwing) return;  // stopped meanwhile
+    if (sent && !link->DownloadAborted) NoteRegimeLoaded();
+    AwaitLoadCheck(kRunSwing);
+    // Stopped meanwhile, or the test set switched off and on since it took the swing.
+    if (RunKind != kRunSwing || EndIfRegimeGone()) return;
     if (!sent || link->DownloadAborted || link->OutputKind != kSwingLoaded) {
         // The run stops first. A cut download left the link lost, one spoiled twice is said as
         // the line's; the user's Cancel is neither.
@@ -620,7 +621,6 @@ void TFormBeat::StartSwingRun() {
         ShowDownloadFailed(link, what);
         return;
     }
-    NoteRegimeLoaded();
     btStopBeat->setEnabled(true);
     SetButtonText(btStartBeat, link->GpsStartPending ? kGpsCaption : kLaunchCaption, false);
 }

@@ -14,6 +14,7 @@
 #include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/regimes/VectHarmonic.h"
+#include "testsys/shell/link/LinkCut.h"
 #include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/results/DataResult.h"
 #include "testsys/testwin/ui/FormMessage.h"
@@ -304,8 +305,9 @@ TEST_F(RunKinds, ADownloadCutByTheLinkSaysSoAndEndsTheRun) {
 
 TEST_F(RunKinds, ARegimeTheTestSetNoLongerHoldsAfterItsDownloadIsSaidOnceTheRunStopped) {
     // The composite regime is downloaded and loaded; before it is armed the test set is switched
-    // off and on, and holds nothing. The box that says so opens once the run has stopped, the
-    // link's polls going on under it while the user reads it.
+    // off and on, and holds nothing. The box says the restart, the cause, not a regime that did
+    // not load; it opens once the run has stopped, the link's polls going on under it while the
+    // user reads it.
     TFormGeneral* w = Open();
     ShowThreeNominalSteps(w);
     bool downloading = false, restarted = false, seen = false, runUnderBox = true,
@@ -330,7 +332,8 @@ TEST_F(RunKinds, ARegimeTheTestSetNoLongerHoldsAfterItsDownloadIsSaidOnceTheRunS
     watch.SetEnabled(false);
     messages.HoldOpen(0);
     EXPECT_TRUE(restarted);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Режим не загружен в устройство!"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{std::string(kTestSetRestartedText) +
+                                                         "\nПрерван режим: составной режим."});
     EXPECT_TRUE(seen);
     EXPECT_FALSE(runUnderBox);
     EXPECT_TRUE(pollsUnderBox);
