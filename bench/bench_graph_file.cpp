@@ -18,7 +18,9 @@
 //   them (what the pictures of any other range need), which the floor leaves out. (Until this
 //   floor copied the file's bytes and then took the block extremes in a second pass over
 //   memory.) One open and picture before the timing sets up what a running program has set up
-//   long before it opens a file (fonts, painting), so that no iteration pays for it.
+//   long before it opens a file (fonts, painting), so that no iteration pays for it. Counters
+//   "faults" and "floor_faults": the minor faults (pages of fresh memory touched) of an open
+//   and of its floor.
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +35,7 @@
 #include "bench/BitmapHost.h"
 #include "bench/FirstPaintFloor.h"
 #include "bench/Floors.h"
+#include "bench/RawRead.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/DataFileHeader.h"
 #include "graphlib/files/ComtradeExport.h"
@@ -250,17 +253,25 @@ static void BM_GraphFileRead(benchmark::State& state) {
             ++k;
         }
     double floorSum = 0, cost = 0;
+    long floorFaults = 0, openFaults = 0;
     for (auto _ : state) {
+        const long beforeFloor = MinorFaults();
         const auto f0 = floors::Clock::now();
         floor();
         floorSum += floors::Seconds(f0, floors::Clock::now());
+        const long beforeOpen = MinorFaults();
         const auto t0 = floors::Clock::now();
         ok = open();
         const double seconds = floors::Seconds(t0, floors::Clock::now());
+        openFaults += MinorFaults() - beforeOpen;
+        floorFaults += beforeOpen - beforeFloor;
         cost += seconds;
         state.SetIterationTime(seconds);
     }
     state.counters["read"] = ok;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["faults"] = static_cast<double>(openFaults) / n;
+    state.counters["floor_faults"] = static_cast<double>(floorFaults) / n;
     floors::SetRatio(state, floorSum, cost);
 }
 BENCHMARK(BM_GraphFileRead)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -4,9 +4,18 @@
 // - the CRC: every byte read once and folded into a sum, which any check of the bytes must do;
 // - the read: the CRC of every reply the read takes in (the check the link must make of each)
 //   and its registers stored, the least the link does with what it receives.
+//
+// And what a lost or late answer costs a user: an MRZS-05L read on virtual time against a
+// relay that answers after the line's time for the frames (115200 baud) and its own answer
+// time, one answer of it lost or held past its time-out, beside a clean read of the same relay
+// in the same iteration. The iteration's time is the read's (manual time, virtual seconds);
+// "ratio" is it over the clean read, and "floor_ratio" over the least a lost or late answer
+// must cost: the clean read, the request's time-out and one more answer (its repeat).
 
 #include <benchmark/benchmark.h>
 
+#include <list>
+#include <memory>
 #include <vector>
 
 #include "bench/Floors.h"
@@ -16,10 +25,10 @@
 
 namespace {
 
-// Answers every read request at once from a register array.
-class InstantRelay : public TModbusTransport {
+// A relay's register array (every register r holds 7 r) and the answers it gives to reads.
+class RegisterRelay : public TModbusTransport {
 public:
-    InstantRelay() : registers_(65536) {
+    RegisterRelay() : registers_(65536) {
         for (size_t r = 0; r < registers_.size(); ++r) registers_[r] = static_cast<uint16_t>(r * 7);
     }
     void SetReceiver(Receiver r) override { receiver_ = std::move(r); }
@@ -27,11 +36,10 @@ public:
     size_t OutFree() const override { return 4096; }
     void FlushInput() override {}
     void Close() override {}
-    /// The replies sent so far, each as it went out.
-    std::vector<std::vector<uint8_t>> Sent;
-    bool Keep = false;
 
-    bool Write(const uint8_t* q, size_t) override {
+protected:
+    /// The answer to the read request `q`.
+    std::vector<uint8_t> Answer(const uint8_t* q) const {
         const unsigned start = q[2] << 8 | q[3], count = q[4] << 8 | q[5];
         std::vector<uint8_t> reply = {q[0], q[1], static_cast<uint8_t>(2 * count)};
         for (unsigned i = 0; i < count; ++i) {
@@ -41,14 +49,27 @@ public:
         const uint16_t crc = ModbusCRC(reply.data(), reply.size());
         reply.push_back(static_cast<uint8_t>(crc));
         reply.push_back(static_cast<uint8_t>(crc >> 8));
+        return reply;
+    }
+    Receiver receiver_;
+
+private:
+    std::vector<uint16_t> registers_;
+};
+
+// Answers every read request at once.
+class InstantRelay : public RegisterRelay {
+public:
+    /// The replies sent so far, each as it went out.
+    std::vector<std::vector<uint8_t>> Sent;
+    bool Keep = false;
+
+    bool Write(const uint8_t* q, size_t) override {
+        const std::vector<uint8_t> reply = Answer(q);
         if (Keep) Sent.push_back(reply);
         receiver_(reply.data(), reply.size());
         return true;
     }
-
-private:
-    std::vector<uint16_t> registers_;
-    Receiver receiver_;
 };
 
 void BM_ModbusCRC_LongestReply(benchmark::State& state) {
@@ -113,5 +134,115 @@ void BM_Mrzs05LReadChain(benchmark::State& state) {
     floors::SetRatio(state, floor, cost);
 }
 BENCHMARK(BM_Mrzs05LReadChain)->UseManualTime();
+
+// Answers reads on virtual time: after the line's time for the request and the answer, and
+// the relay's own; the n-th request's answer lost, or held longer.
+class TimedRelay : public RegisterRelay {
+public:
+    TimedRelay(VirtualEventLoop& loop, int answerMs) : loop_(loop), answerMs_(answerMs) {}
+    /// The request (from 1) whose answer is lost (lateMs < 0) or held lateMs more.
+    int FaultAt = 0;
+    int LateMs = 0;
+    int Requests = 0;
+
+    bool Write(const uint8_t* q, size_t size) override {
+        const std::vector<uint8_t> reply = Answer(q);
+        int ms = ModbusLineTimeMs(size + reply.size(), RelayPortDefaultBaud) + answerMs_;
+        if (++Requests == FaultAt) {
+            if (LateMs < 0) return true;
+            ms += LateMs;
+        }
+        timers_.remove_if([](const std::unique_ptr<Timer>& t) { return !t->Enabled(); });
+        auto timer = std::make_unique<Timer>(ms, nullptr, &loop_);
+        Timer* raw = timer.get();
+        raw->OnTimer = [this, raw, reply] {
+            raw->SetEnabled(false);
+            receiver_(reply.data(), reply.size());
+        };
+        raw->SetEnabled(true);
+        timers_.push_back(std::move(timer));
+        return true;
+    }
+    bool Pending() const {
+        for (const auto& t : timers_)
+            if (t->Enabled()) return true;
+        return false;
+    }
+
+private:
+    VirtualEventLoop& loop_;
+    int answerMs_;
+    std::list<std::unique_ptr<Timer>> timers_;
+};
+
+/// Virtual seconds of one MRZS-05L read against `relay`, and whether it ended well.
+double TimedRead(VirtualEventLoop& loop, TModbusLink& link, TimedRelay& relay,
+                 ScriptedMessages& messages, bool& done) {
+    messages.Clear();
+    relay.Requests = 0;
+    const int64_t t0 = loop.NowMs();
+    link.ModbusRetries = 0;
+    link.ModbusRequest = {.Address = 1, .Function = 3, .Start = 0, .Count = 11, .Variant = 1};
+    link.waitData.PacketSize = 27;
+    link.waitData.TimeOut = 100;
+    link.waitData.SetEnabled(true);
+    link.SendModbusRequest(link.ModbusRequest);
+    done = loop.AdvanceUntil([&] { return messages.Count() > 0; }, 600000) &&
+           messages.Texts() == std::vector<std::string>{ModbusReadDoneText};
+    const double s = static_cast<double>(loop.NowMs() - t0) / 1000;
+    loop.AdvanceUntil([&] { return !relay.Pending(); }, 600000);  // what the line held
+    return s;
+}
+
+// Arguments: the relay's answer time [ms]; the block whose first try is answered late or
+// never (4: 550, 11 registers; 8: 1480, followed by 1600 of the same size); how late [ms
+// beyond its time-out of 2.75 s], -1 never.
+void BM_Mrzs05LReadWithALostOrLateAnswer(benchmark::State& state) {
+    constexpr double kTimeOutS = 50 * TModbusDataPacket::TickMs / 1000.0;
+    const int answerMs = static_cast<int>(state.range(0));
+    const int block = static_cast<int>(state.range(1));
+    const int late = static_cast<int>(state.range(2));
+    VirtualEventLoop loop;
+    ScriptedMessages messages;
+    double clean = 0, faulty = 0, floor = 0;
+    for (auto _ : state) {
+        TimedRelay relay(loop, answerMs);
+        TModbusLink link(&loop);  // a fresh line: nothing owed, no answer time seen
+        link.SetRelayPort(&relay);
+        bool ok = false;
+        const double c = TimedRead(loop, link, relay, messages, ok);
+        relay.FaultAt = block;
+        relay.LateMs = late < 0 ? -1 : static_cast<int>(kTimeOutS * 1000) + late;
+        const double f = ok ? TimedRead(loop, link, relay, messages, ok) : 0;
+        if (!ok) {
+            state.SkipWithError("a read did not end well");
+            break;
+        }
+        // The repeat: the block's answer once more.
+        const double repeat =
+            ModbusLineTimeMs(8 + 245, RelayPortDefaultBaud) / 1000.0 + answerMs / 1000.0;
+        clean += c;
+        faulty += f;
+        floor += c + kTimeOutS + repeat;
+        state.SetIterationTime(f);
+    }
+    const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["clean_s"] = clean / n;
+    state.counters["read_s"] = faulty / n;
+    state.counters["ratio"] = clean > 0 ? faulty / clean : 0;
+    state.counters["floor_ratio"] = floor > 0 ? faulty / floor : 0;
+}
+BENCHMARK(BM_Mrzs05LReadWithALostOrLateAnswer)
+    ->ArgNames({"answer_ms", "block", "late_ms"})
+    ->Args({20, 4, -1})
+    ->Args({20, 8, -1})
+    ->Args({20, 8, 50})
+    ->Args({20, 8, 3000})
+    ->Args({700, 4, -1})
+    ->Args({700, 8, -1})
+    ->Args({700, 8, 50})
+    ->Args({700, 8, 3000})
+    ->Iterations(3)
+    ->UseManualTime();
 
 }  // namespace

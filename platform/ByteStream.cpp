@@ -130,6 +130,13 @@ Bytes ByteReader::RawBytes(size_t n) {
     return b;
 }
 
+const uint8_t* ByteReader::Take(size_t n) {
+    Need(n);
+    const uint8_t* p = data_ + pos_;
+    pos_ += n;
+    return p;
+}
+
 void ByteReader::Skip(size_t n) {
     Need(n);
     pos_ += n;

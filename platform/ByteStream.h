@@ -117,6 +117,9 @@ public:
     void Raw(void* out, size_t n);
     std::string RawString(size_t n);
     Bytes RawBytes(size_t n);
+    /// The next n bytes where they lie (valid as long as the bytes read), stepped over: a long
+    /// field read in place instead of copied first.
+    const uint8_t* Take(size_t n);
     void Skip(size_t n);
 
     /// Reads an item count and checks that `itemSize` bytes per item are still there.

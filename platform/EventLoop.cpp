@@ -288,6 +288,15 @@ EventLoop::~EventLoop() {
     if (current == this) current = nullptr;
 }
 
+void EventLoop::StandAsBox(unsigned ms) {
+    struct Standing {
+        int& boxes;
+        explicit Standing(int& b) : boxes(b) { ++boxes; }
+        ~Standing() { --boxes; }
+    } standing(boxes_);
+    Delay(ms);
+}
+
 bool EventLoop::Alive(const EventLoop* loop) {
     return loop && LiveLoops().count(loop) > 0;
 }
@@ -563,6 +572,7 @@ void PollEventLoop::RunOnce(int maxWaitMs) {
 }
 
 void PollEventLoop::Delay(unsigned ms) {
+    const WaitUnderWay wait(*this);
     // Kept in microseconds: a millisecond clock read just before it ticks would end the wait up
     // to a millisecond early.
     using namespace std::chrono;

@@ -41,12 +41,35 @@ public:
     /// Returns after at least ms milliseconds, processing events meanwhile.
     virtual void Delay(unsigned ms) = 0;
 
+    /// The program's waits (Delay) under way now, one within another. A box shown meanwhile
+    /// would hold each of them until it is answered: it is modal and the loop runs on under
+    /// it, but what waits below it goes on only once it is answered.
+    int WaitsUnderWay() const { return waits_ - boxes_; }
+    /// Runs the loop `ms` as a modal box does while it stands (a test's box that a user reads
+    /// for a while): no wait of the program's.
+    void StandAsBox(unsigned ms);
+
     /// Whether the loop exists still (a loop that was destroyed is not).
     static bool Alive(const EventLoop* loop);
+
+protected:
+    /// Counts a wait under way while it lives: each loop's Delay holds one.
+    class WaitUnderWay {
+    public:
+        explicit WaitUnderWay(EventLoop& loop) : loop_(loop) { ++loop_.waits_; }
+        ~WaitUnderWay() { --loop_.waits_; }
+        WaitUnderWay(const WaitUnderWay&) = delete;
+        WaitUnderWay& operator=(const WaitUnderWay&) = delete;
+
+    private:
+        EventLoop& loop_;
+    };
 
 private:
     friend class Timer;
     std::set<Timer*> boundTimers_;  // the Timer objects that run on this loop
+    int waits_ = 0;
+    int boxes_ = 0;  // of waits_, the boxes standing (StandAsBox)
 };
 
 /// The loop the program runs on.
@@ -103,6 +126,7 @@ public:
     void ProcessPending() override;
     /// Delay(0) is one pass over what is pending, like the other loops.
     void Delay(unsigned ms) override {
+        const WaitUnderWay wait(*this);
         if (ms == 0)
             ProcessPending();
         else

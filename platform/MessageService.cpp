@@ -111,7 +111,7 @@ int ScriptedMessages::Show(const std::string& text, const std::string& caption, 
         // Read for a while: the loop runs under the box, as it does under a real one.
         const unsigned clears = clears_;
         ++standing_;
-        loop.Delay(holdMs_);
+        loop.StandAsBox(holdMs_);
         --standing_;
         if (clears == clears_) shown_[index].closedMs = loop.NowMs();
     }

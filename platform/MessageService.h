@@ -93,6 +93,8 @@ public:
              unsigned buttons) override;
 
     void Answer(int result) { answers_.push_back(result); }
+    /// Forgets the answers no box has taken (after a command that asks only sometimes).
+    void DropAnswers() { answers_.clear(); }
     void SetDefaultAnswer(int result) { default_ = result; }
     /// Every box from now on stands `ms` of the program's loop time before it is answered
     /// (0: at once).

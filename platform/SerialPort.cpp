@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/BytesInFlight.h"
 
@@ -132,6 +133,8 @@ void SerialPort::Close() {
     out_.clear();
     outHead_ = 0;
     flushTimer_.SetEnabled(false);
+    injectedError_ = 0;
+    injectedBreak_ = false;
 }
 
 void SerialPort::ApplySettings() {
@@ -261,6 +264,12 @@ size_t SerialPort::OutBuffUsed() const {
     return (out_.size() - outHead_) + DriverOutQueue();
 }
 
+size_t SerialPort::InBuffUsed() const {
+    int waiting = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting < 0) return 0;
+    return static_cast<size_t>(waiting);
+}
+
 size_t SerialPort::OutBuffFree() const {
     if (!IsOpen()) return 0;
     const size_t used = OutBuffUsed();
@@ -301,17 +310,24 @@ void SerialPort::ReadAvailable() {
 }
 
 void SerialPort::CheckLineErrors() {
-    if (!IsOpen() || !haveCounters_) return;
+    if (!IsOpen()) return;
+    int code = std::exchange(injectedError_, 0);
+    bool brk = std::exchange(injectedBreak_, false);
     serial_icounter_struct ic{};
-    if (::ioctl(fd_, TIOCGICOUNT, &ic) != 0) return;
-    int code = 0;
-    if (ic.overrun != counters_.overrun) code |= LineErrorOverrun;
-    if (ic.parity != counters_.parity) code |= LineErrorParity;
-    if (ic.frame != counters_.frame) code |= LineErrorFraming;
-    if (ic.buf_overrun != counters_.bufOverrun) code |= LineErrorBufferOverflow;
-    const bool brk = ic.brk != counters_.brk;
-    counters_ = {ic.frame, ic.overrun, ic.parity, ic.brk, ic.buf_overrun};
+    if (haveCounters_ && ::ioctl(fd_, TIOCGICOUNT, &ic) == 0) {
+        if (ic.overrun != counters_.overrun) code |= LineErrorOverrun;
+        if (ic.parity != counters_.parity) code |= LineErrorParity;
+        if (ic.frame != counters_.frame) code |= LineErrorFraming;
+        if (ic.buf_overrun != counters_.bufOverrun) code |= LineErrorBufferOverflow;
+        brk = brk || ic.brk != counters_.brk;
+        counters_ = {ic.frame, ic.overrun, ic.parity, ic.brk, ic.buf_overrun};
+    }
     if ((code || brk) && OnLineError) OnLineError(code, brk);
+}
+
+void SerialPort::InjectLineError(int errorCode, bool lineBreak) {
+    injectedError_ |= errorCode;
+    injectedBreak_ = injectedBreak_ || lineBreak;
 }
 
 void SerialPort::Fail(const std::string& reason) {

@@ -95,6 +95,9 @@ public:
     size_t OutBuffFree() const;
     /// Bytes waiting to be sent (in the output buffer and in the driver).
     size_t OutBuffUsed() const;
+    /// Bytes that arrived and wait to be read (the loop hands them to OnData at its next turn);
+    /// 0 when the port is closed.
+    size_t InBuffUsed() const;
 
     /// Empties the receive side (driver input) and the transmit side (output buffer and
     /// driver output).
@@ -118,6 +121,11 @@ public:
 
     /// Moves queued output to the driver as far as it takes it; called by the event loop.
     void Pump();
+
+    /// A line error as the driver would count it (for tests: a pseudo-terminal keeps no error
+    /// counters): the read handler hands it to OnLineError with the next bytes that arrive,
+    /// as it does one the driver counted.
+    void InjectLineError(int errorCode, bool lineBreak);
 
 private:
     /// Writes what the output buffer holds as far as the line takes it; returns an error text
@@ -143,4 +151,6 @@ private:
     struct Counters {
         int frame = 0, overrun = 0, parity = 0, brk = 0, bufOverrun = 0;
     } counters_;
+    int injectedError_ = 0;  // InjectLineError's, not reported yet
+    bool injectedBreak_ = false;
 };

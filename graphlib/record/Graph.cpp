@@ -201,10 +201,11 @@ void TGraph::Read(ByteReader& r) {
     Scale = r.F64();
     TimeShift = r.F64();
     const size_t n = static_cast<size_t>(r.Count(16));
-    // The (time, value) pairs are taken a block at a time: split into the two arrays (each
-    // allocated once at its full length and written only with samples), and, while the block
-    // is in the cache, the order of its times and the extremes of its values taken for the
-    // display, which needs both before its first picture.
+    // The (time, value) pairs are taken a block at a time where they lie: split into the two
+    // arrays (each allocated once at its full length and written only with samples), and, while
+    // the block is in the cache, the order of its times and the extremes of its values taken for
+    // the display, which needs both before its first picture.
+    const uint8_t* const stored = r.Take(16 * n);
     MasReal times, values;
     times.reserve(n);
     values.reserve(n);
@@ -212,11 +213,10 @@ void TGraph::Read(ByteReader& r) {
     TMinMaxPyramid pyramid;
     pyramid.Begin(n);
     constexpr size_t kBlock = 16 * TMinMaxPyramid::kFirstBlock;
-    uint8_t pairs[16 * kBlock];
     double t[kBlock], v[kBlock];
     for (size_t s = 0; s < n; s += kBlock) {
         const size_t m = std::min(kBlock, n - s);
-        r.Raw(pairs, 16 * m);
+        const uint8_t* pairs = stored + 16 * s;
         for (size_t k = 0; k < m; ++k) {
             std::memcpy(&t[k], pairs + 16 * k, sizeof(double));
             std::memcpy(&v[k], pairs + 16 * k + 8, sizeof(double));

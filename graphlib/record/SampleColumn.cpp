@@ -107,26 +107,37 @@ uint64_t* TSampleColumn::MakeBits(size_t n) {
 void TSampleColumn::Reserve(size_t n) {
     std::visit(
         Overload{[](std::monostate&) {}, [n](RawVector<uint64_t>& w) { w.reserve((n + 63) / 64); },
-                 [n](auto& v) { v.reserve(n); }},
+                 [n](auto& v) {
+                     if (v.size() < n) v.resize(n);
+                 }},
         data_);
+}
+
+void TSampleColumn::DropRoom() {
+    std::visit(Overload{[](std::monostate&) {}, [](RawVector<uint64_t>&) {},
+                        [this](auto& v) { v.resize(size_); }},
+               data_);
 }
 
 namespace {
 
-/// The samples of `from` as type To, with room for as many as `from` has; a gap (the lowest
-/// integer where the column marks gaps) becomes To's gap.
+/// The first n samples of `from` as type To, in an array as long as `from` (its room kept) with
+/// room for as many as `from` has; a gap (the lowest integer where the column marks gaps)
+/// becomes To's gap.
 template <class To, class From>
-RawVector<To> Widened(const RawVector<From>& from, bool marksGaps) {
+RawVector<To> Widened(const RawVector<From>& from, size_t n, bool marksGaps) {
     RawVector<To> to;
     to.reserve(from.capacity());
-    for (const From v : from) {
+    to.resize(from.size());
+    for (size_t i = 0; i < n; ++i) {
+        const From v = from[i];
         if (marksGaps && v == GapMark<From>()) {
             if constexpr (std::is_integral_v<To>)
-                to.push_back(GapMark<To>());
+                to[i] = GapMark<To>();
             else
-                to.push_back(static_cast<To>(kGap));
+                to[i] = static_cast<To>(kGap);
         } else {
-            to.push_back(static_cast<To>(v));
+            to[i] = static_cast<To>(v);
         }
     }
     return to;
@@ -137,11 +148,11 @@ RawVector<To> Widened(const RawVector<From>& from, bool marksGaps) {
 void TSampleColumn::Widen(TStorage to) {
     if (auto* v16 = std::get_if<RawVector<int16_t>>(&data_)) {
         if (to == TStorage::Int32)
-            data_ = Widened<int32_t>(*v16, marksGaps_);
+            data_ = Widened<int32_t>(*v16, size_, marksGaps_);
         else if (to == TStorage::Float64)
-            data_ = Widened<double>(*v16, marksGaps_);
+            data_ = Widened<double>(*v16, size_, marksGaps_);
     } else if (auto* v32 = std::get_if<RawVector<int32_t>>(&data_)) {
-        if (to == TStorage::Float64) data_ = Widened<double>(*v32, marksGaps_);
+        if (to == TStorage::Float64) data_ = Widened<double>(*v32, size_, marksGaps_);
     }
 }
 
@@ -180,4 +191,10 @@ void TSampleColumn::Prefetch(size_t first, size_t count) const {
                             for (size_t q = 0; q < bytes; q += 64) __builtin_prefetch(p + q);
                         }},
                data_);
+}
+
+void ReserveFresh(MasReal& a, size_t n) {
+    if (a.capacity() >= n) return;
+    a.reserve(n);
+    AdviseHugePages(a.data(), n * sizeof(double));
 }

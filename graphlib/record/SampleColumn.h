@@ -8,6 +8,7 @@
 // an integer column whose file reserves its lowest value for a missing sample (0x8000,
 // 0x80000000) keeps that value and knows it by MarksGaps().
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -16,9 +17,12 @@
 #include <vector>
 
 #include "graphlib/core/Arrays.h"
+#include "platform/HugePages.h"
 
 /// An allocator whose containers leave new elements uninitialised: a column about to be
-/// overwritten by the decoder is not zero-filled first.
+/// overwritten by the decoder is not zero-filled first. A large array (a column of a long
+/// record) gets memory the system can back with huge pages (platform/HugePages.h), whose first
+/// touch costs a fault per 2 MB instead of one per 4 kB.
 template <class T>
 struct TNoInitAllocator : std::allocator<T> {
     template <class U>
@@ -28,6 +32,8 @@ struct TNoInitAllocator : std::allocator<T> {
     TNoInitAllocator() = default;
     template <class U>
     TNoInitAllocator(const TNoInitAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocateLargeBlock(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { FreeLargeBlock(p, n * sizeof(T)); }
     template <class U>
     void construct(U* p) {
         ::new (static_cast<void*>(p)) U;
@@ -40,6 +46,10 @@ struct TNoInitAllocator : std::allocator<T> {
 
 template <class T>
 using RawVector = std::vector<T, TNoInitAllocator<T>>;
+
+/// Room for n values in `a`, an array about to be filled for the first time (a record's times):
+/// memory it gets anew is asked for huge pages, as a large column's is.
+void ReserveFresh(MasReal& a, size_t n);
 
 /// The stored samples of one channel.
 class TSampleColumn {
@@ -103,8 +113,13 @@ public:
     const uint64_t* BitWords() const { return std::get<RawVector<uint64_t>>(data_).data(); }
     /// Asks for samples first..first + count - 1 ahead of their use.
     void Prefetch(size_t first, size_t count) const;
-    /// Room for n samples before the column moves in memory.
+    /// Room for n samples before the column moves in memory. The room of an integer or float
+    /// column is made in its array at once (not initialised), so that an append is a store
+    /// through a pointer; DropRoom gives up what the appends did not fill.
     void Reserve(size_t n);
+    /// Ends the appends: the room beyond Size() is no longer part of the array (its memory
+    /// stays with the column).
+    void DropRoom();
     /// Keeps the first n samples (n <= Size()).
     void Truncate(size_t n);
     /// Appends one sample to a column of that storage (made with size 0 first). Inline: a text
@@ -141,11 +156,20 @@ private:
     using TData = std::variant<std::monostate, RawVector<int16_t>, RawVector<int32_t>,
                                RawVector<float>, RawVector<double>, RawVector<uint64_t>>;
 
+    /// The sample goes into the room of the array (Reserve): one store, and the room made
+    /// larger out of line when it is full.
     template <class T>
     [[gnu::always_inline]] void Push(T v) {
-        auto& a = std::get<RawVector<T>>(data_);
-        a.push_back(v);
-        size_ = a.size();
+        RawVector<T>& a = *std::get_if<RawVector<T>>(&data_);
+        if (size_ == a.size()) [[unlikely]]
+            MakeRoom(a);
+        a.data()[size_++] = v;
+    }
+
+    /// Room for as many samples again as the column holds (16 at least).
+    template <class T>
+    [[gnu::noinline]] void MakeRoom(RawVector<T>& a) {
+        a.resize(std::max<size_t>(16, 2 * a.size()));
     }
 
     template <class T>
@@ -157,6 +181,7 @@ private:
     }
 
     TData data_;
-    size_t size_ = 0;
+    size_t size_ = 0;  // the samples; the array of an integer or float column may be longer
+                       // while appends fill it (Reserve), that of bits holds whole words
     bool marksGaps_ = false;
 };

@@ -62,6 +62,53 @@ bool ShapeValue(double v) {
     return std::fabs(v) <= kMaxShapeValue;
 }
 
+/// Whether text is a decimal number (an optional sign, digits with an optional '.', an
+/// optional exponent) whose first significant digit stands above the units: of the numbers a
+/// double cannot hold, those too large rather than too small.
+bool DecimalAboveOne(std::string_view s) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    long long digits = 0, beforePoint = 0, first = -1;  // first: the first non-zero digit
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        if (s[i] == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (s[i] < '0' || s[i] > '9') break;
+        if (s[i] != '0' && first < 0) first = digits;
+        ++digits;
+        if (!point) ++beforePoint;
+    }
+    if (digits == 0 || first < 0) return false;
+    long long exponent = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        const bool negative = i < s.size() && s[i] == '-';
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        const size_t start = i;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+            exponent = std::min(exponent * 10 + (s[i] - '0'), 1000000000LL);
+        if (i == start) return false;
+        if (negative) exponent = -exponent;
+    }
+    return i == s.size() && beforePoint - first - 1 + exponent > 0;
+}
+
+/// A number of a zone's shape. What stands for no finite number ("nan", "inf", "infinity"
+/// in any case and with a sign, or a decimal number too large for a double such as 1e999) is
+/// NaN, which leaves the zone out like any value beyond the limit; anything else that is no
+/// number ends the import.
+double ShapeNumber(const std::string& text) {
+    double v;
+    if (TryStrToFloat(text, v)) return v;
+    std::string word = Upper(RemoveSpaces(text));
+    if (!word.empty() && (word[0] == '+' || word[0] == '-')) word.erase(0, 1);
+    if (word == "NAN" || word == "INF" || word == "INFINITY" || DecimalAboveOne(word))
+        return std::numeric_limits<double>::quiet_NaN();
+    throw ReadError("RIO: not a number: " + text);
+}
+
 /// The ranges of the times, the tolerances and the line angle, the same in both dialects: a time
 /// or time tolerance below 0 is 0, a relative tolerance outside 0..100 % is 5 %, an absolute
 /// impedance tolerance below 0 is 0.05 ohm, a line angle outside -360..360 degrees is 75.
@@ -151,7 +198,7 @@ private:
     bool ShapeFields(const std::string& word, const std::string& rest, int count,
                      const std::string& zone) {
         for (int n = 1; n <= count; ++n)
-            if (!ShapeValue(ToNumber(ExtractField(n, ',', rest)))) {
+            if (!ShapeValue(ShapeNumber(ExtractField(n, ',', rest)))) {
                 replaced_.Add(word, rest, "зона " + zone + " отброшена");
                 return false;
             }
@@ -160,8 +207,8 @@ private:
 
     void CharacteristicLine(const std::string& word, const std::string& rest) {
         if (word == "START") {
-            const double x = ToNumber(ExtractField(1, ',', rest));
-            const double y = ToNumber(ExtractField(2, ',', rest));
+            const double x = ShapeNumber(ExtractField(1, ',', rest));
+            const double y = ShapeNumber(ExtractField(2, ',', rest));
             DropOpenPolyLine();  // an unclosed one before is dropped
             startLine_ = replaced_.Line();
             startValue_ = rest;
@@ -170,8 +217,8 @@ private:
             polyLine_->Elements.push_back(TLinePoint{x, y});
             badShape_ = !ShapeFields(word, rest, 2, polyLine_->Name);
         } else if (word == "LINE" && polyLine_) {
-            const double x = ToNumber(ExtractField(1, ',', rest));
-            const double y = ToNumber(ExtractField(2, ',', rest));
+            const double x = ShapeNumber(ExtractField(1, ',', rest));
+            const double y = ShapeNumber(ExtractField(2, ',', rest));
             polyLine_->Elements.push_back(TLinePoint{x, y});
             if (!badShape_) badShape_ = !ShapeFields(word, rest, 2, polyLine_->Name);
         } else if (word == "ARC" && polyLine_) {
@@ -187,9 +234,9 @@ private:
     }
 
     void Arc(const std::string& rest) {
-        const double r = ToNumber(ExtractField(1, ',', rest));
-        const double a1 = NormalizeAnglePositive(ToNumber(ExtractField(2, ',', rest)));
-        const double a2 = NormalizeAnglePositive(ToNumber(ExtractField(3, ',', rest)));
+        const double r = ShapeNumber(ExtractField(1, ',', rest));
+        const double a1 = NormalizeAnglePositive(ShapeNumber(ExtractField(2, ',', rest)));
+        const double a2 = NormalizeAnglePositive(ShapeNumber(ExtractField(3, ',', rest)));
         const bool ccw = RemoveSpaces(ExtractField(4, ',', rest)) == "CCW";
         const double m = Rad(ArcMiddleAngle(a1, a2, ccw));
         if (polyLine_->Elements.empty())
@@ -202,9 +249,9 @@ private:
     // d in direction phi.
     void Circle(const std::string& word, const std::string& rest) {
         const bool polar = word == "CIRCLEP";
-        const double f1 = ToNumber(ExtractField(1, ',', rest));
-        const double f2 = ToNumber(ExtractField(2, ',', rest));
-        const double c = ToNumber(ExtractField(3, ',', rest));
+        const double f1 = ShapeNumber(ExtractField(1, ',', rest));
+        const double f2 = ShapeNumber(ExtractField(2, ',', rest));
+        const double c = ShapeNumber(ExtractField(3, ',', rest));
         auto zone = std::make_unique<TZonaEllipse>();
         NewZone(*zone, set_.Ellipses.size());
         block_ = Block::None;
@@ -329,7 +376,7 @@ private:
     /// Field n of a line of the shape under construction; a value no zone can hold leaves the
     /// zone out (noted once, on the line).
     double S(const std::string& word, int n) {
-        const double v = F(n);
+        const double v = ShapeNumber(Text(n));
         if (!ShapeValue(v) && !badShape_) {
             badShape_ = true;
             const TZonaGeneral* zone =

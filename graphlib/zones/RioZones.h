@@ -35,8 +35,9 @@ bool GetRioZoneKindOfText(std::string_view bytes, int32_t& Kind);
 /// default tolerances and LineAngle where the text gives them. A malformed number throws
 /// ReadError; what was read until then stays in `set`. The fallbacks taken (a time or
 /// tolerance below 0, a percentage outside 0..100, a line angle outside -360..360, a word a key
-/// does not know) and the zones left out (a shape whose elements do not meet, a lens without
-/// width, a characteristic or shape the text never ends) are noted in `replaced` when given.
+/// does not know) and the zones left out (a shape value beyond a megohm or no finite number
+/// such as NaN, inf or 1e999, a shape whose elements do not meet, a lens without width, a
+/// characteristic or shape the text never ends) are noted in `replaced` when given.
 void ReadRioZones(std::string_view bytes, int32_t Kind, TZonaData& set,
                   TRioReplacements* replaced = nullptr);
 

@@ -123,6 +123,56 @@ void TimesFromRates(const std::vector<TComtradeRate>& rates, double t0, MasReal&
 
 // --- Binary data ------------------------------------------------------------------------------
 
+/// Eight 16-bit values in one register, and the same bytes as four 32-bit or two 64-bit values.
+using TLanes16 = int16_t __attribute__((vector_size(16)));
+using TLanes32 = int32_t __attribute__((vector_size(16)));
+using TLanes64 = int64_t __attribute__((vector_size(16)));
+
+/// The records' 16-bit values are loaded eight at a time as they lie in memory: where that is
+/// not little-endian, one at a time.
+constexpr bool kGroupedInt16 = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+/// A block's records take at most this many groups of eight in a lane of a gap count, which
+/// stays within 16 bits (a record of eight 16-bit channels is 24 bytes at least).
+static_assert(kBlockBytes / 24 / 8 < INT16_MAX);
+
+/// m[r] lane c becomes m[c] lane r: pairs of rows interleaved by 16, 32 and 64 bits.
+void Transpose8x8(TLanes16 (&m)[8]) {
+    const auto lo16 = [](TLanes16 a, TLanes16 b) {
+        return __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+    };
+    const auto hi16 = [](TLanes16 a, TLanes16 b) {
+        return __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+    };
+    const auto lo32 = [](TLanes16 a, TLanes16 b) {
+        return TLanes16(__builtin_shufflevector(TLanes32(a), TLanes32(b), 0, 4, 1, 5));
+    };
+    const auto hi32 = [](TLanes16 a, TLanes16 b) {
+        return TLanes16(__builtin_shufflevector(TLanes32(a), TLanes32(b), 2, 6, 3, 7));
+    };
+    const auto lo64 = [](TLanes16 a, TLanes16 b) {
+        return TLanes16(__builtin_shufflevector(TLanes64(a), TLanes64(b), 0, 2));
+    };
+    const auto hi64 = [](TLanes16 a, TLanes16 b) {
+        return TLanes16(__builtin_shufflevector(TLanes64(a), TLanes64(b), 1, 3));
+    };
+    // a: rows 2i and 2i + 1 interleaved, lanes 0..3 then 4..7 of each.
+    const TLanes16 a0 = lo16(m[0], m[1]), a1 = hi16(m[0], m[1]), a2 = lo16(m[2], m[3]),
+                   a3 = hi16(m[2], m[3]), a4 = lo16(m[4], m[5]), a5 = hi16(m[4], m[5]),
+                   a6 = lo16(m[6], m[7]), a7 = hi16(m[6], m[7]);
+    // b: lanes 0, 1 (b0), 2, 3 (b1), 4, 5 (b2), 6, 7 (b3) of rows 0..3; b4..b7 of rows 4..7.
+    const TLanes16 b0 = lo32(a0, a2), b1 = hi32(a0, a2), b2 = lo32(a1, a3), b3 = hi32(a1, a3),
+                   b4 = lo32(a4, a6), b5 = hi32(a4, a6), b6 = lo32(a5, a7), b7 = hi32(a5, a7);
+    m[0] = lo64(b0, b4);
+    m[1] = hi64(b0, b4);
+    m[2] = lo64(b1, b5);
+    m[3] = hi64(b1, b5);
+    m[4] = lo64(b2, b6);
+    m[5] = hi64(b2, b6);
+    m[6] = lo64(b3, b7);
+    m[7] = hi64(b3, b7);
+}
+
 /// Where one sample's fields lie and where they go.
 class TBinaryDecoder {
 public:
@@ -131,6 +181,7 @@ public:
         : c_(c), size_(static_cast<size_t>(c.BinaryRecordSize())), r_(r) {
         valueBytes_ = c.DataType == TComtradeDataType::Binary ? 2 : 4;
         stamps_ = !c.TimesFromRates();
+        ReserveFresh(r.Times, records);
         r.Times.assign(records, 0.0);
         r.Columns.resize(c.Channels.size());
         gaps_.assign(c.Channels.size(), 0);
@@ -158,8 +209,14 @@ public:
     /// Decodes `count` records at p, the first being sample `first` (a multiple of 64).
     void Decode(const uint8_t* p, size_t count, size_t first) {
         DecodeTimes(p, count, first);
-        for (size_t i = 0; i < static_cast<size_t>(c_.AnalogCount); ++i)
-            if (!r_.Columns[i].Empty()) DecodeAnalog(i, p, count, first);
+        // 16-bit channels eight at a time over eight records at a time; the rest one by one.
+        const size_t analog = static_cast<size_t>(c_.AnalogCount);
+        const size_t grouped = kGroupedInt16 && valueBytes_ == 2 ? analog / 8 * 8 : 0;
+        const size_t together = grouped > 0 ? count / 8 * 8 : 0;
+        if (together > 0) DecodeInt16Groups(p, together, first, grouped);
+        for (size_t i = 0; i < analog; ++i)
+            if (!r_.Columns[i].Empty())
+                DecodeAnalog(i, p, i < grouped ? together : 0, count, first);
         if (anyBits_) DecodeDigital(p, count, first);
     }
 
@@ -179,16 +236,15 @@ private:
         for (size_t k = 0; k < count; ++k) t[k] = LoadI32(p + k * size_ + 4) * scale;
     }
 
-    /// Analog channel i of `count` records, its missing samples counted on the way.
-    void DecodeAnalog(size_t i, const uint8_t* p, size_t count, size_t first) {
+    /// Analog channel i of records from..count - 1, its missing samples counted on the way.
+    void DecodeAnalog(size_t i, const uint8_t* p, size_t from, size_t count, size_t first) {
         TSampleColumn& col = r_.Columns[i];
         const uint8_t* q = p + 8 + valueBytes_ * i;
-        const bool marks = c_.MarksMissingSamples();
         size_t gaps = 0;
         switch (col.Storage()) {
             case TSampleColumn::TStorage::Int16: {
                 int16_t* d = col.Int16Data() + first;
-                for (size_t k = 0; k < count; ++k) {
+                for (size_t k = from; k < count; ++k) {
                     d[k] = LoadI16(q + k * size_);
                     gaps += d[k] == INT16_MIN;
                 }
@@ -196,7 +252,7 @@ private:
             }
             case TSampleColumn::TStorage::Int32: {
                 int32_t* d = col.Int32Data() + first;
-                for (size_t k = 0; k < count; ++k) {
+                for (size_t k = from; k < count; ++k) {
                     d[k] = LoadI32(q + k * size_);
                     gaps += d[k] == INT32_MIN;
                 }
@@ -204,16 +260,56 @@ private:
             }
             default: {
                 float* d = col.Float32Data() + first;
-                for (size_t k = 0; k < count; ++k) {
+                for (size_t k = from; k < count; ++k) {
                     d[k] = LoadF32(q + k * size_);
                     gaps += std::isnan(d[k]);
                 }
                 break;
             }
         }
-        // A float NaN is no value in any revision; the integers' lowest values only where
-        // the revision reserves them.
-        if (marks || col.Storage() == TSampleColumn::TStorage::Float32) gaps_[i] += gaps;
+        CountGaps(i, gaps);
+    }
+
+    /// Gaps of channel i. A float NaN is no value in any revision; the integers' lowest values
+    /// only where the revision reserves them.
+    void CountGaps(size_t i, size_t gaps) {
+        if (c_.MarksMissingSamples() || r_.Columns[i].Storage() == TSampleColumn::TStorage::Float32)
+            gaps_[i] += gaps;
+    }
+
+    /// The 16-bit channels 0..grouped - 1 (a multiple of 8) of `count` records (a multiple of
+    /// 8): the eight values of eight channels in eight records, a matrix of 8 x 8, transposed
+    /// give each channel's eight samples in a row.
+    void DecodeInt16Groups(const uint8_t* p, size_t count, size_t first, size_t grouped) {
+        const TLanes16 gapMark = TLanes16{} + INT16_MIN;
+        for (size_t g = 0; g < grouped; g += 8) {
+            int16_t* out[8];
+            bool wanted = false;
+            for (size_t j = 0; j < 8; ++j) {
+                TSampleColumn& col = r_.Columns[g + j];
+                out[j] = col.Empty() ? nullptr : col.Int16Data() + first;
+                wanted = wanted || out[j];
+            }
+            if (!wanted) continue;
+            const uint8_t* q = p + 8 + 2 * g;
+            TLanes16 gaps[8] = {};  // per channel, in each lane: the gaps met there
+            for (size_t k = 0; k < count; k += 8) {
+                TLanes16 m[8];
+                for (size_t r = 0; r < 8; ++r) std::memcpy(&m[r], q + (k + r) * size_, sizeof m[r]);
+                Transpose8x8(m);
+                for (size_t j = 0; j < 8; ++j) {
+                    if (!out[j]) continue;
+                    std::memcpy(out[j] + k, &m[j], sizeof m[j]);
+                    gaps[j] -= m[j] == gapMark;  // a lane that is equal is -1
+                }
+            }
+            for (size_t j = 0; j < 8; ++j) {
+                if (!out[j]) continue;
+                size_t n = 0;
+                for (size_t lane = 0; lane < 8; ++lane) n += static_cast<size_t>(gaps[j][lane]);
+                CountGaps(g + j, n);
+            }
+        }
     }
 
     /// The digital channels of `count` records, 64 records and 64 channels (four status words)
@@ -456,7 +552,7 @@ public:
         const uint64_t minLine = 2 + c.Channels.size();  // the fields' commas and the line end
         uint64_t expect = bytes / minLine;
         if (c.SampleCount > 0) expect = std::min<uint64_t>(expect, c.SampleCount);
-        r.Times.reserve(static_cast<size_t>(expect));
+        ReserveFresh(r.Times, static_cast<size_t>(expect));
         r.Columns.resize(c.Channels.size());
         if (c.SampleCount > 0) declared_ = static_cast<size_t>(c.SampleCount);
         zeros_.assign(c.Channels.size(), {});
@@ -516,7 +612,7 @@ public:
                                " отсчётов");
         if (cut_ > 0)
             warnings.push_back("последняя строка файла данных (строка " + std::to_string(cut_) +
-                               ") оборвана: она не прочитана");
+                               ") без конца строки, возможно обрезана: она не прочитана");
         TellLines(warnings);
         // A value taken as 0 is told once, under its channel; one that marks a missing sample
         // is a gap and told with the gaps (TellGaps).
@@ -527,8 +623,7 @@ public:
                          std::to_string(zeros_[i].Count) + zeros_[i].Where();
             if (ones_[i].Count > 0)
                 ones += (ones.empty() ? "" : ", ") + c_.Channels[i].Name + " — " +
-                        std::to_string(ones_[i].Count) +
-                        ones_[i].Where("значение " + firstOnes_[i]);
+                        LinesText(ones_[i].Count) + ones_[i].Where("значение " + firstOnes_[i]);
         }
         if (!zeros.empty())
             warnings.push_back("пропущенные или неверные значения (приняты 0): " + zeros);
@@ -541,13 +636,13 @@ public:
     }
 
 private:
-    /// True when the file ends inside a line that the declared samples still wait for: a line
-    /// without its end (the last byte no CR of a CR LF either) in a record short of its samples
-    /// is cut, and its last field may have lost digits. The whole last sample of a file that
-    /// ends without a line end is no such line.
+    /// True when the file may end inside its last line: a line without its end (the last byte
+    /// no CR of a CR LF either) may be cut, and its last field may have lost digits. Only the
+    /// last of the declared samples is known to be whole without it; with no count declared
+    /// (0) no such line is.
     bool CarryIsCut() const {
-        return !TrimField(carry_).empty() && carry_.back() != '\r' && declared_ != SIZE_MAX &&
-               r_.Times.size() + 1 < declared_;
+        if (TrimField(carry_).empty() || carry_.back() == '\r') return false;
+        return declared_ == SIZE_MAX || r_.Times.size() + 1 < declared_;
     }
 
     /// The lines that are not samples as the configuration describes them.
@@ -773,7 +868,7 @@ private:
     double firstStamp_ = 0;
     std::string carry_;
     size_t line_ = 0;                // the number of the line read last, from 1
-    size_t declared_ = SIZE_MAX;     // the samples the configuration declares
+    size_t declared_ = SIZE_MAX;     // the samples the configuration declares; SIZE_MAX: none
     std::vector<TLineTally> zeros_;  // per channel: values taken as 0
     std::vector<TLineTally> ones_;   // per digital channel: numbers other than 0 and 1, taken as 1
     std::vector<std::string> firstOnes_;  // the first of them as the file gives it
@@ -805,6 +900,7 @@ bool ReadAscii(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& opt
         if (!TellProgress(options, done, bytes, res)) return false;
     }
     decoder.Finish(res.Warnings);
+    for (TSampleColumn& col : res.Record.Columns) col.DropRoom();
     gaps = decoder.Gaps();
     return true;
 }

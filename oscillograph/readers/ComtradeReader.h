@@ -28,11 +28,11 @@
 // take the settings'); bytes after the last whole binary sample (also of a file shorter than
 // declared), or binary samples beyond those the configuration declares (not read); ASCII lines
 // after the declared samples (not read), blank lines between samples, lines of too few or too
-// many fields (the extra ones not read), a last line cut short (one without its end of line in
-// a file short of the declared samples: not read, as its last field may have lost digits);
-// values taken as 0 (absent or no number, where the revision has no mark of a missing sample),
-// and digital values taken as 1 (numbers other than 0 and 1), by channel; stamps that are no
-// number. An ASCII remark names the data file's line (the first of its kind).
+// many fields (the extra ones not read), a last line without its end of line that may be cut
+// (in a file short of the declared samples or of no declared count: not read, as its last field
+// may have lost digits); values taken as 0 (absent or no number, where the revision has no mark
+// of a missing sample), and digital values taken as 1 (numbers other than 0 and 1), by channel;
+// stamps that are no number. An ASCII remark names the data file's line (the first of its kind).
 //
 // Tolerated: upper- or lower-case names of both files, the DOS end-of-file mark 0x1A after the
 // last record, blank lines at the end of an ASCII file, a data file shorter than declared (its

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "graphlib/recwin/ui/FormChild.h"
+#include "oscillograph/PoleGar.h"
 #include "oscillograph/TableGraph.h"
 #include "platform/BusyCursor.h"
 #include "platform/FileIO.h"
@@ -24,12 +25,23 @@ constexpr const char* kSourceClosedText =
 constexpr const char* kDifferentTimesText =
     "Сигналы имеют разные массивы времени: запись в формате TGR невозможна!";
 
+/// The folder of the record window's record; of a harmonic analysis, that of the record it
+/// analysed. Empty when none is known.
+std::string RecordFolder(const TFormChild* window) {
+    if (!TFormChild::IsLive(window) || !window->Display()) return {};
+    const TPoleGraph& d = *window->Display();
+    if (d.Head && !d.Head->Folder.empty()) return d.Head->Folder;
+    if (const auto* gar = dynamic_cast<const TPoleGar*>(&d))
+        return RecordFolder(static_cast<const TFormChild*>(gar->SourceForm));
+    return {};
+}
+
 }  // namespace
 
 std::string TFormTableGraph::LastSaveFolder;
 
 TFormTableGraph::TFormTableGraph(TFormChild* source, QWidget* parent)
-    : QMdiSubWindow(parent), source_(source) {
+    : QMdiSubWindow(parent), source_(source), recordFolder_(RecordFolder(source)) {
     setAttribute(Qt::WA_DeleteOnClose);
     reTable = new QTextEdit;
     reTable->setObjectName("reTable");
@@ -99,11 +111,7 @@ void TFormTableGraph::miCopyClipBoardClick() {
 
 bool TFormTableGraph::miSaveFileClick() {
     if (!dlgSave) return false;
-    std::string folder = LastSaveFolder;
-    if (folder.empty() && TFormChild::IsLive(source_) && source_->Display() &&
-        source_->Display()->Head)
-        folder = source_->Display()->Head->Folder;
-    auto [name, filter] = dlgSave(folder);
+    auto [name, filter] = dlgSave(LastSaveFolder.empty() ? recordFolder_ : LastSaveFolder);
     if (name.empty() || filter < 0 || filter > 3) return false;
     // A typed extension of one of the formats chooses it.
     for (int k = 0; k < 4; ++k)

@@ -43,7 +43,8 @@ public:
     std::function<bool(QPrinter& printer)> dlgPrint;
 
     /// The folder of the last table saved in this run of the program; the dialog starts there
-    /// (before the first save, in the folder of the table's record).
+    /// (before the first save, in the folder of the table's record: for a harmonic analysis,
+    /// of the record analysed).
     static std::string LastSaveFolder;
 
     void miSelectAllClick();
@@ -60,4 +61,5 @@ public:
 
 private:
     TFormChild* source_;
+    std::string recordFolder_;  // of the record behind the table, taken when it opens
 };

@@ -63,6 +63,7 @@ void QtEventLoop::ProcessPending() {
 void QtEventLoop::Delay(unsigned ms) {
     // Waits on the event loop instead of polling the clock: the windows stay alive and the
     // processor stays idle.
+    const WaitUnderWay wait(*this);
     // The end is kept in nanoseconds: a millisecond clock read just before it ticks would end
     // the wait up to a millisecond early.
     const int64_t end = clock_->nsecsElapsed() + int64_t{ms} * 1'000'000;

@@ -99,6 +99,10 @@ public:
     /// the link as it is, apart from the switch: "Установка отвечает" or "Нет связи с
     /// устройством!" (the link's OnLinkState, and every second).
     void ShowLinkState();
+    /// What the link did by itself that the user should know (the link's OnLinkNotice: a test
+    /// set switched off and on, its configuration sent again), in the rest of the status line
+    /// after the time of day it came, the whole of it in the tool tip.
+    void ShowLinkNotice(const std::string& text);
 
     // ---- configuration commands ----
     void acCfgGraphExecute();

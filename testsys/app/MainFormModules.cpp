@@ -123,6 +123,8 @@ void TFormMainDArorore::OpenModuleWindow(TModuleKind kind, const TModuleOpenArgs
     }
     if (info.ShowsPrimaryState && w->ModuleConfig()) ShowPrimaryState(*w->ModuleConfig());
     w->OnModuleClose = [this, kind] { ModuleClosed(kind); };
+    // A window closed before anything in it changed asks no save question.
+    w->TakeObjectAsUnchanged();
 }
 
 void TFormMainDArorore::ModuleClosed(TModuleKind kind) {

@@ -6,11 +6,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStyle>
+#include <QTime>
 
 #include <cstdio>
 
 #include "platform/ChildProcess.h"
 #include "platform/MessageService.h"
+#include "platform/qt/QtText.h"
 #include "testsys/app/MainForm.h"
 #include "testsys/shell/config/ConfigGeneral.h"
 #include "testsys/shell/link/DataModuleCom.h"
@@ -76,6 +78,12 @@ void TFormMainDArorore::ShowLinkState() {
     }
     const QString state = QString::fromUtf8(LinkConnected() ? kTestSetAnsweringText : kNoLinkText);
     if (stbDuzu[1]->text() != state) stbDuzu[1]->setText(state);
+}
+
+void TFormMainDArorore::ShowLinkNotice(const std::string& text) {
+    const QString line = QTime::currentTime().toString("HH:mm:ss") + " " + Q(text);
+    stbModule->setText(line);
+    stbModule->setToolTip(line);
 }
 
 void TFormMainDArorore::SendOpenModuleBinaryConfig() {

@@ -59,6 +59,7 @@ int main(int argc, char* argv[]) {
     link.PortSpeedSetting = [] { return Settings.PortSpeed; };
     link.OnDeviceInfo = [](const std::string& text) { ShowInfo(text); };
     link.OnLinkState = [&main] { main.ShowLinkState(); };
+    link.OnLinkNotice = [&main](const std::string& text) { main.ShowLinkNotice(text); };
     TDataModPreview preview;
     preview.RangeDialog = [](const TRangeDialogTexts& texts, bool equalScale, TDrawBounds& range) {
         return ExecuteRangeDialog(texts, equalScale, range);

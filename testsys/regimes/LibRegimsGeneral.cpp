@@ -330,6 +330,15 @@ void TLibRegimsGeneral::DeleteWorkingCopies(const std::string& objectFile) const
     }
 }
 
+bool TLibRegimsGeneral::HasWorkingCopies(const std::string& objectFile) const {
+    const std::string folder = ExtractFilePath(objectFile);
+    for (const auto& e : Entries)
+        if (dynamic_cast<const TNameDigram*>(e.get()) &&
+            FileExists(DigramDataFile(folder, e->FileName, kDigramWorkingExt)))
+            return true;
+    return false;
+}
+
 void TLibRegimsGeneral::DeleteEntry(int index) {
     if (index < 0 || static_cast<size_t>(index) >= Entries.size()) return;
     const auto i = static_cast<size_t>(index);

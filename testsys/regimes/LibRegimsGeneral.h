@@ -110,6 +110,9 @@ public:
     /// Deletes the working copy of every recorded-waveform entry, deleted or not, in the
     /// folder of the object (closing an object without saving).
     void DeleteWorkingCopies(const std::string& objectFile) const;
+    /// Whether a recorded-waveform entry has a working copy in the folder of the object: data
+    /// changed since the object was last saved.
+    bool HasWorkingCopies(const std::string& objectFile) const;
 
     /// The chooser's Delete: a recorded-waveform entry is marked deleted, any other entry is
     /// freed and removed. Composites that refer to a removed entry must drop those steps

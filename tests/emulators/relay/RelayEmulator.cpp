@@ -81,7 +81,8 @@ std::vector<TRelayReply> TRelayEmulator::Receive(const uint8_t* data, size_t siz
         ++counted_;
         const bool write = request[1] == 6 || request[1] == 16 || request[1] == 31;
         TRelayReply reply = write && Faults.RefuseWrites && Active()
-                                ? TRelayReply{Exception(Address, request[1], 4), Faults.LateMs}
+                                ? TRelayReply{Exception(Address, request[1], 4),
+                                              Faults.LateMs ? Faults.LateMs : AnswerMs}
                                 : Spoil(Answer(request), request[1]);
         if (!reply.Bytes.empty()) replies.push_back(std::move(reply));
     }
@@ -129,7 +130,7 @@ bool TRelayEmulator::Active() const {
 }
 
 TRelayReply TRelayEmulator::Spoil(std::vector<uint8_t> reply, uint8_t function) {
-    if (!Active()) return {std::move(reply), 0};
+    if (!Active()) return {std::move(reply), AnswerMs};
     if (Faults.Silent) return {};
     bool recrc = false;
     if (Faults.ForeignAddress) {
@@ -148,5 +149,5 @@ TRelayReply TRelayEmulator::Spoil(std::vector<uint8_t> reply, uint8_t function) 
         AppendCrc(reply);
     }
     if (Faults.WrongCrc) reply.back() = static_cast<uint8_t>(~reply.back());
-    return {std::move(reply), Faults.LateMs};
+    return {std::move(reply), Faults.LateMs ? Faults.LateMs : AnswerMs};
 }

@@ -45,6 +45,8 @@ public:
     std::vector<uint16_t> Registers;  ///< 65536 registers; function 1 reads them as words too
     uint16_t AccessWord = 0x5AA5;  ///< extra word of function-30 replies, required by function 31
     TRelayFaults Faults;
+    /// Milliseconds the relay takes to answer a request (a fault's LateMs instead, where set).
+    int AnswerMs = 0;
     std::vector<TRelayRequest> Log;  ///< every request addressed to this relay, in order
     /// Counts the writes the relay took (functions 6, 16 and 31): a device built on the
     /// registers reads its settings again when it changed.

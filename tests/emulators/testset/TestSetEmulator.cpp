@@ -133,6 +133,13 @@ std::vector<uint8_t> Emulator::Codes() const {
     return codes;
 }
 
+std::vector<int64_t> Emulator::TakenAt(uint8_t code) const {
+    std::vector<int64_t> times;
+    for (const auto& l : log_)
+        if (l.Cmd.Code == code) times.push_back(l.TimeMs);
+    return times;
+}
+
 // ---- the line ----
 
 void Emulator::OnReadable() {
@@ -239,6 +246,8 @@ void Emulator::Restart() {
     multimeter_ = false;
     outConfig_ = {};
     stopMask_ = startMask_ = 0;
+    functions_ = {};
+    angles_ = {};
     parser_ = CommandParser{};
     events_ = 0;
     stops_ = 0;

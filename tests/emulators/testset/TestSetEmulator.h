@@ -124,8 +124,10 @@ public:
 
     // ---- its power ----
     /// Switched off and on again at once, the line kept: nothing runs or is loaded, the
-    /// outputs are off, its counts (streams, event reports, stops) begin at 0 again, and it
-    /// draws another mark of its start. Its first report is its status, sent at once.
+    /// outputs are off, the configuration it was sent is gone (binary inputs and outputs, the
+    /// analog inputs' functions and angles), its counts (streams, event reports, stops) begin
+    /// at 0 again, and it draws another mark of its start. Its first report is its status, sent
+    /// at once.
     void Restart();
     /// The counts a test set long switched on has: streams begun, event reports sent, stops
     /// taken (modulo 256).
@@ -147,6 +149,8 @@ public:
     void ClearLog() { log_.clear(); }
     /// Codes of the logged commands, in order.
     std::vector<uint8_t> Codes() const;
+    /// Its own times (ms) at which it took the logged commands with this code, in order.
+    std::vector<int64_t> TakenAt(uint8_t code) const;
 
     // ---- its own time ----
     /// The device's time, ms on its loop's scale: the last millisecond it has lived through.

@@ -329,8 +329,11 @@ TEST(RioTestObject, ShapesThatCannotCloseAreDropped) {
 
 TEST(RioZones, AShapeValueNoZoneCanHoldLeavesTheZoneOutAndIsNoted) {
     // Each text holds a good zone beside one whose shape has a value beyond any relay's
-    // (a megohm, an angle of a billion degrees): that zone is left out and its line named,
-    // with whatever else the import replaced on other lines; the good one stays as it is.
+    // (a megohm, an angle of a billion degrees) or no finite number at all: that zone is left
+    // out and its line named, with whatever else the import replaced on other lines; the good
+    // one stays as it is.
+    const std::string aboveLimit = "1000000.0000000001";
+    ASSERT_EQ(std::stod(aboveLimit), std::nextafter(1e6, 2e6));  // the next double above 10^6
     const std::string to = "BEGIN TESTOBJECT\nBEGIN ZONE\nLABEL \"Z1\"\nTRIPTIME 0.1\nEND ZONE\n";
     const std::string goodMho = "BEGIN MHOSHAPE\nANGLE 75\nREACH 999999\nOFFSET 0\nEND MHOSHAPE\n";
     struct Row {
@@ -385,11 +388,46 @@ TEST(RioZones, AShapeValueNoZoneCanHoldLeavesTheZoneOutAndIsNoted) {
           "строка 9: LINE 2e6, 0 → зона Z1-E отброшена"},
          1,
          0},
+        {"the limit: a megohm is kept, the next value above it is not",
+         kRioTestObject,
+         to + "BEGIN MHOSHAPE\nANGLE 75\nREACH 1000000\nOFFSET -1000000\nEND MHOSHAPE\n" +
+             "BEGIN MHOSHAPE\nANGLE 75\nREACH " + aboveLimit + "\nOFFSET 0\nEND MHOSHAPE\n" +
+             "END TESTOBJECT\n",
+         {"строка 13: REACH " + aboveLimit + " → зона Z1 отброшена"},
+         1,
+         0},
+        {"no finite number in a mho, a shape and a lens",
+         kRioTestObject,
+         to + "BEGIN MHOSHAPE\nANGLE 75\nREACH NaN\nOFFSET 0\nEND MHOSHAPE\n" +
+             "BEGIN SHAPE\nLINE 0, 0, 0\nLINE inf, 0, 90\nLINE 0, 5, 0\nEND SHAPE\n" +
+             "BEGIN LENSTOMATOSHAPE\nANGLE 90\nREACH -1e999\nWIDTH 4\nEND LENSTOMATOSHAPE\n" +
+             goodMho + "END TESTOBJECT\n",
+         {"строка 8: REACH NaN → зона Z1 отброшена",
+          "строка 13: LINE inf, 0, 90 → зона Z1 отброшена",
+          "строка 18: REACH -1e999 → зона Z1 отброшена"},
+         1,
+         0},
+        {"no finite number in a circle, an arc and a start of the first dialect",
+         kRioProtectionDevice,
+         "BEGIN PROTECTIONDEVICE\n  BEGIN ZONE\n    NAME Z1\n    BEGIN TRIPCHAR\n"
+         "      CIRCLEP 8, 75, nan\n    END TRIPCHAR\n    BEGIN TRIPCHAR-EARTH\n"
+         "      START 0, 0\n      ARC -INF, 0, 90, CCW\n      LINE 1, 1\n      CLOSE\n"
+         "    END TRIPCHAR-EARTH\n  END ZONE\n  BEGIN ZONE\n    NAME Z2\n    BEGIN TRIPCHAR\n"
+         "      START 1e999, 0\n      LINE 1, 0\n      LINE 1, 1\n      CLOSE\n"
+         "    END TRIPCHAR\n    BEGIN TRIPCHAR\n      CIRCLEP 8, 75, 10\n"
+         "    END TRIPCHAR\n  END ZONE\nEND PROTECTIONDEVICE\n",
+         {"строка 5: CIRCLEP 8, 75, nan → зона Z1 отброшена",
+          "строка 9: ARC -INF, 0, 90, CCW → зона Z1-E отброшена",
+          "строка 17: START 1e999, 0 → зона Z2 отброшена"},
+         1,
+         0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TZonaData set;
-        EXPECT_EQ(ReplacedIn(row.text, row.kind, set), row.replaced);
+        std::vector<std::string> replaced;
+        EXPECT_NO_THROW(replaced = ReplacedIn(row.text, row.kind, set));
+        EXPECT_EQ(replaced, row.replaced);
         EXPECT_EQ(set.Ellipses.size(), row.ellipses);
         EXPECT_EQ(set.PolyLines.size(), row.polyLines);
         for (const auto& e : set.Ellipses) EXPECT_LE(std::fabs(e->Reach), 1e6) << e->Name;

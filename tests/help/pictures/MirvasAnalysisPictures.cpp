@@ -45,6 +45,7 @@
 #include "oscillograph/ui/FormValueFunc.h"
 #include "oscillograph/ui/FormZona.h"
 #include "oscillograph/ui/ZoneParamsBox.h"
+#include "platform/CodePage.h"
 #include "tests/faultloc/ui/KZUiFixtures.h"
 #include "tests/help/HelpPictures.h"
 #include "tests/programs/mirvas/MirvasFixture.h"
@@ -64,12 +65,13 @@ struct TChannel {
     std::vector<double> Values;
 };
 
-/// base.cfg and base.dat of a record sampled at `rate` from time 0.
-void WriteComtrade(const std::string& base, const std::string& station, double rate,
-                   const std::vector<TChannel>& channels) {
+/// base.cfg and base.dat of a record of `station` and `device` (code page 1251) sampled at `rate`
+/// from time 0.
+void WriteComtrade(const std::string& base, const std::string& station, const std::string& device,
+                   double rate, const std::vector<TChannel>& channels) {
     const size_t n = channels.front().Values.size();
     std::ofstream cfg(base + ".cfg", std::ios::binary);
-    cfg << station << ",Recorder 1,1999\r\n"
+    cfg << ToCp1251(station + "," + device) << ",1999\r\n"
         << channels.size() << "," << channels.size() << "A,0D\r\n";
     for (size_t c = 0; c < channels.size(); ++c) {
         const TChannel& ch = channels[c];
@@ -113,7 +115,7 @@ void WriteFeederFault(const std::string& base) {
             ch[3 + p].Values.push_back(current);
         }
     }
-    WriteComtrade(base, "PS Zarechnaya 110 kV", rate, ch);
+    WriteComtrade(base, "ПС Заречная 110 кВ", "Регистратор 1", rate, ch);
     TConfigChanels windows;
     for (int c = 0; c < 6; ++c) windows.push_back({true, c < 3 ? 1 : 2, 1.0, 0});
     SaveConfigChanels(base + ".cfg", windows);
@@ -132,7 +134,7 @@ void WriteLineEnd(const std::string& base, const synth::EndPhasors& end) {
         {"Ic", "C", "A", 0.0001, d.Values[5]}};
     for (size_t i = 0; i < d.Values[0].size(); ++i)
         ch[3].Values.push_back(d.Values[0][i] + d.Values[1][i] + d.Values[2][i]);
-    WriteComtrade(base, "PS " + base.substr(base.rfind('/') + 1), s.rate, ch);
+    WriteComtrade(base, "PS " + base.substr(base.rfind('/') + 1), "Recorder 1", s.rate, ch);
 }
 
 /// The line of the fault-location pictures cut to `km`.

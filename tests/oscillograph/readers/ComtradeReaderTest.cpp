@@ -13,6 +13,8 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "oscillograph/readers/ComtradeReader.h"
+#include "platform/HugePages.h"
+#include "tests/support/ScopedValue.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -125,6 +127,134 @@ TEST(ComtradeData, DigitalChannelsOfManyStatusWordsOverSeveralBlocks) {
     for (int k = 0; k < kSamples; ++k)
         ASSERT_EQ(single.Record.Columns[1 + 66].Raw(k), on(66, k) ? 1 : 0) << k;
     EXPECT_TRUE(single.Record.Columns[1 + 65].Empty());
+}
+
+TEST(ComtradeData, SixteenBitChannelsReadEightAtATimeKeepTheirValuesAndGaps) {
+    // 17 analog channels (two groups of eight and one more) and 3 digital ones over three
+    // blocks of the reader, the last of a count that is no multiple of eight; the lowest value
+    // (a gap from 1999 on) scattered over channels and records.
+    constexpr int kAnalog = 17, kSamples = 12005;
+    const auto value = [](int ch, int k) {
+        return (k + 3 * ch) % 997 == 0 ? INT16_MIN : (k * 7 + ch * 1000) % 30000 - 15000;
+    };
+    Records r;
+    for (int k = 0; k < kSamples; ++k) {
+        r.U32(k + 1).I32(k * 1000);
+        for (int ch = 0; ch < kAnalog; ++ch) r.I16(static_cast<int16_t>(value(ch, k)));
+        r.U16(static_cast<uint16_t>(k % 8));
+    }
+    const auto cfg = [&](bool marks) {
+        std::string channels;
+        for (int ch = 1; ch <= kAnalog; ++ch)
+            channels += std::to_string(ch) + ",C" + std::to_string(ch) + ",,,V,1,0,0,-1,1" +
+                        (marks ? ",1,1,P\n" : "\n");
+        for (int d = 1; d <= 3; ++d)
+            channels += std::to_string(d) + ",D" + std::to_string(d) + (marks ? ",,,0\n" : ",0\n");
+        return std::string("Station,Device") + (marks ? ",1999" : "") + "\n20,17A,3D\n" + channels +
+               "50\n1\n1000," + std::to_string(kSamples) +
+               "\n01/02/2021,10:00:00.000000\n01/02/2021,10:00:00.000000\nBINARY\n";
+    };
+    const struct {
+        const char* what;
+        bool marks;
+        std::vector<int> wanted;  // empty: all
+    } cases[] = {
+        {"1999, all channels", true, {}},
+        {"1999, one channel of the first eight", true, {3}},
+        {"1999, the channel after the groups and a digital one", true, {16, 18}},
+        {"1999, seven of the second eight", true, {8, 9, 11, 12, 13, 14, 15}},
+        {"1991: the lowest value is a value", false, {}},
+    };
+    for (const auto& c : cases) {
+        TReadOptions options;
+        if (!c.wanted.empty()) {
+            options.Channels.assign(20, false);
+            for (int ch : c.wanted) options.Channels[static_cast<size_t>(ch)] = true;
+        }
+        const TReadResult res = Read(cfg(c.marks), r.Bytes(), options);
+        ASSERT_TRUE(res.Ok()) << c.what << ": " << res.Error;
+        ASSERT_EQ(res.Record.SampleCount, kSamples) << c.what;
+        std::string gaps;
+        for (int ch = 0; ch < kAnalog; ++ch) {
+            const TSampleColumn& col = res.Record.Columns[static_cast<size_t>(ch)];
+            if (!options.Wants(static_cast<size_t>(ch))) {
+                EXPECT_TRUE(col.Empty()) << c.what << ", channel " << ch;
+                continue;
+            }
+            size_t wrong = 0, expectedGaps = 0;
+            for (int k = 0; k < kSamples; ++k) {
+                const int v = value(ch, k);
+                const bool gap = c.marks && v == INT16_MIN;
+                expectedGaps += gap;
+                const double got = col.Raw(static_cast<size_t>(k));
+                wrong += gap ? !std::isnan(got) : got != v;
+            }
+            EXPECT_EQ(wrong, 0u) << c.what << ", channel " << ch;
+            if (expectedGaps > 0)
+                gaps += (gaps.empty() ? "" : ", ") + std::string("C") + std::to_string(ch + 1) +
+                        ",V — " + std::to_string(expectedGaps);
+        }
+        if (options.Wants(18)) {
+            for (int k = 0; k < kSamples; ++k)
+                ASSERT_EQ(res.Record.Columns[18].Raw(static_cast<size_t>(k)), (k % 8) >> 1 & 1)
+                    << c.what << ", sample " << k;
+        }
+        EXPECT_EQ(res.Warnings,
+                  gaps.empty() ? std::vector<std::string>{}
+                               : std::vector<std::string>{"пропущенные отсчёты (на графике "
+                                                          "разрывы, в анализах не участвуют): " +
+                                                          gaps})
+            << c.what;
+    }
+}
+
+TEST(ComtradeData, ALargeRecordReadsTheSameInHugePagesAndInOrdinaryOnes) {
+    // Columns and times of several megabytes: in memory asked for huge pages where the system
+    // offers them, and read as well where it does not.
+    constexpr int kSamples = 1 << 20;
+    const std::string cfg = Cfg(
+        "9,8A,1D",
+        [] {
+            std::string s;
+            for (int ch = 1; ch <= 8; ++ch)
+                s += std::to_string(ch) + ",C" + std::to_string(ch) + ",,,V,1,0,0,-1,1,1,1,P\n";
+            return s + DigitalLines(1);
+        }(),
+        "1\n1000," + std::to_string(kSamples) + "\n", "BINARY");
+    Records r;
+    for (int k = 0; k < kSamples; ++k) {
+        r.U32(static_cast<uint32_t>(k + 1)).I32(k * 1000);
+        for (int ch = 0; ch < 8; ++ch) r.I16(static_cast<int16_t>(k * (ch + 1) % 30000));
+        r.U16(static_cast<uint16_t>(k / 3 % 2));
+    }
+    TReadResult huge = Read(cfg, r.Bytes()), ordinary;
+    {
+        const ScopedValue<bool> off(HugePagesWanted, false);
+        ordinary = Read(cfg, r.Bytes());
+    }
+    for (const TReadResult* res : {&huge, &ordinary}) {
+        ASSERT_TRUE(res->Ok()) << res->Error;
+        const TRecord& rec = res->Record;
+        ASSERT_EQ(rec.SampleCount, kSamples);
+        size_t wrong = 0;
+        for (int k = 0; k < kSamples; k += 7) {
+            for (int ch = 0; ch < 8; ++ch)
+                wrong += rec.Columns[static_cast<size_t>(ch)].Raw(static_cast<size_t>(k)) !=
+                         static_cast<int16_t>(k * (ch + 1) % 30000);
+            wrong += rec.Columns[8].Raw(static_cast<size_t>(k)) != k / 3 % 2;
+            wrong += rec.Times[static_cast<size_t>(k)] != k * 0.001;
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+    for (size_t ch = 0; ch < 8; ++ch) {
+        TSampleColumn& a = huge.Record.Columns[ch];
+        TSampleColumn& b = ordinary.Record.Columns[ch];
+        EXPECT_EQ(std::memcmp(a.Int16Data(), b.Int16Data(), 2 * size_t{kSamples}), 0) << ch;
+        if (HugePagesOffered()) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(a.Int16Data()) % kHugePageBytes, 0u) << ch;
+        }
+    }
+    EXPECT_EQ(huge.Record.Times, ordinary.Record.Times);
 }
 
 TEST(ComtradeData, Binary32AndFloat32AreReadByTheirLayout) {
@@ -374,64 +504,94 @@ TEST(ComtradeData, AsciiLinesThatAreNoDeclaredSamplesAreToldWithTheirLines) {
                   "отсчёта"}));
 }
 
-TEST(ComtradeData, AsciiLastLineCutShortOfTheDeclaredSamplesIsNoSample) {
-    // A 1999 record of 1600 declared samples, its channel B -28893 in every line. A file cut
-    // inside line 1002 ends without an end of line: that line is no sample. A whole record
-    // whose last line only lacks its end of line, and a line whose end lost only its LF, read
-    // whole.
-    const std::string cfg = Cfg("2,2A,0D", "1,A,,,V,1,0,0,-1,1,1,1,P\n2,B,,,V,1,0,0,-1,1,1,1,P\n",
-                                "1\n1000,1600\n", "ASCII");
+TEST(ComtradeData, AsciiLastLineThatMayBeCutIsNoSample) {
+    // A 1999 record of 1600 samples, its channel B -28893 in every line, its configuration
+    // declaring 1600 or 0 (the count unknown), its lines ended by CR LF or LF. A line without its
+    // end of line may be cut (-2889 for -28893): it is no sample, and told, where the file is
+    // short of the declared samples or none are declared. The last declared sample without its
+    // end of line, and a line that lost only the LF of its CR LF, read whole.
+    const std::string channels = "1,A,,,V,1,0,0,-1,1,1,1,P\n2,B,,,V,1,0,0,-1,1,1,1,P\n";
+    const std::string declaring[2] = {Cfg("2,2A,0D", channels, "1\n1000,1600\n", "ASCII"),
+                                      Cfg("2,2A,0D", channels, "1\n1000,0\n", "ASCII")};
     const auto line = [](int k) {
         return std::to_string(k) + "," + std::to_string((k - 1) * 1000) + "," +
                std::to_string(k % 100) + ",-28893";
     };
-    std::string whole;
-    for (int k = 1; k <= 1600; ++k) whole += line(k) + "\r\n";
-    const std::string first1001 = whole.substr(0, whole.find(line(1002)));
     const std::string cut1002 = line(1002).substr(0, line(1002).size() - 1);  // "…,-2889"
-    const std::string shortOf = "файл данных короче, чем указано в файле конфигурации: прочитано ";
-    const std::string cutTold =
-        "последняя строка файла данных (строка 1002) оборвана: она не прочитана";
-    const struct {
-        const char* what;
-        std::string dat;
-        int64_t samples;
-        std::vector<std::string> told;
-    } cases[] = {
-        {"cut inside its last field",
-         first1001 + cut1002,
-         1001,
-         {shortOf + "1001 из 1600 отсчётов", cutTold}},
-        {"cut after a comma",
-         first1001 + "1002,1001000,",
-         1001,
-         {shortOf + "1001 из 1600 отсчётов", cutTold}},
-        {"cut inside its sample number",
-         first1001 + "10",
-         1001,
-         {shortOf + "1001 из 1600 отсчётов", cutTold}},
-        {"only its LF lost",
-         first1001 + line(1002) + "\r",
-         1002,
-         {shortOf + "1002 из 1600 отсчётов"}},
-        {"cut after the end of a line", first1001, 1001, {shortOf + "1001 из 1600 отсчётов"}},
-        {"whole, no end of line after the last", whole.substr(0, whole.size() - 2), 1600, {}},
-        {"whole, a DOS end-of-file mark after the last", whole + "\x1A", 1600, {}},
+    const auto shortOf = [](int n) {
+        return "файл данных короче, чем указано в файле конфигурации: прочитано " +
+               std::to_string(n) + " из 1600 отсчётов";
     };
-    for (const auto& c : cases) {
-        const TReadResult res = Read(cfg, c.dat);
-        ASSERT_TRUE(res.Ok()) << c.what << ": " << res.Error;
-        const TRecord& r = res.Record;
-        ASSERT_EQ(r.SampleCount, c.samples) << c.what;
-        ASSERT_EQ(r.Times.size(), static_cast<size_t>(c.samples)) << c.what;
-        EXPECT_DOUBLE_EQ(Value(r, 1, static_cast<size_t>(c.samples) - 1), -28893) << c.what;
-        EXPECT_EQ(res.Warnings, c.told) << c.what;
+    const auto cutTold = [](int line) {
+        return "последняя строка файла данных (строка " + std::to_string(line) +
+               ") без конца строки, возможно обрезана: она не прочитана";
+    };
+    using Told = std::vector<std::string>;
+    for (const std::string eol : {"\r\n", "\n"}) {
+        std::string whole;
+        for (int k = 1; k <= 1600; ++k) whole += line(k) + eol;
+        const std::string first1001 = whole.substr(0, whole.find(line(1002)));
+        const struct {
+            const char* what;
+            std::string dat;
+            int64_t samples[2];  // with 1600 declared, with 0
+            Told told[2];
+        } cases[] = {
+            {"cut inside its last field",
+             first1001 + cut1002,
+             {1001, 1001},
+             {{shortOf(1001), cutTold(1002)}, {cutTold(1002)}}},
+            {"cut after a comma",
+             first1001 + "1002,1001000,",
+             {1001, 1001},
+             {{shortOf(1001), cutTold(1002)}, {cutTold(1002)}}},
+            {"cut inside its sample number",
+             first1001 + "10",
+             {1001, 1001},
+             {{shortOf(1001), cutTold(1002)}, {cutTold(1002)}}},
+            {"a whole line without its end of line",
+             first1001 + line(1002),
+             {1001, 1001},
+             {{shortOf(1001), cutTold(1002)}, {cutTold(1002)}}},
+            {"cut after the end of a line", first1001, {1001, 1001}, {{shortOf(1001)}, {}}},
+            {"the last declared sample without its end of line",
+             whole.substr(0, whole.size() - eol.size()),
+             {1600, 1599},
+             {{}, {cutTold(1600)}}},
+            {"a DOS end-of-file mark after the last line", whole + "\x1A", {1600, 1600}, {}},
+        };
+        for (const auto& c : cases)
+            for (int d = 0; d < 2; ++d) {
+                const std::string what = std::string(c.what) +
+                                         (d == 0 ? ", 1600 declared" : ", 0 declared") +
+                                         (eol.size() == 2 ? ", CR LF" : ", LF");
+                const TReadResult res = Read(declaring[d], c.dat);
+                ASSERT_TRUE(res.Ok()) << what << ": " << res.Error;
+                const TRecord& r = res.Record;
+                ASSERT_EQ(r.SampleCount, c.samples[d]) << what;
+                ASSERT_EQ(r.Times.size(), static_cast<size_t>(c.samples[d])) << what;
+                EXPECT_DOUBLE_EQ(Value(r, 1, static_cast<size_t>(c.samples[d]) - 1), -28893)
+                    << what;
+                EXPECT_EQ(res.Warnings, c.told[d]) << what;
+                TReadOptions header;
+                header.HeaderOnly = true;
+                EXPECT_TRUE(Read(declaring[d], c.dat, header).Ok()) << what;
+            }
+    }
+    // A line that lost only the LF of its CR LF ends there.
+    const std::string crlf = line(1) + "\r\n" + line(2) + "\r";
+    EXPECT_EQ(Read(declaring[0], crlf).Record.SampleCount, 2);
+    const TReadResult unknown = Read(declaring[1], crlf);
+    ASSERT_EQ(unknown.Record.SampleCount, 2);
+    EXPECT_DOUBLE_EQ(Value(unknown.Record, 1, 1), -28893);
+    EXPECT_TRUE(unknown.Warnings.empty());
+    // A file of one cut line has no sample.
+    for (const std::string& cfg : declaring) {
+        EXPECT_EQ(Read(cfg, cut1002).Error, kComtradeNoSamples);
         TReadOptions header;
         header.HeaderOnly = true;
-        EXPECT_TRUE(Read(cfg, c.dat, header).Ok()) << c.what;
+        EXPECT_EQ(Read(cfg, cut1002, header).Error, kComtradeNoSamples);
     }
-    // A file of one cut line has no sample.
-    EXPECT_EQ(Read(cfg, cut1002).Error, kComtradeNoSamples);
 }
 
 TEST(ComtradeData, AsciiDigitalValuesOtherThan0And1AreTakenAs1AndTold) {
@@ -452,15 +612,15 @@ TEST(ComtradeData, AsciiDigitalValuesOtherThan0And1AreTakenAs1AndTold) {
     EXPECT_EQ(res.Warnings,
               (std::vector<std::string>{
                   "пропущенные или неверные значения (приняты 0): S2 — 1 (строка 4)",
-                  "значения дискретных каналов не 0 и не 1 (приняты 1): S1 — 2 (первая — строка "
-                  "2: значение 2), S2 — 2 (первая — строка 3: значение -1)"}));
+                  "значения дискретных каналов не 0 и не 1 (приняты 1): S1 — 2 строки (первая — "
+                  "строка 2: значение 2), S2 — 2 строки (первая — строка 3: значение -1)"}));
     // A long number is shown cut short.
     const std::string one =
         Cfg("2,1A,1D", "1,A,,,V,1,0,0,-1,1,1,1,P\n1,S,,,0\n", "1\n1000,1\n", "ASCII");
     EXPECT_EQ(
         Read(one, "1,0,1,1" + std::string(40, '0') + "\n").Warnings,
         (std::vector<std::string>{"значения дискретных каналов не 0 и не 1 (приняты 1): S — 1 "
-                                  "(строка 1: значение 10000000000000000000…)"}));
+                                  "строка (строка 1: значение 10000000000000000000…)"}));
 }
 
 TEST(ComtradeData, AsciiIntegersTakeTheMemoryOfTheirBinaryTwin) {
@@ -605,8 +765,8 @@ TEST(ComtradeData, AsciiEdgeValuesOfEveryRevisionReadAsTheFileGivesThem) {
     };
     // The digital values 2 and -1 are taken as 1, and told.
     const std::string kOnes =
-        "значения дискретных каналов не 0 и не 1 (приняты 1): S — 2 (первая — строка 3: значение "
-        "2)";
+        "значения дискретных каналов не 0 и не 1 (приняты 1): S — 2 строки (первая — строка 3: "
+        "значение 2)";
     std::vector<TCase> cases = {
         {"",
          {{TStorage::Int16, {32767, -32767, 7, 12, 1000, 0}},

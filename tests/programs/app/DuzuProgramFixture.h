@@ -61,6 +61,7 @@ protected:
         // No relay line unless a test puts one there: no real port is ever opened.
         link->RelayPortDevice = [](int) { return std::string("/nonexistent/relay-port"); };
         link->OnLinkState = [this] { form->ShowLinkState(); };
+        link->OnLinkNotice = [this](const std::string& text) { form->ShowLinkNotice(text); };
         preview = std::make_unique<TDataModPreview>();
         form->resize(1400, 980);
         form->show();
@@ -93,11 +94,12 @@ protected:
         form->acSaveAsObj->trigger();
         return w;
     }
-    /// Closes the open module's window as its frame's close button does, answering the save
-    /// question with `answer`.
+    /// Closes the open module's window as its frame's close button does, answering its save
+    /// question with `answer` (an object that has not changed is not asked about).
     bool CloseModule(TModuleKind kind, int answer) {
         messages.Answer(answer);
         const bool closed = form->Module(kind)->CloseModule();
+        messages.DropAnswers();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return closed;
     }

@@ -345,6 +345,7 @@ TEST_F(ProtocolCommands, OpenWithABlankNameOrAVetoKeepsTheWindow) {
     Settings.AutoSave = false;
     form->ModuleCommand(mkOvercurrent);
     TModuleWindow* w = form->Module(mkOvercurrent);
+    w->ModuleConfig()->NameFider = "изменено";
     fileAnswer = "  ";
     form->acOpenObj->trigger();
     EXPECT_EQ(requests.back().Filter, "Токовая защита (*.ovc)|*.ovc|Формат RIO (*.rio)|*.rio");

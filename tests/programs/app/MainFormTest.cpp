@@ -239,7 +239,9 @@ TEST_F(MainFormTest, ModuleOpensWithItsLastObjectAndClosesBackToNoModule) {
     EXPECT_EQ(form->Module(mkGeneral), w);
     EXPECT_EQ(messages.Count(), 0u);
 
-    // The window's own close: save question, names entry, caption, ticks and actions back.
+    // The window's own close of a changed object: save question, names entry, caption, ticks
+    // and actions back.
+    w->ModuleConfig()->NameFider = "изменено";
     messages.Answer(mrNo);
     ASSERT_TRUE(w->CloseModule());
     EXPECT_EQ(messages.Texts(),
@@ -257,6 +259,7 @@ TEST_F(MainFormTest, CancelInTheSaveQuestionKeepsTheOpenModule) {
     form->ModuleCommand(mkDistance);
     TModuleWindow* distance = form->Module(mkDistance);
     ASSERT_NE(distance, nullptr);
+    distance->ModuleConfig()->NameFider = "изменено";
     messages.Answer(mrCancel);
     form->miIRele->trigger();  // the menu ticks the item at once; the command must undo it
     EXPECT_EQ(form->Module(mkDistance), distance);
@@ -278,15 +281,17 @@ TEST_F(MainFormTest, CancelInTheSaveQuestionKeepsTheOpenModule) {
     EXPECT_EQ(form->windowTitle(), "DUZU - Реле тока []");
     EXPECT_EQ(form->mdiArea->subWindowList().size(), 1);
 
-    // The measuring windows stay open through a module switch.
+    // The measuring windows stay open through a module switch (the relay's object unchanged,
+    // without a question).
     form->acAnalog->trigger();
     form->miWindowAInput->trigger();
     form->miWindowAngle->trigger();
-    messages.Answer(mrNo);
+    messages.Clear();
     form->miSynchro->trigger();
     QApplication::processEvents();
     ASSERT_NE(form->Module(mkSynchro), nullptr);
     EXPECT_EQ(form->Module(mkIRele), nullptr);
+    EXPECT_EQ(messages.Count(), 0u);
     for (QWidget* w : {static_cast<QWidget*>(TFormAInput::Instance),
                        static_cast<QWidget*>(TFormAInputU::Instance),
                        static_cast<QWidget*>(TFormAngleU::Instance)}) {
@@ -354,6 +359,7 @@ TEST_F(MainFormTest, ClosingWritesSettingsAndNamesAndEndsTheAnalysisProgram) {
 
     NameObj[1] = dir.File("d.dys");
     form->ModuleCommand(mkDistance);
+    form->Module(mkDistance)->ModuleConfig()->NameFider = "изменено";
     Settings.AutoSave = false;
     form->acAutoSave->trigger();
     EXPECT_TRUE(Settings.AutoSave);
@@ -590,7 +596,10 @@ TEST_F(MainFormLinkTest, TheStatusBarShowsTheLossUntilTheTestSetAnswersTheSwitch
     emulator.Vanish();
     ASSERT_TRUE(virtualLoop.AdvanceUntil([&] { return w->RunKind == -1; }, 1000));
     ASSERT_EQ(boxes.Shown.size(), 1u);
-    EXPECT_EQ(boxes.Shown[0].Text.rfind("Нет связи с устройством!\nПрерван режим: ", 0), 0u);
+    EXPECT_EQ(boxes.Shown[0].Text.rfind("Нет связи с устройством!\nМогут оставаться включёнными "
+                                        "выходы: Ua, Ub, Uc, Ia, Ib, Ic.\nПрерван режим: ",
+                                        0),
+              0u);
     EXPECT_EQ(boxes.Shown[0].Switch, "Связь");
     EXPECT_EQ(boxes.Shown[0].Panel, "Нет связи с устройством!");
     path = emulator.OpenPty();  // back on another terminal
@@ -603,8 +612,9 @@ TEST_F(MainFormLinkTest, AClickOnTheSwitchWhileTheTestSetIsSilentAsksItAtOnce) {
     // A test set gone silent (its program stopped) leaves the switch on, "Связь", with "Нет
     // связи с устройством!" beside it. A click there means "link again": the test set is asked
     // at once. Back meanwhile, the switch stays on; still silent, the switch goes off and a box
-    // says why. Once the test set is back with the switch off, a Start says the switch is off
-    // though the test set answers, and nothing goes out.
+    // says why, soon enough to stand within 2 s of the click on a loaded machine. Once the test set
+    // is back with the switch off, a Start says the switch is off though the test set answers, and
+    // nothing goes out.
     link->OnLinkState = [this] { form->ShowLinkState(); };
     link->ComTimer.SetEnabled(true);
     virtualLoop.Advance(1100);
@@ -637,7 +647,12 @@ TEST_F(MainFormLinkTest, AClickOnTheSwitchWhileTheTestSetIsSilentAsksItAtOnce) {
         };
         back.SetEnabled(true);
         messages.Clear();
+        const int64_t clickMs = virtualLoop.NowMs();
         form->acConect->trigger();
+        if (!c.boxes.empty()) {
+            ASSERT_FALSE(messages.All().empty());
+            EXPECT_LE(messages.All()[0].openedMs - clickMs, 1500);
+        }
         EXPECT_EQ(LinkEnabled, c.on);
         EXPECT_EQ(form->acConect->text(), c.on ? "Связь" : "Без связи");
         EXPECT_EQ(messages.Texts(), c.boxes);

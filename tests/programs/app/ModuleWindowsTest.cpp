@@ -38,6 +38,9 @@
 #include "testsys/modules/relays/ui/FormIRele.h"
 #include "testsys/modules/relays/ui/FormPRele.h"
 #include "testsys/modules/synchro/ui/FormSynchro.h"
+#include "testsys/regimes/LibHarmonics.h"
+#include "testsys/regimes/LibRegimsGeneral.h"
+#include "testsys/regimes/NameDigram.h"
 #include "testsys/shell/cfgdevice/ui/FormCfgDevice.h"
 #include "testsys/shell/config/ui/ConfigTestDialog.h"
 #include "testsys/shell/link/DataModuleCom.h"
@@ -147,15 +150,27 @@ TEST_F(ModuleWindows, EachModuleKeepsItsObjectThroughSaveAsCloseAndReopen) {
     }
 }
 
-TEST_F(ModuleWindows, YesInTheSaveQuestionOfEveryModuleSaves) {
+TEST_F(ModuleWindows, OnlyAChangedObjectIsAskedAboutAndYesSavesIt) {
     for (int k = 0; k < mkModuleCount; ++k) {
         const auto kind = static_cast<TModuleKind>(k);
         SCOPED_TRACE(ModuleInfo(kind).Name);
-        form->ModuleCommand(kind);
-        ASSERT_NE(form->Module(kind), nullptr);
+        const auto open = [&] {
+            form->ModuleCommand(kind);
+            return form->Module(kind);
+        };
+        const auto change = [&] { form->Module(kind)->ModuleConfig()->NameFider += "*"; };
+        ASSERT_NE(open(), nullptr);
         const std::string ext = form->Module(kind)->ObjectFiles().DefaultExt;
-        // A new object: "Да" asks for the name and writes there.
+        // A new object as it was opened: closed without a question, nothing written.
         const size_t asked = requests.size();
+        messages.Clear();
+        ASSERT_TRUE(CloseModule(kind, mrYes));
+        EXPECT_EQ(messages.Count(), 0u);
+        EXPECT_EQ(requests.size(), asked);
+
+        // Changed: "Да" asks for the name and writes there.
+        ASSERT_NE(open(), nullptr);
+        change();
         fileAnswer = dir.File("yes." + ext);
         ASSERT_TRUE(CloseModule(kind, mrYes));
         ASSERT_EQ(requests.size(), asked + 1);
@@ -163,24 +178,70 @@ TEST_F(ModuleWindows, YesInTheSaveQuestionOfEveryModuleSaves) {
         ASSERT_TRUE(FileExists(fileAnswer));
         EXPECT_EQ(NameObj[static_cast<size_t>(ModuleInfo(kind).NameIndex)], fileAnswer);
 
-        // A named object: "Да" writes it under its name without a dialog.
+        // A named object as it was read, and changed but saved since: no question, and the
+        // file is not written again.
         const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
-        std::filesystem::last_write_time(fileAnswer, old);
-        form->ModuleCommand(kind);
-        ASSERT_NE(form->Module(kind), nullptr);
-        EXPECT_EQ(form->Module(kind)->ObjectFileName(), fileAnswer);
+        for (const bool saved : {false, true}) {
+            ASSERT_NE(open(), nullptr);
+            EXPECT_EQ(form->Module(kind)->ObjectFileName(), fileAnswer);
+            if (saved) {
+                change();
+                form->acSaveObj->trigger();
+            }
+            std::filesystem::last_write_time(fileAnswer, old);
+            messages.Clear();
+            ASSERT_TRUE(CloseModule(kind, mrYes));
+            EXPECT_EQ(messages.Count(), 0u);
+            EXPECT_EQ(std::filesystem::last_write_time(fileAnswer), old);
+        }
+        // Changed: "Да" writes it under its name without a dialog.
+        ASSERT_NE(open(), nullptr);
+        change();
+        messages.Clear();
         ASSERT_TRUE(CloseModule(kind, mrYes));
+        EXPECT_EQ(messages.Count(), 1u);
         EXPECT_EQ(requests.size(), asked + 1);
         EXPECT_GT(std::filesystem::last_write_time(fileAnswer), old);
 
         // "Да" with a save dialog left empty keeps the window and the module change stops.
         ClearNames(NameObj);
-        form->ModuleCommand(kind);
+        ASSERT_NE(open(), nullptr);
+        change();
         fileAnswer.clear();
         messages.Answer(mrYes);
         form->ModuleCommand(kind == mkGeneral ? mkDistance : mkGeneral);
         EXPECT_NE(form->Module(kind), nullptr);
         ASSERT_TRUE(CloseModule(kind, mrNo));
+    }
+}
+
+TEST_F(ModuleWindows, ALibraryOrAWaveformSavedWithTheObjectIsAskedAboutWhenChanged) {
+    // The independent source and the distance module save their regime libraries and the
+    // recorded waveforms' data with the object: a change there alone is asked about.
+    for (const TModuleKind kind : {mkGeneral, mkDistance}) {
+        SCOPED_TRACE(ModuleInfo(kind).Name);
+        ASSERT_NE(OpenSavedAs(kind, "lib" + std::to_string(kind)), nullptr);
+        LibHarmonics->Signals.push_back(std::make_unique<TListHarmonic>());
+        messages.Clear();
+        EXPECT_FALSE(CloseModule(kind, mrCancel));
+        EXPECT_EQ(messages.Count(), 1u);
+
+        // A waveform saved, then its data changed again: its working copy stands for it.
+        auto wave = std::make_unique<TNameDigram>();
+        wave->FileName = "wave" + std::to_string(kind);
+        const std::string working = DigramDataFile(dir.Path(), wave->FileName, kDigramWorkingExt);
+        LibRegimsGeneral->Entries.push_back(std::move(wave));
+        WriteFileAtomic(working, std::string("samples"));
+        form->acSaveObj->trigger();
+        ASSERT_FALSE(FileExists(working));  // taken by the save
+        messages.Clear();
+        WriteFileAtomic(working, std::string("other samples"));
+        EXPECT_FALSE(CloseModule(kind, mrCancel));
+        EXPECT_EQ(messages.Count(), 1u);
+        std::filesystem::remove(working);
+        messages.Clear();
+        EXPECT_TRUE(CloseModule(kind, mrCancel));
+        EXPECT_EQ(messages.Count(), 0u);
     }
 }
 
@@ -231,8 +292,9 @@ TEST_F(ModuleWindows, SaveOfAnImportedSynchronizerNeverReplacesItsSynFileUnasked
     WriteFileAtomic(syn, std::string("kept"));
     form->miSynchro->trigger();
     fileAnswer = rio;
-    messages.Answer(mrNo);  // the new object's save question
+    messages.Clear();
     form->acOpenObj->trigger();
+    EXPECT_TRUE(messages.Texts().empty());  // nothing to ask of the new object left unchanged
     EXPECT_EQ(requests.back().Filter, "Синхронизатор (*.syn)|*.syn|Формат RIO (*.rio)|*.rio");
     TModuleWindow* w = form->Module(mkSynchro);
     ASSERT_NE(w, nullptr);

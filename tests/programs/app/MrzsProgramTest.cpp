@@ -663,7 +663,8 @@ TEST_F(MrzsProgram, ARelayFileOpensWholeAndIsSavedWhole) {
         ASSERT_TRUE(FileExists(copy));
         EXPECT_EQ(*ReadWholeFile(copy), original);
 
-        // No answers the close question without writing anything of the window's own.
+        // Changed, No answers the close question without writing anything of the window's own.
+        w->ModuleConfig()->NameFider += "*";
         messages.Clear();
         ASSERT_TRUE(CloseModule(kind, mrNo));
         EXPECT_EQ(messages.Texts().back(),
@@ -707,7 +708,8 @@ TEST_F(MrzsProgram, ClosingWritesTheScenarioFilesWhenTheObjectIsSaved) {
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{kMrzsUpdatingText});
     w->Exchange().SetStatusText("");
 
-    // Yes with a name: the object, the settings file and the list are written.
+    // Changed, Yes with a name: the object, the settings file and the list are written.
+    w->ModuleConfig()->NameFider += "*";
     fileAnswer = dir.File("f5");
     ASSERT_TRUE(CloseModule(mkMRZC, mrYes));
     EXPECT_TRUE(FileExists(dir.File("f5.mrz")));
@@ -727,6 +729,13 @@ TEST_F(MrzsProgram, ClosingWritesTheScenarioFilesWhenTheObjectIsSaved) {
     EXPECT_EQ(w->edNumComPort->text().toStdString(), "7");
     EXPECT_EQ(w->ObjectList, (std::vector<std::string>{dir.File("f5.mrz"), dir.File("f6.mrz")}));
     EXPECT_EQ(w->gbListObj->title().toStdString(), "Список объектов проверки [two.lfm]");
+
+    // The relay line's speed alone changed: a save at closing writes it, so it is asked.
+    w->cbBaud->setCurrentIndex(1);
+    emit w->cbBaud->activated(1);
+    messages.Clear();
+    EXPECT_FALSE(CloseModule(mkMRZC, mrCancel));
+    EXPECT_EQ(messages.Count(), 1u);
 
     // With auto-save a named object closes without the question.
     Settings.AutoSave = true;

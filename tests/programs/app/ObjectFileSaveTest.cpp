@@ -73,7 +73,8 @@ TEST_F(FailedSave, EveryModulesObjectStaysOnTheFileItHad) {
         EXPECT_TRUE(messages.Texts().empty());
         EXPECT_TRUE(FileExists(src));
 
-        // The close question's save fails too: the window stays on its file.
+        // The close question's save of a change fails too: the window stays on its file.
+        w->ModuleConfig()->NameFider = "изменено";
         {
             FileSizeLimit limit(kFullDisk);
             EXPECT_FALSE(CloseModule(kind, mrYes));

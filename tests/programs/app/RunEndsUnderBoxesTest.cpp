@@ -1,7 +1,9 @@
 // A run's end on a test set that may run on, in every module with the device its run is meant
 // for: the box that says the test set did not stop stands as long as the user reads it, the
 // program's loop runs under it, and the link stops the test set meanwhile; the next Start runs
-// right. A Stop on a test set that does not answer is said within about 2 s, naming what it cut.
+// right. A Stop on a test set that does not answer is said within 2 s, naming the outputs it
+// may hold and what the Stop cut. A port error in a run is said by a box that holds no wait of
+// the run: the run goes on under it to its end.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +15,27 @@
 #include <string>
 #include <vector>
 
+#include <QLabel>
+#include <QRadioButton>
+
+#include <cmath>
+#include <numbers>
+
 #include "tests/programs/app/EmulatedDevicesFixture.h"
 #include "tests/support/AwaitEvent.h"
 #include "testsys/modules/mrzs/MrzsRun.h"
+#include "testsys/regimes/DataBeat.h"
+#include "testsys/regimes/Digram.h"
+#include "testsys/regimes/LibHarmonics.h"
+#include "testsys/regimes/LibRegimsGeneral.h"
+#include "testsys/regimes/ListHarmonic.h"
+#include "testsys/regimes/ListRegimsGeneral.h"
+#include "testsys/regimes/RegimGeneratorAC.h"
+#include "testsys/regimes/VectDiagramGeneral.h"
+#include "testsys/regimes/VectHarmonic.h"
 #include "testsys/shell/link/LinkCut.h"
 #include "testsys/shell/link/StopConfirmation.h"
+#include "testsys/shell/link/TestSetRestart.h"
 #include "testsys/testwin/ui/FormGeneral.h"
 
 namespace {
@@ -25,6 +43,14 @@ namespace {
 /// The box of a test set that took none of the sends of a stop, with the outputs it may have on.
 std::string NotStoppedBox(const std::string& outputs) {
     return std::string(kNotStoppedText) + "\n" + kOutputsMayBeOnText + outputs + ".";
+}
+
+/// The box of a Stop on a silent test set: the outputs it may hold (none: no line), what the
+/// Stop cut.
+std::string SilentBox(const std::string& outputs, const std::string& cut) {
+    std::string box = kNoLinkText;
+    if (!outputs.empty()) box += "\n" + std::string(kOutputsMayBeOnText) + outputs + ".";
+    return cut.empty() ? box : box + "\n" + cut;
 }
 
 /// A module's run on its emulated device.
@@ -210,6 +236,38 @@ protected:
         EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     }
 
+    /// Binary input 1 of the window's configuration page enabled and set to stop the test
+    /// set, as the user sets it; true once the test set holds it.
+    bool InputOneStopsTheTestSet(TFormResult* w) {
+        w->pageMain->setCurrentWidget(w->pageConfig);
+        if (!w->cbIn[0]->isChecked()) w->cbIn[0]->click();
+        w->cbReg[0]->setCurrentIndex(InputActionStopDevice);
+        emit w->cbReg[0]->activated(InputActionStopDevice);
+        return Await(
+            loop, [&] { return emulator.StopMask() == 1; }, "input 1 stopping the test set", 1000);
+    }
+    /// The page's diagram (the impedance page's: its point) saved to the library as `name` and
+    /// played for a second as the window's composite regime, of this one step.
+    static void DiagramAsRegime(TFormResult* w, const char* name) {
+        w->AskName = [name](const std::string&, std::string& typed) {
+            typed = name;
+            return int(mrOk);
+        };
+        w->miSaveRegim->trigger();
+        auto step = std::make_unique<TRegimGeneral>();
+        step->Regime = LibRegimsGeneral->Entries.back().get();
+        step->T = 1.0;
+        w->ListRegimsGeneral->StepsAC.push_back(std::move(step));
+    }
+    /// Whether the main window's status line says that the test set was switched off and on
+    /// and has its configuration again.
+    ::testing::AssertionResult StatusLineSaysConfigurationAgain() const {
+        const QString line = form->stbModule->text();
+        const std::string said = std::string(kRestartNoticeText) + " " + kConfigurationAgainText;
+        if (line.endsWith(QString::fromUtf8(said.c_str()))) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the status line says: " << line.toStdString();
+    }
+
     TFormOvercurrent* oc = nullptr;
     TFormDiffRele* diff = nullptr;
     TFormSynchro* syn = nullptr;
@@ -223,23 +281,26 @@ protected:
 }  // namespace
 
 TEST_F(RunEndsUnderBoxes, ATestSetSaidNotStoppedIsStoppedWhileTheBoxStands) {
-    // The line loses 3, 4, 5 or 8 stops at the run's end (its last point's, or the user's Stop).
-    // The stop and its two sends again are lost: the box says the test set did not stop, and
-    // the user reads it for 10 s. Meanwhile the link sends the stop again, and the test set is
-    // idle before the box is answered; then, once, that it stopped. The next Start runs with
-    // no box and leaves the test set idle.
+    // The line loses 3, 4, 5, 8 or 12 stops at the run's end (its last point's, or the user's
+    // Stop). The stop and its two sends again are lost: the box says the test set did not stop,
+    // and the user reads it for 10 s. Meanwhile the link sends the stop again, and the test set
+    // is idle before the box is answered; then, once, that it stopped. The box opens at the
+    // first turn of the loop that holds no wait of the run's end (a test window's end waits up
+    // to 2 s for the test set's end of the regime), and says what the program knows then: a
+    // test set that took a stop meanwhile is said nothing of. Twelve stops lost keep it
+    // running past any such wait. The next Start runs with no box and leaves the test set idle.
     for (const ModuleRun& m : Modules()) {
         SCOPED_TRACE(m.Name);
         OpenOnItsDevice(m);
         if (HasFatalFailure()) return;
-        // The last moment the test set ran an output or a regime, and whether a box stood then.
+        // The last moment the test set ran an output or a regime.
         int64_t lastOnMs = -1;
         const int model = emulator.AddModel([&] {
             bool on = emulator.Running();
             for (double e : emulator.Effective()) on = on || e != 0;
             if (on) lastOnMs = emulator.DeviceMs();
         });
-        for (const int lost : {3, 4, 5, 8}) {
+        for (const int lost : {3, 4, 5, 8, 12}) {
             SCOPED_TRACE(std::to_string(lost) + " stops lost");
             messages.Clear();
             messages.HoldOpen(10000);
@@ -249,8 +310,21 @@ TEST_F(RunEndsUnderBoxes, ATestSetSaidNotStoppedIsStoppedWhileTheBoxStands) {
             });
             if (HasFatalFailure()) return;
             ASSERT_TRUE(Await(
-                loop, [&] { return m.Ended() && messages.Count() >= 2 && !messages.Standing(); },
+                loop,
+                [&] {
+                    return m.Ended() && !emulator.Running() && !messages.Standing() &&
+                           messages.Count() != 1;
+                },
                 "the run's end and its boxes", 120000, 5));
+            loop.Advance(3000);  // nothing more comes
+            EXPECT_FALSE(emulator.Running());
+            EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
+            emulator.LoseCommands(CmdStop, 0);
+            if (messages.Texts().empty()) {
+                // Stopped before the box could open.
+                EXPECT_LT(lost, 12);
+                continue;
+            }
             ASSERT_EQ(messages.Texts(),
                       (std::vector<std::string>{NotStoppedBox(m.Outputs), kStoppedAfterAllText}));
             const auto& notStopped = messages.All()[0];
@@ -260,9 +334,6 @@ TEST_F(RunEndsUnderBoxes, ATestSetSaidNotStoppedIsStoppedWhileTheBoxStands) {
             EXPECT_GT(lastOnMs, notStopped.openedMs);
             EXPECT_LT(lastOnMs, notStopped.closedMs);
             EXPECT_GE(stopped.openedMs, notStopped.closedMs);
-            EXPECT_FALSE(emulator.Running());
-            EXPECT_EQ(emulator.Effective(), (std::array<double, 6>{}));
-            emulator.LoseCommands(CmdStop, 0);
         }
         messages.HoldOpen(0);
         NextStartRunsWithNoBox(m);
@@ -275,7 +346,8 @@ TEST_F(RunEndsUnderBoxes, ATestSetSaidNotStoppedIsStoppedWhileTheBoxStands) {
 
 TEST_F(RunEndsUnderBoxes, AStopOnATestSetThatDoesNotAnswerIsSaidWithin2s) {
     // The test set goes silent in the run's last point (its first step), and the user presses
-    // Stop: within about 2 s one box says that the link is lost, naming what the Stop cut; the
+    // Stop: one box says that the link is lost, naming the outputs the silent test set may
+    // hold and what the Stop cut, soon enough to stand within 2 s on a loaded machine; the
     // switch shows the link lost. The test set back, the next Start runs with no box.
     for (const ModuleRun& m : Modules()) {
         SCOPED_TRACE(m.Name);
@@ -291,17 +363,469 @@ TEST_F(RunEndsUnderBoxes, AStopOnATestSetThatDoesNotAnswerIsSaidWithin2s) {
         if (HasFatalFailure()) return;
         ASSERT_TRUE(Await(
             loop, [&] { return messages.Count() > 0; }, "the box", 10000));
-        EXPECT_LE(loop.NowMs() - stoppedMs, 2200);
+        EXPECT_LE(loop.NowMs() - stoppedMs, 1500);
         EXPECT_FALSE(link->Connected);
         loop.Advance(5000);
         EXPECT_TRUE(m.Ended());
-        EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{*m.Cut ? std::string(kNoLinkText) + "\n" + m.Cut
-                                                  : std::string(kNoLinkText)});
+        // The outputs the run put on since its last stop the test set took: an MRZS plan's first
+        // step begins from zero.
+        const std::string on = m.Kind == mkMRZC ? "" : m.Outputs;
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{SilentBox(on, m.Cut)});
         emulator.Mute = false;
         ASSERT_TRUE(Await(
             loop, [&] { return link->Connected && !link->StopUnconfirmed(); }, "the test set back",
             10000));
+        NextStartRunsWithNoBox(m);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(CloseModule(m.Kind, mrNo));
+    }
+}
+
+namespace {
+
+/// A regime a window loads into the test set and runs there: a test set switched off and on
+/// holds it no more.
+struct LoadedRegime {
+    const char* Name;
+    TModuleKind Kind;
+    std::function<TFormResult*()> Open;  // the window, the regime on its page
+    QPushButton* (*Button)(TFormResult*);
+    bool Launched;     // loaded, then launched with "Пуск"; otherwise playing once loaded
+    const char* What;  // the second line of the run's box
+};
+
+QPushButton* HarmonicButton(TFormResult* w) {
+    return w->btStartH;
+}
+QPushButton* DigramButton(TFormResult* w) {
+    return w->btStartDG;
+}
+QPushButton* CompositeButton(TFormResult* w) {
+    return w->btStartRegims;
+}
+QPushButton* DiagramRegimeButton(TFormResult* w) {
+    return w->btRegimsVD;
+}
+QPushButton* SwingButton(TFormResult* w) {
+    return static_cast<TFormDystance*>(w)->btStartBeat;
+}
+QPushButton* PointRegimeButton(TFormResult* w) {
+    return static_cast<TFormDystance*>(w)->btRegimsImp;
+}
+
+class LoadedRegimes : public RunEndsUnderBoxes {
+protected:
+    std::vector<LoadedRegime> Regimes() {
+        return {
+            {"independent source, harmonics", mkGeneral, [this] { return Harmonics(General()); },
+             HarmonicButton, false, "Прерван режим: гармоники."},
+            {"independent source, recorded waveforms", mkGeneral,
+             [this] { return Waveforms(General()); }, DigramButton, true,
+             "Прерван режим: цифрограммы."},
+            {"independent source, composite regime", mkGeneral,
+             [this] { return Composite(General()); }, CompositeButton, true,
+             "Прерван режим: составной режим, шаг 1 из 2."},
+            {"independent source, AC diagram as a regime", mkGeneral,
+             [this] { return DiagramRegime(General()); }, DiagramRegimeButton, true,
+             "Прерван режим: векторная диаграмма [Нагрузка], шаг 1 из 1."},
+            {"distance, harmonics", mkDistance, [this] { return Harmonics(Distance()); },
+             HarmonicButton, false, "Прерван режим: гармоники."},
+            {"distance, power swing", mkDistance, [this] { return Swing(Distance()); }, SwingButton,
+             true, "Прерван режим качаний."},
+            {"distance, a point as a regime", mkDistance,
+             [this] { return PointRegime(Distance()); }, PointRegimeButton, true,
+             "Прервана проверка точки."},
+        };
+    }
+
+    TFormResult* General() {
+        form->miAnyVect->trigger();
+        auto* w = Window<TFormGeneral>(mkGeneral);
+        return w && InputOneStopsTheTestSet(w) ? w : nullptr;
+    }
+    TFormResult* Distance() {
+        form->SetLinkMode(true);
+        form->miProtectDyst->trigger();
+        auto* w = Window<TFormDystance>(mkDistance);
+        return w && InputOneStopsTheTestSet(w) ? w : nullptr;
+    }
+    static void ShowPage(TFormResult* w, QWidget* page) {
+        w->pageMain->setCurrentWidget(page);
+        QApplication::processEvents();
+    }
+    /// The fundamental alone on every output: 50 V, 2 A, playing until stopped.
+    static TFormResult* Harmonics(TFormResult* w) {
+        if (!w) return nullptr;
+        auto signal = std::make_unique<TListHarmonic>();
+        signal->Name = "Основная";
+        signal->Components.push_back({1, 100, 0, 0});
+        TVectHarmonic& h = *w->VectHarmonic;
+        for (int k = 0; k < 6; ++k) h.Signal[static_cast<size_t>(k)] = signal.get();
+        LibHarmonics->Signals.push_back(std::move(signal));
+        h.Ampl = {50, 50, 50, 2, 2, 2};
+        h.Phase = {0, -120, 120, 0, -120, 120};
+        h.RunMode = 0;
+        w->ShowHarmonicRegime();
+        ShowPage(w, w->pageHarmonic);
+        return w;
+    }
+    /// 80 V on Ua for a second.
+    static TFormResult* Waveforms(TFormResult* w) {
+        if (!w) return nullptr;
+        TDigram& d = *w->Digram;
+        d.Data.Names[0] = "Ua";
+        for (int k = 0; k <= 1000; ++k) {
+            const double t = k * 0.001;
+            d.Data.Times[0].push_back(t);
+            d.Data.Values[0].push_back(80 * std::sin(2 * std::numbers::pi * 50 * t));
+        }
+        d.UpdateGraph(*w->Config, true);
+        w->ShowDigramChannels();
+        ShowPage(w, w->pageDigram);
+        return w;
+    }
+    /// Two AC diagrams of the library, 1 A and 5 A on Ia, 0.5 s each.
+    static TFormResult* Composite(TFormResult* w) {
+        if (!w) return nullptr;
+        for (const double current : {1.0, 5.0}) {
+            auto d = std::make_unique<TVectDiagramGeneral>(w->Config);
+            d->SetRangeFromConfig(true);
+            d->SetNominal();
+            d->Ia.SetValue(current);
+            d->FileName = "Ia " + std::to_string(int(current));
+            auto step = std::make_unique<TRegimGeneral>();
+            step->Regime = d.get();
+            step->T = 0.5;
+            LibRegimsGeneral->Entries.push_back(std::move(d));
+            w->ListRegimsGeneral->StepsAC.push_back(std::move(step));
+        }
+        w->ShowCompositeRegime(true);
+        ShowPage(w, w->pageRegims);
+        return w;
+    }
+    /// The page's AC diagram saved to the library as "Нагрузка", a one-step composite of 1 s.
+    static TFormResult* DiagramRegime(TFormResult* w) {
+        if (!w) return nullptr;
+        ShowPage(w, w->pageVectorsAC);
+        DiagramAsRegime(w, "Нагрузка");
+        return w;
+    }
+    /// An asynchronous run of two equal systems, slip 0.05, 1.2 s.
+    static TFormResult* Swing(TFormResult* w) {
+        if (!w) return nullptr;
+        auto* d = static_cast<TFormDystance*>(w);
+        ShowPage(w, d->pageBeat);
+        TDataBeat& s = *d->SwingRegime;
+        s.System1 = s.System2 = TSwingSystem{57.74, 0, 50, 0.1, 2};
+        s.R1 = 0.5, s.X1 = 4, s.R0 = 1.5, s.X0 = 12;
+        d->rbAH->click();
+        TypeEnter(d->edS, "0.05");
+        return w;
+    }
+
+    /// The impedance page's single A-B point of 2 + j2 Ω, its trip contact input 1, saved to the
+    /// library as "Точка" and played for a second as the window's composite regime.
+    static TFormResult* PointRegime(TFormResult* w) {
+        if (!w) return nullptr;
+        auto* d = static_cast<TFormDystance*>(w);
+        ShowPage(w, d->pageImpendance);
+        d->cbBinarTrip->setCurrentIndex(0);
+        emit d->cbBinarTrip->activated(0);
+        d->cbTypControl->setCurrentIndex(0);
+        emit d->cbTypControl->activated(0);
+        d->cbTypKZ->setCurrentIndex(kFaultAB);
+        emit d->cbTypKZ->activated(kFaultAB);
+        TypeEnter(d->edR, "2");
+        TypeEnter(d->edX, "2");
+        DiagramAsRegime(d, "Точка");
+        return w;
+    }
+
+    /// The regime loaded into the test set: playing, or waiting for its "Пуск".
+    bool Load(const LoadedRegime& r, TFormResult* w) {
+        QPushButton* b = r.Button(w);
+        b->click();
+        if (!r.Launched)
+            return Await(
+                loop, [&] { return emulator.Running(); }, "the regime playing", 60000, 5);
+        return Await(
+            loop, [&] { return b->text() == "Пуск"; }, "the regime loaded", 60000, 5);
+    }
+};
+
+}  // namespace
+
+TEST_F(LoadedRegimes, ARegimeTheTestSetLostBySwitchingOffAndOnEndsAtOnceWithOneBox) {
+    // Every regime a window loads into the test set; the window's input 1 stops the test set.
+    // The test set is switched off and on 0.2 s into the regime, 0.1 s or 1 s after it reported
+    // the regime loaded (a regime launched by "Пуск" is still being checked then: its Stop
+    // cannot be pressed yet), or before its "Пуск": it runs nothing and holds nothing, and the
+    // regime cannot go again without its download. The run ends at once (within a tick of the
+    // window's clock; at "Пуск", nothing launched) with one box that says so and names the
+    // regime, never that the regime did not load; the link is not lost, the test set is idle,
+    // it holds the window's configuration again, and the status bar says that.
+    enum class When { Playing, AfterLoad, BeforeLaunch };
+    struct Moment {
+        const char* name;
+        When when;
+        int64_t ms;  // into the regime, or after the test set reported its load
+    };
+    const Moment moments[] = {{"0.2 s into it", When::Playing, 200},
+                              {"0.1 s after its load", When::AfterLoad, 100},
+                              {"1 s after its load", When::AfterLoad, 1000},
+                              {"loaded, before its Пуск", When::BeforeLaunch, 0}};
+    for (const LoadedRegime& r : Regimes()) {
+        for (const Moment& m : moments) {
+            if (m.when == When::BeforeLaunch && !r.Launched) continue;
+            SCOPED_TRACE(std::string(r.Name) + ", " + m.name);
+            devices.reset();
+            emulator.Device.Clear();
+            Emulate({"--current-relay"});
+            emulator.Device.Clear();  // nothing stops the regime but the restart
+            emulator.KeepReceived = true;
+            TFormResult* w = r.Open();
+            ASSERT_NE(w, nullptr);
+            messages.Clear();
+            form->stbModule->clear();
+            int64_t restartMs = -1;
+            const auto restart = [&] {
+                emulator.ClearLog();
+                emulator.Restart();
+                restartMs = loop.NowMs();
+            };
+            if (m.when == When::AfterLoad) {
+                const size_t loads = emulator.StreamsLoaded().size();
+                int64_t dueMs = -1;
+                Timer watch(1, {}, &loop);
+                watch.OnTimer = [&] {
+                    if (dueMs < 0 && emulator.StreamsLoaded().size() > loads)
+                        dueMs = loop.NowMs() + m.ms;
+                    if (dueMs < 0 || loop.NowMs() < dueMs) return;
+                    watch.SetEnabled(false);
+                    restart();
+                };
+                watch.SetEnabled(true);
+                r.Button(w)->click();
+                ASSERT_TRUE(Await(
+                    loop, [&] { return restartMs >= 0; }, "the restart", 60000, 5));
+            } else {
+                ASSERT_TRUE(Load(r, w));
+                if (m.when == When::Playing) {
+                    if (r.Launched) r.Button(w)->click();
+                    ASSERT_TRUE(Await(
+                        loop, [&] { return emulator.Running(); }, "the regime playing", 5000));
+                    loop.Advance(m.ms);
+                }
+                ASSERT_EQ(emulator.StopMask(), 1);
+                restart();
+                if (m.when == When::BeforeLaunch) {
+                    ASSERT_TRUE(Await(
+                        loop, [&] { return !link->Restart().Pending(); }, "the word", 5000));
+                    r.Button(w)->click();
+                }
+            }
+            ASSERT_TRUE(Await(
+                loop, [&] { return w->RunKind == -1; }, "the run's end", 10000));
+            if (m.when != When::BeforeLaunch) {
+                EXPECT_LE(loop.NowMs() - restartMs, 250);
+            }
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{std::string(kTestSetRestartedText) + "\n" + r.What});
+            ASSERT_TRUE(Await(
+                loop, [&] { return !link->Restart().Pending(); }, "the word", 5000));
+            loop.Advance(2000);  // nothing more comes
+            EXPECT_EQ(messages.Count(), 1u);
+            EXPECT_TRUE(link->Connected);
+            EXPECT_FALSE(emulator.Running());
+            EXPECT_EQ(emulator.StopMask(), 1);
+            const auto codes = emulator.Codes();
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), CmdLaunch) +
+                          std::count(codes.begin(), codes.end(), CmdLaunchPlayback),
+                      0);
+            EXPECT_TRUE(StatusLineSaysConfigurationAgain());
+            ASSERT_TRUE(CloseModule(r.Kind, mrNo));
+        }
+    }
+}
+
+TEST_F(RunEndsUnderBoxes, ARampAfterARestartRunsOnTheConfiguredTestSet) {
+    // The independent source's AC ramp of Ia from 1 A at 1 A/s to 4 A, the current relay's
+    // contact (above 2 A for 20 ms) on input 1, which stops the test set. The test set is
+    // switched off and on before the Start, or 50 ms into the ramp. The fresh test set holds no
+    // configuration: the link sends the window's again, and the test set confirms it, before
+    // the ramp's output goes (for the first time, or again from its start). The ramp is judged
+    // as on a configured test set: stopped by its input at the relay's pick-up, the ramp's
+    // current the relay's; no box, and the status bar says what happened.
+    struct Case {
+        const char* name;
+        bool inRamp;
+    };
+    for (const Case c : {Case{"before the Start", false}, Case{"50 ms into the ramp", true}}) {
+        SCOPED_TRACE(c.name);
+        devices.reset();
+        emulator.Device.Clear();
+        Emulate({"--current-relay"});
+        form->miAnyVect->trigger();
+        gen = Window<TFormGeneral>(mkGeneral);
+        ASSERT_NE(gen, nullptr);
+        ASSERT_TRUE(InputOneStopsTheTestSet(gen));
+        TRegimGeneratorAC& ramp = *gen->Object->RampAC;
+        ramp.StartDiagram->ResetVectors(false);
+        ramp.StartDiagram->Ia.SetValue(1);
+        ramp.EndDiagram->SetNominal();
+        ramp.EndDiagram->Ia.SetValue(4);
+        ramp.dIdt = 1;
+        ramp.dUdt = 100;
+        ramp.dPhiUdt = ramp.dPhiIdt = 1000;
+        gen->TFormGenAC::ShowRampRegime();
+        gen->ShowCurrentKindRamp(true);
+        gen->pageMain->setCurrentWidget(gen->pageGenAC);
+        QApplication::processEvents();
+        messages.Clear();
+        form->stbModule->clear();
+        if (!c.inRamp) {
+            emulator.Restart();
+            ASSERT_TRUE(Await(
+                loop, [&] { return !link->Restart().Pending(); }, "the test set's word", 5000));
+        }
+        std::unique_ptr<Timer> later;
+        if (c.inRamp) {
+            later = std::make_unique<Timer>(50, nullptr, &loop);
+            later->OnTimer = [&] {
+                later->SetEnabled(false);
+                emulator.Restart();
+            };
+        }
+        gen->btStartGenAC->click();
+        if (later) later->SetEnabled(true);
+        ASSERT_TRUE(Await(
+            loop, [&] { return gen->RunKind == -1; }, "the ramp's end", 20000, 5));
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        EXPECT_EQ(emulator.StopMask(), 1);
+        EXPECT_TRUE(link->DeviceStopped);
+        EXPECT_NEAR(ramp.CurrentDiagram->Ia.Value, 2.0, 0.05);
+        EXPECT_TRUE(StatusLineSaysConfigurationAgain());
+        ASSERT_TRUE(CloseModule(mkGeneral, mrNo));
+    }
+}
+
+TEST_F(RunEndsUnderBoxes, ADistancePointAfterARestartIsStoppedByItsInput) {
+    // The distance relay's points (20, 20) Ω, outside its zones, and (6, 6) Ω in Z2 (0.3 s); its
+    // trip input 1 stops the test set, which ends the set at the relay's trip with one box. The
+    // test set is switched off and on 50 ms into the second point, or in the pause before it;
+    // or, each point played as the window's regime ("Режим"), 0.1 s after it reported the
+    // second point's regime loaded, while the window checks it: the point goes again, its
+    // regime downloaded anew. The link sends the window's configuration again, and the test set
+    // confirms it, before the point's output or launch goes: at the relay's trip the test set
+    // stops by its input, and the set ends so, not at Tmax with the point judged on a test set
+    // that never stopped.
+    enum class When { InPoint, InPause, InRegimeCheck };
+    struct Case {
+        const char* name;
+        When when;
+    };
+    for (const Case c : {Case{"50 ms into the second point", When::InPoint},
+                         Case{"in the pause before it", When::InPause},
+                         Case{"in the check of the second point's regime", When::InRegimeCheck}}) {
+        SCOPED_TRACE(c.name);
+        devices.reset();
+        emulator.Device.Clear();
+        Emulate({"--distance"});
+        dist = PrepareDistanceSet({{"20", "20"}, {"6", "6"}});
+        ASSERT_NE(dist, nullptr);
+        ASSERT_TRUE(InputOneStopsTheTestSet(dist));
+        dist->pageMain->setCurrentWidget(dist->pageImpendance);
+        const bool regime = c.when == When::InRegimeCheck;
+        if (regime) {
+            DiagramAsRegime(dist, "Точка");
+            emulator.KeepReceived = true;
+            emulator.ClearLog();
+        }
+        form->stbModule->clear();
+        const TPointKZList& points = dist->Object->Impedance->PointLists[kFaultAB];
+        const size_t loads = emulator.StreamsLoaded().size();
+        messages.Clear();
+        bool restarted = false;
+        int64_t dueMs = -1;
+        Timer watch(1, {}, &loop);
+        watch.OnTimer = [&] {
+            if (restarted) return;
+            bool due = points[0]->Result != kPointNotTested;
+            if (c.when == When::InPoint)
+                due = dist->ImpedanceData->CurrentIndex == 1 && emulator.Running();
+            if (regime) due = emulator.StreamsLoaded().size() == loads + 2;
+            if (dueMs < 0 && due) dueMs = loop.NowMs() + (c.when == When::InPoint ? 50 : 100);
+            if (dueMs >= 0 && loop.NowMs() >= dueMs) {
+                restarted = true;
+                emulator.Restart();
+            }
+        };
+        watch.SetEnabled(true);
+        (regime ? dist->btRegimsImp : dist->btStartImp)->click();
+        ASSERT_TRUE(Await(
+            loop, [&] { return dist->RunKind == -1; }, "the set's end", 60000, 5));
+        EXPECT_TRUE(restarted);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{kDeviceStoppedText});
+        EXPECT_TRUE(link->DeviceStopped);
+        EXPECT_EQ(emulator.StopMask(), 1);
+        EXPECT_FALSE(emulator.Running());
+        EXPECT_TRUE(StatusLineSaysConfigurationAgain());
+        if (regime) {
+            // The second point's regime went twice, and was launched once.
+            const auto codes = emulator.Codes();
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), CmdCompositeRegime), 3);
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), CmdLaunch), 2);
+            EXPECT_EQ(points[0]->Result, kPointPassed);
+        }
+        ASSERT_TRUE(CloseModule(mkDistance, mrNo));
+    }
+}
+
+TEST_F(RunEndsUnderBoxes, APortErrorInARunIsSaidUnderNoWaitOfTheRun) {
+    // The port's driver counts a line error while the run waits (its pause, its question to
+    // the test set) with an output of its point put on: the box is shown at the loop's first
+    // turn under no wait, and the user reads it for 30 s. The run goes on under it to its end,
+    // and the test set is idle before the box is answered. The next Start runs with no box.
+    for (const ModuleRun& m : Modules()) {
+        if (!m.EndsItself) continue;
+        SCOPED_TRACE(m.Name);
+        OpenOnItsDevice(m);
+        if (HasFatalFailure()) return;
+        bool outputSeen = false, injected = false;
+        int64_t lastOnMs = -1, endedMs = -1;
+        const int model = emulator.AddModel([&] {
+            bool on = emulator.Running();
+            for (double e : emulator.Effective()) on = on || e != 0;
+            if (on) lastOnMs = emulator.DeviceMs();
+            outputSeen = outputSeen || on;
+        });
+        Timer watch(1, {}, &loop);
+        watch.OnTimer = [&] {
+            if (!injected && outputSeen && loop.WaitsUnderWay() > 0) {
+                injected = true;
+                link->dComPort.InjectLineError(LineErrorParity, false);
+            }
+            if (injected && endedMs < 0 && m.Ended()) endedMs = loop.NowMs();
+        };
+        watch.SetEnabled(true);
+        messages.Clear();
+        messages.HoldOpen(30000);
+        m.Start();
+        ASSERT_TRUE(Await(
+            loop, [&] { return m.Ended() && messages.Count() >= 1 && !messages.Standing(); },
+            "the run's end and the box", 120000, 5));
+        watch.SetEnabled(false);
+        messages.HoldOpen(0);
+        EXPECT_TRUE(injected);
+        ASSERT_EQ(messages.Texts(), std::vector<std::string>{ComPortErrorText});
+        const auto& box = messages.All()[0];
+        EXPECT_EQ(box.kind, MsgKind::Error);
+        EXPECT_GE(box.closedMs - box.openedMs, 30000);
+        EXPECT_LT(box.openedMs, endedMs);
+        EXPECT_LT(endedMs, box.closedMs);
+        EXPECT_LT(lastOnMs, box.closedMs);
+        EXPECT_FALSE(emulator.Running());
+        emulator.RemoveModel(model);
         NextStartRunsWithNoBox(m);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(CloseModule(m.Kind, mrNo));

@@ -114,6 +114,7 @@ TEST_F(StartupTest, RegimeLibrariesLiveFromCreationUntilTheMainWindowCloses) {
     // A close that the open module's question cancels keeps them.
     form->show();
     form->ModuleCommand(mkGeneral);
+    form->Module(mkGeneral)->ModuleConfig()->NameFider = "изменено";
     messages.Answer(mrCancel);
     EXPECT_FALSE(form->close());
     ASSERT_NE(LibRegimsGeneral, nullptr);

@@ -137,6 +137,7 @@ TEST_F(StayOnTopBoxes, ABoxOverTheProtocolPreviewAndTheMeasuringWindows) {
         Stacked seen;
         OnBox(w.window, seen);
         link->dComPortTriggerLineError(1, false);
+        loop.Advance(20);  // shown from the link's own timer
         ExpectInFront(seen, w.name);
         EXPECT_EQ(seen.Text, "Ошибка COM-порта!") << w.name;
     }

@@ -402,6 +402,14 @@ TEST_F(MirvasAnalyses, EachToolOfTheFunctionsMenuOnARecordAndEachView) {
     EXPECT_NE(harmonicText.find("Наименование кривой: " + ia.Name), std::string::npos);
     EXPECT_NE(harmonicText.find("  3       3.0000"), std::string::npos) << harmonicText;
     GrabToPng(Main(), "mirvas_harmonic_table.png");
+    // Its save dialog starts where the record analysed is.
+    std::string saveStart = "none";
+    harmonicTable->dlgSave = [&](const std::string& folder) {
+        saveStart = folder;
+        return std::pair<std::string, int>{};
+    };
+    EXPECT_FALSE(harmonicTable->miSaveFileClick());
+    EXPECT_EQ(saveStart, records.Path());
     harmonicTable->close();
     FlushEvents();
 

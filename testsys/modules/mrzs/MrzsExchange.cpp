@@ -134,10 +134,11 @@ std::string MrzsCutListsText(const TMrzsCutLists05L& cut) {
 }
 
 std::string MrzsWriteIncompleteText05L(const TMrzsDeviceSettings& s, int written,
-                                       uint16_t unconfirmed) {
+                                       uint16_t unconfirmed,
+                                       const std::map<uint16_t, uint16_t>& before) {
     const size_t total = WriteQueue05L(s).size();
     const std::string lists =
-        MrzsCutListsText(CutLists05L(s, static_cast<size_t>(std::max(written, 0))));
+        MrzsCutListsText(CutLists05L(s, static_cast<size_t>(std::max(written, 0)), before));
     if (lists.empty()) return MrzsWriteIncompleteText(written, int(total), unconfirmed);
     std::string text = "Запись уставок прервана! Устройство приняло " + std::to_string(written) +
                        " из " + std::to_string(total) + " значений. " + lists;
@@ -257,14 +258,17 @@ bool TMrzsExchange::FailureText(const std::string& text) {
     repeat_.clear();
     ShowStatus();
     if (OnActivity) OnActivity({});
+    // The value whose write failed may have been taken all the same (its answer lost on the
+    // way back): what the register holds is not known.
+    const TModbusRequest& r = link_.ModbusRequest;
+    const uint16_t unconfirmed = IsWrite(r.Function) ? r.Start : 0;
+    if (unconfirmed) lists05L_.erase(unconfirmed);
     if (TakeFailureText && TakeFailureText(text)) return true;
-    // A write cut in the middle: what the relay took, and why, in one box. The value whose
-    // write failed may have been taken all the same (its answer lost on the way back).
+    // A write cut in the middle: what the relay took, and why, in one box.
     if (written_ > 0 && written_ < writes_) {
-        const TModbusRequest& r = link_.ModbusRequest;
-        const uint16_t unconfirmed = IsWrite(r.Function) ? r.Start : 0;
-        ShowError((fullWrite05L_ ? MrzsWriteIncompleteText05L(snapshot_, written_, unconfirmed)
-                                 : MrzsWriteIncompleteText(written_, writes_, unconfirmed)) +
+        ShowError((fullWrite05L_
+                       ? MrzsWriteIncompleteText05L(snapshot_, written_, unconfirmed, listsAtWrite_)
+                       : MrzsWriteIncompleteText(written_, writes_, unconfirmed)) +
                   "\n" + text);
         return true;
     }
@@ -362,7 +366,11 @@ bool TMrzsExchange::Validate(const std::vector<uint16_t>& registers, bool firmwa
 void TMrzsExchange::Reply() {
     if (!repeat_.empty()) ShowRepeat({});  // the request that waited was answered
     ++done_;
-    if (IsWrite(link_.ModbusRequest.Function)) ++written_;
+    const TModbusRequest& r = link_.ModbusRequest;
+    if (IsWrite(r.Function)) {
+        ++written_;
+        if (r.Count == 0 && lists05L_.contains(r.Start)) lists05L_[r.Start] = r.Value;
+    }
     if (OnProgress) OnProgress(std::min(done_, total_), total_);
     ShowActivity();
 }
@@ -452,6 +460,7 @@ bool TMrzsExchange::WriteSettings05L(bool showMessage) {
     r.ReplacementRegister = 0;
     Begin(kMrzsWritingText, static_cast<int>(queue.size()), static_cast<int>(queue.size()));
     fullWrite05L_ = true;
+    listsAtWrite_ = lists05L_;
     Send(mfWriteSingle, queue.front(), 0, 8, kWriteTimeOut05L);
     return true;
 }
@@ -506,6 +515,10 @@ void TMrzsExchange::Decode(uint16_t start) {
     // The end of the read: the whole image is there.
     staged_ = object_.Device();
     DecodeImage05L(link_.RegisterImage, staged_);
+    lists05L_.clear();
+    for (uint16_t head : ListHeads05L())
+        for (uint16_t r = head; r < head + ListOf05L(head)->Length; ++r)
+            lists05L_[r] = link_.RegisterImage[r];
     link_.RelayVersion = MrzsFirmwareText(staged_.VerProg);
     object_.Device() = staged_;
     NoteChanges();

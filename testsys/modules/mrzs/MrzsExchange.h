@@ -14,7 +14,9 @@
 //     sent;
 //   - a write that breaks off after the relay took part of it says so, with the link's cause,
 //     in one box: the relay then holds a mixture of old and new settings, and the MRZS-05L's
-//     function lists that the write had cleared and not yet filled again are empty (named);
+//     function lists that the write had cleared and not yet filled again are empty (named), a
+//     list it filled in part named unless its old codes complete it as meant (the codes the
+//     relay held are known from the last read and the writes it confirmed since);
 //   - a read leaves the object as the pages show it (their rules: a delay from its input's
 //     list, a switch of an absent protection off), and where a write would then put a value
 //     back otherwise than the relay holds it (such a delay, a function code or a bit the
@@ -58,9 +60,11 @@ std::string MrzsWriteIncompleteText(int written, int total, uint16_t unconfirmed
 /// emptied none.
 std::string MrzsCutListsText(const TMrzsCutLists05L& cut);
 /// The message of a cut MRZS-05L write of `s` that the relay confirmed `written` values of:
-/// MrzsWriteIncompleteText, or, once the write had emptied lists it fills, what they hold.
+/// MrzsWriteIncompleteText, or, once the write had emptied lists it fills, what they hold
+/// (`before`: the relay's list registers when the write began, where known; CutLists05L).
 std::string MrzsWriteIncompleteText05L(const TMrzsDeviceSettings& s, int written,
-                                       uint16_t unconfirmed = 0);
+                                       uint16_t unconfirmed = 0,
+                                       const std::map<uint16_t, uint16_t>& before = {});
 /// The message that ends a read after which a write would change values the relay holds:
 /// "Данные успешно считаны!" and a line for each (register, the relay's value, the write's).
 std::string MrzsReadChangesText(const std::vector<TMrzsChangedValue>& changed);
@@ -214,7 +218,9 @@ private:
     int done_ = 0, total_ = 0;
     int written_ = 0, writes_ = 0;
     const char* action_ = "";
-    bool fullWrite05L_ = false;               // the write running is the MRZS-05L's whole write
-    std::map<uint16_t, uint16_t> read05M_;    // what an MRZS-05M read got, register by register
-    std::vector<TMrzsChangedValue> changes_;  // what a write after the read would change
+    bool fullWrite05L_ = false;                  // the write running is the MRZS-05L's whole write
+    std::map<uint16_t, uint16_t> lists05L_;      // the MRZS-05L's list registers, where known
+    std::map<uint16_t, uint16_t> listsAtWrite_;  // the same when the write running began
+    std::map<uint16_t, uint16_t> read05M_;       // what an MRZS-05M read got, register by register
+    std::vector<TMrzsChangedValue> changes_;     // what a write after the read would change
 };

@@ -638,7 +638,42 @@ std::vector<uint16_t> ListHeads05L() {
     return heads;
 }
 
-TMrzsCutLists05L CutLists05L(const TMrzsDeviceSettings& s, size_t confirmed) {
+namespace {
+
+/// A list's functions as the relay reads them: its codes up to the first 0, in code order (the
+/// order of a list's functions means nothing to the relay).
+std::vector<uint16_t> ListFunctions(std::vector<uint16_t> codes) {
+    codes.erase(std::find(codes.begin(), codes.end(), uint16_t{0}), codes.end());
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+/// Whether the list at `head`, its `rewritten` slots holding the codes of `s` and the others
+/// what `before` says they held, has the functions `s` gives it; false where a slot's old code
+/// is not known.
+bool CompleteAsMeant(const TMrzsDeviceSettings& s, uint16_t head,
+                     const std::vector<bool>& rewritten,
+                     const std::map<uint16_t, uint16_t>& before) {
+    std::vector<uint16_t> held, meant;
+    for (size_t k = 0; k < rewritten.size(); ++k) {
+        const uint16_t reg = static_cast<uint16_t>(head + k);
+        const uint16_t code = EncodeListRegister05L(s, reg);
+        meant.push_back(code);
+        if (rewritten[k]) {
+            held.push_back(code);
+            continue;
+        }
+        const auto old = before.find(reg);
+        if (old == before.end()) return false;
+        held.push_back(old->second);
+    }
+    return ListFunctions(held) == ListFunctions(meant);
+}
+
+}  // namespace
+
+TMrzsCutLists05L CutLists05L(const TMrzsDeviceSettings& s, size_t confirmed,
+                             const std::map<uint16_t, uint16_t>& before) {
     const std::vector<uint16_t> queue = WriteQueue05L(s);
     std::map<uint16_t, bool> cleared;                 // head → cleared by the first pass
     std::map<uint16_t, std::vector<bool>> rewritten;  // head → slots written since
@@ -664,7 +699,8 @@ TMrzsCutLists05L CutLists05L(const TMrzsDeviceSettings& s, size_t confirmed) {
         const auto written = std::count(slots.begin(), slots.end(), true);
         if (!slots[0])
             cut.Empty.push_back(head);
-        else if (written < static_cast<long>(slots.size()))
+        else if (written < static_cast<long>(slots.size()) &&
+                 !CompleteAsMeant(s, head, slots, before))
             cut.Partial.push_back(head);
     }
     return cut;

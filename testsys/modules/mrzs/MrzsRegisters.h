@@ -118,13 +118,17 @@ std::vector<uint16_t> ListHeads05L();
 /// lists that the write fills (the value after them, which the relay may have taken too,
 /// counted where it clears a list). The first pass clears each list through its first
 /// register; the second writes the codes: a list cleared and not yet written again reads
-/// empty, one written in part holds its first new codes before its old ones.
+/// empty, one written in part holds its first new codes before its old ones. `before` holds
+/// the relay's registers as they were when the write began, where known (a read, and the
+/// writes the relay confirmed since): a list written in part whose old codes complete it as
+/// the write meant (the same functions) is not named; without them every one is.
 struct TMrzsCutLists05L {
     std::vector<uint16_t> Empty;    ///< first registers, in register order
     std::vector<uint16_t> Partial;  ///< the same
     size_t Filled = 0;              ///< the lists the write fills (with at least one code)
 };
-TMrzsCutLists05L CutLists05L(const TMrzsDeviceSettings& s, size_t confirmed);
+TMrzsCutLists05L CutLists05L(const TMrzsDeviceSettings& s, size_t confirmed,
+                             const std::map<uint16_t, uint16_t>& before = {});
 
 // ---- values a write after a read would change ----
 

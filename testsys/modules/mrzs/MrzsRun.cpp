@@ -559,6 +559,7 @@ void TMrzsRun::BeginStep(bool first) {
     if (!redoing_) resent_ = restedAgain_ = false;
     if (!IsReturnKind(o_.StepKind)) sentValue_ = std::numeric_limits<double>::quiet_NaN();
     startLooked_ = false;
+    holding_ = false;
     closedAtStart_.clear();
     phase2From_ = -1;
     phase1Inputs_.clear();
@@ -705,7 +706,9 @@ void TMrzsRun::BeginStep(bool first) {
     }
 
     if (k == 16) {
-        if (!PauseBetweenPhases(name)) return;
+        // The sweep begins once the relay has had its first angle for the pause (the ticks).
+        holding_ = true;
+        exchange_.SetStatusText(kMrzsPauseText);
         StepBusy = false;
     } else if (k == 24) {
         if (StartOutput < 0) {
@@ -717,6 +720,29 @@ void TMrzsRun::BeginStep(bool first) {
         SetTesterOutput(StartOutput, 0);
         StepBusy = false;
     }
+}
+
+bool TMrzsRun::HoldOver() {
+    const TDataModuleCom* link = DataModuleCom;
+    if (lastUnsent_ || (link && link->CreditStartTime() == kStepStartLost)) {
+        // The output the relay is to hold never left the program, or its start will never be
+        // reported: the pause cannot be counted.
+        StepOutputLost();
+        return false;
+    }
+    // The test set's clock stood at least at its time of the output's start when its report
+    // came: counted from that report, the relay has the output for at least the pause.
+    const int64_t from = link ? link->CreditStartArrivedMs() : std::llround(stepStart_ * 1000);
+    const double pause =
+        std::isfinite(o_.TPauseStep) ? std::clamp(o_.TPauseStep, 0.0, kMaxPause) : 0;
+    if (from < 0 || AppLoop().NowMs() < from + std::llround(pause * 1000)) return false;
+    holding_ = false;
+    std::string name;
+    o_.GetStepName(name);
+    exchange_.SetStatusText(name);
+    o_.Trips.ClearTrips();
+    o_.Tripped = false;
+    return true;
 }
 
 bool TMrzsRun::PauseBetweenPhases(const std::string& name) {
@@ -783,6 +809,7 @@ void TMrzsRun::tmTimePnTimer() {
         StepNotFromRest();
         return;
     }
+    if (holding_ && !HoldOver()) return;
     CaptureTrip();
     const TMRZCStepKind k = o_.StepKind;
     const auto alive = alive_;
@@ -1009,7 +1036,8 @@ void TMrzsRun::AbortRun() {
 void TMrzsRun::LinkCut() {
     if (!Running) return;
     if (DataModuleCom) DataModuleCom->MarkLinkLost();
-    CutRun(LinkCutHeadline(), true);
+    // Its headline is decided when the box opens, after the relay got its switches back.
+    CutRun(kNoLinkText, true);
 }
 
 void TMrzsRun::CutRun(const std::string& cause, bool warning) {
@@ -1020,8 +1048,11 @@ void TMrzsRun::CutRun(const std::string& cause, bool warning) {
 
 void TMrzsRun::ShowEndReport(const std::string& restoreFailed) {
     const TEndReport r = std::exchange(report_, {});
-    // A step begun without rest after stops the test set never took: that is what is said.
-    const std::string cause = r.Cause == kRelayNotResetText ? RelayNotResetHeadline() : r.Cause;
+    // Said as the link knows it now: a step begun without rest after stops the test set never
+    // took, a test set silent still and what it may have on.
+    const std::string cause = r.Cause == kRelayNotResetText ? RelayNotResetHeadline()
+                              : r.Cause == kNoLinkText      ? LinkCutHeadline()
+                                                            : r.Cause;
     std::string text;
     for (const std::string* line : {&cause, &r.Step, &restoreFailed})
         if (!line->empty()) text += (text.empty() ? "" : "\n") + *line;

@@ -30,9 +30,11 @@
 // runs it over a list of object files, one after the other, each ending with its protocol.
 //
 // Times: the test set's times (s from its launch) for trips; the loop's clock for the step
-// and run clocks. A ramp goes by a clock of its own, which a tick moves on by its length and by
-// one tick's at most: a tick that comes late, the program busy, steps the ramp no further than
-// one step, and a value is never taken at a coarser one.
+// and run clocks. The pause for which the direction organ holds its first angle before the
+// sweep counts from the test set's report that it applied that output. A ramp goes by a clock of
+// its own, which a tick moves on by its length and by one tick's at most: a tick that comes late,
+// the program busy, steps the ramp no further than one step, and a value is never taken at a
+// coarser one.
 
 #include <functional>
 #include <memory>
@@ -227,6 +229,11 @@ private:
     /// The pause between a step's two phases with the step's `name` shown again after it, the
     /// trips before it dropped; false where the run went meanwhile.
     bool PauseBetweenPhases(const std::string& name);
+    /// Whether the relay has had the step's first output for the pause, counted from the test
+    /// set's report that it applied it (the angle sweep's first angle): then the step's name
+    /// is shown again and the trips of the pause dropped. False while the pause goes on, and
+    /// where the output never reached the test set (the step goes again).
+    bool HoldOver();
     /// Stores the step's result; false where the run ends on a failed result or went meanwhile.
     bool StoredAndGoingOn();
     void FinishStep();
@@ -260,6 +267,7 @@ private:
     bool restedAgain_ = false;             // the step went again: it began without rest
     bool pairAgain_ = false;               // a return step sent its pick-up step again
     bool startLooked_ = false;             // the step's start was looked at
+    bool holding_ = false;                 // the relay has the step's first output for the pause
     std::vector<int> closedAtStart_;       // watched contacts closed at the step's start, open
                                            // at rest
     int restClosed_ = 0;                   // the inputs closed at rest (InputsClosedAtRest)

@@ -13,11 +13,21 @@ namespace {
 constexpr double kMaxPauseMs = 1e6;
 /// A closing seen during the pre-fault regime counts at least this long before the fault.
 constexpr double kPreFaultTripTime = -1e-4;  // [s]
+/// How often the pre-fault regime looks for the test set's report that it applied it, ms.
+constexpr int kPreFaultLookMs = 5;
+/// The longest pre-fault regime counted, s, and the longest wait of its timer, ms.
+constexpr double kLongestPreFault = 1e6;
+constexpr int64_t kLongestWaitMs = 3600000;
 
 }  // namespace
 
 TOvercurrentRun::TOvercurrentRun(TObjOvercurrent& object, TOvercurrentRunView& view)
-    : TRelayRun(object, object.Tripped, view), Object(object), View(view) {}
+    : TRelayRun(object, object.Tripped, view),
+      Object(object),
+      View(view),
+      faultTimer_(kPreFaultLookMs) {
+    faultTimer_.OnTimer = [this] { PreFaultGoesOn(); };
+}
 
 // ---- starting --------------------------------------------------------------------------------
 
@@ -74,6 +84,8 @@ void TOvercurrentRun::SendFirstRegime() {
     if (o.PreFaultTime > 0) {
         o.BuildPreFaultRegime();
         o.PreFaultRegime.SendOutputs(false);
+        faultTimer_.SetInterval(kPreFaultLookMs);
+        faultTimer_.SetEnabled(true);
     } else {
         o.FaultRegime.SendOutputs(false);
         faultSent_ = true;
@@ -82,28 +94,63 @@ void TOvercurrentRun::SendFirstRegime() {
 
 // ---- one point -------------------------------------------------------------------------------
 
+int64_t TOvercurrentRun::FaultDueMs() const {
+    const int64_t preFault = std::llround(std::min(Object.PreFaultTime, kLongestPreFault) * 1000);
+    const TDataModuleCom* link = DataModuleCom;
+    if (!link) return PointStartMs() + preFault;
+    // The test set's clock stood at least at its time of the pre-fault regime's start when
+    // its report came: counted from that report, the pre-fault regime runs on the test set
+    // for at least its time, and longer only by the way of the report and of the fault.
+    const int64_t reported = link->CreditStartArrivedMs();
+    return reported < 0 ? -1 : reported + preFault;
+}
+
+bool TOvercurrentRun::PreFaultGoesOn() {
+    faultTimer_.SetEnabled(false);
+    // Between points, and while the run asks the test set, the point stands still.
+    if (!Running || !PreFaultPhase || faultSent_ || !tmTimePn.Enabled()) return true;
+    if (const TDataModuleCom* link = DataModuleCom;
+        link && link->CreditStartTime() == kStepStartLost) {
+        // The pre-fault regime's start will never be reported: its time cannot be counted.
+        PointOutputLost();
+        return false;
+    }
+    const int64_t due = FaultDueMs();
+    const int64_t left = due < 0 ? kPreFaultLookMs : due - AppLoop().NowMs();
+    if (left > 0) {
+        faultTimer_.SetInterval(static_cast<int>(std::min<int64_t>(left, kLongestWaitMs)));
+        faultTimer_.SetEnabled(true);
+        return true;
+    }
+    return !EndedBySwitch() && SendFault();
+}
+
+bool TOvercurrentRun::SendFault() {
+    TObjOvercurrent& o = Object;
+    // The fault goes on from the phases the pre-fault regime runs at.
+    o.FaultRegime.OutputAngles = o.PreFaultRegime.OutputAngles;
+    if (o.FaultRegime.SendOutputs(true)) {
+        PreFaultPhase = false;
+        faultSent_ = true;
+        faultSentTime_ = static_cast<double>(AppLoop().NowMs() - PointStartMs()) / 1000.0;
+        return true;
+    }
+    // The fault never left the program though the test set reported the pre-fault regime
+    // applied (it runs no output now, or the link went): no trip can be told from the point.
+    PointOutputLost();
+    return false;
+}
+
 bool TOvercurrentRun::PointEnds() {
     TObjOvercurrent& o = Object;
-    if (EndedBySwitch()) return false;
-    if (PreFaultPhase && o.PreFaultTime > 0 && ElapsedTime >= o.PreFaultTime) {
-        // The fault goes on from the phases the pre-fault regime runs at.
-        o.FaultRegime.OutputAngles = o.PreFaultRegime.OutputAngles;
-        if (o.FaultRegime.SendOutputs(true)) {
-            PreFaultPhase = false;
-            faultSent_ = true;
-            faultSentTime_ = ElapsedTime;
-        } else if (const TDataModuleCom* link = DataModuleCom;
-                   !link || !link->OutputAwaitingStart()) {
-            // The fault never left the program though the test set reported the pre-fault
-            // regime applied (it runs no output now, or the link went): no trip can be told
-            // from the point. Before that report the fault waits for it, on a slow line.
-            if (Running) PointOutputLost();
-            return false;
-        }
-    }
+    if (EndedBySwitch() || !PreFaultGoesOn()) return false;
     CheckTrip();
-    const double limit = (std::isfinite(o.MaxTime) ? o.MaxTime : 0) + std::max(o.PreFaultTime, 0.0);
-    return o.Tripped || ElapsedTime >= limit;
+    if (o.Tripped) return true;
+    // The fault's time counts from the fault: a pre-fault regime that a slow line made longer
+    // takes nothing of it.
+    if (!faultSent_) return false;
+    const double limit = std::isfinite(o.MaxTime) ? o.MaxTime : 0;
+    return ElapsedTime >= faultSentTime_ + limit;
 }
 
 double TOvercurrentRun::FaultStartTime() const {
@@ -177,5 +224,6 @@ bool TOvercurrentRun::StorePointResult() {
 
 void TOvercurrentRun::RunEnded() {
     PreFaultPhase = false;
+    faultTimer_.SetEnabled(false);
     View.ShowRunEnded();
 }

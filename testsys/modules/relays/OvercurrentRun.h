@@ -68,7 +68,7 @@ protected:
     void SetUpRun(bool single) override;
     /// A point: test current, markers, trips cleared, timers on, output sent.
     void PreparePoint() override;
-    /// The fault after the pre-fault regime's time; the trip; the time limit.
+    /// The trip; the time limit, which counts from the fault.
     bool PointEnds() override;
     void TakeInTrip() override { CheckTrip(); }
     void StoreResult(bool tripped) override;
@@ -83,7 +83,19 @@ protected:
 private:
     /// Sends the point's first regime and tells the link that a regime runs.
     void SendFirstRegime();
+    /// The pre-fault regime's step (its timer's and the point's): once the test set reported
+    /// it applied the pre-fault regime, the fault goes when the pre-fault regime's time has
+    /// passed since that report. False when the point did not go on (the run ended, or the
+    /// point starts anew).
+    bool PreFaultGoesOn();
+    /// Loop time at which the fault is due (ms); -1 while the test set has not reported the
+    /// pre-fault regime applied.
+    int64_t FaultDueMs() const;
+    /// The fault as a change of the running pre-fault regime; a fault that cannot go makes
+    /// the point go again (false).
+    bool SendFault();
 
+    Timer faultTimer_;
     bool faultSent_ = false;
     double faultSentTime_ = 0;  // [s] elapsed time at which the fault went out
 };

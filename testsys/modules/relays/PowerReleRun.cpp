@@ -205,6 +205,30 @@ void TPowerReleRun::TestNotFromRest() {
     ShowRelayNotReset(what);
 }
 
+bool TPowerReleRun::StopBeforeQuestion() {
+    TDataModuleCom* link = DataModuleCom;
+    if (!link) return true;
+    // The switch-off is a change of the running output, which the line may lose: the stop
+    // takes every output off, and the question waits for the test set's word on it.
+    if (!link->SendStopCommand()) {
+        LinkCut();  // the port failed
+        return false;
+    }
+    link->SetOutputKind(0);
+    Data->RunningAngles.fill(0);  // the test set runs no output after the stop
+    const TStopWord word = PauseAfterStop(
+        link, 0, [](unsigned) { return true; }, [this] { return !Stopped; });
+    if (word == TStopWord::Ended) return false;
+    if (word == TStopWord::NotStopped) {
+        // The line lost every send of the stop: no question stands over the outputs it left on.
+        EndStopNotTaken(TestText(), [this] { StopRun(); });
+        return false;
+    }
+    // The link's polls go on while the question stands, as under the link's own boxes.
+    link->ComTimer.SetEnabled(true);
+    return true;
+}
+
 bool TPowerReleRun::OutputMissing() {
     TDataModuleCom* link = DataModuleCom;
     if (asking_ || !link || !link->OutputReportOverdue(kOutputReportMs)) return false;
@@ -707,12 +731,14 @@ void TPowerReleRun::TickMove(int32_t kind) {
         StartText[static_cast<size_t>(ActiveButton)] = "Стоп";
         Changed(TPrPart::StartButton);
         const int64_t elapsedMs = AppLoop().NowMs() - startMs_;
+        if (!StopBeforeQuestion()) return;
         const int answer =
             AskQuestion(kind == ptkMoveU ? "Реле имеет самоход по напряжению! Продолжать?"
                                          : "Реле имеет самоход по току! Продолжать?",
                         mbYesNo);
         if (Stopped) return;  // the link dropped while the question was open
         if (answer == mrYes && Data->TestIndex < Data->TestCount - 1) {
+            if (DataModuleCom) DataModuleCom->ComTimer.SetEnabled(false);
             startMs_ = AppLoop().NowMs() - elapsedMs;
             tmBlincBt.SetEnabled(true);
             tmTimePn.SetEnabled(true);

@@ -134,6 +134,10 @@ private:
     /// has run the test for its time by its own clock (TestSetConfirmsNoTripInItsTime). False
     /// when the run ended meanwhile or was cut (no answer).
     bool TestSetConfirms(bool inItsTime);
+    /// A creep found: the test set is stopped, and the question whether to go on is asked once
+    /// it took the stop, the link's polls going on under it. False when the run ended
+    /// meanwhile (its Stop, the link cut, the stop never taken: its box said so).
+    bool StopBeforeQuestion();
     /// The output last sent has long waited for the test set's report that it was applied: the
     /// test set is asked, and an output it never took is sent once more. True when the tick
     /// must not go on (sent again, or the run cut).

@@ -136,6 +136,8 @@ protected:
     void ClearPoint();
     /// The point's clock from now, the step timer and the blinking on.
     void StartPointClock();
+    /// Loop time at which the point's clock started (ms).
+    int64_t PointStartMs() const { return startMs_; }
     /// The link knows a regime runs, so that the point's trips are recorded.
     void MarkRegimeActive();
     /// The first closing of the trip input since the point started; null none.

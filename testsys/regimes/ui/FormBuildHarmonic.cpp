@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "graphlib/core/ui/DialogKit.h"
 #include "platform/MessageService.h"
 #include "testsys/regimes/HarmonicLibraryEdit.h"
 #include "testsys/regimes/ui/HarmonicPreviewBox.h"
@@ -100,6 +101,8 @@ TFormBuildHarmonic::TFormBuildHarmonic(TListHarmonic& signal, QWidget* parent)
 
     FillGrid();
     pbPreview->SetSignal(&signal_);
+    // Wide enough for its caption to be read whole in the title bar.
+    setMinimumWidth(DialogKit::TitleBarWidth(*this));
 }
 
 void TFormBuildHarmonic::FillGrid() {

@@ -433,7 +433,7 @@ namespace {
 /// are no commands (a mask 08 is no stop).
 bool SendConfigMessage(const Bytes& message, const char* failureText) {
     try {
-        DataModuleCom->SendBytes(message);
+        DataModuleCom->SendConfiguration(message);
     } catch (const SerialPortError&) {
         // The test set now holds part of the configuration: the user must know.
         ShowError(std::string(ComPortErrorText) + " " + failureText);

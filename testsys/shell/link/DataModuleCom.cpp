@@ -228,17 +228,17 @@ void TDataModuleCom::TimerGetConfigTimer() {
 }
 
 void TDataModuleCom::dComPortTriggerLineError(int errorCode, bool lineBreak) {
-    // A box is modal and the loop runs under it: further errors meanwhile purge the buffers
-    // but show no second box on top of the first.
-    auto report = [this](const char* text) {
-        dComPort.FlushInBuffer();
-        dComPort.FlushOutBuffer();
-        if (lineErrorShown_) return;
-        FlagGuard shown(lineErrorShown_);
-        ShowError(text);
-    };
-    if (errorCode != 0) report(ComPortErrorText);
-    if (lineBreak) report(ComPortBreakText);
+    // Both buffers are emptied at once. The box is the link's: it is shown from the link's box
+    // timer, never from the port's handler, under which whatever waited (a run's point with
+    // its output on, a download, a pause) would stand until the box is answered. An error
+    // that comes while a box of its kind is due or open is said by that box.
+    if (errorCode == 0 && !lineBreak) return;
+    dComPort.FlushInBuffer();
+    dComPort.FlushOutBuffer();
+    if (lineErrorShown_) return;
+    if (errorCode != 0) lineErrorDue_ = true;
+    if (lineBreak) lineBreakDue_ = true;
+    boxTimer_.SetEnabled(true);
 }
 
 // ---- operations ----
@@ -255,7 +255,7 @@ void TDataModuleCom::SendStateRequest() {
 void TDataModuleCom::ClearBinaryOutputConfig() {
     if (!Connected) return;
     try {
-        SendBytes(EmptyBinaryOutputConfig());
+        SendConfiguration(EmptyBinaryOutputConfig());
     } catch (const SerialPortError&) {
     }
 }
@@ -263,7 +263,7 @@ void TDataModuleCom::ClearBinaryOutputConfig() {
 void TDataModuleCom::ClearBinaryInputConfig() {
     if (!Connected) return;
     try {
-        SendBytes(EmptyBinaryInputConfig());
+        SendConfiguration(EmptyBinaryInputConfig());
     } catch (const SerialPortError&) {
     }
 }
@@ -391,6 +391,11 @@ int64_t TDataModuleCom::CreditLagMs() const {
     return std::max<int64_t>(0, credit_.StartedMs - credit_.SentMs);
 }
 
+int64_t TDataModuleCom::CreditStartArrivedMs() const {
+    if (credit_.Mode == CreditMark::Kind::Everything || CreditStartTime() < 0) return -1;
+    return credit_.StartedMs;
+}
+
 const TOutputStepDC* TDataModuleCom::OutputStepDCAt(double time) const {
     return StepAt(OutputStepsDC, time);
 }
@@ -463,6 +468,12 @@ bool TDataModuleCom::ConfirmAnswering() {
     const int64_t start = loop_->NowMs();
     while (sent && statusCount_ - statusBefore < answers) {
         if (PortUnusable) {
+            sent = false;
+            break;
+        }
+        // Nothing at all from it (bytes that wait to be read are something): gone.
+        if (replyCount_ == before && dComPort.InBuffUsed() == 0 &&
+            loop_->NowMs() - start >= std::min(SilenceLimitMs, AnswerLimitMs) + loopMs) {
             sent = false;
             break;
         }
@@ -590,6 +601,11 @@ void TDataModuleCom::SendByte(uint8_t b) {
         PutOnLine(b);  // the relay output mask's data byte
         return;
     }
+    // A test set switched off and on gets its configuration again before anything else.
+    if (!silent_ && restart_.DueBefore(b)) {
+        SendBytes(restart_.Configuration());
+        restart_.Sent(counts_.Stops());
+    }
     PutOnLine(b);
     NoteCommandSent(b);
 }
@@ -624,12 +640,13 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
             return;
         case CmdLaunch:
         case CmdLaunchPlayback:
-            startUnreported_ = true;  // its regime start (or run reset) is to come
+            startUnreported_ = true;        // its regime start (or run reset) is to come
+            stops_.OutputsOn(kAllOutputs);  // what the regime plays is its own
             [[fallthrough]];
         case CmdWaveform:
         case CmdWaveformTimed:
         case CmdCompositeRegime:
-            stops_.OutputsOn(kAllOutputs);  // what the regime plays is its own
+            // A stream is loaded, not played: its launch plays it.
             [[fallthrough]];
         case CmdACOutput:
         case CmdDCStep:
@@ -657,23 +674,39 @@ bool TDataModuleCom::PointBeganWithoutStop() const {
 
 void TDataModuleCom::StopBoxTimer() {
     const TStopConfirmation::Box box = stops_.BoxDue();
-    if (box == TStopConfirmation::Box::None && !silentStopDue_) {
+    if (box == TStopConfirmation::Box::None && !silentStopDue_ && !lineErrorDue_ &&
+        !lineBreakDue_) {
         boxTimer_.SetEnabled(false);
         return;
     }
-    // Shown from a timer of its own, not from the report or the check that decided it: the box
-    // is modal, the loop runs under it, and this timer's handler waits meanwhile while the
-    // check's timer and the reports go on. None over another of its own (the next follows
-    // it), none while a run waits for the stop's word (its box is the run's), none in the
-    // middle of a download or a bring-back's silence (a box would hold them, and the test set
-    // would take the rest of a stream for commands).
-    if (showingStopBox_ || stopBoxHolds_ > 0 || Downloading || streaming_) return;
+    // Shown from a timer of its own, not from the report, the port's handler or the check that
+    // decided it: the box is modal, the loop runs under it, and this timer's handler waits
+    // meanwhile while the check's timer and the reports go on. None over another of its own
+    // (the next follows it), none while a run waits for the stop's word (its box is the
+    // run's), none in the middle of a download or a bring-back's silence (a box would hold
+    // them, and the test set would take the rest of a stream for commands), and none while
+    // any wait is under way: it would stand until the box is answered (a run's point with its
+    // output on, its pause): the box comes at the first turn of the loop that holds none.
+    if (showingStopBox_ || stopBoxHolds_ > 0 || Downloading || streaming_ ||
+        loop_->WaitsUnderWay() > 0)
+        return;
     FlagGuard showing(showingStopBox_);
+    if (lineErrorDue_ || lineBreakDue_) {
+        // A port error: both may come of one, in this order.
+        FlagGuard shown(lineErrorShown_);
+        if (std::exchange(lineErrorDue_, false)) ShowError(ComPortErrorText);
+        if (std::exchange(lineBreakDue_, false)) ShowError(ComPortBreakText);
+        return;
+    }
     if (silentStopDue_) {
-        // A stop that ended a run, and a test set that did not answer its check.
+        // A stop that ended a run, and a test set that did not answer its check: what it may
+        // have on, as the link knows it now.
         silentStopDue_ = false;
-        const std::string what = std::exchange(silentStopText_, {});
-        ShowWarning(what.empty() ? std::string(kNoLinkText) : kNoLinkText + ("\n" + what));
+        std::string text = kNoLinkText;
+        if (const std::string on = stops_.OutputsMayBeOnText(); !on.empty()) text += "\n" + on;
+        if (const std::string what = std::exchange(silentStopText_, {}); !what.empty())
+            text += "\n" + what;
+        ShowWarning(text);
         return;
     }
     // The word that a test set said not stopped has stopped comes after the box it follows,
@@ -699,11 +732,13 @@ void TDataModuleCom::StopCheckTimer() {
     now.Ms = loop_->NowMs();
     now.LoopMs = LineLoopMs();
     now.AnswerLimitMs = AnswerLimitMs;
+    now.SilenceLimitMs = SilenceLimitMs;
     now.StallTimeoutMs = StallTimeoutMs;
     now.LineHeld = Downloading || streaming_;
     now.PortUsable = !PortUnusable && dComPort.IsOpen();
     now.Queued = now.PortUsable ? dComPort.OutBuffUsed() : 0;
     now.Replies = replyCount_;
+    now.Arriving = now.PortUsable && dComPort.InBuffUsed() > 0;
     now.StartAwaited = AnyOutputAwaited() || startUnreported_;
     try {
         const TStopConfirmation::Step step = stops_.Tick(now);
@@ -772,6 +807,16 @@ bool TDataModuleCom::AwaitStopWord(const std::function<bool()>& goesOn) {
     return true;
 }
 
+void TDataModuleCom::AwaitStopAnswer() {
+    // The check ends by itself on a silent test set; this bounds a line that keeps it asking.
+    const int64_t limit = 2 * (AnswerLimitMs + LineLoopMs() + kOwnStatusMs);
+    const int64_t start = loop_->NowMs();
+    const uint64_t answers = stops_.Answers();
+    while (stops_.Pending() && stops_.Answers() == answers && !PortUnusable &&
+           loop_->NowMs() - start < limit)
+        loop_->Delay(kStopWordStepMs);
+}
+
 std::string TDataModuleCom::TakeNotStoppedText() {
     if (stops_.BoxDue() != TStopConfirmation::Box::NotStopped) return {};
     return stops_.TakeBoxText();
@@ -792,6 +837,11 @@ void TDataModuleCom::StopStrayRegime() {
 
 void TDataModuleCom::SendBytes(const Bytes& bytes) {
     for (uint8_t b : bytes) PutOnLine(b);
+}
+
+void TDataModuleCom::SendConfiguration(const Bytes& message) {
+    restart_.NoteConfiguration(message);
+    SendBytes(message);
 }
 
 bool TDataModuleCom::SendStopCommand() {
@@ -1430,19 +1480,25 @@ void TDataModuleCom::TestSetRestarted() {
     stops_.TestSetRestarted();
     // A launch it took before never starts.
     startUnreported_ = false;
-    // A download waiting for its load: what it loaded is gone, the download goes again.
-    if (awaitingLoad_) {
-        loadGone_ = true;
-        return;
+    const TTestSetRestart::Plan plan = restart_.Restarted(
+        {streaming_ || silent_, awaitingLoad_, credit_.Mode != CreditMark::Kind::Everything});
+    if (plan.Cuts == TTestSetRestart::Cut::Load) loadGone_ = true;  // the download goes again
+    if (plan.Cuts == TTestSetRestart::Cut::Point) {
+        // Never judged on the fresh test set, which knows nothing of it: it goes again from a
+        // stop (its configuration before it) as after a report the line lost, and a second
+        // time the run ends with its one box, which says so.
+        credit_.Restarted = restartMet_ = true;
+        ++reportsLostUnasked_;
+        StopForPointAgain();
     }
-    // Between points the next point runs as it would. The point under way is never judged on
-    // the fresh test set, which knows nothing of it: it goes again from a stop as after a
-    // report the line lost, and a second time the run ends with its one box, which says so.
-    if (credit_.Mode == CreditMark::Kind::Everything) return;
-    credit_.Restarted = true;
-    ++reportsLostUnasked_;
-    restartMet_ = true;
-    StopForPointAgain();
+    // Between points: the configuration goes now, and the stop after it confirms it.
+    if (plan.StopNow) SendStopCommand();
+    SayNotice();
+}
+
+void TDataModuleCom::SayNotice() {
+    const std::string text = restart_.TakeNotice();
+    if (!text.empty() && OnLinkNotice) OnLinkNotice(text);
 }
 
 uint8_t TDataModuleCom::Rule(const TStatusReply& r) {
@@ -1450,10 +1506,13 @@ uint8_t TDataModuleCom::Rule(const TStatusReply& r) {
     lastStatusFlags_ = r.Flags;
     if (r.Flags & StatusReceiving) receivingSeenMs_ = loop_->NowMs();
     const TReportCount::StatusCounts counts = counts_.Status(r);
-    if (counts.Restarted)
+    if (counts.Restarted) {
         TestSetRestarted();
-    else
+    } else {
         NoteReportsLost(counts.Lost);
+        // Its count of stops taken shows whether it took the configuration sent again.
+        if (restart_.OnStatus(r.Stops)) SayNotice();
+    }
     if (streams_.Stray(r.Streams, (r.Flags & StatusReceiving) != 0,
                        streaming_ && !bringBack_.Active()))
         bringBack_.NoteOffCourse();

@@ -29,6 +29,7 @@
 #include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/link/TestSetPacking.h"
 #include "testsys/shell/link/TestSetReplies.h"
+#include "testsys/shell/link/TestSetRestart.h"
 #include "testsys/shell/modbus/ModbusLink.h"
 
 /// One change of a binary input.
@@ -207,6 +208,10 @@ public:
     /// The main window hears of the device information and of the configuration report.
     std::function<void(const std::string& text)> OnDeviceInfo;
     std::function<void()> OnConfiguration;
+    /// The main window's status bar hears what the link did by itself that the user should
+    /// know, without a box over a running series: a test set switched off and on, and its
+    /// configuration sent again and confirmed.
+    std::function<void(const std::string& text)> OnLinkNotice;
     /// The measuring windows' panels (set while they exist): the multimeter's value; one panel
     /// of the analog-inputs table (input 1..6, column 0..5: constant, variable, maximum,
     /// minimum, frequency, time); one panel of the angles table (input 1..6 against input 1..6).
@@ -277,6 +282,11 @@ public:
     /// test set's report that it applied it (a slow line); 0 while that report is awaited or
     /// without a point. The test set has run the point for at least the loop time since then.
     int64_t CreditLagMs() const;
+    /// Loop time at which the test set's report that it began the point under way came; -1
+    /// while that report is awaited, or without a point. The test set's own clock stood at
+    /// least at CreditStartTime then: a time counted on the loop from it is no shorter on the
+    /// test set's clock, and longer by at most the way of that report and of the next command.
+    int64_t CreditStartArrivedMs() const;
     /// Drops the test-set link: closes the port; the link counts as lost (MarkLinkLost); a
     /// running regime is aborted.
     void Disconnect();
@@ -302,6 +312,10 @@ public:
     /// Silence after which the test set counts as gone during a run: it reports at least every
     /// 500 ms.
     int AnswerLimitMs = 2000;
+    /// A test set from which nothing at all came since it was asked is gone this much sooner:
+    /// whatever the line's delay, its own statuses leave it silent for 500 ms at most. (One that
+    /// reports but whose answer does not come has AnswerLimitMs.)
+    int SilenceLimitMs = 1200;
     void ShowMultimeterText(const std::string& text);
     /// channel 1..6 (0: every panel); quantity 0..4, 100 time.
     void ShowAnalogInputText(int channel, int quantity, const std::string& text);
@@ -316,6 +330,10 @@ public:
     /// Sends the bytes one by one: a whole message, or the data of a command. Throws
     /// SerialPortError.
     void SendBytes(const Bytes& bytes);
+    /// Sends a configuration message (binary inputs, binary outputs, an analog input's
+    /// settings) as SendBytes does, and keeps it: a test set switched off and on gets the last
+    /// of each kind again (TTestSetRestart). Throws SerialPortError.
+    void SendConfiguration(const Bytes& message);
     /// The stop command alone (StopSent set) while the port is usable: a run's point or step
     /// going again from a stop. False when the port failed.
     bool SendStopCommand();
@@ -392,6 +410,10 @@ public:
     /// Whether the test set was switched off and on in the point under way (its statuses
     /// carry another mark of its start): the run's box of a second time says so.
     bool RestartMet() const { return restartMet_; }
+    /// The test set switched off and on: how often it was found so (a window notes the count
+    /// when it loads a regime: one more, and the regime is gone), and whether the configuration
+    /// sent to it again waits for its word.
+    const TTestSetRestart& Restart() const { return restart_; }
 
     // ---- a test set off the program's course ----
     /// Whether the test set's reports showed a state the program did not ask for: receiving a
@@ -431,6 +453,10 @@ public:
     /// waits went meanwhile. The link's box that the test set did not stop waits as long: it is
     /// the waiting run's to show.
     bool AwaitStopWord(const std::function<bool()>& goesOn = {});
+    /// Waits (the windows alive) until the test set answered the stop under check once: it
+    /// took it, or did not (the stop goes again), or the link is lost. A box that says what
+    /// that stop found is decided after it. Nothing when no stop is being checked.
+    void AwaitStopAnswer();
     /// Loop time the last stop went out (the check's sends again included); 0 before any.
     int64_t LastStopSentMs() const { return lastStopSentMs_; }
     /// While one lives, the link's box that the test set did not stop waits for the run that
@@ -450,6 +476,10 @@ public:
     bool NotStoppedUnsaid() const { return stops_.BoxDue() == TStopConfirmation::Box::NotStopped; }
     /// Whether that box was said (or is due) and the test set not seen idle since.
     bool NotStoppedTold() const { return stops_.NotStoppedTold(); }
+    /// "Могут оставаться включёнными выходы: Ia, Ib, Ic.": the outputs the program put on since
+    /// its last stop the test set confirmed, the test set not seen idle since (a silent test
+    /// set may hold them); empty when none.
+    std::string OutputsMayBeOnText() const { return stops_.OutputsMayBeOnText(); }
     /// The text of that box, for a run that ends on it and shows it as its own; the link then
     /// shows it no more.
     std::string TakeNotStoppedText();
@@ -499,8 +529,10 @@ private:
     void NoteReportsLost(int count);
     /// The test set is stopped at once, and the point under way goes again from that stop.
     void StopForPointAgain();
-    /// A status's counts went back: the test set was switched off and on.
+    /// A status carries another mark of its start: the test set was switched off and on.
     void TestSetRestarted();
+    /// The restart's notice, when due.
+    void SayNotice();
     WaitResult WaitForSpace(size_t bytes, unsigned stepMs, bool checkAbort);
     enum class PortionsResult { Sent, Aborted, Stalled };
     /// Sends the stream in 12-byte portions paced by free output space.
@@ -577,7 +609,7 @@ private:
     void NoteCommandSent(uint8_t code);
     /// The check of a stop: asks, sends the stop again, decides its box.
     void StopCheckTimer();
-    /// Shows the boxes of the stops' checks.
+    /// Shows the link's boxes: a port error's and those of the stops' checks.
     void StopBoxTimer();
     /// The check of a stop that ended a run found the test set silent: said, if asked for.
     void SaySilentStop();
@@ -615,6 +647,9 @@ private:
     std::deque<HeldReply> held_;
     static constexpr size_t kMostHeldReplies = 1024;
     bool streaming_ = false;  // a download procedure runs, its end or abort pause included
+    // A port error's boxes due (shown from the box timer), and one of them open.
+    bool lineErrorDue_ = false;
+    bool lineBreakDue_ = false;
     bool lineErrorShown_ = false;
     bool stateRequested_ = false;
     bool stopOwed_ = false;     // the link was lost: the next report gets the stop command
@@ -658,7 +693,9 @@ private:
     int64_t lastStopSentMs_ = 0;
     TBringBack bringBack_;
     bool noiseMet_ = false;
-    bool restartMet_ = false;   // the test set was switched off and on in the point under way
+    bool restartMet_ = false;  // the test set was switched off and on in the point under way
+    // The configuration it was sent, and what a restart asks of the link.
+    TTestSetRestart restart_;
     bool restartOwed_ = false;  // BringBack stopped the test set: the point goes again
     bool stoppedSinceOutput_ = false;
     // The test set's count of streams begun, and the program's own stream.
@@ -673,8 +710,9 @@ private:
     // The stop's confirmation, and the regimes the program runs.
     TStopConfirmation stops_;
     Timer stopTimer_;
-    // The boxes the checks decide are shown from a timer of their own: the check's timer goes
-    // on under them (a handler waiting under its box is not run again meanwhile).
+    // The boxes the checks decide, and a port error's, are shown from a timer of their own: the
+    // check's timer and the port's handler go on under them (a handler waiting under its box
+    // is not run again meanwhile).
     Timer boxTimer_;
     bool showingStopBox_ = false;
     // A run ended with the stop under check (SayIfSilent): a silent test set is said, with the

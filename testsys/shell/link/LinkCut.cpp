@@ -25,7 +25,9 @@ std::string LinkCutHeadline() {
     // A test set that took no stop is said once, as the run's end.
     if (DataModuleCom && DataModuleCom->NotStoppedUnsaid())
         return DataModuleCom->TakeNotStoppedText();
-    return kNoLinkText;
+    // A silent test set may hold what it had on.
+    const std::string on = DataModuleCom ? DataModuleCom->OutputsMayBeOnText() : std::string();
+    return HeadlineAndWhat(kNoLinkText, on);
 }
 
 std::string LinkCutText(const std::string& what) {
@@ -36,16 +38,16 @@ void ShowLinkCut(const std::string& what) {
     ShowWarning(LinkCutText(what));
 }
 
-std::string OutputLostHeadline() {
+std::string OutputLostHeadline(bool restarted) {
     // A test set that took no stop is said once, as the run's end.
     if (DataModuleCom && DataModuleCom->NotStoppedUnsaid())
         return DataModuleCom->TakeNotStoppedText();
-    if (DataModuleCom && DataModuleCom->RestartMet()) return kTestSetRestartedText;
+    if (restarted || (DataModuleCom && DataModuleCom->RestartMet())) return kTestSetRestartedText;
     return kLineNoiseText;
 }
 
-void ShowOutputLost(const std::string& what) {
-    ShowWarning(HeadlineAndWhat(OutputLostHeadline(), what));
+void ShowOutputLost(const std::string& what, bool restarted) {
+    ShowWarning(HeadlineAndWhat(OutputLostHeadline(restarted), what));
 }
 
 bool ShowDownloadFailed(const TDataModuleCom* link, const std::string& what) {
@@ -104,18 +106,21 @@ TStopWord PauseAfterStop(TDataModuleCom* link, unsigned pauseMs,
 
 std::string StopNotTakenHeadline() {
     TDataModuleCom* link = DataModuleCom;
-    const std::string notStopped =
-        link && link->NotStoppedUnsaid() ? link->TakeNotStoppedText() : kNotStoppedText;
-    return HeadlineAndWhat(kLineNoiseText, notStopped);
+    if (link && link->NotStoppedUnsaid())
+        return HeadlineAndWhat(kLineNoiseText, link->TakeNotStoppedText());
+    // Seen idle since (a stop got through at last): the line's noise is what ended the run.
+    if (link && !link->NotStoppedTold()) return kLineNoiseText;
+    return HeadlineAndWhat(kLineNoiseText, kNotStoppedText);
 }
 
 void EndStopNotTaken(const std::string& what, const std::function<void()>& stopRun) {
     std::optional<TDataModuleCom::StopBoxHold> hold;
     if (DataModuleCom) hold.emplace(*DataModuleCom);
-    // The box is the run's from here, whatever the test set does while the run ends.
-    const std::string headline = StopNotTakenHeadline();
+    // The box is the run's from here, whatever the test set does while the run ends. Its text
+    // is decided once the test set answered the run's last stop: one that took it is stopped.
     stopRun();
-    ShowWarning(HeadlineAndWhat(headline, what));
+    if (DataModuleCom) DataModuleCom->AwaitStopAnswer();
+    ShowWarning(HeadlineAndWhat(StopNotTakenHeadline(), what));
 }
 
 int InputsClosedAtRest(const TDataModuleCom* link) {

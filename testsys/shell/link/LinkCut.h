@@ -20,8 +20,9 @@ inline constexpr const char* kLineNoiseText = "Помехи на линии св
 /// way, and again in the same point (or its report lost there after it).
 inline constexpr const char* kTestSetRestartedText = "Установка была выключена и снова включена!";
 
-/// The first line of a cut run's box: "Нет связи с устройством!", or kLineNoiseText when the
-/// point under way met noise (TDataModuleCom::NoiseMet).
+/// The first lines of a cut run's box: "Нет связи с устройством!" and, on a line of its own,
+/// the outputs the test set may have on still (TDataModuleCom::OutputsMayBeOnText); or
+/// kLineNoiseText when the point under way met noise (TDataModuleCom::NoiseMet).
 std::string LinkCutHeadline();
 /// LinkCutHeadline and, on a line of its own, what was cut (when given).
 std::string LinkCutText(const std::string& what);
@@ -32,10 +33,11 @@ void ShowLinkCut(const std::string& what);
 /// reached the test set twice, though the test set answered each time it was asked: the line
 /// spoils or loses what goes to it, so kLineNoiseText; the link is not lost. The test set
 /// switched off and on in the point (TDataModuleCom::RestartMet) is what kTestSetRestartedText
-/// says instead. A test set that took no stop is said first, as in LinkCutHeadline.
-std::string OutputLostHeadline();
+/// says instead, and so does `restarted`: a regime a window had loaded into the test set, which
+/// it lost by the restart. A test set that took no stop is said first, as in LinkCutHeadline.
+std::string OutputLostHeadline(bool restarted = false);
 /// OutputLostHeadline and, on a line of its own, what was cut, as a warning box.
-void ShowOutputLost(const std::string& what);
+void ShowOutputLost(const std::string& what, bool restarted = false);
 /// The one box of a run whose download failed, not by the user's Cancel: the link cut
 /// (ShowLinkCut) or a load that did not fit twice, the test set answering (ShowOutputLost).
 /// False, nothing said, when neither (a Cancel).
@@ -77,13 +79,14 @@ TStopWord PauseAfterStop(TDataModuleCom* link, unsigned pauseMs,
                          const std::function<bool(unsigned ms)>& pause,
                          const std::function<bool()>& goesOn);
 /// The first lines of the box of a run that ended because the test set took none of the sends
-/// of its stop, though it answered: kLineNoiseText (the line loses what goes to it), then the
-/// link's box that the test set did not stop, with the outputs that may be on when it was not
-/// shown yet.
+/// of its stop, though it answered: kLineNoiseText (the line loses what goes to it), then,
+/// unless the test set was seen idle since, the link's box that the test set did not stop,
+/// with the outputs that may be on when it was not shown yet.
 std::string StopNotTakenHeadline();
 /// Ends a run at a stop the test set took none of: `stopRun` ends it (its stop goes once more),
-/// then one warning box, StopNotTakenHeadline and on a line of its own what was cut. The link's
-/// boxes wait meanwhile: that the test set stopped is said after it.
+/// then, once the test set answered that stop, one warning box, StopNotTakenHeadline and on a
+/// line of its own what was cut. The link's boxes wait meanwhile: that the test set stopped
+/// later is said after it.
 void EndStopNotTaken(const std::string& what, const std::function<void()>& stopRun);
 
 /// The binary inputs closed at rest (bit i = input i+1), for a run about to give the relay its

@@ -1,5 +1,7 @@
 #include "testsys/shell/link/StopConfirmation.h"
 
+#include <algorithm>
+
 #include "testsys/shell/link/LinkCut.h"
 
 namespace {
@@ -12,6 +14,14 @@ bool Runs(const TStatusReply& r) {
     return (r.Flags & StatusRegimeRunning) || r.OutputKind == 1 || r.OutputKind == 2;
 }
 
+/// "Могут оставаться включёнными выходы: Ia, Ib." for the outputs (bit k = Ua..Ic).
+std::string OutputsText(uint8_t outputs) {
+    std::string names;
+    for (int k = 0; k < 6; ++k)
+        if (outputs & (1u << k)) names += std::string(names.empty() ? "" : ", ") + kOutputNames[k];
+    return std::string(kOutputsMayBeOnText) + names + ".";
+}
+
 }  // namespace
 
 void TStopConfirmation::RegimeSent() {
@@ -19,6 +29,23 @@ void TStopConfirmation::RegimeSent() {
     notStoppedSaid_ = false;
     cutRun_ = false;
     check_ = {};
+}
+
+void TStopConfirmation::LinkLost() {
+    cutRun_ = cutRun_ || ownRun_ || check_.Pending || notStoppedTold_;
+    lostOutputs_ = OutputsMayBeOn();
+}
+
+uint8_t TStopConfirmation::OutputsMayBeOn() const {
+    uint8_t outputs = lostOutputs_ | ownOutputs_;
+    if (check_.Pending) outputs |= check_.Outputs;
+    if (notStoppedTold_) outputs |= boxOutputs_;
+    return outputs;
+}
+
+std::string TStopConfirmation::OutputsMayBeOnText() const {
+    const uint8_t outputs = OutputsMayBeOn();
+    return outputs != 0 ? OutputsText(outputs) : std::string();
 }
 
 void TStopConfirmation::StopSent(int64_t nowMs, int stopsKnown) {
@@ -69,6 +96,7 @@ TStopConfirmation::Stop TStopConfirmation::OnStatus(const TStatusReply& r, int64
         else if (notStoppedTold_ && box_ == Box::None)
             box_ = Box::Stopped;
         notStoppedSaid_ = notStoppedTold_ = false;
+        lostOutputs_ = 0;
     }
     return stop;
 }
@@ -95,6 +123,7 @@ void TStopConfirmation::Judge(const TStatusReply& r, int64_t nowMs, int64_t loop
     // the stop left the test set before it took that, and the stop after it: it tells nothing.
     if (startAwaited) return;
     if (afterStop) {
+        ++answers_;
         if (runs)
             check_.Running = true;  // something runs after the stop: it goes again
         else
@@ -102,6 +131,7 @@ void TStopConfirmation::Judge(const TStatusReply& r, int64_t nowMs, int64_t loop
         return;
     }
     if (!answer) return;
+    ++answers_;
     if (check_.Base < 0 && !runs) {
         // No count known yet (the port opened a moment before): its answer tells.
         Confirmed();
@@ -122,6 +152,7 @@ TStopConfirmation::Step TStopConfirmation::Tick(const Now& now) {
     Check& c = check_;
     if (!c.Pending || now.LineHeld) return Step::None;
     if (!now.PortUsable) {
+        lostOutputs_ |= c.Outputs;
         c = {};
         return Step::PortGone;
     }
@@ -150,8 +181,14 @@ TStopConfirmation::Step TStopConfirmation::Tick(const Now& now) {
         return Step::None;
     }
     if (c.Asked) {
-        if (now.Ms - c.AskedMs < now.AnswerLimitMs + now.LoopMs) return Step::None;
-        if (now.StartAwaited) {
+        // Nothing at all came since the requests (bytes that wait to be read are something):
+        // longer than the test set's own statuses ever leave it silent, it is gone.
+        const bool silent = now.Replies == c.RepliesBase && !now.Arriving;
+        const int limit = silent && now.SilenceLimitMs > 0
+                              ? std::min(now.SilenceLimitMs, now.AnswerLimitMs)
+                              : now.AnswerLimitMs;
+        if (now.Ms - c.AskedMs < limit + now.LoopMs) return Step::None;
+        if (now.StartAwaited && !silent) {
             // The answer left the test set after everything it took before the requests: an
             // output or launch of the program's still unreported then never reached it.
             c.Asked = false;
@@ -159,9 +196,10 @@ TStopConfirmation::Step TStopConfirmation::Tick(const Now& now) {
         }
         // No answer in time. A test set that reported nothing is gone (the stop is owed to it
         // when it is back); one that reported lost the answer on the line: asked again, twice.
-        if (now.Replies == c.RepliesBase || ++c.Unanswered > 2) {
+        if (silent || ++c.Unanswered > 2) {
             // What the stop was to end may run on when the test set is back.
             cutRun_ = cutRun_ || c.Outputs != 0 || !c.Opening;
+            lostOutputs_ |= c.Outputs;
             c = {};
             return Step::LinkLost;
         }
@@ -191,9 +229,5 @@ std::string TStopConfirmation::TakeBoxText() {
         case Box::NotStopped:
             break;
     }
-    std::string names;
-    for (int k = 0; k < 6; ++k)
-        if (boxOutputs_ & (1u << k))
-            names += std::string(names.empty() ? "" : ", ") + kOutputNames[k];
-    return std::string(kNotStoppedText) + "\n" + kOutputsMayBeOnText + names + ".";
+    return std::string(kNotStoppedText) + "\n" + OutputsText(boxOutputs_);
 }

@@ -59,8 +59,8 @@ public:
     /// The wait ends without a word (the port failed, the link is dropped).
     void Drop() { check_ = {}; }
     /// The link was lost: a regime found running when it is back may be one of the program's
-    /// runs it cut.
-    void LinkLost() { cutRun_ = cutRun_ || ownRun_ || check_.Pending || notStoppedTold_; }
+    /// runs it cut, and the outputs the program had on may be on still.
+    void LinkLost();
     /// The test set was switched off and on: its count of stops began again.
     void TestSetRestarted() { check_.Base = -1; }
 
@@ -89,9 +89,13 @@ public:
         StartsLost,
     };
     struct Now {
-        int64_t Ms = 0;           ///< the link's loop time
-        int64_t LoopMs = 0;       ///< the line's loop time
-        int AnswerLimitMs = 0;    ///< how long an answer may take on a line without delay
+        int64_t Ms = 0;         ///< the link's loop time
+        int64_t LoopMs = 0;     ///< the line's loop time
+        int AnswerLimitMs = 0;  ///< how long an answer may take on a line without delay
+        /// How long a test set that says nothing at all since it was asked may be silent before
+        /// it counts as gone (it reports at least every 500 ms); 0: AnswerLimitMs.
+        int SilenceLimitMs = 0;
+        bool Arriving = false;    ///< bytes arrived at the port and wait to be read
         int StallTimeoutMs = 0;   ///< how long a stop may stay queued at the port
         bool LineHeld = false;    ///< a download or a bring-back holds the line
         bool PortUsable = false;  ///< the port is open and usable
@@ -104,6 +108,8 @@ public:
     Step Tick(const Now& now);
     /// Whether a stop waits for the test set's word.
     bool Pending() const { return check_.Pending; }
+    /// The answers the checks judged so far: a stop taken, or one the test set did not take.
+    uint64_t Answers() const { return answers_; }
 
     // ---- the boxes ----
     enum class Box {
@@ -120,6 +126,11 @@ public:
     /// Whether the box that the test set did not stop is said (or due) and the test set was
     /// not seen idle since.
     bool NotStoppedTold() const { return notStoppedTold_; }
+    /// The outputs (bit k = Ua..Ic) the test set may have on as the program knows it: those it
+    /// put on since its last stop the test set confirmed, the test set not seen idle since.
+    uint8_t OutputsMayBeOn() const;
+    /// "Могут оставаться включёнными выходы: Ia, Ib, Ic." for OutputsMayBeOn; empty for none.
+    std::string OutputsMayBeOnText() const;
 
     /// How often, at most, the stop goes again to a test set said not stopped.
     static constexpr int kAgainMs = 1000;
@@ -149,6 +160,10 @@ private:
     } check_;
     Box box_ = Box::None;
     uint8_t boxOutputs_ = 0;
+    // The outputs that may be on at a test set that fell silent (or its port went) during a
+    // stop's check, until it is seen idle.
+    uint8_t lostOutputs_ = 0;
+    uint64_t answers_ = 0;
     bool notStoppedSaid_ = false;
     bool notStoppedTold_ = false;
     int64_t lastStopMs_ = 0;  // when the last stop went out

@@ -12,16 +12,6 @@ namespace {
 
 /// The lost port's failure comes from the loop, as soon as it runs again.
 constexpr int kLostPortDelayMs = 1;
-/// Beyond the line's own time for a frame: the loop's turn and the port's buffering.
-constexpr int kGuardMarginMs = 20;
-/// A frame that looks like the answer of a try that got none is dropped this long after the
-/// time a request of its look waits for it.
-constexpr int64_t kOwedDropMs = 60000;
-/// The line's time between a frame of a held request becoming due and its going.
-constexpr int kDeferStepMs = 1;
-/// The time of a try that did not go out.
-constexpr int64_t kNotSent = -1;
-
 /// Milliseconds as seconds with the decimals they need ("27.5", "5.5", "3").
 std::string FormatSeconds(int ms) {
     std::string s = std::to_string(ms / 1000);
@@ -44,11 +34,6 @@ std::string Asked(const TModbusRequest& request) {
     return "запись " + Registers(request.Start, request.Count);
 }
 
-/// Milliseconds of a time-out in ticks.
-int TicksMs(int ticks) {
-    return ticks * TModbusDataPacket::TickMs;
-}
-
 }  // namespace
 
 std::string ModbusRepeatText(const TModbusRequest& request, int attempt, int attempts,
@@ -63,15 +48,16 @@ std::string ModbusWaitText(const TModbusRequest& request, int attempts, int time
            ", до " + FormatSeconds(timeOutMs) + " с";
 }
 
-std::string ModbusAskAgainText(const TModbusRequest& request, int timeOutMs) {
-    return "Повтор запроса (ответы на попытки различаются): " + Asked(request) + ", до " +
-           FormatSeconds(timeOutMs) + " с";
+std::string ModbusAskAgainText(const TModbusRequest& request, bool answersDiffer, int timeOutMs) {
+    return std::string("Повтор запроса (") +
+           (answersDiffer ? "ответы на попытки различаются" : "ответ мог быть на прежний запрос") +
+           "): " + Asked(request) + ", до " + FormatSeconds(timeOutMs) + " с";
 }
 
-std::string ModbusLateAnswerText(const TModbusRequest& owedTo, int waitMs) {
-    const int tenths = (std::max(waitMs, 0) + 99) / 100;  // shown in tenths of a second, up
-    return "Ожидание опоздавшего ответа: " + Asked(owedTo) + ", до " + FormatSeconds(tenths * 100) +
-           " с";
+std::string ModbusAnswersDifferText(const TModbusRequest& request) {
+    return "Ответы устройства на повторы запроса различаются (" + Asked(request) +
+           "): значения в устройстве менялись во время обмена, или линия задерживает ответы. "
+           "Повторите команду.";
 }
 
 int ModbusLineTimeMs(size_t bytes, int baud) {
@@ -90,25 +76,24 @@ TModbusLink::TModbusLink(EventLoop* loop)
     : waitData(loop),
       loop_(loop),
       lostTimer_(kLostPortDelayMs, {}, loop),
-      guard_(loop),
-      defer_(loop),
+      quiet_(loop),
+      checkTimeOut_(loop),
       slow_(ModbusSlowAnswerMs, {}, loop) {
     waitData.OnPacket = [this](const uint8_t* data, size_t size) { waitDataPacket(data, size); };
     waitData.OnTimeout = [this] { waitDataTimeout(); };
     waitData.StrayFrame = [this](const uint8_t* data, size_t size) {
-        return StrayFront(data, size);
+        return answers_.Stray({data, size});
     };
     lostTimer_.OnTimer = [this] { PortLost(); };
-    guard_.OnTimer = [this] { Decide(); };
-    defer_.OnTimer = [this] {
-        defer_.SetEnabled(false);
-        SendFresh();  // held again while an answer of its look is still owed
+    quiet_.OnTimer = [this] {
+        quiet_.SetEnabled(false);
+        Step(answers_.Quiet(), {});
     };
+    checkTimeOut_.OnTimer = [this] { RetryOrFail(true); };
     slow_.OnTimer = [this] {
         slow_.SetEnabled(false);
         if (waitData.Enabled() && OnModbusWaiting)
-            OnModbusWaiting(
-                ModbusWaitText(ModbusRequest, ModbusRetryLimit, TicksMs(waitData.TimeOut)));
+            OnModbusWaiting(ModbusWaitText(ModbusRequest, ModbusRetryLimit, TimeOutMs()));
     };
 }
 
@@ -128,7 +113,7 @@ bool TModbusLink::OpenRelayPort(SerialPort& port, const std::string& path, int b
     try {
         port.Open(path, RelayLineSettings(baud));
         RelayPortFailed = false;
-        owed_.clear();                 // both buffers are empty: what the line owed is gone
+        answers_.Reset();              // both buffers are empty: what the line owed is gone
         lostTimer_.SetEnabled(false);  // what the old port lost is over
     } catch (const SerialPortError&) {
         port.Close();
@@ -147,14 +132,19 @@ void TModbusLink::SetRelayPort(TModbusTransport* port) {
     if (port != ownTransport_.get()) ownTransport_.reset();
     port_ = port;
     if (port_) {
-        port_->SetReceiver(
-            [this](const uint8_t* data, size_t size) { waitData.Receive(data, size); });
+        port_->SetReceiver([this](const uint8_t* data, size_t size) {
+            if (quiet_.Enabled()) WaitQuiet();  // a byte: the line is not quiet yet
+            if (waitData.Enabled())
+                waitData.Receive(data, size);
+            else
+                answers_.Unheard({data, size});
+        });
         port_->SetFailureHandler([this] { MarkPortFailed(); });
     }
 }
 
 void TModbusLink::MarkPortFailed() {
-    owed_.clear();  // what a line that went away owed never comes
+    answers_.ForgetOwed();  // what a line that went away owed never comes
     const bool was = RelayPortFailed;
     RelayPortFailed = true;
     lostTimer_.SetEnabled(true);  // a request outstanding gets no reply now
@@ -185,19 +175,8 @@ int64_t TModbusLink::Now() const {
     return (loop_ ? *loop_ : AppLoop()).NowMs();
 }
 
-TModbusLink::TOwedAnswer TModbusLink::AnswerLook() const {
-    const TModbusRequest& r = ModbusRequest;
-    TOwedAnswer a;
-    a.Request = r;
-    a.Head = {r.Address, r.Function};
-    if (IsModbusRead(r.Function)) {
-        a.Head.push_back(static_cast<uint8_t>(2 * r.Count + (r.Function == mfDeviceRead ? 2 : 0)));
-    } else {
-        a.Head.push_back(static_cast<uint8_t>(r.Start >> 8));
-        a.Head.push_back(static_cast<uint8_t>(r.Start & 0xFF));
-    }
-    a.Length = static_cast<size_t>(std::max(1, waitData.PacketSize));
-    return a;
+int TModbusLink::TimeOutMs() const {
+    return waitData.TimeOut * TModbusDataPacket::TickMs;
 }
 
 void TModbusLink::SendModbusRequest(const TModbusRequest& request) {
@@ -209,39 +188,25 @@ void TModbusLink::SendModbusRequest(const TModbusRequest& request) {
 }
 
 void TModbusLink::SendFresh() {
-    guard_.SetEnabled(false);
-    defer_.SetEnabled(false);
+    quiet_.SetEnabled(false);
+    checkTimeOut_.SetEnabled(false);
     slow_.SetEnabled(false);
-    if (!sentAt_.empty()) OweUnanswered();  // a request dropped before its answer stood
-    // An answer of this look still owed to an earlier request would pass for this one's: the
-    // request waits until it came or can no longer come.
-    const int64_t now = Now();
-    const TOwedAnswer look = AnswerLook();
-    int64_t until = 0;
-    const TOwedAnswer* owedTo = nullptr;
-    for (const TOwedAnswer& o : owed_)
-        if (o.WaitUntil > now && o.Looks(look) && o.WaitUntil > until) {
-            until = o.WaitUntil;
-            owedTo = &o;
-        }
-    if (owedTo && !RelayPortFailed) {
-        if (OnModbusWaiting)
-            OnModbusWaiting(ModbusLateAnswerText(owedTo->Request, static_cast<int>(until - now)));
-        heldBack_ = true;
-        waitData.Listen();  // what comes meanwhile is the owed answer, or nothing of ours
-        defer_.SetInterval(static_cast<int>(until - now));
-        defer_.SetEnabled(true);
-        return;
-    }
-    if (std::exchange(heldBack_, false) && OnModbusWaiting) OnModbusWaiting({});  // it goes now
-    if (waitData.TimeOut * TModbusDataPacket::TickMs > ModbusSlowAnswerMs) slow_.SetEnabled(true);
+    answers_.Begin(ModbusAnswerLook(ModbusRequest, static_cast<size_t>(waitData.PacketSize)));
+    if (TimeOutMs() > ModbusSlowAnswerMs) slow_.SetEnabled(true);
     waitData.SetEnabled(true);
     SendTry();
 }
 
 void TModbusLink::SendTry() {
-    guard_.SetEnabled(false);
+    quiet_.SetEnabled(false);
     if (ModbusRetries > 0) slow_.SetEnabled(false);
+    if (answers_.Checking()) {
+        // What comes may be any try's answer: the frames are heard until the check's time-out.
+        waitData.Listen();
+        checkTimeOut_.SetEnabled(false);  // counted afresh from this try
+        checkTimeOut_.SetInterval(TimeOutMs());
+        checkTimeOut_.SetEnabled(true);
+    }
     RxSize = 0;
     RxBuffer.fill(0);
     if (RelayPortFailed) {
@@ -250,8 +215,7 @@ void TModbusLink::SendTry() {
     }
     const std::vector<uint8_t> frame =
         BuildModbusFrame(ModbusRequest, DeviceWordValue, WriteValues);
-    sentAt_.push_back(kNotSent);  // a try that does not go out gets no answer: its time-out
-    if (frame.empty()) return;    // beyond the buffers: not sent, the time-out fails it
+    if (frame.empty()) return;  // beyond the buffers: not sent, the time-out fails it
     std::copy(frame.begin(), frame.end(), TxBuffer.begin());
     TxSize = static_cast<int>(frame.size());
     if (!port_ || !port_->IsOpen()) {
@@ -259,13 +223,12 @@ void TModbusLink::SendTry() {
         return;
     }
     if (port_->OutFree() < frame.size()) return;
-    port_->FlushInput();  // bytes of an earlier, late reply would spoil this one
+    port_->FlushInput();   // bytes of an earlier, late reply would spoil this one
+    answers_.Sent(Now());  // before the bytes go: a transport may answer within the write
     if (!port_->Write(frame.data(), frame.size())) {
         port_->Close();
         MarkPortFailed();
-        return;
     }
-    sentAt_.back() = Now();
 }
 
 // ---- reply in ----
@@ -285,72 +248,20 @@ bool TModbusLink::StoreRegisterImage() {
     return true;
 }
 
-size_t TModbusLink::StrayFront(const uint8_t* data, size_t size) {
-    const int64_t now = Now();
-    std::erase_if(owed_, [now](const TOwedAnswer& o) { return o.DropUntil <= now; });
-    // While a request is out, a frame of its own look is its answer; while one is held, none
-    // is out, and a frame of its look is the answer it waits for.
-    const bool out = !defer_.Enabled() && !sentAt_.empty();
-    const TOwedAnswer mine = AnswerLook();
-    bool undecided = false;
-    for (auto o = owed_.begin(); o != owed_.end(); ++o) {
-        if (out && o->Looks(mine)) continue;
-        const size_t k = std::min(size, o->Head.size());
-        if (!std::equal(data, data + k, o->Head.begin())) continue;
-        if (size < o->Head.size() || size < o->Length) {
-            undecided = true;
-            continue;
-        }
-        const size_t length = o->Length;
-        owed_.erase(o);
-        if (defer_.Enabled()) {  // the held request may go now, from the loop
-            defer_.SetInterval(kDeferStepMs);
-            defer_.SetEnabled(true);
-        }
-        return length;
-    }
-    return undecided ? TModbusDataPacket::kUndecided : 0;
-}
-
-void TModbusLink::OweUnanswered() {
-    // The relay answers in order: the frames that came answered the earliest tries. An
-    // unanswered try's answer is waited for until its time-out has passed once more.
-    const int unanswered = static_cast<int>(sentAt_.size()) - answered_;
-    const int timeOutMs = TicksMs(waitData.TimeOut);
-    const TOwedAnswer look = AnswerLook();
-    for (int k = static_cast<int>(sentAt_.size()) - std::max(unanswered, 0);
-         k < static_cast<int>(sentAt_.size()); ++k) {
-        if (sentAt_[size_t(k)] == kNotSent) continue;
-        TOwedAnswer o = look;
-        o.WaitUntil = sentAt_[size_t(k)] + 2 * int64_t{timeOutMs};
-        o.DropUntil = o.WaitUntil + kOwedDropMs;
-        owed_.push_back(std::move(o));
-    }
-    sentAt_.clear();
-    answered_ = 0;
-    good_.clear();
-}
-
 void TModbusLink::StopSequence() {
-    if (!sentAt_.empty()) OweUnanswered();
-    heldBack_ = false;
+    answers_.End();
     waitData.SetEnabled(false);
-    guard_.SetEnabled(false);
-    defer_.SetEnabled(false);
+    quiet_.SetEnabled(false);
+    checkTimeOut_.SetEnabled(false);
     slow_.SetEnabled(false);
 }
 
 void TModbusLink::waitDataPacket(const uint8_t* data, size_t size) {
-    if (defer_.Enabled()) {  // nothing of ours is out: not an answer
-        waitData.Listen();
-        return;
-    }
-    if (sentAt_.empty()) {
+    if (!answers_.Out()) {
         waitData.SetEnabled(false);
         return;
     }
     slow_.SetEnabled(false);
-    ++answered_;
     const std::vector<uint8_t> frame(data, data + size);
     bool good = size <= RxBuffer.size() &&
                 CheckModbusReplyBytes(ModbusRequest, frame) == ModbusReplyFault::None;
@@ -358,50 +269,69 @@ void TModbusLink::waitDataPacket(const uint8_t* data, size_t size) {
     if (good && IsModbusRead(ModbusRequest.Function) && ModbusRequest.Variant == 1)
         good = size_t{ModbusRequest.Start} + ModbusReplyWordCount(frame, ModbusRequest.Function) <=
                RegisterImage.size();
-    if (good) good_.push_back(frame);
-    if (good_.empty()) {  // spoilt, and nothing good came for the other tries
-        waitData.SetEnabled(false);
-        RxBuffer.fill(0);
-        RxSize = 0;
-        if (size <= RxBuffer.size()) {
-            std::copy(frame.begin(), frame.end(), RxBuffer.begin());
-            RxSize = static_cast<int>(size);
-        }
-        ModbusRetryOrFail();
-        return;
-    }
-    if (answered_ >= static_cast<int>(sentAt_.size())) {
-        Decide();
-        return;
-    }
-    // Another try may still be answered: the line's time for its frame and the relay's.
-    waitData.Listen();
-    guard_.SetInterval(ModbusLineTimeMs(size_t(TxSize) + size, LineBaud) + ModbusRelayAnswerMs +
-                       kGuardMarginMs);
-    guard_.SetEnabled(true);
+    Step(answers_.Frame(frame, good, Now()), frame);
 }
 
-void TModbusLink::Decide() {
-    guard_.SetEnabled(false);
-    waitData.SetEnabled(false);
-    const std::vector<uint8_t> last = good_.back();
-    const bool alike = std::all_of(good_.begin(), good_.end(),
-                                   [&](const std::vector<uint8_t>& f) { return f == last; });
-    OweUnanswered();
-    if (alike) {
-        Take(last);
-        return;
+void TModbusLink::Step(ModbusAnswerStep step, const std::vector<uint8_t>& frame) {
+    switch (step) {
+        case ModbusAnswerStep::Take:
+            quiet_.SetEnabled(false);
+            checkTimeOut_.SetEnabled(false);
+            waitData.SetEnabled(false);
+            Take(answers_.Answer());
+            return;
+        case ModbusAnswerStep::Listen:
+            Listen();
+            return;
+        case ModbusAnswerStep::Wait:  // the check's time-out runs on
+            waitData.Listen();
+            return;
+        case ModbusAnswerStep::Check:
+            if (!ModbusRequestRepeatable(ModbusRequest)) {
+                FailSequence(ModbusFailedText);
+                return;
+            }
+            if (OnModbusWaiting)
+                OnModbusWaiting(
+                    ModbusAskAgainText(ModbusRequest, answers_.Differing(), TimeOutMs()));
+            SendTry();
+            return;
+        case ModbusAnswerStep::Repeat:
+            waitData.SetEnabled(false);
+            RxBuffer.fill(0);
+            RxSize = 0;
+            if (!frame.empty() && frame.size() <= RxBuffer.size()) {
+                std::copy(frame.begin(), frame.end(), RxBuffer.begin());
+                RxSize = static_cast<int>(frame.size());
+            }
+            RetryOrFail(frame.empty());
+            return;
+        case ModbusAnswerStep::Differ:
+            FailSequence(ModbusAnswersDifferText(ModbusRequest));
+            return;
     }
-    // Which try each answered is not known: the request goes once more, and its answer stands.
-    if (OnModbusWaiting)
-        OnModbusWaiting(ModbusAskAgainText(ModbusRequest, TicksMs(waitData.TimeOut)));
-    SendFresh();
+}
+
+void TModbusLink::Listen() {
+    waitData.Listen();
+    if (!quiet_.Enabled()) listenUntil_ = Now() + TimeOutMs();
+    WaitQuiet();
+}
+
+void TModbusLink::WaitQuiet() {
+    const int lineMs =
+        ModbusLineTimeMs(size_t(TxSize) + size_t(std::max(waitData.PacketSize, 0)), LineBaud);
+    const int64_t left = std::max<int64_t>(1, listenUntil_ - Now());
+    quiet_.SetEnabled(false);  // counted afresh from now
+    quiet_.SetInterval(static_cast<int>(std::min<int64_t>(answers_.QuietMs(lineMs), left)));
+    quiet_.SetEnabled(true);
 }
 
 void TModbusLink::Take(const std::vector<uint8_t>& frame) {
     RxBuffer.fill(0);
     std::copy(frame.begin(), frame.end(), RxBuffer.begin());
     RxSize = static_cast<int>(frame.size());
+    answers_.End();  // what its other tries still owe is owed from now on
     const bool read = IsModbusRead(ModbusRequest.Function);
     if (read && ModbusRequest.Variant == 1) StoreRegisterImage();
     if (read && DecodeReplies && OnModbusDecode) OnModbusDecode(ModbusRequest.Start);
@@ -432,16 +362,18 @@ void TModbusLink::ModbusRetryOrFail() {
 
 void TModbusLink::RetryOrFail(bool timedOut) {
     waitData.SetEnabled(false);
+    quiet_.SetEnabled(false);
+    checkTimeOut_.SetEnabled(false);
     ++ModbusRetries;
     if (ModbusRetries < ModbusRetryLimit && ModbusRequestRepeatable(ModbusRequest)) {
         if (OnModbusWaiting)
             OnModbusWaiting(ModbusRepeatText(ModbusRequest, ModbusRetries + 1, ModbusRetryLimit,
-                                             timedOut, TicksMs(waitData.TimeOut)));
+                                             timedOut, TimeOutMs()));
         waitData.SetEnabled(true);
         SendTry();
         return;
     }
-    FailSequence(ModbusFailedText);
+    FailSequence(answers_.Differing() ? ModbusAnswersDifferText(ModbusRequest) : ModbusFailedText);
 }
 
 void TModbusLink::FailSequence(const std::string& text) {

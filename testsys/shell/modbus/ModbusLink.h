@@ -4,22 +4,14 @@
 // sequence of an MRZS relay. The MRZS window starts a sequence with one request and hears of
 // its end through the hooks.
 //
-// An answer is taken only for the request it answers. A Modbus RTU answer does not name its
-// request, so the link keeps count of the tries it sent and the frames that came for them:
-//   - a try that got no answer in its time-out may still be answered later; until long after,
-//     a frame that looks like its answer (address, function and byte count of a read; address,
-//     function and register of a write) is dropped wherever it comes, unless it looks like the
-//     answer of the request outstanding;
-//   - a request whose answer would look like one still owed to an earlier request does not go
-//     until that answer came or could no longer come (its try's time-out once more), so that
-//     no answer is ever ambiguous between two requests;
-//   - once a request went again, the frames that come are answers to one of its tries: after a
-//     good one the link listens the line's time for another (the frame on the line and the
-//     relay's own answer time); two that differ are not told apart (the relay's registers
-//     changed between the tries, and the line may have held either answer), so the request
-//     goes once more, alone, and its answer stands;
-//   - a request whose tries were all answered, or that went only once, takes its answer at
-//     once, whatever an earlier answer held.
+// An answer is taken only for the request it answers (ModbusAnswerOrder.h holds the rules): a
+// frame is taken at once when it is known to be the request's own, or when every try and every
+// answer still owed of its look came and they are alike. Otherwise, once the line has been
+// quiet for longer than the slowest answer seen, the request goes once more and its values are
+// taken when two answers agree; when none agree the sequence ends with one box, nothing of the
+// request taken. A frame owed to an earlier request is dropped however late it comes. On a good
+// line nothing of this costs a request or a millisecond: every request goes once and its answer
+// is taken as it comes.
 //
 // A relay port that goes away (a hang-up of its device, a send that fails, a port found closed)
 // is marked failed at once, and a sequence then running ends at once with the lost port's
@@ -38,6 +30,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/EventLoop.h"
 #include "platform/SerialPort.h"
+#include "testsys/shell/modbus/ModbusAnswerOrder.h"
 #include "testsys/shell/modbus/ModbusChain.h"
 #include "testsys/shell/modbus/ModbusDataPacket.h"
 #include "testsys/shell/modbus/ModbusRequest.h"
@@ -65,24 +58,20 @@ inline constexpr int ModbusAttempts = 3;
 /// из 3, до 27.5 с").
 std::string ModbusRepeatText(const TModbusRequest& request, int attempt, int attempts,
                              bool timedOut, int timeOutMs);
-/// What a request is shown by when it goes once more because two of its tries were answered
-/// with different values ("Повтор запроса (ответы на попытки различаются): чтение регистров
-/// 1480–1599, до 2.75 с").
-std::string ModbusAskAgainText(const TModbusRequest& request, int timeOutMs);
-/// What a request is shown by while it waits for the late answer still owed to an earlier one
-/// that looks like its own ("Ожидание опоздавшего ответа: чтение регистров 1480–1599, до
-/// 5.5 с").
-std::string ModbusLateAnswerText(const TModbusRequest& owedTo, int waitMs);
+/// What a request is shown by when it goes once more to check its answer: the answers to its
+/// tries differ ("Повтор запроса (ответы на попытки различаются): чтение регистров 512–519, до
+/// 5.5 с"), or the answer that came may be that of an earlier try or request ("Повтор запроса
+/// (ответ мог быть на прежний запрос): чтение регистров 1480–1599, до 2.75 с").
+std::string ModbusAskAgainText(const TModbusRequest& request, bool answersDiffer, int timeOutMs);
+/// The message of a request whose answers to its tries and its check do not agree: nothing of
+/// it was taken.
+std::string ModbusAnswersDifferText(const TModbusRequest& request);
 /// What a first attempt is shown by once it has waited ModbusSlowAnswerMs: what it asks, and
 /// how long it waits at most ("Ожидание ответа: чтение регистров 64–98, попытка 1 из 3, до
 /// 27.5 с").
 std::string ModbusWaitText(const TModbusRequest& request, int attempts, int timeOutMs);
 /// An answer later than this is shown as awaited (the relay answers in milliseconds).
 inline constexpr int ModbusSlowAnswerMs = 2000;
-/// The relay's own time to answer, beyond the line's time for the frames: after a good answer
-/// to a request that went again, the link listens this long (and the line's time) for the
-/// answer of another try.
-inline constexpr int ModbusRelayAnswerMs = 500;
 
 /// Milliseconds a frame of `bytes` takes on the line at `baud` (8N1), with the silence that ends
 /// it.
@@ -132,7 +121,7 @@ public:
     bool RelayPortFailed = false;
     /// The relay port as the user knows it, named by the lost port's message.
     std::string RelayPortName;
-    /// The relay line's speed (OpenRelayPort), which bounds the wait for a late answer.
+    /// The relay line's speed (OpenRelayPort): the line's own time for a frame.
     int LineBaud = RelayPortDefaultBaud;
 
     std::array<uint8_t, ModbusTxBufferSize> TxBuffer{};  ///< the frame last built
@@ -183,10 +172,8 @@ public:
     /// A read ended well: true when the receiver says it in a box of its own (what it adds to
     /// "Данные успешно считаны!"), false or empty to let the link show the message.
     std::function<bool()> OnModbusReadDone;
-    /// A request waits long for its answer (ModbusWaitText), goes again (ModbusRepeatText,
-    /// ModbusAskAgainText) or waits for an answer owed to an earlier one before it goes
-    /// (ModbusLateAnswerText): shown until its answer (OnModbusReply) or the end of its
-    /// sequence.
+    /// A request waits long for its answer (ModbusWaitText) or goes again (ModbusRepeatText,
+    /// ModbusAskAgainText): shown until its answer (OnModbusReply) or the end of its sequence.
     std::function<void(const std::string& text)> OnModbusWaiting;
 
     // ---- operations ----
@@ -204,16 +191,18 @@ public:
     /// otherwise ends the sequence with ModbusFailedText.
     void ModbusRetryOrFail();
     /// waitData's packet handler: a frame for one of the tries of the request outstanding. A
-    /// good one is stored, checked and chained once it is known to stand (see the head of this
-    /// file); a spoilt one goes again or ends the sequence.
+    /// good one is stored and chained once it is known to be the request's answer (see the head
+    /// of this file); a spoilt one goes again or ends the sequence.
     void waitDataPacket(const uint8_t* data, size_t size);
     /// waitData's time-out handler.
     void waitDataTimeout();
     /// Drops the sequence running: nothing more is sent or waited for (its window went away).
     void StopSequence();
-    /// A request waits for its answer, for the answer of another of its tries, or for an answer
-    /// still owed to an earlier request before it goes.
-    bool Waiting() const { return waitData.Enabled() || guard_.Enabled() || defer_.Enabled(); }
+    /// A request waits for its answer, for the line to be quiet before its check, or for the
+    /// check's answer.
+    bool Waiting() const {
+        return waitData.Enabled() || quiet_.Enabled() || checkTimeOut_.Enabled();
+    }
 
     /// The hourglass cursor: on while a sequence runs. The link holds the program's busy cursor
     /// (platform/BusyCursor.h) from the start of a sequence to its end.
@@ -241,31 +230,20 @@ private:
     bool StoreRegisterImage();
 
     // ---- which request a frame answers ----
-    /// An answer a try may still get: what it looks like, until when it may come.
-    struct TOwedAnswer {
-        TModbusRequest Request;     ///< what the try asked
-        std::vector<uint8_t> Head;  ///< the bytes every answer to it begins with
-        size_t Length = 0;          ///< the bytes of such an answer
-        int64_t WaitUntil = 0;      ///< a request whose answer looks the same waits until then
-        int64_t DropUntil = 0;      ///< a frame that looks like it is dropped until then
-        bool Looks(const TOwedAnswer& o) const { return Head == o.Head && Length == o.Length; }
-    };
-    /// What an answer to the request outstanding looks like.
-    TOwedAnswer AnswerLook() const;
     int64_t Now() const;
-    /// Sends a new request, or holds it while an answer of its look is owed to an earlier one.
+    /// Sends a new request.
     void SendFresh();
-    /// Sends a try of the request outstanding.
+    /// Sends a try of the request outstanding (a repeat, or its check).
     void SendTry();
-    /// waitData's StrayFrame: a frame owed to an earlier request at the front of what came.
-    size_t StrayFront(const uint8_t* data, size_t size);
-    /// The tries of the request outstanding that got no frame become owed answers (the latest
-    /// tries: the relay answers in order), and the request's count starts afresh.
-    void OweUnanswered();
-    /// The good answers that came for the tries decide: alike, the last is taken; else the
-    /// request goes once more.
-    void Decide();
+    /// Acts on what the answers say after a frame or a quiet line.
+    void Step(ModbusAnswerStep step, const std::vector<uint8_t>& frame);
+    /// Listens on for frames; the check goes once the line has been quiet.
+    void Listen();
+    /// (Re)starts the wait for a quiet line: from the last byte, bounded by the request's
+    /// time-out from when the listening began.
+    void WaitQuiet();
     void Take(const std::vector<uint8_t>& frame);
+    int TimeOutMs() const;
 
     void Chain();
     void ChainAfterRead();
@@ -277,15 +255,12 @@ private:
     TModbusTransport* port_ = nullptr;
     std::unique_ptr<TModbusTransport> ownTransport_;  // the adapter of a bound SerialPort
     bool busy_ = false;
-    std::optional<::BusyCursor> cursor_;      // open while busy_
-    EventLoop* loop_;                         // nullptr: the program's loop
-    std::vector<TOwedAnswer> owed_;           // answers earlier requests may still get
-    std::vector<int64_t> sentAt_;             // when each try of the request outstanding went
-    int answered_ = 0;                        // frames that came for those tries
-    std::vector<std::vector<uint8_t>> good_;  // the good ones among them
-    Timer lostTimer_;        // fails the outstanding request of a lost port from the loop
-    Timer guard_;            // after a good answer, the line's time for the answer of another try
-    Timer defer_;            // a request held for an answer owed to an earlier one
-    bool heldBack_ = false;  // the request about to go was held (and said so)
-    Timer slow_;             // a first attempt that waits long is shown
+    std::optional<::BusyCursor> cursor_;  // open while busy_
+    EventLoop* loop_;                     // nullptr: the program's loop
+    TModbusAnswerOrder answers_;          // which request and try each frame answers
+    Timer lostTimer_;          // fails the outstanding request of a lost port from the loop
+    Timer quiet_;              // the line quiet long enough: the check goes
+    int64_t listenUntil_ = 0;  // the quiet's bound: the request's time-out from its first frame
+    Timer checkTimeOut_;       // the time-out of a check (waitData listens meanwhile)
+    Timer slow_;               // a first attempt that waits long is shown
 };

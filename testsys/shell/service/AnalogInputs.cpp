@@ -24,7 +24,7 @@ void PutWord(Bytes& out, uint16_t w) {
 void Send(const Bytes& message) {
     if (!DataModuleCom || message.empty()) return;
     try {
-        DataModuleCom->SendBytes(message);
+        DataModuleCom->SendConfiguration(message);
     } catch (const SerialPortError&) {
     }
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "graphlib/core/ui/DialogKit.h"
 #include "testsys/regimes/DownloadProgress.h"
 #include "testsys/shell/link/DataModuleCom.h"
 
@@ -37,9 +38,12 @@ TFormMessage::TFormMessage()
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kDownloadProgressCaption);
 
+    // Wide enough for the caption to be read whole in the title bar; the gauge and the button
+    // stay centred.
+    const int width = std::max(336, DialogKit::TitleBarWidth(*this));
     pnGauge = new QFrame(this);
     pnGauge->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    pnGauge->setGeometry(8, 8, 320, 18);
+    pnGauge->setGeometry((width - 320) / 2, 8, 320, 18);
     gauge = new QProgressBar(pnGauge);
     gauge->setGeometry(1, 1, 318, 16);
     gauge->setRange(0, 100);
@@ -50,12 +54,12 @@ TFormMessage::TFormMessage()
         "QProgressBar::chunk { background: #0000ff; }");
 
     btCancel = new QPushButton("Отменить", this);
-    btCancel->setGeometry((336 - 90) / 2, 34, 90, 25);
+    btCancel->setGeometry((width - 90) / 2, 34, 90, 25);
     connect(btCancel, &QPushButton::clicked, this, &TFormMessage::btCancelClick);
 
     // The client ends 3 pixels below the button.
-    setFixedWidth(336);
-    resize(336, btCancel->geometry().bottom() + 1 + 3);
+    setFixedWidth(width);
+    resize(width, btCancel->geometry().bottom() + 1 + 3);
     setMinimumHeight(height());
 }
 

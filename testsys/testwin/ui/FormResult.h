@@ -199,6 +199,23 @@ public:
     /// answered: the run stops as AbortRun stops it, the link stays up, and one box says what
     /// the line did (ShowOutputLost).
     void EndOutputLost();
+    /// The run's regime is loaded into the test set (its download reported loaded): from now
+    /// on a test set switched off and on has taken it.
+    void NoteRegimeLoaded();
+    /// The run's regime is no more one that a restart ends the run for: a point's own regime,
+    /// which goes again with its download.
+    void ForgetRegimeLoaded() { loadedAtRestarts_ = -1; }
+    /// Whether the run's regime loaded into the test set is gone: the test set was switched
+    /// off and on since it reported the load.
+    bool RegimeGone() const;
+    /// A regime of the run loaded into the test set (being checked after its download, playing,
+    /// or waiting for its launch) that the test set, switched off and on since, holds no more:
+    /// it cannot go again without its download, and the run ends at once with one box that
+    /// says the restart. True when it ended so.
+    bool EndIfRegimeGone();
+    /// The wait after a download before the test set's statuses are looked at for the regime
+    /// loaded: it ends early when the run ends or the regime is gone (RegimeGone).
+    void AwaitLoadCheck(int32_t kind);
     /// What a run that the link cut was running: the page's regime, and the step of a launched
     /// composite regime that the test set was at; empty when idle.
     virtual std::string CutRunText() const;
@@ -320,9 +337,12 @@ protected:
     bool AskTestSet(const std::function<bool()>& ask, bool& over);
 
 private:
-    /// AbortRun and EndOutputLost: the run stops without its result, and one box names what
-    /// was cut, saying the link lost (marked so) or the output lost.
-    void EndCutRun(bool linkLost);
+    /// What cut a run: the link lost, the line (an output or a report it lost), or the test set
+    /// switched off and on with the run's regime loaded.
+    enum class TRunCut { Link, Line, Restart };
+    /// AbortRun, EndOutputLost and EndIfRegimeGone: the run stops without its result, and one
+    /// box names what was cut, saying what cut it (the link marked lost when it was the link).
+    void EndCutRun(TRunCut by);
     void BuildResultLevel();
     void BuildGraphMenus();
     QGroupBox* KindBox(const QString& title, QComboBox*& combo);
@@ -338,7 +358,10 @@ private:
     void SetRunControls(int32_t kind);
     void EnableKindControls(int32_t kind, bool enabled);
     void ShowRunButton(const char* caption, bool red);
+    /// Downloads the regime of `kind`; a download that failed stops the run, then says why.
     bool DownloadRegime(int32_t kind);
+    /// The regime downloaded: armed for its launch once the test set reports it loaded; else
+    /// the run stops, then says why.
     void ArmAfterDownload(int32_t kind);
     void BuildResult(int32_t kind);
     QWidget* PreviewView(TPoleCreate* graph) const;
@@ -391,6 +414,9 @@ private:
     // The test set is asked (at a ramp's end, for an output it has not reported, before a
     // Stop): the ticks wait.
     bool confirming_ = false;
+    // The test set's restarts the link had found when the run's regime was loaded into it;
+    // -1 while the run holds none there.
+    int64_t loadedAtRestarts_ = -1;
     // The launch of the loaded regime (its command, 0 none yet) and the loop time it went.
     uint8_t launchCommand_ = 0;
     int64_t launchSentMs_ = 0;

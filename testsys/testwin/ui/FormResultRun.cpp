@@ -44,8 +44,10 @@ namespace {
 
 /// The wait between the state request and a launch, and after a stop, ms.
 constexpr uint16_t kLaunchWaitMs = 110;
-/// The wait after a download, before the loaded regime is checked, ms.
-constexpr uint16_t kAfterDownloadMs = 1100;
+/// The wait after a download, before the loaded regime is checked, and the slices it is
+/// waited in, ms.
+constexpr int64_t kAfterDownloadMs = 1100;
+constexpr uint16_t kAfterDownloadSliceMs = 10;
 /// An output whose applied (or started) report has not come for this long makes the run ask
 /// the test set.
 constexpr int kOutputReportMs = 1500;
@@ -149,6 +151,7 @@ void TFormResult::btStopRegimsClick() {
 }
 
 void TFormResult::LaunchPressed(int32_t kind) {
+    if (EndIfRegimeGone()) return;
     ShowRunButton(kStopCaption, true);
     if (kind == prkDigram) {
         LaunchRun(CmdLaunchPlayback, Digram ? &Digram->Trips : nullptr);
@@ -293,6 +296,7 @@ void TFormResult::PrepareGeneralRun() {
     resent_ = false;
     rampRestarted_ = false;
     launchCommand_ = 0;
+    loadedAtRestarts_ = -1;
     // The run's trips are the changes the test set sees once it has applied its first output
     // (or started the regime it plays).
     link->CreditFromNextOutput();
@@ -333,10 +337,8 @@ void TFormResult::PrepareGeneralRun() {
                 SendRampStep([this] { RegimGeneratorDC->CurrentDiagram->SendOutputs(false); });
             return;
         case prkHarmonic: {
-            if (!DownloadRegime(kind)) {
-                StopRun(false);
-                return;
-            }
+            if (!DownloadRegime(kind)) return;
+            NoteRegimeLoaded();
             ShowRunButton(kStopCaption, true);
             link->RegimeActive = true;
             StartRunTimers();
@@ -345,10 +347,8 @@ void TFormResult::PrepareGeneralRun() {
         case prkDigram:
         case prkComposite:
         case prkVectorACRegime:
-            if (!DownloadRegime(kind)) {
-                StopRun(false);
-                return;
-            }
+            if (!DownloadRegime(kind)) return;
+            NoteRegimeLoaded();
             ArmAfterDownload(kind);
             return;
         default:
@@ -364,6 +364,7 @@ bool TFormResult::DownloadRegime(int32_t kind) {
         // it would run something else.
         TGeneral* entry = UpdateVectDiagramInLibrary();
         if (!entry || !ListRegimsGeneral || ListRegimsGeneral->IndexOfRegime(entry) < 0) {
+            StopRun(false);
             ShowWarning(kNotInCompositeText);
             return false;
         }
@@ -399,26 +400,40 @@ bool TFormResult::DownloadRegime(int32_t kind) {
     activateWindow();
     CloseDownloadProgress();
     if (!sent || link.DownloadAborted) {
-        if (!cancelled) ShowDownloadFailed(&link, CutRunText());
+        // The run stops first: its box stands over no run, with the link's polls going on.
+        const std::string what = CutRunText();
+        StopRun(false);
+        if (!cancelled) ShowDownloadFailed(&link, what);
         return false;
     }
     return true;
 }
 
+void TFormResult::AwaitLoadCheck(int32_t kind) {
+    const int64_t end = AppLoop().NowMs() + kAfterDownloadMs;
+    while (RunKind == kind && !RegimeGone() && AppLoop().NowMs() < end)
+        Delay(kAfterDownloadSliceMs);
+}
+
 void TFormResult::ArmAfterDownload(int32_t kind) {
     TDataModuleCom& link = *DataModuleCom;
-    Delay(kAfterDownloadMs);
-    if (RunKind != kind) return;  // stopped meanwhile
+    AwaitLoadCheck(kind);
+    // Stopped meanwhile, or the test set switched off and on since it took the regime: it
+    // holds nothing, and the restart is what the run's box says.
+    if (RunKind != kind || EndIfRegimeGone()) return;
     const int loaded = kind == prkDigram ? kLoadedWaveform : kLoadedComposite;
     if (link.DownloadAborted || link.OutputKind != loaded) {
-        // The test set did not take the regime: the user learns why nothing runs.
-        if (!link.DownloadAborted) {
+        // The test set did not take the regime: the run stops, then the user learns why
+        // nothing runs, as the link knows it then.
+        const std::string what = CutRunText();
+        const bool aborted = link.DownloadAborted;
+        StopRun(false);
+        if (!aborted) {
             if (link.PortUnusable || !link.Connected)
-                ShowLinkCut(CutRunText());
+                ShowLinkCut(what);
             else
                 ShowError(kNotLoadedText);
         }
-        StopRun(false);
         return;
     }
     if (kind == prkDigram) btStopDG->setEnabled(true);
@@ -463,7 +478,24 @@ void TFormResult::LaunchRun(uint8_t command, TTripContact* trips,
 
 // ---- stop ------------------------------------------------------------------------------------
 
+void TFormResult::NoteRegimeLoaded() {
+    loadedAtRestarts_ = DataModuleCom ? static_cast<int64_t>(DataModuleCom->Restart().Count()) : -1;
+}
+
+bool TFormResult::RegimeGone() const {
+    const TDataModuleCom* link = DataModuleCom;
+    return RunKind != -1 && loadedAtRestarts_ >= 0 && link &&
+           static_cast<int64_t>(link->Restart().Count()) != loadedAtRestarts_;
+}
+
+bool TFormResult::EndIfRegimeGone() {
+    if (!RegimeGone()) return false;
+    EndCutRun(TRunCut::Restart);
+    return true;
+}
+
 void TFormResult::StopRun(bool keep) {
+    loadedAtRestarts_ = -1;
     if (RunKind != -1) {
         tmBlincBt.SetEnabled(false);
         BlinkHold = 0;
@@ -602,6 +634,7 @@ void TFormResult::tmTimePnTimer() {
     if (RunTimePanel)
         RunTimePanel->setText(QString::fromStdString(FormatFixed(runTime_, 3) + " c"));
     UpdateTimedOutputs(runTime_);
+    if (!confirming_ && EndIfRegimeGone()) return;
     if (OutputMissing()) return;
     const double dt = static_cast<double>(elapsedMs_ - prevElapsedMs_) / 1000.0;
     if (RunKind == prkRampAC) StepRampAC(dt);
@@ -992,24 +1025,24 @@ void TFormResult::EndRunByDevice() {
 }
 
 void TFormResult::AbortRun() {
-    EndCutRun(true);
+    EndCutRun(TRunCut::Link);
 }
 
 void TFormResult::EndOutputLost() {
-    EndCutRun(false);
+    EndCutRun(TRunCut::Line);
 }
 
-void TFormResult::EndCutRun(bool linkLost) {
+void TFormResult::EndCutRun(TRunCut by) {
     const bool running = RunKind != -1;
     const std::string what = running ? CutRunText() : std::string();
-    if (running && linkLost && DataModuleCom) DataModuleCom->MarkLinkLost();
+    if (running && by == TRunCut::Link && DataModuleCom) DataModuleCom->MarkLinkLost();
     StopRun(false);
     ClearMeasuringWindows();
     if (!running) return;
-    if (linkLost)
+    if (by == TRunCut::Link)
         ShowLinkCut(what);
     else
-        ShowOutputLost(what);
+        ShowOutputLost(what, by == TRunCut::Restart);
 }
 
 std::string TFormResult::CutRunText() const {

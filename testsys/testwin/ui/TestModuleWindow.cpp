@@ -50,6 +50,21 @@ void DeleteRegimeWorkingCopies(const std::string& workDir) {
     if (LibRegimsGeneral) LibRegimsGeneral->DeleteWorkingCopies(workDir);
 }
 
+bool AppendRegimeLibraries(const std::string& workDir, Bytes& image) {
+    if (LibRegimsGeneral && LibRegimsGeneral->HasWorkingCopies(workDir)) return false;
+    ByteWriter w;
+    for (const Bytes& part : {LibHarmonics ? LibHarmonics->SaveToData() : Bytes(),
+                              LibRegimsGeneral ? LibRegimsGeneral->SaveToData() : Bytes(),
+                              LibProcess ? LibProcess->SaveToData() : Bytes()}) {
+        // Each part's length first, so that bytes cannot move from one library to another.
+        w.I64(static_cast<int64_t>(part.size()));
+        w.Raw(part.data(), part.size());
+    }
+    const Bytes libraries = w.Take();
+    image.insert(image.end(), libraries.begin(), libraries.end());
+    return true;
+}
+
 void ShowModuleWindow(QWidget* window) {
     if (ModuleHost.ShowWindow)
         ModuleHost.ShowWindow(window);

@@ -35,6 +35,9 @@ void SaveRegimeLibraries(const std::string& previous, const std::string& objectF
 void ClearRegimeLibraries();
 /// The working copies of the recorded waveforms not saved go (closed without saving).
 void DeleteRegimeWorkingCopies(const std::string& workDir);
+/// The three libraries as they are written beside the object, appended to `image`; false
+/// while a recorded waveform has a working copy in workDir that no save has taken yet.
+bool AppendRegimeLibraries(const std::string& workDir, Bytes& image);
 
 /// Places a newly opened module window through ModuleHost, or shows it on its own.
 void ShowModuleWindow(QWidget* window);
@@ -48,6 +51,15 @@ public:
     void ClearRunResult() override { self().ClearResult(); }
 
 protected:
+    /// The object with the libraries saved beside it; nothing while a recorded waveform's data
+    /// is in no saved file yet.
+    std::optional<Bytes> ObjectImage() const override {
+        std::optional<Bytes> image = TModuleObjectWindow<Window>::ObjectImage();
+        const auto& w = static_cast<const Window&>(*this);
+        if (!image || !AppendRegimeLibraries(w.WorkDir(), *image)) return std::nullopt;
+        return image;
+    }
+
     /// "<program title> - <title> [<object file>]" as the main window's caption.
     void ShowMainCaption(const std::string& title) {
         TModuleWindow::SetHostCaption(

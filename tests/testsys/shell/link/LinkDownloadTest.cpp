@@ -519,3 +519,40 @@ TEST_F(DownloadFixture, ALoadThatDoesNotFitGoesOnceMoreAndTwiceFailsWithTheTestS
             ASSERT_TRUE(RunBeforeSettled());
         }
 }
+
+TEST_F(DownloadFixture, ATestSetSwitchedOffAndOnInAStreamGetsItsConfigurationOnceTheLineIsFree) {
+    // The test set is switched off and on while a download's stream is on its way: the fresh
+    // test set takes the rest of the stream for commands, and the link brings it back. The
+    // binary inputs the program sent go again, but never into a stream: after the bring-back's
+    // silence, right before its stop, and the download goes again, loaded and playing on a test
+    // set that holds the configuration once more.
+    const Bytes inputs = {CmdStopDeviceInputs, 1, 1, CmdStartDeviceInputs, 0, 0};
+    link->SendConfiguration(inputs);
+    Settle();
+    emulator.LineRate = 9600;
+    const Bytes stream = SineStream(3000);
+    size_t restartedAt = 0;
+    At(1000, [&] {
+        emulator.Restart();
+        restartedAt = emulator.Received().size();
+    });
+    EXPECT_TRUE(link->DownloadWaveform(stream, CmdWaveform));
+    emulator.LineRate = 0;
+    EXPECT_TRUE(emulator.Running());
+    ASSERT_FALSE(emulator.StreamsLoaded().empty());
+    EXPECT_EQ(emulator.StreamsLoaded().back().Check, ReplyChecksum(stream.data(), stream.size()));
+    EXPECT_EQ(emulator.StopMask(), 1);
+    ASSERT_GT(restartedAt, 0u);
+    const Bytes& r = emulator.Received();
+    const auto again = std::search(r.begin() + static_cast<long>(restartedAt), r.end(),
+                                   inputs.begin(), inputs.end());
+    ASSERT_NE(again, r.end());
+    const size_t at = static_cast<size_t>(again - r.begin());
+    // Nothing came for longer than the test set takes to drop a stream (2 s).
+    EXPECT_GT(emulator.ArrivalTime(at) - emulator.ArrivalTime(at - 1),
+              testset::CommandParser{}.StreamTimeoutMs);
+    EXPECT_EQ(r[at + inputs.size()], CmdStop);
+    link->StopOutput();
+    ASSERT_TRUE(RunBeforeSettled());
+    EXPECT_FALSE(link->Restart().Pending());
+}

@@ -765,8 +765,8 @@ TEST_F(ReportsFixture, ARunsPauseRunsFromTheStopTheTestSetTookAndNothingBeginsOv
     // whose reports come 300 ms late. The line loses none, one or two of the stop's sends: the
     // run goes on once the test set took one and the pause has passed since that send, with no
     // box. Lost on all three sends, the test set runs on: the run learns it and ends with the
-    // link's box as its own, which names the outputs that may be on and what was cut; that the
-    // test set stopped follows it once the run's own stop got through.
+    // link's box as its own, which says the line's noise and what was cut, and that the test
+    // set stopped once the run's own stop got through before it opened.
     link->ComTimer.SetEnabled(false);
     constexpr int64_t kPauseMs = 300;
     const auto pause = [](unsigned ms) {
@@ -790,10 +790,10 @@ TEST_F(ReportsFixture, ARunsPauseRunsFromTheStopTheTestSetTookAndNothingBeginsOv
                 EXPECT_TRUE(emulator.Running());
                 EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
                 EndStopNotTaken(CutPointText(1, 2), [&] { link->StopOutput(); });
+                // The run's own stop got through before its box opened: the box says so.
                 EXPECT_EQ(SettledBoxes(),
-                          (std::vector<std::string>{
-                              StopNotTakenBox("Ia, Ib, Ic", "Прервана проверка точки 2 из 2."),
-                              kStoppedAfterAllText}));
+                          std::vector<std::string>{std::string(kLineNoiseText) +
+                                                   "\nПрервана проверка точки 2 из 2."});
                 EXPECT_FALSE(emulator.Running());
                 continue;
             }
@@ -1139,7 +1139,9 @@ TEST_F(ReportsFixture, ThePollsGoOnUnderTheBoxOfARunTheLinkCut) {
         link->OnRegimeAbort = nullptr;
         emulator.RemoveModel(model);
         const auto& cut = messages.All()[0];
-        EXPECT_EQ(cut.text, "Нет связи с устройством!\nПрервана проверка точки 1 из 1.");
+        EXPECT_EQ(cut.text,
+                  "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.\n"
+                  "Прервана проверка точки 1 из 1.");
         EXPECT_EQ(messages.All()[1].text, kCutRunText);
         EXPECT_LT(messages.All()[1].openedMs, cut.closedMs);
         EXPECT_LT(lastOnMs, cut.closedMs);
@@ -1150,10 +1152,12 @@ TEST_F(ReportsFixture, ThePollsGoOnUnderTheBoxOfARunTheLinkCut) {
 
 TEST_F(ReportsFixture, AStopThatEndsARunOnASilentTestSetIsSaidOnce) {
     // A run ends, or the user stops it, and the test set says nothing more: the stop's check
-    // finds it silent about 2 s after the stop, the link counts as lost, and one box says so,
-    // naming what the stop cut. A run that said the link lost in its own box first is not said
-    // again; a stop that ends no run says nothing.
+    // finds it silent, the link counts as lost, and one box says so, naming the outputs the
+    // silent test set may hold and what the stop cut. A run that said the link lost in its own
+    // box first is not said again; a stop that ends no run says nothing.
     link->ComTimer.SetEnabled(false);
+    const std::string lost =
+        "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.";
     struct Case {
         const char* name;
         bool endsRun;
@@ -1161,19 +1165,18 @@ TEST_F(ReportsFixture, AStopThatEndsARunOnASilentTestSetIsSaidOnce) {
         bool runSaysIt;
         std::vector<std::string> boxes;
     };
-    for (const Case& c :
-         {Case{"the user's Stop",
-               true,
-               "Прервана проверка точки 2 из 6.",
-               false,
-               {"Нет связи с устройством!\nПрервана проверка точки 2 из 6."}},
-          Case{"a complete run's end", true, "", false, {"Нет связи с устройством!"}},
-          Case{"the run said it",
-               true,
-               "Прервана проверка точки 2 из 6.",
-               true,
-               {"Нет связи с устройством!\nПрервана проверка точки 2 из 6."}},
-          Case{"no run's end", false, "", false, {}}}) {
+    for (const Case& c : {Case{"the user's Stop",
+                               true,
+                               "Прервана проверка точки 2 из 6.",
+                               false,
+                               {lost + "\nПрервана проверка точки 2 из 6."}},
+                          Case{"a complete run's end", true, "", false, {lost}},
+                          Case{"the run said it",
+                               true,
+                               "Прервана проверка точки 2 из 6.",
+                               true,
+                               {lost + "\nПрервана проверка точки 2 из 6."}},
+                          Case{"no run's end", false, "", false, {}}}) {
         SCOPED_TRACE(c.name);
         emulator.Mute = false;
         ASSERT_TRUE(Await(
@@ -1253,5 +1256,65 @@ TEST_F(ReportsFixture, ATestSetSwitchedOffAndOnIsKnownAtOnceWhateverItsCounts) {
         EXPECT_TRUE(link->Connected);
         link->CreditEverything();
         ASSERT_TRUE(RunBeforeSettled());
+    }
+}
+
+TEST_F(ReportsFixture, ARestartedTestSetGetsItsConfigurationAgainBeforeAnythingElse) {
+    // The program sent the binary inputs (input 1 stops the test set, input 3 starts it), the
+    // binary outputs (output 2 on from the start) and an analog input's function. The test set
+    // is switched off and on while idle, in a point (its output on), and with the stop after
+    // the configuration lost on the line. The link sends the configuration again before
+    // anything else (the stop after it, the point's stop, that stop sent again), the test set
+    // holds it again, and once its count of stops shows that it took it one notice says so;
+    // no box.
+    link->ComTimer.SetEnabled(false);
+    const Bytes inputs = {CmdStopDeviceInputs, 1, 1, CmdStartDeviceInputs, 4, 4};
+    Bytes outputs = EmptyBinaryOutputConfig();
+    outputs[1] = 0x02;
+    const Bytes function = {AnalogInputCommand(0, AnalogInputOn), 1};
+    for (const Bytes& m : {inputs, outputs, function}) link->SendConfiguration(m);
+    std::vector<std::string> notices;
+    link->OnLinkNotice = [&](const std::string& text) { notices.push_back(text); };
+    const std::vector<uint8_t> configuration = {CmdStopDeviceInputs, CmdStartDeviceInputs,
+                                                CmdBinaryOutputConfig, function[0]};
+    struct Case {
+        const char* name;
+        bool inPoint;
+        bool stopLost;
+    };
+    for (const Case c : {Case{"idle", false, false}, Case{"in a point", true, false},
+                         Case{"its stop lost", false, true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RunBeforeSettled());
+        notices.clear();
+        if (c.inPoint) {
+            link->CreditFromNextOutput();
+            SendAC(2.0, false, 0);
+            ASSERT_TRUE(Await(
+                loop, [&] { return link->CreditStartTime() >= 0; }, "the point's output", 3000));
+        }
+        if (c.stopLost) emulator.LoseCommands(CmdStop);
+        emulator.ClearLog();
+        emulator.Restart();
+        EXPECT_EQ(emulator.StopMask(), 0);
+        ASSERT_TRUE(Await(
+            loop, [&] { return !link->Restart().Pending(); }, "the test set's word", 10000));
+        EXPECT_EQ(emulator.StopMask(), 1);
+        EXPECT_EQ(emulator.StartMask(), 4);
+        EXPECT_EQ(emulator.OutputConfig().StartMask, 2);
+        // What the test set took since it was switched on, its state requests aside.
+        std::vector<uint8_t> taken;
+        for (const uint8_t code : emulator.Codes())
+            if (code != CmdStateRequest && code != CmdPoll) taken.push_back(code);
+        std::vector<uint8_t> expected = configuration;
+        if (c.stopLost) expected.insert(expected.end(), configuration.begin(), configuration.end());
+        expected.push_back(CmdStop);
+        EXPECT_EQ(taken, expected);
+        EXPECT_EQ(notices, std::vector<std::string>{std::string(kRestartNoticeText) + " " +
+                                                    kConfigurationAgainText});
+        if (c.inPoint) EXPECT_TRUE(link->PointReportLost());
+        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_TRUE(link->Connected);
+        link->CreditEverything();
     }
 }

@@ -1,6 +1,6 @@
 // The link's rules, each alone: the count of streams, the awaited outputs, the stop's
-// confirmation and the bring-back. The link class keeps the line and hands them its reports;
-// LinkReportsTest tries them together against the emulated test set.
+// confirmation, the bring-back and the restart. The link class keeps the line and hands them its
+// reports; LinkReportsTest tries them together against the emulated test set.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include "testsys/shell/link/ReportCount.h"
 #include "testsys/shell/link/StopConfirmation.h"
 #include "testsys/shell/link/StreamCount.h"
+#include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/link/TestSetRestart.h"
 
 // ---- the count of streams ----
 
@@ -253,12 +255,12 @@ TEST(StopConfirmation, OnlyAStatusSentAfterTheTestSetTookTheStopConfirmsIt) {
         EXPECT_EQ(s.Pending(), !c.confirmed);
         EXPECT_EQ(s.Tick(At(c.at + 10)) == TStopConfirmation::Step::SendStop, c.sentAgain);
     }
-    // No status told anything while the output's report was awaited: the output never reached
-    // the test set, and the requests go again.
+    // Statuses came, but none told anything while the output's report was awaited: the output
+    // never reached the test set, and the requests go again.
     TStopConfirmation a;
     a.StopSent(0, 4);
     a.Tick(At(20));
-    TStopConfirmation::Now late = At(2020);
+    TStopConfirmation::Now late = At(2020, 3);
     late.StartAwaited = true;
     EXPECT_EQ(a.Tick(late), TStopConfirmation::Step::StartsLost);
     EXPECT_EQ(a.Tick(At(2030)), TStopConfirmation::Step::Ask);
@@ -404,6 +406,7 @@ TEST(StopConfirmation, ARegimeNoRunBeganIsStoppedAndSaidOnceItIsOff) {
 
 TEST(StopConfirmation, ASilentTestSetIsLostAndAGonePortOwesTheStop) {
     TStopConfirmation s;
+    s.OutputsOn(0x38);  // Ia, Ib, Ic
     s.StopSent(0, 1);
     // Still queued at the port: statuses meanwhile left the test set before it.
     EXPECT_EQ(s.Tick(At(0, 5, 1)), TStopConfirmation::Step::None);
@@ -411,6 +414,10 @@ TEST(StopConfirmation, ASilentTestSetIsLostAndAGonePortOwesTheStop) {
     EXPECT_EQ(s.Tick(At(1999, 5)), TStopConfirmation::Step::None);
     EXPECT_EQ(s.Tick(At(2000, 5)), TStopConfirmation::Step::LinkLost);
     EXPECT_FALSE(s.Pending());
+    // The outputs it had on may be on still, until it is seen idle.
+    EXPECT_EQ(s.OutputsMayBeOnText(), "Могут оставаться включёнными выходы: Ia, Ib, Ic.");
+    s.OnStatus(Status(false, 1), 2500, 0, false, false);
+    EXPECT_EQ(s.OutputsMayBeOnText(), "");
     // Reports came but not the answer: asked again, twice.
     s.StopSent(3000, 1);
     ASSERT_EQ(s.Tick(At(3000, 5)), TStopConfirmation::Step::Ask);
@@ -422,6 +429,38 @@ TEST(StopConfirmation, ASilentTestSetIsLostAndAGonePortOwesTheStop) {
     gone.PortUsable = false;
     EXPECT_EQ(s.Tick(gone), TStopConfirmation::Step::PortGone);
     EXPECT_FALSE(s.Pending());
+}
+
+TEST(StopConfirmation, NothingAtAllFromTheTestSetIsLossSoonerThanALostAnswer) {
+    // With a silence limit of 1.2 s on a line whose loop time is 300 ms: a test set that sent
+    // nothing at all since it was asked is lost 1.5 s after; one whose bytes wait to be read,
+    // or that reported without answering, has the answer's 2 s.
+    struct Case {
+        const char* name;
+        uint64_t replies;  // at the ticks after the ask
+        bool arriving;
+        TStopConfirmation::Step at1500;
+    };
+    for (const Case& c : {Case{"silent", 5, false, TStopConfirmation::Step::LinkLost},
+                          Case{"bytes waiting", 5, true, TStopConfirmation::Step::None},
+                          Case{"reports, no answer", 6, false, TStopConfirmation::Step::None}}) {
+        SCOPED_TRACE(c.name);
+        TStopConfirmation s;
+        s.StopSent(0, 1);
+        ASSERT_EQ(s.Tick(At(0, 5)), TStopConfirmation::Step::Ask);
+        const auto at = [&](int64_t ms) {
+            TStopConfirmation::Now n = At(ms, c.replies);
+            n.SilenceLimitMs = 1200;
+            n.LoopMs = 300;
+            n.Arriving = c.arriving;
+            return n;
+        };
+        EXPECT_EQ(s.Tick(at(1499)), TStopConfirmation::Step::None);
+        EXPECT_EQ(s.Tick(at(1500)), c.at1500);
+        if (c.at1500 == TStopConfirmation::Step::None) {
+            EXPECT_NE(s.Tick(at(2300)), TStopConfirmation::Step::None);
+        }
+    }
 }
 
 // ---- the bring-back ----
@@ -510,4 +549,102 @@ TEST(BringBack, WhatComesWhileItRunsIsNoNewCourseAndItNeverNests) {
     EXPECT_FALSE(b.Run(silent.Steps()));
     EXPECT_EQ(silent.steps, (std::vector<std::string>{"silence, stop", "stopped", "ask"}));
     EXPECT_FALSE(b.Failed());
+}
+
+// ---- a test set switched off and on ----
+
+TEST(TestSetRestart, TheLastConfigurationOfEachKindGoesAgainInTheOrderLastSent) {
+    // An analog input's function and angle are switched on and off by two commands: each
+    // function and each angle is a kind of its own. The binary inputs sent twice, the last
+    // time cleared: that is what goes again, last.
+    TTestSetRestart r;
+    const Bytes inputs = {CmdStopDeviceInputs, 1, 1, CmdStartDeviceInputs, 4, 4};
+    Bytes outputs = EmptyBinaryOutputConfig();
+    outputs[1] = 0x02;
+    const Bytes part = {AnalogInputCommand(0, AnalogInputOutputs), 0, 0, 0, 0, 0};
+    outputs.insert(outputs.end(), part.begin(), part.end());
+    const Bytes functionOn = {AnalogInputCommand(2, AnalogInputOn), 1};
+    const Bytes functionOff = {AnalogInputCommand(2, AnalogInputOff), 1};
+    const Bytes otherFunction = {AnalogInputCommand(2, AnalogInputOn), 3};
+    const Bytes angle = {AnalogInputCommand(2, AnalogInputOn), 0x05, 1};
+    const Bytes otherInput = {AnalogInputCommand(3, AnalogInputOff), 1};
+    const Bytes stopCondition = {AnalogInputCommand(4, AnalogInputStopCondition), 1, 0x40, 0x81};
+    for (const Bytes& m : {inputs, outputs, functionOn, angle, otherFunction, otherInput,
+                           stopCondition, functionOff, EmptyBinaryInputConfig()})
+        r.NoteConfiguration(m);
+    Bytes expected;
+    for (const Bytes& m : {outputs, angle, otherFunction, otherInput, stopCondition, functionOff,
+                           EmptyBinaryInputConfig()})
+        expected.insert(expected.end(), m.begin(), m.end());
+    EXPECT_EQ(r.Configuration(), expected);
+}
+
+TEST(TestSetRestart, WhatARestartEndsAndWhenTheConfigurationGoes) {
+    // The configuration goes at once, a stop after it, when the line is free; the point's own
+    // stop carries it; a download's stream or wait for its load owes it to the next command
+    // that stops or starts something. Nothing sent before: nothing goes, and the notice is due
+    // at once.
+    using Cut = TTestSetRestart::Cut;
+    struct Row {
+        const char* name;
+        bool configured;
+        TTestSetRestart::Situation s;
+        Cut cut;
+        bool stopNow;
+    };
+    const Row rows[] = {
+        {"idle", true, {}, Cut::None, true},
+        {"idle, nothing sent before", false, {}, Cut::None, false},
+        {"in a point", true, {false, false, true}, Cut::Point, false},
+        {"in a point, nothing sent before", false, {false, false, true}, Cut::Point, false},
+        {"in a download's stream", true, {true, false, true}, Cut::Point, false},
+        {"in a bring-back's silence, between points", true, {true, false, false}, Cut::None, false},
+        {"a load awaited", true, {false, true, true}, Cut::Load, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTestSetRestart r;
+        if (row.configured) r.NoteConfiguration(EmptyBinaryInputConfig());
+        const TTestSetRestart::Plan plan = r.Restarted(row.s);
+        EXPECT_EQ(plan.Cuts, row.cut);
+        EXPECT_EQ(plan.StopNow, row.stopNow);
+        EXPECT_EQ(r.Count(), 1u);
+        for (const uint8_t code : {CmdStop, CmdACOutput, CmdDCStep, CmdLaunch, CmdLaunchPlayback,
+                                   CmdWaveform, CmdWaveformTimed, CmdCompositeRegime})
+            EXPECT_EQ(r.DueBefore(code), row.configured) << int(code);
+        EXPECT_FALSE(r.DueBefore(CmdStateRequest));
+        EXPECT_FALSE(r.DueBefore(CmdPoll));
+        EXPECT_EQ(r.TakeNotice(), row.configured ? "" : kRestartNoticeText);
+    }
+}
+
+TEST(TestSetRestart, OnlyAStopCountedAfterItConfirmsTheConfiguration) {
+    // Sent with the statuses at 255 stops: a status still at 255 left the test set before it
+    // took the stop after it; until one counts past it (0, the count wrapped) every stop goes
+    // after the configuration again, and then the notice says so, once.
+    TTestSetRestart r;
+    r.NoteConfiguration(EmptyBinaryInputConfig());
+    r.Restarted({});
+    r.Sent(255);
+    EXPECT_TRUE(r.Pending());
+    EXPECT_FALSE(r.DueBefore(CmdACOutput));
+    EXPECT_FALSE(r.OnStatus(255));
+    EXPECT_TRUE(r.DueBefore(CmdStop));
+    EXPECT_EQ(r.TakeNotice(), "");
+    r.Sent(255);  // again, with a stop sent again
+    EXPECT_TRUE(r.OnStatus(0));
+    EXPECT_FALSE(r.Pending());
+    EXPECT_FALSE(r.DueBefore(CmdStop));
+    EXPECT_EQ(r.TakeNotice(), std::string(kRestartNoticeText) + " " + kConfigurationAgainText);
+    EXPECT_EQ(r.TakeNotice(), "");
+    // Sent with no count known (the link lost meanwhile): the first status tells the count, a
+    // later one past it confirms. A restart before the word begins everything again.
+    r.Restarted({});
+    r.Sent(-1);
+    EXPECT_FALSE(r.OnStatus(7));
+    r.Restarted({});
+    r.Sent(0);
+    EXPECT_FALSE(r.OnStatus(0));
+    EXPECT_TRUE(r.OnStatus(1));
+    EXPECT_EQ(r.Count(), 3u);
 }

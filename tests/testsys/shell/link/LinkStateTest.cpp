@@ -218,21 +218,42 @@ public:
 
 }  // namespace
 
-TEST_F(LinkFixture, LineErrorsShowOneBoxAtATime) {
+TEST_F(LinkFixture, LineErrorsAreSaidFromTheLinksOwnTurnOneBoxAtATime) {
+    // The port's driver counts a line error; it comes with the next bytes that arrive, in the
+    // port's handler, which may run inside a wait of the program's (a run's point, a pause): the
+    // box is not shown there, where it would hold that wait until answered, but at the first
+    // turn of the loop under no wait. More errors while it stands are said by it.
     ASSERT_TRUE(Connect());
     ReentrantMessages boxes;
     int nested = 0;
+    int64_t shownMs = -1;
     boxes.WhileShown = [&] {
+        if (shownMs < 0) shownMs = loop.NowMs();
         // Two more errors arrive while the first box is open.
-        ++nested;
-        if (nested < 3) link->dComPortTriggerLineError(LineErrorParity, false);
+        if (++nested < 3) link->dComPortTriggerLineError(LineErrorParity, false);
     };
-    link->dComPortTriggerLineError(LineErrorFraming, false);
+    int64_t errorMs = -1;
+    const auto handler = link->dComPort.OnLineError;
+    link->dComPort.OnLineError = [&](int code, bool brk) {
+        if (errorMs < 0) errorMs = loop.NowMs();
+        handler(code, brk);
+    };
+    link->dComPort.InjectLineError(LineErrorFraming, false);
+    const int64_t start = loop.NowMs();
+    loop.Delay(1500);  // a wait of the program's: a report comes within it, and the error
+    ASSERT_GE(errorMs, start);
+    EXPECT_LT(errorMs, start + 1500);
+    EXPECT_TRUE(boxes.Shown.empty());
+    ASSERT_TRUE(Await(
+        loop, [&] { return !boxes.Shown.empty(); }, "the box", 1000));
+    EXPECT_GE(shownMs, start + 1500);
     EXPECT_EQ(boxes.Shown, std::vector<std::string>{"Ошибка COM-порта!"});
 
-    // Once answered, the next error shows its box again; a break adds its own after it.
+    // Once answered, the next error has its box again; a break adds its own after it.
     boxes.WhileShown = nullptr;
-    link->dComPortTriggerLineError(LineErrorOverrun, true);
+    link->dComPort.InjectLineError(LineErrorOverrun, true);
+    ASSERT_TRUE(Await(
+        loop, [&] { return boxes.Shown.size() == 3; }, "the boxes of the second error", 2000));
     const std::vector<std::string> expected = {"Ошибка COM-порта!", "Ошибка COM-порта!",
                                                "Разрыв связи с COM-портом!"};
     EXPECT_EQ(boxes.Shown, expected);

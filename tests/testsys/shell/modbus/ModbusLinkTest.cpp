@@ -290,14 +290,22 @@ TEST_F(RelayLinkTest, Mrzs05MQueuedWriteReadsTheDeviceStateThenWritesWithFunctio
 }
 
 TEST_F(RelayLinkTest, OneSpoiltReplyIsRepeatedAndTheSequenceCompletes) {
-    const std::vector<std::pair<const char*, TRelayFaults>> faults = {
-        {"wrong CRC", {.WrongCrc = true}},
-        {"wrong byte count, right CRC", {.WrongCount = true}},
-        {"foreign address", {.ForeignAddress = true}},
-        {"silence", {.Silent = true}},
-        {"late reply", {.LateMs = 50 * 55 + 500}},  // after its repeat was answered
+    // A spoilt answer answers its try: the repeat's answer is known. After a try that got
+    // nothing, the answer that comes may be that try's (late): the request goes once more,
+    // and its answer is taken when it agrees.
+    struct Row {
+        const char* name;
+        TRelayFaults fault;
+        int tries;
     };
-    for (const auto& [name, fault] : faults) {
+    const std::vector<Row> faults = {
+        {"wrong CRC", {.WrongCrc = true}, 2},
+        {"wrong byte count, right CRC", {.WrongCount = true}, 2},
+        {"foreign address", {.ForeignAddress = true}, 2},
+        {"silence", {.Silent = true}, 3},
+        {"late reply", {.LateMs = 50 * 55 + 500}, 3},  // after its repeat was answered
+    };
+    for (const auto& [name, fault, tries] : faults) {
         SCOPED_TRACE(name);
         // The read: the third block spoilt once.
         TRelayFaults f = fault;
@@ -309,8 +317,8 @@ TEST_F(RelayLinkTest, OneSpoiltReplyIsRepeatedAndTheSequenceCompletes) {
         StartRead05L();
         RunToEnd();
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
-        ASSERT_EQ(Requests().size(), kBlocks05L.size() + 1);
-        EXPECT_EQ(Requests()[2], Requests()[3]);  // the same request again
+        ASSERT_EQ(Requests().size(), kBlocks05L.size() + tries - 1);
+        for (int k = 1; k < tries; ++k) EXPECT_EQ(Requests()[2 + k], Requests()[2]);
         for (const Block& b : kBlocks05L) EXPECT_TRUE(ImageHolds(b.start, b.count, true));
 
         // The settings write: the write of register 66 spoilt once.
@@ -324,7 +332,8 @@ TEST_F(RelayLinkTest, OneSpoiltReplyIsRepeatedAndTheSequenceCompletes) {
         RunToEnd();
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusWrittenText});
         EXPECT_EQ(Requests()[4], (TRelayRequest{6, 66, Encoded(66)}));
-        EXPECT_EQ(Requests()[5], Requests()[4]);
+        for (int k = 1; k < tries; ++k) EXPECT_EQ(Requests()[4 + k], Requests()[4]);
+        EXPECT_EQ(Requests()[4 + tries], (TRelayRequest{6, 67, Encoded(67)}));
         EXPECT_EQ(relay.Registers[519], Encoded(519));
         for (size_t r = 0; r < relay.Registers.size(); ++r) relay.Registers[r] = Pattern(r);
         EXPECT_EQ(link.ModbusRetries, 0);
@@ -341,6 +350,46 @@ TEST_F(RelayLinkTest, ALateReplyIsNeverTakenForTheNextRequest) {
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
     EXPECT_EQ(Requests().size(), 2 * kBlocks05L.size() - 1);  // the first one waits 100 ticks
     for (const Block& b : kBlocks05L) EXPECT_TRUE(ImageHolds(b.start, b.count, true)) << b.start;
+}
+
+TEST_F(RelayLinkTest, AnswersThatNeverAgreeEndTheReadWithOneBoxAndNothingTaken) {
+    // A relay that answers in 700 ms; the first try of the third block is answered just past
+    // its time-out, and a register of the block changes before the repeat and again before the
+    // check that follows: no two answers agree.
+    relay.AnswerMs = 700;
+    relay.Arm({.LateMs = 50 * 55 + 50, .AtRequest = 3});
+    StartRead05L();
+    int64_t went[6] = {};
+    const auto tried = [&](size_t n) {
+        EXPECT_TRUE(loop.Run([&] { return Requests().size() >= n; }, 20000));
+        went[n] = loop.NowMs();
+    };
+    for (const size_t n : {3, 4}) {  // the block's first try taken, then its repeat
+        tried(n);
+        relay.Registers[430] = static_cast<uint16_t>(n);
+    }
+    // The check goes once the line has been quiet for longer than the slowest answer (700 ms)
+    // since the last frame, the repeat's answer.
+    tried(5);
+    EXPECT_GE(went[5] - went[4], 700 + 700);
+    RunToEnd();
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  "Ответы устройства на повторы запроса различаются (чтение регистров 428–499): "
+                  "значения в устройстве менялись во время обмена, или линия задерживает ответы. "
+                  "Повторите команду."});
+    EXPECT_EQ(Requests().size(), 2u + 3u);  // the block's try, its repeat and its check
+    EXPECT_TRUE(ImageHolds(428, 72, false));
+    EXPECT_FALSE(link.BusyCursor());
+    EXPECT_EQ(status.texts, std::vector<std::string>{""});
+
+    relay.Arm({});
+    relay.AnswerMs = 0;
+    messages.Clear();
+    StartRead05L();
+    RunToEnd();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+    EXPECT_EQ(link.RegisterImage[430], 4);
 }
 
 TEST_F(RelayLinkTest, AFaultOnEveryAttemptEndsTheReadLeavesTheImageAndTheNextReadWorks) {

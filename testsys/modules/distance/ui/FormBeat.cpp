@@ -45,7 +45,6 @@ namespace {
 
 constexpr int kEditH = 22;
 constexpr int kGodSize = 301;
-constexpr uint16_t kAfterDownloadMs = 1100;
 constexpr int kSwingLoaded = 4;
 
 QString Fixed(double x, int digits) {
@@ -552,6 +551,7 @@ void TFormBeat::btStartBeatClick() {
     if (!SwingRegime) return;
     const QString caption = btStartBeat->text();
     if (caption == kLaunchCaption) {
+        if (EndIfRegimeGone()) return;
         SetButtonText(btStartBeat, kStopCaption, true);
         LaunchPoint(CmdLaunchPlayback, &SwingRegime->Trips);
         return;
@@ -609,13 +609,16 @@ void TFormBeat::StartSwingRun() {
     CloseDownloadProgress();
     SwingRegime->Trips.ClearTrips();
     ShowInputTripTimes(&SwingRegime->Trips, false);
-    Delay(kAfterDownloadMs);
-    if (RunKind != kRunSwing) return;  // stopped meanwhile
+    if (sent && !link->DownloadAborted) NoteRegimeLoaded();
+    AwaitLoadCheck(kRunSwing);
+    // Stopped meanwhile, or the test set switched off and on since it took the swing.
+    if (RunKind != kRunSwing || EndIfRegimeGone()) return;
     if (!sent || link->DownloadAborted || link->OutputKind != kSwingLoaded) {
-        // A cut download left the link lost, one spoiled twice is said as the line's; the
-        // user's Cancel is neither.
-        ShowDownloadFailed(link, CutRunText());
+        // The run stops first. A cut download left the link lost, one spoiled twice is said as
+        // the line's; the user's Cancel is neither.
+        const std::string what = CutRunText();
         StopRun(false);
+        ShowDownloadFailed(link, what);
         return;
     }
     btStopBeat->setEnabled(true);

@@ -278,6 +278,12 @@ private:
     /// The point under test starts: its trips and clock anew, its output sent (kind 9) or its
     /// regime downloaded and launched (kind 10).
     void StartSetPoint(int32_t kind);
+    /// The check of a point's regime after its download (`sent`: it went whole): true when it
+    /// may be launched. Otherwise the run ended with its box, or, the test set switched off and
+    /// on since it took the regime, a set's point goes again from a stop with its download, once
+    /// (the second time the run ends with the box that says the restart); a single point's run
+    /// ends so at once.
+    bool RegimeChecked(bool sent, bool set);
     /// The user's Stop (`keep` as StopRun's): a point set asks the test set, so that a silent
     /// one is said at once.
     void StopByUserPress(bool keep);
@@ -309,8 +315,9 @@ private:
     uint8_t launchCommand_ = 0;
     TTripContact* launchTrips_ = nullptr;
     bool resent_ = false;
-    bool checkingOutput_ = false;    // the test set is asked about it
-    bool outputLost_ = false;        // the run ended with an output the test set never took
+    bool regimeAgain_ = false;     // the point's regime went again, lost by a restart in its check
+    bool checkingOutput_ = false;  // the test set is asked about it
+    bool outputLost_ = false;      // the run ended with an output the test set never took
     int64_t contactChangedMs_ = -1;  // loop time a change of the test contact was last reported
     int pauseBefore_ = -1;           // the point the pause under way comes before; -1 none
     bool closedAtStart_ = false;     // the set point began with the test contact closed

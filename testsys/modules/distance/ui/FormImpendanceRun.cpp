@@ -46,7 +46,6 @@
 
 namespace {
 
-constexpr unsigned kAfterDownloadMs = 1100;
 constexpr unsigned kLinkWaitMs = 10000;
 constexpr unsigned kLinkPollMs = 55;
 constexpr int kCompositeLoaded = 7;
@@ -146,6 +145,7 @@ void TFormImpendance::btRegimsImpClick() {
     if (!ImpedanceData || !Model) return;
     const QString caption = btRegimsImp->text();
     if (caption == kLaunchCaption) {
+        if (EndIfRegimeGone()) return;
         SetButtonText(btRegimsImp, kStopCaption, true);
         launched_ = true;
         LaunchPoint(CmdLaunch, &ImpedanceData->Trips);
@@ -251,16 +251,12 @@ void TFormImpendance::StartImpedanceRun() {
     setEnabled(false);
     ShowDownloadProgress();
     link->DownloadAborted = false;
+    regimeAgain_ = false;
     const bool sent = ListRegimsGeneral->SendWaveform(WorkDir(), *Config);
     setEnabled(true);
     activateWindow();
     CloseDownloadProgress();
-    AppLoop().Delay(kAfterDownloadMs);
-    if (RunKind != kRunImpedanceRegime) return;  // stopped meanwhile
-    if (!sent || link->DownloadAborted || link->OutputKind != kCompositeLoaded) {
-        EndUnloadedRun();
-        return;
-    }
+    if (!RegimeChecked(sent, set)) return;
     if (set) {
         SetButtonText(btRegimsImp, kStopCaption, true);
         launched_ = true;
@@ -550,6 +546,35 @@ void TFormImpendance::PointNotFromRest() {
     ShowRelayNotReset(what);
 }
 
+bool TFormImpendance::RegimeChecked(bool sent, bool set) {
+    const TDataModuleCom* link = DataModuleCom;
+    if (sent && link && !link->DownloadAborted) NoteRegimeLoaded();
+    AwaitLoadCheck(kRunImpedanceRegime);
+    if (RunKind != kRunImpedanceRegime) return false;  // stopped meanwhile
+    if (set && RegimeGone()) {
+        // The test set switched off and on since it took the point's regime: the point goes
+        // again as a point the restart cut, its regime downloaded anew, once.
+        if (regimeAgain_) {
+            EndIfRegimeGone();
+            return false;
+        }
+        regimeAgain_ = true;
+        Evaluating = true;  // the tick waits meanwhile
+        if (StopAndPause(kRunImpedanceRegime, ImpedanceData->CurrentIndex))
+            StartSetPoint(kRunImpedanceRegime);
+        return false;
+    }
+    if (EndIfRegimeGone()) return false;
+    if (!sent || !link || link->DownloadAborted || link->OutputKind != kCompositeLoaded) {
+        EndUnloadedRun();
+        return false;
+    }
+    // A set's point that the test set loses from now on goes again as any point it cut, its
+    // regime downloaded anew (PointOutputLost).
+    if (set) ForgetRegimeLoaded();
+    return true;
+}
+
 void TFormImpendance::EndUnloadedRun() {
     // A download that the link cut left the link lost, one the line spoiled twice did not (nor
     // the user's Cancel): one box.
@@ -601,6 +626,7 @@ void TFormImpendance::NextPoint() {
     const int32_t kind = RunKind;
     if (!StopAndPause(kind, d.CurrentIndex + 1)) return;
     ++d.CurrentIndex;
+    regimeAgain_ = false;
     const TPointKZ& p = *(*d.CurrentList)[static_cast<size_t>(d.CurrentIndex)];
     Model->ZTest = {p.R, p.X};
     ShowTestPoint();
@@ -692,14 +718,9 @@ void TFormImpendance::StartSetPoint(int32_t kind) {
         setEnabled(true);
         activateWindow();
         CloseDownloadProgress();
-        AppLoop().Delay(kAfterDownloadMs);
-        if (RunKind != kind) return;
+        if (!RegimeChecked(sent, true)) return;
         UserStop = false;
         Evaluating = false;
-        if (!sent || link->DownloadAborted || link->OutputKind != kCompositeLoaded) {
-            EndUnloadedRun();
-            return;
-        }
         tmBlincBt.SetEnabled(true);
         SetButtonText(btRegimsImp, kStopCaption, true);
         launched_ = true;

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/DataFileHeader.h"
 #include "graphlib/core/SystemValue.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
@@ -411,6 +412,19 @@ bool TFormMRZC::WriteObject(const std::string& fileName) {
 
 std::string TFormMRZC::SaveQuestionFileName() const {
     return ChangeFileExt(ObjectFileName(), variant_ == kMrzsVariant05L ? ".MRL" : ".MRZ");
+}
+
+std::optional<Bytes> TFormMRZC::ObjectImage() const {
+    std::optional<Bytes> image = TFormOvercurrent::ObjectImage();
+    if (!image) return image;
+    ByteWriter w;
+    WriteFileString(w, ListFileName);
+    WriteFileString(w, FormatMrzsObjectList(ObjectList));
+    w.I32(exchange_ ? exchange_->RelayPortNumber : 0);
+    w.I32(exchange_ ? exchange_->RelayPortBaud : 0);
+    const Bytes settings = w.Take();
+    image->insert(image->end(), settings.begin(), settings.end());
+    return image;
 }
 
 void TFormMRZC::SetMainCaption() {

@@ -188,6 +188,9 @@ protected:
     void closeEvent(class QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     std::string SaveQuestionFileName() const override;
+    /// The object with the relay's port and the scenario's list, which a save at closing
+    /// writes beside it.
+    std::optional<Bytes> ObjectImage() const override;
 
 private:
     // construction (FormMRZC.cpp and the page files)

@@ -64,7 +64,10 @@ bool TModuleWindow::WriteConfirmed(const std::string& fileName, bool saveAs) {
         return false;
     // Captions, Save, the close question and the names file name only a file that was written.
     const std::string previous = ObjectFileName();
-    if (WriteObject(fileName)) return true;
+    if (WriteObject(fileName)) {
+        TakeObjectAsUnchanged();
+        return true;
+    }
     if (ObjectFileName() != previous) SetObjectFileName(previous);
     return false;
 }
@@ -117,6 +120,9 @@ bool TModuleWindow::ModuleCloseQuery() {
     // A failed auto-save was reported by the writer; the question follows.
     if (Settings.AutoSave && !name.empty() && !IsRioFileName(name) && WriteConfirmed(name, false))
         return closeSaved_ = true;
+    // An object as it was opened or last written has nothing to lose. One imported from a RIO
+    // file is in no file of its own yet and is asked about.
+    if (!IsRioFileName(name) && unchangedImage_ && ObjectImage() == unchangedImage_) return true;
     const int answer = AskQuestion(
         "Сохранить изменения в объекте: " + ExtractFileName(SaveQuestionFileName()) + "?",
         mbYesNoCancel);
@@ -127,6 +133,10 @@ bool TModuleWindow::ModuleCloseQuery() {
     if (answer == mrYes && SaveObjectWith(filter)) return closeSaved_ = true;
     if (ModuleHost.RefuseModuleChange) ModuleHost.RefuseModuleChange();
     return false;
+}
+
+void TModuleWindow::TakeObjectAsUnchanged() {
+    unchangedImage_ = ObjectImage();
 }
 
 bool TModuleWindow::CloseModule() {

@@ -25,8 +25,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/ByteStream.h"
 #include "testsys/shell/module/ui/FileDialogs.h"
 #include "testsys/shell/report/ReportPage.h"
 
@@ -163,14 +165,19 @@ public:
     /// Closes the window through its close question (its MDI frame with it); false when it
     /// stays open.
     bool CloseModule();
+    /// What the object holds now is what its file holds, or what a new object starts with:
+    /// while it stays so, closing loses nothing and asks nothing. The main window calls it
+    /// once the window has opened its object; every write through the shared save calls it.
+    void TakeObjectAsUnchanged();
 
     /// Set by the main window's module command; FormClose calls it.
     std::function<void()> OnModuleClose;
 
 protected:
     /// The close question of every module window, after the window made sure no run goes:
-    /// auto-save writes a named object that is no RIO import without asking; otherwise
-    /// "Сохранить изменения в объекте: <file>?" Yes saves (SaveObject), No closes, Cancel
+    /// auto-save writes a named object that is no RIO import without asking; an object that is
+    /// no RIO import and has not changed since TakeObjectAsUnchanged closes without a question;
+    /// otherwise "Сохранить изменения в объекте: <file>?" Yes saves (SaveObject), No closes, Cancel
     /// refuses. A save that did not happen (a cancelled dialog, a declined overwrite, a failed
     /// write) refuses the close too, so that no change is lost unnoticed. A refusal clears the
     /// main window's module-change permission. True when the window may close.
@@ -179,6 +186,10 @@ protected:
     bool CloseQuerySaved() const { return closeSaved_; }
     /// The file name the close question shows (without its folder).
     virtual std::string SaveQuestionFileName() const { return ObjectFileName(); }
+    /// What a save writes of the object (with whatever is written beside it), to tell whether
+    /// it changed; nothing where the window cannot tell, and the close question is then always
+    /// asked.
+    virtual std::optional<Bytes> ObjectImage() const { return std::nullopt; }
     /// The file dialogs through the host.
     TFileDialogAnswer AskFileName(const TFileDialogRequest& request);
     /// Puts the program title back as the main caption, or sets a module caption.
@@ -186,6 +197,8 @@ protected:
 
 private:
     bool closeSaved_ = false;
+    /// ObjectImage when the object was last taken as unchanged.
+    std::optional<Bytes> unchangedImage_;
     /// SaveObject with that filter in the save dialog.
     bool SaveObjectWith(const std::string& filter);
     /// Writes under fileName after the overwrite question where the file written would replace
@@ -220,6 +233,22 @@ public:
     void AnalogInputConfigChanged() override {
         if constexpr (requires(Window & w) { w.FillOutputModeCombos(); })
             self()->FillOutputModeCombos();
+    }
+
+protected:
+    /// The object's file bytes (its body where the object gives no more).
+    std::optional<Bytes> ObjectImage() const override {
+        const auto& object = static_cast<const Window*>(this)->Object;
+        if (!object) return std::nullopt;
+        if constexpr (requires { object->FileBytes(); }) {
+            return object->FileBytes();
+        } else if constexpr (requires { object->SaveToData(); }) {
+            return object->SaveToData();
+        } else {
+            ByteWriter w;
+            object->WriteBody(w);
+            return w.Take();
+        }
     }
 
 private:

@@ -242,6 +242,40 @@ TEST(DystRio, AValueThatIsNoNumberNamesTheLineAndChangesNothing) {
     EXPECT_TRUE(o.Impedance->Zones.PolyLines.empty());
 }
 
+TEST(DystRio, AShapeValueThatIsNoFiniteNumberDropsItsZoneAndTheRestIsRead) {
+    struct Case {
+        int32_t kind;
+        std::string text;
+        std::string replaced;
+    };
+    const std::vector<Case> cases = {
+        {kDystRioProtectionDevice,
+         "BEGIN PROTECTIONDEVICE\nBEGIN ZONE\nNAME Z1\nBEGIN TRIPCHAR\nSTART 0, 0\nLINE NaN, 0\n"
+         "LINE 1, 1\nCLOSE\nEND TRIPCHAR\nEND ZONE\nBEGIN ZONE\nNAME Z2\nBEGIN TRIPCHAR\n"
+         "CIRCLEP 5, 75, 5\nEND TRIPCHAR\nEND ZONE\nITEST 3\nEND PROTECTIONDEVICE\n",
+         "строка 6: LINE NaN, 0 → зона Z1 отброшена"},
+        {kDystRioTestObject,
+         "BEGIN TESTOBJECT\nBEGIN DISTANCE\nBEGIN ZONE\nLABEL \"Z1\"\nEND ZONE\n"
+         "BEGIN MHOSHAPE\nANGLE 75\nREACH 1e999\nEND MHOSHAPE\nBEGIN ZONE\nLABEL \"Z2\"\n"
+         "END ZONE\nBEGIN MHOSHAPE\nANGLE 75\nREACH 10\nEND MHOSHAPE\nEND DISTANCE\n"
+         "BEGIN DEFAULTS\nITEST 3\nEND DEFAULTS\nEND TESTOBJECT\n",
+         "строка 8: REACH 1e999 → зона Z1 отброшена"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replaced);
+        ScriptedMessages messages;
+        TObjDyst o;
+        ASSERT_TRUE(Import(o, c.text, c.kind));
+        EXPECT_EQ(messages.Count(), 0u);
+        const TZonaData& z = o.Impedance->Zones;
+        EXPECT_TRUE(z.PolyLines.empty());
+        ASSERT_EQ(z.Ellipses.size(), 1u);
+        EXPECT_EQ(z.Ellipses[0]->Name, "Z2");
+        EXPECT_EQ(o.Model->SetCurrent, 3);  // read after the dropped zone
+        EXPECT_EQ(o.RioLimits.Replaced, std::vector<std::string>{c.replaced});
+    }
+}
+
 TEST(DystRio, TheExportWritesTheProtectionDeviceLines) {
     TObjDyst o;
     o.Config->NameDevice = "ДЗ";

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "ModbusTestSupport.h"
@@ -17,10 +18,16 @@
 #include "RelaySettings.h"
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
+#include "tests/support/AwaitEvent.h"
 #include "testsys/modules/mrzs/MrzsExchange.h"
 #include "testsys/modules/mrzs/MrzsRegisters.h"
 
 namespace {
+
+/// The blocks of an MRZS-05L read: first register, registers.
+constexpr std::pair<uint16_t, uint16_t> kBlocks05L[] = {
+    {0, 11},    {300, 93},   {428, 72},   {550, 11},  {1000, 40}, {1128, 96},
+    {1352, 48}, {1480, 120}, {1600, 120}, {1864, 24}, {2000, 68}};
 
 class MrzsExchangeTest : public ::testing::Test {
 protected:
@@ -270,6 +277,9 @@ TEST_F(MrzsExchangeTest, FaultsOnEveryAttemptEndAReadWithTheMessageAndTheObjectA
 }
 
 TEST_F(MrzsExchangeTest, OneLostAnswerCostsItsTimeOutAndTheWaitIsShown) {
+    // The answer that comes after the repeat may be the first try's, late: once the line has
+    // been quiet the request goes once more, and the answer is taken as the two agree. A next
+    // request whose answer looks like the lost one goes at once and is checked the same way.
     struct Case {
         const char* name;
         int variant;
@@ -278,33 +288,34 @@ TEST_F(MrzsExchangeTest, OneLostAnswerCostsItsTimeOutAndTheWaitIsShown) {
         int timeOutMs;      // what that request waits before it goes again
         const char* asks;   // what it asks, as the current action names it
         const char* waits;  // how long it waits at most
-        // The next request's answer looks like the lost one's (the same block size, the same
-        // register written): it goes once that answer can no longer come, and its answer is
-        // taken as it comes, even where it equals the answer taken before it.
-        bool sameLook;
+        // Requests after it whose answers look like the lost one's (the same block size, the
+        // same register and value written): each is checked once.
+        int alike;
+        const char* alikeAsks;
     };
     const Case cases[] = {
         {"05M read, the settings block", kMrzsVariant05M, false, 3, 500 * 55,
-         "чтение регистров 64–98", "27.5", false},
+         "чтение регистров 64–98", "27.5", 0, ""},
         {"05L read, the fourth block", kMrzsVariant05L, false, 4, 50 * 55,
-         "чтение регистров 550–560", "2.75", false},
+         "чтение регистров 550–560", "2.75", 0, ""},
         {"05M write of register 66", kMrzsVariant05M, true, 5, 100 * 55,
-         "запись регистра 66 = ", "5.5", false},
+         "запись регистра 66 = ", "5.5", 0, ""},
         {"05L write of register 312", kMrzsVariant05L, true, 4, 50 * 55,
-         "запись регистра 312 = ", "2.75", false},
+         "запись регистра 312 = ", "2.75", 0, ""},
         // Empty lists of the defined functions: blocks 1480 and 1600 answer alike.
         {"05L read, block 1480 and an equal next one", kMrzsVariant05L, false, 8, 50 * 55,
-         "чтение регистров 1480–1599", "2.75", true},
-        // The first pass clears input 1's list through register 1000, once per register.
+         "чтение регистров 1480–1599", "2.75", 1, "чтение регистров 1600–1719"},
+        // The first pass clears input 1's list through register 1000, once per register: the
+        // writes of 1002..1007 go the same way.
         {"05L write, clearing a list", kMrzsVariant05L, true, 0, 50 * 55,
-         "запись регистра 1000 = 0", "2.75", true},
+         "запись регистра 1000 = 0", "2.75", 6, "запись регистра 1000 = 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(c.variant);
         relay.Registers.assign(relay.Registers.size(), 0);
         c.variant == kMrzsVariant05L ? SeedMrzs05L(relay) : SeedMrzs05M(relay, false);
-        if (c.sameLook && !c.write)
+        if (c.alike && !c.write)
             for (uint16_t r = 1480; r < 1720; ++r) relay.Registers[r] = 0;
         if (c.write) Read();
         // The write of register 1001, which goes to the list's first register.
@@ -328,28 +339,33 @@ TEST_F(MrzsExchangeTest, OneLostAnswerCostsItsTimeOutAndTheWaitIsShown) {
         const int64_t lossy = run();
         relay.Arm({});
         EXPECT_EQ(messages.Texts().back(), c.write ? ModbusWrittenText : ModbusReadDoneText);
-        EXPECT_EQ(relay.Log.size(), requests + 1);  // the lost one's repeat, nothing else
-        // The request's own time-out, then seconds: no wait for a late answer, unless the next
-        // request's answer would look like it (then until its try's time-out passed once more).
+        // The lost one's repeat and its check, and a check of each like it.
+        EXPECT_EQ(relay.Log.size(), requests + 2 + size_t(c.alike));
+        // The request's own time-out, then less than a second.
         EXPECT_GE(lossy - clean, c.timeOutMs);
-        EXPECT_LT(lossy - clean, (c.sameLook ? 3 : 1) * c.timeOutMs + 1000)
-            << lossy << " " << clean;
-        // The first attempt shown once it waits long, then its repeat, gone once answered.
-        ASSERT_GE(shown.size(), 3u);
-        EXPECT_EQ(shown[0].rfind(std::string("Ожидание ответа: ") + c.asks, 0), 0u) << shown[0];
-        EXPECT_TRUE(shown[0].ends_with(std::string(", попытка 1 из 3, до ") + c.waits + " с"))
-            << shown[0];
-        EXPECT_EQ(shown[1].rfind(std::string("Повтор запроса (нет ответа): ") + c.asks, 0), 0u)
-            << shown[1];
-        EXPECT_TRUE(shown[1].ends_with(std::string(", попытка 2 из 3, до ") + c.waits + " с"))
-            << shown[1];
-        size_t k = 2;
-        if (c.sameLook) {
-            ASSERT_GE(shown.size(), 4u);
-            EXPECT_EQ(shown[2], "");
-            EXPECT_EQ(shown[3].rfind(std::string("Ожидание опоздавшего ответа: ") + c.asks, 0), 0u)
-                << shown[3];
-            k = 4;
+        EXPECT_LT(lossy - clean, c.timeOutMs + 1000) << lossy << " " << clean;
+        // The first attempt shown once it waits long, then its repeat and its check, gone once
+        // answered; then the checks of the requests like it.
+        const auto begins = [&](size_t k, const std::string& text) {
+            ASSERT_LT(k, shown.size());
+            EXPECT_EQ(shown[k].rfind(text, 0), 0u) << shown[k];
+        };
+        const auto ends = [&](size_t k, const std::string& text) {
+            ASSERT_LT(k, shown.size());
+            EXPECT_TRUE(shown[k].ends_with(text)) << shown[k];
+        };
+        const std::string check = "Повтор запроса (ответ мог быть на прежний запрос): ";
+        begins(0, std::string("Ожидание ответа: ") + c.asks);
+        ends(0, std::string(", попытка 1 из 3, до ") + c.waits + " с");
+        begins(1, std::string("Повтор запроса (нет ответа): ") + c.asks);
+        ends(1, std::string(", попытка 2 из 3, до ") + c.waits + " с");
+        begins(2, check + c.asks);
+        ends(2, std::string(", до ") + c.waits + " с");
+        size_t k = 3;
+        for (int n = 0; n < c.alike; ++n, k += 2) {
+            ASSERT_LT(k + 1, shown.size());
+            EXPECT_EQ(shown[k], "");
+            begins(k + 1, check + c.alikeAsks);
         }
         for (; k < shown.size(); ++k) EXPECT_EQ(shown[k], "");
         EXPECT_EQ(exchange->ShownStatus(), "");
@@ -431,6 +447,112 @@ TEST_F(MrzsExchangeTest, AnAnswerLateForItsFirstTryIsNeverTakenForAnotherRequest
         }
 }
 
+TEST_F(MrzsExchangeTest, WhateverTheLatenessOfAnAnswerTheProgramShowsAndWritesOnlyTheRelays) {
+    // A relay that answers every request in 700 ms. The first try of one request is answered
+    // late (just past its time-out, just past 2 or 3 time-outs, 10 time-outs) or never, and
+    // between its tries the register it concerns may change. After a read every register read
+    // is the relay's and the object is what the relay holds; after a write, and after the
+    // "Записать" that follows a read, the relay holds what the object says. Late answers still
+    // on the line reach the sequences after them.
+    enum class Op { Read, Write, ReadAfterWrite };
+    struct Place {
+        const char* name;
+        int variant;
+        Op op;          // the sequence whose request is answered late
+        int request;    // which of its requests (0: the clearing write of register 1001)
+        int timeOutMs;  // that request's time-out
+        uint16_t reg;   // the register changed between its tries, and to what
+        uint16_t value;
+    };
+    const Place places[] = {
+        {"05M feeder name", kMrzsVariant05M, Op::Read, 2, 100 * 55, 512, 0xE0CC},  // "Мадер 12"
+        // "Блок. МТЗ 1" becomes "Блок. вкл. ВВ"; block 1600 next answers with the same size.
+        {"05L block 1480", kMrzsVariant05L, Op::Read, 8, 50 * 55, 1480, 60210},
+        {"05M write, the echo of register 66", kMrzsVariant05M, Op::Write, 5, 100 * 55, 66, 75},
+        {"05M check read after a write, the settings block", kMrzsVariant05M, Op::ReadAfterWrite, 3,
+         500 * 55, 66, 75},
+        // Input 1's list is cleared through register 1000 once per register: the writes of
+        // 1002..1007 that follow have the same echo.
+        {"05L write, clearing input 1's list", kMrzsVariant05L, Op::Write, 0, 50 * 55, 1000, 60210},
+    };
+    constexpr int kNever = -1;
+    const auto meant = [this](uint16_t r) -> int {
+        const TMrzsDeviceSettings& s = object->Device();
+        if (object->Variant == kMrzsVariant05M) return EncodeRegister05M(s, r, false).value_or(-1);
+        return ListHead05L(r) >= 0 ? EncodeListRegister05L(s, r)
+                                   : EncodeSettingsRegister05L(s, r).value_or(-1);
+    };
+    const auto relayHoldsTheObject = [&] {
+        std::vector<uint16_t> differ;
+        for (uint16_t r : object->Variant == kMrzsVariant05M ? Mrzs05MWrittenRegisters(false)
+                                                             : Mrzs05LWrittenRegisters())
+            if (relay.Registers[r] != meant(r)) differ.push_back(r);
+        return differ;
+    };
+    const auto ended = [this] { return !exchange->Busy() && !link.Waiting(); };
+    for (const Place& p : places)
+        for (int late : {1, 2, 3, 10, kNever})
+            for (bool changed : {false, true}) {
+                // Just past 1, 2 and 3 time-outs (a wait for it that ends then would not
+                // do), and 10.
+                const int lateMs = late == kNever ? 0
+                                   : late == 1    ? p.timeOutMs + 50
+                                   : late < 10    ? late * p.timeOutMs + 300
+                                                  : late * p.timeOutMs;
+                SCOPED_TRACE(std::string(p.name) + ", late " + std::to_string(lateMs) +
+                             " ms (0: never)" + (changed ? ", changed" : ""));
+                Open(p.variant);
+                relay.Registers.assign(relay.Registers.size(), 0);
+                relay.AnswerMs = 0;
+                p.variant == kMrzsVariant05L ? SeedMrzs05L(relay) : SeedMrzs05M(relay, false);
+                if (p.op != Op::Read) Read();
+                if (p.op == Op::ReadAfterWrite) Write();
+                const auto queue = WriteQueue05L(object->Device());
+                const int n =
+                    p.request
+                        ? p.request
+                        : int(std::find(queue.begin(), queue.end(), 1001) - queue.begin()) + 1;
+                relay.AnswerMs = 700;
+                relay.Log.clear();
+                messages.Clear();
+                relay.Arm(lateMs ? TRelayFaults{.LateMs = lateMs, .AtRequest = n}
+                                 : TRelayFaults{.Silent = true, .AtRequest = n});
+                const bool read = p.op != Op::Write;
+                if (!read) messages.Answer(mrYes);
+                ASSERT_TRUE(read ? exchange->ReadFromDevice() : exchange->WriteToDevice());
+                ASSERT_TRUE(Await(
+                    loop, [&] { return relay.Log.size() >= size_t(n); }, "the request's first try",
+                    600000, 10));
+                if (changed) relay.Registers[p.reg] = p.value;
+                ASSERT_TRUE(Await(loop, ended, "the end of the sequence", 3600000, 10));
+                if (read) {
+                    EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+                    EXPECT_EQ(relayHoldsTheObject(), std::vector<uint16_t>{});
+                    if (p.variant == kMrzsVariant05L) {  // every register as it was read
+                        std::vector<uint16_t> foreign;
+                        for (const auto& [start, count] : kBlocks05L)
+                            for (uint16_t r = start; r < start + count; ++r)
+                                if (link.RegisterImage[r] != relay.Registers[r])
+                                    foreign.push_back(r);
+                        EXPECT_EQ(foreign, std::vector<uint16_t>{});
+                    }
+                    messages.Clear();
+                    messages.Answer(mrYes);
+                    ASSERT_TRUE(exchange->WriteToDevice());
+                    ASSERT_TRUE(Await(loop, ended, "the end of the write", 3600000, 10));
+                }
+                EXPECT_EQ(messages.Texts(),
+                          (std::vector<std::string>{kMrzsConfirmWriteText, ModbusWrittenText}));
+                EXPECT_EQ(relayHoldsTheObject(), std::vector<uint16_t>{});
+                // The next row begins on a line that holds nothing.
+                ASSERT_TRUE(Await(
+                    loop, [&] { return line.PendingReplies() == 0; }, "the late answer", 3600000,
+                    10));
+                relay.Arm({});
+                relay.AnswerMs = 0;
+            }
+}
+
 TEST_F(MrzsExchangeTest, AWriteBrokenOffSaysOnceWhatTheRelayTook) {
     struct Case {
         int variant;
@@ -483,37 +605,66 @@ TEST_F(MrzsExchangeTest, AWriteBrokenOffSaysOnceWhatTheRelayTook) {
     }
 }
 
-TEST_F(MrzsExchangeTest, AWriteCutWhileItRewritesTheListsNamesTheListsItLeftEmpty) {
+TEST_F(MrzsExchangeTest, AWriteCutWhileItRewritesTheListsNamesTheListsItLeftOtherThanMeant) {
     // The MRZS-05L write clears every list through its first register, then writes the codes.
-    // The line goes silent at one request: the box says what the relay holds then, and the
-    // lists it names empty are those the relay reads empty; a new write restores them.
+    // The line goes silent at one request: the box says what the relay holds then. It names
+    // the lists the relay reads otherwise than the write meant: those cleared and not yet
+    // written again, and one written in part whose old codes, read before, do not complete it;
+    // a new write restores them.
     const std::string head = "Запись уставок прервана! Устройство приняло ";
     const std::string restore = " Повторная команда \"Записать\" восстановит их.";
+    const auto unconfirmed = [](int reg) {
+        return "\nЗначение регистра " + std::to_string(reg) +
+               " устройство могло принять: ответ на его запись не получен.";
+    };
     struct Case {
         const char* name;
-        int cut;  // the request the relay no longer answers
+        int cut;                              // the request the relay no longer answers
+        std::function<void(TObjMRZC&)> edit;  // what the user changed before the write
         std::string box;
     };
+    const auto asRead = [](TObjMRZC&) {};
     const std::vector<Case> cases = {
-        {"settings", 10, MrzsWriteIncompleteText(9, 1077, 381)},
-        {"first pass, in the buttons' lists", 500,
+        {"settings", 10, asRead, MrzsWriteIncompleteText(9, 1077, 381)},
+        {"first pass, in the buttons' lists", 500, asRead,
          head +
              "499 из 1077 значений. Запись сначала очищает списки функций, потом заполняет их: "
              "сейчас в устройстве пусты 12 из 14 списков — дискретных входов 1, 2; дискретных "
              "выходов 1, 2, 6; светодиодов 1, 6; определяемых функций 1, 3; Ф-кнопок 1, 3." +
-             restore +
-             "\nЗначение регистра 1880 устройство могло принять: ответ на его запись не "
-             "получен."},
-        {"second pass, in output 1's list", 607,
+             restore + unconfirmed(1880)},
+        // Output 1's list written up to its first code: its old ones after it are the same.
+        {"second pass, in output 1's list as it was", 607, asRead,
+         head +
+             "606 из 1077 значений. Запись сначала очищает списки функций, потом заполняет их: "
+             "сейчас в устройстве пусты 11 из 14 списков — дискретных выходов 2, 6; светодиодов "
+             "1, 6; определяемых функций 1, 3; Ф-кнопок 1, 3; аналогового регистратора; "
+             "дискретного регистратора." +
+             restore + unconfirmed(1129)},
+        {"second pass, in output 6's list as it was", 700, asRead,
+         head +
+             "699 из 1077 значений. Запись сначала очищает списки функций, потом заполняет их: "
+             "сейчас в устройстве пусты 9 из 14 списков — светодиодов 1, 6; определяемых "
+             "функций 1, 3; Ф-кнопок 1, 3; аналогового регистратора; дискретного "
+             "регистратора." +
+             restore + unconfirmed(1222)},
+        // "Сраб. ЗОП" added to output 1: its old codes lack it.
+        {"second pass, in output 1's list with a function added", 607,
+         [](TObjMRZC& o) { o.ReleOut[0].Functions[36] = true; },
          head +
              "606 из 1077 значений. Запись сначала очищает списки функций, потом заполняет их: "
              "сейчас в устройстве пусты 11 из 14 списков — дискретных выходов 2, 6; светодиодов "
              "1, 6; определяемых функций 1, 3; Ф-кнопок 1, 3; аналогового регистратора; "
              "дискретного регистратора. Список функций дискретного выхода 1 записан не "
              "полностью." +
-             restore +
-             "\nЗначение регистра 1129 устройство могло принять: ответ на его запись не "
-             "получен."},
+             restore + unconfirmed(1129)},
+    };
+    // A list's functions as the relay reads them (its codes up to the first 0, in any order).
+    const auto functions = [](auto codeOf, uint16_t h) {
+        std::vector<uint16_t> f;
+        for (uint16_t r = h; r < h + ListOf05L(h)->Length && codeOf(r) != 0; ++r)
+            f.push_back(codeOf(r));
+        std::sort(f.begin(), f.end());
+        return f;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -521,7 +672,10 @@ TEST_F(MrzsExchangeTest, AWriteCutWhileItRewritesTheListsNamesTheListsItLeftEmpt
         relay.Registers.assign(relay.Registers.size(), 0);
         SeedMrzs05L(relay);
         Read();
-        const TMrzsDeviceSettings read = object->Device();
+        c.edit(*object);
+        const TMrzsDeviceSettings meant = object->Device();
+        std::map<uint16_t, uint16_t> before;
+        for (uint16_t r = 1000; r < 2068; ++r) before[r] = relay.Registers[r];
         messages.Clear();
         relay.Arm({.Silent = true, .AtRequest = c.cut, .Repeat = ModbusAttempts});
         messages.Answer(mrYes);
@@ -530,23 +684,28 @@ TEST_F(MrzsExchangeTest, AWriteCutWhileItRewritesTheListsNamesTheListsItLeftEmpt
         relay.Arm({});
         EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kMrzsConfirmWriteText,
                                                               c.box + "\n" + ModbusFailedText}));
-        // The lists as the relay reads them now.
-        TMrzsDeviceSettings held = read;
-        DecodeImage05L(std::span(relay.Registers).first(kMrzsImageSize), held);
-        const TMrzsCutLists05L cut = CutLists05L(read, size_t(c.cut - 1));
+        // The lists named are those the relay reads otherwise than meant.
+        const TMrzsCutLists05L cut = CutLists05L(meant, size_t(c.cut - 1), before);
         for (uint16_t h : ListHeads05L()) {
-            if (EncodeListRegister05L(read, h) == 0) continue;  // nothing to lose
-            const bool empty = std::count(cut.Empty.begin(), cut.Empty.end(), h) > 0;
-            EXPECT_EQ(relay.Registers[h] == 0, empty) << h;
+            const auto meantCode = [&](uint16_t r) { return EncodeListRegister05L(meant, r); };
+            if (meantCode(h) == 0) continue;  // nothing to lose
+            const auto heldCode = [&](uint16_t r) { return relay.Registers[r]; };
+            const bool named = std::count(cut.Empty.begin(), cut.Empty.end(), h) +
+                                   std::count(cut.Partial.begin(), cut.Partial.end(), h) >
+                               0;
+            EXPECT_EQ(functions(heldCode, h) != functions(meantCode, h), named) << h;
+            EXPECT_EQ(relay.Registers[h] == 0,
+                      std::count(cut.Empty.begin(), cut.Empty.end(), h) > 0)
+                << h;
         }
-        // Written again, every list is back.
+        // Written again, every list is as meant.
         messages.Clear();
         Write();
         EXPECT_EQ(messages.Texts(),
                   (std::vector<std::string>{kMrzsConfirmWriteText, ModbusWrittenText}));
-        held = read;
+        TMrzsDeviceSettings held = meant;
         DecodeImage05L(std::span(relay.Registers).first(kMrzsImageSize), held);
-        EXPECT_TRUE(held == read);
+        EXPECT_TRUE(held == meant);
     }
 }
 

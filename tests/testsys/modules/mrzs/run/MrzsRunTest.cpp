@@ -485,9 +485,12 @@ TEST_F(MrzsRunTest, ATestSetLostDuringARunEndsItKeepingTheStepsDone) {
         EXPECT_FALSE(run->Completed);
         EXPECT_NEAR(o.ITrip1, 6.0, 0.15);  // the first step stays measured
         EXPECT_EQ(o.IReturn1, 0);
+        // The step's current may be on at the silent test set.
         EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{"Нет связи с устройством!\nПрерван шаг 2 из " +
-                                           std::to_string(o.StepCount) + "."});
+                  std::vector<std::string>{
+                      "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ia.\n"
+                      "Прерван шаг 2 из " +
+                      std::to_string(o.StepCount) + "."});
         EXPECT_FALSE(link->Connected);
         EXPECT_TRUE(view.Enabled);
 
@@ -520,10 +523,11 @@ TEST_F(MrzsRunTest, ATestSetSwitchedOffWithTheRelayLineSaysBothAndTheNextRunUses
     ASSERT_TRUE(loop.AdvanceUntil(
         [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, 60000, 5));
     EXPECT_FALSE(run->Completed);
-    EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{std::string(kNoLinkText) + "\nПрерван шаг 2 из " +
-                                       std::to_string(o.StepCount) + ".\n" + relayLost + "\n" +
-                                       MrzsRestoreFailedText({"ЗЗ по 3I0", "АПВ"})});
+    EXPECT_EQ(
+        messages.Texts(),
+        std::vector<std::string>{std::string(kNoLinkText) + "\n" + kOutputsMayBeOnText +
+                                 "Ia.\nПрерван шаг 2 из " + std::to_string(o.StepCount) + ".\n" +
+                                 relayLost + "\n" + MrzsRestoreFailedText({"ЗЗ по 3I0", "АПВ"})});
     EXPECT_EQ(messages.All().at(0).kind, MsgKind::Error);
     EXPECT_NEAR(o.ITrip1, 6.0, 0.15);  // the first step stays measured
 
@@ -1034,6 +1038,52 @@ TEST_F(MrzsRunTest, AStepTheTestSetTookLateIsJudgedByItsOwnTime) {
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
     EXPECT_EQ(o.Points[0].Result, ocPass);
     EXPECT_NEAR(o.Points[0].TimeMeasured, 0.5, 0.005);
+}
+
+TEST_F(MrzsRunTest, TheAngleSweepBeginsAfterThePauseByTheTestSetsClock) {
+    // The direction organ's residual current and voltage stand at the sweep's first angle for
+    // the pause before the sweep, and then for the sweep's own time per angle step: on the
+    // test set, from the moment it took them to its first change of the angle, at least both
+    // and at most that, the line's delay and a tick or two, whether the reports come at once
+    // or late and whether the test set takes the step's output at once or 80 ms late (a line
+    // at 625 bytes/s for its 50 bytes).
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    Plan(o, {11});
+    o.TPauseStep = 1;
+    emulator.KeepReceived = true;
+    struct Case {
+        int replyDelayMs;
+        double firstLineRate;  // bytes/s while the step's output goes; 0 at once
+    };
+    for (const Case c : {Case{0, 0}, Case{0, 625}, Case{700, 0}, Case{700, 625}}) {
+        SCOPED_TRACE("reports " + std::to_string(c.replyDelayMs) + " ms late, the output " +
+                     (c.firstLineRate > 0 ? "80 ms late" : "at once"));
+        ASSERT_TRUE(ReportsIn());
+        emulator.ReplyDelayMs = c.replyDelayMs;
+        emulator.ClearLog();
+        messages.Clear();
+        view.OnStepValue = [&] { emulator.LineRate = c.firstLineRate; };
+        ASSERT_TRUE(run->Start());
+        ASSERT_TRUE(Await(
+            loop, [&] { return !emulator.TakenAt(CmdACOutput).empty(); }, "the step's output",
+            5000));
+        emulator.LineRate = 0;
+        ASSERT_TRUE(loop.AdvanceUntil(
+            [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, 900000, 5));
+        EXPECT_TRUE(run->Completed);
+        EXPECT_TRUE(messages.Texts().empty());
+        const std::vector<int64_t> times = emulator.TakenAt(CmdACOutput);
+        ASSERT_GE(times.size(), 2u);
+        const int64_t length = times[1] - times[0];
+        // The tick that ends the pause is the sweep's first: 30 ms less at most.
+        const int64_t held = std::lround((o.TPauseStep + o.TPausePOrgan) * 1000);
+        EXPECT_GE(length, held - 30);
+        EXPECT_LE(length, held + c.replyDelayMs + 60);
+        EXPECT_NEAR(o.PhiTrip1, 5, 1e-6);
+        EXPECT_NEAR(o.PhiReturn2, 2, 1e-6);
+        EXPECT_NEAR(o.PhiMax, 90, 1e-6);
+    }
 }
 
 TEST_F(MrzsRunTest, ASpoiltReplyOfAStepsWriteOrOfTheRestoreIsRepeated) {

@@ -379,10 +379,13 @@ TEST_F(DifferentialRunTest, LostLinkAndStartButtonWhileRunning) {
 TEST_F(DifferentialRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured) {
     Points({{2, 0.4}, {5, 1.5}});  // points that stay quiet for TMax
     o->TPause = 1;
-    // Cut during the second point's output, or in the pause before it.
+    // Cut during the second point's output, or in the pause before it. The box names the
+    // outputs the silent test set may hold: the second point's, when the run put them out
+    // (a stalled line takes the output it sends after the pause; a vanished port takes none).
     for (const Cut how : {Cut::Stall, Cut::Vanish})
         for (const int64_t afterStoreMs : {1300, 300}) {
             SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(afterStoreMs));
+            const bool sent = how == Cut::Stall || afterStoreMs > 1000;
             messages.Clear();
             view.Stored.clear();
             const auto cut = CutLater(static_cast<int>(afterStoreMs), how);
@@ -397,7 +400,9 @@ TEST_F(DifferentialRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured
             EXPECT_EQ(Results(), (std::vector<TPointResult>{P, ptNotTested}));
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{
-                          "Нет связи с устройством!\nПрервана проверка точки 2 из 2."});
+                          std::string("Нет связи с устройством!\n") +
+                          (sent ? "Могут оставаться включёнными выходы: Ia, Ib.\n" : "") +
+                          "Прервана проверка точки 2 из 2."});
             EXPECT_FALSE(link->Connected);
             EXPECT_EQ(view.Caption[0], "Старт");
 
@@ -526,18 +531,20 @@ TEST_F(DifferentialRunTest, WithoutACharacteristicThePointsAreUndetermined) {
 }
 
 TEST_F(DifferentialRunTest, AStopTheLineLosesHoldsTheNextPoint) {
-    // The line loses the stop after the first of three points, once, twice or on every send
-    // (the run's and the link's two sends again), on a good line and on lines whose reports come
-    // 100 and 300 ms late. Nothing of the next point goes over the first point's currents: the
-    // run waits for the test set's word on the stop. Taken at a send again, every point is
-    // measured as on a clean line, without a box, the relay at rest for the pause from the stop
-    // the test set took to the next point's currents. Taken at none, the run ends there with one
-    // box that says the line's noise, that the test set did not stop and which outputs may be
-    // on, and names the point that was to begin: the relay, whose contact opened, is blamed for
-    // nothing. The stop of the run's end gets through, and that is said.
+    // The line loses the stop after the first of three points, once, twice, on every send (the
+    // run's and the link's two sends again), or on those and the run's end's: on a good line
+    // and on lines whose reports come 100 and 300 ms late. Nothing of the next point goes over
+    // the first point's currents: the run waits for the test set's word on the stop. Taken at
+    // a send again, every point is measured as on a clean line, without a box, the relay at
+    // rest for the pause from the stop the test set took to the next point's currents. Taken
+    // at none, the run ends there with one box that says the line's noise and names the point
+    // that was to begin: the relay, whose contact opened, is blamed for nothing. That box says
+    // what the test set answered to the run's end's stop when it opens: stopped (nothing
+    // more is said), or still running with the outputs that may be on (that it stopped is said
+    // once the link's send again gets through).
     Points({{2, 1.1}, {5, 3}, {2, 1.1}});
     for (const int delayMs : {0, 100, 300})
-        for (const int lost : {1, 2, 3}) {
+        for (const int lost : {1, 2, 3, 5}) {
             SCOPED_TRACE("reports " + std::to_string(delayMs) + " ms late, stop lost " +
                          std::to_string(lost) + " time(s)");
             emulator.ReplyDelayMs = delayMs;
@@ -548,6 +555,10 @@ TEST_F(DifferentialRunTest, AStopTheLineLosesHoldsTheNextPoint) {
             view.OnStored = [&] {
                 if (view.Stored.size() == 1) emulator.LoseCommands(CmdStop, lost);
             };
+            int64_t lastOnMs = -1;
+            const int model = emulator.AddModel([&] {
+                if (emulator.Running()) lastOnMs = emulator.DeviceMs();
+            });
             ASSERT_TRUE(RunToEnd());
             view.OnStored = nullptr;
             EXPECT_EQ(BegunOverRunning(), 0);
@@ -558,12 +569,22 @@ TEST_F(DifferentialRunTest, AStopTheLineLosesHoldsTheNextPoint) {
                 EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P, P}));
                 for (const TPointTestDiff& p : o->PointsGH) EXPECT_NEAR(p.TimeTrip, 0.04, 0.0005);
             } else {
-                EXPECT_EQ(SettledBoxes(),
-                          (std::vector<std::string>{
-                              StopNotTakenBox("Ia, Ib", "Прервана проверка точки 2 из 3."),
-                              kStoppedAfterAllText}));
+                const std::string what = "Прервана проверка точки 2 из 3.";
+                const std::vector<std::string> boxes = SettledBoxes();
+                ASSERT_FALSE(boxes.empty());
+                const int64_t openedMs = messages.All()[0].openedMs;
+                if (lost == 3) {
+                    EXPECT_EQ(boxes,
+                              std::vector<std::string>{std::string(kLineNoiseText) + "\n" + what});
+                    EXPECT_LT(lastOnMs, openedMs);
+                } else {
+                    EXPECT_EQ(boxes, (std::vector<std::string>{StopNotTakenBox("Ia, Ib", what),
+                                                               kStoppedAfterAllText}));
+                    EXPECT_GE(lastOnMs, openedMs);
+                }
                 EXPECT_EQ(Results(), (std::vector<TPointResult>{P, ptNotTested, ptNotTested}));
             }
+            emulator.RemoveModel(model);
             Settle(300);
             EXPECT_FALSE(emulator.Running());
         }

@@ -310,6 +310,46 @@ TEST_F(OvercurrentRunTest, OnASlowLineTimesCountFromTheFaultAsTheTestSetAppliedI
     }
 }
 
+TEST_F(OvercurrentRunTest, ThePreFaultRegimeLastsItsTimeByTheTestSetsClock) {
+    // The pre-fault regime runs on the test set from the moment it took the point's first
+    // output to the moment it took the fault: at least the time set, and at most that and the
+    // line's delay, whether the reports come at once or late and whether the test set takes
+    // the point's first output at once or 80 ms late (a line at 625 bytes/s for its 50 bytes).
+    o.HitLL = AddToLibrary(o, Definite(1, 0.3));
+    o.SelectActiveCharacteristic();
+    relay->Stages = {{OcCurve::DefiniteTime, 1, 0.3}};
+    o.PreFaultTime = 1;
+    o.PreFaultCurrent = 0.5;  // a load below the pick-up
+    AddPoints({3});
+    struct Case {
+        int replyDelayMs;
+        double firstLineRate;  // bytes/s while the first output goes; 0 at once
+    };
+    for (const Case c : {Case{0, 0}, Case{0, 625}, Case{700, 0}, Case{700, 625}}) {
+        SCOPED_TRACE("reports " + std::to_string(c.replyDelayMs) + " ms late, first output " +
+                     (c.firstLineRate > 0 ? "80 ms late" : "at once"));
+        ASSERT_TRUE(ReportsIn());
+        emulator.ReplyDelayMs = c.replyDelayMs;
+        emulator.ClearLog();
+        loop.Advance(300);
+        emulator.LineRate = c.firstLineRate;
+        run->btStartClick();
+        ASSERT_TRUE(Await(
+            loop, [&] { return !emulator.TakenAt(CmdACOutput).empty(); }, "the pre-fault", 2000));
+        emulator.LineRate = 0;
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return !run->Running; }, 20000, 5));
+        const std::vector<int64_t> times = emulator.TakenAt(CmdACOutput);
+        ASSERT_EQ(times.size(), 2u);
+        const int64_t length = times[1] - times[0];
+        EXPECT_GE(length, 1000);
+        EXPECT_LE(length, 1000 + c.replyDelayMs + 20);
+        // The fault's time counts from the fault.
+        EXPECT_EQ(o.Points[0].Result, ocPass);
+        EXPECT_NEAR(o.Points[0].TimeMeasured, 0.3, 0.005);
+        EXPECT_TRUE(messages.Texts().empty());
+    }
+}
+
 TEST_F(OvercurrentRunTest, AChatteringContactOnASlowLineCountsForItsOwnPointOnly) {
     // The contact chatters (back after 60 ms, again after 120 ms) at its closing and at its
     // opening when the outputs go off; the reports come late, so that a point's chatter, and
@@ -461,10 +501,13 @@ TEST_F(OvercurrentRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured)
     AddPoints({8, 9, 10});  // 0.1 s each
     int linkStates = 0;
     link->OnLinkState = [&] { ++linkStates; };
-    // Cut during the second point's output, or in the pause before it.
+    // Cut during the second point's output, or in the pause before it. The box names the
+    // outputs the silent test set may hold: the second point's, when the run put them out (a
+    // stalled line takes the output it sends after the pause; a vanished port takes none).
     for (const Cut how : {Cut::Stall, Cut::Vanish})
         for (const int64_t afterStoreMs : {1050, 300}) {
             SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(afterStoreMs));
+            const bool sent = how == Cut::Stall || afterStoreMs > 1000;
             messages.Clear();
             view.Stored.clear();
             const auto cut = CutLater(static_cast<int>(afterStoreMs), how);
@@ -483,7 +526,9 @@ TEST_F(OvercurrentRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured)
             EXPECT_EQ(o.Points[2].Result, ocNotTested);
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{
-                          "Нет связи с устройством!\nПрервана проверка точки 2 из 3."});
+                          std::string("Нет связи с устройством!\n") +
+                          (sent ? "Могут оставаться включёнными выходы: Ia, Ib, Ic.\n" : "") +
+                          "Прервана проверка точки 2 из 3."});
             EXPECT_FALSE(link->Connected);
             EXPECT_GT(linkStates, 0);
             EXPECT_TRUE(view.ControlsEnabled);
@@ -506,8 +551,9 @@ TEST_F(OvercurrentRunTest, ATestSetLostDuringARunEndsItKeepingThePointsMeasured)
 
 TEST_F(OvercurrentRunTest, ASeriesThatEndsOnATestSetThatSaysNothingSaysSoWithin2s) {
     // The test set falls silent as the series' last point is stored (it takes what it is sent
-    // and answers nothing): the run ends with its stop, and within about 2 s of it one box says
-    // that the link is lost; the points measured stay. The test set answering again, the next
+    // and answers nothing): the run ends with its stop, and soon enough to stand within 2 s on a
+    // loaded machine one box says that the link is lost, naming the outputs it may hold; the
+    // points measured stay. The test set answering again, the next
     // Start runs with no box.
     InverseAndDefiniteRelay();
     AddPoints({3, 8});
@@ -521,9 +567,11 @@ TEST_F(OvercurrentRunTest, ASeriesThatEndsOnATestSetThatSaysNothingSaysSoWithin2
     view.OnStored = nullptr;
     ASSERT_TRUE(Await(
         loop, [&] { return messages.Count() > 0; }, "the box", 10000));
-    EXPECT_LE(loop.NowMs() - endedMs, 2100);
+    EXPECT_LE(loop.NowMs() - endedMs, 1500);
     loop.Advance(3000);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ia, Ib, Ic."});
     EXPECT_FALSE(link->Connected);
     for (const auto& p : o.Points) EXPECT_EQ(p.Result, ocPass) << p.Current;
 
@@ -1030,9 +1078,9 @@ TEST_F(OvercurrentRunTest, AStopTheLineLosesBetweenPointsHoldsTheNextPoint) {
     // 300 ms late. Nothing of the next point goes over the first point's current. Taken at a
     // send again, every point is measured as on a clean line, without a box, the relay at rest
     // for the pause from the stop the test set took to the next point's current. Taken at none,
-    // the run ends there with one box that says the line's noise, that the test set did not
-    // stop and which outputs may be on, and names the point that was to begin; the stop of the
-    // run's end gets through, and that is said.
+    // the run ends there with one box that says the line's noise and names the point that was
+    // to begin; the stop of the run's end got through before the box opened, so it says no
+    // outputs may be on.
     InverseAndDefiniteRelay();
     AddPoints({8, 9, 10});
     for (const int delayMs : {0, 300})
@@ -1052,9 +1100,8 @@ TEST_F(OvercurrentRunTest, AStopTheLineLosesBetweenPointsHoldsTheNextPoint) {
             EXPECT_EQ(BegunOverRunning(), 0);
             if (lost == 3) {
                 EXPECT_EQ(SettledBoxes(),
-                          (std::vector<std::string>{
-                              StopNotTakenBox("Ia, Ib, Ic", "Прервана проверка точки 2 из 3."),
-                              kStoppedAfterAllText}));
+                          std::vector<std::string>{std::string(kLineNoiseText) +
+                                                   "\nПрервана проверка точки 2 из 3."});
                 EXPECT_EQ(o.Points[0].Result, ocPass);
                 EXPECT_EQ(o.Points[1].Result, ocNotTested);
                 EXPECT_EQ(o.Points[2].Result, ocNotTested);

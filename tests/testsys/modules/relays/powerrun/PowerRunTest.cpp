@@ -73,6 +73,46 @@ TEST_F(PowerRun, CreepFoundAsksWhetherToGoOn) {
     EXPECT_EQ(Verdict(ptkMoveI), "Самоход отсутствует!");
 }
 
+TEST_F(PowerRun, TheCreepQuestionIsAskedOfAStoppedTestSetAndTheLinkGoesOnUnderIt) {
+    // A creep found: the outputs go to zero by a change of the running output, which the line
+    // loses here. The question is asked once the test set took a stop, and the user reads it
+    // for 10 s: nothing is on at the test set while it stands, and the link's polls go on
+    // under it. Yes goes on with the next test.
+    ZoneRelay();
+    relay->CreepVoltage = 100;
+    d.TestFlags[ptkMoveU] = d.TestFlags[ptkMoveI] = true;
+    d.TMax = 1;
+    bool lossArmed = false, onUnderQuestion = false;
+    const int model = emulator.AddModel([&] {
+        // The zero change is the next output after the contact closed.
+        if (!lossArmed && relay->Closed()) {
+            lossArmed = true;
+            emulator.LoseCommands(CmdACOutput, 1);
+        }
+        bool on = emulator.Running();
+        for (double e : emulator.Effective()) on = on || e != 0;
+        if (on && messages.Standing()) onUnderQuestion = true;
+    });
+    messages.HoldOpen(10000);
+    messages.Answer(mrYes);
+    ASSERT_TRUE(RunToEnd());
+    emulator.RemoveModel(model);
+    EXPECT_TRUE(lossArmed);
+    ASSERT_EQ(messages.Texts(),
+              std::vector<std::string>{"Реле имеет самоход по напряжению! Продолжать?"});
+    const auto& question = messages.All()[0];
+    EXPECT_GE(question.closedMs - question.openedMs, 10000);
+    EXPECT_FALSE(onUnderQuestion);
+    int polls = 0;
+    for (const auto& c : emulator.Log())
+        if (c.Cmd.Code == CmdPoll && c.TimeMs > question.openedMs && c.TimeMs < question.closedMs)
+            ++polls;
+    EXPECT_GE(polls, 8);
+    EXPECT_EQ(Verdict(ptkMoveU), "Существует самоход!");
+    EXPECT_EQ(Verdict(ptkMoveI), "Самоход отсутствует!");
+    EXPECT_FALSE(emulator.Running());
+}
+
 // ---- zone of action ----
 
 TEST_F(PowerRun, ZoneThroughZeroFromBothSweeps) {
@@ -641,13 +681,17 @@ TEST_F(PowerRun, ATestSetLostDuringARunEndsItKeepingTheTestsDone) {
     ZoneRelay();
     d.TestFlags[ptkMoveU] = d.TestFlags[ptkMoveI] = true;  // no creep: each runs TMax
     d.TMax = 2;
-    const std::string cutText = "Нет связи с устройством!\nПрервана проверка \"" +
-                                TDataPowerRele::GetTestKindName(ptkMoveI) + "\" (2 из 2).";
     // Each test waits 2 s before it starts: the first runs from 2 to 4 s, the second from 6
-    // to 8 s. Cut in the pause before the second, or during it.
+    // to 8 s. Cut in the pause before the second, or during it. The box names the outputs the
+    // silent test set may hold: those the run put on since its last stop (the tests go to zero
+    // by a change of the running output, not by a stop).
     for (const Cut how : {Cut::Stall, Cut::Vanish})
         for (const int64_t atMs : {5000, 7000}) {
             SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(atMs));
+            const std::string cutText =
+                std::string("Нет связи с устройством!\nМогут оставаться включёнными выходы: ") +
+                (atMs < 6000 ? "Ua" : "Ua, Ia") + ".\nПрервана проверка \"" +
+                TDataPowerRele::GetTestKindName(ptkMoveI) + "\" (2 из 2).";
             messages.Clear();
             const auto cut = CutLater(static_cast<int>(atMs), how);
             cut->SetEnabled(true);

@@ -473,7 +473,7 @@ TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox
          3,
          Closed::No,
          {CmdDCStep, CmdRelayChannelMask, CmdStop},
-         StopNotTakenBox("Ub", "Прерван опыт 2 из 2: Время срабатывания.")},
+         std::string(kLineNoiseText) + "\nПрерван опыт 2 из 2: Время срабатывания."},
         {"contact closed after the first experiment",
          0,
          Closed::InTheRun,
@@ -510,8 +510,9 @@ TEST_F(SimpleReleRunTest, APhaseTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox
             loop, [&] { return !emulator.Running(); }, "the run's stop", 1000));
         EXPECT_EQ(BegunOverRunning(), 0);
         if (c.closed == Closed::No && c.stopsLost == 3) {
-            // The run's own stop at its end gets through: that is said after its box.
-            EXPECT_EQ(SettledBoxes(), (std::vector<std::string>{c.box, kStoppedAfterAllText}));
+            // The run's own stop at its end gets through before its box opens: the box says
+            // the line's noise and what was cut, and nothing more is said.
+            EXPECT_EQ(SettledBoxes(), std::vector<std::string>{c.box});
             ASSERT_EQ(rele.Experiments.size(), 1u);
             EXPECT_NEAR(rele.Experiments[0]->PickupTime, 0.020, 0.002);
             EXPECT_NEAR(rele.Experiments[0]->DropoutTime, 0.015, 0.002);
@@ -817,7 +818,8 @@ TEST_F(SimpleReleRunTest, ATestSetLostDuringARunEndsItKeepingTheExperimentsDone)
     IntermediateRelay(rele, emulator);
     rele.ExperimentCount = 2;
     Prepare(rele);
-    // Cut in the pause before the second experiment's first measurement, or during it.
+    // Cut in the pause before the second experiment's first measurement, or during it. The box
+    // names the outputs the silent test set may hold: those the run put on since its last stop.
     for (const Cut how : {Cut::Stall, Cut::Vanish})
         for (const int64_t afterMs : {300, 1500}) {
             SCOPED_TRACE(std::string(Name(how)) + " " + std::to_string(afterMs));
@@ -835,7 +837,8 @@ TEST_F(SimpleReleRunTest, ATestSetLostDuringARunEndsItKeepingTheExperimentsDone)
             EXPECT_NEAR(rele.Experiments[0]->DropoutTime, 0.015, 0.002);
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{
-                          "Нет связи с устройством!\nПрерван опыт 2 из 2: Срабатывание."});
+                          "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ua.\n"
+                          "Прерван опыт 2 из 2: Срабатывание."});
             EXPECT_FALSE(link->Connected);
             EXPECT_EQ(run->Locks.back(), false);
             EXPECT_EQ(run->StartCaption, "Старт");
@@ -851,8 +854,9 @@ TEST_F(SimpleReleRunTest, ATestSetLostDuringARunEndsItKeepingTheExperimentsDone)
 
 TEST_F(SimpleReleRunTest, AStopOnATestSetThatSaysNothingIsSaidWithin2s) {
     // The current relay's pick-up ramp is at Ia 1.2 to 1.6 A when the test set falls silent
-    // (it takes what it is sent and answers nothing), and the user presses Stop: within about
-    // 2 s one box says the link is lost and names the measurement the Stop cut; the link counts
+    // (it takes what it is sent and answers nothing), and the user presses Stop: soon enough to
+    // stand within 2 s on a loaded machine one box says the link is lost and names the output
+    // the test set may hold and the measurement the Stop cut; the link counts
     // as lost, and the window is back at "Старт" with no experiment. The test set answering
     // again, the next Start measures the relay with no box.
     TDataCurrentRele rele;
@@ -879,11 +883,11 @@ TEST_F(SimpleReleRunTest, AStopOnATestSetThatSaysNothingIsSaidWithin2s) {
     emulator.RemoveModel(model);
     ASSERT_TRUE(Await(
         loop, [&] { return messages.Count() > 0; }, "the box", 10000));
-    EXPECT_LE(loop.NowMs() - stoppedMs, 2100);
+    EXPECT_LE(loop.NowMs() - stoppedMs, 1500);
     loop.Advance(5000);
-    EXPECT_EQ(
-        messages.Texts(),
-        std::vector<std::string>{"Нет связи с устройством!\nПрерван опыт 1 из 1: Срабатывание."});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Нет связи с устройством!\nМогут оставаться включёнными "
+                                       "выходы: Ia.\nПрерван опыт 1 из 1: Срабатывание."});
     EXPECT_FALSE(link->Connected);
     EXPECT_FALSE(run->Running);
     EXPECT_EQ(run->StartCaption, "Старт");

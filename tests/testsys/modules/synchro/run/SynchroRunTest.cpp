@@ -405,9 +405,8 @@ TEST_F(SynchroRun, AStopTheLineLosesHoldsTheNextPoint) {
     // over the first's (the synchronizer, armed again only while the outputs are off, would give
     // no command): the run waits for the test set's word on the stop. Taken at a send again,
     // the second point gets its command, without a box. Taken at none, the run ends there with
-    // one box that says the line's noise, that the test set did not stop and which outputs may
-    // be on, and names the second point; the stop of the run's end gets through, and that is
-    // said.
+    // one box that says the line's noise and names the second point: the stop of the run's end
+    // gets through before the box opens, and the box says so by saying nothing more.
     object.SlipPeriods = 1;
     emulator.KeepReceived = true;
     TPointControl& first = AddPoint(0.5, 30, -0.08);
@@ -441,10 +440,9 @@ TEST_F(SynchroRun, AStopTheLineLosesHoldsTheNextPoint) {
                 EXPECT_EQ(second.Result, prPass);
                 EXPECT_NEAR(NormalizeAngle180(second.AngleAtCmd), device.CommandAngles[1], 0.1);
             } else {
-                EXPECT_EQ(SettledBoxes(),
-                          (std::vector<std::string>{
-                              StopNotTakenBox("Ua, Ub", "Прервана проверка точки 2 из 2."),
-                              kStoppedAfterAllText}));
+                EXPECT_EQ(SettledBoxes(), std::vector<std::string>{std::string(kLineNoiseText) +
+                                                                   "\nПрервана проверка точки 2 "
+                                                                   "из 2."});
                 EXPECT_EQ(device.CommandAngles.size(), 1u);
                 EXPECT_EQ(second.Result, prNotTested);
             }
@@ -558,7 +556,8 @@ TEST_F(SynchroRun, ATestSetLostDuringARunEndsItKeepingThePointsDone) {
                 EXPECT_EQ(fields[k].find_first_not_of(' '), std::string::npos) << lines[1];
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{
-                          "Нет связи с устройством!\nПрервана проверка точки 2 из 2."});
+                          "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ua, "
+                          "Ub.\nПрервана проверка точки 2 из 2."});
             EXPECT_FALSE(link->Connected);
             EXPECT_EQ(view.caption, "Старт");
             EXPECT_TRUE(view.enabled);

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "graphlib/core/ui/DialogKit.h"
 #include "platform/MessageService.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "testsys/regimes/LibHarmonics.h"
@@ -87,6 +88,14 @@ TEST_F(HarmonicDialogsTest, EditorGridAddsReadsAndDeletesComponents) {
     QTest::mouseClick(editor.btDelete, Qt::LeftButton);
     ASSERT_EQ(signal.Components.size(), 1u);
     EXPECT_DOUBLE_EQ(signal.Components[0].A, 40);
+}
+
+TEST_F(HarmonicDialogsTest, EditorIsWideEnoughForItsCaption) {
+    // A title bar beside its icon and buttons shows «Формирование гармонического сигнала» whole.
+    TListHarmonic signal;
+    TFormBuildHarmonic editor(signal);
+    editor.show();
+    EXPECT_GE(editor.width(), DialogKit::TitleBarWidth(editor));
 }
 
 TEST_F(HarmonicDialogsTest, EditorRefusesABlankNameAndTakesTheNameOnOk) {

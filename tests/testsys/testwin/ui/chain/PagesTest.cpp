@@ -2,9 +2,12 @@
 // text cut off, what showing a page does with the trips and the shared boxes, the AC/DC tabs,
 // the colours, the page lock of a run and the run buttons' calls.
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -16,6 +19,7 @@
 #include "tests/testsys/testwin/ui/chain/ChainFixture.h"
 #include "testsys/regimes/DiagramDirect.h"
 #include "testsys/shell/config/Trip.h"
+#include "testsys/testwin/ui/FormName.h"
 #include "testsys/testwin/ui/PageWidgets.h"
 
 namespace {
@@ -229,6 +233,19 @@ TEST_F(Pages, RegimeMenuFollowsThePage) {
     EXPECT_FALSE(window->miRegim->isEnabled());
     EXPECT_EQ(window->miRegim->title().toStdString(), "Режим");
     EXPECT_EQ(window->miSaveRegimAs->text().toStdString(), "Сохранить как...");
+}
+
+TEST_F(Pages, TheRegimeNamePromptReadsWhole) {
+    // Its label beside the edit, and the longest of the prompts in a title bar beside the
+    // bar's icon and buttons.
+    TFormName prompt("Наименование диаграммы постоянного тока", "DC 1", window.get());
+    EXPECT_EQ(ClippedTexts(&prompt, {}), std::vector<std::string>{});
+    EXPECT_EQ(prompt.edName->width(), 200);
+    EXPECT_GT(prompt.edName->x(), prompt.lbName->geometry().right());
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(prompt.width(), QFontMetrics(bold).horizontalAdvance(prompt.windowTitle()) + 100);
+    EXPECT_FALSE(GrabToPng(prompt, "regime_name_prompt.png").empty());
 }
 
 TEST_F(Pages, DCKindSwapsTheVectorTabs) {

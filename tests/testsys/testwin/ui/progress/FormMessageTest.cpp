@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QProgressBar>
 #include <QPushButton>
@@ -48,6 +50,13 @@ TEST_F(ProgressWindowTest, OneWindowAtATimeWithItsGaugeAndCaption) {
     EXPECT_EQ(first->windowTitle().toStdString(), "Подождите. Загрузка данных в устройство...");
     EXPECT_EQ(first->btCancel->text().toStdString(), "Отменить");
     EXPECT_EQ(first->pnGauge->size(), QSize(320, 18));
+    // Wide enough for a title bar to show the caption whole beside its icon and buttons; the
+    // gauge and the button in the middle.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(first->width(), QFontMetrics(bold).horizontalAdvance(first->windowTitle()) + 100);
+    EXPECT_EQ(first->pnGauge->x() * 2 + 320, first->width());
+    EXPECT_EQ(first->btCancel->x() * 2 + 90, first->width());
     EXPECT_EQ(first->height(), first->btCancel->geometry().bottom() + 1 + 3);
     EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(first->windowFlags() & Qt::WindowCloseButtonHint);

@@ -164,7 +164,8 @@ TEST_F(SteadyRun, StopTakesTheOutputsOffAtOnceAndATripTimedBeforeItIsStillTheRun
 TEST_F(SteadyRun, AStopOnASilentLineKeepsTheResultAndSaysTheLinkIsLost) {
     // The test set falls silent after the relay's trip came in; Stop still takes the outputs
     // off at once. Nothing answers: the run ends keeping what it measured, and the program
-    // says the link is lost. The test set back, the next run works.
+    // says the link is lost, naming the outputs the silent test set may hold, once no wait of
+    // the run's end stands under its box. The test set back, the next run works.
     emulator.Device.AddElement({0, 3, 3.0, false, 0.2, 0.95, 0.0});
     OutputsOffWatch outputs(emulator);
     QTest::mouseClick(w->btStartVD, Qt::LeftButton);
@@ -179,7 +180,12 @@ TEST_F(SteadyRun, AStopOnASilentLineKeepsTheResultAndSaysTheLinkIsLost) {
         loop, [&] { return w->RunKind == -1; }, "the end of the run", 10000));
     ASSERT_GE(outputs.OffAfterMs(), 0);
     EXPECT_LE(outputs.OffAfterMs(), 200);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
+    ASSERT_TRUE(Await(
+        loop, [&] { return messages.Count() > 0; }, "the box", 1000));
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ua, Ub, Uc, "
+                  "Ia, Ib, Ic."});
     EXPECT_FALSE(link->Connected);
     EXPECT_EQ(Text(w->btStartVD), "Старт");
     // Without the test set's end the result ends where the run's clock stopped.

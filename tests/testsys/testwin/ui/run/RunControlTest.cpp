@@ -303,8 +303,11 @@ TEST_F(CompositeRun, ThreeStepsRunTheContactStepEndsEarlyAndTheRunReArms) {
 }
 
 TEST_F(CompositeRun, ATestSetLostDuringALaunchedRegimeNamesTheStep) {
-    // A regime without a name yet: the page alone names it.
-    const std::string cut = "Нет связи с устройством!\nПрерван режим: составной режим, шаг 2 из 3.";
+    // A regime without a name yet: the page alone names it. What it plays may be on at the
+    // silent test set.
+    const std::string cut =
+        "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ua, Ub, Uc, Ia, Ib, "
+        "Ic.\nПрерван режим: составной режим, шаг 2 из 3.";
     for (const Cut how : {Cut::Stall, Cut::Vanish}) {
         SCOPED_TRACE(Name(how));
         messages.Clear();
@@ -441,7 +444,8 @@ TEST_F(RunWindow, ATestSetLostDuringASteadyOutputEndsTheRunWithOneBox) {
         ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 20000, 5));
         EXPECT_EQ(messages.Texts(),
                   std::vector<std::string>{
-                      "Нет связи с устройством!\nПрерван режим: векторная диаграмма [Норма]."});
+                      "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ua, Ub, "
+                      "Uc, Ia, Ib, Ic.\nПрерван режим: векторная диаграмма [Норма]."});
         EXPECT_FALSE(link->Connected);
         EXPECT_EQ(Text(w->btStartVD), "Старт");
         // Without a result, but with the trip measured before the cut.

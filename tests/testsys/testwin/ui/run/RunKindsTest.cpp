@@ -14,6 +14,7 @@
 #include "testsys/regimes/RegimGeneratorDC.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/regimes/VectHarmonic.h"
+#include "testsys/shell/link/LinkCut.h"
 #include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/results/DataResult.h"
 #include "testsys/testwin/ui/FormMessage.h"
@@ -34,6 +35,22 @@ protected:
         h.Phase = {0, -120, 120, 0, -120, 120};
         w->ShowHarmonicRegime();
         ShowPage(w->pageHarmonic);
+    }
+    /// The composite page of `w` with three steps of 0.5 s of the nominal AC diagram.
+    void ShowThreeNominalSteps(TFormGeneral* w) {
+        auto d = std::make_unique<TVectDiagramGeneral>(w->Config);
+        d->SetRangeFromConfig(true);
+        d->SetNominal();
+        TGeneral* entry = d.get();
+        regimes.Entries.push_back(std::move(d));
+        for (int k = 0; k < 3; ++k) {
+            auto step = std::make_unique<TRegimGeneral>();
+            step->Regime = entry;
+            step->T = 0.5;
+            w->Object->Composite->StepsAC.push_back(std::move(step));
+        }
+        w->ShowCompositeRegime(true);
+        ShowPage(w->pageRegims);
     }
 };
 
@@ -251,19 +268,7 @@ namespace {
 
 TEST_F(RunKinds, ADownloadCutByTheLinkSaysSoAndEndsTheRun) {
     TFormGeneral* w = Open();
-    auto d = std::make_unique<TVectDiagramGeneral>(w->Config);
-    d->SetRangeFromConfig(true);
-    d->SetNominal();
-    TGeneral* entry = d.get();
-    regimes.Entries.push_back(std::move(d));
-    for (int k = 0; k < 3; ++k) {
-        auto step = std::make_unique<TRegimGeneral>();
-        step->Regime = entry;
-        step->T = 0.5;
-        w->Object->Composite->StepsAC.push_back(std::move(step));
-    }
-    w->ShowCompositeRegime(true);
-    ShowPage(w->pageRegims);
+    ShowThreeNominalSteps(w);
     emulator.LineRate = 200;  // the download takes a while
     Timer cut(
         300, [&] { emulator.Vanish(); }, &loop);
@@ -296,6 +301,45 @@ TEST_F(RunKinds, ADownloadCutByTheLinkSaysSoAndEndsTheRun) {
                                     "Нет связи с устройством!\nПрерван режим: составной режим."});
     EXPECT_FALSE(link->Connected);
     EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(RunKinds, ARegimeTheTestSetNoLongerHoldsAfterItsDownloadIsSaidOnceTheRunStopped) {
+    // The composite regime is downloaded and loaded; before it is armed the test set is switched
+    // off and on, and holds nothing. The box says the restart, the cause, not a regime that did
+    // not load; it opens once the run has stopped, the link's polls going on under it while the
+    // user reads it.
+    TFormGeneral* w = Open();
+    ShowThreeNominalSteps(w);
+    bool downloading = false, restarted = false, seen = false, runUnderBox = true,
+         pollsUnderBox = false;
+    Timer watch(5, {}, &loop);
+    watch.OnTimer = [&] {
+        // Once the download is over and the test set said the regime loaded.
+        downloading = downloading || FormMessage != nullptr;
+        if (!restarted && downloading && FormMessage == nullptr && link->OutputKind == 7) {
+            restarted = true;
+            emulator.Restart();
+        }
+        if (!seen && messages.Standing()) {
+            seen = true;
+            runUnderBox = w->RunKind != -1;
+            pollsUnderBox = link->ComTimer.Enabled();
+        }
+    };
+    watch.SetEnabled(true);
+    messages.HoldOpen(10000);
+    QTest::mouseClick(w->btStartRegims, Qt::LeftButton);
+    watch.SetEnabled(false);
+    messages.HoldOpen(0);
+    EXPECT_TRUE(restarted);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{std::string(kTestSetRestartedText) +
+                                                         "\nПрерван режим: составной режим."});
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(runUnderBox);
+    EXPECT_TRUE(pollsUnderBox);
+    EXPECT_EQ(w->RunKind, -1);
+    EXPECT_EQ(Text(w->btStartRegims), "Режим");
+    EXPECT_FALSE(emulator.Running());
 }
 
 }  // namespace

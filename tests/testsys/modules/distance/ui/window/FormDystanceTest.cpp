@@ -969,9 +969,11 @@ TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) 
             const std::vector<std::string> lines = PointReportLines(points);
             ASSERT_EQ(lines.size(), 3u);
             EXPECT_EQ(lines[2], PointReportLine(untested, 2));
+            // The second point's outputs may be on at the silent test set.
             EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{
-                          "Нет связи с устройством!\nПрервана проверка точки 2 из 2."});
+                      std::vector<std::string>{"Нет связи с устройством!\nМогут оставаться "
+                                               "включёнными выходы: Ua, Ub, Uc, Ia, Ib.\n"
+                                               "Прервана проверка точки 2 из 2."});
             EXPECT_FALSE(link->Connected);
             EXPECT_EQ(w->btStartImp->text().toStdString(), "Старт");
 
@@ -1075,10 +1077,11 @@ TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
     // The test set falls silent while a point set runs: in a point, in the pause between two,
     // in a point played as a regime, and at a point's Tmax, where the run is asking the test
     // set whether it saw a trip when Stop is pressed. Stop takes the outputs off at once and,
-    // nothing answering, says in one box that the link is lost within the 2 s a silent test
-    // set is given, as the test windows do, not the status bar 15 s later nor after a second
-    // question to a test set that has already not answered one; its second line names the
-    // point the Stop cut (in the pause, the next one). The points done keep their results; the
+    // nothing answering, says in one box that the link is lost, soon enough to stand within
+    // 2 s on a loaded machine, as the test windows do, not the status bar 15 s later nor after
+    // a second question to a test set that has already not answered one; it names the outputs
+    // the silent test set may hold (none in the pause: it took the stop before) and the point
+    // the Stop cut (in the pause, the next one). The points done keep their results; the
     // test set back, the next run works.
     testset::DistanceRelay relay(emulator);
     // In the zone at once, then outside it until Tmax.
@@ -1091,11 +1094,13 @@ TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
         const char* name;
         QPushButton* button;
         When when;
+        const char* outputs;
     };
-    const Case cases[] = {{"in a point", w->btStartImp, When::InAPoint},
-                          {"in the pause", w->btStartImp, When::InThePause},
-                          {"in a regime's point", w->btRegimsImp, When::InAPoint},
-                          {"while the run asks at Tmax", w->btStartImp, When::AtTmax}};
+    const Case cases[] = {
+        {"in a point", w->btStartImp, When::InAPoint, "Ua, Ub, Uc, Ia, Ib"},
+        {"in the pause", w->btStartImp, When::InThePause, ""},
+        {"in a regime's point", w->btRegimsImp, When::InAPoint, "Ua, Ub, Uc, Ia, Ib, Ic"},
+        {"while the run asks at Tmax", w->btStartImp, When::AtTmax, "Ua, Ub, Uc, Ia, Ib"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         messages.Clear();
@@ -1134,13 +1139,14 @@ TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
         ASSERT_TRUE(Await(
             loop, [&] { return w->RunKind == -1 && boxMs >= 0; }, "the end of the run", 30000));
         ASSERT_GE(pressMs, 0);
-        // The 2 s the test set is given, from the press or from the question under way.
-        EXPECT_LE(boxMs - pressMs, 2200);
+        // The silence a silent test set is given, from the press or from the question under way.
+        EXPECT_LE(boxMs - pressMs, 1500);
         if (c.when == When::InThePause) EXPECT_EQ(d.CurrentIndex, 0);
         EXPECT_FALSE(emulator.Running());
-        EXPECT_EQ(
-            messages.Texts(),
-            std::vector<std::string>{"Нет связи с устройством!\nПрервана проверка точки 2 из 2."});
+        const std::string on =
+            *c.outputs ? std::string(kOutputsMayBeOnText) + c.outputs + ".\n" : std::string();
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{std::string(kNoLinkText) + "\n" + on +
+                                                             "Прервана проверка точки 2 из 2."});
         EXPECT_FALSE(link->Connected);
         EXPECT_EQ(c.button->text(), idle);
         EXPECT_EQ(points[0]->Result, kPointPassed);
@@ -1160,11 +1166,11 @@ TEST_F(FormDystanceTest, APointBegunWithoutTheStopBeforeItIsMeasuredFromRest) {
     // tripped, would stay so under the second point, in its zone too, and its contact never
     // close anew. The link sends the stop again, and the point waits for the test set's word;
     // where the test set takes none of its sends, nothing of the point goes over the first's
-    // outputs: the run ends with one box that says the line's noise and names the point, and
-    // the test set stopped after all is said. «Режим»: each point is a regime
-    // the test set plays to its end and ends by itself, its outputs off, and the next is loaded
-    // and launched only after that end: the test set was idle already, no box, and each point
-    // goes once. Every point right, the test set idle at the end.
+    // outputs: the run ends with one box that says the line's noise and names the point; the
+    // stop of the run's end gets through before the box opens, so it says nothing more. «Режим»:
+    // each point is a regime the test set plays to its end and ends by itself, its outputs off, and
+    // the next is loaded and launched only after that end: the test set was idle already, no box,
+    // and each point goes once. Every point right, the test set idle at the end.
     testset::DistanceRelay relay(emulator);
     ZoneOf300Ms(relay);
     ABPointSet({"2", "3"});
@@ -1181,8 +1187,7 @@ TEST_F(FormDystanceTest, APointBegunWithoutTheStopBeforeItIsMeasuredFromRest) {
     };
     const Case cases[] = {
         {w->btStartImp, 1, ""},
-        {w->btStartImp, 3,
-         StopNotTakenBox("Ua, Ub, Uc, Ia, Ib", "Прервана проверка точки 2 из 2.")},
+        {w->btStartImp, 3, std::string(kLineNoiseText) + "\nПрервана проверка точки 2 из 2."},
         {w->btRegimsImp, 1, ""},
         {w->btRegimsImp, 3, ""}};
     for (const Case& c : cases) {
@@ -1200,7 +1205,7 @@ TEST_F(FormDystanceTest, APointBegunWithoutTheStopBeforeItIsMeasuredFromRest) {
         if (c.box.empty())
             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
         else
-            EXPECT_EQ(SettledBoxes(), (std::vector<std::string>{c.box, kStoppedAfterAllText}));
+            EXPECT_EQ(SettledBoxes(), std::vector<std::string>{c.box});
         // The point the run was cut at is not measured.
         for (size_t k = 0; k < (c.box.empty() ? points.size() : 1); ++k) {
             EXPECT_EQ(points[k]->Result, kPointPassed);

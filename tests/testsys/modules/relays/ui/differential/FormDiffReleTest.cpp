@@ -669,7 +669,10 @@ TEST_F(FormDiffReleTest, ASecondRunCutByTheLinkShowsNothingOfTheFirstOnThePoints
     EXPECT_EQ(mark(0).toInt(), -1);  // emptied as the run starts
     cut.SetEnabled(true);
     ASSERT_TRUE(loop.AdvanceUntil([&] { return !w->Run->Running; }, 30000, 5));
+    // Cut as the first point was stored, before the test set's word on its stop.
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!\n"
+                                                         "Могут оставаться включёнными выходы: "
+                                                         "Ia, Ib.\n"
                                                          "Прервана проверка точки 2 из 3."});
     EXPECT_EQ(mark(0).toInt(), 1);
     EXPECT_FALSE(Cell(w->sgPointsTest, 0, 7).empty());
