@@ -25,8 +25,9 @@ size_t BytesInFlightTowards(int fd);
 
 /// Real time, ms, that a virtual loop waits for bytes in flight with none of them arriving
 /// before it fires a timer: far longer than any load delays a terminal, so that a line silent
-/// this long has a peer that hangs. The hung-line handler hears of it, then the bytes are taken
-/// as lost. 60000 unless set.
+/// this long has a peer that hangs. Only the loop's own looking for them counts: the time its
+/// handlers take (a run of the loop inside one included) is no line's. The hung-line handler
+/// hears of it, then the bytes are taken as lost. 60000 unless set.
 int ArrivalLimitMs();
 void SetArrivalLimitMs(int ms);
 

@@ -149,16 +149,29 @@ void ReportHungLines(const std::vector<int64_t>& ends, const std::vector<size_t>
 
 // Before a timer fires: bytes in flight towards watched pseudo-terminals are let arrive and
 // dispatched, waiting in real time as long as they keep coming; a line on which none has come
-// for the arrival limit hangs.
+// for the arrival limit hangs. `nested` is the real time the loop has spent in runs of itself
+// that handlers made (a box, a run's pause): those runs let time pass.
 template <class WatchMap>
-void LetBytesArrive(WatchMap& watches, const std::function<void()>& dispatch) {
+void LetBytesArrive(WatchMap& watches, const std::function<void()>& dispatch,
+                    const std::chrono::steady_clock::duration& nested) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point deadline{};
     if (watches.empty() || !AnyInFlight()) return;
     // However steadily bytes move, one wait never takes longer than this: handlers that kept
     // answering each other without a timer between them would otherwise never let time pass.
-    const Clock::time_point lastResort = Clock::now() + std::chrono::milliseconds(std::min<int64_t>(
-                                                            12 * int64_t(ArrivalLimitMs()), 60000));
+    Clock::time_point lastResort = Clock::now() + std::chrono::milliseconds(std::min<int64_t>(
+                                                      12 * int64_t(ArrivalLimitMs()), 60000));
+    // The time the handlers take is none of the lines': a handler may run the loop itself for
+    // longer than the limit on a loaded machine (a run waiting inside it), and send bytes just
+    // before it returns. Only the time spent looking for the bytes counts against a line, and
+    // the last resort runs on while the handlers let time pass.
+    const auto handle = [&] {
+        const Clock::time_point start = Clock::now();
+        const Clock::duration nestedBefore = nested;
+        dispatch();
+        deadline += Clock::now() - start;
+        lastResort += nested - nestedBefore;
+    };
     size_t missingBefore = SIZE_MAX;  // bytes still on their way at the last look
     for (;;) {
         std::vector<pollfd> waiting;
@@ -185,7 +198,7 @@ void LetBytesArrive(WatchMap& watches, const std::function<void()>& dispatch) {
             // Bytes that came after the last dispatch are read before the timer fires, too;
             // what their handlers answer at once is let arrive in turn.
             if (!arrivedUnread) return;
-            dispatch();
+            handle();
             if (!AnyMissing(watches)) return;
             missingBefore = SIZE_MAX;  // the answers' limit counts from now
             continue;
@@ -215,7 +228,7 @@ void LetBytesArrive(WatchMap& watches, const std::function<void()>& dispatch) {
         ::poll(waiting.data(), waiting.size(), static_cast<int>(std::min<int64_t>(left, 10)));
         for (size_t i = 0; i < waiting.size(); ++i)
             if (waiting[i].revents & (POLLHUP | POLLERR)) ForgetTowards(ends[i]);  // nobody sends
-        dispatch();
+        handle();
     }
 }
 
@@ -468,17 +481,31 @@ void VirtualEventLoop::PollDescriptors() {
 }
 
 bool VirtualEventLoop::FireNextDue(int64_t limit) {
-    LetBytesArrive(watches_, [this] { PollDescriptors(); });
+    LetBytesArrive(
+        watches_, [this] { PollDescriptors(); }, nestedTime_);
     return FireOneDue(timers_, limit, now_, true);
 }
 
+VirtualEventLoop::Run::Run(VirtualEventLoop& loop)
+    : loop_(loop), start_(std::chrono::steady_clock::now()), nestedBefore_(loop.nestedTime_) {
+    ++loop_.depth_;
+}
+
+VirtualEventLoop::Run::~Run() {
+    // A run inside a handler adds its whole time once, the runs nested in it included.
+    if (--loop_.depth_ > 0)
+        loop_.nestedTime_ = nestedBefore_ + (std::chrono::steady_clock::now() - start_);
+}
+
 void VirtualEventLoop::ProcessPending() {
+    const Run run(*this);
     PollDescriptors();
     while (FireNextDue(now_)) {
     }
 }
 
 void VirtualEventLoop::Advance(int64_t ms) {
+    const Run run(*this);
     const int64_t target = now_ + std::max<int64_t>(0, ms);
     PollDescriptors();
     while (FireNextDue(target)) PollDescriptors();
@@ -486,7 +513,8 @@ void VirtualEventLoop::Advance(int64_t ms) {
     PollDescriptors();
     // What was sent up to the target, and answered at once, has been taken in on return:
     // a check after Advance never races bytes still crossing a terminal in real time.
-    LetBytesArrive(watches_, [this] { PollDescriptors(); });
+    LetBytesArrive(
+        watches_, [this] { PollDescriptors(); }, nestedTime_);
 }
 
 bool VirtualEventLoop::AdvanceUntil(const std::function<bool()>& pred, int64_t maxMs,

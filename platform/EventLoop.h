@@ -4,6 +4,7 @@
 // Everything runs on one thread. The programs run on Qt's event loop; tests run on virtual
 // time, where a 15-second time-out passes in microseconds; small tools run on a poll() loop.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -153,11 +154,30 @@ private:
     void PollDescriptors();
     bool FireNextDue(int64_t limit);
 
+    /// One run of the loop (Advance, ProcessPending) on the stack: a run a handler made inside
+    /// another adds its real time to nestedTime_.
+    class Run {
+    public:
+        explicit Run(VirtualEventLoop& loop);
+        ~Run();
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+
+    private:
+        VirtualEventLoop& loop_;
+        std::chrono::steady_clock::time_point start_;
+        std::chrono::steady_clock::duration nestedBefore_;
+    };
+
     int64_t now_ = 0;
     int nextId_ = 1;
     std::map<int, TimerEntry> timers_;
     std::map<int, Watch> watches_;
     EventLoop* previous_;
+    int depth_ = 0;  // runs on the stack
+    /// Real time spent in runs made inside handlers of a run: waits for bytes in flight do not
+    /// count it against the lines.
+    std::chrono::steady_clock::duration nestedTime_{};
 };
 
 /// Real time on poll(): for the emulator programs and tools that have no windows.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/BytesInFlight.h"
@@ -293,6 +294,60 @@ TEST(VirtualEventLoop, BytesThatKeepComingAreAllLetArriveHoweverLongTheyTake) {
     writer.join();
     EXPECT_EQ(r.seenByTimer, std::vector<size_t>{pieces * piece.size()});
     EXPECT_EQ(BytesInFlightTowards(pty.slave), 0u);
+    SetArrivalLimitMs(limit);
+}
+
+TEST(VirtualEventLoop, TheTimeAHandlerTakesIsNoLinesTimeToDeliver) {
+    // The loop waits for a byte in flight when another descriptor's handler runs the loop
+    // itself (a run's wait inside it) for longer than the arrival limit and its last resort (a
+    // loaded machine), then sends a byte that takes a moment to arrive. Neither line hangs, and
+    // neither byte is given up: both are taken in when the loop's run returns, and what the
+    // handler took is not counted against the lines.
+    VirtualEventLoop loop;
+    const int limit = ArrivalLimitMs();
+    SetArrivalLimitMs(500);  // the last resort after 6 s
+    HeardHungLines hung;
+    Pty line, other;
+    ASSERT_GE(line.slave, 0);
+    ASSERT_GE(other.slave, 0);
+    size_t got = 0;
+    const int reader = WatchCounting(loop, line.slave, got);
+    std::vector<std::thread> late;
+    // Writes one byte towards the line's reader after `ms`, as a line that is slow to deliver.
+    const auto sendLate = [&](int ms) {
+        NoteBytesSent(line.master, 1);
+        late.emplace_back([&line, ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            EXPECT_EQ(write(line.master, "x", 1), 1);
+        });
+    };
+    bool handled = false;
+    const int handler = loop.WatchReadable(other.slave, [&] {
+        char c;
+        while (read(other.slave, &c, 1) > 0) {
+        }
+        if (std::exchange(handled, true)) return;
+        // The run waits 100 ms on the loop, while the program gets the processor seldom: 6.5 s.
+        Timer busy(1, [] { std::this_thread::sleep_for(std::chrono::milliseconds(65)); });
+        busy.SetEnabled(true);
+        AppLoop().Delay(100);
+        busy.SetEnabled(false);
+        sendLate(50);
+    });
+    // The loop waits for the first byte when the other descriptor becomes readable.
+    sendLate(30);
+    late.emplace_back([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(write(other.master, "k", 1), 1);
+    });
+    loop.Advance(1);
+    const size_t atReturn = got;
+    for (std::thread& l : late) l.join();
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(hung.lines.empty()) << hung.lines.front();
+    EXPECT_EQ(atReturn, 2u);
+    loop.Unwatch(handler);
+    loop.Unwatch(reader);
     SetArrivalLimitMs(limit);
 }
 

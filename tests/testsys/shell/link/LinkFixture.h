@@ -168,6 +168,19 @@ protected:
         return n;
     }
 
+    /// The shortest time from a stop the test set took to an AC output it took after it (the
+    /// log must be kept): the relay's rest before a point; -1 when no output followed a stop.
+    int64_t ShortestRestAfterStop() const {
+        int64_t stopMs = -1, shortest = -1;
+        for (const auto& l : emulator.Log()) {
+            if (l.Cmd.Code == CmdStop) stopMs = l.TimeMs;
+            if (l.Cmd.Code == CmdACOutput && stopMs >= 0 &&
+                (shortest < 0 || l.TimeMs - stopMs < shortest))
+                shortest = l.TimeMs - stopMs;
+        }
+        return shortest;
+    }
+
     /// The boxes shown once the last stop has its word and every report sent so far is in: a
     /// test set said not stopped and seen idle since is said stopped by then.
     std::vector<std::string> SettledBoxes() {

@@ -66,6 +66,15 @@ protected:
         link->SendACOutput(data, live);
     }
 
+    /// Ia..Ic 2 A (no voltages) as the first output, and the test set's report that it applied
+    /// them.
+    ::testing::AssertionResult CurrentOutputApplied() {
+        SendAC(2.0, false, 0);
+        return Await(
+            loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report",
+            3000);
+    }
+
     std::vector<std::vector<TBinaryInputEvent>> events;
     std::vector<double> eventTimes;
     std::array<double, 6> running{};
@@ -726,10 +735,7 @@ TEST_F(ReportsFixture, AStopTheTestSetDidNotTakeIsSentAgainAndATestSetSaidNotSto
                          " ms late");
             emulator.ReplyDelayMs = delayMs;
             messages.Clear();
-            SendAC(2.0, false, 0);
-            ASSERT_TRUE(Await(
-                loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report",
-                3000));
+            ASSERT_TRUE(CurrentOutputApplied());
             emulator.LoseCommands(CmdStop, lost);
             const int64_t stopped = loop.NowMs();
             const size_t mark = emulator.Received().size();
@@ -752,6 +758,92 @@ TEST_F(ReportsFixture, AStopTheTestSetDidNotTakeIsSentAgainAndATestSetSaidNotSto
             EXPECT_GE(emulator.ArrivalTime(emulator.Received().size() - 1) - stopped,
                       (lost - 3) / 3 * 1000);
         }
+}
+
+TEST_F(ReportsFixture, ARunsPauseRunsFromTheStopTheTestSetTookAndNothingBeginsOverOneNeverTaken) {
+    // A run's pause of 300 ms after the stop of a current output, on a good line and on one
+    // whose reports come 300 ms late. The line loses none, one or two of the stop's sends: the
+    // run goes on once the test set took one and the pause has passed since that send, with no
+    // box. Lost on all three sends, the test set runs on: the run learns it and ends with the
+    // link's box as its own, which says the line's noise and what was cut, and that the test
+    // set stopped once the run's own stop got through before it opened.
+    link->ComTimer.SetEnabled(false);
+    constexpr int64_t kPauseMs = 300;
+    const auto pause = [](unsigned ms) {
+        AppLoop().Delay(ms);
+        return true;
+    };
+    for (const int delayMs : {0, 300})
+        for (const int lost : {0, 1, 2, 3}) {
+            SCOPED_TRACE(std::to_string(lost) + " lost, reports " + std::to_string(delayMs) +
+                         " ms late");
+            emulator.ReplyDelayMs = delayMs;
+            ASSERT_TRUE(RunBeforeSettled());
+            messages.Clear();
+            emulator.ClearLog();
+            ASSERT_TRUE(CurrentOutputApplied());
+            emulator.LoseCommands(CmdStop, lost);
+            link->StopOutput();
+            const TStopWord word = PauseAfterStop(link.get(), kPauseMs, pause, [] { return true; });
+            if (lost == 3) {
+                ASSERT_EQ(word, TStopWord::NotStopped);
+                EXPECT_TRUE(emulator.Running());
+                EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+                EndStopNotTaken(CutPointText(1, 2), [&] { link->StopOutput(); });
+                // The run's own stop got through before its box opened: the box says so.
+                EXPECT_EQ(SettledBoxes(),
+                          std::vector<std::string>{std::string(kLineNoiseText) +
+                                                   "\nПрервана проверка точки 2 из 2."});
+                EXPECT_FALSE(emulator.Running());
+                continue;
+            }
+            EXPECT_EQ(word, TStopWord::Go);
+            EXPECT_FALSE(emulator.Running());
+            // The line lost the sends before: the stop in the log is the one the test set took.
+            int64_t takenMs = -1;
+            for (const auto& l : emulator.Log())
+                if (l.Cmd.Code == CmdStop) takenMs = l.TimeMs;
+            ASSERT_GE(takenMs, 0);
+            EXPECT_GE(loop.NowMs() - takenMs, kPauseMs);
+            EXPECT_LE(loop.NowMs() - takenMs, kPauseMs + delayMs + 30);
+            EXPECT_TRUE(SettledBoxes().empty()) << messages.Texts().front();
+        }
+}
+
+TEST_F(ReportsFixture, ARunThatEndsInItsPauseLetsTheLinksBoxGoAtOnce) {
+    // The line loses every stop, the one before a run's pause of 10 s included: the link finds
+    // the test set running on within the pause, and its box waits for the run, whose box it
+    // would be. The user stops the run 3 s into the pause: the run goes at once, and the link's
+    // box comes with it, not when the pause would have ended. The line good again, the test
+    // set is stopped and said so.
+    link->ComTimer.SetEnabled(false);
+    ASSERT_TRUE(CurrentOutputApplied());
+    emulator.LoseCommands(CmdStop, 1000);
+    link->StopOutput();
+    const int64_t stoppedMs = loop.NowMs();
+    bool goesOn = true;
+    Timer userStop(3000, {}, &loop);
+    userStop.OnTimer = [&] {
+        userStop.SetEnabled(false);
+        goesOn = false;
+    };
+    userStop.SetEnabled(true);
+    const TStopWord word = PauseAfterStop(
+        link.get(), 10000,
+        [&](unsigned ms) {
+            AppLoop().Delay(ms);
+            return goesOn;
+        },
+        [&] { return goesOn; });
+    EXPECT_EQ(word, TStopWord::Ended);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    ASSERT_TRUE(Await(
+        loop, [&] { return messages.Count() > 0; }, "the link's box", 10000));
+    EXPECT_LE(messages.All()[0].openedMs - stoppedMs, 3000 + 50);
+    emulator.LoseCommands(CmdStop, 0);
+    EXPECT_EQ(SettledBoxes(),
+              (std::vector<std::string>{NotStoppedBox("Ia, Ib, Ic"), kStoppedAfterAllText}));
+    EXPECT_FALSE(emulator.Running());
 }
 
 TEST_F(LinkFixture, ARegimeNoRunOfTheProgramBeganIsStoppedAndSaid) {
@@ -850,9 +942,7 @@ TEST_F(ReportsFixture, TwoStopsInARowThatTheTestSetNeverTakesAreSaidInOneBox) {
     // again meanwhile, say nothing more while the output runs on. The line good again, the
     // test set is stopped and said so once.
     link->ComTimer.SetEnabled(false);
-    SendAC(2.0, false, 0);
-    ASSERT_TRUE(Await(
-        loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report", 3000));
+    ASSERT_TRUE(CurrentOutputApplied());
     emulator.LoseCommands(CmdStop, 1000);
     link->StopOutput();
     ASSERT_TRUE(Await(
@@ -942,10 +1032,7 @@ TEST_F(ReportsFixture, ATestSetSaidNotStoppedIsStoppedWhileItsBoxStands) {
         ASSERT_TRUE(RunBeforeSettled());
         messages.Clear();
         messages.HoldOpen(10000);
-        SendAC(2.0, false, 0);
-        ASSERT_TRUE(Await(
-            loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report",
-            3000));
+        ASSERT_TRUE(CurrentOutputApplied());
         emulator.LoseCommands(CmdStop, lost);
         link->StopOutput();
         ASSERT_TRUE(Await(
@@ -1011,41 +1098,56 @@ TEST_F(ReportsFixture, TheLinksRulesTakeEveryReportWhileAHooksBoxStands) {
 }
 
 TEST_F(ReportsFixture, ThePollsGoOnUnderTheBoxOfARunTheLinkCut) {
-    // A run's current output is on and the cable is pulled: the port drops, and the run ends
-    // with its box, which the user reads for 10 s; its poll was off, as during any run. The
-    // cable is back a second later: the poll opens the port under the box, the link gets the
-    // test set back and stops the output the cut run left on, and says so.
-    link->ComTimer.SetEnabled(false);
-    link->RegimeActive = true;
-    int64_t lastOnMs = -1;
-    emulator.AddModel([&] {
-        if (emulator.Running()) lastOnMs = emulator.DeviceMs();
-    });
-    messages.HoldOpen(10000);
-    Timer back(1000, {}, &loop);
-    back.OnTimer = [&] {
-        back.SetEnabled(false);
-        Restore(Cut::Vanish);
+    // A run's current output is on and the link is cut: the cable is pulled (the port drops),
+    // or the line hangs and the test set says nothing for 15 s. The run ends with its box, which
+    // the user reads for 10 s; its poll was off, as during any run. A second into the box the
+    // cable is back, on a terminal of its own after the hung line was plugged out and in: the
+    // poll opens the port under the box, the link gets the test set back and stops the output
+    // the cut run left on, and says so.
+    struct Case {
+        const char* name;
+        Cut cut;
     };
-    link->OnRegimeAbort = [&] {
-        back.SetEnabled(true);
-        ShowLinkCut(CutPointText(0, 1));
-    };
-    SendAC(2.0, false, 0);
-    ASSERT_TRUE(Await(
-        loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report", 3000));
-    CutTestSet(Cut::Vanish);
-    ASSERT_TRUE(Await(
-        loop, [&] { return messages.Count() >= 2 && !messages.Standing(); }, "the boxes", 60000));
-    const auto& cut = messages.All()[0];
-    EXPECT_EQ(cut.text,
-              "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.\n"
-              "Прервана проверка точки 1 из 1.");
-    EXPECT_EQ(messages.All()[1].text, kCutRunText);
-    EXPECT_LT(messages.All()[1].openedMs, cut.closedMs);
-    EXPECT_LT(lastOnMs, cut.closedMs);
-    EXPECT_FALSE(emulator.Running());
-    EXPECT_TRUE(link->Connected);
+    for (const Case& c : {Case{"the port dropped", Cut::Vanish}, Case{"15 s silent", Cut::Stall}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RunBeforeSettled());
+        messages.Clear();
+        link->ComTimer.SetEnabled(false);
+        link->RegimeActive = true;
+        link->ArmWatchdog();
+        int64_t lastOnMs = -1;
+        const int model = emulator.AddModel([&] {
+            if (emulator.Running()) lastOnMs = emulator.DeviceMs();
+        });
+        messages.HoldOpen(10000);
+        Timer back(1000, {}, &loop);
+        back.OnTimer = [&] {
+            back.SetEnabled(false);
+            if (c.cut == Cut::Stall) CutTestSet(Cut::Vanish);
+            Restore(Cut::Vanish);
+        };
+        link->OnRegimeAbort = [&] {
+            back.SetEnabled(true);
+            ShowLinkCut(CutPointText(0, 1));
+        };
+        ASSERT_TRUE(CurrentOutputApplied());
+        CutTestSet(c.cut);
+        ASSERT_TRUE(Await(
+            loop, [&] { return messages.Count() >= 2 && !messages.Standing(); }, "the boxes",
+            60000));
+        messages.HoldOpen(0);
+        link->OnRegimeAbort = nullptr;
+        emulator.RemoveModel(model);
+        const auto& cut = messages.All()[0];
+        EXPECT_EQ(cut.text,
+                  "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.\n"
+                  "Прервана проверка точки 1 из 1.");
+        EXPECT_EQ(messages.All()[1].text, kCutRunText);
+        EXPECT_LT(messages.All()[1].openedMs, cut.closedMs);
+        EXPECT_LT(lastOnMs, cut.closedMs);
+        EXPECT_FALSE(emulator.Running());
+        EXPECT_TRUE(link->Connected);
+    }
 }
 
 TEST_F(ReportsFixture, AStopThatEndsARunOnASilentTestSetIsSaidOnce) {
@@ -1081,10 +1183,7 @@ TEST_F(ReportsFixture, AStopThatEndsARunOnASilentTestSetIsSaidOnce) {
             loop, [&] { return link->Connected && !link->StopUnconfirmed(); },
             "the test set answering", 10000));
         messages.Clear();
-        SendAC(2.0, false, 0);
-        ASSERT_TRUE(Await(
-            loop, [&] { return link->OutputStepsAC[0].StartTime >= 0; }, "the output's report",
-            3000));
+        ASSERT_TRUE(CurrentOutputApplied());
         emulator.Mute = true;
         const int64_t stopped = loop.NowMs();
         link->StopOutput();

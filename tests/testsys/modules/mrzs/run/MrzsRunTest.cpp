@@ -643,6 +643,79 @@ TEST_F(MrzsRunTest, AStepWhoseCurrentTheTestSetNoLongerRunsGoesAgainUnjudged) {
     EXPECT_NEAR(o.Points[0].TimeMeasured, 0.5, 0.005);
 }
 
+TEST_F(MrzsRunTest, AStepWhoseOutputTheTestSetDroppedIsNotJudgedOnIt) {
+    // Noise on the line makes the test set take a stop in the middle of a step, after it
+    // reported the step's output applied: its outputs go off, and the relay, without its
+    // current, does not operate. The link takes the stop for one of its own and loses no
+    // report. "No operation" is no result for a relay without the step's current: the step goes
+    // again from a stop and measures, no box. A point of the time characteristic, whose current
+    // stays as it was sent; and the MTZ-1 pick-up ramp of the MRZS-05M, whose next steps are
+    // changes of an output the test set no longer runs.
+    struct Case {
+        const char* name;
+        int variant;
+        std::vector<int> planned;
+        std::function<bool()> due;  // the step is under way
+        int64_t afterMs;            // the stop reaches the test set so long after
+        std::function<void(const TObjMRZC&)> expect;
+    };
+    const std::vector<Case> cases = {
+        {"a point of the time characteristic",
+         kMrzsVariant05L,
+         {3},
+         [&] { return emulator.Running() && emulator.Effective()[3] > 6; },
+         200,
+         [](const TObjMRZC& o) {
+             EXPECT_EQ(o.Points[0].Result, ocPass);
+             EXPECT_NEAR(o.Points[0].TimeMeasured, 0.5, 0.005);
+         }},
+        {"the pick-up ramp",
+         kMrzsVariant05M,
+         {0, 1},
+         [&] { return object->StepKind == 0 && link->OutputStepsAC.size() >= 20; },
+         0,
+         [](const TObjMRZC& o) {
+             EXPECT_NEAR(o.ITrip1, 6.0, 0.15);
+             EXPECT_EQ(o.ITrip1Res, mrPassed);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.reset();
+        points.reset();
+        exchange.reset();
+        device.reset();
+        Open(c.variant);
+        TObjMRZC& o = *object;
+        o.TestPlan.fill(false);
+        for (int f : c.planned) o.TestPlan[size_t(f)] = true;
+        AddPoints({7.0});
+        emulator.KeepReceived = true;
+        emulator.ClearLog();
+        messages.Clear();
+        bool dropped = false;
+        int64_t dueMs = -1;
+        Timer watch(5, {}, &loop);
+        watch.OnTimer = [&] {
+            if (dropped || !run->Running || !c.due()) return;
+            if (dueMs < 0) dueMs = loop.NowMs();
+            if (loop.NowMs() - dueMs < c.afterMs) return;
+            dropped = true;
+            const uint8_t stop = CmdStop;
+            link->dComPort.PutBytes(&stop, 1);
+        };
+        watch.SetEnabled(true);
+        ASSERT_TRUE(RunToEnd());
+        watch.SetEnabled(false);
+        EXPECT_TRUE(dropped);
+        EXPECT_TRUE(run->Completed);
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        EXPECT_EQ(OutputStarts(), 2);
+        c.expect(o);
+        EXPECT_FALSE(emulator.Running());
+    }
+}
+
 TEST_F(MrzsRunTest, ARampStepNeverTakenOrNoiseOnTheLineMakesTheStepGoAgain) {
     // The MTZ-1 pick-up ramp of the MRZS-05M: the line loses one live step twenty steps in,
     // or garbles it, or noise holding a waveform command reaches the test set there. The step

@@ -565,11 +565,7 @@ TEST_F(DifferentialRunTest, AStopTheLineLosesHoldsTheNextPoint) {
             if (lost < 3) {
                 EXPECT_TRUE(SettledBoxes().empty()) << messages.Texts().front();
                 // The line lost the stops before: the one in the log is the one taken.
-                int64_t stopMs = -1;
-                for (const auto& l : emulator.Log()) {
-                    if (l.Cmd.Code == CmdStop) stopMs = l.TimeMs;
-                    if (l.Cmd.Code == CmdACOutput && stopMs >= 0) EXPECT_GE(l.TimeMs - stopMs, 200);
-                }
+                EXPECT_GE(ShortestRestAfterStop(), 200);
                 EXPECT_EQ(Results(), (std::vector<TPointResult>{P, P, P}));
                 for (const TPointTestDiff& p : o->PointsGH) EXPECT_NEAR(p.TimeTrip, 0.04, 0.0005);
             } else {

@@ -1072,6 +1072,52 @@ TEST_F(OvercurrentRunTest, AStopTheLineLosesIsSentAgainUntilTheTestSetIsIdle) {
     }
 }
 
+TEST_F(OvercurrentRunTest, AStopTheLineLosesBetweenPointsHoldsTheNextPoint) {
+    // The line loses the stop after the first of three points, once, twice or on every send
+    // (the run's and the link's two sends again), on a good line and on one whose reports come
+    // 300 ms late. Nothing of the next point goes over the first point's current. Taken at a
+    // send again, every point is measured as on a clean line, without a box, the relay at rest
+    // for the pause from the stop the test set took to the next point's current. Taken at none,
+    // the run ends there with one box that says the line's noise and names the point that was
+    // to begin; the stop of the run's end got through before the box opened, so it says no
+    // outputs may be on.
+    InverseAndDefiniteRelay();
+    AddPoints({8, 9, 10});
+    for (const int delayMs : {0, 300})
+        for (const int lost : {1, 2, 3}) {
+            SCOPED_TRACE("reports " + std::to_string(delayMs) + " ms late, stop lost " +
+                         std::to_string(lost) + " time(s)");
+            emulator.ReplyDelayMs = delayMs;
+            ASSERT_TRUE(RunBeforeSettled());
+            messages.Clear();
+            emulator.ClearLog();
+            view.Stored.clear();
+            view.OnStored = [&] {
+                if (view.Stored.size() == 1) emulator.LoseCommands(CmdStop, lost);
+            };
+            ASSERT_TRUE(RunToEnd());
+            view.OnStored = nullptr;
+            EXPECT_EQ(BegunOverRunning(), 0);
+            if (lost == 3) {
+                EXPECT_EQ(SettledBoxes(),
+                          std::vector<std::string>{std::string(kLineNoiseText) +
+                                                   "\nПрервана проверка точки 2 из 3."});
+                EXPECT_EQ(o.Points[0].Result, ocPass);
+                EXPECT_EQ(o.Points[1].Result, ocNotTested);
+                EXPECT_EQ(o.Points[2].Result, ocNotTested);
+            } else {
+                EXPECT_TRUE(SettledBoxes().empty()) << messages.Texts().front();
+                // The line lost the stops before: the one in the log is the one taken.
+                EXPECT_GE(ShortestRestAfterStop(), 200);
+                for (const auto& p : o.Points) {
+                    EXPECT_EQ(p.Result, ocPass) << p.Current;
+                    EXPECT_NEAR(p.TimeMeasured, 0.1, 0.0015) << p.Current;
+                }
+            }
+            EXPECT_FALSE(emulator.Running());
+        }
+}
+
 TEST_F(OvercurrentRunTest, AfterTheTestSetWasSwitchedOffAndOnTheNextStartRunsItsFirstPointOnce) {
     // A series ends on a test set that takes none of the sends of its last stop, nor of those
     // the link sends again: it is said once, and the current stays on. The user switches the
