@@ -14,6 +14,7 @@
 
 #include "platform/qt/QtMessageService.h"
 #include "tests/programs/app/DuzuProgramFixture.h"
+#include "tests/support/AwaitEvent.h"
 #include "tests/support/qt/Events.h"
 #include "tests/support/qt/Typing.h"
 #include "tests/testsys/modules/relays/ui/characteristic/ModalScript.h"
@@ -137,7 +138,8 @@ TEST_F(StayOnTopBoxes, ABoxOverTheProtocolPreviewAndTheMeasuringWindows) {
         Stacked seen;
         OnBox(w.window, seen);
         link->dComPortTriggerLineError(1, false);
-        loop.Advance(20);  // shown from the link's own timer
+        // Shown from the link's own timer.
+        ASSERT_TRUE(Await(loop, [&] { return !seen.Text.empty(); }, "the link's box", 1000));
         ExpectInFront(seen, w.name);
         EXPECT_EQ(seen.Text, "Ошибка COM-порта!") << w.name;
     }
