@@ -139,7 +139,8 @@ TEST_F(StayOnTopBoxes, ABoxOverTheProtocolPreviewAndTheMeasuringWindows) {
         OnBox(w.window, seen);
         link->dComPortTriggerLineError(1, false);
         // Shown from the link's own timer.
-        ASSERT_TRUE(Await(loop, [&] { return !seen.Text.empty(); }, "the link's box", 1000));
+        ASSERT_TRUE(Await(
+            loop, [&] { return !seen.Text.empty(); }, "the link's box", 1000));
         ExpectInFront(seen, w.name);
         EXPECT_EQ(seen.Text, "Ошибка COM-порта!") << w.name;
     }
