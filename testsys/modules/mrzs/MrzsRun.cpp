@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "graphlib/core/NumericUtils.h"
@@ -501,8 +502,21 @@ void TMrzsRun::GoAgainFromStop() {
     if (word == TStopWord::Ended) return;
     if (word == TStopWord::NotStopped) {
         // Nothing begins over a step the test set runs on: the line lost every send of the
-        // stop.
-        CutRun(StopNotTakenHeadline(), true);
+        // stop. The run ends with the link's box as its own, which says what the test set
+        // answered to the run's own stop: one that took it is stopped.
+        std::string headline;
+        {
+            std::optional<TDataModuleCom::StopBoxHold> hold;
+            if (TDataModuleCom* link = DataModuleCom) {
+                hold.emplace(*link);
+                link->SendStopCommand();
+                link->AwaitStopAnswer();
+            }
+            // Ended meanwhile (its Stop): the link says what it found itself.
+            if (!*alive || !Running) return;
+            headline = StopNotTakenHeadline();
+        }
+        CutRun(headline, true);
         return;
     }
     if (!TestSetAnswers(DataModuleCom)) {

@@ -1320,3 +1320,48 @@ TEST_F(MrzsRunTest, TheLastStopTheLineLosesLeavesNoCurrentOnOrIsSaid) {
             "Установка не остановилась!\nМогут оставаться включёнными выходы: Ia.");
     }
 }
+
+TEST_F(MrzsRunTest, AStepThatCannotGoAgainFromAStopIsSaidAsTheTestSetAnsweredTheRunsEnd) {
+    // The MTZ-1 pick-up of the MRZS-05M loses a ramp step; it is to go again from a stop, and
+    // the line loses that stop on every send within the pause (the run's and the link's two
+    // sends again): nothing of the step begins, and the run ends. Its box, opened once the
+    // relay has its switches back, says what the test set answered to the run's own stop: taken,
+    // the line's noise and the step cut, and nothing follows; lost too, the outputs that may be
+    // on, and that the test set stopped once a send again got through.
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    Plan(o, {0, 1, 2});
+    o.TPauseStep = 0.2;
+    const std::string what = "Прерван шаг 1 из 4.";
+    struct Case {
+        int stopsLost;
+        std::vector<std::string> boxes;
+    };
+    for (const Case& c : {Case{3, {std::string(kLineNoiseText) + "\n" + what}},
+                          Case{5, {StopNotTakenBox("Ia", what), kStoppedAfterAllText}}}) {
+        SCOPED_TRACE(std::to_string(c.stopsLost) + " stops lost");
+        ASSERT_TRUE(RunBeforeSettled());
+        messages.Clear();
+        const uint64_t untaken = link->UntakenOutputs();
+        bool spoilt = false, stopsArmed = false;
+        Timer watch(1, {}, &loop);
+        watch.OnTimer = [&] {
+            if (!run->Running) return;
+            if (!spoilt && o.StepNumber == 0 && link->OutputStepsAC.size() >= 20) {
+                spoilt = true;
+                emulator.LoseCommands(CmdACOutput);
+            } else if (spoilt && !stopsArmed && link->UntakenOutputs() > untaken) {
+                stopsArmed = true;
+                emulator.LoseCommands(CmdStop, c.stopsLost);
+            }
+        };
+        watch.SetEnabled(true);
+        ASSERT_TRUE(RunToEnd());
+        watch.SetEnabled(false);
+        ASSERT_TRUE(stopsArmed);
+        EXPECT_FALSE(run->Completed);
+        EXPECT_EQ(SettledBoxes(), c.boxes);
+        EXPECT_EQ(BegunOverRunning(), 0);
+        EXPECT_FALSE(emulator.Running());
+    }
+}
