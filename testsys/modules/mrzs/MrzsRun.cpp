@@ -516,7 +516,7 @@ void TMrzsRun::GoAgainFromStop() {
             if (!*alive || !Running) return;
             headline = StopNotTakenHeadline();
         }
-        CutRun(headline, true);
+        CutRun(headline, true, true);
         return;
     }
     if (!TestSetAnswers(DataModuleCom)) {
@@ -1054,19 +1054,27 @@ void TMrzsRun::LinkCut() {
     CutRun(kNoLinkText, true);
 }
 
-void TMrzsRun::CutRun(const std::string& cause, bool warning) {
+void TMrzsRun::CutRun(const std::string& cause, bool warning, bool stopNotTaken) {
     if (!Running) return;
-    report_ = {cause, CutStepText(o_.StepNumber + 1, o_.StepCount), warning, {}};
+    report_ = {cause, CutStepText(o_.StepNumber + 1, o_.StepCount), warning, {}, stopNotTaken};
     EndRun(0);
 }
 
 void TMrzsRun::ShowEndReport(const std::string& restoreFailed) {
     const TEndReport r = std::exchange(report_, {});
     // Said as the link knows it now: a step begun without rest after stops the test set never
-    // took, a test set silent still and what it may have on.
-    const std::string cause = r.Cause == kRelayNotResetText ? RelayNotResetHeadline()
-                              : r.Cause == kNoLinkText      ? LinkCutHeadline()
-                                                            : r.Cause;
+    // took, a test set silent still and what it may have on, a test set said not stopped that
+    // took a stop since (the one of the run's end, once it has its answer), which this box then
+    // says stopped.
+    bool stoppedSince = false;
+    if (TDataModuleCom* link = DataModuleCom; link && r.StopNotTaken) {
+        if (link->StopUnconfirmed()) link->AwaitStopAnswer();
+        stoppedSince = link->TakeStoppedAfterAll();
+    }
+    const std::string cause = stoppedSince                    ? std::string(kLineNoiseText)
+                              : r.Cause == kRelayNotResetText ? RelayNotResetHeadline()
+                              : r.Cause == kNoLinkText        ? LinkCutHeadline()
+                                                              : r.Cause;
     std::string text;
     for (const std::string* line : {&cause, &r.Step, &restoreFailed})
         if (!line->empty()) text += (text.empty() ? "" : "\n") + *line;

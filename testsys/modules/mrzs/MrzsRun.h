@@ -145,7 +145,8 @@ public:
     /// one box names the cut step.
     void LinkCut();
     /// The run ends cut by `cause` (the first line or lines of its one box), naming the step.
-    void CutRun(const std::string& cause, bool warning = false);
+    /// `stopNotTaken`: the cause says a stop the test set never took, as the link knew it.
+    void CutRun(const std::string& cause, bool warning = false, bool stopNotTaken = false);
     /// The test set reset its run: a run going ends; otherwise the Start button comes back.
     void ResetStartButton();
 
@@ -296,7 +297,8 @@ private:
         std::string Cause;  // the test set's link, the relay line, the relay's failed request
         std::string Step;   // "Прерван шаг 2 из 8."
         bool Warning = false;
-        std::string Restore;  // the relay line's failure in the restore after another cause
+        std::string Restore;        // the relay line's failure in the restore after another cause
+        bool StopNotTaken = false;  // the cause says a stop the test set never took
     } report_;
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -822,6 +822,12 @@ std::string TDataModuleCom::TakeNotStoppedText() {
     return stops_.TakeBoxText();
 }
 
+bool TDataModuleCom::TakeStoppedAfterAll() {
+    if (stops_.BoxDue() != TStopConfirmation::Box::Stopped) return false;
+    stops_.TakeBoxText();
+    return true;
+}
+
 void TDataModuleCom::StopStrayRegime() {
     // Left on by a run whose stop's word never came, or by noise taken for a command, or by
     // whatever ran before the program opened the port.

@@ -483,6 +483,9 @@ public:
     /// The text of that box, for a run that ends on it and shows it as its own; the link then
     /// shows it no more.
     std::string TakeNotStoppedText();
+    /// Whether a test set said not stopped was seen idle since and that is still to be said; a
+    /// run whose box opens only now says that instead (the link then says it no more).
+    bool TakeStoppedAfterAll();
     /// The stop just sent ends a run: its end, or the user's Stop. Should its check find the
     /// test set silent (the link lost; the test set may still run its last output), one box
     /// says so ("Нет связи с устройством!"), with `what` (the point, phase or step the stop cut;
