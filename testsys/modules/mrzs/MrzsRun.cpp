@@ -246,6 +246,7 @@ bool TMrzsRun::Start() {
         return false;  // nothing the plan gives can run
     }
     report_ = {};
+    endBoxHold_.reset();
     ClearPlannedResults();
     view_.ShowStepKindPage(o_.StepKind);
     o_.Trips.ClearTrips();
@@ -515,6 +516,7 @@ void TMrzsRun::GoAgainFromStop() {
             // Ended meanwhile (its Stop): the link says what it found itself.
             if (!*alive || !Running) return;
             headline = StopNotTakenHeadline();
+            if (TDataModuleCom* link = DataModuleCom) endBoxHold_.emplace(*link);
         }
         CutRun(headline, true, true);
         return;
@@ -1062,6 +1064,7 @@ void TMrzsRun::CutRun(const std::string& cause, bool warning, bool stopNotTaken)
 
 void TMrzsRun::ShowEndReport(const std::string& restoreFailed) {
     const TEndReport r = std::exchange(report_, {});
+    endBoxHold_.reset();
     // Said as the link knows it now: a step begun without rest after stops the test set never
     // took, a test set silent still and what it may have on, a test set said not stopped that
     // took a stop since (the one of the run's end, once it has its answer), which this box then

@@ -38,6 +38,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@
 #include "testsys/modules/mrzs/MrzsPlanGrids.h"
 #include "testsys/modules/mrzs/MrzsStepRules.h"
 #include "testsys/modules/mrzs/MrzsStepStore.h"
+#include "testsys/shell/link/DataModuleCom.h"
 
 class TMrzsExchange;
 class TObjMRZC;
@@ -300,6 +302,9 @@ private:
         std::string Restore;        // the relay line's failure in the restore after another cause
         bool StopNotTaken = false;  // the cause says a stop the test set never took
     } report_;
+    /// The link's box about that stop waits for the run's, which opens once the relay got its
+    /// switches back: the run's box says what the test set did meanwhile.
+    std::optional<TDataModuleCom::StopBoxHold> endBoxHold_;
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

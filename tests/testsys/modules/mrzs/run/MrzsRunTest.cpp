@@ -1329,60 +1329,67 @@ TEST_F(MrzsRunTest, AStepThatCannotGoAgainFromAStopIsSaidAsTheTestSetAnsweredThe
     // run's own stop, or the one of its end, the line's noise and the step cut, and nothing
     // follows; it took neither, the outputs that may be on, and that the test set stopped once
     // a send again got through. On a good line and on one whose reports come 300 ms late
-    // (the end's stop has its answer only after the relay got its switches back).
+    // (the end's stop has its answer only after the relay got its switches back), with a relay
+    // that answers at once and one that takes 200 ms (the test set is seen idle while the
+    // relay gets its switches back).
     Open(kMrzsVariant05M);
     TObjMRZC& o = *object;
     Plan(o, {0, 1, 2});
     o.TPauseStep = 0.2;
     const std::string what = "Прерван шаг 1 из 4.";
     const std::string noise = std::string(kLineNoiseText) + "\n" + what;
-    for (const int delayMs : {0, 300})
-        for (const int lost : {3, 4, 5, 6}) {
-            SCOPED_TRACE(std::to_string(lost) + " stops lost, reports " + std::to_string(delayMs) +
-                         " ms late");
-            emulator.ReplyDelayMs = delayMs;
-            ASSERT_TRUE(RunBeforeSettled());
-            messages.Clear();
-            const uint64_t untaken = link->UntakenOutputs();
-            bool spoilt = false, stopsArmed = false;
-            Timer watch(1, {}, &loop);
-            watch.OnTimer = [&] {
-                if (!run->Running) return;
-                if (!spoilt && o.StepNumber == 0 && link->OutputStepsAC.size() >= 20) {
-                    spoilt = true;
-                    emulator.LoseCommands(CmdACOutput);
-                } else if (spoilt && !stopsArmed && link->UntakenOutputs() > untaken) {
-                    stopsArmed = true;
-                    emulator.LoseCommands(CmdStop, lost);
+    for (const int relayMs : {0, 200})
+        for (const int delayMs : {0, 300})
+            for (const int lost : {3, 4, 5, 6}) {
+                SCOPED_TRACE(std::to_string(lost) + " stops lost, reports " +
+                             std::to_string(delayMs) + " ms late, relay answers in " +
+                             std::to_string(relayMs) + " ms");
+                emulator.ReplyDelayMs = delayMs;
+                relay.AnswerMs = 0;
+                ASSERT_TRUE(RunBeforeSettled());
+                messages.Clear();
+                const uint64_t untaken = link->UntakenOutputs();
+                bool spoilt = false, stopsArmed = false;
+                Timer watch(1, {}, &loop);
+                watch.OnTimer = [&] {
+                    if (!run->Running) return;
+                    if (!spoilt && o.StepNumber == 0 && link->OutputStepsAC.size() >= 20) {
+                        spoilt = true;
+                        emulator.LoseCommands(CmdACOutput);
+                    } else if (spoilt && !stopsArmed && link->UntakenOutputs() > untaken) {
+                        stopsArmed = true;
+                        emulator.LoseCommands(CmdStop, lost);
+                        relay.AnswerMs = relayMs;  // the restore after the run's end
+                    }
+                };
+                int64_t lastOnMs = -1;
+                const int model = emulator.AddModel([&] {
+                    if (emulator.Running()) lastOnMs = emulator.DeviceMs();
+                });
+                watch.SetEnabled(true);
+                ASSERT_TRUE(RunToEnd());
+                watch.SetEnabled(false);
+                ASSERT_TRUE(stopsArmed);
+                EXPECT_FALSE(run->Completed);
+                const std::vector<std::string> boxes = SettledBoxes();
+                emulator.RemoveModel(model);
+                ASSERT_FALSE(boxes.empty());
+                // Said stopped only by a test set that was, running only by one that still ran (and
+                // is said stopped after).
+                const bool saidRunning = boxes.front() != noise;
+                const int64_t openedMs = messages.All()[0].openedMs;
+                if (saidRunning) {
+                    EXPECT_EQ(boxes, (std::vector<std::string>{StopNotTakenBox("Ia", what),
+                                                               kStoppedAfterAllText}));
+                    EXPECT_GE(lastOnMs, openedMs);
+                } else {
+                    EXPECT_LT(lastOnMs, openedMs);
                 }
-            };
-            int64_t lastOnMs = -1;
-            const int model = emulator.AddModel([&] {
-                if (emulator.Running()) lastOnMs = emulator.DeviceMs();
-            });
-            watch.SetEnabled(true);
-            ASSERT_TRUE(RunToEnd());
-            watch.SetEnabled(false);
-            ASSERT_TRUE(stopsArmed);
-            EXPECT_FALSE(run->Completed);
-            const std::vector<std::string> boxes = SettledBoxes();
-            emulator.RemoveModel(model);
-            ASSERT_FALSE(boxes.empty());
-            // Said stopped only by a test set that was, running only by one that still ran (and
-            // is said stopped after).
-            const bool saidRunning = boxes.front() != noise;
-            const int64_t openedMs = messages.All()[0].openedMs;
-            if (saidRunning) {
-                EXPECT_EQ(boxes, (std::vector<std::string>{StopNotTakenBox("Ia", what),
-                                                           kStoppedAfterAllText}));
-                EXPECT_GE(lastOnMs, openedMs);
-            } else {
-                EXPECT_LT(lastOnMs, openedMs);
+                EXPECT_EQ(boxes.size(), saidRunning ? 2u : 1u);
+                // On a good line the run's own stop is the fourth send, the end's the fifth (a
+                // slow relay gives the link's sends again time to get through before the box).
+                if (delayMs == 0 && relayMs == 0) EXPECT_EQ(saidRunning, lost >= 5);
+                EXPECT_EQ(BegunOverRunning(), 0);
+                EXPECT_FALSE(emulator.Running());
             }
-            EXPECT_EQ(boxes.size(), saidRunning ? 2u : 1u);
-            // On a good line the run's own stop is the fourth send, the end's the fifth.
-            if (delayMs == 0) EXPECT_EQ(saidRunning, lost >= 5);
-            EXPECT_EQ(BegunOverRunning(), 0);
-            EXPECT_FALSE(emulator.Running());
-        }
 }
