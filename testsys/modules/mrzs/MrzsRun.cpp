@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <utility>
 
 #include "graphlib/core/NumericUtils.h"
@@ -505,20 +504,17 @@ void TMrzsRun::GoAgainFromStop() {
         // Nothing begins over a step the test set runs on: the line lost every send of the
         // stop. The run ends with the link's box as its own, which says what the test set
         // answered to the run's own stop: one that took it is stopped.
-        std::string headline;
-        {
-            std::optional<TDataModuleCom::StopBoxHold> hold;
-            if (TDataModuleCom* link = DataModuleCom) {
-                hold.emplace(*link);
-                link->SendStopCommand();
-                link->AwaitStopAnswer();
-            }
-            // Ended meanwhile (its Stop): the link says what it found itself.
-            if (!*alive || !Running) return;
-            headline = StopNotTakenHeadline();
-            if (TDataModuleCom* link = DataModuleCom) endBoxHold_.emplace(*link);
+        if (TDataModuleCom* link = DataModuleCom) {
+            endBoxHold_.emplace(*link);
+            link->SendStopCommand();
+            link->AwaitStopAnswer();
         }
-        CutRun(headline, true, true);
+        if (!*alive) return;
+        if (!Running) {
+            endBoxHold_.reset();  // ended meanwhile (its Stop): the link says what it found
+            return;
+        }
+        CutRun(StopNotTakenHeadline(), true, true);
         return;
     }
     if (!TestSetAnswers(DataModuleCom)) {
