@@ -114,11 +114,11 @@ void TFormMainDArorore::acConectExecute() {
 
 void TFormMainDArorore::RefreshConfigMenu() {
     const bool connected = LinkConnected();
-    miVolume->setChecked(SoundOn == 1);
+    miVolume->setChecked(SoundShownOn());
     miVolume->setEnabled(connected);
     RefreshCapabilities();
     miSynchroNet->setVisible(true);
-    miSynchroNet->setChecked(NetworkSyncOn == 1);
+    miSynchroNet->setChecked(NetworkSyncShownOn());
     miSynchroNet->setEnabled(connected);
     miSynchroGPS->setVisible(true);
     miSynchroGPS->setChecked(GpsSyncOn);

@@ -248,6 +248,10 @@ void Emulator::Restart() {
     stopMask_ = startMask_ = 0;
     functions_ = {};
     angles_ = {};
+    sound_ = networkSync_ = false;
+    password_.clear();
+    gps_ = {};
+    kept_.fill(0xFFFF);
     parser_ = CommandParser{};
     events_ = 0;
     stops_ = 0;
@@ -604,8 +608,10 @@ void Emulator::SendStatus() {
     if (loaded_) flags |= StatusRegimeLoaded;
     if (multimeter_) flags |= StatusMultimeter;
     if (parser_.Receiving()) flags |= StatusReceiving;
+    if (sound_) flags |= StatusSoundOn;
+    if (networkSync_) flags |= StatusNetworkSyncOn;
     Send(TStatusReply{flags, static_cast<uint8_t>(OutputKind()), inputs_, outputs_,
-                      parser_.StreamsBegun, 0, 0});
+                      parser_.StreamsBegun, 0, 0, 0, kept_});
 }
 
 void Emulator::MaskOutputs() {
@@ -716,8 +722,21 @@ void Emulator::LoadWaveform(const Command& c) {
     SendStatus();
 }
 
+void Emulator::KeepSetting(const Command& c) {
+    const int g = ConfigurationGroup(c.Code);
+    if (g < 0 || !c.Complete) return;
+    // A binary-output block whose separators are not where they belong is not taken.
+    const Bytes& d = c.Data;
+    if (c.Code == CmdBinaryOutputConfig &&
+        (d.size() != 85 || d[1] != CmdBinaryOutputTables || d[18] != CmdBinaryOutputTimes))
+        return;
+    kept_[g] = ReplyChecksumOn(kept_[g], &c.Code, 1);
+    kept_[g] = ReplyChecksumOn(kept_[g], d.data(), d.size());
+}
+
 void Emulator::Execute(const Command& c) {
     const Bytes& d = c.Data;
+    KeepSetting(c);
     switch (c.Code) {
         case CmdPoll:
         case CmdStateRequest:

@@ -124,10 +124,11 @@ public:
 
     // ---- its power ----
     /// Switched off and on again at once, the line kept: nothing runs or is loaded, the
-    /// outputs are off, the configuration it was sent is gone (binary inputs and outputs, the
-    /// analog inputs' functions and angles), its counts (streams, event reports, stops) begin
-    /// at 0 again, and it draws another mark of its start. Its first report is its status, sent
-    /// at once.
+    /// outputs are off, the settings it was sent are gone (binary inputs and outputs, the
+    /// analog inputs' functions and angles, the sound, the mains synchronisation, the GPS start
+    /// time, the password), its counts (streams, event reports, stops) and its registers of
+    /// the settings begin again, and it draws another mark of its start. Its first report is its
+    /// status, sent at once.
     void Restart();
     /// The counts a test set long switched on has: streams begun, event reports sent, stops
     /// taken (modulo 256).
@@ -196,6 +197,9 @@ public:
     bool SoundOn() const { return sound_; }
     bool NetworkSyncOn() const { return networkSync_; }
     const std::string& Password() const { return password_; }
+    /// The registers its statuses carry (TStatusReply::Kept): per group of settings, the CRC-16
+    /// of the settings commands it took since it was switched on.
+    const std::array<uint16_t, 4>& KeptRegisters() const { return kept_; }
     std::array<int, 3> GpsStartTime() const { return gps_; }  ///< h, m, s (UTC)
     /// The last relay output mask (-1 none). While an AC or DC output runs, a mask holds the
     /// outputs whose bit (1..6 = Ua..Ic) is 0 at zero until the next stop or new run.
@@ -329,6 +333,9 @@ private:
     bool networkSync_ = false;
     std::string password_;
     std::array<int, 3> gps_{};
+    std::array<uint16_t, 4> kept_{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    /// A settings command taken: its group's register goes on over its bytes.
+    void KeepSetting(const Command& c);
     int relayMask_ = -1;
     bool maskActive_ = false;  // the relay mask holds the outputs whose bit is 0 at zero
     std::array<std::array<bool, 5>, 6> functions_{};

@@ -55,6 +55,7 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
       TimerGetConfig(100, {}, loop),
       loop_(loop ? loop : &AppLoop()),
       replyTimeout_(100, {}, loop),
+      settings_(loop),
       stopTimer_(kStopCheckTickMs, {}, loop),
       boxTimer_(kStopCheckTickMs, {}, loop) {
     PortNumberSetting = [] { return Settings.PortNumber; };
@@ -78,6 +79,36 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
     };
     stopTimer_.OnTimer = [this] { StopCheckTimer(); };
     boxTimer_.OnTimer = [this] { StopBoxTimer(); };
+    TSentSettings::Line line;
+    line.Free = [this] {
+        return !PortUnusable && dComPort.IsOpen() && !silent_ && !streaming_ && !Downloading;
+    };
+    line.Put = [this](const Bytes& bytes) { SendBytes(bytes); };
+    line.Ask = [this] {
+        SendByte(CmdStateRequest);
+        SendByte(CmdStateRequest);
+    };
+    line.Polling = [this] { return ComTimer.Enabled() && Connected; };
+    line.AnswerLimitMs = [this] { return AnswerLimitMs + LineLoopMs(); };
+    line.Stops = [this] { return stopsSent_; };
+    line.Gone = [this] { return PortUnusable || !Connected; };
+    line.PointLost = [this] {
+        // Its settings lost or changed under it: told nothing true, as after a report lost.
+        if (credit_.Mode == CreditMark::Kind::Everything) return;
+        ++credit_.ReportsLost;
+        ++reportsLostUnasked_;
+        noiseMet_ = true;
+        StopForPointAgain();
+    };
+    line.MayShowBox = [this] {
+        return !RegimeActive && credit_.Mode == CreditMark::Kind::Everything &&
+               stopBoxHolds_ == 0 && !showingStopBox_ && !Downloading && !streaming_ &&
+               loop_->WaitsUnderWay() == 0;
+    };
+    line.Notice = [this](const std::string& text) {
+        if (OnLinkNotice) OnLinkNotice(text);
+    };
+    settings_.Attach(std::move(line));
 
     dComPort.OnData = [this](const uint8_t* d, size_t n) { OnPortData(d, n); };
     dComPort.OnFailure = [this](const std::string&) { OnPortFailure(); };
@@ -446,12 +477,7 @@ bool TDataModuleCom::ConfirmAnswering() {
     // On a line whose reports come late, the test set's own statuses of the last loop time are
     // still on their way: so many more statuses come before the answer.
     const int64_t loopMs = LineLoopMs();
-    // Requests sent before (a stop's check) may still have their answers on the way, ahead
-    // of this one's.
-    const uint64_t answers =
-        1 +
-        std::max<uint64_t>(1, static_cast<uint64_t>((loopMs + kOwnStatusMs - 1) / kOwnStatusMs)) +
-        RequestsInFlight();
+    const uint64_t answers = AnswersAwaited();
     // A test set off course is brought back first: its answer would say nothing of the point.
     if (bringBack_.OffCourse() && !bringBack_.Active()) return BringBack();
     const uint64_t before = replyCount_, statusBefore = statusCount_;
@@ -505,6 +531,16 @@ bool TDataModuleCom::ConfirmAnswering() {
     if (reportsLostUnasked_ > 0) reportsLostFound_ = true;
     reportsLostUnasked_ = 0;
     return true;
+}
+
+uint64_t TDataModuleCom::AnswersAwaited() {
+    // Requests sent before (a stop's check) may still have their answers on the way, ahead
+    // of this one's.
+    const int64_t loopMs = LineLoopMs();
+    return 1 +
+           std::max<uint64_t>(1,
+                              static_cast<uint64_t>((loopMs + kOwnStatusMs - 1) / kOwnStatusMs)) +
+           RequestsInFlight();
 }
 
 bool TDataModuleCom::BringBack() {
@@ -601,10 +637,11 @@ void TDataModuleCom::SendByte(uint8_t b) {
         PutOnLine(b);  // the relay output mask's data byte
         return;
     }
-    // A test set switched off and on gets its configuration again before anything else.
-    if (!silent_ && restart_.DueBefore(b)) {
-        SendBytes(restart_.Configuration());
-        restart_.Sent(counts_.Stops());
+    // What the test set did not take or forgot of its settings goes before anything that stops
+    // or starts it; nothing is launched on a test set that may lack them.
+    if (!silent_) {
+        if ((b == CmdLaunch || b == CmdLaunchPlayback) && !settings_.AwaitHeld()) return;
+        settings_.Before(b);
     }
     PutOnLine(b);
     NoteCommandSent(b);
@@ -634,7 +671,11 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
         case CmdRelayChannelMask:
             maskByteNext_ = true;
             return;
+        case CmdPoll:
         case CmdStateRequest:
+            // Its answer tells what the test set holds of the settings sent before it.
+            settings_.RequestSent(statusCount_, AnswersAwaited());
+            if (code == CmdPoll) return;
             requestTimesMs_.push_back(loop_->NowMs());
             if (requestTimesMs_.size() > 64) requestTimesMs_.pop_front();
             return;
@@ -795,12 +836,16 @@ void TDataModuleCom::SaySilentStop() {
 
 bool TDataModuleCom::AwaitStopWord(const std::function<bool()>& goesOn) {
     // Each round of the check (the answer, then the stop again) takes at most this long; the
-    // check itself ends on a silent test set.
+    // check itself ends on a silent test set. The settings sent before the stop (a restart's,
+    // what the test set did not take) have their word with it: the next point begins on a
+    // test set that holds them.
     const int64_t limit = (stops_.Resends + 2) * (AnswerLimitMs + LineLoopMs() + kOwnStatusMs);
     const int64_t start = loop_->NowMs();
     // Its box is the run's to show.
     const StopBoxHold hold(*this);
-    while (stops_.Pending() && !PortUnusable && loop_->NowMs() - start < limit) {
+    settings_.Hurry();
+    while ((stops_.Pending() || (!settings_.Settled() && Connected)) && !PortUnusable &&
+           loop_->NowMs() - start < limit) {
         loop_->Delay(kStopWordStepMs);
         if (goesOn && !goesOn()) return false;
     }
@@ -846,8 +891,7 @@ void TDataModuleCom::SendBytes(const Bytes& bytes) {
 }
 
 void TDataModuleCom::SendConfiguration(const Bytes& message) {
-    restart_.NoteConfiguration(message);
-    SendBytes(message);
+    settings_.Send(message);
 }
 
 bool TDataModuleCom::SendStopCommand() {
@@ -944,6 +988,13 @@ bool TDataModuleCom::DownloadLoaded(const Bytes& stream, uint8_t command,
                                     const TDownloadProgress* progress) {
     loadSpoiled_ = false;
     if (stream.empty()) return true;
+    // Nothing is loaded into a test set that may lack the settings the program sent it: the
+    // run says what it did not take in its one box.
+    if (!settings_.AwaitHeld()) {
+        loadSpoiled_ = Connected && !PortUnusable;
+        FailDownload();
+        return false;
+    }
     // The test set plays only what the program sent: what it loaded is held against the
     // stream before anything of it plays. Noise that opened a stream before it (the download
     // went into that stream), came within it or after it (the launch went into noise's
@@ -1104,6 +1155,10 @@ void TDataModuleCom::SendACOutput(const Bytes& data, bool live) {
     const double value = NextStepValue;
     NextStepValue = std::numeric_limits<double>::quiet_NaN();
     if (data.size() != ACOutputBlockSize) return;
+    if (!settings_.AwaitHeld()) {
+        Withhold(CmdACOutput, data, live, value);
+        return;
+    }
     try {
         SendByte(CmdACOutput);
         SendBytes(data);
@@ -1124,6 +1179,10 @@ void TDataModuleCom::SendDCOutput(const Bytes& data, bool live) {
     const double value = NextStepValue;
     NextStepValue = std::numeric_limits<double>::quiet_NaN();
     if (data.size() != SampleSize) return;
+    if (!settings_.AwaitHeld()) {
+        Withhold(CmdDCStep, data, live, value);
+        return;
+    }
     const Bytes block = DCOutputBlock(data, live);
     try {
         SendByte(CmdDCStep);
@@ -1138,6 +1197,15 @@ void TDataModuleCom::SendDCOutput(const Bytes& data, bool live) {
     OutputStepsDC.back().RunValue = value;
     AwaitReport(1, OutputCheck(block));
     NoteCreditOutput(1, live);
+}
+
+void TDataModuleCom::Withhold(uint8_t command, const Bytes& data, bool live, double value) {
+    // Sent again as it is (ResendLastOutput) once the run asked the test set.
+    lastOutput_ = {command, data, live, value};
+    lastOutputTaken_ = false;
+    ++untaken_;
+    ++untakenUnasked_;
+    if (credit_.Mode != CreditMark::Kind::Everything) ++credit_.Untaken;
 }
 
 void TDataModuleCom::NoteOutputSent(uint8_t command, const Bytes& data, bool live, double value) {
@@ -1486,10 +1554,10 @@ void TDataModuleCom::TestSetRestarted() {
     stops_.TestSetRestarted();
     // A launch it took before never starts.
     startUnreported_ = false;
-    const TTestSetRestart::Plan plan = restart_.Restarted(
-        {streaming_ || silent_, awaitingLoad_, credit_.Mode != CreditMark::Kind::Everything});
-    if (plan.Cuts == TTestSetRestart::Cut::Load) loadGone_ = true;  // the download goes again
-    if (plan.Cuts == TTestSetRestart::Cut::Point) {
+    const TTestSetRestart::Cut cut =
+        settings_.Restarted({awaitingLoad_, credit_.Mode != CreditMark::Kind::Everything});
+    if (cut == TTestSetRestart::Cut::Load) loadGone_ = true;  // the download goes again
+    if (cut == TTestSetRestart::Cut::Point) {
         // Never judged on the fresh test set, which knows nothing of it: it goes again from a
         // stop (its configuration before it) as after a report the line lost, and a second
         // time the run ends with its one box, which says so.
@@ -1497,14 +1565,7 @@ void TDataModuleCom::TestSetRestarted() {
         ++reportsLostUnasked_;
         StopForPointAgain();
     }
-    // Between points: the configuration goes now, and the stop after it confirms it.
-    if (plan.StopNow) SendStopCommand();
-    SayNotice();
-}
-
-void TDataModuleCom::SayNotice() {
-    const std::string text = restart_.TakeNotice();
-    if (!text.empty() && OnLinkNotice) OnLinkNotice(text);
+    // Between points the settings go at once, and the test set's statuses prove them taken.
 }
 
 uint8_t TDataModuleCom::Rule(const TStatusReply& r) {
@@ -1512,13 +1573,12 @@ uint8_t TDataModuleCom::Rule(const TStatusReply& r) {
     lastStatusFlags_ = r.Flags;
     if (r.Flags & StatusReceiving) receivingSeenMs_ = loop_->NowMs();
     const TReportCount::StatusCounts counts = counts_.Status(r);
-    if (counts.Restarted) {
+    if (counts.Restarted)
         TestSetRestarted();
-    } else {
+    else
         NoteReportsLost(counts.Lost);
-        // Its count of stops taken shows whether it took the configuration sent again.
-        if (restart_.OnStatus(r.Stops)) SayNotice();
-    }
+    // What it holds of the settings the program sent it.
+    settings_.OnStatus(r, statusCount_);
     if (streams_.Stray(r.Streams, (r.Flags & StatusReceiving) != 0,
                        streaming_ && !bringBack_.Active()))
         bringBack_.NoteOffCourse();

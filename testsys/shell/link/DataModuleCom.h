@@ -29,7 +29,7 @@
 #include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/link/TestSetPacking.h"
 #include "testsys/shell/link/TestSetReplies.h"
-#include "testsys/shell/link/TestSetRestart.h"
+#include "testsys/shell/link/SentSettings.h"
 #include "testsys/shell/modbus/ModbusLink.h"
 
 /// One change of a binary input.
@@ -330,10 +330,13 @@ public:
     /// Sends the bytes one by one: a whole message, or the data of a command. Throws
     /// SerialPortError.
     void SendBytes(const Bytes& bytes);
-    /// Sends a configuration message (binary inputs, binary outputs, an analog input's
-    /// settings) as SendBytes does, and keeps it: a test set switched off and on gets the last
-    /// of each kind again (TTestSetRestart). Throws SerialPortError.
+    /// Sends a settings message (binary inputs, binary outputs, an analog input's settings, a
+    /// service switch) as SendBytes does, and keeps it: the test set's statuses must show it
+    /// taken, and what it did not take, lost or forgot goes again (TSentSettings). No output,
+    /// launch or download goes before they do. Throws SerialPortError.
     void SendConfiguration(const Bytes& message);
+    /// The system-functions password went (it is not kept: a restart's notice asks for it).
+    void PasswordSent() { settings_.PasswordSent(); }
     /// The stop command alone (StopSent set) while the port is usable: a run's point or step
     /// going again from a stop. False when the port failed.
     bool SendStopCommand();
@@ -413,7 +416,11 @@ public:
     /// The test set switched off and on: how often it was found so (a window notes the count
     /// when it loads a regime: one more, and the regime is gone), and whether the configuration
     /// sent to it again waits for its word.
-    const TTestSetRestart& Restart() const { return restart_; }
+    const TTestSetRestart& Restart() const { return settings_.Restart(); }
+    /// The settings the program sent the test set, and what its statuses show of them.
+    const TSentSettings& SentSettings() const { return settings_; }
+    /// For a run's box: "Установка не приняла настройки: …" (empty when it took them all).
+    std::string TakeSettingsNotTakenText() { return settings_.TakeNotTakenText(); }
 
     // ---- a test set off the program's course ----
     /// Whether the test set's reports showed a state the program did not ask for: receiving a
@@ -534,8 +541,11 @@ private:
     void StopForPointAgain();
     /// A status carries another mark of its start: the test set was switched off and on.
     void TestSetRestarted();
-    /// The restart's notice, when due.
-    void SayNotice();
+    /// The statuses a state request sent now waits for (ConfirmAnswering's rule).
+    uint64_t AnswersAwaited();
+    /// An output the test set may not hold its settings for: not sent, and counted as one it
+    /// never took (the run begins its point again, or ends with its box).
+    void Withhold(uint8_t command, const Bytes& data, bool live, double value);
     WaitResult WaitForSpace(size_t bytes, unsigned stepMs, bool checkAbort);
     enum class PortionsResult { Sent, Aborted, Stalled };
     /// Sends the stream in 12-byte portions paced by free output space.
@@ -697,8 +707,8 @@ private:
     TBringBack bringBack_;
     bool noiseMet_ = false;
     bool restartMet_ = false;  // the test set was switched off and on in the point under way
-    // The configuration it was sent, and what a restart asks of the link.
-    TTestSetRestart restart_;
+    // The settings it was sent, and what a restart asks of the link.
+    TSentSettings settings_;
     bool restartOwed_ = false;  // BringBack stopped the test set: the point goes again
     bool stoppedSinceOutput_ = false;
     // The test set's count of streams begun, and the program's own stream.

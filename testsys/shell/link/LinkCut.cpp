@@ -42,6 +42,9 @@ std::string OutputLostHeadline(bool restarted) {
     // A test set that took no stop is said once, as the run's end.
     if (DataModuleCom && DataModuleCom->NotStoppedUnsaid())
         return DataModuleCom->TakeNotStoppedText();
+    // Settings the test set never took, however often they went: what it lacks is said.
+    if (DataModuleCom)
+        if (std::string text = DataModuleCom->TakeSettingsNotTakenText(); !text.empty()) return text;
     if (restarted || (DataModuleCom && DataModuleCom->RestartMet())) return kTestSetRestartedText;
     return kLineNoiseText;
 }

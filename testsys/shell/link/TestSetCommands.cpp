@@ -57,3 +57,83 @@ Bytes GpsStartTimeCommand(int hours, int minutes, int seconds) {
 Bytes RelayChannelMaskCommand(uint8_t mask) {
     return {CmdRelayChannelMask, mask};
 }
+
+namespace {
+
+/// The analog-input command's k (0..8) and whether the code is one.
+bool AnalogK(uint8_t code, int& k) {
+    const int input = (code >> 4) - (CmdAnalogInputBase >> 4);
+    k = code & 0x0F;
+    return input >= 0 && input < 6 && k <= AnalogInputSteps;
+}
+
+}  // namespace
+
+int ConfigurationGroup(uint8_t code) {
+    switch (code) {
+        case CmdStopDeviceInputs:
+        case CmdStartDeviceInputs:
+            return static_cast<int>(TConfigGroup::Inputs);
+        case CmdBinaryOutputConfig:
+            return static_cast<int>(TConfigGroup::Outputs);
+        case CmdSoundOff:
+        case CmdSoundOn:
+        case CmdNetworkSyncOn:
+        case CmdNetworkSyncOff:
+        case CmdGpsStartTime:
+            return static_cast<int>(TConfigGroup::Service);
+        default:
+            break;
+    }
+    int k = 0;
+    if (!AnalogK(code, k)) return -1;
+    switch (k) {
+        case AnalogInputOutputs:
+            return static_cast<int>(TConfigGroup::Outputs);
+        case AnalogInputOn:
+        case AnalogInputOff:
+        case AnalogInputTimeCondition:
+        case AnalogInputStartCondition:
+        case AnalogInputStopCondition:
+        case AnalogInputSteps:
+            return static_cast<int>(TConfigGroup::AnalogInputs);
+        default:
+            return -1;
+    }
+}
+
+size_t ConfigurationCommandLength(const uint8_t* m, size_t size) {
+    if (size == 0) return 0;
+    size_t length = size;
+    int k = 0;
+    switch (m[0]) {
+        case CmdBinaryOutputConfig:
+            length = 86;
+            break;
+        case CmdStopDeviceInputs:
+        case CmdStartDeviceInputs:
+            length = 3;
+            break;
+        case CmdSoundOff:
+        case CmdSoundOn:
+        case CmdNetworkSyncOn:
+        case CmdNetworkSyncOff:
+            length = 1;
+            break;
+        case CmdGpsStartTime:
+            length = 4;
+            break;
+        default:
+            if (!AnalogK(m[0], k)) break;
+            if (k == AnalogInputOn || k == AnalogInputOff)
+                length = size >= 2 && m[1] == 0x05 ? 3 : 2;
+            else if (k == AnalogInputOutputs)
+                length = 41;
+            else if (k == AnalogInputSteps)
+                length = size >= 2 ? 2 + 4 * size_t{m[1]} : size;
+            else if (k >= AnalogInputTimeCondition)
+                length = 4;
+            break;
+    }
+    return std::min(length, size);
+}

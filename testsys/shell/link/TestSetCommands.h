@@ -81,3 +81,18 @@ Bytes GpsStartTimeCommand(int hours, int minutes, int seconds);
 
 /// The relay output mask: ED, mask (bits 1..6 = Ua, Ub, Uc, Ia, Ib, Ic).
 Bytes RelayChannelMaskCommand(uint8_t mask);
+
+// ---- What the test set keeps of what it is sent ----
+
+/// The groups of settings the test set keeps until it is switched off, each proven by a
+/// register its statuses carry: which binary inputs stop or start it (23, 24); how its binary
+/// outputs switch (03, and an analog input's part of it, 3x 7); the analog inputs' conditions,
+/// functions, angles and step lists (3x 0, 1, 4, 5, 6, 8); the service switches (sound 26/27,
+/// mains synchronisation 29/2A, the GPS start time EA).
+enum class TConfigGroup : int { Inputs, Outputs, AnalogInputs, Service };
+constexpr int kConfigGroups = 4;
+/// The group of a command code; -1 for a command whose effect the test set does not keep.
+int ConfigurationGroup(uint8_t code);
+/// Bytes of the configuration command at the start of `m` (its code and data bytes): the
+/// whole of `size` when the command is not one of them or longer than what is there.
+size_t ConfigurationCommandLength(const uint8_t* m, size_t size);

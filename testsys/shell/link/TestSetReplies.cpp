@@ -12,7 +12,7 @@ constexpr int kVariable = 0x100;
 int PayloadLength(uint8_t type) {
     switch (static_cast<ReplyType>(type)) {
         case ReplyType::Status:
-            return 9;
+            return 17;
         case ReplyType::RegimeStart:
             return 1;
         case ReplyType::RegimeEnd:
@@ -72,6 +72,7 @@ struct Encoder {
         w.U8(r.Events);
         w.U8(r.Stops);
         w.U16(r.Start);
+        for (uint16_t k : r.Kept) w.U16(k);
     }
     void operator()(const TRegimeStartReply& r) {
         type = uint8_t(ReplyType::RegimeStart);
@@ -164,7 +165,10 @@ struct Encoder {
 }  // namespace
 
 uint16_t ReplyChecksum(const uint8_t* data, size_t size) {
-    uint16_t crc = 0xFFFF;
+    return ReplyChecksumOn(0xFFFF, data, size);
+}
+
+uint16_t ReplyChecksumOn(uint16_t crc, const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
         crc ^= static_cast<uint16_t>(data[i] << 8);
         for (int b = 0; b < 8; ++b)
@@ -207,6 +211,7 @@ std::optional<TTestSetReply> DecodeReplyPayload(uint8_t type, const uint8_t* pay
             s.Events = r.U8();
             s.Stops = r.U8();
             s.Start = r.U16();
+            for (uint16_t& k : s.Kept) k = r.U16();
             if (!ValidOutputKind(s.OutputKind)) return std::nullopt;
             return s;
         }

@@ -11,6 +11,7 @@
 // start byte right after the rejected one, so a good frame behind noise or behind a cut frame
 // is still found. docs/testset-protocol.md lists the types.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -51,6 +52,8 @@ constexpr uint8_t StatusRegimeLoaded = 0x02;     ///< a downloaded regime waits 
 constexpr uint8_t StatusMultimeter = 0x04;       ///< the test set is in multimeter mode
 constexpr uint8_t StatusGpsStartPending = 0x08;  ///< the launch waits for the GPS start time
 constexpr uint8_t StatusReceiving = 0x10;        ///< a download stream is being received
+constexpr uint8_t StatusSoundOn = 0x20;          ///< its sound is on
+constexpr uint8_t StatusNetworkSyncOn = 0x40;    ///< it synchronises from the mains
 
 /// Answer to a poll and to a state request; also sent when the output kind changes.
 struct TStatusReply {
@@ -72,6 +75,10 @@ struct TStatusReply {
     /// status until it is switched off. A status with another mark than the one before comes
     /// from a test set switched off and on, whatever its counts.
     uint16_t Start = 0;
+    /// What it keeps of the settings it was sent, one register per group (TConfigGroup): the
+    /// CRC-16 of every configuration command of the group it took since it was switched on, in
+    /// the order it took them, begun at FFFF (ReplyChecksumOn).
+    std::array<uint16_t, 4> Kept{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     friend bool operator==(const TStatusReply&, const TStatusReply&) = default;
 };
 // The event reports (regime start and end, run reset, run time, input events, step time,
@@ -208,6 +215,8 @@ void SetEventNumber(TTestSetReply& reply, uint8_t number);
 
 /// CRC-16/CCITT of the bytes.
 uint16_t ReplyChecksum(const uint8_t* data, size_t size);
+/// The same, going on from the register `crc` (ReplyChecksum begins at FFFF).
+uint16_t ReplyChecksumOn(uint16_t crc, const uint8_t* data, size_t size);
 /// The check an output-applied report carries: ReplyChecksum of the data bytes of the F5 or F6
 /// command (the 49-byte AC block, the 13-byte DC block).
 inline uint16_t OutputCheck(const Bytes& data) {

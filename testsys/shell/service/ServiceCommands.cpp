@@ -21,24 +21,33 @@ namespace {
 
 constexpr int kSecondsPerDay = 86400;
 
-/// Sends the bytes; false when the port refused them.
-bool TrySend(const Bytes& bytes) {
+/// Sends the bytes; false when the port refused them. A setting the test set keeps is kept by
+/// the link too: its statuses must show it taken, and a restart gets it again.
+bool TrySend(const Bytes& bytes, bool setting = false) {
     try {
-        DataModuleCom->SendBytes(bytes);
+        if (setting)
+            DataModuleCom->SendConfiguration(bytes);
+        else
+            DataModuleCom->SendBytes(bytes);
         return true;
     } catch (const SerialPortError&) {
         return false;
     }
 }
 
-/// Toggles a 0/1 switch by sending the byte of its new state; the switch follows only a
-/// successful send.
-bool Toggle(int& state, uint8_t onByte, uint8_t offByte) {
+/// Toggles a 0/1 switch from the state the menu shows by sending the byte of its new state;
+/// the switch follows only a successful send.
+bool Toggle(int& state, bool shownOn, uint8_t onByte, uint8_t offByte) {
     if (!LinkConnected()) return false;
-    const int next = state == 1 ? 0 : 1;
-    if (!TrySend({next == 1 ? onByte : offByte})) return false;
+    const int next = shownOn ? 0 : 1;
+    if (!TrySend({next == 1 ? onByte : offByte}, true)) return false;
     state = next;
     return true;
+}
+
+/// The switch as the test set's last status showed it; the program's own while none did.
+bool ShownOn(int reported, int state) {
+    return LinkConnected() && reported >= 0 ? reported != 0 : state == 1;
 }
 
 int Digit(char ch) {
@@ -77,12 +86,21 @@ void RefreshCapabilities() {
     }
 }
 
+bool SoundShownOn() {
+    return ShownOn(LinkConnected() ? DataModuleCom->SentSettings().SoundReported() : -1, SoundOn);
+}
+
+bool NetworkSyncShownOn() {
+    return ShownOn(LinkConnected() ? DataModuleCom->SentSettings().NetworkSyncReported() : -1,
+                   NetworkSyncOn);
+}
+
 bool ToggleSound() {
-    return Toggle(SoundOn, CmdSoundOn, CmdSoundOff);
+    return Toggle(SoundOn, SoundShownOn(), CmdSoundOn, CmdSoundOff);
 }
 
 bool ToggleNetworkSync() {
-    return Toggle(NetworkSyncOn, CmdNetworkSyncOn, CmdNetworkSyncOff);
+    return Toggle(NetworkSyncOn, NetworkSyncShownOn(), CmdNetworkSyncOn, CmdNetworkSyncOff);
 }
 
 TTimeOfDay TimeOfDay(TDateTime t) {
@@ -96,7 +114,7 @@ TTimeOfDay TimeOfDay(TDateTime t) {
 bool SendGpsStartTime(TDateTime localTime) {
     if (!LinkConnected()) return false;
     const TTimeOfDay utc = TimeOfDay(LocalTimeToUtc(localTime));
-    return TrySend(GpsStartTimeCommand(utc.Hours, utc.Minutes, utc.Seconds));
+    return TrySend(GpsStartTimeCommand(utc.Hours, utc.Minutes, utc.Seconds), true);
 }
 
 bool SendSystemPassword(const std::string& password) {
@@ -106,7 +124,10 @@ bool SendSystemPassword(const std::string& password) {
         return false;
     }
     if (!DataModuleCom) return false;
-    if (TrySend(message)) return true;
+    if (TrySend(message)) {
+        DataModuleCom->PasswordSent();
+        return true;
+    }
     ShowError(ComPortErrorText);
     return false;
 }

@@ -52,8 +52,13 @@ void ShowLinkSwitchedOff(const std::string& what);
 /// analog inputs with their measuring functions when no count is known.
 void RefreshCapabilities();
 
-/// Switches the sound over while connected: sends 27 (on) or 26 (off) and takes the new state
-/// only when the byte went out. False when nothing changed.
+/// Whether the menu ticks the sound, and the mains synchronisation: as the test set's last
+/// status shows it while the link is up (what it holds), else as the program last set it.
+bool SoundShownOn();
+bool NetworkSyncShownOn();
+/// Switches the sound over from the state the menu shows while connected: sends 27 (on) or 26
+/// (off) as a setting the link keeps (it goes again to a test set switched off and on), and
+/// takes the new state only when the byte went out. False when nothing changed.
 bool ToggleSound();
 /// The same for mains synchronisation: 29 (on) or 2A (off).
 bool ToggleNetworkSync();
@@ -67,8 +72,8 @@ struct TTimeOfDay {
 /// before midnight or past it by a zone shift comes round).
 TTimeOfDay TimeOfDay(TDateTime t);
 
-/// While connected: the time of day of `localTime` in UTC as EA, seconds, minutes, hours; a
-/// port error is ignored. False when nothing was sent.
+/// While connected: the time of day of `localTime` in UTC as EA, seconds, minutes, hours, a
+/// setting the link keeps; a port error is ignored. False when nothing was sent.
 bool SendGpsStartTime(TDateTime localTime);
 
 /// The system-functions password: an empty one shows "Не задан пароль!" and sends nothing;

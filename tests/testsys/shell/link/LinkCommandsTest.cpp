@@ -29,12 +29,15 @@ TEST_F(LinkFixture, EmptyConfigurationsAreSentOnlyWhileTheLinkIsUp) {
     expected[0] = 0x03;
     expected[2] = 0x21;
     expected[19] = 0x22;
+    // With the poll off, two state requests after it ask whether the test set took it.
+    const Bytes asked = {CmdStateRequest, CmdStateRequest};
+    expected.insert(expected.end(), asked.begin(), asked.end());
     EXPECT_EQ(ReceivedFrom(mark), expected);
 
     mark = emulator.Received().size();
     link->ClearBinaryInputConfig();
     Settle();
-    EXPECT_EQ(ReceivedFrom(mark), (Bytes{0x23, 0, 0, 0x24, 0, 0}));
+    EXPECT_EQ(ReceivedFrom(mark), (Bytes{0x23, 0, 0, 0x24, 0, 0, CmdStateRequest, CmdStateRequest}));
     EXPECT_EQ(emulator.OutputConfig().StartMask, 0);
     EXPECT_EQ(emulator.StopMask(), 0);
 }

@@ -979,8 +979,8 @@ TEST_F(ReportsFixture, AnyEventReportOfAPointTheLineLosesIsFoundAndStopsTheTestS
                          Case{"regime end", ReplyType::RegimeEnd, false},
                          Case{"step time", ReplyType::StepTime, true}}) {
         SCOPED_TRACE(c.name);
-        link->SendBytes({CmdStopDeviceInputs, c.mask ? uint8_t(0) : uint8_t(1),
-                         c.mask ? uint8_t(0) : uint8_t(1), CmdStartDeviceInputs, 0, 0});
+        link->SendConfiguration({CmdStopDeviceInputs, c.mask ? uint8_t(0) : uint8_t(1),
+                                 c.mask ? uint8_t(0) : uint8_t(1), CmdStartDeviceInputs, 0, 0});
         ASSERT_TRUE(RunBeforeSettled());
         const uint64_t lost = link->ReportsLost();
         const uint8_t stops = emulator.StopsTaken();
@@ -1259,61 +1259,94 @@ TEST_F(ReportsFixture, ATestSetSwitchedOffAndOnIsKnownAtOnceWhateverItsCounts) {
     }
 }
 
-TEST_F(ReportsFixture, ARestartedTestSetGetsItsConfigurationAgainBeforeAnythingElse) {
+TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses) {
     // The program sent the binary inputs (input 1 stops the test set, input 3 starts it), the
-    // binary outputs (output 2 on from the start) and an analog input's function. The test set
-    // is switched off and on while idle, in a point (its output on), and with the stop after
-    // the configuration lost on the line. The link sends the configuration again before
-    // anything else (the stop after it, the point's stop, that stop sent again), the test set
-    // holds it again, and once its count of stops shows that it took it one notice says so;
-    // no box.
+    // binary outputs (output 2 on from the start), an analog input's function, the sound and
+    // the mains synchronisation switched on, a GPS start time and the password. The test set is
+    // switched off and on while idle, in a point (its output on), with the inputs it is sent
+    // again lost on the line once, or every time. The link sends every setting again before
+    // anything else (the point's stop), the test set's statuses prove each group taken, and then
+    // one notice says what went again, and that the password must be given again; no box. A
+    // group the test set never takes is said in one box that names it, and the notice leaves it
+    // out.
     link->ComTimer.SetEnabled(false);
     const Bytes inputs = {CmdStopDeviceInputs, 1, 1, CmdStartDeviceInputs, 4, 4};
     Bytes outputs = EmptyBinaryOutputConfig();
     outputs[1] = 0x02;
     const Bytes function = {AnalogInputCommand(0, AnalogInputOn), 1};
-    for (const Bytes& m : {inputs, outputs, function}) link->SendConfiguration(m);
+    for (const Bytes& m : {inputs, outputs, function, Bytes{CmdSoundOn}, Bytes{CmdNetworkSyncOn},
+                           GpsStartTimeCommand(10, 30, 15)})
+        link->SendConfiguration(m);
     std::vector<std::string> notices;
     link->OnLinkNotice = [&](const std::string& text) { notices.push_back(text); };
-    const std::vector<uint8_t> configuration = {CmdStopDeviceInputs, CmdStartDeviceInputs,
-                                                CmdBinaryOutputConfig, function[0]};
+    const std::string again = std::string(kRestartNoticeText) + " " + kConfigurationAgainText +
+                              " " + kServiceAgainText +
+                              "звук, синхронизация от сети, время старта по GPS.";
     struct Case {
         const char* name;
         bool inPoint;
-        bool stopLost;
+        int inputsLost;
     };
-    for (const Case c : {Case{"idle", false, false}, Case{"in a point", true, false},
-                         Case{"its stop lost", false, true}}) {
+    for (const Case c : {Case{"idle", false, 0}, Case{"in a point", true, 0},
+                         Case{"its inputs lost once", false, 1},
+                         Case{"its inputs lost every time", false, 3}}) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(RunBeforeSettled());
+        ASSERT_TRUE(Await(
+            loop, [&] { return link->SentSettings().Held().Holds(); }, "the settings held", 3000));
         notices.clear();
+        messages.Clear();
+        link->PasswordSent();
         if (c.inPoint) {
             link->CreditFromNextOutput();
             SendAC(2.0, false, 0);
             ASSERT_TRUE(Await(
                 loop, [&] { return link->CreditStartTime() >= 0; }, "the point's output", 3000));
         }
-        if (c.stopLost) emulator.LoseCommands(CmdStop);
+        emulator.LoseCommands(CmdStopDeviceInputs, c.inputsLost);
         emulator.ClearLog();
         emulator.Restart();
         EXPECT_EQ(emulator.StopMask(), 0);
+        EXPECT_FALSE(emulator.NetworkSyncOn());
         ASSERT_TRUE(Await(
             loop, [&] { return !link->Restart().Pending(); }, "the test set's word", 10000));
-        EXPECT_EQ(emulator.StopMask(), 1);
+        loop.Advance(100);
+        EXPECT_EQ(emulator.StopMask(), c.inputsLost > 2 ? 0 : 1);
         EXPECT_EQ(emulator.StartMask(), 4);
         EXPECT_EQ(emulator.OutputConfig().StartMask, 2);
-        // What the test set took since it was switched on, its state requests aside.
-        std::vector<uint8_t> taken;
-        for (const uint8_t code : emulator.Codes())
-            if (code != CmdStateRequest && code != CmdPoll) taken.push_back(code);
-        std::vector<uint8_t> expected = configuration;
-        if (c.stopLost) expected.insert(expected.end(), configuration.begin(), configuration.end());
-        expected.push_back(CmdStop);
-        EXPECT_EQ(taken, expected);
-        EXPECT_EQ(notices, std::vector<std::string>{std::string(kRestartNoticeText) + " " +
-                                                    kConfigurationAgainText});
+        EXPECT_TRUE(emulator.SoundOn());
+        EXPECT_TRUE(emulator.NetworkSyncOn());
+        EXPECT_EQ(emulator.GpsStartTime(), (std::array<int, 3>{10, 30, 15}));
+        EXPECT_EQ(link->SentSettings().SoundReported(), 1);
+        EXPECT_EQ(link->SentSettings().NetworkSyncReported(), 1);
+        // The settings before anything else that stops or starts something.
+        const std::vector<uint8_t> codes = emulator.Codes();
+        const auto first = std::find_if(codes.begin(), codes.end(), [](uint8_t code) {
+            return code == CmdStop || code == CmdACOutput;
+        });
+        EXPECT_EQ(std::count(codes.begin(), first, CmdBinaryOutputConfig), 1);
+        if (c.inputsLost > 2) {
+            EXPECT_EQ(notices, std::vector<std::string>{
+                                   std::string(kRestartNoticeText) + " " + kConfigurationAgainText +
+                                   " " + kServiceAgainText +
+                                   "звук, синхронизация от сети, время старта по GPS. " +
+                                   kPasswordNotKeptText});
+            ASSERT_TRUE(Await(
+                loop, [&] { return !messages.Texts().empty(); }, "the box", 3000));
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                            "Установка не приняла настройки: бинарные входы."});
+            EXPECT_FALSE(link->SentSettings().Held().Holds());
+            // Given back by hand: held again.
+            link->SendConfiguration(inputs);
+            ASSERT_TRUE(Await(
+                loop, [&] { return link->SentSettings().Held().Holds(); }, "held", 3000));
+            EXPECT_EQ(emulator.StopMask(), 1);
+        } else {
+            EXPECT_EQ(notices, std::vector<std::string>{again + " " + kPasswordNotKeptText});
+            EXPECT_TRUE(messages.Texts().empty());
+        }
+        EXPECT_EQ(emulator.KeptRegisters()[0], link->SentSettings().Held().Register(TConfigGroup::Inputs));
         if (c.inPoint) EXPECT_TRUE(link->PointReportLost());
-        EXPECT_TRUE(messages.Texts().empty());
         EXPECT_TRUE(link->Connected);
         link->CreditEverything();
     }

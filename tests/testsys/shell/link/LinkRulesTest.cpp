@@ -1,18 +1,22 @@
 // The link's rules, each alone: the count of streams, the awaited outputs, the stop's
-// confirmation, the bring-back and the restart. The link class keeps the line and hands them its
-// reports; LinkReportsTest tries them together against the emulated test set.
+// confirmation, the bring-back, the settings the test set holds and the restart. The link class
+// keeps the line and hands them its reports; LinkReportsTest tries them together against the
+// emulated test set.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "testsys/shell/link/AwaitedOutputs.h"
 #include "testsys/shell/link/BringBack.h"
+#include "testsys/shell/link/ConfigurationHeld.h"
 #include "testsys/shell/link/ReportCount.h"
 #include "testsys/shell/link/StopConfirmation.h"
 #include "testsys/shell/link/StreamCount.h"
 #include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/link/TestSetReplies.h"
 #include "testsys/shell/link/TestSetRestart.h"
 
 // ---- the count of streams ----
@@ -551,100 +555,168 @@ TEST(BringBack, WhatComesWhileItRunsIsNoNewCourseAndItNeverNests) {
     EXPECT_FALSE(b.Failed());
 }
 
-// ---- a test set switched off and on ----
+// ---- the settings the test set holds ----
 
-TEST(TestSetRestart, TheLastConfigurationOfEachKindGoesAgainInTheOrderLastSent) {
+namespace {
+
+/// A test set's registers of the settings, kept as it takes commands.
+struct HeldBy {
+    std::array<uint16_t, 4> kept{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    void Take(const Bytes& message) {
+        for (size_t at = 0; at < message.size();) {
+            const size_t n = ConfigurationCommandLength(message.data() + at, message.size() - at);
+            const int g = ConfigurationGroup(message[at]);
+            if (g >= 0) kept[g] = ReplyChecksumOn(kept[g], message.data() + at, n);
+            at += n;
+        }
+    }
+};
+
+const Bytes kInputs = {CmdStopDeviceInputs, 1, 1, CmdStartDeviceInputs, 4, 4};
+constexpr unsigned kInputsBit = TConfigurationHeld::Bit(TConfigGroup::Inputs);
+
+}  // namespace
+
+TEST(ConfigurationHeld, TheLastSettingOfEachKindGoesAgainInTheOrderLastSent) {
     // An analog input's function and angle are switched on and off by two commands: each
-    // function and each angle is a kind of its own. The binary inputs sent twice, the last
-    // time cleared: that is what goes again, last.
-    TTestSetRestart r;
-    const Bytes inputs = {CmdStopDeviceInputs, 1, 1, CmdStartDeviceInputs, 4, 4};
+    // function and each angle is a kind of its own, and so is each switch of the sound. The
+    // binary inputs sent twice, the last time cleared: that is what goes again, last.
+    TConfigurationHeld h;
     Bytes outputs = EmptyBinaryOutputConfig();
     outputs[1] = 0x02;
     const Bytes part = {AnalogInputCommand(0, AnalogInputOutputs), 0, 0, 0, 0, 0};
     outputs.insert(outputs.end(), part.begin(), part.end());
+    outputs.resize(outputs.size() + 35, 0);
     const Bytes functionOn = {AnalogInputCommand(2, AnalogInputOn), 1};
     const Bytes functionOff = {AnalogInputCommand(2, AnalogInputOff), 1};
     const Bytes otherFunction = {AnalogInputCommand(2, AnalogInputOn), 3};
     const Bytes angle = {AnalogInputCommand(2, AnalogInputOn), 0x05, 1};
     const Bytes otherInput = {AnalogInputCommand(3, AnalogInputOff), 1};
     const Bytes stopCondition = {AnalogInputCommand(4, AnalogInputStopCondition), 1, 0x40, 0x81};
-    for (const Bytes& m : {inputs, outputs, functionOn, angle, otherFunction, otherInput,
-                           stopCondition, functionOff, EmptyBinaryInputConfig()})
-        r.NoteConfiguration(m);
-    Bytes expected;
-    for (const Bytes& m : {outputs, angle, otherFunction, otherInput, stopCondition, functionOff,
+    const Bytes soundOn = {CmdSoundOn}, soundOff = {CmdSoundOff}, sync = {CmdNetworkSyncOn};
+    for (const Bytes& m : {kInputs, outputs, soundOn, functionOn, angle, sync, otherFunction,
+                           otherInput, stopCondition, functionOff, soundOff,
                            EmptyBinaryInputConfig()})
+        h.Sent(m);
+    Bytes expected;
+    for (const Bytes& m : {outputs, angle, sync, otherFunction, otherInput, stopCondition,
+                           functionOff, soundOff, EmptyBinaryInputConfig()})
         expected.insert(expected.end(), m.begin(), m.end());
-    EXPECT_EQ(r.Configuration(), expected);
+    EXPECT_EQ(h.Kept(), expected);
+    EXPECT_EQ(h.Kept(kInputsBit), EmptyBinaryInputConfig());
+    EXPECT_EQ(h.Kept(TConfigurationHeld::Bit(TConfigGroup::Service)),
+              (Bytes{CmdNetworkSyncOn, CmdSoundOff}));
+    EXPECT_EQ(h.ServiceNames(), "звук, синхронизация от сети");
 }
 
-TEST(TestSetRestart, WhatARestartEndsAndWhenTheConfigurationGoes) {
-    // The configuration goes at once, a stop after it, when the line is free; the point's own
-    // stop carries it; a download's stream or wait for its load owes it to the next command
-    // that stops or starts something. Nothing sent before: nothing goes, and the notice is due
-    // at once.
-    using Cut = TTestSetRestart::Cut;
+TEST(ConfigurationHeld, OnlyTheAnswerToARequestAfterTheSendSaysASettingLost) {
+    // The binary inputs sent to a test set known to hold nothing: statuses that come before the
+    // answer to the state request after the send (the 2nd status counted) show the old register
+    // and say nothing; the answer decides. Lost: the inputs go again, at most twice, then one
+    // box names them; taken at any status: held, and a later status with another register (the
+    // test set lost them with nothing on the way) makes them go again and the point with them.
     struct Row {
         const char* name;
-        bool configured;
-        TTestSetRestart::Situation s;
-        Cut cut;
-        bool stopNow;
+        int lostSends;  // sends the test set does not take
+        bool failed;
     };
-    const Row rows[] = {
-        {"idle", true, {}, Cut::None, true},
-        {"idle, nothing sent before", false, {}, Cut::None, false},
-        {"in a point", true, {false, false, true}, Cut::Point, false},
-        {"in a point, nothing sent before", false, {false, false, true}, Cut::Point, false},
-        {"in a download's stream", true, {true, false, true}, Cut::Point, false},
-        {"in a bring-back's silence, between points", true, {true, false, false}, Cut::None, false},
-        {"a load awaited", true, {false, true, true}, Cut::Load, false},
-    };
-    for (const Row& row : rows) {
+    for (const Row row : {Row{"taken", 0, false}, Row{"lost once", 1, false},
+                          Row{"lost twice", 2, false}, Row{"lost every time", 3, true}}) {
         SCOPED_TRACE(row.name);
-        TTestSetRestart r;
-        if (row.configured) r.NoteConfiguration(EmptyBinaryInputConfig());
-        const TTestSetRestart::Plan plan = r.Restarted(row.s);
-        EXPECT_EQ(plan.Cuts, row.cut);
-        EXPECT_EQ(plan.StopNow, row.stopNow);
-        EXPECT_EQ(r.Count(), 1u);
-        for (const uint8_t code : {CmdStop, CmdACOutput, CmdDCStep, CmdLaunch, CmdLaunchPlayback,
-                                   CmdWaveform, CmdWaveformTimed, CmdCompositeRegime})
-            EXPECT_EQ(r.DueBefore(code), row.configured) << int(code);
-        EXPECT_FALSE(r.DueBefore(CmdStateRequest));
-        EXPECT_FALSE(r.DueBefore(CmdPoll));
-        EXPECT_EQ(r.TakeNotice(), row.configured ? "" : kRestartNoticeText);
+        TConfigurationHeld h;
+        HeldBy testSet;
+        uint64_t statuses = 0;
+        EXPECT_EQ(h.OnStatus(testSet.kept, ++statuses).Taken, 0u);
+        h.Sent(kInputs);
+        EXPECT_FALSE(h.Settled());
+        EXPECT_TRUE(h.AskDue());
+        TConfigurationHeld::Word word;
+        for (int send = 0;; ++send) {
+            h.Asked(statuses, 2, 1000);
+            // A status that left the test set before it took the send.
+            word = h.OnStatus(testSet.kept, ++statuses);
+            EXPECT_EQ(word.Taken | word.Failed, 0u);
+            EXPECT_EQ(h.Owed(), 0u);
+            if (send >= row.lostSends) testSet.Take(send == 0 ? kInputs : h.Kept(kInputsBit));
+            word = h.OnStatus(testSet.kept, ++statuses);
+            if (word.Taken || word.Failed) break;
+            ASSERT_EQ(h.Owed(), kInputsBit);
+            h.SentAgain(h.Owed());
+        }
+        EXPECT_TRUE(h.Settled());
+        EXPECT_EQ(h.Holds(), !row.failed);
+        EXPECT_EQ(word.Failed, row.failed ? kInputsBit : 0u);
+        EXPECT_EQ(h.BoxDue(), row.failed);
+        EXPECT_EQ(h.TakeBoxText(), row.failed ? "Установка не приняла настройки: бинарные входы."
+                                              : "");
+        EXPECT_FALSE(h.BoxDue());
+        if (row.failed) {
+            // A run about to begin tries once more, as often as at first.
+            h.TryAgain();
+            EXPECT_EQ(h.Owed(), kInputsBit);
+            continue;
+        }
+        // Held: the test set loses them (noise taken for a command, with nothing on its way).
+        testSet.Take(EmptyBinaryInputConfig());
+        word = h.OnStatus(testSet.kept, ++statuses);
+        EXPECT_EQ(word.Changed, kInputsBit);
+        EXPECT_EQ(h.Owed(), kInputsBit);
+        h.SentAgain(h.Owed());
+        testSet.Take(h.Kept(kInputsBit));
+        EXPECT_EQ(h.OnStatus(testSet.kept, ++statuses).Taken, kInputsBit);
     }
 }
 
-TEST(TestSetRestart, OnlyAStopCountedAfterItConfirmsTheConfiguration) {
-    // Sent with the statuses at 255 stops: a status still at 255 left the test set before it
-    // took the stop after it; until one counts past it (0, the count wrapped) every stop goes
-    // after the configuration again, and then the notice says so, once.
+TEST(ConfigurationHeld, ASendAfterTheRequestWaitsForTheNextAnswer) {
+    // The outputs go after the state request that the inputs' send asked: the answer to that
+    // request says nothing of them, however it shows them; the inputs are judged by it.
+    TConfigurationHeld h;
+    HeldBy testSet;
+    uint64_t statuses = 0;
+    h.OnStatus(testSet.kept, ++statuses);
+    h.Sent(kInputs);
+    h.Asked(statuses, 1, 0);
+    testSet.Take(kInputs);
+    const Bytes outputs = EmptyBinaryOutputConfig();
+    h.Sent(outputs);
+    const unsigned outputsBit = TConfigurationHeld::Bit(TConfigGroup::Outputs);
+    TConfigurationHeld::Word word = h.OnStatus(testSet.kept, ++statuses);
+    EXPECT_EQ(word.Taken, kInputsBit);
+    EXPECT_EQ(h.Owed(), 0u);
+    EXPECT_TRUE(h.AskDue());
+    h.Asked(statuses, 1, 0);
+    word = h.OnStatus(testSet.kept, ++statuses);
+    EXPECT_EQ(h.Owed(), outputsBit);
+    // A restart: the test set holds nothing, and everything kept goes again.
+    h.Restarted();
+    EXPECT_EQ(h.Owed(), kInputsBit | outputsBit);
+    EXPECT_EQ(h.Register(TConfigGroup::Inputs), 0xFFFF);
+    h.SentAgain(h.Owed());
+    HeldBy fresh;
+    fresh.Take(h.Kept());
+    EXPECT_EQ(h.OnStatus(fresh.kept, ++statuses).Taken, kInputsBit | outputsBit);
+    EXPECT_TRUE(h.Holds());
+}
+
+TEST(TestSetRestart, WhatARestartEndsAndWhatItsNoticeSays) {
+    // A download's wait for its load loads again; a point goes again; between points nothing
+    // ends. The notice names what went again and was taken, and a password, which the program
+    // does not keep; it is said once.
+    using Cut = TTestSetRestart::Cut;
     TTestSetRestart r;
-    r.NoteConfiguration(EmptyBinaryInputConfig());
-    r.Restarted({});
-    r.Sent(255);
-    EXPECT_TRUE(r.Pending());
-    EXPECT_FALSE(r.DueBefore(CmdACOutput));
-    EXPECT_FALSE(r.OnStatus(255));
-    EXPECT_TRUE(r.DueBefore(CmdStop));
-    EXPECT_EQ(r.TakeNotice(), "");
-    r.Sent(255);  // again, with a stop sent again
-    EXPECT_TRUE(r.OnStatus(0));
-    EXPECT_FALSE(r.Pending());
-    EXPECT_FALSE(r.DueBefore(CmdStop));
-    EXPECT_EQ(r.TakeNotice(), std::string(kRestartNoticeText) + " " + kConfigurationAgainText);
-    EXPECT_EQ(r.TakeNotice(), "");
-    // Sent with no count known (the link lost meanwhile): the first status tells the count, a
-    // later one past it confirms. A restart before the word begins everything again.
-    r.Restarted({});
-    r.Sent(-1);
-    EXPECT_FALSE(r.OnStatus(7));
-    r.Restarted({});
-    r.Sent(0);
-    EXPECT_FALSE(r.OnStatus(0));
-    EXPECT_TRUE(r.OnStatus(1));
+    EXPECT_EQ(r.Restarted({true, true}), Cut::Load);
+    EXPECT_EQ(r.Restarted({false, true}), Cut::Point);
+    EXPECT_EQ(r.Restarted({}), Cut::None);
     EXPECT_EQ(r.Count(), 3u);
+    EXPECT_TRUE(r.Pending());
+    EXPECT_EQ(r.TakeNotice(false, ""), kRestartNoticeText);
+    EXPECT_FALSE(r.Pending());
+    EXPECT_EQ(r.TakeNotice(true, ""), "");
+    r.PasswordSent();
+    r.Restarted({});
+    EXPECT_EQ(r.TakeNotice(true, "звук"),
+              std::string(kRestartNoticeText) + " " + kConfigurationAgainText + " " +
+                  kServiceAgainText + "звук. " + kPasswordNotKeptText);
+    r.Restarted({});
+    EXPECT_EQ(r.TakeNotice(true, ""), std::string(kRestartNoticeText) + " " + kConfigurationAgainText);
 }

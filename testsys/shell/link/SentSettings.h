@@ -1,0 +1,122 @@
+#pragma once
+// The settings the program sent the test set, on the line: kept, sent again, proven held.
+//
+// Every configuration message (the binary inputs and outputs, the analog inputs, the service
+// switches) goes through here. The test set's statuses prove what it holds (TConfigurationHeld);
+// what it did not take, lost, or forgot by being switched off and on (TTestSetRestart) goes
+// again: at once when the line is free, else before the next command that stops or starts
+// something, never into a stream. The answer to a request sent after it tells: the poll's, while
+// the poll goes and nothing waits (the same bytes on the line as without the proof); two state
+// requests once a send is out when a run waits or the poll is off; again while the answer does
+// not come.
+//
+// Nothing begins on a test set that may lack what the program sent it: an output, a launch or a
+// download waits (AwaitHeld, the windows alive) until the test set shows that it holds every
+// group, and does not go when it never does (the run finds it never taken and begins its point
+// again, or ends with one box that names what the test set did not take). A run's next point
+// waits for it with the stop's word. What the test set lost with nothing on its way makes the
+// point under way go again.
+//
+// What it says: the restart's notice in the status bar once the test set holds what went again;
+// one box when a group is not taken however often it went and no run is there to say it (a run
+// says it in its own box: TakeNotTakenText).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/ByteStream.h"
+#include "platform/EventLoop.h"
+#include "testsys/shell/link/ConfigurationHeld.h"
+#include "testsys/shell/link/TestSetReplies.h"
+#include "testsys/shell/link/TestSetRestart.h"
+
+class TSentSettings {
+public:
+    /// What the link lends it.
+    struct Line {
+        /// The port is usable and no stream, silence or download holds the line.
+        std::function<bool()> Free;
+        /// Puts bytes on the line as they are; throws SerialPortError.
+        std::function<void(const Bytes&)> Put;
+        /// Two state requests (the link tells RequestSent); throws SerialPortError.
+        std::function<void()> Ask;
+        /// The poll goes on its own (its answers tell as well as a state request's).
+        std::function<bool()> Polling;
+        /// How long an answer may take: the answer limit and the line's loop time.
+        std::function<int64_t()> AnswerLimitMs;
+        /// Stops the program sent so far: a wait for the word ends when one goes.
+        std::function<uint64_t()> Stops;
+        /// The port is gone, or the test set silent: no word comes.
+        std::function<bool()> Gone;
+        /// The test set lost what it held with nothing on its way: the point under way goes
+        /// again.
+        std::function<void()> PointLost;
+        /// Whether the link's own box may open now: no run is there to say it, no wait under
+        /// way, no other box of the link.
+        std::function<bool()> MayShowBox;
+        /// The status bar's notice.
+        std::function<void(const std::string&)> Notice;
+    };
+    explicit TSentSettings(EventLoop* loop);
+    void Attach(Line line) { line_ = std::move(line); }
+
+    // ---- what the program sends ----
+    /// A configuration message goes on the line now and waits for the test set's word.
+    /// Throws SerialPortError.
+    void Send(const Bytes& message);
+    /// The link is about to send command `code`: what goes again goes first when it stops or
+    /// starts something. Throws SerialPortError.
+    void Before(uint8_t code);
+    /// A state request or a poll went out, `statuses` statuses counted so far: the status
+    /// counted `statuses + answers` answers it.
+    void RequestSent(uint64_t statuses, uint64_t answers);
+    /// Something waits for the test set's word (a run's next point): it is asked at once, not at
+    /// the next poll.
+    void Hurry();
+    /// The system-functions password went: a restart takes it, and it cannot go again.
+    void PasswordSent() { restart_.PasswordSent(); }
+
+    /// Waits (the windows alive) until the test set shows that it holds everything the program
+    /// sent it; groups it did not take go once more first. False when it does not, when a stop
+    /// goes meanwhile, or when the port goes or the test set falls silent: nothing may begin.
+    /// True at once while a stream or a silence holds the line (nothing can go then).
+    bool AwaitHeld();
+    /// Nothing owed or waiting for the test set's word.
+    bool Settled() const { return held_.Settled(); }
+
+    // ---- the test set's word ----
+    /// Every status, after the link's own rules (a restart first).
+    void OnStatus(const TStatusReply& r, uint64_t statuses);
+    /// The test set was switched off and on: what it ends; everything kept goes again.
+    TTestSetRestart::Cut Restarted(const TTestSetRestart::Situation& s);
+
+    // ---- what is known ----
+    const TConfigurationHeld& Held() const { return held_; }
+    const TTestSetRestart& Restart() const { return restart_; }
+    /// The sound and the mains synchronisation as the test set's last status showed them; -1
+    /// before any status.
+    int SoundReported() const { return sound_; }
+    int NetworkSyncReported() const { return networkSync_; }
+    /// For a run's box: "Установка не приняла настройки: …" for the groups the test set did
+    /// not take (empty when none); the link's own box then says it no more.
+    std::string TakeNotTakenText();
+
+private:
+    void Tick();
+    void BoxTick();
+    void SendOwed();
+    void SayNotice();
+
+    EventLoop* loop_;
+    Line line_;
+    TConfigurationHeld held_;
+    TTestSetRestart restart_;
+    Timer tick_;
+    Timer boxTimer_;
+    unsigned restartGroups_ = 0;  // what went again after the last restart
+    int sound_ = -1, networkSync_ = -1;
+    bool showingBox_ = false;
+    bool hurry_ = false;  // asked at once until settled
+};
