@@ -446,16 +446,18 @@ void TDataModuleCom::Disconnect() {
     CreditEverything();
     PortUnusable = true;
     MarkLinkLost();
+    // The poll tick opens the port again as soon as it is there, whatever a window holds
+    // loaded, and also while the run's box stands.
+    ComTimer.SetEnabled(true);
     if (RegimeActive) {
         RegimeActive = false;
         TimerControlConnectInActiveRegim.SetEnabled(false);
-        // The poll tick opens the port again, also while the run's box stands.
-        ComTimer.SetEnabled(true);
         if (OnRegimeAbort) OnRegimeAbort();
     }
 }
 
 void TDataModuleCom::MarkLinkLost() {
+    ++linksLost_;
     Connected = false;
     AliveFlag = 0;
     stopOwed_ = true;
@@ -597,7 +599,10 @@ bool TDataModuleCom::ReachTestSet() {
 
 bool TDataModuleCom::LinkUp() {
     if (bringBack_.OffCourse() && Connected && !Downloading && !streaming_) return BringBack();
-    return Connected || ReachTestSet();
+    if (!Connected && !ReachTestSet()) return false;
+    // A run that starts waits here for the test set's word on the settings sent it.
+    AwaitSettings();
+    return true;
 }
 
 void TDataModuleCom::ShowMultimeterText(const std::string& text) {
@@ -640,7 +645,7 @@ void TDataModuleCom::SendByte(uint8_t b) {
     // What the test set did not take or forgot of its settings goes before anything that stops
     // or starts it; nothing is launched on a test set that may lack them.
     if (!silent_) {
-        if ((b == CmdLaunch || b == CmdLaunchPlayback) && !settings_.AwaitHeld()) return;
+        if ((b == CmdLaunch || b == CmdLaunchPlayback) && !settings_.LetsStart()) return;
         settings_.Before(b);
     }
     PutOnLine(b);
@@ -1155,7 +1160,7 @@ void TDataModuleCom::SendACOutput(const Bytes& data, bool live) {
     const double value = NextStepValue;
     NextStepValue = std::numeric_limits<double>::quiet_NaN();
     if (data.size() != ACOutputBlockSize) return;
-    if (!settings_.AwaitHeld()) {
+    if (!settings_.LetsStart()) {
         Withhold(CmdACOutput, data, live, value);
         return;
     }
@@ -1179,7 +1184,7 @@ void TDataModuleCom::SendDCOutput(const Bytes& data, bool live) {
     const double value = NextStepValue;
     NextStepValue = std::numeric_limits<double>::quiet_NaN();
     if (data.size() != SampleSize) return;
-    if (!settings_.AwaitHeld()) {
+    if (!settings_.LetsStart()) {
         Withhold(CmdDCStep, data, live, value);
         return;
     }

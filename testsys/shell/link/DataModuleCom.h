@@ -292,8 +292,12 @@ public:
     void Disconnect();
     /// The test set is gone: Connected off (until it reports again) and OnLinkState. Its first
     /// report after that gets the stop command: outputs that a cut run left on (the cable
-    /// pulled, the line stalled with the stop in it) go off before anything new starts.
+    /// pulled, the line stalled with the stop in it) go off before anything new starts, and so
+    /// does a regime a window had loaded into it.
     void MarkLinkLost();
+    /// How often the link was lost since it was created (a window whose loaded regime that stop
+    /// takes notes the count when it loads it).
+    uint64_t LinksLost() const { return linksLost_; }
     /// Whether the test set talks: the port is usable and a report came within `withinMs`.
     bool Answering(int withinMs) const;
     /// Asks the test set for its state and waits for its answer, at most AnswerLimitMs, the
@@ -307,8 +311,12 @@ public:
     /// without waiting for the poll. False during a download.
     bool ReachTestSet();
     /// For a command or a run that needs the test set: Connected, or, while the link reads as
-    /// down, ReachTestSet.
+    /// down, ReachTestSet; then, the windows alive, the test set's word that it holds the
+    /// settings sent it (AwaitSettings).
     bool LinkUp();
+    /// Waits (the windows alive) until the test set holds every setting the program sent it,
+    /// or does not take it however often it goes; false then (an output found so does not go).
+    bool AwaitSettings() { return settings_.AwaitHeld(); }
     /// Silence after which the test set counts as gone during a run: it reports at least every
     /// 500 ms.
     int AnswerLimitMs = 2000;
@@ -666,6 +674,7 @@ private:
     bool lineErrorShown_ = false;
     bool stateRequested_ = false;
     bool stopOwed_ = false;     // the link was lost: the next report gets the stop command
+    uint64_t linksLost_ = 0;
     uint64_t replyCount_ = 0;   // valid reports so far
     uint64_t statusCount_ = 0;  // status reports so far
     // Loop times the state requests of the last line loop went out: their answers may still be

@@ -154,7 +154,12 @@ constexpr int64_t kLongestLagMs = 60000;
 bool TestSetAnswers(TDataModuleCom* link) {
     // A test set that noise sent off course is brought back before a point starts.
     if (link && link->OffCourse()) return link->ConfirmAnswering();
-    return !link || link->Answering(kFreshReportMs) || link->ReachTestSet();
+    if (!link) return true;
+    if (!link->Answering(kFreshReportMs) && !link->ReachTestSet()) return false;
+    // The point begins on a test set that holds the settings sent it (its output does not go
+    // otherwise).
+    link->AwaitSettings();
+    return true;
 }
 
 bool TestSetConfirmsNoTrip(TDataModuleCom* link) {

@@ -105,8 +105,9 @@ std::string CutStepText(int step, int count);
 /// Whether the test set still answers, for a run that is about to start a point. No link
 /// module (a window on its own) and a report within the last second count at once; otherwise
 /// the test set is asked (TDataModuleCom::ReachTestSet: a closed port is opened first). False,
-/// with the link marked lost, when it does not answer. The wait keeps the windows alive: the
-/// caller's step timer must be off meanwhile.
+/// with the link marked lost, when it does not answer. Answering, it has its word on the
+/// settings sent it first (TDataModuleCom::AwaitSettings). The wait keeps the windows alive:
+/// the caller's step timer must be off meanwhile.
 bool TestSetAnswers(TDataModuleCom* link);
 /// Whether "no operation" may be a point's result: a silent or stalled test set reports no
 /// trip either, so the test set is asked every time (no link module: true). As TestSetAnswers

@@ -103,6 +103,15 @@ bool TSentSettings::AwaitHeld() {
     return held_.Holds() && line_.Stops() == stops && !line_.Gone();
 }
 
+bool TSentSettings::LetsStart() {
+    if (held_.Holds() || !line_.Free()) return true;
+    // What it did not take goes once more; what starts now waits for nothing (the run's own
+    // waits have waited for the word): it does not go.
+    held_.TryAgain();
+    Hurry();
+    return false;
+}
+
 void TSentSettings::OnStatus(const TStatusReply& r, uint64_t statuses) {
     sound_ = (r.Flags & StatusSoundOn) != 0;
     networkSync_ = (r.Flags & StatusNetworkSyncOn) != 0;

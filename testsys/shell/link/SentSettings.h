@@ -10,12 +10,13 @@
 // requests once a send is out when a run waits or the poll is off; again while the answer does
 // not come.
 //
-// Nothing begins on a test set that may lack what the program sent it: an output, a launch or a
-// download waits (AwaitHeld, the windows alive) until the test set shows that it holds every
-// group, and does not go when it never does (the run finds it never taken and begins its point
-// again, or ends with one box that names what the test set did not take). A run's next point
-// waits for it with the stop's word. What the test set lost with nothing on its way makes the
-// point under way go again.
+// Nothing begins on a test set that may lack what the program sent it. A run waits for the
+// test set's word where it waits anyway (AwaitHeld, the windows alive): at its start (LinkUp),
+// before a point (TestSetAnswers), after a point's stop (with the stop's word), before a
+// download. An output or a launch that finds it missing all the same does not go (LetsStart):
+// the run finds it never taken and begins its point again, or ends with one box that names what
+// the test set did not take. What the test set lost with nothing on its way makes the point
+// under way go again.
 //
 // What it says: the restart's notice in the status bar once the test set holds what went again;
 // one box when a group is not taken however often it went and no run is there to say it (a run
@@ -81,8 +82,13 @@ public:
     /// Waits (the windows alive) until the test set shows that it holds everything the program
     /// sent it; groups it did not take go once more first. False when it does not, when a stop
     /// goes meanwhile, or when the port goes or the test set falls silent: nothing may begin.
-    /// True at once while a stream or a silence holds the line (nothing can go then).
+    /// True at once while a stream or a silence holds the line (nothing can go then). For the
+    /// waits of a run: its start, before a point, after a point's stop.
     bool AwaitHeld();
+    /// Whether an output or a launch may go now: the test set holds every group (or a stream or a
+    /// silence holds the line). Otherwise it waits for nothing: what it did not take goes once
+    /// more, and the output does not go (the run finds it never taken).
+    bool LetsStart();
     /// Nothing owed or waiting for the test set's word.
     bool Settled() const { return held_.Settled(); }
 

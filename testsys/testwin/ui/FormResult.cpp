@@ -51,11 +51,13 @@ constexpr int kKindBoxHeight = 52;
 
 }  // namespace
 
-TFormResult::TFormResult(QWidget* parent) : TFormRegims(parent), tmTimePn(55), tmBlincBt(400) {
+TFormResult::TFormResult(QWidget* parent)
+    : TFormRegims(parent), tmTimePn(55), tmBlincBt(400), regimeWatch_(55) {
     BuildResultLevel();
     BuildGraphMenus();
     tmTimePn.OnTimer = [this] { tmTimePnTimer(); };
     tmBlincBt.OnTimer = [this] { tmBlincBtTimer(); };
+    regimeWatch_.OnTimer = [this] { RegimeWatchTimer(); };
     AskName = [this](const std::string& prompt, std::string& name) {
         return ExecuteNameDialog(prompt, name, this);
     };
@@ -65,6 +67,7 @@ TFormResult::TFormResult(QWidget* parent) : TFormRegims(parent), tmTimePn(55), t
 TFormResult::~TFormResult() {
     tmTimePn.SetEnabled(false);
     tmBlincBt.SetEnabled(false);
+    regimeWatch_.SetEnabled(false);
 }
 
 // ---- the level's controls --------------------------------------------------------------------

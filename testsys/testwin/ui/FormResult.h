@@ -415,8 +415,13 @@ private:
     // Stop): the ticks wait.
     bool confirming_ = false;
     // The test set's restarts the link had found when the run's regime was loaded into it;
-    // -1 while the run holds none there.
+    // -1 while the run holds none there. While it holds one (playing, or waiting for its
+    // launch between plays) a restart that took it, or a link lost (whose stop on its return
+    // takes it), is said at once, at the first turn of the loop under no wait.
     int64_t loadedAtRestarts_ = -1;
+    uint64_t loadedAtLinksLost_ = 0;  // and the links lost (the stop on its return drops it)
+    Timer regimeWatch_;
+    void RegimeWatchTimer();
     // The launch of the loaded regime (its command, 0 none yet) and the loop time it went.
     uint8_t launchCommand_ = 0;
     int64_t launchSentMs_ = 0;

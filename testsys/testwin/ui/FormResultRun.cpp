@@ -480,6 +480,23 @@ void TFormResult::LaunchRun(uint8_t command, TTripContact* trips,
 
 void TFormResult::NoteRegimeLoaded() {
     loadedAtRestarts_ = DataModuleCom ? static_cast<int64_t>(DataModuleCom->Restart().Count()) : -1;
+    loadedAtLinksLost_ = DataModuleCom ? DataModuleCom->LinksLost() : 0;
+    regimeWatch_.SetEnabled(loadedAtRestarts_ >= 0);
+}
+
+void TFormResult::RegimeWatchTimer() {
+    const TDataModuleCom* link = DataModuleCom;
+    if (loadedAtRestarts_ < 0 || RunKind == -1 || !link) {
+        regimeWatch_.SetEnabled(false);
+        return;
+    }
+    // Not under a wait of the program's (the run's own check says it there), nor while the run
+    // asks the test set.
+    if (confirming_ || AppLoop().WaitsUnderWay() > 0) return;
+    if (EndIfRegimeGone()) return;
+    // Waiting for its launch (a playing regime's run ends by the link's own rules): the link
+    // stops the test set when it is back, and the regime goes with that stop.
+    if (!link->RegimeActive && link->LinksLost() != loadedAtLinksLost_) EndCutRun(TRunCut::Link);
 }
 
 bool TFormResult::RegimeGone() const {
@@ -496,6 +513,7 @@ bool TFormResult::EndIfRegimeGone() {
 
 void TFormResult::StopRun(bool keep) {
     loadedAtRestarts_ = -1;
+    regimeWatch_.SetEnabled(false);
     if (RunKind != -1) {
         tmBlincBt.SetEnabled(false);
         BlinkHold = 0;

@@ -982,6 +982,7 @@ TEST_F(ReportsFixture, AnyEventReportOfAPointTheLineLosesIsFoundAndStopsTheTestS
         link->SendConfiguration({CmdStopDeviceInputs, c.mask ? uint8_t(0) : uint8_t(1),
                                  c.mask ? uint8_t(0) : uint8_t(1), CmdStartDeviceInputs, 0, 0});
         ASSERT_TRUE(RunBeforeSettled());
+        ASSERT_TRUE(link->AwaitSettings());
         const uint64_t lost = link->ReportsLost();
         const uint8_t stops = emulator.StopsTaken();
         link->CreditFromNextOutput();

@@ -93,6 +93,16 @@ TEST_F(LinkFixture, VanishedTestSetDropsTheLinkAndIsLookedForEveryTick) {
     path = emulator.OpenPty();
     ASSERT_TRUE(Connect(5000));
     EXPECT_FALSE(link->PortUnusable);
+
+    // Gone while a window has the poll off (a regime loaded, waiting for its launch): looked
+    // for all the same, and found as soon as it is back.
+    link->ComTimer.SetEnabled(false);
+    emulator.Vanish();
+    loop.Advance(300);
+    EXPECT_TRUE(link->PortUnusable);
+    path = emulator.OpenPty();
+    ASSERT_TRUE(Connect(1600));
+    EXPECT_FALSE(link->PortUnusable);
 }
 
 TEST_F(LinkFixture, WatchdogAbortsARegimeAfterFifteenSilentSeconds) {

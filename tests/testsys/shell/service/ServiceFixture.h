@@ -2,6 +2,7 @@
 // The service commands against the emulated test set: the link is up, its configuration
 // received and its poll stopped, so that only the bytes under test reach the line.
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -26,11 +27,15 @@ protected:
         mark = emulator.Received().size();
     }
 
-    /// The bytes sent since the last call (or since SetUp).
+    /// The bytes sent since the last call (or since SetUp), without the two state requests
+    /// after settings, with which the link asks the test set whether it took them.
     Bytes Sent() {
         Settle();
         Bytes out = ReceivedFrom(mark);
         mark = emulator.Received().size();
+        const Bytes asked = {CmdStateRequest, CmdStateRequest};
+        if (out.size() >= 2 && std::equal(asked.begin(), asked.end(), out.end() - 2))
+            out.resize(out.size() - 2);
         return out;
     }
 

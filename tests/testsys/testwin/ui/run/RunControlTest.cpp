@@ -253,6 +253,8 @@ protected:
         QComboBox* combo = w->ContactCombos.at(1);
         combo->setCurrentIndex(1);
         emit combo->activated(1);
+        // The settings the page sent have the test set's word before the tests count commands.
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return link->SentSettings().Held().Holds(); }, 3000));
     }
     TFormGeneral* w = nullptr;
 };

@@ -164,8 +164,8 @@ TEST_F(RunKinds, DCRampStopsAtItsEndKeepingTheResult) {
     EXPECT_EQ(Text(w->btStartGenDC), "Старт");
 }
 
-TEST_F(RunKinds, RecordedWaveformsAreLaunchedAgainAfterEachPass) {
-    TFormGeneral* w = Open();
+/// A recorded waveform of 0.2 s (Ua, 80 V peak) on the window's page, ready for its Start.
+void ShowRecordedWaveform(TFormGeneral* w) {
     TDigram& d = *w->Object->Digram;
     d.Data.Names[0] = "Ua";
     for (int k = 0; k <= 200; ++k) {
@@ -175,7 +175,15 @@ TEST_F(RunKinds, RecordedWaveformsAreLaunchedAgainAfterEachPass) {
     }
     d.UpdateGraph(*w->Config, true);
     w->ShowDigramChannels();
-    ShowPage(w->pageDigram);
+    w->pageMain->setCurrentWidget(w->pageDigram);
+    QApplication::processEvents();
+}
+
+TEST_F(RunKinds, RecordedWaveformsAreLaunchedAgainAfterEachPass) {
+    TFormGeneral* w = Open();
+    ShowRecordedWaveform(w);
+    // The window's settings have the test set's word (they went when it opened).
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return link->SentSettings().Held().Holds(); }, 3000));
     emulator.ClearLog();
     QTest::mouseClick(w->btStartDG, Qt::LeftButton);
     ASSERT_TRUE(WaitCaption(w->btStartDG, "Пуск"));
@@ -199,6 +207,64 @@ TEST_F(RunKinds, RecordedWaveformsAreLaunchedAgainAfterEachPass) {
     EXPECT_EQ(w->RunKind, -1);
     EXPECT_TRUE(w->btSignal[0]->isEnabled());
     EXPECT_FALSE(w->DataResult->Coords[0].empty());
+}
+
+TEST_F(RunKinds, APlaybackLostBetweenPlaysIsSaidAtOnceAndAVanishedPortIsReopened) {
+    // The recorded waveform loaded and played once, waiting for its next "Пуск". The test set is
+    // switched off and on; or its port goes for 0.3 s and comes back (the test set switched off
+    // and on, or kept on: the link's stop when it answers again drops the waveform). The run
+    // ends at once with one box that says why, not at the next "Пуск"; the link opens the port
+    // as soon as it is there again, whatever the window held loaded, and the next Start plays.
+    struct Case {
+        const char* name;
+        bool vanish;
+        bool restart;
+        const char* headline;
+    };
+    for (const Case& c : {Case{"switched off and on", false, true, kTestSetRestartedText},
+                          Case{"its port gone, switched off and on", true, true, kNoLinkText},
+                          Case{"its port gone", true, false, kNoLinkText}}) {
+        SCOPED_TRACE(c.name);
+        TFormGeneral* w = Open();
+        ShowRecordedWaveform(w);
+        messages.Clear();
+        QTest::mouseClick(w->btStartDG, Qt::LeftButton);
+        ASSERT_TRUE(WaitCaption(w->btStartDG, "Пуск"));
+        QTest::mouseClick(w->btStartDG, Qt::LeftButton);
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return emulator.Running(); }, 3000, 5));
+        ASSERT_TRUE(WaitCaption(w->btStartDG, "Пуск", 3000));
+        loop.Advance(1000);
+        const int64_t lostMs = loop.NowMs();
+        if (c.vanish) emulator.Vanish();
+        if (c.restart) emulator.Restart();
+        // Within a tick of the window's clock and the stop that ends its run.
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return !messages.Texts().empty(); }, 3000, 5));
+        EXPECT_LE(loop.NowMs() - lostMs, 250);
+        ASSERT_EQ(messages.Count(), 1u);
+        const std::string box = messages.Texts().front();
+        EXPECT_EQ(box.substr(0, box.find('\n')), c.headline);
+        EXPECT_TRUE(box.ends_with("\nПрерван режим: цифрограммы.")) << box;
+        EXPECT_EQ(w->RunKind, -1);
+        EXPECT_EQ(Text(w->btStartDG), "Старт");
+        loop.Advance(300);
+        if (c.vanish) path = emulator.OpenPty();
+        const int64_t backMs = loop.NowMs();
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return link->Connected && !link->PortUnusable; },
+                                      5000, 5));
+        EXPECT_LE(loop.NowMs() - backMs, 1600);
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return link->SentSettings().Held().Holds(); }, 3000));
+        QTest::mouseClick(w->btStartDG, Qt::LeftButton);
+        ASSERT_TRUE(WaitCaption(w->btStartDG, "Пуск"));
+        QTest::mouseClick(w->btStartDG, Qt::LeftButton);
+        ASSERT_TRUE(loop.AdvanceUntil([&] { return emulator.Running(); }, 3000, 5));
+        ASSERT_TRUE(WaitCaption(w->btStartDG, "Пуск", 3000));
+        QTest::mouseClick(w->btStopDG, Qt::LeftButton);
+        EXPECT_EQ(messages.Count(), 1u);
+        EXPECT_FALSE(emulator.Running());
+        messages.SetDefaultAnswer(mrNo);
+        w->close();
+        FlushEvents();
+    }
 }
 
 TEST_F(RunKinds, ACDiagramRunsAsARegimeOnlyWhenTheCompositeUsesIt) {
