@@ -50,8 +50,9 @@ relay's own line (Modbus RTU, address 1, 115200 baud). It runs until interrupted
   --chatter       every contact chatters as an electromechanical relay's: after each change it
                   changes back 60 ms later and again 60 ms after that
   --show-state    print each change of the test set's state: regime running or idle, a
-                  download being received, a regime loaded, and the outputs on (effective
-                  values, 0.1 V or A)
+                  download being received, a regime loaded, the outputs on (effective
+                  values, 0.1 V or A), the inputs that stop or start it, sound and mains
+                  synchronisation
   --port PATH     also make PATH a symbolic link to the test set's terminal (for example
                   /dev/ttyS19, which the test system opens as COM port 20); removed at the end
   --relay-port PATH

@@ -67,7 +67,13 @@ std::string StateLine(const testset::Emulator& testSet) {
         std::snprintf(text, sizeof text, " %s %.1f %s", kNames[k], v, k < 3 ? "V" : "A");
         on += text;
     }
-    return line + (on.empty() ? ", outputs off" : ", outputs" + on);
+    line += on.empty() ? ", outputs off" : ", outputs" + on;
+    // What it holds of the settings: the inputs that stop or start it, the switches.
+    char settings[96];
+    std::snprintf(settings, sizeof settings, "; stop on inputs %02X, start on inputs %02X%s%s",
+                  testSet.StopMask(), testSet.StartMask(), testSet.SoundOn() ? ", sound" : "",
+                  testSet.NetworkSyncOn() ? ", mains synchronisation" : "");
+    return line + settings;
 }
 
 /// Removes a link made by MakeLink if it still points to `target`.

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+#include "graphlib/core/SystemValue.h"
 #include "graphlib/core/ui/ProgramIcon.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileIO.h"
@@ -500,6 +501,8 @@ TEST_F(MainFormLinkTest, LinkSwitchSendsTheOpenModulesBinarySettings) {
     Bytes expected = BinaryInputConfigBlock(w->ModuleConfig()->BinaryIn);
     const Bytes out = w->ModuleConfig()->BinaryOutputConfigMessage();
     expected.insert(expected.end(), out.begin(), out.end());
+    // Then the test set is asked whether it took them (the poll is off).
+    expected.insert(expected.end(), {CmdStateRequest, CmdStateRequest});
     EXPECT_EQ(Sent(), expected);
     form->acConect->trigger();
     EXPECT_FALSE(LinkEnabled);
@@ -722,7 +725,8 @@ TEST_F(MainFormLinkTest, ConfigurationMenuSendsSoundAndMains) {
     EXPECT_TRUE(form->miVolume->isChecked());
     form->miSynchroNet->trigger();
     EXPECT_TRUE(form->miSynchroNet->isChecked());
-    EXPECT_EQ(Sent(), (Bytes{0x27, 0x29}));
+    // The test set is asked whether it took them (the poll is off).
+    EXPECT_EQ(Sent(), (Bytes{0x27, 0x29, CmdStateRequest, CmdStateRequest}));
     EXPECT_TRUE(emulator.SoundOn());
     EXPECT_TRUE(emulator.NetworkSyncOn());
     form->miAboutDevice->trigger();
@@ -733,6 +737,61 @@ TEST_F(MainFormLinkTest, ConfigurationMenuSendsSoundAndMains) {
     form->miVolume->trigger();
     EXPECT_TRUE(form->miVolume->isChecked());
     EXPECT_EQ(SoundOn, 1);
+}
+
+TEST_F(MainFormLinkTest, ServiceSwitchesGoAgainToARestartedTestSetAndTheMenuShowsWhatItHolds) {
+    // Sound and mains synchronisation on, a GPS start time and the password sent. The test set
+    // is switched off and on: it gets the switches and the time again, the menu ticks what it
+    // holds, and the status line says what went again and that the password must be given
+    // again. With the mains synchronisation lost on the line every time it goes, one box names
+    // it (the status line names no service setting), its tick is off as the test set has it,
+    // and a click on it switches it on.
+    link->OnLinkNotice = [this](const std::string& text) { form->ShowLinkNotice(text); };
+    form->RefreshConfigMenu();
+    form->miVolume->trigger();
+    form->miSynchroNet->trigger();
+    ASSERT_TRUE(SendGpsStartTime(0.25));
+    ASSERT_TRUE(
+        virtualLoop.AdvanceUntil([&] { return link->SentSettings().Held().Holds(); }, 3000));
+    for (const int lost : {0, 3}) {
+        SCOPED_TRACE(std::to_string(lost) + " sends of the mains synchronisation lost");
+        ASSERT_TRUE(SendSystemPassword("1234"));
+        messages.Clear();
+        form->stbModule->clear();
+        emulator.LoseCommands(CmdNetworkSyncOn, lost);
+        emulator.Restart();
+        EXPECT_FALSE(emulator.SoundOn());
+        ASSERT_TRUE(Await(
+            virtualLoop, [&] { return !link->Restart().Pending(); }, "the test set's word", 10000));
+        virtualLoop.Advance(600);
+        EXPECT_TRUE(emulator.SoundOn());
+        EXPECT_EQ(emulator.NetworkSyncOn(), lost == 0);
+        const TTimeOfDay utc = TimeOfDay(LocalTimeToUtc(0.25));
+        EXPECT_EQ(emulator.GpsStartTime(),
+                  (std::array<int, 3>{utc.Hours, utc.Minutes, utc.Seconds}));
+        form->RefreshConfigMenu();
+        EXPECT_TRUE(form->miVolume->isChecked());
+        EXPECT_EQ(form->miSynchroNet->isChecked(), lost == 0);
+        const std::string line = form->stbModule->text().toStdString();
+        EXPECT_TRUE(line.ends_with(kPasswordNotKeptText)) << line;
+        if (lost == 0) {
+            EXPECT_NE(line.find(std::string(kServiceAgainText) +
+                                "звук, синхронизация от сети, время старта по GPS."),
+                      std::string::npos)
+                << line;
+            EXPECT_TRUE(messages.Texts().empty());
+            continue;
+        }
+        // The group the test set did not take is said in the box, not in the line.
+        EXPECT_EQ(line.find(kServiceAgainText), std::string::npos) << line;
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                        "Установка не приняла настройки: синхронизация от сети."});
+        form->miSynchroNet->trigger();
+        EXPECT_TRUE(form->miSynchroNet->isChecked());
+        ASSERT_TRUE(
+            virtualLoop.AdvanceUntil([&] { return link->SentSettings().Held().Holds(); }, 3000));
+        EXPECT_TRUE(emulator.NetworkSyncOn());
+    }
 }
 
 TEST_F(MainFormTest, ShownForAnotherCopyUnlessItHasClosed) {

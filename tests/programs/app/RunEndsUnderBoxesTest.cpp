@@ -33,6 +33,7 @@
 #include "testsys/regimes/RegimGeneratorAC.h"
 #include "testsys/regimes/VectDiagramGeneral.h"
 #include "testsys/regimes/VectHarmonic.h"
+#include "testsys/shell/link/ConfigurationHeld.h"
 #include "testsys/shell/link/LinkCut.h"
 #include "testsys/shell/link/StopConfirmation.h"
 #include "testsys/shell/link/TestSetRestart.h"
@@ -237,14 +238,15 @@ protected:
     }
 
     /// Binary input 1 of the window's configuration page enabled and set to stop the test
-    /// set, as the user sets it; true once the test set holds it.
-    bool InputOneStopsTheTestSet(TFormResult* w) {
+    /// set, as the user sets it; true once the test set holds it (`held`: or once it went).
+    bool InputOneStopsTheTestSet(TFormCfgDevice* w, bool held = true) {
         w->pageMain->setCurrentWidget(w->pageConfig);
         if (!w->cbIn[0]->isChecked()) w->cbIn[0]->click();
         w->cbReg[0]->setCurrentIndex(InputActionStopDevice);
         emit w->cbReg[0]->activated(InputActionStopDevice);
-        return Await(
-            loop, [&] { return emulator.StopMask() == 1; }, "input 1 stopping the test set", 1000);
+        return !held || Await(
+                            loop, [&] { return emulator.StopMask() == 1; },
+                            "input 1 stopping the test set", 1000);
     }
     /// The page's diagram (the impedance page's: its point) saved to the library as `name` and
     /// played for a second as the window's composite regime, of this one step.
@@ -778,6 +780,176 @@ TEST_F(RunEndsUnderBoxes, ADistancePointAfterARestartIsStoppedByItsInput) {
             EXPECT_EQ(points[0]->Result, kPointPassed);
         }
         ASSERT_TRUE(CloseModule(mkDistance, mrNo));
+    }
+}
+
+TEST_F(RunEndsUnderBoxes, NoPointRunsOnATestSetThatLacksASettingTheLineLost) {
+    // Input 1 stops the test set. The line loses one settings message: the stop- or
+    // start-device inputs (23, 24), the binary outputs (03) or an analog input's part of them
+    // (37); at the window's first sending of it (the window opened, its input set), when it goes
+    // again to a test set switched off and on before the Start, or to one switched off and on
+    // 0.3 s into the first point. The test set never has an output on while it holds other
+    // settings than the program sent it (its stop mask, its registers of them), and the run ends
+    // as on a good line: the distance set at its second point's trip, stopped by its input, with
+    // that box; the overcurrent series with both points measured, no box; the ramp stopped by
+    // its input at the relay's pick-up, no box.
+    enum class When { FirstSending, BeforeStart, InFirstPoint };
+    struct Lost {
+        const char* name;
+        uint8_t code;
+    };
+    struct Module {
+        const char* name;
+        std::vector<std::string> options;
+        std::function<TFormCfgDevice*()> open;
+        std::function<void()> start;
+        std::function<bool()> ended;
+        std::function<bool()> inFirstPoint;  // its first point's output on
+        std::function<void()> expectResult;
+    };
+    TRegimGeneratorAC* ramp = nullptr;
+    const auto rampPage = [&] {
+        form->miAnyVect->trigger();
+        gen = Window<TFormGeneral>(mkGeneral);
+        if (!gen) return static_cast<TFormCfgDevice*>(nullptr);
+        ramp = gen->Object->RampAC.get();
+        ramp->StartDiagram->ResetVectors(false);
+        ramp->StartDiagram->Ia.SetValue(1);
+        ramp->EndDiagram->SetNominal();
+        ramp->EndDiagram->Ia.SetValue(4);
+        ramp->dIdt = 1;
+        ramp->dUdt = 100;
+        ramp->dPhiUdt = ramp->dPhiIdt = 1000;
+        gen->TFormGenAC::ShowRampRegime();
+        gen->ShowCurrentKindRamp(true);
+        return static_cast<TFormCfgDevice*>(gen);
+    };
+    const Module modules[] = {
+        {"distance set",
+         {"--distance"},
+         [&] {
+             return static_cast<TFormCfgDevice*>(
+                 dist = PrepareDistanceSet({{"20", "20"}, {"6", "6"}}));
+         },
+         [&] {
+             dist->pageMain->setCurrentWidget(dist->pageImpendance);
+             dist->btStartImp->click();
+         },
+         [&] { return dist->RunKind == -1; },
+         [&] { return dist->ImpedanceData->CurrentIndex == 0 && emulator.Running(); },
+         [&] {
+             EXPECT_EQ(messages.Texts(), std::vector<std::string>{kDeviceStoppedText});
+             EXPECT_TRUE(link->DeviceStopped);
+         }},
+        {"overcurrent series",
+         {"--overcurrent"},
+         [&] {
+             return static_cast<TFormCfgDevice*>(oc = PrepareOvercurrentSeries({"3", "8"}));
+         },
+         [&] {
+             oc->pageMain->setCurrentWidget(oc->pageTest);
+             oc->btStart->click();
+         },
+         [&] { return !oc->Run->Running; },
+         [&] { return oc->Object->CurrentPoint == 0 && emulator.Running(); },
+         [&] {
+             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+             const double expected[2] = {0.6302, 0.1};
+             for (size_t k = 0; k < 2; ++k)
+                 EXPECT_NEAR(oc->Object->Points[k].TimeMeasured, expected[k], 0.005) << k;
+         }},
+        {"current relay ramp",
+         {"--current-relay"},
+         rampPage,
+         [&] {
+             gen->pageMain->setCurrentWidget(gen->pageGenAC);
+             QApplication::processEvents();
+             gen->btStartGenAC->click();
+         },
+         [&] { return gen->RunKind == -1; },
+         [&] { return gen->RunKind != -1 && emulator.Running(); },
+         [&] {
+             EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+             EXPECT_TRUE(link->DeviceStopped);
+             EXPECT_NEAR(ramp->CurrentDiagram->Ia.Value, 2.0, 0.05);
+         }},
+    };
+    const Lost losses[] = {{"23", CmdStopDeviceInputs},
+                           {"24", CmdStartDeviceInputs},
+                           {"03", CmdBinaryOutputConfig},
+                           {"37", AnalogInputCommand(0, AnalogInputOutputs)}};
+    const std::pair<When, const char*> whens[] = {{When::FirstSending, "at the first sending"},
+                                                  {When::BeforeStart, "after a restart"},
+                                                  {When::InFirstPoint, "0.3 s into point 1"}};
+    const auto kept = [&] {
+        const TConfigurationHeld& h = link->SentSettings().Held();
+        return std::array<uint16_t, 4>{
+            h.Register(TConfigGroup::Inputs), h.Register(TConfigGroup::Outputs),
+            h.Register(TConfigGroup::AnalogInputs), h.Register(TConfigGroup::Service)};
+    };
+    for (const Module& m : modules) {
+        for (const auto& [when, whenName] : whens) {
+            for (const Lost& lost : losses) {
+                SCOPED_TRACE(std::string(m.name) + ", " + lost.name + " lost " + whenName);
+                devices.reset();
+                emulator.Device.Clear();
+                Emulate(m.options);
+                // The outputs go when the window opens, the inputs when the page sets input 1.
+                const bool inputs =
+                    lost.code == CmdStopDeviceInputs || lost.code == CmdStartDeviceInputs;
+                const bool atOpen = when == When::FirstSending && !inputs;
+                if (atOpen) emulator.LoseCommands(lost.code);
+                TFormCfgDevice* w = m.open();
+                ASSERT_NE(w, nullptr);
+                if (when == When::FirstSending && !atOpen) emulator.LoseCommands(lost.code);
+                ASSERT_TRUE(InputOneStopsTheTestSet(w, when != When::FirstSending));
+                messages.Clear();
+                // Every moment the test set has an output on, it holds what the program sent.
+                int64_t onMs = 0, wrongMs = 0;
+                const int model = emulator.AddModel([&] {
+                    bool on = false;
+                    for (double e : emulator.Effective()) on = on || e != 0;
+                    if (!on) return;
+                    ++onMs;
+                    if (emulator.StopMask() != 1 || emulator.KeptRegisters() != kept() ||
+                        !link->SentSettings().Held().Holds())
+                        ++wrongMs;
+                });
+                if (when == When::BeforeStart) {
+                    ASSERT_TRUE(Await(
+                        loop, [&] { return link->SentSettings().Held().Holds(); }, "held", 5000));
+                    emulator.LoseCommands(lost.code);
+                    emulator.Restart();
+                }
+                bool restarted = false;
+                int64_t dueMs = -1;
+                Timer watch(1, {}, &loop);
+                watch.OnTimer = [&] {
+                    if (when != When::InFirstPoint || restarted) return;
+                    if (dueMs < 0 && m.inFirstPoint()) dueMs = loop.NowMs() + 300;
+                    if (dueMs >= 0 && loop.NowMs() >= dueMs) {
+                        restarted = true;
+                        emulator.LoseCommands(lost.code);
+                        emulator.Restart();
+                    }
+                };
+                watch.SetEnabled(true);
+                m.start();
+                ASSERT_TRUE(Await(
+                    loop, [&] { return m.ended(); }, "the run's end", 120000, 5));
+                loop.Advance(2000);
+                watch.SetEnabled(false);
+                emulator.RemoveModel(model);
+                EXPECT_EQ(restarted, when == When::InFirstPoint);
+                EXPECT_GT(onMs, 0);
+                EXPECT_EQ(wrongMs, 0);
+                m.expectResult();
+                EXPECT_EQ(emulator.StopMask(), 1);
+                EXPECT_TRUE(link->SentSettings().Held().Holds());
+                emulator.LoseCommands(0, 0);
+                messages.Clear();
+            }
+        }
     }
 }
 

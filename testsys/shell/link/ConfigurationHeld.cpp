@@ -85,7 +85,8 @@ void TConfigurationHeld::Took(int g, const uint8_t* command, size_t size) {
 Bytes TConfigurationHeld::Kept(unsigned groups) const {
     Bytes all;
     for (const Kind& k : kept_)
-        if (groups & (1u << k.GroupIndex)) all.insert(all.end(), k.Command.begin(), k.Command.end());
+        if (groups & (1u << k.GroupIndex))
+            all.insert(all.end(), k.Command.begin(), k.Command.end());
     return all;
 }
 
@@ -106,6 +107,15 @@ unsigned TConfigurationHeld::Failed() const {
     unsigned groups = 0;
     for (int g = 0; g < kConfigGroups; ++g)
         if (groups_[g].St == State::Failed) groups |= 1u << g;
+    return groups;
+}
+
+unsigned TConfigurationHeld::Awaiting() const {
+    unsigned groups = 0;
+    for (int g = 0; g < kConfigGroups; ++g) {
+        const Group& s = groups_[g];
+        if (s.St == State::Awaiting || (s.St == State::Unknown && s.SentUnknown)) groups |= 1u << g;
+    }
     return groups;
 }
 
@@ -136,7 +146,8 @@ bool TConfigurationHeld::AnswerOverdue(int64_t nowMs, int64_t limitMs) const {
 }
 
 TConfigurationHeld::Word TConfigurationHeld::OnStatus(const std::array<uint16_t, 4>& kept,
-                                                      uint64_t status) {
+                                                      uint64_t status, uint8_t flags) {
+    flags_ = flags;
     Word word;
     const bool answer = asked_ && status >= answerAt_;
     for (int g = 0; g < kConfigGroups; ++g) {
@@ -153,6 +164,7 @@ TConfigurationHeld::Word TConfigurationHeld::OnStatus(const std::array<uint16_t,
                     s.Register = kept[g];
                     s.St = State::Owed;
                     s.SentUnknown = false;
+                    word.Lost |= 1u << g;
                 }
                 break;
             case State::Held:
@@ -187,6 +199,7 @@ TConfigurationHeld::Word TConfigurationHeld::OnStatus(const std::array<uint16_t,
 void TConfigurationHeld::Lost(int g, uint16_t kept, Word& word) {
     Group& s = groups_[g];
     s.Register = kept;
+    word.Lost |= 1u << g;
     if (++s.Rounds > Resends) {
         s.St = State::Failed;
         word.Failed |= 1u << g;
@@ -226,7 +239,8 @@ std::string TConfigurationHeld::ServiceNames() const {
     const auto kept = [&](uint8_t code) {
         const uint8_t m[1] = {code};
         const uint32_t key = KindOf(m, 1);
-        return std::any_of(kept_.begin(), kept_.end(), [key](const Kind& k) { return k.Key == key; });
+        return std::any_of(kept_.begin(), kept_.end(),
+                           [key](const Kind& k) { return k.Key == key; });
     };
     std::string names;
     for (const auto& [code, name] : {std::pair<uint8_t, const char*>{CmdSoundOn, "звук"},
@@ -236,13 +250,40 @@ std::string TConfigurationHeld::ServiceNames() const {
     return names;
 }
 
+bool TConfigurationHeld::KeptAs(uint8_t on, bool& state) const {
+    const uint8_t m[1] = {on};
+    const uint32_t key = KindOf(m, 1);
+    for (const Kind& k : kept_)
+        if (k.Key == key) {
+            state = k.Command[0] == on;
+            return true;
+        }
+    return false;
+}
+
 std::string TConfigurationHeld::NotTakenText(unsigned groups) const {
     std::string names;
+    const auto add = [&](const std::string& name) { names += (names.empty() ? "" : ", ") + name; };
     for (int g = 0; g < kConfigGroups; ++g) {
         if (!(groups & (1u << g))) continue;
-        std::string name = g == static_cast<int>(TConfigGroup::Service) ? ServiceNames() : "";
-        if (name.empty()) name = GroupName(g);
-        names += (names.empty() ? "" : ", ") + name;
+        if (g != static_cast<int>(TConfigGroup::Service)) {
+            add(GroupName(g));
+            continue;
+        }
+        // The switches the test set shows otherwise than the program set them; the GPS start
+        // time, which no status shows, when they agree.
+        const size_t before = names.size();
+        bool wanted = false;
+        if (KeptAs(CmdSoundOn, wanted) && wanted != ((flags_ & StatusSoundOn) != 0)) add("звук");
+        if (KeptAs(CmdNetworkSyncOn, wanted) && wanted != ((flags_ & StatusNetworkSyncOn) != 0))
+            add("синхронизация от сети");
+        const uint8_t gps[1] = {CmdGpsStartTime};
+        const uint32_t gpsKey = KindOf(gps, 1);
+        if (names.size() == before &&
+            std::any_of(kept_.begin(), kept_.end(),
+                        [gpsKey](const Kind& k) { return k.Key == gpsKey; }))
+            add("время старта по GPS");
+        if (names.size() == before) add(GroupName(g));
     }
     return names.empty() ? std::string() : kSettingsNotTakenText + names + ".";
 }

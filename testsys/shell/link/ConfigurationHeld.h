@@ -63,11 +63,13 @@ public:
     // ---- the test set's word ----
     struct Word {
         unsigned Taken = 0;    ///< groups now shown held
+        unsigned Lost = 0;     ///< shown not taken by an answer: they go again (or failed)
         unsigned Changed = 0;  ///< held before, and the test set holds something else now
         unsigned Failed = 0;   ///< not taken however often they went: said in one box
     };
-    /// A status came, counted `status`, with the registers `kept`.
-    Word OnStatus(const std::array<uint16_t, 4>& kept, uint64_t status);
+    /// A status came, counted `status`, with the registers `kept` and its flags (the sound and
+    /// the mains synchronisation as it has them).
+    Word OnStatus(const std::array<uint16_t, 4>& kept, uint64_t status, uint8_t flags = 0);
     /// The test set was switched off and on: it holds nothing, and every group kept goes again.
     void Restarted();
     /// Groups the test set did not take go once more, as often as at first (a run that is about
@@ -81,6 +83,10 @@ public:
     bool Holds() const { return Settled() && Failed() == 0; }
     /// Groups (bit g) the test set did not take, however often they went.
     unsigned Failed() const;
+    /// Groups on their way, not yet shown taken or lost.
+    unsigned Awaiting() const;
+    /// Groups the test set is known to lack: owed, or failed.
+    unsigned Missing() const { return Owed() | Failed(); }
     /// Whether a group was kept (the program sent it something).
     bool Sends(TConfigGroup g) const { return (KeptGroups() & Bit(g)) != 0; }
     unsigned KeptGroups() const;
@@ -91,7 +97,8 @@ public:
     /// сети, время старта по GPS"; empty when it set none.
     std::string ServiceNames() const;
     /// "Установка не приняла настройки: бинарные входы, звук." for the groups (bit g); the
-    /// service group is named by the switches the program set.
+    /// service group is named by the switches the program set that the last status shows
+    /// otherwise (the GPS start time when both show as set).
     std::string NotTakenText(unsigned groups) const;
     /// The box of groups that failed, once; it is said no more.
     bool BoxDue() const { return boxGroups_ != 0; }
@@ -129,4 +136,7 @@ private:
     uint64_t answerAt_ = 0;
     int64_t askedMs_ = 0;
     unsigned boxGroups_ = 0;
+    uint8_t flags_ = 0;  // the last status's
+    /// Whether the last message of the switch's kind the program sent is `on` (kept).
+    bool KeptAs(uint8_t on, bool& state) const;
 };

@@ -24,12 +24,12 @@
 #include "testsys/shell/link/AwaitedOutputs.h"
 #include "testsys/shell/link/BringBack.h"
 #include "testsys/shell/link/ReportCount.h"
+#include "testsys/shell/link/SentSettings.h"
 #include "testsys/shell/link/StopConfirmation.h"
 #include "testsys/shell/link/StreamCount.h"
 #include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/link/TestSetPacking.h"
 #include "testsys/shell/link/TestSetReplies.h"
-#include "testsys/shell/link/SentSettings.h"
 #include "testsys/shell/modbus/ModbusLink.h"
 
 /// One change of a binary input.
@@ -673,7 +673,7 @@ private:
     bool lineBreakDue_ = false;
     bool lineErrorShown_ = false;
     bool stateRequested_ = false;
-    bool stopOwed_ = false;     // the link was lost: the next report gets the stop command
+    bool stopOwed_ = false;  // the link was lost: the next report gets the stop command
     uint64_t linksLost_ = 0;
     uint64_t replyCount_ = 0;   // valid reports so far
     uint64_t statusCount_ = 0;  // status reports so far

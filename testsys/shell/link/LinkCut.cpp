@@ -44,7 +44,8 @@ std::string OutputLostHeadline(bool restarted) {
         return DataModuleCom->TakeNotStoppedText();
     // Settings the test set never took, however often they went: what it lacks is said.
     if (DataModuleCom)
-        if (std::string text = DataModuleCom->TakeSettingsNotTakenText(); !text.empty()) return text;
+        if (std::string text = DataModuleCom->TakeSettingsNotTakenText(); !text.empty())
+            return text;
     if (restarted || (DataModuleCom && DataModuleCom->RestartMet())) return kTestSetRestartedText;
     return kLineNoiseText;
 }

@@ -104,9 +104,18 @@ bool TSentSettings::AwaitHeld() {
 }
 
 bool TSentSettings::LetsStart() {
-    if (held_.Holds() || !line_.Free()) return true;
-    // What it did not take goes once more; what starts now waits for nothing (the run's own
-    // waits have waited for the word): it does not go.
+    if (!line_.Free()) return true;
+    if (held_.Missing() == 0) {
+        // What is on its way (a setting a step changes as it begins) goes before it on the
+        // line: should the test set not take it, the point goes again.
+        if (const unsigned awaiting = held_.Awaiting()) {
+            usedAwaiting_ |= awaiting;
+            Hurry();
+        }
+        return true;
+    }
+    // Known to lack: what it did not take goes once more; what starts now waits for nothing
+    // (the run's own waits have waited for the word): it does not go.
     held_.TryAgain();
     Hurry();
     return false;
@@ -115,10 +124,12 @@ bool TSentSettings::LetsStart() {
 void TSentSettings::OnStatus(const TStatusReply& r, uint64_t statuses) {
     sound_ = (r.Flags & StatusSoundOn) != 0;
     networkSync_ = (r.Flags & StatusNetworkSyncOn) != 0;
-    const TConfigurationHeld::Word word = held_.OnStatus(r.Kept, statuses);
+    const TConfigurationHeld::Word word = held_.OnStatus(r.Kept, statuses, r.Flags);
     if (held_.Owed()) tick_.SetEnabled(true);
     if (word.Failed) boxTimer_.SetEnabled(true);
-    if (word.Changed && line_.PointLost) line_.PointLost();
+    // What the point under way relied on is not there.
+    if ((word.Changed || (word.Lost & usedAwaiting_)) && line_.PointLost) line_.PointLost();
+    usedAwaiting_ &= ~(word.Taken | word.Lost);
     SayNotice();
 }
 

@@ -13,10 +13,11 @@
 // Nothing begins on a test set that may lack what the program sent it. A run waits for the
 // test set's word where it waits anyway (AwaitHeld, the windows alive): at its start (LinkUp),
 // before a point (TestSetAnswers), after a point's stop (with the stop's word), before a
-// download. An output or a launch that finds it missing all the same does not go (LetsStart):
-// the run finds it never taken and begins its point again, or ends with one box that names what
-// the test set did not take. What the test set lost with nothing on its way makes the point
-// under way go again.
+// download. An output or a launch that finds a group known missing all the same does not go
+// (LetsStart): the run finds it never taken and begins its point again, or ends with one box
+// that names what the test set did not take. One that goes behind a setting still on its way (a
+// step that changes a binary output as it begins) is a point that goes again should the test
+// set not take it, as is one whose settings the test set lost with nothing on their way.
 //
 // What it says: the restart's notice in the status bar once the test set holds what went again;
 // one box when a group is not taken however often it went and no run is there to say it (a run
@@ -85,9 +86,11 @@ public:
     /// True at once while a stream or a silence holds the line (nothing can go then). For the
     /// waits of a run: its start, before a point, after a point's stop.
     bool AwaitHeld();
-    /// Whether an output or a launch may go now: the test set holds every group (or a stream or a
-    /// silence holds the line). Otherwise it waits for nothing: what it did not take goes once
-    /// more, and the output does not go (the run finds it never taken).
+    /// Whether an output or a launch may go now: the test set is known to lack no group (or a
+    /// stream or a silence holds the line). A setting on its way goes before it on the line; the
+    /// point goes again should the test set not take it. Otherwise it waits for nothing: what
+    /// the test set lacks goes once more, and the output does not go (the run finds it never
+    /// taken).
     bool LetsStart();
     /// Nothing owed or waiting for the test set's word.
     bool Settled() const { return held_.Settled(); }
@@ -125,4 +128,6 @@ private:
     int sound_ = -1, networkSync_ = -1;
     bool showingBox_ = false;
     bool hurry_ = false;  // asked at once until settled
+    // Groups an output or a launch went behind while they were on their way.
+    unsigned usedAwaiting_ = 0;
 };

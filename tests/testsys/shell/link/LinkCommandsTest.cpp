@@ -37,7 +37,8 @@ TEST_F(LinkFixture, EmptyConfigurationsAreSentOnlyWhileTheLinkIsUp) {
     mark = emulator.Received().size();
     link->ClearBinaryInputConfig();
     Settle();
-    EXPECT_EQ(ReceivedFrom(mark), (Bytes{0x23, 0, 0, 0x24, 0, 0, CmdStateRequest, CmdStateRequest}));
+    EXPECT_EQ(ReceivedFrom(mark),
+              (Bytes{0x23, 0, 0, 0x24, 0, 0, CmdStateRequest, CmdStateRequest}));
     EXPECT_EQ(emulator.OutputConfig().StartMask, 0);
     EXPECT_EQ(emulator.StopMask(), 0);
 }

@@ -1288,9 +1288,9 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
         bool inPoint;
         int inputsLost;
     };
-    for (const Case c : {Case{"idle", false, 0}, Case{"in a point", true, 0},
-                         Case{"its inputs lost once", false, 1},
-                         Case{"its inputs lost every time", false, 3}}) {
+    for (const Case c :
+         {Case{"idle", false, 0}, Case{"in a point", true, 0},
+          Case{"its inputs lost once", false, 1}, Case{"its inputs lost every time", false, 3}}) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(RunBeforeSettled());
         ASSERT_TRUE(Await(
@@ -1327,15 +1327,15 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
         });
         EXPECT_EQ(std::count(codes.begin(), first, CmdBinaryOutputConfig), 1);
         if (c.inputsLost > 2) {
-            EXPECT_EQ(notices, std::vector<std::string>{
-                                   std::string(kRestartNoticeText) + " " + kConfigurationAgainText +
-                                   " " + kServiceAgainText +
-                                   "звук, синхронизация от сети, время старта по GPS. " +
-                                   kPasswordNotKeptText});
+            EXPECT_EQ(notices,
+                      std::vector<std::string>{
+                          std::string(kRestartNoticeText) + " " + kConfigurationAgainText + " " +
+                          kServiceAgainText + "звук, синхронизация от сети, время старта по GPS. " +
+                          kPasswordNotKeptText});
             ASSERT_TRUE(Await(
                 loop, [&] { return !messages.Texts().empty(); }, "the box", 3000));
-            EXPECT_EQ(messages.Texts(), std::vector<std::string>{
-                                            "Установка не приняла настройки: бинарные входы."});
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Установка не приняла настройки: бинарные входы."});
             EXPECT_FALSE(link->SentSettings().Held().Holds());
             // Given back by hand: held again.
             link->SendConfiguration(inputs);
@@ -1346,7 +1346,8 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
             EXPECT_EQ(notices, std::vector<std::string>{again + " " + kPasswordNotKeptText});
             EXPECT_TRUE(messages.Texts().empty());
         }
-        EXPECT_EQ(emulator.KeptRegisters()[0], link->SentSettings().Held().Register(TConfigGroup::Inputs));
+        EXPECT_EQ(emulator.KeptRegisters()[0],
+                  link->SentSettings().Held().Register(TConfigGroup::Inputs));
         if (c.inPoint) EXPECT_TRUE(link->PointReportLost());
         EXPECT_TRUE(link->Connected);
         link->CreditEverything();

@@ -594,9 +594,9 @@ TEST(ConfigurationHeld, TheLastSettingOfEachKindGoesAgainInTheOrderLastSent) {
     const Bytes otherInput = {AnalogInputCommand(3, AnalogInputOff), 1};
     const Bytes stopCondition = {AnalogInputCommand(4, AnalogInputStopCondition), 1, 0x40, 0x81};
     const Bytes soundOn = {CmdSoundOn}, soundOff = {CmdSoundOff}, sync = {CmdNetworkSyncOn};
-    for (const Bytes& m : {kInputs, outputs, soundOn, functionOn, angle, sync, otherFunction,
-                           otherInput, stopCondition, functionOff, soundOff,
-                           EmptyBinaryInputConfig()})
+    for (const Bytes& m :
+         {kInputs, outputs, soundOn, functionOn, angle, sync, otherFunction, otherInput,
+          stopCondition, functionOff, soundOff, EmptyBinaryInputConfig()})
         h.Sent(m);
     Bytes expected;
     for (const Bytes& m : {outputs, angle, sync, otherFunction, otherInput, stopCondition,
@@ -647,8 +647,8 @@ TEST(ConfigurationHeld, OnlyTheAnswerToARequestAfterTheSendSaysASettingLost) {
         EXPECT_EQ(h.Holds(), !row.failed);
         EXPECT_EQ(word.Failed, row.failed ? kInputsBit : 0u);
         EXPECT_EQ(h.BoxDue(), row.failed);
-        EXPECT_EQ(h.TakeBoxText(), row.failed ? "Установка не приняла настройки: бинарные входы."
-                                              : "");
+        EXPECT_EQ(h.TakeBoxText(),
+                  row.failed ? "Установка не приняла настройки: бинарные входы." : "");
         EXPECT_FALSE(h.BoxDue());
         if (row.failed) {
             // A run about to begin tries once more, as often as at first.
@@ -714,9 +714,10 @@ TEST(TestSetRestart, WhatARestartEndsAndWhatItsNoticeSays) {
     EXPECT_EQ(r.TakeNotice(true, ""), "");
     r.PasswordSent();
     r.Restarted({});
-    EXPECT_EQ(r.TakeNotice(true, "звук"),
-              std::string(kRestartNoticeText) + " " + kConfigurationAgainText + " " +
-                  kServiceAgainText + "звук. " + kPasswordNotKeptText);
+    EXPECT_EQ(r.TakeNotice(true, "звук"), std::string(kRestartNoticeText) + " " +
+                                              kConfigurationAgainText + " " + kServiceAgainText +
+                                              "звук. " + kPasswordNotKeptText);
     r.Restarted({});
-    EXPECT_EQ(r.TakeNotice(true, ""), std::string(kRestartNoticeText) + " " + kConfigurationAgainText);
+    EXPECT_EQ(r.TakeNotice(true, ""),
+              std::string(kRestartNoticeText) + " " + kConfigurationAgainText);
 }

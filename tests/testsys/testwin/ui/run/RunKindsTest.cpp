@@ -249,8 +249,8 @@ TEST_F(RunKinds, APlaybackLostBetweenPlaysIsSaidAtOnceAndAVanishedPortIsReopened
         loop.Advance(300);
         if (c.vanish) path = emulator.OpenPty();
         const int64_t backMs = loop.NowMs();
-        ASSERT_TRUE(loop.AdvanceUntil([&] { return link->Connected && !link->PortUnusable; },
-                                      5000, 5));
+        ASSERT_TRUE(
+            loop.AdvanceUntil([&] { return link->Connected && !link->PortUnusable; }, 5000, 5));
         EXPECT_LE(loop.NowMs() - backMs, 1600);
         ASSERT_TRUE(loop.AdvanceUntil([&] { return link->SentSettings().Held().Holds(); }, 3000));
         QTest::mouseClick(w->btStartDG, Qt::LeftButton);
