@@ -1,13 +1,13 @@
 #include "testsys/shell/link/DataModuleCom.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <type_traits>
 #include <utility>
 
 #include "graphlib/core/NumericUtils.h"
 #include "platform/MessageService.h"
 #include "testsys/shell/link/LinkCut.h"
+#include "testsys/shell/link/MeasuringTexts.h"
 #include "testsys/shell/settings/Settings.h"
 
 TDataModuleCom* DataModuleCom = nullptr;
@@ -24,12 +24,6 @@ constexpr uint8_t kAllOutputs = 0x3F;
 constexpr int kStopCheckTickMs = 10;
 /// How often a run that waits for the stop's word looks at it.
 constexpr unsigned kStopWordStepMs = 1;
-
-std::string Fixed(double value, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return buf;
-}
 
 double Seconds(uint32_t counts) {
     return counts * ReplyTimeUnit;
@@ -94,16 +88,15 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
     line.Gone = [this] { return PortUnusable || !Connected; };
     line.PointLost = [this] {
         // Its settings lost or changed under it: told nothing true, as after a report lost.
-        if (credit_.Mode == CreditMark::Kind::Everything) return;
+        if (!credit_.UnderWay()) return;
         ++credit_.ReportsLost;
         ++reportsLostUnasked_;
         noiseMet_ = true;
         StopForPointAgain();
     };
     line.MayShowBox = [this] {
-        return !RegimeActive && credit_.Mode == CreditMark::Kind::Everything &&
-               stopBoxHolds_ == 0 && !showingStopBox_ && !Downloading && !streaming_ &&
-               loop_->WaitsUnderWay() == 0;
+        return !RegimeActive && !credit_.UnderWay() && stopBoxHolds_ == 0 && !showingStopBox_ &&
+               !Downloading && !streaming_ && loop_->WaitsUnderWay() == 0;
     };
     line.Notice = [this](const std::string& text) {
         if (OnLinkNotice) OnLinkNotice(text);
@@ -325,9 +318,7 @@ const TOutputStepAC* TDataModuleCom::OutputStepACAt(double time) const {
 // ---- crediting contact changes ----
 
 void TDataModuleCom::CreditFromNextOutput() {
-    credit_ = {};
-    credit_.Mode = CreditMark::Kind::Pending;
-    credit_.SentMs = loop_->NowMs();
+    credit_.Begin(loop_->NowMs(), false);
     // What was found of the outputs before is the point before's.
     noiseMet_ = false;
     restartMet_ = false;
@@ -341,74 +332,46 @@ void TDataModuleCom::CreditFromNextOutput() {
 
 void TDataModuleCom::CreditFromNextStepTime() {
     CreditFromNextOutput();
-    credit_.StepTimeOnly = true;
+    credit_.Begin(loop_->NowMs(), true);
 }
 
 int TDataModuleCom::PointUntaken() const {
-    return credit_.Mode == CreditMark::Kind::Everything
-               ? 0
-               : credit_.Untaken + credit_.ReportsLost + (credit_.Restarted ? 1 : 0) +
-                     (restartOwed_ ? 1 : 0);
+    return !credit_.UnderWay() ? 0
+                               : credit_.Untaken + credit_.ReportsLost +
+                                     (credit_.Restarted ? 1 : 0) + (restartOwed_ ? 1 : 0);
 }
 
 int TDataModuleCom::CreditStartInputs() const {
-    if (credit_.Mode == CreditMark::Kind::Everything || CreditStartTime() < 0) return -1;
-    return credit_.StartInputs;
+    return !credit_.UnderWay() || CreditStartTime() < 0 ? -1 : credit_.StartInputs();
 }
 
 void TDataModuleCom::CreditEverything() {
-    credit_ = {};
+    credit_.End();
 }
 
 void TDataModuleCom::NoteCreditOutput(int kind, bool live) {
-    using K = CreditMark::Kind;
-    if (credit_.Mode != K::Pending && (credit_.Mode != K::OutputStep || live)) return;
-    if (credit_.Mode == K::Pending && credit_.StepTimeOnly) return;
     const size_t size = kind == 0 ? OutputStepsAC.size() : OutputStepsDC.size();
-    if (size == 0) return;
-    credit_.Mode = K::OutputStep;
-    credit_.List = kind;
-    credit_.Index = size - 1;
-    credit_.Generation = stepGeneration_;
-    credit_.SentMs = loop_->NowMs();
-    credit_.StartedMs = -1;
+    if (size > 0) credit_.OutputSent(kind, size - 1, stepGeneration_, loop_->NowMs(), live);
 }
 
 void TDataModuleCom::NoteCreditStart(double time, bool stepTime) {
-    if (credit_.Mode != CreditMark::Kind::Pending || (credit_.StepTimeOnly && !stepTime)) return;
-    credit_.Mode = CreditMark::Kind::Reported;
-    credit_.StartTime = time;
-    credit_.StartedMs = loop_->NowMs();
-    credit_.StartInputs = lastInputs_;
-    credit_.WithoutStop = startWithoutStop_;
+    credit_.StartReported(time, stepTime, loop_->NowMs(), lastInputs_, startWithoutStop_);
 }
 
 double TDataModuleCom::CreditStartTime() const {
-    using K = CreditMark::Kind;
-    switch (credit_.Mode) {
-        case K::Everything:
-            return 0;
-        case K::Pending:
-            return kStepStartAwaited;
-        case K::Reported:
-            return credit_.StartTime;
-        case K::OutputStep:
-            break;
-    }
-    // The lists started anew without a new steady output of the point (never so far), or
-    // the point's output left them as one the test set never took: its start will not come.
-    if (credit_.Generation != stepGeneration_) return kStepStartLost;
-    if (credit_.List == 0)
-        return credit_.Index < OutputStepsAC.size() ? OutputStepsAC[credit_.Index].StartTime
-                                                    : kStepStartAwaited;
-    return credit_.Index < OutputStepsDC.size() ? OutputStepsDC[credit_.Index].StartTime
+    const auto stepStart = [this](int list, size_t index) {
+        if (list == 0)
+            return index < OutputStepsAC.size() ? OutputStepsAC[index].StartTime
                                                 : kStepStartAwaited;
+        return index < OutputStepsDC.size() ? OutputStepsDC[index].StartTime : kStepStartAwaited;
+    };
+    return credit_.StartTime(stepStart, stepGeneration_, kStepStartAwaited, kStepStartLost);
 }
 
 bool TDataModuleCom::OutputAwaitingStart() const {
     // The test set was stopped to bring it back: what began the point runs no more.
     if (restartOwed_) return true;
-    if (credit_.Mode == CreditMark::Kind::Everything) return AnyOutputAwaited();
+    if (!credit_.UnderWay()) return AnyOutputAwaited();
     return CreditStartTime() < 0;
 }
 
@@ -418,13 +381,11 @@ bool TDataModuleCom::Credited(double time) const {
 }
 
 int64_t TDataModuleCom::CreditLagMs() const {
-    if (credit_.Mode == CreditMark::Kind::Everything || credit_.StartedMs < 0) return 0;
-    return std::max<int64_t>(0, credit_.StartedMs - credit_.SentMs);
+    return credit_.LagMs();
 }
 
 int64_t TDataModuleCom::CreditStartArrivedMs() const {
-    if (credit_.Mode == CreditMark::Kind::Everything || CreditStartTime() < 0) return -1;
-    return credit_.StartedMs;
+    return !credit_.UnderWay() || CreditStartTime() < 0 ? -1 : credit_.StartedMs();
 }
 
 const TOutputStepDC* TDataModuleCom::OutputStepDCAt(double time) const {
@@ -610,29 +571,11 @@ void TDataModuleCom::ShowMultimeterText(const std::string& text) {
 }
 
 void TDataModuleCom::ShowAnalogInputText(int channel, int quantity, const std::string& text) {
-    if (!AnalogInputPanel) return;
-    if (channel == 0) {
-        for (int input = 1; input <= 6; ++input)
-            for (int column = 0; column < 6; ++column) AnalogInputPanel(input, column, text);
-        return;
-    }
-    if (channel < 1 || channel > 6) return;
-    int column = -1;
-    if (quantity >= 0 && quantity <= 4) column = quantity;
-    if (quantity == 100) column = 5;
-    if (column >= 0) AnalogInputPanel(channel, column, text);
+    ::ShowAnalogInputText(AnalogInputPanel, channel, quantity, text);
 }
 
 void TDataModuleCom::ShowAngleText(int row, int column, const std::string& text) {
-    if (!AnglePanel) return;
-    if (row == 0) {
-        for (int input = 1; input <= 6; ++input)
-            for (int other = 1; other <= 6; ++other)
-                if (other != input) AnglePanel(input, other, text);
-        return;
-    }
-    if (row < 1 || row > 6 || column < 0 || column > 5 || column + 1 == row) return;
-    AnglePanel(row, column + 1, text);
+    ::ShowAngleText(AnglePanel, row, column, text);
 }
 
 // ---- sending ----
@@ -714,8 +657,7 @@ void TDataModuleCom::NoteRunStarted() {
 }
 
 bool TDataModuleCom::PointBeganWithoutStop() const {
-    return credit_.Mode != CreditMark::Kind::Everything && CreditStartTime() >= 0 &&
-           credit_.WithoutStop;
+    return credit_.UnderWay() && CreditStartTime() >= 0 && credit_.WithoutStop();
 }
 
 void TDataModuleCom::StopBoxTimer() {
@@ -1210,7 +1152,7 @@ void TDataModuleCom::Withhold(uint8_t command, const Bytes& data, bool live, dou
     lastOutputTaken_ = false;
     ++untaken_;
     ++untakenUnasked_;
-    if (credit_.Mode != CreditMark::Kind::Everything) ++credit_.Untaken;
+    if (credit_.UnderWay()) ++credit_.Untaken;
 }
 
 void TDataModuleCom::NoteOutputSent(uint8_t command, const Bytes& data, bool live, double value) {
@@ -1241,7 +1183,7 @@ void TDataModuleCom::AwaitReport(int list, uint16_t check) {
 void TDataModuleCom::LoseAwaited(int list, const AwaitedOutput& out) {
     ++untaken_;
     // An output sent before the point under way began is the point before's.
-    if (credit_.Mode == CreditMark::Kind::Everything || out.SentMs >= credit_.SentMs) {
+    if (!credit_.UnderWay() || out.SentMs >= credit_.SentMs()) {
         ++untakenUnasked_;
         ++credit_.Untaken;
     }
@@ -1371,7 +1313,7 @@ size_t TDataModuleCom::RetireAwaited(bool untaken) {
     if (untaken)
         for (const AwaitedOutput& out : retired) {
             ++untaken_;
-            if (out.SentMs >= credit_.SentMs) ++credit_.Untaken;
+            if (out.SentMs >= credit_.SentMs()) ++credit_.Untaken;
         }
     return retired.size();
 }
@@ -1421,12 +1363,8 @@ void TDataModuleCom::FillStepStart(int kind, double time, uint16_t check) {
         if (match.Index >= steps.size() || steps[match.Index].StartTime != kStepStartAwaited)
             return;
         steps[match.Index].StartTime = time;
-        if (credit_.Mode == CreditMark::Kind::OutputStep && credit_.List == list &&
-            credit_.Index == match.Index && credit_.Generation == stepGeneration_) {
-            credit_.StartedMs = loop_->NowMs();
-            credit_.StartInputs = lastInputs_;
-            credit_.WithoutStop = startWithoutStop_;
-        }
+        credit_.OutputApplied(list, match.Index, stepGeneration_, loop_->NowMs(), lastInputs_,
+                              startWithoutStop_);
     };
     if (list == 0)
         fill(OutputStepsAC);
@@ -1533,7 +1471,7 @@ void TDataModuleCom::NoteReportsLost(int count) {
         return;
     }
     // Between points nothing is judged on what they told; the statuses tell the contacts.
-    if (credit_.Mode == CreditMark::Kind::Everything) return;
+    if (!credit_.UnderWay()) return;
     // A contact change, a regime's start or end, a step time or run time of the point that
     // never came: the point is told nothing true. The test set stops at once (a ramp goes no
     // further), and the point goes again from that stop as after a bring-back (the run asks
@@ -1559,8 +1497,7 @@ void TDataModuleCom::TestSetRestarted() {
     stops_.TestSetRestarted();
     // A launch it took before never starts.
     startUnreported_ = false;
-    const TTestSetRestart::Cut cut =
-        settings_.Restarted({awaitingLoad_, credit_.Mode != CreditMark::Kind::Everything});
+    const TTestSetRestart::Cut cut = settings_.Restarted({awaitingLoad_, credit_.UnderWay()});
     if (cut == TTestSetRestart::Cut::Load) loadGone_ = true;  // the download goes again
     if (cut == TTestSetRestart::Cut::Point) {
         // Never judged on the fresh test set, which knows nothing of it: it goes again from a
@@ -1735,7 +1672,7 @@ uint8_t TDataModuleCom::Rule(const TOutputAppliedReply& r) {
 }
 
 void TDataModuleCom::On(const TAnalogValueReply& r) {
-    ShowAnalogInputText(r.Input, r.Quantity == 5 ? 100 : r.Quantity, Fixed(r.Value / 1000.0, 3));
+    ShowAnalogInputText(r.Input, r.Quantity == 5 ? 100 : r.Quantity, AnalogValueText(r));
 }
 
 uint8_t TDataModuleCom::Rule(const TMultimeterReply&) {
@@ -1744,11 +1681,11 @@ uint8_t TDataModuleCom::Rule(const TMultimeterReply&) {
 }
 
 void TDataModuleCom::On(const TMultimeterReply& r) {
-    ShowMultimeterText(Fixed(r.Value / 1000.0, 3) + (r.Unit == 0 ? " В" : " А"));
+    ShowMultimeterText(MultimeterText(r));
 }
 
 void TDataModuleCom::On(const TAngleReply& r) {
-    ShowAngleText(r.Input, r.Other - 1, Fixed(r.Value / 1000.0, 2) + "°");
+    ShowAngleText(r.Input, r.Other - 1, AngleText(r));
 }
 
 void TDataModuleCom::On(const TDeviceInfoReply& r) {
@@ -1758,18 +1695,9 @@ void TDataModuleCom::On(const TDeviceInfoReply& r) {
 
 uint8_t TDataModuleCom::Rule(const TConfigurationReply& r) {
     ConfigurationReceived = true;
-    TDeviceConfiguration& c = DeviceConfig;
-    c.AnalogInputCount = r.AnalogInputCount;
-    c.AnalogFunctionsAvailable = (r.Flags & ConfigAnalogFunctions) != 0;
-    c.SoundOn = (r.Flags & ConfigSoundOn) != 0;
-    c.NetworkSyncAvailable = (r.Flags & ConfigNetworkSyncAvailable) != 0;
-    c.NetworkSyncOn = (r.Flags & ConfigNetworkSyncOn) != 0;
-    c.GpsAvailable = (r.Flags & ConfigGpsAvailable) != 0;
-    c.AuxSupplyAvailable = (r.Flags & ConfigAuxSupplyAvailable) != 0;
-    c.OutputMaskAvailable = (r.Flags & ConfigOutputMask) != 0;
-    c.AuxSupplyVoltage = r.AuxSupplyVoltage;
-    AnalogInputCount = c.AnalogInputCount;
-    AnalogFunctionsAvailable = c.AnalogFunctionsAvailable;
+    DeviceConfig = DeviceConfigurationOf(r);
+    AnalogInputCount = DeviceConfig.AnalogInputCount;
+    AnalogFunctionsAvailable = DeviceConfig.AnalogFunctionsAvailable;
     return kNews;
 }
 

@@ -23,6 +23,8 @@
 #include "platform/SerialPort.h"
 #include "testsys/shell/link/AwaitedOutputs.h"
 #include "testsys/shell/link/BringBack.h"
+#include "testsys/shell/link/LinkRecords.h"
+#include "testsys/shell/link/PointCredit.h"
 #include "testsys/shell/link/ReportCount.h"
 #include "testsys/shell/link/SentSettings.h"
 #include "testsys/shell/link/StopConfirmation.h"
@@ -31,69 +33,6 @@
 #include "testsys/shell/link/TestSetPacking.h"
 #include "testsys/shell/link/TestSetReplies.h"
 #include "testsys/shell/modbus/ModbusLink.h"
-
-/// One change of a binary input.
-struct TBinaryInputEvent {
-    int Input = 0;  ///< 0..7
-    int State = 0;  ///< > 0: active
-    friend bool operator==(const TBinaryInputEvent&, const TBinaryInputEvent&) = default;
-};
-
-/// One AC output of a recorded output step.
-struct TOutputStateAC {
-    double Frequency = 0;  ///< Hz
-    double Magnitude = 0;  ///< effective value, V or A
-    double Angle = 0;      ///< degrees
-};
-
-/// Start times of output steps the test set has not reported: still awaited, and never to come
-/// (the port was closed or opened afresh before).
-inline constexpr double kStepStartAwaited = -1, kStepStartLost = -2;
-
-/// An AC output step of a run: the six outputs Ua, Ub, Uc, Ia, Ib, Ic.
-struct TOutputStepAC {
-    double StartTime = kStepStartAwaited;  ///< s from the launch; below 0 until reported
-    std::array<TOutputStateAC, 6> Outputs{};
-    /// The quantity the run stepped to with this output (TDataModuleCom::NextStepValue); NaN
-    /// when the run noted none.
-    double RunValue = std::numeric_limits<double>::quiet_NaN();
-};
-
-/// A DC output step of a run: the six values as handed to the sample packer (negated), V and A.
-struct TOutputStepDC {
-    double StartTime = kStepStartAwaited;  ///< s from the launch; below 0 until reported
-    std::array<double, 6> Values{};
-    double RunValue = std::numeric_limits<double>::quiet_NaN();  ///< as in TOutputStepAC
-};
-
-/// One entry of the step-time table.
-struct TStepTime {
-    int Step = 0;
-    double Time = 0;  ///< s from the launch
-};
-
-/// The deferred command: sent by TimerNotRealize, acknowledged by the test set.
-struct TBufferEndCommand {
-    bool Pending = false;
-    uint8_t Command = 0;
-    Bytes Data;  ///< the bytes after the command byte
-    /// Per output Ua..Ic four values: for an AC step [0] magnitude, [1] angle, [2] frequency;
-    /// for a DC step (CmdDCStep) [1] the value.
-    std::array<std::array<double, 4>, 6> Channels{};
-};
-
-/// What the test set reported of itself after the configuration request.
-struct TDeviceConfiguration {
-    int AnalogInputCount = 6;
-    bool AnalogFunctionsAvailable = true;
-    bool SoundOn = false;
-    bool NetworkSyncAvailable = true;
-    bool NetworkSyncOn = false;
-    bool GpsAvailable = true;
-    bool AuxSupplyAvailable = true;
-    bool OutputMaskAvailable = false;
-    int AuxSupplyVoltage = 220;  ///< V, as the test set runs it
-};
 
 /// The gauge of the test windows' download progress window; either may be empty.
 struct TDownloadProgress {
@@ -765,24 +704,8 @@ private:
         std::array<TOutputStateAC, 6> Outputs{};  // AC: the values it set
     } lastOutput_;
     int lastInputs_ = -1, lastOutputs_ = -1;
-    // The point under way (CreditFromNextOutput): none (every change counts), waiting for its
-    // output, begun with an output step of a list, or begun with a regime or step the test set
-    // reported at StartTime.
-    struct CreditMark {
-        enum class Kind { Everything, Pending, OutputStep, Reported } Mode = Kind::Everything;
-        int List = 0;               // OutputStep: 0 OutputStepsAC, 1 OutputStepsDC
-        size_t Index = 0;           // OutputStep: the step in its list
-        uint64_t Generation = 0;    // OutputStep: the lists as they were then (stepGeneration_)
-        double StartTime = 0;       // Reported
-        int64_t SentMs = 0;         // loop time the point's output went out
-        int64_t StartedMs = -1;     // loop time its start was reported; -1 not yet
-        bool StepTimeOnly = false;  // Pending: only a step time begins the point
-        int StartInputs = -1;       // the binary inputs when it began, as reported
-        int Untaken = 0;            // its outputs found never taken
-        int ReportsLost = 0;        // the test set's reports of it the line lost
-        bool Restarted = false;     // the test set was switched off and on in it
-        bool WithoutStop = false;   // it began with a stop before it untaken
-    } credit_;
+    // The point under way (CreditFromNextOutput), and what it met.
+    TPointCredit credit_;
     uint64_t stepGeneration_ = 0;  // counts the new starts of the step lists
 };
 
