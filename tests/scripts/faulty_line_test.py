@@ -17,7 +17,8 @@ def frame(kind, payload):
     return bytes([0x7E, kind, len(payload)]) + bytes(payload) + b"\x12\x34"
 
 
-status = frame(0x01, [0, 0, 0, 0, 1, 2, 3])
+# A status: flags .. stops, the mark of its start, the registers of its settings.
+status = frame(0x01, [0, 0, 0, 0, 1, 2, 3, 0x34, 0x12] + [0xFF] * 8)
 trip = frame(0x07, [1, 0, 0, 0, 1, 1, 5])
 end = frame(0x03, [3, 0, 0, 0, 0, 0, 0, 0, 6])
 stream = b"\x00\x13" + status + trip + end + trip + b"\x7e\xff"
