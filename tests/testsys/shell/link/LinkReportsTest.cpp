@@ -1264,12 +1264,12 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
     // The program sent the binary inputs (input 1 stops the test set, input 3 starts it), the
     // binary outputs (output 2 on from the start), an analog input's function, the sound and
     // the mains synchronisation switched on, a GPS start time and the password. The test set is
-    // switched off and on while idle, in a point (its output on), with the inputs it is sent
-    // again lost on the line once, or every time. The link sends every setting again before
-    // anything else (the point's stop), the test set's statuses prove each group taken, and then
-    // one notice says what went again, and that the password must be given again; no box. A
-    // group the test set never takes is said in one box that names it, and the notice leaves it
-    // out.
+    // switched off and on while idle, in a point (its output on), with the inputs or the analog
+    // input's function it is sent again lost on the line once, or the inputs every time. The link
+    // sends every setting again before anything else (the point's stop), the test set's statuses
+    // prove each group taken, and then one notice says what went again, and that the password must
+    // be given again; no box. A group the test set never takes is said in one box that names it,
+    // and the notice leaves it out.
     link->ComTimer.SetEnabled(false);
     const Bytes inputs = {CmdStopDeviceInputs, 1, 1, CmdStartDeviceInputs, 4, 4};
     Bytes outputs = EmptyBinaryOutputConfig();
@@ -1286,11 +1286,13 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
     struct Case {
         const char* name;
         bool inPoint;
-        int inputsLost;
+        uint8_t lostCode;
+        int lost;
     };
-    for (const Case c :
-         {Case{"idle", false, 0}, Case{"in a point", true, 0},
-          Case{"its inputs lost once", false, 1}, Case{"its inputs lost every time", false, 3}}) {
+    for (const Case c : {Case{"idle", false, 0, 0}, Case{"in a point", true, 0, 0},
+                         Case{"its inputs lost once", false, CmdStopDeviceInputs, 1},
+                         Case{"its analog function lost once", false, function[0], 1},
+                         Case{"its inputs lost every time", false, CmdStopDeviceInputs, 3}}) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(RunBeforeSettled());
         ASSERT_TRUE(Await(
@@ -1304,7 +1306,7 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
             ASSERT_TRUE(Await(
                 loop, [&] { return link->CreditStartTime() >= 0; }, "the point's output", 3000));
         }
-        emulator.LoseCommands(CmdStopDeviceInputs, c.inputsLost);
+        emulator.LoseCommands(c.lostCode, c.lost);
         emulator.ClearLog();
         emulator.Restart();
         EXPECT_EQ(emulator.StopMask(), 0);
@@ -1312,7 +1314,8 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
         ASSERT_TRUE(Await(
             loop, [&] { return !link->Restart().Pending(); }, "the test set's word", 10000));
         loop.Advance(100);
-        EXPECT_EQ(emulator.StopMask(), c.inputsLost > 2 ? 0 : 1);
+        const bool failed = c.lost > 2;
+        EXPECT_EQ(emulator.StopMask(), failed ? 0 : 1);
         EXPECT_EQ(emulator.StartMask(), 4);
         EXPECT_EQ(emulator.OutputConfig().StartMask, 2);
         EXPECT_TRUE(emulator.SoundOn());
@@ -1326,7 +1329,7 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
             return code == CmdStop || code == CmdACOutput;
         });
         EXPECT_EQ(std::count(codes.begin(), first, CmdBinaryOutputConfig), 1);
-        if (c.inputsLost > 2) {
+        if (failed) {
             EXPECT_EQ(notices,
                       std::vector<std::string>{
                           std::string(kRestartNoticeText) + " " + kConfigurationAgainText + " " +
@@ -1346,8 +1349,11 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
             EXPECT_EQ(notices, std::vector<std::string>{again + " " + kPasswordNotKeptText});
             EXPECT_TRUE(messages.Texts().empty());
         }
-        EXPECT_EQ(emulator.KeptRegisters()[0],
-                  link->SentSettings().Held().Register(TConfigGroup::Inputs));
+        // What the test set holds is what the link believes it holds.
+        for (const TConfigGroup g : {TConfigGroup::Inputs, TConfigGroup::Outputs,
+                                     TConfigGroup::AnalogInputs, TConfigGroup::Service})
+            EXPECT_EQ(emulator.KeptRegisters()[static_cast<size_t>(g)],
+                      link->SentSettings().Held().Register(g));
         if (c.inPoint) EXPECT_TRUE(link->PointReportLost());
         EXPECT_TRUE(link->Connected);
         link->CreditEverything();
