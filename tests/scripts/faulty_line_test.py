@@ -18,7 +18,7 @@ def frame(kind, payload):
 
 
 # A status: flags .. stops, the mark of its start, the registers of its settings.
-status = frame(0x01, [0, 0, 0, 0, 1, 2, 3, 0x34, 0x12] + [0xFF] * 8)
+status = frame(0x01, [0, 0, 0, 0, 1, 2, 3, 0x34, 0x12] + [0xFF] * 10)
 trip = frame(0x07, [1, 0, 0, 0, 1, 1, 5])
 end = frame(0x03, [3, 0, 0, 0, 0, 0, 0, 0, 6])
 stream = b"\x00\x13" + status + trip + end + trip + b"\x7e\xff"

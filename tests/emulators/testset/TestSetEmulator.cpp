@@ -251,7 +251,7 @@ void Emulator::Restart() {
     sound_ = networkSync_ = false;
     password_.clear();
     gps_ = {};
-    kept_.fill(0xFFFF);
+    for (auto& kinds : settings_) kinds.clear();
     parser_ = CommandParser{};
     events_ = 0;
     stops_ = 0;
@@ -611,7 +611,7 @@ void Emulator::SendStatus() {
     if (sound_) flags |= StatusSoundOn;
     if (networkSync_) flags |= StatusNetworkSyncOn;
     Send(TStatusReply{flags, static_cast<uint8_t>(OutputKind()), inputs_, outputs_,
-                      parser_.StreamsBegun, 0, 0, 0, kept_});
+                      parser_.StreamsBegun, 0, 0, 0, KeptRegisters()});
 }
 
 void Emulator::MaskOutputs() {
@@ -724,14 +724,26 @@ void Emulator::LoadWaveform(const Command& c) {
 
 void Emulator::KeepSetting(const Command& c) {
     const int g = ConfigurationGroup(c.Code);
-    if (g < 0 || !c.Complete) return;
+    if (g < 0 || g >= kConfigRegisters || !c.Complete) return;
     // A binary-output block whose separators are not where they belong is not taken.
     const Bytes& d = c.Data;
     if (c.Code == CmdBinaryOutputConfig &&
         (d.size() != 85 || d[1] != CmdBinaryOutputTables || d[18] != CmdBinaryOutputTimes))
         return;
-    kept_[g] = ReplyChecksumOn(kept_[g], &c.Code, 1);
-    kept_[g] = ReplyChecksumOn(kept_[g], d.data(), d.size());
+    Bytes command{c.Code};
+    command.insert(command.end(), d.begin(), d.end());
+    settings_[g][SettingKind(command.data(), command.size())] = std::move(command);
+}
+
+std::array<uint16_t, kConfigRegisters> Emulator::KeptRegisters() const {
+    std::array<uint16_t, kConfigRegisters> kept{};
+    for (int g = 0; g < kConfigRegisters; ++g) {
+        uint16_t crc = 0xFFFF;
+        for (const auto& [kind, command] : settings_[g])
+            crc = ReplyChecksumOn(crc, command.data(), command.size());
+        kept[g] = crc;
+    }
+    return kept;
 }
 
 void Emulator::Execute(const Command& c) {

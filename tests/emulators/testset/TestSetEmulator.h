@@ -23,6 +23,7 @@
 #include "platform/EventLoop.h"
 #include "tests/emulators/testset/CommandParser.h"
 #include "tests/emulators/testset/DeviceUnderTest.h"
+#include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/link/TestSetPacking.h"
 #include "testsys/shell/link/TestSetReplies.h"
 
@@ -197,9 +198,9 @@ public:
     bool SoundOn() const { return sound_; }
     bool NetworkSyncOn() const { return networkSync_; }
     const std::string& Password() const { return password_; }
-    /// The registers its statuses carry (TStatusReply::Kept): per group of settings, the CRC-16
-    /// of the settings commands it took since it was switched on.
-    const std::array<uint16_t, 4>& KeptRegisters() const { return kept_; }
+    /// The registers its statuses carry (TStatusReply::Kept): per item of settings, the CRC-16
+    /// of the command it keeps of each kind, in the order of the kinds.
+    std::array<uint16_t, kConfigRegisters> KeptRegisters() const;
     std::array<int, 3> GpsStartTime() const { return gps_; }  ///< h, m, s (UTC)
     /// The last relay output mask (-1 none). While an AC or DC output runs, a mask holds the
     /// outputs whose bit (1..6 = Ua..Ic) is 0 at zero until the next stop or new run.
@@ -333,8 +334,9 @@ private:
     bool networkSync_ = false;
     std::string password_;
     std::array<int, 3> gps_{};
-    std::array<uint16_t, 4> kept_{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-    /// A settings command taken: its group's register goes on over its bytes.
+    // The settings it keeps: per item with a register, the last command of each kind.
+    std::array<std::map<uint32_t, Bytes>, kConfigRegisters> settings_{};
+    /// A settings command taken: the last of its kind.
     void KeepSetting(const Command& c);
     int relayMask_ = -1;
     bool maskActive_ = false;  // the relay mask holds the outputs whose bit is 0 at zero

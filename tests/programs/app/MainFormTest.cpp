@@ -744,8 +744,8 @@ TEST_F(MainFormLinkTest, ServiceSwitchesGoAgainToARestartedTestSetAndTheMenuShow
     // is switched off and on: it gets the switches and the time again, the menu ticks what it
     // holds, and the status line says what went again and that the password must be given
     // again. With the mains synchronisation lost on the line every time it goes, one box names
-    // it (the status line names no service setting), its tick is off as the test set has it,
-    // and a click on it switches it on.
+    // it (the status line names the rest), its tick is off as the test set has it, and a click
+    // on it switches it on.
     link->OnLinkNotice = [this](const std::string& text) { form->ShowLinkNotice(text); };
     form->RefreshConfigMenu();
     form->miVolume->trigger();
@@ -782,8 +782,10 @@ TEST_F(MainFormLinkTest, ServiceSwitchesGoAgainToARestartedTestSetAndTheMenuShow
             EXPECT_TRUE(messages.Texts().empty());
             continue;
         }
-        // The group the test set did not take is said in the box, not in the line.
-        EXPECT_EQ(line.find(kServiceAgainText), std::string::npos) << line;
+        // What the test set did not take is said in the box, not in the line.
+        EXPECT_NE(line.find(std::string(kServiceAgainText) + "звук, время старта по GPS."),
+                  std::string::npos)
+            << line;
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{
                                         "Установка не приняла настройки: синхронизация от сети."});
         form->miSynchroNet->trigger();

@@ -882,10 +882,10 @@ TEST_F(RunEndsUnderBoxes, NoPointRunsOnATestSetThatLacksASettingTheLineLost) {
                                                   {When::BeforeStart, "after a restart"},
                                                   {When::InFirstPoint, "0.3 s into point 1"}};
     const auto kept = [&] {
-        const TConfigurationHeld& h = link->SentSettings().Held();
-        return std::array<uint16_t, 4>{
-            h.Register(TConfigGroup::Inputs), h.Register(TConfigGroup::Outputs),
-            h.Register(TConfigGroup::AnalogInputs), h.Register(TConfigGroup::Service)};
+        std::array<uint16_t, kConfigRegisters> registers{};
+        for (int g = 0; g < kConfigRegisters; ++g)
+            registers[g] = link->SentSettings().Held().Register(static_cast<TConfigGroup>(g));
+        return registers;
     };
     for (const Module& m : modules) {
         for (const auto& [when, whenName] : whens) {

@@ -7,34 +7,24 @@
 
 namespace {
 
-/// The kind of a configuration command: its code; one kind for the two codes of a switch; an
-/// analog input's function or angle (switched on and off by two codes) per input and function
-/// or angle.
-uint32_t KindOf(const uint8_t* m, size_t size) {
-    uint8_t code = m[0];
-    if (code == CmdSoundOn) code = CmdSoundOff;
-    if (code == CmdNetworkSyncOff) code = CmdNetworkSyncOn;
-    const int k = code & 0x0F;
-    const bool onOff = ConfigurationGroup(code) == static_cast<int>(TConfigGroup::AnalogInputs) &&
-                       (k == AnalogInputOn || k == AnalogInputOff);
-    if (!onOff) return static_cast<uint32_t>(code) << 16;
-    const uint32_t input = 0x1000000u | (static_cast<uint32_t>(code & 0xF0) << 16);
-    if (size >= 3 && m[1] == 0x05) return input | 0x100 | m[2];  // an angle
-    return size >= 2 ? input | m[1] : input;                     // a function
-}
-
-const char* GroupName(int g) {
-    switch (static_cast<TConfigGroup>(g)) {
+const char* GroupName(TConfigGroup g) {
+    switch (g) {
         case TConfigGroup::Inputs:
             return "бинарные входы";
         case TConfigGroup::Outputs:
             return "бинарные выходы";
         case TConfigGroup::AnalogInputs:
             return "аналоговые входы";
-        case TConfigGroup::Service:
+        case TConfigGroup::AnalogSteps:
+            return "шаги режима по аналоговым входам";
+        case TConfigGroup::GpsStart:
+            return "время старта по GPS";
+        case TConfigGroup::Sound:
+            return "звук";
+        case TConfigGroup::NetworkSync:
             break;
     }
-    return "сервисные настройки";
+    return "синхронизация от сети";
 }
 
 }  // namespace
@@ -47,35 +37,27 @@ void TConfigurationHeld::Sent(const Bytes& message) {
         at += size;
         const int g = ConfigurationGroup(command[0]);
         if (g < 0) continue;
-        const uint32_t key = KindOf(command, size);
+        const uint32_t key = SettingKind(command, size);
         std::erase_if(kept_, [key](const Kind& k) { return k.Key == key; });
         kept_.push_back({key, g, Bytes(command, command + size)});
-        Took(g, command, size);
+        Took(g);
         askDue_ = true;
     }
 }
 
-void TConfigurationHeld::Took(int g, const uint8_t* command, size_t size) {
+void TConfigurationHeld::Took(int g) {
     Group& s = groups_[g];
     s.LastSend = sends_;
     switch (s.St) {
-        case State::Unknown:
-            s.SentUnknown = true;
-            return;
         case State::Held:
             s.Rounds = 0;
-            [[fallthrough]];
-        case State::Awaiting:
-            s.Register = ReplyChecksumOn(s.Register, command, size);
             s.St = State::Awaiting;
             return;
-        case State::Owed:
-            // Taken now, the rest after it: the register it will show goes on from here.
-            s.Register = ReplyChecksumOn(s.Register, command, size);
+        case State::Awaiting:
+        case State::Owed:  // goes again with it
             return;
         case State::Failed:
-            // A new try: everything of the group goes again.
-            s.Register = ReplyChecksumOn(s.Register, command, size);
+            // A new try: everything of the item goes again.
             s.St = State::Owed;
             s.Rounds = 0;
             return;
@@ -90,10 +72,44 @@ Bytes TConfigurationHeld::Kept(unsigned groups) const {
     return all;
 }
 
+const TConfigurationHeld::Kind* TConfigurationHeld::KeptKind(uint32_t key) const {
+    const auto it =
+        std::find_if(kept_.begin(), kept_.end(), [key](const Kind& k) { return k.Key == key; });
+    return it == kept_.end() ? nullptr : &*it;
+}
+
 unsigned TConfigurationHeld::KeptGroups() const {
     unsigned groups = 0;
     for (const Kind& k : kept_) groups |= 1u << k.GroupIndex;
     return groups;
+}
+
+uint16_t TConfigurationHeld::Register(TConfigGroup g) const {
+    std::vector<const Kind*> kinds;
+    for (const Kind& k : kept_)
+        if (k.GroupIndex == static_cast<int>(g)) kinds.push_back(&k);
+    std::sort(kinds.begin(), kinds.end(),
+              [](const Kind* a, const Kind* b) { return a->Key < b->Key; });
+    uint16_t crc = 0xFFFF;
+    for (const Kind* k : kinds) crc = ReplyChecksumOn(crc, k->Command.data(), k->Command.size());
+    return crc;
+}
+
+bool TConfigurationHeld::Shows(int g, const std::array<uint16_t, kConfigRegisters>& kept,
+                               uint8_t flags) const {
+    const auto switchShown = [&](uint8_t on, uint8_t flag) {
+        const uint8_t m[1] = {on};
+        const Kind* k = KeptKind(SettingKind(m, 1));
+        return !k || (k->Command[0] == on) == ((flags & flag) != 0);
+    };
+    switch (static_cast<TConfigGroup>(g)) {
+        case TConfigGroup::Sound:
+            return switchShown(CmdSoundOn, StatusSoundOn);
+        case TConfigGroup::NetworkSync:
+            return switchShown(CmdNetworkSyncOn, StatusNetworkSyncOn);
+        default:
+            return kept[g] == Register(static_cast<TConfigGroup>(g));
+    }
 }
 
 unsigned TConfigurationHeld::Owed() const {
@@ -112,10 +128,8 @@ unsigned TConfigurationHeld::Failed() const {
 
 unsigned TConfigurationHeld::Awaiting() const {
     unsigned groups = 0;
-    for (int g = 0; g < kConfigGroups; ++g) {
-        const Group& s = groups_[g];
-        if (s.St == State::Awaiting || (s.St == State::Unknown && s.SentUnknown)) groups |= 1u << g;
-    }
+    for (int g = 0; g < kConfigGroups; ++g)
+        if (groups_[g].St == State::Awaiting) groups |= 1u << g;
     return groups;
 }
 
@@ -124,8 +138,6 @@ void TConfigurationHeld::SentAgain(unsigned groups) {
     for (int g = 0; g < kConfigGroups; ++g) {
         Group& s = groups_[g];
         if (!(groups & (1u << g)) || s.St != State::Owed) continue;
-        const Bytes again = Kept(1u << g);
-        s.Register = ReplyChecksumOn(s.Register, again.data(), again.size());
         s.St = State::Awaiting;
         s.LastSend = sends_;
         askDue_ = true;
@@ -145,50 +157,33 @@ bool TConfigurationHeld::AnswerOverdue(int64_t nowMs, int64_t limitMs) const {
     return asked_ && !askDue_ && nowMs - askedMs_ >= limitMs;
 }
 
-TConfigurationHeld::Word TConfigurationHeld::OnStatus(const std::array<uint16_t, 4>& kept,
-                                                      uint64_t status, uint8_t flags) {
-    flags_ = flags;
+TConfigurationHeld::Word TConfigurationHeld::OnStatus(
+    const std::array<uint16_t, kConfigRegisters>& kept, uint8_t flags, uint64_t status) {
     Word word;
     const bool answer = asked_ && status >= answerAt_;
+    const unsigned claimed = KeptGroups();
     for (int g = 0; g < kConfigGroups; ++g) {
+        if (!(claimed & (1u << g))) continue;
         Group& s = groups_[g];
-        const bool told = answer && s.LastSend <= askedSend_;
+        const bool shows = Shows(g, kept, flags);
         switch (s.St) {
-            case State::Unknown:
-                if (!s.SentUnknown) {
-                    // The program claims nothing of it yet: whatever it holds is the start.
-                    s.Register = kept[g];
-                    s.St = State::Held;
-                } else if (told) {
-                    // Sent before anything was heard of it: what it took is not known.
-                    s.Register = kept[g];
-                    s.St = State::Owed;
-                    s.SentUnknown = false;
-                    word.Lost |= 1u << g;
-                }
-                break;
             case State::Held:
-                if (kept[g] != s.Register) {
+                if (!shows) {
                     // Nothing was on its way: it lost or changed what it held.
-                    s.Register = kept[g];
                     s.St = State::Owed;
                     word.Changed |= 1u << g;
                 }
                 break;
             case State::Awaiting:
-                if (kept[g] == s.Register) {
-                    s.St = State::Held;
-                    s.Rounds = 0;
-                    word.Taken |= 1u << g;
-                    boxGroups_ &= ~(1u << g);
-                } else if (told) {
-                    Lost(g, kept[g], word);
-                }
+                if (shows)
+                    Held(g, word);
+                else if (answer && s.LastSend <= askedSend_)
+                    Lost(g, word);
                 break;
             case State::Owed:
-                break;
             case State::Failed:
-                s.Register = kept[g];  // what it holds now, for the next try
+                // Taken after all (a send that came late): nothing more goes.
+                if (shows) Held(g, word);
                 break;
         }
     }
@@ -196,9 +191,15 @@ TConfigurationHeld::Word TConfigurationHeld::OnStatus(const std::array<uint16_t,
     return word;
 }
 
-void TConfigurationHeld::Lost(int g, uint16_t kept, Word& word) {
+void TConfigurationHeld::Held(int g, Word& word) {
+    groups_[g].St = State::Held;
+    groups_[g].Rounds = 0;
+    word.Taken |= 1u << g;
+    boxGroups_ &= ~(1u << g);
+}
+
+void TConfigurationHeld::Lost(int g, Word& word) {
     Group& s = groups_[g];
-    s.Register = kept;
     word.Lost |= 1u << g;
     if (++s.Rounds > Resends) {
         s.St = State::Failed;
@@ -210,11 +211,10 @@ void TConfigurationHeld::Lost(int g, uint16_t kept, Word& word) {
 }
 
 void TConfigurationHeld::Restarted() {
-    const unsigned keptGroups = KeptGroups();
+    const unsigned claimed = KeptGroups();
     for (int g = 0; g < kConfigGroups; ++g) {
-        Group& s = groups_[g];
-        s = {};
-        s.St = (keptGroups & (1u << g)) ? State::Owed : State::Held;
+        groups_[g] = {};
+        if (claimed & (1u << g)) groups_[g].St = State::Owed;
     }
     askDue_ = asked_ = false;
     boxGroups_ = 0;
@@ -230,61 +230,24 @@ void TConfigurationHeld::TryAgain() {
 
 bool TConfigurationHeld::Settled() const {
     return std::none_of(groups_.begin(), groups_.end(), [](const Group& s) {
-        return s.St == State::Owed || s.St == State::Awaiting ||
-               (s.St == State::Unknown && s.SentUnknown);
+        return s.St == State::Owed || s.St == State::Awaiting;
     });
 }
 
-std::string TConfigurationHeld::ServiceNames() const {
-    const auto kept = [&](uint8_t code) {
-        const uint8_t m[1] = {code};
-        const uint32_t key = KindOf(m, 1);
-        return std::any_of(kept_.begin(), kept_.end(),
-                           [key](const Kind& k) { return k.Key == key; });
-    };
+std::string TConfigurationHeld::Names(unsigned groups) {
     std::string names;
-    for (const auto& [code, name] : {std::pair<uint8_t, const char*>{CmdSoundOn, "звук"},
-                                     {CmdNetworkSyncOn, "синхронизация от сети"},
-                                     {CmdGpsStartTime, "время старта по GPS"}})
-        if (kept(code)) names += (names.empty() ? "" : ", ") + std::string(name);
+    // The binary inputs and outputs, the analog inputs, then the service settings as the menu
+    // orders them.
+    for (const TConfigGroup g :
+         {TConfigGroup::Inputs, TConfigGroup::Outputs, TConfigGroup::AnalogInputs,
+          TConfigGroup::AnalogSteps, TConfigGroup::Sound, TConfigGroup::NetworkSync,
+          TConfigGroup::GpsStart})
+        if (groups & Bit(g)) names += (names.empty() ? "" : ", ") + std::string(GroupName(g));
     return names;
 }
 
-bool TConfigurationHeld::KeptAs(uint8_t on, bool& state) const {
-    const uint8_t m[1] = {on};
-    const uint32_t key = KindOf(m, 1);
-    for (const Kind& k : kept_)
-        if (k.Key == key) {
-            state = k.Command[0] == on;
-            return true;
-        }
-    return false;
-}
-
-std::string TConfigurationHeld::NotTakenText(unsigned groups) const {
-    std::string names;
-    const auto add = [&](const std::string& name) { names += (names.empty() ? "" : ", ") + name; };
-    for (int g = 0; g < kConfigGroups; ++g) {
-        if (!(groups & (1u << g))) continue;
-        if (g != static_cast<int>(TConfigGroup::Service)) {
-            add(GroupName(g));
-            continue;
-        }
-        // The switches the test set shows otherwise than the program set them; the GPS start
-        // time, which no status shows, when they agree.
-        const size_t before = names.size();
-        bool wanted = false;
-        if (KeptAs(CmdSoundOn, wanted) && wanted != ((flags_ & StatusSoundOn) != 0)) add("звук");
-        if (KeptAs(CmdNetworkSyncOn, wanted) && wanted != ((flags_ & StatusNetworkSyncOn) != 0))
-            add("синхронизация от сети");
-        const uint8_t gps[1] = {CmdGpsStartTime};
-        const uint32_t gpsKey = KindOf(gps, 1);
-        if (names.size() == before &&
-            std::any_of(kept_.begin(), kept_.end(),
-                        [gpsKey](const Kind& k) { return k.Key == gpsKey; }))
-            add("время старта по GPS");
-        if (names.size() == before) add(GroupName(g));
-    }
+std::string TConfigurationHeld::NotTakenText(unsigned groups) {
+    const std::string names = Names(groups);
     return names.empty() ? std::string() : kSettingsNotTakenText + names + ".";
 }
 

@@ -28,9 +28,7 @@ bool StopsOrStarts(uint8_t code) {
     }
 }
 
-constexpr unsigned kInputsOutputs = TConfigurationHeld::Bit(TConfigGroup::Inputs) |
-                                    TConfigurationHeld::Bit(TConfigGroup::Outputs) |
-                                    TConfigurationHeld::Bit(TConfigGroup::AnalogInputs);
+constexpr unsigned kInputsOutputs = TConfigurationHeld::kAllGroups & ~TConfigurationHeld::kService;
 
 }  // namespace
 
@@ -55,6 +53,7 @@ void TSentSettings::SendOwed() {
     tick_.SetEnabled(true);
     line_.Put(held_.Kept(groups));
     held_.SentAgain(groups);
+    if (restart_.Pending()) restartGroups_ |= groups;
 }
 
 void TSentSettings::RequestSent(uint64_t statuses, uint64_t answers) {
@@ -124,7 +123,7 @@ bool TSentSettings::LetsStart() {
 void TSentSettings::OnStatus(const TStatusReply& r, uint64_t statuses) {
     sound_ = (r.Flags & StatusSoundOn) != 0;
     networkSync_ = (r.Flags & StatusNetworkSyncOn) != 0;
-    const TConfigurationHeld::Word word = held_.OnStatus(r.Kept, statuses, r.Flags);
+    const TConfigurationHeld::Word word = held_.OnStatus(r.Kept, r.Flags, statuses);
     if (held_.Owed()) tick_.SetEnabled(true);
     if (word.Failed) boxTimer_.SetEnabled(true);
     // What the point under way relied on is not there.
@@ -135,7 +134,7 @@ void TSentSettings::OnStatus(const TStatusReply& r, uint64_t statuses) {
 
 TTestSetRestart::Cut TSentSettings::Restarted(const TTestSetRestart::Situation& s) {
     held_.Restarted();
-    restartGroups_ = held_.KeptGroups();
+    restartGroups_ = 0;
     const TTestSetRestart::Cut cut = restart_.Restarted(s);
     tick_.SetEnabled(true);
     SayNotice();
@@ -146,9 +145,9 @@ void TSentSettings::SayNotice() {
     if (!restart_.Pending() || !held_.Settled()) return;
     // What went again and was taken.
     const unsigned again = restartGroups_ & ~held_.Failed();
-    const bool service = again & TConfigurationHeld::Bit(TConfigGroup::Service);
     const std::string text =
-        restart_.TakeNotice((again & kInputsOutputs) != 0, service ? held_.ServiceNames() : "");
+        restart_.TakeNotice((again & kInputsOutputs) != 0,
+                            TConfigurationHeld::Names(again & TConfigurationHeld::kService));
     if (line_.Notice) line_.Notice(text);
 }
 

@@ -124,7 +124,7 @@ private:
     TTestSetRestart restart_;
     Timer tick_;
     Timer boxTimer_;
-    unsigned restartGroups_ = 0;  // what went again after the last restart
+    unsigned restartGroups_ = 0;  // what went again since the last restart
     int sound_ = -1, networkSync_ = -1;
     bool showingBox_ = false;
     bool hurry_ = false;  // asked at once until settled

@@ -76,12 +76,14 @@ int ConfigurationGroup(uint8_t code) {
             return static_cast<int>(TConfigGroup::Inputs);
         case CmdBinaryOutputConfig:
             return static_cast<int>(TConfigGroup::Outputs);
+        case CmdGpsStartTime:
+            return static_cast<int>(TConfigGroup::GpsStart);
         case CmdSoundOff:
         case CmdSoundOn:
+            return static_cast<int>(TConfigGroup::Sound);
         case CmdNetworkSyncOn:
         case CmdNetworkSyncOff:
-        case CmdGpsStartTime:
-            return static_cast<int>(TConfigGroup::Service);
+            return static_cast<int>(TConfigGroup::NetworkSync);
         default:
             break;
     }
@@ -90,16 +92,30 @@ int ConfigurationGroup(uint8_t code) {
     switch (k) {
         case AnalogInputOutputs:
             return static_cast<int>(TConfigGroup::Outputs);
+        case AnalogInputSteps:
+            return static_cast<int>(TConfigGroup::AnalogSteps);
         case AnalogInputOn:
         case AnalogInputOff:
         case AnalogInputTimeCondition:
         case AnalogInputStartCondition:
         case AnalogInputStopCondition:
-        case AnalogInputSteps:
             return static_cast<int>(TConfigGroup::AnalogInputs);
         default:
             return -1;
     }
+}
+
+uint32_t SettingKind(const uint8_t* m, size_t size) {
+    if (size == 0) return 0;
+    uint8_t code = m[0];
+    if (code == CmdSoundOn) code = CmdSoundOff;
+    if (code == CmdNetworkSyncOff) code = CmdNetworkSyncOn;
+    int k = 0;
+    const bool onOff = AnalogK(code, k) && (k == AnalogInputOn || k == AnalogInputOff);
+    if (!onOff) return static_cast<uint32_t>(code) << 16;
+    const uint32_t input = 0x1000000u | (static_cast<uint32_t>(code & 0xF0) << 16);
+    if (size >= 3 && m[1] == 0x05) return input | 0x100 | m[2];  // an angle
+    return size >= 2 ? input | m[1] : input;                     // a function
 }
 
 size_t ConfigurationCommandLength(const uint8_t* m, size_t size) {

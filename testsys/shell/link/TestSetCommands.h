@@ -84,15 +84,30 @@ Bytes RelayChannelMaskCommand(uint8_t mask);
 
 // ---- What the test set keeps of what it is sent ----
 
-/// The groups of settings the test set keeps until it is switched off, each proven by a
-/// register its statuses carry: which binary inputs stop or start it (23, 24); how its binary
-/// outputs switch (03, and an analog input's part of it, 3x 7); the analog inputs' conditions,
-/// functions, angles and step lists (3x 0, 1, 4, 5, 6, 8); the service switches (sound 26/27,
-/// mains synchronisation 29/2A, the GPS start time EA).
-enum class TConfigGroup : int { Inputs, Outputs, AnalogInputs, Service };
-constexpr int kConfigGroups = 4;
-/// The group of a command code; -1 for a command whose effect the test set does not keep.
+/// The settings the test set keeps until it is switched off: for each kind of setting, the last
+/// command of that kind it took. The kinds fall in items, each proven by the test set's statuses:
+/// five by a register of what it holds of them (TStatusReply::Kept), the sound and the mains
+/// synchronisation by a flag. The items: which binary inputs stop or start it (23, 24); how its
+/// binary outputs switch (03, and an analog input's part of it, 3x 7); the analog inputs'
+/// conditions, functions and angles (3x 0, 1, 4, 5, 6); their step lists (3x 8); the GPS start
+/// time (EA); the sound (26/27); the mains synchronisation (29/2A).
+enum class TConfigGroup : int {
+    Inputs,
+    Outputs,
+    AnalogInputs,
+    AnalogSteps,
+    GpsStart,
+    Sound,
+    NetworkSync
+};
+constexpr int kConfigGroups = 7;
+/// The items proven by a register (the first five).
+constexpr int kConfigRegisters = 5;
+/// The item of a command code; -1 for a command whose effect the test set does not keep.
 int ConfigurationGroup(uint8_t code);
 /// Bytes of the configuration command at the start of `m` (its code and data bytes): the
 /// whole of `size` when the command is not one of them or longer than what is there.
 size_t ConfigurationCommandLength(const uint8_t* m, size_t size);
+/// The kind of a settings command (its code; one for both codes of a switch; per input and
+/// function or angle for an analog input's 3x 0/1): a later command of the kind replaces it.
+uint32_t SettingKind(const uint8_t* m, size_t size);

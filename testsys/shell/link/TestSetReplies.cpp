@@ -12,7 +12,7 @@ constexpr int kVariable = 0x100;
 int PayloadLength(uint8_t type) {
     switch (static_cast<ReplyType>(type)) {
         case ReplyType::Status:
-            return 17;
+            return 19;
         case ReplyType::RegimeStart:
             return 1;
         case ReplyType::RegimeEnd:

@@ -52,7 +52,7 @@ constexpr uint8_t StatusRegimeLoaded = 0x02;     ///< a downloaded regime waits 
 constexpr uint8_t StatusMultimeter = 0x04;       ///< the test set is in multimeter mode
 constexpr uint8_t StatusGpsStartPending = 0x08;  ///< the launch waits for the GPS start time
 constexpr uint8_t StatusReceiving = 0x10;        ///< a download stream is being received
-constexpr uint8_t StatusSoundOn = 0x20;          ///< its sound is on
+constexpr uint8_t StatusSoundOn = 0x20;          ///< its sound is on (27 the last of 26/27)
 constexpr uint8_t StatusNetworkSyncOn = 0x40;    ///< it synchronises from the mains
 
 /// Answer to a poll and to a state request; also sent when the output kind changes.
@@ -75,10 +75,10 @@ struct TStatusReply {
     /// status until it is switched off. A status with another mark than the one before comes
     /// from a test set switched off and on, whatever its counts.
     uint16_t Start = 0;
-    /// What it keeps of the settings it was sent, one register per group (TConfigGroup): the
-    /// CRC-16 of every configuration command of the group it took since it was switched on, in
-    /// the order it took them, begun at FFFF (ReplyChecksumOn).
-    std::array<uint16_t, 4> Kept{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    /// What it holds of the settings it was sent, one register per item (TConfigGroup, the
+    /// first five): the CRC-16 (ReplyChecksumOn from FFFF) of the command it keeps of each kind
+    /// of the item, in the order of their kinds (SettingKind); FFFF when it holds none.
+    std::array<uint16_t, 5> Kept{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     friend bool operator==(const TStatusReply&, const TStatusReply&) = default;
 };
 // The event reports (regime start and end, run reset, run time, input events, step time,

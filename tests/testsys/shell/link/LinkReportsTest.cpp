@@ -1350,10 +1350,9 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
             EXPECT_TRUE(messages.Texts().empty());
         }
         // What the test set holds is what the link believes it holds.
-        for (const TConfigGroup g : {TConfigGroup::Inputs, TConfigGroup::Outputs,
-                                     TConfigGroup::AnalogInputs, TConfigGroup::Service})
+        for (int g = 0; g < kConfigRegisters; ++g)
             EXPECT_EQ(emulator.KeptRegisters()[static_cast<size_t>(g)],
-                      link->SentSettings().Held().Register(g));
+                      link->SentSettings().Held().Register(static_cast<TConfigGroup>(g)));
         if (c.inPoint) EXPECT_TRUE(link->PointReportLost());
         EXPECT_TRUE(link->Connected);
         link->CreditEverything();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -559,16 +560,31 @@ TEST(BringBack, WhatComesWhileItRunsIsNoNewCourseAndItNeverNests) {
 
 namespace {
 
-/// A test set's registers of the settings, kept as it takes commands.
+/// A test set's settings, kept as it takes commands, and what its statuses show of them.
 struct HeldBy {
-    std::array<uint16_t, 4> kept{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    std::array<std::map<uint32_t, Bytes>, kConfigRegisters> settings{};
+    uint8_t flags = 0;
     void Take(const Bytes& message) {
         for (size_t at = 0; at < message.size();) {
             const size_t n = ConfigurationCommandLength(message.data() + at, message.size() - at);
-            const int g = ConfigurationGroup(message[at]);
-            if (g >= 0) kept[g] = ReplyChecksumOn(kept[g], message.data() + at, n);
+            const Bytes command(message.begin() + long(at), message.begin() + long(at + n));
+            const int g = ConfigurationGroup(command[0]);
+            if (g >= 0 && g < kConfigRegisters)
+                settings[g][SettingKind(command.data(), n)] = command;
+            if (command[0] == CmdSoundOn) flags |= StatusSoundOn;
+            if (command[0] == CmdSoundOff) flags &= ~StatusSoundOn;
             at += n;
         }
+    }
+    std::array<uint16_t, kConfigRegisters> kept() const {
+        std::array<uint16_t, kConfigRegisters> out{};
+        for (int g = 0; g < kConfigRegisters; ++g) {
+            uint16_t crc = 0xFFFF;
+            for (const auto& [kind, command] : settings[g])
+                crc = ReplyChecksumOn(crc, command.data(), command.size());
+            out[g] = crc;
+        }
+        return out;
     }
 };
 
@@ -604,17 +620,18 @@ TEST(ConfigurationHeld, TheLastSettingOfEachKindGoesAgainInTheOrderLastSent) {
         expected.insert(expected.end(), m.begin(), m.end());
     EXPECT_EQ(h.Kept(), expected);
     EXPECT_EQ(h.Kept(kInputsBit), EmptyBinaryInputConfig());
-    EXPECT_EQ(h.Kept(TConfigurationHeld::Bit(TConfigGroup::Service)),
-              (Bytes{CmdNetworkSyncOn, CmdSoundOff}));
-    EXPECT_EQ(h.ServiceNames(), "звук, синхронизация от сети");
+    EXPECT_EQ(h.Kept(TConfigurationHeld::kService), (Bytes{CmdNetworkSyncOn, CmdSoundOff}));
+    EXPECT_EQ(TConfigurationHeld::Names(h.KeptGroups() & TConfigurationHeld::kService),
+              "звук, синхронизация от сети");
 }
 
 TEST(ConfigurationHeld, OnlyTheAnswerToARequestAfterTheSendSaysASettingLost) {
     // The binary inputs sent to a test set known to hold nothing: statuses that come before the
     // answer to the state request after the send (the 2nd status counted) show the old register
     // and say nothing; the answer decides. Lost: the inputs go again, at most twice, then one
-    // box names them; taken at any status: held, and a later status with another register (the
-    // test set lost them with nothing on the way) makes them go again and the point with them.
+    // box names them; taken at any status: held. A send taken late, after the one sent again,
+    // changes nothing held. A later status with another register (the test set lost them with
+    // nothing on the way) makes them go again and the point with them.
     struct Row {
         const char* name;
         int lostSends;  // sends the test set does not take
@@ -626,7 +643,7 @@ TEST(ConfigurationHeld, OnlyTheAnswerToARequestAfterTheSendSaysASettingLost) {
         TConfigurationHeld h;
         HeldBy testSet;
         uint64_t statuses = 0;
-        EXPECT_EQ(h.OnStatus(testSet.kept, ++statuses).Taken, 0u);
+        EXPECT_EQ(h.OnStatus(testSet.kept(), testSet.flags, ++statuses).Taken, 0u);
         h.Sent(kInputs);
         EXPECT_FALSE(h.Settled());
         EXPECT_TRUE(h.AskDue());
@@ -634,17 +651,24 @@ TEST(ConfigurationHeld, OnlyTheAnswerToARequestAfterTheSendSaysASettingLost) {
         for (int send = 0;; ++send) {
             h.Asked(statuses, 2, 1000);
             // A status that left the test set before it took the send.
-            word = h.OnStatus(testSet.kept, ++statuses);
+            word = h.OnStatus(testSet.kept(), testSet.flags, ++statuses);
             EXPECT_EQ(word.Taken | word.Failed, 0u);
             EXPECT_EQ(h.Owed(), 0u);
             if (send >= row.lostSends) testSet.Take(send == 0 ? kInputs : h.Kept(kInputsBit));
-            word = h.OnStatus(testSet.kept, ++statuses);
+            word = h.OnStatus(testSet.kept(), testSet.flags, ++statuses);
             if (word.Taken || word.Failed) break;
             ASSERT_EQ(h.Owed(), kInputsBit);
             h.SentAgain(h.Owed());
         }
         EXPECT_TRUE(h.Settled());
         EXPECT_EQ(h.Holds(), !row.failed);
+        if (row.lostSends > 0 && !row.failed) {
+            // The first send was late, not lost: it comes now, behind the one sent again.
+            testSet.Take(kInputs);
+            word = h.OnStatus(testSet.kept(), testSet.flags, ++statuses);
+            EXPECT_EQ(word.Changed, 0u);
+            EXPECT_TRUE(h.Holds());
+        }
         EXPECT_EQ(word.Failed, row.failed ? kInputsBit : 0u);
         EXPECT_EQ(h.BoxDue(), row.failed);
         EXPECT_EQ(h.TakeBoxText(),
@@ -658,12 +682,12 @@ TEST(ConfigurationHeld, OnlyTheAnswerToARequestAfterTheSendSaysASettingLost) {
         }
         // Held: the test set loses them (noise taken for a command, with nothing on its way).
         testSet.Take(EmptyBinaryInputConfig());
-        word = h.OnStatus(testSet.kept, ++statuses);
+        word = h.OnStatus(testSet.kept(), testSet.flags, ++statuses);
         EXPECT_EQ(word.Changed, kInputsBit);
         EXPECT_EQ(h.Owed(), kInputsBit);
         h.SentAgain(h.Owed());
         testSet.Take(h.Kept(kInputsBit));
-        EXPECT_EQ(h.OnStatus(testSet.kept, ++statuses).Taken, kInputsBit);
+        EXPECT_EQ(h.OnStatus(testSet.kept(), testSet.flags, ++statuses).Taken, kInputsBit);
     }
 }
 
@@ -673,28 +697,28 @@ TEST(ConfigurationHeld, ASendAfterTheRequestWaitsForTheNextAnswer) {
     TConfigurationHeld h;
     HeldBy testSet;
     uint64_t statuses = 0;
-    h.OnStatus(testSet.kept, ++statuses);
+    h.OnStatus(testSet.kept(), testSet.flags, ++statuses);
     h.Sent(kInputs);
     h.Asked(statuses, 1, 0);
     testSet.Take(kInputs);
     const Bytes outputs = EmptyBinaryOutputConfig();
     h.Sent(outputs);
     const unsigned outputsBit = TConfigurationHeld::Bit(TConfigGroup::Outputs);
-    TConfigurationHeld::Word word = h.OnStatus(testSet.kept, ++statuses);
+    TConfigurationHeld::Word word = h.OnStatus(testSet.kept(), testSet.flags, ++statuses);
     EXPECT_EQ(word.Taken, kInputsBit);
     EXPECT_EQ(h.Owed(), 0u);
     EXPECT_TRUE(h.AskDue());
     h.Asked(statuses, 1, 0);
-    word = h.OnStatus(testSet.kept, ++statuses);
+    word = h.OnStatus(testSet.kept(), testSet.flags, ++statuses);
     EXPECT_EQ(h.Owed(), outputsBit);
     // A restart: the test set holds nothing, and everything kept goes again.
     h.Restarted();
     EXPECT_EQ(h.Owed(), kInputsBit | outputsBit);
-    EXPECT_EQ(h.Register(TConfigGroup::Inputs), 0xFFFF);
-    h.SentAgain(h.Owed());
     HeldBy fresh;
+    EXPECT_EQ(h.OnStatus(fresh.kept(), fresh.flags, ++statuses).Taken, 0u);
+    h.SentAgain(h.Owed());
     fresh.Take(h.Kept());
-    EXPECT_EQ(h.OnStatus(fresh.kept, ++statuses).Taken, kInputsBit | outputsBit);
+    EXPECT_EQ(h.OnStatus(fresh.kept(), fresh.flags, ++statuses).Taken, kInputsBit | outputsBit);
     EXPECT_TRUE(h.Holds());
 }
 

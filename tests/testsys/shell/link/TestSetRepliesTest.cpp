@@ -18,7 +18,7 @@ std::vector<TTestSetReply> AllKinds() {
                          200,
                          17,
                          0xBEEF,
-                         {0x1234, 0x5678, 0x9ABC, 0xDEF0}},
+                         {0x1234, 0x5678, 0x9ABC, 0xDEF0, 0x4321}},
             TRegimeStartReply{1},
             TRegimeEndReply{RegimeEndReason::BinaryInput, 3, 2, 123456, 2},
             TRunResetReply{3},
@@ -74,9 +74,10 @@ TEST(TestSetReplies, FrameLayout) {
     EXPECT_EQ(f[9], crc >> 8);
     // The counts of a status follow its streams, the mark of its start its counts, the
     // registers of its settings the mark; a stream's load is its command, size, check.
-    EXPECT_EQ(
-        EncodeReply(TStatusReply{1, 2, 3, 4, 5, 6, 7, 0x0908, {0x0B0A, 0x0D0C, 0x0F0E, 0x1110}}),
-        EncodeReplyFrame(0x01, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}));
+    EXPECT_EQ(EncodeReply(TStatusReply{
+                  1, 2, 3, 4, 5, 6, 7, 0x0908, {0x0B0A, 0x0D0C, 0x0F0E, 0x1110, 0x1312}}),
+              EncodeReplyFrame(
+                  0x01, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
     EXPECT_EQ(EncodeReply(TStreamLoadedReply{0x06, 0x0102, 0x0304, 9}),
               EncodeReplyFrame(0x10, {0x06, 0x02, 0x01, 0, 0, 0x04, 0x03, 9}));
     // Which reports carry a number.
