@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -23,7 +24,9 @@
 
 #include "tests/programs/app/EmulatedDevicesFixture.h"
 #include "tests/support/AwaitEvent.h"
+#include "testsys/modules/distance/PointKZ.h"
 #include "testsys/modules/mrzs/MrzsRun.h"
+#include "testsys/modules/relays/ObjOvercurrent.h"
 #include "testsys/regimes/DataBeat.h"
 #include "testsys/regimes/Digram.h"
 #include "testsys/regimes/LibHarmonics.h"
@@ -37,6 +40,7 @@
 #include "testsys/shell/link/LinkCut.h"
 #include "testsys/shell/link/StopConfirmation.h"
 #include "testsys/shell/link/TestSetRestart.h"
+#include "testsys/shell/service/AnalogInputs.h"
 #include "testsys/testwin/ui/FormGeneral.h"
 
 namespace {
@@ -786,17 +790,26 @@ TEST_F(RunEndsUnderBoxes, ADistancePointAfterARestartIsStoppedByItsInput) {
 TEST_F(RunEndsUnderBoxes, NoPointRunsOnATestSetThatLacksASettingTheLineLost) {
     // Input 1 stops the test set. The line loses one settings message: the stop- or
     // start-device inputs (23, 24), the binary outputs (03) or an analog input's part of them
-    // (37); at the window's first sending of it (the window opened, its input set), when it goes
-    // again to a test set switched off and on before the Start, or to one switched off and on
-    // 0.3 s into the first point. The test set never has an output on while it holds other
-    // settings than the program sent it (its stop mask, its registers of them), and the run ends
-    // as on a good line: the distance set at its second point's trip, stopped by its input, with
-    // that box; the overcurrent series with both points measured, no box; the ramp stopped by
-    // its input at the relay's pick-up, no box.
+    // (37), or an analog input's start condition (34, the analog inputs as the main window's
+    // dialog sends them); at the window's first sending of it (the window opened, its input set,
+    // the analog inputs given), when it goes again to a test set switched off and on before the
+    // Start, or to one switched off and on 0.3 s into the first point. The test set never has an
+    // output on while it holds other settings than the program sent it (its stop mask, its
+    // registers of them), and the run ends as on a good line: the distance set at its second
+    // point's trip, stopped by its input, with that box; the overcurrent series with both points
+    // measured, no box; the ramp stopped by its input at the relay's pick-up, no box. With every
+    // send of it lost after the restart in point 1, no output goes on again, no point is judged,
+    // and one box names what the test set did not take.
     enum class When { FirstSending, BeforeStart, InFirstPoint };
     struct Lost {
         const char* name;
         uint8_t code;
+        const char* item;  // as the box names it
+    };
+    struct Moment {
+        When when;
+        const char* name;
+        int lostSends;
     };
     struct Module {
         const char* name;
@@ -806,6 +819,7 @@ TEST_F(RunEndsUnderBoxes, NoPointRunsOnATestSetThatLacksASettingTheLineLost) {
         std::function<bool()> ended;
         std::function<bool()> inFirstPoint;  // its first point's output on
         std::function<void()> expectResult;
+        std::function<int()> judged;  // points with a verdict
     };
     TRegimGeneratorAC* ramp = nullptr;
     const auto rampPage = [&] {
@@ -840,6 +854,11 @@ TEST_F(RunEndsUnderBoxes, NoPointRunsOnATestSetThatLacksASettingTheLineLost) {
          [&] {
              EXPECT_EQ(messages.Texts(), std::vector<std::string>{kDeviceStoppedText});
              EXPECT_TRUE(link->DeviceStopped);
+         },
+         [&] {
+             return int(std::count_if(dist->ImpedanceData->CurrentList->begin(),
+                                      dist->ImpedanceData->CurrentList->end(),
+                                      [](const auto& p) { return p->Result != kPointNotTested; }));
          }},
         {"overcurrent series",
          {"--overcurrent"},
@@ -857,6 +876,10 @@ TEST_F(RunEndsUnderBoxes, NoPointRunsOnATestSetThatLacksASettingTheLineLost) {
              const double expected[2] = {0.6302, 0.1};
              for (size_t k = 0; k < 2; ++k)
                  EXPECT_NEAR(oc->Object->Points[k].TimeMeasured, expected[k], 0.005) << k;
+         },
+         [&] {
+             return int(std::count_if(oc->Object->Points.begin(), oc->Object->Points.end(),
+                                      [](const auto& p) { return p.Result != ocNotTested; }));
          }},
         {"current relay ramp",
          {"--current-relay"},
@@ -872,15 +895,20 @@ TEST_F(RunEndsUnderBoxes, NoPointRunsOnATestSetThatLacksASettingTheLineLost) {
              EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
              EXPECT_TRUE(link->DeviceStopped);
              EXPECT_NEAR(ramp->CurrentDiagram->Ia.Value, 2.0, 0.05);
-         }},
+         },
+         // The ramp's verdict: the test set stopped by its input.
+         [&] { return link->DeviceStopped ? 1 : 0; }},
     };
-    const Lost losses[] = {{"23", CmdStopDeviceInputs},
-                           {"24", CmdStartDeviceInputs},
-                           {"03", CmdBinaryOutputConfig},
-                           {"37", AnalogInputCommand(0, AnalogInputOutputs)}};
-    const std::pair<When, const char*> whens[] = {{When::FirstSending, "at the first sending"},
-                                                  {When::BeforeStart, "after a restart"},
-                                                  {When::InFirstPoint, "0.3 s into point 1"}};
+    const Lost losses[] = {
+        {"23", CmdStopDeviceInputs, "бинарные входы"},
+        {"24", CmdStartDeviceInputs, "бинарные входы"},
+        {"03", CmdBinaryOutputConfig, "бинарные выходы"},
+        {"37", AnalogInputCommand(0, AnalogInputOutputs), "бинарные выходы"},
+        {"34", AnalogInputCommand(0, AnalogInputStartCondition), "аналоговые входы"}};
+    const Moment moments[] = {{When::FirstSending, "at the first sending", 1},
+                              {When::BeforeStart, "after a restart", 1},
+                              {When::InFirstPoint, "0.3 s into point 1", 1},
+                              {When::InFirstPoint, "every time after a restart in point 1", 1000}};
     const auto kept = [&] {
         std::array<uint16_t, kConfigRegisters> registers{};
         for (int g = 0; g < kConfigRegisters; ++g)
@@ -888,7 +916,7 @@ TEST_F(RunEndsUnderBoxes, NoPointRunsOnATestSetThatLacksASettingTheLineLost) {
         return registers;
     };
     for (const Module& m : modules) {
-        for (const auto& [when, whenName] : whens) {
+        for (const auto& [when, whenName, lostSends] : moments) {
             for (const Lost& lost : losses) {
                 SCOPED_TRACE(std::string(m.name) + ", " + lost.name + " lost " + whenName);
                 devices.reset();
@@ -902,15 +930,19 @@ TEST_F(RunEndsUnderBoxes, NoPointRunsOnATestSetThatLacksASettingTheLineLost) {
                 TFormCfgDevice* w = m.open();
                 ASSERT_NE(w, nullptr);
                 if (when == When::FirstSending && !atOpen) emulator.LoseCommands(lost.code);
+                if (ConfigurationGroup(lost.code) == int(TConfigGroup::AnalogInputs))
+                    SendAnalogInputConfig(false);
                 ASSERT_TRUE(InputOneStopsTheTestSet(w, when != When::FirstSending));
                 messages.Clear();
                 // Every moment the test set has an output on, it holds what the program sent.
-                int64_t onMs = 0, wrongMs = 0;
+                int64_t onMs = 0, wrongMs = 0, onAfterRestartMs = 0;
+                bool restarted = false;
                 const int model = emulator.AddModel([&] {
                     bool on = false;
                     for (double e : emulator.Effective()) on = on || e != 0;
                     if (!on) return;
                     ++onMs;
+                    if (restarted) ++onAfterRestartMs;
                     if (emulator.StopMask() != 1 || emulator.KeptRegisters() != kept() ||
                         !link->SentSettings().Held().Holds())
                         ++wrongMs;
@@ -921,7 +953,6 @@ TEST_F(RunEndsUnderBoxes, NoPointRunsOnATestSetThatLacksASettingTheLineLost) {
                     emulator.LoseCommands(lost.code);
                     emulator.Restart();
                 }
-                bool restarted = false;
                 int64_t dueMs = -1;
                 Timer watch(1, {}, &loop);
                 watch.OnTimer = [&] {
@@ -929,7 +960,7 @@ TEST_F(RunEndsUnderBoxes, NoPointRunsOnATestSetThatLacksASettingTheLineLost) {
                     if (dueMs < 0 && m.inFirstPoint()) dueMs = loop.NowMs() + 300;
                     if (dueMs >= 0 && loop.NowMs() >= dueMs) {
                         restarted = true;
-                        emulator.LoseCommands(lost.code);
+                        emulator.LoseCommands(lost.code, lostSends);
                         emulator.Restart();
                     }
                 };
@@ -943,10 +974,27 @@ TEST_F(RunEndsUnderBoxes, NoPointRunsOnATestSetThatLacksASettingTheLineLost) {
                 EXPECT_EQ(restarted, when == When::InFirstPoint);
                 EXPECT_GT(onMs, 0);
                 EXPECT_EQ(wrongMs, 0);
-                m.expectResult();
-                EXPECT_EQ(emulator.StopMask(), 1);
-                EXPECT_TRUE(link->SentSettings().Held().Holds());
+                if (lostSends == 1) {
+                    m.expectResult();
+                    EXPECT_TRUE(link->SentSettings().Held().Holds());
+                } else {
+                    EXPECT_EQ(onAfterRestartMs, 0);
+                    EXPECT_EQ(m.judged(), 0);
+                    EXPECT_FALSE(emulator.Running());
+                    ASSERT_EQ(messages.Texts().size(), 1u);
+                    EXPECT_EQ(messages.Texts().front().rfind(
+                                  std::string(kSettingsNotTakenText) + lost.item + ".", 0),
+                              0u)
+                        << messages.Texts().front();
+                }
+                EXPECT_EQ(emulator.StopMask(), lostSends == 1 || lost.code != CmdStopDeviceInputs);
                 emulator.LoseCommands(0, 0);
+                if (lostSends > 1) {
+                    // Switched off and on, the test set gets everything again.
+                    emulator.Restart();
+                    ASSERT_TRUE(Await(
+                        loop, [&] { return link->SentSettings().Held().Holds(); }, "held", 5000));
+                }
                 messages.Clear();
             }
         }
