@@ -224,18 +224,20 @@ struct TValuesFrom {
     double operator[](size_t i) const { return values[i - static_cast<size_t>(base)]; }
 };
 
-/// The value of an analog curve at ascending grid times: linear between the samples around
-/// the time, the end value outside the samples. A curve that keeps its record's samples is read
-/// a window of samples at a time, as far as the grid times need them, into memory of the
+/// The value of an analog curve at ascending grid times: a sample itself at its own time
+/// (HeldValueAt: a grid time within OneTimeTolerance of it), linear between the samples around
+/// any other time, the end value outside the samples. A curve that keeps its record's samples is
+/// read a window of samples at a time, as far as the grid times need them, into memory of the
 /// sampler's own (the whole curve widened only when its times do not ascend).
 class TLinearSampler {
 public:
-    explicit TLinearSampler(const TGraph& c)
+    TLinearSampler(const TGraph& c, double gridStep)
         : curve_(c.Values),
           times_(c.Times.data()),
           n_(std::min(c.SampleCount(), static_cast<int>(c.Values.size()))),
           shift_(c.TimeShift),
-          scale_(c.GetScale()) {
+          scale_(c.GetScale()),
+          gridStep_(gridStep) {
         if (const TSharedReal* doubles = c.Values.Doubles())
             values_ = doubles->data();
         else if (!c.TimesAscending())
@@ -285,7 +287,7 @@ private:
         const double bound = 0x1p-40 * std::fabs(inverse), absB = std::fabs(B);
         const double* const times = times_;
         const int n = n_;
-        const double shift = shift_, scale = scale_;
+        const double shift = shift_, scale = scale_, gridStep = gridStep_;
         int j = j_;
         for (size_t k = 0; k < count; ++k) {
             const double tk = t[k];
@@ -295,13 +297,15 @@ private:
                 const double y1 = values[j - 1] * scale, y2 = values[j] * scale;
                 // Between the samples (x1 < t <= x2, always so on ascending times) the line in
                 // Double stays within 2^-49 (|y1| + |y2|) of InterpolateY's value, and the
-                // scaling within 2^-48 (|y1| + |y2| + |B|) / |A| of the exact number. On the
-                // grid of the samples themselves t is x2: the line's value there is y2 (chosen
-                // after the division, which costs less than a branch guessed wrong). A gap
-                // makes q no number.
+                // scaling within 2^-48 (|y1| + |y2| + |B|) / |A| of the exact number. At a
+                // sample (as HeldValueAt decides it) the value is the sample's own, also beside a
+                // gap; a gap anywhere else makes q no number.
                 const double ratio = (tk - x1) / (x2 - x1);
-                const double along = tk == x2 ? 1.0 : ratio;
-                const double q = (y1 + (y2 - y1) * along - B) * inverse;
+                const double near = OneTimeTolerance(gridStep, x2 - x1);
+                const double y = x2 - tk <= near   ? y2
+                                 : tk - x1 <= near ? y1
+                                                   : y1 + (y2 - y1) * ratio;
+                const double q = (y - B) * inverse;
                 const double eps = (std::fabs(y1) + std::fabs(y2) + absB) * bound;
                 int64_t code = 0;
                 if (x1 < tk && tk <= x2 && CertainRound(q, eps, code)) {
@@ -319,7 +323,7 @@ private:
     /// sample at or after t (apart from the loop, which then keeps its numbers in Double).
     [[gnu::noinline]] int64_t Exact(double t, const TAnalog& a, TValuesFrom values) const {
         return AnalogCode(HeldValueAt(times_, values, static_cast<size_t>(n_),
-                                      static_cast<size_t>(j_), shift_, scale_, t),
+                                      static_cast<size_t>(j_), shift_, scale_, t, gridStep_),
                           a);
     }
 
@@ -328,23 +332,23 @@ private:
     const double* values_ = nullptr;  // every value as a double, or null: read by windows
     MasReal window_;                  // the samples read (or the whole curve widened)
     int n_;
-    double shift_, scale_;
+    double shift_, scale_, gridStep_;
     int j_ = 0;
 };
 
-/// The value of a discrete curve at ascending grid times: the sample before the time (one
-/// exactly at the time still gives the one before it); before the first sample the initial
-/// state, or the first sample when it lies exactly on the grid start; after the last sample
-/// the last one.
+/// The value of a discrete curve at ascending grid times: a sample itself at its own time (a
+/// grid time within OneTimeTolerance of it), between two samples the one before the time;
+/// before the first sample the initial state, after the last sample the last one.
 class THoldSampler {
 public:
-    THoldSampler(const TGraph& c, double start, double initial)
+    THoldSampler(const TGraph& c, double initial, double gridStep)
         : times_(c.Times.data()),
           values_(c.Values),
           n_(c.SampleCount()),
           shift_(c.TimeShift),
           scale_(c.GetScale()),
-          before_(n_ > 0 && c.Times[0] + c.TimeShift == start ? c.Values[0] : initial) {}
+          initial_(initial),
+          gridStep_(gridStep) {}
 
     void Seek(double t) { j_ = FirstAtOrAfter(times_, n_, shift_, t); }
 
@@ -352,9 +356,18 @@ public:
     /// ...: a Double below 2^51 rounds the same in Double.
     void Codes(const double* t, size_t count, int64_t* out, size_t stride) {
         int j = j_;
+        const double* const times = times_;
+        const double shift = shift_;
         for (size_t k = 0; k < count; ++k) {
-            j = WalkTo(times_, n_, shift_, t[k], j);
-            const double v = (j == 0 ? before_ : values_[j - 1]) * scale_;
+            j = WalkTo(times, n_, shift, t[k], j);
+            // The sample at or after the time, when the time is at it; else the one before.
+            int at = j - 1;
+            if (j < n_) {
+                const double x = times[j] + shift;
+                const double before = j > 0 ? times[j - 1] + shift : x - gridStep_;
+                if (x - t[k] <= OneTimeTolerance(gridStep_, x - before)) at = j;
+            }
+            const double v = (at < 0 ? initial_ : values_[static_cast<size_t>(at)]) * scale_;
             out[k * stride] =
                 std::fabs(v) < 0x1p51 ? static_cast<int64_t>(NearestEven(v)) : Exact(v);
         }
@@ -368,7 +381,7 @@ private:
     const TCurveValues& values_;
     int n_;
     double shift_, scale_;
-    double before_;
+    double initial_, gridStep_;
     int j_ = 0;
 };
 
@@ -626,9 +639,10 @@ struct TSamplers {
 
 TSamplers MakeSamplers(const TDataGrid& g) {
     TSamplers s;
-    for (const TGraph* c : g.Curves.Analog) s.Analog.emplace_back(*c);
+    const double step = 1 / g.Rate;
+    for (const TGraph* c : g.Curves.Analog) s.Analog.emplace_back(*c, step);
     for (size_t i = 0; i < g.Curves.Discrete.size(); ++i)
-        s.Discrete.emplace_back(*g.Curves.Discrete[i], g.MinX, g.Data->Digitals[i].State);
+        s.Discrete.emplace_back(*g.Curves.Discrete[i], g.Data->Digitals[i].State, step);
     return s;
 }
 
