@@ -258,10 +258,11 @@ int64_t AnalogCode(double v, const TAnalog& a) {
 /// the one at t[0].
 int SamplesAtTimes(const double* times, int n, double shift, double gridStep, const double* t,
                    size_t count, int from) {
+    if (count == 0) return -1;
     const double tolerance = 0.5 * kOneTimeShare * gridStep;
     int s = WalkTo(times, n, shift, t[0], from);
     if (s > 0 && t[0] - (times[s - 1] + shift) <= tolerance) --s;
-    if (count == 0 || s + static_cast<int64_t>(count) > n) return -1;
+    if (s + static_cast<int64_t>(count) > n) return -1;
     // The samples around the run lie at least half a grid step away, as those in it do: no
     // sample closer to a time than the general rule allows is passed over.
     const int end = s + static_cast<int>(count);

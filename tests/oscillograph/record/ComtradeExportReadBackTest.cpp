@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "graphlib/files/ComtradeExport.h"
@@ -19,6 +17,7 @@
 #include "oscillograph/RecordFormats.h"
 #include "oscillograph/readers/ComtradeReader.h"
 #include "platform/MessageService.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -84,18 +83,6 @@ void WriteExpected(const std::string& path, int64_t startUs, TGaps gaps) {
         }
         for (int d = 0; d < kDigital; ++d) out << Bit(d, k) << (d + 1 < kDigital ? " " : "\n");
     }
-}
-
-/// What a command printed.
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t got;
-        while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
-        pclose(p);
-    }
-    return out;
 }
 
 class ComtradeExportReadBack : public ::testing::Test {
@@ -171,5 +158,5 @@ TEST_F(ComtradeExportReadBack, EverySampleAtItsOwnTimeEveryGapAGap) {
                 pairs += " '" + dir.File(name + "x.cfg") + "' '" + dir.File(name + ".txt") + "'";
             }
     // The independent reader, over every case at once.
-    EXPECT_EQ(Output("python3 '" + reader + "'" + pairs + " 2>&1"), "ok\n");
+    EXPECT_EQ(CommandOutput("python3 '" + reader + "'" + pairs + " 2>&1"), "ok\n");
 }
