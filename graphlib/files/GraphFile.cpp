@@ -93,8 +93,8 @@ std::string ReadErrorText(const std::string& reason, int complete, const std::st
     std::string text = kPrvReadErrorText;
     if (!reason.empty()) text += "\n" + reason;
     if (complete > 0)
-        text += "\nПоказан последний целиком прочитанный график" +
-                (shown.empty() ? std::string() : " «" + shown + "»") +
+        text += (shown.empty() ? std::string("\nПоказан последний целиком прочитанный график")
+                               : "\nПоказан последний целиком прочитанный график «" + shown + "»") +
                 " (прочитано графиков: " + std::to_string(complete) + ").";
     return text;
 }
