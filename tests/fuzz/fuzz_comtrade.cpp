@@ -4,52 +4,46 @@
 // header read accepts the records the read of the samples accepts. The samples of a binary
 // record are the file's own, one by one, and the gaps it tells are the marks its columns hold.
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "oscillograph/readers/ComtradeConfig.h"
 #include "oscillograph/readers/ComtradeReader.h"
+#include "oscillograph/readers/ReaderFiles.h"
 
 namespace {
 void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-template <class T>
-T Load(const char* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 /// Sample k of channel i as the binary data file holds it, read plainly: NaN for a gap.
 double FileSample(const TComtradeConfig& c, std::string_view dat, size_t k, size_t i) {
     const size_t width = c.DataType == TComtradeDataType::Binary ? 2 : 4;
     const size_t analog = static_cast<size_t>(c.AnalogCount);
-    const char* q = dat.data() + k * c.BinaryRecordSize() + 8;
+    const auto* q = reinterpret_cast<const uint8_t*>(dat.data()) + k * c.BinaryRecordSize() + 8;
     const bool marks = c.MarksMissingSamples();
     if (i >= analog) {
         const size_t d = i - analog;
-        return (Load<uint16_t>(q + width * analog + 2 * (d / 16)) >> (d % 16)) & 1u;
+        return (LoadLe16(q + width * analog + 2 * (d / 16)) >> (d % 16)) & 1u;
     }
     q += width * i;
     switch (c.DataType) {
         case TComtradeDataType::Binary: {
-            const auto v = Load<int16_t>(q);
+            const auto v = static_cast<int16_t>(LoadLe16(q));
             return marks && v == INT16_MIN ? NAN : static_cast<double>(v);
         }
         case TComtradeDataType::Binary32: {
-            const auto v = Load<int32_t>(q);
+            const auto v = static_cast<int32_t>(LoadLe32(q));
             return marks && v == INT32_MIN ? NAN : static_cast<double>(v);
         }
         default:
-            return Load<float>(q);
+            return std::bit_cast<float>(LoadLe32(q));
     }
 }
 
