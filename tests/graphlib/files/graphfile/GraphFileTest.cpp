@@ -560,7 +560,7 @@ TEST(LoadFromFile, HostileCountsAndUnknownDisplayTypesAreReadErrors) {
              emptyWindowHead(w);
              w.I32(kHuge);
          },
-         "\nФайл короче, чем его содержимое: в нём нет места для 1 записей."},
+         "\nФайл короче, чем его содержимое: в нём нет места для 1 записи."},
         {"curve count",
          [&](ByteWriter& w) {
              DisplayStart(w, 1, 1, 1);
