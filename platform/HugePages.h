@@ -60,10 +60,10 @@ extern THugePageView HugePageView;
 /// way it was made.
 size_t LargeBlockBytes(size_t bytes);
 
-/// Memory for `bytes` bytes, not initialised, aligned for any type: a mapping of its own of
-/// LargeBlockBytes(bytes) (aligned to a huge page and asked for huge pages where they are
-/// offered, wanted and free), or from the usual allocator when that is 0. Throws
-/// std::bad_alloc.
+/// Memory for `bytes` bytes, aligned for any type: a mapping of its own of LargeBlockBytes(bytes)
+/// (aligned to a huge page and asked for huge pages where they are offered, wanted and free;
+/// zeroed, as the system gives every new mapping), or from the usual allocator when that is 0
+/// (not initialised). Throws std::bad_alloc.
 void* AllocateLargeBlock(size_t bytes);
 /// Frees a block of AllocateLargeBlock(bytes), given the same bytes.
 void FreeLargeBlock(void* block, size_t bytes) noexcept;

@@ -117,7 +117,8 @@ void MakeBitColumns(const std::vector<TSampleColumn*>& columns, size_t n) {
     const std::shared_ptr<uint64_t[]> held(block,
                                            [bytes](uint64_t* p) { FreeLargeBlock(p, bytes); });
     MapAhead(block, bytes);
-    std::fill(block, block + bytes / sizeof(uint64_t), 0);
+    // A mapping of its own comes zeroed from the system.
+    if (LargeBlockBytes(bytes) == 0) std::fill(block, block + bytes / sizeof(uint64_t), 0);
     for (size_t c = 0; c < columns.size(); ++c) {
         TSampleColumn& col = *columns[c];
         col.data_ = TBitWords(held, block + c * stride, words);

@@ -164,6 +164,7 @@ public:
     uint64_t* MakeBits(size_t n);
     /// The samples of a column of that storage (for Bits its 64-bit words).
     int16_t* Int16Data() { return std::get<RawVector<int16_t>>(data_).data(); }
+    const int16_t* Int16Data() const { return std::get<RawVector<int16_t>>(data_).data(); }
     int32_t* Int32Data() { return std::get<RawVector<int32_t>>(data_).data(); }
     float* Float32Data() { return std::get<RawVector<float>>(data_).data(); }
     double* Float64Data() { return std::get<RawVector<double>>(data_).data(); }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -97,4 +98,13 @@ TEST(SampleColumn, BitColumnsMadeTogetherKeepTheirOwnBitsThroughCopiesCutsAndApp
     a.reset();
     EXPECT_TRUE(holds(c, 2, n));
     EXPECT_EQ(c.MemoryBytes(), 4 * sizeof(uint64_t));
+    // Columns whose block is a mapping of its own are all 0 too.
+    std::vector<TSampleColumn> many(16);
+    std::vector<TSampleColumn*> all;
+    for (TSampleColumn& col : many) all.push_back(&col);
+    MakeBitColumns(all, size_t(1) << 20);
+    for (const TSampleColumn& col : many) {
+        const uint64_t* w = col.BitWords();
+        EXPECT_TRUE(std::all_of(w, w + (size_t(1) << 14), [](uint64_t x) { return x == 0; }));
+    }
 }
