@@ -207,8 +207,10 @@ void TGraph::Read(ByteReader& r) {
     // the display, which needs both before its first picture.
     const uint8_t* const stored = r.Take(16 * n);
     MasReal times, values;
-    times.reserve(n);
-    values.reserve(n);
+    for (MasReal* a : {&times, &values}) {
+        ReserveFresh(*a, n);
+        MapAhead(a->data(), n * sizeof(double));  // every sample is written
+    }
     TTimeOrderScan order;
     TMinMaxPyramid pyramid;
     pyramid.Begin(n);
