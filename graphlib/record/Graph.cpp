@@ -207,10 +207,8 @@ void TGraph::Read(ByteReader& r) {
     // the display, which needs both before its first picture.
     const uint8_t* const stored = r.Take(16 * n);
     MasReal times, values;
-    for (MasReal* a : {&times, &values}) {
-        ReserveFresh(*a, n);
-        MapAhead(a->data(), n * sizeof(double));  // every sample is written
-    }
+    ReserveFresh(times, n);
+    ReserveFresh(values, n);
     TTimeOrderScan order;
     TMinMaxPyramid pyramid;
     pyramid.Begin(n);
