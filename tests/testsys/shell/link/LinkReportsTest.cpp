@@ -388,7 +388,7 @@ TEST_F(ReportsFixture, OnALineSlowerThanTheTestSetsOwnStatusesTheAnswerComesBehi
     // Reports 2 s late: four of the test set's own statuses are on the line at any time. The
     // answer to a state request comes behind them and behind the report of an output it took,
     // which is then not taken for lost.
-    emulator.ReplyDelayMs = 2000;
+    SlowLine(2000);
     link->ComTimer.SetEnabled(false);
     SendAC(1.0, false);
     ASSERT_TRUE(Await(
@@ -414,7 +414,7 @@ TEST_F(ReportsFixture, ReportsOfAnOutputSentBeforeTheStopDoNotTurnItBackOn) {
     // Reports 1.2 s late: after the stop the test set's statuses of the output still running
     // come in for a while. They do not make the output count as on, so no live change goes to
     // an idle test set on their word; the next output is on as soon as it is reported.
-    emulator.ReplyDelayMs = 1200;
+    SlowLine(1200);
     link->ComTimer.SetEnabled(false);
     SendAC(1.0, false);
     ASSERT_TRUE(Await(
@@ -1154,7 +1154,7 @@ TEST_F(ReportsFixture, AStopThatEndsARunOnASilentTestSetIsSaidOnce) {
     // A run ends, or the user stops it, and the test set says nothing more: the stop's check
     // finds it silent, the link counts as lost, and one box says so, naming the outputs the
     // silent test set may hold and what the stop cut. A run that said the link lost in its own
-    // box first is not said again; a stop that ends no run says nothing.
+    // box first is not said again; a stop that ends no run is said without a cut.
     link->ComTimer.SetEnabled(false);
     const std::string lost =
         "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.";
@@ -1176,7 +1176,7 @@ TEST_F(ReportsFixture, AStopThatEndsARunOnASilentTestSetIsSaidOnce) {
                                "Прервана проверка точки 2 из 6.",
                                true,
                                {lost + "\nПрервана проверка точки 2 из 6."}},
-                          Case{"no run's end", false, "", false, {}}}) {
+                          Case{"no run's end", false, "", false, {lost}}}) {
         SCOPED_TRACE(c.name);
         emulator.Mute = false;
         ASSERT_TRUE(Await(

@@ -132,7 +132,7 @@ protected:
     /// The test set's reports held back `ms` from now on, once every report held back before
     /// has come (ReportsIn).
     ::testing::AssertionResult DelayReports(int ms) {
-        emulator.ReplyDelayMs = ms;
+        SlowLine(ms);
         return ReportsIn();
     }
     /// The one zone in the relay and in the object, operating after 0.3 s; the trip contact
