@@ -507,7 +507,7 @@ void TMrzsRun::GoAgainFromStop() {
         if (TDataModuleCom* link = DataModuleCom) {
             endBoxHold_.emplace(*link);
             link->SendStopCommand();
-            link->AwaitStopAnswer();
+            link->AwaitStopWord();
         }
         if (!*alive) return;
         if (!Running) {
@@ -1058,16 +1058,37 @@ void TMrzsRun::CutRun(const std::string& cause, bool warning, bool stopNotTaken)
     EndRun(0);
 }
 
-void TMrzsRun::ShowEndReport(const std::string& restoreFailed) {
-    const TEndReport r = std::exchange(report_, {});
-    endBoxHold_.reset();
+bool TMrzsRun::EndUrgent() const {
+    // What the test set may still have on, or its silence, is said at once; the relay line's
+    // own failures come with the restore's.
+    return DataModuleCom && !report_.Said &&
+           (report_.Cause == kNoLinkText || report_.StopNotTaken ||
+            report_.Cause == kRelayNotResetText);
+}
+
+void TMrzsRun::SayEndNow() {
+    // The box opens at the first turn of the loop that holds no wait, the relay's restore going
+    // on under it, and says what the run's end found then.
+    report_.Said = true;
+    if (report_.Cause == kNoLinkText) DataModuleCom->SilenceSaid();
+    const TEndReport r = report_;
+    const auto alive = alive_;
+    DataModuleCom->ShowWhenFree(r.Warning ? MsgKind::Warning : MsgKind::Error,
+                                [this, alive, r] {
+                                    if (!*alive) return std::string();
+                                    endBoxHold_.reset();
+                                    return EndReportText(r, {});
+                                });
+}
+
+std::string TMrzsRun::EndReportText(const TEndReport& r, const std::string& restoreFailed) {
     // Said as the link knows it now: a step begun without rest after stops the test set never
     // took, a test set silent still and what it may have on, a test set said not stopped that
-    // took a stop since (the one of the run's end, once it has its answer), which this box then
-    // says stopped.
+    // took a stop since (the one of the run's end, once its check has ended), which this box
+    // then says stopped.
     bool stoppedSince = false;
     if (TDataModuleCom* link = DataModuleCom; link && r.StopNotTaken) {
-        if (link->StopUnconfirmed()) link->AwaitStopAnswer();
+        if (link->StopUnconfirmed()) link->AwaitStopWord();
         stoppedSince = link->TakeStoppedAfterAll();
     }
     const std::string cause = stoppedSince                    ? std::string(kLineNoiseText)
@@ -1077,6 +1098,18 @@ void TMrzsRun::ShowEndReport(const std::string& restoreFailed) {
     std::string text;
     for (const std::string* line : {&cause, &r.Step, &restoreFailed})
         if (!line->empty()) text += (text.empty() ? "" : "\n") + *line;
+    return text;
+}
+
+void TMrzsRun::ShowEndReport(const std::string& restoreFailed) {
+    const TEndReport r = std::exchange(report_, {});
+    endBoxHold_.reset();
+    if (r.Said) {
+        // The run's end was said: only what the restore left follows it.
+        if (!restoreFailed.empty()) ShowError(restoreFailed);
+        return;
+    }
+    const std::string text = EndReportText(r, restoreFailed);
     if (text.empty()) return;
     if (r.Warning && restoreFailed.empty())
         ShowWarning(text);
@@ -1155,7 +1188,10 @@ void TMrzsRun::EndRun(int code) {
             if (OnScenarioEnd) OnScenarioEnd(code == 1);
         }
     }
-    if (!Restoring()) ShowEndReport({});
+    if (!Restoring())
+        ShowEndReport({});
+    else if (EndUrgent())
+        SayEndNow();
 }
 
 // ---- the restore of the relay and the scenario's next object ------------------------------------

@@ -468,6 +468,9 @@ TEST_F(MrzsRunTest, AStopMidwayGivesTheRelayBackAndAStepWithoutTripIsNoOperation
 }
 
 TEST_F(MrzsRunTest, ATestSetLostDuringARunEndsItKeepingTheStepsDone) {
+    // The test set goes during the second step, its line stalled or its port gone, with a relay
+    // that takes 700 ms for each answer: the run's box, which the user reads for 3 s, opens
+    // within 2 s of the test set's last report, and the relay gets its switches back under it.
     Open(kMrzsVariant05L);
     TObjMRZC& o = *object;
     Plan(o, {0, 1, 2});
@@ -479,9 +482,18 @@ TEST_F(MrzsRunTest, ATestSetLostDuringARunEndsItKeepingTheStepsDone) {
         // During the second step.
         ASSERT_TRUE(loop.AdvanceUntil([&] { return o.StepNumber == 1; }, 60000, 5));
         loop.Advance(300);
+        relay.AnswerMs = 700;
+        messages.HoldOpen(3000);
         CutTestSet(how);
+        const int64_t lastReport = emulator.LastSentMs();
+        ASSERT_TRUE(Await(
+            loop, [&] { return messages.Count() > 0; }, "the box", 10000));
+        EXPECT_LE(loop.NowMs() - lastReport, 2000);
+        EXPECT_TRUE(run->Restoring());
         ASSERT_TRUE(loop.AdvanceUntil(
             [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, 60000, 5));
+        messages.HoldOpen(0);
+        relay.AnswerMs = 0;
         EXPECT_FALSE(run->Completed);
         EXPECT_NEAR(o.ITrip1, 6.0, 0.15);  // the first step stays measured
         EXPECT_EQ(o.IReturn1, 0);
@@ -1330,15 +1342,16 @@ TEST_F(MrzsRunTest, AStepThatCannotGoAgainFromAStopIsSaidAsTheTestSetAnsweredThe
     // follows; it took neither, the outputs that may be on, and that the test set stopped once
     // a send again got through. On a good line and on one whose reports come 300 ms late
     // (the end's stop has its answer only after the relay got its switches back), with a relay
-    // that answers at once and one that takes 200 ms (the test set is seen idle while the
-    // relay gets its switches back).
+    // that answers at once and ones that take 200 and 700 ms (the test set is seen idle while
+    // the relay gets its switches back). The box opens within 2 s of the run's end, whatever
+    // the relay takes: its restore goes on under the box, which the user reads for 3 s.
     Open(kMrzsVariant05M);
     TObjMRZC& o = *object;
     Plan(o, {0, 1, 2});
     o.TPauseStep = 0.2;
     const std::string what = "Прерван шаг 1 из 4.";
     const std::string noise = std::string(kLineNoiseText) + "\n" + what;
-    for (const int relayMs : {0, 200})
+    for (const int relayMs : {0, 200, 700})
         for (const int delayMs : {0, 300})
             for (const int lost : {3, 4, 5, 6}) {
                 SCOPED_TRACE(std::to_string(lost) + " stops lost, reports " +
@@ -1350,9 +1363,15 @@ TEST_F(MrzsRunTest, AStepThatCannotGoAgainFromAStopIsSaidAsTheTestSetAnsweredThe
                 messages.Clear();
                 const uint64_t untaken = link->UntakenOutputs();
                 bool spoilt = false, stopsArmed = false;
+                int64_t endedMs = -1, restoredMs = -1;
                 Timer watch(1, {}, &loop);
                 watch.OnTimer = [&] {
-                    if (!run->Running) return;
+                    if (!run->Running) {
+                        if (stopsArmed && endedMs < 0) endedMs = loop.NowMs();
+                        if (endedMs >= 0 && restoredMs < 0 && !run->Restoring())
+                            restoredMs = loop.NowMs();
+                        return;
+                    }
                     if (!spoilt && o.StepNumber == 0 && link->OutputStepsAC.size() >= 20) {
                         spoilt = true;
                         emulator.LoseCommands(CmdACOutput);
@@ -1367,7 +1386,12 @@ TEST_F(MrzsRunTest, AStepThatCannotGoAgainFromAStopIsSaidAsTheTestSetAnsweredThe
                     if (emulator.Running()) lastOnMs = emulator.DeviceMs();
                 });
                 watch.SetEnabled(true);
+                messages.HoldOpen(3000);
                 ASSERT_TRUE(RunToEnd());
+                ASSERT_TRUE(Await(
+                    loop, [&] { return messages.Count() > 0 && !messages.Standing(); }, "the box",
+                    20000));
+                messages.HoldOpen(0);
                 watch.SetEnabled(false);
                 ASSERT_TRUE(stopsArmed);
                 EXPECT_FALSE(run->Completed);
@@ -1378,6 +1402,8 @@ TEST_F(MrzsRunTest, AStepThatCannotGoAgainFromAStopIsSaidAsTheTestSetAnsweredThe
                 // is said stopped after).
                 const bool saidRunning = boxes.front() != noise;
                 const int64_t openedMs = messages.All()[0].openedMs;
+                EXPECT_LE(openedMs - endedMs, 2000);
+                if (relayMs == 700) EXPECT_GT(restoredMs, openedMs);
                 if (saidRunning) {
                     EXPECT_EQ(boxes, (std::vector<std::string>{StopNotTakenBox("Ia", what),
                                                                kStoppedAfterAllText}));
