@@ -27,6 +27,8 @@ constexpr double kRampTickSeconds = kStepTimerMs / 1000.0;
 constexpr int kBlinkShownMs = 400;
 constexpr int kBlinkBlankMs = 100;
 constexpr int kRestorePollMs = 10;
+/// The slices a pause is waited in.
+constexpr int64_t kPauseSliceMs = 20;
 /// An output whose applied report has not come for this long makes the run ask the test set.
 constexpr int kOutputReportMs = 1500;
 constexpr const char* kStart = "Старт";
@@ -560,7 +562,13 @@ void TMrzsRun::StartTwoPhases() {
 bool TMrzsRun::Pause(double seconds) {
     const auto alive = alive_;
     const double ms = std::isfinite(seconds) ? std::clamp(seconds, 0.0, kMaxPause) * 1000 : 0;
-    AppLoop().Delay(static_cast<unsigned>(std::lround(ms)));
+    // In slices: a run that ends meanwhile (the link lost, the user's Stop) waits no further,
+    // and the box of its end opens at once.
+    EventLoop& loop = AppLoop();
+    for (const int64_t end = loop.NowMs() + std::llround(ms); loop.NowMs() < end;) {
+        loop.Delay(static_cast<unsigned>(std::min<int64_t>(end - loop.NowMs(), kPauseSliceMs)));
+        if (!*alive || Stopped) return false;
+    }
     return *alive && !Stopped;
 }
 
@@ -1073,12 +1081,11 @@ void TMrzsRun::SayEndNow() {
     if (report_.Cause == kNoLinkText) DataModuleCom->SilenceSaid();
     const TEndReport r = report_;
     const auto alive = alive_;
-    DataModuleCom->ShowWhenFree(r.Warning ? MsgKind::Warning : MsgKind::Error,
-                                [this, alive, r] {
-                                    if (!*alive) return std::string();
-                                    endBoxHold_.reset();
-                                    return EndReportText(r, {});
-                                });
+    DataModuleCom->ShowWhenFree(r.Warning ? MsgKind::Warning : MsgKind::Error, [this, alive, r] {
+        if (!*alive) return std::string();
+        endBoxHold_.reset();
+        return EndReportText(r, {});
+    });
 }
 
 std::string TMrzsRun::EndReportText(const TEndReport& r, const std::string& restoreFailed) {
@@ -1103,12 +1110,14 @@ std::string TMrzsRun::EndReportText(const TEndReport& r, const std::string& rest
 
 void TMrzsRun::ShowEndReport(const std::string& restoreFailed) {
     const TEndReport r = std::exchange(report_, {});
-    endBoxHold_.reset();
     if (r.Said) {
-        // The run's end was said: only what the restore left follows it.
-        if (!restoreFailed.empty()) ShowError(restoreFailed);
+        // The run's box is said, or about to be (it lets the link's boxes go then): only what
+        // the restore left follows it.
+        if (!restoreFailed.empty() && DataModuleCom)
+            DataModuleCom->ShowWhenFree(MsgKind::Error, [restoreFailed] { return restoreFailed; });
         return;
     }
+    endBoxHold_.reset();
     const std::string text = EndReportText(r, restoreFailed);
     if (text.empty()) return;
     if (r.Warning && restoreFailed.empty())

@@ -768,16 +768,6 @@ bool TDataModuleCom::AwaitStopWord(const std::function<bool()>& goesOn) {
     return true;
 }
 
-void TDataModuleCom::AwaitStopAnswer() {
-    // The check ends by itself on a silent test set; this bounds a line that keeps it asking.
-    const int64_t limit = 2 * (AnswerLimitMs + LineLoopMs() + kOwnStatusMs);
-    const int64_t start = loop_->NowMs();
-    const uint64_t answers = stops_.Answers();
-    while (stops_.Pending() && stops_.Answers() == answers && !PortUnusable &&
-           loop_->NowMs() - start < limit)
-        loop_->Delay(kStopWordStepMs);
-}
-
 std::string TDataModuleCom::TakeNotStoppedText() {
     if (stops_.BoxDue() != TStopConfirmation::Box::NotStopped) return {};
     return stops_.TakeBoxText();

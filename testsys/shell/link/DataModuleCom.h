@@ -452,10 +452,6 @@ public:
     /// waits went meanwhile. The link's box that the test set did not stop waits as long: it is
     /// the waiting run's to show.
     bool AwaitStopWord(const std::function<bool()>& goesOn = {});
-    /// Waits (the windows alive) until the test set answered the stop under check once: it
-    /// took it, or did not (the stop goes again), or the link is lost. A box that says what
-    /// that stop found is decided after it. Nothing when no stop is being checked.
-    void AwaitStopAnswer();
     /// Loop time the last stop went out (the check's sends again included); 0 before any.
     int64_t LastStopSentMs() const { return lastStopSentMs_; }
     /// While one lives, the link's box that the test set did not stop waits for the run that

@@ -1381,8 +1381,9 @@ TEST_F(ReportsFixture, ATestSetThatFallsSilentIsSaidWithin2sOfItsLastReportWhere
         ASSERT_TRUE(Await(
             loop, [&] { return messages.Count() > before; }, "the box", 5000));
         const auto& box = messages.All()[before];
-        EXPECT_EQ(box.text, "Нет связи с устройством!\n"
-                            "Могут оставаться включёнными выходы: Ia, Ib, Ic.");
+        EXPECT_EQ(box.text,
+                  "Нет связи с устройством!\n"
+                  "Могут оставаться включёнными выходы: Ia, Ib, Ic.");
         EXPECT_EQ(box.kind, MsgKind::Warning);
         EXPECT_LE(box.openedMs - lastReport, 2000);
         if (c.underBox) EXPECT_LT(box.openedMs, messages.All()[0].closedMs);

@@ -743,7 +743,8 @@ void TFormImpendance::StopByBinaryInput() {
     // Said from the test set's report, in whatever wait read it: the box opens once the loop
     // is free.
     if (DataModuleCom)
-        DataModuleCom->ShowWhenFree(MsgKind::Warning, [] { return std::string(kDeviceStoppedText); });
+        DataModuleCom->ShowWhenFree(MsgKind::Warning,
+                                    [] { return std::string(kDeviceStoppedText); });
     else
         ShowWarning(kDeviceStoppedText);
 }

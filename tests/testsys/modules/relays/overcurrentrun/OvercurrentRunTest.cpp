@@ -1130,7 +1130,8 @@ TEST_F(OvercurrentRunTest, TheBoxOfAStopNeverTakenSaysWhatTheTestSetAnsweredLast
     AddPoints({8, 9, 10});
     const std::string noise = std::string(kLineNoiseText) + "\nПрервана проверка точки 2 из 3.";
     const std::string notStopped = std::string(kLineNoiseText) + "\n" + kNotStoppedText + "\n" +
-                                   kOutputsMayBeOnText + "Ia, Ib, Ic.\nПрервана проверка точки 2 из 3.";
+                                   kOutputsMayBeOnText +
+                                   "Ia, Ib, Ic.\nПрервана проверка точки 2 из 3.";
     for (const int delayMs : {0, 300})
         for (const int lost : {4, 5, 6}) {
             SCOPED_TRACE("reports " + std::to_string(delayMs) + " ms late, stop lost " +
@@ -1154,6 +1155,11 @@ TEST_F(OvercurrentRunTest, TheBoxOfAStopNeverTakenSaysWhatTheTestSetAnsweredLast
                 loop, [&] { return messages.Count() > 0 && !messages.Standing(); }, "the box",
                 20000));
             messages.HoldOpen(0);
+            // Said running: the link's send again stops it a second later, and says so.
+            if (messages.Texts().front() == notStopped)
+                ASSERT_TRUE(Await(
+                    loop, [&] { return !emulator.Running() && messages.Count() > 1; },
+                    "the test set stopped, and that said", 10000));
             const std::vector<std::string> boxes = SettledBoxes();
             emulator.RemoveModel(model);
             ASSERT_FALSE(boxes.empty());

@@ -138,9 +138,9 @@ TEST_F(PowerRun, ACreepWhoseStopTheTestSetNeverTakesEndsTheRunWithOneBoxAndNoQue
         loop, [&] { return messages.Count() > 0 && !messages.Standing(); }, "the box", 20000));
     const std::string moveU = TDataPowerRele::GetTestKindName(ptkMoveU);
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{std::string(kLineNoiseText) + "\n" + kNotStoppedText +
-                                       "\n" + kOutputsMayBeOnText + "Ua.\nПрервана проверка \"" +
-                                       moveU + "\" (1 из 2)."});
+              std::vector<std::string>{std::string(kLineNoiseText) + "\n" + kNotStoppedText + "\n" +
+                                       kOutputsMayBeOnText + "Ua.\nПрервана проверка \"" + moveU +
+                                       "\" (1 из 2)."});
     EXPECT_TRUE(emulator.Running());
     ASSERT_EQ(d.Results.size(), 1u);
     EXPECT_EQ(Verdict(ptkMoveU), "Существует самоход!");
