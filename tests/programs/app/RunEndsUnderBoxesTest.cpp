@@ -380,8 +380,8 @@ TEST_F(RunEndsUnderBoxes, AStopOnATestSetThatDoesNotAnswerIsSaidWithin2s) {
             loop.Advance(5000);
             EXPECT_TRUE(m.Ended());
             // The outputs the run put on since its last stop the test set took: an MRZS plan's
-            // first step begins from zero.
-            const std::string on = m.Kind == mkMRZC ? "" : m.Outputs;
+            // first step begins from zero, and its ramp puts Ia on after that.
+            const std::string on = m.Kind == mkMRZC ? (frozenMs > 0 ? "Ia" : "") : m.Outputs;
             EXPECT_EQ(messages.Texts(), std::vector<std::string>{SilentBox(on, m.Cut)});
             emulator.Mute = false;
             ASSERT_TRUE(Await(
@@ -777,6 +777,8 @@ TEST_F(RunEndsUnderBoxes, ADistancePointAfterARestartIsStoppedByItsInput) {
         ASSERT_TRUE(Await(
             loop, [&] { return dist->RunKind == -1; }, "the set's end", 60000, 5));
         EXPECT_TRUE(restarted);
+        ASSERT_TRUE(Await(
+            loop, [&] { return messages.Count() > 0; }, "the box", 5000));
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{kDeviceStoppedText});
         EXPECT_TRUE(link->DeviceStopped);
         EXPECT_EQ(emulator.StopMask(), 1);

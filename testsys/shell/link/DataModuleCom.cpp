@@ -738,6 +738,9 @@ void TDataModuleCom::TestSetSilent() {
     // The run under way (a point, its pause, a question over it) ends with its box, which says
     // the link lost with what it may hold; the stop that ended a run says it otherwise; with
     // neither, the link says the outputs the test set may hold.
+    // A stop that ended a run (its end, the user's Stop) says it with what it cut: the run is
+    // over, whatever its window still winds up.
+    const bool runEnded = stops_.Pending() && boxes_.SilentStopAsked();
     MarkLinkLost();
     if (stops_.Pending()) {
         stops_.Drop();
@@ -750,7 +753,7 @@ void TDataModuleCom::TestSetSilent() {
     ComTimer.SetEnabled(true);
     // A dropped port aborted its regime then; a run between its points finds the port gone at
     // its next question.
-    if (OnRegimeAbort && !PortUnusable) OnRegimeAbort();
+    if (OnRegimeAbort && !PortUnusable && !runEnded) OnRegimeAbort();
     boxes_.SaySilent();
 }
 

@@ -40,6 +40,8 @@ public:
     /// The stop just sent ends a run: should its check find the test set silent, one box says
     /// "Нет связи с устройством!", the outputs it may hold, and `what` on a line of its own.
     void SayIfSilent(const std::string& what);
+    /// Whether the stop under check ends a run that asked for its silence to be said.
+    bool SilentStopAsked() const { return silentStop_; }
     /// A regime of the program's own went out: the stop before it ended no run any more.
     void ForgetSilentStop() { silentStop_ = false; }
     /// A run said the link lost in its own box: the stop that ended it says it no more, nor

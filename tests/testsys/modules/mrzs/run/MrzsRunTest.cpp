@@ -908,6 +908,8 @@ TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
         const double& pickup = c.step == 0 ? o.ITrip1 : o.ITrip2;
         if (c.cut) {
             EXPECT_FALSE(run->Completed);
+            ASSERT_TRUE(Await(
+                loop, [&] { return messages.Count() > 0; }, "the box", 5000));
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{std::string(kRelayNotResetText) + "\nПрерван шаг " +
                                                std::to_string(c.step + 1) + " из 4."});
