@@ -474,8 +474,10 @@ bool TDataModuleCom::ConfirmAnswering() {
         }
     }
     const int64_t start = loop_->NowMs();
+    const uint64_t silences = silences_;
     while (sent && statusCount_ - statusBefore < answers) {
-        if (PortUnusable) {
+        // Gone, or found fallen silent meanwhile: the asker learns it now.
+        if (PortUnusable || silences_ != silences) {
             sent = false;
             break;
         }
@@ -741,6 +743,7 @@ void TDataModuleCom::TestSetSilent() {
     // A stop that ended a run (its end, the user's Stop) says it with what it cut: the run is
     // over, whatever its window still winds up.
     const bool runEnded = stops_.Pending() && boxes_.SilentStopAsked();
+    ++silences_;
     MarkLinkLost();
     if (stops_.Pending()) {
         stops_.Drop();

@@ -715,6 +715,7 @@ private:
     // A test set that falls silent, looked for a few times a second.
     TSilenceWatch silence_;
     Timer silenceTimer_;
+    uint64_t silences_ = 0;  // how often it was found fallen silent
     /// The test set fell silent: the link is lost, a run under way ends with its box, and the
     /// outputs it may hold are said.
     void TestSetSilent();
