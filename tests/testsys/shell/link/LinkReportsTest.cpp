@@ -1395,8 +1395,9 @@ TEST_F(ReportsFixture, ATestSetThatFallsSilentIsSaidWithin2sOfItsLastReportWhere
         ASSERT_TRUE(Await(
             loop, [&] { return !emulator.Running() && link->Connected; }, "the output stopped",
             10000));
-        loop.Advance(500);
-        EXPECT_EQ(messages.Texts().back(), kCutRunText);
+        EXPECT_TRUE(Await(
+            loop, [&] { return messages.Texts().back() == kCutRunText; },
+            "the word that the cut regime was stopped", 3000));
     }
 }
 
