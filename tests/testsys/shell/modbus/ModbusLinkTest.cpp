@@ -396,6 +396,80 @@ TEST_F(RelayLinkTest, AnswersThatNeverAgreeEndTheReadWithOneBoxAndTheCommandRepe
     EXPECT_EQ(link.RegisterImage[430], relay.Registers[430] - (kBlocks05L.size() - 3));
 }
 
+TEST_F(RelayLinkTest, AValueThatChangesOnEveryRequestIsReadWhereverAnAnswerWasLost) {
+    // The relay counts the requests it takes in register 1650, of block 1600: no two answers of
+    // that block agree. Read with nothing lost, after block 1480 (of the same look) lost an
+    // answer, and after a read stopped while block 1600's answer was lost.
+    constexpr uint16_t kCounter = 1650;
+    relay.CountingRegister = kCounter;
+    struct Row {
+        const char* name;
+        TRelayFaults faults;
+        bool stopped;  // a read stopped at the faulty request first, the read after it counted
+        size_t extra;  // requests beyond a clean read's
+    };
+    const Row rows[] = {
+        {"nothing lost", {}, false, 0},
+        {"block 1480's answer lost", {.Silent = true, .AtRequest = 8}, false, 2},
+        {"a read stopped while block 1600's answer was lost", {.Silent = true, .AtRequest = 9},
+         true, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        messages.Clear();
+        relay.Arm(row.faults);
+        if (row.stopped) {
+            StartRead05L();
+            ASSERT_TRUE(loop.Run([&] { return Requests().size() >= 9; }, 20000));
+            link.StopSequence();
+            link.SetBusyCursor(false);
+            relay.Arm({});
+        }
+        relay.Log.clear();
+        const uint16_t before = relay.Registers[kCounter];
+        StartRead05L();
+        RunToEnd();
+        relay.Arm({});
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+        EXPECT_EQ(Requests().size(), kBlocks05L.size() + row.extra);
+        // A value the relay gave during the read.
+        EXPECT_GT(link.RegisterImage[kCounter], before);
+        EXPECT_LT(link.RegisterImage[kCounter], relay.Registers[kCounter]);
+        relay.Log.clear();
+        messages.Clear();
+        StartRead05L();
+        RunToEnd();
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+        EXPECT_EQ(Requests().size(), kBlocks05L.size());
+    }
+}
+
+TEST_F(RelayLinkTest, AfterASlowSpellTheQuietWaitFollowsTheFastAnswers) {
+    // A relay that answered in 2.5 s, then in 20 ms: a lost answer after five fast ones costs its
+    // time-out and the quiet lines of fast answers, not of the slow ones.
+    int64_t ended = 0;
+    link.OnModbusSequenceEnd = [&](bool) { ended = loop.NowMs(); };
+    const auto read = [&](TRelayFaults faults) {
+        relay.Arm(faults);
+        messages.Clear();
+        const int64_t began = loop.NowMs();
+        StartRead05L();
+        RunToEnd();
+        relay.Arm({});
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+        return ended - began;
+    };
+    relay.AnswerMs = 20;
+    const int64_t clean = read({});
+    relay.AnswerMs = 2500;
+    read({});
+    relay.AnswerMs = 20;
+    const int64_t lossy = read({.Silent = true, .AtRequest = 6});
+    EXPECT_GE(lossy - clean, 50 * 55);
+    // The repeat's and the check's answers, a quiet line of fast answers before the check.
+    EXPECT_LE(lossy - clean, 50 * 55 + 3 * (20 + 50)) << lossy << " " << clean;
+}
+
 TEST_F(RelayLinkTest, AFaultOnEveryAttemptEndsTheReadLeavesTheImageAndTheNextReadWorks) {
     struct Row {
         const char* name;
