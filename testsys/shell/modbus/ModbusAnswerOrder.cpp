@@ -108,8 +108,8 @@ bool TModbusAnswerOrder::MustHold() const {
 ModbusAnswerStep TModbusAnswerOrder::Frame(std::span<const uint8_t> frame, bool good,
                                            int64_t nowMs) {
     heardSinceTry_ = true;
-    holding_ = false;  // a frame after the one held: see below
-    held_.clear();
+    // Nothing may follow the answer of the latest try: the line holds answers.
+    if (holding_) return Void(ModbusDoubt::Foreign);
     if (!good) return Void(ModbusDoubt::Spoilt);
     if (!Begins(frame, look_)) return Void(ModbusDoubt::Foreign);
     // The earliest open try the frame may answer; the ones before it are settled.
@@ -151,6 +151,7 @@ ModbusAnswerStep TModbusAnswerOrder::Frame(std::span<const uint8_t> frame, bool 
     }
     if (MustHold()) {
         holding_ = true;
+        heardInHold_ = false;
         held_ = bytes;
         return Listen(ModbusDoubt::Held);
     }
@@ -158,13 +159,16 @@ ModbusAnswerStep TModbusAnswerOrder::Frame(std::span<const uint8_t> frame, bool 
     return ModbusAnswerStep::Take;
 }
 
-ModbusAnswerStep TModbusAnswerOrder::Quiet() {
+ModbusAnswerStep TModbusAnswerOrder::Quiet(bool quiet) {
+    // Bytes after the answer of the latest try: the line holds answers.
+    if (holding_ && (!quiet || heardInHold_)) return Void(ModbusDoubt::Foreign);
     if (holding_) {
         holding_ = false;
         answer_ = std::move(held_);
         held_.clear();
         return ModbusAnswerStep::Take;
     }
+    if (!quiet) voided_ = true;  // the try goes at the bound: its answer is held
     if (doubt_ == ModbusDoubt::Differ && checks_ >= kMaxChecks) return ModbusAnswerStep::Differ;
     if (doubt_ == ModbusDoubt::Try || doubt_ == ModbusDoubt::Owner ||
         doubt_ == ModbusDoubt::Differ)

@@ -99,11 +99,15 @@ public:
     /// asked for it) a check.
     void Sent(int64_t nowMs);
     /// Bytes came from the line.
-    void Heard() { heardSinceTry_ = true; }
+    void Heard() {
+        heardSinceTry_ = true;
+        heardInHold_ = holding_;
+    }
     /// A frame of the request's size came at `nowMs`; `good`: it passed the reply check.
     ModbusAnswerStep Frame(std::span<const uint8_t> frame, bool good, int64_t nowMs);
-    /// The line has been quiet for QuietMs() since the last frame.
-    ModbusAnswerStep Quiet();
+    /// The line has been quiet for QuietMs() since the last frame (`quiet` false: the wait
+    /// reached its bound with bytes still coming).
+    ModbusAnswerStep Quiet(bool quiet = true);
     /// The latest try got nothing within its time-out: it is given up (a repeat follows, or the
     /// end).
     void TimedOut();
@@ -167,6 +171,7 @@ private:
     std::vector<TSettled> doubted_;  // tries of other requests its frames were given to
     std::vector<uint8_t> held_;               // a frame taken once the line is quiet
     bool holding_ = false;
+    bool heardInHold_ = false;  // bytes came after the frame held
     bool voided_ = false;    // a frame that no order explains came for it
     bool checkDue_ = false;  // the next try goes after a quiet line
     int checks_ = 0;

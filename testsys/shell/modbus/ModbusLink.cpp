@@ -128,7 +128,9 @@ TModbusLink::TModbusLink(EventLoop* loop)
     lostTimer_.OnTimer = [this] { PortLost(); };
     quiet_.OnTimer = [this] {
         quiet_.SetEnabled(false);
-        Step(answers_.Quiet());
+        // Quiet unless bytes came within the wait (it reached its bound) or a piece of a frame
+        // is still waiting for the rest.
+        Step(answers_.Quiet(Now() - lastByteMs_ >= QuietMs() && waitData.Collected() == 0));
     };
     slow_.OnTimer = [this] {
         slow_.SetEnabled(false);
@@ -174,6 +176,7 @@ void TModbusLink::SetRelayPort(TModbusTransport* port) {
     if (port_) {
         port_->SetReceiver([this](const uint8_t* data, size_t size) {
             answers_.Heard();
+            lastByteMs_ = Now();
             if (quiet_.Enabled()) WaitQuiet();  // a byte: the line is not quiet yet
             if (waitData.Enabled())
                 waitData.Receive(data, size);

@@ -186,6 +186,31 @@ TEST(ModbusAnswerOrder, TheLateAnswerOfAnOpenTryIsDroppedWhereverItComesAndSettl
     order.Unheard(std::span(bytes).subspan(10));
     EXPECT_EQ(order.Open(name), 0);
 
+    // Bytes after an answer held for a quiet line: the line holds answers, the held one is not
+    // taken and the request goes again.
+    order.Begin(kRead, 245);  // block 1480, its answer lost: checked
+    order.Sent(20000);
+    order.TimedOut();
+    order.Sent(22750);
+    ASSERT_EQ(order.Frame(Frame('a'), true, 22800), ModbusAnswerStep::Listen);
+    ASSERT_EQ(order.Quiet(), ModbusAnswerStep::Check);
+    order.Sent(22900);
+    ASSERT_EQ(order.Frame(Frame('a'), true, 22950), ModbusAnswerStep::Take);
+    TModbusRequest next = kRead;
+    next.Start = 1600;
+    order.Begin(next, 245);
+    order.Sent(23100);
+    ASSERT_EQ(order.Frame(Frame('b'), true, 23150), ModbusAnswerStep::Listen);
+    ASSERT_EQ(order.Doubt(), ModbusDoubt::Held);
+    order.Heard();
+    EXPECT_EQ(order.Quiet(), ModbusAnswerStep::Void);
+    EXPECT_EQ(order.Quiet(), ModbusAnswerStep::Check);
+    // Bytes all along the wait of a held answer: not taken either.
+    order.Sent(24000);
+    ASSERT_EQ(order.Frame(Frame('b'), true, 24050), ModbusAnswerStep::Listen);
+    EXPECT_EQ(order.Quiet(false), ModbusAnswerStep::Void);
+    order.End();
+
     // A write's echo carries the value written: another value's echo is not the same look.
     const TModbusRequest clear = {.Address = 1, .Function = 6, .Start = 1000, .Value = 0};
     const TModbusRequest code = {.Address = 1, .Function = 6, .Start = 1000, .Value = 60002};
