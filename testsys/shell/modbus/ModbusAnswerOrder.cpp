@@ -113,8 +113,8 @@ ModbusAnswerStep TModbusAnswerOrder::Frame(std::span<const uint8_t> frame, bool 
     if (!good) return Void(ModbusDoubt::Spoilt);
     if (!Begins(frame, look_)) return Void(ModbusDoubt::Foreign);
     // The earliest open try the frame may answer; the ones before it are settled.
-    const auto first = std::find_if(open_.begin(), open_.end(),
-                                    [&](const TTry& t) { return t.Look == look_; });
+    const auto first =
+        std::find_if(open_.begin(), open_.end(), [&](const TTry& t) { return t.Look == look_; });
     if (first == open_.end()) return Void(ModbusDoubt::Foreign);
     const TTry taken = *first;
     open_.erase(open_.begin(), first + 1);
@@ -170,8 +170,7 @@ ModbusAnswerStep TModbusAnswerOrder::Quiet(bool quiet) {
     }
     if (!quiet) voided_ = true;  // the try goes at the bound: its answer is held
     if (doubt_ == ModbusDoubt::Differ && checks_ >= kMaxChecks) return ModbusAnswerStep::Differ;
-    if (doubt_ == ModbusDoubt::Try || doubt_ == ModbusDoubt::Owner ||
-        doubt_ == ModbusDoubt::Differ)
+    if (doubt_ == ModbusDoubt::Try || doubt_ == ModbusDoubt::Owner || doubt_ == ModbusDoubt::Differ)
         ++checks_;
     checkDue_ = true;
     return ModbusAnswerStep::Check;

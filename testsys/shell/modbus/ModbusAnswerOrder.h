@@ -158,22 +158,22 @@ private:
     /// A frame of the request's look may be a held answer of a try that asked something else.
     bool MustHold() const;
 
-    std::deque<TTry> open_;         // in the order they went
+    std::deque<TTry> open_;          // in the order they went
     std::vector<TSettled> quieted_;  // settled by a quiet line: their answers may still be held
-    std::deque<int64_t> recent_;    // the last answer times
-    std::vector<uint8_t> unheard_;  // bytes of a late answer still coming while none is out
+    std::deque<int64_t> recent_;     // the last answer times
+    std::vector<uint8_t> unheard_;   // bytes of a late answer still coming while none is out
 
     // The request outstanding.
     bool out_ = false;
     TModbusAnswerLook look_;
     std::vector<uint8_t> key_;
     std::vector<std::vector<uint8_t>> mine_;  // frames of its tries before the latest
-    std::vector<TSettled> doubted_;  // tries of other requests its frames were given to
+    std::vector<TSettled> doubted_;           // tries of other requests its frames were given to
     std::vector<uint8_t> held_;               // a frame taken once the line is quiet
     bool holding_ = false;
     bool heardInHold_ = false;  // bytes came after the frame held
-    bool voided_ = false;    // a frame that no order explains came for it
-    bool checkDue_ = false;  // the next try goes after a quiet line
+    bool voided_ = false;       // a frame that no order explains came for it
+    bool checkDue_ = false;     // the next try goes after a quiet line
     int checks_ = 0;
     bool differed_ = false;
     bool heardSinceTry_ = false;

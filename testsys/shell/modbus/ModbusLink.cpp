@@ -75,8 +75,8 @@ const char* Doubt(ModbusDoubt why) {
 
 std::string ModbusRepeatText(const TModbusRequest& request, int attempt, int attempts,
                              ModbusRepeatCause cause, int timeOutMs) {
-    return std::string("Повтор запроса (") + Cause(cause) + "): " + Asked(request) +
-           ", попытка " + std::to_string(attempt) + " из " + std::to_string(attempts) + ", до " +
+    return std::string("Повтор запроса (") + Cause(cause) + "): " + Asked(request) + ", попытка " +
+           std::to_string(attempt) + " из " + std::to_string(attempts) + ", до " +
            FormatSeconds(timeOutMs) + " с";
 }
 
@@ -341,7 +341,7 @@ void TModbusLink::Step(ModbusAnswerStep step) {
             }
             voided_ = true;
             voidCause_ = answers_.Doubt() == ModbusDoubt::Spoilt ? ModbusRepeatCause::Spoilt
-                                                                  : ModbusRepeatCause::Foreign;
+                                                                 : ModbusRepeatCause::Foreign;
             Listen();
             return;
         case ModbusAnswerStep::Check:
@@ -351,11 +351,10 @@ void TModbusLink::Step(ModbusAnswerStep step) {
                 return;
             }
             if (OnModbusWaiting)
-                OnModbusWaiting(voided_ ? ModbusRepeatText(ModbusRequest, ModbusRetries + 1,
-                                                           ModbusRetryLimit, voidCause_,
-                                                           TimeOutMs())
-                                        : ModbusAskAgainText(ModbusRequest, answers_.Doubt(),
-                                                             TimeOutMs()));
+                OnModbusWaiting(
+                    voided_ ? ModbusRepeatText(ModbusRequest, ModbusRetries + 1, ModbusRetryLimit,
+                                               voidCause_, TimeOutMs())
+                            : ModbusAskAgainText(ModbusRequest, answers_.Doubt(), TimeOutMs()));
             voided_ = false;
             SendTry();
             return;

@@ -274,6 +274,6 @@ private:
     int64_t listenUntil_ = 0;  // the quiet's bound: the request's time-out from its first frame
     int64_t lastByteMs_ = 0;   // when the line last brought bytes
     ModbusRepeatCause voidCause_ = ModbusRepeatCause::Spoilt;  // why the next try goes
-    bool voided_ = false;      // the try after the quiet line is a repeat (an attempt)
-    Timer slow_;               // a first attempt that waits long is shown
+    bool voided_ = false;  // the try after the quiet line is a repeat (an attempt)
+    Timer slow_;           // a first attempt that waits long is shown
 };

@@ -88,14 +88,14 @@ TEST(ModbusAnswerOrder, FrameOrders) {
         {"the register changes on every try", "stsaqsbqscq", "LCFCFD", ""},
         // An earlier request of the same look left its try open: a frame may be its.
         {"an earlier request's late answer first, then the own", "s|spa", "OT", "a"},
-        {"an earlier request's answer may have come: a check, its answer held", "s|spqsaq",
-         "OCHT", "a"},
+        {"an earlier request's answer may have come: a check, its answer held", "s|spqsaq", "OCHT",
+         "a"},
         {"the same asked again: an answer is the request's either way", "s=saa", "LT", "a"},
         // After a check that settled block 1480's tries, block 1600's answer is taken once the
         // line is quiet after it: the held answers of 1480 come then.
         {"a check before; the next of the look held", "stsaqsa|sbq", "LCTHT", "ab"},
-        {"item 4: held answers after the next request's answer", "ststsaqsa|sbaaqsbq",
-         "LCTHVVCHT", "ab"},
+        {"item 4: held answers after the next request's answer", "ststsaqsa|sbaaqsbq", "LCTHVVCHT",
+         "ab"},
         {"item 4: held answers inside the next request's check", "ststsaqsa|sbxqsaabqsbq",
          "LCTHVCHVVCHT", "ab"},
         {"a check before, then a frame of another look", "stsaqsa#|sb", "LCTT", "ab"},

@@ -411,8 +411,10 @@ TEST_F(RelayLinkTest, AValueThatChangesOnEveryRequestIsReadWhereverAnAnswerWasLo
     const Row rows[] = {
         {"nothing lost", {}, false, 0},
         {"block 1480's answer lost", {.Silent = true, .AtRequest = 8}, false, 2},
-        {"a read stopped while block 1600's answer was lost", {.Silent = true, .AtRequest = 9},
-         true, 0},
+        {"a read stopped while block 1600's answer was lost",
+         {.Silent = true, .AtRequest = 9},
+         true,
+         0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -285,28 +285,34 @@ TEST_F(MrzsExchangeTest, ALostAnswerCostsItsTimeOutAndOneCheckInItsOwnSequenceAn
         int variant;
         bool write;
         int answerMs;         // the relay's answer time
-        TRelayFaults faults;  // in the faulty sequence (AtRequest 0: see below)
         int timeOutMs;        // of a request whose answer is lost
         bool fails;           // the faulty sequence ends with the failure box
+        TRelayFaults faults;  // in the faulty sequence (AtRequest 0: see below)
+    };
+    // The n-th request's answer lost (every `every` requests from it on); the relay off from
+    // the n-th request on (every attempt of it unanswered; 0: from the first).
+    const auto lost = [](int n, int every = 0) {
+        return TRelayFaults{.Silent = true, .AtRequest = n, .Every = every};
+    };
+    const auto off = [](int n) {
+        return TRelayFaults{.Silent = true, .AtRequest = n, .Repeat = n ? ModbusAttempts : 1};
     };
     const Case cases[] = {
-        {"05L read, the fourth block (the first block's look)", kMrzsVariant05L, false, 0,
-         {.Silent = true, .AtRequest = 4}, 50 * 55, false},
+        {"05L read, the fourth block (the first block's look)", kMrzsVariant05L, false, 0, 50 * 55,
+         false, lost(4)},
         {"05L read, 700 ms relay, block 1480 (the next of its look)", kMrzsVariant05L, false, 700,
-         {.Silent = true, .AtRequest = 8}, 50 * 55, false},
-        {"05L read, 20 ms relay, every third answer lost", kMrzsVariant05L, false, 20,
-         {.Silent = true, .AtRequest = 3, .Every = 3}, 50 * 55, false},
-        {"05L read, the relay off from the fifth block", kMrzsVariant05L, false, 0,
-         {.Silent = true, .AtRequest = 5, .Repeat = ModbusAttempts}, 50 * 55, true},
-        {"05L read, the relay off from the first block", kMrzsVariant05L, false, 700,
-         {.Silent = true}, 100 * 55, true},
-        {"05M read, 700 ms relay, the settings block", kMrzsVariant05M, false, 700,
-         {.Silent = true, .AtRequest = 3}, 500 * 55, false},
-        {"05M write of register 66", kMrzsVariant05M, true, 0, {.Silent = true, .AtRequest = 5},
-         100 * 55, false},
+         50 * 55, false, lost(8)},
+        {"05L read, 20 ms relay, every third answer lost", kMrzsVariant05L, false, 20, 50 * 55,
+         false, lost(3, 3)},
+        {"05L read, the relay off from the fifth block", kMrzsVariant05L, false, 0, 50 * 55, true,
+         off(5)},
+        {"05L read, the relay off from the first block", kMrzsVariant05L, false, 700, 100 * 55,
+         true, off(0)},
+        {"05M read, 700 ms relay, the settings block", kMrzsVariant05M, false, 700, 500 * 55, false,
+         lost(3)},
+        {"05M write of register 66", kMrzsVariant05M, true, 0, 100 * 55, false, lost(5)},
         // The first pass clears input 1's list through register 1000, once per register.
-        {"05L write, clearing a list", kMrzsVariant05L, true, 0, {.Silent = true}, 50 * 55,
-         false},
+        {"05L write, clearing a list", kMrzsVariant05L, true, 0, 50 * 55, false, lost(0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -382,17 +388,16 @@ TEST_F(MrzsExchangeTest, TheWaitsOfALostAnswerAreShownWhileTheyRun) {
     relay.Arm({});
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
     const std::string block = "чтение регистров 1480–1599";
-    EXPECT_EQ(shown, (std::vector<std::string>{
-                         "Ожидание ответа: " + block + ", попытка 1 из 3, до 2.75 с",
-                         "Повтор запроса (нет ответа): " + block + ", попытка 2 из 3, до 2.75 с",
-                         "Ожидание тишины на линии 0.72 с (ответ мог быть на прежнюю попытку): " +
-                             block,
-                         "Повтор запроса (ответ мог быть на прежнюю попытку): " + block +
-                             ", до 2.75 с",
-                         "",
-                         "Ожидание тишины на линии 0.72 с (линия задерживала ответы, ответ "
-                         "принимается после тишины): чтение регистров 1600–1719",
-                         ""}));
+    EXPECT_EQ(
+        shown,
+        (std::vector<std::string>{
+            "Ожидание ответа: " + block + ", попытка 1 из 3, до 2.75 с",
+            "Повтор запроса (нет ответа): " + block + ", попытка 2 из 3, до 2.75 с",
+            "Ожидание тишины на линии 0.72 с (ответ мог быть на прежнюю попытку): " + block,
+            "Повтор запроса (ответ мог быть на прежнюю попытку): " + block + ", до 2.75 с", "",
+            "Ожидание тишины на линии 0.72 с (линия задерживала ответы, ответ "
+            "принимается после тишины): чтение регистров 1600–1719",
+            ""}));
     EXPECT_EQ(exchange->ShownStatus(), "");
 }
 
