@@ -278,7 +278,8 @@ TEST_F(MrzsExchangeTest, FaultsOnEveryAttemptEndAReadWithTheMessageAndTheObjectA
 
 TEST_F(MrzsExchangeTest, ALostAnswerCostsItsTimeOutAndOneCheckInItsOwnSequenceAndNothingLater) {
     // A sequence in which answers are lost, then sequences on a good line: each of these costs
-    // what the same sequence cost before the fault, on the relay's own clock. In the faulty one
+    // what the same sequence cost before the fault, on the relay's own clock (its answers come
+    // from its timers, so that the times are the relay's, not the machine's). In the faulty one
     // each lost answer costs its time-out, the repeat and one check after a quiet line.
     struct Case {
         const char* name;
@@ -298,21 +299,25 @@ TEST_F(MrzsExchangeTest, ALostAnswerCostsItsTimeOutAndOneCheckInItsOwnSequenceAn
         return TRelayFaults{.Silent = true, .AtRequest = n, .Repeat = n ? ModbusAttempts : 1};
     };
     const Case cases[] = {
-        {"05L read, the fourth block (the first block's look)", kMrzsVariant05L, false, 0, 50 * 55,
+        {"05L read, the fourth block (the first block's look)", kMrzsVariant05L, false, 10, 50 * 55,
          false, lost(4)},
         {"05L read, 700 ms relay, block 1480 (the next of its look)", kMrzsVariant05L, false, 700,
          50 * 55, false, lost(8)},
         {"05L read, 20 ms relay, every third answer lost", kMrzsVariant05L, false, 20, 50 * 55,
          false, lost(3, 3)},
-        {"05L read, the relay off from the fifth block", kMrzsVariant05L, false, 0, 50 * 55, true,
+        {"05L read, the relay off from the fifth block", kMrzsVariant05L, false, 10, 50 * 55, true,
          off(5)},
         {"05L read, the relay off from the first block", kMrzsVariant05L, false, 700, 100 * 55,
          true, off(0)},
         {"05M read, 700 ms relay, the settings block", kMrzsVariant05M, false, 700, 500 * 55, false,
          lost(3)},
-        {"05M write of register 66", kMrzsVariant05M, true, 0, 100 * 55, false, lost(5)},
+        {"05M write of register 66", kMrzsVariant05M, true, 10, 100 * 55, false, lost(5)},
+        // The first try's answer comes once the read went on: not taken, and gone before the
+        // read ends.
+        {"05L read, 700 ms relay, block 1480 answered two time-outs late", kMrzsVariant05L, false,
+         700, 50 * 55, false, TRelayFaults{.LateMs = 2 * 50 * 55 + 300, .AtRequest = 8}},
         // The first pass clears input 1's list through register 1000, once per register.
-        {"05L write, clearing a list", kMrzsVariant05L, true, 0, 50 * 55, false, lost(0)},
+        {"05L write, clearing a list", kMrzsVariant05L, true, 10, 50 * 55, false, lost(0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,6 +352,8 @@ TEST_F(MrzsExchangeTest, ALostAnswerCostsItsTimeOutAndOneCheckInItsOwnSequenceAn
         relay.Arm({});
         if (c.fails) {
             EXPECT_EQ(faulty.texts.back(), ModbusFailedText);
+        } else if (faults.LateMs) {  // what the read costs is the next test's
+            EXPECT_EQ(faulty.texts.back(), done);
         } else {
             EXPECT_EQ(faulty.texts.back(), done);
             // Each lost answer: its repeat and one check.
