@@ -60,7 +60,7 @@ const char* Doubt(ModbusDoubt why) {
         case ModbusDoubt::Differ:
             return "ответы на попытки различаются";
         case ModbusDoubt::Held:
-            return "линия задерживала ответы, ответ принимается после тишины";
+            return "ответ мог быть задержанным ответом на прежний запрос";
         case ModbusDoubt::Spoilt:
             return Cause(ModbusRepeatCause::Spoilt);
         case ModbusDoubt::Foreign:
