@@ -75,7 +75,7 @@ void TModbusAnswerOrder::Sent(int64_t nowMs) {
         open_.clear();
         checkDue_ = false;
     }
-    open_.push_back({look_, key_, nowMs, false, check});
+    open_.push_back({look_, key_, nowMs, check});
     heardSinceTry_ = false;
     silentTimeOut_ = false;
     holding_ = false;
@@ -177,8 +177,7 @@ ModbusAnswerStep TModbusAnswerOrder::Quiet(bool quiet) {
 }
 
 void TModbusAnswerOrder::TimedOut() {
-    if (out_ && !open_.empty() && open_.back().Look == look_ && open_.back().Key == key_)
-        open_.back().GivenUp = true;
+    // The try stays open: its answer may still come, before the repeat's.
     silentTimeOut_ = !heardSinceTry_;
 }
 

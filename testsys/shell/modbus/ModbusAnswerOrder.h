@@ -108,8 +108,7 @@ public:
     /// The line has been quiet for QuietMs() since the last frame (`quiet` false: the wait
     /// reached its bound with bytes still coming).
     ModbusAnswerStep Quiet(bool quiet = true);
-    /// The latest try got nothing within its time-out: it is given up (a repeat follows, or the
-    /// end).
+    /// The latest try got nothing within its time-out (a repeat follows, or the end).
     void TimedOut();
     /// The request ends (taken or dropped); its tries without a frame stay open.
     void End();
@@ -142,8 +141,7 @@ private:
         TModbusAnswerLook Look;
         std::vector<uint8_t> Key;
         int64_t SentMs = 0;
-        bool GivenUp = false;  // its time-out passed without a frame
-        bool Check = false;    // it went after a quiet line
+        bool Check = false;  // it went after a quiet line
     };
     struct TSettled {  // a try settled by a quiet line rather than by a frame after it
         TModbusAnswerLook Look;

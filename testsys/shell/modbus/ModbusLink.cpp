@@ -34,10 +34,6 @@ std::string Asked(const TModbusRequest& request) {
     return "запись " + Registers(request.Start, request.Count);
 }
 
-}  // namespace
-
-namespace {
-
 /// Why a request goes again or waits for a quiet line, as its texts say it.
 const char* Cause(ModbusRepeatCause cause) {
     switch (cause) {
@@ -334,9 +330,7 @@ void TModbusLink::Step(ModbusAnswerStep step) {
             }
             ++ModbusRetries;
             if (ModbusRetries >= ModbusRetryLimit || !ModbusRequestRepeatable(ModbusRequest)) {
-                const bool differ = answers_.Differing();
-                answers_.Fail();
-                FailSequence(differ ? ModbusAnswersDifferText(ModbusRequest) : ModbusFailedText);
+                FailRequest();
                 return;
             }
             voided_ = true;
@@ -346,8 +340,7 @@ void TModbusLink::Step(ModbusAnswerStep step) {
             return;
         case ModbusAnswerStep::Check:
             if (!ModbusRequestRepeatable(ModbusRequest)) {
-                answers_.Fail();
-                FailSequence(ModbusFailedText);
+                FailRequest();
                 return;
             }
             if (OnModbusWaiting)
@@ -359,8 +352,7 @@ void TModbusLink::Step(ModbusAnswerStep step) {
             SendTry();
             return;
         case ModbusAnswerStep::Differ:
-            answers_.Fail();
-            FailSequence(ModbusAnswersDifferText(ModbusRequest));
+            FailRequest();
             return;
     }
 }
@@ -431,6 +423,10 @@ void TModbusLink::RetryOrFail(ModbusRepeatCause cause) {
         SendTry();
         return;
     }
+    FailRequest();
+}
+
+void TModbusLink::FailRequest() {
     const bool differ = answers_.Differing();
     answers_.Fail();
     FailSequence(differ ? ModbusAnswersDifferText(ModbusRequest) : ModbusFailedText);

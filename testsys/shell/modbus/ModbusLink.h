@@ -232,6 +232,9 @@ private:
     void RetryOrFail(ModbusRepeatCause cause);
     /// Ends the sequence running: the hourglass off, the run's hook, the message, the hooks.
     void FailSequence(const std::string& text);
+    /// The request outstanding ends unanswered: the sequence fails with ModbusFailedText, or
+    /// ModbusAnswersDifferText when its answers differed.
+    void FailRequest();
     /// The port can no longer be used: marked, and a request outstanding fails at once.
     void MarkPortFailed();
     void PortLost();
